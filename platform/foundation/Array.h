@@ -1,0 +1,44 @@
+#pragma once
+
+#include <initializer_list>
+#include <vector>
+
+#include "platform/foundation/Value.h"
+
+// A mutable, shared array of values (held through ArrayRef).
+class Array {
+public:
+    Array() = default;
+    Array(std::initializer_list<Value> items) : items_(items) {}
+    explicit Array(std::vector<Value> items) : items_(std::move(items)) {}
+
+    static ArrayRef make(std::initializer_list<Value> items = {}) { return std::make_shared<Array>(items); }
+
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    // nil past the end, as a safe lookup; use at() where a bad index is a bug.
+    Value get(std::size_t index) const { return index < items_.size() ? items_[index] : Value(); }
+    const Value& at(std::size_t index) const { return items_.at(index); }
+    Value& at(std::size_t index) { return items_.at(index); }
+
+    void push(Value v) { items_.push_back(std::move(v)); }
+    void insert(std::size_t index, Value v);
+    void set(std::size_t index, Value v) { items_.at(index) = std::move(v); }
+    void removeAt(std::size_t index);
+    void clear() { items_.clear(); }
+    // Index of the first equal value, or npos.
+    std::size_t indexOf(const Value& v) const;
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+    auto begin() { return items_.begin(); }
+    auto end() { return items_.end(); }
+    const std::vector<Value>& items() const { return items_; }
+
+    ArrayRef deepCopy() const;
+    bool operator==(const Array& other) const { return items_ == other.items_; }
+
+private:
+    std::vector<Value> items_;
+};

@@ -1,0 +1,44 @@
+#include "platform/foundation/Clock.h"
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+Duration seconds(double s) {
+    return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(s));
+}
+
+double toSeconds(Duration d) { return std::chrono::duration<double>(d).count(); }
+
+namespace {
+
+std::atomic<Clock*>& currentClock() {
+    static SystemClock systemClock;
+    static std::atomic<Clock*> clock{&systemClock};
+    return clock;
+}
+
+}  // namespace
+
+Clock& Clock::current() { return *currentClock().load(std::memory_order_acquire); }
+
+void Clock::install(std::shared_ptr<Clock> clock) {
+    static std::mutex mutex;
+    static std::vector<std::shared_ptr<Clock>> keptAlive;
+    static SystemClock systemClock;
+    std::lock_guard lock(mutex);
+    if (clock) keptAlive.push_back(clock);
+    currentClock().store(clock ? clock.get() : &systemClock, std::memory_order_release);
+}
+
+TimePoint SystemClock::now() const { return std::chrono::steady_clock::now(); }
+
+Date SystemClock::wallNow() const {
+    auto since = std::chrono::system_clock::now().time_since_epoch();
+    return Date{std::chrono::duration<double>(since).count()};
+}
+
+Duration SystemClock::realWaitUntil(TimePoint when) const {
+    auto left = when - now();
+    return left < Duration::zero() ? Duration::zero() : left;
+}

@@ -1,0 +1,284 @@
+#include "platform/foundation/RunLoop.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+std::mutex& registryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::set<RunLoop*>& registry() {
+    static std::set<RunLoop*> loops;
+    return loops;
+}
+
+int pollTimeoutMs(Duration wait) {
+    if (wait == Duration::max()) return -1;
+    if (wait <= Duration::zero()) return 0;
+    auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+    return static_cast<int>(std::min<long long>(ms, 24LL * 3600 * 1000));
+}
+
+}  // namespace
+
+RunLoop::RunLoop() : wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    if (wakeFd_ < 0) throw std::runtime_error("RunLoop: eventfd failed");
+    std::lock_guard lock(registryMutex());
+    registry().insert(this);
+}
+
+RunLoop::~RunLoop() {
+    {
+        std::lock_guard lock(registryMutex());
+        registry().erase(this);
+    }
+    close(wakeFd_);
+}
+
+RunLoop& RunLoop::main() {
+    static RunLoop* loop = new RunLoop();  // never destroyed: threads may post to it until exit
+    return *loop;
+}
+
+RunLoop& RunLoop::current() {
+    if (isMainThread()) return main();
+    thread_local std::unique_ptr<RunLoop> loop = std::make_unique<RunLoop>();
+    return *loop;
+}
+
+bool RunLoop::isMainThread() { return gettid() == getpid(); }
+
+void RunLoop::wakeAll() {
+    std::lock_guard lock(registryMutex());
+    for (RunLoop* loop : registry()) loop->wakeUp();
+}
+
+void RunLoop::wakeUp() {
+    std::uint64_t one = 1;
+    [[maybe_unused]] auto written = write(wakeFd_, &one, sizeof one);
+}
+
+void RunLoop::drainWakeFd() {
+    std::uint64_t count;
+    while (read(wakeFd_, &count, sizeof count) > 0) {
+    }
+}
+
+void RunLoop::post(Task task, Modes modes) {
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back({std::move(task), std::move(modes)});
+    }
+    wakeUp();
+}
+
+TimerRef RunLoop::addTimer(Duration interval, bool repeats, Timer::Action action, Modes modes) {
+    auto timer = std::make_shared<Timer>(interval, repeats, std::move(action));
+    {
+        std::lock_guard lock(mutex_);
+        timers_.emplace(Clock::current().now() + interval, ScheduledTimer{timer, std::move(modes)});
+    }
+    wakeUp();
+    return timer;
+}
+
+TimerRef RunLoop::performAfter(Duration delay, Task task, Modes modes) {
+    return addTimer(delay, false, [task = std::move(task)](Timer&) { task(); }, std::move(modes));
+}
+
+int RunLoop::watch(int fd, short events, std::function<void(short)> ready, Modes modes) {
+    int id;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextSourceId_++;
+        sources_.emplace(id, FdSource{fd, events, std::move(ready), std::move(modes)});
+    }
+    wakeUp();
+    return id;
+}
+
+void RunLoop::unwatch(int id) {
+    std::lock_guard lock(mutex_);
+    sources_.erase(id);
+}
+
+void RunLoop::addCommonMode(const std::string& mode) {
+    std::lock_guard lock(mutex_);
+    commonModes_.insert(mode);
+}
+
+bool RunLoop::inMode(const Modes& modes, const std::string& mode) {
+    for (const auto& m : modes) {
+        if (m == mode || (m == kCommonModes && commonModes_.count(mode))) return true;
+    }
+    return false;
+}
+
+bool RunLoop::runReadyTasks(const std::string& mode) {
+    std::vector<Task> batch;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = tasks_.begin(); it != tasks_.end();) {
+            if (inMode(it->modes, mode)) {
+                batch.push_back(std::move(it->task));
+                it = tasks_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& task : batch) task();
+    return !batch.empty();
+}
+
+bool RunLoop::fireDueTimers(const std::string& mode) {
+    std::vector<std::pair<TimePoint, ScheduledTimer>> due;
+    const TimePoint now = Clock::current().now();
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = timers_.begin(); it != timers_.end();) {
+            bool valid = it->second.timer->isValid();
+            if (valid && it->first <= now && inMode(it->second.modes, mode)) {
+                due.emplace_back(it->first, std::move(it->second));
+                it = timers_.erase(it);
+            } else if (!valid) {
+                it = timers_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& [fireTime, scheduled] : due) {
+        Timer& timer = *scheduled.timer;
+        if (!timer.isValid()) continue;
+        timer.action_(timer);
+        if (!timer.repeats_) {
+            timer.invalidate();
+            continue;
+        }
+        if (!timer.isValid()) continue;
+        TimePoint next = fireTime + timer.interval_;
+        TimePoint later = Clock::current().now();
+        if (next <= later) next = later + timer.interval_;
+        std::lock_guard lock(mutex_);
+        timers_.emplace(next, std::move(scheduled));
+    }
+    return !due.empty();
+}
+
+void RunLoop::waitForEvents(const std::string& mode, Duration limit) {
+    std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}};
+    std::vector<int> ids{0};
+    Duration wait = limit;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [id, source] : sources_) {
+            if (!inMode(source.modes, mode)) continue;
+            fds.push_back({source.fd, source.events, 0});
+            ids.push_back(id);
+        }
+        for (const auto& task : tasks_) {
+            if (inMode(task.modes, mode)) wait = Duration::zero();
+        }
+        for (const auto& [fireTime, scheduled] : timers_) {
+            if (scheduled.timer->isValid() && inMode(scheduled.modes, mode)) {
+                wait = std::min(wait, Clock::current().realWaitUntil(fireTime));
+                break;  // the map is ordered: the first timer in this mode is the next to fire
+            }
+        }
+    }
+    int ready = poll(fds.data(), fds.size(), pollTimeoutMs(wait));
+    if (ready <= 0) return;
+    if (fds[0].revents) drainWakeFd();
+    for (std::size_t i = 1; i < fds.size(); ++i) {
+        if (!fds[i].revents) continue;
+        std::function<void(short)> callback;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = sources_.find(ids[i]);
+            if (it == sources_.end()) continue;  // unwatched by an earlier callback
+            callback = it->second.ready;
+        }
+        callback(fds[i].revents);
+    }
+}
+
+bool RunLoop::runOnce(const std::string& mode, Duration limit) {
+    std::string previousMode = std::exchange(currentMode_, mode);
+    bool worked = runReadyTasks(mode);
+    worked = fireDueTimers(mode) || worked;
+    waitForEvents(mode, worked ? Duration::zero() : limit);
+    if (!worked) {
+        runReadyTasks(mode);
+        fireDueTimers(mode);
+    }
+    currentMode_ = std::move(previousMode);
+    return !stopped_;
+}
+
+void RunLoop::run() {
+    while (!stopped_) runOnce(kDefaultMode);
+    stopped_ = false;
+}
+
+void RunLoop::stop() {
+    stopped_ = true;
+    wakeUp();
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& predicate, Duration timeout, const std::string& mode) {
+    // Waits are capped so that a predicate changed by another thread without a
+    // post is still seen promptly.
+    constexpr Duration kMaxSlice = std::chrono::milliseconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!predicate()) {
+        auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= Duration::zero()) return predicate();
+        runOnce(mode, std::min<Duration>(left, kMaxSlice));
+    }
+    return true;
+}
+
+void performOnMain(Task task, bool wait) {
+    if (RunLoop::isMainThread()) {
+        task();
+        return;
+    }
+    if (!wait) {
+        RunLoop::main().post(std::move(task));
+        return;
+    }
+    std::promise<void> done;
+    RunLoop::main().post([&] {
+        task();
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+RunLoopThread::RunLoopThread(std::string name) {
+    std::promise<RunLoop*> started;
+    auto loopReady = started.get_future();
+    thread_ = std::thread([started = std::move(started), name = std::move(name)]() mutable {
+        pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+        RunLoop& loop = RunLoop::current();
+        started.set_value(&loop);
+        loop.run();
+    });
+    loop_ = loopReady.get();
+}
+
+RunLoopThread::~RunLoopThread() {
+    loop_->stop();
+    thread_.join();
+}

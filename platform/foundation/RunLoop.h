@@ -1,0 +1,118 @@
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Timer.h"
+
+using Task = std::function<void()>;
+
+// The run loop of one thread: posted tasks, timers and file-descriptor sources,
+// each registered for a set of modes; a loop running in a mode serves only
+// what is registered for that mode (the common-modes marker stands for the
+// default mode and every mode added with addCommonMode).
+//
+// post(), wakeUp() and Timer::invalidate() may be called from any thread; the
+// rest belongs to the loop's own thread. Tasks and timers run on that thread,
+// one at a time, in the order they were posted or came due. Work added while
+// the loop serves a batch waits for the next pass.
+class RunLoop {
+public:
+    static constexpr const char* kDefaultMode = "kCFRunLoopDefaultMode";
+    static constexpr const char* kCommonModes = "kCFRunLoopCommonModes";
+    using Modes = std::vector<std::string>;
+
+    RunLoop();
+    ~RunLoop();
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
+
+    // The main thread's loop (the process's first thread).
+    static RunLoop& main();
+    // This thread's loop, made on first use.
+    static RunLoop& current();
+    static bool isMainThread();
+    // Wakes every loop so it looks at its timers again (after a clock change).
+    static void wakeAll();
+
+    void post(Task task, Modes modes = {kCommonModes});
+    TimerRef addTimer(Duration interval, bool repeats, Timer::Action action, Modes modes = {kCommonModes});
+    TimerRef performAfter(Duration delay, Task task, Modes modes = {kCommonModes});
+
+    // Calls `ready(revents)` on this loop when poll() reports `events` on fd.
+    int watch(int fd, short events, std::function<void(short)> ready, Modes modes = {kCommonModes});
+    void unwatch(int id);
+
+    void addCommonMode(const std::string& mode);
+
+    // Serves one pass in `mode`: runs what is ready, or waits for something to
+    // become ready, but never past `limit` of real time. False once stopped.
+    bool runOnce(const std::string& mode = kDefaultMode, Duration limit = Duration::max());
+    // Runs until stop().
+    void run();
+    void stop();
+    // Runs in `mode` until the predicate holds or `timeout` of real time has
+    // passed; answers the predicate. For tests and synchronous waits.
+    bool runUntil(const std::function<bool()>& predicate, Duration timeout,
+                  const std::string& mode = kDefaultMode);
+
+    const std::string& currentMode() const { return currentMode_; }
+    void wakeUp();
+
+private:
+    struct PostedTask {
+        Task task;
+        Modes modes;
+    };
+    struct ScheduledTimer {
+        TimerRef timer;
+        Modes modes;
+    };
+    struct FdSource {
+        int fd;
+        short events;
+        std::function<void(short)> ready;
+        Modes modes;
+    };
+
+    std::mutex mutex_;
+    std::deque<PostedTask> tasks_;
+    std::multimap<TimePoint, ScheduledTimer> timers_;
+    std::map<int, FdSource> sources_;
+    std::set<std::string> commonModes_{kDefaultMode};
+    int nextSourceId_ = 1;
+    int wakeFd_;
+    std::atomic<bool> stopped_{false};
+    std::string currentMode_;
+
+    bool inMode(const Modes& modes, const std::string& mode);
+    bool runReadyTasks(const std::string& mode);
+    bool fireDueTimers(const std::string& mode);
+    void waitForEvents(const std::string& mode, Duration limit);
+    void drainWakeFd();
+};
+
+// Runs `task` on the main thread: inline when already there, otherwise posted;
+// with `wait`, returns only after the task has run.
+void performOnMain(Task task, bool wait = false);
+
+// A thread that serves its own run loop until destroyed.
+class RunLoopThread {
+public:
+    explicit RunLoopThread(std::string name);
+    ~RunLoopThread();
+    RunLoop& runLoop() { return *loop_; }
+    std::thread::id id() const { return thread_.get_id(); }
+
+private:
+    RunLoop* loop_ = nullptr;
+    std::thread thread_;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "platform/foundation/Clock.h"
+
+// A one-shot or repeating timer on a run loop. Created by RunLoop::addTimer;
+// fires on that loop's thread. invalidate() may be called from any thread and
+// stops every later firing.
+class Timer {
+public:
+    using Action = std::function<void(Timer&)>;
+
+    Timer(Duration interval, bool repeats, Action action)
+        : interval_(interval), repeats_(repeats), action_(std::move(action)) {}
+
+    void invalidate() { valid_ = false; }
+    bool isValid() const { return valid_; }
+    bool repeats() const { return repeats_; }
+    Duration interval() const { return interval_; }
+
+private:
+    friend class RunLoop;
+    Duration interval_;
+    bool repeats_;
+    Action action_;
+    std::atomic<bool> valid_{true};
+};
+using TimerRef = std::shared_ptr<Timer>;

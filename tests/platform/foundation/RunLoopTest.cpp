@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/foundation/ManualClock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+
+class RunLoopTest : public ::testing::Test {
+protected:
+    std::shared_ptr<ManualClock> clock = ManualClock::install();
+    void TearDown() override { Clock::install(nullptr); }
+};
+
+TEST_F(RunLoopTest, TimersFireInOrderOfFireTimeUnderManualClock) {
+    std::vector<std::string> fired;
+    auto& loop = RunLoop::main();
+    loop.performAfter(seconds(0.3), [&] { fired.push_back("0.3"); });
+    loop.performAfter(seconds(0.1), [&] { fired.push_back("0.1"); });
+    int ticks = 0;
+    auto repeating = loop.addTimer(seconds(0.2), true, [&](Timer&) { fired.push_back("tick" + std::to_string(++ticks)); });
+
+    loop.runUntil([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_TRUE(fired.empty());
+
+    for (int step = 0; step < 5; ++step) {
+        clock->advanceSeconds(0.1);
+        loop.runUntil([] { return false; }, std::chrono::milliseconds(5));
+    }
+    repeating->invalidate();
+    clock->advanceSeconds(1);
+    loop.runUntil([] { return false; }, std::chrono::milliseconds(5));
+    EXPECT_EQ(fired, (std::vector<std::string>{"0.1", "tick1", "0.3", "tick2"}));
+}
+
+TEST_F(RunLoopTest, TasksFromOtherThreadsRunOnMainInOrder) {
+    std::vector<int> order;
+    std::atomic<bool> allOnMain{true};
+    std::thread poster([&] {
+        for (int i = 0; i < 100; ++i) {
+            performOnMain([&, i] {
+                allOnMain = allOnMain && RunLoop::isMainThread();
+                order.push_back(i);
+            });
+        }
+    });
+    poster.join();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return order.size() == 100; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(allOnMain);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
+}
+
+TEST_F(RunLoopTest, ModesSelectWhatRuns) {
+    auto& loop = RunLoop::main();
+    bool customRan = false, commonRan = false;
+    loop.post([&] { customRan = true; }, {"PrivateMode"});
+    loop.post([&] { commonRan = true; });
+    loop.runUntil([&] { return commonRan; }, std::chrono::seconds(1));
+    EXPECT_FALSE(customRan);
+    loop.runUntil([&] { return customRan; }, std::chrono::seconds(1), "PrivateMode");
+    EXPECT_TRUE(customRan);
+}
+
+TEST_F(RunLoopTest, RunLoopThreadServesFileDescriptorSources) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    std::atomic<int> received{0};
+    {
+        RunLoopThread network("network");
+        network.runLoop().post([&] {
+            auto& loop = RunLoop::current();
+            loop.watch(pair[0], POLLIN, [&, fd = pair[0]](short) {
+                char c;
+                if (read(fd, &c, 1) == 1) received += c;
+            });
+        });
+        char bytes[] = {1, 2, 3};
+        ASSERT_EQ(write(pair[1], bytes, 3), 3);
+        RunLoop::main().runUntil([&] { return received == 6; }, std::chrono::seconds(5));
+    }
+    EXPECT_EQ(received, 6);
+    close(pair[0]);
+    close(pair[1]);
+}
+
+TEST(NotificationCenterTest, PostsFromAnotherThreadAndHonoursSenderAndRemoval) {
+    NotificationCenter center;
+    int owner = 0, sender = 0, otherSender = 0;
+    std::vector<std::string> seen;
+    std::thread::id deliveredOn;
+    center.addObserver(&owner, "Changed", &sender, [&](const Notification& n) {
+        seen.push_back(n.name + ":" + n.userInfo->get("k").string());
+        deliveredOn = std::this_thread::get_id();
+    });
+    std::thread poster([&] {
+        center.post("Changed", &sender, Dict::make({{"k", "v"}}));
+        center.post("Changed", &otherSender, Dict::make({{"k", "other"}}));
+    });
+    auto posterId = poster.get_id();
+    poster.join();
+    EXPECT_EQ(seen, std::vector<std::string>{"Changed:v"});
+    EXPECT_EQ(deliveredOn, posterId);
+
+    center.removeObserver(&owner);
+    center.post("Changed", &sender, Dict::make({{"k", "late"}}));
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST(NotificationCenterTest, ObserverAddedDuringDeliveryWaitsForNextPost) {
+    NotificationCenter center;
+    int a = 0, b = 0;
+    int lateCalls = 0;
+    center.addObserver(&a, "N", nullptr, [&](const Notification&) {
+        center.addObserver(&b, "N", nullptr, [&](const Notification&) { ++lateCalls; });
+    });
+    center.post("N");
+    EXPECT_EQ(lateCalls, 0);
+    center.removeObserver(&a);
+    center.post("N");
+    EXPECT_EQ(lateCalls, 1);
+}

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "platform/foundation/Array.h"
+#include "platform/foundation/Dict.h"
+#include "platform/foundation/Format.h"
+
+TEST(ValueTest, DictionaryIsSharedBetweenHolders) {
+    auto dict = Dict::make({{"a", 1}});
+    Value first(dict);
+    Value second = first;
+    second.dict()->set("b", "two");
+    EXPECT_EQ(first["b"].string(), "two");
+
+    Value copy = first.deepCopy();
+    copy.dict()->set("c", 3);
+    EXPECT_FALSE(first.dict()->contains("c"));
+}
+
+TEST(ValueTest, DictionaryKeepsInsertionOrderAndRemovesOnNil) {
+    Dict d;
+    d.set("z", 1);
+    d.set("a", 2);
+    d.set("m", 3);
+    d.set("a", 4);
+    EXPECT_EQ(d.keys(), (std::vector<std::string>{"z", "a", "m"}));
+    d.remove("z");
+    d.set("m", Value());
+    EXPECT_EQ(d.keys(), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(d.get("a").intValue(), 4);
+    d.set("n", 5);
+    EXPECT_EQ(d.get("n").intValue(), 5);
+}
+
+TEST(ValueTest, NumberReadingsOfTextFollowTheCRules) {
+    struct Case {
+        const char* text;
+        int intValue;
+        long long longLong;
+        double doubleValue;
+        bool boolValue;
+    };
+    const Case cases[] = {
+        {"42", 42, 42, 42, true},
+        {"  -17abc", -17, -17, -17, true},
+        {"+8", 8, 8, 8, true},
+        {"abc", 0, 0, 0, false},
+        {"", 0, 0, 0, false},
+        {"3.75", 3, 3, 3.75, true},
+        {"1e3", 1, 1, 1000, true},
+        {"99999999999", INT_MAX, 99999999999LL, 99999999999.0, true},
+        {"-99999999999", INT_MIN, -99999999999LL, -99999999999.0, true},
+        {"99999999999999999999", INT_MAX, LLONG_MAX, 1e20, true},
+        {"YES", 0, 0, 0, true},
+        {"true", 0, 0, 0, true},
+        {"no", 0, 0, 0, false},
+        {"000", 0, 0, 0, false},
+        {"0007", 7, 7, 7, true},
+    };
+    for (const auto& c : cases) {
+        Value v(c.text);
+        EXPECT_EQ(v.intValue(), c.intValue) << c.text;
+        EXPECT_EQ(v.longLongValue(), c.longLong) << c.text;
+        EXPECT_DOUBLE_EQ(v.doubleValue(), c.doubleValue) << c.text;
+        EXPECT_EQ(v.boolValue(), c.boolValue) << c.text;
+    }
+    EXPECT_EQ(Value(3.9).intValue(), 3);
+    EXPECT_FLOAT_EQ(Value(7).floatValue(), 7.0f);
+    EXPECT_EQ(Value().intValue(), 0);
+}
+
+TEST(ValueTest, DescriptionsOfMissingAndNestedValues) {
+    EXPECT_EQ(Value().description(), "(null)");
+    EXPECT_EQ(Value::null().description(), "<null>");
+    EXPECT_EQ(Value(true).description(), "1");
+    EXPECT_EQ(Value(2.5).description(), "2.5");
+    EXPECT_EQ(Value(Bytes{1, 2, 3, 4, 255}).description(), "<01020304 ff>");
+    auto d = Dict::make({{"name", "a b"}, {"list", Array::make({1, "x"})}});
+    EXPECT_EQ(Value(d).description(), "{\n    name = \"a b\";\n    list = (\n        1,\n        x\n    );\n}");
+}
+
+TEST(ValueTest, EqualityIsDeepAndNumeric) {
+    EXPECT_EQ(Value(1), Value(1.0));
+    EXPECT_EQ(Value(1u), Value(1));
+    EXPECT_FALSE(Value(-1) == Value(static_cast<unsigned long long>(-1)));
+    EXPECT_FALSE(Value("1") == Value(1));
+    EXPECT_EQ(Value(Dict::make({{"a", Array::make({1})}})), Value(Dict::make({{"a", Array::make({1.0})}})));
+    EXPECT_FALSE(Value() == Value::null());
+}
+
+TEST(FormatTest, PlatformConversions) {
+    struct Case {
+        std::string got;
+        const char* expected;
+    };
+    Value nil;
+    const Case cases[] = {
+        {format("%@_temp", "/tmp/a"), "/tmp/a_temp"},
+        {format("%@", nil), "(null)"},
+        {format("a=%@&b=%@", Value(7), Value()), "a=7&b=(null)"},
+        {format("%d|%lld|%u|%x|%X", -5, 1LL << 40, 7u, 255, 255), "-5|1099511627776|7|ff|FF"},
+        {format("%.1f%@", 3.25, "MB"), "3.2MB"},
+        {format("%s and %%", "text"), "text and %"},
+        {format("%2$@-%1$i", 4, "x"), "x-4"},
+        {format("%05d|%-3s|", 42, "a"), "00042|a  |"},
+        {format("%@", Array::make({1})), "(\n    1\n)"},
+        {format("%d %@"), "0 (null)"},
+        {format("%ld", 3000000000LL), "3000000000"},
+        {format("trailing %"), "trailing %"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
+}
