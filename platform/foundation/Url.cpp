@@ -1,5 +1,6 @@
 #include "platform/foundation/Url.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
