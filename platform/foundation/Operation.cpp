@@ -94,7 +94,7 @@ void Operation::didChangeExecuting() { announce(Change::Executing); }
 
 void Operation::didChangeFinished() {
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(mutex_);  // a waiter between its check and its wait cannot miss the wake-up
     }
     finishedChanged_.notify_all();
     announce(Change::Finished);

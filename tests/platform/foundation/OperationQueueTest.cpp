@@ -134,8 +134,8 @@ TEST(OperationQueueTest, WaitsForADependencyInAnotherQueue) {
     OperationQueue first;
     OperationQueue second;
     auto dependency = std::make_shared<HandedOffOperation>();
-    std::atomic<bool> dependentRan{false};
-    auto dependent = std::make_shared<BlockOperation>([&] { dependentRan = dependency->isFinished(); });
+    std::atomic<bool> dependencyWasFinished{false};
+    auto dependent = std::make_shared<BlockOperation>([&] { dependencyWasFinished = dependency->isFinished(); });
     dependent->addDependency(dependency);
 
     second.addOperation(dependent);
@@ -145,7 +145,7 @@ TEST(OperationQueueTest, WaitsForADependencyInAnotherQueue) {
     dependency->finishFromAnotherThread();
 
     dependent->waitUntilFinished();
-    EXPECT_TRUE(dependentRan);
+    EXPECT_TRUE(dependencyWasFinished);
 }
 
 TEST(OperationQueueTest, ConcurrentOperationHoldsItsSlotUntilItAnnouncesItsEnd) {
