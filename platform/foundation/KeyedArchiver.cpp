@@ -18,7 +18,7 @@ void KeyedArchiver::encodeDouble(double value, const std::string& key) { keys_->
 void KeyedArchiver::encodeDataObject(const Bytes& data) { data_ = data; }
 
 void KeyedArchiver::refuse(std::string why) {
-    if (!error_) error_ = Error::make(kErrorDomain, 1, std::move(why));
+    if (!error_) error_ = Error::make(kErrorDomain, kErrorUnarchivable, std::move(why));
 }
 
 Value KeyedArchiver::encoded(const Value& value, int depth) {

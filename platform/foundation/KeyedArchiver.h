@@ -43,6 +43,7 @@ public:
     static constexpr const char* kCoderKey = "$coder";
     static constexpr int kMaximumDepth = 64;
     static constexpr const char* kErrorDomain = "VeloraKeyedArchiveErrorDomain";
+    enum ErrorCode { kErrorUnarchivable = 1, kErrorDamaged = 2 };
 
     KeyedArchiver() = default;
 

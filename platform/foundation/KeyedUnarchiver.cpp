@@ -12,7 +12,7 @@ namespace {
 
 using Archive = KeyedArchiver;
 
-ErrorRef damaged(const std::string& why) { return Error::make(Archive::kErrorDomain, 2, "damaged archive: " + why); }
+ErrorRef damaged(const std::string& why) { return Error::make(Archive::kErrorDomain, Archive::kErrorDamaged, "damaged archive: " + why); }
 
 }  // namespace
 

@@ -56,13 +56,15 @@ TEST_F(PathsTest, FoldersLieUnderTheDataDirectoryAndAreCreated) {
 TEST_F(PathsTest, DefaultComesFromTheEnvironment) {
     std::string xdg = temp / "xdg";
     std::string overridden = temp / "override";
+    std::string home = temp / "home";
+    ScopedVariable homeVariable("HOME", home.c_str());
     struct Case {
         const char* veloraDataDir;
         const char* xdgDataHome;
         std::string expected;
     } cases[] = {{overridden.c_str(), xdg.c_str(), overridden},
                  {nullptr, xdg.c_str(), xdg + "/velora"},
-                 {"", nullptr, std::string(std::getenv("HOME")) + "/.local/share/velora"}};
+                 {"", nullptr, home + "/.local/share/velora"}};
     for (const auto& c : cases) {
         ScopedVariable velora("VELORA_DATA_DIR", c.veloraDataDir);
         ScopedVariable xdgHome("XDG_DATA_HOME", c.xdgDataHome);
