@@ -146,7 +146,7 @@ void QuickXML::decodeData(std::span<const std::uint8_t> data) {
     if (data.size() >= INT32_MAX) throw std::length_error("XML document too large");
     bytesLength_ = static_cast<std::int32_t>(data.size());
     bytes_ = std::make_unique<char[]>(data.size() + 1);
-    std::memcpy(bytes_.get(), data.data(), data.size());
+    if (!data.empty()) std::memcpy(bytes_.get(), data.data(), data.size());
     bytes_[data.size()] = '\0';
     decodeBytes();
 }
