@@ -142,4 +142,19 @@ TEST(StdJsonParserTest, EachCallStartsWithAnEmptyTrace) {
     EXPECT_TRUE(parser.errorTrace().empty());
 }
 
+TEST(StdJsonParserTest, TruncatedAndInvalidInputFailsOrReadsWithoutCrashing) {
+    const std::string sample = "{\"k\": [\"v\\u00e9\\uD83D\\uDE00\", 1.5e3, -7, true, null], \"o\": {\"x\": \"y\"}}";
+    StdJsonParser parser;
+    EXPECT_TRUE(parser.objectWithString(Value(sample)).isDict());
+    for (std::size_t cut = 0; cut < sample.size(); ++cut) {
+        EXPECT_TRUE(parser.objectWithString(Value(sample.substr(0, cut))).isNil());
+    }
+    for (unsigned byte = 128; byte < 256; ++byte) {
+        // Bytes that are not UTF-8 pass through unchanged.
+        Value value = parser.objectWithString(Value("[\"a" + std::string(1, static_cast<char>(byte)) + "\\n\"]"));
+        ASSERT_TRUE(value.isArray());
+        EXPECT_EQ(value[0].string().size(), 3u);
+    }
+}
+
 }  // namespace
