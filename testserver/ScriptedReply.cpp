@@ -1,6 +1,11 @@
 #include "testserver/ScriptedReply.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <map>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -40,6 +45,34 @@ ScriptedReply::Headers plus(ScriptedReply::Headers headers, std::string name, st
     return headers;
 }
 
+struct ByteRange {
+    std::size_t first;
+    std::size_t last;
+};
+
+constexpr std::string_view kBytesUnit = "bytes=";
+
+std::optional<std::size_t> wholeNumber(std::string_view text) {
+    std::size_t number = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return number;
+}
+
+// The range asked for by "bytes=FIRST-" (up to the largest last byte) or
+// "bytes=FIRST-LAST"; nothing for any other form.
+std::optional<ByteRange> parseRange(std::string_view range) {
+    if (!range.starts_with(kBytesUnit)) return std::nullopt;
+    range.remove_prefix(kBytesUnit.size());
+    auto dash = range.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    auto first = wholeNumber(range.substr(0, dash));
+    std::string_view lastText = range.substr(dash + 1);
+    auto last = lastText.empty() ? std::optional(SIZE_MAX) : wholeNumber(lastText);
+    if (!first || !last || *last < *first) return std::nullopt;
+    return ByteRange{*first, *last};
+}
+
 }  // namespace
 
 std::string ScriptedReply::head(int status, const Headers& headers) {
@@ -63,6 +96,18 @@ ScriptedReply ScriptedReply::chunked(int status, const std::vector<std::string>&
     ScriptedReply reply;
     reply.send(std::move(bytes));
     return reply;
+}
+
+ScriptedReply ScriptedReply::forRange(const std::string& range, const std::string& content,
+                                      const Headers& headers) {
+    auto asked = parseRange(range);
+    if (!asked) return withLength(200, content, headers);
+    std::string total = std::to_string(content.size());
+    if (asked->first >= content.size()) return withLength(416, "", plus(headers, "Content-Range", "bytes */" + total));
+    std::size_t last = std::min(asked->last, content.size() - 1);
+    std::string contentRange = "bytes " + std::to_string(asked->first) + "-" + std::to_string(last) + "/" + total;
+    return withLength(206, content.substr(asked->first, last - asked->first + 1),
+                      plus(headers, "Content-Range", contentRange));
 }
 
 ScriptedReply ScriptedReply::closeDelimited(int status, const std::string& body, const Headers& headers) {

@@ -22,6 +22,11 @@ public:
     static ScriptedReply withLength(int status, const std::string& body, const Headers& headers = {});
     // A reply with "Transfer-Encoding: chunked", one chunk per element.
     static ScriptedReply chunked(int status, const std::vector<std::string>& chunks, const Headers& headers = {});
+    // The answer of a server that honours ranges to a request for `content`
+    // with the given "Range" header (empty when there was none): 206 with a
+    // Content-Range for "bytes=FIRST-" and "bytes=FIRST-LAST", 416 when the
+    // range starts past the end, 200 with everything otherwise.
+    static ScriptedReply forRange(const std::string& range, const std::string& content, const Headers& headers = {});
     // A reply without a length, whose body ends when the connection closes.
     static ScriptedReply closeDelimited(int status, const std::string& body, const Headers& headers = {});
 
