@@ -4,8 +4,9 @@
 #include <utility>
 #include <vector>
 
-// One request as a test peer received it, kept for tests to inspect. Headers
-// stay in the order received, with the names as sent.
+// One request as a test peer received it, kept for tests to inspect. Header
+// names are as sent; the scripted peer keeps their order, the test server sorts
+// them by name.
 struct RecordedRequest {
     std::string method;
     std::string path;

@@ -55,7 +55,7 @@ int ScriptedHttpPeer::acceptedConnections() const {
 void ScriptedHttpPeer::acceptLoop() {
     while (true) {
         int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0 && errno == EINTR) continue;
+        if (fd < 0 && (errno == EINTR || errno == ECONNABORTED)) continue;
         std::lock_guard lock(mutex_);
         if (fd < 0 || stopping_) {
             if (fd >= 0) ::close(fd);

@@ -1,5 +1,6 @@
 #include "testserver/TestServer.h"
 
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -9,11 +10,19 @@ constexpr const char* kAnyPath = ".*";
 // High enough that no test runs into the server closing a kept-alive connection.
 constexpr std::size_t kKeepAliveMaxRequests = 10000;
 
+// Fields the server library adds to the request's headers itself.
+bool isConnectionDetail(const std::string& name) {
+    static const std::set<std::string> details = {"LOCAL_ADDR", "LOCAL_PORT", "REMOTE_ADDR", "REMOTE_PORT"};
+    return details.contains(name);
+}
+
 RecordedRequest recordOf(const httplib::Request& request) {
     RecordedRequest recorded{request.method, request.path, {}, {}, request.body, request.remote_port};
     auto question = request.target.find('?');
     if (question != std::string::npos) recorded.query = request.target.substr(question + 1);
-    recorded.headers.assign(request.headers.begin(), request.headers.end());
+    for (const auto& field : request.headers) {
+        if (!isConnectionDetail(field.first)) recorded.headers.push_back(field);
+    }
     return recorded;
 }
 

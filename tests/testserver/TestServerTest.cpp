@@ -61,6 +61,7 @@ TEST_F(TestServerTest, RecordsEveryRequestBeforeAnswering) {
     EXPECT_EQ(requests[0].path, "/upload");
     EXPECT_EQ(requests[0].query, "name=a%20b&part=2");
     EXPECT_EQ(requests[0].header("x-velora-test"), "yes");
+    EXPECT_FALSE(requests[0].hasHeader("REMOTE_ADDR"));
     EXPECT_EQ(requests[0].body, "hello body");
     EXPECT_EQ(requests[1].path, "/missing");
     EXPECT_EQ(requests[1].query, "");
