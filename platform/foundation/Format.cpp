@@ -145,8 +145,7 @@ private:
         std::string s = "%" + spec.flags;
         s.erase(std::remove(s.begin(), s.end(), '\''), s.end());
         if (spec.width >= 0) s += std::to_string(spec.width);
-        // Two appends: g++ 12 -O3 warns falsely (-Wrestrict) on "." + std::string.
-        if (spec.precision >= 0) s.append(".").append(std::to_string(spec.precision));
+        if (spec.precision >= 0) s += "." + std::to_string(spec.precision);
         return s + length + conversion;
     }
 
