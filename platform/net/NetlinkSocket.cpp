@@ -5,8 +5,6 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <cstring>
-
 namespace {
 
 constexpr std::size_t kReceiveBufferSize = 32 * 1024;

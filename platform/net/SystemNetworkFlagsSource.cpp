@@ -8,7 +8,6 @@
 #include <poll.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 
 #include "platform/net/NetlinkSocket.h"
