@@ -31,7 +31,6 @@ public:
     static constexpr const char* kDefaultChannel = "001";
     static constexpr const char* kAppointCode = "Rk7#mQ2%vX";
     static constexpr const char* kiPadAppointCode = "Gy^Hn#Pw%*";
-    static constexpr int kFixedProxyPort = 80;
 
     static Config& getInstance();
     // A plain configuration with every field unset.
@@ -69,12 +68,6 @@ public:
     VELORA_CONFIG_FIELD(OptionalText, strFeedBackUploadUrl, setStrFeedBackUploadUrl)
     VELORA_CONFIG_FIELD(OptionalText, channelNumber, setChannelNumber)
 
-    // The fixed proxy of the token server: requests whose address begins with
-    // the trigger go through proxy host and domain on kFixedProxyPort. No
-    // trigger, no proxy.
-    VELORA_CONFIG_FIELD(OptionalText, strFixedProxyTrigger, setStrFixedProxyTrigger)
-    VELORA_CONFIG_FIELD(OptionalText, strFixedProxyHost, setStrFixedProxyHost)
-    VELORA_CONFIG_FIELD(OptionalText, strFixedProxyDomain, setStrFixedProxyDomain)
 
 private:
     mutable std::mutex mutex_;
@@ -105,9 +98,6 @@ private:
     OptionalText strFeedBackUrl_;
     OptionalText strFeedBackUploadUrl_;
     OptionalText channelNumber_;
-    OptionalText strFixedProxyTrigger_;
-    OptionalText strFixedProxyHost_;
-    OptionalText strFixedProxyDomain_;
 
     template <class T>
     T read(const T& field) const {
