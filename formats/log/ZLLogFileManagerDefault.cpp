@@ -77,8 +77,12 @@ std::vector<std::string> ZLLogFileManagerDefault::sortedLogFileNames() { return 
 
 std::vector<ZLLogFileInfoRef> ZLLogFileManagerDefault::sortedLogFileInfos() {
     auto infos = unsortedLogFileInfos();
+    // Creation times are coarse, so files made in quick succession can tie;
+    // of those, the one not archived is the one being written, the newest.
     std::sort(infos.begin(), infos.end(), [](const ZLLogFileInfoRef& a, const ZLLogFileInfoRef& b) {
-        return ZLLogFileInfo::reverseCompareByCreationDate(*a, *b);
+        if (ZLLogFileInfo::reverseCompareByCreationDate(*a, *b)) return true;
+        if (ZLLogFileInfo::reverseCompareByCreationDate(*b, *a)) return false;
+        return !a->isArchived() && b->isArchived();
     });
     return infos;
 }
