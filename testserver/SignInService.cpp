@@ -25,7 +25,6 @@ constexpr const char* kTokenOk = "0";
 constexpr const char* kTokenBadCredential = "1001";
 constexpr const char* kTokenNotOpened = "1100";
 constexpr const char* kTokenExpires = "3600";
-constexpr const char* kResultTokenTimeout = "1042";
 
 std::string upperHex(std::span<const std::uint8_t> bytes) { return Hex::encode(bytes, Hex::Case::Upper); }
 
@@ -68,8 +67,8 @@ std::int32_t clampedUserId(const std::string& text) {
 
 }  // namespace
 
-SignInService::SignInService(Settings settings, TestSubscriber subscriber)
-    : settings_(std::move(settings)), subscriber_(std::move(subscriber)) {}
+SignInService::SignInService(Settings settings, TestSubscriber subscriber, CloudAccount& account)
+    : settings_(std::move(settings)), account_(account), subscriber_(std::move(subscriber)) {}
 
 void SignInService::install(TestServer& server) {
     auto bind = [this](void (SignInService::*handler)(const Request&, Response&)) {
@@ -83,7 +82,6 @@ void SignInService::install(TestServer& server) {
     server.route("GET", "/login.xml", bind(&SignInService::tokenLogin));
     server.routeRegex("GET", "/[A-Za-z]+\\.json", bind(&SignInService::tokenJson));
     server.route("POST", kProxyPath, bind(&SignInService::accountProxy));
-    server.route("POST", kDiskPath, bind(&SignInService::diskInfo));
 }
 
 TestSubscriber SignInService::subscriber() const {
@@ -181,6 +179,7 @@ void SignInService::aasSignIn(const Request& request, Response& response) {
         reply = "<root><return>" + std::string(kAasNotRegistered) + "</return></root>";
     } else {
         subscriber_.aasToken = newSecret();
+        account_.setCredentials(subscriber_.account, subscriber_.aasToken);
         reply = "<root><return>" + std::string(kAasOk) + "</return><token>" + subscriber_.aasToken +
                 "</token><userid>" + subscriber_.aasUserId + "</userid><loginid>" + subscriber_.account +
                 "</loginid><imspwd>ims</imspwd><sbc>127.0.0.1</sbc><domain>" + settings_.tolvanServerDomain +
@@ -250,22 +249,3 @@ void SignInService::accountProxy(const Request& request, Response& response) {
     response.set_content(reply + "</root>", kXmlType);
 }
 
-void SignInService::diskInfo(const Request& request, Response& response) {
-    std::lock_guard lock(mutex_);
-    if (!authorises(request)) {
-        response.set_content("<result resultCode=\"" + std::string(kResultTokenTimeout) +
-                                 "\"><desc>token timeout</desc></result>",
-                             kXmlType);
-        return;
-    }
-    response.set_content("<result resultCode=\"0\"><diskInfo><diskSize>" + subscriber_.diskSize +
-                             "</diskSize><freeDiskSize>" + subscriber_.freeDiskSize +
-                             "</freeDiskSize></diskInfo></result>",
-                         kXmlType);
-}
-
-bool SignInService::authorises(const Request& request) const {
-    if (subscriber_.aasToken.empty()) return false;
-    auto expected = Utility::base64Encode("mobile:" + subscriber_.account + ":" + subscriber_.aasToken);
-    return request.get_header_value("Authorization") == "Basic " + expected.value_or("");
-}

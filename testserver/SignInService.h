@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "testserver/CloudAccount.h"
 #include "testserver/TestServer.h"
 #include "testserver/TestSubscriber.h"
 
@@ -14,9 +15,10 @@
 // the authentication server under "/tellin/" (its sign-in reply AES-128-ECB
 // encrypted as upper-case hexadecimal, keyed by the credential and the appoint
 // code of the client's device kind), the token server ("/login.xml" and the
-// ".json" paths), the account-management proxy, and the disk request of the
-// cloud server, answered only to the token that sign-in issued. Handlers run
-// on the server's worker threads; the subscriber and the switches are guarded.
+// ".json" paths) and the account-management proxy. The authentication token
+// it issues becomes the cloud account's token, so the cloud server's requests
+// are authorised by it. Handlers run on the server's worker threads; the
+// subscriber and the switches are guarded.
 class SignInService {
 public:
     struct Settings {
@@ -32,9 +34,9 @@ public:
     // The picture "shows" this code: its Base64 is the image text.
     static constexpr const char* kPictureCode = "7364";
     static constexpr const char* kProxyPath = "/miniBuzi/subsProxy";
-    static constexpr const char* kDiskPath = "/salvoriaApp/devapp/IUser";
 
-    SignInService(Settings settings, TestSubscriber subscriber);
+    // The account outlives the service.
+    SignInService(Settings settings, TestSubscriber subscriber, CloudAccount& account);
     void install(TestServer& server);
 
     TestSubscriber subscriber() const;
@@ -49,6 +51,7 @@ private:
     using Response = httplib::Response;
 
     Settings settings_;
+    CloudAccount& account_;
     mutable std::mutex mutex_;
     TestSubscriber subscriber_;
     bool busy_ = false;
@@ -61,12 +64,10 @@ private:
     void tokenLogin(const Request& request, Response& response);
     void tokenJson(const Request& request, Response& response);
     void accountProxy(const Request& request, Response& response);
-    void diskInfo(const Request& request, Response& response);
 
     std::string portalRefusal(const Request& request) const;
     bool digestMatches(const Request& request) const;
     std::string portalSuccess(const Request& request);
     std::string encryptedAasReply(const std::string& plainXml, const std::string& credential,
                                   const std::string& clientType) const;
-    bool authorises(const Request& request) const;
 };

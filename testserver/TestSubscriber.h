@@ -10,8 +10,6 @@ struct TestSubscriber {
     std::string userId = "100200300";
     // Part of the ids the authentication server returns.
     std::string aasUserId = "8800001234";
-    std::string diskSize = "10485760";
-    std::string freeDiskSize = "9437184";
 
     // The cloud-domain credential of the last portal sign-in.
     std::string cloudCredential;

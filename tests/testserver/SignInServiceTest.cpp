@@ -2,7 +2,6 @@
 
 #include "CloudClient/int/business/LoginHelper.h"
 #include "CloudClient/int/business/zzAesContext.h"
-#include "formats/Utility.h"
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
 #include "testserver/SignInService.h"
@@ -21,7 +20,8 @@ class SignInServiceTest : public testing::Test {
 protected:
     TestServer server;
     TestSubscriber subscriber;
-    SignInService service{kSettings, subscriber};
+    CloudAccount account;
+    SignInService service{kSettings, subscriber, account};
     std::unique_ptr<httplib::SSLClient> portal;
     std::unique_ptr<httplib::Client> plain;
 
@@ -113,18 +113,11 @@ TEST_F(SignInServiceTest, AasReplyIsEncryptedUnderTheCredentialAndTheDeviceKinds
     EXPECT_EQ(refused.rfind("<root><return>421</return></root>", 0), 0u);
 }
 
-TEST_F(SignInServiceTest, DiskAnswersOnlyTheIssuedToken) {
-    auto disk = [&](const std::string& token) {
-        httplib::Headers headers{
-            {"Authorization", "Basic " + *Utility::base64Encode("mobile:" + subscriber.account + ":" + token)}};
-        return plain->Post(SignInService::kDiskPath, headers, "<getDiskInfo/>", "text/xml")->body;
-    };
-    EXPECT_NE(disk("").find("resultCode=\"1042\""), std::string::npos);
+TEST_F(SignInServiceTest, TheIssuedTokenBecomesTheCloudAccountsToken) {
     signIn(subscriber.account, plainDigest(subscriber.password));
     aasSignIn(service.subscriber().cloudCredential, "411");
-    EXPECT_NE(disk("guess").find("resultCode=\"1042\""), std::string::npos);
-    EXPECT_NE(disk(service.subscriber().aasToken).find("<diskSize>" + subscriber.diskSize + "</diskSize>"),
-              std::string::npos);
+    EXPECT_EQ(account.token(), service.subscriber().aasToken);
+    EXPECT_EQ(account.mobileNumber(), subscriber.account);
 }
 
 TEST_F(SignInServiceTest, TokenServerOpensTheAccountThroughRegisterAndLogin) {

@@ -1,6 +1,9 @@
 #include "CloudClient/int/business/LoginHelper.h"
 
 #include "CloudClient/int/business/zzAesContext.h"
+#include "CloudClient/int/framework/Config.h"
+#include "CloudClient/int/framework/HttpParam.h"
+#include "formats/Utility.h"
 
 namespace {
 
@@ -13,6 +16,8 @@ int nibble(char c, int previous) {
 }  // namespace
 
 void LoginHelper::b2s(const char* chars, std::size_t count, Bytes& out) { zzHexToBytes(chars, count, out); }
+
+std::string LoginHelper::makeKey(const char* credential, std::size_t /*length*/) { return zzMakeKeyText(credential); }
 
 bool LoginHelper::aesDecryptEcb(std::span<const std::uint8_t> encoded, std::span<const std::uint8_t> key,
                                 Bytes& decoded) {
@@ -28,4 +33,10 @@ void zzHexToBytes(const char* chars, std::size_t count, Bytes& out) {
         low = nibble(chars[2 * pair + 1], low);
         out[pair] = static_cast<std::uint8_t>(high * 16 + low);
     }
+}
+
+std::string zzMakeKeyText(const char* credential) {
+    auto& config = Config::getInstance();
+    OptionalText appointCode = HttpParam::isiPad() ? config.striPadAppointCode() : config.strAppointCode();
+    return Utility::md5Encode(Utility::Md5Encode(credential) + appointCode.value_or(""));
 }

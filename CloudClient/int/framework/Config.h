@@ -29,6 +29,9 @@ public:
     static constexpr const char* kFeedbackPath = "/marketPlat/feedback.action";
     static constexpr const char* kSafeBoxCatalogID = "00019700101000000040";
     static constexpr const char* kDefaultChannel = "001";
+    // The storage service's own web domain: the first of the sign-in domains,
+    // whose portal credential is the cloud credential.
+    static constexpr const char* kCloudWebDomain = "cloud.velora.test";
     static constexpr const char* kAppointCode = "Rk7#mQ2%vX";
     static constexpr const char* kiPadAppointCode = "Gy^Hn#Pw%*";
 
