@@ -278,3 +278,201 @@ TEST_F(LoginTest, TypesOutsideTheBuiltOnesAndTheStampOf1019) {
                                           Login::CloudRequestAuthTokenRefreshXml);
     EXPECT_EQ(refresh->strBody(), "<root><token>T</token><userid>U</userid></root>");
 }
+
+TEST_F(LoginTest, PortalReplyRefusalsKeepTheTokenMap) {
+    auto earlier = Dict::make({{"old.domain", "x"}});
+    config.setDictToken(earlier);
+    auto output = Dict::make();
+    EXPECT_EQ(login.parseXml("<response status-code=\"401\" desc=\"bad\"/>", 1000, output), 401);
+    EXPECT_EQ(*output, *Dict::make({{"ResponseLoginDesc", "bad"}}));
+    EXPECT_EQ(config.dictToken(), earlier);
+    // Nothing that says the sign-in went through is a failure, never success.
+    for (const char* unreadable : {"not xml", "<response desc=\"x\"/>", "<response status-code=\"ok\"/>"}) {
+        EXPECT_EQ(login.parseXml(unreadable, 1000, Dict::make()), -1) << unreadable;
+    }
+    EXPECT_EQ(config.dictToken(), earlier);
+}
+
+TEST_F(LoginTest, PortalReplyStoresUserCredentialsAndTheCloudCredential) {
+    const std::string user = "<user user-id=\"7\" user-status=\"1\" mobile-no=\"139\" uri=\"sip:139\"><credentials>";
+    auto output = Dict::make();
+    EXPECT_EQ(login.parseXml("<response status-code=\"200\">" + user +
+                                 "<credential domain=\"a.test\" c=\"1\"/><credential domain=\"b.test\" c=\"2\"/>"
+                                 "<credential domain=\"a.test\" c=\"3\"/><credential c=\"lost\"/>"
+                                 "<credential domain=\"c.test\" c=\"4\"/></credentials></user></response>",
+                             1000, output),
+              -1);
+    EXPECT_EQ(*config.dictToken(), *Dict::make({{"a.test", "3"}, {"b.test", "2"}, {"c.test", "4"}}));
+    EXPECT_FALSE(output->contains("Tolvan4AasToken"));
+
+    output = Dict::make();
+    EXPECT_EQ(login.parseXml("<response status-code=\"200\">" + user +
+                                 "<credential domain=\"cloud.velora.test\" c=\"CLOUD\"/></credentials></user></response>",
+                             1002, output),
+              0);
+    EXPECT_EQ(*output, *Dict::make({{"RequestLoginUserId", "7"},
+                                    {"RequestLoginUserStatus", "1"},
+                                    {"RequestLoginUserMobilieNumber", "139"},
+                                    {"RequestLoginUserUri", "sip:139"},
+                                    {"Tolvan4AasToken", "CLOUD"}}));
+    EXPECT_EQ(config.strFeedbackToken(), "CLOUD");
+}
+
+TEST_F(LoginTest, AasReplyIsDecryptedCutAndRead) {
+    config.setStrTolvan4AasToken("CRED");
+    auto output = Dict::make();
+    ASSERT_EQ(login.parseXml(encryptAasReply(kFullAasReply, "CRED", Config::kAppointCode), 1001, output), 0);
+    EXPECT_EQ(*output, *Dict::make({{"AasReturnCode", "0"},
+                                    {"AasToken", "AT-1"},
+                                    {"RequestLogoutToken", "AT-1"},
+                                    {"RequestLogoutUserID", "88001"},
+                                    {"RequestLogoutLoginID", "L1"},
+                                    {"ResponseLoginAasImspwd", "i"},
+                                    {"ResponseLoginAasSbc", "s"},
+                                    {"ResponseLoginAasDomain", "d"},
+                                    {"ResponseLoginAasSvnuser", "u"},
+                                    {"ResponseLoginAasSvnpwd", "p"},
+                                    {"ResponseLoginAasHeartime", "300"},
+                                    {"ResponseLoginAasServerinfo",
+                                     Dict::make({{"ResponseLoginAasServerinfo", "https://rif"}})}}));
+    EXPECT_EQ(config.strAasToken(), "AT-1");
+}
+
+TEST_F(LoginTest, AasReplyVariantsAndFailures) {
+    config.setStrTolvan4AasToken("CRED");
+    auto withoutServerinfo = [](std::string xml) {
+        return xml.replace(xml.find("<serverinfo>"), std::string("<serverinfo><rifhttpsurl>https://rif</rifhttpsurl>"
+                                                                 "</serverinfo>").size(), "");
+    };
+    std::string heartTime = kFullAasReply;
+    heartTime.replace(heartTime.find("<heartime>300</heartime>"), 24, "<heartTime>300</heartTime>");
+    std::string emptyToken = kFullAasReply;
+    emptyToken.replace(emptyToken.find("AT-1"), 4, "");
+
+    struct Case {
+        std::string reply;
+        int status;
+        const char* note;
+    };
+    const std::vector<Case> cases = {
+        {encryptAasReply(heartTime, "CRED", Config::kAppointCode), 0, "heartTime"},
+        {encryptAasReply(withoutServerinfo(kFullAasReply), "CRED", Config::kAppointCode), 0, "no serverinfo"},
+        {encryptAasReply(emptyToken, "CRED", Config::kAppointCode), -1, "empty token"},
+        {encryptAasReply(kFullAasReply, "CRED", Config::kiPadAppointCode), -1, "other device kind"},
+        {encryptAasReply(kFullAasReply, "OTHER", Config::kAppointCode), -1, "other credential"},
+        {encryptAasReply("<root><return>421</return>", "CRED", Config::kAppointCode), -1, "no </root>"},
+        {encryptAasReply(kFullAasReply, "CRED", Config::kAppointCode).substr(2), -1, "partial block"},
+        {"this is not hexadecimal at all, but decrypts all the same.", -1, "not hex"},
+    };
+    for (const auto& c : cases) {
+        config.setStrAasToken("EARLIER");
+        auto output = Dict::make();
+        EXPECT_EQ(login.parseXml(c.reply, 1001, output), c.status) << c.note;
+        if (c.status != 0) {
+            EXPECT_EQ(config.strAasToken(), "EARLIER") << c.note;
+        }
+        EXPECT_TRUE(output->contains("AasReturnCode")) << c.note;
+    }
+
+    Device::current().setModel("iPad4,1");
+    EXPECT_EQ(login.parseXml(encryptAasReply(kFullAasReply, "CRED", Config::kiPadAppointCode), 1001, Dict::make()), 0);
+    // The message sign-in reader takes only "heartime" and wants "serverinfo".
+    EXPECT_EQ(login.parseMessageLoginAasXml(encryptAasReply(heartTime, "CRED", Config::kiPadAppointCode), Dict::make()),
+              -1);
+    EXPECT_EQ(login.parseMessageLoginAasXml(
+                  encryptAasReply(withoutServerinfo(kFullAasReply), "CRED", Config::kiPadAppointCode), Dict::make()),
+              -1);
+
+    config.setStrTolvan4AasToken(std::nullopt);
+    auto output = Dict::make();
+    EXPECT_EQ(login.parseXml(encryptAasReply(kFullAasReply, "CRED", Config::kiPadAppointCode), 1001, output), -1);
+    EXPECT_EQ(output->get("AasReturnCode").stringValue(), "(null)");
+}
+
+TEST_F(LoginTest, VerificationReplies) {
+    auto output = Dict::make();
+    EXPECT_EQ(login.parseXml("<root><pic-certificate id=\"P1\" pic=\"NzM2NA==\"/><error code=\"1\"/></root>", 1003,
+                             output),
+              0);
+    EXPECT_EQ(output->get("RequestLoginPictureVerifyPicID").stringValue(), "P1");
+    EXPECT_EQ(output->get("RequestLoginPictureVerifyPicBase64").data(), (Bytes{'7', '3', '6', '4'}));
+    output = Dict::make();
+    EXPECT_EQ(login.parseXml("<root><error code=\"9\" user-msg=\"m\"/></root>", 1003, output), -1);
+    EXPECT_EQ(*output, *Dict::make({{"RequestLoginPictureVerifyCode", "9"}, {"RequestLoginPictureVerifyMsg", "m"}}));
+
+    EXPECT_EQ(login.parseXml("OK", 1004, Dict::make()), 0);
+    output = Dict::make();
+    EXPECT_EQ(login.parseXml("<root><error code=\"421\" user-msg=\"m\"/></root>", 1004, output), -1);
+    EXPECT_EQ(output->get("SmsResponseErrorCode").stringValue(), "421");
+    EXPECT_EQ(login.parseXml("anything", 1005, Dict::make()), 0);
+}
+
+TEST_F(LoginTest, TokenServerXmlLeavesTheErrorCodeToTheCaller) {
+    auto output = Dict::make();
+    EXPECT_EQ(login.parseXml("<root><error_code>1100</error_code><msg>open</msg></root>", 1010, output), 0);
+    EXPECT_EQ(*output, *Dict::make({{"error_code", "1100"}, {"msg", "open"}}));
+    output = Dict::make();
+    EXPECT_EQ(login.parseXml("<root><error_code>0</error_code><data><st>S</st><expires>60</expires></data></root>",
+                             1009, output),
+              0);
+    EXPECT_EQ(*output->get("data").dict(), *Dict::make({{"st", "S"}, {"expires", "60"}}));
+    EXPECT_EQ(login.parseXml("{\"error_code\":0}", 1010, Dict::make()), -1);
+}
+
+TEST_F(LoginTest, TokenServerJsonShowsItsMessage) {
+    auto output = Dict::make();
+    EXPECT_EQ(login.parseXml("{\"msg\":\"验证码已发送\"}", 1013, output), 0);
+    EXPECT_TRUE(output->empty());
+    auto alerts = AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->title(), "");
+    EXPECT_EQ(alerts[0]->message(), "验证码已发送");
+    EXPECT_EQ(alerts[0]->buttonTitleAtIndex(0), "OK");
+    alerts[0]->pressButtonAtIndex(0);
+
+    EXPECT_EQ(login.parseXml("[\"msg\"]", 1013, Dict::make()), -1);
+    EXPECT_EQ(login.parseXml("{\"msg\":\"bye\"}", 1012, Dict::make()), 0);
+    EXPECT_EQ(login.parseXml("{", 1018, Dict::make()), -1);
+    EXPECT_TRUE(AlertView::visibleAlerts().empty());
+}
+
+TEST_F(LoginTest, AuthenticationServerRepliesOnTheirReturnCode) {
+    struct Case {
+        int type;
+        std::string reply;
+        int status;
+    };
+    const Case cases[] = {
+        {1006, "<root><return>0</return></root>", 0},
+        {1006, "<root><return>1</return></root>", -1},
+        {1006, "<root/>", -1},
+        {1015, "<root><return>0</return></root>", 0},
+        {1016, "<root><return>7</return></root>", -1},
+        {1020, "<root><return>0</return><token>N</token></root>", 0},
+        {1020, "garbage", -1},
+        {1007, "<root><formnum>F</formnum><retn>0</retn></root>", 0},
+        {1007, "<root><retn>1</retn><desc>no</desc></root>", -1},
+        {1008, "<root><retn>0</retn><status>1</status><operDate>D</operDate></root>", 0},
+        {1017, "<root><return>0</return><desc><generatePassword><pSendBySms>1</pSendBySms></generatePassword>"
+               "</desc></root>",
+         0},
+        {1017, "<root><return>5</return><desc>why</desc></root>", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(login.parseXml(c.reply, c.type, Dict::make()), c.status) << c.reply;
+
+    auto output = Dict::make();
+    login.parseXml("<root><return>0</return><desc>ok</desc><token>N</token><expiretime>E</expiretime></root>", 1020,
+                   output);
+    EXPECT_EQ(*output, *Dict::make({{"desc", "ok"}, {"token", "N"}, {"expiretime", "E"}}));
+    output = Dict::make();
+    login.parseXml("<root><retn>0</retn><status>1</status><operDate>D</operDate></root>", 1008, output);
+    EXPECT_EQ(output->get("ResponseManageAccountQueryOperDate").stringValue(), "D");
+    output = Dict::make();
+    login.parseXml("<root><return>0</return><desc><generatePassword><pSendBySms>1</pSendBySms></generatePassword>"
+                   "</desc></root>",
+                   1017, output);
+    EXPECT_EQ(*output->get("desc").dict(), *Dict::make({{"desc", Dict::make({{"pSendBySms", "1"}})}}));
+    output = Dict::make();
+    login.parseXml("<root>text<return>0</return></root>", 1015, output);
+    EXPECT_EQ(*output, *Dict::make({{"root", "text0"}, {"return", "0"}}));
+}
