@@ -3,6 +3,9 @@
 #include <string>
 
 #include "CloudClient/int/business/LoginHelper.h"
+#include "CloudClient/int/framework/Config.h"
+#include "platform/crypto/Digest.h"
+#include "platform/foundation/Device.h"
 #include "platform/crypto/Hex.h"
 
 namespace {
@@ -42,4 +45,19 @@ TEST(LoginHelperTest, SixtyFourCharactersMakeTwoBlocks) {
     Bytes plain;
     EXPECT_TRUE(LoginHelper::aesDecryptEcb(bytes, Bytes(16, 'k'), plain));
     EXPECT_EQ(plain.size(), 32u);
+}
+
+TEST(LoginHelperTest, KeyTextUsesTheAppointCodeOfTheDeviceKindFromConfig) {
+    auto md5 = [](const std::string& text) { return Hex::encode(Digest::md5(Digest::bytesOf(text)), Hex::Case::Upper); };
+    Config& config = Config::getInstance();
+    config.setBRelease(false);
+    Device::current().setModel("iPad2,1");
+    EXPECT_EQ(LoginHelper::makeKey("CRED", 0), md5(md5("CRED") + Config::kiPadAppointCode));
+    Device::current().setModel("iPhone4,1");
+    const std::string phoneKey = LoginHelper::makeKey("CRED", 0);
+    EXPECT_EQ(phoneKey, md5(md5("CRED") + Config::kAppointCode));
+    config.setStrAppointCode("0123456789");
+    EXPECT_EQ(LoginHelper::makeKey("CRED", 0), md5(md5("CRED") + "0123456789"));
+    Device::current().restoreDefaults();
+    config.setBRelease(false);
 }
