@@ -9,8 +9,11 @@
 // script) can neither hang nor bring down the caller. The child sees a copy of
 // the caller's memory and shares nothing back but that text; it should touch
 // nothing that another thread may hold locked at the fork (run loops, the
-// clock), so gather such inputs before the call. Blocks the calling thread
-// for at most `limit` of real time, which a manual clock does not change.
+// clock), so gather such inputs before the call. glibc's allocator is safe
+// after a fork; AddressSanitizer's (gcc 12) is not, so in a sanitizer build a
+// child forked while other threads allocate may stall now and then, and then
+// times out. Blocks the calling thread for at most `limit` of real time,
+// which a manual clock does not change.
 class ChildProcessCall {
 public:
     enum class Outcome { Finished, TimedOut, Failed };

@@ -118,8 +118,8 @@ constexpr Helper kHelpers[] = {
     {"timeRange", timeRange, DUK_VARARGS},
 };
 
-// Only reached on an error outside any protected call, which the engine never
-// makes; there is no way to continue from it.
+// Duktape's last resort (an error outside a protected call, memory exhausted
+// where nothing can be thrown): the heap is unusable, so the process ends.
 void onFatalError(void*, const char*) {
     std::_Exit(kEngineFatalStatus);
 }

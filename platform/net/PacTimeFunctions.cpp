@@ -14,6 +14,8 @@ constexpr std::array<std::string_view, 12> kMonths = {"JAN", "FEB", "MAR", "APR"
                                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 constexpr int kLastDay = 31;
 constexpr int kFirstYear = 1000;
+constexpr int kLastYear = 9999;
+constexpr double kLargestWholeNumber = 100000;
 constexpr int kSecondsPerMinute = 60;
 constexpr int kSecondsPerHour = 3600;
 constexpr std::array<int, 3> kUnitSeconds = {kSecondsPerHour, kSecondsPerMinute, 1};
@@ -34,7 +36,7 @@ std::optional<int> indexOfName(const PacTimeFunctions::Argument& argument, const
 
 std::optional<int> wholeNumber(const PacTimeFunctions::Argument& argument) {
     const auto* number = std::get_if<double>(&argument);
-    if (!number || std::floor(*number) != *number || std::fabs(*number) > 1e6) return std::nullopt;
+    if (!number || std::floor(*number) != *number || std::fabs(*number) > kLargestWholeNumber) return std::nullopt;
     return static_cast<int>(*number);
 }
 
@@ -48,7 +50,7 @@ std::optional<DateValue> dateValue(const PacTimeFunctions::Argument& argument) {
     auto number = wholeNumber(argument);
     if (!number) return std::nullopt;
     if (*number >= 1 && *number <= kLastDay) return DateValue{DateField::Day, *number};
-    if (*number >= kFirstYear) return DateValue{DateField::Year, *number};
+    if (*number >= kFirstYear && *number <= kLastYear) return DateValue{DateField::Year, *number};
     return std::nullopt;
 }
 

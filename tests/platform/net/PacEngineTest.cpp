@@ -116,6 +116,8 @@ TEST(PacEngineTest, CalendarHelpersReadTheMoment) {
         {"dateRange(15, 2024, 16, 2024)", "false"},
         {"dateRange(15, 'MAR', 'APR', 2024)", "false"},
         {"dateRange(0)", "false"},
+        {"dateRange(999)", "false"},
+        {"dateRange(2024, 1e9)", "false"},
         {"timeRange(18)", "true"},
         {"timeRange(18, 'GMT')", "false"},
         {"timeRange(10, 'GMT')", "true"},
