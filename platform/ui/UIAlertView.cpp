@@ -53,11 +53,12 @@ void UIAlertView::setAlertViewStyle(UIAlertViewStyle style) {
     }
 }
 
-void UIAlertView::addTextField(bool secure) {
+std::shared_ptr<UITextField> UIAlertView::addTextField(bool secure) {
     auto field = std::make_shared<UITextField>();
     field->setSecureTextEntry(secure);
     addSubview(field);
     textFields_.push_back(field);
+    return field;
 }
 
 void UIAlertView::removeTextFields() {

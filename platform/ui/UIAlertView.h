@@ -52,6 +52,9 @@ public:
     UIAlertViewStyle alertViewStyle() const { return style_; }
     // Replaces the text fields with fresh ones for the style.
     void setAlertViewStyle(UIAlertViewStyle style);
+    // A further field after the others, for a form that asks more than its
+    // style does (a domain beside a login and a password).
+    std::shared_ptr<UITextField> addTextField(bool secure);
     // Raises NSRangeException outside the fields of the style.
     std::shared_ptr<UITextField> textFieldAtIndex(int index) const;
 
@@ -79,7 +82,6 @@ private:
     std::vector<std::shared_ptr<UITextField>> textFields_;
     bool visible_ = false;
 
-    void addTextField(bool secure);
     void removeTextFields();
     void press(int index);
 };

@@ -166,3 +166,13 @@ TEST_F(UIAlertViewTest, StyleGivesItsTextFields) {
         EXPECT_THROW(alert->textFieldAtIndex(static_cast<int>(c.secure.size())), Exception);
     }
 }
+
+TEST_F(UIAlertViewTest, FieldAddedAfterTheStyleFieldsUntilTheStyleChanges) {
+    auto alert = makeLoginAlert();
+    auto domain = alert->addTextField(false);
+    domain->setPlaceholder("Domain");
+    EXPECT_EQ(alert->textFieldAtIndex(2), domain);
+    alert->setAlertViewStyle(UIAlertViewStyle::LoginAndPasswordInput);
+    EXPECT_THROW(alert->textFieldAtIndex(2), Exception);
+    EXPECT_EQ(domain->superview(), nullptr);
+}
