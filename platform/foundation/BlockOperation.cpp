@@ -1,0 +1,5 @@
+#include "platform/foundation/BlockOperation.h"
+
+void BlockOperation::main() {
+    if (block_) block_();
+}

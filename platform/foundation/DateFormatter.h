@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/Value.h"
+
+// Formats and reads dates with the platform's fixed date patterns
+// ("yyyy-MM-dd HH:mm:ss:SSS"; "YYYY" is the week-based year) through ICU.
+// The time zone is the process's local one unless named ("GMT"); the locale is
+// the device's (Device) unless named. Reading is strict: the whole text must
+// match the pattern; empty text is no date. One formatter serves one thread at
+// a time.
+class DateFormatter {
+public:
+    static constexpr const char* kPosixLocale = "en_US_POSIX";
+    static constexpr const char* kGmt = "GMT";
+    // The HTTP date, written in GMT with the POSIX locale.
+    static constexpr const char* kRfc1123Pattern = "EEE, dd MMM yyyy HH:mm:ss 'GMT'";
+
+    explicit DateFormatter(std::string_view pattern, std::string_view localeIdentifier = {},
+                           std::string_view timeZone = {});
+    ~DateFormatter();
+    DateFormatter(DateFormatter&&) noexcept;
+    DateFormatter& operator=(DateFormatter&&) noexcept;
+
+    static DateFormatter rfc1123();
+
+    std::string stringFromDate(Date date) const;
+    std::optional<Date> dateFromString(std::string_view text) const;
+    // The current wall-clock time (Clock) in this formatter's pattern.
+    std::string stringFromNow() const;
+
+private:
+    // ICU's UDateFormat* (an opaque void**); null only when ICU could not open one.
+    struct Closer {
+        void operator()(void** format) const;
+    };
+    std::unique_ptr<void*, Closer> format_;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+// What the system knows of the device and process it runs on: the model
+// text, system name and version, locale, process name and id, and fresh
+// UUIDs. Every value can be set, so tests can play an iPad or a phone;
+// restoreDefaults() brings the defaults back. Thread-safe.
+class Device {
+public:
+    static constexpr const char* kDefaultModel = "iPad";
+    static constexpr const char* kDefaultSystemName = "iPhone OS";
+    static constexpr const char* kDefaultSystemVersion = "6.1";
+    static constexpr const char* kDefaultLocaleIdentifier = "en_US";
+
+    static Device& current();
+
+    // Empty when the model cannot be read.
+    std::optional<std::string> model() const;
+    void setModel(std::optional<std::string> model);
+    // Yes when the model says "iPad", and when there is no model to read.
+    bool isiPad() const;
+
+    std::string systemName() const;
+    void setSystemName(std::string name);
+    std::string systemVersion() const;
+    void setSystemVersion(std::string version);
+    std::string localeIdentifier() const;
+    void setLocaleIdentifier(std::string identifier);
+    // Defaults: the program's file name and the process id.
+    std::string processName() const;
+    void setProcessName(std::string name);
+    int processIdentifier() const;
+    void setProcessIdentifier(int pid);
+
+    // A random (version 4) UUID in upper case, "E621E1F8-C36C-495A-93FC-0C247A3E6E5F".
+    std::string makeUuid() const;
+    // Replaces the generator; nullptr brings back the random one.
+    void setUuidGenerator(std::function<std::string()> generator);
+
+    void restoreDefaults();
+
+private:
+    Device();
+
+    template <class T>
+    T read(const T& field) const {
+        std::lock_guard lock(mutex_);
+        return field;
+    }
+    template <class T>
+    void write(T& field, T value) {
+        std::lock_guard lock(mutex_);
+        field = std::move(value);
+    }
+
+    mutable std::mutex mutex_;
+    std::optional<std::string> model_;
+    std::string systemName_;
+    std::string systemVersion_;
+    std::string localeIdentifier_;
+    std::string processName_;
+    int processIdentifier_ = 0;
+    std::function<std::string()> uuidGenerator_;
+};

@@ -1,0 +1,100 @@
+#include "platform/foundation/Text.h"
+
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+namespace {
+
+icu::UnicodeString unicode(std::string_view utf8) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+}
+
+std::string utf8Of(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+bool isBlank(UChar32 c) {
+    return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR;
+}
+
+bool isBlankOrNewline(UChar32 c) {
+    return isBlank(c) || (c >= '\n' && c <= '\r') || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+template <class Predicate>
+std::string trim(std::string_view utf8, Predicate isTrimmed) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const auto length = static_cast<int32_t>(utf8.size());
+    int32_t start = 0;
+    while (start < length) {
+        int32_t next = start;
+        UChar32 c;
+        U8_NEXT(bytes, next, length, c);
+        if (!isTrimmed(c)) break;
+        start = next;
+    }
+    int32_t end = length;
+    while (end > start) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(bytes, start, previous, c);
+        if (!isTrimmed(c)) break;
+        end = previous;
+    }
+    return std::string(utf8.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+}
+
+}  // namespace
+
+std::u16string Text::toUtf16(std::string_view utf8) {
+    icu::UnicodeString text = unicode(utf8);
+    return std::u16string(text.getBuffer(), static_cast<std::size_t>(text.length()));
+}
+
+std::string Text::fromUtf16(std::u16string_view utf16) {
+    return utf8Of(icu::UnicodeString(utf16.data(), static_cast<int32_t>(utf16.size())));
+}
+
+std::size_t Text::utf16Length(std::string_view utf8) {
+    return static_cast<std::size_t>(unicode(utf8).length());
+}
+
+bool Text::isValidUtf8(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(bytes.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(data, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+std::string Text::lowercase(std::string_view utf8) {
+    return utf8Of(unicode(utf8).toLower(icu::Locale::getRoot()));
+}
+
+std::string Text::uppercase(std::string_view utf8) {
+    return utf8Of(unicode(utf8).toUpper(icu::Locale::getRoot()));
+}
+
+std::string Text::trimWhitespace(std::string_view utf8) {
+    return trim(utf8, isBlank);
+}
+
+std::string Text::trimWhitespaceAndNewlines(std::string_view utf8) {
+    return trim(utf8, isBlankOrNewline);
+}
+
+std::uint32_t Text::hash(std::string_view utf8) {
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char byte : utf8) {
+        hash ^= byte;
+        hash *= 16777619u;
+    }
+    return hash;
+}

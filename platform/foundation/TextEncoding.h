@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/Value.h"
+
+// Reading bytes in a named character set into UTF-8 text, through ICU's
+// converters. The names are IANA charset names ("UTF-8", "ISO-8859-1",
+// "GBK"), matched as ICU does: case and punctuation do not matter.
+// Thread-safe.
+class TextEncoding {
+public:
+    static constexpr const char* kUtf8 = "UTF-8";
+    static constexpr const char* kIsoLatin1 = "ISO-8859-1";
+
+    static bool isKnownCharset(std::string_view ianaName);
+
+    // Empty when the name is unknown or the bytes are not valid in that charset.
+    static std::optional<std::string> decode(std::string_view bytes, std::string_view ianaName);
+    static std::optional<std::string> decode(const Bytes& bytes, std::string_view ianaName);
+
+    // Every byte becomes the character of the same number (ISO Latin-1 never fails).
+    static std::string fromLatin1(std::string_view bytes);
+    // The reverse view: text whose characters are all below U+0100, taken back
+    // as the bytes they stand for and read as UTF-8. This recovers UTF-8 that
+    // travelled as Latin-1 (header values). Empty when a character is above
+    // U+00FF or the bytes are not UTF-8.
+    static std::optional<std::string> latin1TextAsUtf8(std::string_view text);
+};

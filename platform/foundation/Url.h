@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A URL or relative reference split into its parts. Parts are kept as written
+// (escapes included, case unchanged), so absoluteString() gives the text back;
+// only lastPathComponent() and pathExtension() are decoded, as names of files.
+// Absent parts read as empty text (the port as none). Immutable; thread-safe.
+class Url {
+public:
+    // Empty when the text holds a character that may not stand in a URL, a
+    // "%" without two hex digits after it, or a port that is not a number up
+    // to 65535.
+    static std::optional<Url> parse(std::string_view text);
+    // The text resolved against `base` as a browser resolves a link; text
+    // with a scheme of its own stands alone.
+    static std::optional<Url> parse(std::string_view text, const Url& base);
+
+    const std::string& scheme() const { return scheme_; }
+    const std::string& user() const { return user_; }
+    const std::string& password() const { return password_; }
+    const std::string& host() const { return host_; }
+    std::optional<int> port() const { return port_; }
+    const std::string& path() const { return path_; }
+    const std::string& query() const { return query_; }
+    const std::string& fragment() const { return fragment_; }
+
+    std::string absoluteString() const;
+    // The last non-empty segment of the path ("/" for the root, empty for no path).
+    std::string lastPathComponent() const;
+    // What follows the last "." of the last component; empty when none.
+    std::string pathExtension() const;
+
+    bool operator==(const Url&) const = default;
+
+private:
+    std::string scheme_;
+    bool hasAuthority_ = false;
+    bool hasUser_ = false;
+    bool hasPassword_ = false;
+    bool hasQuery_ = false;
+    bool hasFragment_ = false;
+    std::string user_;
+    std::string password_;
+    std::string host_;
+    std::optional<int> port_;
+    std::string path_;
+    std::string query_;
+    std::string fragment_;
+
+    bool parseAuthority(std::string_view authority);
+    void copyAuthority(const Url& from);
+    Url resolvedAgainst(const Url& base) const;
+};
