@@ -23,7 +23,7 @@ std::string trimmed(std::string_view text) {
 
 }  // namespace
 
-HTTPMessageRef HTTPMessage::makeRequest(std::string method, NetURL url, std::string version) {
+HTTPMessageRef HTTPMessage::makeRequest(std::string method, Url url, std::string version) {
     auto message = std::make_shared<HTTPMessage>();
     message->method_ = std::move(method);
     message->url_ = std::move(url);
@@ -67,12 +67,29 @@ DictRef HTTPMessage::copyAllHeaderFields() const {
 }
 
 std::string HTTPMessage::serializedHead() const {
-    std::string head = method_ + " " + url_.pathAndQuery() + " " + version_ + "\r\n";
+    std::string head = method_ + " " + requestTarget() + " " + version_ + "\r\n";
     if (!headerFieldValue("Host")) {
-        head += "Host: " + url_.host() + (url_.port() ? ":" + std::to_string(url_.port()) : "") + "\r\n";
+        head += "Host: " + url_.host() + (url_.port() ? ":" + std::to_string(*url_.port()) : "") + "\r\n";
     }
     for (const auto& [name, value] : fields_) head += name + ": " + value + "\r\n";
     return head + "\r\n";
+}
+
+int HTTPMessage::connectPort(const Url& url) {
+    if (url.port()) return *url.port();
+    return isSecure(url) ? 443 : 80;
+}
+
+bool HTTPMessage::isSecure(const Url& url) {
+    std::string scheme = url.scheme();
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    return scheme == "https";
+}
+
+std::string HTTPMessage::requestTarget() const {
+    std::string target = url_.path().empty() ? "/" : url_.path();
+    if (!url_.query().empty()) target += "?" + url_.query();
+    return target;
 }
 
 std::size_t HTTPMessage::appendResponseBytes(std::string_view bytes) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/foundation/Dict.h"
-#include "platform/net/NetURL.h"
+#include "platform/foundation/Url.h"
 
 class HTTPMessage;
 using HTTPMessageRef = std::shared_ptr<HTTPMessage>;
@@ -23,17 +23,23 @@ public:
     static constexpr const char* kVersion1_0 = "HTTP/1.0";
     static constexpr const char* kVersion1_1 = "HTTP/1.1";
 
-    static HTTPMessageRef makeRequest(std::string method, NetURL url, std::string version = kVersion1_1);
+    static HTTPMessageRef makeRequest(std::string method, Url url, std::string version = kVersion1_1);
     static HTTPMessageRef makeEmptyResponse();
 
+    // The port a connection for `url` goes to: the named one, else the scheme's.
+    static int connectPort(const Url& url);
+    static bool isSecure(const Url& url);
+
     const std::string& method() const { return method_; }
-    const NetURL& url() const { return url_; }
+    const Url& url() const { return url_; }
     const std::string& version() const { return version_; }
 
     void setHeaderFieldValue(const std::string& name, const std::string& value);
     std::optional<std::string> headerFieldValue(std::string_view name) const;
     DictRef copyAllHeaderFields() const;
 
+    // Path and query as the request line carries them ("/" when empty).
+    std::string requestTarget() const;
     // Request line, fields and the blank line; "Host" is added when absent.
     std::string serializedHead() const;
 
@@ -48,7 +54,7 @@ public:
 
 private:
     std::string method_;
-    NetURL url_;
+    Url url_;
     std::string version_;
     std::vector<std::pair<std::string, std::string>> fields_;
     std::string pending_;

@@ -64,13 +64,14 @@ void HTTPReadStream::unscheduleFromRunLoop() {
 
 bool HTTPReadStream::open() {
     if (state_ != State::NotOpen) return false;
-    const NetURL& url = request_->url();
+    const Url& url = request_->url();
+    const int port = HTTPMessage::connectPort(url);
     if (attemptPersistentConnection_ && streamID_) {
-        connection_ = KeptAliveConnections::take(streamID_, url.scheme(), url.host(), url.effectivePort());
+        connection_ = KeptAliveConnections::take(streamID_, url.scheme(), url.host(), port);
         reusedConnection_ = connection_ != nullptr;
     }
     if (!connection_) {
-        connection_ = std::make_shared<SocketConnection>(url.scheme(), url.host(), url.effectivePort(), url.isSecure(),
+        connection_ = std::make_shared<SocketConnection>(url.scheme(), url.host(), port, HTTPMessage::isSecure(url),
                                                          validatesCertificateChain_);
         state_ = State::Connecting;
         if (connection_->connect() == SocketConnection::Progress::Failed) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 TEST(HTTPMessageTest, RequestHeadCarriesMethodPathVersionHostAndFields) {
-    auto request = HTTPMessage::makeRequest("POST", NetURL("http://example.com:8080/a/b?q=1#frag"), HTTPMessage::kVersion1_0);
+    auto request = HTTPMessage::makeRequest("POST", *Url::parse("http://example.com:8080/a/b?q=1#frag"), HTTPMessage::kVersion1_0);
     request->setHeaderFieldValue("Range", "bytes=1-");
     request->setHeaderFieldValue("range", "bytes=5-");
     EXPECT_EQ(request->serializedHead(),

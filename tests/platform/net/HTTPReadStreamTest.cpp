@@ -43,7 +43,7 @@ Exchange run(const HTTPReadStreamRef& stream) {
 }
 
 HTTPReadStreamRef get(const std::string& url) {
-    return HTTPReadStream::createForHTTPRequest(HTTPMessage::makeRequest("GET", NetURL(url)));
+    return HTTPReadStream::createForHTTPRequest(HTTPMessage::makeRequest("GET", *Url::parse(url)));
 }
 
 std::string bigText() {
@@ -68,7 +68,7 @@ TEST(HTTPReadStreamTest, FetchesAFileFromNginxInPieces) {
 TEST(HTTPReadStreamTest, SendsABodyStreamAndCountsItsBytes) {
     if (!NginxServer::available()) GTEST_SKIP() << NginxServer::kMissingMessage;
     NginxServer nginx;
-    auto request = HTTPMessage::makeRequest("POST", NetURL(nginx.url("/echo")));
+    auto request = HTTPMessage::makeRequest("POST", *Url::parse(nginx.url("/echo")));
     request->setHeaderFieldValue("Content-Length", "11");
     auto stream = HTTPReadStream::createForStreamedHTTPRequest(
         request, std::make_shared<MemoryInputStream>(Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}));
