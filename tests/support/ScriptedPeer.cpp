@@ -21,6 +21,7 @@ std::string ScriptedPeer::Connection::readRequest() {
             if (pending_.size() >= total) {
                 std::string request = pending_.substr(0, total);
                 pending_.erase(0, total);
+                peer_.recordRequest(request);
                 return request;
             }
         }
@@ -96,7 +97,7 @@ void ScriptedPeer::acceptLoop() {
         std::lock_guard lock(mutex_);
         connectionFds_.push_back(fd);
         workers_.emplace_back([this, fd, index] {
-            Connection connection(fd);
+            Connection connection(*this, fd);
             script_(connection, index);
             shutdown(fd, SHUT_RDWR);
         });

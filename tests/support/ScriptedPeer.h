@@ -16,9 +16,9 @@ class ScriptedPeer {
 public:
     class Connection {
     public:
-        explicit Connection(int fd) : fd_(fd) {}
-        // The next request's head and body (by "Content-Length"); empty when
-        // the client closed the connection first.
+        Connection(ScriptedPeer& peer, int fd) : peer_(peer), fd_(fd) {}
+        // The next request's head and body (by "Content-Length"), also kept in
+        // the peer's requests(); empty when the client closed the connection first.
         std::string readRequest();
         void send(const std::string& bytes);
         // Blocks until the client closes the connection.
@@ -26,6 +26,7 @@ public:
         int fd() const { return fd_; }
 
     private:
+        ScriptedPeer& peer_;
         int fd_;
         std::string pending_;
     };
@@ -37,7 +38,6 @@ public:
     std::string url(const std::string& path) const;
     int acceptedConnections() const { return accepted_; }
     std::vector<std::string> requests() const;
-    void recordRequest(const std::string& request);
 
 private:
     Script script_;
@@ -52,4 +52,5 @@ private:
     std::vector<std::string> requests_;
 
     void acceptLoop();
+    void recordRequest(const std::string& request);
 };
