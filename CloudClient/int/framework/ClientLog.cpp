@@ -1,11 +1,14 @@
 #include "CloudClient/int/framework/ClientLog.h"
 
 #include <iostream>
+#include <mutex>
+
+#include "formats/log/ZLASLLogger.h"
+#include "formats/log/ZLFileLogger.h"
+#include "formats/log/ZLLog.h"
+#include "formats/log/ZLTTYLogger.h"
 
 std::atomic<int> ClientLog::level_{0};
-std::mutex ClientLog::mutex_;
-ClientLog::Sink ClientLog::sink_;
-ClientLog::ConsoleSink ClientLog::consoleSink_;
 
 int ClientLog::level() {
     return level_.load();
@@ -20,37 +23,21 @@ bool ClientLog::isOn(int flag) {
 }
 
 void ClientLog::write(int flag, const char* file, const char* function, int line, const std::string& message) {
-    std::lock_guard lock(mutex_);
-    if (sink_) sink_(Line{level_.load(), flag, file, function, line, message});
-}
-
-void ClientLog::setSink(Sink sink) {
-    std::lock_guard lock(mutex_);
-    sink_ = std::move(sink);
+    ZLLog::queueLogMessage(std::make_shared<const ZLLogMessage>(message, level_.load(), flag, 0, file, function, line),
+                           false);
 }
 
 void ClientLog::console(const std::string& text) {
-    std::lock_guard lock(mutex_);
-    if (consoleSink_) {
-        consoleSink_(text);
-    } else {
-        std::cerr << text << '\n';
-    }
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    std::cerr << text << std::endl;
 }
 
-void ClientLog::setConsoleSink(ConsoleSink sink) {
-    std::lock_guard lock(mutex_);
-    consoleSink_ = std::move(sink);
-}
-
-void zzLogInit(bool console, bool /*systemLog*/, bool /*file*/) {
-    if (!console) {
-        ClientLog::setSink(nullptr);
-        return;
-    }
-    ClientLog::setSink([](const ClientLog::Line& line) {
-        std::cerr << line.file << ':' << line.line << ' ' << line.function << ": " << line.message << '\n';
-    });
+void zzLogInit(bool console, bool systemLog, bool file) {
+    ZLLog::removeAllLoggers();
+    if (console) ZLLog::addLogger(ZLTTYLogger::sharedInstance());
+    if (systemLog) ZLLog::addLogger(ZLASLLogger::sharedInstance());
+    if (file) ZLLog::addLogger(std::make_shared<ZLFileLogger>());
 }
 
 void zzSetLogLevel(int mask) {

@@ -71,7 +71,6 @@ public:
     VELORA_CONFIG_FIELD(OptionalText, strFeedBackUploadUrl, setStrFeedBackUploadUrl)
     VELORA_CONFIG_FIELD(OptionalText, channelNumber, setChannelNumber)
 
-
 private:
     mutable std::mutex mutex_;
     bool bRelease_ = false;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "CloudClient/int/framework/ClientLog.h"
+#include "support/CapturingLogger.h"
 
 namespace {
 
@@ -58,8 +59,7 @@ TEST(ConfigTest, SharedConfigurationStartsWithTheNonReleaseSet) {
 }
 
 TEST(ConfigTest, LogMaskSelectsTheLinesThatAreWritten) {
-    std::vector<std::string> lines;
-    ClientLog::setSink([&](const ClientLog::Line& line) { lines.push_back(line.message); });
+    auto logger = CapturingLogger::attach();
     zzSetLogLevel(ClientLog::kInfo);
     ZZLOG_INFO("info %d", 1);
     ZZLOG_ERROR("error %d", 2);
@@ -67,8 +67,8 @@ TEST(ConfigTest, LogMaskSelectsTheLinesThatAreWritten) {
     ZZLOG_ERROR("error %d", 3);
     zzSetLogLevel(0);
     ZZLOG_ERROR("error %d", 4);
-    ClientLog::setSink(nullptr);
-    EXPECT_EQ(lines, (std::vector<std::string>{"info 1", "error 3"}));
+    logger->detach();
+    EXPECT_EQ(logger->messages(), (std::vector<std::string>{"info 1", "error 3"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "CloudClient/int/framework/ClientLog.h"
 #include "CloudClient/int/framework/HttpParam.h"
+#include "support/CapturingLogger.h"
 
 namespace {
 
@@ -46,18 +47,17 @@ TEST(InternalManagerTest, FirstAcceptingHandlerThatBuildsWins) {
     chain.registerRequestHandler(second);
     chain.registerRequestHandler(std::make_shared<FakeService>(150, 150, "third"));
 
-    std::vector<std::string> lines;
-    ClientLog::setSink([&](const ClientLog::Line& line) { lines.push_back(line.message); });
+    auto logger = CapturingLogger::attach();
     zzSetLogLevel(ClientLog::kError);
     auto param = chain.createXmlRequest(Dict::make(), 150);
     EXPECT_FALSE(chain.createXmlRequest(Dict::make(), 120));
     EXPECT_FALSE(chain.createXmlRequest(Dict::make(), 300));
     zzSetLogLevel(0);
-    ClientLog::setSink(nullptr);
+    logger->detach();
 
     ASSERT_TRUE(param);
     EXPECT_EQ(param->strUrl(), "second");
-    EXPECT_EQ(lines, std::vector<std::string>(2, InternalManager::kCreateFailedLog));
+    EXPECT_EQ(logger->messages(), std::vector<std::string>(2, InternalManager::kCreateFailedLog));
 }
 
 TEST(InternalManagerTest, FirstAcceptingHandlerDecidesCheckAndParse) {
