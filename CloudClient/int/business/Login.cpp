@@ -15,7 +15,7 @@
 #include "platform/crypto/Hex.h"
 #include "platform/foundation/PercentEscapes.h"
 #include "platform/foundation/Text.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/UIAlertView.h"
 
 namespace {
 
@@ -717,7 +717,9 @@ int Login::parseTokenJson(const OptionalText& json, bool showAlert) {
     if (!reply.isDict()) return -1;
     if (showAlert) {
         Value message = reply["msg"];
-        AlertView::make("", message.isNil() ? std::string() : message.stringValue(), {}, std::string(kAlertButton))
+        std::make_shared<UIAlertView>("", message.isNil() ? std::string() : message.stringValue(),
+                                      std::weak_ptr<UIAlertViewDelegate>(), std::string(kAlertButton),
+                                      std::vector<std::string>())
             ->show();
     }
     return 0;

@@ -4,6 +4,7 @@
 
 #include "CloudClient/int/business/Disk.h"
 #include "CloudClient/int/business/IMessage.h"
+#include "CloudClient/int/business/Login.h"
 #include "CloudClient/int/framework/ClientLog.h"
 #include "CloudClient/int/framework/HttpManager.h"
 #include "CloudClient/int/framework/HttpParam.h"
@@ -47,9 +48,10 @@ void ICloudManager::start() {
 
 void ICloudManager::createAllHandlers() {
     // Chain order decides which handler wins a type. The handlers still to be
-    // built join at their places: Login and Transfer before Disk; Content,
-    // Catalog and Share before IMessage; IOprLog, SafeBoxMgr, FeedBack and
-    // RMCManager after it.
+    // built join at their places: Transfer before Disk; Content, Catalog and
+    // Share before IMessage; IOprLog, SafeBoxMgr, FeedBack and RMCManager
+    // after it.
+    internalManager_->registerRequestHandler(std::make_shared<Login>());
     internalManager_->registerRequestHandler(std::make_shared<Disk>());
     internalManager_->registerRequestHandler(std::make_shared<IMessage>());
 }

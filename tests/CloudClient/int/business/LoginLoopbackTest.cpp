@@ -1,134 +1,134 @@
+// The sign-in chain through the client library against the loopback service.
 #include <gtest/gtest.h>
 
 #include "CloudClient/int/business/Disk.h"
 #include "CloudClient/int/business/Login.h"
+#include "CloudClient/int/framework/IClient.h"
+#include "formats/Utility.h"
 #include "platform/foundation/Device.h"
-#include "platform/ui/AlertView.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/TLSContext.h"
+#include "support/VisibleAlerts.h"
 #include "testserver/CloudService.h"
 #include "testserver/SignInService.h"
 
 namespace {
 
-// Sends a request record as the HTTP request manager would (a body makes it
-// a POST) and answers the reply text; the sign-in chain's own requests and
-// replies are what is under test here.
-OptionalText sendOverLoopback(const HttpParam& param, const std::string& caCertificate) {
-    const std::string url = *param.strUrl();
-    const auto pathStart = url.find('/', url.find("://") + 3);
-    httplib::Client client(url.substr(0, pathStart));
-    client.set_ca_cert_path(caCertificate);
-    client.enable_server_certificate_verification(true);
-    httplib::Headers headers;
-    if (param.dictHead()) {
-        for (const auto& [name, value] : *param.dictHead()) headers.emplace(name, value.stringValue());
+constexpr auto kPatience = std::chrono::seconds(20);
+
+class ReplyCollector : public ICloudProtocolUI {
+public:
+    DictRef dict;
+    int status = 0;
+    bool arrived = false;
+    void handleResponse(const DictRef& reply, int, int replyStatus) override {
+        dict = reply;
+        status = replyStatus;
+        arrived = true;
     }
-    const std::string target = url.substr(pathStart);
-    auto reply = param.strBody() ? client.Post(target, headers, *param.strBody(), "text/xml") : client.Get(target, headers);
-    if (!reply) return std::nullopt;
-    return reply->body;
-}
+};
 
 class LoginLoopbackTest : public ::testing::Test {
 protected:
+    IClient& client = IClient::sharedInstance();
     Config& config = Config::getInstance();
     TestServer server;
-    CloudService cloud{server};
+    std::unique_ptr<CloudService> cloud;
+    std::unique_ptr<SignInService> signIn;
     TestSubscriber subscriber;
-    SignInService signIn{{"im.velora.test", Config::kCloudWebDomain, Config::kAppointCode, Config::kiPadAppointCode},
-                         subscriber,
-                         cloud.account()};
-    Login login;
-    Disk disk;
 
     void SetUp() override {
-        signIn.install(server);
         server.start();
+        cloud = std::make_unique<CloudService>(server);
+        cloud->account().setCredentials(subscriber.account, "issued-by-no-sign-in");
+        signIn = std::make_unique<SignInService>(
+            SignInService::Settings{"im.velora.test", Config::kCloudWebDomain, Config::kAppointCode,
+                                    Config::kiPadAppointCode},
+            subscriber, cloud->account());
+        signIn->install(server);
+        TLSContext::setExtraTrustedAuthorityFile(server.authority().caCertificatePath());
         config.setBRelease(false);
         config.setStrTolvanServerDomain("im.velora.test");
-        config.setStrTolvanServerIp("127.0.0.1:" + std::to_string(server.httpsPort()));
+        config.setStrTolvanServerIp("localhost:" + std::to_string(server.httpsPort()));
         config.setStrAasServer(server.baseUrl());
         config.setStrReqDomain(server.baseUrl());
-        config.setStrOseServer(server.baseUrl() + "/salvoriaApp");
-        cloud.account().setCredentials(subscriber.account, "not-yet-signed-in");
+        config.setStrOseServer(server.baseUrl() + Config::kCloudRoot);
     }
     void TearDown() override {
+        server.stop();
+        TLSContext::setExtraTrustedAuthorityFile("");
         Device::current().restoreDefaults();
         config.setStrAasToken(std::nullopt);
         config.setStrTolvan4AasToken(std::nullopt);
         config.setBRelease(false);
+        dismissVisibleAlerts();
     }
 
-    int post(ICloudProtocol& handler, const DictRef& input, int type, const DictRef& output) {
-        auto param = handler.createXmlRequest(input, type);
-        return handler.parseXml(sendOverLoopback(*param, server.authority().caCertificatePath()), param->type(), output);
+    std::pair<int, DictRef> post(DictRef input, int type) {
+        auto handler = std::make_shared<ReplyCollector>();
+        client.registerResponseHandler(handler, type);
+        EXPECT_EQ(client.postRequest(input, type), 0) << type;
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return handler->arrived; }, kPatience)) << type;
+        client.unregisterResponseHander(handler, type);
+        return {handler->status, handler->dict ? handler->dict : Dict::make()};
     }
 
-    DictRef signInChain(const std::string& password) {
-        auto portal = Dict::make();
-        int status = post(login, Dict::make({{Login::kAccountKey, subscriber.account}, {Login::kPasswordKey, password}}),
-                          Login::CloudRequestLoginTolvanXml, portal);
-        if (status != 0) return Dict::make({{"status", status}});
-        auto aas = Dict::make();
-        EXPECT_EQ(post(login,
-                       Dict::make({{Login::kAccountKey, subscriber.account},
-                                   {Login::kTolvan4AasTokenKey, portal->get(Login::kTolvan4AasTokenKey)},
-                                   {Login::kPinTypeKey, "2"}}),
-                       Login::CloudRequestLoginAasXml, aas),
-                  0);
-        auto token = Dict::make();
-        EXPECT_EQ(post(login,
-                       Dict::make({{"appid", "velora"}, {"service", "cloud"}, {"once", "1"},
-                                   {"credential", aas->get(Login::kAasTokenKey)}, {"type", "vltoken"}}),
-                       Login::CloudRequestCredentialLoginAas, token),
-                  0);
-        return token;
+    DictRef serviceTokenRequest() {
+        return Dict::make({{"appid", "velora"}, {"service", "cloud"}, {"once", "1"},
+                           {"credential", configText(config.strAasToken())}, {"type", "vltoken"}});
+    }
+
+    static Value configText(const OptionalText& text) { return text ? Value(*text) : Value(); }
+
+    // 1000, then 1001 with the credential it brought, then 1010 with the
+    // authentication token: as the sign-in screen posts them.
+    std::pair<int, DictRef> signInChain(const std::string& password) {
+        auto [portalStatus, portal] = post(
+            Dict::make({{Login::kAccountKey, subscriber.account}, {Login::kPasswordKey, password}}), 1000);
+        if (portalStatus != 0) return {portalStatus, portal};
+        auto [aasStatus, aas] = post(Dict::make({{Login::kAccountKey, subscriber.account},
+                                                 {Login::kTolvan4AasTokenKey, portal->get(Login::kTolvan4AasTokenKey)},
+                                                 {Login::kPinTypeKey, "2"}}),
+                                     1001);
+        if (aasStatus != 0) return {aasStatus, aas};
+        return post(serviceTokenRequest(), 1010);
     }
 };
 
 }  // namespace
 
-TEST_F(LoginLoopbackTest, SignsInAndReadsTheDiskSize) {
+TEST_F(LoginLoopbackTest, SignsInThenTheDiskRequestIsAuthorised) {
     for (const char* model : {"iPhone5,2", "iPad3,1"}) {
         Device::current().setModel(std::string(model));
-        auto token = signInChain(subscriber.password);
-        EXPECT_EQ(token->get("error_code").stringValue(), "0") << model;
+        auto [status, token] = signInChain(subscriber.password);
+        ASSERT_EQ(status, 0) << model;
+        EXPECT_EQ(token->get("error_code").stringValue(), "0");
         EXPECT_EQ(config.strMobileNumber(), subscriber.account);
-        EXPECT_EQ(config.strAasToken(), signIn.subscriber().aasToken);
+        EXPECT_EQ(config.strTolvan4AasToken(), signIn->subscriber().cloudCredential);
+        EXPECT_EQ(config.strFeedbackToken(), signIn->subscriber().cloudCredential);
+        EXPECT_EQ(config.strAasToken(), signIn->subscriber().aasToken);
 
-        auto diskInfo = Dict::make();
-        EXPECT_EQ(post(disk, Dict::make({{Disk::kMSISDNKey, subscriber.account}}), Disk::CloudRequestGetDiskInfo,
-                       diskInfo),
-                  0);
-        EXPECT_EQ(diskInfo->get(Disk::kDiskSizeKey).stringValue(), cloud.account().diskSizes().first);
-        auto recorded = server.recorder().requests().back();
-        EXPECT_EQ(recorded.header("Authorization"), HttpParam::authorizationValue());
-        EXPECT_EQ(cloud.account().token(), *config.strAasToken());
+        auto [diskStatus, disk] = post(Dict::make({{Disk::kMSISDNKey, subscriber.account}}), 6000);
+        EXPECT_EQ(diskStatus, 0);
+        EXPECT_EQ(disk->get(Disk::kDiskSizeKey).stringValue(), cloud->account().diskSizes().first);
+        EXPECT_EQ(server.recorder().requests().back().header("Authorization"),
+                  "Basic " + *Utility::base64Encode("mobile:" + subscriber.account + ":" + cloud->account().token()));
     }
 }
 
 TEST_F(LoginLoopbackTest, PortalRefusalsReachTheCaller) {
-    EXPECT_EQ(signInChain("wrong")->get("status").intValue(), 401);
-    signIn.setRequirePictureCode(true);
-    EXPECT_EQ(signInChain(subscriber.password)->get("status").intValue(), 420);
-    signIn.setBusy(true);
-    EXPECT_EQ(signInChain(subscriber.password)->get("status").intValue(), 200000503);
+    EXPECT_EQ(signInChain("wrong").first, 401);
+    signIn->setRequirePictureCode(true);
+    EXPECT_EQ(signInChain(subscriber.password).first, 420);
+    signIn->setBusy(true);
+    EXPECT_EQ(signInChain(subscriber.password).first, 200000503);
 }
 
-TEST_F(LoginLoopbackTest, AnUnopenedAccountIsOpenedAndSignedInAgain) {
-    auto state = signIn.subscriber();
+TEST_F(LoginLoopbackTest, AnUnopenedAccountIsOpenedAndTheTokenAskedAgain) {
+    auto state = signIn->subscriber();
     state.openedAtTokenServer = false;
-    signIn.setSubscriber(state);
-    EXPECT_EQ(signInChain(subscriber.password)->get("error_code").stringValue(), "1100");
-    EXPECT_EQ(post(login,
-                   Dict::make({{"appid", "velora"}, {"service", "cloud"}, {"once", "1"},
-                               {"credential", *config.strAasToken()}, {"type", "vltoken"}}),
-                   Login::CloudRequestRegisterAndLoginAas, Dict::make()),
-              0);
-    AlertView::dismissAll();
-    auto again = Dict::make();
-    post(login,
-         Dict::make({{"appid", "velora"}, {"service", "cloud"}, {"once", "1"}, {"credential", *config.strAasToken()},
-                     {"type", "vltoken"}}),
-         Login::CloudRequestCredentialLoginAas, again);
-    EXPECT_EQ(again->get("error_code").stringValue(), "0");
+    signIn->setSubscriber(state);
+    EXPECT_EQ(signInChain(subscriber.password).second->get("error_code").stringValue(), "1100");
+    EXPECT_EQ(post(serviceTokenRequest(), 1018).first, 0);
+    EXPECT_EQ(post(serviceTokenRequest(), 1010).second->get("error_code").stringValue(), "0");
 }

@@ -6,7 +6,8 @@
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
 #include "platform/foundation/Device.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/UIAlertView.h"
+#include "support/VisibleAlerts.h"
 #include "testserver/AesEcbCipher.h"
 
 namespace {
@@ -41,7 +42,7 @@ protected:
         }
         config.setDictToken(nullptr);
         config.setBRelease(false);
-        AlertView::dismissAll();
+        dismissVisibleAlerts();
     }
 
     std::string defaultAuthorization() const {
@@ -423,17 +424,17 @@ TEST_F(LoginTest, TokenServerJsonShowsItsMessage) {
     auto output = Dict::make();
     EXPECT_EQ(login.parseXml("{\"msg\":\"验证码已发送\"}", 1013, output), 0);
     EXPECT_TRUE(output->empty());
-    auto alerts = AlertView::visibleAlerts();
+    auto alerts = UIAlertView::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0]->title(), "");
     EXPECT_EQ(alerts[0]->message(), "验证码已发送");
     EXPECT_EQ(alerts[0]->buttonTitleAtIndex(0), "OK");
-    alerts[0]->pressButtonAtIndex(0);
+    dismissVisibleAlerts();
 
     EXPECT_EQ(login.parseXml("[\"msg\"]", 1013, Dict::make()), -1);
     EXPECT_EQ(login.parseXml("{\"msg\":\"bye\"}", 1012, Dict::make()), 0);
     EXPECT_EQ(login.parseXml("{", 1018, Dict::make()), -1);
-    EXPECT_TRUE(AlertView::visibleAlerts().empty());
+    EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
 }
 
 TEST_F(LoginTest, AuthenticationServerRepliesOnTheirReturnCode) {
