@@ -1,5 +1,7 @@
 #include "testserver/SignInService.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <sstream>
 
@@ -132,10 +134,10 @@ bool SignInService::digestMatches(const Request& request) const {
     auto passwordDigest = Digest::sha1(Digest::bytesOf(settings_.tolvanServerDomain + ":" + subscriber_.password));
     std::string expected = upperHex(passwordDigest);
     if (param(request, "v4digest-type") == "2") {
-        std::uint32_t userId = static_cast<std::uint32_t>(clampedUserId(param(request, "userid")));
-        Bytes bound;
-        for (int shift = 0; shift < 32; shift += 8) bound.push_back(static_cast<std::uint8_t>(userId >> shift));
-        bound.insert(bound.end(), passwordDigest.begin(), passwordDigest.end());
+        auto userId = static_cast<std::uint32_t>(clampedUserId(param(request, "userid")));
+        std::array<std::uint8_t, 4 + Digest::Sha1().size()> bound{};
+        for (std::size_t i = 0; i < 4; ++i) bound[i] = static_cast<std::uint8_t>(userId >> (8 * i));
+        std::copy(passwordDigest.begin(), passwordDigest.end(), bound.begin() + 4);
         expected = upperHex(Digest::sha1(bound));
     }
     return param(request, "v4digest") == expected;

@@ -1,5 +1,7 @@
 #include "CloudClient/int/business/Login.h"
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <map>
 
@@ -195,10 +197,11 @@ std::string Login::computeDigest(const Value& password, std::int32_t userId) {
     auto domain = Config::getInstance().strTolvanServerDomain();
     auto passwordDigest = Digest::sha1(Digest::bytesOf(format("%@:%@", configValue(domain), password)));
     if (userId == 0) return Hex::encode(passwordDigest, Hex::Case::Upper);
-    Bytes bound;
+    // The user id, little-endian, then the raw digest.
     auto bits = static_cast<std::uint32_t>(userId);
-    for (int shift = 0; shift < 32; shift += 8) bound.push_back(static_cast<std::uint8_t>(bits >> shift));
-    bound.insert(bound.end(), passwordDigest.begin(), passwordDigest.end());
+    std::array<std::uint8_t, 4 + Digest::Sha1().size()> bound{};
+    for (std::size_t i = 0; i < 4; ++i) bound[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    std::copy(passwordDigest.begin(), passwordDigest.end(), bound.begin() + 4);
     return Hex::encode(Digest::sha1(bound), Hex::Case::Upper);
 }
 
