@@ -3,8 +3,13 @@
 #include <algorithm>
 
 #include "CloudClient/int/business/Disk.h"
+#include "CloudClient/int/business/FeedBack.h"
 #include "CloudClient/int/business/IMessage.h"
+#include "CloudClient/int/business/IOprLog.h"
 #include "CloudClient/int/business/Login.h"
+#include "CloudClient/int/business/RMCManager.h"
+#include "CloudClient/int/business/SafeBoxMgr.h"
+#include "CloudClient/int/business/Share.h"
 #include "CloudClient/int/framework/ClientLog.h"
 #include "CloudClient/int/framework/HttpManager.h"
 #include "CloudClient/int/framework/HttpParam.h"
@@ -48,12 +53,16 @@ void ICloudManager::start() {
 
 void ICloudManager::createAllHandlers() {
     // Chain order decides which handler wins a type. The handlers still to be
-    // built join at their places: Transfer before Disk; Content, Catalog and
-    // Share before IMessage; IOprLog, SafeBoxMgr, FeedBack and RMCManager
-    // after it.
+    // built join at their places: Transfer before Disk; Content and Catalog
+    // before Share.
     internalManager_->registerRequestHandler(std::make_shared<Login>());
     internalManager_->registerRequestHandler(std::make_shared<Disk>());
+    internalManager_->registerRequestHandler(std::make_shared<Share>());
     internalManager_->registerRequestHandler(std::make_shared<IMessage>());
+    internalManager_->registerRequestHandler(std::make_shared<IOprLog>());
+    internalManager_->registerRequestHandler(std::make_shared<SafeBoxMgr>());
+    internalManager_->registerRequestHandler(std::make_shared<FeedBack>());
+    internalManager_->registerRequestHandler(std::make_shared<RMCManager>());
 }
 
 int ICloudManager::postRequest(const DictRef& dict, int type) {
