@@ -131,3 +131,25 @@ TEST_F(SignInServiceTest, TokenServerOpensTheAccountThroughRegisterAndLogin) {
     EXPECT_NE(opened->body.find("\"msg\""), std::string::npos);
     EXPECT_NE(login().find("<error_code>0</error_code><msg>OK</msg><data><st>"), std::string::npos);
 }
+
+TEST_F(SignInServiceTest, AccountProxyRegistersOnlyWithTheCloudCredential) {
+    auto state = service.subscriber();
+    state.registeredAtAas = false;
+    service.setSubscriber(state);
+    signIn(subscriber.account, plainDigest(subscriber.password));
+    const std::string credential = service.subscriber().cloudCredential;
+    EXPECT_NE(decryptAasReply(aasSignIn(credential, "411"), credential, kSettings.appointCode).find("<return>2002"),
+              std::string::npos);
+
+    auto registerWith = [&](const std::string& token) {
+        httplib::Headers headers{{"X-WSSE", "UserToken Msisdn=\"" + subscriber.account + "\", TokenType=\"0\", Token=\"" +
+                                                token + "\", Created=\"now\""}};
+        return plain->Post("/miniBuzi/subsProxy", headers, "<manageAccount><formnum>F1</formnum></manageAccount>",
+                           "text/xml")->body;
+    };
+    EXPECT_NE(registerWith("forged").find("<retn>1</retn>"), std::string::npos);
+    EXPECT_FALSE(service.subscriber().registeredAtAas);
+    EXPECT_NE(registerWith(credential).find("<formnum>F1</formnum><retn>0</retn>"), std::string::npos);
+    EXPECT_NE(decryptAasReply(aasSignIn(credential, "411"), credential, kSettings.appointCode).find("<return>0"),
+              std::string::npos);
+}
