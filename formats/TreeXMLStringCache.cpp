@@ -50,7 +50,17 @@ void TreeXMLStringCache::grow() {
 }
 
 std::uint32_t TreeXMLStringCache::hash(std::string_view bytes) {
+    const auto signedByte = [&bytes](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(bytes[at])));
+    };
+    // Four steps of value * 33 + byte at once, so that they need not wait on
+    // one another; the result is the same.
     std::uint32_t value = 5381;
-    for (char c : bytes) value = value * 33 + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
+    std::size_t at = 0;
+    for (; at + 4 <= bytes.size(); at += 4) {
+        value = value * (33u * 33 * 33 * 33) + signedByte(at) * (33u * 33 * 33) + signedByte(at + 1) * (33u * 33) +
+                signedByte(at + 2) * 33u + signedByte(at + 3);
+    }
+    for (; at < bytes.size(); ++at) value = value * 33 + signedByte(at);
     return value;
 }

@@ -31,6 +31,7 @@ void Dict::set(std::string key, Value v) {
         entries_[at].second = std::move(v);
         return;
     }
+    if (entries_.capacity() == 0) entries_.reserve(kFirstCapacity);
     entries_.emplace_back(std::move(key), std::move(v));
     if (entries_.size() == kIndexedSize) {
         reindexFrom(0);
