@@ -102,8 +102,8 @@ protected:
 
     xmlNodePtr xmlNode_;
     bool shouldFreeXMLNode_;
-    // Which caches are built, beside the flag above: a reply makes wrappers by
-    // the ten thousand, and a small one stays in the allocator's fast bins.
+    // Which caches are built, packed beside the flag above: a reply makes
+    // wrappers by the ten thousand, so each is kept small.
     bool hasCachedName_ = false;
     bool hasCachedChildren_ = false;
     bool hasCachedAttributes_ = false;
