@@ -1,0 +1,91 @@
+// Decodes one generated 20 MB JSON document with both of the system's codecs
+// and with nlohmann/json, for comparison.
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <random>
+#include <string>
+
+#include "formats/json/JSONDecoder.h"
+#include "formats/json/StdJsonParser.h"
+
+namespace {
+
+const std::size_t kDocumentSize = 20 * 1024 * 1024;
+
+// Records like a catalog reply: nested objects and arrays, texts with escapes
+// and Chinese, integers and decimals. Keys repeat, as in real replies.
+std::string record(std::mt19937& random, int index) {
+    std::uniform_int_distribution<int> small(0, 99999);
+    std::string text = "{\"contentID\":\"" + std::to_string(small(random)) + "a1b2c3\",";
+    text += "\"contentName\":\"照片 \\\"" + std::to_string(index) + "\\\"\\n\\u00e9t\\u00e9\\/2012.jpg\",";
+    text += "\"contentSize\":" + std::to_string(small(random) * 1021) + ",";
+    text += "\"ratio\":" + std::to_string(small(random) / 977.0) + ",";
+    text += "\"shared\":" + std::string(index % 2 ? "true" : "false") + ",\"owner\":null,";
+    text += "\"tags\":[\"家庭\",\"travel\",\"tab\\there\"," + std::to_string(-small(random)) + "],";
+    text += "\"path\":{\"catalogID\":\"" + std::to_string(small(random)) +
+            "\",\"depth\":3,\"parent\":{\"catalogName\":\"我的相册\",\"childNodeList\":[{},[],[1e3,2.5E-3]]}}}";
+    return text;
+}
+
+const std::string& document() {
+    static const std::string text = [] {
+        std::mt19937 random(7);
+        std::string out = "{\"contentList\":[";
+        for (int i = 0; out.size() < kDocumentSize; ++i) {
+            if (i > 0) out += ',';
+            out += record(random, i);
+        }
+        return out + "],\"resultCode\":\"0\"}";
+    }();
+    return text;
+}
+
+void BM_JSONDecoder(benchmark::State& state) {
+    const std::string& text = document();
+    JSONDecoder decoder;
+    for (auto _ : state) {
+        Value value = decoder.objectWithUTF8String(text.data(), text.size());
+        if (value.isNil()) state.SkipWithError("decoding failed");
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_JSONDecoderPlainContainers(benchmark::State& state) {
+    const std::string& text = document();
+    for (auto _ : state) {
+        Value value = JSONDecoder::objectFromJSONString(text);
+        if (value.isNil()) state.SkipWithError("decoding failed");
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_StdJsonParser(benchmark::State& state) {
+    const Value text(document());
+    StdJsonParser parser;
+    for (auto _ : state) {
+        Value value = parser.objectWithString(text);
+        if (value.isNil()) state.SkipWithError("parsing failed");
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document().size()));
+}
+
+void BM_NlohmannJson(benchmark::State& state) {
+    const std::string& text = document();
+    for (auto _ : state) {
+        nlohmann::json value = nlohmann::json::parse(text);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_JSONDecoder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JSONDecoderPlainContainers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdJsonParser)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NlohmannJson)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,104 @@
+#include "formats/json/JDArray.h"
+
+#include <algorithm>
+
+#include "platform/foundation/Array.h"
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/Format.h"
+
+namespace {
+const char* const kClassName = "JDArray";
+const char* const kMutatingImmutable = "*** -[%@ %@]: mutating method sent to immutable object";
+const char* const kInsertNil = "*** -[%@ %@]: attempt to insert nil";
+const char* const kBeyondBounds = "*** -[%@ %@]: index (%u) beyond bounds (%u)";
+const char* const kInsertBeyondBounds = "*** -[%@ %@]: index (%u) beyond bounds (%lu)";
+const std::size_t kGrowth = 16;
+}  // namespace
+
+JDArray::JDArray(CreationKey, std::vector<Value> objects, bool isMutable)
+    : objects_(std::move(objects)), count_(static_cast<std::uint32_t>(objects_.size())), mutations_(isMutable ? 1 : 0) {}
+
+void JDArray::requireMutable(const char* operation) const {
+    if (mutations_ == 0) {
+        throw Exception(NSInternalInconsistencyException, format(kMutatingImmutable, kClassName, operation));
+    }
+}
+
+void JDArray::requireObject(const Value& object, const char* operation) const {
+    if (object.isNil()) throw Exception(NSInvalidArgumentException, format(kInsertNil, kClassName, operation));
+}
+
+void JDArray::requireIndex(std::size_t index, const char* operation) const {
+    if (index >= count_) {
+        throw Exception(NSRangeException, format(kBeyondBounds, kClassName, operation, index, count_));
+    }
+}
+
+// Never back to 0, which marks an immutable array.
+void JDArray::changed() {
+    if (++mutations_ == 0) mutations_ = 1;
+}
+
+const Value& JDArray::objectAtIndex(std::size_t index) const {
+    requireIndex(index, "objectAtIndex");
+    return objects_[index];
+}
+
+std::vector<Value> JDArray::getObjects(std::size_t location, std::size_t length) const {
+    if (location + length > count_) {
+        throw Exception(NSRangeException, format(kBeyondBounds, kClassName, "getObjects", location + length, count_));
+    }
+    return {objects_.begin() + static_cast<std::ptrdiff_t>(location),
+            objects_.begin() + static_cast<std::ptrdiff_t>(location + length)};
+}
+
+std::size_t JDArray::countByEnumerating(JDFastEnumerationState& state, Value* buffer, std::size_t count) const {
+    state.mutationsPtr = &mutations_;
+    const std::size_t handed = std::min(count, count_ - std::min<std::size_t>(state.position, count_));
+    std::copy_n(objects_.begin() + static_cast<std::ptrdiff_t>(state.position), handed, buffer);
+    state.position += handed;
+    return handed;
+}
+
+void JDArray::insertObject(Value object, std::size_t index) {
+    requireMutable("insertObject");
+    requireObject(object, "insertObject");
+    if (index > count_) {
+        throw Exception(NSRangeException,
+                        format(kInsertBeyondBounds, kClassName, "insertObject", index, count_ + 1ul));
+    }
+    if (count_ + 1 >= objects_.size()) objects_.resize(objects_.size() + kGrowth);
+    std::move_backward(objects_.begin() + static_cast<std::ptrdiff_t>(index), objects_.begin() + count_,
+                       objects_.begin() + count_ + 1);
+    objects_[index] = std::move(object);
+    ++count_;
+    changed();
+}
+
+void JDArray::removeObjectAtIndex(std::size_t index) {
+    requireMutable("removeObjectAtIndex");
+    requireIndex(index, "removeObjectAtIndex");
+    std::move(objects_.begin() + static_cast<std::ptrdiff_t>(index) + 1, objects_.begin() + count_,
+              objects_.begin() + static_cast<std::ptrdiff_t>(index));
+    objects_[--count_] = Value();
+    changed();
+}
+
+void JDArray::replaceObjectAtIndex(std::size_t index, Value object) {
+    requireMutable("replaceObjectAtIndex");
+    requireObject(object, "replaceObjectAtIndex");
+    requireIndex(index, "replaceObjectAtIndex");
+    objects_[index] = std::move(object);
+    changed();
+}
+
+Value JDArray::copy() const {
+    if (mutations_ == 0) return Value(std::const_pointer_cast<JDArray>(shared_from_this()));
+    return mutableCopy();
+}
+
+Value JDArray::mutableCopy() const {
+    return Value(std::make_shared<Array>(std::vector<Value>(objects_.begin(), objects_.begin() + count_)));
+}
+
+std::string JDArray::description() const { return mutableCopy().description(); }

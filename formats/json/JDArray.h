@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/json/JDFastEnumerationState.h"
+#include "platform/foundation/Value.h"
+
+class JSONDecoder;
+
+// An array that the JSON decoder builds, mutable or not by one flag. Only the
+// decoder makes them; a change to an immutable one, a nil element or a bad
+// index raises an Exception (NSInternalInconsistencyException,
+// NSInvalidArgumentException, NSRangeException) and leaves it unchanged. An
+// immutable instance may be read from several threads; a mutable one belongs
+// to one thread.
+class JDArray : public Object, public std::enable_shared_from_this<JDArray> {
+public:
+    // Only the decoder can make the key, so only it creates instances.
+    class CreationKey {
+        CreationKey() = default;
+        friend class JSONDecoder;
+    };
+
+    JDArray(CreationKey, std::vector<Value> objects, bool isMutable);
+
+    std::size_t count() const { return count_; }
+    std::size_t capacity() const { return objects_.size(); }
+    // 0 for an immutable array; changes with every change of a mutable one.
+    std::uint32_t mutations() const { return mutations_; }
+
+    const Value& objectAtIndex(std::size_t index) const;
+    std::vector<Value> getObjects(std::size_t location, std::size_t length) const;
+    // Hands out up to count elements into buffer; 0 at the end.
+    std::size_t countByEnumerating(JDFastEnumerationState& state, Value* buffer, std::size_t count) const;
+
+    void insertObject(Value object, std::size_t index);
+    void removeObjectAtIndex(std::size_t index);
+    void replaceObjectAtIndex(std::size_t index, Value object);
+
+    // An immutable array is its own copy; a mutable one copies into an Array.
+    Value copy() const;
+    Value mutableCopy() const;
+
+    std::string description() const override;
+
+private:
+    std::vector<Value> objects_;
+    std::uint32_t count_;
+    std::uint32_t mutations_;
+
+    void requireMutable(const char* operation) const;
+    void requireObject(const Value& object, const char* operation) const;
+    void requireIndex(std::size_t index, const char* operation) const;
+    void changed();
+};

@@ -1,0 +1,181 @@
+#include "formats/json/JDDictionary.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+#include "formats/json/JDDictionaryEnumerator.h"
+#include "platform/foundation/Dict.h"
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/Format.h"
+
+namespace {
+
+const char* const kClassName = "JDDictionary";
+const char* const kMutatingImmutable = "*** -[%@ %@]: mutating method sent to immutable object";
+const char* const kInsertNilKey = "*** -[%@ %@]: attempt to insert nil key";
+const char* const kInsertNilValue = "*** -[%@ %@]: attempt to insert nil value (key: %@)";
+const char* const kRemoveNilKey = "*** -[%@ %@]: attempt to remove nil key";
+
+constexpr std::array<std::size_t, 40> kTableSizes = {
+    0,        3,        7,        13,       23,        41,        71,        127,       191,       251,
+    383,      631,      1087,     1723,     2803,      4523,      7351,      11959,     19447,     31231,
+    50683,    81919,    132607,   214519,   346607,    561109,    907759,    1468927,   2376191,   3845119,
+    6221311,  10066421, 16287743, 26354171, 42641881, 68996069, 111638519, 180634607, 292272623, 472907251};
+
+const std::size_t kNotFound = static_cast<std::size_t>(-1);
+
+std::string keyText(const Value& key) { return key.isString() ? key.string() : key.stringValue(); }
+
+}  // namespace
+
+JDDictionary::JDDictionary(CreationKey, std::vector<Pair> pairs, bool isMutable)
+    : mutations_(isMutable ? 1 : 0), table_(capacityForCount(pairs.size())) {
+    for (auto& [key, object] : pairs) {
+        const std::uint32_t hash = hashOf(key);
+        insert(hash, std::move(key), std::move(object));
+    }
+}
+
+std::size_t JDDictionary::capacityForCount(std::size_t count) {
+    const auto wanted = static_cast<std::size_t>(static_cast<double>(count) * 1.33);
+    auto size = std::lower_bound(kTableSizes.begin(), kTableSizes.end(), wanted);
+    return size == kTableSizes.end() ? kTableSizes.back() : *size;
+}
+
+std::uint32_t JDDictionary::hashOf(std::string_view key) {
+    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
+}
+
+std::size_t JDDictionary::find(std::string_view key, std::uint32_t hash) const {
+    const std::size_t capacity = table_.size();
+    for (std::size_t i = 0; i < capacity; ++i) {
+        const std::size_t slot = (hash % capacity + i) % capacity;
+        const Entry& entry = table_[slot];
+        if (entry.object.isNil()) return kNotFound;
+        if (entry.keyHash == hash && entry.key == key) return slot;
+    }
+    return kNotFound;
+}
+
+// A full table drops the pair.
+void JDDictionary::insert(std::uint32_t hash, std::string key, Value object) {
+    const std::size_t capacity = table_.size();
+    for (std::size_t i = 0; i < capacity; ++i) {
+        const std::size_t slot = (hash % capacity + i) % capacity;
+        Entry& entry = table_[slot];
+        if (!entry.object.isNil() && entry.keyHash == hash && entry.key == key) removeSlot(slot);
+        if (entry.object.isNil()) {
+            entry = Entry{hash, std::move(key), std::move(object)};
+            ++count_;
+            return;
+        }
+    }
+}
+
+// Re-seats the rest of the probe chain so that no lookup stops early.
+void JDDictionary::removeSlot(std::size_t slot) {
+    table_[slot] = Entry();
+    --count_;
+    const std::size_t capacity = table_.size();
+    for (std::size_t i = 1; i < capacity; ++i) {
+        Entry& entry = table_[(slot + i) % capacity];
+        if (entry.object.isNil()) return;
+        Entry moved = std::move(entry);
+        entry = Entry();
+        --count_;
+        insert(moved.keyHash, std::move(moved.key), std::move(moved.object));
+    }
+}
+
+void JDDictionary::growFor(std::size_t count) {
+    const std::size_t capacity = capacityForCount(count);
+    if (table_.size() >= capacity) return;
+    std::vector<Entry> old(capacity);
+    old.swap(table_);
+    count_ = 0;
+    for (Entry& entry : old) {
+        if (!entry.object.isNil()) insert(entry.keyHash, std::move(entry.key), std::move(entry.object));
+    }
+}
+
+void JDDictionary::requireMutable(const char* operation) const {
+    if (mutations_ == 0) {
+        throw Exception(NSInternalInconsistencyException, format(kMutatingImmutable, kClassName, operation));
+    }
+}
+
+void JDDictionary::changed() {
+    if (++mutations_ == 0) mutations_ = 1;
+}
+
+Value JDDictionary::objectForKey(const Value& key) const {
+    if (key.isNil() || table_.empty()) return {};
+    const std::string text = keyText(key);
+    const std::size_t slot = find(text, hashOf(text));
+    return slot == kNotFound ? Value() : table_[slot].object;
+}
+
+void JDDictionary::getObjects(std::vector<Value>* objects, std::vector<std::string>* keys) const {
+    for (const Entry& entry : table_) {
+        if (entry.object.isNil()) continue;
+        if (objects) objects->push_back(entry.object);
+        if (keys) keys->push_back(entry.key);
+    }
+}
+
+std::size_t JDDictionary::countByEnumerating(JDFastEnumerationState& state, Value* buffer,
+                                             std::size_t count) const {
+    state.mutationsPtr = &mutations_;
+    std::size_t handed = 0;
+    for (; state.position < table_.size() && handed < count; ++state.position) {
+        const Entry& entry = table_[state.position];
+        if (!entry.object.isNil()) buffer[handed++] = Value(entry.key);
+    }
+    return handed;
+}
+
+std::shared_ptr<JDDictionaryEnumerator> JDDictionary::keyEnumerator() const {
+    return std::make_shared<JDDictionaryEnumerator>(shared_from_this());
+}
+
+void JDDictionary::setObject(Value object, const Value& key) {
+    requireMutable("setObject");
+    if (key.isNil()) throw Exception(NSInvalidArgumentException, format(kInsertNilKey, kClassName, "setObject"));
+    if (object.isNil()) {
+        throw Exception(NSInvalidArgumentException, format(kInsertNilValue, kClassName, "setObject", key));
+    }
+    growFor(count_ + 1);
+    std::string text = keyText(key);
+    const std::uint32_t hash = hashOf(text);
+    insert(hash, std::move(text), std::move(object));
+    changed();
+}
+
+void JDDictionary::removeObjectForKey(const Value& key) {
+    requireMutable("removeObjectForKey");
+    if (key.isNil()) {
+        throw Exception(NSInvalidArgumentException, format(kRemoveNilKey, kClassName, "removeObjectForKey"));
+    }
+    if (table_.empty()) return;
+    const std::string text = keyText(key);
+    const std::size_t slot = find(text, hashOf(text));
+    if (slot == kNotFound) return;
+    removeSlot(slot);
+    changed();
+}
+
+Value JDDictionary::copy() const {
+    if (mutations_ == 0) return Value(std::const_pointer_cast<JDDictionary>(shared_from_this()));
+    return mutableCopy();
+}
+
+Value JDDictionary::mutableCopy() const {
+    auto dict = std::make_shared<Dict>();
+    for (const Entry& entry : table_) {
+        if (!entry.object.isNil()) dict->set(entry.key, entry.object);
+    }
+    return Value(std::move(dict));
+}
+
+std::string JDDictionary::description() const { return mutableCopy().description(); }

@@ -1,0 +1,18 @@
+#include "formats/json/JDDictionaryEnumerator.h"
+
+#include "formats/json/JDDictionary.h"
+
+Value JDDictionaryEnumerator::nextObject() {
+    const auto& table = collection_->table_;
+    while (nextObject_ < table.size()) {
+        const auto& entry = table[nextObject_++];
+        if (!entry.object.isNil()) return Value(entry.key);
+    }
+    return {};
+}
+
+ArrayRef JDDictionaryEnumerator::allObjects() {
+    auto keys = std::make_shared<Array>();
+    for (Value key = nextObject(); !key.isNil(); key = nextObject()) keys->push(std::move(key));
+    return keys;
+}

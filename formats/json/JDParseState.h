@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "formats/json/JDParseToken.h"
+#include "platform/foundation/Error.h"
+
+enum JDParseOptionFlags : unsigned {
+    JDParseStrict = 0,
+    // "//" to the line end and "/*" to "*/" count as white space.
+    JDParseAllowComments = 1,
+    // U+0085, U+2028 and U+2029 end lines.
+    JDParseUnicodeNewlines = 2,
+    // Malformed UTF-8 and illegal escapes become U+FFFD instead of errors.
+    JDParseLooseUnicode = 4,
+    // Text after the top-level value is ignored.
+    JDParseAllowTrailingText = 8,
+};
+
+// The JSON decoder's scanner: reads one token at a time from UTF-8 input,
+// counting lines, and keeps the first error of a parse with its position and
+// line. Strings without escapes are not copied. One parse at a time, on one
+// thread.
+class JDParseState {
+public:
+    static constexpr const char* kErrorDomain = "JDErrorDomain";
+    static constexpr const char* kAtIndexKey = "JDAtIndexKey";
+    static constexpr const char* kLineNumberKey = "JDLineNumberKey";
+
+    explicit JDParseState(unsigned options) : options_(options) {}
+
+    // Starts a parse of the input, which must outlive it, at position 0, line 1.
+    void begin(std::string_view input);
+    // Forgets the input and the error.
+    void end();
+
+    // Skips white space, then reads one token; false once an error is recorded.
+    bool nextToken();
+    void skipWhiteSpace();
+    bool atEnd() const { return position_ >= input_.size(); }
+
+    const JDParseToken& token() const { return token_; }
+    unsigned options() const { return options_; }
+    std::size_t position() const { return position_; }
+    std::size_t lineNumber() const { return lineNumber_; }
+
+    // Keeps only the first error of a parse.
+    void recordError(std::string message);
+    const ErrorRef& error() const { return error_; }
+
+private:
+    unsigned options_;
+    std::string_view input_;
+    std::size_t position_ = 0;
+    std::size_t lineNumber_ = 1;
+    JDParseToken token_;
+    std::string tokenBuffer_;
+    ErrorRef error_;
+
+    unsigned char byteAt(std::size_t index) const { return static_cast<unsigned char>(input_[index]); }
+    bool has(std::size_t index) const { return index < input_.size(); }
+    std::size_t lineEndLength(std::size_t index) const;
+    void skipBlockComment();
+    void skipLineComment();
+
+    bool failToken();
+    bool scanLiteral(std::string_view word, JDTokenType type);
+    bool scanString();
+    bool decodeString(std::size_t index);
+    bool decodeEscape(std::size_t& index);
+    bool decodeUnicodeEscape(std::size_t& index);
+    bool readHexQuad(std::size_t index, std::uint32_t& unit);
+    bool isSecondEscapeAt(std::size_t index) const;
+    bool appendReplacementOrFail(const char* message);
+    bool scanNumber();
+    bool convertNumber(const std::string& text, bool isDouble, bool negative);
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+enum class JDTokenType : std::uint8_t {
+    Invalid = 0,
+    Number = 1,
+    String = 2,
+    ObjectBegin = 3,
+    ObjectEnd = 4,
+    ArrayBegin = 5,
+    ArrayEnd = 6,
+    Separator = 7,
+    Comma = 8,
+    True = 9,
+    False = 10,
+    Null = 11,
+};
+
+enum class JDValueType : std::uint8_t {
+    None = 0,
+    String = 5,
+    LongLong = 7,
+    UnsignedLongLong = 11,
+    Double = 13,
+};
+
+// The token last read: its bytes in the input (a string's with both quotes)
+// and its value. A string's value bytes point into the input when it had no
+// escapes, else into the parse state's token buffer; either way they are valid
+// until the next token is read.
+struct JDParseToken {
+    JDTokenType type = JDTokenType::Invalid;
+    std::string_view bytes;
+    JDValueType valueType = JDValueType::None;
+    std::string_view string;
+    union {
+        std::int64_t longLongValue;
+        std::uint64_t unsignedLongLongValue;
+        double doubleValue = 0;
+    };
+};

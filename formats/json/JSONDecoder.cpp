@@ -1,0 +1,275 @@
+#include "formats/json/JSONDecoder.h"
+
+#include <cstdint>
+
+#include "formats/json/JDArray.h"
+#include "platform/foundation/Array.h"
+#include "platform/foundation/Dict.h"
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/Format.h"
+
+namespace {
+
+const char* const kInvalidParseOptions = "Invalid parse options.";
+const char* const kStringArgumentNull = "The string argument is NULL.";
+const char* const kEndOfBuffer = "Reached the end of the buffer.";
+const char* const kExpectedContainer = "Expected either '[' or '{'.";
+const char* const kUnableToParse = "Unable to parse JSON.";
+const char* const kTrailingText =
+    "A valid JSON object was parsed but there were additional non-white-space characters remaining.";
+const char* const kObjectNull = "Internal error: Object == NULL";
+const char* const kObjectNullInDictionary = "Internal error: Object == NULL.";
+const char* const kExpectedSeparator = "Expected ':'.";
+const char* const kNestedTooDeep = "Nesting deeper than %u levels.";
+const char* const kExpectedOne = "Expected %@, not '%*.*s'";
+const char* const kExpectedTwo = "Expected %@ or %@, not '%*.*s'";
+const char* const kExpectedThree = "Expected %@, %@, or %@, not '%*.*s";
+const char* const kValueText = "a value";
+const char* const kKeyText = "a \"STRING\"";
+const char* const kCommaText = "a comma";
+const char* const kArrayEndText = "a ']'";
+const char* const kObjectEndText = "a '}'";
+
+const unsigned kHighestParseOptions = 15;
+
+// What a container accepts next.
+enum Accept : unsigned { AcceptValue = 1, AcceptComma = 2, AcceptEnd = 4 };
+
+bool isValueToken(JDTokenType type) {
+    switch (type) {
+        case JDTokenType::Number:
+        case JDTokenType::String:
+        case JDTokenType::ObjectBegin:
+        case JDTokenType::ArrayBegin:
+        case JDTokenType::True:
+        case JDTokenType::False:
+        case JDTokenType::Null: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+JSONDecoder::JSONDecoder(unsigned parseOptions) : state_(parseOptions) {
+    if (parseOptions > kHighestParseOptions) throw Exception(NSInvalidArgumentException, kInvalidParseOptions);
+}
+
+Value JSONDecoder::objectWithUTF8String(const char* bytes, std::size_t length, ErrorRef* error) {
+    return parse(bytes, length, Containers::Immutable, error);
+}
+
+Value JSONDecoder::mutableObjectWithUTF8String(const char* bytes, std::size_t length, ErrorRef* error) {
+    return parse(bytes, length, Containers::Mutable, error);
+}
+
+Value JSONDecoder::objectWithData(const Bytes& data, ErrorRef* error) {
+    return parse(reinterpret_cast<const char*>(data.data()), data.size(), Containers::Immutable, error);
+}
+
+Value JSONDecoder::mutableObjectWithData(const Bytes& data, ErrorRef* error) {
+    return parse(reinterpret_cast<const char*>(data.data()), data.size(), Containers::Mutable, error);
+}
+
+Value JSONDecoder::objectFromJSONString(const std::string& text, unsigned parseOptions, ErrorRef* error) {
+    return JSONDecoder(parseOptions).parse(text.data(), text.size(), Containers::Plain, error);
+}
+
+Value JSONDecoder::objectFromJSONData(const Bytes& data, unsigned parseOptions, ErrorRef* error) {
+    return JSONDecoder(parseOptions)
+        .parse(reinterpret_cast<const char*>(data.data()), data.size(), Containers::Plain, error);
+}
+
+Value JSONDecoder::parse(const char* bytes, std::size_t length, Containers containers, ErrorRef* error) {
+    // An empty byte buffer may have no storage at all.
+    if (!bytes && length > 0) throw Exception(NSInvalidArgumentException, kStringArgumentNull);
+    containers_ = containers;
+    depth_ = 0;
+    state_.begin(std::string_view(bytes ? bytes : "", length));
+    Value result = parseTopLevel();
+    if (result.isNil() && error) *error = state_.error();
+    state_.end();
+    values_.clear();
+    keys_.clear();
+    return result;
+}
+
+Value JSONDecoder::parseTopLevel() {
+    if (state_.atEnd()) {
+        state_.recordError(kEndOfBuffer);
+        return {};
+    }
+    if (!state_.nextToken()) return {};
+    const JDTokenType type = state_.token().type;
+    if (type != JDTokenType::ObjectBegin && type != JDTokenType::ArrayBegin) {
+        state_.recordError(kExpectedContainer);
+        return {};
+    }
+    Value result = parseValue();
+    if (result.isNil()) {
+        if (state_.atEnd()) state_.recordError(kEndOfBuffer);
+        state_.recordError(kUnableToParse);
+        return {};
+    }
+    state_.skipWhiteSpace();
+    if (!state_.atEnd() && !(state_.options() & JDParseAllowTrailingText)) {
+        state_.recordError(kTrailingText);
+        return {};
+    }
+    return result;
+}
+
+// Builds the value of the current token.
+Value JSONDecoder::parseValue() {
+    const JDParseToken& token = state_.token();
+    switch (token.type) {
+        case JDTokenType::Number: return makeNumber();
+        case JDTokenType::String: return Value(std::string(token.string));
+        case JDTokenType::ArrayBegin: return parseArray();
+        case JDTokenType::ObjectBegin: return parseObject();
+        case JDTokenType::True: return Value(true);
+        case JDTokenType::False: return Value(false);
+        default: return Value::null();
+    }
+}
+
+Value JSONDecoder::makeNumber() const {
+    const JDParseToken& token = state_.token();
+    switch (token.valueType) {
+        case JDValueType::LongLong: return Value(token.longLongValue);
+        case JDValueType::UnsignedLongLong:
+            if (token.unsignedLongLongValue <= static_cast<std::uint64_t>(INT64_MAX)) {
+                return Value(static_cast<std::int64_t>(token.unsignedLongLongValue));
+            }
+            return Value(token.unsignedLongLongValue);
+        default: return Value(token.doubleValue);
+    }
+}
+
+bool JSONDecoder::enterLevel() {
+    if (++depth_ <= kMaxDepth) return true;
+    state_.recordError(format(kNestedTooDeep, kMaxDepth));
+    return false;
+}
+
+// Names the accepted alternatives in the order value, comma, end.
+void JSONDecoder::failExpecting(unsigned accept, const char* valueText, const char* endText) {
+    std::vector<const char*> wanted;
+    if (accept & AcceptValue) wanted.push_back(valueText);
+    if (accept & AcceptComma) wanted.push_back(kCommaText);
+    if (accept & AcceptEnd) wanted.push_back(endText);
+    const std::string_view bytes = state_.token().bytes;
+    const int length = static_cast<int>(bytes.size());
+    switch (wanted.size()) {
+        case 1: state_.recordError(format(kExpectedOne, wanted[0], length, length, bytes)); break;
+        case 2: state_.recordError(format(kExpectedTwo, wanted[0], wanted[1], length, length, bytes)); break;
+        default:
+            state_.recordError(format(kExpectedThree, wanted[0], wanted[1], wanted[2], length, length, bytes));
+    }
+}
+
+// The current token is "["; input running out is left to the top level to report.
+Value JSONDecoder::parseArray() {
+    const std::size_t start = values_.size();
+    unsigned accept = AcceptValue | AcceptEnd;
+    bool failed = !enterLevel();
+    while (!failed && !state_.atEnd() && state_.nextToken()) {
+        const JDTokenType type = state_.token().type;
+        if (isValueToken(type) && (accept & AcceptValue)) {
+            Value element = parseValue();
+            if (element.isNil()) {
+                state_.recordError(kObjectNull);
+                break;
+            }
+            values_.push_back(std::move(element));
+            accept = AcceptComma | AcceptEnd;
+        } else if (type == JDTokenType::Comma && (accept & AcceptComma)) {
+            accept = AcceptValue;
+        } else if (type == JDTokenType::ArrayEnd && (accept & AcceptEnd)) {
+            --depth_;
+            return makeArray(start);
+        } else {
+            failExpecting(accept, kValueText, kArrayEndText);
+            failed = true;
+        }
+    }
+    values_.resize(start);
+    --depth_;
+    return {};
+}
+
+Value JSONDecoder::parseObject() {
+    const std::size_t start = values_.size();
+    const std::size_t keyStart = keys_.size();
+    unsigned accept = AcceptValue | AcceptEnd;
+    bool failed = !enterLevel();
+    while (!failed && !state_.atEnd() && state_.nextToken()) {
+        const JDTokenType type = state_.token().type;
+        if (type == JDTokenType::String && (accept & AcceptValue)) {
+            failed = !parseMember(accept);
+            accept = AcceptComma | AcceptEnd;
+        } else if (type == JDTokenType::Comma && (accept & AcceptComma)) {
+            accept = AcceptValue;
+        } else if (type == JDTokenType::ObjectEnd && (accept & AcceptEnd)) {
+            --depth_;
+            return makeDictionary(start, keyStart);
+        } else {
+            failExpecting(accept, kKeyText, kObjectEndText);
+            failed = true;
+        }
+    }
+    values_.resize(start);
+    keys_.resize(keyStart);
+    --depth_;
+    return {};
+}
+
+// The current token is a key; pushes the key and its value once both are read.
+bool JSONDecoder::parseMember(unsigned accept) {
+    std::string key(state_.token().string);
+    if (!state_.nextToken()) return false;
+    if (state_.token().type != JDTokenType::Separator) {
+        state_.recordError(kExpectedSeparator);
+        return false;
+    }
+    if (!state_.nextToken()) return false;
+    if (!isValueToken(state_.token().type)) {
+        failExpecting(accept, kValueText, kObjectEndText);
+        return false;
+    }
+    Value member = parseValue();
+    if (member.isNil()) {
+        state_.recordError(kObjectNullInDictionary);
+        return false;
+    }
+    keys_.push_back(std::move(key));
+    values_.push_back(std::move(member));
+    return true;
+}
+
+Value JSONDecoder::makeArray(std::size_t start) {
+    std::vector<Value> elements(std::make_move_iterator(values_.begin() + static_cast<std::ptrdiff_t>(start)),
+                                std::make_move_iterator(values_.end()));
+    values_.resize(start);
+    if (containers_ == Containers::Plain) return Value(std::make_shared<Array>(std::move(elements)));
+    return Value(std::make_shared<JDArray>(JDArray::CreationKey{}, std::move(elements),
+                                           containers_ == Containers::Mutable));
+}
+
+Value JSONDecoder::makeDictionary(std::size_t start, std::size_t keyStart) {
+    const std::size_t count = values_.size() - start;
+    Value result;
+    if (containers_ == Containers::Plain) {
+        auto dict = std::make_shared<Dict>();
+        for (std::size_t i = 0; i < count; ++i) dict->set(std::move(keys_[keyStart + i]), std::move(values_[start + i]));
+        result = Value(std::move(dict));
+    } else {
+        std::vector<JDDictionary::Pair> pairs;
+        pairs.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) pairs.emplace_back(std::move(keys_[keyStart + i]), std::move(values_[start + i]));
+        result = Value(std::make_shared<JDDictionary>(JDDictionary::CreationKey{}, std::move(pairs),
+                                                      containers_ == Containers::Mutable));
+    }
+    values_.resize(start);
+    keys_.resize(keyStart);
+    return result;
+}

@@ -1,0 +1,16 @@
+#include "formats/json/StdJsonBase.h"
+
+namespace {
+const char* const kNestedTooDeep = "Nested too deep";
+}
+
+void StdJsonBase::addErrorWithCode(std::int64_t code, std::string description) {
+    errorTrace_.push_back(Error::make(kErrorDomain, code, std::move(description), newestError()));
+}
+
+bool StdJsonBase::enterLevel() {
+    bool tooDeep = maxDepth_ != 0 && depth_ + 1 > maxDepth_;
+    ++depth_;
+    if (tooDeep) addErrorWithCode(EDEPTH, kNestedTooDeep);
+    return !tooDeep;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+// Two hexadecimal digits per byte, in byte order, in the case the caller asks.
+class Hex {
+public:
+    enum class Case { Upper, Lower };
+
+    static std::string encode(std::span<const std::uint8_t> bytes, Case letterCase);
+};

@@ -1,0 +1,15 @@
+#include "platform/crypto/SecureRandom.h"
+
+#include <openssl/rand.h>
+
+#include <climits>
+#include <stdexcept>
+
+Bytes SecureRandom::bytes(std::size_t count) {
+    if (count > INT_MAX) throw std::length_error("too many random bytes");
+    Bytes out(count);
+    if (count && RAND_bytes(out.data(), static_cast<int>(count)) != 1) {
+        throw std::runtime_error("random generator failed");
+    }
+    return out;
+}

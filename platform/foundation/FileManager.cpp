@@ -1,0 +1,280 @@
+#include "platform/foundation/FileManager.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "platform/foundation/Format.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr mode_t kNewFileMode = 0644;
+
+bool fail(ErrorRef* error, int code, const std::string& path) {
+    if (error) *error = Error::make(FileManager::kErrorDomain, code, format("%s: %s", path, std::strerror(code)));
+    return false;
+}
+
+bool failWith(ErrorRef* error, const std::error_code& code, const std::string& path) {
+    return fail(error, code.value() ? code.value() : EIO, path);
+}
+
+// Closes the descriptor it holds when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Closes now, so that a failing close is seen.
+    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+private:
+    int fd_;
+};
+
+bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+std::optional<Bytes> readAt(int fd, std::uint64_t offset, std::size_t length) {
+    Bytes data(length);
+    std::size_t total = 0;
+    while (total < length) {
+        ssize_t got = ::pread(fd, data.data() + total, length - total, static_cast<off_t>(offset + total));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        if (got == 0) break;
+        total += static_cast<std::size_t>(got);
+    }
+    data.resize(total);
+    return data;
+}
+
+Date dateOf(const struct statx_timestamp& time) {
+    return Date{static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9};
+}
+
+FileAttributes::Type typeOf(mode_t mode) {
+    if (S_ISREG(mode)) return FileAttributes::Type::Regular;
+    if (S_ISDIR(mode)) return FileAttributes::Type::Directory;
+    if (S_ISLNK(mode)) return FileAttributes::Type::SymbolicLink;
+    return FileAttributes::Type::Other;
+}
+
+bool existsWithoutFollowing(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string attributeName(const std::string& name) { return FileManager::kExtendedAttributePrefix + name; }
+
+void syncFolder(const fs::path& folder) {
+    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid()) ::fsync(fd.get());
+}
+
+}  // namespace
+
+FileManager& FileManager::defaultManager() {
+    static FileManager manager;
+    return manager;
+}
+
+bool FileManager::fileExists(const std::string& path) const {
+    bool isDirectory = false;
+    return fileExists(path, isDirectory);
+}
+
+bool FileManager::fileExists(const std::string& path, bool& isDirectory) const {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) return false;
+    isDirectory = S_ISDIR(info.st_mode);
+    return true;
+}
+
+bool FileManager::createDirectory(const std::string& path, bool withIntermediates, ErrorRef* error) const {
+    if (!withIntermediates) return ::mkdir(path.c_str(), 0755) == 0 || fail(error, errno, path);
+    std::error_code code;
+    fs::create_directories(path, code);
+    if (code) return failWith(error, code, path);
+    bool isDirectory = false;
+    return (fileExists(path, isDirectory) && isDirectory) || fail(error, ENOTDIR, path);
+}
+
+std::optional<std::vector<std::string>> FileManager::contentsOfDirectory(const std::string& path,
+                                                                         ErrorRef* error) const {
+    DIR* folder = ::opendir(path.c_str());
+    if (!folder) {
+        fail(error, errno, path);
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(folder)) {
+        std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    ::closedir(folder);
+    return names;
+}
+
+std::optional<FileAttributes> FileManager::attributesOfItem(const std::string& path, ErrorRef* error) const {
+    struct statx info;
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
+        fail(error, errno, path);
+        return std::nullopt;
+    }
+    FileAttributes attributes;
+    attributes.type = typeOf(info.stx_mode);
+    attributes.size = info.stx_size;
+    attributes.modificationDate = dateOf(info.stx_mtime);
+    if (info.stx_mask & STATX_BTIME) attributes.creationDate = dateOf(info.stx_btime);
+    return attributes;
+}
+
+std::optional<std::uint64_t> FileManager::fileSize(const std::string& path, ErrorRef* error) const {
+    auto attributes = attributesOfItem(path, error);
+    if (!attributes) return std::nullopt;
+    return attributes->size;
+}
+
+bool FileManager::removeItem(const std::string& path, ErrorRef* error) const {
+    if (!existsWithoutFollowing(path)) return fail(error, ENOENT, path);
+    std::error_code code;
+    fs::remove_all(path, code);
+    return !code || failWith(error, code, path);
+}
+
+bool FileManager::moveItem(const std::string& from, const std::string& to, ErrorRef* error) const {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EXDEV) return copyThenRemove(from, to, error);
+    if (errno != EINVAL) return fail(error, errno, errno == EEXIST ? to : from);
+    // The file system cannot refuse to replace by itself.
+    if (existsWithoutFollowing(to)) return fail(error, EEXIST, to);
+    return std::rename(from.c_str(), to.c_str()) == 0 || fail(error, errno, from);
+}
+
+bool FileManager::copyThenRemove(const std::string& from, const std::string& to, ErrorRef* error) const {
+    return copyItem(from, to, error) && removeItem(from, error);
+}
+
+bool FileManager::copyItem(const std::string& from, const std::string& to, ErrorRef* error) const {
+    if (!existsWithoutFollowing(from)) return fail(error, ENOENT, from);
+    if (existsWithoutFollowing(to)) return fail(error, EEXIST, to);
+    std::error_code code;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, code);
+    return !code || failWith(error, code, from);
+}
+
+std::optional<Bytes> FileManager::contentsAtPath(const std::string& path, ErrorRef* error) const {
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info;
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
+        fail(error, errno, path);
+        return std::nullopt;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        fail(error, EISDIR, path);
+        return std::nullopt;
+    }
+    auto data = readAt(fd.get(), 0, static_cast<std::size_t>(info.st_size));
+    if (!data) fail(error, errno, path);
+    return data;
+}
+
+std::optional<Bytes> FileManager::contentsAtPath(const std::string& path, std::uint64_t offset, std::size_t length,
+                                                 ErrorRef* error) const {
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    std::optional<Bytes> data;
+    if (fd.valid()) data = readAt(fd.get(), offset, length);
+    if (!data) fail(error, errno, path);
+    return data;
+}
+
+bool FileManager::writeAtomically(const std::string& path, const Bytes& data, ErrorRef* error) const {
+    fs::path target(path);
+    fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    Descriptor fd(::mkstemp(temporary.data()));
+    if (!fd.valid()) return fail(error, errno, path);
+
+    struct stat existing;
+    mode_t mode = ::stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : kNewFileMode;
+    bool written = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), data.data(), data.size()) &&
+                   ::fsync(fd.get()) == 0 && fd.close() && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!written) {
+        int code = errno;
+        ::unlink(temporary.c_str());
+        return fail(error, code, path);
+    }
+    syncFolder(folder);
+    return true;
+}
+
+bool FileManager::writeAtomically(const std::string& path, std::string_view text, ErrorRef* error) const {
+    return writeAtomically(path, Bytes(text.begin(), text.end()), error);
+}
+
+bool FileManager::appendData(const std::string& path, const Bytes& data, ErrorRef* error) const {
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kNewFileMode));
+    bool written = fd.valid() && writeAll(fd.get(), data.data(), data.size()) && fd.close();
+    return written || fail(error, errno, path);
+}
+
+std::optional<Bytes> FileManager::extendedAttribute(const std::string& path, const std::string& name,
+                                                    ErrorRef* error) const {
+    std::string fullName = attributeName(name);
+    for (;;) {
+        ssize_t size = ::getxattr(path.c_str(), fullName.c_str(), nullptr, 0);
+        if (size < 0) break;
+        Bytes value(static_cast<std::size_t>(size));
+        ssize_t got = ::getxattr(path.c_str(), fullName.c_str(), value.data(), value.size());
+        if (got >= 0) {
+            value.resize(static_cast<std::size_t>(got));
+            return value;
+        }
+        if (errno != ERANGE) break;  // ERANGE: the value grew in between; ask again
+    }
+    fail(error, errno, path);
+    return std::nullopt;
+}
+
+bool FileManager::setExtendedAttribute(const std::string& path, const std::string& name, const Bytes& value,
+                                       ErrorRef* error) const {
+    return ::setxattr(path.c_str(), attributeName(name).c_str(), value.data(), value.size(), 0) == 0 ||
+           fail(error, errno, path);
+}
+
+bool FileManager::removeExtendedAttribute(const std::string& path, const std::string& name, ErrorRef* error) const {
+    return ::removexattr(path.c_str(), attributeName(name).c_str()) == 0 || fail(error, errno, path);
+}
+
+bool FileManager::isInside(const std::string& root, const std::string& path) {
+    fs::path base = fs::path(root).lexically_normal();
+    fs::path candidate = (base / path).lexically_normal();
+    auto [baseEnd, candidateAt] = std::mismatch(base.begin(), base.end(), candidate.begin(), candidate.end());
+    // A trailing "/" on the root normalises to an empty last component.
+    return baseEnd == base.end() || (baseEnd->empty() && std::next(baseEnd) == base.end());
+}

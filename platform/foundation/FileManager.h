@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/FileAttributes.h"
+
+// The platform's file manager over POSIX calls. Every operation that can fail
+// answers false, nullopt or nothing and, when `error` is given, fills it with
+// an Error of kErrorDomain whose code is the errno value. Operations work on
+// paths as given: a path built from server or user input must be confined by
+// its caller (isInside) first. Stateless, so usable from any thread.
+class FileManager {
+public:
+    static constexpr const char* kErrorDomain = "NSPOSIXErrorDomain";
+    // Extended-attribute names live in this namespace on Linux.
+    static constexpr const char* kExtendedAttributePrefix = "user.";
+
+    static FileManager& defaultManager();
+
+    bool fileExists(const std::string& path) const;
+    bool fileExists(const std::string& path, bool& isDirectory) const;
+
+    bool createDirectory(const std::string& path, bool withIntermediates, ErrorRef* error = nullptr) const;
+    // Entry names, without "." and "..", in directory order.
+    std::optional<std::vector<std::string>> contentsOfDirectory(const std::string& path,
+                                                                ErrorRef* error = nullptr) const;
+    std::optional<FileAttributes> attributesOfItem(const std::string& path, ErrorRef* error = nullptr) const;
+    std::optional<std::uint64_t> fileSize(const std::string& path, ErrorRef* error = nullptr) const;
+
+    // Removes a file, or a folder with everything in it.
+    bool removeItem(const std::string& path, ErrorRef* error = nullptr) const;
+    // Both fail with EEXIST when something is already at `to`; folders are
+    // copied with their contents, and moves across file systems copy first.
+    bool moveItem(const std::string& from, const std::string& to, ErrorRef* error = nullptr) const;
+    bool copyItem(const std::string& from, const std::string& to, ErrorRef* error = nullptr) const;
+
+    std::optional<Bytes> contentsAtPath(const std::string& path, ErrorRef* error = nullptr) const;
+    // Up to `length` bytes from `offset`; fewer at the end of the file.
+    std::optional<Bytes> contentsAtPath(const std::string& path, std::uint64_t offset, std::size_t length,
+                                        ErrorRef* error = nullptr) const;
+    // Writes a temporary file in the same folder, flushes it to storage and
+    // renames it over `path`, so readers see the old content or the new one,
+    // never a part. A replaced file keeps its permissions; a new one is 0644.
+    bool writeAtomically(const std::string& path, const Bytes& data, ErrorRef* error = nullptr) const;
+    bool writeAtomically(const std::string& path, std::string_view text, ErrorRef* error = nullptr) const;
+    // Appends, creating the file when missing.
+    bool appendData(const std::string& path, const Bytes& data, ErrorRef* error = nullptr) const;
+
+    // Extended attributes; `name` is given without the "user." prefix. A file
+    // system without user attributes fails with ENOTSUP, an absent attribute
+    // with ENODATA.
+    std::optional<Bytes> extendedAttribute(const std::string& path, const std::string& name,
+                                           ErrorRef* error = nullptr) const;
+    bool setExtendedAttribute(const std::string& path, const std::string& name, const Bytes& value,
+                              ErrorRef* error = nullptr) const;
+    bool removeExtendedAttribute(const std::string& path, const std::string& name, ErrorRef* error = nullptr) const;
+
+    // True when `path`, normalised lexically (".", ".." and repeated "/"; a
+    // relative path counts from `root`), is `root` or lies below it. Links are
+    // not followed.
+    static bool isInside(const std::string& root, const std::string& path);
+
+private:
+    bool copyThenRemove(const std::string& from, const std::string& to, ErrorRef* error) const;
+};

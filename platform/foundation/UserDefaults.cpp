@@ -1,0 +1,87 @@
+#include "platform/foundation/UserDefaults.h"
+
+#include <filesystem>
+
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
+
+UserDefaults& UserDefaults::standardUserDefaults() {
+    static UserDefaults defaults(standardPath());
+    return defaults;
+}
+
+void UserDefaults::resetStandardUserDefaults() { standardUserDefaults().open(standardPath()); }
+
+std::string UserDefaults::standardPath() {
+    return (std::filesystem::path(Paths::preferencesDirectory()) / kFileName).string();
+}
+
+UserDefaults::UserDefaults(std::string path) { open(std::move(path)); }
+
+void UserDefaults::open(std::string path) {
+    std::lock_guard lock(mutex_);
+    path_ = std::move(path);
+    load();
+}
+
+void UserDefaults::load() {
+    DictRef stored = PropertyList::readFromFile(path_).dict();
+    values_ = stored ? stored : Dict::make();
+    unsaved_ = false;
+}
+
+bool UserDefaults::save() {
+    unsaved_ = !PropertyList::writeToFile(Value(values_), path_);
+    return !unsaved_;
+}
+
+Value UserDefaults::objectForKey(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    return values_->get(key).deepCopy();
+}
+
+bool UserDefaults::setObject(const Value& value, const std::string& key) {
+    if (value.isNil()) {
+        removeObjectForKey(key);
+        return true;
+    }
+    // Refused here, a value the file cannot hold would fail every later write.
+    if (!PropertyList::dataFromValue(value)) return false;
+    Value copy = value.deepCopy();
+    std::lock_guard lock(mutex_);
+    values_->set(key, std::move(copy));
+    save();
+    return true;
+}
+
+void UserDefaults::removeObjectForKey(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    if (!values_->contains(key)) return;
+    values_->remove(key);
+    save();
+}
+
+bool UserDefaults::synchronize() {
+    std::lock_guard lock(mutex_);
+    return !unsaved_ || save();
+}
+
+Value UserDefaults::stringForKey(const std::string& key) const {
+    Value value = objectForKey(key);
+    if (value.isString()) return value;
+    return value.isNumber() ? Value(value.stringValue()) : Value();
+}
+
+ArrayRef UserDefaults::arrayForKey(const std::string& key) const { return objectForKey(key).array(); }
+DictRef UserDefaults::dictionaryForKey(const std::string& key) const { return objectForKey(key).dict(); }
+
+std::optional<Bytes> UserDefaults::dataForKey(const std::string& key) const {
+    Value value = objectForKey(key);
+    if (!value.isData()) return std::nullopt;
+    return value.data();
+}
+
+bool UserDefaults::boolForKey(const std::string& key) const { return objectForKey(key).boolValue(); }
+std::int64_t UserDefaults::integerForKey(const std::string& key) const { return objectForKey(key).integerValue(); }
+float UserDefaults::floatForKey(const std::string& key) const { return objectForKey(key).floatValue(); }
+double UserDefaults::doubleForKey(const std::string& key) const { return objectForKey(key).doubleValue(); }

@@ -1,0 +1,253 @@
+#include "formats/json/JSONDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "formats/json/JDArray.h"
+#include "formats/json/JDDictionary.h"
+#include "platform/foundation/Array.h"
+#include "platform/foundation/Dict.h"
+#include "platform/foundation/Exception.h"
+
+namespace {
+
+Value decode(const std::string& text, unsigned options = JDParseStrict, ErrorRef* error = nullptr) {
+    return JSONDecoder(options).objectWithUTF8String(text.data(), text.size(), error);
+}
+
+std::string failureMessage(const std::string& text, unsigned options = JDParseStrict) {
+    ErrorRef error;
+    if (!decode(text, options, &error).isNil()) return "(decoded)";
+    return error ? error->localizedDescription() : "(no error)";
+}
+
+struct Failure {
+    std::string input;
+    unsigned options;
+    std::string message;
+};
+
+class JSONDecoderFailureTest : public testing::TestWithParam<Failure> {};
+
+TEST_P(JSONDecoderFailureTest, ReportsTheFirstFault) {
+    EXPECT_EQ(failureMessage(GetParam().input, GetParam().options), GetParam().message) << GetParam().input;
+}
+
+const std::string kUnexpectedToken =
+    "Unexpected token, wanted '{', '}', '[', ']', ',', ':', 'true', 'false', 'null', '\"STRING\"', 'NUMBER'.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Grammar, JSONDecoderFailureTest,
+    testing::Values(
+        Failure{"", 0, "Reached the end of the buffer."}, Failure{"1 ", 0, "Expected either '[' or '{'."},
+        Failure{"\"s\" ", 0, "Expected either '[' or '{'."}, Failure{"true ", 0, "Expected either '[' or '{'."},
+        Failure{"[1] x", 0, "A valid JSON object was parsed but there were additional non-white-space characters "
+                            "remaining."},
+        Failure{"[01]", 0, "Expected a comma or a ']', not '1'"}, Failure{"[1,]", 0, "Expected a value, not ']'"},
+        Failure{"[1 2]", 0, "Expected a comma or a ']', not '2'"},
+        Failure{"[:", 0, "Expected a value or a ']', not ':'"},
+        Failure{"{\"a\" 1}", 0, "Expected ':'."}, Failure{"{1:1}", 0, "Expected a \"STRING\" or a '}', not '1'"},
+        Failure{"{\"a\":1 \"b\":2}", 0, "Expected a comma or a '}', not '\"b\"'"},
+        Failure{"{\"a\":}", 0, "Expected a value or a '}', not '}'"}, Failure{"[", 0, "Reached the end of the buffer."},
+        Failure{"[true", 0, kUnexpectedToken}, Failure{"[x]", 0, kUnexpectedToken},
+        Failure{"[/**/1]", 0, kUnexpectedToken}, Failure{"[1] /* open", 1, "(decoded)"},
+        Failure{"[1 /* open", 1, kUnexpectedToken}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, JSONDecoderFailureTest,
+    testing::Values(Failure{"[1", 0, "Invalid number."}, Failure{"[-]", 0, "Invalid number."},
+                    Failure{"[1.]", 0, "Invalid number."}, Failure{"[1e+]", 0, "Invalid number."},
+                    Failure{"[18446744073709551616]", 0,
+                            "The value '18446744073709551616' exceeded the maximum value that could be represented: "
+                            "18446744073709551615."},
+                    Failure{"[-9223372036854775809]", 0,
+                            "The value '-9223372036854775809' exceeded the minimum value that could be represented: "
+                            "-9223372036854775808."},
+                    Failure{"[1e999]", 0, "The value '1e999' could not be represented as a 'double' due to overflow."},
+                    Failure{"[1e-999]", 0,
+                            "The value '1e-999' could not be represented as a 'double' due to underflow."}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Strings, JSONDecoderFailureTest,
+    testing::Values(Failure{"[\"\\u0000\"]", 0, "Illegal \\u Unicode escape sequence."},
+                    Failure{"[\"\\uDE00\"]", 0, "Illegal \\u Unicode escape sequence."},
+                    Failure{"[\"\\uD83Dx\"]", 0,
+                            "Required a second \\u Unicode escape sequence following a surrogate \\u Unicode escape "
+                            "sequence."},
+                    Failure{"[\"\\uFFFE\"]", 0, "Illegal \\u Unicode escape sequence."},
+                    Failure{"[\"\\u12x4\"]", 0,
+                            "Unexpected character found in \\u Unicode escape sequence.  Found 'x', expected "
+                            "[0-9a-fA-F]."},
+                    Failure{"[\"\\q\"]", 0, "Invalid escape sequence found in \"\" string."},
+                    Failure{"[\"a\tb\"]", 0, "Invalid character < 0x20 found in string: 0x09."},
+                    Failure{"[\"\xFF\"]", 0, "Illegal UTF8 sequence found in \"\" string."},
+                    Failure{"[\"\xED\xA0\x80\"]", 0, "Illegal UTF8 sequence found in \"\" string."},
+                    Failure{"[\"\xE2\x82", 0, "End of buffer reached while parsing UTF8 in \"\" string."},
+                    Failure{"[\"\xE2\x82", 4, "End of buffer reached while parsing UTF8 in \"\" string."},
+                    Failure{"[\"abc", 0, "Invalid string."}));
+
+TEST(JSONDecoderTest, ErrorCarriesDomainPositionAndLine) {
+    ErrorRef error;
+    EXPECT_TRUE(decode("[1,\r\n2,\r\n x]", JDParseStrict, &error).isNil());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain(), "JDErrorDomain");
+    EXPECT_EQ(error->code(), -1);
+    EXPECT_EQ(error->userInfo()->get("JDLineNumberKey").unsignedLongLongValue(), 3u);
+    EXPECT_EQ(error->userInfo()->get("JDAtIndexKey").unsignedLongLongValue(), 10u);
+}
+
+TEST(JSONDecoderTest, SuccessLeavesTheCallersErrorAlone) {
+    ErrorRef earlier = Error::make("x", 1, "earlier");
+    ErrorRef error = earlier;
+    EXPECT_FALSE(decode("[]", JDParseStrict, &error).isNil());
+    EXPECT_EQ(error, earlier);
+}
+
+TEST(JSONDecoderTest, DecodesIntoImmutableContainers) {
+    Value value = decode(" {\"a\": [1, -2, 1.0, true, false, null, \"x\\ty\"], \"e\": {}, \"a2\": []}\n");
+    auto object = value.objectAs<JDDictionary>();
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->mutations(), 0u);
+    EXPECT_EQ(object->count(), 3u);
+    auto array = object->objectForKey("a").objectAs<JDArray>();
+    ASSERT_TRUE(array);
+    EXPECT_EQ(array->mutableCopy(), Value(Array::make({1, -2, 1.0, true, false, Value::null(), "x\ty"})));
+    EXPECT_EQ(array->objectAtIndex(2).type(), Value::Type::Double);
+    EXPECT_EQ(object->objectForKey("e").objectAs<JDDictionary>()->capacity(), 0u);
+    EXPECT_EQ(object->objectForKey("a2").objectAs<JDArray>()->count(), 0u);
+}
+
+TEST(JSONDecoderTest, NumberKindsFollowTheirRange) {
+    Value value = decode("[18446744073709551615, 9223372036854775807, 9223372036854775808, -0, -5]");
+    auto numbers = value.objectAs<JDArray>();
+    ASSERT_TRUE(numbers);
+    EXPECT_EQ(numbers->objectAtIndex(0).type(), Value::Type::UInt);
+    EXPECT_EQ(numbers->objectAtIndex(0).unsignedLongLongValue(), UINT64_MAX);
+    EXPECT_EQ(numbers->objectAtIndex(1).type(), Value::Type::Int);
+    EXPECT_EQ(numbers->objectAtIndex(2).type(), Value::Type::UInt);
+    EXPECT_EQ(numbers->objectAtIndex(3).type(), Value::Type::Double);
+    EXPECT_TRUE(std::signbit(numbers->objectAtIndex(3).doubleValue()));
+    EXPECT_EQ(numbers->objectAtIndex(4), Value(-5));
+}
+
+TEST(JSONDecoderTest, RepeatedKeyKeepsTheLaterValueAsOnePair) {
+    auto object = decode("{\"k\":1,\"k\":2}").objectAs<JDDictionary>();
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->count(), 1u);
+    EXPECT_EQ(object->objectForKey("k"), Value(2));
+}
+
+TEST(JSONDecoderTest, StringsDecodeEscapesSurrogatesAndLooseReplacements) {
+    struct Case {
+        std::string input;
+        unsigned options;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"[\"\\uD83D\\uDE00\"]", 0, "\xF0\x9F\x98\x80"},
+        {"[\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"]", 0, "\"\\/\b\f\n\r\t"},
+        {"[\"caf\xC3\xA9 \\u00e9\"]", 0, "caf\xC3\xA9 \xC3\xA9"},
+        {"[\"\\u0000\"]", JDParseLooseUnicode, "\xEF\xBF\xBD"},
+        {"[\"a\xFF" "b\"]", JDParseLooseUnicode, "a\xEF\xBF\xBD" "b"},
+        {"[\"\xE2\x82x\"]", JDParseLooseUnicode, "\xEF\xBF\xBDx"},
+        {"[\"\\uD83Dx\"]", JDParseLooseUnicode, "\xEF\xBF\xBDx"},
+        {"[\"\\uD83D\\u0041\"]", JDParseLooseUnicode, "\xEF\xBF\xBD" "A"},
+        {"[\"\\uDE00\"]", JDParseLooseUnicode, "\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        auto array = decode(c.input, c.options).objectAs<JDArray>();
+        ASSERT_TRUE(array) << c.input;
+        EXPECT_EQ(array->objectAtIndex(0).string(), c.expected) << c.input;
+    }
+}
+
+TEST(JSONDecoderTest, OptionsWidenTheGrammar) {
+    EXPECT_TRUE(decode("[1] x", JDParseAllowTrailingText).objectAs<JDArray>());
+    EXPECT_TRUE(decode("[1 // one\n, 2 /* two\n */]", JDParseAllowComments).objectAs<JDArray>());
+
+    ErrorRef error;
+    EXPECT_TRUE(decode("[1 // one\n x]", JDParseAllowComments, &error).isNil());
+    EXPECT_EQ(error->userInfo()->get("JDLineNumberKey").intValue(), 2);
+    EXPECT_TRUE(decode("[\xE2\x80\xA8 x]", JDParseUnicodeNewlines, &error).isNil());
+    EXPECT_EQ(error->userInfo()->get("JDLineNumberKey").intValue(), 2);
+    EXPECT_TRUE(decode("[\xE2\x80\xA8 1]", JDParseStrict).isNil());
+}
+
+TEST(JSONDecoderTest, MisuseRaises) {
+    EXPECT_THROW(JSONDecoder(16), Exception);
+    JSONDecoder decoder;
+    try {
+        decoder.objectWithUTF8String(nullptr, 3);
+        FAIL() << "expected an exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.name(), NSInvalidArgumentException);
+        EXPECT_EQ(e.reason(), "The string argument is NULL.");
+    }
+}
+
+TEST(JSONDecoderTest, MutableFormsGiveMutableContainersThroughout) {
+    JSONDecoder decoder;
+    const std::string text = "{\"list\": [1, {\"in\": 2}]}";
+    auto object = decoder.mutableObjectWithUTF8String(text.data(), text.size()).objectAs<JDDictionary>();
+    ASSERT_TRUE(object);
+    auto list = object->objectForKey("list").objectAs<JDArray>();
+    EXPECT_NE(list->mutations(), 0u);
+    EXPECT_NE(list->objectAtIndex(1).objectAs<JDDictionary>()->mutations(), 0u);
+    auto immutable = decoder.objectWithData(Bytes(text.begin(), text.end())).objectAs<JDDictionary>();
+    EXPECT_EQ(immutable->objectForKey("list").objectAs<JDArray>()->mutations(), 0u);
+}
+
+TEST(JSONDecoderTest, EntryPointsHandOutPlainContainers) {
+    ErrorRef error;
+    Value value = JSONDecoder::objectFromJSONString("{\"results\": [{\"version\": \"2.1\"}]}", JDParseStrict, &error);
+    EXPECT_EQ(value["results"][0]["version"], Value("2.1"));
+    const std::string text = "[1, {\"a\": null}]";
+    EXPECT_EQ(JSONDecoder::objectFromJSONData(Bytes(text.begin(), text.end())),
+              Value(Array::make({1, Dict::make({{"a", Value::null()}})})));
+    EXPECT_TRUE(JSONDecoder::objectFromJSONString("[", JDParseStrict, &error).isNil());
+    EXPECT_EQ(error->localizedDescription(), "Reached the end of the buffer.");
+}
+
+TEST(JSONDecoderTest, DecoderIsReusableAfterAFailure) {
+    JSONDecoder decoder;
+    const std::string bad = "[[[{\"a\": [1, 2,";
+    const std::string good = "[{\"a\": [1, 2]}]";
+    EXPECT_TRUE(decoder.objectWithUTF8String(bad.data(), bad.size()).isNil());
+    Value value = decoder.objectWithUTF8String(good.data(), good.size());
+    auto array = value.objectAs<JDArray>();
+    ASSERT_TRUE(array);
+    EXPECT_EQ(array->count(), 1u);
+}
+
+TEST(JSONDecoderTest, HostileInputFailsOrDecodesWithoutCrashing) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    ErrorRef error;
+    EXPECT_TRUE(decode(deep, JDParseStrict, &error).isNil());
+    EXPECT_EQ(error->localizedDescription(), "Nesting deeper than 1024 levels.");
+    const std::string limit = std::string(JSONDecoder::kMaxDepth, '[') + std::string(JSONDecoder::kMaxDepth, ']');
+    EXPECT_FALSE(decode(limit).isNil());
+
+    const std::string deepObjects = [] {
+        std::string text;
+        for (int i = 0; i < 5000; ++i) text += "{\"a\":";
+        return text + "1" + std::string(5000, '}');
+    }();
+    EXPECT_TRUE(decode(deepObjects).isNil());
+
+    const std::string huge = "[" + std::string(5000, '9') + "]";
+    EXPECT_TRUE(decode(huge).isNil());
+    const std::string hugeDouble = "[0." + std::string(5000, '1') + "]";
+    EXPECT_FALSE(decode(hugeDouble).isNil());
+
+    const std::string sample = "{\"k\": [\"v\\u00e9\\uD83D\\uDE00\", 1.5e3, -7, true, null], \"o\": {\"x\": \"y\"}}";
+    for (std::size_t cut = 0; cut < sample.size(); ++cut) {
+        for (unsigned options : {0u, 15u}) decode(sample.substr(0, cut), options);
+    }
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        decode("[\"a" + std::string(1, static_cast<char>(byte)) + "b\"]", JDParseLooseUnicode);
+        decode("[\"a" + std::string(1, static_cast<char>(byte)) + "b\"]");
+    }
+}
+
+}  // namespace

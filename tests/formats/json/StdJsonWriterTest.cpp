@@ -1,0 +1,86 @@
+#include "formats/json/StdJsonWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "formats/json/StdJSON.h"
+#include "platform/foundation/Array.h"
+#include "platform/foundation/Dict.h"
+
+namespace {
+
+TEST(StdJsonWriterTest, WritesCompactInTheDictionarysOwnOrder) {
+    Value object(Dict::make({{"b", Array::make({1, -2, 1.5, true, Value::null()})}, {"a", "x/y\t\"\\\x01é"}}));
+    EXPECT_EQ(StdJsonWriter::JSONRepresentation(object).string(),
+              "{\"b\":[1,-2,1.5,true,null],\"a\":\"x/y\\t\\\"\\\\\\u0001é\"}");
+}
+
+TEST(StdJsonWriterTest, SortsKeysAndIndentsOneMemberPerLine) {
+    StdJsonWriter writer;
+    writer.setSortKeys(true);
+    writer.setHumanReadable(true);
+    Value object(Dict::make({{"b", Array::make({1})}, {"a", Array::make()}}));
+    EXPECT_EQ(writer.stringWithObject(object).string(), "{\n  \"a\" : [],\n  \"b\" : [\n    1\n  ]\n}");
+}
+
+TEST(StdJsonWriterTest, RefusesWhatJSONCannotHold) {
+    struct Case {
+        Value object;
+        std::int64_t innermostCode;
+        const char* innermost;
+    };
+    const Case cases[] = {
+        {Value(Array::make({std::nan("")})), 1, "NaN is not a valid number in JSON"},
+        {Value(Array::make({HUGE_VAL})), 1, "Infinity is not a valid number in JSON"},
+        {Value(Array::make({Value(Bytes{1})})), 1, "JSON serialisation not supported for Data"},
+        {Value(Dict::make({{"k", Value(Date{})}})), 1, "JSON serialisation not supported for Date"},
+        {Value("text"), 4, "Not valid type for JSON"},
+    };
+    for (const auto& c : cases) {
+        StdJsonWriter writer;
+        ErrorRef error;
+        EXPECT_TRUE(writer.stringWithObject(c.object, &error).isNil());
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), 4) << "the top level reports the failure";
+        EXPECT_EQ(writer.errorTrace().front()->code(), c.innermostCode);
+        EXPECT_EQ(writer.errorTrace().front()->localizedDescription(), c.innermost);
+    }
+}
+
+TEST(StdJsonWriterTest, NamesTheKeyWhoseValueFailed) {
+    StdJsonWriter writer;
+    EXPECT_TRUE(writer.stringWithObject(Value(Dict::make({{"k", Value(Bytes{})}}))).isNil());
+    ASSERT_EQ(writer.errorTrace().size(), 3u);
+    EXPECT_EQ(writer.errorTrace()[1]->localizedDescription(), "Unsupported value for key k in object");
+}
+
+TEST(StdJsonWriterTest, CycleStopsAtTheNestingLimit) {
+    auto array = Array::make();
+    array->push(Value(array));
+    StdJsonWriter writer;
+    EXPECT_TRUE(writer.stringWithObject(Value(array)).isNil());
+    EXPECT_EQ(writer.errorTrace().front()->code(), 7);
+    array->clear();
+}
+
+TEST(StdJSONTest, FacadeKeepsACopyOfTheFailingTrace) {
+    StdJSON json;
+    EXPECT_EQ(json.maxDepth(), 512u);
+    ErrorRef error;
+    EXPECT_TRUE(json.objectWithString(Value("42"), &error).isNil());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 4);
+    EXPECT_EQ(json.errorTrace().back(), error);
+
+    json.setMaxDepth(1);
+    EXPECT_TRUE(json.objectWithString(Value("[[1]]")).isNil());
+    EXPECT_EQ(json.errorTrace().front()->code(), 7);
+    EXPECT_TRUE(json.stringWithObject(Value(Array::make({Array::make()}))).isNil());
+    EXPECT_EQ(json.errorTrace().front()->code(), 7);
+
+    json.setSortKeys(true);
+    EXPECT_EQ(json.stringWithObject(Value(Dict::make({{"b", 1}, {"a", 2}}))).string(), "{\"a\":2,\"b\":1}");
+}
+
+}  // namespace

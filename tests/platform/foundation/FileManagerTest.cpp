@@ -1,0 +1,206 @@
+#include "platform/foundation/FileManager.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+
+#include "support/TempDirectory.h"
+
+namespace {
+
+Bytes bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+class FileManagerTest : public ::testing::Test {
+protected:
+    FileManager& files = FileManager::defaultManager();
+    TempDirectory temp;
+
+    void expectPosixError(const ErrorRef& error, int code) {
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain(), FileManager::kErrorDomain);
+        EXPECT_EQ(error->code(), code);
+    }
+};
+
+// Makes every write beyond `limit` bytes fail with EFBIG (as a full disk
+// would), even for root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited{limit, old_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int);
+};
+
+}  // namespace
+
+TEST_F(FileManagerTest, WritesReadsAndAppends) {
+    std::string path = temp / "file.txt";
+    ASSERT_TRUE(files.writeAtomically(path, std::string_view("hello world")));
+    ASSERT_TRUE(files.appendData(path, bytes("!")));
+
+    EXPECT_EQ(files.contentsAtPath(path), bytes("hello world!"));
+    EXPECT_EQ(files.contentsAtPath(path, 6, 5), bytes("world"));
+    EXPECT_EQ(files.contentsAtPath(path, 6, 100), bytes("world!"));
+    EXPECT_EQ(files.contentsAtPath(path, 100, 5), Bytes());
+    EXPECT_EQ(files.fileSize(path), 12u);
+
+    ASSERT_TRUE(files.writeAtomically(path, std::string_view("new")));
+    EXPECT_EQ(files.contentsAtPath(path), bytes("new"));
+    ASSERT_TRUE(files.appendData(temp / "created-by-append", bytes("x")));
+    EXPECT_EQ(files.contentsAtPath(temp / "created-by-append"), bytes("x"));
+}
+
+TEST_F(FileManagerTest, AttributesGiveTypeSizeAndDates) {
+    std::string path = temp / "file";
+    double before = static_cast<double>(std::time(nullptr)) - 1;
+    ASSERT_TRUE(files.writeAtomically(path, std::string_view("12345")));
+
+    auto attributes = files.attributesOfItem(path);
+    ASSERT_TRUE(attributes);
+    EXPECT_EQ(attributes->type, FileAttributes::Type::Regular);
+    EXPECT_EQ(attributes->size, 5u);
+    EXPECT_GE(attributes->modificationDate.secondsSince1970, before);
+    if (attributes->creationDate) {
+        EXPECT_GE(attributes->creationDate->secondsSince1970, before);
+    }
+    DictRef dict = attributes->dictionary();
+    EXPECT_EQ(dict->get(FileAttributes::kSizeKey).intValue(), 5);
+    EXPECT_EQ(dict->get(FileAttributes::kTypeKey).string(), "NSFileTypeRegular");
+    EXPECT_EQ(dict->contains(FileAttributes::kCreationDateKey), attributes->creationDate.has_value());
+
+    EXPECT_EQ(files.attributesOfItem(temp.path().string())->type, FileAttributes::Type::Directory);
+}
+
+TEST_F(FileManagerTest, FailedAtomicWriteKeepsOldContentAndLeavesNoTemporaryFile) {
+    std::string path = temp / "archive";
+    ASSERT_TRUE(files.writeAtomically(path, std::string_view("old content")));
+    ErrorRef error;
+    {
+        FileSizeLimit limit(1024);
+        EXPECT_FALSE(files.writeAtomically(path, Bytes(4096, 'x'), &error));
+    }
+    expectPosixError(error, EFBIG);
+    EXPECT_EQ(files.contentsAtPath(path), bytes("old content"));
+    EXPECT_EQ(files.contentsOfDirectory(temp.path().string()), std::vector<std::string>{"archive"});
+}
+
+TEST_F(FileManagerTest, AtomicWriteKeepsThePermissionsOfTheReplacedFile) {
+    std::string path = temp / "private";
+    ASSERT_TRUE(files.writeAtomically(path, std::string_view("a")));
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+
+    chmod(path.c_str(), 0600);
+    ASSERT_TRUE(files.writeAtomically(path, std::string_view("b")));
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(FileManagerTest, DirectoriesAreCreatedListedCopiedMovedAndRemoved) {
+    std::string tree = temp / "a/b/c";
+    ErrorRef error;
+    EXPECT_FALSE(files.createDirectory(tree, false, &error));
+    expectPosixError(error, ENOENT);
+    ASSERT_TRUE(files.createDirectory(tree, true));
+    ASSERT_TRUE(files.createDirectory(tree, true)) << "an existing folder is fine";
+    ASSERT_TRUE(files.writeAtomically(tree + "/leaf", std::string_view("leaf")));
+
+    bool isDirectory = false;
+    EXPECT_TRUE(files.fileExists(tree, isDirectory));
+    EXPECT_TRUE(isDirectory);
+    EXPECT_EQ(files.contentsOfDirectory(temp / "a"), std::vector<std::string>{"b"});
+
+    ASSERT_TRUE(files.copyItem(temp / "a", temp / "copy"));
+    EXPECT_EQ(files.contentsAtPath(temp / "copy/b/c/leaf"), bytes("leaf"));
+    ASSERT_TRUE(files.moveItem(temp / "copy", temp / "moved"));
+    EXPECT_FALSE(files.fileExists(temp / "copy"));
+    EXPECT_EQ(files.contentsAtPath(temp / "moved/b/c/leaf"), bytes("leaf"));
+
+    ASSERT_TRUE(files.removeItem(temp / "a"));
+    EXPECT_FALSE(files.fileExists(temp / "a"));
+    EXPECT_FALSE(files.removeItem(temp / "a", &error));
+    expectPosixError(error, ENOENT);
+}
+
+TEST_F(FileManagerTest, MoveAndCopyRefuseToReplace) {
+    ASSERT_TRUE(files.writeAtomically(temp / "from", std::string_view("from")));
+    ASSERT_TRUE(files.writeAtomically(temp / "to", std::string_view("to")));
+    ErrorRef error;
+    EXPECT_FALSE(files.moveItem(temp / "from", temp / "to", &error));
+    expectPosixError(error, EEXIST);
+    EXPECT_FALSE(files.copyItem(temp / "from", temp / "to", &error));
+    expectPosixError(error, EEXIST);
+    EXPECT_EQ(files.contentsAtPath(temp / "to"), bytes("to"));
+    EXPECT_FALSE(files.moveItem(temp / "missing", temp / "elsewhere", &error));
+    expectPosixError(error, ENOENT);
+}
+
+TEST_F(FileManagerTest, FailuresArePosixErrors) {
+    ErrorRef error;
+    EXPECT_FALSE(files.contentsAtPath(temp / "missing", &error));
+    expectPosixError(error, ENOENT);
+    EXPECT_FALSE(files.contentsAtPath(temp.path().string(), &error));
+    expectPosixError(error, EISDIR);
+    EXPECT_FALSE(files.contentsOfDirectory(temp / "missing", &error));
+    expectPosixError(error, ENOENT);
+    EXPECT_FALSE(files.writeAtomically(temp / "missing/file", std::string_view("x"), &error));
+    expectPosixError(error, ENOENT);
+    EXPECT_NE(error->localizedDescription().find("missing/file"), std::string::npos);
+}
+
+TEST_F(FileManagerTest, ExtendedAttributesRoundTrip) {
+    std::string path = temp / "log-3F2A9C.txt";
+    ASSERT_TRUE(files.writeAtomically(path, std::string_view("line\n")));
+    ErrorRef error;
+    if (!files.setExtendedAttribute(path, "zlog.log.archived", Bytes(), &error) && error->code() == ENOTSUP)
+        GTEST_SKIP() << "the file system of " << temp.path() << " does not take user extended attributes";
+    ASSERT_FALSE(error) << error->description();
+
+    EXPECT_EQ(files.extendedAttribute(path, "zlog.log.archived"), Bytes());
+    ASSERT_TRUE(files.setExtendedAttribute(path, "other", bytes("value")));
+    EXPECT_EQ(files.extendedAttribute(path, "other"), bytes("value"));
+
+    ASSERT_TRUE(files.removeExtendedAttribute(path, "zlog.log.archived"));
+    EXPECT_FALSE(files.extendedAttribute(path, "zlog.log.archived", &error));
+    expectPosixError(error, ENODATA);
+    EXPECT_FALSE(files.removeExtendedAttribute(path, "zlog.log.archived", &error));
+    expectPosixError(error, ENODATA);
+}
+
+TEST(FileManagerIsInsideTest, ConfinesPathsLexically) {
+    struct Case {
+        const char* root;
+        const char* path;
+        bool inside;
+    } cases[] = {
+        {"/data/Documents", "/data/Documents/a.txt", true},
+        {"/data/Documents", "a/b.txt", true},
+        {"/data/Documents/", "a.txt", true},
+        {"/data/Documents", "/data/Documents", true},
+        {"/data/Documents", "a/../../Documents/b", true},
+        {"/data/Documents", "../secret", false},
+        {"/data/Documents", "a/../../../etc/passwd", false},
+        {"/data/Documents", "/etc/passwd", false},
+        {"/data/Documents", "/data/DocumentsX/a", false},
+        {"/data/Documents", "/data/./Documents/../Caches", false},
+        {"/data/Documents", "//data//Documents//a", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileManager::isInside(c.root, c.path), c.inside) << c.root << " " << c.path;
+}

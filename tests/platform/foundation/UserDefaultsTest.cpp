@@ -1,0 +1,125 @@
+#include "platform/foundation/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/Array.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Paths.h"
+#include "support/TempDirectory.h"
+
+namespace {
+
+class UserDefaultsTest : public ::testing::Test {
+protected:
+    TempDirectory temp;
+    std::string path = temp / "defaults.plist";
+};
+
+}  // namespace
+
+TEST_F(UserDefaultsTest, ValuesSurviveARestart) {
+    {
+        UserDefaults defaults(path);
+        defaults.setObject("13800138000", "userName");
+        defaults.setBool(true, "autoLogin");
+        defaults.setInteger(2, "loginType");
+        defaults.setDouble(1362474421.5, "LASTLOGINTIME");
+        defaults.setObject(Array::make({"a", 1}), "list");
+        defaults.setObject(Dict::make({{"token", "t"}}), "SinaMicroblogAuthData_13800138000");
+        defaults.setObject(Bytes{1, 2}, "blob");
+        defaults.setObject("gone", "temporary");
+        defaults.removeObjectForKey("temporary");
+    }
+    UserDefaults restarted(path);
+    EXPECT_EQ(restarted.stringForKey("userName"), Value("13800138000"));
+    EXPECT_TRUE(restarted.boolForKey("autoLogin"));
+    EXPECT_EQ(restarted.integerForKey("loginType"), 2);
+    EXPECT_EQ(restarted.doubleForKey("LASTLOGINTIME"), 1362474421.5);
+    EXPECT_EQ(Value(restarted.arrayForKey("list")), Value(Array::make({"a", 1})));
+    EXPECT_EQ(restarted.dictionaryForKey("SinaMicroblogAuthData_13800138000")->get("token"), Value("t"));
+    EXPECT_EQ(restarted.dataForKey("blob"), (Bytes{1, 2}));
+    EXPECT_TRUE(restarted.objectForKey("temporary").isNil());
+}
+
+TEST_F(UserDefaultsTest, StandardDefaultsLiveInTheDataDirectory) {
+    Paths::setDataDirectory(temp / "data");
+    UserDefaults::resetStandardUserDefaults();
+    UserDefaults::standardUserDefaults().setBool(true, "isFirstNewUserForVelora");
+    ASSERT_TRUE(UserDefaults::standardUserDefaults().synchronize());
+    EXPECT_TRUE(FileManager::defaultManager().fileExists(temp / "data/Library/Preferences/velora.plist"));
+
+    UserDefaults::resetStandardUserDefaults();
+    EXPECT_TRUE(UserDefaults::standardUserDefaults().boolForKey("isFirstNewUserForVelora"));
+
+    Paths::setDataDirectory(temp / "other");
+    UserDefaults::resetStandardUserDefaults();
+    EXPECT_FALSE(UserDefaults::standardUserDefaults().boolForKey("isFirstNewUserForVelora"));
+    Paths::setDataDirectory("");
+}
+
+TEST_F(UserDefaultsTest, TypedReadingsFollowThePlatform) {
+    UserDefaults defaults(path);
+    defaults.setObject("42abc", "text");
+    defaults.setObject(7, "number");
+    defaults.setObject(Array::make(), "list");
+
+    EXPECT_TRUE(defaults.stringForKey("absent").isNil());
+    EXPECT_EQ(defaults.stringForKey("number"), Value("7"));
+    EXPECT_TRUE(defaults.stringForKey("list").isNil());
+    EXPECT_EQ(defaults.integerForKey("text"), 42);
+    EXPECT_EQ(defaults.integerForKey("absent"), 0);
+    EXPECT_FALSE(defaults.boolForKey("absent"));
+    EXPECT_EQ(defaults.doubleForKey("absent"), 0.0);
+    EXPECT_FALSE(defaults.arrayForKey("text"));
+    EXPECT_FALSE(defaults.dictionaryForKey("list"));
+    EXPECT_FALSE(defaults.dataForKey("text"));
+}
+
+TEST_F(UserDefaultsTest, StoredContainersAreNotSharedWithCallers) {
+    UserDefaults defaults(path);
+    auto list = Array::make({1});
+    defaults.setObject(list, "list");
+    list->push(2);
+    defaults.arrayForKey("list")->push(3);
+    EXPECT_EQ(defaults.arrayForKey("list")->size(), 1u);
+}
+
+TEST_F(UserDefaultsTest, ValuesAFileCannotHoldAreRefusedWithoutHarm) {
+    UserDefaults defaults(path);
+    defaults.setObject("kept", "before");
+    EXPECT_FALSE(defaults.setObject(Value(std::make_shared<Object>()), "object"));
+    EXPECT_FALSE(defaults.setObject(Array::make({Value::null()}), "null"));
+    EXPECT_FALSE(defaults.setObject("bad \x01 text", "control"));
+    EXPECT_TRUE(defaults.setObject("after", "after"));
+    EXPECT_TRUE(defaults.synchronize());
+
+    UserDefaults restarted(path);
+    EXPECT_EQ(restarted.stringForKey("before"), Value("kept"));
+    EXPECT_EQ(restarted.stringForKey("after"), Value("after"));
+    EXPECT_TRUE(restarted.objectForKey("object").isNil());
+}
+
+TEST_F(UserDefaultsTest, DamagedFileReadsAsEmptyAndIsReplaced) {
+    ASSERT_TRUE(FileManager::defaultManager().writeAtomically(path, std::string_view("<plist><dict><key>")));
+    UserDefaults defaults(path);
+    EXPECT_TRUE(defaults.objectForKey("anything").isNil());
+    defaults.setInteger(5, "count");
+    EXPECT_EQ(UserDefaults(path).integerForKey("count"), 5);
+}
+
+TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing) {
+    UserDefaults defaults(path);
+    std::vector<std::thread> writers;
+    for (int writer = 0; writer < 4; ++writer) {
+        writers.emplace_back([&defaults, writer] {
+            for (int i = 0; i < 25; ++i) defaults.setInteger(i, "w" + std::to_string(writer) + "_" + std::to_string(i));
+        });
+    }
+    for (auto& thread : writers) thread.join();
+    UserDefaults restarted(path);
+    for (int writer = 0; writer < 4; ++writer)
+        EXPECT_EQ(restarted.integerForKey("w" + std::to_string(writer) + "_24"), 24);
+}

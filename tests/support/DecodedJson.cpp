@@ -1,0 +1,11 @@
+#include "support/DecodedJson.h"
+
+#include "formats/json/JSONDecoder.h"
+
+Value DecodedJson::mutableObject(const std::string& text) {
+    return JSONDecoder().mutableObjectWithUTF8String(text.data(), text.size());
+}
+
+Value DecodedJson::immutableObject(const std::string& text) {
+    return JSONDecoder().objectWithUTF8String(text.data(), text.size());
+}

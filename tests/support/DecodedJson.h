@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+#include "platform/foundation/Value.h"
+
+// Decoded containers for tests: only the JSON decoder makes them.
+class DecodedJson {
+public:
+    static Value mutableObject(const std::string& text);
+    static Value immutableObject(const std::string& text);
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testserver/RequestRecorder.h"
+#include "testserver/ScriptedReply.h"
+
+// A raw HTTP peer on 127.0.0.1 for what a real server will not do on demand:
+// stalled, truncated, chunked and close-delimited replies, dropped connections.
+// It listens on an ephemeral port from construction, serves each connection on
+// a thread of its own, records each request, then plays the reply the responder
+// scripts for it. The responder may run on several connection threads at once.
+// stop() (or destruction) closes every connection and ends every stall.
+class ScriptedHttpPeer {
+public:
+    using Responder = std::function<ScriptedReply(const RecordedRequest&)>;
+
+    // Throws std::runtime_error when it cannot listen.
+    explicit ScriptedHttpPeer(Responder responder);
+    ~ScriptedHttpPeer();
+    ScriptedHttpPeer(const ScriptedHttpPeer&) = delete;
+    ScriptedHttpPeer& operator=(const ScriptedHttpPeer&) = delete;
+
+    int port() const { return port_; }
+    // "http://127.0.0.1:PORT"
+    std::string baseUrl() const;
+    // Connections accepted so far.
+    int acceptedConnections() const;
+    RequestRecorder& recorder() { return recorder_; }
+
+    // Lets one stall go on with its script: one waiting now, or else the next
+    // to come.
+    void releaseStall();
+    void stop();
+
+private:
+    Responder responder_;
+    RequestRecorder recorder_;
+    int listenFd_ = -1;
+    int port_ = 0;
+    std::thread acceptThread_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable stallEnded_;
+    bool stopping_ = false;
+    int releasedStalls_ = 0;
+    int accepted_ = 0;
+    std::set<int> openConnections_;
+    std::vector<std::thread> connectionThreads_;
+
+    void listenOnLoopback();
+    void acceptLoop();
+    void serve(int fd);
+    bool play(int fd, const ScriptedReply& reply);
+    bool sendAll(int fd, const std::string& bytes);
+    // False when the peer stopped while waiting.
+    bool waitForRelease();
+    void closeConnections();
+};

@@ -1,0 +1,106 @@
+#include "testserver/TestServer.h"
+
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* kLoopbackAddress = "127.0.0.1";
+constexpr const char* kAnyPath = ".*";
+// High enough that no test runs into the server closing a kept-alive connection.
+constexpr std::size_t kKeepAliveMaxRequests = 10000;
+
+// Fields the server library adds to the request's headers itself.
+bool isConnectionDetail(const std::string& name) {
+    static const std::set<std::string> details = {"LOCAL_ADDR", "LOCAL_PORT", "REMOTE_ADDR", "REMOTE_PORT"};
+    return details.contains(name);
+}
+
+RecordedRequest recordOf(const httplib::Request& request) {
+    RecordedRequest recorded{request.method, request.path, {}, {}, request.body, request.remote_port};
+    auto question = request.target.find('?');
+    if (question != std::string::npos) recorded.query = request.target.substr(question + 1);
+    for (const auto& field : request.headers) {
+        if (!isConnectionDetail(field.first)) recorded.headers.push_back(field);
+    }
+    return recorded;
+}
+
+std::string urlOf(const char* scheme, int port) {
+    return std::string(scheme) + "://" + kLoopbackAddress + ":" + std::to_string(port);
+}
+
+}  // namespace
+
+TestServer::TestServer() : https_(authority_.serverCertificate(), authority_.serverKey()) {
+    configure(http_);
+    configure(https_);
+}
+
+TestServer::~TestServer() { stop(); }
+
+void TestServer::configure(httplib::Server& server) {
+    auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+        handle(request, response);
+    };
+    server.Get(kAnyPath, handler);
+    server.Post(kAnyPath, handler);
+    server.Put(kAnyPath, handler);
+    server.Patch(kAnyPath, handler);
+    server.Delete(kAnyPath, handler);
+    server.Options(kAnyPath, handler);
+    server.set_keep_alive_max_count(kKeepAliveMaxRequests);
+}
+
+void TestServer::handle(const httplib::Request& request, httplib::Response& response) {
+    recorder_.record(recordOf(request));
+    if (!routes_.dispatch(request, response)) response.status = 404;
+}
+
+void TestServer::start(int httpPort, int httpsPort) {
+    httpPort_ = bind(http_, httpPort);
+    httpsPort_ = bind(https_, httpsPort);
+    httpThread_ = std::thread([this] { http_.listen_after_bind(); });
+    httpsThread_ = std::thread([this] { https_.listen_after_bind(); });
+    waitUntilRunning(http_);
+    waitUntilRunning(https_);
+}
+
+int TestServer::bind(httplib::Server& server, int port) {
+    int bound = port == 0 ? server.bind_to_any_port(kLoopbackAddress)
+                          : (server.bind_to_port(kLoopbackAddress, port) ? port : -1);
+    if (bound <= 0) {
+        throw std::runtime_error(std::string("test server: cannot listen on ") + kLoopbackAddress + " port " +
+                                 std::to_string(port));
+    }
+    return bound;
+}
+
+// A stop() that came before the accept loop had begun would be lost, and the
+// loop would never end.
+void TestServer::waitUntilRunning(const httplib::Server& server) {
+    while (!server.is_running()) std::this_thread::yield();
+}
+
+void TestServer::stop() {
+    http_.stop();
+    https_.stop();
+    if (httpThread_.joinable()) httpThread_.join();
+    if (httpsThread_.joinable()) httpsThread_.join();
+}
+
+std::string TestServer::baseUrl() const { return urlOf("http", httpPort_); }
+
+std::string TestServer::httpsBaseUrl() const { return urlOf("https", httpsPort_); }
+
+void TestServer::route(const std::string& method, const std::string& path, Handler handler) {
+    routes_.add(method, RouteTable::Match::Exact, path, std::move(handler));
+}
+
+void TestServer::routePrefix(const std::string& method, const std::string& prefix, Handler handler) {
+    routes_.add(method, RouteTable::Match::Prefix, prefix, std::move(handler));
+}
+
+void TestServer::routeRegex(const std::string& method, const std::string& pattern, Handler handler) {
+    routes_.add(method, RouteTable::Match::Regex, pattern, std::move(handler));
+}
