@@ -63,10 +63,20 @@ public:
     static bool isNetworkInUse();
     static void setShouldUpdateNetworkActivityIndicator(bool update);
     static bool removeFileAtPath(const std::string& path, ErrorRef* error);
+    static std::string base64forData(const Bytes& data);
+    static std::optional<Date> dateFromRFC1123String(const std::string& text);
+    // The MIME type of a file by its extension; nullopt when no file is there.
+    static std::optional<std::string> mimeTypeForFileAtPath(const std::string& path);
+    // The "User-Agent" of requests without their own; none until set.
+    static std::optional<std::string> defaultUserAgentString();
+    static void setDefaultUserAgentString(std::optional<std::string> agent);
     // The MIME type and the encoding named by a "Content-Type" value; each
     // stays as it was when the value does not give it.
     static void parseMimeType(std::string* mimeType, std::uint32_t* encoding,
                               const std::optional<std::string>& contentType);
+
+    // A new request for the same URL with this one's settings (copyWithZone:).
+    TxHTTPRequestRef copy() const;
 
     // Operation
     void start() override;
@@ -143,6 +153,13 @@ public:
     void setPassword(std::string password) { password_ = std::move(password); }
     const std::string& authenticationScheme() const { return authenticationScheme_; }
     void setAuthenticationScheme(std::string scheme) { authenticationScheme_ = std::move(scheme); }
+    const std::string& authenticationRealm() const { return authenticationRealm_; }
+    void setAuthenticationRealm(std::string realm) { authenticationRealm_ = std::move(realm); }
+    bool useSessionPersistence() const { return useSessionPersistence_; }
+    void setUseSessionPersistence(bool use) { useSessionPersistence_ = use; }
+    bool useCookiePersistence() const { return useCookiePersistence_; }
+    void setUseCookiePersistence(bool use) { useCookiePersistence_ = use; }
+    DictRef findSessionAuthenticationCredentials() const;
     bool shouldPresentCredentialsBeforeChallenge() const { return shouldPresentCredentialsBeforeChallenge_; }
     void setShouldPresentCredentialsBeforeChallenge(bool present) { shouldPresentCredentialsBeforeChallenge_ = present; }
     void addBasicAuthenticationHeader(const std::string& username, const std::string& password);
@@ -248,7 +265,10 @@ private:
     std::string username_;
     std::string password_;
     std::string authenticationScheme_;
+    std::string authenticationRealm_;
     bool shouldPresentCredentialsBeforeChallenge_ = true;
+    bool useSessionPersistence_ = true;
+    bool useCookiePersistence_ = true;
 
     HTTPMessageRef request_;
     std::atomic<int> responseStatusCode_{0};
@@ -302,6 +322,7 @@ private:
     void buildRequestHeaders();
     void applyAuthorizationHeader();
     void updatePartialDownloadSize();
+    void storeAcceptedBasicCredentials();
 
     // The exchange.
     void startRequest();

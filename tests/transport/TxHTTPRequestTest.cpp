@@ -16,6 +16,7 @@
 #include "support/ScriptedPeer.h"
 #include "support/TempDirectory.h"
 #include "transport/TxDataCompressor.h"
+#include "transport/TxSessionStore.h"
 
 namespace {
 
@@ -501,4 +502,136 @@ TEST_F(TxHTTPRequestTimeOutTest, StalledRequestIsSentThreeTimesWithTwoRetries) {
     ASSERT_TRUE(recorder->waitForEnd(std::chrono::seconds(5)));
     EXPECT_EQ(request->error()->code(), TxErrorTimedOut);
     EXPECT_EQ(request->retryCount(), 2);
+}
+
+TEST(TxHTTPRequestHelpersTest, Base64DatesAndContentTypes) {
+    EXPECT_EQ(TxHTTPRequest::base64forData(Bytes{'a', 'b', 'c'}), "YWJj");
+    EXPECT_EQ(TxHTTPRequest::base64forData(Bytes{'a', 'b'}), "YWI=");
+    EXPECT_EQ(TxHTTPRequest::base64forData(Bytes{}), "");
+
+    auto full = TxHTTPRequest::dateFromRFC1123String("Sun, 06 Nov 1994 08:49:37 GMT");
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->secondsSince1970, 784111777);
+    EXPECT_EQ(TxHTTPRequest::dateFromRFC1123String("06 Nov 1994 08:49:37 GMT"), full);
+    EXPECT_EQ(TxHTTPRequest::dateFromRFC1123String("Sun, 06 Nov 1994 08:49 GMT")->secondsSince1970, 784111740);
+    EXPECT_EQ(TxHTTPRequest::dateFromRFC1123String("yesterday"), std::nullopt);
+
+    struct Case {
+        const char* contentType;
+        const char* mimeType;
+        std::uint32_t encoding;
+    } cases[] = {{"text/xml; charset=UTF-8", "text/xml", TxHTTPRequest::kUTF8StringEncoding},
+                 {" text/xml ", "text/xml", 99},
+                 {"text/html;charset=\"gbk\"", "text/html", 0x80000421},
+                 {"text/plain; charset=klingon", "text/plain", 99}};
+    for (const auto& c : cases) {
+        std::string mimeType;
+        std::uint32_t encoding = 99;
+        TxHTTPRequest::parseMimeType(&mimeType, &encoding, std::string(c.contentType));
+        EXPECT_EQ(mimeType, c.mimeType) << c.contentType;
+        EXPECT_EQ(encoding, c.encoding) << c.contentType;
+    }
+}
+
+TEST(TxHTTPRequestHelpersTest, MimeTypeOfAFile) {
+    TempDirectory folder;
+    writeFile(folder / "photo.JPG", "x");
+    writeFile(folder / "blob.unknown", "x");
+    EXPECT_EQ(TxHTTPRequest::mimeTypeForFileAtPath(folder / "photo.JPG"), "image/jpeg");
+    EXPECT_EQ(TxHTTPRequest::mimeTypeForFileAtPath(folder / "blob.unknown"), "application/octet-stream");
+    EXPECT_EQ(TxHTTPRequest::mimeTypeForFileAtPath(folder / "absent.txt"), std::nullopt);
+}
+
+TEST(TxHTTPRequestBuildingTest, BasicCredentialsGoOutOnceTheSchemeIsKnownAndAreRememberedForTheServer) {
+    TxSessionStore::clearSession();
+    ScriptedPeer peer([](ScriptedPeer::Connection& connection, int) {
+        while (!connection.readRequest().empty()) connection.send("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    });
+    auto withoutScheme = requestFor(peer.url("/a"));
+    withoutScheme->setUsername("user");
+    withoutScheme->setPassword("password");
+    run(*withoutScheme);
+    EXPECT_EQ(peer.requests().back().find("Authorization"), std::string::npos);
+
+    auto basic = requestFor(peer.url("/a"));
+    basic->setUsername("user");
+    basic->setPassword("password");
+    basic->setAuthenticationScheme("Basic");
+    run(*basic);
+    EXPECT_NE(peer.requests().back().find("Authorization: Basic dXNlcjpwYXNzd29yZA=="), std::string::npos);
+
+    auto later = requestFor(peer.url("/b"));
+    run(*later);
+    EXPECT_NE(peer.requests().back().find("Authorization: Basic dXNlcjpwYXNzd29yZA=="), std::string::npos);
+
+    auto ownHeader = requestFor(peer.url("/a"));
+    ownHeader->addRequestHeader("Authorization", "Token mine");
+    run(*ownHeader);
+    EXPECT_NE(peer.requests().back().find("Authorization: Token mine"), std::string::npos);
+    TxSessionStore::clearSession();
+}
+
+TEST(TxHTTPRequestBuildingTest, MethodFollowsTheBody) {
+    struct Case {
+        const char* method;
+        const char* sent;
+    } cases[] = {{"DELETE", "POST"}, {"HEAD", "POST"}, {"PUT", "PUT"}};
+    for (const auto& c : cases) {
+        ScriptedPeer peer([](ScriptedPeer::Connection& connection, int) {
+            if (!connection.readRequest().empty()) connection.send("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+        });
+        auto request = requestFor(peer.url("/"));
+        request->setRequestMethod(c.method);
+        request->appendPostData(Bytes{'x'});
+        run(*request);
+        EXPECT_EQ(peer.requests().back().rfind(std::string(c.sent) + " / HTTP/1.1\r\n", 0), 0u) << c.method;
+    }
+    auto bodiless = requestFor("http://example.com/");
+    bodiless->setRequestMethod("POST");
+    EXPECT_FALSE(bodiless->shouldAttemptPersistentConnection());
+}
+
+TEST(TxHTTPRequestBuildingTest, BodyStreamedFromAFileTheRequestMadeIsSentAndRemoved) {
+    if (!NginxServer::available()) GTEST_SKIP() << NginxServer::kMissingMessage;
+    NginxServer nginx;
+    auto request = requestFor(nginx.url("/echo"));
+    request->setShouldStreamPostDataFromDisk(true);
+    request->appendPostData(Bytes{'f', 'r', 'o', 'm', ' '});
+    request->appendPostData(Bytes{'d', 'i', 's', 'k'});
+    std::string bodyFile = request->postBodyFilePath();
+    EXPECT_TRUE(std::filesystem::exists(bodyFile));
+    auto recorder = run(*request);
+    EXPECT_EQ(recorder->finished, 1);
+    EXPECT_EQ(text(request->responseData()), "POST from disk");
+    EXPECT_FALSE(std::filesystem::exists(bodyFile));
+}
+
+TEST(TxHTTPRequestTest, SynchronousStartOnTheMainThreadReturnsAfterTheReport) {
+    ScriptedPeer peer([](ScriptedPeer::Connection& connection, int) {
+        if (!connection.readRequest().empty()) connection.send("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nsync");
+    });
+    auto request = requestFor(peer.url("/"));
+    auto recorder = RequestRecorder::attach(*request);
+    request->startSynchronous();
+    EXPECT_TRUE(request->complete());
+    EXPECT_EQ(recorder->finished, 1);
+    EXPECT_EQ(text(request->responseData()), "sync");
+    EXPECT_EQ(request->runLoopMode(), "TxHTTPRequestRunLoopMode");
+}
+
+TEST(TxHTTPRequestTest, CopyCarriesTheSettingsButNotTheReply) {
+    auto request = requestFor("http://example.com/file");
+    request->setRequestMethod("PUT");
+    request->addRequestHeader("X-Kind", "copy");
+    request->setTimeOutSeconds(3);
+    request->setDownloadDestinationPath("/tmp/dest");
+    request->setTag(42);
+    auto copy = request->copy();
+    EXPECT_EQ(copy->url(), request->url());
+    EXPECT_EQ(copy->requestMethod(), "PUT");
+    EXPECT_EQ(copy->requestHeaders()->get("X-Kind").string(), "copy");
+    EXPECT_NE(copy->requestHeaders(), request->requestHeaders());
+    EXPECT_EQ(copy->timeOutSeconds(), 3.0);
+    EXPECT_EQ(copy->downloadDestinationPath(), "/tmp/dest");
+    EXPECT_EQ(copy->tag(), 42);
 }
