@@ -211,6 +211,26 @@ public:
     bool validatesSecureCertificate() const { return validatesSecureCertificate_; }
     void setValidatesSecureCertificate(bool validates) { validatesSecureCertificate_ = validates; }
 
+    // Exchange state, readable on the network thread (and after the end).
+    bool downloadComplete() const { return downloadComplete_; }
+    bool haveBuiltPostBody() const { return haveBuiltPostBody_; }
+    bool haveBuiltRequestHeaders() const { return haveBuiltRequestHeaders_; }
+    bool didCreateTemporaryPostDataFile() const { return didCreateTemporaryPostDataFile_; }
+    const Bytes& compressedPostBody() const { return compressedPostBody_; }
+    const std::string& compressedPostBodyFilePath() const { return compressedPostBodyFilePath_; }
+    std::uint64_t lastBytesSent() const { return lastBytesSent_; }
+    std::uint64_t uploadBufferSize() const { return uploadBufferSize_; }
+    void setUploadBufferSize(std::uint64_t size) { uploadBufferSize_ = size; }
+    std::optional<TimePoint> lastActivityTime() const { return lastActivityTime_; }
+    bool willRetryRequest() const { return willRetryRequest_; }
+    HTTPReadStreamRef readStream() const { return readStream_; }
+    bool readStreamIsScheduled() const { return readStreamIsScheduled_; }
+    bool shouldContinueWhenAppEntersBackground() const { return shouldContinueWhenAppEntersBackground_; }
+    void setShouldContinueWhenAppEntersBackground(bool shouldContinue) { shouldContinueWhenAppEntersBackground_ = shouldContinue; }
+    TimerRef statusTimer() const { return statusTimer_; }
+    // Replacing the timer invalidates a different earlier one.
+    void setStatusTimer(TimerRef timer);
+
     // Failure report and finish; public for the credentials and redirect steps.
     void failWithError(const ErrorRef& error);
 
@@ -310,6 +330,7 @@ private:
     HTTPReadStreamRef readStream_;
     bool readStreamIsScheduled_ = false;
     bool validatesSecureCertificate_ = true;
+    bool shouldContinueWhenAppEntersBackground_ = false;
 
     TxHTTPRequestRef self();
 
@@ -356,7 +377,6 @@ private:
     bool replyIsSuccessful() const;
 
     // Status timer.
-    void setStatusTimer(TimerRef timer);
     void updateStatus();
     void checkRequestStatus();
     bool shouldTimeOut() const;

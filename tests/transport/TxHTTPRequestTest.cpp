@@ -635,3 +635,56 @@ TEST(TxHTTPRequestTest, CopyCarriesTheSettingsButNotTheReply) {
     EXPECT_EQ(copy->downloadDestinationPath(), "/tmp/dest");
     EXPECT_EQ(copy->tag(), 42);
 }
+
+TEST(TxHTTPRequestTest, FailureBeforeTheStartIsReportedOnceAndTheStartThenEndsQuietly) {
+    auto request = requestFor("http://example.com/");
+    auto recorder = RequestRecorder::attach(*request);
+    request->failWithError(TxHTTPRequestError::make(TxErrorConnectionFailure, "early"));
+    RunLoop::main().runUntil([&] { return recorder->reports() > 0; }, std::chrono::seconds(5));
+    EXPECT_EQ(recorder->failed, 1);
+    EXPECT_FALSE(request->isFinished());
+    request->startAsynchronous();
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return request->isFinished(); }, std::chrono::seconds(5)));
+    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(recorder->reports(), 1);
+    EXPECT_EQ(recorder->started, 0);
+}
+
+TEST(TxHTTPRequestTest, ReplacingTheStatusTimerInvalidatesOnlyADifferentOne) {
+    auto request = requestFor("http://example.com/");
+    auto first = RunLoop::main().addTimer(seconds(60), false, [](Timer&) {});
+    request->setStatusTimer(first);
+    request->setStatusTimer(first);
+    EXPECT_TRUE(first->isValid());
+    auto second = RunLoop::main().addTimer(seconds(60), false, [](Timer&) {});
+    request->setStatusTimer(second);
+    EXPECT_FALSE(first->isValid());
+    request->setStatusTimer(nullptr);
+    EXPECT_FALSE(second->isValid());
+}
+
+TEST(TxHTTPRequestTest, RemovingAFileThatCannotGoIsAFileManagementError) {
+    TempDirectory folder;
+    std::filesystem::create_directories(folder / "full/inside");
+    EXPECT_TRUE(TxHTTPRequest::removeFileAtPath(folder / "absent", nullptr));
+    ErrorRef error;
+    EXPECT_FALSE(TxHTTPRequest::removeFileAtPath(folder / "full", &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), TxErrorFileManagement);
+    EXPECT_EQ(error->localizedDescription(), "Failed to delete file at path '" + (folder / "full") + "'");
+}
+
+TEST_F(TxHTTPRequestTimeOutTest, ActivityIndicatorGoesOutHalfASecondAfterTheLastStream) {
+    ScriptedPeer peer(stall);
+    auto request = requestFor(peer.url("/"));
+    startAndWaitForPeer(*request, peer);
+    EXPECT_TRUE(TxHTTPRequest::isNetworkInUse());
+    EXPECT_TRUE(TxConnectionPool::shared().networkActivityIndicatorVisible());
+    request->clearDelegatesAndCancel();
+    RunLoop::main().runUntil([&] { return request->isFinished(); }, std::chrono::seconds(5));
+    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_FALSE(TxHTTPRequest::isNetworkInUse());
+    EXPECT_TRUE(TxConnectionPool::shared().networkActivityIndicatorVisible());
+    advance(0.5);
+    EXPECT_FALSE(TxConnectionPool::shared().networkActivityIndicatorVisible());
+}
