@@ -105,6 +105,7 @@ void TxConnectionPool::abandon(const TxConnectionRecordRef& record) {
     std::lock_guard guard(lock_);
     if (!record) return;
     record->request.reset();
+    record->stream.reset();
     std::erase(pool_, record);
 }
 

@@ -134,7 +134,8 @@ TxHTTPRequestRef TxHTTPRequest::requestWithURL(std::optional<Url> url) {
     return std::make_shared<TxHTTPRequest>(std::move(url));
 }
 
-TxHTTPRequestRef TxHTTPRequest::self() { return std::static_pointer_cast<TxHTTPRequest>(shared_from_this()); }
+// Null while the request is being destroyed: nothing is reported then.
+TxHTTPRequestRef TxHTTPRequest::self() { return std::static_pointer_cast<TxHTTPRequest>(weak_from_this().lock()); }
 
 double TxHTTPRequest::defaultTimeOutSeconds() { return defaultTimeOut(); }
 
@@ -1103,6 +1104,7 @@ void TxHTTPRequest::requestFinished() {
 
 void TxHTTPRequest::performOnMainThread(Block work) {
     auto keep = self();
+    if (!keep) return;
     performOnMain([keep, work = std::move(work)] { work(); });
 }
 
