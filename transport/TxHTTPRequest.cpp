@@ -9,13 +9,15 @@
 #include <fstream>
 #include <typeinfo>
 
-#include "platform/foundation/Format.h"
-#include "platform/foundation/TextEncoding.h"
-#include "platform/net/FileInputStream.h"
-#include "platform/net/MemoryInputStream.h"
-#include "platform/net/StreamError.h"
 #include "formats/Base64Codec.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Text.h"
+#include "platform/foundation/TextEncoding.h"
+#include "platform/net/FileInputStream.h"
+#include "platform/net/HTTPCookieStorage.h"
+#include "platform/net/MemoryInputStream.h"
+#include "platform/net/StreamError.h"
 #include "transport/TxDataCompressor.h"
 #include "transport/TxSessionStore.h"
 
@@ -54,21 +56,10 @@ std::recursive_mutex& progressUpdateLock() {
     return lock;
 }
 
-std::string lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-std::string trimmed(const std::string& text) {
-    auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 std::optional<std::string> headerValue(const DictRef& headers, const std::string& name) {
     if (!headers) return std::nullopt;
     for (const auto& [key, value] : *headers) {
-        if (lowercase(key) == lowercase(name)) return value.stringValue();
+        if (Text::lowercase(key) == Text::lowercase(name)) return value.stringValue();
     }
     return std::nullopt;
 }
@@ -198,7 +189,7 @@ std::optional<std::string> TxHTTPRequest::mimeTypeForFileAtPath(const std::strin
     };
     std::error_code missing;
     if (!std::filesystem::exists(path, missing)) return std::nullopt;
-    std::string extension = lowercase(std::filesystem::path(path).extension().string());
+    std::string extension = Text::lowercase(std::filesystem::path(path).extension().string());
     if (!extension.empty()) extension.erase(0, 1);
     for (const auto& [name, type] : kTypes) {
         if (extension == name) return type;
@@ -225,6 +216,7 @@ TxHTTPRequestRef TxHTTPRequest::copy() const {
     other->shouldStreamPostDataFromDisk_ = shouldStreamPostDataFromDisk_;
     other->postBodyFilePath_ = postBodyFilePath_;
     other->requestHeaders_ = requestHeaders_ ? requestHeaders_->deepCopy() : nullptr;
+    other->requestCookies_ = requestCookies_;
     other->useCookiePersistence_ = useCookiePersistence_;
     other->useSessionPersistence_ = useSessionPersistence_;
     other->allowCompressedResponse_ = allowCompressedResponse_;
@@ -557,6 +549,7 @@ void TxHTTPRequest::buildPostBody() {
 void TxHTTPRequest::buildRequestHeaders() {
     if (haveBuiltRequestHeaders_) return;
     haveBuiltRequestHeaders_ = true;
+    applyCookieHeader();
     if (!headerValue(requestHeaders_, "User-Agent")) {
         auto agent = userAgent_.empty() ? defaultUserAgentString() : userAgent_;
         if (agent) addRequestHeader("User-Agent", *agent);
@@ -567,6 +560,36 @@ void TxHTTPRequest::buildRequestHeaders() {
     if (partialDownloadSize_ > 0) {
         addRequestHeader("Range", format(kRangeFormat, static_cast<unsigned long long>(partialDownloadSize_.load())));
     }
+}
+
+void TxHTTPRequest::applyCookieHeader() {
+    if (useCookiePersistence_ && url_) {
+        auto stored = HTTPCookieStorage::sharedHTTPCookieStorage().cookiesForURL(*url_);
+        requestCookies_.insert(requestCookies_.end(), stored.begin(), stored.end());
+    }
+    if (requestCookies_.empty()) return;
+    std::string header;
+    for (const auto& cookie : requestCookies_) {
+        header = header.empty() ? format("%@=%@", cookie->name, cookie->value)
+                                : format("%@; %@=%@", header, cookie->name, cookie->value);
+    }
+    addRequestHeader("Cookie", header);
+}
+
+void TxHTTPRequest::keepResponseCookies(const HTTPMessage& head) {
+    auto cookies = HTTPCookie::cookiesFromResponse(head, *url_);
+    {
+        std::lock_guard guard(propertyLock_);
+        responseCookies_ = cookies;
+    }
+    if (!useCookiePersistence_) return;
+    HTTPCookieStorage::sharedHTTPCookieStorage().setCookies(cookies);
+    for (const auto& cookie : cookies) TxSessionStore::addSessionCookie(cookie);
+}
+
+std::vector<HTTPCookieRef> TxHTTPRequest::responseCookies() const {
+    std::lock_guard guard(propertyLock_);
+    return responseCookies_;
 }
 
 void TxHTTPRequest::updatePartialDownloadSize() {
@@ -831,6 +854,7 @@ void TxHTTPRequest::readResponseHeaders() {
     std::uint32_t encoding = 0;
     parseMimeType(nullptr, &encoding, headerValue(headers, "Content-Type"));
     responseEncoding_ = encoding ? encoding : defaultResponseEncoding_;
+    keepResponseCookies(*head);
     if (auto length = headerValue(headers, "Content-Length")) contentLength_ = std::strtoull(length->c_str(), nullptr, 0);
     if (shouldAttemptPersistentConnection_) {
         connectionCanBeReused_ = TxConnectionPool::replyAllowsReuse(
@@ -846,14 +870,14 @@ void TxHTTPRequest::parseMimeType(std::string* mimeType, std::uint32_t* encoding
     if (!contentType) return;
     std::string text = *contentType;
     auto separator = text.find(';');
-    if (mimeType) *mimeType = trimmed(text.substr(0, separator));
+    if (mimeType) *mimeType = Text::trimWhitespaceAndNewlines(text.substr(0, separator));
     if (separator == std::string::npos) return;
-    auto charset = lowercase(text).find("charset=", separator);
+    auto charset = Text::lowercase(text).find("charset=", separator);
     if (charset == std::string::npos || !encoding) return;
-    std::string name = lowercase(text.substr(charset + 8));
+    std::string name = Text::lowercase(text.substr(charset + 8));
     name = name.substr(0, name.find(';'));
     name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
-    name = trimmed(name);
+    name = Text::trimWhitespaceAndNewlines(name);
     for (const auto& entry : kCharsetEncodings) {
         if (name == entry.charset) *encoding = entry.encoding;
     }

@@ -15,6 +15,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/net/FileOutputStream.h"
+#include "platform/net/HTTPCookie.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPReadStream.h"
 #include "transport/TxConnectionPool.h"
@@ -160,6 +161,9 @@ public:
     bool useCookiePersistence() const { return useCookiePersistence_; }
     void setUseCookiePersistence(bool use) { useCookiePersistence_ = use; }
     DictRef findSessionAuthenticationCredentials() const;
+    const std::vector<HTTPCookieRef>& requestCookies() const { return requestCookies_; }
+    void setRequestCookies(std::vector<HTTPCookieRef> cookies) { requestCookies_ = std::move(cookies); }
+    std::vector<HTTPCookieRef> responseCookies() const;
     bool shouldPresentCredentialsBeforeChallenge() const { return shouldPresentCredentialsBeforeChallenge_; }
     void setShouldPresentCredentialsBeforeChallenge(bool present) { shouldPresentCredentialsBeforeChallenge_ = present; }
     void addBasicAuthenticationHeader(const std::string& username, const std::string& password);
@@ -289,6 +293,8 @@ private:
     bool shouldPresentCredentialsBeforeChallenge_ = true;
     bool useSessionPersistence_ = true;
     bool useCookiePersistence_ = true;
+    std::vector<HTTPCookieRef> requestCookies_;
+    std::vector<HTTPCookieRef> responseCookies_;
 
     HTTPMessageRef request_;
     std::atomic<int> responseStatusCode_{0};
@@ -344,6 +350,8 @@ private:
     void applyAuthorizationHeader();
     void updatePartialDownloadSize();
     void storeAcceptedBasicCredentials();
+    void applyCookieHeader();
+    void keepResponseCookies(const HTTPMessage& head);
 
     // The exchange.
     void startRequest();

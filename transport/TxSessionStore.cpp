@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/net/HTTPCookieStorage.h"
+
 TxSessionStore::Stores& TxSessionStore::stores() {
     static auto* shared = new Stores();  // class-wide, never released
     return *shared;
@@ -46,8 +48,31 @@ void TxSessionStore::removeProxyAuthenticationCredentialsFromSessionStore(const 
 }
 
 void TxSessionStore::clearSession() {
-    std::lock_guard guard(stores().lock);
-    stores().server.clear();
+    {
+        std::lock_guard guard(stores().lock);
+        stores().server.clear();
+    }
+    setSessionCookies({});
+}
+
+std::vector<HTTPCookieRef> TxSessionStore::sessionCookies() {
+    std::lock_guard guard(stores().cookieLock);
+    return stores().cookies;
+}
+
+void TxSessionStore::setSessionCookies(std::vector<HTTPCookieRef> cookies) {
+    std::lock_guard guard(stores().cookieLock);
+    for (const auto& cookie : stores().cookies) HTTPCookieStorage::sharedHTTPCookieStorage().deleteCookie(cookie);
+    stores().cookies = std::move(cookies);
+}
+
+void TxSessionStore::addSessionCookie(const HTTPCookieRef& cookie) {
+    std::lock_guard guard(stores().cookieLock);
+    auto& cookies = stores().cookies;
+    auto same = std::find_if(cookies.begin(), cookies.end(),
+                             [&](const HTTPCookieRef& stored) { return stored->sameIdentity(*cookie); });
+    if (same != cookies.end()) cookies.erase(same);
+    cookies.push_back(cookie);
 }
 
 bool TxSessionStore::passesFilters(const DictRef& record, const std::string& realm, const std::string& username,

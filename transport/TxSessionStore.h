@@ -7,9 +7,11 @@
 
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Url.h"
+#include "platform/net/HTTPCookie.h"
 
 // The process-wide stores of server and proxy credentials that let a later
-// request to the same server send credentials at once. A record is a
+// request to the same server send credentials at once, and the list of
+// cookies the process received. A record is a
 // dictionary ("Credentials", "URL" or "Host"/"Port", "AuthenticationScheme",
 // "AuthenticationRealm", "Authentication") and is known by the identity of
 // its "Credentials" dictionary, not its contents. Kept in memory only, for
@@ -33,8 +35,14 @@ public:
     static void storeProxyAuthenticationCredentialsInSessionStore(const DictRef& record);
     static void removeAuthenticationCredentialsFromSessionStore(const DictRef& credentials);
     static void removeProxyAuthenticationCredentialsFromSessionStore(const DictRef& credentials);
-    // Empties the server store; the proxy store stays.
+    // Empties the server store and the session cookies; the proxy store stays.
     static void clearSession();
+
+    static std::vector<HTTPCookieRef> sessionCookies();
+    // Deletes the current session cookies from the shared cookie store, then keeps `cookies`.
+    static void setSessionCookies(std::vector<HTTPCookieRef> cookies);
+    // Replaces a cookie of the same domain, path and name, else appends.
+    static void addSessionCookie(const HTTPCookieRef& cookie);
 
     // The record for exactly `url`, else the first one for its scheme, host
     // and port; skipping records of another realm (when `realm` is known) and,
@@ -48,6 +56,8 @@ private:
         std::recursive_mutex lock;
         std::vector<DictRef> server;
         std::vector<DictRef> proxy;
+        std::recursive_mutex cookieLock;
+        std::vector<HTTPCookieRef> cookies;
     };
     static Stores& stores();
     static void removeRecord(std::vector<DictRef>& store, const DictRef& credentials);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/foundation/Text.h"
 #include "platform/net/KeptAliveConnections.h"
 #include "platform/net/StreamError.h"
 
@@ -14,11 +15,6 @@ namespace {
 
 constexpr std::size_t kWireReadSize = 256 * 1024;
 constexpr std::size_t kBodyPieceSize = 64 * 1024;
-
-std::string lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 ErrorRef connectionLost() { return StreamError::cfNetwork(StreamError::kConnectionLost, "The network connection was lost."); }
 
@@ -244,7 +240,7 @@ void HTTPReadStream::beginBody() {
     auto contentLength = response_->headerFieldValue("Content-Length");
     if (request_->method() == "HEAD" || status == 204 || status == 304) {
         framing = HTTPBodyDecoder::Framing::None;
-    } else if (transferEncoding && lowercase(*transferEncoding).find("chunked") != std::string::npos) {
+    } else if (transferEncoding && Text::lowercase(*transferEncoding).find("chunked") != std::string::npos) {
         framing = HTTPBodyDecoder::Framing::Chunked;
     } else if (contentLength) {
         framing = HTTPBodyDecoder::Framing::Length;
@@ -255,7 +251,7 @@ void HTTPReadStream::beginBody() {
 }
 
 bool HTTPReadStream::replyAllowsReuse() const {
-    std::string connection = lowercase(response_->headerFieldValue("Connection").value_or(""));
+    std::string connection = Text::lowercase(response_->headerFieldValue("Connection").value_or(""));
     if (connection == "close") return false;
     return response_->version() != HTTPMessage::kVersion1_0 || connection == "keep-alive";
 }

@@ -10,6 +10,7 @@
 #include <openssl/evp.h>
 
 #include "platform/foundation/ManualClock.h"
+#include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/TLSContext.h"
 #include "support/NginxServer.h"
 #include "support/RequestRecorder.h"
@@ -687,4 +688,28 @@ TEST_F(TxHTTPRequestTimeOutTest, ActivityIndicatorGoesOutHalfASecondAfterTheLast
     EXPECT_TRUE(TxConnectionPool::shared().networkActivityIndicatorVisible());
     advance(0.5);
     EXPECT_FALSE(TxConnectionPool::shared().networkActivityIndicatorVisible());
+}
+
+TEST(TxHTTPRequestBuildingTest, StoredCookiesAreJoinedAndReplaceTheCallersCookieHeader) {
+    TxSessionStore::clearSession();
+    ScriptedPeer peer([](ScriptedPeer::Connection& connection, int) {
+        while (!connection.readRequest().empty()) {
+            connection.send("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: b=2\r\nContent-Length: 0\r\n\r\n");
+        }
+    });
+    auto own = requestFor(peer.url("/"));
+    own->addRequestHeader("Cookie", "mine=0");
+    run(*own);
+    EXPECT_NE(peer.requests().back().find("Cookie: mine=0"), std::string::npos) << "nothing stored yet";
+    ASSERT_EQ(own->responseCookies().size(), 2u);
+    EXPECT_EQ(TxSessionStore::sessionCookies().size(), 2u);
+
+    auto later = requestFor(peer.url("/"));
+    later->addRequestHeader("Cookie", "mine=0");
+    run(*later);
+    EXPECT_NE(peer.requests().back().find("Cookie: a=1; b=2\r\n"), std::string::npos);
+    EXPECT_EQ(TxSessionStore::sessionCookies().size(), 2u) << "the same cookies replace each other";
+
+    TxSessionStore::clearSession();
+    EXPECT_TRUE(HTTPCookieStorage::sharedHTTPCookieStorage().cookiesForURL(*Url::parse(peer.url("/"))).empty());
 }
