@@ -1,7 +1,6 @@
 #include "transport/TxConnectionPool.h"
 
-#include <algorithm>
-#include <cctype>
+#include <vector>
 #include <cstdlib>
 
 #include "platform/foundation/RunLoop.h"

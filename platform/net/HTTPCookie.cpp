@@ -1,7 +1,5 @@
 #include "platform/net/HTTPCookie.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 #include "platform/foundation/Clock.h"

@@ -85,9 +85,7 @@ int HTTPMessage::connectPort(const Url& url) {
 }
 
 bool HTTPMessage::isSecure(const Url& url) {
-    std::string scheme = url.scheme();
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-    return scheme == "https";
+    return Text::lowercase(url.scheme()) == "https";
 }
 
 std::string HTTPMessage::requestTarget() const {

@@ -437,6 +437,7 @@ TEST(TxHTTPRequestTest, CancelReportsOnceAndKeepsTheTemporaryFile) {
     request->cancel();
     ASSERT_TRUE(recorder->waitForEnd());
     EXPECT_EQ(recorder->failed, 1);
+    EXPECT_FALSE(recorder->offMainThread);
     EXPECT_EQ(request->error()->code(), TxErrorCancelled);
     EXPECT_EQ(request->error()->localizedDescription(), "The request was cancelled");
     EXPECT_TRUE(request->isCancelled());
