@@ -91,6 +91,8 @@ TEST(HTTPReadStreamTest, VerifiesTheServerCertificateAgainstTheExtraAuthority) {
     TLSContext::setExtraTrustedAuthorityFile(nginx.certificatePath());
     Exchange trusted = run(get(nginx.secureURL("/hello.bin")));
     EXPECT_EQ(trusted.body, "secure hello");
+    nginx.writeFile("big.bin", bigText());
+    EXPECT_EQ(run(get(nginx.secureURL("/big.bin"))).body, bigText());
 
     auto byAddress = get(nginx.secureURL("/hello.bin").replace(8, 9, "127.0.0.1"));
     Exchange wrongName = run(byAddress);
