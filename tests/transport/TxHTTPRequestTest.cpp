@@ -13,9 +13,9 @@
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/TLSContext.h"
 #include "support/NginxServer.h"
-#include "support/RequestRecorder.h"
-#include "support/ScriptedPeer.h"
+#include "support/RequestReportRecorder.h"
 #include "support/TempDirectory.h"
+#include "testserver/ScriptedHttpPeer.h"
 #include "transport/TxDataCompressor.h"
 #include "transport/TxSessionStore.h"
 
@@ -53,18 +53,6 @@ std::string sampleContent(std::size_t size) {
     return content;
 }
 
-// A reply to `request` from `content`, honouring "Range: bytes=N-" with 206.
-std::string rangeReply(const std::string& request, const std::string& content) {
-    auto range = request.find("Range: bytes=");
-    if (range == std::string::npos) {
-        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(content.size()) + "\r\n\r\n" + content;
-    }
-    std::size_t start = std::strtoull(request.c_str() + range + 13, nullptr, 10);
-    return "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(start) + "-" +
-           std::to_string(content.size() - 1) + "/" + std::to_string(content.size()) +
-           "\r\nContent-Length: " + std::to_string(content.size() - start) + "\r\n\r\n" + content.substr(start);
-}
-
 // A download into `destination` through "<destination>_temp", resumable, as the client makes them.
 TxHTTPRequestRef resumableDownload(const std::string& url, const std::string& destination) {
     auto request = requestFor(url);
@@ -75,23 +63,23 @@ TxHTTPRequestRef resumableDownload(const std::string& url, const std::string& de
 }
 
 // Starts `request` on the shared queue and waits for its report.
-std::shared_ptr<RequestRecorder> run(TxHTTPRequest& request) {
-    auto recorder = RequestRecorder::attach(request);
+std::shared_ptr<RequestReportRecorder> run(TxHTTPRequest& request) {
+    auto recorder = RequestReportRecorder::attach(request);
     request.startAsynchronous();
     EXPECT_TRUE(recorder->waitForEnd());
     return recorder;
 }
 
 // Starts `request` and waits until the peer has its request (the exchange is under way).
-void startAndWaitForPeer(TxHTTPRequest& request, ScriptedPeer& peer, std::size_t requests = 1) {
+void startAndWaitForPeer(TxHTTPRequest& request, ScriptedHttpPeer& peer, std::size_t requests = 1) {
     request.startAsynchronous();
-    RunLoop::main().runUntil([&] { return peer.requests().size() >= requests; }, std::chrono::seconds(10));
-    ASSERT_EQ(peer.requests().size(), requests);
+    RunLoop::main().runUntil([&] { return peer.recorder().requests().size() >= requests; }, std::chrono::seconds(10));
+    ASSERT_EQ(peer.recorder().requests().size(), requests);
 }
 
-void stall(ScriptedPeer::Connection& connection, int) {
-    if (!connection.readRequest().empty()) connection.waitForClose();
-}
+ScriptedReply stall(const RecordedRequest&) { return ScriptedReply().stall(); }
+
+ScriptedReply empty200(const RecordedRequest&) { return ScriptedReply::withLength(200, ""); }
 
 class TxHTTPRequestTimeOutTest : public ::testing::Test {
 protected:
@@ -203,18 +191,15 @@ TEST(TxHTTPRequestTest, GzipReplyDownloadedToAFileIsInflatedIntoPlace) {
 TEST(TxHTTPRequestTest, TruncatedGzipReplyIsAnError) {
     auto gzip = *TxDataCompressor::compressData(Bytes(5000, 'x'));
     std::string cut(gzip.begin(), gzip.begin() + static_cast<long>(gzip.size() / 2));
-    ScriptedPeer peer([&](ScriptedPeer::Connection& connection, int) {
-        while (!connection.readRequest().empty()) {
-            connection.send("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
-                            std::to_string(cut.size()) + "\r\n\r\n" + cut);
-        }
+    ScriptedHttpPeer peer([&](const RecordedRequest&) {
+        return ScriptedReply::withLength(200, cut, {{"Content-Encoding", "gzip"}});
     });
-    auto inMemory = requestFor(peer.url("/"));
+    auto inMemory = requestFor(peer.baseUrl() + "/");
     auto recorder = run(*inMemory);
     EXPECT_EQ(inMemory->responseData(), std::nullopt);
 
     TempDirectory folder;
-    auto download = requestFor(peer.url("/"));
+    auto download = requestFor(peer.baseUrl() + "/");
     download->setDownloadDestinationPath(folder / "file");
     auto downloadRecorder = run(*download);
     EXPECT_EQ(downloadRecorder->failed, 1);
@@ -246,27 +231,18 @@ TEST(TxHTTPRequestTest, ResumeAnsweredWithTheWholeFileOrAnotherRangeStartsOver) 
     const std::string content = sampleContent(5000);
     struct Case {
         const char* name;
-        std::function<std::string(const std::string&)> reply;
+        ScriptedReply reply;
     } cases[] = {
-        {"200 without Content-Range",
-         [&](const std::string&) {
-             return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(content.size()) + "\r\n\r\n" + content;
-         }},
+        {"200 without Content-Range", ScriptedReply::withLength(200, content)},
         {"206 starting elsewhere",
-         [&](const std::string&) {
-             return "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-4999/5000\r\nContent-Length: 5000\r\n\r\n" +
-                    content;
-         }},
+         ScriptedReply::withLength(206, content, {{"Content-Range", "bytes 0-4999/5000"}})},
     };
     for (const auto& c : cases) {
-        ScriptedPeer peer([&](ScriptedPeer::Connection& connection, int) {
-            std::string received = connection.readRequest();
-            if (!received.empty()) connection.send(c.reply(received));
-        });
+        ScriptedHttpPeer peer([&](const RecordedRequest&) { return c.reply; });
         TempDirectory folder;
         std::string destination = folder / "file";
         writeFile(destination + "_temp", content.substr(0, 700));
-        auto request = resumableDownload(peer.url("/file"), destination);
+        auto request = resumableDownload(peer.baseUrl() + "/file", destination);
         auto recorder = run(*request);
         EXPECT_EQ(recorder->finished, 1) << c.name;
         EXPECT_EQ(readFile(destination), content) << c.name;
@@ -276,17 +252,16 @@ TEST(TxHTTPRequestTest, ResumeAnsweredWithTheWholeFileOrAnotherRangeStartsOver) 
 
 TEST(TxHTTPRequestTest, InterruptedDownloadRequestedAgainEndsIdenticalToTheSource) {
     const std::string content = sampleContent(400000);
-    ScriptedPeer peer([&](ScriptedPeer::Connection& connection, int index) {
-        std::string received = connection.readRequest();
-        if (received.empty()) return;
-        std::string reply = rangeReply(received, content);
-        // The first two connections (the attempt and its one silent retry) drop halfway.
-        connection.send(index < 2 ? reply.substr(0, reply.size() / 2) : reply);
+    std::atomic<int> served{0};
+    ScriptedHttpPeer peer([&](const RecordedRequest& request) {
+        auto reply = ScriptedReply::forRange(request.header("Range"), content);
+        // The first two answers (the attempt and its one silent retry) drop halfway.
+        return served++ < 2 ? reply.dropAfter(content.size() / 2) : reply;
     });
     TempDirectory folder;
     std::string destination = folder / "song.mp3";
     auto download = [&] {
-        auto request = resumableDownload(peer.url("/song.mp3"), destination);
+        auto request = resumableDownload(peer.baseUrl() + "/song.mp3", destination);
         return request;
     };
     auto first = download();
@@ -301,20 +276,16 @@ TEST(TxHTTPRequestTest, InterruptedDownloadRequestedAgainEndsIdenticalToTheSourc
     auto second = download();
     auto secondRecorder = run(*second);
     EXPECT_EQ(secondRecorder->finished, 1);
-    EXPECT_NE(peer.requests().back().find("Range: bytes=" + std::to_string(partial) + "-"), std::string::npos);
+    EXPECT_EQ(peer.recorder().requests().back().header("Range"), "bytes=" + std::to_string(partial) + "-");
     EXPECT_EQ(sha256(readFile(destination)), sha256(content));
 }
 
 TEST(TxHTTPRequestTest, DownloadAnsweredWithAnErrorStatusFailsAndKeepsThePartialFile) {
-    ScriptedPeer peer([](ScriptedPeer::Connection& connection, int) {
-        if (!connection.readRequest().empty()) {
-            connection.send("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found");
-        }
-    });
+    ScriptedHttpPeer peer([](const RecordedRequest&) { return ScriptedReply::withLength(404, "not found"); });
     TempDirectory folder;
     std::string destination = folder / "doc.pdf";
     writeFile(destination + "_temp", "partial");
-    auto request = resumableDownload(peer.url("/doc.pdf"), destination);
+    auto request = resumableDownload(peer.baseUrl() + "/doc.pdf", destination);
     auto recorder = run(*request);
     EXPECT_EQ(recorder->failed, 1);
     EXPECT_EQ(request->error()->code(), TxErrorConnectionFailure);
@@ -347,8 +318,8 @@ TEST(TxHTTPRequestTest, HTTPSExchangeVerifiesTheCertificate) {
 TEST(TxHTTPRequestTest, RefusedConnectionFailsOnceWithAConnectionFailure) {
     std::string url;
     {
-        ScriptedPeer gone([](ScriptedPeer::Connection&, int) {});
-        url = gone.url("/");
+        ScriptedHttpPeer gone(empty200);
+        url = gone.baseUrl() + "/";
     }
     auto request = requestFor(url);
     auto recorder = run(*request);
@@ -366,11 +337,11 @@ TEST(TxHTTPRequestTest, DroppedConnectionIsRetriedOnceSilently) {
         bool succeeds;
     } cases[] = {{1, true}, {2, false}};
     for (const auto& c : cases) {
-        ScriptedPeer peer([&](ScriptedPeer::Connection& connection, int index) {
-            if (connection.readRequest().empty() || index < c.drops) return;
-            connection.send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        std::atomic<int> served{0};
+        ScriptedHttpPeer peer([&](const RecordedRequest&) {
+            return served++ < c.drops ? ScriptedReply().close() : ScriptedReply::withLength(200, "ok");
         });
-        auto request = requestFor(peer.url("/"));
+        auto request = requestFor(peer.baseUrl() + "/");
         auto recorder = run(*request);
         EXPECT_EQ(recorder->finished, c.succeeds ? 1 : 0);
         EXPECT_EQ(recorder->failed, c.succeeds ? 0 : 1);
@@ -386,14 +357,12 @@ TEST(TxHTTPRequestTest, KeptAliveConnectionIsReusedByTheNextRequestUnlessTheRepl
     } cases[] = {{"", 1}, {"Connection: close\r\n", 2}, {"Keep-Alive: timeout=5, max=5\r\n", 2},
                  {"Keep-Alive: timeout=5, max=6\r\n", 1}};
     for (const auto& c : cases) {
-        ScriptedPeer peer([&](ScriptedPeer::Connection& connection, int) {
-            while (!connection.readRequest().empty()) {
-                connection.send(std::string("HTTP/1.1 200 OK\r\n") + c.extraHeader + "Content-Length: 2\r\n\r\nok");
-            }
+        ScriptedHttpPeer peer([&](const RecordedRequest&) {
+            return ScriptedReply().send(std::string("HTTP/1.1 200 OK\r\n") + c.extraHeader + "Content-Length: 2\r\n\r\nok");
         });
         int firstID = 0;
         for (int round = 0; round < 2; ++round) {
-            auto request = requestFor(peer.url("/"));
+            auto request = requestFor(peer.baseUrl() + "/");
             auto recorder = run(*request);
             EXPECT_EQ(recorder->finished, 1);
             ASSERT_TRUE(request->connectionInfo());
@@ -415,10 +384,8 @@ TEST(TxHTTPRequestTest, ChunkedAndCloseDelimitedRepliesEndWithTheirLength) {
         {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nto the end", "to the end"},
     };
     for (const auto& c : cases) {
-        ScriptedPeer peer([&](ScriptedPeer::Connection& connection, int) {
-            if (!connection.readRequest().empty()) connection.send(c.reply);
-        });
-        auto request = requestFor(peer.url("/"));
+        ScriptedHttpPeer peer([&](const RecordedRequest&) { return ScriptedReply().send(c.reply).close(); });
+        auto request = requestFor(peer.baseUrl() + "/");
         auto recorder = run(*request);
         EXPECT_EQ(text(request->responseData()), c.body);
         EXPECT_EQ(request->contentLength(), std::string(c.body).size());
@@ -426,12 +393,12 @@ TEST(TxHTTPRequestTest, ChunkedAndCloseDelimitedRepliesEndWithTheirLength) {
 }
 
 TEST(TxHTTPRequestTest, CancelReportsOnceAndKeepsTheTemporaryFile) {
-    ScriptedPeer peer(stall);
+    ScriptedHttpPeer peer(stall);
     TempDirectory folder;
     std::string destination = folder / "big.iso";
     writeFile(destination + "_temp", "first part");
-    auto request = resumableDownload(peer.url("/big.iso"), destination);
-    auto recorder = RequestRecorder::attach(*request);
+    auto request = resumableDownload(peer.baseUrl() + "/big.iso", destination);
+    auto recorder = RequestReportRecorder::attach(*request);
     startAndWaitForPeer(*request, peer);
     request->cancel();
     request->cancel();
@@ -447,9 +414,9 @@ TEST(TxHTTPRequestTest, CancelReportsOnceAndKeepsTheTemporaryFile) {
 }
 
 TEST(TxHTTPRequestTest, ClearDelegatesAndCancelReportsNothingButEnds) {
-    ScriptedPeer peer(stall);
-    auto request = requestFor(peer.url("/"));
-    auto recorder = RequestRecorder::attach(*request);
+    ScriptedHttpPeer peer(stall);
+    auto request = requestFor(peer.baseUrl() + "/");
+    auto recorder = RequestReportRecorder::attach(*request);
     startAndWaitForPeer(*request, peer);
     request->clearDelegatesAndCancel();
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return request->isFinished(); }, std::chrono::seconds(5)));
@@ -458,25 +425,25 @@ TEST(TxHTTPRequestTest, ClearDelegatesAndCancelReportsNothingButEnds) {
 }
 
 TEST(TxHTTPRequestTest, FifthRequestOnTheSharedQueueWaitsForAFreeSlot) {
-    ScriptedPeer peer(stall);
+    ScriptedHttpPeer peer(stall);
     std::vector<TxHTTPRequestRef> requests;
     for (int i = 0; i < 5; ++i) {
-        requests.push_back(requestFor(peer.url("/")));
+        requests.push_back(requestFor(peer.baseUrl() + "/"));
         requests.back()->startAsynchronous();
     }
-    RunLoop::main().runUntil([&] { return peer.requests().size() >= 4; }, std::chrono::seconds(10));
+    RunLoop::main().runUntil([&] { return peer.recorder().requests().size() >= 4; }, std::chrono::seconds(10));
     RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_EQ(peer.requests().size(), 4u);
+    EXPECT_EQ(peer.recorder().requests().size(), 4u);
     requests[0]->cancel();
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return peer.requests().size() == 5; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return peer.recorder().requests().size() == 5; }, std::chrono::seconds(10)));
     for (auto& request : requests) request->clearDelegatesAndCancel();
     RunLoop::main().runUntil([&] { return requests.back()->isFinished(); }, std::chrono::seconds(5));
 }
 
 TEST_F(TxHTTPRequestTimeOutTest, StalledRequestTimesOutAfterItsTimeOut) {
-    ScriptedPeer peer(stall);
-    auto request = requestFor(peer.url("/"));
-    auto recorder = RequestRecorder::attach(*request);
+    ScriptedHttpPeer peer(stall);
+    auto request = requestFor(peer.baseUrl() + "/");
+    auto recorder = RequestReportRecorder::attach(*request);
     startAndWaitForPeer(*request, peer);
     advance(20);
     EXPECT_EQ(recorder->reports(), 0) << "not idle for more than 20 seconds yet";
@@ -489,15 +456,15 @@ TEST_F(TxHTTPRequestTimeOutTest, StalledRequestTimesOutAfterItsTimeOut) {
 }
 
 TEST_F(TxHTTPRequestTimeOutTest, StalledRequestIsSentThreeTimesWithTwoRetries) {
-    ScriptedPeer peer(stall);
-    auto request = requestFor(peer.url("/"));
+    ScriptedHttpPeer peer(stall);
+    auto request = requestFor(peer.baseUrl() + "/");
     request->setNumberOfTimesToRetryOnTimeout(2);
-    auto recorder = RequestRecorder::attach(*request);
+    auto recorder = RequestReportRecorder::attach(*request);
     startAndWaitForPeer(*request, peer);
     for (std::size_t sent = 2; sent <= 3; ++sent) {
         advance(20.5);
-        RunLoop::main().runUntil([&] { return peer.requests().size() >= sent; }, std::chrono::seconds(5));
-        EXPECT_EQ(peer.requests().size(), sent);
+        RunLoop::main().runUntil([&] { return peer.recorder().requests().size() >= sent; }, std::chrono::seconds(5));
+        EXPECT_EQ(peer.recorder().requests().size(), sent);
     }
     EXPECT_EQ(recorder->reports(), 0);
     advance(20.5);
@@ -546,30 +513,28 @@ TEST(TxHTTPRequestHelpersTest, MimeTypeOfAFile) {
 
 TEST(TxHTTPRequestBuildingTest, BasicCredentialsGoOutOnceTheSchemeIsKnownAndAreRememberedForTheServer) {
     TxSessionStore::clearSession();
-    ScriptedPeer peer([](ScriptedPeer::Connection& connection, int) {
-        while (!connection.readRequest().empty()) connection.send("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
-    });
-    auto withoutScheme = requestFor(peer.url("/a"));
+    ScriptedHttpPeer peer(empty200);
+    auto withoutScheme = requestFor(peer.baseUrl() + "/a");
     withoutScheme->setUsername("user");
     withoutScheme->setPassword("password");
     run(*withoutScheme);
-    EXPECT_EQ(peer.requests().back().find("Authorization"), std::string::npos);
+    EXPECT_FALSE(peer.recorder().requests().back().hasHeader("Authorization"));
 
-    auto basic = requestFor(peer.url("/a"));
+    auto basic = requestFor(peer.baseUrl() + "/a");
     basic->setUsername("user");
     basic->setPassword("password");
     basic->setAuthenticationScheme("Basic");
     run(*basic);
-    EXPECT_NE(peer.requests().back().find("Authorization: Basic dXNlcjpwYXNzd29yZA=="), std::string::npos);
+    EXPECT_EQ(peer.recorder().requests().back().header("Authorization"), "Basic dXNlcjpwYXNzd29yZA==");
 
-    auto later = requestFor(peer.url("/b"));
+    auto later = requestFor(peer.baseUrl() + "/b");
     run(*later);
-    EXPECT_NE(peer.requests().back().find("Authorization: Basic dXNlcjpwYXNzd29yZA=="), std::string::npos);
+    EXPECT_EQ(peer.recorder().requests().back().header("Authorization"), "Basic dXNlcjpwYXNzd29yZA==");
 
-    auto ownHeader = requestFor(peer.url("/a"));
+    auto ownHeader = requestFor(peer.baseUrl() + "/a");
     ownHeader->addRequestHeader("Authorization", "Token mine");
     run(*ownHeader);
-    EXPECT_NE(peer.requests().back().find("Authorization: Token mine"), std::string::npos);
+    EXPECT_EQ(peer.recorder().requests().back().header("Authorization"), "Token mine");
     TxSessionStore::clearSession();
 }
 
@@ -579,14 +544,12 @@ TEST(TxHTTPRequestBuildingTest, MethodFollowsTheBody) {
         const char* sent;
     } cases[] = {{"DELETE", "POST"}, {"HEAD", "POST"}, {"PUT", "PUT"}};
     for (const auto& c : cases) {
-        ScriptedPeer peer([](ScriptedPeer::Connection& connection, int) {
-            if (!connection.readRequest().empty()) connection.send("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
-        });
-        auto request = requestFor(peer.url("/"));
+        ScriptedHttpPeer peer(empty200);
+        auto request = requestFor(peer.baseUrl() + "/");
         request->setRequestMethod(c.method);
         request->appendPostData(Bytes{'x'});
         run(*request);
-        EXPECT_EQ(peer.requests().back().rfind(std::string(c.sent) + " / HTTP/1.1\r\n", 0), 0u) << c.method;
+        EXPECT_EQ(peer.recorder().requests().back().method, c.sent) << c.method;
     }
     auto bodiless = requestFor("http://example.com/");
     bodiless->setRequestMethod("POST");
@@ -609,11 +572,9 @@ TEST(TxHTTPRequestBuildingTest, BodyStreamedFromAFileTheRequestMadeIsSentAndRemo
 }
 
 TEST(TxHTTPRequestTest, SynchronousStartOnTheMainThreadReturnsAfterTheReport) {
-    ScriptedPeer peer([](ScriptedPeer::Connection& connection, int) {
-        if (!connection.readRequest().empty()) connection.send("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nsync");
-    });
-    auto request = requestFor(peer.url("/"));
-    auto recorder = RequestRecorder::attach(*request);
+    ScriptedHttpPeer peer([](const RecordedRequest&) { return ScriptedReply::withLength(200, "sync"); });
+    auto request = requestFor(peer.baseUrl() + "/");
+    auto recorder = RequestReportRecorder::attach(*request);
     request->startSynchronous();
     EXPECT_TRUE(request->complete());
     EXPECT_EQ(recorder->finished, 1);
@@ -640,7 +601,7 @@ TEST(TxHTTPRequestTest, CopyCarriesTheSettingsButNotTheReply) {
 
 TEST(TxHTTPRequestTest, FailureBeforeTheStartIsReportedOnceAndTheStartThenEndsQuietly) {
     auto request = requestFor("http://example.com/");
-    auto recorder = RequestRecorder::attach(*request);
+    auto recorder = RequestReportRecorder::attach(*request);
     request->failWithError(TxHTTPRequestError::make(TxErrorConnectionFailure, "early"));
     RunLoop::main().runUntil([&] { return recorder->reports() > 0; }, std::chrono::seconds(5));
     EXPECT_EQ(recorder->failed, 1);
@@ -677,8 +638,8 @@ TEST(TxHTTPRequestTest, RemovingAFileThatCannotGoIsAFileManagementError) {
 }
 
 TEST_F(TxHTTPRequestTimeOutTest, ActivityIndicatorGoesOutHalfASecondAfterTheLastStream) {
-    ScriptedPeer peer(stall);
-    auto request = requestFor(peer.url("/"));
+    ScriptedHttpPeer peer(stall);
+    auto request = requestFor(peer.baseUrl() + "/");
     startAndWaitForPeer(*request, peer);
     EXPECT_TRUE(TxHTTPRequest::isNetworkInUse());
     EXPECT_TRUE(TxConnectionPool::shared().networkActivityIndicatorVisible());
@@ -693,24 +654,22 @@ TEST_F(TxHTTPRequestTimeOutTest, ActivityIndicatorGoesOutHalfASecondAfterTheLast
 
 TEST(TxHTTPRequestBuildingTest, StoredCookiesAreJoinedAndReplaceTheCallersCookieHeader) {
     TxSessionStore::clearSession();
-    ScriptedPeer peer([](ScriptedPeer::Connection& connection, int) {
-        while (!connection.readRequest().empty()) {
-            connection.send("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: b=2\r\nContent-Length: 0\r\n\r\n");
-        }
+    ScriptedHttpPeer peer([](const RecordedRequest&) {
+        return ScriptedReply::withLength(200, "", {{"Set-Cookie", "a=1"}, {"Set-Cookie", "b=2"}});
     });
-    auto own = requestFor(peer.url("/"));
+    auto own = requestFor(peer.baseUrl() + "/");
     own->addRequestHeader("Cookie", "mine=0");
     run(*own);
-    EXPECT_NE(peer.requests().back().find("Cookie: mine=0"), std::string::npos) << "nothing stored yet";
+    EXPECT_EQ(peer.recorder().requests().back().header("Cookie"), "mine=0") << "nothing stored yet";
     ASSERT_EQ(own->responseCookies().size(), 2u);
     EXPECT_EQ(TxSessionStore::sessionCookies().size(), 2u);
 
-    auto later = requestFor(peer.url("/"));
+    auto later = requestFor(peer.baseUrl() + "/");
     later->addRequestHeader("Cookie", "mine=0");
     run(*later);
-    EXPECT_NE(peer.requests().back().find("Cookie: a=1; b=2\r\n"), std::string::npos);
+    EXPECT_EQ(peer.recorder().requests().back().header("Cookie"), "a=1; b=2");
     EXPECT_EQ(TxSessionStore::sessionCookies().size(), 2u) << "the same cookies replace each other";
 
     TxSessionStore::clearSession();
-    EXPECT_TRUE(HTTPCookieStorage::sharedHTTPCookieStorage().cookiesForURL(*Url::parse(peer.url("/"))).empty());
+    EXPECT_TRUE(HTTPCookieStorage::sharedHTTPCookieStorage().cookiesForURL(*Url::parse(peer.baseUrl() + "/")).empty());
 }
