@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::size_t kWireReadSize = 256 * 1024;
 constexpr std::size_t kBodyPieceSize = 64 * 1024;
+constexpr int kRoundsPerWakeUp = 8;
 
 ErrorRef connectionLost() { return StreamError::cfNetwork(StreamError::kConnectionLost, "The network connection was lost."); }
 
@@ -107,8 +108,14 @@ long HTTPReadStream::read(std::uint8_t* buffer, std::size_t size) {
 
 void HTTPReadStream::onSocketReady() {
     auto self = shared_from_this();
-    advance();
-    deliverEvents();
+    // Keep reading while the client keeps up, saving a poll per piece; a few
+    // rounds at most, so other work on the loop is not starved.
+    for (int round = 0; round < kRoundsPerWakeUp; ++round) {
+        std::uint64_t before = wireBytesRead_;
+        advance();
+        deliverEvents();
+        if (state_ != State::Receiving || hasBytesAvailable() || wireBytesRead_ == before) break;
+    }
 }
 
 void HTTPReadStream::advance() {
@@ -197,6 +204,7 @@ bool HTTPReadStream::advanceReceiving() {
         return false;
     }
     responseStarted_ = true;
+    wireBytesRead_ += static_cast<std::uint64_t>(result.count);
     consumeWire(std::string_view(wireBuffer_.data(), static_cast<std::size_t>(result.count)));
     return state_ == State::Receiving && !hasBytesAvailable();
 }
