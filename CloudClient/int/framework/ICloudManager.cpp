@@ -6,6 +6,7 @@
 #include "CloudClient/int/business/FeedBack.h"
 #include "CloudClient/int/business/IMessage.h"
 #include "CloudClient/int/business/IOprLog.h"
+#include "CloudClient/int/business/Login.h"
 #include "CloudClient/int/business/RMCManager.h"
 #include "CloudClient/int/business/SafeBoxMgr.h"
 #include "CloudClient/int/business/Share.h"
@@ -52,8 +53,9 @@ void ICloudManager::start() {
 
 void ICloudManager::createAllHandlers() {
     // Chain order decides which handler wins a type. The handlers still to be
-    // built join at their places: Login and Transfer before Disk; Content and
-    // Catalog before Share.
+    // built join at their places: Transfer before Disk; Content and Catalog
+    // before Share.
+    internalManager_->registerRequestHandler(std::make_shared<Login>());
     internalManager_->registerRequestHandler(std::make_shared<Disk>());
     internalManager_->registerRequestHandler(std::make_shared<Share>());
     internalManager_->registerRequestHandler(std::make_shared<IMessage>());
