@@ -221,8 +221,19 @@ TxHTTPRequestRef TxHTTPRequest::copy() const {
     other->allowCompressedResponse_ = allowCompressedResponse_;
     other->downloadDestinationPath_ = downloadDestinationPath_;
     other->temporaryFileDownloadPath_ = temporaryFileDownloadPath_;
+    other->useKeychainPersistence_ = useKeychainPersistence_;
     other->username_ = username_;
     other->password_ = password_;
+    other->domain_ = domain_;
+    other->proxyUsername_ = proxyUsername_;
+    other->proxyPassword_ = proxyPassword_;
+    other->proxyDomain_ = proxyDomain_;
+    other->proxyHost_ = proxyHost_;
+    other->proxyPort_ = proxyPort_;
+    other->proxyType_ = proxyType_;
+    other->shouldPresentAuthenticationDialog_ = shouldPresentAuthenticationDialog_;
+    other->shouldPresentProxyAuthenticationDialog_ = shouldPresentProxyAuthenticationDialog_;
+    other->PACurl_ = PACurl_;
     other->postLength_ = postLength_;
     other->haveBuiltPostBody_ = haveBuiltPostBody_;
     other->didStartSelector_ = didStartSelector_;
@@ -254,6 +265,7 @@ void TxHTTPRequest::setURL(std::optional<Url> url) {
     if (url == url_) return;
     url_ = std::move(url);
     request_.reset();
+    releaseAuthenticationObjects();
 }
 
 std::optional<Url> TxHTTPRequest::originalURL() const {
@@ -454,7 +466,8 @@ void TxHTTPRequest::runMain() {
     if (requestHeaders_) {
         for (const auto& [name, value] : *requestHeaders_) request_->setHeaderFieldValue(name, value.stringValue());
     }
-    startRequest();
+    applyStoredCredentialsBeforeChallenge();
+    if (configureProxies()) startRequest();
 }
 
 void TxHTTPRequest::addRequestHeader(const std::string& name, const std::string& value) {
@@ -624,17 +637,24 @@ void TxHTTPRequest::applyAuthorizationHeader() {
     }
     if (!useSessionPersistence_) return;
     DictRef stored = findSessionAuthenticationCredentials();
-    if (!stored || stored->contains(TxSessionStore::kAuthenticationKey)) return;
+    if (!stored) return;
     DictRef credentials = stored->get(TxSessionStore::kCredentialsKey).dict();
     if (!credentials) return;
+    if (auto authentication = stored->get(TxSessionStore::kAuthenticationKey).objectAs<HTTPAuthentication>()) {
+        if (authentication->applyCredentials(*request_, *credentials)) {
+            authenticationScheme_ = stored->get(TxSessionStore::kSchemeKey).stringValue();
+        } else {
+            TxSessionStore::removeAuthenticationCredentialsFromSessionStore(credentials);
+        }
+        return;
+    }
     addBasicAuthenticationHeader(credentials->get(TxSessionStore::kUsernameKey).string(),
                                  credentials->get(TxSessionStore::kPasswordKey).string());
 }
 
 // Credentials sent before any challenge and not refused are kept for the session.
 void TxHTTPRequest::storeAcceptedBasicCredentials() {
-    bool challenged = responseStatusCode_ == 401 || responseStatusCode_ == 407;
-    if (challenged || authenticationScheme_ != kBasicScheme || username_.empty() || password_.empty() ||
+    if (authenticationNeeded_ != TxAuthNeededNone || requestAuthentication_ || authenticationScheme_ != kBasicScheme || username_.empty() || password_.empty() ||
         !useSessionPersistence_ || !url_) {
         return;
     }
@@ -686,6 +706,7 @@ void TxHTTPRequest::startRequest() {
         return;
     }
     if (HTTPMessage::isSecure(*url_)) readStream_->setValidatesCertificateChain(validatesSecureCertificate_);
+    applyProxyToReadStream();
     requestLoop_ = &RunLoop::current();
     HTTPReadStreamRef previousStream = selectConnection();
     scheduleReadStream();
@@ -840,6 +861,7 @@ void TxHTTPRequest::writeToDownloadFile(const std::uint8_t* bytes, std::size_t c
 }
 
 void TxHTTPRequest::readResponseHeaders() {
+    authenticationNeeded_ = TxAuthNeededNone;
     HTTPMessageRef head = readStream_ ? readStream_->responseHeader() : nullptr;
     if (!head || !head->isHeaderComplete()) return;
     DictRef headers = head->copyAllHeaderFields();
@@ -849,6 +871,9 @@ void TxHTTPRequest::readResponseHeaders() {
         responseStatusMessage_ = head->statusLine();
     }
     responseStatusCode_ = head->statusCode();
+    if (responseStatusCode_ == 401) authenticationNeeded_ = TxAuthNeededServer;
+    if (responseStatusCode_ == 407) authenticationNeeded_ = TxAuthNeededProxy;
+    if (authenticationNeeded_ != TxAuthNeededNone) challengeReply_ = head;
     storeAcceptedBasicCredentials();
     std::uint32_t encoding = 0;
     parseMimeType(nullptr, &encoding, headerValue(headers, "Content-Type"));
@@ -898,14 +923,19 @@ void TxHTTPRequest::handleStreamComplete() {
             fileError = TxDataDecompressor::inflateErrorWithCode(Z_BUF_ERROR);
         }
         dataDecompressor_.reset();
-        removeUploadFilesIfOwned();
-        if (downloadsToFile() && !fileError) fileError = finishDownloadFile();
+        if (authenticationNeeded_ == TxAuthNeededNone) removeUploadFilesIfOwned();
+        if (downloadsToFile() && !fileError && authenticationNeeded_ == TxAuthNeededNone) fileError = finishDownloadFile();
     }
     {
         TxConnectionPool& pool = TxConnectionPool::shared();
         std::lock_guard guard(pool.lock());
         if (!connectionCanBeReused_) unscheduleReadStream();
         pool.release(connectionInfo_, persistentConnectionTimeoutSeconds_);
+    }
+    // A challenge is answered on the same message; its reply is not reported.
+    if (authenticationNeeded_ != TxAuthNeededNone) {
+        attemptToApplyCredentialsAndResume();
+        return;
     }
     destroyReadStream();
     if (fileError) failWithError(fileError);
@@ -984,6 +1014,7 @@ bool TxHTTPRequest::retryUsingNewConnection() {
 }
 
 void TxHTTPRequest::cancelLoad() {
+    stopPACDiscovery();
     destroyReadStream();
     postBodyReadStream_.reset();
     if (!downloadsToFile()) {
@@ -997,7 +1028,7 @@ void TxHTTPRequest::cancelLoad() {
             removeTemporaryUncompressedDownloadFile();
         }
     }
-    if (!willRetryRequest_) removeUploadFilesIfOwned();
+    if (!willRetryRequest_ && authenticationNeeded_ == TxAuthNeededNone) removeUploadFilesIfOwned();
 }
 
 void TxHTTPRequest::removeUploadFilesIfOwned() {
@@ -1128,6 +1159,11 @@ void TxHTTPRequest::requestFinished() {
 void TxHTTPRequest::performOnMainThread(Block work) {
     auto keep = self();
     if (!keep) return;
+    // A proxy script fetch reports to its owner on the network thread.
+    if (isPACFileRequest_) {
+        work();
+        return;
+    }
     performOnMain([keep, work = std::move(work)] { work(); });
 }
 

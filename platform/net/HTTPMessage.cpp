@@ -70,8 +70,12 @@ DictRef HTTPMessage::copyAllHeaderFields() const {
     return fields;
 }
 
-std::string HTTPMessage::serializedHead() const {
-    std::string head = method_ + " " + requestTarget() + " " + version_ + "\r\n";
+std::string HTTPMessage::serializedHead(bool throughProxy) const {
+    // The user information of the URL stays out of the request line.
+    std::string target = throughProxy ? url_.scheme() + "://" + url_.host() +
+                                            (url_.port() ? ":" + std::to_string(*url_.port()) : "") + requestTarget()
+                                      : requestTarget();
+    std::string head = method_ + " " + target + " " + version_ + "\r\n";
     if (!headerFieldValue("Host")) {
         head += "Host: " + url_.host() + (url_.port() ? ":" + std::to_string(*url_.port()) : "") + "\r\n";
     }

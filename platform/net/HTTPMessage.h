@@ -43,7 +43,8 @@ public:
     // Path and query as the request line carries them ("/" when empty).
     std::string requestTarget() const;
     // Request line, fields and the blank line; "Host" is added when absent.
-    std::string serializedHead() const;
+    // Through an HTTP proxy the request line names the whole URL.
+    std::string serializedHead(bool throughProxy = false) const;
 
     // Consumes response bytes up to the end of the head; answers how many
     // were taken (the rest is body). False from `isHeaderComplete` until then.

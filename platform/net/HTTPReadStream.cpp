@@ -58,16 +58,29 @@ void HTTPReadStream::unscheduleFromRunLoop() {
     loop_ = nullptr;
 }
 
+void HTTPReadStream::setHTTPProxy(std::string host, int port) {
+    proxyHost_ = std::move(host);
+    proxyPort_ = port;
+}
+
+// Secure requests would need a tunnel through the proxy, which this stream
+// does not make: they go direct.
+bool HTTPReadStream::goesThroughProxy() const { return !proxyHost_.empty() && !HTTPMessage::isSecure(request_->url()); }
+
+std::string HTTPReadStream::serializedHead() const { return request_->serializedHead(goesThroughProxy()); }
+
 bool HTTPReadStream::open() {
     if (state_ != State::NotOpen) return false;
     const Url& url = request_->url();
-    const int port = HTTPMessage::connectPort(url);
+    const bool proxied = goesThroughProxy();
+    const std::string host = proxied ? proxyHost_ : url.host();
+    const int port = proxied ? proxyPort_ : HTTPMessage::connectPort(url);
     if (attemptPersistentConnection_ && streamID_) {
-        connection_ = KeptAliveConnections::take(streamID_, url.scheme(), url.host(), port);
+        connection_ = KeptAliveConnections::take(streamID_, url.scheme(), host, port);
         reusedConnection_ = connection_ != nullptr;
     }
     if (!connection_) {
-        connection_ = std::make_shared<SocketConnection>(url.scheme(), url.host(), port, HTTPMessage::isSecure(url),
+        connection_ = std::make_shared<SocketConnection>(url.scheme(), host, port, HTTPMessage::isSecure(url),
                                                          validatesCertificateChain_);
         state_ = State::Connecting;
         if (connection_->connect() == SocketConnection::Progress::Failed) {
@@ -78,7 +91,7 @@ bool HTTPReadStream::open() {
         return true;
     }
     state_ = State::Sending;
-    outgoing_ = request_->serializedHead();
+    outgoing_ = serializedHead();
     waitFor(POLLOUT);
     return true;
 }
@@ -133,7 +146,7 @@ bool HTTPReadStream::advanceConnecting() {
     switch (connection_->advanceConnect()) {
     case SocketConnection::Progress::Done:
         state_ = State::Sending;
-        outgoing_ = request_->serializedHead();
+        outgoing_ = serializedHead();
         outgoingOffset_ = 0;
         return true;
     case SocketConnection::Progress::WantRead: waitFor(POLLIN); return false;

@@ -36,6 +36,9 @@ public:
     void setValidatesCertificateChain(bool validates) { validatesCertificateChain_ = validates; }
     void setAttemptPersistentConnection(bool attempt) { attemptPersistentConnection_ = attempt; }
     void setStreamID(int streamID) { streamID_ = streamID; }
+    // Sends a plain "http" request through the HTTP proxy at host:port; an
+    // empty host goes direct. Set before open().
+    void setHTTPProxy(std::string host, int port);
     int streamID() const { return streamID_; }
 
     // Events is a mask of Event values; an empty client unsubscribes.
@@ -81,6 +84,8 @@ private:
     std::atomic<std::uint64_t> bodyBytesWritten_{0};
 
     bool validatesCertificateChain_ = true;
+    std::string proxyHost_;
+    int proxyPort_ = 0;
     bool attemptPersistentConnection_ = false;
     int streamID_ = 0;
     bool reusedConnection_ = false;
@@ -97,6 +102,8 @@ private:
     short watchedEvents_ = 0;
     bool deliveryPosted_ = false;
 
+    bool goesThroughProxy() const;
+    std::string serializedHead() const;
     void onSocketReady();
     void advance();
     bool advanceConnecting();
