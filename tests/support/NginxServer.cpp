@@ -111,7 +111,10 @@ void NginxServer::writeConfiguration() const {
            << "    location = /echo {\n      proxy_set_header X-Echo-Body $request_body;\n"
            << "      proxy_pass http://127.0.0.1:" << port_ << "/reflect;\n    }\n"
            << "    location = /reflect { return 200 \"$request_method $http_x_echo_body\"; }\n"
+           << "    location /protected/ {\n      auth_basic \"" << kProtectedRealm << "\";\n"
+           << "      auth_basic_user_file " << base << "/htpasswd;\n    }\n"
            << "  }\n}\n";
+    std::ofstream(directory_.path() / "htpasswd") << kProtectedUser << ":{PLAIN}" << kProtectedPassword << "\n";
 }
 
 void NginxServer::launch() {
