@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "testserver/CloudService.h"
 #include "testserver/TestServer.h"
 
 namespace {
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     sigset_t stopSignals = blockStopSignals();
     try {
         TestServer server;
+        CloudService cloud(server);
         server.start(options.httpPort, options.httpsPort);
         std::cout << "velora-cloudsim listening on " << server.baseUrl() << " and " << server.httpsBaseUrl() << "\n"
                   << "certificate authority: " << server.authority().caCertificatePath() << std::endl;

@@ -20,8 +20,8 @@ using Task = std::function<void()>;
 // what is registered for that mode (the common-modes marker stands for the
 // default mode and every mode added with addCommonMode).
 //
-// post(), wakeUp() and Timer::invalidate() may be called from any thread; the
-// rest belongs to the loop's own thread. Tasks and timers run on that thread,
+// post(), addTimer(), performAfter(), wakeUp() and Timer::invalidate() may be
+// called from any thread; the rest belongs to the loop's own thread. Tasks and timers run on that thread,
 // one at a time, in the order they were posted or came due. Work added while
 // the loop serves a batch waits for the next pass.
 class RunLoop {

@@ -1,0 +1,185 @@
+#include "CloudClient/int/business/BaseService.h"
+
+#include <charconv>
+
+#include "CloudClient/int/framework/ClientLog.h"
+#include "formats/TreeXMLElement.h"
+#include "platform/foundation/Format.h"
+
+namespace {
+
+constexpr const char* kNoServerLog = "BaseService::createHttpParam():can't get the oseSever address.";
+constexpr const char* kNullInputLog = "BaseService::parseRootelement():strXml or dict is null.";
+constexpr const char* kInputLog = "BaseService::parseRootelement():input para = %@";
+constexpr const char* kDocumentFailedLog = "BaseService::parseRootelement():create document for xml faild,error[%d].";
+constexpr const char* kNoListDataLog = "BaseService::parseNodeListToDict():can't find the any data in list.";
+constexpr const char* kNoArrayLog = "BaseService::parseNodeToDictList():can't find the array.";
+constexpr const char* kUtf8 = "UTF-8";
+
+std::optional<int> decimal(const std::string& text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [next, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || next != end || text.empty()) return std::nullopt;
+    return value;
+}
+
+std::vector<TreeXMLElementRef> childElements(const TreeXMLElementRef& element) {
+    std::vector<TreeXMLElementRef> elements;
+    for (const auto& child : element->children()) {
+        if (child->kind() == TreeXMLNode::Element) elements.push_back(std::static_pointer_cast<TreeXMLElement>(child));
+    }
+    return elements;
+}
+
+// Stores the text of every child element with a name and a text.
+DictRef textsByName(const TreeXMLElementRef& element) {
+    auto dict = std::make_shared<Dict>();
+    for (const auto& child : childElements(element)) {
+        auto name = child->name();
+        auto text = child->stringValue();
+        if (name && text) dict->set(*name, *text);
+    }
+    return dict;
+}
+
+}  // namespace
+
+std::shared_ptr<HttpParam> BaseService::createHttpParamWithType(int type, const std::string& urlSuffix,
+                                                                const DictRef& dict) {
+    const OptionalText server = Config::getInstance().strOseServer();
+    if (!server) ZZLOG_INFO(kNoServerLog);
+    return createHttpParam(server ? OptionalText(format("%@%@", *server, urlSuffix)) : std::nullopt, type, dict);
+}
+
+std::shared_ptr<HttpParam> BaseService::createHttpParamWithUrl(const std::string& url, int type,
+                                                               const DictRef& dict) {
+    return createHttpParam(url, type, dict);
+}
+
+std::shared_ptr<HttpParam> BaseService::createHttpParam(const OptionalText& url, int type, const DictRef& dict) {
+    auto param = std::make_shared<HttpParam>();
+    param->makeDefaultHead();
+    param->setType(type);
+    if (dict && dict->contains(kTimeoutKey)) param->setTimeout(dict->get(kTimeoutKey).intValue());
+    param->setStrMethod(kPost);
+    param->setStrUrl(url);
+    return param;
+}
+
+int BaseService::parseRootelement(const OptionalText& xml, std::shared_ptr<TreeXMLDocument>& document,
+                                  const DictRef& dict) {
+    if (!xml || !dict) {
+        ZZLOG_ERROR(kNullInputLog);
+        return -1;
+    }
+    ZZLOG_INFO(kInputLog, *xml);
+    const int parsed = parseDocument(xml, document);
+    if (parsed != 0) {
+        ZZLOG_ERROR(kDocumentFailedLog, parsed);
+        return parsed;
+    }
+    return checkXmlResult(document->rootElement(), dict);
+}
+
+int BaseService::parseDocument(const OptionalText& xml, std::shared_ptr<TreeXMLDocument>& document) {
+    ErrorRef error;
+    document = xml ? TreeXMLDocument::initWithXMLString(*xml, 0, &error) : nullptr;
+    if (document) return 0;
+    return error ? static_cast<int>(error->code()) : -1;
+}
+
+int BaseService::readResultCode(const TreeXMLElementRef& root, const DictRef& dict) {
+    auto attribute = root ? root->attributeForName(kResultCodeKey) : nullptr;
+    auto text = attribute ? attribute->stringValue() : std::nullopt;
+    if (!text) return -1;
+    dict->set(kResultCodeKey, *text);
+    return decimal(*text).value_or(-1);
+}
+
+int BaseService::checkXmlResult(const TreeXMLElementRef& root, const DictRef& dict) {
+    const int code = readResultCode(root, dict);
+    if (code == 0 || !root) return code;
+    auto descs = root->elementsForName(kDescKey);
+    if (!descs.empty()) {
+        if (auto desc = descs.back()->stringValue()) dict->set(kDescKey, *desc);
+    }
+    return code;
+}
+
+void BaseService::parseElementStringValue(const TreeXMLElementRef& element, const DictRef& dict) {
+    dict->merge(*textsByName(element));
+}
+
+void BaseService::parseElementStringValueWithName(const TreeXMLElementRef& element, const std::string& name,
+                                                  const DictRef& dict) {
+    auto named = element->elementsForName(name);
+    if (named.empty()) return;
+    if (auto text = named.back()->stringValue()) dict->set(name, *text);
+}
+
+DictRef BaseService::parseNodeListToDict(const TreeXMLElementRef& element) {
+    if (element->childCount() == 0) {
+        ZZLOG_INFO(kNoListDataLog);
+        return nullptr;
+    }
+    return textsByName(element);
+}
+
+DictRef BaseService::parseNodeListToDictRecursively(const TreeXMLElementRef& element) {
+    if (element->childCount() == 0) {
+        ZZLOG_INFO(kNoListDataLog);
+        return nullptr;
+    }
+    auto dict = std::make_shared<Dict>();
+    for (const auto& child : childElements(element)) {
+        auto name = child->name();
+        auto text = child->stringValue();
+        if (!name || !text) continue;
+        if (child->childCount() >= 2) {
+            dict->set(*name, textsByName(child));
+        } else {
+            dict->set(*name, *text);
+        }
+    }
+    return dict;
+}
+
+ArrayRef BaseService::parseNodeToDictList(const TreeXMLElementRef& element, const std::string& subnodeName) {
+    return dictList(element, subnodeName, &BaseService::parseNodeListToDict);
+}
+
+ArrayRef BaseService::parseNodeToDictListRecursively(const TreeXMLElementRef& element,
+                                                     const std::string& subnodeName) {
+    return dictList(element, subnodeName, &BaseService::parseNodeListToDictRecursively);
+}
+
+ArrayRef BaseService::dictList(const TreeXMLElementRef& element, const std::string& subnodeName,
+                               DictRef (BaseService::*convert)(const TreeXMLElementRef&)) {
+    auto entries = element->elementsForName(subnodeName);
+    if (entries.empty()) {
+        ZZLOG_INFO(kNoArrayLog);
+        return nullptr;
+    }
+    auto list = std::make_shared<Array>();
+    for (const auto& entry : entries) {
+        if (auto dict = (this->*convert)(entry)) list->push(dict);
+    }
+    return list;
+}
+
+std::string BaseService::bodyText(const Value& value) {
+    return value.isNil() ? std::string() : value.stringValue();
+}
+
+TreeXMLElementRef BaseService::firstChild(const TreeXMLElementRef& element, const std::string& name) {
+    auto named = element->elementsForName(name);
+    return named.empty() ? nullptr : named.front();
+}
+
+std::string BaseService::serialize(const TreeXMLElementRef& root) {
+    auto document = TreeXMLDocument::initWithRootElement(*root);
+    document->setCharacterEncoding(kUtf8);
+    auto data = document->XMLData();
+    return data ? std::string(data->begin(), data->end()) : std::string();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "platform/foundation/Format.h"
+
+// The client library's leveled log and its console traces. Every leveled
+// line names one flag and is formatted only when that flag is set in the mask
+// (zzLogLevel), which starts at 0; it then goes to the logging framework
+// (ZLLog) synchronously, with the mask as level and context 0. Console traces
+// ignore the mask. Thread-safe.
+class ClientLog {
+public:
+    enum Flag : int { kError = 1, kWarning = 2, kInfo = 4, kVerbose = 8 };
+
+    static int level();
+    static void setLevel(int mask);
+    static bool isOn(int flag);
+    static void write(int flag, const char* file, const char* function, int line, const std::string& message);
+
+    // The transfer traces, written to standard error whatever the mask says.
+    static void console(const std::string& text);
+
+private:
+    static std::atomic<int> level_;
+};
+
+// Replaces every logger of the logging framework with the chosen ones: the
+// shared console logger, the shared system-log logger, a new file logger.
+void zzLogInit(bool console, bool systemLog, bool file);
+void zzSetLogLevel(int mask);
+
+// `file` and `function` are kept by reference: string literals only.
+#define ZZLOG(flag, ...)                                                                                      \
+    do {                                                                                                      \
+        if (ClientLog::isOn(flag)) ClientLog::write(flag, __FILE__, __func__, __LINE__, format(__VA_ARGS__)); \
+    } while (0)
+#define ZZLOG_ERROR(...) ZZLOG(ClientLog::kError, __VA_ARGS__)
+#define ZZLOG_WARN(...) ZZLOG(ClientLog::kWarning, __VA_ARGS__)
+#define ZZLOG_INFO(...) ZZLOG(ClientLog::kInfo, __VA_ARGS__)
+#define ZZLOG_VERBOSE(...) ZZLOG(ClientLog::kVerbose, __VA_ARGS__)

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Dict.h"
+
+using OptionalText = std::optional<std::string>;
+
+#define VELORA_CONFIG_FIELD(Type, getter, setter)          \
+    Type getter() const { return read(getter##_); }       \
+    void setter(Type value) { write(getter##_, std::move(value)); }
+
+// The client library's configuration, in memory only: the server addresses of
+// the chosen server set, the channel, the mobile number, the device id, the
+// credentials that sign-in produces and the fixed appoint codes. Created on
+// first use with the non-release set and kept for the process. Fields are
+// replaced whole; every accessor may be called from any thread.
+//
+// The non-release set points at the loopback service, whose base address is
+// read from the environment variable VELORA_CLOUD_URL when the set is applied
+// (default "http://127.0.0.1:18080"); the release set holds placeholder hosts.
+class Config {
+public:
+    static constexpr const char* kCloudUrlVariable = "VELORA_CLOUD_URL";
+    static constexpr const char* kDefaultCloudUrl = "http://127.0.0.1:18080";
+    static constexpr const char* kCloudRoot = "/salvoriaApp";
+    static constexpr const char* kFeedbackPath = "/marketPlat/feedback.action";
+    static constexpr const char* kSafeBoxCatalogID = "00019700101000000040";
+    static constexpr const char* kDefaultChannel = "001";
+    static constexpr const char* kAppointCode = "Rk7#mQ2%vX";
+    static constexpr const char* kiPadAppointCode = "Gy^Hn#Pw%*";
+
+    static Config& getInstance();
+    // A plain configuration with every field unset.
+    Config() = default;
+
+    bool bRelease() const { return read(bRelease_); }
+    // Stores the flag and writes the defaults of the chosen server set.
+    void setBRelease(bool release);
+
+    VELORA_CONFIG_FIELD(OptionalText, strTolvanServerDomain, setStrTolvanServerDomain)
+    VELORA_CONFIG_FIELD(OptionalText, strTolvanServerIp, setStrTolvanServerIp)
+    VELORA_CONFIG_FIELD(OptionalText, strTolvanVerifyServer, setStrTolvanVerifyServer)
+    VELORA_CONFIG_FIELD(OptionalText, strAasServer, setStrAasServer)
+    VELORA_CONFIG_FIELD(OptionalText, strOseServer, setStrOseServer)
+    VELORA_CONFIG_FIELD(OptionalText, strReqDomain, setStrReqDomain)
+    VELORA_CONFIG_FIELD(OptionalText, strRMCManagerServer, setStrRMCManagerServer)
+    VELORA_CONFIG_FIELD(OptionalText, strCommunityLoginUrl, setStrCommunityLoginUrl)
+    VELORA_CONFIG_FIELD(OptionalText, strCommunityVerifyUrl, setStrCommunityVerifyUrl)
+    VELORA_CONFIG_FIELD(OptionalText, strCommunityDomain, setStrCommunityDomain)
+    VELORA_CONFIG_FIELD(OptionalText, strReqDomains, setStrReqDomains)
+    VELORA_CONFIG_FIELD(OptionalText, strAppointCode, setStrAppointCode)
+    VELORA_CONFIG_FIELD(OptionalText, striPadAppointCode, setStriPadAppointCode)
+    VELORA_CONFIG_FIELD(OptionalText, strTolvan4AasToken, setStrTolvan4AasToken)
+    VELORA_CONFIG_FIELD(OptionalText, strAasToken, setStrAasToken)
+    VELORA_CONFIG_FIELD(OptionalText, strDeviceID, setStrDeviceID)
+    // Held by reference: the sign-in codec fills the dictionary it set.
+    VELORA_CONFIG_FIELD(DictRef, dictToken, setDictToken)
+    VELORA_CONFIG_FIELD(OptionalText, strMobileNumber, setStrMobileNumber)
+    VELORA_CONFIG_FIELD(OptionalText, safeBoxCatalogID, setSafeBoxCatalogID)
+    VELORA_CONFIG_FIELD(OptionalText, ssic, setSsic)
+    VELORA_CONFIG_FIELD(OptionalText, strTolvanId, setStrTolvanId)
+    VELORA_CONFIG_FIELD(OptionalText, strFeedbackToken, setStrFeedbackToken)
+    VELORA_CONFIG_FIELD(OptionalText, strAuthService, setStrAuthService)
+    VELORA_CONFIG_FIELD(OptionalText, strFeedBackUrl, setStrFeedBackUrl)
+    VELORA_CONFIG_FIELD(OptionalText, strFeedBackUploadUrl, setStrFeedBackUploadUrl)
+    VELORA_CONFIG_FIELD(OptionalText, channelNumber, setChannelNumber)
+
+private:
+    mutable std::mutex mutex_;
+    bool bRelease_ = false;
+    OptionalText strTolvanServerDomain_;
+    OptionalText strTolvanServerIp_;
+    OptionalText strTolvanVerifyServer_;
+    OptionalText strAasServer_;
+    OptionalText strOseServer_;
+    OptionalText strReqDomain_;
+    OptionalText strRMCManagerServer_;
+    OptionalText strCommunityLoginUrl_;
+    OptionalText strCommunityVerifyUrl_;
+    OptionalText strCommunityDomain_;
+    OptionalText strReqDomains_;
+    OptionalText strAppointCode_;
+    OptionalText striPadAppointCode_;
+    OptionalText strTolvan4AasToken_;
+    OptionalText strAasToken_;
+    OptionalText strDeviceID_;
+    DictRef dictToken_;
+    OptionalText strMobileNumber_;
+    OptionalText safeBoxCatalogID_;
+    OptionalText ssic_;
+    OptionalText strTolvanId_;
+    OptionalText strFeedbackToken_;
+    OptionalText strAuthService_;
+    OptionalText strFeedBackUrl_;
+    OptionalText strFeedBackUploadUrl_;
+    OptionalText channelNumber_;
+
+    template <class T>
+    T read(const T& field) const {
+        std::lock_guard lock(mutex_);
+        return field;
+    }
+    template <class T>
+    void write(T& field, T value) {
+        std::lock_guard lock(mutex_);
+        field = std::move(value);
+    }
+
+    void applyNonReleaseSet();
+    void applyReleaseSet();
+};
+
+#undef VELORA_CONFIG_FIELD

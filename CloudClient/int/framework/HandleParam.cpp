@@ -1,0 +1,5 @@
+#include "CloudClient/int/framework/HandleParam.h"
+
+bool HandleParam::isFor(const std::shared_ptr<ICloudProtocolUI>& handler, int type) const {
+    return type_ == type && !handler_.owner_before(handler) && !handler.owner_before(handler_);
+}

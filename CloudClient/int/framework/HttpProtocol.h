@@ -1,0 +1,12 @@
+#pragma once
+
+#include "CloudClient/int/framework/Config.h"
+
+// Where the HTTP request manager hands each reply: its text (nothing when the
+// exchange produced none), the stamped request type and the transport state
+// (0 finished, -1 failed). Called on the main thread.
+class HttpProtocol {
+public:
+    virtual ~HttpProtocol() = default;
+    virtual void httpMangagerResponse(const OptionalText& response, int type, int status) = 0;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+// Where the HTTP request manager reports file transfers by transfer id:
+// progress on the network thread, the end (state 0 or -1) on the main thread.
+class HttpTransferProtocol {
+public:
+    virtual ~HttpTransferProtocol() = default;
+    virtual void httpFileProgress(const std::string& transferID, float progress) = 0;
+    virtual void httpFileReponse(const std::string& transferID, int status) = 0;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+
+#include "CloudClient/int/framework/Config.h"
+#include "platform/foundation/Dict.h"
+
+class HttpParam;
+
+// A service handler: it accepts a block of request types, builds the request
+// record of each and parses its reply. The parameter check is optional; a
+// handler that has one says so through respondsToParameterCheck().
+// Called on the thread that posts (building) and on the main thread (parsing).
+class ICloudProtocol {
+public:
+    virtual ~ICloudProtocol() = default;
+
+    // Nothing when the handler builds no request for the type.
+    virtual std::shared_ptr<HttpParam> createXmlRequest(const DictRef& dict, int type) = 0;
+    virtual bool canHandleReq(int type) = 0;
+    // Fills output from the reply text and returns the reply status.
+    virtual int parseXml(const OptionalText& xml, int type, const DictRef& output) = 0;
+
+    virtual bool respondsToParameterCheck() const { return false; }
+    // 0 when the request may go out, otherwise the status the post returns.
+    virtual int parameterCheck(const DictRef& /*dict*/, int /*type*/) { return 0; }
+};

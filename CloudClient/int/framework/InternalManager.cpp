@@ -1,0 +1,36 @@
+#include "CloudClient/int/framework/InternalManager.h"
+
+#include "CloudClient/int/framework/ClientLog.h"
+#include "CloudClient/int/framework/HttpParam.h"
+
+void InternalManager::registerRequestHandler(std::shared_ptr<ICloudProtocol> handler) {
+    arrayRequestHandler_.push_back(std::move(handler));
+}
+
+bool InternalManager::canHandleReq(int /*type*/) {
+    return true;
+}
+
+int InternalManager::parameterCheck(const DictRef& dict, int type) {
+    for (const auto& handler : arrayRequestHandler_) {
+        if (!handler->canHandleReq(type)) continue;
+        return handler->respondsToParameterCheck() ? handler->parameterCheck(dict, type) : 0;
+    }
+    return 0;
+}
+
+std::shared_ptr<HttpParam> InternalManager::createXmlRequest(const DictRef& dict, int type) {
+    for (const auto& handler : arrayRequestHandler_) {
+        if (!handler->canHandleReq(type)) continue;
+        if (auto param = handler->createXmlRequest(dict, type)) return param;
+        ZZLOG_ERROR(kCreateFailedLog);
+    }
+    return nullptr;
+}
+
+int InternalManager::parseXml(const OptionalText& xml, int type, const DictRef& output) {
+    for (const auto& handler : arrayRequestHandler_) {
+        if (handler->canHandleReq(type)) return handler->parseXml(xml, type, output);
+    }
+    return -1;
+}

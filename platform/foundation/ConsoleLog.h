@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string_view>
+
+// The platform's diagnostic log: one line to the standard error stream, for
+// failures that have no caller to report to.
+class ConsoleLog {
+public:
+    static void write(std::string_view message);
+};

@@ -1,0 +1,85 @@
+#include "testserver/CloudService.h"
+
+#include <gtest/gtest.h>
+
+#include "formats/Utility.h"
+
+namespace {
+
+class CloudServiceTest : public ::testing::Test {
+protected:
+    TestServer server;
+    CloudService cloud{server};
+    std::unique_ptr<httplib::Client> client;
+
+    void SetUp() override {
+        server.start();
+        client = std::make_unique<httplib::Client>(server.baseUrl());
+    }
+    void TearDown() override { server.stop(); }
+
+    httplib::Headers chunkHeaders(const std::string& taskID, const std::string& range, const std::string& size) {
+        const std::string credential = cloud.account().mobileNumber() + ":" + cloud.account().token();
+        return {{"Authorization", "Basic " + *Utility::base64Encode("mobile:" + credential)},
+                {"rangeType", "0"},
+                {"Range", range},
+                {"contentSize", size},
+                {"UploadtaskID", taskID}};
+    }
+};
+
+TEST_F(CloudServiceTest, XmlRequestsAreRoutedByTheirRootElement) {
+    cloud.account().setDiskSizes("10", "4");
+    const std::string number = cloud.account().mobileNumber();
+    auto disk = client->Post("/salvoriaApp/devapp/IUser", "<getDiskInfo><MSISDN>" + number + "</MSISDN></getDiskInfo>",
+                             "text/xml");
+    ASSERT_TRUE(disk);
+    EXPECT_EQ(disk->body,
+              "<result resultCode=\"0\"><diskInfo><diskSize>10</diskSize><freeDiskSize>4</freeDiskSize></diskInfo></result>");
+
+    auto unknown = client->Post("/salvoriaApp/extIntf/IWhatever", "<noSuchRequest/>", "text/xml");
+    ASSERT_TRUE(unknown);
+    EXPECT_NE(unknown->body.find("resultCode=\"9000\""), std::string::npos);
+}
+
+TEST_F(CloudServiceTest, ChunksWhoseHeadersDisagreeWithTheirBytesAreRejected) {
+    const std::string taskID = cloud.account().createUploadTask("a.txt", 10);
+    struct Case {
+        httplib::Headers headers;
+        std::string body;
+        int status;
+    };
+    const Case cases[] = {
+        {chunkHeaders(taskID, "bytes=0-4", "10"), "01234", 200},
+        {chunkHeaders(taskID, "bytes=5-9", "11"), "56789", 400},
+        {chunkHeaders(taskID, "bytes=5-9", "10"), "5678", 400},
+        {chunkHeaders("task-unknown", "bytes=5-9", "10"), "56789", 400},
+        {chunkHeaders(taskID, "bytes=5-524287", "10"), "56789", 200},
+    };
+    for (const auto& c : cases) {
+        auto reply = client->Post(CloudService::kUploadPath, c.headers, c.body, "name=a.txt");
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, c.status) << c.body;
+    }
+    auto wrongName = client->Post(CloudService::kUploadPath, chunkHeaders(taskID, "bytes=0-4", "10"), "01234",
+                                  "name=b.txt");
+    EXPECT_EQ(wrongName->status, 400);
+
+    auto task = cloud.account().uploadTask(taskID);
+    EXPECT_EQ(std::string(task->data.begin(), task->data.end()), "0123456789");
+    EXPECT_EQ(task->rejectedChunks, 3);
+}
+
+TEST_F(CloudServiceTest, DownloadsHonourRanges) {
+    cloud.account().putFile("f1", Bytes{'a', 'b', 'c', 'd', 'e'});
+    auto whole = client->Get(std::string(CloudService::kDownloadPrefix) + "f1");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->body, "abcde");
+    auto rest = client->Get(std::string(CloudService::kDownloadPrefix) + "f1", {{"Range", "bytes=2-"}});
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest->status, 206);
+    EXPECT_EQ(rest->body, "cde");
+    EXPECT_EQ(client->Get(std::string(CloudService::kDownloadPrefix) + "missing")->status, 404);
+}
+
+}  // namespace

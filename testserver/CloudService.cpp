@@ -1,0 +1,192 @@
+#include "testserver/CloudService.h"
+
+#include <charconv>
+
+#include "formats/Base64Codec.h"
+#include "formats/TreeXMLDocument.h"
+#include "formats/TreeXMLElement.h"
+#include "formats/Utility.h"
+#include "platform/foundation/Format.h"
+
+namespace {
+
+constexpr const char* kXmlType = "text/xml";
+constexpr const char* kBinaryType = "application/octet-stream";
+constexpr std::size_t kDownloadPiece = 16 * 1024;
+constexpr auto kHoldPoll = std::chrono::milliseconds(20);
+
+std::string resultXml(int code, const std::string& inner = {}) {
+    return format("<result resultCode=\"%d\">%@</result>", code, inner);
+}
+
+std::optional<std::int64_t> decimal(std::string_view text) {
+    std::int64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+// "bytes=first-last" as two offsets.
+std::optional<std::pair<std::int64_t, std::int64_t>> byteRange(const std::string& range) {
+    constexpr std::string_view kPrefix = "bytes=";
+    if (range.rfind(kPrefix, 0) != 0) return std::nullopt;
+    const auto dash = range.find('-', kPrefix.size());
+    if (dash == std::string::npos) return std::nullopt;
+    auto first = decimal(std::string_view(range).substr(kPrefix.size(), dash - kPrefix.size()));
+    auto last = decimal(std::string_view(range).substr(dash + 1));
+    if (!first || !last) return std::nullopt;
+    return std::make_pair(*first, *last);
+}
+
+// The text of the first child of that name below the request's root.
+std::string childText(const std::string& body, const std::string& name) {
+    auto document = TreeXMLDocument::initWithXMLString(body, 0, nullptr);
+    if (!document) return {};
+    auto children = document->rootElement()->elementsForName(name);
+    return children.empty() ? std::string() : children.front()->stringValue().value_or("");
+}
+
+std::string rootName(const std::string& body) {
+    auto document = TreeXMLDocument::initWithXMLString(body, 0, nullptr);
+    return document ? document->rootElement()->name().value_or("") : std::string();
+}
+
+}  // namespace
+
+CloudService::CloudService(TestServer& server) : server_(server) {
+    handlers_["getDiskInfo"] = [this](const std::string& body, httplib::Response&) { return diskInfo(body); };
+    handlers_["getUniMsgByID"] = [this](const std::string& body, httplib::Response& response) {
+        return messageDetail(body, response);
+    };
+    auto xml = [this](const httplib::Request& request, httplib::Response& response) { answerXml(request, response); };
+    server_.routePrefix("POST", kDevAppPrefix, xml);
+    server_.routePrefix("POST", kExtIntfPrefix, xml);
+    server_.route("POST", kUploadPath,
+                  [this](const httplib::Request& request, httplib::Response& response) { receiveChunk(request, response); });
+    server_.routePrefix("GET", kDownloadPrefix,
+                        [this](const httplib::Request& request, httplib::Response& response) { sendFile(request, response); });
+}
+
+CloudService::~CloudService() {
+    {
+        std::lock_guard lock(holdMutex_);
+        stopping_ = true;
+    }
+    holdChanged_.notify_all();
+}
+
+std::string CloudService::uploadUrl() const {
+    return server_.baseUrl() + kUploadPath;
+}
+
+std::string CloudService::downloadUrl(const std::string& fileID) const {
+    return server_.baseUrl() + kDownloadPrefix + fileID;
+}
+
+void CloudService::answerXml(const httplib::Request& request, httplib::Response& response) {
+    auto handler = handlers_.find(rootName(request.body));
+    if (handler == handlers_.end()) {
+        response.set_content(resultXml(kUnknownRequestCode, "<desc>unknown request</desc>"), kXmlType);
+        return;
+    }
+    std::string reply = handler->second(request.body, response);
+    if (response.body.empty()) response.set_content(reply, kXmlType);
+}
+
+std::string CloudService::diskInfo(const std::string& body) {
+    if (childText(body, "MSISDN") != account_.mobileNumber()) return resultXml(9100, "<desc>no such user</desc>");
+    const auto [diskSize, freeDiskSize] = account_.diskSizes();
+    return resultXml(0, format("<diskInfo><diskSize>%@</diskSize><freeDiskSize>%@</freeDiskSize></diskInfo>",
+                               diskSize, freeDiskSize));
+}
+
+std::string CloudService::messageDetail(const std::string& body, httplib::Response& response) {
+    const std::string msgID = childText(body, "msgID");
+    auto attachment = account_.messageAttachment(msgID);
+    const std::string xml = resultXml(0, format("<uniMsgDtlWithAtt><uniMsgDtl><uniMsg><msgID>%@</msgID></uniMsg>"
+                                                "</uniMsgDtl></uniMsgDtlWithAtt>",
+                                                msgID));
+    if (!attachment) return xml;
+    const std::string boundary = kMessageBoundary;
+    const std::string encoded = Base64Codec::stringByEncodingData(*attachment).value_or("");
+    response.set_content("--" + boundary + "\r\nContent-Type: text/xml\r\n\r\n" + xml + "\r\n--" + boundary +
+                             "\r\nContent-Type: application/vnd.wap.mms-message\r\n"
+                             "Content-Transfer-Encoding:Binary\r\n\r\n" +
+                             encoded + "\r\n--" + boundary + "--\r\n",
+                         format("multipart/related; type=\"text/xml\"; boundary=\"%@\"", boundary));
+    return {};
+}
+
+std::string CloudService::expectedAuthorization() const {
+    return "Basic " + Utility::base64Encode("mobile:" + account_.mobileNumber() + ":" + account_.token()).value_or("");
+}
+
+std::optional<std::string> CloudService::chunkProblem(const httplib::Request& request,
+                                                      const CloudAccount::UploadTask& task) {
+    if (request.get_header_value("Authorization") != expectedAuthorization()) return "authorization";
+    if (request.get_header_value("Content-Type") != "name=" + task.contentName) return "content type";
+    if (request.get_header_value("rangeType") != "0") return "range type";
+    if (decimal(request.get_header_value("contentSize")) != task.size) return "content size";
+    auto range = byteRange(request.get_header_value("Range"));
+    if (!range) return "range";
+    // The claimed bytes, or fewer where the file ends first.
+    const auto claimed = range->second - range->first + 1;
+    if (static_cast<std::int64_t>(request.body.size()) != std::min(claimed, task.size - range->first)) {
+        return "length";
+    }
+    return std::nullopt;
+}
+
+void CloudService::receiveChunk(const httplib::Request& request, httplib::Response& response) {
+    const std::string taskID = request.get_header_value("UploadtaskID");
+    auto task = account_.uploadTask(taskID);
+    auto problem = task ? chunkProblem(request, *task) : std::optional<std::string>("upload task");
+    auto range = byteRange(request.get_header_value("Range"));
+    if (problem || !account_.storeChunk(taskID, range->first, Bytes(request.body.begin(), request.body.end()))) {
+        account_.rejectChunk(taskID);
+        response.status = 400;
+        response.set_content(resultXml(9200, "<desc>bad chunk: " + problem.value_or("bytes") + "</desc>"), kXmlType);
+        return;
+    }
+    // Set outright: the chunk's Range header describes the upload, not a
+    // part of this reply.
+    response.status = 200;
+    response.set_content(resultXml(0), kXmlType);
+}
+
+void CloudService::sendFile(const httplib::Request& request, httplib::Response& response) {
+    auto contents = account_.file(request.path.substr(std::string_view(kDownloadPrefix).size()));
+    if (!contents) {
+        response.status = 404;
+        return;
+    }
+    auto data = std::make_shared<Bytes>(std::move(*contents));
+    response.set_content_provider(data->size(), kBinaryType,
+                                  [this, data](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                      const std::size_t piece = std::min(length, kDownloadPiece);
+                                      if (!waitWhileHeld(static_cast<std::int64_t>(offset + piece), sink)) return false;
+                                      return sink.write(reinterpret_cast<const char*>(data->data() + offset), piece);
+                                  });
+}
+
+bool CloudService::waitWhileHeld(std::int64_t sentEnd, const httplib::DataSink& sink) {
+    std::unique_lock lock(holdMutex_);
+    while (!stopping_ && holdAfter_ && sentEnd > *holdAfter_) {
+        if (!sink.is_writable()) return false;
+        holdChanged_.wait_for(lock, kHoldPoll);
+    }
+    return !stopping_;
+}
+
+void CloudService::holdDownloadsAfter(std::int64_t bytes) {
+    std::lock_guard lock(holdMutex_);
+    holdAfter_ = bytes;
+}
+
+void CloudService::releaseDownloads() {
+    {
+        std::lock_guard lock(holdMutex_);
+        holdAfter_.reset();
+    }
+    holdChanged_.notify_all();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <httplib.h>
+
+#include "testserver/CloudAccount.h"
+#include "testserver/TestServer.h"
+
+// The cloud server's interfaces on a test server: the XML requests POSTed
+// under "/salvoriaApp/devapp/" and "/salvoriaApp/extIntf/", routed by the
+// request's root element and answered from the account; the upload-chunk
+// address, which checks each chunk's headers against its bytes and stores
+// them per upload task; and ranged downloads of the account's files, which a
+// test can hold after a number of bytes to interrupt one halfway.
+class CloudService {
+public:
+    static constexpr const char* kDevAppPrefix = "/salvoriaApp/devapp/";
+    static constexpr const char* kExtIntfPrefix = "/salvoriaApp/extIntf/";
+    static constexpr const char* kUploadPath = "/salvoriaApp/uploadChunk";
+    static constexpr const char* kDownloadPrefix = "/salvoriaApp/download/";
+    static constexpr const char* kMessageBoundary = "velora-message-part";
+    // The result code of a request whose root element the service does not know.
+    static constexpr int kUnknownRequestCode = 9000;
+
+    explicit CloudService(TestServer& server);
+    ~CloudService();
+    CloudService(const CloudService&) = delete;
+    CloudService& operator=(const CloudService&) = delete;
+
+    CloudAccount& account() { return account_; }
+    std::string uploadUrl() const;
+    std::string downloadUrl(const std::string& fileID) const;
+
+    // Downloads stop sending once `bytes` of a file have gone out in all,
+    // until release(); a client that gives up closes the connection.
+    void holdDownloadsAfter(std::int64_t bytes);
+    void releaseDownloads();
+
+private:
+    using RequestHandler = std::function<std::string(const std::string& body, httplib::Response& response)>;
+
+    TestServer& server_;
+    CloudAccount account_;
+    std::map<std::string, RequestHandler> handlers_;
+    std::mutex holdMutex_;
+    std::condition_variable holdChanged_;
+    std::optional<std::int64_t> holdAfter_;
+    bool stopping_ = false;
+
+    void answerXml(const httplib::Request& request, httplib::Response& response);
+    std::string diskInfo(const std::string& body);
+    std::string messageDetail(const std::string& body, httplib::Response& response);
+    void receiveChunk(const httplib::Request& request, httplib::Response& response);
+    std::optional<std::string> chunkProblem(const httplib::Request& request,
+                                            const CloudAccount::UploadTask& task);
+    void sendFile(const httplib::Request& request, httplib::Response& response);
+    bool waitWhileHeld(std::int64_t sentEnd, const httplib::DataSink& sink);
+    std::string expectedAuthorization() const;
+};
