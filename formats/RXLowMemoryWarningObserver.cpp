@@ -4,13 +4,14 @@
 
 #include "formats/RXRegexCache.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/UIApplication.h"
 
 void RXLowMemoryWarningObserver::registerOnce() {
     static std::atomic<bool> registered{false};
     bool expected = false;
     if (!registered.compare_exchange_strong(expected, true)) return;
     static const int owner = 0;
-    NotificationCenter::defaultCenter().addObserver(&owner, kDidReceiveMemoryWarningNotification, nullptr,
+    NotificationCenter::defaultCenter().addObserver(&owner, UIApplication::kDidReceiveMemoryWarningNotification, nullptr,
                                                     &RXLowMemoryWarningObserver::lowMemoryWarning);
 }
 

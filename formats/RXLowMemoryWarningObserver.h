@@ -7,8 +7,6 @@
 // is tried again 0.1 s later on the posting thread's run loop.
 class RXLowMemoryWarningObserver {
 public:
-    static constexpr const char* kDidReceiveMemoryWarningNotification =
-        "UIApplicationDidReceiveMemoryWarningNotification";
     static constexpr double kRetryDelaySeconds = 0.1;
 
     // Observes the warning with the default center; once per process.

@@ -8,6 +8,7 @@
 #include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/DispatchSemaphore.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/UIApplication.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ ZLLog::State& ZLLog::state() {
     static State* state = [] {
         auto* created = new State;
         created->nodes.reserve(kInitialLoggerCapacity);
-        NotificationCenter::defaultCenter().addObserver(created, kWillTerminateNotification, nullptr,
+        NotificationCenter::defaultCenter().addObserver(created, UIApplication::kWillTerminateNotification, nullptr,
                                                         [](const Notification&) { flushLog(); });
         return created;
     }();

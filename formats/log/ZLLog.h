@@ -31,7 +31,6 @@ class ZLLog {
 public:
     static constexpr const char* kLoggingQueueLabel = "cocoa.zlog";
     static constexpr long kQueueBound = 1000;
-    static constexpr const char* kWillTerminateNotification = "UIApplicationWillTerminateNotification";
 
     // Formats with the platform's format strings and queues the message;
     // synchronous calls return once every logger has handled it. A null

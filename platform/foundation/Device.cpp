@@ -50,6 +50,14 @@ bool Device::isiPad() const {
     return !text || text->find(kIpadMarker) != std::string::npos;
 }
 
+bool Device::isMultitaskingSupported() const {
+    return read(multitaskingSupported_);
+}
+
+void Device::setMultitaskingSupported(bool supported) {
+    write(multitaskingSupported_, supported);
+}
+
 std::string Device::systemName() const {
     return read(systemName_);
 }
@@ -102,6 +110,7 @@ void Device::setUuidGenerator(std::function<std::string()> generator) {
 void Device::restoreDefaults() {
     std::lock_guard lock(mutex_);
     model_ = kDefaultModel;
+    multitaskingSupported_ = true;
     systemName_ = kDefaultSystemName;
     systemVersion_ = kDefaultSystemVersion;
     localeIdentifier_ = kDefaultLocaleIdentifier;

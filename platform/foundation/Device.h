@@ -24,6 +24,10 @@ public:
     // Yes when the model says "iPad", and when there is no model to read.
     bool isiPad() const;
 
+    // Whether the application may run on in the background; yes by default.
+    bool isMultitaskingSupported() const;
+    void setMultitaskingSupported(bool supported);
+
     std::string systemName() const;
     void setSystemName(std::string name);
     std::string systemVersion() const;
@@ -59,6 +63,7 @@ private:
 
     mutable std::mutex mutex_;
     std::optional<std::string> model_;
+    bool multitaskingSupported_ = true;
     std::string systemName_;
     std::string systemVersion_;
     std::string localeIdentifier_;

@@ -9,6 +9,7 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/UIApplication.h"
 
 class RXRegexCacheTest : public ::testing::Test {
 protected:
@@ -87,7 +88,7 @@ TEST_F(RXRegexCacheTest, LowMemoryPurgeWaitsForTheLockWithoutBlocking) {
     RXRegexAdditions::isRegexValid("kept");
     {
         auto busy = cache.lock();
-        NotificationCenter::defaultCenter().post(RXLowMemoryWarningObserver::kDidReceiveMemoryWarningNotification);
+        NotificationCenter::defaultCenter().post(UIApplication::kDidReceiveMemoryWarningNotification);
     }
     EXPECT_EQ(compiledEntries(), 1);
     clock->advanceSeconds(RXLowMemoryWarningObserver::kRetryDelaySeconds);

@@ -7,6 +7,7 @@
 
 #include "formats/log/ZLAbstractLogger.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/UIApplication.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ TEST_F(ZLLogTest, TerminationFlushesEveryLogger) {
     ZLLog::addLogger(first);
     ZLLog::flushLog();
     int before = first->flushes();
-    NotificationCenter::defaultCenter().post(ZLLog::kWillTerminateNotification);
+    NotificationCenter::defaultCenter().post(UIApplication::kWillTerminateNotification);
     EXPECT_EQ(first->flushes(), before + 1);
 }
 

@@ -31,7 +31,9 @@ TEST_F(DeviceTest, DefaultsDescribeThisProcess) {
     EXPECT_EQ(device.processName(), "test_platform");
     device.setSystemVersion("5.1");
     device.setProcessName("Demo");
+    device.setMultitaskingSupported(false);
     device.restoreDefaults();
+    EXPECT_TRUE(device.isMultitaskingSupported());
     EXPECT_EQ(device.systemVersion(), Device::kDefaultSystemVersion);
     EXPECT_EQ(device.processName(), "test_platform");
 }

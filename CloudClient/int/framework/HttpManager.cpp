@@ -1,0 +1,205 @@
+#include "CloudClient/int/framework/HttpManager.h"
+
+#include <algorithm>
+
+#include "CloudClient/int/framework/ClientLog.h"
+#include "CloudClient/int/framework/ICloudManager.h"
+#include "CloudClient/int/framework/ZNotification.h"
+#include "platform/foundation/Url.h"
+
+namespace {
+
+constexpr std::size_t kInitialCapacity = 4;
+constexpr const char* kPost = "POST";
+constexpr const char* kContentTypeHeader = "Content-Type";
+constexpr const char* kAuthorizationHeader = "Authorization";
+constexpr const char* kSetCookieHeader = "Set-Cookie";
+
+TxHTTPRequestRef makeRequest(const std::string& url) {
+    return TxHTTPRequest::requestWithURL(Url::parse(url));
+}
+
+Bytes utf8Bytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+std::string transferIDOf(const TxHTTPRequest& request) {
+    DictRef info = request.userInfo();
+    return info ? info->get(HttpManager::kUniquenessID).stringValue() : std::string();
+}
+
+}  // namespace
+
+HttpManager& HttpManager::getInstance() {
+    static std::shared_ptr<HttpManager>* instance = new std::shared_ptr<HttpManager>(new HttpManager);
+    return **instance;
+}
+
+HttpManager::HttpManager() {
+    requestList_.reserve(kInitialCapacity);
+    downFileRequestList_.reserve(kInitialCapacity);
+    upLoadFileRequestList_.reserve(kInitialCapacity);
+}
+
+void HttpManager::track(std::vector<TxHTTPRequestRef>& list, const TxHTTPRequestRef& request) {
+    std::lock_guard lock(listsMutex_);
+    list.push_back(request);
+}
+
+void HttpManager::postHttpRequest(const std::shared_ptr<HttpParam>& hp) {
+    const std::string url = hp->strUrl().value_or("");
+    ZZLOG_INFO("hp.strUrl = %@", url);
+    ZZLOG_INFO("hp.strBody = %@", hp->strBody() ? Value(*hp->strBody()) : Value());
+    ZZLOG_INFO("hp.strMethod = %@", hp->strMethod() ? Value(*hp->strMethod()) : Value());
+    auto request = makeRequest(url);
+    if (hp->strMethod() && !hp->strMethod()->empty()) request->setRequestMethod(*hp->strMethod());
+    if (hp->timeout() > 0) request->setTimeOutSeconds(hp->timeout());
+    if (hp->dictHead()) {
+        for (const auto& [key, value] : *hp->dictHead()) {
+            ZZLOG_INFO("key = %@, value = %@", key, value);
+            request->addRequestHeader(key, value.stringValue());
+        }
+    }
+    if (hp->strBody() && !hp->strBody()->empty()) request->appendPostData(utf8Bytes(*hp->strBody()));
+    request->setUserInfo(Dict::make({{kBusinessType, hp->type()}}));
+    track(requestList_, request);
+    request->setDelegate(shared_from_this());
+    requestQueue_.addOperation(request);
+}
+
+void HttpManager::addHttpDownFileRequest(const DictRef& dict) {
+    const std::string savePath = dict->get(ICloudManager::kSavePathKey).stringValue();
+    auto request = makeRequest(dict->get(ICloudManager::kDownUrlKey).stringValue());
+    request->setUserInfo(Dict::make({{kUniquenessID, dict->get(ICloudManager::kFileIDKey).stringValue()}}));
+    request->setTemporaryFileDownloadPath(format(kTemporaryPathFormat, savePath));
+    request->setDownloadDestinationPath(savePath);
+    request->setAllowResumeForFileDownloads(true);
+    request->setDelegate(shared_from_this());
+    track(downFileRequestList_, request);
+    request->startAsynchronous();
+}
+
+void HttpManager::addHttpUpLoadFileRequest(const DictRef& dict, const DictRef& header) {
+    ClientLog::console(format(kHeaderTrace, maskedHeaders(header)));
+    const std::string url = dict->get(ICloudManager::kUpUrlKey).stringValue();
+    auto request = makeRequest(url);
+    request->setUserInfo(Dict::make({{kUniquenessID, dict->get(ICloudManager::kUpTaskIDKey).stringValue()}}));
+    for (const char* name : kChunkHeaders) request->addRequestHeader(name, header->get(name).stringValue());
+    request->setRequestMethod(kPost);
+    const Value upData = dict->get(ICloudManager::kUpDataKey);
+    const Bytes& data = upData.data();
+    request->appendPostData(data);
+    ZZLOG_INFO("strUrl = %@  data size = %d", url, data.size());
+    ZZLOG_INFO("hdic = %@", maskedHeaders(header));
+    request->setDelegate(shared_from_this());
+    request->setShouldAttemptPersistentConnection(true);
+    track(upLoadFileRequestList_, request);
+    request->startAsynchronous();
+}
+
+TxHTTPRequestRef HttpManager::firstTransfer(const std::vector<TxHTTPRequestRef>& list,
+                                            const std::string& transferID) {
+    auto found = std::find_if(list.begin(), list.end(),
+                              [&](const auto& request) { return transferIDOf(*request) == transferID; });
+    return found == list.end() ? nullptr : *found;
+}
+
+void HttpManager::stopFileDownOrUp(const std::string& transferID) {
+    TxHTTPRequestRef request;
+    {
+        std::lock_guard lock(listsMutex_);
+        request = firstTransfer(downFileRequestList_, transferID);
+        if (!request) request = firstTransfer(upLoadFileRequestList_, transferID);
+    }
+    if (!request) return;
+    ZZLOG_INFO("stop kUniquenessID = %@ down", transferID);
+    request->cancel();
+}
+
+void HttpManager::cancleAllRequest() {
+    std::vector<TxHTTPRequestRef> requests;
+    {
+        std::lock_guard lock(listsMutex_);
+        requests = requestList_;
+        requests.insert(requests.end(), downFileRequestList_.begin(), downFileRequestList_.end());
+    }
+    for (const auto& request : requests) {
+        request->cancel();
+        request->clearDelegatesAndCancel();
+    }
+}
+
+void HttpManager::requestFinished(TxHTTPRequest& request) {
+    removeRequest(request, 0);
+}
+
+void HttpManager::requestFailed(TxHTTPRequest& request) {
+    removeRequest(request, -1);
+}
+
+void HttpManager::removeRequest(TxHTTPRequest& request, int state) {
+    routeReply(request, state);
+    forget(request);
+}
+
+void HttpManager::routeReply(TxHTTPRequest& request, int state) {
+    ICloudManager& dispatcher = ICloudManager::getInstance();
+    DictRef info = request.userInfo();
+    if (info && info->contains(kUniquenessID)) {
+        const std::string transferID = info->get(kUniquenessID).stringValue();
+        dispatcher.httpFileReponse(transferID, state);
+        ZZLOG_INFO("request requestFinished state = %d strFileID = %@", state, transferID);
+        return;
+    }
+    const int type = info ? info->get(kBusinessType).intValue() : 0;
+    publishSideChannels(request, type);
+    dispatcher.httpMangagerResponse(request.responseString(), type, state);
+    ZZLOG_INFO("request requestFinished state = %d kBusinessType = %d", state, type);
+}
+
+void HttpManager::publishSideChannels(TxHTTPRequest& request, int type) {
+    if (type == kLoginTolvanType || type == kKeepActiveType) {
+        DictRef headers = request.responseHeaders();
+        const Value cookies = headers ? headers->get(kSetCookieHeader) : Value();
+        ZNotification::sharedInstance().notify(kCookieNotification, nullptr, Dict::make({{kCookieNotification, cookies}}));
+    } else if (type == kMessageDetailType) {
+        DictRef headers = request.responseHeaders();
+        const std::string contentType = headers ? headers->get(kContentTypeHeader).stringValue() : std::string();
+        if (auto boundary = boundaryOf(contentType)) {
+            ZNotification::sharedInstance().notify(kBoundaryNotification, nullptr,
+                                                   Dict::make({{kBoundaryNotification, *boundary}}));
+        }
+    }
+}
+
+void HttpManager::forget(TxHTTPRequest& request) {
+    std::lock_guard lock(listsMutex_);
+    const std::pair<std::vector<TxHTTPRequestRef>*, const char*> lists[] = {
+        {&requestList_, "requestList_ removeObject"},
+        {&downFileRequestList_, "downFileRequestList_ removeObject"},
+        {&upLoadFileRequestList_, "upLoadFileRequestList_ removeObject"},
+    };
+    for (const auto& [list, logLine] : lists) {
+        auto found = std::find_if(list->begin(), list->end(), [&](const auto& held) { return held.get() == &request; });
+        if (found == list->end()) continue;
+        list->erase(found);
+        ZZLOG_INFO(logLine);
+        return;
+    }
+}
+
+std::optional<std::string> HttpManager::boundaryOf(const std::string& contentType) {
+    if (contentType.find(kMultipartRelated) == std::string::npos) return std::nullopt;
+    const auto parameter = contentType.find(kBoundaryParameter);
+    if (parameter == std::string::npos) return std::nullopt;
+    const auto start = parameter + std::string_view(kBoundaryParameter).size();
+    const auto end = contentType.find('"', start);
+    if (end == std::string::npos) return std::nullopt;
+    return contentType.substr(start, end - start);
+}
+
+DictRef HttpManager::maskedHeaders(const DictRef& header) {
+    auto masked = header->deepCopy();
+    if (masked->contains(kAuthorizationHeader)) masked->set(kAuthorizationHeader, kMask);
+    return masked;
+}

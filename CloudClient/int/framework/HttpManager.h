@@ -1,0 +1,76 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CloudClient/int/framework/HttpParam.h"
+#include "platform/foundation/OperationQueue.h"
+#include "transport/TxHTTPRequest.h"
+#include "transport/TxHTTPRequestDelegate.h"
+
+class ICloudManager;
+
+// The client library's only user of the transport. Plain requests run on an
+// operation queue of their own; downloads and upload chunks on the
+// transport's shared queue. Every running request sits in one of three lists
+// until the transport reports its end (on the main thread); the end is then
+// routed to the dispatcher: the reply text with the request type, or the
+// transfer id with the state. Before a reply is handed on, the cookies of the
+// portal sign-in replies ("GetCookie") and the multipart boundary of the
+// message detail reply ("ResponseMessageBoundary") are published,
+// synchronously. Posting may happen on any thread.
+class HttpManager : public TxHTTPRequestDelegate, public std::enable_shared_from_this<HttpManager> {
+public:
+    static constexpr const char* kBusinessType = "BusinessType";
+    static constexpr const char* kUniquenessID = "uniquenessID";
+    static constexpr const char* kCookieNotification = "GetCookie";
+    static constexpr const char* kBoundaryNotification = "ResponseMessageBoundary";
+    static constexpr const char* kTemporaryPathFormat = "%@_temp";
+    static constexpr const char* kMultipartRelated = "multipart/related";
+    static constexpr const char* kBoundaryParameter = "boundary=\"";
+    static constexpr const char* kHeaderTrace = "#UploadTrack# Header Info: %@";
+    static constexpr const char* kMask = "********";
+    // The chunk headers that go out, in this order.
+    static constexpr const char* kChunkHeaders[] = {"Content-Type", "Authorization", "rangeType", "Range",
+                                                    "contentSize", "UploadtaskID", "Content-Length"};
+    static constexpr int kLoginTolvanType = 1000;
+    static constexpr int kKeepActiveType = 1002;
+    static constexpr int kMessageDetailType = 4002;
+
+    static HttpManager& getInstance();
+
+    void postHttpRequest(const std::shared_ptr<HttpParam>& hp);
+    // "fileID", "savePath", "downUrl": a resumable download into savePath.
+    void addHttpDownFileRequest(const DictRef& dict);
+    // "upTaskID", "upUrl", "upData" and the chunk's header dictionary.
+    void addHttpUpLoadFileRequest(const DictRef& dict, const DictRef& header);
+    // Cancels the first download, else the first upload, of that transfer id.
+    void stopFileDownOrUp(const std::string& transferID);
+    void cancleAllRequest();
+
+    void requestFinished(TxHTTPRequest& request) override;
+    void requestFailed(TxHTTPRequest& request) override;
+    void removeRequest(TxHTTPRequest& request, int state);
+
+    // The boundary a multipart/related content type announces, if any.
+    static std::optional<std::string> boundaryOf(const std::string& contentType);
+    // The header dictionary as the console trace shows it: no credentials.
+    static DictRef maskedHeaders(const DictRef& header);
+
+private:
+    HttpManager();
+
+    OperationQueue requestQueue_;
+    std::mutex listsMutex_;
+    std::vector<TxHTTPRequestRef> requestList_;
+    std::vector<TxHTTPRequestRef> downFileRequestList_;
+    std::vector<TxHTTPRequestRef> upLoadFileRequestList_;
+
+    void track(std::vector<TxHTTPRequestRef>& list, const TxHTTPRequestRef& request);
+    TxHTTPRequestRef firstTransfer(const std::vector<TxHTTPRequestRef>& list, const std::string& transferID);
+    void routeReply(TxHTTPRequest& request, int state);
+    void publishSideChannels(TxHTTPRequest& request, int type);
+    void forget(TxHTTPRequest& request);
+};

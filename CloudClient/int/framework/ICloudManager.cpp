@@ -1,0 +1,255 @@
+#include "CloudClient/int/framework/ICloudManager.h"
+
+#include <algorithm>
+
+#include "CloudClient/int/business/Disk.h"
+#include "CloudClient/int/business/FeedBack.h"
+#include "CloudClient/int/business/IMessage.h"
+#include "CloudClient/int/business/IOprLog.h"
+#include "CloudClient/int/business/RMCManager.h"
+#include "CloudClient/int/business/SafeBoxMgr.h"
+#include "CloudClient/int/business/Share.h"
+#include "CloudClient/int/framework/ClientLog.h"
+#include "CloudClient/int/framework/HttpManager.h"
+#include "CloudClient/int/framework/HttpParam.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace {
+
+constexpr std::size_t kInitialCapacity = 10;
+
+std::int64_t chunkOffset(std::int64_t beginPos) {
+    return beginPos == 0 ? 0 : beginPos - 1;
+}
+
+std::int64_t chunkLength(std::int64_t beginPos, std::int64_t endPos) {
+    return endPos - beginPos + (beginPos == 0 ? 0 : 1);
+}
+
+std::string text(const DictRef& dict, const char* key) {
+    return dict->get(key).stringValue();
+}
+
+}  // namespace
+
+ICloudManager& ICloudManager::getInstance() {
+    static std::shared_ptr<ICloudManager>* instance = [] {
+        auto* manager = new std::shared_ptr<ICloudManager>(new ICloudManager);
+        (*manager)->start();
+        return manager;
+    }();
+    return **instance;
+}
+
+void ICloudManager::start() {
+    if (internalManager_) return;
+    internalManager_ = std::make_unique<InternalManager>();
+    arrayResponseHandler_.reserve(kInitialCapacity);
+    arrayFileHandler_.reserve(kInitialCapacity);
+    createAllHandlers();
+}
+
+void ICloudManager::createAllHandlers() {
+    // Chain order decides which handler wins a type. The handlers still to be
+    // built join at their places: Login and Transfer before Disk; Content and
+    // Catalog before Share.
+    internalManager_->registerRequestHandler(std::make_shared<Disk>());
+    internalManager_->registerRequestHandler(std::make_shared<Share>());
+    internalManager_->registerRequestHandler(std::make_shared<IMessage>());
+    internalManager_->registerRequestHandler(std::make_shared<IOprLog>());
+    internalManager_->registerRequestHandler(std::make_shared<SafeBoxMgr>());
+    internalManager_->registerRequestHandler(std::make_shared<FeedBack>());
+    internalManager_->registerRequestHandler(std::make_shared<RMCManager>());
+}
+
+int ICloudManager::postRequest(const DictRef& dict, int type) {
+    const int check = internalManager_->parameterCheck(dict, type);
+    if (check != 0) return check;
+    auto param = internalManager_->createXmlRequest(dict, type);
+    if (!param) return -1;
+    HttpManager::getInstance().postHttpRequest(param);
+    return 0;
+}
+
+int ICloudManager::postRequestWithHandler(const DictRef& dict, int type,
+                                          const std::shared_ptr<ICloudProtocolUI>& handler) {
+    registerResponseHandler(handler, type);
+    return postRequest(dict, type);
+}
+
+void ICloudManager::registerResponseHandler(const std::shared_ptr<ICloudProtocolUI>& handler, int type) {
+    std::lock_guard guard(lock_);
+    const bool present = std::any_of(arrayResponseHandler_.begin(), arrayResponseHandler_.end(),
+                                     [&](const auto& param) { return param->isFor(handler, type); });
+    if (!present) arrayResponseHandler_.push_back(std::make_shared<HandleParam>(handler, type));
+}
+
+void ICloudManager::unregisterResponseHander(const std::shared_ptr<ICloudProtocolUI>& handler, int type) {
+    std::lock_guard guard(lock_);
+    std::erase_if(arrayResponseHandler_, [&](const auto& param) {
+        if (!param->isFor(handler, type)) return false;
+        param->markRemoved();
+        return true;
+    });
+}
+
+std::vector<std::shared_ptr<HandleParam>> ICloudManager::responseHandlersSnapshot() {
+    std::lock_guard guard(lock_);
+    return arrayResponseHandler_;
+}
+
+void ICloudManager::httpMangagerResponse(const OptionalText& response, int type, int status) {
+    ZZLOG_INFO(kResponseLog, status, type, response ? Value(*response) : Value());
+    auto dict = std::make_shared<Dict>();
+    int replyStatus = -1;
+    if (response && !response->empty()) {
+        replyStatus = internalManager_->parseXml(response, type, dict);
+    } else {
+        ZZLOG_ERROR(kNoDataLog);
+    }
+    for (const auto& param : responseHandlersSnapshot()) {
+        if (param->type() != type || param->removed()) continue;
+        if (auto handler = param->handler().lock()) handler->handleResponse(dict, type, replyStatus);
+    }
+}
+
+void ICloudManager::registerFileParam(std::shared_ptr<FileParam> param,
+                                      const std::function<bool(const FileParam&)>& isSameRegistration) {
+    std::lock_guard guard(lockFile_);
+    const bool present = std::any_of(arrayFileHandler_.begin(), arrayFileHandler_.end(),
+                                     [&](const auto& existing) { return isSameRegistration(*existing); });
+    if (!present) arrayFileHandler_.push_back(std::move(param));
+}
+
+void ICloudManager::registerFileDownHandler(const std::shared_ptr<ITransferProtocol>& handler,
+                                            const std::string& fileID) {
+    registerFileParam(FileParam::download(handler, fileID), [&](const FileParam& existing) {
+        return existing.hasHandler(handler) && existing.strFileID() == fileID;
+    });
+}
+
+void ICloudManager::registerFileUpLoadHandler(const std::shared_ptr<ITransferProtocol>& handler,
+                                              const std::string& upTaskID) {
+    registerFileParam(FileParam::upload(handler, upTaskID), [&](const FileParam& existing) {
+        return existing.hasHandler(handler) && existing.upTaskID() == upTaskID;
+    });
+}
+
+void ICloudManager::unregisterFileHander(const std::string& transferID,
+                                         const std::shared_ptr<ITransferProtocol>& handler) {
+    std::lock_guard guard(lockFile_);
+    std::erase_if(arrayFileHandler_, [&](const auto& param) {
+        if (!param->hasHandler(handler) || !param->matches(transferID)) return false;
+        param->markRemoved();
+        return true;
+    });
+}
+
+std::vector<std::shared_ptr<FileParam>> ICloudManager::fileHandlersSnapshot() {
+    std::lock_guard guard(lockFile_);
+    return arrayFileHandler_;
+}
+
+std::shared_ptr<FileParam> ICloudManager::firstFileParam(const std::function<bool(const FileParam&)>& match) {
+    std::lock_guard guard(lockFile_);
+    auto found = std::find_if(arrayFileHandler_.begin(), arrayFileHandler_.end(),
+                              [&](const auto& param) { return match(*param); });
+    return found == arrayFileHandler_.end() ? nullptr : *found;
+}
+
+void ICloudManager::postFileDownRequest(const DictRef& dict) {
+    const std::string fileID = text(dict, kFileIDKey);
+    auto param = firstFileParam([&](const FileParam& candidate) { return candidate.strFileID() == fileID; });
+    if (!param) return;
+    param->recordDownload(text(dict, kSavePathKey), text(dict, kDownUrlKey));
+    HttpManager::getInstance().addHttpDownFileRequest(dict);
+}
+
+void ICloudManager::postFileDownRequestWithHandler(const DictRef& dict,
+                                                   const std::shared_ptr<ITransferProtocol>& handler) {
+    registerFileDownHandler(handler, text(dict, kFileIDKey));
+    postFileDownRequest(dict);
+}
+
+void ICloudManager::postFileUpLoadRequest(const DictRef& dict) {
+    ClientLog::console(format(kUploadInfoTrace, dict));
+    const std::string upTaskID = text(dict, kUpTaskIDKey);
+    auto param = firstFileParam([&](const FileParam& candidate) { return candidate.upTaskID() == upTaskID; });
+    if (!param) return;
+    const std::string filePath = text(dict, kFilePathKey);
+    const std::string upUrl = text(dict, kUpUrlKey);
+    const std::int64_t beginPos = dict->get(kBeginPosKey).longLongValue();
+    const std::int64_t endPos = dict->get(kEndPosKey).longLongValue();
+    param->recordUpload(filePath, upUrl);
+    auto header = createUpLoadHeader(text(dict, kContentNameKey), filePath, upTaskID, beginPos, endPos);
+    auto bytes = createUpData(filePath, beginPos, endPos);
+    if (!bytes) {
+        failChunkLater(upTaskID);
+        return;
+    }
+    auto transfer = Dict::make({{kUpTaskIDKey, upTaskID}, {kUpUrlKey, upUrl}, {kUpDataKey, std::move(*bytes)}});
+    HttpManager::getInstance().addHttpUpLoadFileRequest(transfer, header);
+}
+
+void ICloudManager::failChunkLater(const std::string& upTaskID) {
+    auto self = shared_from_this();
+    RunLoop::main().post([self, upTaskID] { self->httpFileReponse(upTaskID, -1); });
+}
+
+void ICloudManager::postFileUpLoadRequestWithHandler(const DictRef& dict,
+                                                     const std::shared_ptr<ITransferProtocol>& handler) {
+    registerFileUpLoadHandler(handler, text(dict, kUpTaskIDKey));
+    postFileUpLoadRequest(dict);
+}
+
+void ICloudManager::pauseDownLoad(const std::string& fileID) {
+    HttpManager::getInstance().stopFileDownOrUp(fileID);
+}
+
+void ICloudManager::pauseUpLoad(const std::string& upTaskID) {
+    HttpManager::getInstance().stopFileDownOrUp(upTaskID);
+}
+
+void ICloudManager::httpFileReponse(const std::string& transferID, int status) {
+    for (const auto& param : fileHandlersSnapshot()) {
+        if (!param->matches(transferID) || param->removed()) continue;
+        if (auto handler = param->handler().lock()) handler->fileReponse(transferID, status);
+    }
+}
+
+void ICloudManager::httpFileProgress(const std::string& transferID, float progress) {
+    auto param = firstFileParam([&](const FileParam& candidate) { return candidate.matches(transferID); });
+    if (!param) return;
+    if (auto handler = param->handler().lock()) {
+        ZZLOG_INFO("fileID=%@ progress = %f", transferID, progress);
+        handler->fileProgress(transferID, progress);
+    }
+}
+
+std::int64_t ICloudManager::getFileSize(const std::string& path) {
+    auto size = FileManager::defaultManager().fileSize(path);
+    return size ? static_cast<std::int64_t>(*size) : 0;
+}
+
+std::optional<Bytes> ICloudManager::createUpData(const std::string& path, std::int64_t beginPos,
+                                                 std::int64_t endPos) {
+    const std::int64_t length = std::max<std::int64_t>(chunkLength(beginPos, endPos), 0);
+    return FileManager::defaultManager().contentsAtPath(path, static_cast<std::uint64_t>(chunkOffset(beginPos)),
+                                                        static_cast<std::size_t>(length));
+}
+
+DictRef ICloudManager::createUpLoadHeader(const std::string& contentName, const std::string& path,
+                                          const std::string& taskID, std::int64_t beginPos, std::int64_t endPos) {
+    auto header = std::make_shared<Dict>();
+    header->set(kChunkContentType, "name=" + contentName);
+    header->set(HttpParam::kChannelSrc, HttpParam::getChannelValue());
+    header->set(HttpParam::kUserAgent, HttpParam::getUserAgentValue());
+    header->set(kChunkAuthorization, HttpParam::authorizationValue());
+    header->set(kChunkRangeType, "0");
+    header->set(kChunkRange, format("bytes=%lld-%lld", chunkOffset(beginPos), endPos - 1));
+    header->set(kChunkContentSize, std::to_string(getFileSize(path)));
+    header->set(kChunkUploadTaskID, taskID);
+    header->set(kChunkContentLength, std::to_string(chunkLength(beginPos, endPos)));
+    return header;
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CloudClient/int/framework/FileParam.h"
+#include "CloudClient/int/framework/HandleParam.h"
+#include "CloudClient/int/framework/HttpProtocol.h"
+#include "CloudClient/int/framework/HttpTransferProtocol.h"
+#include "CloudClient/int/framework/InternalManager.h"
+#include "platform/foundation/Value.h"
+
+// The dispatcher: it keeps the reply-handler and file-transfer registrations,
+// routes each post through the chain of service handlers to the HTTP request
+// manager, and fans every reply, completion and progress out to the handlers
+// registered for it. Created on first use and kept for the process.
+//
+// Registrations may change from any thread and from inside a callback. A
+// fan-out works on the registrations present when it starts and passes over
+// any withdrawn before its turn; registrations added meanwhile wait for the
+// next event. No lock is held while a handler runs. Replies and completions
+// come on the main thread, progress on the transport's network thread.
+class ICloudManager : public HttpProtocol,
+                      public HttpTransferProtocol,
+                      public std::enable_shared_from_this<ICloudManager> {
+public:
+    static constexpr const char* kResponseLog = "ICloudMangager: status = %d, type = %d, response:\n%@\n\n";
+    static constexpr const char* kNoDataLog = "ICloudMangager: there is no data from server.";
+    static constexpr const char* kUploadInfoTrace = "#UploadTrack# UploadFileInfo: %@";
+    static constexpr const char* kFileIDKey = "fileID";
+    static constexpr const char* kSavePathKey = "savePath";
+    static constexpr const char* kDownUrlKey = "downUrl";
+    static constexpr const char* kUpTaskIDKey = "upTaskID";
+    static constexpr const char* kFilePathKey = "filePath";
+    static constexpr const char* kUpUrlKey = "upUrl";
+    static constexpr const char* kContentNameKey = "contentName";
+    static constexpr const char* kBeginPosKey = "beginPos";
+    static constexpr const char* kEndPosKey = "endPos";
+    static constexpr const char* kUpDataKey = "upData";
+    static constexpr const char* kChunkContentType = "Content-Type";
+    static constexpr const char* kChunkAuthorization = "Authorization";
+    static constexpr const char* kChunkRangeType = "rangeType";
+    static constexpr const char* kChunkRange = "Range";
+    static constexpr const char* kChunkContentSize = "contentSize";
+    static constexpr const char* kChunkUploadTaskID = "UploadtaskID";
+    static constexpr const char* kChunkContentLength = "Content-Length";
+
+    static ICloudManager& getInstance();
+
+    void start();
+    void createAllHandlers();
+    void stop() {}
+
+    // 0 when the request went out; -1 when no service handler built one; the
+    // accepting handler's code when its parameter check refused it.
+    int postRequest(const DictRef& dict, int type);
+    int postRequestWithHandler(const DictRef& dict, int type, const std::shared_ptr<ICloudProtocolUI>& handler);
+    // At most one registration per handler and type.
+    void registerResponseHandler(const std::shared_ptr<ICloudProtocolUI>& handler, int type);
+    void unregisterResponseHander(const std::shared_ptr<ICloudProtocolUI>& handler, int type);
+
+    void httpMangagerResponse(const OptionalText& response, int type, int status) override;
+
+    // File transfers, by transfer id (the file id of a download, the
+    // upload-task id of an upload).
+    void registerFileDownHandler(const std::shared_ptr<ITransferProtocol>& handler, const std::string& fileID);
+    void registerFileUpLoadHandler(const std::shared_ptr<ITransferProtocol>& handler, const std::string& upTaskID);
+    void unregisterFileHander(const std::string& transferID, const std::shared_ptr<ITransferProtocol>& handler);
+    // Sent only for a registered file id; otherwise dropped.
+    void postFileDownRequest(const DictRef& dict);
+    void postFileDownRequestWithHandler(const DictRef& dict, const std::shared_ptr<ITransferProtocol>& handler);
+    // Sent only for a registered upload-task id; otherwise dropped. A chunk
+    // whose file cannot be read fails at once (-1 on the main thread).
+    void postFileUpLoadRequest(const DictRef& dict);
+    void postFileUpLoadRequestWithHandler(const DictRef& dict, const std::shared_ptr<ITransferProtocol>& handler);
+    void pauseDownLoad(const std::string& fileID);
+    void pauseUpLoad(const std::string& upTaskID);
+
+    void httpFileReponse(const std::string& transferID, int status) override;
+    void httpFileProgress(const std::string& transferID, float progress) override;
+
+    // Chunks: positions count from 1 (0 also means the first byte); the chunk
+    // runs through endPos.
+    static std::int64_t getFileSize(const std::string& path);
+    // Nothing when the file cannot be read; fewer bytes at the end of the file.
+    static std::optional<Bytes> createUpData(const std::string& path, std::int64_t beginPos, std::int64_t endPos);
+    static DictRef createUpLoadHeader(const std::string& contentName, const std::string& path,
+                                      const std::string& taskID, std::int64_t beginPos, std::int64_t endPos);
+
+private:
+    ICloudManager() = default;
+
+    std::vector<std::shared_ptr<HandleParam>> arrayResponseHandler_;
+    std::vector<std::shared_ptr<FileParam>> arrayFileHandler_;
+    std::unique_ptr<InternalManager> internalManager_;
+    std::mutex lock_;
+    std::mutex lockFile_;
+
+    std::vector<std::shared_ptr<HandleParam>> responseHandlersSnapshot();
+    std::vector<std::shared_ptr<FileParam>> fileHandlersSnapshot();
+    std::shared_ptr<FileParam> firstFileParam(const std::function<bool(const FileParam&)>& match);
+    void registerFileParam(std::shared_ptr<FileParam> param,
+                           const std::function<bool(const FileParam&)>& isSameRegistration);
+    void failChunkLater(const std::string& upTaskID);
+};

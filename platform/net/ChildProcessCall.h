@@ -1,0 +1,30 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/foundation/Clock.h"
+
+// Runs a piece of work in a forked child process and hands back the text it
+// produced, so that work which may loop forever or crash (a downloaded proxy
+// script) can neither hang nor bring down the caller. The child sees a copy of
+// the caller's memory and shares nothing back but that text; it should touch
+// nothing that another thread may hold locked at the fork (run loops, the
+// clock), so gather such inputs before the call. glibc's allocator is safe
+// after a fork; AddressSanitizer's (gcc 12) is not, so in a sanitizer build a
+// child forked while other threads allocate may stall now and then, and then
+// times out. Blocks the calling thread for at most `limit` of real time,
+// which a manual clock does not change.
+class ChildProcessCall {
+public:
+    enum class Outcome { Finished, TimedOut, Failed };
+    struct Result {
+        Outcome outcome = Outcome::Failed;
+        std::string output;  // complete only when Finished
+    };
+
+    static Result run(const std::function<std::string()>& work, Duration limit);
+
+private:
+    [[noreturn]] static void runInChild(const std::function<std::string()>& work, int outputFd);
+    static Outcome collectOutput(int inputFd, Duration limit, std::string& output);
+};

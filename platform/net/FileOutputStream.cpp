@@ -1,0 +1,36 @@
+#include "platform/net/FileOutputStream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/net/StreamError.h"
+
+FileOutputStream::~FileOutputStream() { close(); }
+
+bool FileOutputStream::open() {
+    if (fd_ >= 0) return true;
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append_ ? O_APPEND : O_TRUNC), 0644);
+    if (fd_ < 0) error_ = StreamError::fromErrno(errno);
+    return fd_ >= 0;
+}
+
+void FileOutputStream::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool FileOutputStream::write(const std::uint8_t* bytes, std::size_t size) {
+    while (size > 0) {
+        ssize_t count = ::write(fd_, bytes, size);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) {
+            error_ = StreamError::fromErrno(count < 0 ? errno : EIO);
+            return false;
+        }
+        bytes += count;
+        size -= static_cast<std::size_t>(count);
+    }
+    return true;
+}

@@ -1,0 +1,147 @@
+#include "platform/net/HTTPMessage.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+namespace {
+
+constexpr std::size_t kMaxHeadBytes = 256 * 1024;
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+std::string trimmed(std::string_view text) {
+    auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    auto last = text.find_last_not_of(" \t\r");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+}  // namespace
+
+HTTPMessageRef HTTPMessage::makeRequest(std::string method, Url url, std::string version) {
+    auto message = std::make_shared<HTTPMessage>();
+    message->method_ = std::move(method);
+    message->url_ = std::move(url);
+    message->version_ = std::move(version);
+    return message;
+}
+
+HTTPMessageRef HTTPMessage::makeEmptyResponse() { return std::make_shared<HTTPMessage>(); }
+
+void HTTPMessage::setHeaderFieldValue(const std::string& name, const std::string& value) {
+    for (auto& field : fields_) {
+        if (sameName(field.first, name)) {
+            field.second = value;
+            return;
+        }
+    }
+    fields_.emplace_back(name, value);
+}
+
+void HTTPMessage::addField(const std::string& name, const std::string& value) {
+    for (auto& field : fields_) {
+        if (sameName(field.first, name)) {
+            field.second += ", " + value;
+            return;
+        }
+    }
+    fields_.emplace_back(name, value);
+}
+
+std::optional<std::string> HTTPMessage::headerFieldValue(std::string_view name) const {
+    for (const auto& field : fields_) {
+        if (sameName(field.first, name)) return field.second;
+    }
+    return std::nullopt;
+}
+
+DictRef HTTPMessage::copyAllHeaderFields() const {
+    auto fields = Dict::make();
+    for (const auto& [name, value] : fields_) fields->set(name, Value(value));
+    return fields;
+}
+
+std::string HTTPMessage::serializedHead() const {
+    std::string head = method_ + " " + requestTarget() + " " + version_ + "\r\n";
+    if (!headerFieldValue("Host")) {
+        head += "Host: " + url_.host() + (url_.port() ? ":" + std::to_string(*url_.port()) : "") + "\r\n";
+    }
+    for (const auto& [name, value] : fields_) head += name + ": " + value + "\r\n";
+    return head + "\r\n";
+}
+
+int HTTPMessage::connectPort(const Url& url) {
+    if (url.port()) return *url.port();
+    return isSecure(url) ? 443 : 80;
+}
+
+bool HTTPMessage::isSecure(const Url& url) {
+    std::string scheme = url.scheme();
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    return scheme == "https";
+}
+
+std::string HTTPMessage::requestTarget() const {
+    std::string target = url_.path().empty() ? "/" : url_.path();
+    if (!url_.query().empty()) target += "?" + url_.query();
+    return target;
+}
+
+std::size_t HTTPMessage::appendResponseBytes(std::string_view bytes) {
+    if (complete_) return 0;
+    std::size_t before = pending_.size();
+    pending_.append(bytes);
+    auto end = pending_.find("\r\n\r\n");
+    std::size_t terminator = 4;
+    if (end == std::string::npos) {
+        end = pending_.find("\n\n");
+        terminator = 2;
+    }
+    if (end == std::string::npos) {
+        if (pending_.size() > kMaxHeadBytes) {
+            valid_ = false;
+            complete_ = true;
+        }
+        return bytes.size();
+    }
+    pending_.resize(end + terminator);
+    parseHead();
+    complete_ = true;
+    std::size_t taken = pending_.size() - before;
+    pending_.clear();
+    return taken;
+}
+
+void HTTPMessage::parseHead() {
+    std::size_t start = 0;
+    bool first = true;
+    while (start < pending_.size()) {
+        auto end = pending_.find('\n', start);
+        if (end == std::string::npos) end = pending_.size();
+        std::string line = trimmed(std::string_view(pending_).substr(start, end - start));
+        start = end + 1;
+        if (first) {
+            parseStatusLine(line);
+            first = false;
+            continue;
+        }
+        if (line.empty()) break;
+        auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        addField(trimmed(std::string_view(line).substr(0, colon)), trimmed(std::string_view(line).substr(colon + 1)));
+    }
+}
+
+void HTTPMessage::parseStatusLine(const std::string& line) {
+    statusLine_ = line;
+    auto space = line.find(' ');
+    version_ = line.substr(0, space);
+    valid_ = version_.rfind("HTTP/", 0) == 0 && space != std::string::npos;
+    if (valid_) statusCode_ = std::atoi(line.c_str() + space + 1);
+    valid_ = valid_ && statusCode_ >= 100 && statusCode_ <= 999;
+}

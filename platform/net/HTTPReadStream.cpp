@@ -1,0 +1,341 @@
+#include "platform/net/HTTPReadStream.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/net/KeptAliveConnections.h"
+#include "platform/net/StreamError.h"
+
+namespace {
+
+constexpr std::size_t kWireReadSize = 256 * 1024;
+constexpr std::size_t kBodyPieceSize = 64 * 1024;
+
+std::string lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+ErrorRef connectionLost() { return StreamError::cfNetwork(StreamError::kConnectionLost, "The network connection was lost."); }
+
+}  // namespace
+
+HTTPReadStream::HTTPReadStream(HTTPMessageRef request, InputStreamRef body)
+    : request_(std::move(request)), bodyStream_(std::move(body)) {}
+
+std::shared_ptr<HTTPReadStream> HTTPReadStream::createForHTTPRequest(HTTPMessageRef request) {
+    if (!request) return nullptr;
+    return std::shared_ptr<HTTPReadStream>(new HTTPReadStream(std::move(request), nullptr));
+}
+
+std::shared_ptr<HTTPReadStream> HTTPReadStream::createForStreamedHTTPRequest(HTTPMessageRef request,
+                                                                             InputStreamRef body) {
+    if (!request || !body) return nullptr;
+    return std::shared_ptr<HTTPReadStream>(new HTTPReadStream(std::move(request), std::move(body)));
+}
+
+HTTPReadStream::~HTTPReadStream() {
+    if (loop_ && watchID_) loop_->unwatch(watchID_);
+    if (connection_) KeptAliveConnections::release(streamID_, connection_);
+}
+
+void HTTPReadStream::setClient(int events, Client client) {
+    events_ = client ? events : 0;
+    client_ = std::move(client);
+}
+
+void HTTPReadStream::scheduleInRunLoop(RunLoop& loop, std::string mode) {
+    unscheduleFromRunLoop();
+    loop_ = &loop;
+    mode_ = std::move(mode);
+    updateWatch();
+    if (state_ == State::Failed || state_ == State::AtEnd || hasBytesAvailable()) postDelivery();
+}
+
+void HTTPReadStream::unscheduleFromRunLoop() {
+    if (loop_ && watchID_) loop_->unwatch(watchID_);
+    watchID_ = 0;
+    loop_ = nullptr;
+}
+
+bool HTTPReadStream::open() {
+    if (state_ != State::NotOpen) return false;
+    const Url& url = request_->url();
+    const int port = HTTPMessage::connectPort(url);
+    if (attemptPersistentConnection_ && streamID_) {
+        connection_ = KeptAliveConnections::take(streamID_, url.scheme(), url.host(), port);
+        reusedConnection_ = connection_ != nullptr;
+    }
+    if (!connection_) {
+        connection_ = std::make_shared<SocketConnection>(url.scheme(), url.host(), port, HTTPMessage::isSecure(url),
+                                                         validatesCertificateChain_);
+        state_ = State::Connecting;
+        if (connection_->connect() == SocketConnection::Progress::Failed) {
+            fail(connection_->error());
+            return true;
+        }
+        waitFor(POLLOUT);
+        return true;
+    }
+    state_ = State::Sending;
+    outgoing_ = request_->serializedHead();
+    waitFor(POLLOUT);
+    return true;
+}
+
+void HTTPReadStream::close() {
+    if (state_ == State::Closed) return;
+    state_ = State::Closed;
+    unscheduleFromRunLoop();
+    client_ = nullptr;
+    events_ = 0;
+    if (bodyStream_) bodyStream_->close();
+    if (connection_) KeptAliveConnections::release(streamID_, connection_);
+    connection_.reset();
+}
+
+long HTTPReadStream::read(std::uint8_t* buffer, std::size_t size) {
+    if (state_ == State::Failed) return -1;
+    std::size_t count = std::min(size, body_.size() - bodyOffset_);
+    std::memcpy(buffer, body_.data() + bodyOffset_, count);
+    bodyOffset_ += count;
+    if (bodyOffset_ == body_.size()) {
+        body_.clear();
+        bodyOffset_ = 0;
+    }
+    return static_cast<long>(count);
+}
+
+void HTTPReadStream::onSocketReady() {
+    auto self = shared_from_this();
+    advance();
+    deliverEvents();
+}
+
+void HTTPReadStream::advance() {
+    for (bool more = true; more;) {
+        switch (state_) {
+        case State::Connecting: more = advanceConnecting(); break;
+        case State::Sending: more = advanceSending(); break;
+        case State::Receiving: more = advanceReceiving(); break;
+        default: return;
+        }
+    }
+}
+
+bool HTTPReadStream::advanceConnecting() {
+    switch (connection_->advanceConnect()) {
+    case SocketConnection::Progress::Done:
+        state_ = State::Sending;
+        outgoing_ = request_->serializedHead();
+        outgoingOffset_ = 0;
+        return true;
+    case SocketConnection::Progress::WantRead: waitFor(POLLIN); return false;
+    case SocketConnection::Progress::WantWrite: waitFor(POLLOUT); return false;
+    case SocketConnection::Progress::Failed: fail(connection_->error()); return false;
+    }
+    return false;
+}
+
+bool HTTPReadStream::fillOutgoingFromBody() {
+    if (!bodyStream_ || bodyStreamDone_) return false;
+    if (!bodyStreamOpened_) bodyStream_->open();
+    bodyStreamOpened_ = true;
+    outgoing_.resize(kBodyPieceSize);
+    long count = bodyStream_->read(reinterpret_cast<std::uint8_t*>(outgoing_.data()), outgoing_.size());
+    outgoingOffset_ = 0;
+    if (count < 0) {
+        outgoing_.clear();
+        fail(bodyStream_->streamError() ? bodyStream_->streamError()
+                                        : StreamError::cfNetwork(StreamError::kBadServerResponse, "The body could not be read."));
+        return false;
+    }
+    outgoing_.resize(static_cast<std::size_t>(count));
+    bodyStreamDone_ = count == 0;
+    return count > 0;
+}
+
+bool HTTPReadStream::advanceSending() {
+    while (true) {
+        if (outgoingOffset_ == outgoing_.size()) {
+            headSent_ = true;
+            if (!fillOutgoingFromBody()) break;
+        }
+        auto result = connection_->write(outgoing_.data() + outgoingOffset_, outgoing_.size() - outgoingOffset_);
+        if (result.state == SocketConnection::Progress::Failed) {
+            fail(connection_->error());
+            return false;
+        }
+        if (result.count < 0) {
+            waitFor(result.state == SocketConnection::Progress::WantRead ? POLLIN : POLLOUT);
+            return false;
+        }
+        outgoingOffset_ += static_cast<std::size_t>(result.count);
+        if (headSent_) bodyBytesWritten_ += static_cast<std::uint64_t>(result.count);
+    }
+    if (state_ != State::Sending) return false;
+    state_ = State::Receiving;
+    return true;
+}
+
+bool HTTPReadStream::advanceReceiving() {
+    if (hasBytesAvailable()) {
+        waitFor(0);
+        return false;
+    }
+    wireBuffer_.resize(kWireReadSize);
+    auto result = connection_->read(wireBuffer_.data(), wireBuffer_.size());
+    if (result.state == SocketConnection::Progress::Failed) {
+        fail(reusedConnection_ && !responseStarted_ ? connectionLost() : connection_->error());
+        return false;
+    }
+    if (result.count < 0) {
+        waitFor(result.state == SocketConnection::Progress::WantWrite ? POLLOUT : POLLIN);
+        return false;
+    }
+    if (result.count == 0) {
+        peerClosed();
+        return false;
+    }
+    responseStarted_ = true;
+    consumeWire(std::string_view(wireBuffer_.data(), static_cast<std::size_t>(result.count)));
+    return state_ == State::Receiving && !hasBytesAvailable();
+}
+
+void HTTPReadStream::peerClosed() {
+    if (response_->isHeaderComplete()) decoder_.connectionClosed();
+    if (!response_->isHeaderComplete() || decoder_.failed()) {
+        fail(connectionLost());
+        return;
+    }
+    finishExchange();
+}
+
+void HTTPReadStream::consumeWire(std::string_view wire) {
+    if (!response_->isHeaderComplete()) {
+        wire.remove_prefix(response_->appendResponseBytes(wire));
+        if (!response_->isHeaderComplete()) return;
+        if (!response_->isValid()) {
+            fail(StreamError::cfNetwork(StreamError::kBadServerResponse, "The server sent a bad response."));
+            return;
+        }
+        int status = response_->statusCode();
+        if (status >= 100 && status < 200 && status != 101) {
+            response_ = HTTPMessage::makeEmptyResponse();
+            consumeWire(wire);
+            return;
+        }
+        beginBody();
+    }
+    if (state_ != State::Receiving) return;
+    decoder_.decode(wire, body_);
+    if (decoder_.isDone()) finishExchange();
+}
+
+void HTTPReadStream::beginBody() {
+    int status = response_->statusCode();
+    auto framing = HTTPBodyDecoder::Framing::UntilClose;
+    std::uint64_t length = 0;
+    auto transferEncoding = response_->headerFieldValue("Transfer-Encoding");
+    auto contentLength = response_->headerFieldValue("Content-Length");
+    if (request_->method() == "HEAD" || status == 204 || status == 304) {
+        framing = HTTPBodyDecoder::Framing::None;
+    } else if (transferEncoding && lowercase(*transferEncoding).find("chunked") != std::string::npos) {
+        framing = HTTPBodyDecoder::Framing::Chunked;
+    } else if (contentLength) {
+        framing = HTTPBodyDecoder::Framing::Length;
+        length = std::strtoull(contentLength->c_str(), nullptr, 10);
+    }
+    decoder_ = HTTPBodyDecoder(framing, length);
+    if (decoder_.isDone()) finishExchange();
+}
+
+bool HTTPReadStream::replyAllowsReuse() const {
+    std::string connection = lowercase(response_->headerFieldValue("Connection").value_or(""));
+    if (connection == "close") return false;
+    return response_->version() != HTTPMessage::kVersion1_0 || connection == "keep-alive";
+}
+
+void HTTPReadStream::finishExchange() {
+    state_ = State::AtEnd;
+    waitFor(0);
+    if (attemptPersistentConnection_ && streamID_ && decoder_.leavesConnectionUsable() && replyAllowsReuse()) {
+        KeptAliveConnections::park(streamID_, connection_);
+    }
+}
+
+void HTTPReadStream::fail(ErrorRef error) {
+    if (state_ == State::Failed || state_ == State::Closed) return;
+    error_ = error ? std::move(error) : connectionLost();
+    state_ = State::Failed;
+    waitFor(0);
+    connection_.reset();
+    body_.clear();
+    bodyOffset_ = 0;
+    postDelivery();
+}
+
+void HTTPReadStream::waitFor(short pollEvents) {
+    if (pollEvents == watchedEvents_ && (watchID_ || !loop_)) return;
+    watchedEvents_ = pollEvents;
+    updateWatch();
+}
+
+void HTTPReadStream::updateWatch() {
+    if (loop_ && watchID_) loop_->unwatch(watchID_);
+    watchID_ = 0;
+    if (!loop_ || !connection_ || !watchedEvents_) return;
+    std::weak_ptr<HTTPReadStream> weak = weak_from_this();
+    watchID_ = loop_->watch(
+        connection_->fd(), watchedEvents_,
+        [weak](short) {
+            if (auto self = weak.lock()) self->onSocketReady();
+        },
+        {mode_});
+}
+
+void HTTPReadStream::postDelivery() {
+    if (!loop_ || deliveryPosted_) return;
+    deliveryPosted_ = true;
+    std::weak_ptr<HTTPReadStream> weak = weak_from_this();
+    loop_->post(
+        [weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->deliveryPosted_ = false;
+            if (self->loop_) self->deliverEvents();
+        },
+        {mode_});
+}
+
+void HTTPReadStream::deliverEvents() {
+    auto self = shared_from_this();
+    if (state_ == State::Failed && !finalEventReported_) {
+        finalEventReported_ = true;
+        notify(kErrorOccurred);
+        return;
+    }
+    if (hasBytesAvailable()) {
+        notify(kHasBytesAvailable);
+        if (hasBytesAvailable()) {
+            postDelivery();
+            return;
+        }
+    }
+    if (state_ == State::AtEnd && !finalEventReported_) {
+        finalEventReported_ = true;
+        notify(kEndEncountered);
+        return;
+    }
+    if (state_ == State::Receiving) waitFor(POLLIN);
+}
+
+void HTTPReadStream::notify(int event) {
+    if (!(events_ & event) || !client_) return;
+    Client client = client_;
+    client(event);
+}

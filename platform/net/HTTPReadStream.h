@@ -1,0 +1,117 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HTTPBodyDecoder.h"
+#include "platform/net/HTTPMessage.h"
+#include "platform/net/InputStream.h"
+#include "platform/net/SocketConnection.h"
+
+// A read stream that sends one HTTP request (with an optional body stream)
+// and yields the reply body, de-chunked. It runs on the run loop it is
+// scheduled in: socket work happens there, and the client hears of bytes
+// available, errors and the end there, one event at a time. The client may
+// read, unschedule or close the stream from inside its callback.
+//
+// A stream asked to attempt a persistent connection, and numbered with a
+// stream id, leaves its connection parked under that id when the exchange
+// ends cleanly and the reply allows it; a later stream with the same id and
+// server takes it over on open. Closing a stream whose connection nobody took
+// closes the socket. Not thread-safe except requestBytesWrittenCount().
+class HTTPReadStream : public std::enable_shared_from_this<HTTPReadStream> {
+public:
+    enum Event { kHasBytesAvailable = 2, kErrorOccurred = 8, kEndEncountered = 16 };
+    using Client = std::function<void(int event)>;
+
+    static std::shared_ptr<HTTPReadStream> createForHTTPRequest(HTTPMessageRef request);
+    static std::shared_ptr<HTTPReadStream> createForStreamedHTTPRequest(HTTPMessageRef request, InputStreamRef body);
+    ~HTTPReadStream();
+
+    void setValidatesCertificateChain(bool validates) { validatesCertificateChain_ = validates; }
+    void setAttemptPersistentConnection(bool attempt) { attemptPersistentConnection_ = attempt; }
+    void setStreamID(int streamID) { streamID_ = streamID; }
+    int streamID() const { return streamID_; }
+
+    // Events is a mask of Event values; an empty client unsubscribes.
+    void setClient(int events, Client client);
+    void scheduleInRunLoop(RunLoop& loop, std::string mode);
+    void unscheduleFromRunLoop();
+
+    // Starts connecting (or takes over a kept-alive connection); false when
+    // the stream was opened before.
+    bool open();
+    void close();
+
+    bool hasBytesAvailable() const { return bodyOffset_ < body_.size(); }
+    // Up to `size` body bytes: the count, 0 when none are buffered, -1 after an error.
+    long read(std::uint8_t* buffer, std::size_t size);
+
+    // Body bytes written to the connection so far; any thread.
+    std::uint64_t requestBytesWrittenCount() const { return bodyBytesWritten_; }
+    // The reply head (complete or not) once any of it arrived, else null.
+    HTTPMessageRef responseHeader() const { return responseStarted_ ? response_ : nullptr; }
+    const ErrorRef& error() const { return error_; }
+    bool reusedConnection() const { return reusedConnection_; }
+
+private:
+    enum class State { NotOpen, Connecting, Sending, Receiving, AtEnd, Failed, Closed };
+
+    HTTPReadStream(HTTPMessageRef request, InputStreamRef body);
+
+    HTTPMessageRef request_;
+    InputStreamRef bodyStream_;
+    HTTPMessageRef response_ = HTTPMessage::makeEmptyResponse();
+    bool responseStarted_ = false;
+    HTTPBodyDecoder decoder_;
+    std::string body_;
+    std::size_t bodyOffset_ = 0;
+    std::string outgoing_;
+    std::size_t outgoingOffset_ = 0;
+    bool headSent_ = false;
+    bool bodyStreamOpened_ = false;
+    bool bodyStreamDone_ = false;
+    std::vector<char> wireBuffer_;
+    std::atomic<std::uint64_t> bodyBytesWritten_{0};
+
+    bool validatesCertificateChain_ = true;
+    bool attemptPersistentConnection_ = false;
+    int streamID_ = 0;
+    bool reusedConnection_ = false;
+    std::shared_ptr<SocketConnection> connection_;
+    State state_ = State::NotOpen;
+    ErrorRef error_;
+    bool finalEventReported_ = false;
+
+    int events_ = 0;
+    Client client_;
+    RunLoop* loop_ = nullptr;
+    std::string mode_;
+    int watchID_ = 0;
+    short watchedEvents_ = 0;
+    bool deliveryPosted_ = false;
+
+    void onSocketReady();
+    void advance();
+    bool advanceConnecting();
+    bool advanceSending();
+    bool advanceReceiving();
+    bool fillOutgoingFromBody();
+    void peerClosed();
+    void consumeWire(std::string_view wire);
+    void beginBody();
+    void finishExchange();
+    bool replyAllowsReuse() const;
+    void fail(ErrorRef error);
+    void waitFor(short pollEvents);
+    void updateWatch();
+    void deliverEvents();
+    void postDelivery();
+    void notify(int event);
+};
+using HTTPReadStreamRef = std::shared_ptr<HTTPReadStream>;

@@ -1,0 +1,11 @@
+#include "platform/net/MemoryInputStream.h"
+
+#include <algorithm>
+#include <cstring>
+
+long MemoryInputStream::read(std::uint8_t* buffer, std::size_t size) {
+    std::size_t count = std::min(size, bytes_.size() - offset_);
+    if (count) std::memcpy(buffer, bytes_.data() + offset_, count);
+    offset_ += count;
+    return static_cast<long>(count);
+}

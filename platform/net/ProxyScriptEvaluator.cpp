@@ -1,0 +1,50 @@
+#include "platform/net/ProxyScriptEvaluator.h"
+
+#include <string>
+
+#include "platform/net/ChildProcessCall.h"
+#include "platform/net/PacEngine.h"
+#include "platform/net/PacResultParser.h"
+
+namespace {
+
+// The child's output: this mark, then FindProxyForURL's answer; anything else
+// is the reason there is none.
+constexpr char kAnswerMark = '+';
+
+std::string hostWithoutBrackets(const std::string& host) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
+    return host;
+}
+
+}  // namespace
+
+ArrayRef ProxyScriptEvaluator::copyProxiesForAutoConfigurationScript(std::string_view script, const Url& url,
+                                                                      ErrorRef* error, Duration limit) {
+    auto now = PacTimeFunctions::Moment::at(Clock::current().wallNow());
+    std::string address = url.absoluteString();
+    std::string host = hostWithoutBrackets(url.host());
+    auto result = ChildProcessCall::run(
+        [&] {
+            PacEngine::Answer answer = PacEngine(now).findProxyForURL(script, address, host);
+            return answer.succeeded ? kAnswerMark + answer.text : answer.text;
+        },
+        limit);
+    switch (result.outcome) {
+    case ChildProcessCall::Outcome::TimedOut:
+        return fail(error, kScriptTimedOut, "The proxy script did not finish in time");
+    case ChildProcessCall::Outcome::Failed:
+        return fail(error, kEngineFailed, "The proxy script engine stopped");
+    case ChildProcessCall::Outcome::Finished:
+        break;
+    }
+    if (result.output.empty() || result.output.front() != kAnswerMark) {
+        return fail(error, kScriptFailed, result.output);
+    }
+    return PacResultParser::parse(std::string_view(result.output).substr(1), url.scheme());
+}
+
+ArrayRef ProxyScriptEvaluator::fail(ErrorRef* error, ErrorCode code, std::string description) {
+    if (error) *error = Error::make(kErrorDomain, code, std::move(description));
+    return nullptr;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <openssl/ssl.h>
+
+#include "platform/foundation/Error.h"
+
+// One non-blocking TCP connection to a server, optionally under TLS with
+// chain and host-name verification. Driven by its owner's poll events:
+// connect() starts, advanceConnect() is called whenever the socket is ready
+// until it answers Done. Single-threaded; the socket closes with the object.
+class SocketConnection {
+public:
+    enum class Progress { Done, WantRead, WantWrite, Failed };
+    // Bytes moved (> 0), end of stream (0), or a Want/Failed state.
+    struct IOResult {
+        long count = 0;
+        Progress state = Progress::Done;
+    };
+
+    SocketConnection(std::string scheme, std::string host, int port, bool secure, bool validatesCertificateChain);
+    ~SocketConnection();
+    SocketConnection(const SocketConnection&) = delete;
+    SocketConnection& operator=(const SocketConnection&) = delete;
+
+    Progress connect();
+    Progress advanceConnect();
+    IOResult read(char* buffer, std::size_t size);
+    IOResult write(const char* bytes, std::size_t size);
+
+    int fd() const { return fd_; }
+    const ErrorRef& error() const { return error_; }
+    bool matches(const std::string& scheme, const std::string& host, int port) const;
+    // An idle kept-alive connection that the peer has not closed or written to.
+    bool isIdleAndOpen() const;
+
+private:
+    std::string scheme_;
+    std::string host_;
+    int port_;
+    bool secure_;
+    bool validates_;
+    int fd_ = -1;
+    SSL* ssl_ = nullptr;
+    bool tcpConnected_ = false;
+    ErrorRef error_;
+
+    Progress failWithErrno(int linuxErrno);
+    Progress failTLS(int code, const std::string& description);
+    Progress startTLS();
+    Progress advanceHandshake();
+    IOResult tlsResult(int result, bool reading);
+};

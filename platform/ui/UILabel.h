@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "platform/ui/UIView.h"
+
+// A line of text. Main thread only.
+class UILabel : public UIView {
+public:
+    using UIView::UIView;
+
+    const std::string& text() const { return text_; }
+    void setText(std::string text) { text_ = std::move(text); }
+
+private:
+    std::string text_;
+};

@@ -1,0 +1,34 @@
+#include "platform/net/HTTPMessage.h"
+
+#include <gtest/gtest.h>
+
+TEST(HTTPMessageTest, RequestHeadCarriesMethodPathVersionHostAndFields) {
+    auto request = HTTPMessage::makeRequest("POST", *Url::parse("http://example.com:8080/a/b?q=1#frag"), HTTPMessage::kVersion1_0);
+    request->setHeaderFieldValue("Range", "bytes=1-");
+    request->setHeaderFieldValue("range", "bytes=5-");
+    EXPECT_EQ(request->serializedHead(),
+              "POST /a/b?q=1 HTTP/1.0\r\nHost: example.com:8080\r\nRange: bytes=5-\r\n\r\n");
+}
+
+TEST(HTTPMessageTest, ResponseHeadCompletesAcrossPiecesAndLeavesTheBody) {
+    auto response = HTTPMessage::makeEmptyResponse();
+    std::string wire = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 5-9/10\r\nSet-Cookie: a=1\r\n"
+                       "set-cookie: b=2\r\n\r\nBODY";
+    EXPECT_EQ(response->appendResponseBytes(wire.substr(0, 20)), 20u);
+    EXPECT_FALSE(response->isHeaderComplete());
+    std::size_t taken = response->appendResponseBytes(wire.substr(20));
+    EXPECT_EQ(wire.substr(20 + taken), "BODY");
+    ASSERT_TRUE(response->isHeaderComplete());
+    EXPECT_EQ(response->statusCode(), 206);
+    EXPECT_EQ(response->statusLine(), "HTTP/1.1 206 Partial Content");
+    EXPECT_EQ(response->version(), "HTTP/1.1");
+    EXPECT_EQ(response->headerFieldValue("content-range"), "bytes 5-9/10");
+    EXPECT_EQ(response->copyAllHeaderFields()->get("Set-Cookie").string(), "a=1, b=2");
+}
+
+TEST(HTTPMessageTest, GarbageIsNotAValidResponse) {
+    auto response = HTTPMessage::makeEmptyResponse();
+    response->appendResponseBytes("SSH-2.0-OpenSSH\r\n\r\n");
+    EXPECT_TRUE(response->isHeaderComplete());
+    EXPECT_FALSE(response->isValid());
+}

@@ -1,0 +1,163 @@
+#include "platform/net/HTTPReadStream.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/net/MemoryInputStream.h"
+#include "platform/net/StreamError.h"
+#include "platform/net/TLSContext.h"
+#include "support/NginxServer.h"
+#include "support/ScriptedPeer.h"
+
+namespace {
+
+constexpr int kAllEvents =
+    HTTPReadStream::kHasBytesAvailable | HTTPReadStream::kErrorOccurred | HTTPReadStream::kEndEncountered;
+
+struct Exchange {
+    std::string body;
+    ErrorRef error;
+    int status = 0;
+    bool ended = false;
+    int finalEvents = 0;
+};
+
+// Runs `stream` on the main loop until its end or error, reading in 1000-byte pieces.
+Exchange run(const HTTPReadStreamRef& stream) {
+    Exchange exchange;
+    stream->setClient(kAllEvents, [&](int event) {
+        if (event == HTTPReadStream::kHasBytesAvailable) {
+            std::uint8_t buffer[1000];
+            long count = stream->read(buffer, sizeof buffer);
+            exchange.body.append(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(count));
+            return;
+        }
+        ++exchange.finalEvents;
+        if (event == HTTPReadStream::kErrorOccurred) exchange.error = stream->error();
+        exchange.ended = event == HTTPReadStream::kEndEncountered;
+    });
+    stream->scheduleInRunLoop(RunLoop::main(), RunLoop::kDefaultMode);
+    EXPECT_TRUE(stream->open());
+    RunLoop::main().runUntil([&] { return exchange.ended || exchange.error; }, std::chrono::seconds(20));
+    if (auto head = stream->responseHeader()) exchange.status = head->statusCode();
+    return exchange;
+}
+
+HTTPReadStreamRef get(const std::string& url) {
+    return HTTPReadStream::createForHTTPRequest(HTTPMessage::makeRequest("GET", *Url::parse(url)));
+}
+
+std::string bigText() {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + "\n";
+    return text;
+}
+
+}  // namespace
+
+TEST(HTTPReadStreamTest, FetchesAFileFromNginxInPieces) {
+    if (!NginxServer::available()) GTEST_SKIP() << NginxServer::kMissingMessage;
+    NginxServer nginx;
+    nginx.writeFile("big.bin", bigText());
+    Exchange exchange = run(get(nginx.url("/big.bin")));
+    EXPECT_TRUE(exchange.ended);
+    EXPECT_EQ(exchange.status, 200);
+    EXPECT_EQ(exchange.body, bigText());
+    EXPECT_EQ(exchange.finalEvents, 1);
+}
+
+TEST(HTTPReadStreamTest, SendsABodyStreamAndCountsItsBytes) {
+    if (!NginxServer::available()) GTEST_SKIP() << NginxServer::kMissingMessage;
+    NginxServer nginx;
+    auto request = HTTPMessage::makeRequest("POST", *Url::parse(nginx.url("/echo")));
+    request->setHeaderFieldValue("Content-Length", "11");
+    auto stream = HTTPReadStream::createForStreamedHTTPRequest(
+        request, std::make_shared<MemoryInputStream>(Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}));
+    Exchange exchange = run(stream);
+    EXPECT_EQ(exchange.body, "POST hello world");
+    EXPECT_EQ(stream->requestBytesWrittenCount(), 11u);
+}
+
+TEST(HTTPReadStreamTest, VerifiesTheServerCertificateAgainstTheExtraAuthority) {
+    if (!NginxServer::available()) GTEST_SKIP() << NginxServer::kMissingMessage;
+    NginxServer nginx;
+    nginx.writeFile("hello.bin", "secure hello");
+
+    TLSContext::setExtraTrustedAuthorityFile("");
+    Exchange untrusted = run(get(nginx.secureURL("/hello.bin")));
+    ASSERT_TRUE(untrusted.error);
+    EXPECT_EQ(untrusted.error->domain(), StreamError::kOSStatusDomain);
+    EXPECT_EQ(untrusted.error->code(), StreamError::kSSLCertificateChainInvalid);
+
+    TLSContext::setExtraTrustedAuthorityFile(nginx.certificatePath());
+    Exchange trusted = run(get(nginx.secureURL("/hello.bin")));
+    EXPECT_EQ(trusted.body, "secure hello");
+
+    auto byAddress = get(nginx.secureURL("/hello.bin").replace(8, 9, "127.0.0.1"));
+    Exchange wrongName = run(byAddress);
+    ASSERT_TRUE(wrongName.error) << "the certificate names localhost, not 127.0.0.1";
+    EXPECT_EQ(wrongName.error->code(), StreamError::kSSLCertificateChainInvalid);
+    TLSContext::setExtraTrustedAuthorityFile("");
+}
+
+TEST(HTTPReadStreamTest, RefusedConnectionIsAPOSIXError) {
+    std::string url;
+    {
+        ScriptedPeer closedAgain([](ScriptedPeer::Connection&, int) {});
+        url = closedAgain.url("/");
+    }
+    Exchange exchange = run(get(url));
+    ASSERT_TRUE(exchange.error);
+    EXPECT_EQ(exchange.error->domain(), StreamError::kPOSIXDomain);
+    EXPECT_EQ(exchange.error->code(), StreamError::kConnectionRefused);
+}
+
+TEST(HTTPReadStreamTest, ChunkedAndCloseDelimitedRepliesYieldTheirPayload) {
+    struct Case {
+        const char* reply;
+        const char* body;
+    } cases[] = {
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n", "abcde"},
+        {"HTTP/1.0 200 OK\r\n\r\nuntil the end", "until the end"},
+        {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", "ok"},
+    };
+    for (const auto& c : cases) {
+        ScriptedPeer peer([&](ScriptedPeer::Connection& connection, int) {
+            connection.readRequest();
+            connection.send(c.reply);
+        });
+        EXPECT_EQ(run(get(peer.url("/"))).body, c.body);
+    }
+}
+
+TEST(HTTPReadStreamTest, TruncatedBodyIsALostConnection) {
+    ScriptedPeer peer([](ScriptedPeer::Connection& connection, int) {
+        connection.readRequest();
+        connection.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly a part");
+    });
+    Exchange exchange = run(get(peer.url("/")));
+    ASSERT_TRUE(exchange.error);
+    EXPECT_EQ(exchange.error->code(), StreamError::kConnectionLost);
+}
+
+TEST(HTTPReadStreamTest, SameStreamIDTakesOverTheKeptAliveConnection) {
+    ScriptedPeer peer([](ScriptedPeer::Connection& connection, int) {
+        while (!connection.readRequest().empty()) connection.send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    });
+    auto numbered = [&](int id) {
+        auto stream = get(peer.url("/"));
+        stream->setAttemptPersistentConnection(true);
+        stream->setStreamID(id);
+        return stream;
+    };
+    auto first = numbered(7);
+    run(first);
+    auto second = numbered(7);
+    EXPECT_EQ(run(second).body, "ok");
+    first->close();
+    EXPECT_TRUE(second->reusedConnection());
+    auto other = numbered(8);
+    EXPECT_EQ(run(other).body, "ok");
+    second->close();
+    other->close();
+    EXPECT_EQ(peer.acceptedConnections(), 2);
+}

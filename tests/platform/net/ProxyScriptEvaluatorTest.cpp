@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "platform/foundation/ManualClock.h"
+#include "platform/net/ProxyDescription.h"
+#include "platform/net/ProxyScriptEvaluator.h"
+
+namespace {
+
+constexpr const char* kCorporateScript = R"(
+function FindProxyForURL(url, host) {
+    if (isPlainHostName(host) || dnsDomainIs(host, ".intranet.example")) return "DIRECT";
+    if (shExpMatch(url, "https:*")) return "PROXY secure.proxy:8443; DIRECT";
+    return "PROXY web.proxy:3128; SOCKS socks.proxy:1080";
+})";
+
+ArrayRef evaluate(const char* script, const char* url, ErrorRef* error = nullptr, double limitSeconds = 30) {
+    return ProxyScriptEvaluator::copyProxiesForAutoConfigurationScript(script, *Url::parse(url), error,
+                                                                       seconds(limitSeconds));
+}
+
+std::string firstType(const ArrayRef& list) {
+    return list->get(0)[ProxyDescription::kCFProxyTypeKey].string();
+}
+
+}  // namespace
+
+TEST(ProxyScriptEvaluatorTest, TheScriptChoosesByHostAndScheme) {
+    auto direct = evaluate(kCorporateScript, "http://wiki.intranet.example/page");
+    ASSERT_TRUE(direct);
+    ASSERT_EQ(direct->size(), 1u);
+    EXPECT_EQ(firstType(direct), ProxyDescription::kCFProxyTypeNone);
+
+    auto secure = evaluate(kCorporateScript, "https://bank.example/");
+    ASSERT_TRUE(secure);
+    ASSERT_EQ(secure->size(), 2u);
+    EXPECT_EQ(*secure->get(0).dict(), *ProxyDescription::proxy(ProxyDescription::kCFProxyTypeHTTPS, "secure.proxy", 8443));
+    EXPECT_EQ(*secure->get(1).dict(), *ProxyDescription::none());
+
+    auto plain = evaluate(kCorporateScript, "http://news.example:8080/");
+    ASSERT_TRUE(plain);
+    ASSERT_EQ(plain->size(), 2u);
+    EXPECT_EQ(*plain->get(0).dict(), *ProxyDescription::proxy(ProxyDescription::kCFProxyTypeHTTP, "web.proxy", 3128));
+    EXPECT_EQ(*plain->get(1).dict(), *ProxyDescription::proxy(ProxyDescription::kCFProxyTypeSOCKS, "socks.proxy", 1080));
+}
+
+TEST(ProxyScriptEvaluatorTest, AnIPv6HostReachesTheScriptWithoutBrackets) {
+    auto list = evaluate("function FindProxyForURL(url, host) { return host == '::1' ? 'DIRECT' : 'PROXY p:1'; }",
+                         "http://[::1]:8080/");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(firstType(list), ProxyDescription::kCFProxyTypeNone);
+}
+
+TEST(ProxyScriptEvaluatorTest, CalendarHelpersReadTheInstalledClock) {
+    constexpr double kNewYear2030Utc = 1893456000;
+    ManualClock::install(Date{kNewYear2030Utc + 3600});
+    auto list = evaluate(R"(function FindProxyForURL(url, host) {
+        return dateRange(1, "JAN", 2030, 1, "JAN", 2030, "GMT") && timeRange(1, "GMT") ? "DIRECT" : "PROXY p:1"; })",
+                         "http://h/");
+    Clock::install(nullptr);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(firstType(list), ProxyDescription::kCFProxyTypeNone);
+}
+
+TEST(ProxyScriptEvaluatorTest, ScriptsThatFailGiveAnError) {
+    struct Case {
+        const char* script;
+        ProxyScriptEvaluator::ErrorCode code;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"function FindProxyForURL(url, host) { return 'PROXY ", ProxyScriptEvaluator::kScriptFailed, "SyntaxError"},
+        {"function FindProxyForURL(url, host) { throw new RangeError('no proxy today'); }",
+         ProxyScriptEvaluator::kScriptFailed, "no proxy today"},
+        {"function FindProxyForURL(url, host) { while (true) {} }", ProxyScriptEvaluator::kScriptTimedOut, "in time"},
+        {"function FindProxyForURL(url, host) { var a = []; for (;;) a = [a]; }", ProxyScriptEvaluator::kScriptTimedOut,
+         "in time"},
+    };
+    for (const Case& c : cases) {
+        ErrorRef error;
+        EXPECT_EQ(evaluate(c.script, "http://h/", &error, 0.5), nullptr) << c.script;
+        ASSERT_TRUE(error) << c.script;
+        EXPECT_EQ(error->domain(), ProxyScriptEvaluator::kErrorDomain);
+        EXPECT_EQ(error->code(), c.code) << c.script;
+        EXPECT_NE(error->localizedDescription().find(c.reason), std::string::npos) << error->localizedDescription();
+    }
+}
+
+TEST(ProxyScriptEvaluatorTest, AnEmptyAnswerIsAnEmptyList) {
+    auto list = evaluate("function FindProxyForURL(url, host) { return ''; }", "http://h/");
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->empty());
+}

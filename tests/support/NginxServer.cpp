@@ -1,0 +1,136 @@
+#include "support/NginxServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kNginx = "/usr/sbin/nginx";
+
+int freeLoopbackPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+bool acceptsConnections(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return connected;
+}
+
+}  // namespace
+
+bool NginxServer::available() { return access(kNginx, X_OK) == 0; }
+
+NginxServer::NginxServer() : root_(directory_.path() / "www") {
+    std::filesystem::create_directories(root_);
+    std::filesystem::create_directories(directory_.path() / "temp");
+    port_ = freeLoopbackPort();
+    securePort_ = freeLoopbackPort();
+    generateCertificate();
+    writeConfiguration();
+    launch();
+    waitUntilListening(port_);
+    waitUntilListening(securePort_);
+}
+
+NginxServer::~NginxServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+}
+
+std::string NginxServer::url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+std::string NginxServer::secureURL(const std::string& path) const {
+    return "https://localhost:" + std::to_string(securePort_) + path;
+}
+
+std::string NginxServer::certificatePath() const { return (directory_.path() / "cert.pem").string(); }
+
+void NginxServer::writeFile(const std::string& name, const std::string& contents) const {
+    std::ofstream(root_ / name, std::ios::binary) << contents;
+}
+
+void NginxServer::generateCertificate() const {
+    std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost"
+                          " -addext subjectAltName=DNS:localhost -keyout '" +
+                          (directory_.path() / "key.pem").string() + "' -out '" + certificatePath() +
+                          "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("NginxServer: openssl req failed");
+}
+
+void NginxServer::writeConfiguration() const {
+    const std::string base = directory_.path().string();
+    const std::string temp = base + "/temp";
+    std::ofstream config(directory_.path() / "nginx.conf");
+    config << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << base << "/nginx.pid;\n"
+           << "error_log " << base << "/error.log warn;\n"
+           << "events { worker_connections 256; }\n"
+           << "http {\n  access_log off;\n  default_type application/octet-stream;\n"
+           << "  client_body_temp_path " << temp << "/body;\n  proxy_temp_path " << temp << "/proxy;\n"
+           << "  fastcgi_temp_path " << temp << "/fastcgi;\n  uwsgi_temp_path " << temp << "/uwsgi;\n"
+           << "  scgi_temp_path " << temp << "/scgi;\n"
+           << "  sendfile on;\n  keepalive_timeout 60;\n  keepalive_requests 1000;\n"
+           << "  gzip on;\n  gzip_min_length 1;\n  gzip_types text/plain text/xml;\n"
+           << "  types { text/plain txt; text/xml xml; }\n"
+           << "  server {\n    listen 127.0.0.1:" << port_ << ";\n"
+           << "    listen 127.0.0.1:" << securePort_ << " ssl;\n"
+           << "    ssl_certificate " << certificatePath() << ";\n"
+           << "    ssl_certificate_key " << base << "/key.pem;\n"
+           << "    root " << root_.string() << ";\n"
+           << "    client_body_buffer_size 64k;\n"
+           << "    location = /echo {\n      proxy_set_header X-Echo-Body $request_body;\n"
+           << "      proxy_pass http://127.0.0.1:" << port_ << "/reflect;\n    }\n"
+           << "    location = /reflect { return 200 \"$request_method $http_x_echo_body\"; }\n"
+           << "  }\n}\n";
+}
+
+void NginxServer::launch() {
+    std::string configPath = (directory_.path() / "nginx.conf").string();
+    std::string prefix = directory_.path().string() + "/";
+    char* argv[] = {const_cast<char*>(kNginx), const_cast<char*>("-p"), prefix.data(),
+                    const_cast<char*>("-c"), configPath.data(), nullptr};
+    if (posix_spawn(&pid_, kNginx, nullptr, nullptr, argv, environ) != 0) {
+        pid_ = -1;
+        throw std::runtime_error("NginxServer: could not start nginx");
+    }
+}
+
+void NginxServer::waitUntilListening(int port) const {
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        if (acceptsConnections(port)) return;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) throw std::runtime_error("NginxServer: nginx exited");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    throw std::runtime_error("NginxServer: nginx did not start listening");
+}

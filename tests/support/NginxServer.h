@@ -1,0 +1,44 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "support/TempDirectory.h"
+
+// Debian's nginx on two ephemeral loopback ports (HTTP and HTTPS with a
+// freshly generated self-signed certificate for "localhost"), serving the
+// files put under root(): gzip on the fly for text, ranges, keep-alive, and
+// "/echo", which answers a POST with its body. Started by the constructor and
+// stopped by the destructor. available() is false when nginx is not installed.
+class NginxServer {
+public:
+    NginxServer();
+    ~NginxServer();
+    NginxServer(const NginxServer&) = delete;
+    NginxServer& operator=(const NginxServer&) = delete;
+
+    static bool available();
+    static constexpr const char* kMissingMessage = "nginx is not installed (scripts/setup installs nginx-light)";
+
+    const std::filesystem::path& root() const { return root_; }
+    std::string url(const std::string& path) const;
+    std::string secureURL(const std::string& path) const;
+    // The certificate to trust for secureURL().
+    std::string certificatePath() const;
+    void writeFile(const std::string& name, const std::string& contents) const;
+
+private:
+    TempDirectory directory_;
+    std::filesystem::path root_;
+    int port_ = 0;
+    int securePort_ = 0;
+    pid_t pid_ = -1;
+
+    void generateCertificate() const;
+    void writeConfiguration() const;
+    void launch();
+    void waitUntilListening(int port) const;
+};

@@ -1,0 +1,504 @@
+#include "transport/TxHTTPRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <openssl/evp.h>
+
+#include "platform/foundation/ManualClock.h"
+#include "platform/net/TLSContext.h"
+#include "support/NginxServer.h"
+#include "support/RequestRecorder.h"
+#include "support/ScriptedPeer.h"
+#include "support/TempDirectory.h"
+#include "transport/TxDataCompressor.h"
+
+namespace {
+
+TxHTTPRequestRef requestFor(const std::string& url) { return TxHTTPRequest::requestWithURL(Url::parse(url)); }
+
+std::string text(const std::optional<Bytes>& bytes) {
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<none>");
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream input(path, std::ios::binary);
+    std::stringstream contents;
+    contents << input.rdbuf();
+    return contents.str();
+}
+
+void writeFile(const std::string& path, const std::string& contents) { std::ofstream(path, std::ios::binary) << contents; }
+
+std::string sha256(const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    return std::string(reinterpret_cast<char*>(digest), length);
+}
+
+std::string sampleContent(std::size_t size) {
+    std::string content(size, '\0');
+    std::uint32_t state = 12345;
+    for (auto& byte : content) {
+        state = state * 1103515245 + 12345;
+        byte = static_cast<char>(state >> 24);
+    }
+    return content;
+}
+
+// A reply to `request` from `content`, honouring "Range: bytes=N-" with 206.
+std::string rangeReply(const std::string& request, const std::string& content) {
+    auto range = request.find("Range: bytes=");
+    if (range == std::string::npos) {
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(content.size()) + "\r\n\r\n" + content;
+    }
+    std::size_t start = std::strtoull(request.c_str() + range + 13, nullptr, 10);
+    return "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(start) + "-" +
+           std::to_string(content.size() - 1) + "/" + std::to_string(content.size()) +
+           "\r\nContent-Length: " + std::to_string(content.size() - start) + "\r\n\r\n" + content.substr(start);
+}
+
+// A download into `destination` through "<destination>_temp", resumable, as the client makes them.
+TxHTTPRequestRef resumableDownload(const std::string& url, const std::string& destination) {
+    auto request = requestFor(url);
+    request->setDownloadDestinationPath(destination);
+    request->setTemporaryFileDownloadPath(destination + "_temp");
+    request->setAllowResumeForFileDownloads(true);
+    return request;
+}
+
+// Starts `request` on the shared queue and waits for its report.
+std::shared_ptr<RequestRecorder> run(TxHTTPRequest& request) {
+    auto recorder = RequestRecorder::attach(request);
+    request.startAsynchronous();
+    EXPECT_TRUE(recorder->waitForEnd());
+    return recorder;
+}
+
+// Starts `request` and waits until the peer has its request (the exchange is under way).
+void startAndWaitForPeer(TxHTTPRequest& request, ScriptedPeer& peer, std::size_t requests = 1) {
+    request.startAsynchronous();
+    RunLoop::main().runUntil([&] { return peer.requests().size() >= requests; }, std::chrono::seconds(10));
+    ASSERT_EQ(peer.requests().size(), requests);
+}
+
+void stall(ScriptedPeer::Connection& connection, int) {
+    if (!connection.readRequest().empty()) connection.waitForClose();
+}
+
+class TxHTTPRequestTimeOutTest : public ::testing::Test {
+protected:
+    std::shared_ptr<ManualClock> clock = ManualClock::install();
+    void TearDown() override { Clock::install(nullptr); }
+
+    // Advances in status-timer steps, letting the network thread catch up.
+    void advance(double secondsToAdvance) {
+        for (double done = 0; done < secondsToAdvance; done += 0.25) {
+            clock->advanceSeconds(0.25);
+            RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(2));
+        }
+    }
+};
+
+}  // namespace
+
+TEST(TxHTTPRequestTest, NewRequestDefaults) {
+    auto request = requestFor("http://example.com/");
+    EXPECT_EQ(request->timeOutSeconds(), 20.0);
+    EXPECT_EQ(request->persistentConnectionTimeoutSeconds(), 60.0);
+    EXPECT_EQ(request->defaultResponseEncoding(), TxHTTPRequest::kISOLatin1StringEncoding);
+    EXPECT_EQ(request->requestMethod(), "GET");
+    EXPECT_TRUE(request->shouldAttemptPersistentConnection());
+    EXPECT_TRUE(request->validatesSecureCertificate());
+    EXPECT_TRUE(request->shouldWaitToInflateCompressedResponses());
+
+    TxHTTPRequest::setDefaultTimeOutSeconds(7);
+    EXPECT_EQ(requestFor("http://example.com/")->timeOutSeconds(), 7.0);
+    EXPECT_EQ(request->timeOutSeconds(), 20.0);
+    TxHTTPRequest::setDefaultTimeOutSeconds(20);
+}
+
+TEST(TxHTTPRequestTest, RequestWithoutURLFailsWithBadURLOnTheMainThread) {
+    auto request = TxHTTPRequest::requestWithURL(std::nullopt);
+    auto recorder = run(*request);
+    EXPECT_EQ(recorder->failed, 1);
+    EXPECT_FALSE(recorder->offMainThread);
+    EXPECT_EQ(request->error()->code(), TxErrorBadURL);
+    EXPECT_EQ(request->error()->localizedDescription(), "Unable to create request (bad url?)");
+    RunLoop::main().runUntil([&] { return request->isFinished(); }, std::chrono::seconds(5));
+    EXPECT_TRUE(request->isFinished());
+}
+
+TEST(TxHTTPRequestTest, GetsAReplyIntoMemoryFromNginx) {
+    if (!NginxServer::available()) GTEST_SKIP() << NginxServer::kMissingMessage;
+    NginxServer nginx;
+    nginx.writeFile("hello.xml", "<a>héllo</a>");
+    auto request = requestFor(nginx.url("/hello.xml"));
+    auto recorder = run(*request);
+    EXPECT_EQ(recorder->finished, 1);
+    EXPECT_EQ(recorder->failed, 0);
+    EXPECT_EQ(recorder->started, 1);
+    EXPECT_EQ(recorder->headers, 1);
+    EXPECT_FALSE(recorder->offMainThread);
+    EXPECT_EQ(request->responseStatusCode(), 200);
+    EXPECT_EQ(request->responseStatusMessage(), "HTTP/1.1 200 OK");
+    EXPECT_EQ(text(request->responseData()), "<a>héllo</a>");
+    EXPECT_EQ(request->contentLength(), std::string("<a>héllo</a>").size());
+    // No charset in the reply: the text reads as ISO Latin-1.
+    EXPECT_EQ(request->responseString(), "<a>hÃ©llo</a>");
+}
+
+TEST(TxHTTPRequestTest, GetWithABodyGoesOutAsPostWithItsLengthAndNoPooledConnection) {
+    if (!NginxServer::available()) GTEST_SKIP() << NginxServer::kMissingMessage;
+    NginxServer nginx;
+    auto request = requestFor(nginx.url("/echo"));
+    request->addRequestHeader("Content-Length", "999");
+    request->appendPostData(Bytes{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'});
+    auto recorder = run(*request);
+    EXPECT_EQ(recorder->finished, 1);
+    EXPECT_EQ(request->requestMethod(), "POST");
+    EXPECT_EQ(request->requestHeaders()->get("Content-Length").string(), "10");
+    EXPECT_EQ(text(request->responseData()), "POST 0123456789");
+    EXPECT_FALSE(request->shouldAttemptPersistentConnection());
+    EXPECT_EQ(request->connectionInfo(), nullptr);
+    EXPECT_EQ(request->totalBytesSent(), 10u);
+}
+
+TEST(TxHTTPRequestTest, GzipReplyIsKeptCompressedAndInflatedOnRead) {
+    if (!NginxServer::available()) GTEST_SKIP() << NginxServer::kMissingMessage;
+    NginxServer nginx;
+    std::string content;
+    for (int i = 0; i < 2000; ++i) content += "compressible line " + std::to_string(i % 7) + "\n";
+    nginx.writeFile("text.txt", content);
+    auto request = requestFor(nginx.url("/text.txt"));
+    request->setAllowCompressedResponse(true);
+    auto recorder = run(*request);
+    EXPECT_TRUE(request->isResponseCompressed());
+    EXPECT_LT(request->rawResponseData()->size(), content.size() / 4);
+    EXPECT_EQ(text(request->responseData()), content);
+}
+
+TEST(TxHTTPRequestTest, GzipReplyDownloadedToAFileIsInflatedIntoPlace) {
+    if (!NginxServer::available()) GTEST_SKIP() << NginxServer::kMissingMessage;
+    NginxServer nginx;
+    TempDirectory folder;
+    std::string content(100000, 'z');
+    nginx.writeFile("zeds.txt", content);
+    auto request = requestFor(nginx.url("/zeds.txt"));
+    request->setAllowCompressedResponse(true);
+    request->setDownloadDestinationPath(folder / "zeds.txt");
+    auto recorder = run(*request);
+    EXPECT_EQ(recorder->finished, 1);
+    EXPECT_EQ(readFile(folder / "zeds.txt"), content);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "no temporary file is left";
+}
+
+TEST(TxHTTPRequestTest, TruncatedGzipReplyIsAnError) {
+    auto gzip = *TxDataCompressor::compressData(Bytes(5000, 'x'));
+    std::string cut(gzip.begin(), gzip.begin() + static_cast<long>(gzip.size() / 2));
+    ScriptedPeer peer([&](ScriptedPeer::Connection& connection, int) {
+        while (!connection.readRequest().empty()) {
+            connection.send("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                            std::to_string(cut.size()) + "\r\n\r\n" + cut);
+        }
+    });
+    auto inMemory = requestFor(peer.url("/"));
+    auto recorder = run(*inMemory);
+    EXPECT_EQ(inMemory->responseData(), std::nullopt);
+
+    TempDirectory folder;
+    auto download = requestFor(peer.url("/"));
+    download->setDownloadDestinationPath(folder / "file");
+    auto downloadRecorder = run(*download);
+    EXPECT_EQ(downloadRecorder->failed, 1);
+    EXPECT_EQ(download->error()->code(), TxErrorCompression);
+    EXPECT_FALSE(std::filesystem::exists(folder / "file"));
+}
+
+TEST(TxHTTPRequestTest, ResumedDownloadAppendsTheRestFromNginxAndReplacesTheDestination) {
+    if (!NginxServer::available()) GTEST_SKIP() << NginxServer::kMissingMessage;
+    NginxServer nginx;
+    TempDirectory folder;
+    std::string content = sampleContent(300000);
+    nginx.writeFile("movie.bin", content);
+    std::string destination = folder / "movie.bin";
+    writeFile(destination, "old version");
+    writeFile(destination + "_temp", content.substr(0, 1000));
+
+    auto request = resumableDownload(nginx.url("/movie.bin"), destination);
+    auto recorder = run(*request);
+    EXPECT_EQ(recorder->finished, 1);
+    EXPECT_EQ(request->requestHeaders()->get("Range").string(), "bytes=1000-");
+    EXPECT_EQ(request->responseStatusCode(), 206);
+    EXPECT_EQ(request->partialDownloadSize(), 1000u);
+    EXPECT_EQ(sha256(readFile(destination)), sha256(content));
+    EXPECT_FALSE(std::filesystem::exists(destination + "_temp"));
+}
+
+TEST(TxHTTPRequestTest, ResumeAnsweredWithTheWholeFileOrAnotherRangeStartsOver) {
+    const std::string content = sampleContent(5000);
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string&)> reply;
+    } cases[] = {
+        {"200 without Content-Range",
+         [&](const std::string&) {
+             return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(content.size()) + "\r\n\r\n" + content;
+         }},
+        {"206 starting elsewhere",
+         [&](const std::string&) {
+             return "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-4999/5000\r\nContent-Length: 5000\r\n\r\n" +
+                    content;
+         }},
+    };
+    for (const auto& c : cases) {
+        ScriptedPeer peer([&](ScriptedPeer::Connection& connection, int) {
+            std::string received = connection.readRequest();
+            if (!received.empty()) connection.send(c.reply(received));
+        });
+        TempDirectory folder;
+        std::string destination = folder / "file";
+        writeFile(destination + "_temp", content.substr(0, 700));
+        auto request = resumableDownload(peer.url("/file"), destination);
+        auto recorder = run(*request);
+        EXPECT_EQ(recorder->finished, 1) << c.name;
+        EXPECT_EQ(readFile(destination), content) << c.name;
+        EXPECT_EQ(request->partialDownloadSize(), 0u) << c.name;
+    }
+}
+
+TEST(TxHTTPRequestTest, InterruptedDownloadRequestedAgainEndsIdenticalToTheSource) {
+    const std::string content = sampleContent(400000);
+    ScriptedPeer peer([&](ScriptedPeer::Connection& connection, int index) {
+        std::string received = connection.readRequest();
+        if (received.empty()) return;
+        std::string reply = rangeReply(received, content);
+        // The first two connections (the attempt and its one silent retry) drop halfway.
+        connection.send(index < 2 ? reply.substr(0, reply.size() / 2) : reply);
+    });
+    TempDirectory folder;
+    std::string destination = folder / "song.mp3";
+    auto download = [&] {
+        auto request = resumableDownload(peer.url("/song.mp3"), destination);
+        return request;
+    };
+    auto first = download();
+    auto firstRecorder = run(*first);
+    EXPECT_EQ(firstRecorder->failed, 1);
+    EXPECT_EQ(first->error()->code(), TxErrorConnectionFailure);
+    EXPECT_EQ(first->retryCount(), 1);
+    EXPECT_FALSE(std::filesystem::exists(destination));
+    auto partial = std::filesystem::file_size(destination + "_temp");
+    EXPECT_GT(partial, 0u);
+
+    auto second = download();
+    auto secondRecorder = run(*second);
+    EXPECT_EQ(secondRecorder->finished, 1);
+    EXPECT_NE(peer.requests().back().find("Range: bytes=" + std::to_string(partial) + "-"), std::string::npos);
+    EXPECT_EQ(sha256(readFile(destination)), sha256(content));
+}
+
+TEST(TxHTTPRequestTest, DownloadAnsweredWithAnErrorStatusFailsAndKeepsThePartialFile) {
+    ScriptedPeer peer([](ScriptedPeer::Connection& connection, int) {
+        if (!connection.readRequest().empty()) {
+            connection.send("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found");
+        }
+    });
+    TempDirectory folder;
+    std::string destination = folder / "doc.pdf";
+    writeFile(destination + "_temp", "partial");
+    auto request = resumableDownload(peer.url("/doc.pdf"), destination);
+    auto recorder = run(*request);
+    EXPECT_EQ(recorder->failed, 1);
+    EXPECT_EQ(request->error()->code(), TxErrorConnectionFailure);
+    EXPECT_EQ(readFile(destination + "_temp"), "partial");
+    EXPECT_FALSE(std::filesystem::exists(destination));
+}
+
+TEST(TxHTTPRequestTest, HTTPSExchangeVerifiesTheCertificate) {
+    if (!NginxServer::available()) GTEST_SKIP() << NginxServer::kMissingMessage;
+    NginxServer nginx;
+    nginx.writeFile("secret.txt", "over TLS");
+
+    TLSContext::setExtraTrustedAuthorityFile("");
+    auto untrusted = requestFor(nginx.secureURL("/secret.txt"));
+    auto untrustedRecorder = run(*untrusted);
+    EXPECT_EQ(untrustedRecorder->failed, 1);
+    EXPECT_EQ(untrusted->error()->code(), TxErrorConnectionFailure);
+    EXPECT_EQ(untrusted->error()->localizedDescription(),
+              "A connection failure occurred: SSL problem (Possible causes may include a bad/expired/self-signed "
+              "certificate, clock set to wrong date)");
+
+    TLSContext::setExtraTrustedAuthorityFile(nginx.certificatePath());
+    auto trusted = requestFor(nginx.secureURL("/secret.txt"));
+    auto trustedRecorder = run(*trusted);
+    EXPECT_EQ(trustedRecorder->finished, 1);
+    EXPECT_EQ(text(trusted->responseData()), "over TLS");
+    TLSContext::setExtraTrustedAuthorityFile("");
+}
+
+TEST(TxHTTPRequestTest, RefusedConnectionFailsOnceWithAConnectionFailure) {
+    std::string url;
+    {
+        ScriptedPeer gone([](ScriptedPeer::Connection&, int) {});
+        url = gone.url("/");
+    }
+    auto request = requestFor(url);
+    auto recorder = run(*request);
+    EXPECT_EQ(recorder->failed, 1);
+    EXPECT_EQ(recorder->finished, 0);
+    EXPECT_FALSE(recorder->offMainThread);
+    EXPECT_EQ(request->error()->code(), TxErrorConnectionFailure);
+    EXPECT_EQ(request->error()->localizedDescription(), "A connection failure occurred");
+    ASSERT_TRUE(request->error()->underlyingError());
+}
+
+TEST(TxHTTPRequestTest, DroppedConnectionIsRetriedOnceSilently) {
+    struct Case {
+        int drops;
+        bool succeeds;
+    } cases[] = {{1, true}, {2, false}};
+    for (const auto& c : cases) {
+        ScriptedPeer peer([&](ScriptedPeer::Connection& connection, int index) {
+            if (connection.readRequest().empty() || index < c.drops) return;
+            connection.send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        });
+        auto request = requestFor(peer.url("/"));
+        auto recorder = run(*request);
+        EXPECT_EQ(recorder->finished, c.succeeds ? 1 : 0);
+        EXPECT_EQ(recorder->failed, c.succeeds ? 0 : 1);
+        EXPECT_EQ(request->retryCount(), 1);
+        EXPECT_EQ(peer.acceptedConnections(), 2);
+    }
+}
+
+TEST(TxHTTPRequestTest, KeptAliveConnectionIsReusedByTheNextRequestUnlessTheReplyCloses) {
+    struct Case {
+        const char* extraHeader;
+        int connections;
+    } cases[] = {{"", 1}, {"Connection: close\r\n", 2}, {"Keep-Alive: timeout=5, max=5\r\n", 2},
+                 {"Keep-Alive: timeout=5, max=6\r\n", 1}};
+    for (const auto& c : cases) {
+        ScriptedPeer peer([&](ScriptedPeer::Connection& connection, int) {
+            while (!connection.readRequest().empty()) {
+                connection.send(std::string("HTTP/1.1 200 OK\r\n") + c.extraHeader + "Content-Length: 2\r\n\r\nok");
+            }
+        });
+        int firstID = 0;
+        for (int round = 0; round < 2; ++round) {
+            auto request = requestFor(peer.url("/"));
+            auto recorder = run(*request);
+            EXPECT_EQ(recorder->finished, 1);
+            ASSERT_TRUE(request->connectionInfo());
+            if (round == 0) firstID = request->connectionInfo()->id;
+            if (round == 1 && c.connections == 1) {
+                EXPECT_EQ(request->connectionInfo()->id, firstID);
+            }
+        }
+        EXPECT_EQ(peer.acceptedConnections(), c.connections) << c.extraHeader;
+    }
+}
+
+TEST(TxHTTPRequestTest, ChunkedAndCloseDelimitedRepliesEndWithTheirLength) {
+    struct Case {
+        const char* reply;
+        const char* body;
+    } cases[] = {
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n1\r\ne\r\n0\r\n\r\n", "abcde"},
+        {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nto the end", "to the end"},
+    };
+    for (const auto& c : cases) {
+        ScriptedPeer peer([&](ScriptedPeer::Connection& connection, int) {
+            if (!connection.readRequest().empty()) connection.send(c.reply);
+        });
+        auto request = requestFor(peer.url("/"));
+        auto recorder = run(*request);
+        EXPECT_EQ(text(request->responseData()), c.body);
+        EXPECT_EQ(request->contentLength(), std::string(c.body).size());
+    }
+}
+
+TEST(TxHTTPRequestTest, CancelReportsOnceAndKeepsTheTemporaryFile) {
+    ScriptedPeer peer(stall);
+    TempDirectory folder;
+    std::string destination = folder / "big.iso";
+    writeFile(destination + "_temp", "first part");
+    auto request = resumableDownload(peer.url("/big.iso"), destination);
+    auto recorder = RequestRecorder::attach(*request);
+    startAndWaitForPeer(*request, peer);
+    request->cancel();
+    request->cancel();
+    ASSERT_TRUE(recorder->waitForEnd());
+    EXPECT_EQ(recorder->failed, 1);
+    EXPECT_EQ(request->error()->code(), TxErrorCancelled);
+    EXPECT_EQ(request->error()->localizedDescription(), "The request was cancelled");
+    EXPECT_TRUE(request->isCancelled());
+    RunLoop::main().runUntil([&] { return request->isFinished(); }, std::chrono::seconds(5));
+    EXPECT_TRUE(request->isFinished());
+    EXPECT_EQ(readFile(destination + "_temp"), "first part");
+}
+
+TEST(TxHTTPRequestTest, ClearDelegatesAndCancelReportsNothingButEnds) {
+    ScriptedPeer peer(stall);
+    auto request = requestFor(peer.url("/"));
+    auto recorder = RequestRecorder::attach(*request);
+    startAndWaitForPeer(*request, peer);
+    request->clearDelegatesAndCancel();
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return request->isFinished(); }, std::chrono::seconds(5)));
+    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(recorder->reports(), 0);
+}
+
+TEST(TxHTTPRequestTest, FifthRequestOnTheSharedQueueWaitsForAFreeSlot) {
+    ScriptedPeer peer(stall);
+    std::vector<TxHTTPRequestRef> requests;
+    for (int i = 0; i < 5; ++i) {
+        requests.push_back(requestFor(peer.url("/")));
+        requests.back()->startAsynchronous();
+    }
+    RunLoop::main().runUntil([&] { return peer.requests().size() >= 4; }, std::chrono::seconds(10));
+    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(peer.requests().size(), 4u);
+    requests[0]->cancel();
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return peer.requests().size() == 5; }, std::chrono::seconds(10)));
+    for (auto& request : requests) request->clearDelegatesAndCancel();
+    RunLoop::main().runUntil([&] { return requests.back()->isFinished(); }, std::chrono::seconds(5));
+}
+
+TEST_F(TxHTTPRequestTimeOutTest, StalledRequestTimesOutAfterItsTimeOut) {
+    ScriptedPeer peer(stall);
+    auto request = requestFor(peer.url("/"));
+    auto recorder = RequestRecorder::attach(*request);
+    startAndWaitForPeer(*request, peer);
+    advance(20);
+    EXPECT_EQ(recorder->reports(), 0) << "not idle for more than 20 seconds yet";
+    advance(0.5);
+    ASSERT_TRUE(recorder->waitForEnd(std::chrono::seconds(5)));
+    EXPECT_EQ(recorder->failed, 1);
+    EXPECT_FALSE(recorder->offMainThread);
+    EXPECT_EQ(request->error()->code(), TxErrorTimedOut);
+    EXPECT_EQ(request->error()->localizedDescription(), "The request timed out");
+}
+
+TEST_F(TxHTTPRequestTimeOutTest, StalledRequestIsSentThreeTimesWithTwoRetries) {
+    ScriptedPeer peer(stall);
+    auto request = requestFor(peer.url("/"));
+    request->setNumberOfTimesToRetryOnTimeout(2);
+    auto recorder = RequestRecorder::attach(*request);
+    startAndWaitForPeer(*request, peer);
+    for (std::size_t sent = 2; sent <= 3; ++sent) {
+        advance(20.5);
+        RunLoop::main().runUntil([&] { return peer.requests().size() >= sent; }, std::chrono::seconds(5));
+        EXPECT_EQ(peer.requests().size(), sent);
+    }
+    EXPECT_EQ(recorder->reports(), 0);
+    advance(20.5);
+    ASSERT_TRUE(recorder->waitForEnd(std::chrono::seconds(5)));
+    EXPECT_EQ(request->error()->code(), TxErrorTimedOut);
+    EXPECT_EQ(request->retryCount(), 2);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/TreeXMLDocument.h"
+
+// A request body of the cloud server as the loopback service reads it: the
+// root element's name, its plain children's texts, and its list elements
+// (entries as texts or as records of texts). Copies share the parsed document.
+// One thread at a time.
+class XmlRequest {
+public:
+    using Record = std::map<std::string, std::string>;
+
+    // Nothing when the body is not well-formed XML.
+    static std::optional<XmlRequest> parse(std::string_view body);
+
+    TreeXMLElementRef root() const;
+    std::string rootName() const;
+    // The text of the root's first child of that name; empty when absent.
+    std::string text(std::string_view name) const;
+    bool has(std::string_view name) const;
+    // The texts of the entries of the root's list element of that name; the
+    // occurrence counts lists that share a name, from 0.
+    std::vector<std::string> texts(std::string_view listName, std::string_view entryName,
+                                   std::size_t occurrence = 0) const;
+    // Each entry's children by name.
+    std::vector<Record> records(std::string_view listName, std::string_view entryName) const;
+    // The "length" a list element announces; nothing when the list is absent
+    // or the attribute is not a number.
+    std::optional<std::size_t> announcedLength(std::string_view listName, std::size_t occurrence = 0) const;
+
+    // The children of one element by name, from a tree of any depth.
+    static Record childTexts(const TreeXMLElementRef& element);
+
+private:
+    std::shared_ptr<TreeXMLDocument> document_;
+
+    explicit XmlRequest(std::shared_ptr<TreeXMLDocument> document) : document_(std::move(document)) {}
+    TreeXMLElementRef list(std::string_view listName, std::size_t occurrence) const;
+    static std::vector<TreeXMLElementRef> entries(const TreeXMLElementRef& list, std::string_view entryName);
+};

@@ -1,0 +1,67 @@
+#include "transport/TxFileCodec.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "platform/foundation/Format.h"
+#include "platform/net/StreamError.h"
+#include "transport/TxHTTPRequestError.h"
+
+namespace {
+
+constexpr const char* kCreateFailedFormat = "%@ of %@ failed because we were to create a file at %@";
+constexpr const char* kMissingSourceFormat = "%@ of %@ failed the file does not exist";
+constexpr const char* kReadFailedFormat = "%@ of %@ failed because we were unable to read from the source data file";
+constexpr const char* kWriteFailedFormat =
+    "%@ of %@ failed because we were unable to write to the destination data file at %@";
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+}  // namespace
+
+TxFileCodec::TxFileCodec(std::string operation, std::string sourcePath, std::string destinationPath)
+    : operation_(std::move(operation)), sourcePath_(std::move(sourcePath)), destinationPath_(std::move(destinationPath)) {}
+
+bool TxFileCodec::failWith(ErrorRef* error, ErrorRef reason) const {
+    if (error) *error = std::move(reason);
+    return false;
+}
+
+ErrorRef TxFileCodec::textError(const std::string& text, ErrorRef underlying) const {
+    return TxHTTPRequestError::make(TxErrorCompression, format(text, operation_, sourcePath_, destinationPath_),
+                                    std::move(underlying));
+}
+
+bool TxFileCodec::run(const Transform& transform, const Finish& finish, ErrorRef* error) const {
+    File output(std::fopen(destinationPath_.c_str(), "wb"));
+    if (!output) return failWith(error, textError(kCreateFailedFormat, StreamError::fromErrno(errno)));
+    std::error_code ignored;
+    if (!std::filesystem::exists(sourcePath_, ignored)) return failWith(error, textError(kMissingSourceFormat));
+    File input(std::fopen(sourcePath_.c_str(), "rb"));
+    if (!input) return failWith(error, textError(kReadFailedFormat, StreamError::fromErrno(errno)));
+    Bytes piece(kPieceSize);
+    while (true) {
+        piece.resize(kPieceSize);
+        std::size_t count = std::fread(piece.data(), 1, piece.size(), input.get());
+        if (std::ferror(input.get())) return failWith(error, textError(kReadFailedFormat, StreamError::fromErrno(errno)));
+        if (count == 0) break;
+        piece.resize(count);
+        auto produced = transform(piece, count < kPieceSize, error);
+        if (!produced) return false;
+        if (!produced->empty() && std::fwrite(produced->data(), 1, produced->size(), output.get()) != produced->size()) {
+            return failWith(error, textError(kWriteFailedFormat, StreamError::fromErrno(errno)));
+        }
+    }
+    Bytes tail;
+    if (ErrorRef finishError = finish(tail)) return failWith(error, finishError);
+    if (!tail.empty() && std::fwrite(tail.data(), 1, tail.size(), output.get()) != tail.size()) {
+        return failWith(error, textError(kWriteFailedFormat, StreamError::fromErrno(errno)));
+    }
+    if (std::fflush(output.get()) != 0) return failWith(error, textError(kWriteFailedFormat, StreamError::fromErrno(errno)));
+    return true;
+}

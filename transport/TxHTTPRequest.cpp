@@ -1,0 +1,1030 @@
+#include "transport/TxHTTPRequest.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <typeinfo>
+
+#include <openssl/evp.h>
+
+#include "platform/foundation/Format.h"
+#include "platform/foundation/TextEncoding.h"
+#include "platform/net/FileInputStream.h"
+#include "platform/net/MemoryInputStream.h"
+#include "platform/net/StreamError.h"
+#include "transport/TxDataCompressor.h"
+
+namespace {
+
+constexpr double kStatusTimerInterval = 0.25;
+constexpr int kMaxConcurrentRequests = 4;
+constexpr std::size_t kLargeReadBuffer = 262144;
+constexpr std::size_t kMediumReadBuffer = 65536;
+constexpr std::size_t kSmallReadBuffer = 16384;
+constexpr std::size_t kBodyFilePiece = 262144;
+constexpr double kBodyTimeOutFactor = 1.5;
+constexpr const char* kBasicScheme = "Basic";
+constexpr const char* kRangeFormat = "bytes=%llu-";
+constexpr const char* kWriteFileFormat = "Failed to write to file at path '%@'";
+constexpr int kStreamEvents =
+    HTTPReadStream::kHasBytesAvailable | HTTPReadStream::kErrorOccurred | HTTPReadStream::kEndEncountered;
+
+std::atomic<double>& defaultTimeOut() {
+    static std::atomic<double> seconds{20.0};
+    return seconds;
+}
+
+std::recursive_mutex& progressUpdateLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+std::string lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::optional<std::string> headerValue(const DictRef& headers, const std::string& name) {
+    if (!headers) return std::nullopt;
+    for (const auto& [key, value] : *headers) {
+        if (lowercase(key) == lowercase(name)) return value.stringValue();
+    }
+    return std::nullopt;
+}
+
+// A new empty file beside `path` (same folder, so a rename over `path` is atomic).
+std::string uniquePathBeside(const std::string& path) {
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) folder = std::filesystem::temp_directory_path();
+    std::string pattern = (folder / ".TxHTTPRequest-XXXXXX").string();
+    int fd = mkstemp(pattern.data());
+    if (fd >= 0) close(fd);
+    return pattern;
+}
+
+std::string uniqueTemporaryPath() {
+    return uniquePathBeside((std::filesystem::temp_directory_path() / "body").string());
+}
+
+struct CharsetEncoding {
+    const char* charset;
+    std::uint32_t encoding;
+};
+constexpr CharsetEncoding kCharsetEncodings[] = {
+    {"us-ascii", TxHTTPRequest::kASCIIStringEncoding},   {"utf-8", TxHTTPRequest::kUTF8StringEncoding},
+    {"iso-8859-1", TxHTTPRequest::kISOLatin1StringEncoding}, {"utf-16", 10},
+    {"windows-1252", 12},  {"gb18030", 0x80000632},  {"gbk", 0x80000421},  {"gb2312", 0x80000930},
+};
+
+std::optional<std::string> charsetOfEncoding(std::uint32_t encoding) {
+    for (const auto& entry : kCharsetEncodings) {
+        if (entry.encoding == encoding) return entry.charset;
+    }
+    return std::nullopt;
+}
+
+// "bytes START-END/TOTAL" -> START.
+std::optional<std::uint64_t> contentRangeStart(const std::string& value) {
+    auto digits = value.find_first_of("0123456789");
+    if (digits == std::string::npos) return std::nullopt;
+    return std::strtoull(value.c_str() + digits, nullptr, 10);
+}
+
+bool isDroppedConnection(const ErrorRef& error) {
+    if (!error) return false;
+    if (error->domain() == StreamError::kPOSIXDomain) {
+        return error->code() == StreamError::kNotConnected || error->code() == StreamError::kBrokenPipe;
+    }
+    return error->domain() == StreamError::kCFNetworkDomain && error->code() == StreamError::kConnectionLost;
+}
+
+}  // namespace
+
+// ---- Creation and class settings
+
+TxHTTPRequest::TxHTTPRequest(std::optional<Url> url) : url_(std::move(url)), timeOutSeconds_(defaultTimeOut()) {}
+
+TxHTTPRequest::~TxHTTPRequest() {
+    if (statusTimer_) statusTimer_->invalidate();
+    cancelLoad();
+}
+
+TxHTTPRequestRef TxHTTPRequest::requestWithURL(std::optional<Url> url) {
+    return std::make_shared<TxHTTPRequest>(std::move(url));
+}
+
+TxHTTPRequestRef TxHTTPRequest::self() { return std::static_pointer_cast<TxHTTPRequest>(shared_from_this()); }
+
+double TxHTTPRequest::defaultTimeOutSeconds() { return defaultTimeOut(); }
+
+void TxHTTPRequest::setDefaultTimeOutSeconds(double seconds) { defaultTimeOut() = seconds; }
+
+RunLoop& TxHTTPRequest::threadForRequest() {
+    static auto* thread = new RunLoopThread("TxNetworkThread");  // the one network thread, for the process
+    return thread->runLoop();
+}
+
+OperationQueue& TxHTTPRequest::sharedQueue() {
+    static OperationQueue* queue = [] {
+        auto* shared = new OperationQueue();
+        shared->setMaxConcurrentOperationCount(kMaxConcurrentRequests);
+        return shared;
+    }();
+    return *queue;
+}
+
+bool TxHTTPRequest::isNetworkInUse() { return TxConnectionPool::shared().isNetworkInUse(); }
+
+void TxHTTPRequest::setShouldUpdateNetworkActivityIndicator(bool update) {
+    TxConnectionPool::shared().setShouldUpdateNetworkActivityIndicator(update);
+}
+
+bool TxHTTPRequest::removeFileAtPath(const std::string& path, ErrorRef* error) {
+    std::error_code failure;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, failure))) return true;
+    if (std::filesystem::remove(path, failure)) return true;
+    if (error) {
+        *error = TxHTTPRequestError::make(TxErrorFileManagement, format(TxHTTPRequestError::kDeleteFileFormat, path),
+                                          StreamError::fromErrno(failure.value()));
+    }
+    return false;
+}
+
+// ---- Locked accessors
+
+std::optional<Url> TxHTTPRequest::url() const {
+    Lock lock(cancelledLock_);
+    return url_;
+}
+
+void TxHTTPRequest::setURL(std::optional<Url> url) {
+    Lock lock(cancelledLock_);
+    if (url == url_) return;
+    url_ = std::move(url);
+    request_.reset();
+}
+
+std::optional<Url> TxHTTPRequest::originalURL() const {
+    Lock lock(cancelledLock_);
+    return originalURL_;
+}
+
+std::string TxHTTPRequest::requestMethod() const {
+    Lock lock(cancelledLock_);
+    return requestMethod_;
+}
+
+void TxHTTPRequest::setRequestMethod(const std::string& method) {
+    Lock lock(cancelledLock_);
+    requestMethod_ = method;
+    if (method == "POST" || method == "PUT" || !postBody_.empty() || !postBodyFilePath_.empty()) {
+        shouldAttemptPersistentConnection_ = false;
+    }
+}
+
+std::shared_ptr<TxHTTPRequestDelegate> TxHTTPRequest::delegate() const {
+    Lock lock(cancelledLock_);
+    return delegate_.lock();
+}
+
+void TxHTTPRequest::setDelegate(const std::shared_ptr<TxHTTPRequestDelegate>& delegate) {
+    Lock lock(cancelledLock_);
+    delegate_ = delegate;
+}
+
+std::shared_ptr<TxHTTPRequestDelegate> TxHTTPRequest::queue() const {
+    Lock lock(cancelledLock_);
+    return queue_;
+}
+
+void TxHTTPRequest::setQueue(std::shared_ptr<TxHTTPRequestDelegate> queue) {
+    Lock lock(cancelledLock_);
+    queue_ = std::move(queue);
+}
+
+bool TxHTTPRequest::isCancelled() const {
+    Lock lock(cancelledLock_);
+    return cancelled_;
+}
+
+ErrorRef TxHTTPRequest::error() const {
+    std::lock_guard guard(propertyLock_);
+    return error_;
+}
+
+DictRef TxHTTPRequest::userInfo() const {
+    std::lock_guard guard(propertyLock_);
+    return userInfo_;
+}
+
+void TxHTTPRequest::setUserInfo(DictRef userInfo) {
+    std::lock_guard guard(propertyLock_);
+    userInfo_ = std::move(userInfo);
+}
+
+std::string TxHTTPRequest::responseStatusMessage() const {
+    std::lock_guard guard(propertyLock_);
+    return responseStatusMessage_;
+}
+
+DictRef TxHTTPRequest::responseHeaders() const {
+    std::lock_guard guard(propertyLock_);
+    return responseHeaders_;
+}
+
+std::optional<Bytes> TxHTTPRequest::rawResponseData() const {
+    std::lock_guard guard(propertyLock_);
+    return rawResponseData_;
+}
+
+TxConnectionRecordRef TxHTTPRequest::connectionInfo() const {
+    std::lock_guard guard(TxConnectionPool::shared().lock());
+    return connectionInfo_;
+}
+
+// The request's completion closure runs on success only, on the main thread;
+// it stands in for the operation's own completion block.
+void TxHTTPRequest::setStartedBlock(Block block) { startedBlock_ = std::move(block); }
+void TxHTTPRequest::setHeadersReceivedBlock(HeadersBlock block) { headersReceivedBlock_ = std::move(block); }
+void TxHTTPRequest::setCompletionBlock(Block block) { completionBlock_ = std::move(block); }
+void TxHTTPRequest::setFailedBlock(Block block) { failureBlock_ = std::move(block); }
+void TxHTTPRequest::setDataReceivedBlock(DataBlock block) { dataReceivedBlock_ = std::move(block); }
+
+// ---- Reply access
+
+bool TxHTTPRequest::isResponseCompressed() const {
+    auto encoding = headerValue(responseHeaders(), "Content-Encoding");
+    return encoding && encoding->find(kContentEncodingGzip) != std::string::npos;
+}
+
+std::optional<Bytes> TxHTTPRequest::responseData() const {
+    auto raw = rawResponseData();
+    if (!raw || !isResponseCompressed() || !shouldWaitToInflateCompressedResponses_) return raw;
+    return TxDataDecompressor::uncompressData(*raw);
+}
+
+std::optional<std::string> TxHTTPRequest::responseString() const {
+    auto data = responseData();
+    if (!data) return std::nullopt;
+    auto charset = charsetOfEncoding(responseEncoding_);
+    if (!charset) return std::nullopt;
+    return TextEncoding::decode(*data, *charset);
+}
+
+// ---- Starting and stopping
+
+void TxHTTPRequest::start() {
+    inProgress_ = true;
+    didChangeExecuting();
+    auto request = self();
+    threadForRequest().post([request] { request->main(); });
+}
+
+void TxHTTPRequest::startAsynchronous() { sharedQueue().addOperation(self()); }
+
+void TxHTTPRequest::startSynchronous() {
+    auto keep = self();
+    isSynchronous_ = true;
+    runLoopMode_ = kSynchronousRunLoopMode;
+    inProgress_ = true;
+    if (!isCancelled() && !complete_) {
+        main();
+        RunLoop& loop = RunLoop::current();
+        while (!complete_) loop.runOnce(runLoopMode_);
+    }
+    inProgress_ = false;
+}
+
+void TxHTTPRequest::cancel() {
+    auto request = self();
+    threadForRequest().post([request] { request->cancelOnRequestThread(); });
+}
+
+void TxHTTPRequest::cancelOnRequestThread() {
+    Lock lock(cancelledLock_);
+    if (cancelled_ || complete_) return;
+    failWithError(TxHTTPRequestError::cancelledError());
+    complete_ = true;
+    cancelLoad();
+    cancelled_ = true;
+    didChangeCancelled();
+}
+
+void TxHTTPRequest::clearDelegatesAndCancel() {
+    {
+        Lock lock(cancelledLock_);
+        delegate_.reset();
+        queue_.reset();
+        // The closures die on the main thread, where they were meant to run.
+        auto blocks = std::make_shared<std::tuple<Block, HeadersBlock, Block, Block, DataBlock>>(
+            std::move(startedBlock_), std::move(headersReceivedBlock_), std::move(completionBlock_),
+            std::move(failureBlock_), std::move(dataReceivedBlock_));
+        startedBlock_ = nullptr;
+        headersReceivedBlock_ = nullptr;
+        completionBlock_ = nullptr;
+        failureBlock_ = nullptr;
+        dataReceivedBlock_ = nullptr;
+        performOnMain([blocks]() mutable { blocks.reset(); });
+    }
+    cancel();
+}
+
+// ---- Main routine and building
+
+void TxHTTPRequest::main() {
+    auto keep = self();
+    Lock lock(cancelledLock_);
+    try {
+        runMain();
+    } catch (const std::exception& exception) {
+        failWithError(TxHTTPRequestError::unhandledException(typeid(exception).name(), exception.what()));
+    }
+}
+
+void TxHTTPRequest::runMain() {
+    if (error()) {
+        complete_ = true;
+        markAsFinished();
+        return;
+    }
+    complete_ = false;
+    if (!url_) {
+        failWithError(TxHTTPRequestError::badURLError());
+        return;
+    }
+    buildPostBody();
+    if (error()) return;
+    request_ = HTTPMessage::makeRequest(requestMethod_, *url_,
+                                        useHTTPVersionOne_ ? HTTPMessage::kVersion1_0 : HTTPMessage::kVersion1_1);
+    buildRequestHeaders();
+    if (error()) return;
+    applyAuthorizationHeader();
+    if (requestHeaders_) {
+        for (const auto& [name, value] : *requestHeaders_) request_->setHeaderFieldValue(name, value.stringValue());
+    }
+    startRequest();
+}
+
+void TxHTTPRequest::addRequestHeader(const std::string& name, const std::string& value) {
+    if (!requestHeaders_) requestHeaders_ = Dict::make();
+    requestHeaders_->set(name, Value(value));
+}
+
+void TxHTTPRequest::setupPostBody() {
+    if (!shouldStreamPostDataFromDisk_) return;
+    if (postBodyFilePath_.empty()) {
+        postBodyFilePath_ = uniqueTemporaryPath();
+        didCreateTemporaryPostDataFile_ = true;
+    }
+    if (!postBodyWriteStream_) {
+        postBodyWriteStream_ = std::make_unique<FileOutputStream>(postBodyFilePath_, false);
+        postBodyWriteStream_->open();
+    }
+}
+
+void TxHTTPRequest::appendPostData(const Bytes& data) {
+    setupPostBody();
+    if (data.empty()) return;
+    if (shouldStreamPostDataFromDisk_) {
+        postBodyWriteStream_->write(data.data(), data.size());
+    } else {
+        postBody_.insert(postBody_.end(), data.begin(), data.end());
+    }
+}
+
+void TxHTTPRequest::appendPostDataFromFile(const std::string& path) {
+    setupPostBody();
+    std::ifstream input(path, std::ios::binary);
+    Bytes piece(kBodyFilePiece);
+    while (input) {
+        input.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
+        auto count = static_cast<std::size_t>(input.gcount());
+        if (count == 0) break;
+        appendPostData(Bytes(piece.begin(), piece.begin() + static_cast<long>(count)));
+    }
+}
+
+bool TxHTTPRequest::measureBodyFile() {
+    postBodyWriteStream_.reset();
+    std::string measured = postBodyFilePath_;
+    if (shouldCompressRequestBody_) {
+        if (compressedPostBodyFilePath_.empty()) {
+            compressedPostBodyFilePath_ = uniqueTemporaryPath();
+            ErrorRef compressionError;
+            if (!TxDataCompressor::compressDataFromFile(postBodyFilePath_, compressedPostBodyFilePath_, &compressionError)) {
+                failWithError(compressionError);
+                return false;
+            }
+        }
+        measured = compressedPostBodyFilePath_;
+    }
+    std::error_code failure;
+    auto size = std::filesystem::file_size(measured, failure);
+    if (failure) {
+        failWithError(TxHTTPRequestError::make(TxErrorFileManagement,
+                                               format(TxHTTPRequestError::kFileAttributesFormat, measured),
+                                               StreamError::fromErrno(failure.value())));
+        return false;
+    }
+    postLength_ = size;
+    return true;
+}
+
+void TxHTTPRequest::buildPostBody() {
+    if (haveBuiltPostBody_) return;
+    if (!postBodyFilePath_.empty()) {
+        if (!measureBodyFile()) return;
+    } else if (shouldCompressRequestBody_ && !postBody_.empty()) {
+        ErrorRef compressionError;
+        auto compressed = TxDataCompressor::compressData(postBody_, &compressionError);
+        if (!compressed) {
+            failWithError(compressionError);
+            return;
+        }
+        compressedPostBody_ = std::move(*compressed);
+        postLength_ = compressedPostBody_.size();
+    } else {
+        postLength_ = postBody_.size();
+    }
+    if (postLength_ > 0) {
+        if (requestMethod_ == "GET" || requestMethod_ == "DELETE" || requestMethod_ == "HEAD") setRequestMethod("POST");
+        addRequestHeader("Content-Length", format("%llu", static_cast<unsigned long long>(postLength_)));
+    }
+    haveBuiltPostBody_ = true;
+}
+
+void TxHTTPRequest::buildRequestHeaders() {
+    if (haveBuiltRequestHeaders_) return;
+    haveBuiltRequestHeaders_ = true;
+    if (!headerValue(requestHeaders_, "User-Agent") && !userAgent_.empty()) addRequestHeader("User-Agent", userAgent_);
+    if (allowCompressedResponse_) addRequestHeader("Accept-Encoding", "gzip,deflate");
+    if (shouldCompressRequestBody_) addRequestHeader("Content-Encoding", kContentEncodingGzip);
+    updatePartialDownloadSize();
+    if (partialDownloadSize_ > 0) {
+        addRequestHeader("Range", format(kRangeFormat, static_cast<unsigned long long>(partialDownloadSize_.load())));
+    }
+}
+
+void TxHTTPRequest::updatePartialDownloadSize() {
+    if (!allowResumeForFileDownloads_ || !downloadsToFile() || temporaryFileDownloadPath_.empty()) return;
+    std::error_code failure;
+    if (!std::filesystem::exists(temporaryFileDownloadPath_, failure)) return;
+    auto size = std::filesystem::file_size(temporaryFileDownloadPath_, failure);
+    if (failure) {
+        failWithError(TxHTTPRequestError::make(
+            TxErrorFileManagement, format(TxHTTPRequestError::kFileAttributesFormat, temporaryFileDownloadPath_),
+            StreamError::fromErrno(failure.value())));
+        return;
+    }
+    partialDownloadSize_ = size;
+}
+
+void TxHTTPRequest::addBasicAuthenticationHeader(const std::string& username, const std::string& password) {
+    std::string credentials = format("%@:%@", username, password);
+    std::string encoded(4 * ((credentials.size() + 2) / 3), '\0');
+    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
+                    reinterpret_cast<const unsigned char*>(credentials.data()), static_cast<int>(credentials.size()));
+    addRequestHeader("Authorization", "Basic " + encoded);
+    authenticationScheme_ = kBasicScheme;
+}
+
+void TxHTTPRequest::applyAuthorizationHeader() {
+    if (!shouldPresentCredentialsBeforeChallenge_ || headerValue(requestHeaders_, "Authorization")) return;
+    if (!username_.empty() && !password_.empty() && authenticationScheme_ == kBasicScheme) {
+        addBasicAuthenticationHeader(username_, password_);
+    }
+}
+
+// ---- The exchange
+
+void TxHTTPRequest::resetReplyState() {
+    downloadComplete_ = false;
+    complete_ = false;
+    totalBytesRead_ = 0;
+    if (!originalURL_) originalURL_ = url_;
+    lastBytesSent_ = 0;
+    contentLength_ = 0;
+    std::lock_guard guard(propertyLock_);
+    responseHeaders_.reset();
+    if (!downloadsToFile()) rawResponseData_ = Bytes{};
+}
+
+bool TxHTTPRequest::createReadStream() {
+    std::error_code missing;
+    if (shouldStreamPostDataFromDisk_ && std::filesystem::exists(postBodyFilePath_, missing)) {
+        bool compressed = !compressedPostBodyFilePath_.empty() && std::filesystem::exists(compressedPostBodyFilePath_, missing);
+        postBodyReadStream_ = std::make_shared<FileInputStream>(compressed ? compressedPostBodyFilePath_ : postBodyFilePath_);
+    } else if (!postBody_.empty()) {
+        bool compressed = shouldCompressRequestBody_ && !compressedPostBody_.empty();
+        postBodyReadStream_ = std::make_shared<MemoryInputStream>(compressed ? compressedPostBody_ : postBody_);
+    } else {
+        postBodyReadStream_.reset();
+    }
+    readStream_ = postBodyReadStream_ ? HTTPReadStream::createForStreamedHTTPRequest(request_, postBodyReadStream_)
+                                      : HTTPReadStream::createForHTTPRequest(request_);
+    return readStream_ != nullptr;
+}
+
+void TxHTTPRequest::startRequest() {
+    if (isCancelled()) return;
+    performOnMainThread([this] { reportStarted(); });
+    resetReplyState();
+    readStreamIsScheduled_ = false;
+    if (!createReadStream()) {
+        failWithError(TxHTTPRequestError::make(TxErrorBuildingRequest, TxHTTPRequestError::kCreateReadStreamText));
+        return;
+    }
+    if (HTTPMessage::isSecure(*url_)) readStream_->setValidatesCertificateChain(validatesSecureCertificate_);
+    requestLoop_ = &RunLoop::current();
+    HTTPReadStreamRef previousStream = selectConnection();
+    scheduleReadStream();
+    bool opened = readStream_->open();
+    if (previousStream && previousStream != readStream_) previousStream->close();
+    if (!opened) {
+        connectionCanBeReused_ = false;
+        destroyReadStream();
+        failWithError(TxHTTPRequestError::make(TxErrorBuildingRequest, TxHTTPRequestError::kStartConnectionText));
+        return;
+    }
+    lastActivityTime_ = Clock::current().now();
+    auto request = self();
+    setStatusTimer(requestLoop_->addTimer(seconds(kStatusTimerInterval), true,
+                                          [request](Timer&) { request->updateStatus(); }, {runLoopMode_}));
+}
+
+HTTPReadStreamRef TxHTTPRequest::selectConnection() {
+    TxConnectionPool& pool = TxConnectionPool::shared();
+    pool.expirePersistentConnections();
+    std::lock_guard guard(pool.lock());
+    if (url_->host().empty() || url_->scheme().empty()) {
+        connectionInfo_.reset();
+        shouldAttemptPersistentConnection_ = false;
+    }
+    if (!shouldAttemptPersistentConnection_) return nullptr;
+    auto choice = pool.choose(connectionInfo_, *url_, requestID_, readStream_);
+    connectionInfo_ = choice.record;
+    readStream_->setAttemptPersistentConnection(true);
+    readStream_->setStreamID(connectionInfo_->id);
+    return choice.previousStream;
+}
+
+void TxHTTPRequest::scheduleReadStream() {
+    if (!readStream_ || readStreamIsScheduled_) return;
+    TxConnectionPool::shared().streamScheduled();
+    lastActivityTime_ = Clock::current().now();
+    std::weak_ptr<TxHTTPRequest> weak = self();
+    readStream_->setClient(kStreamEvents, [weak](int event) {
+        if (auto request = weak.lock()) request->handleNetworkEvent(event);
+    });
+    readStream_->scheduleInRunLoop(*requestLoop_, runLoopMode_);
+    readStreamIsScheduled_ = true;
+}
+
+void TxHTTPRequest::unscheduleReadStream() {
+    if (!readStream_ || !readStreamIsScheduled_) return;
+    TxConnectionPool::shared().streamUnscheduled();
+    readStream_->setClient(0, nullptr);
+    readStream_->unscheduleFromRunLoop();
+    readStreamIsScheduled_ = false;
+}
+
+void TxHTTPRequest::destroyReadStream() {
+    if (!readStream_) return;
+    unscheduleReadStream();
+    if (!connectionCanBeReused_) readStream_->close();
+    readStream_.reset();
+}
+
+void TxHTTPRequest::handleNetworkEvent(int event) {
+    auto keep = self();
+    Lock lock(cancelledLock_);
+    if (complete_ || cancelled_) return;
+    if (event == HTTPReadStream::kHasBytesAvailable) handleBytesAvailable();
+    if (event == HTTPReadStream::kEndEncountered) handleStreamComplete();
+    if (event == HTTPReadStream::kErrorOccurred) handleStreamError();
+}
+
+void TxHTTPRequest::handleBytesAvailable() {
+    if (!responseHeaders()) readResponseHeaders();
+    if (complete_ || !readStream_ || !readStream_->hasBytesAvailable()) return;
+    std::size_t bufferSize = contentLength_ > kLargeReadBuffer    ? kLargeReadBuffer
+                             : contentLength_ > kMediumReadBuffer ? kMediumReadBuffer
+                                                                  : kSmallReadBuffer;
+    std::uint8_t buffer[kLargeReadBuffer];
+    long count = readStream_->read(buffer, bufferSize);
+    if (count < 0) {
+        handleStreamError();
+        return;
+    }
+    if (count > 0) storeReceivedBytes(buffer, static_cast<std::size_t>(count));
+}
+
+void TxHTTPRequest::storeReceivedBytes(const std::uint8_t* bytes, std::size_t count) {
+    std::optional<Bytes> inflated;
+    if (isResponseCompressed() && !shouldWaitToInflateCompressedResponses_) {
+        if (!dataDecompressor_) dataDecompressor_ = TxDataDecompressor::decompressor();
+        ErrorRef inflateError;
+        inflated = dataDecompressor_->uncompressBytes(bytes, count, &inflateError);
+        if (inflateError) {
+            failWithError(inflateError);
+            return;
+        }
+    }
+    totalBytesRead_ += count;
+    lastActivityTime_ = Clock::current().now();
+    if (delegateReceivesData()) {
+        Bytes data = inflated ? std::move(*inflated) : Bytes(bytes, bytes + count);
+        performOnMainThread([this, data = std::move(data)] { passOnReceivedData(data); });
+    } else if (downloadsToFile()) {
+        writeToDownloadFile(bytes, count, inflated);
+    } else {
+        std::lock_guard guard(propertyLock_);
+        if (inflated) rawResponseData_->insert(rawResponseData_->end(), inflated->begin(), inflated->end());
+        else rawResponseData_->insert(rawResponseData_->end(), bytes, bytes + count);
+    }
+}
+
+bool TxHTTPRequest::replyIsSuccessful() const { return responseStatusCode_ >= 200 && responseStatusCode_ < 300; }
+
+bool TxHTTPRequest::replyResumesPartialFile() const {
+    auto range = headerValue(responseHeaders(), "Content-Range");
+    if (!range) return false;
+    auto start = contentRangeStart(*range);
+    return start && *start == partialDownloadSize_;
+}
+
+bool TxHTTPRequest::openDownloadFile() {
+    bool append = false;
+    if (temporaryFileDownloadPath_.empty()) {
+        temporaryFileDownloadPath_ = uniquePathBeside(downloadDestinationPath_);
+    } else if (allowResumeForFileDownloads_ && request_ && request_->headerFieldValue("Range")) {
+        // Append only when the reply continues exactly where the partial file ends.
+        append = replyResumesPartialFile();
+        if (!append) partialDownloadSize_ = 0;
+    }
+    fileDownloadOutputStream_ = std::make_unique<FileOutputStream>(temporaryFileDownloadPath_, append);
+    bool opened = fileDownloadOutputStream_->open();
+    if (opened && isResponseCompressed() && !shouldWaitToInflateCompressedResponses_) {
+        if (temporaryUncompressedDataDownloadPath_.empty()) {
+            temporaryUncompressedDataDownloadPath_ = uniquePathBeside(downloadDestinationPath_);
+        }
+        inflatedFileDownloadOutputStream_ = std::make_unique<FileOutputStream>(temporaryUncompressedDataDownloadPath_, append);
+        opened = inflatedFileDownloadOutputStream_->open();
+    }
+    return opened;
+}
+
+void TxHTTPRequest::writeToDownloadFile(const std::uint8_t* bytes, std::size_t count, const std::optional<Bytes>& inflated) {
+    // A reply that is not a success is not the file: the partial file stays as it was.
+    if (!replyIsSuccessful()) return;
+    bool written = (fileDownloadOutputStream_ || openDownloadFile()) && fileDownloadOutputStream_->write(bytes, count);
+    if (written && inflated && inflatedFileDownloadOutputStream_) {
+        written = inflatedFileDownloadOutputStream_->write(inflated->data(), inflated->size());
+    }
+    if (written) return;
+    ErrorRef streamError = fileDownloadOutputStream_ ? fileDownloadOutputStream_->streamError() : nullptr;
+    cancelLoad();
+    failWithError(TxHTTPRequestError::make(TxErrorFileManagement, format(kWriteFileFormat, temporaryFileDownloadPath_),
+                                           streamError));
+}
+
+void TxHTTPRequest::readResponseHeaders() {
+    HTTPMessageRef head = readStream_ ? readStream_->responseHeader() : nullptr;
+    if (!head || !head->isHeaderComplete()) return;
+    DictRef headers = head->copyAllHeaderFields();
+    {
+        std::lock_guard guard(propertyLock_);
+        responseHeaders_ = headers;
+        responseStatusMessage_ = head->statusLine();
+    }
+    responseStatusCode_ = head->statusCode();
+    std::uint32_t encoding = 0;
+    parseMimeType(nullptr, &encoding, headerValue(headers, "Content-Type"));
+    responseEncoding_ = encoding ? encoding : defaultResponseEncoding_;
+    if (auto length = headerValue(headers, "Content-Length")) contentLength_ = std::strtoull(length->c_str(), nullptr, 0);
+    if (shouldAttemptPersistentConnection_) {
+        connectionCanBeReused_ = TxConnectionPool::replyAllowsReuse(
+            head->version(), headerValue(headers, "Connection"), headerValue(headers, "Keep-Alive"),
+            persistentConnectionTimeoutSeconds_);
+    }
+    DictRef copy = headers->deepCopy();
+    performOnMainThread([this, copy] { reportReceivedResponseHeaders(copy); });
+}
+
+void TxHTTPRequest::parseMimeType(std::string* mimeType, std::uint32_t* encoding,
+                                  const std::optional<std::string>& contentType) {
+    if (!contentType) return;
+    std::string text = *contentType;
+    if (mimeType) {
+        auto end = text.find(';');
+        *mimeType = text.substr(0, end);
+        mimeType->erase(mimeType->find_last_not_of(" \t") + 1);
+    }
+    auto charset = lowercase(text).find("charset=");
+    if (charset == std::string::npos || !encoding) return;
+    std::string name = lowercase(text.substr(charset + 8));
+    name = name.substr(0, name.find(';'));
+    name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+    name.erase(name.find_last_not_of(" \t") + 1);
+    for (const auto& entry : kCharsetEncodings) {
+        if (name == entry.charset) *encoding = entry.encoding;
+    }
+}
+
+void TxHTTPRequest::handleStreamComplete() {
+    setStatusTimer(nullptr);
+    downloadComplete_ = true;
+    if (!responseHeaders()) readResponseHeaders();
+    ErrorRef fileError;
+    {
+        std::lock_guard progress(progressUpdateLock());
+        lastBytesSent_ = totalBytesSent_.load();
+        if (readStream_) totalBytesSent_ = readStream_->requestBytesWrittenCount();
+        complete_ = true;
+        if (contentLength_ == 0) contentLength_ = totalBytesRead_.load();
+        postBodyReadStream_.reset();
+        if (dataDecompressor_ && !dataDecompressor_->reachedStreamEnd()) {
+            fileError = TxDataDecompressor::inflateErrorWithCode(Z_BUF_ERROR);
+        }
+        dataDecompressor_.reset();
+        removeUploadFilesIfOwned();
+        if (downloadsToFile() && !fileError) fileError = finishDownloadFile();
+    }
+    {
+        TxConnectionPool& pool = TxConnectionPool::shared();
+        std::lock_guard guard(pool.lock());
+        if (!connectionCanBeReused_) unscheduleReadStream();
+        pool.release(connectionInfo_, persistentConnectionTimeoutSeconds_);
+    }
+    destroyReadStream();
+    if (fileError) failWithError(fileError);
+    else requestFinished();
+    markAsFinished();
+}
+
+ErrorRef TxHTTPRequest::finishDownloadFile() {
+    fileDownloadOutputStream_.reset();
+    inflatedFileDownloadOutputStream_.reset();
+    if (!replyIsSuccessful()) {
+        return TxHTTPRequestError::make(TxErrorConnectionFailure, TxHTTPRequestError::kConnectionFailureText);
+    }
+    // A reply without a body still makes a file: an empty one.
+    if (temporaryFileDownloadPath_.empty() || !std::filesystem::exists(temporaryFileDownloadPath_)) {
+        if (!openDownloadFile()) return TxHTTPRequestError::make(TxErrorFileManagement, format(kWriteFileFormat, temporaryFileDownloadPath_));
+        fileDownloadOutputStream_.reset();
+        inflatedFileDownloadOutputStream_.reset();
+    }
+    if (!isResponseCompressed()) {
+        ErrorRef moveError = moveIntoPlace(temporaryFileDownloadPath_);
+        if (!moveError) temporaryFileDownloadPath_.clear();
+        return moveError;
+    }
+    ErrorRef inflateError;
+    if (shouldWaitToInflateCompressedResponses_) {
+        std::string inflated = uniquePathBeside(downloadDestinationPath_);
+        if (TxDataDecompressor::uncompressDataFromFile(temporaryFileDownloadPath_, inflated, &inflateError)) {
+            inflateError = moveIntoPlace(inflated);
+        }
+        if (inflateError) removeFileAtPath(inflated, nullptr);
+    } else {
+        inflateError = moveIntoPlace(temporaryUncompressedDataDownloadPath_);
+        temporaryUncompressedDataDownloadPath_.clear();
+    }
+    removeTemporaryDownloadFile();
+    return inflateError;
+}
+
+ErrorRef TxHTTPRequest::moveIntoPlace(const std::string& from) {
+    // rename(2) replaces the destination atomically: the old file stays until the new one is whole.
+    std::error_code failure;
+    std::filesystem::rename(from, downloadDestinationPath_, failure);
+    if (!failure) return nullptr;
+    return TxHTTPRequestError::make(TxErrorFileManagement,
+                                    format(TxHTTPRequestError::kMoveFileFormat, from, downloadDestinationPath_),
+                                    StreamError::fromErrno(failure.value()));
+}
+
+void TxHTTPRequest::handleStreamError() {
+    ErrorRef streamError = readStream_ ? readStream_->error() : nullptr;
+    if (error()) {
+        cancelLoad();
+    } else {
+        if (isDroppedConnection(streamError) && retryUsingNewConnection()) return;
+        cancelLoad();
+        failWithError(TxHTTPRequestError::connectionFailure(streamError));
+    }
+    checkRequestStatus();
+}
+
+bool TxHTTPRequest::retryUsingNewConnection() {
+    if (retryCount_ != 0) return false;
+    willRetryRequest_ = true;
+    cancelLoad();
+    willRetryRequest_ = false;
+    {
+        TxConnectionPool& pool = TxConnectionPool::shared();
+        std::lock_guard guard(pool.lock());
+        pool.abandon(connectionInfo_);
+        connectionInfo_.reset();
+    }
+    ++retryCount_;
+    startRequest();
+    return true;
+}
+
+void TxHTTPRequest::cancelLoad() {
+    destroyReadStream();
+    postBodyReadStream_.reset();
+    if (!downloadsToFile()) {
+        std::lock_guard guard(propertyLock_);
+        if (!complete_) rawResponseData_.reset();
+    } else {
+        fileDownloadOutputStream_.reset();
+        inflatedFileDownloadOutputStream_.reset();
+        if (!complete_) {
+            if (!allowResumeForFileDownloads_) removeTemporaryDownloadFile();
+            removeTemporaryUncompressedDownloadFile();
+        }
+    }
+    if (!willRetryRequest_) removeUploadFilesIfOwned();
+}
+
+void TxHTTPRequest::removeUploadFilesIfOwned() {
+    if (!didCreateTemporaryPostDataFile_) return;
+    removeTemporaryUploadFile();
+    removeTemporaryCompressedUploadFile();
+    didCreateTemporaryPostDataFile_ = false;
+}
+
+bool TxHTTPRequest::removeFileAndClearPath(std::string& path) {
+    if (path.empty()) return true;
+    ErrorRef removeError;
+    bool removed = removeFileAtPath(path, &removeError);
+    if (!removed) failWithError(removeError);
+    path.clear();
+    return removed;
+}
+
+bool TxHTTPRequest::removeTemporaryDownloadFile() { return removeFileAndClearPath(temporaryFileDownloadPath_); }
+
+bool TxHTTPRequest::removeTemporaryUncompressedDownloadFile() {
+    return removeFileAndClearPath(temporaryUncompressedDataDownloadPath_);
+}
+
+bool TxHTTPRequest::removeTemporaryUploadFile() { return removeFileAndClearPath(postBodyFilePath_); }
+
+bool TxHTTPRequest::removeTemporaryCompressedUploadFile() { return removeFileAndClearPath(compressedPostBodyFilePath_); }
+
+// ---- Status timer and time-outs
+
+void TxHTTPRequest::setStatusTimer(TimerRef timer) {
+    if (statusTimer_ && statusTimer_ != timer) statusTimer_->invalidate();
+    statusTimer_ = std::move(timer);
+}
+
+void TxHTTPRequest::updateStatus() {
+    checkRequestStatus();
+    if (!inProgress_) setStatusTimer(nullptr);
+}
+
+void TxHTTPRequest::checkRequestStatus() {
+    auto keep = self();
+    Lock lock(cancelledLock_);
+    if (cancelled_ || complete_) return;
+    if (shouldTimeOut()) {
+        if (retryCount_ < numberOfTimesToRetryOnTimeout_) {
+            retryAfterTimeOut();
+            return;
+        }
+        failWithError(TxHTTPRequestError::timedOutError());
+        cancelLoad();
+        complete_ = true;
+        return;
+    }
+    if (readStream_ && postLength_ > 0) {
+        lastBytesSent_ = totalBytesSent_.load();
+        totalBytesSent_ = readStream_->requestBytesWrittenCount();
+        if (totalBytesSent_ > lastBytesSent_) lastActivityTime_ = Clock::current().now();
+    }
+}
+
+bool TxHTTPRequest::shouldTimeOut() const {
+    if (!readStream_ || !readStreamIsScheduled_ || !lastActivityTime_ || timeOutSeconds_ <= 0) return false;
+    double idle = toSeconds(Clock::current().now() - *lastActivityTime_);
+    if (idle <= timeOutSeconds_) return false;
+    if (postLength_ == 0 || (uploadBufferSize_ > 0 && totalBytesSent_ > uploadBufferSize_)) return true;
+    return idle > kBodyTimeOutFactor * timeOutSeconds_;
+}
+
+void TxHTTPRequest::retryAfterTimeOut() {
+    updatePartialDownloadSize();
+    if (partialDownloadSize_ > 0) {
+        request_->setHeaderFieldValue("Range",
+                                      format(kRangeFormat, static_cast<unsigned long long>(partialDownloadSize_.load())));
+    }
+    ++retryCount_;
+    unscheduleReadStream();
+    // The stalled connection is given up, so its socket does not stay open in the pool.
+    {
+        TxConnectionPool& pool = TxConnectionPool::shared();
+        std::lock_guard guard(pool.lock());
+        pool.abandon(connectionInfo_);
+        connectionInfo_.reset();
+    }
+    if (readStream_) readStream_->close();
+    readStream_.reset();
+    fileDownloadOutputStream_.reset();
+    inflatedFileDownloadOutputStream_.reset();
+    startRequest();
+}
+
+// ---- Failure, finish and reports
+
+void TxHTTPRequest::failWithError(const ErrorRef& failure) {
+    complete_ = true;
+    TxConnectionPool& pool = TxConnectionPool::shared();
+    if (failure && failure->code() != TxErrorAuthentication && failure->code() != TxErrorTooManyRedirects) {
+        {
+            std::lock_guard guard(pool.lock());
+            pool.abandon(connectionInfo_);
+        }
+        destroyReadStream();
+    }
+    if (connectionCanBeReused_) pool.setExpiry(connectionInfo_, persistentConnectionTimeoutSeconds_);
+    if (isCancelled() || error()) return;
+    {
+        std::lock_guard guard(propertyLock_);
+        error_ = failure;
+    }
+    performOnMainThread([this] { reportFailure(); });
+    if (inProgress_) markAsFinished();
+}
+
+void TxHTTPRequest::markAsFinished() {
+    auto keep = self();
+    setStatusTimer(nullptr);
+    bool wasExecuting = inProgress_.exchange(false);
+    bool wasFinished = finished_.exchange(true);
+    if (wasExecuting) didChangeExecuting();
+    if (!wasFinished) didChangeFinished();
+}
+
+void TxHTTPRequest::requestFinished() {
+    if (error()) return;
+    performOnMainThread([this] { reportFinished(); });
+}
+
+void TxHTTPRequest::performOnMainThread(Block work) {
+    auto keep = self();
+    performOnMain([keep, work = std::move(work)] { work(); });
+}
+
+void TxHTTPRequest::tellDelegate(const std::string& selector, const Value& argument) {
+    auto receiver = delegate();
+    if (receiver && receiver->respondsToSelector(selector)) receiver->perform(selector, *this, argument);
+}
+
+void TxHTTPRequest::tellQueue(const std::string& selector, const Value& argument) {
+    auto receiver = queue();
+    if (receiver && receiver->respondsToSelector(selector)) receiver->perform(selector, *this, argument);
+}
+
+void TxHTTPRequest::reportStarted() {
+    if (error()) return;
+    tellDelegate(didStartSelector_, {});
+    if (startedBlock_) startedBlock_();
+    tellQueue(TxHTTPRequestDelegate::kRequestStarted, {});
+}
+
+void TxHTTPRequest::reportReceivedResponseHeaders(const DictRef& headers) {
+    if (error()) return;
+    tellDelegate(didReceiveResponseHeadersSelector_, Value(headers));
+    if (headersReceivedBlock_) headersReceivedBlock_(headers);
+    tellQueue(TxHTTPRequestDelegate::kDidReceiveResponseHeaders, Value(headers));
+}
+
+void TxHTTPRequest::reportFinished() {
+    tellDelegate(didFinishSelector_, {});
+    if (completionBlock_) completionBlock_();
+    tellQueue(TxHTTPRequestDelegate::kRequestFinished, {});
+}
+
+void TxHTTPRequest::reportFailure() {
+    tellDelegate(didFailSelector_, {});
+    if (failureBlock_) failureBlock_();
+    tellQueue(TxHTTPRequestDelegate::kRequestFailed, {});
+}
+
+void TxHTTPRequest::passOnReceivedData(const Bytes& data) {
+    tellDelegate(didReceiveDataSelector_, Value(data));
+    if (dataReceivedBlock_) dataReceivedBlock_(data);
+}
+
+bool TxHTTPRequest::delegateReceivesData() const {
+    auto receiver = delegate();
+    return (receiver && receiver->respondsToSelector(didReceiveDataSelector_)) || dataReceivedBlock_;
+}

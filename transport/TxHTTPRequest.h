@@ -1,0 +1,356 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Dict.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Operation.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Url.h"
+#include "platform/net/FileOutputStream.h"
+#include "platform/net/HTTPMessage.h"
+#include "platform/net/HTTPReadStream.h"
+#include "transport/TxConnectionPool.h"
+#include "transport/TxDataDecompressor.h"
+#include "transport/TxHTTPRequestDelegate.h"
+#include "transport/TxHTTPRequestError.h"
+
+class TxHTTPRequest;
+using TxHTTPRequestRef = std::shared_ptr<TxHTTPRequest>;
+
+// One HTTP exchange, as a concurrent operation. Configure it on any thread
+// before it starts; start() hands the work to the transport's one network
+// thread, where the body and headers are built, the message is sent over a
+// pooled connection and the reply is read into memory, into a file (resumable)
+// or into the delegate's hands. Every report (started, headers, data,
+// finished, failed) reaches the delegate, the queue and the closures on the
+// main thread; exactly one of finished and failed is sent, none after
+// clearDelegatesAndCancel().
+//
+// The request's own recursive lock (cancelledLock) is held by the network
+// thread while it works on the request, and by the locked accessors (url,
+// requestMethod, delegate, queue, isCancelled) on any thread. Byte counts and
+// flags may be read from any thread while the request runs; the other
+// settings belong to the configuring thread until start().
+class TxHTTPRequest : public Operation {
+public:
+    using Block = std::function<void()>;
+    using HeadersBlock = std::function<void(const DictRef&)>;
+    using DataBlock = std::function<void(const Bytes&)>;
+
+    static constexpr const char* kSynchronousRunLoopMode = "TxHTTPRequestRunLoopMode";
+    static constexpr const char* kContentEncodingGzip = "gzip";
+    static constexpr std::uint32_t kASCIIStringEncoding = 1;
+    static constexpr std::uint32_t kUTF8StringEncoding = 4;
+    static constexpr std::uint32_t kISOLatin1StringEncoding = 5;
+
+    // initWithURL:; a request without a URL fails with code 5 when started.
+    explicit TxHTTPRequest(std::optional<Url> url);
+    ~TxHTTPRequest() override;
+    static TxHTTPRequestRef requestWithURL(std::optional<Url> url);
+
+    static double defaultTimeOutSeconds();
+    static void setDefaultTimeOutSeconds(double seconds);
+    static RunLoop& threadForRequest();
+    static OperationQueue& sharedQueue();
+    static bool isNetworkInUse();
+    static void setShouldUpdateNetworkActivityIndicator(bool update);
+    static bool removeFileAtPath(const std::string& path, ErrorRef* error);
+    // The MIME type and the encoding named by a "Content-Type" value; each
+    // stays as it was when the value does not give it.
+    static void parseMimeType(std::string* mimeType, std::uint32_t* encoding,
+                              const std::optional<std::string>& contentType);
+
+    // Operation
+    void start() override;
+    void cancel() override;
+    bool isConcurrent() const override { return true; }
+    bool isExecuting() const override { return inProgress_; }
+    bool isFinished() const override { return finished_; }
+    bool isCancelled() const override;
+    void startAsynchronous();
+    void startSynchronous();
+    void clearDelegatesAndCancel();
+
+    // Target and method (locked accessors).
+    std::optional<Url> url() const;
+    void setURL(std::optional<Url> url);
+    std::optional<Url> originalURL() const;
+    std::string requestMethod() const;
+    void setRequestMethod(const std::string& method);
+    bool useHTTPVersionOne() const { return useHTTPVersionOne_; }
+    void setUseHTTPVersionOne(bool one) { useHTTPVersionOne_ = one; }
+    const std::string& runLoopMode() const { return runLoopMode_; }
+    bool isSynchronous() const { return isSynchronous_; }
+    void setSynchronous(bool synchronous) { isSynchronous_ = synchronous; }
+    bool inProgress() const { return inProgress_; }
+    bool complete() const { return complete_; }
+    ErrorRef error() const;
+
+    // Delegation and caller data.
+    std::shared_ptr<TxHTTPRequestDelegate> delegate() const;
+    void setDelegate(const std::shared_ptr<TxHTTPRequestDelegate>& delegate);
+    std::shared_ptr<TxHTTPRequestDelegate> queue() const;
+    void setQueue(std::shared_ptr<TxHTTPRequestDelegate> queue);
+    const std::string& didStartSelector() const { return didStartSelector_; }
+    void setDidStartSelector(std::string selector) { didStartSelector_ = std::move(selector); }
+    const std::string& didReceiveResponseHeadersSelector() const { return didReceiveResponseHeadersSelector_; }
+    void setDidReceiveResponseHeadersSelector(std::string selector) { didReceiveResponseHeadersSelector_ = std::move(selector); }
+    const std::string& didFinishSelector() const { return didFinishSelector_; }
+    void setDidFinishSelector(std::string selector) { didFinishSelector_ = std::move(selector); }
+    const std::string& didFailSelector() const { return didFailSelector_; }
+    void setDidFailSelector(std::string selector) { didFailSelector_ = std::move(selector); }
+    const std::string& didReceiveDataSelector() const { return didReceiveDataSelector_; }
+    void setDidReceiveDataSelector(std::string selector) { didReceiveDataSelector_ = std::move(selector); }
+    DictRef userInfo() const;
+    void setUserInfo(DictRef userInfo);
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+
+    void setStartedBlock(Block block);
+    void setHeadersReceivedBlock(HeadersBlock block);
+    void setCompletionBlock(Block block);
+    void setFailedBlock(Block block);
+    void setDataReceivedBlock(DataBlock block);
+
+    // Request headers and body.
+    void addRequestHeader(const std::string& name, const std::string& value);
+    DictRef requestHeaders() const { return requestHeaders_; }
+    void setRequestHeaders(DictRef headers) { requestHeaders_ = std::move(headers); }
+    const std::string& userAgent() const { return userAgent_; }
+    void setUserAgent(std::string agent) { userAgent_ = std::move(agent); }
+    void appendPostData(const Bytes& data);
+    void appendPostDataFromFile(const std::string& path);
+    const Bytes& postBody() const { return postBody_; }
+    void setPostBody(Bytes body) { postBody_ = std::move(body); }
+    std::uint64_t postLength() const { return postLength_; }
+    bool shouldStreamPostDataFromDisk() const { return shouldStreamPostDataFromDisk_; }
+    void setShouldStreamPostDataFromDisk(bool stream) { shouldStreamPostDataFromDisk_ = stream; }
+    const std::string& postBodyFilePath() const { return postBodyFilePath_; }
+    void setPostBodyFilePath(std::string path) { postBodyFilePath_ = std::move(path); }
+    bool shouldCompressRequestBody() const { return shouldCompressRequestBody_; }
+    void setShouldCompressRequestBody(bool compress) { shouldCompressRequestBody_ = compress; }
+    const std::string& username() const { return username_; }
+    void setUsername(std::string name) { username_ = std::move(name); }
+    const std::string& password() const { return password_; }
+    void setPassword(std::string password) { password_ = std::move(password); }
+    const std::string& authenticationScheme() const { return authenticationScheme_; }
+    void setAuthenticationScheme(std::string scheme) { authenticationScheme_ = std::move(scheme); }
+    bool shouldPresentCredentialsBeforeChallenge() const { return shouldPresentCredentialsBeforeChallenge_; }
+    void setShouldPresentCredentialsBeforeChallenge(bool present) { shouldPresentCredentialsBeforeChallenge_ = present; }
+    void addBasicAuthenticationHeader(const std::string& username, const std::string& password);
+
+    // Response.
+    int responseStatusCode() const { return responseStatusCode_; }
+    std::string responseStatusMessage() const;
+    DictRef responseHeaders() const;
+    std::optional<Bytes> rawResponseData() const;
+    std::uint64_t contentLength() const { return contentLength_; }
+    std::uint64_t totalBytesRead() const { return totalBytesRead_; }
+    std::uint64_t totalBytesSent() const { return totalBytesSent_; }
+    std::uint64_t partialDownloadSize() const { return partialDownloadSize_; }
+    std::uint32_t defaultResponseEncoding() const { return defaultResponseEncoding_; }
+    void setDefaultResponseEncoding(std::uint32_t encoding) { defaultResponseEncoding_ = encoding; }
+    std::uint32_t responseEncoding() const { return responseEncoding_; }
+    bool allowCompressedResponse() const { return allowCompressedResponse_; }
+    void setAllowCompressedResponse(bool allow) { allowCompressedResponse_ = allow; }
+    bool shouldWaitToInflateCompressedResponses() const { return shouldWaitToInflateCompressedResponses_; }
+    void setShouldWaitToInflateCompressedResponses(bool wait) { shouldWaitToInflateCompressedResponses_ = wait; }
+    bool isResponseCompressed() const;
+    std::optional<Bytes> responseData() const;
+    std::optional<std::string> responseString() const;
+
+    // Downloads to files.
+    const std::string& downloadDestinationPath() const { return downloadDestinationPath_; }
+    void setDownloadDestinationPath(std::string path) { downloadDestinationPath_ = std::move(path); }
+    const std::string& temporaryFileDownloadPath() const { return temporaryFileDownloadPath_; }
+    void setTemporaryFileDownloadPath(std::string path) { temporaryFileDownloadPath_ = std::move(path); }
+    const std::string& temporaryUncompressedDataDownloadPath() const { return temporaryUncompressedDataDownloadPath_; }
+    bool allowResumeForFileDownloads() const { return allowResumeForFileDownloads_; }
+    void setAllowResumeForFileDownloads(bool allow) { allowResumeForFileDownloads_ = allow; }
+
+    // Time-outs and retries.
+    double timeOutSeconds() const { return timeOutSeconds_; }
+    void setTimeOutSeconds(double seconds) { timeOutSeconds_ = seconds; }
+    int numberOfTimesToRetryOnTimeout() const { return numberOfTimesToRetryOnTimeout_; }
+    void setNumberOfTimesToRetryOnTimeout(int times) { numberOfTimesToRetryOnTimeout_ = times; }
+    int retryCount() const { return retryCount_; }
+
+    // Connections and security.
+    bool shouldAttemptPersistentConnection() const { return shouldAttemptPersistentConnection_; }
+    void setShouldAttemptPersistentConnection(bool attempt) { shouldAttemptPersistentConnection_ = attempt; }
+    double persistentConnectionTimeoutSeconds() const { return persistentConnectionTimeoutSeconds_; }
+    void setPersistentConnectionTimeoutSeconds(double seconds) { persistentConnectionTimeoutSeconds_ = seconds; }
+    bool connectionCanBeReused() const { return connectionCanBeReused_; }
+    TxConnectionRecordRef connectionInfo() const;
+    std::uint32_t requestID() const { return requestID_; }
+    bool validatesSecureCertificate() const { return validatesSecureCertificate_; }
+    void setValidatesSecureCertificate(bool validates) { validatesSecureCertificate_ = validates; }
+
+    // Failure report and finish; public for the credentials and redirect steps.
+    void failWithError(const ErrorRef& error);
+
+private:
+    using Lock = std::lock_guard<std::recursive_mutex>;
+
+    mutable std::recursive_mutex cancelledLock_;
+    mutable std::mutex propertyLock_;
+
+    std::optional<Url> url_;
+    std::optional<Url> originalURL_;
+    std::string requestMethod_ = "GET";
+    bool useHTTPVersionOne_ = false;
+    std::string runLoopMode_ = RunLoop::kDefaultMode;
+    bool isSynchronous_ = false;
+    std::atomic<bool> inProgress_{false};
+    std::atomic<bool> finished_{false};
+    std::atomic<bool> cancelled_{false};
+    std::atomic<bool> complete_{false};
+    std::atomic<bool> downloadComplete_{false};
+    ErrorRef error_;
+
+    std::weak_ptr<TxHTTPRequestDelegate> delegate_;
+    std::shared_ptr<TxHTTPRequestDelegate> queue_;
+    std::string didStartSelector_ = TxHTTPRequestDelegate::kRequestStarted;
+    std::string didReceiveResponseHeadersSelector_ = TxHTTPRequestDelegate::kDidReceiveResponseHeaders;
+    std::string didFinishSelector_ = TxHTTPRequestDelegate::kRequestFinished;
+    std::string didFailSelector_ = TxHTTPRequestDelegate::kRequestFailed;
+    std::string didReceiveDataSelector_ = TxHTTPRequestDelegate::kDidReceiveData;
+    DictRef userInfo_;
+    int tag_ = 0;
+    Block startedBlock_;
+    HeadersBlock headersReceivedBlock_;
+    Block completionBlock_;
+    Block failureBlock_;
+    DataBlock dataReceivedBlock_;
+
+    DictRef requestHeaders_;
+    bool haveBuiltRequestHeaders_ = false;
+    std::string userAgent_;
+    Bytes postBody_;
+    std::uint64_t postLength_ = 0;
+    bool haveBuiltPostBody_ = false;
+    bool shouldStreamPostDataFromDisk_ = false;
+    std::string postBodyFilePath_;
+    bool didCreateTemporaryPostDataFile_ = false;
+    std::unique_ptr<FileOutputStream> postBodyWriteStream_;
+    InputStreamRef postBodyReadStream_;
+    bool shouldCompressRequestBody_ = false;
+    Bytes compressedPostBody_;
+    std::string compressedPostBodyFilePath_;
+    std::string username_;
+    std::string password_;
+    std::string authenticationScheme_;
+    bool shouldPresentCredentialsBeforeChallenge_ = true;
+
+    HTTPMessageRef request_;
+    std::atomic<int> responseStatusCode_{0};
+    std::string responseStatusMessage_;
+    DictRef responseHeaders_;
+    std::optional<Bytes> rawResponseData_;
+    std::atomic<std::uint64_t> contentLength_{0};
+    std::atomic<std::uint64_t> totalBytesRead_{0};
+    std::atomic<std::uint64_t> totalBytesSent_{0};
+    std::atomic<std::uint64_t> lastBytesSent_{0};
+    std::atomic<std::uint64_t> partialDownloadSize_{0};
+    std::uint64_t uploadBufferSize_ = 0;
+    std::uint32_t defaultResponseEncoding_ = kISOLatin1StringEncoding;
+    std::atomic<std::uint32_t> responseEncoding_{0};
+    bool allowCompressedResponse_ = false;
+    bool shouldWaitToInflateCompressedResponses_ = true;
+    std::unique_ptr<TxDataDecompressor> dataDecompressor_;
+
+    std::string downloadDestinationPath_;
+    std::string temporaryFileDownloadPath_;
+    std::string temporaryUncompressedDataDownloadPath_;
+    bool allowResumeForFileDownloads_ = false;
+    std::unique_ptr<FileOutputStream> fileDownloadOutputStream_;
+    std::unique_ptr<FileOutputStream> inflatedFileDownloadOutputStream_;
+
+    double timeOutSeconds_;
+    std::optional<TimePoint> lastActivityTime_;
+    int numberOfTimesToRetryOnTimeout_ = 0;
+    std::atomic<int> retryCount_{0};
+    bool willRetryRequest_ = false;
+    TimerRef statusTimer_;
+    RunLoop* requestLoop_ = nullptr;
+
+    bool shouldAttemptPersistentConnection_ = true;
+    double persistentConnectionTimeoutSeconds_ = 60.0;
+    bool connectionCanBeReused_ = false;
+    TxConnectionRecordRef connectionInfo_;
+    std::uint32_t requestID_ = 0;
+    HTTPReadStreamRef readStream_;
+    bool readStreamIsScheduled_ = false;
+    bool validatesSecureCertificate_ = true;
+
+    TxHTTPRequestRef self();
+
+    // Building (main routine).
+    void main() override;
+    void runMain();
+    void buildPostBody();
+    bool measureBodyFile();
+    void setupPostBody();
+    void buildRequestHeaders();
+    void applyAuthorizationHeader();
+    void updatePartialDownloadSize();
+
+    // The exchange.
+    void startRequest();
+    void resetReplyState();
+    bool createReadStream();
+    HTTPReadStreamRef selectConnection();
+    void scheduleReadStream();
+    void unscheduleReadStream();
+    void destroyReadStream();
+    void handleNetworkEvent(int event);
+    void handleBytesAvailable();
+    void storeReceivedBytes(const std::uint8_t* bytes, std::size_t count);
+    void writeToDownloadFile(const std::uint8_t* bytes, std::size_t count, const std::optional<Bytes>& inflated);
+    bool openDownloadFile();
+    bool replyResumesPartialFile() const;
+    void readResponseHeaders();
+    void handleStreamComplete();
+    ErrorRef finishDownloadFile();
+    ErrorRef moveIntoPlace(const std::string& from);
+    void handleStreamError();
+    bool retryUsingNewConnection();
+    void cancelLoad();
+    void cancelOnRequestThread();
+    void removeUploadFilesIfOwned();
+    bool removeTemporaryDownloadFile();
+    bool removeTemporaryUncompressedDownloadFile();
+    bool removeTemporaryUploadFile();
+    bool removeTemporaryCompressedUploadFile();
+    bool removeFileAndClearPath(std::string& path);
+    bool downloadsToFile() const { return !downloadDestinationPath_.empty(); }
+    bool replyIsSuccessful() const;
+
+    // Status timer.
+    void setStatusTimer(TimerRef timer);
+    void updateStatus();
+    void checkRequestStatus();
+    bool shouldTimeOut() const;
+    void retryAfterTimeOut();
+
+    // Reports.
+    void markAsFinished();
+    void requestFinished();
+    void reportStarted();
+    void reportReceivedResponseHeaders(const DictRef& headers);
+    void reportFinished();
+    void reportFailure();
+    void passOnReceivedData(const Bytes& data);
+    bool delegateReceivesData() const;
+    void tellDelegate(const std::string& selector, const Value& argument);
+    void tellQueue(const std::string& selector, const Value& argument);
+    void performOnMainThread(Block work);
+};

@@ -1,0 +1,20 @@
+#include "transport/TxHTTPRequestDelegate.h"
+
+bool TxHTTPRequestDelegate::respondsToSelector(const std::string& selector) const {
+    return selector == kRequestStarted || selector == kDidReceiveResponseHeaders || selector == kRequestFinished ||
+           selector == kRequestFailed || selector == kRequestRedirected || selector == kAuthenticationNeeded ||
+           selector == kProxyAuthenticationNeeded;
+}
+
+void TxHTTPRequestDelegate::perform(const std::string& selector, TxHTTPRequest& request, const Value& argument) {
+    if (selector == kRequestStarted) return requestStarted(request);
+    if (selector == kDidReceiveResponseHeaders) return requestDidReceiveResponseHeaders(request, argument.dict());
+    if (selector == kWillRedirectToURL) return requestWillRedirectToURL(request, argument.string());
+    if (selector == kRequestFinished) return requestFinished(request);
+    if (selector == kRequestFailed) return requestFailed(request);
+    if (selector == kRequestRedirected) return requestRedirected(request);
+    if (selector == kDidReceiveData) return requestDidReceiveData(request, argument.data());
+    if (selector == kAuthenticationNeeded) return authenticationNeededForRequest(request);
+    if (selector == kProxyAuthenticationNeeded) return proxyAuthenticationNeededForRequest(request);
+    performSelector(selector, request, argument);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+#include "platform/foundation/Dict.h"
+#include "platform/foundation/Value.h"
+
+class TxHTTPRequest;
+
+// What a request tells its delegate (and its coordinating queue), on the main
+// thread. Every operation is optional: the request sends one only when
+// respondsToSelector() answers yes for its name. By default a delegate
+// answers yes for every operation below except "request:didReceiveData:" and
+// "request:willRedirectToURL:", whose presence changes what the request does
+// (body bytes go to the delegate; a redirect waits for its confirmation); a
+// delegate that implements those overrides respondsToSelector() as well.
+class TxHTTPRequestDelegate {
+public:
+    static constexpr const char* kRequestStarted = "requestStarted:";
+    static constexpr const char* kDidReceiveResponseHeaders = "request:didReceiveResponseHeaders:";
+    static constexpr const char* kWillRedirectToURL = "request:willRedirectToURL:";
+    static constexpr const char* kRequestFinished = "requestFinished:";
+    static constexpr const char* kRequestFailed = "requestFailed:";
+    static constexpr const char* kRequestRedirected = "requestRedirected:";
+    static constexpr const char* kDidReceiveData = "request:didReceiveData:";
+    static constexpr const char* kAuthenticationNeeded = "authenticationNeededForRequest:";
+    static constexpr const char* kProxyAuthenticationNeeded = "proxyAuthenticationNeededForRequest:";
+
+    virtual ~TxHTTPRequestDelegate() = default;
+
+    virtual bool respondsToSelector(const std::string& selector) const;
+
+    virtual void requestStarted(TxHTTPRequest&) {}
+    virtual void requestDidReceiveResponseHeaders(TxHTTPRequest&, const DictRef&) {}
+    virtual void requestWillRedirectToURL(TxHTTPRequest&, const std::string&) {}
+    virtual void requestFinished(TxHTTPRequest&) {}
+    virtual void requestFailed(TxHTTPRequest&) {}
+    virtual void requestRedirected(TxHTTPRequest&) {}
+    virtual void requestDidReceiveData(TxHTTPRequest&, const Bytes&) {}
+    virtual void authenticationNeededForRequest(TxHTTPRequest&) {}
+    virtual void proxyAuthenticationNeededForRequest(TxHTTPRequest&) {}
+    // A selector a caller named in place of a standard one.
+    virtual void performSelector(const std::string&, TxHTTPRequest&, const Value&) {}
+
+    // Sends `selector` with the request and its argument (headers, URL text
+    // or bytes, as the selector takes) to the matching operation.
+    void perform(const std::string& selector, TxHTTPRequest& request, const Value& argument = {});
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+#include "platform/foundation/Error.h"
+
+enum TxNetworkErrorType {
+    TxErrorConnectionFailure = 1,
+    TxErrorTimedOut = 2,
+    TxErrorAuthentication = 3,
+    TxErrorCancelled = 4,
+    TxErrorBadURL = 5,
+    TxErrorBuildingRequest = 6,
+    TxErrorApplyingCredentials = 7,
+    TxErrorFileManagement = 8,
+    TxErrorTooManyRedirects = 9,
+    TxErrorUnhandledException = 10,
+    TxErrorCompression = 11,
+};
+
+// The errors of the HTTP transport, all of the domain "TxHTTPRequestErrorDomain".
+class TxHTTPRequestError {
+public:
+    static constexpr const char* kDomain = "TxHTTPRequestErrorDomain";
+    static constexpr const char* kConnectionFailureText = "A connection failure occurred";
+    static constexpr const char* kSSLProblemFormat =
+        "%@: SSL problem (Possible causes may include a bad/expired/self-signed certificate, clock set to wrong date)";
+    static constexpr const char* kTimedOutText = "The request timed out";
+    static constexpr const char* kAuthenticationText = "Authentication needed";
+    static constexpr const char* kCancelledText = "The request was cancelled";
+    static constexpr const char* kBadURLText = "Unable to create request (bad url?)";
+    static constexpr const char* kCreateReadStreamText = "Unable to create read stream";
+    static constexpr const char* kStartConnectionText = "Unable to start HTTP connection";
+    static constexpr const char* kFileAttributesFormat = "Failed to get attributes for file at path '%@'";
+    static constexpr const char* kMoveFileFormat = "Failed to move file from '%@' to '%@'";
+    static constexpr const char* kDeleteFileFormat = "Failed to delete file at path '%@'";
+    static constexpr const char* kTooManyRedirectsText = "The request failed because it redirected too many times";
+
+    static ErrorRef make(TxNetworkErrorType code, const std::string& description, ErrorRef underlying = nullptr);
+
+    // The prebuilt errors every request shares.
+    static const ErrorRef& timedOutError();
+    static const ErrorRef& authenticationFailedError();
+    static const ErrorRef& cancelledError();
+    static const ErrorRef& badURLError();
+    static const ErrorRef& tooManyRedirectsError();
+
+    // A stream failure: "A connection failure occurred", or the SSL text for
+    // secure-transport codes -9818 to -9800.
+    static ErrorRef connectionFailure(const ErrorRef& streamError);
+    static ErrorRef unhandledException(const std::string& name, const std::string& reason);
+};
