@@ -270,6 +270,18 @@ CloudStore::Answer<CloudStore::Page> CloudStore::contentsBySuffix(const std::vec
     return {kOK, page({}, std::move(matching), first, last)};
 }
 
+CloudStore::Answer<CloudStore::Content> CloudStore::addContent(const std::string& catalogID, const std::string& name,
+                                                              Bytes bytes) {
+    std::lock_guard lock(mutex_);
+    if (!catalogs_.contains(catalogID)) return {kNoSuchCatalog, {}};
+    if (name.empty()) return {kBadRequest, {}};
+    PendingTask task{catalogID, {}, 0};
+    PendingFile file{{newID(), name, static_cast<std::int64_t>(bytes.size()), true, 0}, "", "", {}, {}, {}};
+    const std::string digest = md5Hex(bytes);
+    completeFile(task, file, std::make_shared<const Bytes>(std::move(bytes)), digest);
+    return {kOK, contents_.at(file.file.contentID)};
+}
+
 CloudStore::Answer<std::vector<std::string>> CloudStore::copyToCatalog(const std::vector<std::string>& contentIDs,
                                                                        const std::string& catalogID) {
     std::lock_guard lock(mutex_);
@@ -317,8 +329,8 @@ CloudStore::Answer<CloudStore::UploadTask> CloudStore::createUploadTask(
     const std::string targetID =
         newCatalogName && !newCatalogName->empty() ? insertCatalog(newID(), *newCatalogName, catalogID, false).catalogID
                                                    : catalogID;
-    UploadTask answer{newID(), targetID, {}};
-    PendingTask task{targetID, {}};
+    UploadTask answer{newID(), targetID, {}, 0};
+    PendingTask task{targetID, {}, 0};
     for (const auto& request : files) {
         PendingFile pending{{newID(), request.contentName, request.contentSize, true, 0},
                             upper(request.digest), request.contentDesc, request.tags, {}, {}};
@@ -339,7 +351,7 @@ std::optional<CloudStore::UploadTask> CloudStore::uploadTask(const std::string& 
     std::lock_guard lock(mutex_);
     auto found = uploads_.find(taskID);
     if (found == uploads_.end()) return std::nullopt;
-    UploadTask task{taskID, found->second.catalogID, {}};
+    UploadTask task{taskID, found->second.catalogID, {}, found->second.rejectedChunks};
     for (const auto& pending : found->second.files) task.files.push_back(pending.file);
     return task;
 }
@@ -381,6 +393,12 @@ int CloudStore::storeChunk(const std::string& taskID, const std::string& content
         completeFile(task->second, *file, std::make_shared<const Bytes>(std::move(file->data)), digest);
     }
     return kOK;
+}
+
+void CloudStore::rejectChunk(const std::string& taskID) {
+    std::lock_guard lock(mutex_);
+    auto task = uploads_.find(taskID);
+    if (task != uploads_.end()) ++task->second.rejectedChunks;
 }
 
 CloudStore::OfflineTask CloudStore::addOfflineTask(const std::string& url) {

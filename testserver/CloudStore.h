@@ -99,6 +99,7 @@ public:
         std::string taskID;
         std::string catalogID;
         std::vector<UploadFile> files;
+        int rejectedChunks = 0;
     };
     struct ShareLink {
         std::string objectID;
@@ -158,6 +159,8 @@ public:
     // compared without case; an empty list takes every suffix.
     Answer<Page> contentsBySuffix(const std::vector<std::string>& suffixes, const std::string& catalogID,
                                   std::int64_t first, std::int64_t last) const;
+    // A whole file placed in the folder at once.
+    Answer<Content> addContent(const std::string& catalogID, const std::string& name, Bytes bytes);
     Answer<std::vector<std::string>> copyToCatalog(const std::vector<std::string>& contentIDs,
                                                    const std::string& catalogID);
 
@@ -175,6 +178,8 @@ public:
     // Stores the bytes of the named file of the task at the offset; the file
     // becomes a content when its last missing byte arrives.
     int storeChunk(const std::string& taskID, const std::string& contentName, std::int64_t offset, const Bytes& bytes);
+    // Counts a chunk the service turned away.
+    void rejectChunk(const std::string& taskID);
 
     OfflineTask addOfflineTask(const std::string& url);
     std::vector<OfflineTask> offlineTasks() const;
@@ -195,6 +200,7 @@ private:
     struct PendingTask {
         std::string catalogID;
         std::vector<PendingFile> files;
+        int rejectedChunks = 0;
     };
 
     mutable std::mutex mutex_;

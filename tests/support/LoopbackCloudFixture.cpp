@@ -1,7 +1,5 @@
 #include "support/LoopbackCloudFixture.h"
 
-#include "formats/Utility.h"
-
 RequestXml LoopbackCloudFixture::ask(const std::string& body) {
     auto reply = RequestXml::parse(cloud.answer(body));
     EXPECT_TRUE(reply) << "the reply is not XML";
@@ -20,12 +18,7 @@ std::string LoopbackCloudFixture::folder(const std::string& name, const std::str
 
 std::string LoopbackCloudFixture::file(const std::string& name, const std::string& bytes,
                                        const std::string& parentID) {
-    const CloudStore::UploadRequest request{name, static_cast<std::int64_t>(bytes.size()), Utility::md5Encode(bytes),
-                                            "", {}};
-    auto task = store().createUploadTask(parentID, std::nullopt, {request});
-    EXPECT_EQ(task.code, CloudStore::kOK);
-    if (task.value.files.front().needUpload) {
-        store().storeChunk(task.value.taskID, name, 0, Bytes(bytes.begin(), bytes.end()));
-    }
-    return task.value.files.front().contentID;
+    auto added = store().addContent(parentID, name, Bytes(bytes.begin(), bytes.end()));
+    EXPECT_EQ(added.code, CloudStore::kOK);
+    return added.value.contentID;
 }

@@ -20,6 +20,6 @@ protected:
     RequestXml ask(const std::string& body);
     static std::string resultCode(const RequestXml& reply);
     std::string folder(const std::string& name, const std::string& parentID = {});
-    // A whole file uploaded in one chunk; its content id.
+    // A whole file placed in the folder; its content id.
     std::string file(const std::string& name, const std::string& bytes, const std::string& parentID);
 };

@@ -113,7 +113,9 @@ TEST_F(ClientLoopbackTest, FileUploadedInThreeChunksArrivesWhole) {
     const Bytes contents = patterned(kSize);
     const std::string path = folder / "video.mp4";
     ASSERT_TRUE(FileManager::defaultManager().writeAtomically(path, contents));
-    const std::string taskID = cloud->account().createUploadTask("video.mp4", kSize);
+    CloudStore& store = cloud->store();
+    auto created = store.createUploadTask(store.topCatalogID(), std::nullopt, {{"video.mp4", kSize, "", "", {}}});
+    const std::string taskID = created.value.taskID;
     const std::pair<std::int64_t, std::int64_t> chunks[] = {{0, 524288}, {524289, 1048576}, {1048577, kSize}};
 
     auto uploader = std::make_shared<TransferCollector>();
@@ -133,10 +135,10 @@ TEST_F(ClientLoopbackTest, FileUploadedInThreeChunksArrivesWhole) {
     ASSERT_TRUE(pumpUntil([&] { return uploader->completions.size() == std::size(chunks); }));
 
     EXPECT_EQ(uploader->completions, std::vector<int>(3, 0));
-    auto task = cloud->account().uploadTask(taskID);
+    auto task = store.uploadTask(taskID);
     EXPECT_EQ(task->rejectedChunks, 0);
-    EXPECT_EQ(task->receivedBytes, kSize);
-    EXPECT_EQ(task->data, contents);
+    EXPECT_EQ(task->files[0].receivedBytes, kSize);
+    EXPECT_EQ(*store.content(created.value.files[0].contentID)->bytes, contents);
     auto requests = requestsTo(CloudService::kUploadPath);
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[2].header("Range"), "bytes=1048576-1199999");
@@ -146,17 +148,17 @@ TEST_F(ClientLoopbackTest, FileUploadedInThreeChunksArrivesWhole) {
 TEST_F(ClientLoopbackTest, DownloadPausedHalfwayResumesToAnIdenticalFile) {
     constexpr std::size_t kSize = 1'000'000;
     const Bytes contents = patterned(kSize);
-    cloud->account().putFile("f42", contents);
+    const std::string fileID = cloud->store().addContent(cloud->store().topCatalogID(), "f42", contents).value.contentID;
     cloud->holdDownloadsAfter(kSize / 2);
     const std::string savePath = folder / "saved.bin";
     const std::string temporaryPath = savePath + "_temp";
-    auto download = Dict::make({{"fileID", "f42"}, {"savePath", savePath}, {"downUrl", cloud->downloadUrl("f42")}});
+    auto download = Dict::make({{"fileID", fileID}, {"savePath", savePath}, {"downUrl", cloud->downloadUrl(fileID)}});
     auto downloader = std::make_shared<TransferCollector>();
     FileManager& files = FileManager::defaultManager();
 
     client.postFileDownRequestWithHandler(download, downloader);
     ASSERT_TRUE(pumpUntil([&] { return files.fileSize(temporaryPath).value_or(0) >= kSize / 4; }));
-    client.pauseDownLoad("f42");
+    client.pauseDownLoad(fileID);
     ASSERT_TRUE(pumpUntil([&] { return downloader->completions.size() == 1; }));
     EXPECT_EQ(downloader->completions[0], -1);
     const auto kept = files.fileSize(temporaryPath).value_or(0);
@@ -166,7 +168,7 @@ TEST_F(ClientLoopbackTest, DownloadPausedHalfwayResumesToAnIdenticalFile) {
     cloud->releaseDownloads();
     client.postFileDownRequest(download);
     ASSERT_TRUE(pumpUntil([&] { return downloader->completions.size() == 2; }));
-    client.unregisterFileHander(downloader, "f42");
+    client.unregisterFileHander(downloader, fileID);
 
     EXPECT_EQ(downloader->completions[1], 0);
     EXPECT_EQ(files.contentsAtPath(savePath), contents);
