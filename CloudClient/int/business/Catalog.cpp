@@ -54,7 +54,7 @@ int Catalog::parseXml(const OptionalText& xml, int type, const DictRef& output) 
 std::shared_ptr<HttpParam> Catalog::createQueryWholeCatalogXmlRequest(const DictRef& dict) {
     ServiceXmlWriter xml;
     xml.open("getWholeCatalog").values(dict, {"ownerMSISDN"}).close("getWholeCatalog");
-    return record(CloudRequestGetWholeCatalog, xml);
+    return record(CloudRequestGetWholeCatalog, dict, xml);
 }
 
 std::shared_ptr<HttpParam> Catalog::createLsXmlRequest(const DictRef& dict) {
@@ -63,7 +63,7 @@ std::shared_ptr<HttpParam> Catalog::createLsXmlRequest(const DictRef& dict) {
         .values(dict, {"MSISDN", "catalogID", "entryShareCatalogID", "filterType", "catalogSortType", "contentType",
                        "contentSortType", "sortDirection", "startNumber", "endNumber", "channelList", "catalogType"})
         .close("getDisk");
-    return record(CloudRequestGetDisk, xml);
+    return record(CloudRequestGetDisk, dict, xml);
 }
 
 std::shared_ptr<HttpParam> Catalog::createMkdirXmlRequest(const DictRef& dict) {
@@ -73,7 +73,7 @@ std::shared_ptr<HttpParam> Catalog::createMkdirXmlRequest(const DictRef& dict) {
         .cdata("newcatalogName", dict->get("newcatalogName"))
         .values(dict, {"ownerMSISDN", "catalogType"})
         .close("creatCatalog");
-    return record(CloudRequestCreatCatalog, xml);
+    return record(CloudRequestCreatCatalog, dict, xml);
 }
 
 std::shared_ptr<HttpParam> Catalog::createCopyXmlRequest(const DictRef& dict) {
@@ -92,7 +92,7 @@ std::shared_ptr<HttpParam> Catalog::createCopyOrMove(const DictRef& dict, int ty
         .list("catalogInfoList", dict->get("catalogInfoList"), "ID")
         .values(dict, {"newCatalogID"})
         .close(root);
-    return record(type, xml);
+    return record(type, dict, xml);
 }
 
 std::shared_ptr<HttpParam> Catalog::createRemoveXmlRequest(const DictRef& dict) {
@@ -102,7 +102,7 @@ std::shared_ptr<HttpParam> Catalog::createRemoveXmlRequest(const DictRef& dict) 
         .list("catalogIDs", dict->get("catalogIDs"), "ID")
         .list("contentIDs", dict->get("contentIDs"), "ID")
         .close("delCatalogContent");
-    return record(CloudRequestDelCatalogContent, xml, kContentSuffix);
+    return record(CloudRequestDelCatalogContent, dict, xml, kContentSuffix);
 }
 
 std::shared_ptr<HttpParam> Catalog::createUpdateCatalogInfoXmlRequest(const DictRef& dict) {
@@ -111,7 +111,7 @@ std::shared_ptr<HttpParam> Catalog::createUpdateCatalogInfoXmlRequest(const Dict
         .values(dict, {"MSISDN", "catalogID"})
         .cdata("catalogName", dict->get("catalogName"))
         .close("updateCatalogInfo");
-    return record(CloudRequestUpdateCatalogInfo, xml);
+    return record(CloudRequestUpdateCatalogInfo, dict, xml);
 }
 
 std::shared_ptr<HttpParam> Catalog::createMkdirMultiXmlRequest(const DictRef& dict) {
@@ -129,7 +129,7 @@ std::shared_ptr<HttpParam> Catalog::createMkdirMultiXmlRequest(const DictRef& di
         }
     }
     xml.close("newCtlgLst").close("creatMultiCatalogReq").close("creatMultiCatalog");
-    return record(CloudRequestCreatMultiCatalog, xml);
+    return record(CloudRequestCreatMultiCatalog, dict, xml);
 }
 
 std::shared_ptr<HttpParam> Catalog::createSyncInfoXmlRequest(const DictRef& dict) {
@@ -137,7 +137,7 @@ std::shared_ptr<HttpParam> Catalog::createSyncInfoXmlRequest(const DictRef& dict
     xml.open("syncDirFileInfo").open("syncDirFileInfoReq").values(dict, {"account"});
     if (dict->contains("catalogIDList")) xml.list("catalogIDList", dict->get("catalogIDList"), "catalogID");
     xml.values(dict, {"syncToken"}).close("syncDirFileInfoReq").close("syncDirFileInfo");
-    return record(CloudRequestSyncDirFileInfo, xml);
+    return record(CloudRequestSyncDirFileInfo, dict, xml);
 }
 
 std::shared_ptr<HttpParam> Catalog::createMgtVirDirInfoXmlRequest(const DictRef& dict) {
@@ -146,7 +146,7 @@ std::shared_ptr<HttpParam> Catalog::createMgtVirDirInfoXmlRequest(const DictRef&
     if (dict->contains("catalogIDList")) xml.list("catalogIDList", dict->get("catalogIDList"), "catalogID");
     if (dict->contains("contentIDList")) xml.list("contentIDList", dict->get("contentIDList"), "contentID");
     xml.values(dict, {"opr"}).close("mgtVirDirInfoReq").close("mgtVirDirInfo");
-    return record(CloudRequestMgtVirDirInfo, xml);
+    return record(CloudRequestMgtVirDirInfo, dict, xml);
 }
 
 int Catalog::parseQueryWholeCatalogXml(const OptionalText& xml, const DictRef& output) {
@@ -203,8 +203,9 @@ ArrayRef Catalog::parseCatalogNodeList(const TreeXMLElementRef& list) {
     return nodes;
 }
 
-std::shared_ptr<HttpParam> Catalog::record(int type, const ServiceXmlWriter& xml, const std::string& urlSuffix) {
-    auto param = createHttpParamWithType(type, urlSuffix, nullptr);
+std::shared_ptr<HttpParam> Catalog::record(int type, const DictRef& dict, const ServiceXmlWriter& xml,
+                                           const std::string& urlSuffix) {
+    auto param = createHttpParamWithType(type, urlSuffix, dict);
     param->setStrBody(xml.text());
     return param;
 }

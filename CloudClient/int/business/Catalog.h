@@ -78,7 +78,8 @@ private:
 
     // Copy and move differ only in their root element.
     std::shared_ptr<HttpParam> createCopyOrMove(const DictRef& dict, int type, const std::string& root);
-    std::shared_ptr<HttpParam> record(int type, const ServiceXmlWriter& xml,
+    // The record of the body, with the time-out the dictionary asks for.
+    std::shared_ptr<HttpParam> record(int type, const DictRef& dict, const ServiceXmlWriter& xml,
                                       const std::string& urlSuffix = kCatalogSuffix);
     // The result check, then the type's reading of a success.
     int parseWith(const OptionalText& xml, const DictRef& output, Reader read);

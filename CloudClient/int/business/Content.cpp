@@ -77,7 +77,7 @@ int Content::parseXml(const OptionalText& xml, int type, const DictRef& output) 
 std::shared_ptr<HttpParam> Content::createGetFileInfoXmlRequestFor(const DictRef& dict) {
     ServiceXmlWriter xml;
     xml.open("getContentInfo").values(dict, {"ContentID", "entryShareCatalogID", "ownerMSISDN"}).close("getContentInfo");
-    return record(CloudRequestGetContentInfo, xml.text());
+    return record(CloudRequestGetContentInfo, dict, xml.text());
 }
 
 std::shared_ptr<HttpParam> Content::createUpdateFileXmlRequestFor(const DictRef& dict) {
@@ -88,7 +88,7 @@ std::shared_ptr<HttpParam> Content::createUpdateFileXmlRequestFor(const DictRef&
         .cdata("RequestContentUpd_Desc", dict->get("RequestContentUpd_Desc"))
         .list("RequestContentUpd_TagList", dict->get("RequestContentUpd_TagList"), "tag", true)
         .close("updateContentInfo");
-    return record(CloudRequestUpdateContentInfo, xml.text());
+    return record(CloudRequestUpdateContentInfo, dict, xml.text());
 }
 
 std::shared_ptr<HttpParam> Content::createGetThumbnailXmlRequestFor(const DictRef& dict) {
@@ -101,7 +101,7 @@ std::shared_ptr<HttpParam> Content::createGetThumbnailXmlRequestFor(const DictRe
         .cdata("suffix", dict->get("suffix"))
         .values(dict, {"needType"})
         .close("getMutiCtnThbnlURLs");
-    return record(CloudRequestGetMutiCtnThbnlURLs, xml.text());
+    return record(CloudRequestGetMutiCtnThbnlURLs, dict, xml.text());
 }
 
 std::shared_ptr<HttpParam> Content::createGetFilesByTypXmlRequestFor(const DictRef& dict) {
@@ -110,7 +110,7 @@ std::shared_ptr<HttpParam> Content::createGetFilesByTypXmlRequestFor(const DictR
         .values(dict, {"userMSISDN", "isSumnum", "contentType", "contentSortType", "sortDirection", "startNumber",
                        "endNumber", "channelList", "tag"})
         .close("getContentInfosByType");
-    return record(CloudRequestGetContentInfosByType, xml.text());
+    return record(CloudRequestGetContentInfosByType, dict, xml.text());
 }
 
 std::shared_ptr<HttpParam> Content::createGetFilesBySufXmlRequestFor(const DictRef& dict) {
@@ -120,7 +120,7 @@ std::shared_ptr<HttpParam> Content::createGetFilesBySufXmlRequestFor(const DictR
         .cdata("contentSuffix", dict->get("contentSuffix"))
         .values(dict, {"contentSortType", "sortDirection", "startNumber", "endNumber", "channelList", "catalogID"})
         .close("getAllContentInfosBySuffix");
-    return record(CloudRequestGetAllContentInfosBySuffix, xml.text());
+    return record(CloudRequestGetAllContentInfosBySuffix, dict, xml.text());
 }
 
 std::shared_ptr<HttpParam> Content::createGetOutLink(const DictRef& dict) {
@@ -138,7 +138,7 @@ std::shared_ptr<HttpParam> Content::createGetOutLink(const DictRef& dict) {
     const Value desc = dict->get("RequestContentDesc");
     xml.cdata("pubType", dict->get("RequestPubType")).cdata("desc", desc.isNil() ? Value("") : desc);
     xml.list("viewerLst", dict->get("RequestViewerArray"), "item").close("getOutLinkReq").close("getOutLink");
-    return record(CloudRequestGetOutLink, xml.text(), kOutLinkSuffix);
+    return record(CloudRequestGetOutLink, dict, xml.text(), kOutLinkSuffix);
 }
 
 std::shared_ptr<HttpParam> Content::createDownloadToDiskXmlRequest(const DictRef& dict) {
@@ -146,7 +146,7 @@ std::shared_ptr<HttpParam> Content::createDownloadToDiskXmlRequest(const DictRef
     xml.open("downloadToDisk").values(dict, {"MSISDN"});
     if (dict->contains("ctnIDs")) xml.list("ctnIDs", dict->get("ctnIDs"), "id");
     xml.values(dict, {"ctlgID", "entryID"}).close("downloadToDisk");
-    return record(CloudRequestDownloadToDisk, xml.text());
+    return record(CloudRequestDownloadToDisk, dict, xml.text());
 }
 
 int Content::parseFileInfoXml(const OptionalText& xml, const DictRef& output) {
@@ -207,8 +207,9 @@ void Content::parseElementToArray(const TreeXMLElementRef& element, const std::s
     output->set(key, texts);
 }
 
-std::shared_ptr<HttpParam> Content::record(int type, const std::string& body, const std::string& urlSuffix) {
-    auto param = createHttpParamWithType(type, urlSuffix, nullptr);
+std::shared_ptr<HttpParam> Content::record(int type, const DictRef& dict, const std::string& body,
+                                           const std::string& urlSuffix) {
+    auto param = createHttpParamWithType(type, urlSuffix, dict);
     param->setStrBody(body);
     return param;
 }

@@ -72,7 +72,9 @@ private:
     std::vector<std::string> getFilesByTypeRetKeyArray_;
     std::vector<std::string> getFilesBySuffixRetKeyArray_;
 
-    std::shared_ptr<HttpParam> record(int type, const std::string& body, const std::string& urlSuffix = kContentSuffix);
+    // The record of the body, with the time-out the dictionary asks for.
+    std::shared_ptr<HttpParam> record(int type, const DictRef& dict, const std::string& body,
+                                      const std::string& urlSuffix = kContentSuffix);
     int parseWith(const OptionalText& xml, const DictRef& output, Reader read);
     int readFileInfo(const TreeXMLElementRef& root, const DictRef& output);
     int readThumbnails(const TreeXMLElementRef& root, const DictRef& output);
