@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Array.h"
+#include "support/HandlerReplies.h"
 
 namespace {
 
 constexpr const char* kHead = "<?xml version='1.0' encoding='UTF-8' standalone='no' ?>";
 
 DictRef parse(int type, const std::string& xml, int expectedStatus) {
-    auto output = Dict::make();
-    EXPECT_EQ(Catalog().parseXml(xml, type, output), expectedStatus) << type << " " << xml;
-    return output;
+    Catalog handler;
+    return HandlerReplies::parse(handler, type, xml, expectedStatus);
 }
 
 TEST(CatalogTest, AcceptsItsBlockAndPassesEveryCheck) {
@@ -116,13 +116,8 @@ TEST(CatalogTest, FolderPageLeavesOutAListWithoutEntries) {
 }
 
 TEST(CatalogTest, RepliesAndTheirStatus) {
-    struct Case {
-        int type;
-        std::string xml;
-        int status;
-        std::string description;
-    };
-    const Case cases[] = {
+    Catalog handler;
+    HandlerReplies::expectAll(handler, {
         {2002, "<r resultCode=\"0\"><catalogInfo><catalogID>9</catalogID><catalogName>n</catalogName></catalogInfo></r>", 0,
          "{\n    resultCode = 0;\n    catalogInfo = {\n        catalogID = 9;\n        catalogName = n;\n    };\n}"},
         {2003, "<r resultCode=\"0\"><array></array></r>", -1, "{\n    resultCode = 0;\n}"},
@@ -138,10 +133,7 @@ TEST(CatalogTest, RepliesAndTheirStatus) {
         {2008, "<r resultCode=\"0\"/>", -1, "{\n    resultCode = 0;\n}"},
         {2006, "<r/>", -1, "{\n}"},
         {2006, "not xml", -1, "{\n}"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Value(parse(c.type, c.xml, c.status)).description(), c.description) << c.xml;
-    }
+    });
 }
 
 TEST(CatalogTest, SeveralFoldersAndSyncReplies) {

@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Array.h"
+#include "support/HandlerReplies.h"
 
 namespace {
 
 constexpr const char* kHead = "<?xml version='1.0' encoding='UTF-8' standalone='no' ?>";
 
 DictRef parse(int type, const std::string& xml, int expectedStatus) {
-    auto output = Dict::make();
-    EXPECT_EQ(Content().parseXml(xml, type, output), expectedStatus) << type << " " << xml;
-    return output;
+    Content handler;
+    return HandlerReplies::parse(handler, type, xml, expectedStatus);
 }
 
 TEST(ContentTest, AcceptsItsBlockAndKnowsTheFieldNames) {
@@ -148,13 +148,8 @@ TEST(ContentTest, ShareLinkReplies) {
 }
 
 TEST(ContentTest, RepliesAndTheirStatus) {
-    struct Case {
-        int type;
-        std::string xml;
-        int status;
-        std::string description;
-    };
-    const Case cases[] = {
+    Content handler;
+    HandlerReplies::expectAll(handler, {
         {3001, "<r resultCode=\"0\"/>", 0, "{\n    resultCode = 0;\n}"},
         {3006, "<r resultCode=\"0\"><array><id>a</id><id></id></array></r>", 0,
          "{\n    resultCode = 0;\n    array = (\n        a\n    );\n}"},
@@ -170,10 +165,7 @@ TEST(ContentTest, RepliesAndTheirStatus) {
         {3005, "<r resultCode=\"x\"/>", -1, "{\n}"},
         {3004, "<r resultCode=\"x\"/>", -1, "{\n    resultCode = x;\n}"},
         {3001, "OK", -1, "{\n}"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Value(parse(c.type, c.xml, c.status)).description(), c.description) << c.xml;
-    }
+    });
 }
 
 }  // namespace

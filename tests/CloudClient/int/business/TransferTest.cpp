@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Array.h"
+#include "support/HandlerReplies.h"
 
 namespace {
 
 constexpr const char* kHead = "<?xml version='1.0' encoding='UTF-8' standalone='no' ?>";
 
 DictRef parse(int type, const std::string& xml, int expectedStatus) {
-    auto output = Dict::make();
-    EXPECT_EQ(Transfer().parseXml(xml, type, output), expectedStatus) << type << " " << xml;
-    return output;
+    Transfer handler;
+    return HandlerReplies::parse(handler, type, xml, expectedStatus);
 }
 
 TEST(TransferTest, AcceptsItsBlockButBuildsAndParsesOnlyItsTypes) {
@@ -145,13 +145,8 @@ TEST(TransferTest, TaskStateOfflineListAndDownloadAddressReplies) {
 }
 
 TEST(TransferTest, FailureReplies) {
-    struct Case {
-        int type;
-        std::string xml;
-        int status;
-        std::string description;
-    };
-    const Case cases[] = {
+    Transfer handler;
+    HandlerReplies::expectAll(handler, {
         {5003, "<r resultCode=\"9211\"><desc>child</desc></r>", 9211,
          "{\n    TransFerResultCode = 9211;\n    TransferResultError = \"unknown error\";\n}"},
         {5003, "<r resultCode=\"9211\" desc=\"attribute\"/>", 9211,
@@ -166,10 +161,7 @@ TEST(TransferTest, FailureReplies) {
         {5000, "<r/>", -1, "{\n}"},
         {5001, "OK", -1, "{\n}"},
         {5006, "", -1, "{\n}"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Value(parse(c.type, c.xml, c.status)).description(), c.description) << c.xml;
-    }
+    });
 }
 
 }  // namespace
