@@ -7,73 +7,11 @@
 #include "CloudClient/int/framework/IClient.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
-#include "support/TempDirectory.h"
-#include "testserver/CloudService.h"
+#include "support/ClientLoopbackFixture.h"
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(20);
-
-struct Reply {
-    DictRef dict;
-    int status;
-};
-
-class ReplyCollector : public ICloudProtocolUI {
-public:
-    std::vector<Reply> replies;
-    void handleResponse(const DictRef& dict, int, int status) override { replies.push_back({dict, status}); }
-};
-
-class TransferCollector : public ITransferProtocol {
-public:
-    std::vector<int> completions;
-    std::function<void(int)> onCompletion;
-    void fileReponse(const std::string&, int status) override {
-        completions.push_back(status);
-        if (onCompletion) onCompletion(status);
-    }
-};
-
-Bytes patterned(std::size_t size) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>((i * 31 + i / 7) & 0xFF);
-    return bytes;
-}
-
-class ClientLoopbackTest : public ::testing::Test {
-protected:
-    IClient& client = IClient::sharedInstance();
-    TestServer server;
-    std::unique_ptr<CloudService> cloud;
-    TempDirectory folder;
-
-    void SetUp() override {
-        server.start();
-        cloud = std::make_unique<CloudService>(server);
-        Config& config = Config::getInstance();
-        config.setStrOseServer(server.baseUrl() + Config::kCloudRoot);
-        config.setStrMobileNumber(cloud->account().mobileNumber());
-        config.setStrAasToken(cloud->account().token());
-    }
-
-    void TearDown() override {
-        cloud->releaseDownloads();
-        server.stop();
-        Config::getInstance().setStrAasToken(std::nullopt);
-        Config::getInstance().setBRelease(false);
-    }
-
-    static bool pumpUntil(const std::function<bool()>& done) { return RunLoop::main().runUntil(done, kPatience); }
-
-    std::vector<RecordedRequest> requestsTo(const std::string& pathPrefix) {
-        std::vector<RecordedRequest> matching;
-        for (auto& request : server.recorder().requests()) {
-            if (request.path.rfind(pathPrefix, 0) == 0) matching.push_back(std::move(request));
-        }
-        return matching;
-    }
-};
+using ClientLoopbackTest = ClientLoopbackFixture;
 
 TEST_F(ClientLoopbackTest, DiskInfoReachesTheRegisteredHandler) {
     cloud->account().setDiskSizes("2048", "1536");
