@@ -9,6 +9,7 @@
 #include "testserver/AccountServices.h"
 
 namespace {
+
 constexpr const char* kAlice = "13800000001";
 constexpr const char* kBob = "13800000002";
 
