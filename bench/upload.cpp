@@ -25,6 +25,7 @@
 #include "CloudClient/int/framework/IClient.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/RunLoop.h"
+#include "support/ProcessMemory.h"
 #include "support/TempDirectory.h"
 #include "testserver/CloudAccount.h"
 
@@ -208,26 +209,17 @@ long runCurl(std::vector<std::string> arguments) {
     return usage.ru_maxrss;
 }
 
-long statusKiB(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
-    }
-    return 0;
-}
-
 void BM_IClientUpload(benchmark::State& state) {
     long peakAboveBaseKiB = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const auto [taskID, upUrl, contentID] = createTask();
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const long baseline = statusKiB("VmRSS:");
+        ProcessMemory::resetPeak();
+        const long baseline = ProcessMemory::statusKiB("VmRSS:");
         state.ResumeTiming();
         uploadWithClient(taskID, upUrl);
         state.PauseTiming();
-        peakAboveBaseKiB = std::max(peakAboveBaseKiB, statusKiB("VmHWM:") - baseline);
+        peakAboveBaseKiB = std::max(peakAboveBaseKiB, ProcessMemory::statusKiB("VmHWM:") - baseline);
         removeContent(contentID);
         state.ResumeTiming();
     }
