@@ -15,21 +15,18 @@ public:
 
     void addTo(CloudAnswers& answers);
 
-    std::string getWholeCatalog(const RequestXml& request);
-    std::string getDisk(const RequestXml& request);
-    std::string creatCatalog(const RequestXml& request);
-    std::string copyContentCatalog(const RequestXml& request);
-    std::string moveContentCatalog(const RequestXml& request);
-    std::string delCatalogContent(const RequestXml& request);
-    std::string updateCatalogInfo(const RequestXml& request);
-    std::string creatMultiCatalog(const RequestXml& request);
-    std::string syncDirFileInfo(const RequestXml& request);
-    std::string mgtVirDirInfo(const RequestXml& request);
+    std::string getWholeCatalog(const XmlRequest& request);
+    std::string getDisk(const XmlRequest& request);
+    std::string creatCatalog(const XmlRequest& request);
+    std::string copyContentCatalog(const XmlRequest& request);
+    std::string moveContentCatalog(const XmlRequest& request);
+    std::string delCatalogContent(const XmlRequest& request);
+    std::string updateCatalogInfo(const XmlRequest& request);
+    std::string creatMultiCatalog(const XmlRequest& request);
+    std::string syncDirFileInfo(const XmlRequest& request);
+    std::string mgtVirDirInfo(const XmlRequest& request);
 
 private:
     CloudStore& store_;
     const CloudFields& fields_;
-
-    void catalogList(ReplyXml& reply, const std::string& listName, const CloudStore::Page& page);
-    void contentList(ReplyXml& reply, const std::string& listName, const CloudStore::Page& page);
 };

@@ -22,53 +22,55 @@ std::string joined(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-void CloudFields::catalogFields(ReplyXml& reply, const CloudStore::Catalog& catalog, const CloudStore& store) const {
-    reply.add("catalogID", catalog.catalogID)
-        .add("catalogName", catalog.catalogName)
-        .add("parentCatalogID", catalog.parentCatalogID)
-        .add("catalogLevel", std::to_string(depth(catalog, store)))
-        .add("isSystem", catalog.isSystem ? "1" : "0")
-        .add("createTime", catalog.createTime)
-        .add("updateTime", catalog.updateTime);
+std::string CloudFields::catalogInfo(const CloudStore::Catalog& catalog, const CloudStore& store) const {
+    return XmlReply::record("catalogInfo", {{"catalogID", catalog.catalogID},
+                                            {"catalogName", catalog.catalogName},
+                                            {"parentCatalogID", catalog.parentCatalogID},
+                                            {"catalogLevel", std::to_string(depth(catalog, store))},
+                                            {"isSystem", catalog.isSystem ? "1" : "0"},
+                                            {"createTime", catalog.createTime},
+                                            {"updateTime", catalog.updateTime}});
 }
 
-void CloudFields::catalogInfo(ReplyXml& reply, const CloudStore::Catalog& catalog, const CloudStore& store) const {
-    reply.open(kCatalogInfo);
-    catalogFields(reply, catalog, store);
-    reply.close(kCatalogInfo);
-}
-
-void CloudFields::contentFields(ReplyXml& reply, const CloudStore::Content& content) const {
+std::string CloudFields::contentInfo(const CloudStore::Content& content) const {
     const bool picture = content.contentType == CloudStore::kImage;
     const std::string thumbnail = picture ? addresses_.thumbnail(content.contentID) : std::string();
-    reply.add("contentID", content.contentID)
-        .add("digest", content.digest)
-        .add("contentName", content.contentName)
-        .add("parentCatalogId", content.parentCatalogID)
-        .add("contentSize", std::to_string(content.contentSize))
-        .add("contentDesc", content.contentDesc)
-        .add("contentType", std::to_string(content.contentType))
-        .add("contentTAGList", joined(content.tags))
-        .add("thumbnailURL", thumbnail)
-        .add("bigthumbnailURL", thumbnail)
-        .add("presentURL", addresses_.download(content.contentID))
-        .add("uploadTime", content.uploadTime)
-        .add("updateTime", content.updateTime)
-        .add("contentSuffix", content.contentSuffix);
+    return XmlReply::record("contentInfo", {{"contentID", content.contentID},
+                                            {"digest", content.digest},
+                                            {"contentName", content.contentName},
+                                            {"parentCatalogId", content.parentCatalogID},
+                                            {"contentSize", std::to_string(content.contentSize)},
+                                            {"contentDesc", content.contentDesc},
+                                            {"contentType", std::to_string(content.contentType)},
+                                            {"contentTAGList", joined(content.tags)},
+                                            {"thumbnailURL", thumbnail},
+                                            {"bigthumbnailURL", thumbnail},
+                                            {"presentURL", addresses_.download(content.contentID)},
+                                            {"uploadTime", content.uploadTime},
+                                            {"updateTime", content.updateTime},
+                                            {"contentSuffix", content.contentSuffix}});
 }
 
-void CloudFields::contentInfo(ReplyXml& reply, const CloudStore::Content& content) const {
-    reply.open(kContentInfo);
-    contentFields(reply, content);
-    reply.close(kContentInfo);
-}
-
-void CloudFields::catalogNode(ReplyXml& reply, const CloudStore::CatalogNode& node) const {
-    reply.open(kCatalogNode).add("catalogID", node.catalogID).add("catalogName", node.catalogName);
+std::string CloudFields::catalogNode(const CloudStore::CatalogNode& node) const {
+    std::string children;
     if (!node.children.empty()) {
-        reply.openList("childNodeList", node.children.size());
-        for (const auto& child : node.children) catalogNode(reply, child);
-        reply.close("childNodeList");
+        std::vector<std::string> nodes;
+        for (const auto& child : node.children) nodes.push_back(catalogNode(child));
+        children = XmlReply::list("childNodeList", nodes);
     }
-    reply.close(kCatalogNode);
+    return XmlReply::record("catalogNode", {{"catalogID", node.catalogID}, {"catalogName", node.catalogName}},
+                            children);
+}
+
+std::string CloudFields::catalogList(const std::string& name, const std::vector<CloudStore::Catalog>& catalogs,
+                                     const CloudStore& store) const {
+    std::vector<std::string> entries;
+    for (const auto& catalog : catalogs) entries.push_back(catalogInfo(catalog, store));
+    return XmlReply::list(name, entries);
+}
+
+std::string CloudFields::contentList(const std::string& name, const std::vector<CloudStore::Content>& contents) const {
+    std::vector<std::string> entries;
+    for (const auto& content : contents) entries.push_back(contentInfo(content));
+    return XmlReply::list(name, entries);
 }

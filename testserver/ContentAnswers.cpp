@@ -16,6 +16,10 @@ std::vector<std::string> split(const std::string& text, const char* separators) 
     return parts;
 }
 
+std::optional<std::string> optionalText(const XmlRequest& request, const char* name) {
+    return request.has(name) ? std::optional(request.text(name)) : std::nullopt;
+}
+
 std::vector<std::string> joinedItems(const std::vector<std::string>& first, const std::vector<std::string>& second) {
     std::vector<std::string> all = first;
     all.insert(all.end(), second.begin(), second.end());
@@ -36,86 +40,76 @@ void ContentAnswers::addTo(CloudAnswers& answers) {
     });
 }
 
-std::string ContentAnswers::getContentInfo(const RequestXml& request) {
+std::string ContentAnswers::getContentInfo(const XmlRequest& request) {
     auto content = store_.content(request.text("ContentID"));
-    if (!content) return ReplyXml::refused(CloudStore::kNoSuchContent);
-    ReplyXml reply;
-    fields_.contentInfo(reply, *content);
-    return reply.finish();
+    if (!content) return CloudAnswers::refused(CloudStore::kNoSuchContent);
+    return XmlReply::result(XmlReply::kSuccess, fields_.contentInfo(*content));
 }
 
-std::string ContentAnswers::updateContentInfo(const RequestXml& request) {
+std::string ContentAnswers::updateContentInfo(const XmlRequest& request) {
     std::optional<std::vector<std::string>> tags;
-    if (request.child("RequestContentUpd_TagList")) tags = request.items("RequestContentUpd_TagList");
-    auto updated = store_.updateContent(request.text("ContentID"), request.optionalText("RequestContentUpd_Name"),
-                                        request.optionalText("RequestContentUpd_Desc"), tags);
-    return ReplyXml::outcome(updated.code);
+    if (request.has("RequestContentUpd_TagList")) tags = request.texts("RequestContentUpd_TagList", "tag");
+    auto updated = store_.updateContent(request.text("ContentID"), optionalText(request, "RequestContentUpd_Name"),
+                                        optionalText(request, "RequestContentUpd_Desc"), tags);
+    return CloudAnswers::outcome(updated.code);
 }
 
-std::string ContentAnswers::getMutiCtnThbnlURLs(const RequestXml& request) {
-    auto lists = request.children("array");
-    const auto contentIDs = lists.size() > 0 ? lists[0].childTexts() : std::vector<std::string>();
+std::string ContentAnswers::getMutiCtnThbnlURLs(const XmlRequest& request) {
+    const auto contentIDs = request.texts("array", "contentid", 0);
     std::vector<CloudStore::Content> contents;
     for (const auto& id : contentIDs) {
         if (auto content = store_.content(id)) contents.push_back(*content);
     }
-    if (contents.size() != contentIDs.size()) return ReplyXml::refused(CloudStore::kNoSuchContent);
-    const auto sizes = lists.size() > 1 ? lists[1].childTexts() : std::vector<std::string>();
-    ReplyXml reply;
-    reply.openList("array", contents.size());
+    if (contents.size() != contentIDs.size()) return CloudAnswers::refused(CloudStore::kNoSuchContent);
+    const auto sizes = request.texts("array", "picSize", 1);
+    std::vector<std::string> entries;
     for (const auto& content : contents) {
-        const bool picture = content.contentType == CloudStore::kImage;
-        reply.open("thbnlURL").add("contentID", content.contentID).openList("url", picture ? sizes.size() : 0);
-        if (picture) {
-            for (const auto& size : sizes) reply.add("item", addresses_.thumbnail(content.contentID) + "?size=" + size);
+        std::vector<std::string> urls;
+        if (content.contentType == CloudStore::kImage) {
+            for (const auto& size : sizes) {
+                urls.push_back(XmlReply::element("item", addresses_.thumbnail(content.contentID) + "?size=" + size));
+            }
         }
-        reply.close("url").close("thbnlURL");
+        entries.push_back(
+            XmlReply::record("thbnlURL", {{"contentID", content.contentID}}, XmlReply::list("url", urls)));
     }
-    reply.close("array");
-    return reply.finish();
+    return XmlReply::result(XmlReply::kSuccess, XmlReply::list("array", entries));
 }
 
-std::string ContentAnswers::getContentInfosByType(const RequestXml& request) {
+std::string ContentAnswers::getContentInfosByType(const XmlRequest& request) {
     return listing(store_.contentsByType(static_cast<int>(request.number("contentType")), request.text("tag"),
                                          request.number("startNumber"), request.number("endNumber")));
 }
 
-std::string ContentAnswers::getAllContentInfosBySuffix(const RequestXml& request) {
+std::string ContentAnswers::getAllContentInfosBySuffix(const XmlRequest& request) {
     auto found = store_.contentsBySuffix(split(request.text("contentSuffix"), kSuffixSeparators),
                                          request.text("catalogID"), request.number("startNumber"),
                                          request.number("endNumber"));
-    return found.code == CloudStore::kOK ? listing(found.value) : ReplyXml::refused(found.code);
+    return found.code == CloudStore::kOK ? listing(found.value) : CloudAnswers::refused(found.code);
 }
 
-std::string ContentAnswers::getOutLink(const RequestXml& request) {
+std::string ContentAnswers::getOutLink(const XmlRequest& request) {
     auto body = request.child("getOutLinkReq");
-    if (!body) return ReplyXml::refused(CloudStore::kBadRequest);
-    auto links = store_.shareLinks(joinedItems(body->items("coIDLst"), body->items("caIDLst")));
-    if (links.code != CloudStore::kOK) return ReplyXml::refused(links.code);
-    ReplyXml reply;
-    reply.open("getOutLinkRes").openList("getOutLinkResSet", links.value.size());
+    if (!body) return CloudAnswers::refused(CloudStore::kBadRequest);
+    auto links = store_.shareLinks(joinedItems(body->texts("coIDLst", "item"), body->texts("caIDLst", "item")));
+    if (links.code != CloudStore::kOK) return CloudAnswers::refused(links.code);
+    std::vector<std::string> entries;
     for (const auto& link : links.value) {
-        reply.open("getOutLinkResOne")
-            .add("objID", link.objectID)
-            .add("linkID", link.linkID)
-            .add("linkUrl", addresses_.share(link.linkID))
-            .close("getOutLinkResOne");
+        entries.push_back(XmlReply::record("getOutLinkResOne", {{"objID", link.objectID},
+                                                                {"linkID", link.linkID},
+                                                                {"linkUrl", addresses_.share(link.linkID)}}));
     }
-    reply.close("getOutLinkResSet").close("getOutLinkRes");
-    return reply.finish();
+    return XmlReply::result(XmlReply::kSuccess,
+                            XmlReply::record("getOutLinkRes", {}, XmlReply::list("getOutLinkResSet", entries)));
 }
 
-std::string ContentAnswers::downloadToDisk(const RequestXml& request) {
-    auto copied = store_.copyToCatalog(request.items("ctnIDs"), request.text("ctlgID"));
-    if (copied.code != CloudStore::kOK) return ReplyXml::refused(copied.code);
-    return ReplyXml().addList("array", "ID", copied.value).finish();
+std::string ContentAnswers::downloadToDisk(const XmlRequest& request) {
+    auto copied = store_.copyToCatalog(request.texts("ctnIDs", "id"), request.text("ctlgID"));
+    return copied.code == CloudStore::kOK ? CloudAnswers::ids(copied.value) : CloudAnswers::refused(copied.code);
 }
 
 std::string ContentAnswers::listing(const CloudStore::Page& page) {
-    ReplyXml reply;
-    reply.open("getDiskResult").add("nodeCount", std::to_string(page.total));
-    reply.openList("contentList", page.contents.size());
-    for (const auto& content : page.contents) fields_.contentInfo(reply, content);
-    reply.close("contentList").close("getDiskResult");
-    return reply.finish();
+    return XmlReply::result(XmlReply::kSuccess,
+                            XmlReply::record("getDiskResult", {{"nodeCount", std::to_string(page.total)}},
+                                             fields_.contentList("contentList", page.contents)));
 }

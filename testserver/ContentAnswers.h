@@ -18,13 +18,13 @@ public:
 
     void addTo(CloudAnswers& answers);
 
-    std::string getContentInfo(const RequestXml& request);
-    std::string updateContentInfo(const RequestXml& request);
-    std::string getMutiCtnThbnlURLs(const RequestXml& request);
-    std::string getContentInfosByType(const RequestXml& request);
-    std::string getAllContentInfosBySuffix(const RequestXml& request);
-    std::string getOutLink(const RequestXml& request);
-    std::string downloadToDisk(const RequestXml& request);
+    std::string getContentInfo(const XmlRequest& request);
+    std::string updateContentInfo(const XmlRequest& request);
+    std::string getMutiCtnThbnlURLs(const XmlRequest& request);
+    std::string getContentInfosByType(const XmlRequest& request);
+    std::string getAllContentInfosBySuffix(const XmlRequest& request);
+    std::string getOutLink(const XmlRequest& request);
+    std::string downloadToDisk(const XmlRequest& request);
 
 private:
     CloudStore& store_;

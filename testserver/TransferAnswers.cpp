@@ -1,12 +1,12 @@
 #include "testserver/TransferAnswers.h"
 
-#include "testserver/ReplyXml.h"
+#include "testserver/XmlReply.h"
 
 namespace {
 
 
 
-CloudStore::UploadRequest uploadRequest(const RequestXml& info) {
+CloudStore::UploadRequest uploadRequest(const XmlRequest& info) {
     CloudStore::UploadRequest file;
     file.contentName = info.text("contentName");
     file.contentSize = info.number("contentSize");
@@ -39,97 +39,86 @@ void TransferAnswers::addTo(CloudAnswers& answers) {
     });
 }
 
-std::string TransferAnswers::pcUploadFileRequest(const RequestXml& request) {
+std::string TransferAnswers::pcUploadFileRequest(const XmlRequest& request) {
     std::vector<CloudStore::UploadRequest> files;
     if (auto list = request.child("uploadContentList")) {
         for (const auto& info : list->children("uploadContentInfo")) files.push_back(uploadRequest(info));
     }
     const std::string parentID = request.text("parentCatalogID");
-    auto created = store_.createUploadTask(parentID.empty() ? store_.topCatalogID() : parentID,
-                                           request.optionalText("newCatalogName"), files);
-    if (created.code != CloudStore::kOK) return ReplyXml::refused(created.code);
-    ReplyXml reply;
-    reply.open("uploadResult")
-        .add("uploadTaskID", created.value.taskID)
-        .add("redirectionUrl", addresses_.upload())
-        .openList("newContentIDList", created.value.files.size());
+    const auto newCatalogName = request.has("newCatalogName") ? std::optional(request.text("newCatalogName")) : std::nullopt;
+    auto created = store_.createUploadTask(parentID.empty() ? store_.topCatalogID() : parentID, newCatalogName, files);
+    if (created.code != CloudStore::kOK) return CloudAnswers::refused(created.code);
+    std::vector<std::string> entries;
     for (const auto& file : created.value.files) {
-        reply.open("newContent")
-            .add("contentID", file.contentID)
-            .add("contentName", file.contentName)
-            .add("isNeedUpload", file.needUpload ? "1" : "0")
-            .add("fileEtag", "")
-            .add("fileVersion", "")
-            .close("newContent");
+        entries.push_back(XmlReply::record("newContent", {{"contentID", file.contentID},
+                                                          {"contentName", file.contentName},
+                                                          {"isNeedUpload", file.needUpload ? "1" : "0"},
+                                                          {"fileEtag", ""},
+                                                          {"fileVersion", ""}}));
     }
-    reply.close("newContentIDList").close("uploadResult");
-    return reply.finish();
+    return XmlReply::result(XmlReply::kSuccess,
+                            XmlReply::record("uploadResult",
+                                             {{"uploadTaskID", created.value.taskID},
+                                              {"redirectionUrl", addresses_.upload()}},
+                                             XmlReply::list("newContentIDList", entries)));
 }
 
-std::string TransferAnswers::syncUploadTaskInfo(const RequestXml& request) {
-    std::vector<CloudStore::UploadTask> tasks;
-    if (auto list = request.child("taskList")) {
-        for (const auto& entry : list->children("LiteTaskInfo")) {
-            if (auto task = store_.uploadTask(entry.text("taskID"))) tasks.push_back(*task);
+std::string TransferAnswers::syncUploadTaskInfo(const XmlRequest& request) {
+    std::vector<std::string> entries;
+    for (const auto& entry : request.records("taskList", "LiteTaskInfo")) {
+        auto task = store_.uploadTask(entry.count("taskID") ? entry.at("taskID") : "");
+        if (!task) continue;
+        std::vector<std::string> files;
+        for (const auto& file : task->files) {
+            files.push_back(XmlReply::record("fileUploadInfo", {{"fName", file.contentName},
+                                                                {"pgs", std::to_string(file.receivedBytes)},
+                                                                {"contentID", file.contentID}}));
         }
+        entries.push_back(XmlReply::record("uploadTaskInfo",
+                                           {{"taskID", task->taskID}, {"uploadURL", addresses_.upload()}},
+                                           XmlReply::list("fileUploadInfos", files)));
     }
-    ReplyXml reply;
-    reply.openList("array", tasks.size());
-    for (const auto& task : tasks) {
-        reply.open("uploadTaskInfo").add("taskID", task.taskID).add("uploadURL", addresses_.upload());
-        reply.openList("fileUploadInfos", task.files.size());
-        for (const auto& file : task.files) {
-            reply.open("fileUploadInfo")
-                .add("fName", file.contentName)
-                .add("pgs", std::to_string(file.receivedBytes))
-                .add("contentID", file.contentID)
-                .close("fileUploadInfo");
-        }
-        reply.close("fileUploadInfos").close("uploadTaskInfo");
-    }
-    reply.close("array");
-    return reply.finish();
+    return XmlReply::result(XmlReply::kSuccess, XmlReply::list("array", entries));
 }
 
-std::string TransferAnswers::delUploadTask(const RequestXml& request) {
-    const int code = store_.deleteUploadTask(request.text("taskID"));
-    return ReplyXml::outcome(code);
+std::string TransferAnswers::delUploadTask(const XmlRequest& request) {
+    return CloudAnswers::outcome(store_.deleteUploadTask(request.text("taskID")));
 }
 
-std::string TransferAnswers::downloadRequest(const RequestXml& request) {
+std::string TransferAnswers::downloadRequest(const XmlRequest& request) {
     const std::string contentID = request.text("contentID");
-    if (!store_.content(contentID)) return ReplyXml::refused(CloudStore::kNoSuchContent);
-    return ReplyXml().add("String", addresses_.download(contentID)).finish();
+    if (!store_.content(contentID)) {
+        return XmlReply::failureDescribedTwice(CloudStore::kNoSuchContent, "no such file: " + contentID);
+    }
+    return XmlReply::result(XmlReply::kSuccess, XmlReply::element("String", addresses_.download(contentID)));
 }
 
-std::string TransferAnswers::addOffLineTask(const RequestXml& request) {
+std::string TransferAnswers::addOffLineTask(const XmlRequest& request) {
     const std::string url = request.text("url");
-    if (url.empty()) return ReplyXml::refused(CloudStore::kBadRequest);
+    if (url.empty()) return CloudAnswers::refused(CloudStore::kBadRequest);
     store_.addOfflineTask(url);
-    return ReplyXml().finish();
+    return CloudAnswers::outcome(CloudStore::kOK);
 }
 
-std::string TransferAnswers::getOffLine(const RequestXml& request) {
-    const auto tasks = store_.offlineTasks();
+std::string TransferAnswers::getOffLine(const XmlRequest& request) {
     const std::int64_t first = std::max<std::int64_t>(request.number("startNumber"), 1);
     const std::int64_t last = request.number("endNumber");
     const std::string status = request.text("status");
-    ReplyXml reply;
-    reply.open("array");
+    const bool anyState = status.empty() || request.number("status") < 0;
+    std::vector<std::string> entries;
     std::int64_t index = 0;
-    for (const auto& task : tasks) {
-        if (!status.empty() && request.number("status") >= 0 && task.fields.at("state") != status) continue;
+    for (const auto& task : store_.offlineTasks()) {
+        if (!anyState && task.fields.at("state") != status) continue;
         ++index;
         if (index < first || (last > 0 && index > last)) continue;
-        reply.open("offLine");
-        for (const auto& field : offlineFields()) reply.add(field, task.fields.at(field));
-        reply.close("offLine");
+        XmlReply::Fields fields;
+        for (const auto& field : offlineFields()) fields.emplace_back(field, task.fields.at(field));
+        entries.push_back(XmlReply::record("offLine", fields));
     }
-    reply.close("array");
-    return reply.finish();
+    return XmlReply::result(XmlReply::kSuccess, XmlReply::list("array", entries));
 }
 
-std::string TransferAnswers::updateOffLineTask(const RequestXml& request) {
+std::string TransferAnswers::updateOffLineTask(const XmlRequest& request) {
     std::vector<CloudStore::OfflineTask> changes;
     if (auto list = request.child("array")) {
         for (const auto& entry : list->children("offline")) {
@@ -141,6 +130,5 @@ std::string TransferAnswers::updateOffLineTask(const RequestXml& request) {
             changes.push_back(std::move(change));
         }
     }
-    const int code = store_.updateOfflineTasks(changes, request.text("state"));
-    return ReplyXml::outcome(code);
+    return CloudAnswers::outcome(store_.updateOfflineTasks(changes, request.text("state")));
 }

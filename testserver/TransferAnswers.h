@@ -15,15 +15,15 @@ public:
 
     void addTo(CloudAnswers& answers);
 
-    std::string pcUploadFileRequest(const RequestXml& request);
-    std::string syncUploadTaskInfo(const RequestXml& request);
-    std::string delUploadTask(const RequestXml& request);
-    std::string downloadRequest(const RequestXml& request);
-    std::string addOffLineTask(const RequestXml& request);
+    std::string pcUploadFileRequest(const XmlRequest& request);
+    std::string syncUploadTaskInfo(const XmlRequest& request);
+    std::string delUploadTask(const XmlRequest& request);
+    std::string downloadRequest(const XmlRequest& request);
+    std::string addOffLineTask(const XmlRequest& request);
     // Tasks in the state given by "status" (every task for none or a
     // negative one), numbered from 1 between startNumber and endNumber.
-    std::string getOffLine(const RequestXml& request);
-    std::string updateOffLineTask(const RequestXml& request);
+    std::string getOffLine(const XmlRequest& request);
+    std::string updateOffLineTask(const XmlRequest& request);
 
     static const std::vector<std::string>& offlineFields();
 

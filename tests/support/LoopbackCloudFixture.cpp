@@ -1,12 +1,12 @@
 #include "support/LoopbackCloudFixture.h"
 
-RequestXml LoopbackCloudFixture::ask(const std::string& body) {
-    auto reply = RequestXml::parse(cloud.answer(body));
+XmlRequest LoopbackCloudFixture::ask(const std::string& body) {
+    auto reply = XmlRequest::parse(cloud.answer(body));
     EXPECT_TRUE(reply) << "the reply is not XML";
     return *reply;
 }
 
-std::string LoopbackCloudFixture::resultCode(const RequestXml& reply) {
+std::string LoopbackCloudFixture::resultCode(const XmlRequest& reply) {
     return reply.attribute("resultCode");
 }
 

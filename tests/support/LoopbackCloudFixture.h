@@ -5,7 +5,7 @@
 #include <string>
 
 #include "testserver/LoopbackCloud.h"
-#include "testserver/RequestXml.h"
+#include "testserver/XmlRequest.h"
 
 // A loopback cloud disk at "http://cloud" for tests of its answers, with
 // helpers to fill it and to ask it.
@@ -17,8 +17,8 @@ protected:
 
     CloudStore& store() { return cloud.store(); }
     // The parsed reply to a request body.
-    RequestXml ask(const std::string& body);
-    static std::string resultCode(const RequestXml& reply);
+    XmlRequest ask(const std::string& body);
+    static std::string resultCode(const XmlRequest& reply);
     std::string folder(const std::string& name, const std::string& parentID = {});
     // A whole file placed in the folder; its content id.
     std::string file(const std::string& name, const std::string& bytes, const std::string& parentID);

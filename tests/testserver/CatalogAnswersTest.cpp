@@ -103,7 +103,7 @@ TEST_F(CatalogAnswersTest, CopyAnswersTheNewIds) {
     const std::string f = file("f.txt", "f", a);
     auto reply = ask("<copyContentCatalog>" + ids("contentInfoList", {f}) + ids("catalogInfoList", {a}) +
                      "<newCatalogID>" + store().topCatalogID() + "</newCatalogID></copyContentCatalog>");
-    auto copied = reply.items("array");
+    auto copied = reply.texts("array", "ID");
     ASSERT_EQ(copied.size(), 2u);
     EXPECT_EQ(store().content(copied[0])->contentName, "f.txt");
     EXPECT_EQ(store().catalog(copied[1])->catalogName, "a");

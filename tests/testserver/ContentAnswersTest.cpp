@@ -37,7 +37,7 @@ TEST_F(ContentAnswersTest, ThumbnailAddressesPerPictureAndSize) {
     auto entries = reply.child("array")->children("thbnlURL");
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].text("contentID"), picture);
-    EXPECT_EQ(entries[0].items("url"), (std::vector<std::string>{"http://cloud/salvoriaApp/thumbnail/" + picture +
+    EXPECT_EQ(entries[0].texts("url", "item"), (std::vector<std::string>{"http://cloud/salvoriaApp/thumbnail/" + picture +
                                                                       "?size=80",
                                                                   "http://cloud/salvoriaApp/thumbnail/" + picture +
                                                                       "?size=160"}));
@@ -100,7 +100,7 @@ TEST_F(ContentAnswersTest, DownloadToDiskCopiesTheFilesIntoTheFolder) {
     const std::string target = folder("b");
     auto reply = ask("<downloadToDisk><MSISDN>1</MSISDN><ctnIDs length=\"1\"><id>" + f + "</id></ctnIDs><ctlgID>" +
                      target + "</ctlgID><entryID></entryID></downloadToDisk>");
-    auto copied = reply.items("array");
+    auto copied = reply.texts("array", "ID");
     ASSERT_EQ(copied.size(), 1u);
     EXPECT_EQ(store().content(copied[0])->parentCatalogID, target);
 }
