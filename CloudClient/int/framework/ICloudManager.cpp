@@ -8,6 +8,7 @@
 #include "CloudClient/int/business/FeedBack.h"
 #include "CloudClient/int/business/IMessage.h"
 #include "CloudClient/int/business/IOprLog.h"
+#include "CloudClient/int/business/Login.h"
 #include "CloudClient/int/business/RMCManager.h"
 #include "CloudClient/int/business/SafeBoxMgr.h"
 #include "CloudClient/int/business/Share.h"
@@ -54,8 +55,8 @@ void ICloudManager::start() {
 }
 
 void ICloudManager::createAllHandlers() {
-    // Chain order decides which handler wins a type. The sign-in handler,
-    // still to be built, joins first.
+    // Chain order decides which handler wins a type.
+    internalManager_->registerRequestHandler(std::make_shared<Login>());
     internalManager_->registerRequestHandler(std::make_shared<Transfer>());
     internalManager_->registerRequestHandler(std::make_shared<Disk>());
     internalManager_->registerRequestHandler(std::make_shared<Content>());
