@@ -209,47 +209,23 @@ void TxHTTPRequest::setDefaultUserAgentString(std::optional<std::string> agent) 
 TxHTTPRequestRef TxHTTPRequest::copy() const {
     Lock lock(cancelledLock_);
     auto other = requestWithURL(url_);
+    copySharedSettingsTo(*other);
     other->delegate_ = delegate_;
     other->requestMethod_ = requestMethod_;
     other->postBody_ = postBody_;
     other->shouldStreamPostDataFromDisk_ = shouldStreamPostDataFromDisk_;
     other->postBodyFilePath_ = postBodyFilePath_;
-    other->requestHeaders_ = requestHeaders_ ? requestHeaders_->deepCopy() : nullptr;
-    other->requestCookies_ = requestCookies_;
-    other->useCookiePersistence_ = useCookiePersistence_;
-    other->useSessionPersistence_ = useSessionPersistence_;
-    other->allowCompressedResponse_ = allowCompressedResponse_;
     other->downloadDestinationPath_ = downloadDestinationPath_;
     other->temporaryFileDownloadPath_ = temporaryFileDownloadPath_;
-    other->useKeychainPersistence_ = useKeychainPersistence_;
-    other->username_ = username_;
-    other->password_ = password_;
-    other->domain_ = domain_;
-    other->proxyUsername_ = proxyUsername_;
-    other->proxyPassword_ = proxyPassword_;
-    other->proxyDomain_ = proxyDomain_;
-    other->proxyHost_ = proxyHost_;
-    other->proxyPort_ = proxyPort_;
-    other->proxyType_ = proxyType_;
-    other->shouldPresentAuthenticationDialog_ = shouldPresentAuthenticationDialog_;
-    other->shouldPresentProxyAuthenticationDialog_ = shouldPresentProxyAuthenticationDialog_;
-    other->PACurl_ = PACurl_;
     other->postLength_ = postLength_;
     other->haveBuiltPostBody_ = haveBuiltPostBody_;
     other->didStartSelector_ = didStartSelector_;
     other->didFinishSelector_ = didFinishSelector_;
     other->didFailSelector_ = didFailSelector_;
-    other->timeOutSeconds_ = timeOutSeconds_;
     other->defaultResponseEncoding_ = defaultResponseEncoding_;
     other->allowResumeForFileDownloads_ = allowResumeForFileDownloads_;
     other->userInfo_ = userInfo_ ? userInfo_->deepCopy() : nullptr;
     other->tag_ = tag_;
-    other->useHTTPVersionOne_ = useHTTPVersionOne_;
-    other->validatesSecureCertificate_ = validatesSecureCertificate_;
-    other->shouldPresentCredentialsBeforeChallenge_ = shouldPresentCredentialsBeforeChallenge_;
-    other->numberOfTimesToRetryOnTimeout_ = numberOfTimesToRetryOnTimeout_;
-    other->shouldAttemptPersistentConnection_ = shouldAttemptPersistentConnection_;
-    other->persistentConnectionTimeoutSeconds_ = persistentConnectionTimeoutSeconds_;
     return other;
 }
 
@@ -1152,7 +1128,7 @@ void TxHTTPRequest::markAsFinished() {
 }
 
 void TxHTTPRequest::requestFinished() {
-    if (error()) return;
+    if (error() || mainRequest()) return;
     performOnMainThread([this] { reportFinished(); });
 }
 

@@ -288,10 +288,21 @@ public:
     bool isPACFileRequest() const { return isPACFileRequest_; }
     void setIsPACFileRequest(bool isPAC) { isPACFileRequest_ = isPAC; }
 
+    // A HEAD request for the same URL with this one's settings, serving it
+    // as its main request; for a queue that measures downloads first.
+    TxHTTPRequestRef HEADRequest() const;
+    bool showAccurateProgress() const { return showAccurateProgress_; }
+    void setShowAccurateProgress(bool accurate) { showAccurateProgress_ = accurate; }
+    bool shouldResetDownloadProgress() const { return shouldResetDownloadProgress_; }
+    void setShouldResetDownloadProgress(bool reset) { shouldResetDownloadProgress_ = reset; }
+    bool shouldResetUploadProgress() const { return shouldResetUploadProgress_; }
+    void setShouldResetUploadProgress(bool reset) { shouldResetUploadProgress_ = reset; }
+
     // Failure report and finish; public for the credentials and redirect steps.
     void failWithError(const ErrorRef& error);
 
 private:
+    friend class TxNetworkQueue;
     using Lock = std::lock_guard<std::recursive_mutex>;
 
     mutable std::recursive_mutex cancelledLock_;
@@ -421,8 +432,12 @@ private:
     std::optional<Bytes> PACFileData_;
     TimerRef PACReadTimer_;
     HTTPMessageRef challengeReply_;
+    bool showAccurateProgress_ = true;
+    bool shouldResetDownloadProgress_ = true;
+    bool shouldResetUploadProgress_ = true;
 
     TxHTTPRequestRef self();
+    void copySharedSettingsTo(TxHTTPRequest& other) const;
 
     // Authentication.
     void attemptToApplyCredentialsAndResume();
