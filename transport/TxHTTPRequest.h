@@ -275,6 +275,17 @@ public:
     void retryUsingSuppliedCredentials();
     void cancelAuthentication();
     DictRef findSessionProxyAuthenticationCredentials() const;
+    // The persistent credential store, by protection space (TxHTTPRequestKeychain.cpp).
+    static void saveCredentials(const DictRef& credentials, const std::string& host, int port,
+                                const std::string& protocol, const std::string& realm);
+    static void saveCredentialsForProxy(const DictRef& credentials, const std::string& host, int port,
+                                        const std::string& realm);
+    static DictRef savedCredentialsForHost(const std::string& host, int port, const std::string& protocol,
+                                           const std::string& realm);
+    static DictRef savedCredentialsForProxy(const std::string& host, int port, const std::string& realm);
+    static void removeCredentialsForHost(const std::string& host, int port, const std::string& protocol,
+                                         const std::string& realm);
+    static void removeCredentialsForProxy(const std::string& host, int port, const std::string& realm);
 
     // Proxies (TxHTTPRequestProxies.cpp).
     const std::string& proxyHost() const { return proxyHost_; }
@@ -451,6 +462,8 @@ private:
     DictRef findProxyCredentials();
     bool applyCredentials(const DictRef& credentials);
     bool applyProxyCredentials(const DictRef& credentials);
+    void saveCredentialsToKeychain(const DictRef& credentials);
+    void saveProxyCredentialsToKeychain(const DictRef& credentials);
     DictRef credentialsDictionary(std::string user, const std::string& password, bool needsDomain,
                                   const std::string& firstDomain, const std::string& secondDomain) const;
     bool willAskDelegateForCredentials(bool proxy);

@@ -216,6 +216,13 @@ DictRef TxHTTPRequest::findCredentials() {
             password = password_;
         }
     }
+    if ((user.empty() || password.empty()) && useKeychainPersistence_ && url_) {
+        if (DictRef saved = savedCredentialsForHost(url_->host(), url_->port().value_or(0), url_->scheme(),
+                                                    authenticationRealm_)) {
+            user = saved->get(TxSessionStore::kUsernameKey).stringValue();
+            password = saved->get(TxSessionStore::kPasswordKey).stringValue();
+        }
+    }
     bool needsDomain = requestAuthentication_ && requestAuthentication_->requiresAccountDomain();
     return credentialsDictionary(user, password, needsDomain, domain_, "");
 }
@@ -235,6 +242,13 @@ DictRef TxHTTPRequest::findProxyCredentials() {
         user = username_;
         password = password_;
     }
+    // Saved proxy credentials are read only when the request keeps credentials.
+    if ((user.empty() || password.empty()) && useKeychainPersistence_) {
+        if (DictRef saved = savedCredentialsForProxy(proxyHost_, proxyPort_, proxyAuthenticationRealm_)) {
+            user = saved->get(TxSessionStore::kUsernameKey).stringValue();
+            password = saved->get(TxSessionStore::kPasswordKey).stringValue();
+        }
+    }
     bool needsDomain = proxyAuthentication_ && proxyAuthentication_->requiresAccountDomain();
     return credentialsDictionary(user, password, needsDomain, proxyDomain_, domain_);
 }
@@ -246,6 +260,7 @@ bool TxHTTPRequest::applyCredentials(const DictRef& credentials) {
         TxSessionStore::removeAuthenticationCredentialsFromSessionStore(credentials);
         return false;
     }
+    if (useKeychainPersistence_) saveCredentialsToKeychain(credentials);
     if (useSessionPersistence_) {
         auto record = Dict::make({{TxSessionStore::kAuthenticationKey, Value(requestAuthentication_)},
                                   {TxSessionStore::kCredentialsKey, Value(credentials)},
@@ -265,6 +280,7 @@ bool TxHTTPRequest::applyProxyCredentials(const DictRef& credentials) {
         TxSessionStore::removeProxyAuthenticationCredentialsFromSessionStore(credentials);
         return false;
     }
+    if (useKeychainPersistence_) saveProxyCredentialsToKeychain(credentials);
     if (useSessionPersistence_) {
         TxSessionStore::storeProxyAuthenticationCredentialsInSessionStore(
             Dict::make({{TxSessionStore::kAuthenticationKey, Value(proxyAuthentication_)},

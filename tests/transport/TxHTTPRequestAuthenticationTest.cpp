@@ -4,9 +4,11 @@
 
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
+#include "platform/foundation/Paths.h"
 #include "platform/net/NTLMMessage.h"
 #include "support/NginxServer.h"
 #include "support/RequestReportRecorder.h"
+#include "support/TempDirectory.h"
 #include "testserver/ScriptedHttpPeer.h"
 #include "transport/TxHTTPRequest.h"
 #include "transport/TxSessionStore.h"
@@ -126,6 +128,27 @@ TEST_F(TxHTTPRequestAuthenticationTest, RefusedCredentialsAreForgottenAndTheDele
     EXPECT_EQ(canceller->asked, 1);
     EXPECT_EQ(canceller->failed, 1);
     EXPECT_EQ(declined->error()->code(), TxErrorAuthentication);
+}
+
+TEST_F(TxHTTPRequestAuthenticationTest, KeptCredentialsServeALaterSession) {
+    TempDirectory data;
+    Paths::setDataDirectory(data.path().string());
+    auto first = requestFor(protectedURL());
+    first->setUseKeychainPersistence(true);
+    first->setUsername(NginxServer::kProtectedUser);
+    first->setPassword(NginxServer::kProtectedPassword);
+    EXPECT_EQ(run(*first)->finished, 1);
+
+    TxSessionStore::clearSession();
+    auto withoutStore = requestFor(protectedURL());
+    run(*withoutStore);
+    EXPECT_EQ(withoutStore->error()->code(), TxErrorAuthentication);
+
+    auto later = requestFor(protectedURL());
+    later->setUseKeychainPersistence(true);
+    EXPECT_EQ(run(*later)->finished, 1);
+    EXPECT_EQ(body(*later), "quarterly figures");
+    Paths::setDataDirectory("");
 }
 
 TEST_F(TxHTTPRequestAuthenticationTest, SynchronousRequestNeverAsks) {
