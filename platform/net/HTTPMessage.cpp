@@ -79,7 +79,11 @@ std::string HTTPMessage::serializedHead(bool throughProxy) const {
     if (!headerFieldValue("Host")) {
         head += "Host: " + url_.host() + (url_.port() ? ":" + std::to_string(*url_.port()) : "") + "\r\n";
     }
-    for (const auto& [name, value] : fields_) head += name + ": " + value + "\r\n";
+    for (const auto& [name, value] : fields_) {
+        // Proxy credentials are for the proxy alone, never for the server.
+        if (!throughProxy && Text::lowercase(name) == Text::lowercase(kProxyAuthorization)) continue;
+        head += name + ": " + value + "\r\n";
+    }
     return head + "\r\n";
 }
 

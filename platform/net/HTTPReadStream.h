@@ -36,8 +36,11 @@ public:
     void setValidatesCertificateChain(bool validates) { validatesCertificateChain_ = validates; }
     void setAttemptPersistentConnection(bool attempt) { attemptPersistentConnection_ = attempt; }
     void setStreamID(int streamID) { streamID_ = streamID; }
-    // Sends a plain "http" request through the HTTP proxy at host:port; an
-    // empty host goes direct. Set before open().
+    // Sends the request through the HTTP proxy at host:port: a plain "http"
+    // request names the whole URL, a secure one goes through a tunnel the
+    // proxy opens (CONNECT), whose refusal (such as a 407) is read as the
+    // reply. Tunnels are not kept alive. An empty host goes direct. Set
+    // before open().
     void setHTTPProxy(std::string host, int port);
     int streamID() const { return streamID_; }
 
@@ -63,7 +66,7 @@ public:
     bool reusedConnection() const { return reusedConnection_; }
 
 private:
-    enum class State { NotOpen, Connecting, Sending, Receiving, AtEnd, Failed, Closed };
+    enum class State { NotOpen, Connecting, TunnelSending, TunnelReceiving, Sending, Receiving, AtEnd, Failed, Closed };
 
     HTTPReadStream(HTTPMessageRef request, InputStreamRef body);
 
@@ -103,6 +106,12 @@ private:
     bool deliveryPosted_ = false;
 
     bool goesThroughProxy() const;
+    bool tunnels() const;
+    bool tunnelOpen_ = false;
+    std::string tunnelReply_;
+    std::string connectHead() const;
+    bool advanceTunnelSending();
+    bool advanceTunnelReceiving();
     std::string serializedHead() const;
     void onSocketReady();
     void advance();

@@ -3,8 +3,11 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/net/TLSContext.h"
+#include "support/NginxServer.h"
 #include "support/RequestReportRecorder.h"
 #include "support/TempDirectory.h"
+#include "support/TinyProxyServer.h"
 #include "testserver/ScriptedHttpPeer.h"
 #include "transport/TxHTTPRequest.h"
 #include "transport/TxSessionStore.h"
@@ -153,6 +156,60 @@ TEST(TxHTTPRequestProxyTest, ScriptFetchRunsWhileTheQueueIsFull) {
     EXPECT_EQ(TxHTTPRequest::sharedQueue().maxConcurrentOperationCount(), 4);
     for (const auto& blocker : blockers) blocker->clearDelegatesAndCancel();
     stalled.stop();
+}
+
+}  // namespace
+
+namespace {
+
+// Debian's tinyproxy between the request and nginx: plain and TLS requests
+// reach the server through it, and its 407 is answered with proxy credentials.
+class TxHTTPRequestRealProxyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!NginxServer::available()) GTEST_SKIP() << NginxServer::kMissingMessage;
+        if (!TinyProxyServer::available()) GTEST_SKIP() << TinyProxyServer::kMissingMessage;
+        TxSessionStore::clearSession();
+        nginx_ = std::make_unique<NginxServer>();
+        nginx_->writeFile("note.txt", "through the proxy");
+        TLSContext::setExtraTrustedAuthorityFile(nginx_->certificatePath());
+    }
+    void TearDown() override { TLSContext::setExtraTrustedAuthorityFile(""); }
+
+    TxHTTPRequestRef throughProxy(const std::string& url, int port) {
+        auto request = requestFor(url);
+        request->setProxyHost("127.0.0.1");
+        request->setProxyPort(port);
+        return request;
+    }
+    std::unique_ptr<NginxServer> nginx_;
+};
+
+TEST_F(TxHTTPRequestRealProxyTest, PlainAndSecureRequestsReachTheServerThroughTheProxy) {
+    TinyProxyServer proxy;
+    for (const std::string& url : {nginx_->url("/note.txt"), nginx_->secureURL("/note.txt")}) {
+        auto request = throughProxy(url, proxy.port());
+        EXPECT_EQ(run(*request)->finished, 1) << url;
+        EXPECT_EQ(body(*request), "through the proxy") << url;
+    }
+}
+
+TEST_F(TxHTTPRequestRealProxyTest, ProxyCredentialsOpenTheTunnelAndStayWithTheProxy) {
+    TinyProxyServer proxy("gate", "keeper");
+    auto refused = throughProxy(nginx_->secureURL("/note.txt"), proxy.port());
+    refused->setShouldPresentProxyAuthenticationDialog(false);
+    run(*refused);
+    ASSERT_TRUE(refused->error());
+    EXPECT_EQ(refused->error()->code(), TxErrorAuthentication);
+    EXPECT_EQ(refused->proxyAuthenticationScheme(), "Basic");
+
+    for (const std::string& url : {nginx_->secureURL("/note.txt"), nginx_->url("/note.txt")}) {
+        auto request = throughProxy(url, proxy.port());
+        request->setProxyUsername("gate");
+        request->setProxyPassword("keeper");
+        EXPECT_EQ(run(*request)->finished, 1) << url;
+        EXPECT_EQ(body(*request), "through the proxy") << url;
+    }
 }
 
 }  // namespace
