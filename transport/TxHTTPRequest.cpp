@@ -40,16 +40,6 @@ std::atomic<double>& defaultTimeOut() {
     return seconds;
 }
 
-struct DefaultUserAgent {
-    std::mutex lock;
-    std::optional<std::string> text;
-};
-
-DefaultUserAgent& defaultUserAgent() {
-    static auto* shared = new DefaultUserAgent();  // class-wide setting
-    return *shared;
-}
-
 std::recursive_mutex& progressUpdateLock() {
     static std::recursive_mutex lock;
     return lock;
@@ -194,16 +184,6 @@ std::optional<std::string> TxHTTPRequest::mimeTypeForFileAtPath(const std::strin
         if (extension == name) return type;
     }
     return "application/octet-stream";
-}
-
-std::optional<std::string> TxHTTPRequest::defaultUserAgentString() {
-    std::lock_guard guard(defaultUserAgent().lock);
-    return defaultUserAgent().text;
-}
-
-void TxHTTPRequest::setDefaultUserAgentString(std::optional<std::string> agent) {
-    std::lock_guard guard(defaultUserAgent().lock);
-    defaultUserAgent().text = std::move(agent);
 }
 
 TxHTTPRequestRef TxHTTPRequest::copy() const {
