@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <typeinfo>
@@ -29,6 +30,7 @@ constexpr std::size_t kMediumReadBuffer = 65536;
 constexpr std::size_t kSmallReadBuffer = 16384;
 constexpr std::size_t kBodyFilePiece = 262144;
 constexpr double kBodyTimeOutFactor = 1.5;
+constexpr int kRangeNotSatisfiable = 416;
 constexpr const char* kBasicScheme = "Basic";
 constexpr const char* kRangeFormat = "bytes=%llu-";
 constexpr const char* kWriteFileFormat = "Failed to write to file at path '%@'";
@@ -89,6 +91,13 @@ std::optional<std::uint64_t> contentRangeStart(const std::string& value) {
     auto digits = value.find_first_of("0123456789");
     if (digits == std::string::npos) return std::nullopt;
     return std::strtoull(value.c_str() + digits, nullptr, 10);
+}
+
+// "bytes */TOTAL" (the answer to a range past the end) -> TOTAL.
+std::optional<std::uint64_t> unsatisfiedRangeTotal(const std::string& value) {
+    auto slash = value.find("*/");
+    if (slash == std::string::npos || !std::isdigit(static_cast<unsigned char>(value[slash + 2]))) return std::nullopt;
+    return std::strtoull(value.c_str() + slash + 2, nullptr, 10);
 }
 
 bool isDroppedConnection(const ErrorRef& error) {
@@ -784,6 +793,14 @@ bool TxHTTPRequest::replyResumesPartialFile() const {
     return start && *start == partialDownloadSize_;
 }
 
+// A resume refused as past the end of a file exactly as long as the partial
+// one: the partial file is the whole file.
+bool TxHTTPRequest::replyCompletesPartialFile() const {
+    if (responseStatusCode_ != kRangeNotSatisfiable || partialDownloadSize_ == 0) return false;
+    auto range = headerValue(responseHeaders(), "Content-Range");
+    return range && unsatisfiedRangeTotal(*range) == partialDownloadSize_.load();
+}
+
 bool TxHTTPRequest::openDownloadFile() {
     bool append = false;
     if (temporaryFileDownloadPath_.empty()) {
@@ -896,6 +913,7 @@ void TxHTTPRequest::handleStreamComplete() {
 ErrorRef TxHTTPRequest::finishDownloadFile() {
     fileDownloadOutputStream_.reset();
     inflatedFileDownloadOutputStream_.reset();
+    if (replyCompletesPartialFile()) return moveTemporaryFileIntoPlace();
     if (!replyIsSuccessful()) {
         return TxHTTPRequestError::make(TxErrorConnectionFailure, TxHTTPRequestError::kConnectionFailureText);
     }
@@ -905,11 +923,7 @@ ErrorRef TxHTTPRequest::finishDownloadFile() {
         fileDownloadOutputStream_.reset();
         inflatedFileDownloadOutputStream_.reset();
     }
-    if (!isResponseCompressed()) {
-        ErrorRef moveError = moveIntoPlace(temporaryFileDownloadPath_);
-        if (!moveError) temporaryFileDownloadPath_.clear();
-        return moveError;
-    }
+    if (!isResponseCompressed()) return moveTemporaryFileIntoPlace();
     ErrorRef inflateError;
     if (shouldWaitToInflateCompressedResponses_) {
         std::string inflated = uniquePathBeside(downloadDestinationPath_);
@@ -923,6 +937,12 @@ ErrorRef TxHTTPRequest::finishDownloadFile() {
     }
     removeTemporaryDownloadFile();
     return inflateError;
+}
+
+ErrorRef TxHTTPRequest::moveTemporaryFileIntoPlace() {
+    ErrorRef moveError = moveIntoPlace(temporaryFileDownloadPath_);
+    if (!moveError) temporaryFileDownloadPath_.clear();
+    return moveError;
 }
 
 ErrorRef TxHTTPRequest::moveIntoPlace(const std::string& from) {

@@ -385,9 +385,11 @@ private:
     void writeToDownloadFile(const std::uint8_t* bytes, std::size_t count, const std::optional<Bytes>& inflated);
     bool openDownloadFile();
     bool replyResumesPartialFile() const;
+    bool replyCompletesPartialFile() const;
     void readResponseHeaders();
     void handleStreamComplete();
     ErrorRef finishDownloadFile();
+    ErrorRef moveTemporaryFileIntoPlace();
     ErrorRef moveIntoPlace(const std::string& from);
     void handleStreamError();
     bool retryUsingNewConnection();

@@ -250,6 +250,41 @@ TEST(TxHTTPRequestTest, ResumeAnsweredWithTheWholeFileOrAnotherRangeStartsOver) 
     }
 }
 
+TEST(TxHTTPRequestTest, ResumeOfAPartialFileThatIsAlreadyWholeFinishesWithThatFile) {
+    if (!NginxServer::available()) GTEST_SKIP() << NginxServer::kMissingMessage;
+    NginxServer nginx;
+    TempDirectory folder;
+    std::string content = sampleContent(300000);
+    nginx.writeFile("movie.bin", content);
+    std::string destination = folder / "movie.bin";
+    writeFile(destination, "old version");
+    writeFile(destination + "_temp", content);
+
+    auto request = resumableDownload(nginx.url("/movie.bin"), destination);
+    request->setAllowCompressedResponse(true);
+    auto recorder = run(*request);
+    EXPECT_EQ(recorder->finished, 1);
+    EXPECT_EQ(request->requestHeaders()->get("Range").string(), "bytes=300000-");
+    EXPECT_EQ(request->responseStatusCode(), 416);
+    EXPECT_EQ(sha256(readFile(destination)), sha256(content));
+    EXPECT_FALSE(std::filesystem::exists(destination + "_temp"));
+}
+
+TEST(TxHTTPRequestTest, ResumeRefusedForAFileOfAnotherLengthFailsAndKeepsThePartialFile) {
+    ScriptedHttpPeer peer([](const RecordedRequest&) {
+        return ScriptedReply::withLength(416, "range not satisfiable", {{"Content-Range", "bytes */5"}});
+    });
+    TempDirectory folder;
+    std::string destination = folder / "file";
+    writeFile(destination + "_temp", "longer than the file");
+    auto request = resumableDownload(peer.baseUrl() + "/file", destination);
+    auto recorder = run(*request);
+    EXPECT_EQ(recorder->failed, 1);
+    EXPECT_EQ(request->error()->code(), TxErrorConnectionFailure);
+    EXPECT_EQ(readFile(destination + "_temp"), "longer than the file");
+    EXPECT_FALSE(std::filesystem::exists(destination));
+}
+
 TEST(TxHTTPRequestTest, InterruptedDownloadRequestedAgainEndsIdenticalToTheSource) {
     const std::string content = sampleContent(400000);
     std::atomic<int> served{0};
