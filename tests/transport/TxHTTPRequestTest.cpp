@@ -270,21 +270,6 @@ TEST(TxHTTPRequestTest, ResumeOfAPartialFileThatIsAlreadyWholeFinishesWithThatFi
     EXPECT_FALSE(std::filesystem::exists(destination + "_temp"));
 }
 
-TEST(TxHTTPRequestTest, ResumeRefusedForAFileOfAnotherLengthFailsAndKeepsThePartialFile) {
-    ScriptedHttpPeer peer([](const RecordedRequest&) {
-        return ScriptedReply::withLength(416, "range not satisfiable", {{"Content-Range", "bytes */5"}});
-    });
-    TempDirectory folder;
-    std::string destination = folder / "file";
-    writeFile(destination + "_temp", "longer than the file");
-    auto request = resumableDownload(peer.baseUrl() + "/file", destination);
-    auto recorder = run(*request);
-    EXPECT_EQ(recorder->failed, 1);
-    EXPECT_EQ(request->error()->code(), TxErrorConnectionFailure);
-    EXPECT_EQ(readFile(destination + "_temp"), "longer than the file");
-    EXPECT_FALSE(std::filesystem::exists(destination));
-}
-
 TEST(TxHTTPRequestTest, InterruptedDownloadRequestedAgainEndsIdenticalToTheSource) {
     const std::string content = sampleContent(400000);
     std::atomic<int> served{0};
@@ -316,16 +301,26 @@ TEST(TxHTTPRequestTest, InterruptedDownloadRequestedAgainEndsIdenticalToTheSourc
 }
 
 TEST(TxHTTPRequestTest, DownloadAnsweredWithAnErrorStatusFailsAndKeepsThePartialFile) {
-    ScriptedHttpPeer peer([](const RecordedRequest&) { return ScriptedReply::withLength(404, "not found"); });
-    TempDirectory folder;
-    std::string destination = folder / "doc.pdf";
-    writeFile(destination + "_temp", "partial");
-    auto request = resumableDownload(peer.baseUrl() + "/doc.pdf", destination);
-    auto recorder = run(*request);
-    EXPECT_EQ(recorder->failed, 1);
-    EXPECT_EQ(request->error()->code(), TxErrorConnectionFailure);
-    EXPECT_EQ(readFile(destination + "_temp"), "partial");
-    EXPECT_FALSE(std::filesystem::exists(destination));
+    struct Case {
+        const char* name;
+        ScriptedReply reply;
+    } cases[] = {
+        {"404", ScriptedReply::withLength(404, "not found")},
+        {"416 for a file of another length",
+         ScriptedReply::withLength(416, "range not satisfiable", {{"Content-Range", "bytes */5"}})},
+    };
+    for (const auto& c : cases) {
+        ScriptedHttpPeer peer([&](const RecordedRequest&) { return c.reply; });
+        TempDirectory folder;
+        std::string destination = folder / "doc.pdf";
+        writeFile(destination + "_temp", "partial");
+        auto request = resumableDownload(peer.baseUrl() + "/doc.pdf", destination);
+        auto recorder = run(*request);
+        EXPECT_EQ(recorder->failed, 1) << c.name;
+        EXPECT_EQ(request->error()->code(), TxErrorConnectionFailure) << c.name;
+        EXPECT_EQ(readFile(destination + "_temp"), "partial") << c.name;
+        EXPECT_FALSE(std::filesystem::exists(destination)) << c.name;
+    }
 }
 
 TEST(TxHTTPRequestTest, HTTPSExchangeVerifiesTheCertificate) {
