@@ -365,14 +365,20 @@ void TxHTTPRequest::startAsynchronous() { sharedQueue().addOperation(self()); }
 
 void TxHTTPRequest::startSynchronous() {
     auto keep = self();
-    isSynchronous_ = true;
-    runLoopMode_ = kSynchronousRunLoopMode;
-    inProgress_ = true;
+    RunLoop& loop = RunLoop::current();
+    {
+        Lock lock(cancelledLock_);
+        isSynchronous_ = true;
+        runLoopMode_ = kSynchronousRunLoopMode;
+        inProgress_ = true;
+        synchronousCallerLoop_ = &loop;
+    }
     if (!isCancelled() && !complete_) {
         main();
-        RunLoop& loop = RunLoop::current();
         while (!complete_) loop.runOnce(runLoopMode_);
     }
+    Lock lock(cancelledLock_);
+    synchronousCallerLoop_ = nullptr;
     inProgress_ = false;
 }
 
@@ -383,12 +389,24 @@ void TxHTTPRequest::cancel() {
 
 void TxHTTPRequest::cancelOnRequestThread() {
     Lock lock(cancelledLock_);
+    if (handCancelToSynchronousCaller()) return;
     if (cancelled_ || complete_) return;
     failWithError(TxHTTPRequestError::cancelledError());
     complete_ = true;
     cancelLoad();
     cancelled_ = true;
     didChangeCancelled();
+}
+
+// A synchronous request's stream lives on its caller's loop, so its
+// cancellation must run there too; the hop happens under cancelledLock, which
+// startSynchronous also holds while it enters and leaves that loop.
+bool TxHTTPRequest::handCancelToSynchronousCaller() {
+    RunLoop* caller = synchronousCallerLoop_;
+    if (!caller || caller == &RunLoop::current()) return false;
+    auto request = self();
+    caller->post([request] { request->cancelOnRequestThread(); }, {kSynchronousRunLoopMode, RunLoop::kCommonModes});
+    return true;
 }
 
 void TxHTTPRequest::clearDelegatesAndCancel() {

@@ -268,6 +268,7 @@ private:
     bool useHTTPVersionOne_ = false;
     std::string runLoopMode_ = RunLoop::kDefaultMode;
     bool isSynchronous_ = false;
+    RunLoop* synchronousCallerLoop_ = nullptr;  // under cancelledLock_, while startSynchronous runs
     std::atomic<bool> inProgress_{false};
     std::atomic<bool> finished_{false};
     std::atomic<bool> cancelled_{false};
@@ -395,6 +396,7 @@ private:
     bool retryUsingNewConnection();
     void cancelLoad();
     void cancelOnRequestThread();
+    bool handCancelToSynchronousCaller();
     void removeUploadFilesIfOwned();
     bool removeTemporaryDownloadFile();
     bool removeTemporaryUncompressedDownloadFile();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <openssl/evp.h>
 
@@ -610,6 +611,23 @@ TEST(TxHTTPRequestTest, SynchronousStartOnTheMainThreadReturnsAfterTheReport) {
     EXPECT_EQ(recorder->finished, 1);
     EXPECT_EQ(text(request->responseData()), "sync");
     EXPECT_EQ(request->runLoopMode(), "TxHTTPRequestRunLoopMode");
+}
+
+TEST(TxHTTPRequestTest, CancelFromAnotherThreadEndsASynchronousRequestOnItsCallersThread) {
+    ScriptedHttpPeer peer(stall);
+    auto request = requestFor(peer.baseUrl() + "/");
+    auto recorder = RequestReportRecorder::attach(*request);
+    std::thread canceller([&] {
+        while (peer.recorder().count() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        request->cancel();
+    });
+    request->startSynchronous();
+    canceller.join();
+    EXPECT_EQ(recorder->failed, 1);
+    EXPECT_EQ(request->error()->code(), TxErrorCancelled);
+    EXPECT_TRUE(request->isFinished());
+    EXPECT_FALSE(request->readStream());
+    EXPECT_FALSE(request->statusTimer());
 }
 
 TEST(TxHTTPRequestTest, CopyCarriesTheSettingsButNotTheReply) {
