@@ -38,18 +38,38 @@ void BM_LibXml2Parse(benchmark::State& state) {
     }
 }
 
+TreeXMLElementRef lastElement(const TreeXMLElementRef& parent, std::string_view name) {
+    auto named = parent->elementsForName(name);
+    return named.empty() ? nullptr : named.back();
+}
+
+// A record's fields by name, as the services convert every list entry: the
+// text of each child element that has a name and a text.
+DictRef fieldsByName(const TreeXMLElementRef& entry) {
+    auto fields = std::make_shared<Dict>();
+    for (const auto& child : entry->children()) {
+        if (child->kind() != TreeXMLNode::Element) continue;
+        auto name = child->name();
+        auto text = child->stringValue();
+        if (name && text) fields->set(*name, *text);
+    }
+    return fields;
+}
+
+// The reply as a service hands it to the application: the result code of the
+// root, then one dictionary per entry of the last list.
 void BM_TreeXMLToDictionaries(benchmark::State& state) {
     const std::string& reply = catalogReply();
     for (auto _ : state) {
         auto doc = TreeXMLDocument::initWithXMLString(reply, 0, nullptr);
-        auto list = doc->rootElement()->elementsForName("getDiskResult").front()->elementsForName("contentList");
+        auto root = doc->rootElement();
+        auto output = std::make_shared<Dict>();
+        output->set("resultCode", *root->attributeForName("resultCode")->stringValue());
+        auto list = lastElement(lastElement(root, "getDiskResult"), "contentList");
         auto entries = std::make_shared<Array>();
-        for (const auto& entry : list.front()->elementsForName("contentInfo")) {
-            auto dict = std::make_shared<Dict>();
-            for (const auto& field : entry->children()) dict->set(*field->name(), *field->stringValue());
-            entries->push(dict);
-        }
-        benchmark::DoNotOptimize(entries);
+        for (const auto& entry : list->elementsForName("contentInfo")) entries->push(fieldsByName(entry));
+        output->set("contentList", entries);
+        benchmark::DoNotOptimize(output);
     }
 }
 

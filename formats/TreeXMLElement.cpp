@@ -165,10 +165,8 @@ std::vector<TreeXMLElementRef> TreeXMLElement::elementsForLocalNameURI(std::stri
 }
 
 const TreeXMLNodes& TreeXMLElement::attributes() {
-    if (!cachedAttributes_) {
-        cachedAttributes_ = xmlNode_ ? wrapList(reinterpret_cast<xmlNodePtr>(xmlNode_->properties)) : TreeXMLNodes();
-    }
-    return *cachedAttributes_;
+    xmlNodePtr first = xmlNode_ ? reinterpret_cast<xmlNodePtr>(xmlNode_->properties) : nullptr;
+    return cachedList(cachedAttributes_, hasCachedAttributes_, first);
 }
 
 void TreeXMLElement::addAttribute(const TreeXMLNode& attribute) {

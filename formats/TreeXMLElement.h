@@ -10,6 +10,7 @@
 // document) does.
 class TreeXMLElement : public TreeXMLNode {
 public:
+    using TreeXMLNode::TreeXMLNode;
     using NamespaceSubstitutionMap = std::map<xmlNsPtr, xmlNsPtr>;
 
     // The text's root element as an owned tree; none (and error code -1) when
@@ -43,9 +44,6 @@ protected:
     const char* className() const override { return "TreeXMLElement"; }
 
 private:
-    friend class TreeXMLNode;
-    using TreeXMLNode::TreeXMLNode;
-
     void declareNamespace(const TreeXMLNode& ns);
     void keepRemovedNode(xmlNodePtr node, TreeXMLNode& wrapper);
 };

@@ -75,6 +75,23 @@ xmlNodePtr resultNode(xmlNodePtr node) {
     return reinterpret_cast<xmlNodePtr>(xmlSearchNs(owner->doc, owner, copy->prefix));
 }
 
+bool isText(const xmlNode* node) { return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE; }
+
+// The content libxml2 would give for the node when it is held by one text
+// node, read in place: most replies hold one text per element.
+const xmlChar* plainContent(xmlNodePtr node) {
+    if (isText(node)) return node->content;
+    const bool holder = node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE;
+    xmlNodePtr only = holder ? node->children : nullptr;
+    return only && !only->next && isText(only) ? only->content : nullptr;
+}
+
+std::size_t countList(xmlNodePtr first) {
+    std::size_t count = 0;
+    for (xmlNodePtr node = first; node; node = node->next) ++count;
+    return count;
+}
+
 void freeXMLNode(xmlNodePtr node) {
     if (node->type == XML_NAMESPACE_DECL) {
         xmlFreeNs(reinterpret_cast<xmlNsPtr>(node));
@@ -93,8 +110,8 @@ TreeXMLNode::~TreeXMLNode() {
 
 TreeXMLNodeRef TreeXMLNode::wrap(xmlNodePtr node, bool owns) {
     if (!node) return nullptr;
-    if (node->type == XML_ELEMENT_NODE) return TreeXMLElementRef(new TreeXMLElement(node, owns));
-    return TreeXMLNodeRef(new TreeXMLNode(node, owns));
+    if (node->type == XML_ELEMENT_NODE) return std::make_shared<TreeXMLElement>(Key(), node, owns);
+    return std::make_shared<TreeXMLNode>(Key(), node, owns);
 }
 
 TreeXMLNodeRef TreeXMLNode::nodeConsumingXMLNode(xmlNodePtr node) { return wrap(node, true); }
@@ -158,6 +175,7 @@ bool TreeXMLNode::isNamespaceDeclaration() const { return xmlNode_ && xmlNode_->
 std::optional<std::string> TreeXMLNode::stringValue() const {
     if (!xmlNode_) return std::nullopt;
     if (isNamespaceDeclaration()) return stringFromXMLString(reinterpret_cast<xmlNsPtr>(xmlNode_)->href);
+    if (const xmlChar* content = plainContent(xmlNode_)) return stringFromXMLString(content);
     xmlChar* content = xmlNodeGetContent(xmlNode_);
     auto value = stringFromXMLString(content);
     xmlFree(content);
@@ -193,7 +211,12 @@ std::optional<std::string> TreeXMLNode::XMLString() const {
 }
 
 std::optional<std::string> TreeXMLNode::name() {
-    if (!cachedName_) cachedName_ = qualifiedName();
+    if (!hasCachedName_) {
+        auto qualified = qualifiedName();
+        if (!qualified) return std::nullopt;
+        cachedName_ = std::move(*qualified);
+        hasCachedName_ = true;
+    }
     return cachedName_;
 }
 
@@ -231,25 +254,23 @@ std::optional<std::string> TreeXMLNode::URI() const {
     return stringFromXMLString(xmlNode_->ns->href);
 }
 
-TreeXMLNodes TreeXMLNode::wrapList(xmlNodePtr first) {
-    TreeXMLNodes nodes;
-    for (xmlNodePtr node = first; node; node = node->next) nodes.push_back(wrap(node, false));
-    return nodes;
+const TreeXMLNodes& TreeXMLNode::cachedList(TreeXMLNodes& cache, bool& built, xmlNodePtr first) {
+    if (built) return cache;
+    cache.reserve(countList(first));
+    for (xmlNodePtr node = first; node; node = node->next) cache.push_back(wrap(node, false));
+    built = true;
+    return cache;
 }
 
 const TreeXMLNodes& TreeXMLNode::children() {
-    if (!cachedChildren_) {
-        cachedChildren_ = xmlNode_ && !isNamespaceDeclaration() ? wrapList(xmlNode_->children) : TreeXMLNodes();
-    }
-    return *cachedChildren_;
+    xmlNodePtr first = xmlNode_ && !isNamespaceDeclaration() ? xmlNode_->children : nullptr;
+    return cachedList(cachedChildren_, hasCachedChildren_, first);
 }
 
 std::size_t TreeXMLNode::childCount() const {
-    if (cachedChildren_) return cachedChildren_->size();
+    if (hasCachedChildren_) return cachedChildren_.size();
     if (!xmlNode_ || isNamespaceDeclaration()) return 0;
-    std::size_t count = 0;
-    for (xmlNodePtr child = xmlNode_->children; child; child = child->next) ++count;
-    return count;
+    return countList(xmlNode_->children);
 }
 
 TreeXMLNodeRef TreeXMLNode::childAtIndex(std::size_t index) {
@@ -353,9 +374,10 @@ std::size_t TreeXMLNode::hash() const { return typeid(TreeXMLNode).hash_code(); 
 xmlNodePtr TreeXMLNode::XMLNodeCopy() const { return xmlNode_ ? xmlCopyNode(xmlNode_, 1) : nullptr; }
 
 void TreeXMLNode::releaseCachedValues() {
-    cachedName_.reset();
-    cachedChildren_.reset();
-    cachedAttributes_.reset();
+    hasCachedName_ = hasCachedChildren_ = hasCachedAttributes_ = false;
+    cachedName_.clear();
+    cachedChildren_.clear();
+    cachedAttributes_.clear();
 }
 
 std::optional<std::string> TreeXMLNode::stringFromXMLString(const xmlChar* bytes) const {
@@ -364,7 +386,7 @@ std::optional<std::string> TreeXMLNode::stringFromXMLString(const xmlChar* bytes
     const bool cacheable = xmlNode_ && (xmlNode_->type == XML_ELEMENT_NODE || xmlNode_->type == XML_ATTRIBUTE_NODE ||
                                         xmlNode_->type == XML_TEXT_NODE);
     if (cacheable && xmlNode_->doc && xmlNode_->doc->_private) {
-        return TreeXMLDocument::fromXMLDoc(xmlNode_->doc)->stringsCache().intern(utf8);
+        return std::string(TreeXMLDocument::fromXMLDoc(xmlNode_->doc)->stringsCache().intern(utf8));
     }
     return std::string(utf8);
 }

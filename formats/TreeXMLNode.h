@@ -26,6 +26,13 @@ using XPathNamespaces = std::vector<std::pair<std::string, std::string>>;
 // values are cached per wrapper until a change made through it. No locks: a
 // tree and its wrappers belong to one thread at a time.
 class TreeXMLNode {
+    // Only the factories make wrappers; public constructors let them do so in
+    // one allocation with the shared pointer's count.
+    class Key {
+        friend class TreeXMLNode;
+        Key() = default;
+    };
+
 public:
     enum Kind : unsigned {
         Invalid, Document, Element, Attribute, Namespace, ProcessingInstruction, Comment, Text, DTD,
@@ -33,6 +40,7 @@ public:
     };
     static constexpr const char* kErrorDomain = "TreeXMLErrorDomain";
 
+    TreeXMLNode(Key, xmlNodePtr node, bool owns) : xmlNode_(node), shouldFreeXMLNode_(owns) {}
     virtual ~TreeXMLNode();
     TreeXMLNode(const TreeXMLNode&) = delete;
     TreeXMLNode& operator=(const TreeXMLNode&) = delete;
@@ -87,16 +95,21 @@ public:
     std::optional<std::string> stringFromXMLString(const xmlChar* bytes) const;
 
 protected:
-    TreeXMLNode(xmlNodePtr node, bool owns) : xmlNode_(node), shouldFreeXMLNode_(owns) {}
     virtual const char* className() const { return "TreeXMLNode"; }
     bool isNamespaceDeclaration() const;
-    static TreeXMLNodes wrapList(xmlNodePtr first);
+    // The wrappers of a node list, built on first request into the cache.
+    static const TreeXMLNodes& cachedList(TreeXMLNodes& cache, bool& built, xmlNodePtr first);
 
     xmlNodePtr xmlNode_;
     bool shouldFreeXMLNode_;
-    std::optional<std::string> cachedName_;
-    std::optional<TreeXMLNodes> cachedChildren_;
-    std::optional<TreeXMLNodes> cachedAttributes_;
+    // Which caches are built, packed beside the flag above: a reply makes
+    // wrappers by the ten thousand, so each is kept small.
+    bool hasCachedName_ = false;
+    bool hasCachedChildren_ = false;
+    bool hasCachedAttributes_ = false;
+    std::string cachedName_;
+    TreeXMLNodes cachedChildren_;
+    TreeXMLNodes cachedAttributes_;
 
 private:
     static TreeXMLNodeRef wrap(xmlNodePtr node, bool owns);

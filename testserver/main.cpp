@@ -9,6 +9,8 @@
 #include <string>
 
 #include "testserver/CloudService.h"
+#include "CloudClient/int/framework/Config.h"
+#include "testserver/SignInService.h"
 #include "testserver/TestServer.h"
 
 namespace {
@@ -50,6 +52,12 @@ sigset_t blockStopSignals() {
     return signals;
 }
 
+// The names and codes the client of the non-release server set uses.
+SignInService::Settings signInSettings() {
+    return {Config::getInstance().strTolvanServerDomain().value_or(""), Config::kCloudWebDomain, Config::kAppointCode,
+            Config::kiPadAppointCode};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +72,8 @@ int main(int argc, char** argv) {
     try {
         TestServer server;
         CloudService cloud(server);
+        SignInService signIn(signInSettings(), TestSubscriber{}, cloud.account());
+        signIn.install(server);
         server.start(options.httpPort, options.httpsPort);
         std::cout << "velora-cloudsim listening on " << server.baseUrl() << " and " << server.httpsBaseUrl() << "\n"
                   << "certificate authority: " << server.authority().caCertificatePath() << std::endl;

@@ -1,21 +1,16 @@
 #include "transport/TxConnectionPool.h"
 
-#include <algorithm>
-#include <cctype>
+#include <vector>
 #include <cstdlib>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
 #include "platform/net/HTTPMessage.h"
 
 namespace {
 
 constexpr double kIndicatorHideDelaySeconds = 0.5;
 constexpr int kMinimumKeepAliveRequests = 5;
-
-std::string lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 // The integer after `key` in `text` from `from` on; 0 when absent. Moves `from` past it.
 long scanInteger(const std::string& text, const std::string& key, std::size_t& from) {
@@ -105,6 +100,7 @@ void TxConnectionPool::abandon(const TxConnectionRecordRef& record) {
     std::lock_guard guard(lock_);
     if (!record) return;
     record->request.reset();
+    record->stream.reset();
     std::erase(pool_, record);
 }
 
@@ -115,7 +111,7 @@ std::vector<TxConnectionRecordRef> TxConnectionPool::records() {
 
 bool TxConnectionPool::replyAllowsReuse(const std::string& httpVersion, const std::optional<std::string>& connection,
                                         const std::optional<std::string>& keepAlive, double& timeoutSeconds) {
-    std::string connectionValue = lowercase(connection.value_or(""));
+    std::string connectionValue = Text::lowercase(connection.value_or(""));
     bool persistent = httpVersion != HTTPMessage::kVersion1_0 || connectionValue == "keep-alive";
     if (!persistent || connectionValue == "close") return false;
     if (!keepAlive) return true;

@@ -50,7 +50,8 @@ public:
     // The exchange on `record` ended: free it for `keepSeconds`.
     void release(const TxConnectionRecordRef& record, double keepSeconds);
     void setExpiry(const TxConnectionRecordRef& record, double keepSeconds);
-    // The exchange failed or is retried elsewhere: the record leaves the pool.
+    // The exchange failed or is retried elsewhere: the record leaves the pool
+    // and lets go of its stream.
     void abandon(const TxConnectionRecordRef& record);
 
     std::vector<TxConnectionRecordRef> records();

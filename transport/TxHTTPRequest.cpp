@@ -4,19 +4,21 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <typeinfo>
 
-#include <openssl/evp.h>
-
+#include "formats/Base64Codec.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/TextEncoding.h"
 #include "platform/net/FileInputStream.h"
+#include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/MemoryInputStream.h"
 #include "platform/net/StreamError.h"
 #include "transport/TxDataCompressor.h"
+#include "transport/TxSessionStore.h"
 
 namespace {
 
@@ -38,20 +40,25 @@ std::atomic<double>& defaultTimeOut() {
     return seconds;
 }
 
+struct DefaultUserAgent {
+    std::mutex lock;
+    std::optional<std::string> text;
+};
+
+DefaultUserAgent& defaultUserAgent() {
+    static auto* shared = new DefaultUserAgent();  // class-wide setting
+    return *shared;
+}
+
 std::recursive_mutex& progressUpdateLock() {
     static std::recursive_mutex lock;
     return lock;
 }
 
-std::string lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 std::optional<std::string> headerValue(const DictRef& headers, const std::string& name) {
     if (!headers) return std::nullopt;
     for (const auto& [key, value] : *headers) {
-        if (lowercase(key) == lowercase(name)) return value.stringValue();
+        if (Text::lowercase(key) == Text::lowercase(name)) return value.stringValue();
     }
     return std::nullopt;
 }
@@ -117,7 +124,8 @@ TxHTTPRequestRef TxHTTPRequest::requestWithURL(std::optional<Url> url) {
     return std::make_shared<TxHTTPRequest>(std::move(url));
 }
 
-TxHTTPRequestRef TxHTTPRequest::self() { return std::static_pointer_cast<TxHTTPRequest>(shared_from_this()); }
+// Null while the request is being destroyed: nothing is reported then.
+TxHTTPRequestRef TxHTTPRequest::self() { return std::static_pointer_cast<TxHTTPRequest>(weak_from_this().lock()); }
 
 double TxHTTPRequest::defaultTimeOutSeconds() { return defaultTimeOut(); }
 
@@ -152,6 +160,86 @@ bool TxHTTPRequest::removeFileAtPath(const std::string& path, ErrorRef* error) {
                                           StreamError::fromErrno(failure.value()));
     }
     return false;
+}
+
+std::string TxHTTPRequest::base64forData(const Bytes& data) {
+    return Base64Codec::stringByEncodingData(data).value_or("");
+}
+
+std::optional<Date> TxHTTPRequest::dateFromRFC1123String(const std::string& text) {
+    std::size_t colons = static_cast<std::size_t>(std::count(text.begin(), text.end(), ':'));
+    std::string pattern = format("%@dd MMM yyyy HH:mm%@ z", text.find(',') != std::string::npos ? "EEE, " : "",
+                                 colons == 2 ? ":ss" : "");
+    return DateFormatter(pattern, DateFormatter::kPosixLocale).dateFromString(text);
+}
+
+std::optional<std::string> TxHTTPRequest::mimeTypeForFileAtPath(const std::string& path) {
+    static const std::pair<const char*, const char*> kTypes[] = {
+        {"txt", "text/plain"},      {"html", "text/html"},        {"htm", "text/html"},
+        {"xml", "text/xml"},        {"css", "text/css"},          {"js", "application/javascript"},
+        {"json", "application/json"}, {"pdf", "application/pdf"}, {"zip", "application/zip"},
+        {"gz", "application/x-gzip"}, {"jpg", "image/jpeg"},      {"jpeg", "image/jpeg"},
+        {"png", "image/png"},       {"gif", "image/gif"},         {"bmp", "image/bmp"},
+        {"tif", "image/tiff"},      {"tiff", "image/tiff"},       {"mp3", "audio/mpeg"},
+        {"m4a", "audio/mp4"},       {"wav", "audio/x-wav"},       {"aac", "audio/aac"},
+        {"mp4", "video/mp4"},       {"m4v", "video/x-m4v"},       {"mov", "video/quicktime"},
+        {"3gp", "video/3gpp"},      {"doc", "application/msword"}, {"xls", "application/vnd.ms-excel"},
+        {"ppt", "application/vnd.ms-powerpoint"}, {"rtf", "text/rtf"}, {"epub", "application/epub+zip"},
+    };
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing)) return std::nullopt;
+    std::string extension = Text::lowercase(std::filesystem::path(path).extension().string());
+    if (!extension.empty()) extension.erase(0, 1);
+    for (const auto& [name, type] : kTypes) {
+        if (extension == name) return type;
+    }
+    return "application/octet-stream";
+}
+
+std::optional<std::string> TxHTTPRequest::defaultUserAgentString() {
+    std::lock_guard guard(defaultUserAgent().lock);
+    return defaultUserAgent().text;
+}
+
+void TxHTTPRequest::setDefaultUserAgentString(std::optional<std::string> agent) {
+    std::lock_guard guard(defaultUserAgent().lock);
+    defaultUserAgent().text = std::move(agent);
+}
+
+TxHTTPRequestRef TxHTTPRequest::copy() const {
+    Lock lock(cancelledLock_);
+    auto other = requestWithURL(url_);
+    other->delegate_ = delegate_;
+    other->requestMethod_ = requestMethod_;
+    other->postBody_ = postBody_;
+    other->shouldStreamPostDataFromDisk_ = shouldStreamPostDataFromDisk_;
+    other->postBodyFilePath_ = postBodyFilePath_;
+    other->requestHeaders_ = requestHeaders_ ? requestHeaders_->deepCopy() : nullptr;
+    other->requestCookies_ = requestCookies_;
+    other->useCookiePersistence_ = useCookiePersistence_;
+    other->useSessionPersistence_ = useSessionPersistence_;
+    other->allowCompressedResponse_ = allowCompressedResponse_;
+    other->downloadDestinationPath_ = downloadDestinationPath_;
+    other->temporaryFileDownloadPath_ = temporaryFileDownloadPath_;
+    other->username_ = username_;
+    other->password_ = password_;
+    other->postLength_ = postLength_;
+    other->haveBuiltPostBody_ = haveBuiltPostBody_;
+    other->didStartSelector_ = didStartSelector_;
+    other->didFinishSelector_ = didFinishSelector_;
+    other->didFailSelector_ = didFailSelector_;
+    other->timeOutSeconds_ = timeOutSeconds_;
+    other->defaultResponseEncoding_ = defaultResponseEncoding_;
+    other->allowResumeForFileDownloads_ = allowResumeForFileDownloads_;
+    other->userInfo_ = userInfo_ ? userInfo_->deepCopy() : nullptr;
+    other->tag_ = tag_;
+    other->useHTTPVersionOne_ = useHTTPVersionOne_;
+    other->validatesSecureCertificate_ = validatesSecureCertificate_;
+    other->shouldPresentCredentialsBeforeChallenge_ = shouldPresentCredentialsBeforeChallenge_;
+    other->numberOfTimesToRetryOnTimeout_ = numberOfTimesToRetryOnTimeout_;
+    other->shouldAttemptPersistentConnection_ = shouldAttemptPersistentConnection_;
+    other->persistentConnectionTimeoutSeconds_ = persistentConnectionTimeoutSeconds_;
+    return other;
 }
 
 // ---- Locked accessors
@@ -460,13 +548,47 @@ void TxHTTPRequest::buildPostBody() {
 void TxHTTPRequest::buildRequestHeaders() {
     if (haveBuiltRequestHeaders_) return;
     haveBuiltRequestHeaders_ = true;
-    if (!headerValue(requestHeaders_, "User-Agent") && !userAgent_.empty()) addRequestHeader("User-Agent", userAgent_);
+    applyCookieHeader();
+    if (!headerValue(requestHeaders_, "User-Agent")) {
+        auto agent = userAgent_.empty() ? defaultUserAgentString() : userAgent_;
+        if (agent) addRequestHeader("User-Agent", *agent);
+    }
     if (allowCompressedResponse_) addRequestHeader("Accept-Encoding", "gzip,deflate");
     if (shouldCompressRequestBody_) addRequestHeader("Content-Encoding", kContentEncodingGzip);
     updatePartialDownloadSize();
     if (partialDownloadSize_ > 0) {
         addRequestHeader("Range", format(kRangeFormat, static_cast<unsigned long long>(partialDownloadSize_.load())));
     }
+}
+
+void TxHTTPRequest::applyCookieHeader() {
+    if (useCookiePersistence_ && url_) {
+        auto stored = HTTPCookieStorage::sharedHTTPCookieStorage().cookiesForURL(*url_);
+        requestCookies_.insert(requestCookies_.end(), stored.begin(), stored.end());
+    }
+    if (requestCookies_.empty()) return;
+    std::string header;
+    for (const auto& cookie : requestCookies_) {
+        header = header.empty() ? format("%@=%@", cookie->name, cookie->value)
+                                : format("%@; %@=%@", header, cookie->name, cookie->value);
+    }
+    addRequestHeader("Cookie", header);
+}
+
+void TxHTTPRequest::keepResponseCookies(const HTTPMessage& head) {
+    auto cookies = HTTPCookie::cookiesFromResponse(head, *url_);
+    {
+        std::lock_guard guard(propertyLock_);
+        responseCookies_ = cookies;
+    }
+    if (!useCookiePersistence_) return;
+    HTTPCookieStorage::sharedHTTPCookieStorage().setCookies(cookies);
+    for (const auto& cookie : cookies) TxSessionStore::addSessionCookie(cookie);
+}
+
+std::vector<HTTPCookieRef> TxHTTPRequest::responseCookies() const {
+    std::lock_guard guard(propertyLock_);
+    return responseCookies_;
 }
 
 void TxHTTPRequest::updatePartialDownloadSize() {
@@ -485,18 +607,43 @@ void TxHTTPRequest::updatePartialDownloadSize() {
 
 void TxHTTPRequest::addBasicAuthenticationHeader(const std::string& username, const std::string& password) {
     std::string credentials = format("%@:%@", username, password);
-    std::string encoded(4 * ((credentials.size() + 2) / 3), '\0');
-    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
-                    reinterpret_cast<const unsigned char*>(credentials.data()), static_cast<int>(credentials.size()));
-    addRequestHeader("Authorization", "Basic " + encoded);
+    addRequestHeader("Authorization", "Basic " + base64forData(Bytes(credentials.begin(), credentials.end())));
     authenticationScheme_ = kBasicScheme;
+}
+
+DictRef TxHTTPRequest::findSessionAuthenticationCredentials() const {
+    if (!url_) return nullptr;
+    return TxSessionStore::findSessionAuthenticationCredentials(*url_, authenticationRealm_, username_, password_);
 }
 
 void TxHTTPRequest::applyAuthorizationHeader() {
     if (!shouldPresentCredentialsBeforeChallenge_ || headerValue(requestHeaders_, "Authorization")) return;
     if (!username_.empty() && !password_.empty() && authenticationScheme_ == kBasicScheme) {
         addBasicAuthenticationHeader(username_, password_);
+        return;
     }
+    if (!useSessionPersistence_) return;
+    DictRef stored = findSessionAuthenticationCredentials();
+    if (!stored || stored->contains(TxSessionStore::kAuthenticationKey)) return;
+    DictRef credentials = stored->get(TxSessionStore::kCredentialsKey).dict();
+    if (!credentials) return;
+    addBasicAuthenticationHeader(credentials->get(TxSessionStore::kUsernameKey).string(),
+                                 credentials->get(TxSessionStore::kPasswordKey).string());
+}
+
+// Credentials sent before any challenge and not refused are kept for the session.
+void TxHTTPRequest::storeAcceptedBasicCredentials() {
+    bool challenged = responseStatusCode_ == 401 || responseStatusCode_ == 407;
+    if (challenged || authenticationScheme_ != kBasicScheme || username_.empty() || password_.empty() ||
+        !useSessionPersistence_ || !url_) {
+        return;
+    }
+    auto credentials = Dict::make({{TxSessionStore::kUsernameKey, Value(username_)},
+                                   {TxSessionStore::kPasswordKey, Value(password_)}});
+    TxSessionStore::storeAuthenticationCredentialsInSessionStore(
+        Dict::make({{TxSessionStore::kCredentialsKey, Value(credentials)},
+                    {TxSessionStore::kURLKey, Value(url_->absoluteString())},
+                    {TxSessionStore::kSchemeKey, Value(kBasicScheme)}}));
 }
 
 // ---- The exchange
@@ -702,9 +849,11 @@ void TxHTTPRequest::readResponseHeaders() {
         responseStatusMessage_ = head->statusLine();
     }
     responseStatusCode_ = head->statusCode();
+    storeAcceptedBasicCredentials();
     std::uint32_t encoding = 0;
     parseMimeType(nullptr, &encoding, headerValue(headers, "Content-Type"));
     responseEncoding_ = encoding ? encoding : defaultResponseEncoding_;
+    keepResponseCookies(*head);
     if (auto length = headerValue(headers, "Content-Length")) contentLength_ = std::strtoull(length->c_str(), nullptr, 0);
     if (shouldAttemptPersistentConnection_) {
         connectionCanBeReused_ = TxConnectionPool::replyAllowsReuse(
@@ -719,17 +868,15 @@ void TxHTTPRequest::parseMimeType(std::string* mimeType, std::uint32_t* encoding
                                   const std::optional<std::string>& contentType) {
     if (!contentType) return;
     std::string text = *contentType;
-    if (mimeType) {
-        auto end = text.find(';');
-        *mimeType = text.substr(0, end);
-        mimeType->erase(mimeType->find_last_not_of(" \t") + 1);
-    }
-    auto charset = lowercase(text).find("charset=");
+    auto separator = text.find(';');
+    if (mimeType) *mimeType = Text::trimWhitespaceAndNewlines(text.substr(0, separator));
+    if (separator == std::string::npos) return;
+    auto charset = Text::lowercase(text).find("charset=", separator);
     if (charset == std::string::npos || !encoding) return;
-    std::string name = lowercase(text.substr(charset + 8));
+    std::string name = Text::lowercase(text.substr(charset + 8));
     name = name.substr(0, name.find(';'));
     name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
-    name.erase(name.find_last_not_of(" \t") + 1);
+    name = Text::trimWhitespaceAndNewlines(name);
     for (const auto& entry : kCharsetEncodings) {
         if (name == entry.charset) *encoding = entry.encoding;
     }
@@ -980,6 +1127,7 @@ void TxHTTPRequest::requestFinished() {
 
 void TxHTTPRequest::performOnMainThread(Block work) {
     auto keep = self();
+    if (!keep) return;
     performOnMain([keep, work = std::move(work)] { work(); });
 }
 

@@ -15,6 +15,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/net/FileOutputStream.h"
+#include "platform/net/HTTPCookie.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPReadStream.h"
 #include "transport/TxConnectionPool.h"
@@ -63,10 +64,20 @@ public:
     static bool isNetworkInUse();
     static void setShouldUpdateNetworkActivityIndicator(bool update);
     static bool removeFileAtPath(const std::string& path, ErrorRef* error);
+    static std::string base64forData(const Bytes& data);
+    static std::optional<Date> dateFromRFC1123String(const std::string& text);
+    // The MIME type of a file by its extension; nullopt when no file is there.
+    static std::optional<std::string> mimeTypeForFileAtPath(const std::string& path);
+    // The "User-Agent" of requests without their own; none until set.
+    static std::optional<std::string> defaultUserAgentString();
+    static void setDefaultUserAgentString(std::optional<std::string> agent);
     // The MIME type and the encoding named by a "Content-Type" value; each
     // stays as it was when the value does not give it.
     static void parseMimeType(std::string* mimeType, std::uint32_t* encoding,
                               const std::optional<std::string>& contentType);
+
+    // A new request for the same URL with this one's settings (copyWithZone:).
+    TxHTTPRequestRef copy() const;
 
     // Operation
     void start() override;
@@ -143,6 +154,16 @@ public:
     void setPassword(std::string password) { password_ = std::move(password); }
     const std::string& authenticationScheme() const { return authenticationScheme_; }
     void setAuthenticationScheme(std::string scheme) { authenticationScheme_ = std::move(scheme); }
+    const std::string& authenticationRealm() const { return authenticationRealm_; }
+    void setAuthenticationRealm(std::string realm) { authenticationRealm_ = std::move(realm); }
+    bool useSessionPersistence() const { return useSessionPersistence_; }
+    void setUseSessionPersistence(bool use) { useSessionPersistence_ = use; }
+    bool useCookiePersistence() const { return useCookiePersistence_; }
+    void setUseCookiePersistence(bool use) { useCookiePersistence_ = use; }
+    DictRef findSessionAuthenticationCredentials() const;
+    const std::vector<HTTPCookieRef>& requestCookies() const { return requestCookies_; }
+    void setRequestCookies(std::vector<HTTPCookieRef> cookies) { requestCookies_ = std::move(cookies); }
+    std::vector<HTTPCookieRef> responseCookies() const;
     bool shouldPresentCredentialsBeforeChallenge() const { return shouldPresentCredentialsBeforeChallenge_; }
     void setShouldPresentCredentialsBeforeChallenge(bool present) { shouldPresentCredentialsBeforeChallenge_ = present; }
     void addBasicAuthenticationHeader(const std::string& username, const std::string& password);
@@ -193,6 +214,26 @@ public:
     std::uint32_t requestID() const { return requestID_; }
     bool validatesSecureCertificate() const { return validatesSecureCertificate_; }
     void setValidatesSecureCertificate(bool validates) { validatesSecureCertificate_ = validates; }
+
+    // Exchange state, readable on the network thread (and after the end).
+    bool downloadComplete() const { return downloadComplete_; }
+    bool haveBuiltPostBody() const { return haveBuiltPostBody_; }
+    bool haveBuiltRequestHeaders() const { return haveBuiltRequestHeaders_; }
+    bool didCreateTemporaryPostDataFile() const { return didCreateTemporaryPostDataFile_; }
+    const Bytes& compressedPostBody() const { return compressedPostBody_; }
+    const std::string& compressedPostBodyFilePath() const { return compressedPostBodyFilePath_; }
+    std::uint64_t lastBytesSent() const { return lastBytesSent_; }
+    std::uint64_t uploadBufferSize() const { return uploadBufferSize_; }
+    void setUploadBufferSize(std::uint64_t size) { uploadBufferSize_ = size; }
+    std::optional<TimePoint> lastActivityTime() const { return lastActivityTime_; }
+    bool willRetryRequest() const { return willRetryRequest_; }
+    HTTPReadStreamRef readStream() const { return readStream_; }
+    bool readStreamIsScheduled() const { return readStreamIsScheduled_; }
+    bool shouldContinueWhenAppEntersBackground() const { return shouldContinueWhenAppEntersBackground_; }
+    void setShouldContinueWhenAppEntersBackground(bool shouldContinue) { shouldContinueWhenAppEntersBackground_ = shouldContinue; }
+    TimerRef statusTimer() const { return statusTimer_; }
+    // Replacing the timer invalidates a different earlier one.
+    void setStatusTimer(TimerRef timer);
 
     // Failure report and finish; public for the credentials and redirect steps.
     void failWithError(const ErrorRef& error);
@@ -248,7 +289,12 @@ private:
     std::string username_;
     std::string password_;
     std::string authenticationScheme_;
+    std::string authenticationRealm_;
     bool shouldPresentCredentialsBeforeChallenge_ = true;
+    bool useSessionPersistence_ = true;
+    bool useCookiePersistence_ = true;
+    std::vector<HTTPCookieRef> requestCookies_;
+    std::vector<HTTPCookieRef> responseCookies_;
 
     HTTPMessageRef request_;
     std::atomic<int> responseStatusCode_{0};
@@ -290,6 +336,7 @@ private:
     HTTPReadStreamRef readStream_;
     bool readStreamIsScheduled_ = false;
     bool validatesSecureCertificate_ = true;
+    bool shouldContinueWhenAppEntersBackground_ = false;
 
     TxHTTPRequestRef self();
 
@@ -302,6 +349,9 @@ private:
     void buildRequestHeaders();
     void applyAuthorizationHeader();
     void updatePartialDownloadSize();
+    void storeAcceptedBasicCredentials();
+    void applyCookieHeader();
+    void keepResponseCookies(const HTTPMessage& head);
 
     // The exchange.
     void startRequest();
@@ -335,7 +385,6 @@ private:
     bool replyIsSuccessful() const;
 
     // Status timer.
-    void setStatusTimer(TimerRef timer);
     void updateStatus();
     void checkRequestStatus();
     bool shouldTimeOut() const;

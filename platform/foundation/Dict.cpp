@@ -4,11 +4,22 @@ Dict::Dict(std::initializer_list<Entry> entries) {
     for (const auto& [key, value] : entries) set(key, value);
 }
 
-bool Dict::contains(std::string_view key) const { return index_.find(std::string(key)) != index_.end(); }
+std::size_t Dict::position(std::string_view key) const {
+    if (entries_.size() < kIndexedSize) {
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (entries_[i].first == key) return i;
+        }
+        return kAbsent;
+    }
+    auto it = index_.find(std::string(key));
+    return it == index_.end() ? kAbsent : it->second;
+}
+
+bool Dict::contains(std::string_view key) const { return position(key) != kAbsent; }
 
 Value Dict::get(std::string_view key) const {
-    auto it = index_.find(std::string(key));
-    return it == index_.end() ? Value() : entries_[it->second].second;
+    const std::size_t at = position(key);
+    return at == kAbsent ? Value() : entries_[at].second;
 }
 
 void Dict::set(std::string key, Value v) {
@@ -16,22 +27,29 @@ void Dict::set(std::string key, Value v) {
         remove(key);
         return;
     }
-    auto it = index_.find(key);
-    if (it != index_.end()) {
-        entries_[it->second].second = std::move(v);
+    if (const std::size_t at = position(key); at != kAbsent) {
+        entries_[at].second = std::move(v);
         return;
     }
-    index_.emplace(key, entries_.size());
+    if (entries_.capacity() == 0) entries_.reserve(kFirstCapacity);
     entries_.emplace_back(std::move(key), std::move(v));
+    if (entries_.size() == kIndexedSize) {
+        reindexFrom(0);
+    } else if (entries_.size() > kIndexedSize) {
+        index_.emplace(entries_.back().first, entries_.size() - 1);
+    }
 }
 
 void Dict::remove(std::string_view key) {
-    auto it = index_.find(std::string(key));
-    if (it == index_.end()) return;
-    std::size_t position = it->second;
-    index_.erase(it);
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
-    reindexFrom(position);
+    const std::size_t at = position(key);
+    if (at == kAbsent) return;
+    index_.erase(entries_[at].first);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+    if (entries_.size() < kIndexedSize) {
+        index_.clear();
+    } else {
+        reindexFrom(at);
+    }
 }
 
 void Dict::clear() {
@@ -59,8 +77,8 @@ DictRef Dict::deepCopy() const {
 bool Dict::operator==(const Dict& other) const {
     if (size() != other.size()) return false;
     for (const auto& [key, value] : entries_) {
-        auto it = other.index_.find(key);
-        if (it == other.index_.end() || !(other.entries_[it->second].second == value)) return false;
+        const std::size_t at = other.position(key);
+        if (at == kAbsent || !(other.entries_[at].second == value)) return false;
     }
     return true;
 }

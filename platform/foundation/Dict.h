@@ -40,8 +40,18 @@ public:
     bool operator==(const Dict& other) const;
 
 private:
+    // Below this size a key is found by scanning the entries: most
+    // dictionaries are small, and the index would cost more than it saves.
+    static constexpr std::size_t kIndexedSize = 16;
+    // Room made at the first entry, so that a record of a few fields is
+    // built without moving its entries.
+    static constexpr std::size_t kFirstCapacity = 8;
+    static constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
+
     std::vector<Entry> entries_;
+    // Position of every key, kept only while the dictionary is large.
     std::unordered_map<std::string, std::size_t> index_;
 
+    std::size_t position(std::string_view key) const;
     void reindexFrom(std::size_t first);
 };

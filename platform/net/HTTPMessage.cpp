@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/foundation/Text.h"
+
 namespace {
 
 constexpr std::size_t kMaxHeadBytes = 256 * 1024;
@@ -12,13 +14,6 @@ bool sameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
                return std::tolower(x) == std::tolower(y);
            });
-}
-
-std::string trimmed(std::string_view text) {
-    auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    auto last = text.find_last_not_of(" \t\r");
-    return std::string(text.substr(first, last - first + 1));
 }
 
 }  // namespace
@@ -44,6 +39,7 @@ void HTTPMessage::setHeaderFieldValue(const std::string& name, const std::string
 }
 
 void HTTPMessage::addField(const std::string& name, const std::string& value) {
+    receivedLines_.emplace_back(name, value);
     for (auto& field : fields_) {
         if (sameName(field.first, name)) {
             field.second += ", " + value;
@@ -58,6 +54,14 @@ std::optional<std::string> HTTPMessage::headerFieldValue(std::string_view name) 
         if (sameName(field.first, name)) return field.second;
     }
     return std::nullopt;
+}
+
+std::vector<std::string> HTTPMessage::headerFieldValues(std::string_view name) const {
+    std::vector<std::string> values;
+    for (const auto& [field, value] : receivedLines_) {
+        if (sameName(field, name)) values.push_back(value);
+    }
+    return values;
 }
 
 DictRef HTTPMessage::copyAllHeaderFields() const {
@@ -81,9 +85,7 @@ int HTTPMessage::connectPort(const Url& url) {
 }
 
 bool HTTPMessage::isSecure(const Url& url) {
-    std::string scheme = url.scheme();
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-    return scheme == "https";
+    return Text::lowercase(url.scheme()) == "https";
 }
 
 std::string HTTPMessage::requestTarget() const {
@@ -123,7 +125,7 @@ void HTTPMessage::parseHead() {
     while (start < pending_.size()) {
         auto end = pending_.find('\n', start);
         if (end == std::string::npos) end = pending_.size();
-        std::string line = trimmed(std::string_view(pending_).substr(start, end - start));
+        std::string line = Text::trimWhitespaceAndNewlines(std::string_view(pending_).substr(start, end - start));
         start = end + 1;
         if (first) {
             parseStatusLine(line);
@@ -133,7 +135,7 @@ void HTTPMessage::parseHead() {
         if (line.empty()) break;
         auto colon = line.find(':');
         if (colon == std::string::npos) continue;
-        addField(trimmed(std::string_view(line).substr(0, colon)), trimmed(std::string_view(line).substr(colon + 1)));
+        addField(Text::trimWhitespaceAndNewlines(std::string_view(line).substr(0, colon)), Text::trimWhitespaceAndNewlines(std::string_view(line).substr(colon + 1)));
     }
 }
 

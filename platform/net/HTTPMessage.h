@@ -36,6 +36,8 @@ public:
 
     void setHeaderFieldValue(const std::string& name, const std::string& value);
     std::optional<std::string> headerFieldValue(std::string_view name) const;
+    // Every value a response gave the field, one per line it came on.
+    std::vector<std::string> headerFieldValues(std::string_view name) const;
     DictRef copyAllHeaderFields() const;
 
     // Path and query as the request line carries them ("/" when empty).
@@ -57,6 +59,7 @@ private:
     Url url_;
     std::string version_;
     std::vector<std::pair<std::string, std::string>> fields_;
+    std::vector<std::pair<std::string, std::string>> receivedLines_;
     std::string pending_;
     bool complete_ = false;
     bool valid_ = true;

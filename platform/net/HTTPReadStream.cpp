@@ -3,10 +3,10 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/foundation/Text.h"
 #include "platform/net/KeptAliveConnections.h"
 #include "platform/net/StreamError.h"
 
@@ -14,11 +14,7 @@ namespace {
 
 constexpr std::size_t kWireReadSize = 256 * 1024;
 constexpr std::size_t kBodyPieceSize = 64 * 1024;
-
-std::string lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
+constexpr int kRoundsPerWakeUp = 8;
 
 ErrorRef connectionLost() { return StreamError::cfNetwork(StreamError::kConnectionLost, "The network connection was lost."); }
 
@@ -112,8 +108,14 @@ long HTTPReadStream::read(std::uint8_t* buffer, std::size_t size) {
 
 void HTTPReadStream::onSocketReady() {
     auto self = shared_from_this();
-    advance();
-    deliverEvents();
+    // Keep reading while the client keeps up, saving a poll per piece; a few
+    // rounds at most, so other work on the loop is not starved.
+    for (int round = 0; round < kRoundsPerWakeUp; ++round) {
+        std::uint64_t before = wireBytesRead_;
+        advance();
+        deliverEvents();
+        if (state_ != State::Receiving || hasBytesAvailable() || wireBytesRead_ == before) break;
+    }
 }
 
 void HTTPReadStream::advance() {
@@ -202,6 +204,7 @@ bool HTTPReadStream::advanceReceiving() {
         return false;
     }
     responseStarted_ = true;
+    wireBytesRead_ += static_cast<std::uint64_t>(result.count);
     consumeWire(std::string_view(wireBuffer_.data(), static_cast<std::size_t>(result.count)));
     return state_ == State::Receiving && !hasBytesAvailable();
 }
@@ -244,7 +247,7 @@ void HTTPReadStream::beginBody() {
     auto contentLength = response_->headerFieldValue("Content-Length");
     if (request_->method() == "HEAD" || status == 204 || status == 304) {
         framing = HTTPBodyDecoder::Framing::None;
-    } else if (transferEncoding && lowercase(*transferEncoding).find("chunked") != std::string::npos) {
+    } else if (transferEncoding && Text::lowercase(*transferEncoding).find("chunked") != std::string::npos) {
         framing = HTTPBodyDecoder::Framing::Chunked;
     } else if (contentLength) {
         framing = HTTPBodyDecoder::Framing::Length;
@@ -255,7 +258,7 @@ void HTTPReadStream::beginBody() {
 }
 
 bool HTTPReadStream::replyAllowsReuse() const {
-    std::string connection = lowercase(response_->headerFieldValue("Connection").value_or(""));
+    std::string connection = Text::lowercase(response_->headerFieldValue("Connection").value_or(""));
     if (connection == "close") return false;
     return response_->version() != HTTPMessage::kVersion1_0 || connection == "keep-alive";
 }

@@ -77,6 +77,7 @@ private:
     bool bodyStreamOpened_ = false;
     bool bodyStreamDone_ = false;
     std::vector<char> wireBuffer_;
+    std::uint64_t wireBytesRead_ = 0;
     std::atomic<std::uint64_t> bodyBytesWritten_{0};
 
     bool validatesCertificateChain_ = true;

@@ -227,6 +227,10 @@ TEST(TreeXMLDocumentTest, NamesAndIdentity) {
     EXPECT_NE(doc->rootElement()->description().find("name:r xml:\"<r><e>1</e><e>2</e></r>\""), std::string::npos);
 }
 
+TEST(TreeXMLDocumentTest, StringCacheHashesLongTextByteByByte) {
+    EXPECT_EQ(TreeXMLStringCache::hash("0123456789ABCDEF\xE4\xB8\xAD"), 358630320u);
+}
+
 TEST(TreeXMLDocumentTest, StringCacheSharesEqualStrings) {
     EXPECT_EQ(TreeXMLStringCache::hash(""), 5381u);
     EXPECT_EQ(TreeXMLStringCache::hash("a"), 5381u * 33 + 'a');

@@ -10,12 +10,14 @@
 #include <openssl/evp.h>
 
 #include "platform/foundation/ManualClock.h"
+#include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/TLSContext.h"
 #include "support/NginxServer.h"
-#include "support/RequestRecorder.h"
-#include "support/ScriptedPeer.h"
+#include "support/RequestReportRecorder.h"
 #include "support/TempDirectory.h"
+#include "testserver/ScriptedHttpPeer.h"
 #include "transport/TxDataCompressor.h"
+#include "transport/TxSessionStore.h"
 
 namespace {
 
@@ -51,18 +53,6 @@ std::string sampleContent(std::size_t size) {
     return content;
 }
 
-// A reply to `request` from `content`, honouring "Range: bytes=N-" with 206.
-std::string rangeReply(const std::string& request, const std::string& content) {
-    auto range = request.find("Range: bytes=");
-    if (range == std::string::npos) {
-        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(content.size()) + "\r\n\r\n" + content;
-    }
-    std::size_t start = std::strtoull(request.c_str() + range + 13, nullptr, 10);
-    return "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(start) + "-" +
-           std::to_string(content.size() - 1) + "/" + std::to_string(content.size()) +
-           "\r\nContent-Length: " + std::to_string(content.size() - start) + "\r\n\r\n" + content.substr(start);
-}
-
 // A download into `destination` through "<destination>_temp", resumable, as the client makes them.
 TxHTTPRequestRef resumableDownload(const std::string& url, const std::string& destination) {
     auto request = requestFor(url);
@@ -73,23 +63,23 @@ TxHTTPRequestRef resumableDownload(const std::string& url, const std::string& de
 }
 
 // Starts `request` on the shared queue and waits for its report.
-std::shared_ptr<RequestRecorder> run(TxHTTPRequest& request) {
-    auto recorder = RequestRecorder::attach(request);
+std::shared_ptr<RequestReportRecorder> run(TxHTTPRequest& request) {
+    auto recorder = RequestReportRecorder::attach(request);
     request.startAsynchronous();
     EXPECT_TRUE(recorder->waitForEnd());
     return recorder;
 }
 
 // Starts `request` and waits until the peer has its request (the exchange is under way).
-void startAndWaitForPeer(TxHTTPRequest& request, ScriptedPeer& peer, std::size_t requests = 1) {
+void startAndWaitForPeer(TxHTTPRequest& request, ScriptedHttpPeer& peer, std::size_t requests = 1) {
     request.startAsynchronous();
-    RunLoop::main().runUntil([&] { return peer.requests().size() >= requests; }, std::chrono::seconds(10));
-    ASSERT_EQ(peer.requests().size(), requests);
+    RunLoop::main().runUntil([&] { return peer.recorder().requests().size() >= requests; }, std::chrono::seconds(10));
+    ASSERT_EQ(peer.recorder().requests().size(), requests);
 }
 
-void stall(ScriptedPeer::Connection& connection, int) {
-    if (!connection.readRequest().empty()) connection.waitForClose();
-}
+ScriptedReply stall(const RecordedRequest&) { return ScriptedReply().stall(); }
+
+ScriptedReply empty200(const RecordedRequest&) { return ScriptedReply::withLength(200, ""); }
 
 class TxHTTPRequestTimeOutTest : public ::testing::Test {
 protected:
@@ -201,18 +191,15 @@ TEST(TxHTTPRequestTest, GzipReplyDownloadedToAFileIsInflatedIntoPlace) {
 TEST(TxHTTPRequestTest, TruncatedGzipReplyIsAnError) {
     auto gzip = *TxDataCompressor::compressData(Bytes(5000, 'x'));
     std::string cut(gzip.begin(), gzip.begin() + static_cast<long>(gzip.size() / 2));
-    ScriptedPeer peer([&](ScriptedPeer::Connection& connection, int) {
-        while (!connection.readRequest().empty()) {
-            connection.send("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
-                            std::to_string(cut.size()) + "\r\n\r\n" + cut);
-        }
+    ScriptedHttpPeer peer([&](const RecordedRequest&) {
+        return ScriptedReply::withLength(200, cut, {{"Content-Encoding", "gzip"}});
     });
-    auto inMemory = requestFor(peer.url("/"));
+    auto inMemory = requestFor(peer.baseUrl() + "/");
     auto recorder = run(*inMemory);
     EXPECT_EQ(inMemory->responseData(), std::nullopt);
 
     TempDirectory folder;
-    auto download = requestFor(peer.url("/"));
+    auto download = requestFor(peer.baseUrl() + "/");
     download->setDownloadDestinationPath(folder / "file");
     auto downloadRecorder = run(*download);
     EXPECT_EQ(downloadRecorder->failed, 1);
@@ -244,27 +231,18 @@ TEST(TxHTTPRequestTest, ResumeAnsweredWithTheWholeFileOrAnotherRangeStartsOver) 
     const std::string content = sampleContent(5000);
     struct Case {
         const char* name;
-        std::function<std::string(const std::string&)> reply;
+        ScriptedReply reply;
     } cases[] = {
-        {"200 without Content-Range",
-         [&](const std::string&) {
-             return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(content.size()) + "\r\n\r\n" + content;
-         }},
+        {"200 without Content-Range", ScriptedReply::withLength(200, content)},
         {"206 starting elsewhere",
-         [&](const std::string&) {
-             return "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-4999/5000\r\nContent-Length: 5000\r\n\r\n" +
-                    content;
-         }},
+         ScriptedReply::withLength(206, content, {{"Content-Range", "bytes 0-4999/5000"}})},
     };
     for (const auto& c : cases) {
-        ScriptedPeer peer([&](ScriptedPeer::Connection& connection, int) {
-            std::string received = connection.readRequest();
-            if (!received.empty()) connection.send(c.reply(received));
-        });
+        ScriptedHttpPeer peer([&](const RecordedRequest&) { return c.reply; });
         TempDirectory folder;
         std::string destination = folder / "file";
         writeFile(destination + "_temp", content.substr(0, 700));
-        auto request = resumableDownload(peer.url("/file"), destination);
+        auto request = resumableDownload(peer.baseUrl() + "/file", destination);
         auto recorder = run(*request);
         EXPECT_EQ(recorder->finished, 1) << c.name;
         EXPECT_EQ(readFile(destination), content) << c.name;
@@ -274,17 +252,16 @@ TEST(TxHTTPRequestTest, ResumeAnsweredWithTheWholeFileOrAnotherRangeStartsOver) 
 
 TEST(TxHTTPRequestTest, InterruptedDownloadRequestedAgainEndsIdenticalToTheSource) {
     const std::string content = sampleContent(400000);
-    ScriptedPeer peer([&](ScriptedPeer::Connection& connection, int index) {
-        std::string received = connection.readRequest();
-        if (received.empty()) return;
-        std::string reply = rangeReply(received, content);
-        // The first two connections (the attempt and its one silent retry) drop halfway.
-        connection.send(index < 2 ? reply.substr(0, reply.size() / 2) : reply);
+    std::atomic<int> served{0};
+    ScriptedHttpPeer peer([&](const RecordedRequest& request) {
+        auto reply = ScriptedReply::forRange(request.header("Range"), content);
+        // The first two answers (the attempt and its one silent retry) drop halfway.
+        return served++ < 2 ? reply.dropAfter(content.size() / 2) : reply;
     });
     TempDirectory folder;
     std::string destination = folder / "song.mp3";
     auto download = [&] {
-        auto request = resumableDownload(peer.url("/song.mp3"), destination);
+        auto request = resumableDownload(peer.baseUrl() + "/song.mp3", destination);
         return request;
     };
     auto first = download();
@@ -299,20 +276,16 @@ TEST(TxHTTPRequestTest, InterruptedDownloadRequestedAgainEndsIdenticalToTheSourc
     auto second = download();
     auto secondRecorder = run(*second);
     EXPECT_EQ(secondRecorder->finished, 1);
-    EXPECT_NE(peer.requests().back().find("Range: bytes=" + std::to_string(partial) + "-"), std::string::npos);
+    EXPECT_EQ(peer.recorder().requests().back().header("Range"), "bytes=" + std::to_string(partial) + "-");
     EXPECT_EQ(sha256(readFile(destination)), sha256(content));
 }
 
 TEST(TxHTTPRequestTest, DownloadAnsweredWithAnErrorStatusFailsAndKeepsThePartialFile) {
-    ScriptedPeer peer([](ScriptedPeer::Connection& connection, int) {
-        if (!connection.readRequest().empty()) {
-            connection.send("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found");
-        }
-    });
+    ScriptedHttpPeer peer([](const RecordedRequest&) { return ScriptedReply::withLength(404, "not found"); });
     TempDirectory folder;
     std::string destination = folder / "doc.pdf";
     writeFile(destination + "_temp", "partial");
-    auto request = resumableDownload(peer.url("/doc.pdf"), destination);
+    auto request = resumableDownload(peer.baseUrl() + "/doc.pdf", destination);
     auto recorder = run(*request);
     EXPECT_EQ(recorder->failed, 1);
     EXPECT_EQ(request->error()->code(), TxErrorConnectionFailure);
@@ -345,8 +318,8 @@ TEST(TxHTTPRequestTest, HTTPSExchangeVerifiesTheCertificate) {
 TEST(TxHTTPRequestTest, RefusedConnectionFailsOnceWithAConnectionFailure) {
     std::string url;
     {
-        ScriptedPeer gone([](ScriptedPeer::Connection&, int) {});
-        url = gone.url("/");
+        ScriptedHttpPeer gone(empty200);
+        url = gone.baseUrl() + "/";
     }
     auto request = requestFor(url);
     auto recorder = run(*request);
@@ -364,11 +337,11 @@ TEST(TxHTTPRequestTest, DroppedConnectionIsRetriedOnceSilently) {
         bool succeeds;
     } cases[] = {{1, true}, {2, false}};
     for (const auto& c : cases) {
-        ScriptedPeer peer([&](ScriptedPeer::Connection& connection, int index) {
-            if (connection.readRequest().empty() || index < c.drops) return;
-            connection.send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        std::atomic<int> served{0};
+        ScriptedHttpPeer peer([&](const RecordedRequest&) {
+            return served++ < c.drops ? ScriptedReply().close() : ScriptedReply::withLength(200, "ok");
         });
-        auto request = requestFor(peer.url("/"));
+        auto request = requestFor(peer.baseUrl() + "/");
         auto recorder = run(*request);
         EXPECT_EQ(recorder->finished, c.succeeds ? 1 : 0);
         EXPECT_EQ(recorder->failed, c.succeeds ? 0 : 1);
@@ -384,14 +357,12 @@ TEST(TxHTTPRequestTest, KeptAliveConnectionIsReusedByTheNextRequestUnlessTheRepl
     } cases[] = {{"", 1}, {"Connection: close\r\n", 2}, {"Keep-Alive: timeout=5, max=5\r\n", 2},
                  {"Keep-Alive: timeout=5, max=6\r\n", 1}};
     for (const auto& c : cases) {
-        ScriptedPeer peer([&](ScriptedPeer::Connection& connection, int) {
-            while (!connection.readRequest().empty()) {
-                connection.send(std::string("HTTP/1.1 200 OK\r\n") + c.extraHeader + "Content-Length: 2\r\n\r\nok");
-            }
+        ScriptedHttpPeer peer([&](const RecordedRequest&) {
+            return ScriptedReply().send(std::string("HTTP/1.1 200 OK\r\n") + c.extraHeader + "Content-Length: 2\r\n\r\nok");
         });
         int firstID = 0;
         for (int round = 0; round < 2; ++round) {
-            auto request = requestFor(peer.url("/"));
+            auto request = requestFor(peer.baseUrl() + "/");
             auto recorder = run(*request);
             EXPECT_EQ(recorder->finished, 1);
             ASSERT_TRUE(request->connectionInfo());
@@ -413,10 +384,8 @@ TEST(TxHTTPRequestTest, ChunkedAndCloseDelimitedRepliesEndWithTheirLength) {
         {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nto the end", "to the end"},
     };
     for (const auto& c : cases) {
-        ScriptedPeer peer([&](ScriptedPeer::Connection& connection, int) {
-            if (!connection.readRequest().empty()) connection.send(c.reply);
-        });
-        auto request = requestFor(peer.url("/"));
+        ScriptedHttpPeer peer([&](const RecordedRequest&) { return ScriptedReply().send(c.reply).close(); });
+        auto request = requestFor(peer.baseUrl() + "/");
         auto recorder = run(*request);
         EXPECT_EQ(text(request->responseData()), c.body);
         EXPECT_EQ(request->contentLength(), std::string(c.body).size());
@@ -424,17 +393,18 @@ TEST(TxHTTPRequestTest, ChunkedAndCloseDelimitedRepliesEndWithTheirLength) {
 }
 
 TEST(TxHTTPRequestTest, CancelReportsOnceAndKeepsTheTemporaryFile) {
-    ScriptedPeer peer(stall);
+    ScriptedHttpPeer peer(stall);
     TempDirectory folder;
     std::string destination = folder / "big.iso";
     writeFile(destination + "_temp", "first part");
-    auto request = resumableDownload(peer.url("/big.iso"), destination);
-    auto recorder = RequestRecorder::attach(*request);
+    auto request = resumableDownload(peer.baseUrl() + "/big.iso", destination);
+    auto recorder = RequestReportRecorder::attach(*request);
     startAndWaitForPeer(*request, peer);
     request->cancel();
     request->cancel();
     ASSERT_TRUE(recorder->waitForEnd());
     EXPECT_EQ(recorder->failed, 1);
+    EXPECT_FALSE(recorder->offMainThread);
     EXPECT_EQ(request->error()->code(), TxErrorCancelled);
     EXPECT_EQ(request->error()->localizedDescription(), "The request was cancelled");
     EXPECT_TRUE(request->isCancelled());
@@ -444,9 +414,9 @@ TEST(TxHTTPRequestTest, CancelReportsOnceAndKeepsTheTemporaryFile) {
 }
 
 TEST(TxHTTPRequestTest, ClearDelegatesAndCancelReportsNothingButEnds) {
-    ScriptedPeer peer(stall);
-    auto request = requestFor(peer.url("/"));
-    auto recorder = RequestRecorder::attach(*request);
+    ScriptedHttpPeer peer(stall);
+    auto request = requestFor(peer.baseUrl() + "/");
+    auto recorder = RequestReportRecorder::attach(*request);
     startAndWaitForPeer(*request, peer);
     request->clearDelegatesAndCancel();
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return request->isFinished(); }, std::chrono::seconds(5)));
@@ -455,25 +425,25 @@ TEST(TxHTTPRequestTest, ClearDelegatesAndCancelReportsNothingButEnds) {
 }
 
 TEST(TxHTTPRequestTest, FifthRequestOnTheSharedQueueWaitsForAFreeSlot) {
-    ScriptedPeer peer(stall);
+    ScriptedHttpPeer peer(stall);
     std::vector<TxHTTPRequestRef> requests;
     for (int i = 0; i < 5; ++i) {
-        requests.push_back(requestFor(peer.url("/")));
+        requests.push_back(requestFor(peer.baseUrl() + "/"));
         requests.back()->startAsynchronous();
     }
-    RunLoop::main().runUntil([&] { return peer.requests().size() >= 4; }, std::chrono::seconds(10));
+    RunLoop::main().runUntil([&] { return peer.recorder().requests().size() >= 4; }, std::chrono::seconds(10));
     RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_EQ(peer.requests().size(), 4u);
+    EXPECT_EQ(peer.recorder().requests().size(), 4u);
     requests[0]->cancel();
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return peer.requests().size() == 5; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return peer.recorder().requests().size() == 5; }, std::chrono::seconds(10)));
     for (auto& request : requests) request->clearDelegatesAndCancel();
     RunLoop::main().runUntil([&] { return requests.back()->isFinished(); }, std::chrono::seconds(5));
 }
 
 TEST_F(TxHTTPRequestTimeOutTest, StalledRequestTimesOutAfterItsTimeOut) {
-    ScriptedPeer peer(stall);
-    auto request = requestFor(peer.url("/"));
-    auto recorder = RequestRecorder::attach(*request);
+    ScriptedHttpPeer peer(stall);
+    auto request = requestFor(peer.baseUrl() + "/");
+    auto recorder = RequestReportRecorder::attach(*request);
     startAndWaitForPeer(*request, peer);
     advance(20);
     EXPECT_EQ(recorder->reports(), 0) << "not idle for more than 20 seconds yet";
@@ -486,19 +456,220 @@ TEST_F(TxHTTPRequestTimeOutTest, StalledRequestTimesOutAfterItsTimeOut) {
 }
 
 TEST_F(TxHTTPRequestTimeOutTest, StalledRequestIsSentThreeTimesWithTwoRetries) {
-    ScriptedPeer peer(stall);
-    auto request = requestFor(peer.url("/"));
+    ScriptedHttpPeer peer(stall);
+    auto request = requestFor(peer.baseUrl() + "/");
     request->setNumberOfTimesToRetryOnTimeout(2);
-    auto recorder = RequestRecorder::attach(*request);
+    auto recorder = RequestReportRecorder::attach(*request);
     startAndWaitForPeer(*request, peer);
     for (std::size_t sent = 2; sent <= 3; ++sent) {
         advance(20.5);
-        RunLoop::main().runUntil([&] { return peer.requests().size() >= sent; }, std::chrono::seconds(5));
-        EXPECT_EQ(peer.requests().size(), sent);
+        RunLoop::main().runUntil([&] { return peer.recorder().requests().size() >= sent; }, std::chrono::seconds(5));
+        EXPECT_EQ(peer.recorder().requests().size(), sent);
     }
     EXPECT_EQ(recorder->reports(), 0);
     advance(20.5);
     ASSERT_TRUE(recorder->waitForEnd(std::chrono::seconds(5)));
     EXPECT_EQ(request->error()->code(), TxErrorTimedOut);
     EXPECT_EQ(request->retryCount(), 2);
+}
+
+TEST(TxHTTPRequestHelpersTest, Base64DatesAndContentTypes) {
+    EXPECT_EQ(TxHTTPRequest::base64forData(Bytes{'a', 'b', 'c'}), "YWJj");
+    EXPECT_EQ(TxHTTPRequest::base64forData(Bytes{'a', 'b'}), "YWI=");
+    EXPECT_EQ(TxHTTPRequest::base64forData(Bytes{}), "");
+
+    auto full = TxHTTPRequest::dateFromRFC1123String("Sun, 06 Nov 1994 08:49:37 GMT");
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->secondsSince1970, 784111777);
+    EXPECT_EQ(TxHTTPRequest::dateFromRFC1123String("06 Nov 1994 08:49:37 GMT"), full);
+    EXPECT_EQ(TxHTTPRequest::dateFromRFC1123String("Sun, 06 Nov 1994 08:49 GMT")->secondsSince1970, 784111740);
+    EXPECT_EQ(TxHTTPRequest::dateFromRFC1123String("yesterday"), std::nullopt);
+
+    struct Case {
+        const char* contentType;
+        const char* mimeType;
+        std::uint32_t encoding;
+    } cases[] = {{"text/xml; charset=UTF-8", "text/xml", TxHTTPRequest::kUTF8StringEncoding},
+                 {" text/xml ", "text/xml", 99},
+                 {"text/html;charset=\"gbk\"", "text/html", 0x80000421},
+                 {"text/plain; charset=klingon", "text/plain", 99}};
+    for (const auto& c : cases) {
+        std::string mimeType;
+        std::uint32_t encoding = 99;
+        TxHTTPRequest::parseMimeType(&mimeType, &encoding, std::string(c.contentType));
+        EXPECT_EQ(mimeType, c.mimeType) << c.contentType;
+        EXPECT_EQ(encoding, c.encoding) << c.contentType;
+    }
+}
+
+TEST(TxHTTPRequestHelpersTest, MimeTypeOfAFile) {
+    TempDirectory folder;
+    writeFile(folder / "photo.JPG", "x");
+    writeFile(folder / "blob.unknown", "x");
+    EXPECT_EQ(TxHTTPRequest::mimeTypeForFileAtPath(folder / "photo.JPG"), "image/jpeg");
+    EXPECT_EQ(TxHTTPRequest::mimeTypeForFileAtPath(folder / "blob.unknown"), "application/octet-stream");
+    EXPECT_EQ(TxHTTPRequest::mimeTypeForFileAtPath(folder / "absent.txt"), std::nullopt);
+}
+
+TEST(TxHTTPRequestBuildingTest, BasicCredentialsGoOutOnceTheSchemeIsKnownAndAreRememberedForTheServer) {
+    TxSessionStore::clearSession();
+    ScriptedHttpPeer peer(empty200);
+    auto withoutScheme = requestFor(peer.baseUrl() + "/a");
+    withoutScheme->setUsername("user");
+    withoutScheme->setPassword("password");
+    run(*withoutScheme);
+    EXPECT_FALSE(peer.recorder().requests().back().hasHeader("Authorization"));
+
+    auto basic = requestFor(peer.baseUrl() + "/a");
+    basic->setUsername("user");
+    basic->setPassword("password");
+    basic->setAuthenticationScheme("Basic");
+    run(*basic);
+    EXPECT_EQ(peer.recorder().requests().back().header("Authorization"), "Basic dXNlcjpwYXNzd29yZA==");
+
+    auto later = requestFor(peer.baseUrl() + "/b");
+    run(*later);
+    EXPECT_EQ(peer.recorder().requests().back().header("Authorization"), "Basic dXNlcjpwYXNzd29yZA==");
+
+    auto ownHeader = requestFor(peer.baseUrl() + "/a");
+    ownHeader->addRequestHeader("Authorization", "Token mine");
+    run(*ownHeader);
+    EXPECT_EQ(peer.recorder().requests().back().header("Authorization"), "Token mine");
+    TxSessionStore::clearSession();
+}
+
+TEST(TxHTTPRequestBuildingTest, MethodFollowsTheBody) {
+    struct Case {
+        const char* method;
+        const char* sent;
+    } cases[] = {{"DELETE", "POST"}, {"HEAD", "POST"}, {"PUT", "PUT"}};
+    for (const auto& c : cases) {
+        ScriptedHttpPeer peer(empty200);
+        auto request = requestFor(peer.baseUrl() + "/");
+        request->setRequestMethod(c.method);
+        request->appendPostData(Bytes{'x'});
+        run(*request);
+        EXPECT_EQ(peer.recorder().requests().back().method, c.sent) << c.method;
+    }
+    auto bodiless = requestFor("http://example.com/");
+    bodiless->setRequestMethod("POST");
+    EXPECT_FALSE(bodiless->shouldAttemptPersistentConnection());
+}
+
+TEST(TxHTTPRequestBuildingTest, BodyStreamedFromAFileTheRequestMadeIsSentAndRemoved) {
+    if (!NginxServer::available()) GTEST_SKIP() << NginxServer::kMissingMessage;
+    NginxServer nginx;
+    auto request = requestFor(nginx.url("/echo"));
+    request->setShouldStreamPostDataFromDisk(true);
+    request->appendPostData(Bytes{'f', 'r', 'o', 'm', ' '});
+    request->appendPostData(Bytes{'d', 'i', 's', 'k'});
+    std::string bodyFile = request->postBodyFilePath();
+    EXPECT_TRUE(std::filesystem::exists(bodyFile));
+    auto recorder = run(*request);
+    EXPECT_EQ(recorder->finished, 1);
+    EXPECT_EQ(text(request->responseData()), "POST from disk");
+    EXPECT_FALSE(std::filesystem::exists(bodyFile));
+}
+
+TEST(TxHTTPRequestTest, SynchronousStartOnTheMainThreadReturnsAfterTheReport) {
+    ScriptedHttpPeer peer([](const RecordedRequest&) { return ScriptedReply::withLength(200, "sync"); });
+    auto request = requestFor(peer.baseUrl() + "/");
+    auto recorder = RequestReportRecorder::attach(*request);
+    request->startSynchronous();
+    EXPECT_TRUE(request->complete());
+    EXPECT_EQ(recorder->finished, 1);
+    EXPECT_EQ(text(request->responseData()), "sync");
+    EXPECT_EQ(request->runLoopMode(), "TxHTTPRequestRunLoopMode");
+}
+
+TEST(TxHTTPRequestTest, CopyCarriesTheSettingsButNotTheReply) {
+    auto request = requestFor("http://example.com/file");
+    request->setRequestMethod("PUT");
+    request->addRequestHeader("X-Kind", "copy");
+    request->setTimeOutSeconds(3);
+    request->setDownloadDestinationPath("/tmp/dest");
+    request->setTag(42);
+    auto copy = request->copy();
+    EXPECT_EQ(copy->url(), request->url());
+    EXPECT_EQ(copy->requestMethod(), "PUT");
+    EXPECT_EQ(copy->requestHeaders()->get("X-Kind").string(), "copy");
+    EXPECT_NE(copy->requestHeaders(), request->requestHeaders());
+    EXPECT_EQ(copy->timeOutSeconds(), 3.0);
+    EXPECT_EQ(copy->downloadDestinationPath(), "/tmp/dest");
+    EXPECT_EQ(copy->tag(), 42);
+}
+
+TEST(TxHTTPRequestTest, FailureBeforeTheStartIsReportedOnceAndTheStartThenEndsQuietly) {
+    auto request = requestFor("http://example.com/");
+    auto recorder = RequestReportRecorder::attach(*request);
+    request->failWithError(TxHTTPRequestError::make(TxErrorConnectionFailure, "early"));
+    RunLoop::main().runUntil([&] { return recorder->reports() > 0; }, std::chrono::seconds(5));
+    EXPECT_EQ(recorder->failed, 1);
+    EXPECT_FALSE(request->isFinished());
+    request->startAsynchronous();
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return request->isFinished(); }, std::chrono::seconds(5)));
+    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(recorder->reports(), 1);
+    EXPECT_EQ(recorder->started, 0);
+}
+
+TEST(TxHTTPRequestTest, ReplacingTheStatusTimerInvalidatesOnlyADifferentOne) {
+    auto request = requestFor("http://example.com/");
+    auto first = RunLoop::main().addTimer(seconds(60), false, [](Timer&) {});
+    request->setStatusTimer(first);
+    request->setStatusTimer(first);
+    EXPECT_TRUE(first->isValid());
+    auto second = RunLoop::main().addTimer(seconds(60), false, [](Timer&) {});
+    request->setStatusTimer(second);
+    EXPECT_FALSE(first->isValid());
+    request->setStatusTimer(nullptr);
+    EXPECT_FALSE(second->isValid());
+}
+
+TEST(TxHTTPRequestTest, RemovingAFileThatCannotGoIsAFileManagementError) {
+    TempDirectory folder;
+    std::filesystem::create_directories(folder / "full/inside");
+    EXPECT_TRUE(TxHTTPRequest::removeFileAtPath(folder / "absent", nullptr));
+    ErrorRef error;
+    EXPECT_FALSE(TxHTTPRequest::removeFileAtPath(folder / "full", &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), TxErrorFileManagement);
+    EXPECT_EQ(error->localizedDescription(), "Failed to delete file at path '" + (folder / "full") + "'");
+}
+
+TEST_F(TxHTTPRequestTimeOutTest, ActivityIndicatorGoesOutHalfASecondAfterTheLastStream) {
+    ScriptedHttpPeer peer(stall);
+    auto request = requestFor(peer.baseUrl() + "/");
+    startAndWaitForPeer(*request, peer);
+    EXPECT_TRUE(TxHTTPRequest::isNetworkInUse());
+    EXPECT_TRUE(TxConnectionPool::shared().networkActivityIndicatorVisible());
+    request->clearDelegatesAndCancel();
+    RunLoop::main().runUntil([&] { return request->isFinished(); }, std::chrono::seconds(5));
+    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_FALSE(TxHTTPRequest::isNetworkInUse());
+    EXPECT_TRUE(TxConnectionPool::shared().networkActivityIndicatorVisible());
+    advance(0.5);
+    EXPECT_FALSE(TxConnectionPool::shared().networkActivityIndicatorVisible());
+}
+
+TEST(TxHTTPRequestBuildingTest, StoredCookiesAreJoinedAndReplaceTheCallersCookieHeader) {
+    TxSessionStore::clearSession();
+    ScriptedHttpPeer peer([](const RecordedRequest&) {
+        return ScriptedReply::withLength(200, "", {{"Set-Cookie", "a=1"}, {"Set-Cookie", "b=2"}});
+    });
+    auto own = requestFor(peer.baseUrl() + "/");
+    own->addRequestHeader("Cookie", "mine=0");
+    run(*own);
+    EXPECT_EQ(peer.recorder().requests().back().header("Cookie"), "mine=0") << "nothing stored yet";
+    ASSERT_EQ(own->responseCookies().size(), 2u);
+    EXPECT_EQ(TxSessionStore::sessionCookies().size(), 2u);
+
+    auto later = requestFor(peer.baseUrl() + "/");
+    later->addRequestHeader("Cookie", "mine=0");
+    run(*later);
+    EXPECT_EQ(peer.recorder().requests().back().header("Cookie"), "a=1; b=2");
+    EXPECT_EQ(TxSessionStore::sessionCookies().size(), 2u) << "the same cookies replace each other";
+
+    TxSessionStore::clearSession();
+    EXPECT_TRUE(HTTPCookieStorage::sharedHTTPCookieStorage().cookiesForURL(*Url::parse(peer.baseUrl() + "/")).empty());
 }

@@ -24,9 +24,9 @@ constexpr const char* kReleaseRMCManagerServer = "http://release-push.invalid:80
 constexpr const char* kReleaseFeedBackUploadUrl = "http://release-feedback.invalid:8080";
 constexpr const char* kReleaseMobileNumber = "13900139000";
 
-std::string loopbackBaseUrl() {
-    const char* fromEnvironment = std::getenv(Config::kCloudUrlVariable);
-    std::string base = fromEnvironment && *fromEnvironment ? fromEnvironment : Config::kDefaultCloudUrl;
+std::string loopbackBaseUrl(const char* variable, const char* fallback) {
+    const char* fromEnvironment = std::getenv(variable);
+    std::string base = fromEnvironment && *fromEnvironment ? fromEnvironment : fallback;
     while (!base.empty() && base.back() == '/') base.pop_back();
     return base;
 }
@@ -63,10 +63,11 @@ void Config::setBRelease(bool release) {
 }
 
 void Config::applyNonReleaseSet() {
-    const std::string base = loopbackBaseUrl();
+    const std::string base = loopbackBaseUrl(kCloudUrlVariable, kDefaultCloudUrl);
+    const std::string secureHost = hostAndPort(loopbackBaseUrl(kCloudHttpsUrlVariable, kDefaultCloudHttpsUrl));
     setStrTolvanServerDomain(kTolvanServerDomain);
-    setStrTolvanServerIp(hostAndPort(base));
-    setStrTolvanVerifyServer(hostAndPort(base));
+    setStrTolvanServerIp(secureHost);
+    setStrTolvanVerifyServer(secureHost);
     setStrAasServer(base);
     setStrOseServer(base + kCloudRoot);
     setStrReqDomain(base);

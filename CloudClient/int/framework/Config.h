@@ -20,15 +20,22 @@ using OptionalText = std::optional<std::string>;
 //
 // The non-release set points at the loopback service, whose base address is
 // read from the environment variable VELORA_CLOUD_URL when the set is applied
-// (default "http://127.0.0.1:18080"); the release set holds placeholder hosts.
+// (default "http://127.0.0.1:18080"), and whose HTTPS address, where the
+// portal and the verification server answer, from VELORA_CLOUD_HTTPS_URL
+// (default "https://localhost:18443"); the release set holds placeholder hosts.
 class Config {
 public:
     static constexpr const char* kCloudUrlVariable = "VELORA_CLOUD_URL";
     static constexpr const char* kDefaultCloudUrl = "http://127.0.0.1:18080";
+    static constexpr const char* kCloudHttpsUrlVariable = "VELORA_CLOUD_HTTPS_URL";
+    static constexpr const char* kDefaultCloudHttpsUrl = "https://localhost:18443";
     static constexpr const char* kCloudRoot = "/salvoriaApp";
     static constexpr const char* kFeedbackPath = "/marketPlat/feedback.action";
     static constexpr const char* kSafeBoxCatalogID = "00019700101000000040";
     static constexpr const char* kDefaultChannel = "001";
+    // The storage service's own web domain: the first of the sign-in domains,
+    // whose portal credential is the cloud credential.
+    static constexpr const char* kCloudWebDomain = "cloud.velora.test";
     static constexpr const char* kAppointCode = "Rk7#mQ2%vX";
     static constexpr const char* kiPadAppointCode = "Gy^Hn#Pw%*";
 

@@ -2,8 +2,17 @@
 
 #include <algorithm>
 
+#include "CloudClient/int/business/Catalog.h"
+#include "CloudClient/int/business/Content.h"
 #include "CloudClient/int/business/Disk.h"
+#include "CloudClient/int/business/FeedBack.h"
 #include "CloudClient/int/business/IMessage.h"
+#include "CloudClient/int/business/IOprLog.h"
+#include "CloudClient/int/business/Login.h"
+#include "CloudClient/int/business/RMCManager.h"
+#include "CloudClient/int/business/SafeBoxMgr.h"
+#include "CloudClient/int/business/Share.h"
+#include "CloudClient/int/business/Transfer.h"
 #include "CloudClient/int/framework/ClientLog.h"
 #include "CloudClient/int/framework/HttpManager.h"
 #include "CloudClient/int/framework/HttpParam.h"
@@ -46,12 +55,18 @@ void ICloudManager::start() {
 }
 
 void ICloudManager::createAllHandlers() {
-    // Chain order decides which handler wins a type. The handlers still to be
-    // built join at their places: Login and Transfer before Disk; Content,
-    // Catalog and Share before IMessage; IOprLog, SafeBoxMgr, FeedBack and
-    // RMCManager after it.
+    // Chain order decides which handler wins a type.
+    internalManager_->registerRequestHandler(std::make_shared<Login>());
+    internalManager_->registerRequestHandler(std::make_shared<Transfer>());
     internalManager_->registerRequestHandler(std::make_shared<Disk>());
+    internalManager_->registerRequestHandler(std::make_shared<Content>());
+    internalManager_->registerRequestHandler(std::make_shared<Catalog>());
+    internalManager_->registerRequestHandler(std::make_shared<Share>());
     internalManager_->registerRequestHandler(std::make_shared<IMessage>());
+    internalManager_->registerRequestHandler(std::make_shared<IOprLog>());
+    internalManager_->registerRequestHandler(std::make_shared<SafeBoxMgr>());
+    internalManager_->registerRequestHandler(std::make_shared<FeedBack>());
+    internalManager_->registerRequestHandler(std::make_shared<RMCManager>());
 }
 
 int ICloudManager::postRequest(const DictRef& dict, int type) {

@@ -33,6 +33,28 @@ TEST(ValueTest, DictionaryKeepsInsertionOrderAndRemovesOnNil) {
     EXPECT_EQ(d.get("n").intValue(), 5);
 }
 
+TEST(ValueTest, DictionaryFindsKeysWhileGrowingAndShrinking) {
+    Dict d;
+    std::vector<std::string> keys;
+    for (int i = 0; i < 40; ++i) {
+        keys.push_back(format("k%d", i));
+        d.set(keys.back(), i);
+    }
+    for (int i = 0; i < 40; i += 2) d.remove(keys[static_cast<std::size_t>(i)]);
+    for (int i = 1; i < 40; i += 2) EXPECT_EQ(d.get(keys[static_cast<std::size_t>(i)]).intValue(), i) << i;
+    EXPECT_FALSE(d.contains("k0"));
+    d.set("k3", 33);
+    d.set("k0", 0);
+    EXPECT_EQ(d.size(), 21u);
+    EXPECT_EQ(d.keys()[1], "k3");
+    EXPECT_EQ(d.keys().back(), "k0");
+    for (int i = 1; i < 40; i += 4) d.remove(keys[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(d.get("k3").intValue(), 33);
+    EXPECT_EQ(d.get("k39").intValue(), 39);
+    EXPECT_EQ(d.get("k0").intValue(), 0);
+    EXPECT_EQ(*d.deepCopy(), d);
+}
+
 TEST(ValueTest, NumberReadingsOfTextFollowTheCRules) {
     struct Case {
         const char* text;

@@ -6,7 +6,7 @@
 #include "platform/net/StreamError.h"
 #include "platform/net/TLSContext.h"
 #include "support/NginxServer.h"
-#include "support/ScriptedPeer.h"
+#include "testserver/ScriptedHttpPeer.h"
 
 namespace {
 
@@ -91,6 +91,8 @@ TEST(HTTPReadStreamTest, VerifiesTheServerCertificateAgainstTheExtraAuthority) {
     TLSContext::setExtraTrustedAuthorityFile(nginx.certificatePath());
     Exchange trusted = run(get(nginx.secureURL("/hello.bin")));
     EXPECT_EQ(trusted.body, "secure hello");
+    nginx.writeFile("big.bin", bigText());
+    EXPECT_EQ(run(get(nginx.secureURL("/big.bin"))).body, bigText());
 
     auto byAddress = get(nginx.secureURL("/hello.bin").replace(8, 9, "127.0.0.1"));
     Exchange wrongName = run(byAddress);
@@ -102,8 +104,8 @@ TEST(HTTPReadStreamTest, VerifiesTheServerCertificateAgainstTheExtraAuthority) {
 TEST(HTTPReadStreamTest, RefusedConnectionIsAPOSIXError) {
     std::string url;
     {
-        ScriptedPeer closedAgain([](ScriptedPeer::Connection&, int) {});
-        url = closedAgain.url("/");
+        ScriptedHttpPeer closedAgain([](const RecordedRequest&) { return ScriptedReply(); });
+        url = closedAgain.baseUrl() + "/";
     }
     Exchange exchange = run(get(url));
     ASSERT_TRUE(exchange.error);
@@ -121,30 +123,24 @@ TEST(HTTPReadStreamTest, ChunkedAndCloseDelimitedRepliesYieldTheirPayload) {
         {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", "ok"},
     };
     for (const auto& c : cases) {
-        ScriptedPeer peer([&](ScriptedPeer::Connection& connection, int) {
-            connection.readRequest();
-            connection.send(c.reply);
-        });
-        EXPECT_EQ(run(get(peer.url("/"))).body, c.body);
+        ScriptedHttpPeer peer([&](const RecordedRequest&) { return ScriptedReply().send(c.reply).close(); });
+        EXPECT_EQ(run(get(peer.baseUrl() + "/")).body, c.body);
     }
 }
 
 TEST(HTTPReadStreamTest, TruncatedBodyIsALostConnection) {
-    ScriptedPeer peer([](ScriptedPeer::Connection& connection, int) {
-        connection.readRequest();
-        connection.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly a part");
+    ScriptedHttpPeer peer([](const RecordedRequest&) {
+        return ScriptedReply::withLength(200, std::string(100, 'x')).dropAfter(60);
     });
-    Exchange exchange = run(get(peer.url("/")));
+    Exchange exchange = run(get(peer.baseUrl() + "/"));
     ASSERT_TRUE(exchange.error);
     EXPECT_EQ(exchange.error->code(), StreamError::kConnectionLost);
 }
 
 TEST(HTTPReadStreamTest, SameStreamIDTakesOverTheKeptAliveConnection) {
-    ScriptedPeer peer([](ScriptedPeer::Connection& connection, int) {
-        while (!connection.readRequest().empty()) connection.send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
-    });
+    ScriptedHttpPeer peer([](const RecordedRequest&) { return ScriptedReply::withLength(200, "ok"); });
     auto numbered = [&](int id) {
-        auto stream = get(peer.url("/"));
+        auto stream = get(peer.baseUrl() + "/");
         stream->setAttemptPersistentConnection(true);
         stream->setStreamID(id);
         return stream;

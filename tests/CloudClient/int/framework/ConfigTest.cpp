@@ -11,14 +11,18 @@ namespace {
 
 TEST(ConfigTest, NonReleaseSetPointsAtTheLoopbackServiceNamedByTheEnvironment) {
     setenv(Config::kCloudUrlVariable, "http://127.0.0.1:4321/", 1);
+    setenv(Config::kCloudHttpsUrlVariable, "https://localhost:4322", 1);
     Config config;
     config.setBRelease(false);
     unsetenv(Config::kCloudUrlVariable);
+    unsetenv(Config::kCloudHttpsUrlVariable);
 
     EXPECT_FALSE(config.bRelease());
     EXPECT_EQ(config.strOseServer(), "http://127.0.0.1:4321/salvoriaApp");
     EXPECT_EQ(config.strAasServer(), "http://127.0.0.1:4321");
-    EXPECT_EQ(config.strTolvanServerIp(), "127.0.0.1:4321");
+    // The portal and the verification server answer over HTTPS.
+    EXPECT_EQ(config.strTolvanServerIp(), "localhost:4322");
+    EXPECT_EQ(config.strTolvanVerifyServer(), "localhost:4322");
     EXPECT_EQ(config.strFeedBackUrl(), "http://127.0.0.1:4321/marketPlat/feedback.action");
     EXPECT_EQ(config.channelNumber(), "001");
     EXPECT_EQ(config.safeBoxCatalogID(), "00019700101000000040");
@@ -29,9 +33,11 @@ TEST(ConfigTest, NonReleaseSetPointsAtTheLoopbackServiceNamedByTheEnvironment) {
 
 TEST(ConfigTest, DefaultLoopbackAddressWithoutTheEnvironment) {
     unsetenv(Config::kCloudUrlVariable);
+    unsetenv(Config::kCloudHttpsUrlVariable);
     Config config;
     config.setBRelease(false);
     EXPECT_EQ(config.strOseServer(), std::string(Config::kDefaultCloudUrl) + "/salvoriaApp");
+    EXPECT_EQ(config.strTolvanServerIp(), "localhost:18443");
 }
 
 TEST(ConfigTest, SwitchingBackFromReleaseKeepsTheReleaseOnlyAddressesAndResetsNumberAndChannel) {

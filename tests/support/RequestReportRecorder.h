@@ -10,7 +10,7 @@
 // A request delegate that counts what it hears and whether it all came on
 // the main thread; waitForEnd() pumps the main run loop until the request
 // reported its finish or failure.
-class RequestRecorder : public TxHTTPRequestDelegate {
+class RequestReportRecorder : public TxHTTPRequestDelegate {
 public:
     void requestStarted(TxHTTPRequest&) override { note(started); }
     void requestDidReceiveResponseHeaders(TxHTTPRequest&, const DictRef&) override { note(headers); }
@@ -18,7 +18,7 @@ public:
     void requestFailed(TxHTTPRequest&) override { note(failed); }
 
     // Makes a recorder the request's delegate.
-    static std::shared_ptr<RequestRecorder> attach(TxHTTPRequest& request);
+    static std::shared_ptr<RequestReportRecorder> attach(TxHTTPRequest& request);
     // True when the request reported its end in time; then pumps a little
     // longer so that a second, wrong report would show.
     bool waitForEnd(std::chrono::milliseconds timeout = std::chrono::seconds(20));

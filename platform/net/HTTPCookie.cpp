@@ -1,0 +1,88 @@
+#include "platform/net/HTTPCookie.h"
+
+#include <cstdlib>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Text.h"
+
+namespace {
+
+std::string defaultPath(const Url& url) {
+    const std::string& path = url.path();
+    auto slash = path.rfind('/');
+    if (path.empty() || path[0] != '/' || slash == 0 || slash == std::string::npos) return "/";
+    return path.substr(0, slash);
+}
+
+bool domainMatches(const std::string& host, const std::string& domain) {
+    std::string bare = domain[0] == '.' ? domain.substr(1) : domain;
+    if (host == bare) return true;
+    return host.size() > bare.size() && host.compare(host.size() - bare.size(), bare.size(), bare) == 0 &&
+           host[host.size() - bare.size() - 1] == '.';
+}
+
+bool pathMatches(const std::string& requestPath, const std::string& cookiePath) {
+    std::string path = requestPath.empty() ? "/" : requestPath;
+    if (path.compare(0, cookiePath.size(), cookiePath) != 0) return false;
+    return path.size() == cookiePath.size() || cookiePath.back() == '/' || path[cookiePath.size()] == '/';
+}
+
+}  // namespace
+
+HTTPCookieRef HTTPCookie::parse(const std::string& setCookie, const Url& url) {
+    auto cookie = std::make_shared<HTTPCookie>();
+    cookie->path = defaultPath(url);
+    std::size_t start = 0;
+    bool first = true;
+    while (start <= setCookie.size()) {
+        auto end = setCookie.find(';', start);
+        std::string part = setCookie.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? setCookie.size() + 1 : end + 1;
+        auto equals = part.find('=');
+        std::string key = Text::trimWhitespaceAndNewlines(part.substr(0, equals));
+        std::string value = equals == std::string::npos ? "" : Text::trimWhitespaceAndNewlines(part.substr(equals + 1));
+        if (first) {
+            if (equals == std::string::npos || key.empty()) return nullptr;
+            cookie->name = key;
+            cookie->value = value;
+            first = false;
+            continue;
+        }
+        std::string attribute = Text::lowercase(key);
+        if (attribute == "domain" && !value.empty()) {
+            cookie->domain = Text::lowercase(value[0] == '.' ? value : "." + value);
+            cookie->hostOnly = false;
+        } else if (attribute == "path" && !value.empty() && value[0] == '/') {
+            cookie->path = value;
+        } else if (attribute == "expires") {
+            if (auto date = DateFormatter::rfc1123().dateFromString(value)) cookie->expires = date;
+        } else if (attribute == "max-age") {
+            Date now = Clock::current().wallNow();
+            cookie->expires = Date{now.secondsSince1970 + std::strtod(value.c_str(), nullptr)};
+        } else if (attribute == "secure") {
+            cookie->secure = true;
+        }
+    }
+    if (cookie->domain.empty()) cookie->domain = Text::lowercase(url.host());
+    if (!domainMatches(Text::lowercase(url.host()), cookie->domain)) return nullptr;
+    return cookie;
+}
+
+std::vector<HTTPCookieRef> HTTPCookie::cookiesFromResponse(const HTTPMessage& response, const Url& url) {
+    std::vector<HTTPCookieRef> cookies;
+    for (const std::string& field : response.headerFieldValues("Set-Cookie")) {
+        if (auto cookie = parse(field, url)) cookies.push_back(cookie);
+    }
+    return cookies;
+}
+
+bool HTTPCookie::matches(const Url& url, Date now) const {
+    std::string host = Text::lowercase(url.host());
+    bool domainOK = hostOnly ? host == domain : domainMatches(host, domain);
+    return domainOK && pathMatches(url.path(), path) && (!secure || HTTPMessage::isSecure(url)) && !isExpired(now);
+}
+
+bool HTTPCookie::sameIdentity(const HTTPCookie& other) const {
+    return name == other.name && domain == other.domain && path == other.path;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Url.h"
+#include "platform/foundation/Value.h"
+#include "platform/net/HTTPMessage.h"
+
+class HTTPCookie;
+using HTTPCookieRef = std::shared_ptr<const HTTPCookie>;
+
+// One cookie as a server set it: name, value, the domain and path it is sent
+// to, when it expires (none: for this session) and whether it is for secure
+// connections only. Immutable; thread-safe.
+class HTTPCookie {
+public:
+    std::string name;
+    std::string value;
+    std::string domain;    // a leading "." also matches subdomains
+    bool hostOnly = true;  // no "Domain" attribute: only the setting host
+    std::string path = "/";
+    std::optional<Date> expires;
+    bool secure = false;
+
+    // The cookies of every "Set-Cookie" field of `response`, for `url`; a
+    // cookie for another domain than the URL's host is dropped.
+    static std::vector<HTTPCookieRef> cookiesFromResponse(const HTTPMessage& response, const Url& url);
+    static HTTPCookieRef parse(const std::string& setCookie, const Url& url);
+
+    bool isExpired(Date now) const { return expires && expires->secondsSince1970 <= now.secondsSince1970; }
+    bool matches(const Url& url, Date now) const;
+    bool sameIdentity(const HTTPCookie& other) const;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <mutex>
+#include <string>
+
+#include "testserver/CloudAccount.h"
+#include "testserver/TestServer.h"
+#include "testserver/TestSubscriber.h"
+
+// The sign-in chain of the loopback service on a TestServer: the portal
+// (query-string sign-in checked against the SHA-1 digest, credentials per
+// domain and a session cookie), the picture-code and SMS verification server,
+// the authentication server under "/tellin/" (its sign-in reply AES-128-ECB
+// encrypted as upper-case hexadecimal, keyed by the credential and the appoint
+// code of the client's device kind), the token server ("/login.xml" and the
+// ".json" paths) and the account-management proxy. The authentication token
+// it issues becomes the cloud account's token, so the cloud server's requests
+// are authorised by it. Handlers run on the server's worker threads; the
+// subscriber and the switches are guarded.
+class SignInService {
+public:
+    struct Settings {
+        // The domain in the portal digest and the storage service's own web domain.
+        std::string tolvanServerDomain;
+        std::string cloudWebDomain;
+        std::string appointCode;
+        std::string iPadAppointCode;
+    };
+
+    static constexpr const char* kBusyStatus = "200000503";
+    static constexpr const char* kPictureId = "loopback-picture";
+    // The picture "shows" this code: its Base64 is the image text.
+    static constexpr const char* kPictureCode = "7364";
+    static constexpr const char* kProxyPath = "/miniBuzi/subsProxy";
+
+    // The account outlives the service.
+    SignInService(Settings settings, TestSubscriber subscriber, CloudAccount& account);
+    void install(TestServer& server);
+
+    TestSubscriber subscriber() const;
+    void setSubscriber(TestSubscriber subscriber);
+    // Every sign-in request is answered with the busy status.
+    void setBusy(bool busy);
+    // The portal wants the picture code (420 without it, 421 when wrong).
+    void setRequirePictureCode(bool required);
+
+private:
+    using Request = httplib::Request;
+    using Response = httplib::Response;
+
+    Settings settings_;
+    CloudAccount& account_;
+    mutable std::mutex mutex_;
+    TestSubscriber subscriber_;
+    bool busy_ = false;
+    bool requirePictureCode_ = false;
+
+    void portalSignIn(const Request& request, Response& response);
+    void pictureCode(const Request& request, Response& response);
+    void smsCode(const Request& request, Response& response);
+    void aasSignIn(const Request& request, Response& response);
+    void tokenLogin(const Request& request, Response& response);
+    void tokenJson(const Request& request, Response& response);
+    void accountProxy(const Request& request, Response& response);
+
+    std::string portalRefusal(const Request& request) const;
+    bool digestMatches(const Request& request) const;
+    std::string portalSuccess(const Request& request);
+    std::string encryptedAasReply(const std::string& plainXml, const std::string& credential,
+                                  const std::string& clientType) const;
+};

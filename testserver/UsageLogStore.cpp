@@ -1,0 +1,40 @@
+#include "testserver/UsageLogStore.h"
+
+#include <optional>
+
+#include "testserver/XmlReply.h"
+
+namespace {
+
+constexpr const char* kLogName = "userBehaviorLog";
+constexpr const char* kItemName = "item";
+
+// An item's text is a run of elements without a root of its own.
+std::optional<XmlRequest::Record> itemRecord(const std::string& itemText) {
+    auto item = XmlRequest::parse("<" + std::string(kItemName) + ">" + itemText + "</" + kItemName + ">");
+    if (!item) return std::nullopt;
+    return XmlRequest::childTexts(item->root());
+}
+
+}  // namespace
+
+std::string UsageLogStore::recordOprLogEx(const XmlRequest& request) {
+    const auto items = request.texts(kLogName, kItemName);
+    if (request.announcedLength(kLogName) != items.size()) {
+        return XmlReply::failure(kMalformedBatch, "length does not match the items");
+    }
+    std::vector<XmlRequest::Record> batch;
+    for (const auto& text : items) {
+        auto record = itemRecord(text);
+        if (!record) return XmlReply::failure(kMalformedBatch, "an item is not XML");
+        batch.push_back(std::move(*record));
+    }
+    std::lock_guard lock(mutex_);
+    records_.insert(records_.end(), batch.begin(), batch.end());
+    return XmlReply::result(XmlReply::kSuccess);
+}
+
+std::vector<XmlRequest::Record> UsageLogStore::records() const {
+    std::lock_guard lock(mutex_);
+    return records_;
+}

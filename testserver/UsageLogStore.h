@@ -1,0 +1,26 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "testserver/XmlRequest.h"
+
+// The loopback service's store of usage-statistics records: each accepted
+// "recordOprLogEx" batch adds its items, one record of element texts each.
+// A batch whose announced length differs from its items, or with an item
+// that is not XML, is refused whole. Every member may be called from any
+// thread.
+class UsageLogStore {
+public:
+    static constexpr const char* kRootName = "recordOprLogEx";
+    static constexpr int kMalformedBatch = 9310;
+
+    // The reply to the request.
+    std::string recordOprLogEx(const XmlRequest& request);
+    std::vector<XmlRequest::Record> records() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<XmlRequest::Record> records_;
+};
