@@ -108,6 +108,8 @@ public:
     bool isFinished() const override { return finished_; }
     bool isCancelled() const override;
     void startAsynchronous();
+    // Runs the exchange on the calling thread's loop and returns once it ended;
+    // cancel() from any other thread is carried out on that loop.
     void startSynchronous();
     void clearDelegatesAndCancel();
 
