@@ -20,6 +20,8 @@
 #include "platform/net/HTTPCookie.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPReadStream.h"
+#include "platform/net/URLCredential.h"
+#include "transport/TxCacheDelegate.h"
 #include "transport/TxConnectionPool.h"
 #include "transport/TxDataDecompressor.h"
 #include "transport/TxHTTPRequestDelegate.h"
@@ -64,6 +66,8 @@ public:
     explicit TxHTTPRequest(std::optional<Url> url);
     ~TxHTTPRequest() override;
     static TxHTTPRequestRef requestWithURL(std::optional<Url> url);
+    static TxHTTPRequestRef requestWithURLUsingCache(std::optional<Url> url, std::shared_ptr<TxCacheDelegate> cache,
+                                                     std::int32_t cachePolicy = 0);
 
     static double defaultTimeOutSeconds();
     static void setDefaultTimeOutSeconds(double seconds);
@@ -76,13 +80,30 @@ public:
     static std::optional<Date> dateFromRFC1123String(const std::string& text);
     // The MIME type of a file by its extension; nullopt when no file is there.
     static std::optional<std::string> mimeTypeForFileAtPath(const std::string& path);
-    // The "User-Agent" of requests without their own; none until set.
+    // The "User-Agent" of requests without their own: built once from the
+    // main bundle and the device, "Velora 1.0 (iPad; iPhone OS 6.1; en_US)";
+    // none when the bundle has no name. Setting none builds it again on next use.
     static std::optional<std::string> defaultUserAgentString();
     static void setDefaultUserAgentString(std::optional<std::string> agent);
     // The MIME type and the encoding named by a "Content-Type" value; each
     // stays as it was when the value does not give it.
     static void parseMimeType(std::string* mimeType, std::uint32_t* encoding,
                               const std::optional<std::string>& contentType);
+
+    // Default credentials of the platform's credential store, per protection
+    // space (default authentication method); proxy spaces are HTTP proxies.
+    static void saveCredentialsForHost(const URLCredential& credential, const std::string& host, int port,
+                                       const std::string& protocol, const std::string& realm);
+    static void saveCredentialsForProxy(const URLCredential& credential, const std::string& proxyHost, int port,
+                                        const std::string& realm);
+    static std::optional<URLCredential> savedCredentialsForHost(const std::string& host, int port,
+                                                                const std::string& protocol, const std::string& realm);
+    // `protocol` plays no part: a proxy space has none.
+    static std::optional<URLCredential> savedCredentialsForProxy(const std::string& proxyHost, int port,
+                                                                 const std::string& protocol, const std::string& realm);
+    static void removeCredentialsForHost(const std::string& host, int port, const std::string& protocol,
+                                         const std::string& realm);
+    static void removeCredentialsForProxy(const std::string& proxyHost, int port, const std::string& realm);
 
     // A new request for the same URL with this one's settings (copyWithZone:).
     TxHTTPRequestRef copy() const;
@@ -95,6 +116,8 @@ public:
     bool isFinished() const override { return finished_; }
     bool isCancelled() const override;
     void startAsynchronous();
+    // Runs the exchange on the calling thread's loop and returns once it ended;
+    // cancel() from any other thread is carried out on that loop.
     void startSynchronous();
     void clearDelegatesAndCancel();
 
@@ -275,17 +298,6 @@ public:
     void retryUsingSuppliedCredentials();
     void cancelAuthentication();
     DictRef findSessionProxyAuthenticationCredentials() const;
-    // The persistent credential store, by protection space (TxHTTPRequestKeychain.cpp).
-    static void saveCredentials(const DictRef& credentials, const std::string& host, int port,
-                                const std::string& protocol, const std::string& realm);
-    static void saveCredentialsForProxy(const DictRef& credentials, const std::string& host, int port,
-                                        const std::string& realm);
-    static DictRef savedCredentialsForHost(const std::string& host, int port, const std::string& protocol,
-                                           const std::string& realm);
-    static DictRef savedCredentialsForProxy(const std::string& host, int port, const std::string& realm);
-    static void removeCredentialsForHost(const std::string& host, int port, const std::string& protocol,
-                                         const std::string& realm);
-    static void removeCredentialsForProxy(const std::string& host, int port, const std::string& realm);
 
     // Proxies (TxHTTPRequestProxies.cpp).
     const std::string& proxyHost() const { return proxyHost_; }
@@ -312,6 +324,22 @@ public:
     // Failure report and finish; public for the credentials and redirect steps.
     void failWithError(const ErrorRef& error);
 
+    // Response cache: none unless given, or set as the class default before
+    // the request is made. Only GET requests use it.
+    static std::shared_ptr<TxCacheDelegate> defaultCache();
+    static void setDefaultCache(std::shared_ptr<TxCacheDelegate> cache);
+    std::shared_ptr<TxCacheDelegate> downloadCache() const { return downloadCache_; }
+    void setDownloadCache(std::shared_ptr<TxCacheDelegate> cache) { downloadCache_ = std::move(cache); }
+    std::int32_t cachePolicy() const { return cachePolicy_; }
+    void setCachePolicy(std::int32_t policy) { cachePolicy_ = policy; }
+    std::int32_t cacheStoragePolicy() const { return cacheStoragePolicy_; }
+    void setCacheStoragePolicy(std::int32_t policy) { cacheStoragePolicy_ = policy; }
+    double secondsToCache() const { return secondsToCache_; }
+    void setSecondsToCache(double seconds) { secondsToCache_ = seconds; }
+    bool didUseCachedResponse() const { return didUseCachedResponse_; }
+    // Completes the request with the stored reply for its URL.
+    void useDataFromCache();
+
 private:
     friend class TxNetworkQueue;
     using Lock = std::lock_guard<std::recursive_mutex>;
@@ -325,6 +353,7 @@ private:
     bool useHTTPVersionOne_ = false;
     std::string runLoopMode_ = RunLoop::kDefaultMode;
     bool isSynchronous_ = false;
+    RunLoop* synchronousCallerLoop_ = nullptr;  // under cancelledLock_, while startSynchronous runs
     std::atomic<bool> inProgress_{false};
     std::atomic<bool> finished_{false};
     std::atomic<bool> cancelled_{false};
@@ -447,6 +476,12 @@ private:
     bool shouldResetDownloadProgress_ = true;
     bool shouldResetUploadProgress_ = true;
 
+    std::shared_ptr<TxCacheDelegate> downloadCache_;
+    std::int32_t cachePolicy_ = 0;
+    std::int32_t cacheStoragePolicy_ = 0;
+    double secondsToCache_ = 0;
+    std::atomic<bool> didUseCachedResponse_{false};
+
     TxHTTPRequestRef self();
     void copySharedSettingsTo(TxHTTPRequest& other) const;
 
@@ -488,6 +523,13 @@ private:
     void stopPACDiscovery();
     void applyProxyToReadStream();
 
+    // Response cache steps.
+    bool answerFromCacheAtStart();
+    bool answerFromCacheAfterHeaders();
+    bool answerFromCacheOnFailure();
+    void takeCachedReply(const DictRef& headers, const std::string& bodyPath);
+    void readResponseEncoding(const DictRef& headers);
+
     // Building (main routine).
     void main() override;
     void runMain();
@@ -515,14 +557,17 @@ private:
     void writeToDownloadFile(const std::uint8_t* bytes, std::size_t count, const std::optional<Bytes>& inflated);
     bool openDownloadFile();
     bool replyResumesPartialFile() const;
+    bool replyCompletesPartialFile() const;
     void readResponseHeaders();
     void handleStreamComplete();
     ErrorRef finishDownloadFile();
+    ErrorRef moveTemporaryFileIntoPlace();
     ErrorRef moveIntoPlace(const std::string& from);
     void handleStreamError();
     bool retryUsingNewConnection();
     void cancelLoad();
     void cancelOnRequestThread();
+    bool handCancelToSynchronousCaller();
     void removeUploadFilesIfOwned();
     bool removeTemporaryDownloadFile();
     bool removeTemporaryUncompressedDownloadFile();

@@ -217,10 +217,10 @@ DictRef TxHTTPRequest::findCredentials() {
         }
     }
     if ((user.empty() || password.empty()) && useKeychainPersistence_ && url_) {
-        if (DictRef saved = savedCredentialsForHost(url_->host(), url_->port().value_or(0), url_->scheme(),
-                                                    authenticationRealm_)) {
-            user = saved->get(TxSessionStore::kUsernameKey).stringValue();
-            password = saved->get(TxSessionStore::kPasswordKey).stringValue();
+        if (auto saved = savedCredentialsForHost(url_->host(), url_->port().value_or(0), url_->scheme(),
+                                                 authenticationRealm_)) {
+            user = saved->user();
+            password = saved->password();
         }
     }
     bool needsDomain = requestAuthentication_ && requestAuthentication_->requiresAccountDomain();
@@ -244,9 +244,10 @@ DictRef TxHTTPRequest::findProxyCredentials() {
     }
     // Saved proxy credentials are read only when the request keeps credentials.
     if ((user.empty() || password.empty()) && useKeychainPersistence_) {
-        if (DictRef saved = savedCredentialsForProxy(proxyHost_, proxyPort_, proxyAuthenticationRealm_)) {
-            user = saved->get(TxSessionStore::kUsernameKey).stringValue();
-            password = saved->get(TxSessionStore::kPasswordKey).stringValue();
+        if (auto saved = savedCredentialsForProxy(proxyHost_, proxyPort_, url_ ? url_->scheme() : "",
+                                                  proxyAuthenticationRealm_)) {
+            user = saved->user();
+            password = saved->password();
         }
     }
     bool needsDomain = proxyAuthentication_ && proxyAuthentication_->requiresAccountDomain();

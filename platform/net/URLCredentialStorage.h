@@ -1,49 +1,49 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "platform/foundation/Array.h"
-#include "platform/foundation/Dict.h"
+#include "platform/net/URLCredential.h"
+#include "platform/net/URLProtectionSpace.h"
 
-// The platform's persistent credential store: one default credential (user
-// name and password) per protection space, a server's (host, port, protocol,
-// realm) or an HTTP proxy's (host, port, realm). Kept in one property-list
-// file that only the user may read, rewritten atomically on every change.
+// The platform's credential store: at most one default credential per
+// protection space. Permanent credentials live in the store file, which only
+// the user may read and which is replaced atomically on every change; session
+// credentials live in memory for the process; others are not kept. Nothing
+// here is ever logged. A store file that cannot be read counts as empty.
 // Thread-safe.
 class URLCredentialStorage {
 public:
-    static constexpr const char* kFileName = "Credentials.plist";
-    static constexpr const char* kUserKey = "user";
-    static constexpr const char* kPasswordKey = "password";
+    static constexpr const char* kStoreFileName = "URLCredentials.plist";
 
-    struct ProtectionSpace {
-        std::string host;
-        int port = 0;
-        std::string protocol;  // unused for a proxy
-        std::string realm;
-        bool proxy = false;
-    };
-    struct Credential {
-        std::string user;
-        std::string password;
-    };
-
-    // The store in the Library folder of the data directory, read on first use.
+    // Keeps its file in the library folder (Paths), looked up at each use.
     static URLCredentialStorage& sharedCredentialStorage();
-    explicit URLCredentialStorage(std::string path);
+    explicit URLCredentialStorage(std::string storePath);
 
-    void setDefaultCredential(const Credential& credential, const ProtectionSpace& space);
-    std::optional<Credential> defaultCredential(const ProtectionSpace& space);
-    void removeDefaultCredential(const ProtectionSpace& space);
+    // Replaces the space's default; false when a permanent one could not be written.
+    bool setDefaultCredential(const URLCredential& credential, const URLProtectionSpace& space);
+    std::optional<URLCredential> defaultCredential(const URLProtectionSpace& space) const;
+    // Removes the space's credential of the same user; false when the file could not be written.
+    bool removeCredential(const URLCredential& credential, const URLProtectionSpace& space);
 
 private:
-    std::mutex lock_;
-    std::string path_;
-    ArrayRef entries_;
+    struct Entry {
+        URLProtectionSpace space;
+        URLCredential credential;
+    };
 
-    const ArrayRef& entries();
-    std::optional<std::size_t> find(const ProtectionSpace& space);
-    void save();
+    explicit URLCredentialStorage(std::function<std::string()> storePath);
+
+    std::vector<Entry> readStore() const;
+    bool writeStore(const std::vector<Entry>& entries) const;
+    // Drops the entries for `space` (of `user` only, when given); true when one went.
+    static bool removeEntries(std::vector<Entry>& entries, const URLProtectionSpace& space,
+                              const std::optional<std::string>& user);
+
+    std::function<std::string()> storePath_;
+    mutable std::mutex mutex_;
+    std::vector<Entry> sessionEntries_;
 };
