@@ -41,6 +41,17 @@ const std::string& document() {
     return text;
 }
 
+// A reply of a few records, as most replies are.
+const std::string& smallReply() {
+    static const std::string text = [] {
+        std::mt19937 random(11);
+        std::string out = "{\"contentList\":[";
+        for (int i = 0; i < 5; ++i) out += (i > 0 ? "," : "") + record(random, i);
+        return out + "],\"resultCode\":\"0\"}";
+    }();
+    return text;
+}
+
 void BM_JSONDecoder(benchmark::State& state) {
     const std::string& text = document();
     JSONDecoder decoder;
@@ -54,6 +65,29 @@ void BM_JSONDecoder(benchmark::State& state) {
 
 void BM_JSONDecoderPlainContainers(benchmark::State& state) {
     const std::string& text = document();
+    for (auto _ : state) {
+        Value value = JSONDecoder::objectFromJSONString(text);
+        if (value.isNil()) state.SkipWithError("decoding failed");
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+// One decoder for many replies: its cache carries keys from reply to reply.
+void BM_JSONDecoderSmallReplies(benchmark::State& state) {
+    const std::string& text = smallReply();
+    JSONDecoder decoder;
+    for (auto _ : state) {
+        Value value = decoder.objectWithUTF8String(text.data(), text.size());
+        if (value.isNil()) state.SkipWithError("decoding failed");
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+// The entry point the system calls: a decoder per reply.
+void BM_ObjectFromJSONStringSmallReply(benchmark::State& state) {
+    const std::string& text = smallReply();
     for (auto _ : state) {
         Value value = JSONDecoder::objectFromJSONString(text);
         if (value.isNil()) state.SkipWithError("decoding failed");
@@ -86,6 +120,8 @@ void BM_NlohmannJson(benchmark::State& state) {
 
 BENCHMARK(BM_JSONDecoder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JSONDecoderPlainContainers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JSONDecoderSmallReplies)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ObjectFromJSONStringSmallReply)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StdJsonParser)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NlohmannJson)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

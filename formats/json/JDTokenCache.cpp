@@ -5,7 +5,7 @@
 
 #include "formats/json/JDDictionary.h"
 
-JDTokenCache::JDTokenCache() : items_(kCount), ages_(kCount, 0) {}
+JDTokenCache::JDTokenCache() : table_(std::make_unique<Table>()) {}
 
 JDTokenCache::Lookup JDTokenCache::objectFor(const JDParseToken& token) {
     const std::string_view bytes = valueBytes(token);
@@ -19,14 +19,14 @@ JDTokenCache::Lookup JDTokenCache::objectFor(const JDParseToken& token) {
     JDTokenCacheItem* chosen = nullptr;
     for (std::uint32_t probe = 0; probe < kProbes; ++probe) {
         const std::size_t index = (hash + probe * stride) & (kCount - 1);
-        JDTokenCacheItem& item = items_[index];
+        JDTokenCacheItem& item = table_->items[index];
         if (item.isEmpty()) {
             chosen = &item;
             break;
         }
-        if (matches(item, token, bytes)) return {item.object, &item};
+        if (matches(item, token, bytes)) return {objectOf(item), &item};
         if (chosen) continue;
-        if (ages_[index] == 0) {
+        if (table_->ages[index] == 0) {
             chosen = &item;
         } else {
             age(index);
@@ -37,7 +37,7 @@ JDTokenCache::Lookup JDTokenCache::objectFor(const JDParseToken& token) {
         return {uncached_, nullptr};
     }
     store(*chosen, token);
-    return {chosen->object, chosen};
+    return {objectOf(*chosen), chosen};
 }
 
 std::uint32_t JDTokenCache::keyHash(JDTokenCacheItem* item, std::string_view key) {
@@ -48,13 +48,13 @@ std::uint32_t JDTokenCache::keyHash(JDTokenCacheItem* item, std::string_view key
 
 void JDTokenCache::clear() {
     uncached_ = Value();
-    std::fill(items_.begin(), items_.end(), JDTokenCacheItem());
-    std::fill(ages_.begin(), ages_.end(), 0);
+    *table_ = Table();
+    objects_.clear();
 }
 
 std::size_t JDTokenCache::usedCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(items_.begin(), items_.end(), [](const JDTokenCacheItem& item) { return !item.isEmpty(); }));
+    return static_cast<std::size_t>(std::count_if(table_->items.begin(), table_->items.end(),
+                                                  [](const JDTokenCacheItem& item) { return !item.isEmpty(); }));
 }
 
 // Integers below 2^63 are signed whatever their sign; beyond that unsigned.
@@ -71,8 +71,13 @@ Value JDTokenCache::makeObject(const JDParseToken& token) {
     }
 }
 
-bool JDTokenCache::matches(const JDTokenCacheItem& item, const JDParseToken& token, std::string_view bytes) {
-    return item.valueHash == token.valueHash && item.kind == token.valueType && item.keyBytes() == bytes;
+bool JDTokenCache::matches(const JDTokenCacheItem& item, const JDParseToken& token, std::string_view bytes) const {
+    if (item.valueHash != token.valueHash || item.byteCount != bytes.size() || item.kind != token.valueType) return false;
+    const std::string_view cached = item.kind == JDValueType::String
+                                        ? std::string_view(objectOf(item).string())
+                                        : std::string_view(reinterpret_cast<const char*>(item.numberBytes.data()),
+                                                           item.numberBytes.size());
+    return cached == bytes;
 }
 
 std::string_view JDTokenCache::valueBytes(const JDParseToken& token) {
@@ -83,9 +88,9 @@ std::string_view JDTokenCache::valueBytes(const JDParseToken& token) {
 // Halves an old entry's age and two others drawn at random, so that ages
 // fade over time.
 void JDTokenCache::age(std::size_t index) {
-    ages_[index] >>= 1;
-    ages_[nextRandomIndex()] >>= 1;
-    ages_[nextRandomIndex()] >>= 1;
+    table_->ages[index] >>= 1;
+    table_->ages[nextRandomIndex()] >>= 1;
+    table_->ages[nextRandomIndex()] >>= 1;
 }
 
 // A 32-bit Galois shift register.
@@ -97,10 +102,17 @@ std::size_t JDTokenCache::nextRandomIndex() {
 }
 
 void JDTokenCache::store(JDTokenCacheItem& item, const JDParseToken& token) {
-    item.object = makeObject(token);
+    if (item.isEmpty()) {
+        objects_.push_back(makeObject(token));
+        item.objectSlot = static_cast<std::uint16_t>(objects_.size());
+    } else {
+        objects_[item.objectSlot - 1] = makeObject(token);
+    }
     item.valueHash = token.valueHash;
     item.platformHash = 0;
     item.kind = token.valueType;
-    if (token.valueType != JDValueType::String) std::memcpy(item.numberBytes.data(), &token.doubleValue, item.numberBytes.size());
-    ages_[static_cast<std::size_t>(&item - items_.data())] = 0;
+    const std::string_view bytes = valueBytes(token);
+    item.byteCount = static_cast<std::uint32_t>(bytes.size());
+    if (token.valueType != JDValueType::String) std::memcpy(item.numberBytes.data(), bytes.data(), item.numberBytes.size());
+    table_->ages[static_cast<std::size_t>(&item - table_->items.data())] = 0;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "formats/json/JDParseToken.h"
 #include "formats/json/JDTokenCacheItem.h"
@@ -40,16 +42,23 @@ private:
     static constexpr std::size_t kProbes = 4;
     static constexpr std::uint32_t kRandomTaps = 0x80200003;
 
-    std::vector<JDTokenCacheItem> items_;
-    // Replacement ages. Nothing raises them yet: a hit leaves its entry's age
-    // and a stored entry starts at 0.
-    std::vector<std::uint8_t> ages_;
+    struct Table {
+        std::array<JDTokenCacheItem, kCount> items;
+        // Replacement ages. Nothing raises them yet: a hit leaves its entry's
+        // age and a stored entry starts at 0.
+        std::array<std::uint8_t, kCount> ages;
+    };
+
+    std::unique_ptr<Table> table_;
+    // The cached objects, at most one per entry; a replaced entry reuses its place.
+    std::deque<Value> objects_;
     std::uint32_t randomState_ = 1;
     // The object of a lookup that no entry took.
     Value uncached_;
 
     static Value makeObject(const JDParseToken& token);
-    static bool matches(const JDTokenCacheItem& item, const JDParseToken& token, std::string_view bytes);
+    bool matches(const JDTokenCacheItem& item, const JDParseToken& token, std::string_view bytes) const;
+    const Value& objectOf(const JDTokenCacheItem& item) const { return objects_[item.objectSlot - 1]; }
     static std::string_view valueBytes(const JDParseToken& token);
     void age(std::size_t index);
     std::size_t nextRandomIndex();
