@@ -52,8 +52,8 @@ const std::string& smallReply() {
     return text;
 }
 
-void BM_JSONDecoder(benchmark::State& state) {
-    const std::string& text = document();
+// One decoder for every round: its cache carries keys and values from round to round.
+void decodeWithOneDecoder(benchmark::State& state, const std::string& text) {
     JSONDecoder decoder;
     for (auto _ : state) {
         Value value = decoder.objectWithUTF8String(text.data(), text.size());
@@ -63,8 +63,8 @@ void BM_JSONDecoder(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void BM_JSONDecoderPlainContainers(benchmark::State& state) {
-    const std::string& text = document();
+// The entry point the system calls: a decoder of its own per call, plain containers.
+void decodeWithEntryPoint(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         Value value = JSONDecoder::objectFromJSONString(text);
         if (value.isNil()) state.SkipWithError("decoding failed");
@@ -73,28 +73,10 @@ void BM_JSONDecoderPlainContainers(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-// One decoder for many replies: its cache carries keys from reply to reply.
-void BM_JSONDecoderSmallReplies(benchmark::State& state) {
-    const std::string& text = smallReply();
-    JSONDecoder decoder;
-    for (auto _ : state) {
-        Value value = decoder.objectWithUTF8String(text.data(), text.size());
-        if (value.isNil()) state.SkipWithError("decoding failed");
-        benchmark::DoNotOptimize(value);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
-
-// The entry point the system calls: a decoder per reply.
-void BM_ObjectFromJSONStringSmallReply(benchmark::State& state) {
-    const std::string& text = smallReply();
-    for (auto _ : state) {
-        Value value = JSONDecoder::objectFromJSONString(text);
-        if (value.isNil()) state.SkipWithError("decoding failed");
-        benchmark::DoNotOptimize(value);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
+void BM_JSONDecoder(benchmark::State& state) { decodeWithOneDecoder(state, document()); }
+void BM_JSONDecoderPlainContainers(benchmark::State& state) { decodeWithEntryPoint(state, document()); }
+void BM_JSONDecoderSmallReplies(benchmark::State& state) { decodeWithOneDecoder(state, smallReply()); }
+void BM_ObjectFromJSONStringSmallReply(benchmark::State& state) { decodeWithEntryPoint(state, smallReply()); }
 
 void BM_StdJsonParser(benchmark::State& state) {
     const Value text(document());

@@ -126,15 +126,28 @@ bool JDSerializer::checkTopLevel(const Value& object) {
     return true;
 }
 
+// An atom is a string, number or null value, or a dictionary key. Its first
+// output is remembered by its address.
+template <class Write>
+bool JDSerializer::encodeOnce(const void* atom, Write writeAtom) {
+    const auto address = reinterpret_cast<std::uintptr_t>(atom);
+    JDEncodeCache& entry = encodeCache_[(((address >> 21) ^ (address >> 9)) + (address >> 4)) & (kEncodeCacheCount - 1)];
+    if (entry.object == atom) return writeCached(entry);
+    const std::size_t start = position_;
+    if (!writeAtom()) return false;
+    entry = {atom, start, position_ - start};
+    return true;
+}
+
 // replaced is the value that the formatter gave this one for, if any.
 bool JDSerializer::encode(const Value& object, const Value* replaced) {
     switch (object.type()) {
-        case Value::Type::String: return encodeAtom(&object, &object, &object.string());
+        case Value::Type::String: return encodeOnce(&object, [&] { return encodeString(object.string()); });
         case Value::Type::Bool:
         case Value::Type::Int:
         case Value::Type::UInt:
-        case Value::Type::Double:
-        case Value::Type::Null: return encodeAtom(&object, &object, nullptr);
+        case Value::Type::Double: return encodeOnce(&object, [&] { return encodeNumber(object); });
+        case Value::Type::Null: return encodeOnce(&object, [&] { return write("null"); });
         case Value::Type::Array: return encodeArray(object.array()->items());
         case Value::Type::Dict: {
             Members members;
@@ -146,25 +159,6 @@ bool JDSerializer::encode(const Value& object, const Value* replaced) {
     if (auto array = object.objectAs<JDArray>()) return encodeArray(array->objects());
     if (auto dict = object.objectAs<JDDictionary>()) return encodeDictionary(dict->members());
     return encodeReplacement(object, replaced);
-}
-
-// An atom is a string, number or null value, or a dictionary key (text, no
-// value). Its first output is remembered by its address.
-bool JDSerializer::encodeAtom(const void* atom, const Value* number, const std::string* text) {
-    const auto address = reinterpret_cast<std::uintptr_t>(atom);
-    JDEncodeCache& entry = encodeCache_[(((address >> 21) ^ (address >> 9)) + (address >> 4)) & (kEncodeCacheCount - 1)];
-    if (entry.object == atom) return writeCached(entry);
-    const std::size_t start = position_;
-    bool written = false;
-    if (text) {
-        written = encodeString(*text);
-    } else if (number->isNull()) {
-        written = write("null");
-    } else {
-        written = encodeNumber(*number);
-    }
-    if (written) entry = {atom, start, position_ - start};
-    return written;
 }
 
 bool JDSerializer::writeCached(const JDEncodeCache& entry) {
@@ -258,7 +252,8 @@ bool JDSerializer::encodeDictionary(Members members) {
     }
     for (std::size_t i = 0; i < members.size(); ++i) {
         if (i > 0 && !writeComma()) return false;
-        if (!encodeAtom(members[i].first, nullptr, members[i].first)) return false;
+        const std::string& key = *members[i].first;
+        if (!encodeOnce(&key, [&] { return encodeString(key); })) return false;
         if (!write((options_ & JDSerializePretty) ? ": " : ":")) return false;
         if (!encode(*members[i].second, nullptr)) return false;
     }

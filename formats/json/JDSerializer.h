@@ -86,7 +86,8 @@ private:
     bool fail(std::string message);
     bool checkTopLevel(const Value& object);
     bool encode(const Value& object, const Value* replaced);
-    bool encodeAtom(const void* atom, const Value* number, const std::string* text);
+    template <class Write>
+    bool encodeOnce(const void* atom, Write writeAtom);
     bool writeCached(const JDEncodeCache& entry);
     bool encodeReplacement(const Value& object, const Value* replaced);
     bool encodeString(const std::string& text);
