@@ -13,7 +13,7 @@
 
 // The JSON decoder's cache of string and number objects, so that repeated
 // keys and values (in one document and across documents decoded with one
-// decoder) are made once. A small open-addressing table found by the token's
+// decoder) are made once and copied from then on. A small open-addressing table found by the token's
 // value hash; an entry matches only on equal hash, kind and bytes, so a hash
 // collision never hands out another value. A full neighbourhood replaces an
 // entry. Belongs to one decoder, and so to one thread at a time.

@@ -14,8 +14,8 @@
 // containers are JDArray and JDDictionary objects: immutable from the object
 // forms, mutable from the mutableObject forms. Strings are texts, integers Int
 // (UInt from 2^63 up), other numbers Double, null the null marker.
-// Strings and numbers come from a cache that the decoder keeps across parses
-// until clearCache(), so repeated keys and values are made once.
+// Strings and numbers pass through a cache that the decoder keeps across
+// parses until clearCache(); a repeated key's dictionary hash is kept there.
 // Nesting deeper than kMaxDepth fails like any other malformed input, so that
 // hostile input cannot exhaust the stack.
 // Errors are in JDErrorDomain, code -1, with the position and line of the
