@@ -41,8 +41,19 @@ const std::string& document() {
     return text;
 }
 
-void BM_JSONDecoder(benchmark::State& state) {
-    const std::string& text = document();
+// A reply of a few records, as most replies are.
+const std::string& smallReply() {
+    static const std::string text = [] {
+        std::mt19937 random(11);
+        std::string out = "{\"contentList\":[";
+        for (int i = 0; i < 5; ++i) out += (i > 0 ? "," : "") + record(random, i);
+        return out + "],\"resultCode\":\"0\"}";
+    }();
+    return text;
+}
+
+// One decoder for every round: its cache carries keys and values from round to round.
+void decodeWithOneDecoder(benchmark::State& state, const std::string& text) {
     JSONDecoder decoder;
     for (auto _ : state) {
         Value value = decoder.objectWithUTF8String(text.data(), text.size());
@@ -52,8 +63,8 @@ void BM_JSONDecoder(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void BM_JSONDecoderPlainContainers(benchmark::State& state) {
-    const std::string& text = document();
+// The entry point the system calls: a decoder of its own per call, plain containers.
+void decodeWithEntryPoint(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         Value value = JSONDecoder::objectFromJSONString(text);
         if (value.isNil()) state.SkipWithError("decoding failed");
@@ -61,6 +72,11 @@ void BM_JSONDecoderPlainContainers(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
+
+void BM_JSONDecoder(benchmark::State& state) { decodeWithOneDecoder(state, document()); }
+void BM_JSONDecoderPlainContainers(benchmark::State& state) { decodeWithEntryPoint(state, document()); }
+void BM_JSONDecoderSmallReplies(benchmark::State& state) { decodeWithOneDecoder(state, smallReply()); }
+void BM_ObjectFromJSONStringSmallReply(benchmark::State& state) { decodeWithEntryPoint(state, smallReply()); }
 
 void BM_StdJsonParser(benchmark::State& state) {
     const Value text(document());
@@ -86,6 +102,8 @@ void BM_NlohmannJson(benchmark::State& state) {
 
 BENCHMARK(BM_JSONDecoder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JSONDecoderPlainContainers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JSONDecoderSmallReplies)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ObjectFromJSONStringSmallReply)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StdJsonParser)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NlohmannJson)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

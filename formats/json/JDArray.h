@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
 
     const Value& objectAtIndex(std::size_t index) const;
     std::vector<Value> getObjects(std::size_t location, std::size_t length) const;
+    // The elements in place, valid until the next change.
+    std::span<const Value> objects() const { return {objects_.data(), count_}; }
     // Hands out up to count elements into buffer; 0 at the end.
     std::size_t countByEnumerating(JDFastEnumerationState& state, Value* buffer, std::size_t count) const;
 

@@ -29,12 +29,9 @@ std::string keyText(const Value& key) { return key.isString() ? key.string() : k
 
 }  // namespace
 
-JDDictionary::JDDictionary(CreationKey, std::vector<Pair> pairs, bool isMutable)
-    : mutations_(isMutable ? 1 : 0), table_(capacityForCount(pairs.size())) {
-    for (auto& [key, object] : pairs) {
-        const std::uint32_t hash = hashOf(key);
-        insert(hash, std::move(key), std::move(object));
-    }
+JDDictionary::JDDictionary(CreationKey, std::vector<Member> members, bool isMutable)
+    : mutations_(isMutable ? 1 : 0), table_(capacityForCount(members.size())) {
+    for (auto& member : members) insert(member.keyHash, std::move(member.key), std::move(member.object));
 }
 
 std::size_t JDDictionary::capacityForCount(std::size_t count) {
@@ -43,7 +40,7 @@ std::size_t JDDictionary::capacityForCount(std::size_t count) {
     return size == kTableSizes.end() ? kTableSizes.back() : *size;
 }
 
-std::uint32_t JDDictionary::hashOf(std::string_view key) {
+std::uint32_t JDDictionary::keyHash(std::string_view key) {
     return static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
 }
 
@@ -112,7 +109,7 @@ void JDDictionary::changed() {
 Value JDDictionary::objectForKey(const Value& key) const {
     if (key.isNil() || table_.empty()) return {};
     const std::string text = keyText(key);
-    const std::size_t slot = find(text, hashOf(text));
+    const std::size_t slot = find(text, keyHash(text));
     return slot == kNotFound ? Value() : table_[slot].object;
 }
 
@@ -122,6 +119,15 @@ void JDDictionary::getObjects(std::vector<Value>* objects, std::vector<std::stri
         if (objects) objects->push_back(entry.object);
         if (keys) keys->push_back(entry.key);
     }
+}
+
+std::vector<std::pair<const std::string*, const Value*>> JDDictionary::members() const {
+    std::vector<std::pair<const std::string*, const Value*>> members;
+    members.reserve(count_);
+    for (const Entry& entry : table_) {
+        if (!entry.object.isNil()) members.emplace_back(&entry.key, &entry.object);
+    }
+    return members;
 }
 
 std::size_t JDDictionary::countByEnumerating(JDFastEnumerationState& state, Value* buffer,
@@ -147,7 +153,7 @@ void JDDictionary::setObject(Value object, const Value& key) {
     }
     growFor(count_ + 1);
     std::string text = keyText(key);
-    const std::uint32_t hash = hashOf(text);
+    const std::uint32_t hash = keyHash(text);
     insert(hash, std::move(text), std::move(object));
     changed();
 }
@@ -159,7 +165,7 @@ void JDDictionary::removeObjectForKey(const Value& key) {
     }
     if (table_.empty()) return;
     const std::string text = keyText(key);
-    const std::size_t slot = find(text, hashOf(text));
+    const std::size_t slot = find(text, keyHash(text));
     if (slot == kNotFound) return;
     removeSlot(slot);
     changed();

@@ -23,13 +23,19 @@ public:
         CreationKey() = default;
         friend class JSONDecoder;
     };
-    using Pair = std::pair<std::string, Value>;
+    // A pair with its key's hash as keyHash() gives it.
+    struct Member {
+        std::uint32_t keyHash;
+        std::string key;
+        Value object;
+    };
 
-    // Pairs go in in order; a later equal key replaces the earlier pair.
-    JDDictionary(CreationKey, std::vector<Pair> pairs, bool isMutable);
+    // Members go in in order; a later equal key replaces the earlier pair.
+    JDDictionary(CreationKey, std::vector<Member> members, bool isMutable);
 
     // The table size for n pairs.
     static std::size_t capacityForCount(std::size_t count);
+    static std::uint32_t keyHash(std::string_view key);
 
     std::size_t count() const { return count_; }
     std::size_t capacity() const { return table_.size(); }
@@ -39,6 +45,8 @@ public:
     Value objectForKey(const Value& key) const;
     // Either may be null; both come in table order.
     void getObjects(std::vector<Value>* objects, std::vector<std::string>* keys) const;
+    // Each key and object in place, in table order, valid until the next change.
+    std::vector<std::pair<const std::string*, const Value*>> members() const;
     // Hands out up to count keys into buffer; 0 at the end.
     std::size_t countByEnumerating(JDFastEnumerationState& state, Value* buffer, std::size_t count) const;
     std::shared_ptr<JDDictionaryEnumerator> keyEnumerator() const;
@@ -66,7 +74,6 @@ private:
     std::uint32_t mutations_;
     std::vector<Entry> table_;
 
-    static std::uint32_t hashOf(std::string_view key);
     std::size_t find(std::string_view key, std::uint32_t hash) const;
     void insert(std::uint32_t hash, std::string key, Value object);
     void removeSlot(std::size_t slot);

@@ -1,9 +1,11 @@
 #include "formats/json/JDParseState.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "formats/json/JDUTF8.h"
 #include "platform/foundation/Dict.h"
@@ -29,7 +31,15 @@ const char* const kAboveMaximum = "The value '%s' exceeded the maximum value tha
 const char* const kNotADouble = "The value '%s' could not be represented as a 'double' due to %s.";
 const char* const kNotAllConsumed =
     "The conversion function did not consume all of the number tokens characters.";
+const char* const kUnableToResize = "Internal error: Unable to resize temporary buffer. %@ line #%ld";
 const char* const kReplacementCharacter = "\xEF\xBF\xBD";
+const std::size_t kReplacementLength = 3;
+const char* const kSourceFileName = "JDParseState.cpp";
+
+const std::size_t kTokenBufferMultiple = 4096;
+// Room kept free at the end of the token buffer, and the least it grows by.
+const std::size_t kTokenBufferSlack = 16;
+const std::size_t kTokenBufferGrowth = 1024;
 
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
@@ -50,7 +60,15 @@ bool convertInteger(const std::string& text, Integer& value, bool& outOfRange) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+std::uint32_t hashBytes(std::uint32_t hash, const unsigned char* bytes, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) hash = JDValueHashStep(hash, bytes[i]);
+    return hash;
+}
+
 }  // namespace
+
+JDParseState::JDParseState(unsigned options)
+    : options_(options), tokenBuffer_(tokenFixedArea_.data(), tokenFixedArea_.size(), kTokenBufferMultiple) {}
 
 void JDParseState::begin(std::string_view input) {
     input_ = input;
@@ -58,12 +76,15 @@ void JDParseState::begin(std::string_view input) {
     lineNumber_ = 1;
     error_ = nullptr;
     token_ = JDParseToken();
+    tokenBuffer_.useFixedArea(tokenFixedArea_.data(), tokenFixedArea_.size(), kTokenBufferMultiple);
+    tokenLength_ = 0;
 }
 
 void JDParseState::end() {
     input_ = {};
     token_ = JDParseToken();
-    tokenBuffer_.clear();
+    tokenBuffer_.release();
+    tokenLength_ = 0;
     error_ = nullptr;
 }
 
@@ -175,14 +196,17 @@ bool JDParseState::scanLiteral(std::string_view word, JDTokenType type) {
     return true;
 }
 
+// Strings without escapes are hashed as they are scanned and not copied.
 bool JDParseState::scanString() {
     std::size_t index = position_ + 1;
+    std::uint32_t hash = kJDValueHashSeed;
     while (has(index)) {
         const unsigned char c = byteAt(index);
         if (c == '"') {
             token_.type = JDTokenType::String;
             token_.valueType = JDValueType::String;
             token_.string = input_.substr(position_ + 1, index - position_ - 1);
+            token_.valueHash = hash;
             position_ = index + 1;
             return true;
         }
@@ -192,12 +216,14 @@ bool JDParseState::scanString() {
         }
         if (c == '\\') return decodeString(index);
         if (c < 0x80) {
+            hash = JDValueHashStep(hash, c);
             ++index;
             continue;
         }
         const auto* bytes = reinterpret_cast<const unsigned char*>(input_.data());
         const JDUTF8::Sequence sequence = JDUTF8::validate(bytes + index, bytes + input_.size());
         if (sequence.result != JDUTF8::Result::Valid) return decodeString(index);
+        hash = hashBytes(hash, bytes + index, sequence.length);
         index += sequence.length;
     }
     recordError(kInvalidString);
@@ -206,15 +232,13 @@ bool JDParseState::scanString() {
 
 // Continues a string from the first byte that needs decoding.
 bool JDParseState::decodeString(std::size_t index) {
-    tokenBuffer_.assign(input_.substr(position_ + 1, index - position_ - 1));
+    tokenLength_ = 0;
+    if (!appendToToken(input_.data() + position_ + 1, index - position_ - 1)) return false;
     const auto* bytes = reinterpret_cast<const unsigned char*>(input_.data());
     while (has(index)) {
         const unsigned char c = byteAt(index);
         if (c == '"') {
-            token_.type = JDTokenType::String;
-            token_.valueType = JDValueType::String;
-            token_.string = tokenBuffer_;
-            position_ = index + 1;
+            finishDecodedString(index);
             return true;
         }
         if (c < 0x20) {
@@ -226,7 +250,7 @@ bool JDParseState::decodeString(std::size_t index) {
             continue;
         }
         if (c < 0x80) {
-            tokenBuffer_ += static_cast<char>(c);
+            if (!appendToToken(&c, 1)) return false;
             ++index;
             continue;
         }
@@ -236,7 +260,7 @@ bool JDParseState::decodeString(std::size_t index) {
             return false;
         }
         if (sequence.result == JDUTF8::Result::Valid) {
-            tokenBuffer_.append(input_.substr(index, sequence.length));
+            if (!appendToToken(bytes + index, sequence.length)) return false;
         } else if (!appendReplacementOrFail(kIllegalUTF8)) {
             return false;
         }
@@ -246,13 +270,35 @@ bool JDParseState::decodeString(std::size_t index) {
     return false;
 }
 
+// end is the index of the closing quote.
+void JDParseState::finishDecodedString(std::size_t end) {
+    token_.type = JDTokenType::String;
+    token_.valueType = JDValueType::String;
+    token_.string = std::string_view(reinterpret_cast<const char*>(tokenBuffer_.bytes()), tokenLength_);
+    token_.valueHash = hashBytes(kJDValueHashSeed, tokenBuffer_.bytes(), tokenLength_);
+    position_ = end + 1;
+}
+
+bool JDParseState::appendToToken(const void* bytes, std::size_t length) {
+    if (tokenBuffer_.length() - tokenLength_ < length + kTokenBufferSlack) {
+        const std::size_t wanted = std::max(tokenLength_ + length + kTokenBufferSlack,
+                                            tokenBuffer_.length() + kTokenBufferGrowth);
+        if (!tokenBuffer_.resize(wanted)) {
+            recordError(format(kUnableToResize, kSourceFileName, long{__LINE__}));
+            return false;
+        }
+    }
+    std::memcpy(tokenBuffer_.bytes() + tokenLength_, bytes, length);
+    tokenLength_ += length;
+    return true;
+}
+
 bool JDParseState::appendReplacementOrFail(const char* message) {
     if (!(options_ & JDParseLooseUnicode)) {
         recordError(message);
         return false;
     }
-    tokenBuffer_ += kReplacementCharacter;
-    return true;
+    return appendToToken(kReplacementCharacter, kReplacementLength);
 }
 
 bool JDParseState::decodeEscape(std::size_t& index) {
@@ -274,7 +320,7 @@ bool JDParseState::decodeEscape(std::size_t& index) {
         case 'u': return decodeUnicodeEscape(index);
         default: recordError(kInvalidEscape); return false;
     }
-    tokenBuffer_ += simple;
+    if (!appendToToken(simple, 1)) return false;
     index += 2;
     return true;
 }
@@ -319,8 +365,8 @@ bool JDParseState::decodeUnicodeEscape(std::size_t& index) {
     if (codePoint == 0 || isLowSurrogate(codePoint) || JDUTF8::isNonCharacter(codePoint)) {
         return appendReplacementOrFail(kIllegalEscape);
     }
-    JDUTF8::append(tokenBuffer_, codePoint);
-    return true;
+    unsigned char encoded[JDUTF8::kMaxLength];
+    return appendToToken(encoded, JDUTF8::encode(codePoint, encoded));
 }
 
 bool JDParseState::scanNumber() {
@@ -362,7 +408,18 @@ bool JDParseState::scanNumber() {
     }
     position_ = index;
     token_.type = JDTokenType::Number;
+    hashNumber();
     return true;
+}
+
+// The number's 8 bytes as stored, so that equal values of one kind hash alike.
+void JDParseState::hashNumber() {
+    std::uint32_t hash = kJDValueHashSeed + static_cast<std::uint32_t>(token_.valueType);
+    if (token_.valueType == JDValueType::LongLong) hash += static_cast<std::uint32_t>(token_.longLongValue);
+    if (token_.valueType == JDValueType::UnsignedLongLong) hash += static_cast<std::uint32_t>(token_.unsignedLongLongValue);
+    unsigned char bytes[sizeof(token_.doubleValue)];
+    std::memcpy(bytes, &token_.doubleValue, sizeof(bytes));
+    token_.valueHash = hashBytes(hash, bytes, sizeof(bytes));
 }
 
 bool JDParseState::convertNumber(const std::string& text, bool isDouble, bool negative) {

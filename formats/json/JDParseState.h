@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "formats/json/JDManagedBuffer.h"
 #include "formats/json/JDParseToken.h"
 #include "platform/foundation/Error.h"
 
@@ -30,11 +32,11 @@ public:
     static constexpr const char* kAtIndexKey = "JDAtIndexKey";
     static constexpr const char* kLineNumberKey = "JDLineNumberKey";
 
-    explicit JDParseState(unsigned options) : options_(options) {}
+    explicit JDParseState(unsigned options);
 
     // Starts a parse of the input, which must outlive it, at position 0, line 1.
     void begin(std::string_view input);
-    // Forgets the input and the error.
+    // Forgets the input and the error, and frees what the token buffer grew to.
     void end();
 
     // Skips white space, then reads one token; false once an error is recorded.
@@ -57,7 +59,10 @@ private:
     std::size_t position_ = 0;
     std::size_t lineNumber_ = 1;
     JDParseToken token_;
-    std::string tokenBuffer_;
+    // Strings with escapes are decoded here; the fixed area serves most.
+    std::array<unsigned char, 2048> tokenFixedArea_;
+    JDManagedBuffer tokenBuffer_;
+    std::size_t tokenLength_ = 0;
     ErrorRef error_;
 
     unsigned char byteAt(std::size_t index) const { return static_cast<unsigned char>(input_[index]); }
@@ -75,6 +80,9 @@ private:
     bool readHexQuad(std::size_t index, std::uint32_t& unit);
     bool isSecondEscapeAt(std::size_t index) const;
     bool appendReplacementOrFail(const char* message);
+    bool appendToToken(const void* bytes, std::size_t length);
+    void finishDecodedString(std::size_t end);
+    void hashNumber();
     bool scanNumber();
     bool convertNumber(const std::string& text, bool isDouble, bool negative);
 };

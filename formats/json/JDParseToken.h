@@ -26,15 +26,26 @@ enum class JDValueType : std::uint8_t {
     Double = 13,
 };
 
+// The hash by which the decoder's token cache finds a string or number:
+// start from kJDValueHashSeed (plus the kind and low bits for numbers) and
+// feed every value byte.
+constexpr std::uint32_t kJDValueHashSeed = 1402737925;
+
+constexpr std::uint32_t JDValueHashStep(std::uint32_t hash, unsigned char byte) {
+    return (hash * 33 + byte - 29) ^ (hash >> 19);
+}
+
 // The token last read: its bytes in the input (a string's with both quotes)
 // and its value. A string's value bytes point into the input when it had no
 // escapes, else into the parse state's token buffer; either way they are valid
-// until the next token is read.
+// until the next token is read. A number's value bytes are the 8 bytes of
+// the number as stored in memory.
 struct JDParseToken {
     JDTokenType type = JDTokenType::Invalid;
     std::string_view bytes;
     JDValueType valueType = JDValueType::None;
     std::string_view string;
+    std::uint32_t valueHash = 0;
     union {
         std::int64_t longLongValue;
         std::uint64_t unsignedLongLongValue;

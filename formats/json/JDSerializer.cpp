@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "formats/json/JDArray.h"
 #include "formats/json/JDDictionary.h"
@@ -23,8 +25,15 @@ const char* const kUnsupportedReplacement =
     "class was %@.";
 const char* const kUnsupported = "Unable to serialize object class %@.";
 const char* const kNestedTooDeep = "Nesting deeper than %u levels.";
+const char* const kUnableToResize = "Unable to resize temporary buffer.";
 
 const unsigned kEncodeAsMask = 7;
+const std::size_t kOutputMultiple = 32768;
+// The least the output grows by.
+const std::size_t kOutputGrowth = 1024;
+// The most one byte of a string becomes ("\u001f"), and the quotes.
+const std::size_t kEscapedByteMaximum = 6;
+const std::size_t kQuotesLength = 2;
 
 // The name of a value's kind in error texts.
 std::string className(const Value& value) {
@@ -52,6 +61,13 @@ bool isCollection(const Value& value) {
 }
 
 }  // namespace
+
+JDSerializer::JDSerializer(unsigned options, unsigned encodeOption, const JDUnsupportedFormatter& formatter)
+    : options_(options),
+      encodeOption_(encodeOption),
+      formatter_(formatter),
+      out_(outFixedArea_.data(), outFixedArea_.size(), kOutputMultiple),
+      encodeCache_(kEncodeCacheCount) {}
 
 Value JDSerializer::serializeObject(const Value& object, unsigned options, unsigned encodeOption,
                                     const JDUnsupportedFormatter& formatter, ErrorRef* error) {
@@ -86,9 +102,10 @@ Value JDSerializer::JSONDataWithOptions(const std::string& text, unsigned option
 
 Value JDSerializer::run(const Value& object) {
     if (!checkTopLevel(object) || !encode(object, nullptr)) return {};
+    const unsigned char* bytes = out_.bytes();
     switch (encodeOption_ & kEncodeAsMask) {
-        case JDEncodeAsString: return Value(std::move(out_));
-        case JDEncodeAsData: return Value(Bytes(out_.begin(), out_.end()));
+        case JDEncodeAsString: return Value(std::string(reinterpret_cast<const char*>(bytes), position_));
+        case JDEncodeAsData: return Value(Bytes(bytes, bytes + position_));
         default: fail(kUnknownEncodeAs); return {};
     }
 }
@@ -109,63 +126,88 @@ bool JDSerializer::checkTopLevel(const Value& object) {
     return true;
 }
 
+// An atom is a string, number or null value, or a dictionary key. Its first
+// output is remembered by its address.
+template <class Write>
+bool JDSerializer::encodeOnce(const void* atom, Write writeAtom) {
+    const auto address = reinterpret_cast<std::uintptr_t>(atom);
+    JDEncodeCache& entry = encodeCache_[(((address >> 21) ^ (address >> 9)) + (address >> 4)) & (kEncodeCacheCount - 1)];
+    if (entry.object == atom) return writeCached(entry);
+    const std::size_t start = position_;
+    if (!writeAtom()) return false;
+    entry = {atom, start, position_ - start};
+    return true;
+}
+
 // replaced is the value that the formatter gave this one for, if any.
 bool JDSerializer::encode(const Value& object, const Value* replaced) {
     switch (object.type()) {
-        case Value::Type::String: return encodeString(object.string());
+        case Value::Type::String: return encodeOnce(&object, [&] { return encodeString(object.string()); });
         case Value::Type::Bool:
         case Value::Type::Int:
         case Value::Type::UInt:
-        case Value::Type::Double: return encodeNumber(object);
-        case Value::Type::Null: out_ += "null"; return true;
+        case Value::Type::Double: return encodeOnce(&object, [&] { return encodeNumber(object); });
+        case Value::Type::Null: return encodeOnce(&object, [&] { return write("null"); });
         case Value::Type::Array: return encodeArray(object.array()->items());
-        case Value::Type::Dict: return encodeDictionary({object.dict()->begin(), object.dict()->end()});
+        case Value::Type::Dict: {
+            Members members;
+            for (const auto& [key, value] : *object.dict()) members.emplace_back(&key, &value);
+            return encodeDictionary(std::move(members));
+        }
         default: break;
     }
-    if (auto array = object.objectAs<JDArray>()) return encodeArray(array->getObjects(0, array->count()));
-    if (auto dict = object.objectAs<JDDictionary>()) {
-        std::vector<Value> objects;
-        std::vector<std::string> keys;
-        dict->getObjects(&objects, &keys);
-        std::vector<std::pair<std::string, Value>> pairs;
-        for (std::size_t i = 0; i < keys.size(); ++i) pairs.emplace_back(std::move(keys[i]), std::move(objects[i]));
-        return encodeDictionary(std::move(pairs));
-    }
+    if (auto array = object.objectAs<JDArray>()) return encodeArray(array->objects());
+    if (auto dict = object.objectAs<JDDictionary>()) return encodeDictionary(dict->members());
     return encodeReplacement(object, replaced);
+}
+
+bool JDSerializer::writeCached(const JDEncodeCache& entry) {
+    if (!makeRoom(entry.length)) return false;
+    std::memcpy(out_.bytes() + position_, out_.bytes() + entry.offset, entry.length);
+    position_ += entry.length;
+    return true;
 }
 
 bool JDSerializer::encodeReplacement(const Value& object, const Value* replaced) {
     if (replaced) return fail(format(kUnsupportedReplacement, className(object), className(*replaced)));
-    const Value replacement = formatter_ ? formatter_(object) : Value();
+    Value replacement = formatter_ ? formatter_(object) : Value();
     if (replacement.isNil()) return fail(format(kUnsupported, className(object)));
-    return encode(replacement, &object);
+    replacements_.push_back(std::move(replacement));
+    return encode(replacements_.back(), &object);
 }
 
+// Room for the longest escaped form is made first, so the bytes go straight in.
 bool JDSerializer::encodeString(const std::string& text) {
+    if (!makeRoom(text.size() * kEscapedByteMaximum + kQuotesLength)) return false;
     const bool quoted = !(encodeOption_ & JDEncodeTrimQuotes);
-    if (quoted) out_ += '"';
+    auto put = [this](unsigned char c) { out_.bytes()[position_++] = c; };
+    if (quoted) put('"');
     for (std::size_t index = 0; index < text.size(); ++index) {
         const auto c = static_cast<unsigned char>(text[index]);
+        const char* escape = nullptr;
         switch (c) {
-            case '"': out_ += "\\\""; break;
-            case '\\': out_ += "\\\\"; break;
-            case '/': out_ += (options_ & JDSerializeEscapeSlash) ? "\\/" : "/"; break;
-            case '\b': out_ += "\\b"; break;
-            case '\t': out_ += "\\t"; break;
-            case '\n': out_ += "\\n"; break;
-            case '\f': out_ += "\\f"; break;
-            case '\r': out_ += "\\r"; break;
-            default:
-                if (c < 0x20) {
-                    out_ += format("\\u%4.4x", unsigned{c});
-                } else if (c >= 0x80 && (options_ & JDSerializeEscapeUnicode)) {
-                    if (!encodeNonASCII(text, index)) return false;
-                } else {
-                    out_ += static_cast<char>(c);
-                }
+            case '"': escape = "\\\""; break;
+            case '\\': escape = "\\\\"; break;
+            case '/': escape = (options_ & JDSerializeEscapeSlash) ? "\\/" : nullptr; break;
+            case '\b': escape = "\\b"; break;
+            case '\t': escape = "\\t"; break;
+            case '\n': escape = "\\n"; break;
+            case '\f': escape = "\\f"; break;
+            case '\r': escape = "\\r"; break;
+            default: break;
+        }
+        if (escape) {
+            put(static_cast<unsigned char>(escape[0]));
+            put(static_cast<unsigned char>(escape[1]));
+        } else if (c < 0x20) {
+            if (!write(format("\\u%4.4x", unsigned{c}))) return false;
+        } else if (c >= 0x80 && (options_ & JDSerializeEscapeUnicode)) {
+            if (!encodeNonASCII(text, index)) return false;
+        } else {
+            put(c);
         }
     }
-    if (quoted) out_ += '"';
+    if (quoted) put('"');
     return true;
 }
 
@@ -175,73 +217,79 @@ bool JDSerializer::encodeNonASCII(const std::string& text, std::size_t& index) {
     const JDUTF8::Sequence sequence = JDUTF8::validate(bytes + index, bytes + text.size());
     if (sequence.result != JDUTF8::Result::Valid) return fail(kConvertingUTF8);
     const std::uint32_t codePoint = sequence.codePoint;
-    if (codePoint > 0xFFFF) {
-        out_ += format("\\u%4.4x\\u%4.4x", (codePoint >> 10) + 0xD7C0, (codePoint & 0x3FF) | 0xDC00);
-    } else {
-        out_ += format("\\u%4.4x", codePoint);
-    }
     index += sequence.length - 1;
-    return true;
+    if (codePoint > 0xFFFF) {
+        return write(format("\\u%4.4x\\u%4.4x", (codePoint >> 10) + 0xD7C0, (codePoint & 0x3FF) | 0xDC00));
+    }
+    return write(format("\\u%4.4x", codePoint));
 }
 
 bool JDSerializer::encodeNumber(const Value& number) {
     switch (number.type()) {
-        case Value::Type::Bool: out_ += number.boolValue() ? "true" : "false"; return true;
-        case Value::Type::Int: out_ += std::to_string(number.longLongValue()); return true;
-        case Value::Type::UInt: out_ += std::to_string(number.unsignedLongLongValue()); return true;
+        case Value::Type::Bool: return write(number.boolValue() ? "true" : "false");
+        case Value::Type::Int: return write(std::to_string(number.longLongValue()));
+        case Value::Type::UInt: return write(std::to_string(number.unsignedLongLongValue()));
         default: break;
     }
     const double d = number.doubleValue();
     if (!std::isfinite(d)) return fail(kNotFinite);
-    out_ += format("%.17g", d);
-    return true;
+    return write(format("%.17g", d));
 }
 
-bool JDSerializer::encodeArray(const std::vector<Value>& elements) {
+bool JDSerializer::encodeArray(std::span<const Value> elements) {
     if (!openContainer('[')) return false;
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        if (i > 0) writeComma();
+        if (i > 0 && !writeComma()) return false;
         if (!encode(elements[i], nullptr)) return false;
     }
-    closeContainer(']');
-    return true;
+    return closeContainer(']');
 }
 
-bool JDSerializer::encodeDictionary(std::vector<std::pair<std::string, Value>> pairs) {
+bool JDSerializer::encodeDictionary(Members members) {
     if (!openContainer('{')) return false;
     if (options_ & JDSerializePretty) {
-        std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
     }
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        if (i > 0) writeComma();
-        if (!encodeString(pairs[i].first)) return false;
-        out_ += (options_ & JDSerializePretty) ? ": " : ":";
-        if (!encode(pairs[i].second, nullptr)) return false;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        if (i > 0 && !writeComma()) return false;
+        const std::string& key = *members[i].first;
+        if (!encodeOnce(&key, [&] { return encodeString(key); })) return false;
+        if (!write((options_ & JDSerializePretty) ? ": " : ":")) return false;
+        if (!encode(*members[i].second, nullptr)) return false;
     }
-    closeContainer('}');
-    return true;
+    return closeContainer('}');
 }
 
 bool JDSerializer::openContainer(char bracket) {
     if (++depth_ > kMaxDepth) return fail(format(kNestedTooDeep, kMaxDepth));
-    out_ += bracket;
-    writeIndentation();
+    return write(std::string_view(&bracket, 1)) && writeIndentation();
+}
+
+bool JDSerializer::closeContainer(char bracket) {
+    --depth_;
+    return writeIndentation() && write(std::string_view(&bracket, 1));
+}
+
+bool JDSerializer::writeComma() { return write(",") && writeIndentation(); }
+
+bool JDSerializer::writeIndentation() {
+    if (!(options_ & JDSerializePretty)) return true;
+    if (!makeRoom(1 + 2 * depth_)) return false;
+    out_.bytes()[position_++] = '\n';
+    std::memset(out_.bytes() + position_, ' ', 2 * depth_);
+    position_ += 2 * depth_;
     return true;
 }
 
-void JDSerializer::closeContainer(char bracket) {
-    --depth_;
-    writeIndentation();
-    out_ += bracket;
+bool JDSerializer::write(std::string_view bytes) {
+    if (!makeRoom(bytes.size())) return false;
+    std::memcpy(out_.bytes() + position_, bytes.data(), bytes.size());
+    position_ += bytes.size();
+    return true;
 }
 
-void JDSerializer::writeComma() {
-    out_ += ',';
-    writeIndentation();
-}
-
-void JDSerializer::writeIndentation() {
-    if (!(options_ & JDSerializePretty)) return;
-    out_ += '\n';
-    out_.append(2 * depth_, ' ');
+bool JDSerializer::makeRoom(std::size_t length) {
+    if (out_.length() - position_ >= length) return true;
+    if (out_.resize(std::max(position_ + length, out_.length() + kOutputGrowth))) return true;
+    return fail(kUnableToResize);
 }

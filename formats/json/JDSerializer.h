@@ -1,7 +1,16 @@
 #pragma once
 
+#include <array>
+#include <deque>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "formats/json/JDEncodeCache.h"
+#include "formats/json/JDManagedBuffer.h"
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
@@ -32,6 +41,10 @@ using JDUnsupportedFormatter = std::function<Value(const Value&)>;
 // fails, which also stops a container that holds itself. Errors are in
 // JDErrorDomain, code -1, and the result is then nil. Every call makes its own
 // serializer, so calls may come from any thread.
+// Within a call, a string, number or null met again at the same place (a
+// container shared within the tree) is written by copying its earlier output;
+// everything it writes lives until the call ends, so an address is never
+// reused for another value.
 class JDSerializer {
 public:
     static constexpr unsigned kMaxDepth = 1024;
@@ -51,13 +64,21 @@ public:
                                      ErrorRef* error = nullptr);
 
 private:
-    JDSerializer(unsigned options, unsigned encodeOption, const JDUnsupportedFormatter& formatter)
-        : options_(options), encodeOption_(encodeOption), formatter_(formatter) {}
+    using Members = std::vector<std::pair<const std::string*, const Value*>>;
+
+    static constexpr std::size_t kEncodeCacheCount = 1024;
+
+    JDSerializer(unsigned options, unsigned encodeOption, const JDUnsupportedFormatter& formatter);
 
     unsigned options_;
     unsigned encodeOption_;
     const JDUnsupportedFormatter& formatter_;
-    std::string out_;
+    std::array<unsigned char, 4096> outFixedArea_;
+    JDManagedBuffer out_;
+    std::size_t position_ = 0;
+    std::vector<JDEncodeCache> encodeCache_;
+    // The formatter's replacements, kept so that their addresses stay theirs.
+    std::deque<Value> replacements_;
     unsigned depth_ = 0;
     ErrorRef error_;
 
@@ -65,14 +86,19 @@ private:
     bool fail(std::string message);
     bool checkTopLevel(const Value& object);
     bool encode(const Value& object, const Value* replaced);
+    template <class Write>
+    bool encodeOnce(const void* atom, Write writeAtom);
+    bool writeCached(const JDEncodeCache& entry);
     bool encodeReplacement(const Value& object, const Value* replaced);
     bool encodeString(const std::string& text);
     bool encodeNonASCII(const std::string& text, std::size_t& index);
     bool encodeNumber(const Value& number);
-    bool encodeArray(const std::vector<Value>& elements);
-    bool encodeDictionary(std::vector<std::pair<std::string, Value>> pairs);
+    bool encodeArray(std::span<const Value> elements);
+    bool encodeDictionary(Members members);
     bool openContainer(char bracket);
-    void closeContainer(char bracket);
-    void writeComma();
-    void writeIndentation();
+    bool closeContainer(char bracket);
+    bool writeComma();
+    bool writeIndentation();
+    bool write(std::string_view bytes);
+    bool makeRoom(std::size_t length);
 };

@@ -22,6 +22,9 @@ public:
 
     static Sequence validate(const unsigned char* begin, const unsigned char* end);
     static bool isNonCharacter(std::uint32_t codePoint);
+    static constexpr std::size_t kMaxLength = 4;
+    // Writes the code point's UTF-8 form into out; returns its length.
+    static std::size_t encode(std::uint32_t codePoint, unsigned char* out);
     static void append(std::string& out, std::uint32_t codePoint);
 
 private:

@@ -70,13 +70,26 @@ Value JSONDecoder::mutableObjectWithData(const Bytes& data, ErrorRef* error) {
     return parse(reinterpret_cast<const char*>(data.data()), data.size(), Containers::Mutable, error);
 }
 
+void JSONDecoder::clearCache() { cache_.clear(); }
+
 Value JSONDecoder::objectFromJSONString(const std::string& text, unsigned parseOptions, ErrorRef* error) {
-    return JSONDecoder(parseOptions).parse(text.data(), text.size(), Containers::Plain, error);
+    return decodeOnce(text.data(), text.size(), parseOptions, error);
 }
 
 Value JSONDecoder::objectFromJSONData(const Bytes& data, unsigned parseOptions, ErrorRef* error) {
-    return JSONDecoder(parseOptions)
-        .parse(reinterpret_cast<const char*>(data.data()), data.size(), Containers::Plain, error);
+    return decodeOnce(reinterpret_cast<const char*>(data.data()), data.size(), parseOptions, error);
+}
+
+Value JSONDecoder::mutableObjectFromJSONString(const std::string& text, unsigned parseOptions, ErrorRef* error) {
+    return decodeOnce(text.data(), text.size(), parseOptions, error);
+}
+
+Value JSONDecoder::mutableObjectFromJSONData(const Bytes& data, unsigned parseOptions, ErrorRef* error) {
+    return decodeOnce(reinterpret_cast<const char*>(data.data()), data.size(), parseOptions, error);
+}
+
+Value JSONDecoder::decodeOnce(const char* bytes, std::size_t length, unsigned parseOptions, ErrorRef* error) {
+    return JSONDecoder(parseOptions).parse(bytes, length, Containers::Plain, error);
 }
 
 Value JSONDecoder::parse(const char* bytes, std::size_t length, Containers containers, ErrorRef* error) {
@@ -90,6 +103,7 @@ Value JSONDecoder::parse(const char* bytes, std::size_t length, Containers conta
     state_.end();
     values_.clear();
     keys_.clear();
+    keyHashes_.clear();
     return result;
 }
 
@@ -122,26 +136,13 @@ Value JSONDecoder::parseTopLevel() {
 Value JSONDecoder::parseValue() {
     const JDParseToken& token = state_.token();
     switch (token.type) {
-        case JDTokenType::Number: return makeNumber();
-        case JDTokenType::String: return Value(std::string(token.string));
+        case JDTokenType::Number:
+        case JDTokenType::String: return cache_.objectFor(token).object;
         case JDTokenType::ArrayBegin: return parseArray();
         case JDTokenType::ObjectBegin: return parseObject();
         case JDTokenType::True: return Value(true);
         case JDTokenType::False: return Value(false);
         default: return Value::null();
-    }
-}
-
-Value JSONDecoder::makeNumber() const {
-    const JDParseToken& token = state_.token();
-    switch (token.valueType) {
-        case JDValueType::LongLong: return Value(token.longLongValue);
-        case JDValueType::UnsignedLongLong:
-            if (token.unsignedLongLongValue <= static_cast<std::uint64_t>(INT64_MAX)) {
-                return Value(static_cast<std::int64_t>(token.unsignedLongLongValue));
-            }
-            return Value(token.unsignedLongLongValue);
-        default: return Value(token.doubleValue);
     }
 }
 
@@ -219,13 +220,17 @@ Value JSONDecoder::parseObject() {
     }
     values_.resize(start);
     keys_.resize(keyStart);
+    keyHashes_.resize(keyStart);
     --depth_;
     return {};
 }
 
 // The current token is a key; pushes the key and its value once both are read.
 bool JSONDecoder::parseMember(unsigned accept) {
-    std::string key(state_.token().string);
+    const JDTokenCache::Lookup cached = cache_.objectFor(state_.token());
+    std::string key = cached.object.string();
+    // Plain dictionaries keep no hashes.
+    const std::uint32_t keyHash = containers_ == Containers::Plain ? 0 : JDTokenCache::keyHash(cached.item, key);
     if (!state_.nextToken()) return false;
     if (state_.token().type != JDTokenType::Separator) {
         state_.recordError(kExpectedSeparator);
@@ -242,6 +247,7 @@ bool JSONDecoder::parseMember(unsigned accept) {
         return false;
     }
     keys_.push_back(std::move(key));
+    keyHashes_.push_back(keyHash);
     values_.push_back(std::move(member));
     return true;
 }
@@ -263,13 +269,16 @@ Value JSONDecoder::makeDictionary(std::size_t start, std::size_t keyStart) {
         for (std::size_t i = 0; i < count; ++i) dict->set(std::move(keys_[keyStart + i]), std::move(values_[start + i]));
         result = Value(std::move(dict));
     } else {
-        std::vector<JDDictionary::Pair> pairs;
-        pairs.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) pairs.emplace_back(std::move(keys_[keyStart + i]), std::move(values_[start + i]));
-        result = Value(std::make_shared<JDDictionary>(JDDictionary::CreationKey{}, std::move(pairs),
+        std::vector<JDDictionary::Member> members;
+        members.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            members.push_back({keyHashes_[keyStart + i], std::move(keys_[keyStart + i]), std::move(values_[start + i])});
+        }
+        result = Value(std::make_shared<JDDictionary>(JDDictionary::CreationKey{}, std::move(members),
                                                       containers_ == Containers::Mutable));
     }
     values_.resize(start);
     keys_.resize(keyStart);
+    keyHashes_.resize(keyStart);
     return result;
 }

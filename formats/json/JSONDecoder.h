@@ -1,17 +1,21 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "formats/json/JDDictionary.h"
 #include "formats/json/JDParseState.h"
+#include "formats/json/JDTokenCache.h"
 #include "platform/foundation/Value.h"
 
 // Decodes UTF-8 JSON with an object or an array at the top into Values whose
 // containers are JDArray and JDDictionary objects: immutable from the object
 // forms, mutable from the mutableObject forms. Strings are texts, integers Int
 // (UInt from 2^63 up), other numbers Double, null the null marker.
+// Strings and numbers pass through a cache that the decoder keeps across
+// parses until clearCache(); a repeated key's dictionary hash is kept there.
 // Nesting deeper than kMaxDepth fails like any other malformed input, so that
 // hostile input cannot exhaust the stack.
 // Errors are in JDErrorDomain, code -1, with the position and line of the
@@ -30,25 +34,43 @@ public:
     Value mutableObjectWithUTF8String(const char* bytes, std::size_t length, ErrorRef* error = nullptr);
     Value objectWithData(const Bytes& data, ErrorRef* error = nullptr);
     Value mutableObjectWithData(const Bytes& data, ErrorRef* error = nullptr);
+    // The immutable forms under their earlier names.
+    Value parseUTF8String(const char* bytes, std::size_t length, ErrorRef* error = nullptr) {
+        return objectWithUTF8String(bytes, length, error);
+    }
+    Value parseJSONData(const Bytes& data, ErrorRef* error = nullptr) { return objectWithData(data, error); }
 
-    // The text and data entry points of the rest of the system. They hand out
-    // plain Array and Dict containers, which their callers read as any value.
+    // Releases every cached string and number.
+    void clearCache();
+
+    // The text and data entry points of the rest of the system, each with a
+    // decoder of its own, so nothing is cached across calls. They hand out
+    // plain Array and Dict containers, which their callers read as any value;
+    // those are the platform's mutable containers, so the mutable forms give
+    // the same.
     static Value objectFromJSONString(const std::string& text, unsigned parseOptions = JDParseStrict,
                                       ErrorRef* error = nullptr);
     static Value objectFromJSONData(const Bytes& data, unsigned parseOptions = JDParseStrict,
                                     ErrorRef* error = nullptr);
+    static Value mutableObjectFromJSONString(const std::string& text, unsigned parseOptions = JDParseStrict,
+                                             ErrorRef* error = nullptr);
+    static Value mutableObjectFromJSONData(const Bytes& data, unsigned parseOptions = JDParseStrict,
+                                           ErrorRef* error = nullptr);
 
 private:
     enum class Containers { Immutable, Mutable, Plain };
 
     JDParseState state_;
+    JDTokenCache cache_;
     Containers containers_ = Containers::Immutable;
     unsigned depth_ = 0;
     // The elements and members of every container under construction; each
     // container owns the slice from its start to the top.
     std::vector<Value> values_;
     std::vector<std::string> keys_;
+    std::vector<std::uint32_t> keyHashes_;
 
+    static Value decodeOnce(const char* bytes, std::size_t length, unsigned parseOptions, ErrorRef* error);
     Value parse(const char* bytes, std::size_t length, Containers containers, ErrorRef* error);
     Value parseTopLevel();
     Value parseValue();
@@ -57,7 +79,6 @@ private:
     bool parseMember(unsigned accept);
     Value makeArray(std::size_t start);
     Value makeDictionary(std::size_t start, std::size_t keyStart);
-    Value makeNumber() const;
     bool enterLevel();
     void failExpecting(unsigned accept, const char* valueText, const char* endText);
 };

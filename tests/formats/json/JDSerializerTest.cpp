@@ -89,6 +89,40 @@ TEST(JDSerializerTest, DecodedTreesWriteBackTheSameDocument) {
     EXPECT_EQ(jsonText(JSONDecoder::objectFromJSONString(text)), text);
 }
 
+TEST(JDSerializerTest, ValuesMetAgainAreWrittenAlike) {
+    const std::string text = "s/\"\x01\xC3\xA9";
+    const DictRef shared = Dict::make({{"k\"", text}, {"n", -7}, {"d", 0.5}, {"z", Value::null()}, {"t", true}});
+    const Value tree(Array::make({shared, text, shared, Array::make({shared})}));
+    const std::string one = "{\"k\\\"\":\"s/\\\"\\u0001\xC3\xA9\",\"n\":-7,\"d\":0.5,\"z\":null,\"t\":true}";
+    EXPECT_EQ(jsonText(tree), "[" + one + ",\"s/\\\"\\u0001\xC3\xA9\"," + one + ",[" + one + "]]");
+    // A deep copy shares nothing, so it is written without the cache.
+    for (unsigned options : {0u, unsigned{JDSerializePretty | JDSerializeEscapeUnicode | JDSerializeEscapeSlash}}) {
+        EXPECT_EQ(jsonText(tree, options), jsonText(tree.deepCopy(), options));
+    }
+}
+
+TEST(JDSerializerTest, EachReplacementIsWrittenForItself) {
+    const Value dates(Array::make({Value(Date{1}), Value(Date{2}), Value(Date{3})}));
+    auto asSeconds = [](const Value& v) { return Value(static_cast<int>(v.date().secondsSince1970)); };
+    EXPECT_EQ(JDSerializer::JSONString(dates, 0, asSeconds).string(), "[1,2,3]");
+}
+
+TEST(JDSerializerTest, LargeOutputGrowsBeyondItsFixedArea) {
+    auto array = Array::make();
+    std::string expected = "[";
+    for (int i = 0; i < 20000; ++i) {
+        const std::string text = "item\t" + std::to_string(i);
+        array->push(Value(text));
+        expected += (i > 0 ? ",\"item\\t" : "\"item\\t") + std::to_string(i) + "\"";
+    }
+    const std::string control(5000, '\x02');
+    array->push(Value(control));
+    for (std::size_t i = 0; i < control.size(); ++i) expected += i == 0 ? ",\"\\u0002" : "\\u0002";
+    expected += "\"]";
+    EXPECT_EQ(jsonText(Value(array)), expected);
+    EXPECT_EQ(JDSerializer::JSONData(Value(array)).data(), Bytes(expected.begin(), expected.end()));
+}
+
 TEST(JDSerializerTest, CallerErrorIsClearedOnSuccess) {
     ErrorRef error = Error::make("x", 1, "earlier");
     EXPECT_EQ(JDSerializer::JSONString(Value(Array::make()), 0, nullptr, &error).string(), "[]");

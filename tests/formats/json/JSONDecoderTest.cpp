@@ -6,6 +6,7 @@
 
 #include "formats/json/JDArray.h"
 #include "formats/json/JDDictionary.h"
+#include "formats/json/JDSerializer.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Exception.h"
@@ -174,6 +175,62 @@ TEST(JSONDecoderTest, OptionsWidenTheGrammar) {
     EXPECT_TRUE(decode("[\xE2\x80\xA8 1]", JDParseStrict).isNil());
 }
 
+// Sorted keys make texts of equal trees equal.
+std::string canonicalText(const Value& decoded) {
+    const Value text = JDSerializer::JSONString(decoded, JDSerializePretty);
+    return text.isString() ? text.string() : "(not serializable)";
+}
+
+TEST(JSONDecoderTest, OneDecoderGivesEqualResultsAcrossParsesAndCacheClears) {
+    const std::string text =
+        "{\"list\": [{\"id\": 1, \"name\": \"a\\u00e9\", \"size\": 2.5, \"big\": 18446744073709551615},"
+        " {\"id\": 1, \"name\": \"a\u00e9\", \"size\": 2.5, \"big\": -9, \"\": \"\"}],"
+        " \"aaabA\": \"aaacb\", \"aaacb\": \"aaabA\", \"n\": [\"name\", \"id\", 1, 1.0, \"1\"]}";
+    const std::string expected = canonicalText(decode(text));
+    ASSERT_NE(expected, "(not serializable)");
+    JSONDecoder decoder;
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(canonicalText(decoder.objectWithUTF8String(text.data(), text.size())), expected);
+        EXPECT_EQ(canonicalText(decoder.mutableObjectWithUTF8String(text.data(), text.size())), expected);
+        if (round == 1) decoder.clearCache();
+    }
+}
+
+TEST(JSONDecoderTest, CollidingKeysKeepTheirOwnValues) {
+    JSONDecoder decoder;
+    const std::string text = "{\"aaabA\": 1, \"aaacb\": 2, \"list\": [\"aaacb\", \"aaabA\"]}";
+    for (int round = 0; round < 2; ++round) {
+        auto object = decoder.objectWithUTF8String(text.data(), text.size()).objectAs<JDDictionary>();
+        ASSERT_TRUE(object);
+        EXPECT_EQ(object->objectForKey("aaabA"), Value(1));
+        EXPECT_EQ(object->objectForKey("aaacb"), Value(2));
+        EXPECT_EQ(object->objectForKey("list").objectAs<JDArray>()->mutableCopy(),
+                  Value(Array::make({"aaacb", "aaabA"})));
+    }
+}
+
+TEST(JSONDecoderTest, DocumentsBeyondTheCacheAndTheTokenBufferDecodeRight) {
+    std::string text = "[";
+    Array expected;
+    for (int i = 0; i < 3000; ++i) {
+        text += "\"s" + std::to_string(i) + "\", " + std::to_string(i) + ", ";
+        expected.push(Value("s" + std::to_string(i)));
+        expected.push(Value(i));
+    }
+    const std::string escaped(3000, '\n');
+    text += "\"" + std::string(3000, 'x') + "\", \"";
+    for (std::size_t i = 0; i < escaped.size(); ++i) text += "\\n";
+    text += "\"]";
+    expected.push(Value(std::string(3000, 'x')));
+    expected.push(Value(escaped));
+    JSONDecoder decoder;
+    for (int round = 0; round < 2; ++round) {
+        auto array = decoder.objectWithUTF8String(text.data(), text.size()).objectAs<JDArray>();
+        ASSERT_TRUE(array);
+        EXPECT_EQ(array->mutableCopy(), Value(std::make_shared<Array>(expected)));
+    }
+}
+
 TEST(JSONDecoderTest, MisuseRaises) {
     EXPECT_THROW(JSONDecoder(16), Exception);
     JSONDecoder decoder;
@@ -207,6 +264,25 @@ TEST(JSONDecoderTest, EntryPointsHandOutPlainContainers) {
               Value(Array::make({1, Dict::make({{"a", Value::null()}})})));
     EXPECT_TRUE(JSONDecoder::objectFromJSONString("[", JDParseStrict, &error).isNil());
     EXPECT_EQ(error->localizedDescription(), "Reached the end of the buffer.");
+}
+
+TEST(JSONDecoderTest, MutableEntryPointsHandOutContainersThatChange) {
+    Value value = JSONDecoder::mutableObjectFromJSONString("{\"list\": [1]}");
+    ASSERT_TRUE(value.isDict());
+    value["list"].array()->push(Value(2));
+    value.dict()->set("added", Value(true));
+    EXPECT_EQ(value, Value(Dict::make({{"list", Array::make({1, 2})}, {"added", true}})));
+
+    const std::string text = "[{}]";
+    Value fromData = JSONDecoder::mutableObjectFromJSONData(Bytes(text.begin(), text.end()));
+    ASSERT_TRUE(fromData.isArray());
+    fromData[0].dict()->set("k", Value(1));
+    EXPECT_EQ(fromData, Value(Array::make({Dict::make({{"k", 1}})})));
+
+    ErrorRef error;
+    EXPECT_TRUE(JSONDecoder::mutableObjectFromJSONString("[1] x", JDParseStrict, &error).isNil());
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(JSONDecoder::mutableObjectFromJSONString("[1] x", JDParseAllowTrailingText).isArray());
 }
 
 TEST(JSONDecoderTest, DecoderIsReusableAfterAFailure) {

@@ -1,0 +1,118 @@
+#include "formats/json/JDTokenCache.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "formats/json/JDDictionary.h"
+
+JDTokenCache::JDTokenCache() : table_(std::make_unique<Table>()) {}
+
+JDTokenCache::Lookup JDTokenCache::objectFor(const JDParseToken& token) {
+    const std::string_view bytes = valueBytes(token);
+    if (token.valueType == JDValueType::String && bytes.empty()) {
+        uncached_ = Value(std::string());
+        return {uncached_, nullptr};
+    }
+
+    const std::uint32_t hash = token.valueHash;
+    const std::uint32_t stride = static_cast<std::uint32_t>(bytes.size()) + static_cast<std::uint32_t>(token.valueType) + 3;
+    JDTokenCacheItem* chosen = nullptr;
+    for (std::uint32_t probe = 0; probe < kProbes; ++probe) {
+        const std::size_t index = (hash + probe * stride) & (kCount - 1);
+        JDTokenCacheItem& item = table_->items[index];
+        if (item.isEmpty()) {
+            chosen = &item;
+            break;
+        }
+        if (matches(item, token, bytes)) return {objectOf(item), &item};
+        if (chosen) continue;
+        if (table_->ages[index] == 0) {
+            chosen = &item;
+        } else {
+            age(index);
+        }
+    }
+    if (!chosen) {
+        uncached_ = makeObject(token);
+        return {uncached_, nullptr};
+    }
+    store(*chosen, token);
+    return {objectOf(*chosen), chosen};
+}
+
+std::uint32_t JDTokenCache::keyHash(JDTokenCacheItem* item, std::string_view key) {
+    if (!item) return JDDictionary::keyHash(key);
+    if (item->platformHash == 0) item->platformHash = JDDictionary::keyHash(key);
+    return item->platformHash;
+}
+
+void JDTokenCache::clear() {
+    uncached_ = Value();
+    *table_ = Table();
+    objects_.clear();
+}
+
+std::size_t JDTokenCache::usedCount() const {
+    return static_cast<std::size_t>(std::count_if(table_->items.begin(), table_->items.end(),
+                                                  [](const JDTokenCacheItem& item) { return !item.isEmpty(); }));
+}
+
+// Integers below 2^63 are signed whatever their sign; beyond that unsigned.
+Value JDTokenCache::makeObject(const JDParseToken& token) {
+    switch (token.valueType) {
+        case JDValueType::String: return Value(std::string(token.string));
+        case JDValueType::LongLong: return Value(token.longLongValue);
+        case JDValueType::UnsignedLongLong:
+            if (token.unsignedLongLongValue <= static_cast<std::uint64_t>(INT64_MAX)) {
+                return Value(static_cast<std::int64_t>(token.unsignedLongLongValue));
+            }
+            return Value(token.unsignedLongLongValue);
+        default: return Value(token.doubleValue);
+    }
+}
+
+bool JDTokenCache::matches(const JDTokenCacheItem& item, const JDParseToken& token, std::string_view bytes) const {
+    if (item.valueHash != token.valueHash || item.byteCount != bytes.size() || item.kind != token.valueType) return false;
+    const std::string_view cached = item.kind == JDValueType::String
+                                        ? std::string_view(objectOf(item).string())
+                                        : std::string_view(reinterpret_cast<const char*>(item.numberBytes.data()),
+                                                           item.numberBytes.size());
+    return cached == bytes;
+}
+
+std::string_view JDTokenCache::valueBytes(const JDParseToken& token) {
+    if (token.valueType == JDValueType::String) return token.string;
+    return {reinterpret_cast<const char*>(&token.doubleValue), sizeof(token.doubleValue)};
+}
+
+// Halves an old entry's age and two others drawn at random, so that ages
+// fade over time.
+void JDTokenCache::age(std::size_t index) {
+    table_->ages[index] >>= 1;
+    table_->ages[nextRandomIndex()] >>= 1;
+    table_->ages[nextRandomIndex()] >>= 1;
+}
+
+// A 32-bit Galois shift register.
+std::size_t JDTokenCache::nextRandomIndex() {
+    const bool carry = randomState_ & 1;
+    randomState_ >>= 1;
+    if (carry) randomState_ ^= kRandomTaps;
+    return randomState_ & (kCount - 1);
+}
+
+void JDTokenCache::store(JDTokenCacheItem& item, const JDParseToken& token) {
+    if (item.isEmpty()) {
+        objects_.push_back(makeObject(token));
+        item.objectSlot = static_cast<std::uint16_t>(objects_.size());
+    } else {
+        objects_[item.objectSlot - 1] = makeObject(token);
+    }
+    item.valueHash = token.valueHash;
+    item.platformHash = 0;
+    item.kind = token.valueType;
+    const std::string_view bytes = valueBytes(token);
+    item.byteCount = static_cast<std::uint32_t>(bytes.size());
+    if (token.valueType != JDValueType::String) std::memcpy(item.numberBytes.data(), bytes.data(), item.numberBytes.size());
+    table_->ages[static_cast<std::size_t>(&item - table_->items.data())] = 0;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string_view>
+
+#include "formats/json/JDParseToken.h"
+#include "formats/json/JDTokenCacheItem.h"
+#include "platform/foundation/Value.h"
+
+// The JSON decoder's cache of string and number objects, so that repeated
+// keys and values (in one document and across documents decoded with one
+// decoder) are made once and copied from then on. A small open-addressing table found by the token's
+// value hash; an entry matches only on equal hash, kind and bytes, so a hash
+// collision never hands out another value. A full neighbourhood replaces an
+// entry. Belongs to one decoder, and so to one thread at a time.
+class JDTokenCache {
+public:
+    static constexpr std::size_t kCount = 1024;
+
+    struct Lookup {
+        // Valid until the next lookup or clear().
+        const Value& object;
+        // The entry that served or took the object; null when none did.
+        JDTokenCacheItem* item;
+    };
+
+    JDTokenCache();
+
+    // The object for the current string or number token.
+    Lookup objectFor(const JDParseToken& token);
+    // A dictionary key's hash, kept in the entry that holds the key.
+    static std::uint32_t keyHash(JDTokenCacheItem* item, std::string_view key);
+    // Empties every entry and its age.
+    void clear();
+    std::size_t usedCount() const;
+
+private:
+    static constexpr std::size_t kProbes = 4;
+    static constexpr std::uint32_t kRandomTaps = 0x80200003;
+
+    struct Table {
+        std::array<JDTokenCacheItem, kCount> items;
+        // Replacement ages. Nothing raises them yet: a hit leaves its entry's
+        // age and a stored entry starts at 0.
+        std::array<std::uint8_t, kCount> ages;
+    };
+
+    std::unique_ptr<Table> table_;
+    // The cached objects, at most one per entry; a replaced entry reuses its place.
+    std::deque<Value> objects_;
+    std::uint32_t randomState_ = 1;
+    // The object of a lookup that no entry took.
+    Value uncached_;
+
+    static Value makeObject(const JDParseToken& token);
+    bool matches(const JDTokenCacheItem& item, const JDParseToken& token, std::string_view bytes) const;
+    const Value& objectOf(const JDTokenCacheItem& item) const { return objects_[item.objectSlot - 1]; }
+    static std::string_view valueBytes(const JDParseToken& token);
+    void age(std::size_t index);
+    std::size_t nextRandomIndex();
+    void store(JDTokenCacheItem& item, const JDParseToken& token);
+};

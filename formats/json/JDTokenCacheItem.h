@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <type_traits>
+
+#include "formats/json/JDParseToken.h"
+
+// One entry of the decoder's token cache: where its string or number object
+// is kept, and what identifies the value bytes it was made from. Trivial, so
+// that value-initialising a table of them is one cleared block: all zero is
+// an empty entry.
+struct JDTokenCacheItem {
+    // The object's place in the cache's object store, plus one; 0 = empty.
+    std::uint16_t objectSlot;
+    JDValueType kind;
+    std::uint32_t valueHash;
+    // The dictionary-key hash of a string, taken on first need; 0 = not yet.
+    std::uint32_t platformHash;
+    std::uint32_t byteCount;
+    // A number's 8 bytes; a string's bytes are its object's text.
+    std::array<unsigned char, 8> numberBytes;
+
+    bool isEmpty() const { return objectSlot == 0; }
+};
+
+static_assert(std::is_trivially_default_constructible_v<JDTokenCacheItem>);
