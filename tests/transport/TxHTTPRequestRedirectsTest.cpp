@@ -133,8 +133,11 @@ TEST(TxHTTPRequestRedirectsTest, ARedirectWaitsForTheDelegatesConfirmationAndCan
         ASSERT_TRUE(delegate->waitForEnd());
         EXPECT_EQ(delegate->finished, confirm ? 1 : 0);
         EXPECT_EQ(delegate->failed, confirm ? 0 : 1);
-        if (confirm) EXPECT_EQ(request->responseString(), "at /c");
-        else EXPECT_EQ(request->error()->code(), TxErrorCancelled);
+        if (confirm) {
+            EXPECT_EQ(request->responseString(), "at /c");
+        } else {
+            EXPECT_EQ(request->error()->code(), TxErrorCancelled);
+        }
     }
 }
 
