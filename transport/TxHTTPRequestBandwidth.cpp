@@ -145,10 +145,12 @@ std::size_t TxHTTPRequest::throttledReadSize(std::size_t bufferSize) const {
     return std::clamp<std::size_t>(static_cast<std::size_t>(room / 4), 1, bufferSize);
 }
 
+// A wake-up date holds only while throttling is in force: one left from an
+// earlier limit does not hold back a new exchange.
 bool TxHTTPRequest::mayScheduleReadStream() {
     BudgetLock lock(budget().lock);
     const auto& wakeUp = budget().throttleWakeUpDate;
-    return !wakeUp || *wakeUp <= Clock::current().now();
+    return !throttlingInForce(budget()) || !wakeUp || *wakeUp <= Clock::current().now();
 }
 
 void TxHTTPRequest::performThrottling() {
