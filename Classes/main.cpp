@@ -1,7 +1,7 @@
 // velora: until the application's screens exist, what the system shows is its
 // sign-in: the subscriber (the first argument, else the configured number)
 // signs in through the client library with the password from VELORA_PASSWORD,
-// and the disk size is printed. VELORA_TRUSTED_CA_FILE names an extra
+// and the disk size, the root folder and the folder below it are printed. VELORA_TRUSTED_CA_FILE names an extra
 // certificate authority to trust, such as the loopback service's.
 #include <chrono>
 #include <cstdlib>
@@ -9,10 +9,13 @@
 #include <map>
 #include <string>
 
+#include "CloudClient/int/business/Catalog.h"
 #include "CloudClient/int/business/Disk.h"
 #include "CloudClient/int/business/Login.h"
 #include "CloudClient/int/framework/IClient.h"
+#include "platform/foundation/Array.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TextEncoding.h"
 #include "platform/net/TLSContext.h"
 
 namespace {
@@ -70,6 +73,47 @@ int fail(const std::string& why) {
     return 1;
 }
 
+// Replies are read as ISO Latin-1 text, so names carry their UTF-8 bytes one
+// per character, as the application's models re-decode them.
+std::string shownName(const Value& name) {
+    const std::string text = name.stringValue();
+    return TextEncoding::latin1TextAsUtf8(text).value_or(text);
+}
+
+void printEntries(const Value& entries, const char* nameKey, const char* idKey, const char* mark) {
+    if (auto list = entries.array()) {
+        for (const auto& entry : *list) {
+            std::cout << "  " << mark << shownName(entry[nameKey]) << "  (" << entry[idKey].stringValue() << ")\n";
+        }
+    }
+}
+
+bool listFolder(const std::string& account, const std::string& catalogID, const std::string& name) {
+    auto listing = post(Dict::make({{"MSISDN", account}, {"catalogID", catalogID}, {"startNumber", 1},
+                                    {"endNumber", 200}}),
+                        Catalog::CloudRequestGetDisk);
+    if (listing->status != 0) return false;
+    std::cout << name << " (" << listing->dict->get("nodeCount").stringValue() << " entries)\n";
+    printEntries(listing->dict->get("catalogList"), "catalogName", "catalogID", "[folder] ");
+    printEntries(listing->dict->get("contentList"), "contentName", "contentID", "");
+    return true;
+}
+
+// The root folder and the folder the file manager opens with, its first
+// sub-folder.
+int showRootFolder(const std::string& account) {
+    auto tree = post(Dict::make({{"ownerMSISDN", account}}), Catalog::CloudRequestGetWholeCatalog);
+    if (tree->status != 0) return fail("folder tree not available (" + std::to_string(tree->status) + ")");
+    if (!listFolder(account, tree->dict->get("catalogID").stringValue(), shownName(tree->dict->get("catalogName")))) {
+        return fail("root folder not available");
+    }
+    const Value top = tree->dict->get("childNodeList")[0];
+    if (top && !listFolder(account, top["catalogID"].stringValue(), shownName(top["catalogName"]))) {
+        return fail("top folder not available");
+    }
+    return 0;
+}
+
 int signInAndShowDisk(const std::string& account, const std::string& password) {
     auto portal = post(Dict::make({{Login::kAccountKey, account}, {Login::kPasswordKey, password}}),
                        Login::CloudRequestLoginTolvanXml);
@@ -99,7 +143,7 @@ int signInAndShowDisk(const std::string& account, const std::string& password) {
     std::cout << "signed in as " << account << "\n"
               << "disk size: " << disk->dict->get(Disk::kDiskSizeKey).stringValue()
               << ", free: " << disk->dict->get(Disk::kFreeDiskSizeKey).stringValue() << std::endl;
-    return 0;
+    return showRootFolder(account);
 }
 
 }  // namespace

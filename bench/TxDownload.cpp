@@ -14,6 +14,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "support/NginxServer.h"
+#include "support/ProcessMemory.h"
 #include "transport/TxHTTPRequest.h"
 
 extern char** environ;
@@ -38,17 +39,6 @@ NginxServer& server() {
 }
 
 std::string destination() { return (server().root().parent_path() / "downloaded.bin").string(); }
-
-long statusKiB(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
-    }
-    return 0;
-}
-
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void downloadWithRequest() {
     auto request = TxHTTPRequest::requestWithURL(Url::parse(server().url("/big.bin")));
@@ -81,11 +71,11 @@ void BM_TxHTTPRequestDownload(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(destination());
-        resetPeakMemory();
-        long baseline = statusKiB("VmRSS:");
+        ProcessMemory::resetPeak();
+        long baseline = ProcessMemory::statusKiB("VmRSS:");
         state.ResumeTiming();
         downloadWithRequest();
-        peakAboveBaseKiB = std::max(peakAboveBaseKiB, statusKiB("VmHWM:") - baseline);
+        peakAboveBaseKiB = std::max(peakAboveBaseKiB, ProcessMemory::statusKiB("VmHWM:") - baseline);
     }
     state.counters["peak_extra_MiB"] = static_cast<double>(peakAboveBaseKiB) / 1024.0;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));

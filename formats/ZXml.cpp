@@ -27,6 +27,8 @@ void ZXml::addAttr(const Value& name, const Value& value) {
 
 void ZXml::completeNodeHeadWithAtti() { xml_ += '>'; }
 
+void ZXml::completeEmptyNodeHeadWithAtti() { xml_ += "/>"; }
+
 void ZXml::addNodeEnd(const Value& name) { xml_ += format("</%@>", name); }
 
 void ZXml::addNodeValue(const Value& text) { appendEscaped(text); }

@@ -17,6 +17,8 @@ public:
     void addNodeHeadWithAtti(const Value& name);
     void addAttr(const Value& name, const Value& value);
     void completeNodeHeadWithAtti();
+    // Ends an opening tag as an empty element: "/>".
+    void completeEmptyNodeHeadWithAtti();
     void addNodeEnd(const Value& name);
     // A missing text appends nothing.
     void addNodeValue(const Value& text);

@@ -39,16 +39,6 @@ void CloudAccount::setDiskSizes(std::string diskSize, std::string freeDiskSize) 
     freeDiskSize_ = std::move(freeDiskSize);
 }
 
-void CloudAccount::putFile(const std::string& fileID, Bytes contents) {
-    std::lock_guard lock(mutex_);
-    files_[fileID] = std::move(contents);
-}
-
-std::optional<Bytes> CloudAccount::file(const std::string& fileID) const {
-    std::lock_guard lock(mutex_);
-    return lookup(files_, fileID);
-}
-
 void CloudAccount::putMessageAttachment(const std::string& msgID, Bytes attachment) {
     std::lock_guard lock(mutex_);
     attachments_[msgID] = std::move(attachment);
@@ -57,41 +47,4 @@ void CloudAccount::putMessageAttachment(const std::string& msgID, Bytes attachme
 std::optional<Bytes> CloudAccount::messageAttachment(const std::string& msgID) const {
     std::lock_guard lock(mutex_);
     return lookup(attachments_, msgID);
-}
-
-std::string CloudAccount::createUploadTask(std::string contentName, std::int64_t size) {
-    std::lock_guard lock(mutex_);
-    const std::string taskID = "task" + std::to_string(nextTask_++);
-    UploadTask task;
-    task.contentName = std::move(contentName);
-    task.size = size;
-    task.data.assign(static_cast<std::size_t>(size), 0);
-    uploads_[taskID] = std::move(task);
-    return taskID;
-}
-
-std::optional<CloudAccount::UploadTask> CloudAccount::uploadTask(const std::string& taskID) const {
-    std::lock_guard lock(mutex_);
-    return lookup(uploads_, taskID);
-}
-
-bool CloudAccount::storeChunk(const std::string& taskID, std::int64_t offset, const Bytes& bytes) {
-    std::lock_guard lock(mutex_);
-    auto found = uploads_.find(taskID);
-    if (found == uploads_.end()) return false;
-    UploadTask& task = found->second;
-    const auto end = offset + static_cast<std::int64_t>(bytes.size());
-    if (offset < 0 || end > task.size) {
-        ++task.rejectedChunks;
-        return false;
-    }
-    std::copy(bytes.begin(), bytes.end(), task.data.begin() + offset);
-    task.receivedBytes += static_cast<std::int64_t>(bytes.size());
-    return true;
-}
-
-void CloudAccount::rejectChunk(const std::string& taskID) {
-    std::lock_guard lock(mutex_);
-    auto found = uploads_.find(taskID);
-    if (found != uploads_.end()) ++found->second.rejectedChunks;
 }

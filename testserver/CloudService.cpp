@@ -53,7 +53,8 @@ std::string rootName(const std::string& body) {
 
 }  // namespace
 
-CloudService::CloudService(TestServer& server) : server_(server) {
+CloudService::CloudService(TestServer& server)
+    : server_(server), cloud_([this] { return server_.baseUrl(); }) {
     handlers_["getDiskInfo"] = [this](const std::string& body, httplib::Response&) { return diskInfo(body); };
     handlers_["getUniMsgByID"] = [this](const std::string& body, httplib::Response& response) {
         return messageDetail(body, response);
@@ -65,6 +66,14 @@ CloudService::CloudService(TestServer& server) : server_(server) {
                   [this](const httplib::Request& request, httplib::Response& response) { receiveChunk(request, response); });
     server_.routePrefix("GET", kDownloadPrefix,
                         [this](const httplib::Request& request, httplib::Response& response) { sendFile(request, response); });
+    server_.routePrefix("GET", CloudAddresses::kThumbnailPrefix,
+                        [this](const httplib::Request& request, httplib::Response& response) {
+                            sendThumbnail(request, response);
+                        });
+    server_.routePrefix("GET", CloudAddresses::kSharePrefix,
+                        [this](const httplib::Request& request, httplib::Response& response) {
+                            sendShared(request, response);
+                        });
 }
 
 CloudService::~CloudService() {
@@ -75,16 +84,19 @@ CloudService::~CloudService() {
     holdChanged_.notify_all();
 }
 
-std::string CloudService::uploadUrl() const {
-    return server_.baseUrl() + kUploadPath;
-}
+std::string CloudService::uploadUrl() const { return cloud_.addresses().upload(); }
 
-std::string CloudService::downloadUrl(const std::string& fileID) const {
-    return server_.baseUrl() + kDownloadPrefix + fileID;
-}
+std::string CloudService::downloadUrl(const std::string& fileID) const { return cloud_.addresses().download(fileID); }
 
 void CloudService::answerXml(const httplib::Request& request, httplib::Response& response) {
-    auto handler = handlers_.find(rootName(request.body));
+    const std::string root = rootName(request.body);
+    if (cloud_.answers().knows(root)) {
+        response.set_content(signedByAccount(request) ? cloud_.answer(request.body)
+                                                      : resultXml(kNotSignedIn, "<desc>not signed in</desc>"),
+                             kXmlType);
+        return;
+    }
+    auto handler = handlers_.find(root);
     if (handler == handlers_.end()) {
         response.set_content(resultXml(kUnknownRequestCode, "<desc>unknown request</desc>"), kXmlType);
         return;
@@ -121,29 +133,42 @@ std::string CloudService::expectedAuthorization() const {
     return "Basic " + Utility::base64Encode("mobile:" + account_.mobileNumber() + ":" + account_.token()).value_or("");
 }
 
+bool CloudService::signedByAccount(const httplib::Request& request) const {
+    return request.get_header_value("Authorization") == expectedAuthorization();
+}
+
 std::optional<std::string> CloudService::chunkProblem(const httplib::Request& request,
-                                                      const CloudAccount::UploadTask& task) {
-    if (request.get_header_value("Authorization") != expectedAuthorization()) return "authorization";
-    if (request.get_header_value("Content-Type") != "name=" + task.contentName) return "content type";
+                                                      const std::optional<CloudStore::UploadFile>& file) {
+    if (!file) return "upload task or file";
+    if (!signedByAccount(request)) return "authorization";
     if (request.get_header_value("rangeType") != "0") return "range type";
-    if (decimal(request.get_header_value("contentSize")) != task.size) return "content size";
+    if (decimal(request.get_header_value("contentSize")) != file->contentSize) return "content size";
     auto range = byteRange(request.get_header_value("Range"));
     if (!range) return "range";
     // The claimed bytes, or fewer where the file ends first.
     const auto claimed = range->second - range->first + 1;
-    if (static_cast<std::int64_t>(request.body.size()) != std::min(claimed, task.size - range->first)) {
+    if (static_cast<std::int64_t>(request.body.size()) != std::min(claimed, file->contentSize - range->first)) {
         return "length";
     }
     return std::nullopt;
 }
 
 void CloudService::receiveChunk(const httplib::Request& request, httplib::Response& response) {
+    constexpr std::string_view kNamePrefix = "name=";
     const std::string taskID = request.get_header_value("UploadtaskID");
-    auto task = account_.uploadTask(taskID);
-    auto problem = task ? chunkProblem(request, *task) : std::optional<std::string>("upload task");
+    const std::string contentType = request.get_header_value("Content-Type");
+    const std::string name = contentType.rfind(kNamePrefix, 0) == 0 ? contentType.substr(kNamePrefix.size()) : "";
+    std::optional<CloudStore::UploadFile> file;
+    if (auto task = store().uploadTask(taskID)) {
+        for (const auto& candidate : task->files) {
+            if (candidate.contentName == name && (!file || candidate.needUpload)) file = candidate;
+        }
+    }
+    auto problem = chunkProblem(request, file);
     auto range = byteRange(request.get_header_value("Range"));
-    if (problem || !account_.storeChunk(taskID, range->first, Bytes(request.body.begin(), request.body.end()))) {
-        account_.rejectChunk(taskID);
+    if (problem || store().storeChunk(taskID, name, range->first, Bytes(request.body.begin(), request.body.end())) !=
+                       CloudStore::kOK) {
+        store().rejectChunk(taskID);
         response.status = 400;
         response.set_content(resultXml(9200, "<desc>bad chunk: " + problem.value_or("bytes") + "</desc>"), kXmlType);
         return;
@@ -155,12 +180,43 @@ void CloudService::receiveChunk(const httplib::Request& request, httplib::Respon
 }
 
 void CloudService::sendFile(const httplib::Request& request, httplib::Response& response) {
-    auto contents = account_.file(request.path.substr(std::string_view(kDownloadPrefix).size()));
-    if (!contents) {
+    auto content = store().content(request.path.substr(std::string_view(kDownloadPrefix).size()));
+    if (!content) {
         response.status = 404;
         return;
     }
-    auto data = std::make_shared<Bytes>(std::move(*contents));
+    sendBytes(content->bytes, response);
+}
+
+void CloudService::sendThumbnail(const httplib::Request& request, httplib::Response& response) {
+    // The loopback service does not scale pictures: a thumbnail is the picture.
+    auto content = store().content(request.path.substr(std::string_view(CloudAddresses::kThumbnailPrefix).size()));
+    if (!content || content->contentType != CloudStore::kImage) {
+        response.status = 404;
+        return;
+    }
+    sendBytes(content->bytes, response);
+}
+
+void CloudService::sendShared(const httplib::Request& request, httplib::Response& response) {
+    auto object = store().sharedObject(request.path.substr(std::string_view(CloudAddresses::kSharePrefix).size()));
+    auto content = object ? store().content(*object) : std::nullopt;
+    if (content) {
+        sendBytes(content->bytes, response);
+        return;
+    }
+    auto listing = object ? store().list(*object, 1, 0) : CloudStore::Answer<CloudStore::Page>{CloudStore::kNoSuchCatalog, {}};
+    if (listing.code != CloudStore::kOK) {
+        response.status = 404;
+        return;
+    }
+    std::string names;
+    for (const auto& catalog : listing.value.catalogs) names += catalog.catalogName + "/\n";
+    for (const auto& file : listing.value.contents) names += file.contentName + "\n";
+    response.set_content(names, "text/plain; charset=utf-8");
+}
+
+void CloudService::sendBytes(std::shared_ptr<const Bytes> data, httplib::Response& response) {
     response.set_content_provider(data->size(), kBinaryType,
                                   [this, data](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                                       const std::size_t piece = std::min(length, kDownloadPiece);

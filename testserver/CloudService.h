@@ -11,23 +11,27 @@
 #include <httplib.h>
 
 #include "testserver/CloudAccount.h"
+#include "testserver/LoopbackCloud.h"
 #include "testserver/TestServer.h"
 
 // The cloud server's interfaces on a test server: the XML requests POSTed
 // under "/salvoriaApp/devapp/" and "/salvoriaApp/extIntf/", routed by the
-// request's root element and answered from the account; the upload-chunk
-// address, which checks each chunk's headers against its bytes and stores
-// them per upload task; and ranged downloads of the account's files, which a
-// test can hold after a number of bytes to interrupt one halfway.
+// request's root element and answered from the account and its cloud disk
+// (folders, files and transfers, which answer only requests signed with the
+// account's credentials); the upload-chunk address, which checks each
+// chunk's headers against its bytes and stores them in the disk's upload
+// task; ranged downloads of the disk's files, which a test can hold after a
+// number of bytes to interrupt one halfway; thumbnails and share links.
 class CloudService {
 public:
     static constexpr const char* kDevAppPrefix = "/salvoriaApp/devapp/";
     static constexpr const char* kExtIntfPrefix = "/salvoriaApp/extIntf/";
-    static constexpr const char* kUploadPath = "/salvoriaApp/uploadChunk";
-    static constexpr const char* kDownloadPrefix = "/salvoriaApp/download/";
+    static constexpr const char* kUploadPath = CloudAddresses::kUploadPath;
+    static constexpr const char* kDownloadPrefix = CloudAddresses::kDownloadPrefix;
     static constexpr const char* kMessageBoundary = "velora-message-part";
     // The result code of a request whose root element the service does not know.
     static constexpr int kUnknownRequestCode = 9000;
+    static constexpr int kNotSignedIn = 1042;
 
     explicit CloudService(TestServer& server);
     ~CloudService();
@@ -35,6 +39,7 @@ public:
     CloudService& operator=(const CloudService&) = delete;
 
     CloudAccount& account() { return account_; }
+    CloudStore& store() { return cloud_.store(); }
     std::string uploadUrl() const;
     std::string downloadUrl(const std::string& fileID) const;
 
@@ -48,6 +53,7 @@ private:
 
     TestServer& server_;
     CloudAccount account_;
+    LoopbackCloud cloud_;
     std::map<std::string, RequestHandler> handlers_;
     std::mutex holdMutex_;
     std::condition_variable holdChanged_;
@@ -59,8 +65,12 @@ private:
     std::string messageDetail(const std::string& body, httplib::Response& response);
     void receiveChunk(const httplib::Request& request, httplib::Response& response);
     std::optional<std::string> chunkProblem(const httplib::Request& request,
-                                            const CloudAccount::UploadTask& task);
+                                            const std::optional<CloudStore::UploadFile>& file);
     void sendFile(const httplib::Request& request, httplib::Response& response);
+    void sendThumbnail(const httplib::Request& request, httplib::Response& response);
+    void sendShared(const httplib::Request& request, httplib::Response& response);
+    void sendBytes(std::shared_ptr<const Bytes> data, httplib::Response& response);
     bool waitWhileHeld(std::int64_t sentEnd, const httplib::DataSink& sink);
     std::string expectedAuthorization() const;
+    bool signedByAccount(const httplib::Request& request) const;
 };

@@ -9,6 +9,8 @@ constexpr const char* kLoopbackAddress = "127.0.0.1";
 constexpr const char* kAnyPath = ".*";
 // High enough that no test runs into the server closing a kept-alive connection.
 constexpr std::size_t kKeepAliveMaxRequests = 10000;
+// Stopping waits for idle kept-alive connections this long, so keep it short.
+constexpr time_t kKeepAliveIdleSeconds = 1;
 
 // Fields the server library adds to the request's headers itself.
 bool isConnectionDetail(const std::string& name) {
@@ -50,6 +52,7 @@ void TestServer::configure(httplib::Server& server) {
     server.Delete(kAnyPath, handler);
     server.Options(kAnyPath, handler);
     server.set_keep_alive_max_count(kKeepAliveMaxRequests);
+    server.set_keep_alive_timeout(kKeepAliveIdleSeconds);
 }
 
 void TestServer::handle(const httplib::Request& request, httplib::Response& response) {

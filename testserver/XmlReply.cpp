@@ -28,6 +28,15 @@ std::string XmlReply::failure(int code, std::string_view description) {
     return result(code, element(kDesc, description));
 }
 
+std::string XmlReply::failureDescribedTwice(int code, std::string_view description) {
+    ZXml xml;
+    xml.addNodeHeadWithAtti(kRootName);
+    xml.addAttr(kResultCode, code);
+    xml.addAttr(kDesc, std::string(description));
+    xml.completeNodeHeadWithAtti();
+    return xml.getXml() + element(kDesc, description) + "</" + kRootName + ">";
+}
+
 std::string XmlReply::element(std::string_view name, std::string_view text) {
     ZXml xml;
     xml.addNode(name, text);

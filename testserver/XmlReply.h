@@ -18,6 +18,9 @@ public:
     static std::string result(int code, std::string_view innerXml = {});
     // A failure with its "desc".
     static std::string failure(int code, std::string_view description);
+    // A failure whose description is also the root's "desc" attribute, where
+    // the download reply's reader looks for it.
+    static std::string failureDescribedTwice(int code, std::string_view description);
     static std::string element(std::string_view name, std::string_view text);
     // An element holding one element per field, in order, then the extra XML.
     static std::string record(std::string_view name, const Fields& fields, std::string_view moreXml = {});

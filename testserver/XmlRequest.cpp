@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "formats/TreeXMLElement.h"
+#include "platform/foundation/Value.h"
 
 namespace {
 
@@ -15,19 +16,38 @@ std::string textOf(const TreeXMLNodeRef& node) { return node ? node->stringValue
 std::optional<XmlRequest> XmlRequest::parse(std::string_view body) {
     auto document = TreeXMLDocument::initWithXMLString(body, 0, nullptr);
     if (!document || !document->rootElement()) return std::nullopt;
-    return XmlRequest(std::move(document));
+    auto root = document->rootElement();
+    return XmlRequest(std::move(document), std::move(root));
 }
 
 TreeXMLElementRef XmlRequest::root() const { return document_->rootElement(); }
 
 std::string XmlRequest::rootName() const { return root()->name().value_or(""); }
 
+std::optional<XmlRequest> XmlRequest::child(std::string_view name) const {
+    auto found = element_->elementsForName(name);
+    if (found.empty()) return std::nullopt;
+    return XmlRequest(document_, found.front());
+}
+
+std::vector<XmlRequest> XmlRequest::children(std::string_view name) const {
+    std::vector<XmlRequest> views;
+    for (auto& element : element_->elementsForName(name)) views.push_back(XmlRequest(document_, element));
+    return views;
+}
+
+std::string XmlRequest::value() const { return textOf(element_); }
+
+std::string XmlRequest::attribute(std::string_view name) const { return textOf(element_->attributeForName(name)); }
+
+std::int64_t XmlRequest::number(std::string_view name) const { return Value(text(name)).longLongValue(); }
+
 std::string XmlRequest::text(std::string_view name) const {
-    auto children = root()->elementsForName(name);
+    auto children = element_->elementsForName(name);
     return children.empty() ? std::string() : textOf(children.front());
 }
 
-bool XmlRequest::has(std::string_view name) const { return !root()->elementsForName(name).empty(); }
+bool XmlRequest::has(std::string_view name) const { return !element_->elementsForName(name).empty(); }
 
 std::vector<std::string> XmlRequest::texts(std::string_view listName, std::string_view entryName,
                                            std::size_t occurrence) const {
@@ -61,7 +81,7 @@ XmlRequest::Record XmlRequest::childTexts(const TreeXMLElementRef& element) {
 }
 
 TreeXMLElementRef XmlRequest::list(std::string_view listName, std::size_t occurrence) const {
-    auto lists = root()->elementsForName(listName);
+    auto lists = element_->elementsForName(listName);
     return occurrence < lists.size() ? lists[occurrence] : nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,8 +12,9 @@
 
 // A request body of the cloud server as the loopback service reads it: the
 // root element's name, its plain children's texts, and its list elements
-// (entries as texts or as records of texts). Copies share the parsed document.
-// One thread at a time.
+// (entries as texts or as records of texts). A view of a nested element reads
+// that element's children the same way. Copies and views share the parsed
+// document. One thread at a time.
 class XmlRequest {
 public:
     using Record = std::map<std::string, std::string>;
@@ -22,10 +24,20 @@ public:
 
     TreeXMLElementRef root() const;
     std::string rootName() const;
-    // The text of the root's first child of that name; empty when absent.
+    // A view of the first child of that name; nothing when there is none.
+    std::optional<XmlRequest> child(std::string_view name) const;
+    // Views of every child of that name, in document order.
+    std::vector<XmlRequest> children(std::string_view name) const;
+    // The viewed element's own text, and an attribute's ("" when absent).
+    std::string value() const;
+    std::string attribute(std::string_view name) const;
+    // The text of the first child of that name read as a decimal number; 0
+    // when it is absent or not one.
+    std::int64_t number(std::string_view name) const;
+    // The text of the first child of that name; empty when absent.
     std::string text(std::string_view name) const;
     bool has(std::string_view name) const;
-    // The texts of the entries of the root's list element of that name; the
+    // The texts of the entries of the list element of that name; the
     // occurrence counts lists that share a name, from 0.
     std::vector<std::string> texts(std::string_view listName, std::string_view entryName,
                                    std::size_t occurrence = 0) const;
@@ -40,8 +52,11 @@ public:
 
 private:
     std::shared_ptr<TreeXMLDocument> document_;
+    // The element whose children the reads look at: the root, or a child.
+    TreeXMLElementRef element_;
 
-    explicit XmlRequest(std::shared_ptr<TreeXMLDocument> document) : document_(std::move(document)) {}
+    XmlRequest(std::shared_ptr<TreeXMLDocument> document, TreeXMLElementRef element)
+        : document_(std::move(document)), element_(std::move(element)) {}
     TreeXMLElementRef list(std::string_view listName, std::size_t occurrence) const;
     static std::vector<TreeXMLElementRef> entries(const TreeXMLElementRef& list, std::string_view entryName);
 };

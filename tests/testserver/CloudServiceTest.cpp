@@ -43,7 +43,8 @@ TEST_F(CloudServiceTest, XmlRequestsAreRoutedByTheirRootElement) {
 }
 
 TEST_F(CloudServiceTest, ChunksWhoseHeadersDisagreeWithTheirBytesAreRejected) {
-    const std::string taskID = cloud.account().createUploadTask("a.txt", 10);
+    auto created = cloud.store().createUploadTask(cloud.store().topCatalogID(), std::nullopt, {{"a.txt", 10, "", "", {}}});
+    const std::string taskID = created.value.taskID;
     struct Case {
         httplib::Headers headers;
         std::string body;
@@ -65,17 +66,19 @@ TEST_F(CloudServiceTest, ChunksWhoseHeadersDisagreeWithTheirBytesAreRejected) {
                                   "name=b.txt");
     EXPECT_EQ(wrongName->status, 400);
 
-    auto task = cloud.account().uploadTask(taskID);
-    EXPECT_EQ(std::string(task->data.begin(), task->data.end()), "0123456789");
-    EXPECT_EQ(task->rejectedChunks, 3);
+    EXPECT_EQ(cloud.store().uploadTask(taskID)->rejectedChunks, 3);
+    auto file = cloud.store().content(created.value.files[0].contentID);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(std::string(file->bytes->begin(), file->bytes->end()), "0123456789");
 }
 
 TEST_F(CloudServiceTest, DownloadsHonourRanges) {
-    cloud.account().putFile("f1", Bytes{'a', 'b', 'c', 'd', 'e'});
-    auto whole = client->Get(std::string(CloudService::kDownloadPrefix) + "f1");
+    const std::string id =
+        cloud.store().addContent(cloud.store().topCatalogID(), "f1", Bytes{'a', 'b', 'c', 'd', 'e'}).value.contentID;
+    auto whole = client->Get(std::string(CloudService::kDownloadPrefix) + id);
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->body, "abcde");
-    auto rest = client->Get(std::string(CloudService::kDownloadPrefix) + "f1", {{"Range", "bytes=2-"}});
+    auto rest = client->Get(std::string(CloudService::kDownloadPrefix) + id, {{"Range", "bytes=2-"}});
     ASSERT_TRUE(rest);
     EXPECT_EQ(rest->status, 206);
     EXPECT_EQ(rest->body, "cde");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "CloudClient/int/business/Catalog.h"
+#include "CloudClient/int/business/Content.h"
 #include "CloudClient/int/business/Disk.h"
 #include "CloudClient/int/business/FeedBack.h"
 #include "CloudClient/int/business/IMessage.h"
@@ -10,6 +12,7 @@
 #include "CloudClient/int/business/RMCManager.h"
 #include "CloudClient/int/business/SafeBoxMgr.h"
 #include "CloudClient/int/business/Share.h"
+#include "CloudClient/int/business/Transfer.h"
 #include "CloudClient/int/framework/ClientLog.h"
 #include "CloudClient/int/framework/HttpManager.h"
 #include "CloudClient/int/framework/HttpParam.h"
@@ -52,11 +55,12 @@ void ICloudManager::start() {
 }
 
 void ICloudManager::createAllHandlers() {
-    // Chain order decides which handler wins a type. The handlers still to be
-    // built join at their places: Transfer before Disk; Content and Catalog
-    // before Share.
+    // Chain order decides which handler wins a type.
     internalManager_->registerRequestHandler(std::make_shared<Login>());
+    internalManager_->registerRequestHandler(std::make_shared<Transfer>());
     internalManager_->registerRequestHandler(std::make_shared<Disk>());
+    internalManager_->registerRequestHandler(std::make_shared<Content>());
+    internalManager_->registerRequestHandler(std::make_shared<Catalog>());
     internalManager_->registerRequestHandler(std::make_shared<Share>());
     internalManager_->registerRequestHandler(std::make_shared<IMessage>());
     internalManager_->registerRequestHandler(std::make_shared<IOprLog>());

@@ -5,62 +5,29 @@
 #include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/IClient.h"
 #include "platform/foundation/Array.h"
-#include "platform/foundation/RunLoop.h"
+#include "support/ClientLoopbackFixture.h"
 #include "testserver/AccountServices.h"
-#include "testserver/CloudService.h"
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(20);
 constexpr const char* kAlice = "13800000001";
 constexpr const char* kBob = "13800000002";
 
-struct Reply {
-    DictRef dict;
-    int status;
-};
-
-class ReplyCollector : public ICloudProtocolUI {
-public:
-    std::vector<Reply> replies;
-    void handleResponse(const DictRef& dict, int, int status) override { replies.push_back({dict, status}); }
-};
-
-class ServicesLoopbackTest : public ::testing::Test {
+class ServicesLoopbackTest : public ClientLoopbackFixture {
 protected:
-    IClient& client = IClient::sharedInstance();
-    TestServer server;
-    std::unique_ptr<CloudService> cloud;
     std::unique_ptr<AccountServices> services;
 
     void SetUp() override {
-        server.start();
-        cloud = std::make_unique<CloudService>(server);
+        ClientLoopbackFixture::SetUp();
         services = std::make_unique<AccountServices>(server, cloud->account());
-        Config::getInstance().setStrOseServer(server.baseUrl() + Config::kCloudRoot);
         Config::getInstance().setStrFeedBackUrl(server.baseUrl() + AccountServices::kFeedbackFormPath);
         signInAs(kAlice);
-    }
-
-    void TearDown() override {
-        server.stop();
-        Config::getInstance().setStrAasToken(std::nullopt);
-        Config::getInstance().setBRelease(false);
     }
 
     void signInAs(const std::string& number) {
         cloud->account().setCredentials(number, "token-of-" + number);
         Config::getInstance().setStrMobileNumber(number);
         Config::getInstance().setStrAasToken("token-of-" + number);
-    }
-
-    Reply post(const DictRef& dict, int type) {
-        auto handler = std::make_shared<ReplyCollector>();
-        client.registerResponseHandler(handler, type);
-        EXPECT_EQ(client.postRequest(dict, type), 0) << type;
-        EXPECT_TRUE(RunLoop::main().runUntil([&] { return !handler->replies.empty(); }, kPatience)) << type;
-        client.unregisterResponseHander(handler, type);
-        return handler->replies.empty() ? Reply{Dict::make(), -99} : handler->replies.front();
     }
 };
 

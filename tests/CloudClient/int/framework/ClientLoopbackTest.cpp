@@ -9,37 +9,17 @@
 #include "CloudClient/int/framework/IClient.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
-#include "support/TempDirectory.h"
-#include "testserver/CloudService.h"
+#include "support/ClientLoopbackFixture.h"
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(20);
+using ClientLoopbackTest = ClientLoopbackFixture;
 
-struct Reply {
-    DictRef dict;
-    int status;
-};
-
-class ReplyCollector : public ICloudProtocolUI {
-public:
-    std::vector<Reply> replies;
-    void handleResponse(const DictRef& dict, int, int status) override { replies.push_back({dict, status}); }
-};
-
-class TransferCollector : public ITransferProtocol {
+// Completions on the main thread, progress on the network thread.
+class ProgressCollector : public ITransferProtocol {
 public:
     std::vector<int> completions;
-    std::function<void(int)> onCompletion;
-    void fileReponse(const std::string&, int status) override {
-        completions.push_back(status);
-        if (onCompletion) onCompletion(status);
-    }
-};
-
-// Progress comes on the network thread.
-class ProgressCollector : public TransferCollector {
-public:
+    void fileReponse(const std::string&, int status) override { completions.push_back(status); }
     void fileProgress(const std::string&, float progress) override {
         std::lock_guard lock(mutex_);
         fractions_.push_back(progress);
@@ -60,46 +40,6 @@ void expectGrowingFractionsEndingAtOne(const std::vector<float>& fractions) {
     EXPECT_GT(fractions.front(), 0.0f);
     EXPECT_FLOAT_EQ(fractions.back(), 1.0f);
 }
-
-Bytes patterned(std::size_t size) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>((i * 31 + i / 7) & 0xFF);
-    return bytes;
-}
-
-class ClientLoopbackTest : public ::testing::Test {
-protected:
-    IClient& client = IClient::sharedInstance();
-    TestServer server;
-    std::unique_ptr<CloudService> cloud;
-    TempDirectory folder;
-
-    void SetUp() override {
-        server.start();
-        cloud = std::make_unique<CloudService>(server);
-        Config& config = Config::getInstance();
-        config.setStrOseServer(server.baseUrl() + Config::kCloudRoot);
-        config.setStrMobileNumber(cloud->account().mobileNumber());
-        config.setStrAasToken(cloud->account().token());
-    }
-
-    void TearDown() override {
-        cloud->releaseDownloads();
-        server.stop();
-        Config::getInstance().setStrAasToken(std::nullopt);
-        Config::getInstance().setBRelease(false);
-    }
-
-    static bool pumpUntil(const std::function<bool()>& done) { return RunLoop::main().runUntil(done, kPatience); }
-
-    std::vector<RecordedRequest> requestsTo(const std::string& pathPrefix) {
-        std::vector<RecordedRequest> matching;
-        for (auto& request : server.recorder().requests()) {
-            if (request.path.rfind(pathPrefix, 0) == 0) matching.push_back(std::move(request));
-        }
-        return matching;
-    }
-};
 
 TEST_F(ClientLoopbackTest, DiskInfoReachesTheRegisteredHandler) {
     cloud->account().setDiskSizes("2048", "1536");
@@ -139,7 +79,9 @@ TEST_F(ClientLoopbackTest, FileUploadedInThreeChunksArrivesWhole) {
     const Bytes contents = patterned(kSize);
     const std::string path = folder / "video.mp4";
     ASSERT_TRUE(FileManager::defaultManager().writeAtomically(path, contents));
-    const std::string taskID = cloud->account().createUploadTask("video.mp4", kSize);
+    CloudStore& store = cloud->store();
+    auto created = store.createUploadTask(store.topCatalogID(), std::nullopt, {{"video.mp4", kSize, "", "", {}}});
+    const std::string taskID = created.value.taskID;
     const std::pair<std::int64_t, std::int64_t> chunks[] = {{0, 524288}, {524289, 1048576}, {1048577, kSize}};
 
     auto uploader = std::make_shared<TransferCollector>();
@@ -159,10 +101,10 @@ TEST_F(ClientLoopbackTest, FileUploadedInThreeChunksArrivesWhole) {
     ASSERT_TRUE(pumpUntil([&] { return uploader->completions.size() == std::size(chunks); }));
 
     EXPECT_EQ(uploader->completions, std::vector<int>(3, 0));
-    auto task = cloud->account().uploadTask(taskID);
+    auto task = store.uploadTask(taskID);
     EXPECT_EQ(task->rejectedChunks, 0);
-    EXPECT_EQ(task->receivedBytes, kSize);
-    EXPECT_EQ(task->data, contents);
+    EXPECT_EQ(task->files[0].receivedBytes, kSize);
+    EXPECT_EQ(*store.content(created.value.files[0].contentID)->bytes, contents);
     auto requests = requestsTo(CloudService::kUploadPath);
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[2].header("Range"), "bytes=1048576-1199999");
@@ -172,17 +114,17 @@ TEST_F(ClientLoopbackTest, FileUploadedInThreeChunksArrivesWhole) {
 TEST_F(ClientLoopbackTest, DownloadPausedHalfwayResumesToAnIdenticalFile) {
     constexpr std::size_t kSize = 1'000'000;
     const Bytes contents = patterned(kSize);
-    cloud->account().putFile("f42", contents);
+    const std::string fileID = cloud->store().addContent(cloud->store().topCatalogID(), "f42", contents).value.contentID;
     cloud->holdDownloadsAfter(kSize / 2);
     const std::string savePath = folder / "saved.bin";
     const std::string temporaryPath = savePath + "_temp";
-    auto download = Dict::make({{"fileID", "f42"}, {"savePath", savePath}, {"downUrl", cloud->downloadUrl("f42")}});
+    auto download = Dict::make({{"fileID", fileID}, {"savePath", savePath}, {"downUrl", cloud->downloadUrl(fileID)}});
     auto downloader = std::make_shared<TransferCollector>();
     FileManager& files = FileManager::defaultManager();
 
     client.postFileDownRequestWithHandler(download, downloader);
     ASSERT_TRUE(pumpUntil([&] { return files.fileSize(temporaryPath).value_or(0) >= kSize / 4; }));
-    client.pauseDownLoad("f42");
+    client.pauseDownLoad(fileID);
     ASSERT_TRUE(pumpUntil([&] { return downloader->completions.size() == 1; }));
     EXPECT_EQ(downloader->completions[0], -1);
     const auto kept = files.fileSize(temporaryPath).value_or(0);
@@ -192,7 +134,7 @@ TEST_F(ClientLoopbackTest, DownloadPausedHalfwayResumesToAnIdenticalFile) {
     cloud->releaseDownloads();
     client.postFileDownRequest(download);
     ASSERT_TRUE(pumpUntil([&] { return downloader->completions.size() == 2; }));
-    client.unregisterFileHander(downloader, "f42");
+    client.unregisterFileHander(downloader, fileID);
 
     EXPECT_EQ(downloader->completions[1], 0);
     EXPECT_EQ(files.contentsAtPath(savePath), contents);
@@ -204,20 +146,22 @@ TEST_F(ClientLoopbackTest, DownloadPausedHalfwayResumesToAnIdenticalFile) {
 
 TEST_F(ClientLoopbackTest, TransferProgressReachesTheFirstRegisteredHandler) {
     constexpr std::size_t kSize = 3'000'000;
-    cloud->account().putFile("f7", patterned(kSize));
-    auto download = Dict::make({{"fileID", "f7"}, {"savePath", folder / "f7.bin"}, {"downUrl", cloud->downloadUrl("f7")}});
+    CloudStore& store = cloud->store();
+    const std::string fileID = store.addContent(store.topCatalogID(), "f7", patterned(kSize)).value.contentID;
+    auto download = Dict::make({{"fileID", fileID}, {"savePath", folder / "f7.bin"}, {"downUrl", cloud->downloadUrl(fileID)}});
     auto first = std::make_shared<ProgressCollector>();
     auto second = std::make_shared<ProgressCollector>();
     client.postFileDownRequestWithHandler(download, first);
-    client.registerFileDownHandler(second, "f7");
+    client.registerFileDownHandler(second, fileID);
     ASSERT_TRUE(pumpUntil([&] { return first->completions.size() == 1; }));
-    client.unregisterFileHander(first, "f7");
-    client.unregisterFileHander(second, "f7");
+    client.unregisterFileHander(first, fileID);
+    client.unregisterFileHander(second, fileID);
     EXPECT_EQ(first->completions[0], 0);
     expectGrowingFractionsEndingAtOne(first->fractions());
     EXPECT_TRUE(second->fractions().empty());
 
-    const std::string taskID = cloud->account().createUploadTask("a.bin", 5000);
+    const std::string taskID =
+        store.createUploadTask(store.topCatalogID(), std::nullopt, {{"a.bin", 5000, "", "", {}}}).value.taskID;
     const std::string path = folder / "a.bin";
     ASSERT_TRUE(FileManager::defaultManager().writeAtomically(path, patterned(5000)));
     auto uploader = std::make_shared<ProgressCollector>();

@@ -1,0 +1,48 @@
+#include "CloudClient/int/business/ReplyElements.h"
+
+#include "platform/foundation/Value.h"
+
+TreeXMLElementRef ReplyElements::firstChild(const TreeXMLElementRef& element, const std::string& name) {
+    if (!element) return nullptr;
+    auto named = element->elementsForName(name);
+    return named.empty() ? nullptr : named.front();
+}
+
+TreeXMLElementRef ReplyElements::lastChild(const TreeXMLElementRef& element, const std::string& name) {
+    if (!element) return nullptr;
+    auto named = element->elementsForName(name);
+    return named.empty() ? nullptr : named.back();
+}
+
+std::vector<TreeXMLElementRef> ReplyElements::childElements(const TreeXMLElementRef& element) {
+    std::vector<TreeXMLElementRef> elements;
+    if (!element) return elements;
+    for (const auto& child : element->children()) {
+        if (child->kind() == TreeXMLNode::Element) elements.push_back(std::static_pointer_cast<TreeXMLElement>(child));
+    }
+    return elements;
+}
+
+DictRef ReplyElements::childTexts(const TreeXMLElementRef& element) {
+    auto dict = Dict::make();
+    for (const auto& child : childElements(element)) {
+        auto name = child->name();
+        auto text = child->stringValue();
+        if (name && text) dict->set(*name, *text);
+    }
+    return dict;
+}
+
+DictRef ReplyElements::firstTexts(const TreeXMLElementRef& element, const std::vector<std::string>& names) {
+    auto dict = Dict::make();
+    for (const auto& name : names) {
+        if (auto child = firstChild(element, name)) dict->set(name, child->stringValue().value_or(""));
+    }
+    return dict;
+}
+
+int ReplyElements::intAttribute(const TreeXMLElementRef& element, const std::string& name) {
+    auto attribute = element ? element->attributeForName(name) : nullptr;
+    auto text = attribute ? attribute->stringValue() : std::nullopt;
+    return text ? Value(*text).intValue() : 0;
+}

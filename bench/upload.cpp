@@ -1,0 +1,250 @@
+// Uploads a 256 MiB file to the loopback cloud service (velora-cloudsim, in a
+// process of its own) in 512 KiB chunks: once through IClient (an upload task,
+// 5000, then one chunk after the other, as the upload queue sends them) and
+// once with one curl run POSTing the same chunks with the same headers over a
+// kept-alive connection. Reports wall time, throughput and peak memory (the
+// client's high-water mark above what it held before; curl's maximum resident
+// size). The digest sent with each task is made up, so that the service never
+// answers with an instant upload.
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CloudClient/int/framework/Config.h"
+#include "CloudClient/int/framework/HttpParam.h"
+#include "CloudClient/int/framework/IClient.h"
+#include "platform/foundation/Array.h"
+#include "platform/foundation/RunLoop.h"
+#include "support/ProcessMemory.h"
+#include "support/TempDirectory.h"
+#include "testserver/CloudAccount.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr std::int64_t kFileSize = 256ll * 1024 * 1024;
+constexpr std::int64_t kChunk = 524288;
+constexpr auto kPatience = std::chrono::minutes(5);
+
+struct Reply {
+    DictRef dict;
+    int status = -99;
+};
+
+class OneReply : public ICloudProtocolUI {
+public:
+    std::optional<Reply> reply;
+    void handleResponse(const DictRef& dict, int, int status) override { reply = Reply{dict, status}; }
+};
+
+class ChunkDone : public ITransferProtocol {
+public:
+    std::function<void(int)> onCompletion;
+    void fileReponse(const std::string&, int status) override { onCompletion(status); }
+};
+
+// velora-cloudsim beside the benchmark's folder, on a port it reports.
+class CloudSim {
+public:
+    CloudSim() {
+        const auto program = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() /
+                             "velora-cloudsim";
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) throw std::runtime_error("no pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        std::string path = program.string();
+        char* argv[] = {path.data(), nullptr};
+        if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ) != 0) {
+            throw std::runtime_error("velora-cloudsim did not start");
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeEnds[1]);
+        FILE* output = fdopen(pipeEnds[0], "r");
+        char line[512] = {};
+        if (!fgets(line, sizeof line, output)) throw std::runtime_error("velora-cloudsim said nothing");
+        fclose(output);
+        const std::string text = line;
+        const auto start = text.find("http://");
+        baseUrl_ = text.substr(start, text.find(' ', start) - start);
+    }
+    ~CloudSim() {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    const std::string& baseUrl() const { return baseUrl_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string baseUrl_;
+};
+
+struct Setup {
+    CloudSim cloudsim;
+    TempDirectory folder;
+    std::string path = folder / "big.bin";
+    int tasks = 0;
+
+    Setup() {
+        std::ofstream file(path, std::ios::binary);
+        std::string block(1024 * 1024, '\0');
+        for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 131 % 251);
+        for (std::int64_t written = 0; written < kFileSize; written += static_cast<std::int64_t>(block.size())) {
+            file.write(block.data(), static_cast<std::streamsize>(block.size()));
+        }
+        Config& config = Config::getInstance();
+        config.setStrOseServer(cloudsim.baseUrl() + Config::kCloudRoot);
+        config.setStrMobileNumber(CloudAccount::kDefaultMobileNumber);
+        config.setStrAasToken(CloudAccount::kDefaultToken);
+    }
+};
+
+Setup& setup() {
+    static Setup shared;
+    return shared;
+}
+
+Reply post(const DictRef& dict, int type) {
+    IClient& client = IClient::sharedInstance();
+    auto handler = std::make_shared<OneReply>();
+    client.registerResponseHandler(handler, type);
+    if (client.postRequest(dict, type) == 0) RunLoop::main().runUntil([&] { return handler->reply.has_value(); }, kPatience);
+    client.unregisterResponseHander(handler, type);
+    if (!handler->reply || handler->reply->status != 0) throw std::runtime_error("request failed");
+    return *handler->reply;
+}
+
+// An upload task for the file; its id, upload address and content id.
+std::array<std::string, 3> createTask() {
+    auto file = Dict::make({{"contentName", "big.bin"}, {"contentSize", kFileSize},
+                            {"md5Digest", "BENCH" + std::to_string(++setup().tasks)}});
+    const Reply reply = post(Dict::make({{"ownerMSISDN", CloudAccount::kDefaultMobileNumber}, {"fileCount", 1},
+                                         {"totalSize", kFileSize}, {"uploadContentList", Array::make({file})}}),
+                             5000);
+    return {reply.dict->get("uploadTaskID").stringValue(), reply.dict->get("redirectionUrl").stringValue(),
+            reply.dict->get("TransferResultArray")[0]["contentID"].stringValue()};
+}
+
+void removeContent(const std::string& contentID) {
+    post(Dict::make({{"contentIDs", Array::make({contentID})}}), 2005);
+}
+
+void uploadWithClient(const std::string& taskID, const std::string& upUrl) {
+    IClient& client = IClient::sharedInstance();
+    auto handler = std::make_shared<ChunkDone>();
+    std::int64_t sent = 0;
+    bool failed = false;
+    auto postNext = [&] {
+        const std::int64_t end = std::min(sent + kChunk, kFileSize);
+        client.registerFileUpLoadHandler(handler, taskID);
+        client.postFileUpLoadRequest(Dict::make({{"upTaskID", taskID}, {"filePath", setup().path}, {"upUrl", upUrl},
+                                                 {"contentName", "big.bin"}, {"beginPos", sent == 0 ? 0 : sent + 1},
+                                                 {"endPos", end}}));
+        sent = end;
+    };
+    bool done = false;
+    handler->onCompletion = [&](int status) {
+        client.unregisterFileHander(handler, taskID);
+        failed = failed || status != 0;
+        if (sent < kFileSize && !failed) {
+            postNext();
+        } else {
+            done = true;
+        }
+    };
+    postNext();
+    RunLoop::main().runUntil([&] { return done; }, kPatience);
+    if (!done || failed) throw std::runtime_error("upload failed");
+}
+
+// The chunk files and one curl command line that POSTs them in order.
+std::vector<std::string> curlArguments(const std::string& taskID, const std::string& upUrl) {
+    std::vector<std::string> arguments = {"curl", "-s", "-o", "/dev/null"};
+    std::ifstream file(setup().path, std::ios::binary);
+    std::vector<char> bytes(kChunk);
+    for (std::int64_t first = 0; first < kFileSize; first += kChunk) {
+        const std::int64_t length = std::min(kChunk, kFileSize - first);
+        const std::string chunkPath = setup().folder / ("chunk" + std::to_string(first / kChunk));
+        file.read(bytes.data(), length);
+        std::ofstream(chunkPath, std::ios::binary).write(bytes.data(), length);
+        if (first > 0) arguments.push_back("--next");
+        const std::string headers[] = {
+            "Content-Type: name=big.bin",
+            "Authorization: " + HttpParam::authorizationValue(),
+            "rangeType: 0",
+            "Range: bytes=" + std::to_string(first) + "-" + std::to_string(first + length - 1),
+            "contentSize: " + std::to_string(kFileSize),
+            "UploadtaskID: " + taskID};
+        for (const auto& header : headers) {
+            arguments.insert(arguments.end(), {"-H", header});
+        }
+        arguments.insert(arguments.end(), {"-s", "-o", "/dev/null", "--data-binary", "@" + chunkPath, upUrl});
+    }
+    return arguments;
+}
+
+long runCurl(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) throw std::runtime_error("no curl");
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("curl failed");
+    return usage.ru_maxrss;
+}
+
+void BM_IClientUpload(benchmark::State& state) {
+    long peakAboveBaseKiB = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto [taskID, upUrl, contentID] = createTask();
+        ProcessMemory::resetPeak();
+        const long baseline = ProcessMemory::statusKiB("VmRSS:");
+        state.ResumeTiming();
+        uploadWithClient(taskID, upUrl);
+        state.PauseTiming();
+        peakAboveBaseKiB = std::max(peakAboveBaseKiB, ProcessMemory::statusKiB("VmHWM:") - baseline);
+        removeContent(contentID);
+        state.ResumeTiming();
+    }
+    state.counters["peak_extra_MiB"] = static_cast<double>(peakAboveBaseKiB) / 1024.0;
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+
+void BM_CurlUpload(benchmark::State& state) {
+    long peakKiB = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto [taskID, upUrl, contentID] = createTask();
+        auto arguments = curlArguments(taskID, upUrl);
+        state.ResumeTiming();
+        peakKiB = std::max(peakKiB, runCurl(std::move(arguments)));
+        state.PauseTiming();
+        removeContent(contentID);
+        state.ResumeTiming();
+    }
+    state.counters["curl_peak_rss_MiB"] = static_cast<double>(peakKiB) / 1024.0;
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+
+}  // namespace
+
+BENCHMARK(BM_IClientUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CurlUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_MAIN();

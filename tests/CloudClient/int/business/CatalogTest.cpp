@@ -1,0 +1,158 @@
+#include "CloudClient/int/business/Catalog.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/Array.h"
+#include "support/HandlerReplies.h"
+
+namespace {
+
+constexpr const char* kHead = "<?xml version='1.0' encoding='UTF-8' standalone='no' ?>";
+
+DictRef parse(int type, const std::string& xml, int expectedStatus) {
+    Catalog handler;
+    return HandlerReplies::parse(handler, type, xml, expectedStatus);
+}
+
+TEST(CatalogTest, AcceptsItsBlockAndPassesEveryCheck) {
+    Catalog catalog;
+    EXPECT_FALSE(catalog.canHandleReq(1999));
+    EXPECT_TRUE(catalog.canHandleReq(2999));
+    EXPECT_FALSE(catalog.canHandleReq(3000));
+    EXPECT_EQ(catalog.parameterCheck(Dict::make(), 2001), 0);
+    EXPECT_FALSE(catalog.createXmlRequest(Dict::make(), 2010));
+    auto untouched = Dict::make();
+    EXPECT_EQ(catalog.parseXml("<r resultCode=\"0\"/>", 2010, untouched), 0);
+    EXPECT_TRUE(untouched->empty());
+}
+
+TEST(CatalogTest, RequestBodies) {
+    struct Case {
+        int type;
+        DictRef dict;
+        std::string body;
+    };
+    const Case cases[] = {
+        {2000, Dict::make({{"ownerMSISDN", "138"}}), "<getWholeCatalog><ownerMSISDN>138</ownerMSISDN></getWholeCatalog>"},
+        {2001, Dict::make({{"MSISDN", "138"}, {"catalogID", "C"}, {"contentType", 0}, {"startNumber", 1}, {"endNumber", 50}}),
+         "<getDisk><MSISDN>138</MSISDN><catalogID>C</catalogID><entryShareCatalogID></entryShareCatalogID><filterType>"
+         "</filterType><catalogSortType></catalogSortType><contentType>0</contentType><contentSortType></contentSortType>"
+         "<sortDirection></sortDirection><startNumber>1</startNumber><endNumber>50</endNumber><channelList></channelList>"
+         "<catalogType></catalogType></getDisk>"},
+        {2002, Dict::make({{"parentCatalogID", "P"}, {"ownerMSISDN", "138"}}),
+         "<creatCatalog><parentCatalogID>P</parentCatalogID><newcatalogName><![CDATA[]]></newcatalogName><ownerMSISDN>138"
+         "</ownerMSISDN><catalogType></catalogType></creatCatalog>"},
+        {2003, Dict::make({{"MSISDN", "138"}, {"contentInfoList", Array::make({"f1"})}, {"newCatalogID", "T"}}),
+         "<copyContentCatalog><MSISDN>138</MSISDN><contentInfoList length=\"1\"><ID>f1</ID></contentInfoList>"
+         "<catalogInfoList length=\"0\"></catalogInfoList><newCatalogID>T</newCatalogID></copyContentCatalog>"},
+        {2004, Dict::make({{"catalogInfoList", Array::make({"c1", "c2"})}, {"newCatalogID", "T"}}),
+         "<moveContentCatalog><MSISDN></MSISDN><contentInfoList length=\"0\"></contentInfoList><catalogInfoList "
+         "length=\"2\"><ID>c1</ID><ID>c2</ID></catalogInfoList><newCatalogID>T</newCatalogID></moveContentCatalog>"},
+        {2005, Dict::make({{"contentIDs", Array::make({"f1"})}}),
+         "<delCatalogContent><ownerMSISDN></ownerMSISDN><catalogIDs length=\"0\"></catalogIDs><contentIDs length=\"1\">"
+         "<ID>f1</ID></contentIDs></delCatalogContent>"},
+        {2006, Dict::make({{"MSISDN", "138"}, {"catalogID", "C"}, {"catalogName", "新 & <x>"}}),
+         "<updateCatalogInfo><MSISDN>138</MSISDN><catalogID>C</catalogID><catalogName><![CDATA[新 & <x>]]></catalogName>"
+         "</updateCatalogInfo>"},
+        {2008, Dict::make({{"account", "138"}, {"syncToken", "7"}}),
+         "<syncDirFileInfo><syncDirFileInfoReq><account>138</account><syncToken>7</syncToken></syncDirFileInfoReq>"
+         "</syncDirFileInfo>"},
+        {2009, Dict::make({{"account", "138"}, {"virCatalogID", Catalog::kDeleteVirCatalogID},
+                           {"contentIDList", Array::make({"f1"})}, {"opr", Catalog::kDeleteOperation}}),
+         "<mgtVirDirInfo><mgtVirDirInfoReq><account>138</account><virCatalogID>66285634895795151661</virCatalogID>"
+         "<contentIDList length=\"1\"><contentID>f1</contentID></contentIDList><opr>2</opr></mgtVirDirInfoReq>"
+         "</mgtVirDirInfo>"},
+    };
+    const std::string server = *Config::getInstance().strOseServer();
+    for (const auto& c : cases) {
+        auto param = Catalog().createXmlRequest(c.dict, c.type);
+        ASSERT_TRUE(param) << c.type;
+        EXPECT_EQ(param->strBody(), kHead + c.body) << c.type;
+        EXPECT_EQ(param->strUrl(), server + (c.type == 2005 ? "/devapp/IContent" : "/devapp/ICatalog")) << c.type;
+        EXPECT_EQ(param->strMethod(), "POST");
+        EXPECT_EQ(param->type(), c.type);
+    }
+}
+
+TEST(CatalogTest, SeveralFoldersRequestHasThePlainDeclarationAndTheTimeoutIsRead) {
+    auto entry = Dict::make({{"prtCtlgID", "P"}, {"childCtlgNmLst", Array::make({"a", "b"})}});
+    auto request = Dict::make({{"creatMultiCatalogReq", Dict::make({{"account", "138"}, {"newCtlgLst", Array::make({entry})}})},
+                                {"Timeout", 30}});
+    auto param = Catalog().createXmlRequest(request, 2007);
+    EXPECT_EQ(param->strBody(), "<?xml version='1.0' encoding='UTF-8'?><creatMultiCatalog><creatMultiCatalogReq><account>"
+                                "138</account><newCtlgLst length=\"1\"><newCtlg><prtCtlgID>P</prtCtlgID><childCtlgNmLst "
+                                "length=\"2\"><item>a</item><item>b</item></childCtlgNmLst></newCtlg></newCtlgLst>"
+                                "</creatMultiCatalogReq></creatMultiCatalog>");
+    EXPECT_EQ(param->timeout(), 30);
+}
+
+TEST(CatalogTest, WholeTreeNestsToAnyDepth) {
+    auto output = parse(2000,
+                        "<r resultCode=\"0\"><catalogNode><catalogID>1</catalogID><catalogName>root</catalogName>"
+                        "<childNodeList><catalogNode><catalogID>2</catalogID><catalogName>a</catalogName><childNodeList>"
+                        "<catalogNode><catalogID>3</catalogID><catalogName>b</catalogName></catalogNode></childNodeList>"
+                        "</catalogNode></childNodeList></catalogNode></r>",
+                        0);
+    EXPECT_EQ(output->get("catalogName").stringValue(), "root");
+    const Value deepest = output->get("childNodeList")[0]["childNodeList"][0];
+    EXPECT_EQ(deepest["catalogID"].stringValue(), "3");
+    EXPECT_EQ(deepest["catalogName"].stringValue(), "b");
+    EXPECT_TRUE(deepest["childNodeList"].isNil());
+}
+
+TEST(CatalogTest, FolderPageLeavesOutAListWithoutEntries) {
+    auto output = parse(2001,
+                        "<r resultCode=\"0\"><getDiskResult><parentCatalogID>P</parentCatalogID><nodeCount>1</nodeCount>"
+                        "<catalogList length=\"0\"></catalogList><contentList><contentInfo><contentID>f</contentID>"
+                        "<contentName>x</contentName><contentName>y</contentName></contentInfo><contentInfo/>"
+                        "</contentList></getDiskResult></r>",
+                        0);
+    EXPECT_FALSE(output->contains("catalogList"));
+    EXPECT_EQ(output->get("parentCatalogID").stringValue(), "P");
+    auto files = output->get("contentList").array();
+    ASSERT_EQ(files->size(), 2u);
+    EXPECT_EQ(files->at(0)["contentName"].stringValue(), "y");
+    EXPECT_TRUE(files->at(1).dict()->empty());
+}
+
+TEST(CatalogTest, RepliesAndTheirStatus) {
+    Catalog handler;
+    HandlerReplies::expectAll(handler, {
+        {2002, "<r resultCode=\"0\"><catalogInfo><catalogID>9</catalogID><catalogName>n</catalogName></catalogInfo></r>", 0,
+         "{\n    resultCode = 0;\n    catalogInfo = {\n        catalogID = 9;\n        catalogName = n;\n    };\n}"},
+        {2003, "<r resultCode=\"0\"><array></array></r>", -1, "{\n    resultCode = 0;\n}"},
+        {2003, "<r resultCode=\"0\"><array><ID>a</ID><ID>b</ID></array></r>", 0,
+         "{\n    resultCode = 0;\n    newCatalogIDOrContentIDList = (\n        a,\n        b\n    );\n}"},
+        {2009, "<r resultCode=\"9203\"><desc>no folder</desc></r>", 9203, "{\n    resultCode = 9203;\n    desc = \"no folder\";\n}"},
+        {2004, "<r resultCode=\"0\"/>", 0, "{\n    resultCode = 0;\n}"},
+        // A success reply without what its type needs is of no use: failures.
+        {2000, "<r resultCode=\"0\"/>", -1, "{\n    resultCode = 0;\n}"},
+        {2001, "<r resultCode=\"0\"/>", -1, "{\n    resultCode = 0;\n}"},
+        {2002, "<r resultCode=\"0\"/>", -1, "{\n    resultCode = 0;\n}"},
+        {2007, "<r resultCode=\"0\"/>", -1, "{\n    resultCode = 0;\n}"},
+        {2008, "<r resultCode=\"0\"/>", -1, "{\n    resultCode = 0;\n}"},
+        {2006, "<r/>", -1, "{\n}"},
+        {2006, "not xml", -1, "{\n}"},
+    });
+}
+
+TEST(CatalogTest, SeveralFoldersAndSyncReplies) {
+    auto made = parse(2007,
+                      "<r resultCode=\"0\"><creatMultiCatalogRes><ctlgNodeList><catalogNode><catalogID>1</catalogID>"
+                      "</catalogNode><catalogNode><catalogID>2</catalogID></catalogNode></ctlgNodeList>"
+                      "</creatMultiCatalogRes></r>",
+                      0);
+    EXPECT_EQ(made->get("ctlgNodeList")[1]["catalogID"].stringValue(), "2");
+
+    auto sync = parse(2008,
+                      "<r resultCode=\"0\"><syncDirFileInfoRsp><catalogInfoList><catalogInfo/></catalogInfoList>"
+                      "<contentInfoList><contentInfo><contentID>f</contentID></contentInfo><contentInfo/>"
+                      "</contentInfoList><syncToken>12</syncToken><completed>1</completed></syncDirFileInfoRsp></r>",
+                      0);
+    EXPECT_FALSE(sync->contains("catalogInfoList"));
+    ASSERT_EQ(sync->get("contentInfoList").array()->size(), 1u);
+    EXPECT_EQ(sync->get("syncToken").stringValue(), "12");
+    EXPECT_EQ(sync->get("completed").stringValue(), "1");
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#include "support/ClientLoopbackFixture.h"
+
+#include "CloudClient/int/framework/Config.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace {
+constexpr auto kPatience = std::chrono::seconds(20);
+}  // namespace
+
+void ClientLoopbackFixture::SetUp() {
+    server.start();
+    cloud = std::make_unique<CloudService>(server);
+    Config& config = Config::getInstance();
+    config.setStrOseServer(server.baseUrl() + Config::kCloudRoot);
+    config.setStrMobileNumber(cloud->account().mobileNumber());
+    config.setStrAasToken(cloud->account().token());
+}
+
+void ClientLoopbackFixture::TearDown() {
+    cloud->releaseDownloads();
+    server.stop();
+    Config::getInstance().setStrAasToken(std::nullopt);
+    Config::getInstance().setBRelease(false);
+}
+
+bool ClientLoopbackFixture::pumpUntil(const std::function<bool()>& done) {
+    return RunLoop::main().runUntil(done, kPatience);
+}
+
+ClientLoopbackFixture::Reply ClientLoopbackFixture::post(const DictRef& dict, int type) {
+    auto handler = std::make_shared<ReplyCollector>();
+    client.registerResponseHandler(handler, type);
+    EXPECT_EQ(client.postRequest(dict, type), 0) << type;
+    EXPECT_TRUE(pumpUntil([&] { return !handler->replies.empty(); })) << type;
+    client.unregisterResponseHander(handler, type);
+    return handler->replies.empty() ? Reply{Dict::make(), -99} : handler->replies.front();
+}
+
+std::vector<RecordedRequest> ClientLoopbackFixture::requestsTo(const std::string& pathPrefix) {
+    std::vector<RecordedRequest> matching;
+    for (auto& request : server.recorder().requests()) {
+        if (request.path.rfind(pathPrefix, 0) == 0) matching.push_back(std::move(request));
+    }
+    return matching;
+}
+
+Bytes ClientLoopbackFixture::patterned(std::size_t size) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>((i * 31 + i / 7) & 0xFF);
+    return bytes;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CloudClient/int/framework/IClient.h"
+#include "support/TempDirectory.h"
+#include "testserver/CloudService.h"
+
+// The client library against a loopback cloud service on a fresh server,
+// signed in with the service account's credentials, with a scratch folder.
+class ClientLoopbackFixture : public ::testing::Test {
+protected:
+    struct Reply {
+        DictRef dict;
+        int status;
+    };
+
+    class ReplyCollector : public ICloudProtocolUI {
+    public:
+        std::vector<Reply> replies;
+        void handleResponse(const DictRef& dict, int, int status) override { replies.push_back({dict, status}); }
+    };
+
+    class TransferCollector : public ITransferProtocol {
+    public:
+        std::vector<int> completions;
+        std::function<void(int)> onCompletion;
+        void fileReponse(const std::string&, int status) override {
+            completions.push_back(status);
+            if (onCompletion) onCompletion(status);
+        }
+    };
+
+    IClient& client = IClient::sharedInstance();
+    TestServer server;
+    std::unique_ptr<CloudService> cloud;
+    TempDirectory folder;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs the main loop until done, for at most 20 seconds.
+    static bool pumpUntil(const std::function<bool()>& done);
+    // Posts and waits for the one reply.
+    Reply post(const DictRef& dict, int type);
+    std::vector<RecordedRequest> requestsTo(const std::string& pathPrefix);
+    // Bytes that differ from one offset to the next, without a short period.
+    static Bytes patterned(std::size_t size);
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// The addresses the loopback cloud service hands out in its replies: where
+// upload chunks go, where a file is downloaded, its thumbnail and a share link.
+class CloudAddresses {
+public:
+    static constexpr const char* kUploadPath = "/salvoriaApp/uploadChunk";
+    static constexpr const char* kDownloadPrefix = "/salvoriaApp/download/";
+    static constexpr const char* kThumbnailPrefix = "/salvoriaApp/thumbnail/";
+    static constexpr const char* kSharePrefix = "/salvoriaApp/share/";
+
+    // Gives "http://host:port", without a final slash, when an address is
+    // made: a server knows its port only once it listens.
+    using BaseUrl = std::function<std::string()>;
+
+    explicit CloudAddresses(BaseUrl baseUrl) : baseUrl_(std::move(baseUrl)) {}
+
+    std::string upload() const { return baseUrl_() + kUploadPath; }
+    std::string download(const std::string& contentID) const { return baseUrl_() + kDownloadPrefix + contentID; }
+    std::string thumbnail(const std::string& contentID) const { return baseUrl_() + kThumbnailPrefix + contentID; }
+    std::string share(const std::string& linkID) const { return baseUrl_() + kSharePrefix + linkID; }
+
+private:
+    BaseUrl baseUrl_;
+};
