@@ -238,6 +238,13 @@ TxHTTPRequestRef TxHTTPRequest::copy() const {
     other->numberOfTimesToRetryOnTimeout_ = numberOfTimesToRetryOnTimeout_;
     other->shouldAttemptPersistentConnection_ = shouldAttemptPersistentConnection_;
     other->persistentConnectionTimeoutSeconds_ = persistentConnectionTimeoutSeconds_;
+    other->uploadProgressDelegate_ = uploadProgressDelegate_;
+    other->downloadProgressDelegate_ = downloadProgressDelegate_;
+    other->shouldResetDownloadProgress_ = shouldResetDownloadProgress_;
+    other->shouldResetUploadProgress_ = shouldResetUploadProgress_;
+    other->showAccurateProgress_ = showAccurateProgress_;
+    other->shouldRedirect_ = shouldRedirect_;
+    other->shouldUseRFC2616RedirectBehaviour_ = shouldUseRFC2616RedirectBehaviour_;
     return other;
 }
 

@@ -589,7 +589,11 @@ TEST(TxHTTPRequestTest, CopyCarriesTheSettingsButNotTheReply) {
     request->setTimeOutSeconds(3);
     request->setDownloadDestinationPath("/tmp/dest");
     request->setTag(42);
+    request->setShouldUseRFC2616RedirectBehaviour(true);
+    request->setIsShowProgress(true);
     auto copy = request->copy();
+    EXPECT_TRUE(copy->shouldUseRFC2616RedirectBehaviour());
+    EXPECT_FALSE(copy->isShowProgress()) << "the system's progress switches start off";
     EXPECT_EQ(copy->url(), request->url());
     EXPECT_EQ(copy->requestMethod(), "PUT");
     EXPECT_EQ(copy->requestHeaders()->get("X-Kind").string(), "copy");
