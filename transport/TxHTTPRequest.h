@@ -34,7 +34,8 @@ using TxHTTPRequestRef = std::shared_ptr<TxHTTPRequest>;
 // or into the delegate's hands. Every report (started, headers, data,
 // finished, failed) reaches the delegate, the queue and the closures on the
 // main thread; exactly one of finished and failed is sent, none after
-// clearDelegatesAndCancel().
+// clearDelegatesAndCancel(). Redirects are followed on the network thread,
+// and the progress fractions of isShowProgress are delivered there too.
 //
 // The request's own recursive lock (cancelledLock) is held by the network
 // thread while it works on the request, and by the locked accessors (url,
@@ -462,7 +463,7 @@ private:
 
     // Bandwidth.
     static bool mayScheduleReadStream();
-    std::size_t throttledReadSize(std::size_t bufferSize) const;
+    static std::size_t throttledReadSize(std::size_t bufferSize);
 
     // Building (main routine).
     void main() override;

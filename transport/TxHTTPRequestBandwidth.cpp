@@ -134,7 +134,7 @@ std::uint32_t TxHTTPRequest::maxUploadReadLength() {
 }
 
 // While throttled, one read takes at most a quarter of what is left of the period's allowance.
-std::size_t TxHTTPRequest::throttledReadSize(std::size_t bufferSize) const {
+std::size_t TxHTTPRequest::throttledReadSize(std::size_t bufferSize) {
     if (!isBandwidthThrottled()) return bufferSize;
     BandwidthBudget& state = budget();
     BudgetLock lock(state.lock);

@@ -5,12 +5,6 @@
 
 #include <tuple>
 
-namespace {
-
-using Lock = std::lock_guard<std::recursive_mutex>;
-
-}  // namespace
-
 std::shared_ptr<TxProgressDelegate> TxHTTPRequest::uploadProgressDelegate() const {
     Lock lock(cancelledLock_);
     return uploadProgressDelegate_.lock();

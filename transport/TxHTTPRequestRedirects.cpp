@@ -8,8 +8,6 @@
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
-
 constexpr const char* kHeadersKeptOnRedirect[] = {"User-Agent", "Accept"};
 
 bool isRedirectStatus(int status) { return status == 301 || status == 302 || status == 303 || status == 307; }
