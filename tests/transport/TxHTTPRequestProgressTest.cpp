@@ -72,16 +72,25 @@ private:
     }
 };
 
+// A coordinating queue hears the same byte counts as the progress delegates.
+class QueueRecorder : public TxHTTPRequestDelegate, public ProgressRecorder {
+public:
+    TxProgressDelegate* progressDelegate() override { return this; }
+};
+
 struct Observed {
     std::shared_ptr<FractionRecorder> fractions;
     std::shared_ptr<ProgressRecorder> counts;
+    std::shared_ptr<QueueRecorder> queue;
 };
 
 // Runs `request` with a fraction-recording delegate and a byte-counting
 // progress delegate on the side that the request reports.
 Observed observe(TxHTTPRequest& request, bool answersProgress = true) {
-    Observed observed{std::make_shared<FractionRecorder>(answersProgress), std::make_shared<ProgressRecorder>()};
+    Observed observed{std::make_shared<FractionRecorder>(answersProgress), std::make_shared<ProgressRecorder>(),
+                      std::make_shared<QueueRecorder>()};
     request.setDelegate(observed.fractions);
+    request.setQueue(observed.queue);
     request.setIsShowProgress(true);
     request.setDownloadProgressDelegate(observed.counts);
     request.setUploadProgressDelegate(observed.counts);
@@ -111,6 +120,8 @@ TEST(TxHTTPRequestProgressTest, DownloadCountsAddUpToTheBodySizeFromNginx) {
     EXPECT_EQ(observed.fractions->finished, 1);
     EXPECT_EQ(observed.counts->received, static_cast<std::int64_t>(kSize));
     EXPECT_EQ(observed.counts->downloadSize, static_cast<std::int64_t>(kSize));
+    EXPECT_EQ(observed.queue->received, static_cast<std::int64_t>(kSize));
+    EXPECT_EQ(observed.queue->downloadSize, static_cast<std::int64_t>(kSize));
     EXPECT_EQ(observed.counts->sent, 0);
     expectFractionsGrowToOne(observed.fractions->downFractions());
     EXPECT_TRUE(observed.fractions->upFractions().empty());
@@ -131,6 +142,7 @@ TEST(TxHTTPRequestProgressTest, UploadCountsAddUpToTheBodySizeLessThePlatformsBu
     ASSERT_EQ(observed.fractions->finished, 1);
     EXPECT_EQ(request->totalBytesSent(), kSize);
     EXPECT_EQ(observed.counts->sent, observed.counts->uploadSize);
+    EXPECT_EQ(observed.queue->sent, observed.counts->sent);
     EXPECT_EQ(observed.counts->uploadSize, static_cast<std::int64_t>(kSize - request->uploadBufferSize()));
     EXPECT_EQ(observed.counts->received, 0) << "an upload reports no download progress";
     ASSERT_FALSE(observed.counts->indicator.empty());
