@@ -10,11 +10,13 @@
 
 #include "formats/Base64Codec.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/TextEncoding.h"
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/StreamError.h"
+#include "transport/TxCachePolicy.h"
 #include "transport/TxDataCompressor.h"
 #include "transport/TxInputStream.h"
 #include "transport/TxSessionStore.h"
@@ -52,6 +54,15 @@ DefaultUserAgent& defaultUserAgent() {
 std::recursive_mutex& progressUpdateLock() {
     static std::recursive_mutex lock;
     return lock;
+}
+
+constexpr const char* kGetMethod = "GET";
+
+std::mutex gDefaultCacheMutex;
+
+std::shared_ptr<TxCacheDelegate>& defaultCacheSlot() {
+    static std::shared_ptr<TxCacheDelegate> cache;
+    return cache;
 }
 
 // A new empty file beside `path` (same folder, so a rename over `path` is atomic).
@@ -112,7 +123,8 @@ std::optional<std::string> TxHTTPRequest::headerValue(const DictRef& headers, co
 
 // ---- Creation and class settings
 
-TxHTTPRequest::TxHTTPRequest(std::optional<Url> url) : url_(std::move(url)), timeOutSeconds_(defaultTimeOut()) {}
+TxHTTPRequest::TxHTTPRequest(std::optional<Url> url)
+    : url_(std::move(url)), timeOutSeconds_(defaultTimeOut()), downloadCache_(defaultCache()) {}
 
 TxHTTPRequest::~TxHTTPRequest() {
     if (statusTimer_) statusTimer_->invalidate();
@@ -121,6 +133,14 @@ TxHTTPRequest::~TxHTTPRequest() {
 
 TxHTTPRequestRef TxHTTPRequest::requestWithURL(std::optional<Url> url) {
     return std::make_shared<TxHTTPRequest>(std::move(url));
+}
+
+TxHTTPRequestRef TxHTTPRequest::requestWithURLUsingCache(std::optional<Url> url, std::shared_ptr<TxCacheDelegate> cache,
+                                                         std::int32_t cachePolicy) {
+    auto request = requestWithURL(std::move(url));
+    request->setDownloadCache(std::move(cache));
+    request->setCachePolicy(cachePolicy);
+    return request;
 }
 
 // Null while the request is being destroyed: nothing is reported then.
@@ -449,16 +469,19 @@ void TxHTTPRequest::runMain() {
         return;
     }
     complete_ = false;
+    didUseCachedResponse_ = false;
     if (!url_) {
         failWithError(TxHTTPRequestError::badURLError());
         return;
     }
     buildPostBody();
     if (error()) return;
+    if (requestMethod_ != kGetMethod) downloadCache_.reset();
     request_ = HTTPMessage::makeRequest(requestMethod_, *url_,
                                         useHTTPVersionOne_ ? HTTPMessage::kVersion1_0 : HTTPMessage::kVersion1_1);
     buildRequestHeaders();
     if (error()) return;
+    if (answerFromCacheAtStart()) return;
     applyAuthorizationHeader();
     if (requestHeaders_) {
         for (const auto& [name, value] : *requestHeaders_) request_->setHeaderFieldValue(name, value.stringValue());
@@ -875,10 +898,9 @@ void TxHTTPRequest::readResponseHeaders() {
         responseStatusMessage_ = head->statusLine();
     }
     responseStatusCode_ = head->statusCode();
+    if (answerFromCacheAfterHeaders()) return;
     storeAcceptedBasicCredentials();
-    std::uint32_t encoding = 0;
-    parseMimeType(nullptr, &encoding, headerValue(headers, "Content-Type"));
-    responseEncoding_ = encoding ? encoding : defaultResponseEncoding_;
+    readResponseEncoding(headers);
     keepResponseCookies(*head);
     if (!willRedirect()) readContentLength(headers);
     if (shouldAttemptPersistentConnection_) {
@@ -888,6 +910,12 @@ void TxHTTPRequest::readResponseHeaders() {
     }
     DictRef copy = headers->deepCopy();
     performOnMainThread([this, copy] { reportReceivedResponseHeaders(copy); });
+}
+
+void TxHTTPRequest::readResponseEncoding(const DictRef& headers) {
+    std::uint32_t encoding = 0;
+    parseMimeType(nullptr, &encoding, headerValue(headers, "Content-Type"));
+    responseEncoding_ = encoding ? encoding : defaultResponseEncoding_;
 }
 
 void TxHTTPRequest::parseMimeType(std::string* mimeType, std::uint32_t* encoding,
@@ -912,6 +940,7 @@ void TxHTTPRequest::handleStreamComplete() {
     setStatusTimer(nullptr);
     downloadComplete_ = true;
     if (!responseHeaders()) readResponseHeaders();
+    if (didUseCachedResponse_) return;
     ErrorRef fileError;
     {
         std::lock_guard progress(progressUpdateLock());
@@ -928,6 +957,7 @@ void TxHTTPRequest::handleStreamComplete() {
         // A redirect sends the body again (307) or drops it once the redirected request ends.
         if (!needsRedirect_) removeUploadFilesIfOwned();
         if (downloadsToFile() && !fileError && !needsRedirect_) fileError = finishDownloadFile();
+        if (downloadCache_ && !fileError) downloadCache_->storeResponseForRequest(*this, secondsToCache_);
     }
     {
         TxConnectionPool& pool = TxConnectionPool::shared();
@@ -1138,6 +1168,7 @@ void TxHTTPRequest::failWithError(const ErrorRef& failure) {
     }
     if (connectionCanBeReused_) pool.setExpiry(connectionInfo_, persistentConnectionTimeoutSeconds_);
     if (isCancelled() || error()) return;
+    if (answerFromCacheOnFailure()) return;
     {
         std::lock_guard guard(propertyLock_);
         error_ = failure;
@@ -1210,4 +1241,84 @@ void TxHTTPRequest::passOnReceivedData(const Bytes& data) {
 bool TxHTTPRequest::delegateReceivesData() const {
     auto receiver = delegate();
     return (receiver && receiver->respondsToSelector(didReceiveDataSelector_)) || dataReceivedBlock_;
+}
+
+// ---- Response cache
+
+std::shared_ptr<TxCacheDelegate> TxHTTPRequest::defaultCache() {
+    std::lock_guard guard(gDefaultCacheMutex);
+    return defaultCacheSlot();
+}
+
+void TxHTTPRequest::setDefaultCache(std::shared_ptr<TxCacheDelegate> cache) {
+    std::lock_guard guard(gDefaultCacheMutex);
+    defaultCacheSlot() = std::move(cache);
+}
+
+bool TxHTTPRequest::answerFromCacheAtStart() {
+    if (!downloadCache_) return false;
+    if (cachePolicy_ == CachePolicyDefault) cachePolicy_ = downloadCache_->defaultCachePolicy();
+    if (downloadCache_->canUseCachedDataForRequest(*this)) {
+        useDataFromCache();
+        return true;
+    }
+    if (cachePolicy_ & (CachePolicyRevalidateWhenStale | CachePolicyRevalidateAlways)) {
+        DictRef cached = downloadCache_->cachedResponseHeadersForURL(*url_);
+        if (auto etag = headerValue(cached, "Etag")) addRequestHeader("If-None-Match", *etag);
+        if (auto modified = headerValue(cached, "Last-Modified")) addRequestHeader("If-Modified-Since", *modified);
+    }
+    return false;
+}
+
+bool TxHTTPRequest::answerFromCacheAfterHeaders() {
+    if (!downloadCache_ || !downloadCache_->canUseCachedDataForRequest(*this)) return false;
+    downloadCache_->updateExpiryForRequest(*this, secondsToCache_);
+    // The stored reply stands in for this one, so the exchange is not read to its end.
+    connectionCanBeReused_ = false;
+    {
+        TxConnectionPool& pool = TxConnectionPool::shared();
+        std::lock_guard guard(pool.lock());
+        pool.abandon(connectionInfo_);
+    }
+    destroyReadStream();
+    useDataFromCache();
+    return true;
+}
+
+bool TxHTTPRequest::answerFromCacheOnFailure() {
+    if (!downloadCache_ || !(cachePolicy_ & CachePolicyCacheOnFailure)) return false;
+    if (!downloadCache_->canUseCachedDataForRequest(*this)) return false;
+    useDataFromCache();
+    return true;
+}
+
+void TxHTTPRequest::useDataFromCache() {
+    DictRef headers = downloadCache_ ? downloadCache_->cachedResponseHeadersForURL(*url_) : nullptr;
+    auto bodyPath = downloadCache_ ? downloadCache_->pathToCachedResponseDataForURL(*url_) : std::nullopt;
+    if (headers && bodyPath) takeCachedReply(headers, *bodyPath);
+    complete_ = true;
+    downloadComplete_ = true;
+    originalURL_ = url_;
+    requestFinished();
+    markAsFinished();
+}
+
+void TxHTTPRequest::takeCachedReply(const DictRef& headers, const std::string& bodyPath) {
+    responseStatusCode_ = headers->get(TxCacheDelegate::kStatusCodeHeader).intValue();
+    didUseCachedResponse_ = true;
+    {
+        std::lock_guard guard(propertyLock_);
+        responseHeaders_ = headers;
+    }
+    if (downloadsToFile()) {
+        downloadDestinationPath_ = bodyPath;
+    } else {
+        auto body = FileManager::defaultManager().contentsAtPath(bodyPath);
+        std::lock_guard guard(propertyLock_);
+        rawResponseData_ = body.value_or(Bytes{});
+    }
+    auto length = headerValue(headers, "Content-Length");
+    contentLength_ = length ? std::strtoull(length->c_str(), nullptr, 10) : 0;
+    totalBytesRead_ = contentLength_.load();
+    readResponseEncoding(headers);
 }

@@ -18,6 +18,7 @@
 #include "platform/net/HTTPCookie.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPReadStream.h"
+#include "transport/TxCacheDelegate.h"
 #include "transport/TxConnectionPool.h"
 #include "transport/TxDataDecompressor.h"
 #include "transport/TxHTTPRequestDelegate.h"
@@ -60,6 +61,8 @@ public:
     explicit TxHTTPRequest(std::optional<Url> url);
     ~TxHTTPRequest() override;
     static TxHTTPRequestRef requestWithURL(std::optional<Url> url);
+    static TxHTTPRequestRef requestWithURLUsingCache(std::optional<Url> url, std::shared_ptr<TxCacheDelegate> cache,
+                                                     std::int32_t cachePolicy = 0);
 
     static double defaultTimeOutSeconds();
     static void setDefaultTimeOutSeconds(double seconds);
@@ -314,6 +317,22 @@ public:
     // Failure report and finish; public for the credentials and redirect steps.
     void failWithError(const ErrorRef& error);
 
+    // Response cache: none unless given, or set as the class default before
+    // the request is made. Only GET requests use it.
+    static std::shared_ptr<TxCacheDelegate> defaultCache();
+    static void setDefaultCache(std::shared_ptr<TxCacheDelegate> cache);
+    std::shared_ptr<TxCacheDelegate> downloadCache() const { return downloadCache_; }
+    void setDownloadCache(std::shared_ptr<TxCacheDelegate> cache) { downloadCache_ = std::move(cache); }
+    std::int32_t cachePolicy() const { return cachePolicy_; }
+    void setCachePolicy(std::int32_t policy) { cachePolicy_ = policy; }
+    std::int32_t cacheStoragePolicy() const { return cacheStoragePolicy_; }
+    void setCacheStoragePolicy(std::int32_t policy) { cacheStoragePolicy_ = policy; }
+    double secondsToCache() const { return secondsToCache_; }
+    void setSecondsToCache(double seconds) { secondsToCache_ = seconds; }
+    bool didUseCachedResponse() const { return didUseCachedResponse_; }
+    // Completes the request with the stored reply for its URL.
+    void useDataFromCache();
+
 private:
     using Lock = std::lock_guard<std::recursive_mutex>;
 
@@ -438,6 +457,12 @@ private:
     std::string willRedirectSelector_ = TxHTTPRequestDelegate::kWillRedirectToURL;
     Block requestRedirectedBlock_;
 
+    std::shared_ptr<TxCacheDelegate> downloadCache_;
+    std::int32_t cachePolicy_ = 0;
+    std::int32_t cacheStoragePolicy_ = 0;
+    double secondsToCache_ = 0;
+    std::atomic<bool> didUseCachedResponse_{false};
+
     TxHTTPRequestRef self();
     static std::optional<std::string> headerValue(const DictRef& headers, const std::string& name);
 
@@ -464,6 +489,13 @@ private:
     // Bandwidth.
     static bool mayScheduleReadStream();
     static std::size_t throttledReadSize(std::size_t bufferSize);
+
+    // Response cache steps.
+    bool answerFromCacheAtStart();
+    bool answerFromCacheAfterHeaders();
+    bool answerFromCacheOnFailure();
+    void takeCachedReply(const DictRef& headers, const std::string& bodyPath);
+    void readResponseEncoding(const DictRef& headers);
 
     // Building (main routine).
     void main() override;
