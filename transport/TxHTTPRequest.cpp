@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <typeinfo>
@@ -30,6 +31,7 @@ constexpr std::size_t kMediumReadBuffer = 65536;
 constexpr std::size_t kSmallReadBuffer = 16384;
 constexpr std::size_t kBodyFilePiece = 262144;
 constexpr double kBodyTimeOutFactor = 1.5;
+constexpr int kRangeNotSatisfiable = 416;
 constexpr const char* kBasicScheme = "Basic";
 constexpr const char* kRangeFormat = "bytes=%llu-";
 constexpr const char* kWriteFileFormat = "Failed to write to file at path '%@'";
@@ -39,16 +41,6 @@ constexpr int kStreamEvents =
 std::atomic<double>& defaultTimeOut() {
     static std::atomic<double> seconds{20.0};
     return seconds;
-}
-
-struct DefaultUserAgent {
-    std::mutex lock;
-    std::optional<std::string> text;
-};
-
-DefaultUserAgent& defaultUserAgent() {
-    static auto* shared = new DefaultUserAgent();  // class-wide setting
-    return *shared;
 }
 
 std::recursive_mutex& progressUpdateLock() {
@@ -101,6 +93,13 @@ std::optional<std::uint64_t> contentRangeStart(const std::string& value) {
     auto digits = value.find_first_of("0123456789");
     if (digits == std::string::npos) return std::nullopt;
     return std::strtoull(value.c_str() + digits, nullptr, 10);
+}
+
+// "bytes */TOTAL" (the answer to a range past the end) -> TOTAL.
+std::optional<std::uint64_t> unsatisfiedRangeTotal(const std::string& value) {
+    auto slash = value.find("*/");
+    if (slash == std::string::npos || !std::isdigit(static_cast<unsigned char>(value[slash + 2]))) return std::nullopt;
+    return std::strtoull(value.c_str() + slash + 2, nullptr, 10);
 }
 
 bool isDroppedConnection(const ErrorRef& error) {
@@ -213,16 +212,6 @@ std::optional<std::string> TxHTTPRequest::mimeTypeForFileAtPath(const std::strin
         if (extension == name) return type;
     }
     return "application/octet-stream";
-}
-
-std::optional<std::string> TxHTTPRequest::defaultUserAgentString() {
-    std::lock_guard guard(defaultUserAgent().lock);
-    return defaultUserAgent().text;
-}
-
-void TxHTTPRequest::setDefaultUserAgentString(std::optional<std::string> agent) {
-    std::lock_guard guard(defaultUserAgent().lock);
-    defaultUserAgent().text = std::move(agent);
 }
 
 TxHTTPRequestRef TxHTTPRequest::copy() const {
@@ -403,14 +392,20 @@ void TxHTTPRequest::startAsynchronous() { sharedQueue().addOperation(self()); }
 
 void TxHTTPRequest::startSynchronous() {
     auto keep = self();
-    isSynchronous_ = true;
-    runLoopMode_ = kSynchronousRunLoopMode;
-    inProgress_ = true;
+    RunLoop& loop = RunLoop::current();
+    {
+        Lock lock(cancelledLock_);
+        isSynchronous_ = true;
+        runLoopMode_ = kSynchronousRunLoopMode;
+        inProgress_ = true;
+        synchronousCallerLoop_ = &loop;
+    }
     if (!isCancelled() && !complete_) {
         main();
-        RunLoop& loop = RunLoop::current();
         while (!complete_) loop.runOnce(runLoopMode_);
     }
+    Lock lock(cancelledLock_);
+    synchronousCallerLoop_ = nullptr;
     inProgress_ = false;
 }
 
@@ -421,6 +416,7 @@ void TxHTTPRequest::cancel() {
 
 void TxHTTPRequest::cancelOnRequestThread() {
     Lock lock(cancelledLock_);
+    if (handCancelToSynchronousCaller()) return;
     // A redirect waiting for the delegate's confirmation can still be cancelled.
     if (cancelled_ || (complete_ && !needsRedirect_)) return;
     failWithError(TxHTTPRequestError::cancelledError());
@@ -428,6 +424,17 @@ void TxHTTPRequest::cancelOnRequestThread() {
     cancelLoad();
     cancelled_ = true;
     didChangeCancelled();
+}
+
+// A synchronous request's stream lives on its caller's loop, so its
+// cancellation must run there too; the hop happens under cancelledLock, which
+// startSynchronous also holds while it enters and leaves that loop.
+bool TxHTTPRequest::handCancelToSynchronousCaller() {
+    RunLoop* caller = synchronousCallerLoop_;
+    if (!caller || caller == &RunLoop::current()) return false;
+    auto request = self();
+    caller->post([request] { request->cancelOnRequestThread(); }, {kSynchronousRunLoopMode, RunLoop::kCommonModes});
+    return true;
 }
 
 void TxHTTPRequest::clearDelegatesAndCancel() {
@@ -850,6 +857,14 @@ bool TxHTTPRequest::replyResumesPartialFile() const {
     return start && *start == partialDownloadSize_;
 }
 
+// A resume refused as past the end of a file exactly as long as the partial
+// one: the partial file is the whole file.
+bool TxHTTPRequest::replyCompletesPartialFile() const {
+    if (responseStatusCode_ != kRangeNotSatisfiable || partialDownloadSize_ == 0) return false;
+    auto range = headerValue(responseHeaders(), "Content-Range");
+    return range && unsatisfiedRangeTotal(*range) == partialDownloadSize_.load();
+}
+
 bool TxHTTPRequest::openDownloadFile() {
     bool append = false;
     if (temporaryFileDownloadPath_.empty()) {
@@ -975,6 +990,7 @@ void TxHTTPRequest::handleStreamComplete() {
 ErrorRef TxHTTPRequest::finishDownloadFile() {
     fileDownloadOutputStream_.reset();
     inflatedFileDownloadOutputStream_.reset();
+    if (replyCompletesPartialFile()) return moveTemporaryFileIntoPlace();
     if (!replyIsSuccessful()) {
         return TxHTTPRequestError::make(TxErrorConnectionFailure, TxHTTPRequestError::kConnectionFailureText);
     }
@@ -984,11 +1000,7 @@ ErrorRef TxHTTPRequest::finishDownloadFile() {
         fileDownloadOutputStream_.reset();
         inflatedFileDownloadOutputStream_.reset();
     }
-    if (!isResponseCompressed()) {
-        ErrorRef moveError = moveIntoPlace(temporaryFileDownloadPath_);
-        if (!moveError) temporaryFileDownloadPath_.clear();
-        return moveError;
-    }
+    if (!isResponseCompressed()) return moveTemporaryFileIntoPlace();
     ErrorRef inflateError;
     if (shouldWaitToInflateCompressedResponses_) {
         std::string inflated = uniquePathBeside(downloadDestinationPath_);
@@ -1002,6 +1014,12 @@ ErrorRef TxHTTPRequest::finishDownloadFile() {
     }
     removeTemporaryDownloadFile();
     return inflateError;
+}
+
+ErrorRef TxHTTPRequest::moveTemporaryFileIntoPlace() {
+    ErrorRef moveError = moveIntoPlace(temporaryFileDownloadPath_);
+    if (!moveError) temporaryFileDownloadPath_.clear();
+    return moveError;
 }
 
 ErrorRef TxHTTPRequest::moveIntoPlace(const std::string& from) {

@@ -18,6 +18,7 @@
 #include "platform/net/HTTPCookie.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPReadStream.h"
+#include "platform/net/URLCredential.h"
 #include "transport/TxCacheDelegate.h"
 #include "transport/TxConnectionPool.h"
 #include "transport/TxDataDecompressor.h"
@@ -75,13 +76,30 @@ public:
     static std::optional<Date> dateFromRFC1123String(const std::string& text);
     // The MIME type of a file by its extension; nullopt when no file is there.
     static std::optional<std::string> mimeTypeForFileAtPath(const std::string& path);
-    // The "User-Agent" of requests without their own; none until set.
+    // The "User-Agent" of requests without their own: built once from the
+    // main bundle and the device, "Velora 1.0 (iPad; iPhone OS 6.1; en_US)";
+    // none when the bundle has no name. Setting none builds it again on next use.
     static std::optional<std::string> defaultUserAgentString();
     static void setDefaultUserAgentString(std::optional<std::string> agent);
     // The MIME type and the encoding named by a "Content-Type" value; each
     // stays as it was when the value does not give it.
     static void parseMimeType(std::string* mimeType, std::uint32_t* encoding,
                               const std::optional<std::string>& contentType);
+
+    // Default credentials of the platform's credential store, per protection
+    // space (default authentication method); proxy spaces are HTTP proxies.
+    static void saveCredentialsForHost(const URLCredential& credential, const std::string& host, int port,
+                                       const std::string& protocol, const std::string& realm);
+    static void saveCredentialsForProxy(const URLCredential& credential, const std::string& proxyHost, int port,
+                                        const std::string& realm);
+    static std::optional<URLCredential> savedCredentialsForHost(const std::string& host, int port,
+                                                                const std::string& protocol, const std::string& realm);
+    // `protocol` plays no part: a proxy space has none.
+    static std::optional<URLCredential> savedCredentialsForProxy(const std::string& proxyHost, int port,
+                                                                 const std::string& protocol, const std::string& realm);
+    static void removeCredentialsForHost(const std::string& host, int port, const std::string& protocol,
+                                         const std::string& realm);
+    static void removeCredentialsForProxy(const std::string& proxyHost, int port, const std::string& realm);
 
     // A new request for the same URL with this one's settings (copyWithZone:).
     TxHTTPRequestRef copy() const;
@@ -94,6 +112,8 @@ public:
     bool isFinished() const override { return finished_; }
     bool isCancelled() const override;
     void startAsynchronous();
+    // Runs the exchange on the calling thread's loop and returns once it ended;
+    // cancel() from any other thread is carried out on that loop.
     void startSynchronous();
     void clearDelegatesAndCancel();
 
@@ -345,6 +365,7 @@ private:
     bool useHTTPVersionOne_ = false;
     std::string runLoopMode_ = RunLoop::kDefaultMode;
     bool isSynchronous_ = false;
+    RunLoop* synchronousCallerLoop_ = nullptr;  // under cancelledLock_, while startSynchronous runs
     std::atomic<bool> inProgress_{false};
     std::atomic<bool> finished_{false};
     std::atomic<bool> cancelled_{false};
@@ -524,14 +545,17 @@ private:
     void writeToDownloadFile(const std::uint8_t* bytes, std::size_t count, const std::optional<Bytes>& inflated);
     bool openDownloadFile();
     bool replyResumesPartialFile() const;
+    bool replyCompletesPartialFile() const;
     void readResponseHeaders();
     void handleStreamComplete();
     ErrorRef finishDownloadFile();
+    ErrorRef moveTemporaryFileIntoPlace();
     ErrorRef moveIntoPlace(const std::string& from);
     void handleStreamError();
     bool retryUsingNewConnection();
     void cancelLoad();
     void cancelOnRequestThread();
+    bool handCancelToSynchronousCaller();
     void removeUploadFilesIfOwned();
     bool removeTemporaryDownloadFile();
     bool removeTemporaryUncompressedDownloadFile();
