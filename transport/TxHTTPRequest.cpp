@@ -217,36 +217,23 @@ std::optional<std::string> TxHTTPRequest::mimeTypeForFileAtPath(const std::strin
 TxHTTPRequestRef TxHTTPRequest::copy() const {
     Lock lock(cancelledLock_);
     auto other = requestWithURL(url_);
+    copySharedSettingsTo(*other);
     other->delegate_ = delegate_;
     other->requestMethod_ = requestMethod_;
     other->postBody_ = postBody_;
     other->shouldStreamPostDataFromDisk_ = shouldStreamPostDataFromDisk_;
     other->postBodyFilePath_ = postBodyFilePath_;
-    other->requestHeaders_ = requestHeaders_ ? requestHeaders_->deepCopy() : nullptr;
-    other->requestCookies_ = requestCookies_;
-    other->useCookiePersistence_ = useCookiePersistence_;
-    other->useSessionPersistence_ = useSessionPersistence_;
-    other->allowCompressedResponse_ = allowCompressedResponse_;
     other->downloadDestinationPath_ = downloadDestinationPath_;
     other->temporaryFileDownloadPath_ = temporaryFileDownloadPath_;
-    other->username_ = username_;
-    other->password_ = password_;
     other->postLength_ = postLength_;
     other->haveBuiltPostBody_ = haveBuiltPostBody_;
     other->didStartSelector_ = didStartSelector_;
     other->didFinishSelector_ = didFinishSelector_;
     other->didFailSelector_ = didFailSelector_;
-    other->timeOutSeconds_ = timeOutSeconds_;
     other->defaultResponseEncoding_ = defaultResponseEncoding_;
     other->allowResumeForFileDownloads_ = allowResumeForFileDownloads_;
     other->userInfo_ = userInfo_ ? userInfo_->deepCopy() : nullptr;
     other->tag_ = tag_;
-    other->useHTTPVersionOne_ = useHTTPVersionOne_;
-    other->validatesSecureCertificate_ = validatesSecureCertificate_;
-    other->shouldPresentCredentialsBeforeChallenge_ = shouldPresentCredentialsBeforeChallenge_;
-    other->numberOfTimesToRetryOnTimeout_ = numberOfTimesToRetryOnTimeout_;
-    other->shouldAttemptPersistentConnection_ = shouldAttemptPersistentConnection_;
-    other->persistentConnectionTimeoutSeconds_ = persistentConnectionTimeoutSeconds_;
     other->uploadProgressDelegate_ = uploadProgressDelegate_;
     other->downloadProgressDelegate_ = downloadProgressDelegate_;
     other->shouldResetDownloadProgress_ = shouldResetDownloadProgress_;
@@ -270,6 +257,7 @@ void TxHTTPRequest::setURL(std::optional<Url> url) {
     url_ = std::move(url);
     request_.reset();
     redirectURL_.reset();
+    releaseAuthenticationObjects();
 }
 
 std::optional<Url> TxHTTPRequest::originalURL() const {
@@ -493,7 +481,8 @@ void TxHTTPRequest::runMain() {
     if (requestHeaders_) {
         for (const auto& [name, value] : *requestHeaders_) request_->setHeaderFieldValue(name, value.stringValue());
     }
-    startRequest();
+    applyStoredCredentialsBeforeChallenge();
+    if (configureProxies()) startRequest();
 }
 
 void TxHTTPRequest::addRequestHeader(const std::string& name, const std::string& value) {
@@ -666,17 +655,24 @@ void TxHTTPRequest::applyAuthorizationHeader() {
     }
     if (!useSessionPersistence_) return;
     DictRef stored = findSessionAuthenticationCredentials();
-    if (!stored || stored->contains(TxSessionStore::kAuthenticationKey)) return;
+    if (!stored) return;
     DictRef credentials = stored->get(TxSessionStore::kCredentialsKey).dict();
     if (!credentials) return;
+    if (auto authentication = stored->get(TxSessionStore::kAuthenticationKey).objectAs<HTTPAuthentication>()) {
+        if (authentication->applyCredentials(*request_, *credentials)) {
+            authenticationScheme_ = stored->get(TxSessionStore::kSchemeKey).stringValue();
+        } else {
+            TxSessionStore::removeAuthenticationCredentialsFromSessionStore(credentials);
+        }
+        return;
+    }
     addBasicAuthenticationHeader(credentials->get(TxSessionStore::kUsernameKey).string(),
                                  credentials->get(TxSessionStore::kPasswordKey).string());
 }
 
 // Credentials sent before any challenge and not refused are kept for the session.
 void TxHTTPRequest::storeAcceptedBasicCredentials() {
-    bool challenged = responseStatusCode_ == 401 || responseStatusCode_ == 407;
-    if (challenged || authenticationScheme_ != kBasicScheme || username_.empty() || password_.empty() ||
+    if (authenticationNeeded_ != TxAuthNeededNone || requestAuthentication_ || authenticationScheme_ != kBasicScheme || username_.empty() || password_.empty() ||
         !useSessionPersistence_ || !url_) {
         return;
     }
@@ -731,6 +727,7 @@ void TxHTTPRequest::startRequest() {
         return;
     }
     if (HTTPMessage::isSecure(*url_)) readStream_->setValidatesCertificateChain(validatesSecureCertificate_);
+    applyProxyToReadStream();
     requestLoop_ = &RunLoop::current();
     HTTPReadStreamRef previousStream = selectConnection();
     if (mayScheduleReadStream()) scheduleReadStream();
@@ -904,6 +901,7 @@ void TxHTTPRequest::writeToDownloadFile(const std::uint8_t* bytes, std::size_t c
 }
 
 void TxHTTPRequest::readResponseHeaders() {
+    authenticationNeeded_ = TxAuthNeededNone;
     HTTPMessageRef head = readStream_ ? readStream_->responseHeader() : nullptr;
     if (!head || !head->isHeaderComplete()) return;
     DictRef headers = head->copyAllHeaderFields();
@@ -914,6 +912,9 @@ void TxHTTPRequest::readResponseHeaders() {
     }
     responseStatusCode_ = head->statusCode();
     if (answerFromCacheAfterHeaders()) return;
+    if (responseStatusCode_ == 401) authenticationNeeded_ = TxAuthNeededServer;
+    if (responseStatusCode_ == 407) authenticationNeeded_ = TxAuthNeededProxy;
+    if (authenticationNeeded_ != TxAuthNeededNone) challengeReply_ = head;
     storeAcceptedBasicCredentials();
     readResponseEncoding(headers);
     keepResponseCookies(*head);
@@ -969,16 +970,23 @@ void TxHTTPRequest::handleStreamComplete() {
             fileError = TxDataDecompressor::inflateErrorWithCode(Z_BUF_ERROR);
         }
         dataDecompressor_.reset();
-        // A redirect sends the body again (307) or drops it once the redirected request ends.
-        if (!needsRedirect_) removeUploadFilesIfOwned();
-        if (downloadsToFile() && !fileError && !needsRedirect_) fileError = finishDownloadFile();
-        if (downloadCache_ && !fileError) downloadCache_->storeResponseForRequest(*this, secondsToCache_);
+        if (authenticationNeeded_ == TxAuthNeededNone) {
+            // A redirect sends the body again (307) or drops it once the redirected request ends.
+            if (!needsRedirect_) removeUploadFilesIfOwned();
+            if (downloadsToFile() && !fileError && !needsRedirect_) fileError = finishDownloadFile();
+            if (downloadCache_ && !fileError) downloadCache_->storeResponseForRequest(*this, secondsToCache_);
+        }
     }
     {
         TxConnectionPool& pool = TxConnectionPool::shared();
         std::lock_guard guard(pool.lock());
         if (!connectionCanBeReused_) unscheduleReadStream();
         pool.release(connectionInfo_, persistentConnectionTimeoutSeconds_);
+    }
+    // A challenge is answered on the same message; its reply is not reported.
+    if (authenticationNeeded_ != TxAuthNeededNone) {
+        attemptToApplyCredentialsAndResume();
+        return;
     }
     destroyReadStream();
     if (needsRedirect_) return;
@@ -1061,6 +1069,7 @@ bool TxHTTPRequest::retryUsingNewConnection() {
 }
 
 void TxHTTPRequest::cancelLoad() {
+    stopPACDiscovery();
     destroyReadStream();
     postBodyReadStream_.reset();
     if (!downloadsToFile()) {
@@ -1074,7 +1083,7 @@ void TxHTTPRequest::cancelLoad() {
             removeTemporaryUncompressedDownloadFile();
         }
     }
-    if (!willRetryRequest_) removeUploadFilesIfOwned();
+    if (!willRetryRequest_ && authenticationNeeded_ == TxAuthNeededNone) removeUploadFilesIfOwned();
 }
 
 void TxHTTPRequest::removeUploadFilesIfOwned() {
@@ -1205,13 +1214,18 @@ void TxHTTPRequest::markAsFinished() {
 }
 
 void TxHTTPRequest::requestFinished() {
-    if (error()) return;
+    if (error() || mainRequest()) return;
     performOnMainThread([this] { reportFinished(); });
 }
 
 void TxHTTPRequest::performOnMainThread(Block work) {
     auto keep = self();
     if (!keep) return;
+    // A proxy script fetch reports to its owner on the network thread.
+    if (isPACFileRequest_) {
+        work();
+        return;
+    }
     performOnMain([keep, work = std::move(work)] { work(); });
 }
 

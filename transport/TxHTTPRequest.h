@@ -14,7 +14,9 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
+#include "platform/net/FileInputStream.h"
 #include "platform/net/FileOutputStream.h"
+#include "platform/net/HTTPAuthentication.h"
 #include "platform/net/HTTPCookie.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPReadStream.h"
@@ -28,6 +30,12 @@
 
 class TxHTTPRequest;
 using TxHTTPRequestRef = std::shared_ptr<TxHTTPRequest>;
+
+enum TxAuthenticationState {
+    TxAuthNeededNone = 0,
+    TxAuthNeededServer = 1,
+    TxAuthNeededProxy = 2,
+};
 
 // One HTTP exchange, as a concurrent operation. Configure it on any thread
 // before it starts; start() hands the work to the transport's one network
@@ -262,6 +270,55 @@ public:
     // Replacing the timer invalidates a different earlier one.
     void setStatusTimer(TimerRef timer);
 
+    // Authentication (TxHTTPRequestAuthentication.cpp). The answerer of a
+    // challenge (delegate, queue, closure or dialog) sets the credentials
+    // and calls retryUsingSuppliedCredentials(), or cancelAuthentication();
+    // both hop to the network thread.
+    int authenticationNeeded() const { return authenticationNeeded_; }
+    const std::string& domain() const { return domain_; }
+    void setDomain(std::string domain) { domain_ = std::move(domain); }
+    const std::string& proxyUsername() const { return proxyUsername_; }
+    void setProxyUsername(std::string name) { proxyUsername_ = std::move(name); }
+    const std::string& proxyPassword() const { return proxyPassword_; }
+    void setProxyPassword(std::string password) { proxyPassword_ = std::move(password); }
+    const std::string& proxyDomain() const { return proxyDomain_; }
+    void setProxyDomain(std::string domain) { proxyDomain_ = std::move(domain); }
+    const std::string& proxyAuthenticationScheme() const { return proxyAuthenticationScheme_; }
+    const std::string& proxyAuthenticationRealm() const { return proxyAuthenticationRealm_; }
+    DictRef requestCredentials() const { return requestCredentials_; }
+    DictRef proxyCredentials() const { return proxyCredentials_; }
+    int authenticationRetryCount() const { return authenticationRetryCount_; }
+    int proxyAuthenticationRetryCount() const { return proxyAuthenticationRetryCount_; }
+    bool useKeychainPersistence() const { return useKeychainPersistence_; }
+    void setUseKeychainPersistence(bool use) { useKeychainPersistence_ = use; }
+    bool shouldPresentAuthenticationDialog() const { return shouldPresentAuthenticationDialog_; }
+    void setShouldPresentAuthenticationDialog(bool present) { shouldPresentAuthenticationDialog_ = present; }
+    bool shouldPresentProxyAuthenticationDialog() const { return shouldPresentProxyAuthenticationDialog_; }
+    void setShouldPresentProxyAuthenticationDialog(bool present) { shouldPresentProxyAuthenticationDialog_ = present; }
+    void setAuthenticationNeededBlock(Block block) { authenticationNeededBlock_ = std::move(block); }
+    void setProxyAuthenticationNeededBlock(Block block) { proxyAuthenticationNeededBlock_ = std::move(block); }
+    TxHTTPRequestRef mainRequest() const { return mainRequest_.lock(); }
+    void setMainRequest(const TxHTTPRequestRef& request) { mainRequest_ = request; }
+    void retryUsingSuppliedCredentials();
+    void cancelAuthentication();
+    DictRef findSessionProxyAuthenticationCredentials() const;
+
+    // Proxies (TxHTTPRequestProxies.cpp).
+    const std::string& proxyHost() const { return proxyHost_; }
+    void setProxyHost(std::string host) { proxyHost_ = std::move(host); }
+    int proxyPort() const { return proxyPort_; }
+    void setProxyPort(int port) { proxyPort_ = port; }
+    const std::string& proxyType() const { return proxyType_; }
+    void setProxyType(std::string type) { proxyType_ = std::move(type); }
+    std::optional<Url> PACurl() const { return PACurl_; }
+    void setPACurl(std::optional<Url> url) { PACurl_ = std::move(url); }
+    bool isPACFileRequest() const { return isPACFileRequest_; }
+    void setIsPACFileRequest(bool isPAC) { isPACFileRequest_ = isPAC; }
+
+    // A HEAD request for the same URL with this one's settings, serving it
+    // as its main request; for a queue that measures downloads first.
+    TxHTTPRequestRef HEADRequest() const;
+
     // Progress. Byte counts and sizes go to the queue, the progress delegates
     // and the closures on the main thread; with isShowProgress the delegate
     // also hears the fraction done (0 to 1) at once, on the network thread.
@@ -354,6 +411,7 @@ public:
     void useDataFromCache();
 
 private:
+    friend class TxNetworkQueue;
     using Lock = std::lock_guard<std::recursive_mutex>;
 
     mutable std::recursive_mutex cancelledLock_;
@@ -478,6 +536,37 @@ private:
     std::string willRedirectSelector_ = TxHTTPRequestDelegate::kWillRedirectToURL;
     Block requestRedirectedBlock_;
 
+    std::atomic<int> authenticationNeeded_{TxAuthNeededNone};
+    HTTPAuthenticationRef requestAuthentication_;
+    HTTPAuthenticationRef proxyAuthentication_;
+    DictRef requestCredentials_;
+    DictRef proxyCredentials_;
+    int authenticationRetryCount_ = 0;
+    int proxyAuthenticationRetryCount_ = 0;
+    std::string domain_;
+    std::string proxyUsername_;
+    std::string proxyPassword_;
+    std::string proxyDomain_;
+    std::string proxyAuthenticationScheme_;
+    std::string proxyAuthenticationRealm_;
+    bool useKeychainPersistence_ = false;
+    bool shouldPresentAuthenticationDialog_ = false;
+    bool shouldPresentProxyAuthenticationDialog_ = true;
+    Block authenticationNeededBlock_;
+    Block proxyAuthenticationNeededBlock_;
+    std::weak_ptr<TxHTTPRequest> mainRequest_;
+
+    std::string proxyHost_;
+    int proxyPort_ = 0;
+    std::string proxyType_;
+    std::optional<Url> PACurl_;
+    bool isPACFileRequest_ = false;
+    TxHTTPRequestRef PACFileRequest_;
+    std::shared_ptr<FileInputStream> PACFileReadStream_;
+    std::optional<Bytes> PACFileData_;
+    TimerRef PACReadTimer_;
+    HTTPMessageRef challengeReply_;
+
     std::shared_ptr<TxCacheDelegate> downloadCache_;
     std::int32_t cachePolicy_ = 0;
     std::int32_t cacheStoragePolicy_ = 0;
@@ -510,6 +599,46 @@ private:
     // Bandwidth.
     static bool mayScheduleReadStream();
     static std::size_t throttledReadSize(std::size_t bufferSize);
+
+    void copySharedSettingsTo(TxHTTPRequest& other) const;
+
+    // Authentication.
+    void attemptToApplyCredentialsAndResume();
+    void attemptToApplyProxyCredentialsAndResume();
+    bool prepareChallenge(bool proxy);
+    bool recoverFromRefusedCredentials(bool proxy, const ErrorRef& reason);
+    void answerChallengeWithoutCredentials(bool proxy);
+    void retryWithKnownCredentials(bool proxy);
+    bool applyStoredSessionCredentials(bool proxy);
+    DictRef findCredentials();
+    DictRef findProxyCredentials();
+    bool applyCredentials(const DictRef& credentials);
+    bool applyProxyCredentials(const DictRef& credentials);
+    void saveCredentialsToKeychain(const DictRef& credentials);
+    void saveProxyCredentialsToKeychain(const DictRef& credentials);
+    DictRef credentialsDictionary(std::string user, const std::string& password, bool needsDomain,
+                                  const std::string& firstDomain, const std::string& secondDomain) const;
+    bool willAskDelegateForCredentials(bool proxy);
+    void askDelegateForCredentials(bool proxy);
+    bool showAuthenticationDialog(bool proxy);
+    bool waitForAnswer(bool proxy);
+    void failAuthentication();
+    void applyStoredCredentialsBeforeChallenge();
+    void releaseAuthenticationObjects();
+
+    // Proxies.
+    bool configureProxies();
+    void takeProxyFromDescription(const DictRef& description);
+    void fetchPACFile();
+    void readLocalPACFile();
+    void handlePACFileEvent(bool failed);
+    void startExchangeAfterDiscovery();
+    void timeOutPACRead();
+    void fetchPACFileOverHTTP();
+    void finishedDownloadingPACFile(TxHTTPRequest& scriptRequest);
+    void runPACScript(const std::optional<std::string>& script);
+    void stopPACDiscovery();
+    void applyProxyToReadStream();
 
     // Response cache steps.
     bool answerFromCacheAtStart();

@@ -2,8 +2,8 @@
 
 bool TxHTTPRequestDelegate::respondsToSelector(const std::string& selector) const {
     return selector == kRequestStarted || selector == kDidReceiveResponseHeaders || selector == kRequestFinished ||
-           selector == kRequestFailed || selector == kRequestRedirected || selector == kAuthenticationNeeded ||
-           selector == kProxyAuthenticationNeeded || selector == kDownProgress || selector == kUpProgress;
+           selector == kRequestFailed || selector == kRequestRedirected || selector == kDownProgress ||
+           selector == kUpProgress;
 }
 
 void TxHTTPRequestDelegate::perform(const std::string& selector, TxHTTPRequest& request, const Value& argument) {
