@@ -240,7 +240,6 @@ TxHTTPRequestRef TxHTTPRequest::copy() const {
     other->shouldResetUploadProgress_ = shouldResetUploadProgress_;
     other->showAccurateProgress_ = showAccurateProgress_;
     other->shouldRedirect_ = shouldRedirect_;
-    other->shouldUseRFC2616RedirectBehaviour_ = shouldUseRFC2616RedirectBehaviour_;
     return other;
 }
 
@@ -1240,14 +1239,14 @@ void TxHTTPRequest::tellQueue(const std::string& selector, const Value& argument
 }
 
 void TxHTTPRequest::reportStarted() {
-    if (error()) return;
+    if (error() || mainRequest()) return;
     tellDelegate(didStartSelector_, {});
     if (startedBlock_) startedBlock_();
     tellQueue(TxHTTPRequestDelegate::kRequestStarted, {});
 }
 
 void TxHTTPRequest::reportReceivedResponseHeaders(const DictRef& headers) {
-    if (error()) return;
+    if (error() || mainRequest()) return;
     tellDelegate(didReceiveResponseHeadersSelector_, Value(headers));
     if (headersReceivedBlock_) headersReceivedBlock_(headers);
     tellQueue(TxHTTPRequestDelegate::kDidReceiveResponseHeaders, Value(headers));

@@ -82,7 +82,9 @@ void TxHTTPRequest::tellDelegateFraction(const std::string& selector, std::uint6
     if (receiver && receiver->respondsToSelector(selector)) receiver->perform(selector, *this, Value(fraction));
 }
 
+// A HEAD request made for a main request reports no progress of its own.
 void TxHTTPRequest::resetProgressIndicators() {
+    if (mainRequest()) return;
     if (shouldResetUploadProgress_) {
         incrementUploadSizeBy(showAccurateProgress_ ? static_cast<std::int64_t>(postLength_) : 1);
         updateProgressIndicator(ProgressTarget::UploadDelegate, 0, 1);
@@ -93,6 +95,7 @@ void TxHTTPRequest::resetProgressIndicators() {
 }
 
 void TxHTTPRequest::updateProgressIndicators() {
+    if (mainRequest()) return;
     if (!showAccurateProgress_ && !(complete_ && !updatedProgress_)) return;
     if (isUpLoad_) updateUploadProgress();
     else updateDownloadProgress();

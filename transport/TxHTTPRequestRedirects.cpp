@@ -9,6 +9,7 @@
 namespace {
 
 constexpr const char* kHeadersKeptOnRedirect[] = {"User-Agent", "Accept"};
+constexpr std::uint64_t kEmptyGzipStreamLength = 20;
 
 bool isRedirectStatus(int status) { return status == 301 || status == 302 || status == 303 || status == 307; }
 
@@ -29,15 +30,25 @@ std::optional<Url> TxHTTPRequest::redirectURL() const {
 
 void TxHTTPRequest::setRequestRedirectedBlock(Block block) { requestRedirectedBlock_ = std::move(block); }
 
+// A HEAD request made for a main request measures the download for it, so
+// the length and the download size go to the main request.
 void TxHTTPRequest::readContentLength(const DictRef& headers) {
+    auto main = mainRequest();
+    TxHTTPRequest& target = main ? *main : *this;
     const bool countsDownload = showAccurateProgress_ && shouldResetDownloadProgress_;
-    if (auto length = headerValue(headers, "Content-Length")) {
-        contentLength_ = decimalLength(*length);
-        if (countsDownload) incrementDownloadSizeBy(static_cast<std::int64_t>(contentLength_ + partialDownloadSize_));
+    std::optional<std::uint64_t> length;
+    if (auto text = headerValue(headers, "Content-Length")) length = decimalLength(*text);
+    // A compressed HEAD reply may announce its empty gzip stream, not the download.
+    const bool lengthIsEmptyGzip = main && allowCompressedResponse_ && length == kEmptyGzipStreamLength;
+    if (length && !(countsDownload && lengthIsEmptyGzip)) {
+        target.contentLength_ = *length;
+        if (countsDownload) {
+            target.incrementDownloadSizeBy(static_cast<std::int64_t>(target.contentLength_ + target.partialDownloadSize_));
+        }
     } else if (countsDownload) {
-        // Without a length the download counts as one step, reported at the end.
-        showAccurateProgress_ = false;
-        incrementDownloadSizeBy(1);
+        // Without a usable length the download counts as one step, reported at the end.
+        target.showAccurateProgress_ = false;
+        target.incrementDownloadSizeBy(1);
     }
 }
 
@@ -121,13 +132,13 @@ void TxHTTPRequest::redirectAfterExchangeIfNeeded() {
 }
 
 void TxHTTPRequest::reportRedirected() {
-    if (error()) return;
+    if (error() || mainRequest()) return;
     tellDelegate(TxHTTPRequestDelegate::kRequestRedirected, {});
     if (requestRedirectedBlock_) requestRedirectedBlock_();
 }
 
 void TxHTTPRequest::reportWillRedirectToURL(const std::string& url) {
-    if (error()) return;
+    if (error() || mainRequest()) return;
     tellDelegate(willRedirectSelector_, Value(url));
     tellQueue(TxHTTPRequestDelegate::kWillRedirectToURL, Value(url));
 }

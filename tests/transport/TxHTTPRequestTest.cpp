@@ -651,6 +651,21 @@ TEST(TxHTTPRequestTest, CopyCarriesTheSettingsButNotTheReply) {
     EXPECT_EQ(copy->tag(), 42);
 }
 
+TEST(TxHTTPRequestTest, HEADRequestCarriesTheSharedSettingsAndServesItsRequest) {
+    auto request = requestFor("http://example.com/file");
+    request->addRequestHeader("X-Kind", "head");
+    request->setTimeOutSeconds(3);
+    request->setShouldUseRFC2616RedirectBehaviour(true);
+    request->setDownloadDestinationPath("/tmp/dest");
+    auto head = request->HEADRequest();
+    EXPECT_EQ(head->requestMethod(), "HEAD");
+    EXPECT_EQ(head->mainRequest(), request);
+    EXPECT_EQ(head->requestHeaders()->get("X-Kind").string(), "head");
+    EXPECT_EQ(head->timeOutSeconds(), 3.0);
+    EXPECT_TRUE(head->shouldUseRFC2616RedirectBehaviour());
+    EXPECT_EQ(head->downloadDestinationPath(), "");
+}
+
 TEST(TxHTTPRequestTest, FailureBeforeTheStartIsReportedOnceAndTheStartThenEndsQuietly) {
     auto request = requestFor("http://example.com/");
     auto recorder = RequestReportRecorder::attach(*request);
