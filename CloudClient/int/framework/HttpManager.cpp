@@ -70,6 +70,7 @@ void HttpManager::postHttpRequest(const std::shared_ptr<HttpParam>& hp) {
 void HttpManager::addHttpDownFileRequest(const DictRef& dict) {
     const std::string savePath = dict->get(ICloudManager::kSavePathKey).stringValue();
     auto request = makeRequest(dict->get(ICloudManager::kDownUrlKey).stringValue());
+    request->setIsShowProgress(true);
     request->setUserInfo(Dict::make({{kUniquenessID, dict->get(ICloudManager::kFileIDKey).stringValue()}}));
     request->setTemporaryFileDownloadPath(format(kTemporaryPathFormat, savePath));
     request->setDownloadDestinationPath(savePath);
@@ -86,6 +87,8 @@ void HttpManager::addHttpUpLoadFileRequest(const DictRef& dict, const DictRef& h
     request->setUserInfo(Dict::make({{kUniquenessID, dict->get(ICloudManager::kUpTaskIDKey).stringValue()}}));
     for (const char* name : kChunkHeaders) request->addRequestHeader(name, header->get(name).stringValue());
     request->setRequestMethod(kPost);
+    request->setIsShowProgress(true);
+    request->setIsUpLoad(true);
     const Value upData = dict->get(ICloudManager::kUpDataKey);
     const Bytes& data = upData.data();
     request->appendPostData(data);
@@ -135,6 +138,16 @@ void HttpManager::requestFinished(TxHTTPRequest& request) {
 
 void HttpManager::requestFailed(TxHTTPRequest& request) {
     removeRequest(request, -1);
+}
+
+void HttpManager::requestDownProgress(TxHTTPRequest& request, float progress) {
+    ClientLog::console(format(kDownloadProgressTrace, Value(progress)));
+    ICloudManager::getInstance().httpFileProgress(transferIDOf(request), progress);
+}
+
+void HttpManager::requestUpProgress(TxHTTPRequest& request, float progress) {
+    ClientLog::console(format(kUploadProgressTrace, Value(progress)));
+    ICloudManager::getInstance().httpFileProgress(transferIDOf(request), progress);
 }
 
 void HttpManager::removeRequest(TxHTTPRequest& request, int state) {
