@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CloudClient/int/framework/ClientLog.h"
+#include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/ICloudManager.h"
 #include "CloudClient/int/framework/ZNotification.h"
 #include "platform/foundation/Url.h"
@@ -14,6 +15,7 @@ constexpr const char* kPost = "POST";
 constexpr const char* kContentTypeHeader = "Content-Type";
 constexpr const char* kAuthorizationHeader = "Authorization";
 constexpr const char* kSetCookieHeader = "Set-Cookie";
+constexpr const char* kBodySizeFormat = "<%lu bytes>";
 
 TxHTTPRequestRef makeRequest(const std::string& url) {
     return TxHTTPRequest::requestWithURL(Url::parse(url));
@@ -21,6 +23,15 @@ TxHTTPRequestRef makeRequest(const std::string& url) {
 
 Bytes utf8Bytes(const std::string& text) {
     return Bytes(text.begin(), text.end());
+}
+
+void useFixedProxyIfTriggered(TxHTTPRequest& request, const std::string& url) {
+    const Config& config = Config::getInstance();
+    const OptionalText trigger = config.strFixedProxyTrigger();
+    if (!trigger || trigger->empty() || !url.starts_with(*trigger)) return;
+    request.setProxyDomain(config.strFixedProxyDomain().value_or(""));
+    request.setProxyHost(config.strFixedProxyHost().value_or(""));
+    request.setProxyPort(config.fixedProxyPort());
 }
 
 std::string transferIDOf(const TxHTTPRequest& request) {
@@ -49,14 +60,16 @@ void HttpManager::track(std::vector<TxHTTPRequestRef>& list, const TxHTTPRequest
 void HttpManager::postHttpRequest(const std::shared_ptr<HttpParam>& hp) {
     const std::string url = hp->strUrl().value_or("");
     ZZLOG_INFO("hp.strUrl = %@", url);
-    ZZLOG_INFO("hp.strBody = %@", hp->strBody() ? Value(*hp->strBody()) : Value());
+    // Bodies can carry passwords (the safe box's sign-in), so only their size is logged.
+    ZZLOG_INFO("hp.strBody = %@", hp->strBody() ? Value(format(kBodySizeFormat, hp->strBody()->size())) : Value());
     ZZLOG_INFO("hp.strMethod = %@", hp->strMethod() ? Value(*hp->strMethod()) : Value());
     auto request = makeRequest(url);
+    useFixedProxyIfTriggered(*request, url);
     if (hp->strMethod() && !hp->strMethod()->empty()) request->setRequestMethod(*hp->strMethod());
     if (hp->timeout() > 0) request->setTimeOutSeconds(hp->timeout());
     if (hp->dictHead()) {
         for (const auto& [key, value] : *hp->dictHead()) {
-            ZZLOG_INFO("key = %@, value = %@", key, value);
+            ZZLOG_INFO("key = %@, value = %@", key, key == kAuthorizationHeader ? Value(kMask) : value);
             request->addRequestHeader(key, value.stringValue());
         }
     }

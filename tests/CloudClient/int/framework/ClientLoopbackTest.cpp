@@ -5,11 +5,13 @@
 #include <functional>
 #include <mutex>
 
+#include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/HttpParam.h"
 #include "CloudClient/int/framework/IClient.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "support/ClientLoopbackFixture.h"
+#include "testserver/ScriptedHttpPeer.h"
 
 namespace {
 
@@ -62,6 +64,25 @@ TEST_F(ClientLoopbackTest, DiskInfoReachesTheRegisteredHandler) {
     EXPECT_EQ(requests[0].header("x-UserAgent"), HttpParam::getUserAgentValue());
     EXPECT_EQ(requests[0].header("x-zerozu-channelSrc"), "10000021");
     EXPECT_EQ(requests[0].header("pragma"), "no-cache");
+}
+
+TEST_F(ClientLoopbackTest, RequestsUnderTheFixedProxyTriggerGoThroughTheProxy) {
+    ScriptedHttpPeer proxy([](const RecordedRequest&) { return ScriptedReply::withLength(200, "<proxied/>"); });
+    Config& config = Config::getInstance();
+    config.setStrFixedProxyTrigger(config.strOseServer());
+    config.setStrFixedProxyHost("127.0.0.1");
+    config.setStrFixedProxyDomain("localhost");
+    config.setFixedProxyPort(proxy.port());
+    const std::string number = cloud->account().mobileNumber();
+
+    post(Dict::make({{"MSISDN", number}, {"ownerMSISDN", number}}), 6000);
+    config.setStrFixedProxyTrigger(std::nullopt);
+    config.setFixedProxyPort(Config::kFixedProxyPort);
+
+    auto proxied = proxy.recorder().requests();
+    ASSERT_EQ(proxied.size(), 1u);
+    EXPECT_EQ(proxied[0].path, *config.strOseServer() + "/devapp/IUser");
+    EXPECT_TRUE(requestsTo("/salvoriaApp/devapp/IUser").empty());
 }
 
 TEST_F(ClientLoopbackTest, AServerFailureCodeIsTheStatus) {
