@@ -667,7 +667,9 @@ bool TxHTTPRequest::createReadStream() {
         postBodyReadStream_ = std::make_shared<FileInputStream>(compressed ? compressedPostBodyFilePath_ : postBodyFilePath_);
     } else if (!postBody_.empty()) {
         bool compressed = shouldCompressRequestBody_ && !compressedPostBody_.empty();
-        postBodyReadStream_ = std::make_shared<MemoryInputStream>(compressed ? compressedPostBody_ : postBody_);
+        // Shares the body, holding this request, instead of copying it.
+        postBodyReadStream_ = std::make_shared<MemoryInputStream>(
+            std::shared_ptr<const Bytes>(self(), compressed ? &compressedPostBody_ : &postBody_));
     } else {
         postBodyReadStream_.reset();
     }

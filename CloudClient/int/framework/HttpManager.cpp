@@ -23,6 +23,13 @@ Bytes utf8Bytes(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
 
+// Read in place: a chunk is large, and a copy of it would delay its sending.
+const Bytes& chunkBytes(const Dict& transfer) {
+    static const Bytes kNoBytes;
+    const Value* found = transfer.find(ICloudManager::kUpDataKey);
+    return found ? found->data() : kNoBytes;
+}
+
 std::string transferIDOf(const TxHTTPRequest& request) {
     DictRef info = request.userInfo();
     return info ? info->get(HttpManager::kUniquenessID).stringValue() : std::string();
@@ -86,8 +93,7 @@ void HttpManager::addHttpUpLoadFileRequest(const DictRef& dict, const DictRef& h
     request->setUserInfo(Dict::make({{kUniquenessID, dict->get(ICloudManager::kUpTaskIDKey).stringValue()}}));
     for (const char* name : kChunkHeaders) request->addRequestHeader(name, header->get(name).stringValue());
     request->setRequestMethod(kPost);
-    const Value upData = dict->get(ICloudManager::kUpDataKey);
-    const Bytes& data = upData.data();
+    const Bytes& data = chunkBytes(*dict);
     request->appendPostData(data);
     ZZLOG_INFO("strUrl = %@  data size = %d", url, data.size());
     ZZLOG_INFO("hdic = %@", maskedHeaders(header));
