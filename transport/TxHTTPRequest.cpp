@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <typeinfo>
 
 #include "formats/Base64Codec.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/TextEncoding.h"
@@ -17,6 +19,7 @@
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/MemoryInputStream.h"
 #include "platform/net/StreamError.h"
+#include "transport/TxCachePolicy.h"
 #include "transport/TxDataCompressor.h"
 #include "transport/TxSessionStore.h"
 
@@ -29,6 +32,7 @@ constexpr std::size_t kMediumReadBuffer = 65536;
 constexpr std::size_t kSmallReadBuffer = 16384;
 constexpr std::size_t kBodyFilePiece = 262144;
 constexpr double kBodyTimeOutFactor = 1.5;
+constexpr int kRangeNotSatisfiable = 416;
 constexpr const char* kBasicScheme = "Basic";
 constexpr const char* kRangeFormat = "bytes=%llu-";
 constexpr const char* kWriteFileFormat = "Failed to write to file at path '%@'";
@@ -40,19 +44,18 @@ std::atomic<double>& defaultTimeOut() {
     return seconds;
 }
 
-struct DefaultUserAgent {
-    std::mutex lock;
-    std::optional<std::string> text;
-};
-
-DefaultUserAgent& defaultUserAgent() {
-    static auto* shared = new DefaultUserAgent();  // class-wide setting
-    return *shared;
-}
-
 std::recursive_mutex& progressUpdateLock() {
     static std::recursive_mutex lock;
     return lock;
+}
+
+constexpr const char* kGetMethod = "GET";
+
+std::mutex gDefaultCacheMutex;
+
+std::shared_ptr<TxCacheDelegate>& defaultCacheSlot() {
+    static std::shared_ptr<TxCacheDelegate> cache;
+    return cache;
 }
 
 std::optional<std::string> headerValue(const DictRef& headers, const std::string& name) {
@@ -101,6 +104,13 @@ std::optional<std::uint64_t> contentRangeStart(const std::string& value) {
     return std::strtoull(value.c_str() + digits, nullptr, 10);
 }
 
+// "bytes */TOTAL" (the answer to a range past the end) -> TOTAL.
+std::optional<std::uint64_t> unsatisfiedRangeTotal(const std::string& value) {
+    auto slash = value.find("*/");
+    if (slash == std::string::npos || !std::isdigit(static_cast<unsigned char>(value[slash + 2]))) return std::nullopt;
+    return std::strtoull(value.c_str() + slash + 2, nullptr, 10);
+}
+
 bool isDroppedConnection(const ErrorRef& error) {
     if (!error) return false;
     if (error->domain() == StreamError::kPOSIXDomain) {
@@ -113,7 +123,8 @@ bool isDroppedConnection(const ErrorRef& error) {
 
 // ---- Creation and class settings
 
-TxHTTPRequest::TxHTTPRequest(std::optional<Url> url) : url_(std::move(url)), timeOutSeconds_(defaultTimeOut()) {}
+TxHTTPRequest::TxHTTPRequest(std::optional<Url> url)
+    : url_(std::move(url)), timeOutSeconds_(defaultTimeOut()), downloadCache_(defaultCache()) {}
 
 TxHTTPRequest::~TxHTTPRequest() {
     if (statusTimer_) statusTimer_->invalidate();
@@ -122,6 +133,14 @@ TxHTTPRequest::~TxHTTPRequest() {
 
 TxHTTPRequestRef TxHTTPRequest::requestWithURL(std::optional<Url> url) {
     return std::make_shared<TxHTTPRequest>(std::move(url));
+}
+
+TxHTTPRequestRef TxHTTPRequest::requestWithURLUsingCache(std::optional<Url> url, std::shared_ptr<TxCacheDelegate> cache,
+                                                         std::int32_t cachePolicy) {
+    auto request = requestWithURL(std::move(url));
+    request->setDownloadCache(std::move(cache));
+    request->setCachePolicy(cachePolicy);
+    return request;
 }
 
 // Null while the request is being destroyed: nothing is reported then.
@@ -196,49 +215,26 @@ std::optional<std::string> TxHTTPRequest::mimeTypeForFileAtPath(const std::strin
     return "application/octet-stream";
 }
 
-std::optional<std::string> TxHTTPRequest::defaultUserAgentString() {
-    std::lock_guard guard(defaultUserAgent().lock);
-    return defaultUserAgent().text;
-}
-
-void TxHTTPRequest::setDefaultUserAgentString(std::optional<std::string> agent) {
-    std::lock_guard guard(defaultUserAgent().lock);
-    defaultUserAgent().text = std::move(agent);
-}
-
 TxHTTPRequestRef TxHTTPRequest::copy() const {
     Lock lock(cancelledLock_);
     auto other = requestWithURL(url_);
+    copySharedSettingsTo(*other);
     other->delegate_ = delegate_;
     other->requestMethod_ = requestMethod_;
     other->postBody_ = postBody_;
     other->shouldStreamPostDataFromDisk_ = shouldStreamPostDataFromDisk_;
     other->postBodyFilePath_ = postBodyFilePath_;
-    other->requestHeaders_ = requestHeaders_ ? requestHeaders_->deepCopy() : nullptr;
-    other->requestCookies_ = requestCookies_;
-    other->useCookiePersistence_ = useCookiePersistence_;
-    other->useSessionPersistence_ = useSessionPersistence_;
-    other->allowCompressedResponse_ = allowCompressedResponse_;
     other->downloadDestinationPath_ = downloadDestinationPath_;
     other->temporaryFileDownloadPath_ = temporaryFileDownloadPath_;
-    other->username_ = username_;
-    other->password_ = password_;
     other->postLength_ = postLength_;
     other->haveBuiltPostBody_ = haveBuiltPostBody_;
     other->didStartSelector_ = didStartSelector_;
     other->didFinishSelector_ = didFinishSelector_;
     other->didFailSelector_ = didFailSelector_;
-    other->timeOutSeconds_ = timeOutSeconds_;
     other->defaultResponseEncoding_ = defaultResponseEncoding_;
     other->allowResumeForFileDownloads_ = allowResumeForFileDownloads_;
     other->userInfo_ = userInfo_ ? userInfo_->deepCopy() : nullptr;
     other->tag_ = tag_;
-    other->useHTTPVersionOne_ = useHTTPVersionOne_;
-    other->validatesSecureCertificate_ = validatesSecureCertificate_;
-    other->shouldPresentCredentialsBeforeChallenge_ = shouldPresentCredentialsBeforeChallenge_;
-    other->numberOfTimesToRetryOnTimeout_ = numberOfTimesToRetryOnTimeout_;
-    other->shouldAttemptPersistentConnection_ = shouldAttemptPersistentConnection_;
-    other->persistentConnectionTimeoutSeconds_ = persistentConnectionTimeoutSeconds_;
     return other;
 }
 
@@ -254,6 +250,7 @@ void TxHTTPRequest::setURL(std::optional<Url> url) {
     if (url == url_) return;
     url_ = std::move(url);
     request_.reset();
+    releaseAuthenticationObjects();
 }
 
 std::optional<Url> TxHTTPRequest::originalURL() const {
@@ -376,14 +373,20 @@ void TxHTTPRequest::startAsynchronous() { sharedQueue().addOperation(self()); }
 
 void TxHTTPRequest::startSynchronous() {
     auto keep = self();
-    isSynchronous_ = true;
-    runLoopMode_ = kSynchronousRunLoopMode;
-    inProgress_ = true;
+    RunLoop& loop = RunLoop::current();
+    {
+        Lock lock(cancelledLock_);
+        isSynchronous_ = true;
+        runLoopMode_ = kSynchronousRunLoopMode;
+        inProgress_ = true;
+        synchronousCallerLoop_ = &loop;
+    }
     if (!isCancelled() && !complete_) {
         main();
-        RunLoop& loop = RunLoop::current();
         while (!complete_) loop.runOnce(runLoopMode_);
     }
+    Lock lock(cancelledLock_);
+    synchronousCallerLoop_ = nullptr;
     inProgress_ = false;
 }
 
@@ -394,12 +397,24 @@ void TxHTTPRequest::cancel() {
 
 void TxHTTPRequest::cancelOnRequestThread() {
     Lock lock(cancelledLock_);
+    if (handCancelToSynchronousCaller()) return;
     if (cancelled_ || complete_) return;
     failWithError(TxHTTPRequestError::cancelledError());
     complete_ = true;
     cancelLoad();
     cancelled_ = true;
     didChangeCancelled();
+}
+
+// A synchronous request's stream lives on its caller's loop, so its
+// cancellation must run there too; the hop happens under cancelledLock, which
+// startSynchronous also holds while it enters and leaves that loop.
+bool TxHTTPRequest::handCancelToSynchronousCaller() {
+    RunLoop* caller = synchronousCallerLoop_;
+    if (!caller || caller == &RunLoop::current()) return false;
+    auto request = self();
+    caller->post([request] { request->cancelOnRequestThread(); }, {kSynchronousRunLoopMode, RunLoop::kCommonModes});
+    return true;
 }
 
 void TxHTTPRequest::clearDelegatesAndCancel() {
@@ -440,21 +455,25 @@ void TxHTTPRequest::runMain() {
         return;
     }
     complete_ = false;
+    didUseCachedResponse_ = false;
     if (!url_) {
         failWithError(TxHTTPRequestError::badURLError());
         return;
     }
     buildPostBody();
     if (error()) return;
+    if (requestMethod_ != kGetMethod) downloadCache_.reset();
     request_ = HTTPMessage::makeRequest(requestMethod_, *url_,
                                         useHTTPVersionOne_ ? HTTPMessage::kVersion1_0 : HTTPMessage::kVersion1_1);
     buildRequestHeaders();
     if (error()) return;
+    if (answerFromCacheAtStart()) return;
     applyAuthorizationHeader();
     if (requestHeaders_) {
         for (const auto& [name, value] : *requestHeaders_) request_->setHeaderFieldValue(name, value.stringValue());
     }
-    startRequest();
+    applyStoredCredentialsBeforeChallenge();
+    if (configureProxies()) startRequest();
 }
 
 void TxHTTPRequest::addRequestHeader(const std::string& name, const std::string& value) {
@@ -624,17 +643,24 @@ void TxHTTPRequest::applyAuthorizationHeader() {
     }
     if (!useSessionPersistence_) return;
     DictRef stored = findSessionAuthenticationCredentials();
-    if (!stored || stored->contains(TxSessionStore::kAuthenticationKey)) return;
+    if (!stored) return;
     DictRef credentials = stored->get(TxSessionStore::kCredentialsKey).dict();
     if (!credentials) return;
+    if (auto authentication = stored->get(TxSessionStore::kAuthenticationKey).objectAs<HTTPAuthentication>()) {
+        if (authentication->applyCredentials(*request_, *credentials)) {
+            authenticationScheme_ = stored->get(TxSessionStore::kSchemeKey).stringValue();
+        } else {
+            TxSessionStore::removeAuthenticationCredentialsFromSessionStore(credentials);
+        }
+        return;
+    }
     addBasicAuthenticationHeader(credentials->get(TxSessionStore::kUsernameKey).string(),
                                  credentials->get(TxSessionStore::kPasswordKey).string());
 }
 
 // Credentials sent before any challenge and not refused are kept for the session.
 void TxHTTPRequest::storeAcceptedBasicCredentials() {
-    bool challenged = responseStatusCode_ == 401 || responseStatusCode_ == 407;
-    if (challenged || authenticationScheme_ != kBasicScheme || username_.empty() || password_.empty() ||
+    if (authenticationNeeded_ != TxAuthNeededNone || requestAuthentication_ || authenticationScheme_ != kBasicScheme || username_.empty() || password_.empty() ||
         !useSessionPersistence_ || !url_) {
         return;
     }
@@ -688,6 +714,7 @@ void TxHTTPRequest::startRequest() {
         return;
     }
     if (HTTPMessage::isSecure(*url_)) readStream_->setValidatesCertificateChain(validatesSecureCertificate_);
+    applyProxyToReadStream();
     requestLoop_ = &RunLoop::current();
     HTTPReadStreamRef previousStream = selectConnection();
     scheduleReadStream();
@@ -806,6 +833,14 @@ bool TxHTTPRequest::replyResumesPartialFile() const {
     return start && *start == partialDownloadSize_;
 }
 
+// A resume refused as past the end of a file exactly as long as the partial
+// one: the partial file is the whole file.
+bool TxHTTPRequest::replyCompletesPartialFile() const {
+    if (responseStatusCode_ != kRangeNotSatisfiable || partialDownloadSize_ == 0) return false;
+    auto range = headerValue(responseHeaders(), "Content-Range");
+    return range && unsatisfiedRangeTotal(*range) == partialDownloadSize_.load();
+}
+
 bool TxHTTPRequest::openDownloadFile() {
     bool append = false;
     if (temporaryFileDownloadPath_.empty()) {
@@ -842,6 +877,7 @@ void TxHTTPRequest::writeToDownloadFile(const std::uint8_t* bytes, std::size_t c
 }
 
 void TxHTTPRequest::readResponseHeaders() {
+    authenticationNeeded_ = TxAuthNeededNone;
     HTTPMessageRef head = readStream_ ? readStream_->responseHeader() : nullptr;
     if (!head || !head->isHeaderComplete()) return;
     DictRef headers = head->copyAllHeaderFields();
@@ -851,10 +887,12 @@ void TxHTTPRequest::readResponseHeaders() {
         responseStatusMessage_ = head->statusLine();
     }
     responseStatusCode_ = head->statusCode();
+    if (answerFromCacheAfterHeaders()) return;
+    if (responseStatusCode_ == 401) authenticationNeeded_ = TxAuthNeededServer;
+    if (responseStatusCode_ == 407) authenticationNeeded_ = TxAuthNeededProxy;
+    if (authenticationNeeded_ != TxAuthNeededNone) challengeReply_ = head;
     storeAcceptedBasicCredentials();
-    std::uint32_t encoding = 0;
-    parseMimeType(nullptr, &encoding, headerValue(headers, "Content-Type"));
-    responseEncoding_ = encoding ? encoding : defaultResponseEncoding_;
+    readResponseEncoding(headers);
     keepResponseCookies(*head);
     if (auto length = headerValue(headers, "Content-Length")) contentLength_ = std::strtoull(length->c_str(), nullptr, 0);
     if (shouldAttemptPersistentConnection_) {
@@ -864,6 +902,12 @@ void TxHTTPRequest::readResponseHeaders() {
     }
     DictRef copy = headers->deepCopy();
     performOnMainThread([this, copy] { reportReceivedResponseHeaders(copy); });
+}
+
+void TxHTTPRequest::readResponseEncoding(const DictRef& headers) {
+    std::uint32_t encoding = 0;
+    parseMimeType(nullptr, &encoding, headerValue(headers, "Content-Type"));
+    responseEncoding_ = encoding ? encoding : defaultResponseEncoding_;
 }
 
 void TxHTTPRequest::parseMimeType(std::string* mimeType, std::uint32_t* encoding,
@@ -888,6 +932,7 @@ void TxHTTPRequest::handleStreamComplete() {
     setStatusTimer(nullptr);
     downloadComplete_ = true;
     if (!responseHeaders()) readResponseHeaders();
+    if (didUseCachedResponse_) return;
     ErrorRef fileError;
     {
         std::lock_guard progress(progressUpdateLock());
@@ -900,14 +945,22 @@ void TxHTTPRequest::handleStreamComplete() {
             fileError = TxDataDecompressor::inflateErrorWithCode(Z_BUF_ERROR);
         }
         dataDecompressor_.reset();
-        removeUploadFilesIfOwned();
-        if (downloadsToFile() && !fileError) fileError = finishDownloadFile();
+        if (authenticationNeeded_ == TxAuthNeededNone) {
+            removeUploadFilesIfOwned();
+            if (downloadsToFile() && !fileError) fileError = finishDownloadFile();
+            if (downloadCache_ && !fileError) downloadCache_->storeResponseForRequest(*this, secondsToCache_);
+        }
     }
     {
         TxConnectionPool& pool = TxConnectionPool::shared();
         std::lock_guard guard(pool.lock());
         if (!connectionCanBeReused_) unscheduleReadStream();
         pool.release(connectionInfo_, persistentConnectionTimeoutSeconds_);
+    }
+    // A challenge is answered on the same message; its reply is not reported.
+    if (authenticationNeeded_ != TxAuthNeededNone) {
+        attemptToApplyCredentialsAndResume();
+        return;
     }
     destroyReadStream();
     if (fileError) failWithError(fileError);
@@ -918,6 +971,7 @@ void TxHTTPRequest::handleStreamComplete() {
 ErrorRef TxHTTPRequest::finishDownloadFile() {
     fileDownloadOutputStream_.reset();
     inflatedFileDownloadOutputStream_.reset();
+    if (replyCompletesPartialFile()) return moveTemporaryFileIntoPlace();
     if (!replyIsSuccessful()) {
         return TxHTTPRequestError::make(TxErrorConnectionFailure, TxHTTPRequestError::kConnectionFailureText);
     }
@@ -927,11 +981,7 @@ ErrorRef TxHTTPRequest::finishDownloadFile() {
         fileDownloadOutputStream_.reset();
         inflatedFileDownloadOutputStream_.reset();
     }
-    if (!isResponseCompressed()) {
-        ErrorRef moveError = moveIntoPlace(temporaryFileDownloadPath_);
-        if (!moveError) temporaryFileDownloadPath_.clear();
-        return moveError;
-    }
+    if (!isResponseCompressed()) return moveTemporaryFileIntoPlace();
     ErrorRef inflateError;
     if (shouldWaitToInflateCompressedResponses_) {
         std::string inflated = uniquePathBeside(downloadDestinationPath_);
@@ -945,6 +995,12 @@ ErrorRef TxHTTPRequest::finishDownloadFile() {
     }
     removeTemporaryDownloadFile();
     return inflateError;
+}
+
+ErrorRef TxHTTPRequest::moveTemporaryFileIntoPlace() {
+    ErrorRef moveError = moveIntoPlace(temporaryFileDownloadPath_);
+    if (!moveError) temporaryFileDownloadPath_.clear();
+    return moveError;
 }
 
 ErrorRef TxHTTPRequest::moveIntoPlace(const std::string& from) {
@@ -986,6 +1042,7 @@ bool TxHTTPRequest::retryUsingNewConnection() {
 }
 
 void TxHTTPRequest::cancelLoad() {
+    stopPACDiscovery();
     destroyReadStream();
     postBodyReadStream_.reset();
     if (!downloadsToFile()) {
@@ -999,7 +1056,7 @@ void TxHTTPRequest::cancelLoad() {
             removeTemporaryUncompressedDownloadFile();
         }
     }
-    if (!willRetryRequest_) removeUploadFilesIfOwned();
+    if (!willRetryRequest_ && authenticationNeeded_ == TxAuthNeededNone) removeUploadFilesIfOwned();
 }
 
 void TxHTTPRequest::removeUploadFilesIfOwned() {
@@ -1105,6 +1162,7 @@ void TxHTTPRequest::failWithError(const ErrorRef& failure) {
     }
     if (connectionCanBeReused_) pool.setExpiry(connectionInfo_, persistentConnectionTimeoutSeconds_);
     if (isCancelled() || error()) return;
+    if (answerFromCacheOnFailure()) return;
     {
         std::lock_guard guard(propertyLock_);
         error_ = failure;
@@ -1123,13 +1181,18 @@ void TxHTTPRequest::markAsFinished() {
 }
 
 void TxHTTPRequest::requestFinished() {
-    if (error()) return;
+    if (error() || mainRequest()) return;
     performOnMainThread([this] { reportFinished(); });
 }
 
 void TxHTTPRequest::performOnMainThread(Block work) {
     auto keep = self();
     if (!keep) return;
+    // A proxy script fetch reports to its owner on the network thread.
+    if (isPACFileRequest_) {
+        work();
+        return;
+    }
     performOnMain([keep, work = std::move(work)] { work(); });
 }
 
@@ -1177,4 +1240,84 @@ void TxHTTPRequest::passOnReceivedData(const Bytes& data) {
 bool TxHTTPRequest::delegateReceivesData() const {
     auto receiver = delegate();
     return (receiver && receiver->respondsToSelector(didReceiveDataSelector_)) || dataReceivedBlock_;
+}
+
+// ---- Response cache
+
+std::shared_ptr<TxCacheDelegate> TxHTTPRequest::defaultCache() {
+    std::lock_guard guard(gDefaultCacheMutex);
+    return defaultCacheSlot();
+}
+
+void TxHTTPRequest::setDefaultCache(std::shared_ptr<TxCacheDelegate> cache) {
+    std::lock_guard guard(gDefaultCacheMutex);
+    defaultCacheSlot() = std::move(cache);
+}
+
+bool TxHTTPRequest::answerFromCacheAtStart() {
+    if (!downloadCache_) return false;
+    if (cachePolicy_ == CachePolicyDefault) cachePolicy_ = downloadCache_->defaultCachePolicy();
+    if (downloadCache_->canUseCachedDataForRequest(*this)) {
+        useDataFromCache();
+        return true;
+    }
+    if (cachePolicy_ & (CachePolicyRevalidateWhenStale | CachePolicyRevalidateAlways)) {
+        DictRef cached = downloadCache_->cachedResponseHeadersForURL(*url_);
+        if (auto etag = headerValue(cached, "Etag")) addRequestHeader("If-None-Match", *etag);
+        if (auto modified = headerValue(cached, "Last-Modified")) addRequestHeader("If-Modified-Since", *modified);
+    }
+    return false;
+}
+
+bool TxHTTPRequest::answerFromCacheAfterHeaders() {
+    if (!downloadCache_ || !downloadCache_->canUseCachedDataForRequest(*this)) return false;
+    downloadCache_->updateExpiryForRequest(*this, secondsToCache_);
+    // The stored reply stands in for this one, so the exchange is not read to its end.
+    connectionCanBeReused_ = false;
+    {
+        TxConnectionPool& pool = TxConnectionPool::shared();
+        std::lock_guard guard(pool.lock());
+        pool.abandon(connectionInfo_);
+    }
+    destroyReadStream();
+    useDataFromCache();
+    return true;
+}
+
+bool TxHTTPRequest::answerFromCacheOnFailure() {
+    if (!downloadCache_ || !(cachePolicy_ & CachePolicyCacheOnFailure)) return false;
+    if (!downloadCache_->canUseCachedDataForRequest(*this)) return false;
+    useDataFromCache();
+    return true;
+}
+
+void TxHTTPRequest::useDataFromCache() {
+    DictRef headers = downloadCache_ ? downloadCache_->cachedResponseHeadersForURL(*url_) : nullptr;
+    auto bodyPath = downloadCache_ ? downloadCache_->pathToCachedResponseDataForURL(*url_) : std::nullopt;
+    if (headers && bodyPath) takeCachedReply(headers, *bodyPath);
+    complete_ = true;
+    downloadComplete_ = true;
+    originalURL_ = url_;
+    requestFinished();
+    markAsFinished();
+}
+
+void TxHTTPRequest::takeCachedReply(const DictRef& headers, const std::string& bodyPath) {
+    responseStatusCode_ = headers->get(TxCacheDelegate::kStatusCodeHeader).intValue();
+    didUseCachedResponse_ = true;
+    {
+        std::lock_guard guard(propertyLock_);
+        responseHeaders_ = headers;
+    }
+    if (downloadsToFile()) {
+        downloadDestinationPath_ = bodyPath;
+    } else {
+        auto body = FileManager::defaultManager().contentsAtPath(bodyPath);
+        std::lock_guard guard(propertyLock_);
+        rawResponseData_ = body.value_or(Bytes{});
+    }
+    auto length = headerValue(headers, "Content-Length");
+    contentLength_ = length ? std::strtoull(length->c_str(), nullptr, 10) : 0;
+    totalBytesRead_ = contentLength_.load();
+    readResponseEncoding(headers);
 }

@@ -14,10 +14,14 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
+#include "platform/net/FileInputStream.h"
 #include "platform/net/FileOutputStream.h"
+#include "platform/net/HTTPAuthentication.h"
 #include "platform/net/HTTPCookie.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPReadStream.h"
+#include "platform/net/URLCredential.h"
+#include "transport/TxCacheDelegate.h"
 #include "transport/TxConnectionPool.h"
 #include "transport/TxDataDecompressor.h"
 #include "transport/TxHTTPRequestDelegate.h"
@@ -25,6 +29,12 @@
 
 class TxHTTPRequest;
 using TxHTTPRequestRef = std::shared_ptr<TxHTTPRequest>;
+
+enum TxAuthenticationState {
+    TxAuthNeededNone = 0,
+    TxAuthNeededServer = 1,
+    TxAuthNeededProxy = 2,
+};
 
 // One HTTP exchange, as a concurrent operation. Configure it on any thread
 // before it starts; start() hands the work to the transport's one network
@@ -56,6 +66,8 @@ public:
     explicit TxHTTPRequest(std::optional<Url> url);
     ~TxHTTPRequest() override;
     static TxHTTPRequestRef requestWithURL(std::optional<Url> url);
+    static TxHTTPRequestRef requestWithURLUsingCache(std::optional<Url> url, std::shared_ptr<TxCacheDelegate> cache,
+                                                     std::int32_t cachePolicy = 0);
 
     static double defaultTimeOutSeconds();
     static void setDefaultTimeOutSeconds(double seconds);
@@ -68,13 +80,30 @@ public:
     static std::optional<Date> dateFromRFC1123String(const std::string& text);
     // The MIME type of a file by its extension; nullopt when no file is there.
     static std::optional<std::string> mimeTypeForFileAtPath(const std::string& path);
-    // The "User-Agent" of requests without their own; none until set.
+    // The "User-Agent" of requests without their own: built once from the
+    // main bundle and the device, "Velora 1.0 (iPad; iPhone OS 6.1; en_US)";
+    // none when the bundle has no name. Setting none builds it again on next use.
     static std::optional<std::string> defaultUserAgentString();
     static void setDefaultUserAgentString(std::optional<std::string> agent);
     // The MIME type and the encoding named by a "Content-Type" value; each
     // stays as it was when the value does not give it.
     static void parseMimeType(std::string* mimeType, std::uint32_t* encoding,
                               const std::optional<std::string>& contentType);
+
+    // Default credentials of the platform's credential store, per protection
+    // space (default authentication method); proxy spaces are HTTP proxies.
+    static void saveCredentialsForHost(const URLCredential& credential, const std::string& host, int port,
+                                       const std::string& protocol, const std::string& realm);
+    static void saveCredentialsForProxy(const URLCredential& credential, const std::string& proxyHost, int port,
+                                        const std::string& realm);
+    static std::optional<URLCredential> savedCredentialsForHost(const std::string& host, int port,
+                                                                const std::string& protocol, const std::string& realm);
+    // `protocol` plays no part: a proxy space has none.
+    static std::optional<URLCredential> savedCredentialsForProxy(const std::string& proxyHost, int port,
+                                                                 const std::string& protocol, const std::string& realm);
+    static void removeCredentialsForHost(const std::string& host, int port, const std::string& protocol,
+                                         const std::string& realm);
+    static void removeCredentialsForProxy(const std::string& proxyHost, int port, const std::string& realm);
 
     // A new request for the same URL with this one's settings (copyWithZone:).
     TxHTTPRequestRef copy() const;
@@ -87,6 +116,8 @@ public:
     bool isFinished() const override { return finished_; }
     bool isCancelled() const override;
     void startAsynchronous();
+    // Runs the exchange on the calling thread's loop and returns once it ended;
+    // cancel() from any other thread is carried out on that loop.
     void startSynchronous();
     void clearDelegatesAndCancel();
 
@@ -235,10 +266,82 @@ public:
     // Replacing the timer invalidates a different earlier one.
     void setStatusTimer(TimerRef timer);
 
+    // Authentication (TxHTTPRequestAuthentication.cpp). The answerer of a
+    // challenge (delegate, queue, closure or dialog) sets the credentials
+    // and calls retryUsingSuppliedCredentials(), or cancelAuthentication();
+    // both hop to the network thread.
+    int authenticationNeeded() const { return authenticationNeeded_; }
+    const std::string& domain() const { return domain_; }
+    void setDomain(std::string domain) { domain_ = std::move(domain); }
+    const std::string& proxyUsername() const { return proxyUsername_; }
+    void setProxyUsername(std::string name) { proxyUsername_ = std::move(name); }
+    const std::string& proxyPassword() const { return proxyPassword_; }
+    void setProxyPassword(std::string password) { proxyPassword_ = std::move(password); }
+    const std::string& proxyDomain() const { return proxyDomain_; }
+    void setProxyDomain(std::string domain) { proxyDomain_ = std::move(domain); }
+    const std::string& proxyAuthenticationScheme() const { return proxyAuthenticationScheme_; }
+    const std::string& proxyAuthenticationRealm() const { return proxyAuthenticationRealm_; }
+    DictRef requestCredentials() const { return requestCredentials_; }
+    DictRef proxyCredentials() const { return proxyCredentials_; }
+    int authenticationRetryCount() const { return authenticationRetryCount_; }
+    int proxyAuthenticationRetryCount() const { return proxyAuthenticationRetryCount_; }
+    bool useKeychainPersistence() const { return useKeychainPersistence_; }
+    void setUseKeychainPersistence(bool use) { useKeychainPersistence_ = use; }
+    bool shouldPresentAuthenticationDialog() const { return shouldPresentAuthenticationDialog_; }
+    void setShouldPresentAuthenticationDialog(bool present) { shouldPresentAuthenticationDialog_ = present; }
+    bool shouldPresentProxyAuthenticationDialog() const { return shouldPresentProxyAuthenticationDialog_; }
+    void setShouldPresentProxyAuthenticationDialog(bool present) { shouldPresentProxyAuthenticationDialog_ = present; }
+    void setAuthenticationNeededBlock(Block block) { authenticationNeededBlock_ = std::move(block); }
+    void setProxyAuthenticationNeededBlock(Block block) { proxyAuthenticationNeededBlock_ = std::move(block); }
+    TxHTTPRequestRef mainRequest() const { return mainRequest_.lock(); }
+    void setMainRequest(const TxHTTPRequestRef& request) { mainRequest_ = request; }
+    void retryUsingSuppliedCredentials();
+    void cancelAuthentication();
+    DictRef findSessionProxyAuthenticationCredentials() const;
+
+    // Proxies (TxHTTPRequestProxies.cpp).
+    const std::string& proxyHost() const { return proxyHost_; }
+    void setProxyHost(std::string host) { proxyHost_ = std::move(host); }
+    int proxyPort() const { return proxyPort_; }
+    void setProxyPort(int port) { proxyPort_ = port; }
+    const std::string& proxyType() const { return proxyType_; }
+    void setProxyType(std::string type) { proxyType_ = std::move(type); }
+    std::optional<Url> PACurl() const { return PACurl_; }
+    void setPACurl(std::optional<Url> url) { PACurl_ = std::move(url); }
+    bool isPACFileRequest() const { return isPACFileRequest_; }
+    void setIsPACFileRequest(bool isPAC) { isPACFileRequest_ = isPAC; }
+
+    // A HEAD request for the same URL with this one's settings, serving it
+    // as its main request; for a queue that measures downloads first.
+    TxHTTPRequestRef HEADRequest() const;
+    bool showAccurateProgress() const { return showAccurateProgress_; }
+    void setShowAccurateProgress(bool accurate) { showAccurateProgress_ = accurate; }
+    bool shouldResetDownloadProgress() const { return shouldResetDownloadProgress_; }
+    void setShouldResetDownloadProgress(bool reset) { shouldResetDownloadProgress_ = reset; }
+    bool shouldResetUploadProgress() const { return shouldResetUploadProgress_; }
+    void setShouldResetUploadProgress(bool reset) { shouldResetUploadProgress_ = reset; }
+
     // Failure report and finish; public for the credentials and redirect steps.
     void failWithError(const ErrorRef& error);
 
+    // Response cache: none unless given, or set as the class default before
+    // the request is made. Only GET requests use it.
+    static std::shared_ptr<TxCacheDelegate> defaultCache();
+    static void setDefaultCache(std::shared_ptr<TxCacheDelegate> cache);
+    std::shared_ptr<TxCacheDelegate> downloadCache() const { return downloadCache_; }
+    void setDownloadCache(std::shared_ptr<TxCacheDelegate> cache) { downloadCache_ = std::move(cache); }
+    std::int32_t cachePolicy() const { return cachePolicy_; }
+    void setCachePolicy(std::int32_t policy) { cachePolicy_ = policy; }
+    std::int32_t cacheStoragePolicy() const { return cacheStoragePolicy_; }
+    void setCacheStoragePolicy(std::int32_t policy) { cacheStoragePolicy_ = policy; }
+    double secondsToCache() const { return secondsToCache_; }
+    void setSecondsToCache(double seconds) { secondsToCache_ = seconds; }
+    bool didUseCachedResponse() const { return didUseCachedResponse_; }
+    // Completes the request with the stored reply for its URL.
+    void useDataFromCache();
+
 private:
+    friend class TxNetworkQueue;
     using Lock = std::lock_guard<std::recursive_mutex>;
 
     mutable std::recursive_mutex cancelledLock_;
@@ -250,6 +353,7 @@ private:
     bool useHTTPVersionOne_ = false;
     std::string runLoopMode_ = RunLoop::kDefaultMode;
     bool isSynchronous_ = false;
+    RunLoop* synchronousCallerLoop_ = nullptr;  // under cancelledLock_, while startSynchronous runs
     std::atomic<bool> inProgress_{false};
     std::atomic<bool> finished_{false};
     std::atomic<bool> cancelled_{false};
@@ -338,7 +442,93 @@ private:
     bool validatesSecureCertificate_ = true;
     bool shouldContinueWhenAppEntersBackground_ = false;
 
+    std::atomic<int> authenticationNeeded_{TxAuthNeededNone};
+    HTTPAuthenticationRef requestAuthentication_;
+    HTTPAuthenticationRef proxyAuthentication_;
+    DictRef requestCredentials_;
+    DictRef proxyCredentials_;
+    int authenticationRetryCount_ = 0;
+    int proxyAuthenticationRetryCount_ = 0;
+    std::string domain_;
+    std::string proxyUsername_;
+    std::string proxyPassword_;
+    std::string proxyDomain_;
+    std::string proxyAuthenticationScheme_;
+    std::string proxyAuthenticationRealm_;
+    bool useKeychainPersistence_ = false;
+    bool shouldPresentAuthenticationDialog_ = false;
+    bool shouldPresentProxyAuthenticationDialog_ = true;
+    Block authenticationNeededBlock_;
+    Block proxyAuthenticationNeededBlock_;
+    std::weak_ptr<TxHTTPRequest> mainRequest_;
+
+    std::string proxyHost_;
+    int proxyPort_ = 0;
+    std::string proxyType_;
+    std::optional<Url> PACurl_;
+    bool isPACFileRequest_ = false;
+    TxHTTPRequestRef PACFileRequest_;
+    std::shared_ptr<FileInputStream> PACFileReadStream_;
+    std::optional<Bytes> PACFileData_;
+    TimerRef PACReadTimer_;
+    HTTPMessageRef challengeReply_;
+    bool showAccurateProgress_ = true;
+    bool shouldResetDownloadProgress_ = true;
+    bool shouldResetUploadProgress_ = true;
+
+    std::shared_ptr<TxCacheDelegate> downloadCache_;
+    std::int32_t cachePolicy_ = 0;
+    std::int32_t cacheStoragePolicy_ = 0;
+    double secondsToCache_ = 0;
+    std::atomic<bool> didUseCachedResponse_{false};
+
     TxHTTPRequestRef self();
+    void copySharedSettingsTo(TxHTTPRequest& other) const;
+
+    // Authentication.
+    void attemptToApplyCredentialsAndResume();
+    void attemptToApplyProxyCredentialsAndResume();
+    bool prepareChallenge(bool proxy);
+    bool recoverFromRefusedCredentials(bool proxy, const ErrorRef& reason);
+    void answerChallengeWithoutCredentials(bool proxy);
+    void retryWithKnownCredentials(bool proxy);
+    bool applyStoredSessionCredentials(bool proxy);
+    DictRef findCredentials();
+    DictRef findProxyCredentials();
+    bool applyCredentials(const DictRef& credentials);
+    bool applyProxyCredentials(const DictRef& credentials);
+    void saveCredentialsToKeychain(const DictRef& credentials);
+    void saveProxyCredentialsToKeychain(const DictRef& credentials);
+    DictRef credentialsDictionary(std::string user, const std::string& password, bool needsDomain,
+                                  const std::string& firstDomain, const std::string& secondDomain) const;
+    bool willAskDelegateForCredentials(bool proxy);
+    void askDelegateForCredentials(bool proxy);
+    bool showAuthenticationDialog(bool proxy);
+    bool waitForAnswer(bool proxy);
+    void failAuthentication();
+    void applyStoredCredentialsBeforeChallenge();
+    void releaseAuthenticationObjects();
+
+    // Proxies.
+    bool configureProxies();
+    void takeProxyFromDescription(const DictRef& description);
+    void fetchPACFile();
+    void readLocalPACFile();
+    void handlePACFileEvent(bool failed);
+    void startExchangeAfterDiscovery();
+    void timeOutPACRead();
+    void fetchPACFileOverHTTP();
+    void finishedDownloadingPACFile(TxHTTPRequest& scriptRequest);
+    void runPACScript(const std::optional<std::string>& script);
+    void stopPACDiscovery();
+    void applyProxyToReadStream();
+
+    // Response cache steps.
+    bool answerFromCacheAtStart();
+    bool answerFromCacheAfterHeaders();
+    bool answerFromCacheOnFailure();
+    void takeCachedReply(const DictRef& headers, const std::string& bodyPath);
+    void readResponseEncoding(const DictRef& headers);
 
     // Building (main routine).
     void main() override;
@@ -367,14 +557,17 @@ private:
     void writeToDownloadFile(const std::uint8_t* bytes, std::size_t count, const std::optional<Bytes>& inflated);
     bool openDownloadFile();
     bool replyResumesPartialFile() const;
+    bool replyCompletesPartialFile() const;
     void readResponseHeaders();
     void handleStreamComplete();
     ErrorRef finishDownloadFile();
+    ErrorRef moveTemporaryFileIntoPlace();
     ErrorRef moveIntoPlace(const std::string& from);
     void handleStreamError();
     bool retryUsingNewConnection();
     void cancelLoad();
     void cancelOnRequestThread();
+    bool handCancelToSynchronousCaller();
     void removeUploadFilesIfOwned();
     bool removeTemporaryDownloadFile();
     bool removeTemporaryUncompressedDownloadFile();

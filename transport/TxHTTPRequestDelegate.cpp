@@ -2,8 +2,7 @@
 
 bool TxHTTPRequestDelegate::respondsToSelector(const std::string& selector) const {
     return selector == kRequestStarted || selector == kDidReceiveResponseHeaders || selector == kRequestFinished ||
-           selector == kRequestFailed || selector == kRequestRedirected || selector == kAuthenticationNeeded ||
-           selector == kProxyAuthenticationNeeded;
+           selector == kRequestFailed || selector == kRequestRedirected;
 }
 
 void TxHTTPRequestDelegate::perform(const std::string& selector, TxHTTPRequest& request, const Value& argument) {

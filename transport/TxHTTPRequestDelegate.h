@@ -10,10 +10,11 @@ class TxHTTPRequest;
 // What a request tells its delegate (and its coordinating queue), on the main
 // thread. Every operation is optional: the request sends one only when
 // respondsToSelector() answers yes for its name. By default a delegate
-// answers yes for every operation below except "request:didReceiveData:" and
-// "request:willRedirectToURL:", whose presence changes what the request does
-// (body bytes go to the delegate; a redirect waits for its confirmation); a
-// delegate that implements those overrides respondsToSelector() as well.
+// answers yes for every operation below except "request:didReceiveData:",
+// "request:willRedirectToURL:" and the two credential requests, whose
+// presence changes what the request does (body bytes go to the delegate; a
+// redirect or a challenge waits for the delegate's answer); a delegate that
+// implements those overrides respondsToSelector() as well.
 class TxHTTPRequestDelegate {
 public:
     static constexpr const char* kRequestStarted = "requestStarted:";

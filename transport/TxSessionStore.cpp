@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/net/HTTPCookieStorage.h"
+#include "transport/TxCachePolicy.h"
+#include "transport/TxHTTPRequest.h"
 
 TxSessionStore::Stores& TxSessionStore::stores() {
     static auto* shared = new Stores();  // class-wide, never released
@@ -53,6 +55,7 @@ void TxSessionStore::clearSession() {
         stores().server.clear();
     }
     setSessionCookies({});
+    if (auto cache = TxHTTPRequest::defaultCache()) cache->clearCachedResponsesForStoragePolicy(CacheStorageSession);
 }
 
 std::vector<HTTPCookieRef> TxSessionStore::sessionCookies() {

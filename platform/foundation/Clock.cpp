@@ -12,9 +12,15 @@ double toSeconds(Duration d) { return std::chrono::duration<double>(d).count(); 
 
 namespace {
 
+// Never destroyed: the network thread may still read the time while the
+// process exits.
+SystemClock& systemClock() {
+    static auto* clock = new SystemClock();
+    return *clock;
+}
+
 std::atomic<Clock*>& currentClock() {
-    static SystemClock systemClock;
-    static std::atomic<Clock*> clock{&systemClock};
+    static std::atomic<Clock*> clock{&systemClock()};
     return clock;
 }
 
@@ -24,11 +30,10 @@ Clock& Clock::current() { return *currentClock().load(std::memory_order_acquire)
 
 void Clock::install(std::shared_ptr<Clock> clock) {
     static std::mutex mutex;
-    static std::vector<std::shared_ptr<Clock>> keptAlive;
-    static SystemClock systemClock;
+    static auto* keptAlive = new std::vector<std::shared_ptr<Clock>>();
     std::lock_guard lock(mutex);
-    if (clock) keptAlive.push_back(clock);
-    currentClock().store(clock ? clock.get() : &systemClock, std::memory_order_release);
+    if (clock) keptAlive->push_back(clock);
+    currentClock().store(clock ? clock.get() : &systemClock(), std::memory_order_release);
 }
 
 TimePoint SystemClock::now() const { return std::chrono::steady_clock::now(); }

@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr mode_t kNewFileMode = 0644;
+constexpr mode_t kPrivateFileMode = 0600;
 
 bool fail(ErrorRef* error, int code, const std::string& path) {
     if (error) *error = Error::make(FileManager::kErrorDomain, code, format("%s: %s", path, std::strerror(code)));
@@ -214,14 +215,22 @@ std::optional<Bytes> FileManager::contentsAtPath(const std::string& path, std::u
 }
 
 bool FileManager::writeAtomically(const std::string& path, const Bytes& data, ErrorRef* error) const {
+    struct stat existing;
+    mode_t mode = ::stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : kNewFileMode;
+    return writeAtomically(path, data, mode, error);
+}
+
+bool FileManager::writePrivately(const std::string& path, const Bytes& data, ErrorRef* error) const {
+    return writeAtomically(path, data, kPrivateFileMode, error);
+}
+
+bool FileManager::writeAtomically(const std::string& path, const Bytes& data, mode_t mode, ErrorRef* error) const {
     fs::path target(path);
     fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     Descriptor fd(::mkstemp(temporary.data()));
     if (!fd.valid()) return fail(error, errno, path);
 
-    struct stat existing;
-    mode_t mode = ::stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : kNewFileMode;
     bool written = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), data.data(), data.size()) &&
                    ::fsync(fd.get()) == 0 && fd.close() && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!written) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,6 +49,9 @@ public:
     // never a part. A replaced file keeps its permissions; a new one is 0644.
     bool writeAtomically(const std::string& path, const Bytes& data, ErrorRef* error = nullptr) const;
     bool writeAtomically(const std::string& path, std::string_view text, ErrorRef* error = nullptr) const;
+    // As writeAtomically, but only the owner may read or write the file
+    // afterwards, whatever its permissions were: for secrets.
+    bool writePrivately(const std::string& path, const Bytes& data, ErrorRef* error = nullptr) const;
     // Appends, creating the file when missing.
     bool appendData(const std::string& path, const Bytes& data, ErrorRef* error = nullptr) const;
 
@@ -66,4 +71,5 @@ public:
 
 private:
     bool copyThenRemove(const std::string& from, const std::string& to, ErrorRef* error) const;
+    bool writeAtomically(const std::string& path, const Bytes& data, mode_t mode, ErrorRef* error) const;
 };

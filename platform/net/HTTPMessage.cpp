@@ -70,12 +70,20 @@ DictRef HTTPMessage::copyAllHeaderFields() const {
     return fields;
 }
 
-std::string HTTPMessage::serializedHead() const {
-    std::string head = method_ + " " + requestTarget() + " " + version_ + "\r\n";
+std::string HTTPMessage::serializedHead(bool throughProxy) const {
+    // The user information of the URL stays out of the request line.
+    std::string target = throughProxy ? url_.scheme() + "://" + url_.host() +
+                                            (url_.port() ? ":" + std::to_string(*url_.port()) : "") + requestTarget()
+                                      : requestTarget();
+    std::string head = method_ + " " + target + " " + version_ + "\r\n";
     if (!headerFieldValue("Host")) {
         head += "Host: " + url_.host() + (url_.port() ? ":" + std::to_string(*url_.port()) : "") + "\r\n";
     }
-    for (const auto& [name, value] : fields_) head += name + ": " + value + "\r\n";
+    for (const auto& [name, value] : fields_) {
+        // Proxy credentials are for the proxy alone, never for the server.
+        if (!throughProxy && Text::lowercase(name) == Text::lowercase(kProxyAuthorization)) continue;
+        head += name + ": " + value + "\r\n";
+    }
     return head + "\r\n";
 }
 

@@ -22,6 +22,7 @@ class HTTPMessage {
 public:
     static constexpr const char* kVersion1_0 = "HTTP/1.0";
     static constexpr const char* kVersion1_1 = "HTTP/1.1";
+    static constexpr const char* kProxyAuthorization = "Proxy-Authorization";
 
     static HTTPMessageRef makeRequest(std::string method, Url url, std::string version = kVersion1_1);
     static HTTPMessageRef makeEmptyResponse();
@@ -43,7 +44,9 @@ public:
     // Path and query as the request line carries them ("/" when empty).
     std::string requestTarget() const;
     // Request line, fields and the blank line; "Host" is added when absent.
-    std::string serializedHead() const;
+    // Through an HTTP proxy the request line names the whole URL; otherwise
+    // "Proxy-Authorization" stays out.
+    std::string serializedHead(bool throughProxy = false) const;
 
     // Consumes response bytes up to the end of the head; answers how many
     // were taken (the rest is body). False from `isHeaderComplete` until then.

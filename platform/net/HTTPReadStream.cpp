@@ -58,16 +58,41 @@ void HTTPReadStream::unscheduleFromRunLoop() {
     loop_ = nullptr;
 }
 
+void HTTPReadStream::setHTTPProxy(std::string host, int port) {
+    proxyHost_ = std::move(host);
+    proxyPort_ = port;
+}
+
+bool HTTPReadStream::goesThroughProxy() const { return !proxyHost_.empty() && !HTTPMessage::isSecure(request_->url()); }
+
+bool HTTPReadStream::tunnels() const { return !proxyHost_.empty() && HTTPMessage::isSecure(request_->url()); }
+
+std::string HTTPReadStream::connectHead() const {
+    const Url& url = request_->url();
+    std::string authority = url.host() + ":" + std::to_string(HTTPMessage::connectPort(url));
+    std::string head = "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\n";
+    if (auto credentials = request_->headerFieldValue(HTTPMessage::kProxyAuthorization)) {
+        head += std::string(HTTPMessage::kProxyAuthorization) + ": " + *credentials + "\r\n";
+    }
+    return head + "\r\n";
+}
+
+std::string HTTPReadStream::serializedHead() const { return request_->serializedHead(goesThroughProxy()); }
+
 bool HTTPReadStream::open() {
     if (state_ != State::NotOpen) return false;
     const Url& url = request_->url();
-    const int port = HTTPMessage::connectPort(url);
+    const bool proxied = goesThroughProxy() || tunnels();
+    if (tunnels()) attemptPersistentConnection_ = false;
+    const std::string host = proxied ? proxyHost_ : url.host();
+    const int port = proxied ? proxyPort_ : HTTPMessage::connectPort(url);
     if (attemptPersistentConnection_ && streamID_) {
-        connection_ = KeptAliveConnections::take(streamID_, url.scheme(), url.host(), port);
+        connection_ = KeptAliveConnections::take(streamID_, url.scheme(), host, port);
         reusedConnection_ = connection_ != nullptr;
     }
     if (!connection_) {
-        connection_ = std::make_shared<SocketConnection>(url.scheme(), url.host(), port, HTTPMessage::isSecure(url),
+        connection_ = std::make_shared<SocketConnection>(url.scheme(), host, port,
+                                                         HTTPMessage::isSecure(url) && !tunnels(),
                                                          validatesCertificateChain_);
         state_ = State::Connecting;
         if (connection_->connect() == SocketConnection::Progress::Failed) {
@@ -78,7 +103,7 @@ bool HTTPReadStream::open() {
         return true;
     }
     state_ = State::Sending;
-    outgoing_ = request_->serializedHead();
+    outgoing_ = serializedHead();
     waitFor(POLLOUT);
     return true;
 }
@@ -122,6 +147,8 @@ void HTTPReadStream::advance() {
     for (bool more = true; more;) {
         switch (state_) {
         case State::Connecting: more = advanceConnecting(); break;
+        case State::TunnelSending: more = advanceTunnelSending(); break;
+        case State::TunnelReceiving: more = advanceTunnelReceiving(); break;
         case State::Sending: more = advanceSending(); break;
         case State::Receiving: more = advanceReceiving(); break;
         default: return;
@@ -132,8 +159,8 @@ void HTTPReadStream::advance() {
 bool HTTPReadStream::advanceConnecting() {
     switch (connection_->advanceConnect()) {
     case SocketConnection::Progress::Done:
-        state_ = State::Sending;
-        outgoing_ = request_->serializedHead();
+        state_ = tunnels() && !tunnelOpen_ ? State::TunnelSending : State::Sending;
+        outgoing_ = state_ == State::TunnelSending ? connectHead() : serializedHead();
         outgoingOffset_ = 0;
         return true;
     case SocketConnection::Progress::WantRead: waitFor(POLLIN); return false;
@@ -141,6 +168,60 @@ bool HTTPReadStream::advanceConnecting() {
     case SocketConnection::Progress::Failed: fail(connection_->error()); return false;
     }
     return false;
+}
+
+bool HTTPReadStream::advanceTunnelSending() {
+    while (outgoingOffset_ < outgoing_.size()) {
+        auto result = connection_->write(outgoing_.data() + outgoingOffset_, outgoing_.size() - outgoingOffset_);
+        if (result.state == SocketConnection::Progress::Failed) {
+            fail(connection_->error());
+            return false;
+        }
+        if (result.count < 0) {
+            waitFor(POLLOUT);
+            return false;
+        }
+        outgoingOffset_ += static_cast<std::size_t>(result.count);
+    }
+    state_ = State::TunnelReceiving;
+    return true;
+}
+
+// The proxy's answer to CONNECT: 200 opens the tunnel; anything else is
+// the reply to the request.
+bool HTTPReadStream::advanceTunnelReceiving() {
+    wireBuffer_.resize(kWireReadSize);
+    auto result = connection_->read(wireBuffer_.data(), wireBuffer_.size());
+    if (result.state == SocketConnection::Progress::Failed || result.count == 0) {
+        fail(result.count == 0 ? connectionLost() : connection_->error());
+        return false;
+    }
+    if (result.count < 0) {
+        waitFor(POLLIN);
+        return false;
+    }
+    std::string_view wire(wireBuffer_.data(), static_cast<std::size_t>(result.count));
+    auto proxyReply = HTTPMessage::makeEmptyResponse();
+    proxyReply->appendResponseBytes(tunnelReply_ + std::string(wire));
+    if (!proxyReply->isHeaderComplete()) {
+        tunnelReply_ += std::string(wire);
+        return true;
+    }
+    if (proxyReply->isValid() && proxyReply->statusCode() == 200) {
+        tunnelOpen_ = true;
+        state_ = State::Connecting;
+        if (connection_->startTLSThroughTunnel(request_->url().host()) == SocketConnection::Progress::Failed) {
+            fail(connection_->error());
+            return false;
+        }
+        return true;
+    }
+    state_ = State::Receiving;
+    responseStarted_ = true;
+    std::string received = tunnelReply_ + std::string(wire);
+    tunnelReply_.clear();
+    consumeWire(received);
+    return state_ == State::Receiving && !hasBytesAvailable();
 }
 
 bool HTTPReadStream::fillOutgoingFromBody() {

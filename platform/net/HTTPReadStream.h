@@ -36,6 +36,12 @@ public:
     void setValidatesCertificateChain(bool validates) { validatesCertificateChain_ = validates; }
     void setAttemptPersistentConnection(bool attempt) { attemptPersistentConnection_ = attempt; }
     void setStreamID(int streamID) { streamID_ = streamID; }
+    // Sends the request through the HTTP proxy at host:port: a plain "http"
+    // request names the whole URL, a secure one goes through a tunnel the
+    // proxy opens (CONNECT), whose refusal (such as a 407) is read as the
+    // reply. Tunnels are not kept alive. An empty host goes direct. Set
+    // before open().
+    void setHTTPProxy(std::string host, int port);
     int streamID() const { return streamID_; }
 
     // Events is a mask of Event values; an empty client unsubscribes.
@@ -60,7 +66,7 @@ public:
     bool reusedConnection() const { return reusedConnection_; }
 
 private:
-    enum class State { NotOpen, Connecting, Sending, Receiving, AtEnd, Failed, Closed };
+    enum class State { NotOpen, Connecting, TunnelSending, TunnelReceiving, Sending, Receiving, AtEnd, Failed, Closed };
 
     HTTPReadStream(HTTPMessageRef request, InputStreamRef body);
 
@@ -81,6 +87,8 @@ private:
     std::atomic<std::uint64_t> bodyBytesWritten_{0};
 
     bool validatesCertificateChain_ = true;
+    std::string proxyHost_;
+    int proxyPort_ = 0;
     bool attemptPersistentConnection_ = false;
     int streamID_ = 0;
     bool reusedConnection_ = false;
@@ -97,6 +105,14 @@ private:
     short watchedEvents_ = 0;
     bool deliveryPosted_ = false;
 
+    bool goesThroughProxy() const;
+    bool tunnels() const;
+    bool tunnelOpen_ = false;
+    std::string tunnelReply_;
+    std::string connectHead() const;
+    bool advanceTunnelSending();
+    bool advanceTunnelReceiving();
+    std::string serializedHead() const;
     void onSocketReady();
     void advance();
     bool advanceConnecting();

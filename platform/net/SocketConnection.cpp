@@ -20,7 +20,7 @@
 
 SocketConnection::SocketConnection(std::string scheme, std::string host, int port, bool secure,
                                    bool validatesCertificateChain)
-    : scheme_(std::move(scheme)), host_(std::move(host)), port_(port), secure_(secure),
+    : scheme_(std::move(scheme)), host_(std::move(host)), tlsHost_(host_), port_(port), secure_(secure),
       validates_(validatesCertificateChain) {}
 
 SocketConnection::~SocketConnection() {
@@ -90,6 +90,12 @@ SocketConnection::Progress SocketConnection::advanceConnect() {
     return secure_ ? advanceHandshake() : Progress::Done;
 }
 
+SocketConnection::Progress SocketConnection::startTLSThroughTunnel(const std::string& host) {
+    secure_ = true;
+    tlsHost_ = host;
+    return startTLS();
+}
+
 SocketConnection::Progress SocketConnection::startTLS() {
     SSL_CTX* context = TLSContext::acquire(validates_);
     if (!context) return failTLS(StreamError::kSSLProtocol, "TLS could not be set up");
@@ -97,8 +103,8 @@ SocketConnection::Progress SocketConnection::startTLS() {
     SSL_CTX_free(context);
     if (!ssl_) return failTLS(StreamError::kSSLProtocol, "TLS could not be set up");
     SSL_set_fd(ssl_, fd_);
-    SSL_set_tlsext_host_name(ssl_, host_.c_str());
-    if (validates_) SSL_set1_host(ssl_, host_.c_str());
+    SSL_set_tlsext_host_name(ssl_, tlsHost_.c_str());
+    if (validates_) SSL_set1_host(ssl_, tlsHost_.c_str());
     SSL_set_connect_state(ssl_);
     return Progress::WantWrite;
 }

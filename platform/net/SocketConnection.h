@@ -27,6 +27,9 @@ public:
 
     Progress connect();
     Progress advanceConnect();
+    // On a plain connection to a proxy that opened a tunnel: TLS with `host`
+    // from here on; advanceConnect() then drives the handshake.
+    Progress startTLSThroughTunnel(const std::string& host);
     IOResult read(char* buffer, std::size_t size);
     IOResult write(const char* bytes, std::size_t size);
 
@@ -39,6 +42,7 @@ public:
 private:
     std::string scheme_;
     std::string host_;
+    std::string tlsHost_;
     int port_;
     bool secure_;
     bool validates_;

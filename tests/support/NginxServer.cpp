@@ -1,10 +1,7 @@
 #include "support/NginxServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,34 +11,13 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/LoopbackPort.h"
+
 extern char** environ;
 
 namespace {
 
 constexpr const char* kNginx = "/usr/sbin/nginx";
-
-int freeLoopbackPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
-bool acceptsConnections(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return connected;
-}
 
 }  // namespace
 
@@ -50,8 +26,8 @@ bool NginxServer::available() { return access(kNginx, X_OK) == 0; }
 NginxServer::NginxServer() : root_(directory_.path() / "www") {
     std::filesystem::create_directories(root_);
     std::filesystem::create_directories(directory_.path() / "temp");
-    port_ = freeLoopbackPort();
-    securePort_ = freeLoopbackPort();
+    port_ = LoopbackPort::unused();
+    securePort_ = LoopbackPort::unused();
     generateCertificate();
     writeConfiguration();
     launch();
@@ -111,7 +87,10 @@ void NginxServer::writeConfiguration() const {
            << "    location = /echo {\n      proxy_set_header X-Echo-Body $request_body;\n"
            << "      proxy_pass http://127.0.0.1:" << port_ << "/reflect;\n    }\n"
            << "    location = /reflect { return 200 \"$request_method $http_x_echo_body\"; }\n"
+           << "    location /protected/ {\n      auth_basic \"" << kProtectedRealm << "\";\n"
+           << "      auth_basic_user_file " << base << "/htpasswd;\n    }\n"
            << "  }\n}\n";
+    std::ofstream(directory_.path() / "htpasswd") << kProtectedUser << ":{PLAIN}" << kProtectedPassword << "\n";
 }
 
 void NginxServer::launch() {
@@ -127,7 +106,7 @@ void NginxServer::launch() {
 
 void NginxServer::waitUntilListening(int port) const {
     for (int attempt = 0; attempt < 500; ++attempt) {
-        if (acceptsConnections(port)) return;
+        if (LoopbackPort::acceptsConnections(port)) return;
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) throw std::runtime_error("NginxServer: nginx exited");
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -11,7 +11,8 @@
 // Debian's nginx on two ephemeral loopback ports (HTTP and HTTPS with a
 // freshly generated self-signed certificate for "localhost"), serving the
 // files put under root(): gzip on the fly for text, ranges, keep-alive, and
-// "/echo", which answers a POST with its body. Started by the constructor and
+// "/echo", which answers a POST with its body; files under "/protected/" ask
+// for Basic credentials (kProtectedUser, kProtectedPassword). Started by the constructor and
 // stopped by the destructor. available() is false when nginx is not installed.
 class NginxServer {
 public:
@@ -21,6 +22,9 @@ public:
     NginxServer& operator=(const NginxServer&) = delete;
 
     static bool available();
+    static constexpr const char* kProtectedRealm = "Velora files";
+    static constexpr const char* kProtectedUser = "alice";
+    static constexpr const char* kProtectedPassword = "wonderland";
     static constexpr const char* kMissingMessage = "nginx is not installed (scripts/setup installs nginx-light)";
 
     const std::filesystem::path& root() const { return root_; }

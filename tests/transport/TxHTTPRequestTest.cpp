@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <openssl/evp.h>
 
@@ -250,6 +251,26 @@ TEST(TxHTTPRequestTest, ResumeAnsweredWithTheWholeFileOrAnotherRangeStartsOver) 
     }
 }
 
+TEST(TxHTTPRequestTest, ResumeOfAPartialFileThatIsAlreadyWholeFinishesWithThatFile) {
+    if (!NginxServer::available()) GTEST_SKIP() << NginxServer::kMissingMessage;
+    NginxServer nginx;
+    TempDirectory folder;
+    std::string content = sampleContent(300000);
+    nginx.writeFile("movie.bin", content);
+    std::string destination = folder / "movie.bin";
+    writeFile(destination, "old version");
+    writeFile(destination + "_temp", content);
+
+    auto request = resumableDownload(nginx.url("/movie.bin"), destination);
+    request->setAllowCompressedResponse(true);
+    auto recorder = run(*request);
+    EXPECT_EQ(recorder->finished, 1);
+    EXPECT_EQ(request->requestHeaders()->get("Range").string(), "bytes=300000-");
+    EXPECT_EQ(request->responseStatusCode(), 416);
+    EXPECT_EQ(sha256(readFile(destination)), sha256(content));
+    EXPECT_FALSE(std::filesystem::exists(destination + "_temp"));
+}
+
 TEST(TxHTTPRequestTest, InterruptedDownloadRequestedAgainEndsIdenticalToTheSource) {
     const std::string content = sampleContent(400000);
     std::atomic<int> served{0};
@@ -281,16 +302,26 @@ TEST(TxHTTPRequestTest, InterruptedDownloadRequestedAgainEndsIdenticalToTheSourc
 }
 
 TEST(TxHTTPRequestTest, DownloadAnsweredWithAnErrorStatusFailsAndKeepsThePartialFile) {
-    ScriptedHttpPeer peer([](const RecordedRequest&) { return ScriptedReply::withLength(404, "not found"); });
-    TempDirectory folder;
-    std::string destination = folder / "doc.pdf";
-    writeFile(destination + "_temp", "partial");
-    auto request = resumableDownload(peer.baseUrl() + "/doc.pdf", destination);
-    auto recorder = run(*request);
-    EXPECT_EQ(recorder->failed, 1);
-    EXPECT_EQ(request->error()->code(), TxErrorConnectionFailure);
-    EXPECT_EQ(readFile(destination + "_temp"), "partial");
-    EXPECT_FALSE(std::filesystem::exists(destination));
+    struct Case {
+        const char* name;
+        ScriptedReply reply;
+    } cases[] = {
+        {"404", ScriptedReply::withLength(404, "not found")},
+        {"416 for a file of another length",
+         ScriptedReply::withLength(416, "range not satisfiable", {{"Content-Range", "bytes */5"}})},
+    };
+    for (const auto& c : cases) {
+        ScriptedHttpPeer peer([&](const RecordedRequest&) { return c.reply; });
+        TempDirectory folder;
+        std::string destination = folder / "doc.pdf";
+        writeFile(destination + "_temp", "partial");
+        auto request = resumableDownload(peer.baseUrl() + "/doc.pdf", destination);
+        auto recorder = run(*request);
+        EXPECT_EQ(recorder->failed, 1) << c.name;
+        EXPECT_EQ(request->error()->code(), TxErrorConnectionFailure) << c.name;
+        EXPECT_EQ(readFile(destination + "_temp"), "partial") << c.name;
+        EXPECT_FALSE(std::filesystem::exists(destination)) << c.name;
+    }
 }
 
 TEST(TxHTTPRequestTest, HTTPSExchangeVerifiesTheCertificate) {
@@ -580,6 +611,23 @@ TEST(TxHTTPRequestTest, SynchronousStartOnTheMainThreadReturnsAfterTheReport) {
     EXPECT_EQ(recorder->finished, 1);
     EXPECT_EQ(text(request->responseData()), "sync");
     EXPECT_EQ(request->runLoopMode(), "TxHTTPRequestRunLoopMode");
+}
+
+TEST(TxHTTPRequestTest, CancelFromAnotherThreadEndsASynchronousRequestOnItsCallersThread) {
+    ScriptedHttpPeer peer(stall);
+    auto request = requestFor(peer.baseUrl() + "/");
+    auto recorder = RequestReportRecorder::attach(*request);
+    std::thread canceller([&] {
+        while (peer.recorder().count() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        request->cancel();
+    });
+    request->startSynchronous();
+    canceller.join();
+    EXPECT_EQ(recorder->failed, 1);
+    EXPECT_EQ(request->error()->code(), TxErrorCancelled);
+    EXPECT_TRUE(request->isFinished());
+    EXPECT_FALSE(request->readStream());
+    EXPECT_FALSE(request->statusTimer());
 }
 
 TEST(TxHTTPRequestTest, CopyCarriesTheSettingsButNotTheReply) {

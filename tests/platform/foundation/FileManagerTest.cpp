@@ -113,6 +113,16 @@ TEST_F(FileManagerTest, AtomicWriteKeepsThePermissionsOfTheReplacedFile) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+TEST_F(FileManagerTest, PrivateWriteLeavesAFileOnlyItsOwnerMayRead) {
+    std::string path = temp / "secrets";
+    ASSERT_TRUE(files.writeAtomically(path, std::string_view("old")));
+    ASSERT_TRUE(files.writePrivately(path, Bytes{'n', 'e', 'w'}));
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(files.contentsAtPath(path), (Bytes{'n', 'e', 'w'}));
+}
+
 TEST_F(FileManagerTest, DirectoriesAreCreatedListedCopiedMovedAndRemoved) {
     std::string tree = temp / "a/b/c";
     ErrorRef error;

@@ -10,6 +10,15 @@ TEST(HTTPMessageTest, RequestHeadCarriesMethodPathVersionHostAndFields) {
               "POST /a/b?q=1 HTTP/1.0\r\nHost: example.com:8080\r\nRange: bytes=5-\r\n\r\n");
 }
 
+TEST(HTTPMessageTest, ProxyCredentialsAndTheWholeURLGoOnlyToAProxy) {
+    auto request = HTTPMessage::makeRequest("GET", *Url::parse("http://ann:secret@example.com:8080/a?q=1"));
+    request->setHeaderFieldValue("Proxy-Authorization", "Basic Z2F0ZTprZWVwZXI=");
+    EXPECT_EQ(request->serializedHead(true),
+              "GET http://example.com:8080/a?q=1 HTTP/1.1\r\nHost: example.com:8080\r\n"
+              "Proxy-Authorization: Basic Z2F0ZTprZWVwZXI=\r\n\r\n");
+    EXPECT_EQ(request->serializedHead(), "GET /a?q=1 HTTP/1.1\r\nHost: example.com:8080\r\n\r\n");
+}
+
 TEST(HTTPMessageTest, ResponseHeadCompletesAcrossPiecesAndLeavesTheBody) {
     auto response = HTTPMessage::makeEmptyResponse();
     std::string wire = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 5-9/10\r\nSet-Cookie: a=1\r\n"

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/Dict.h"
+
+// Look-ups in header fields kept in a Dict, whose names compare without case.
+class HTTPHeaderFields {
+public:
+    // The spelling under which `name` is kept, nullopt when it is not.
+    static std::optional<std::string> storedName(const Dict& fields, std::string_view name);
+    static std::optional<std::string> value(const Dict& fields, std::string_view name);
+};

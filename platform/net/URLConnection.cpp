@@ -1,0 +1,124 @@
+#include "platform/net/URLConnection.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HTTPURLProtocol.h"
+#include "platform/net/URLError.h"
+
+// Hands the reports of the connection's current protocol to its delegate;
+// reports of a protocol the connection has left behind are dropped.
+class URLConnection::ProtocolClient : public URLProtocolClient {
+public:
+    explicit ProtocolClient(std::weak_ptr<URLConnection> connection) : connection_(std::move(connection)) {}
+
+    void wasRedirectedToRequest(URLProtocol& protocol, const URLRequest& request,
+                                const URLResponseRef& redirectResponse) override {
+        if (auto connection = currentFor(protocol)) connection->redirect(request, redirectResponse);
+    }
+    void didReceiveResponse(URLProtocol& protocol, const URLResponseRef& response, URLCacheStoragePolicy) override {
+        report(protocol, [&](URLConnection& connection, URLConnectionDelegate& delegate) {
+            delegate.didReceiveResponse(connection, response);
+        });
+    }
+    void didLoadData(URLProtocol& protocol, const Bytes& data) override {
+        report(protocol, [&](URLConnection& connection, URLConnectionDelegate& delegate) {
+            delegate.didReceiveData(connection, data);
+        });
+    }
+    void didFinishLoading(URLProtocol& protocol) override {
+        if (auto connection = currentFor(protocol)) {
+            connection->ended_ = true;
+            if (auto delegate = connection->delegate_.lock()) delegate->didFinishLoading(*connection);
+        }
+    }
+    void didFailWithError(URLProtocol& protocol, const ErrorRef& error) override {
+        if (auto connection = currentFor(protocol)) {
+            connection->ended_ = true;
+            if (auto delegate = connection->delegate_.lock()) delegate->didFailWithError(*connection, error);
+        }
+    }
+
+private:
+    std::weak_ptr<URLConnection> connection_;
+
+    std::shared_ptr<URLConnection> currentFor(const URLProtocol& protocol) const {
+        auto connection = connection_.lock();
+        return connection && connection->isCurrent(protocol) ? connection : nullptr;
+    }
+    template <class Report>
+    void report(const URLProtocol& protocol, Report report) {
+        auto connection = currentFor(protocol);
+        auto delegate = connection ? connection->delegate_.lock() : nullptr;
+        if (delegate) report(*connection, *delegate);
+    }
+};
+
+URLConnectionRef URLConnection::connectionWithRequest(const URLRequest& request,
+                                                      std::weak_ptr<URLConnectionDelegate> delegate) {
+    URLConnectionRef connection(new URLConnection(std::move(delegate)));
+    connection->client_ = std::make_shared<ProtocolClient>(connection);
+    std::weak_ptr<URLConnection> weakConnection = connection;
+    RunLoop::current().post([weakConnection, request] {
+        if (auto connection = weakConnection.lock()) connection->send(request, nullptr);
+    });
+    return connection;
+}
+
+URLConnection::URLConnection(std::weak_ptr<URLConnectionDelegate> delegate) : delegate_(std::move(delegate)) {}
+
+URLConnection::~URLConnection() { end(); }
+
+void URLConnection::cancel() { end(); }
+
+void URLConnection::end() {
+    ended_ = true;
+    if (protocol_) protocol_->stopLoading();
+    protocol_.reset();
+}
+
+void URLConnection::send(const URLRequest& request, const URLResponseRef& redirectResponse) {
+    if (ended_) return;
+    auto delegate = delegate_.lock();
+    std::optional<URLRequest> accepted = delegate ? delegate->willSendRequest(*this, request, redirectResponse)
+                                                  : std::optional<URLRequest>(request);
+    if (ended_) return;
+    if (accepted) {
+        startProtocol(*accepted);
+        return;
+    }
+    ended_ = true;
+    if (!redirectResponse || !delegate) return;
+    delegate->didReceiveResponse(*this, redirectResponse);
+    delegate->didFinishLoading(*this);
+}
+
+void URLConnection::startProtocol(const URLRequest& request) {
+    auto registered = URLProtocol::classForRequest(request);
+    if (registered) {
+        protocol_ = registered->make(registered->canonicalRequestForRequest(request), client_);
+    } else if (HTTPURLProtocol::canInitWithRequest(request)) {
+        protocol_ = std::make_shared<HTTPURLProtocol>(request, client_);
+    } else {
+        ended_ = true;
+        if (auto delegate = delegate_.lock()) delegate->didFailWithError(*this, URLError::make(URLError::kUnsupportedURL));
+        return;
+    }
+    // Kept for the call: a protocol that ends at once may be replaced from inside it.
+    auto starting = protocol_;
+    starting->startLoading();
+}
+
+void URLConnection::redirect(const URLRequest& request, const URLResponseRef& redirectResponse) {
+    // The protocol reporting the redirect is still on the stack: it is let go on the next pass.
+    auto finished = std::move(protocol_);
+    finished->stopLoading();
+    if (++redirects_ > kMaximumRedirects) {
+        ended_ = true;
+        if (auto delegate = delegate_.lock()) delegate->didFailWithError(*this, URLError::make(URLError::kTooManyRedirects));
+        RunLoop::current().post([finished] {});
+        return;
+    }
+    std::weak_ptr<URLConnection> weakSelf = weak_from_this();
+    RunLoop::current().post([weakSelf, finished, request, redirectResponse] {
+        if (auto connection = weakSelf.lock()) connection->send(request, redirectResponse);
+    });
+}

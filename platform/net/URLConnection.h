@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/net/URLConnectionDelegate.h"
+#include "platform/net/URLProtocol.h"
+
+class URLConnection;
+using URLConnectionRef = std::shared_ptr<URLConnection>;
+
+// One URL load on the run loop of the thread that starts it. Each request,
+// the first and every redirect, goes to the latest registered URLProtocol
+// that takes it, else to the system's own HTTP handler (HTTPURLProtocol).
+// Redirects are put to the delegate (willSendRequest) and then loaded as new
+// requests, at most kMaximumRedirects times. A request nothing takes fails
+// with URLError::kUnsupportedURL. The delegate is not owned; the
+// caller keeps the connection while it loads, and dropping it stops the load.
+class URLConnection : public std::enable_shared_from_this<URLConnection> {
+public:
+    static constexpr int kMaximumRedirects = 16;
+
+    // The load begins on this thread's run loop's next pass.
+    static URLConnectionRef connectionWithRequest(const URLRequest& request,
+                                                  std::weak_ptr<URLConnectionDelegate> delegate);
+    ~URLConnection();
+
+    // Stops the load; the delegate hears nothing more.
+    void cancel();
+
+private:
+    class ProtocolClient;
+    friend class ProtocolClient;
+
+    URLConnection(std::weak_ptr<URLConnectionDelegate> delegate);
+
+    std::weak_ptr<URLConnectionDelegate> delegate_;
+    std::shared_ptr<ProtocolClient> client_;
+    URLProtocolRef protocol_;
+    int redirects_ = 0;
+    bool ended_ = false;
+
+    void send(const URLRequest& request, const URLResponseRef& redirectResponse);
+    void startProtocol(const URLRequest& request);
+    void redirect(const URLRequest& request, const URLResponseRef& redirectResponse);
+    void end();
+    bool isCurrent(const URLProtocol& protocol) const { return !ended_ && protocol_.get() == &protocol; }
+};

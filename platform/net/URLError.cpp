@@ -1,0 +1,20 @@
+#include "platform/net/URLError.h"
+
+namespace {
+
+const char* descriptionOf(URLError::Code code) {
+    switch (code) {
+        case URLError::kUnsupportedURL: return "The URL is not supported.";
+        case URLError::kBadServerResponse: return "The server's reply could not be read.";
+        case URLError::kTooManyRedirects: return "Too many HTTP redirects.";
+        case URLError::kCannotConnectToHost: return "Could not connect to the server.";
+        case URLError::kNetworkConnectionLost: return "The network connection was lost.";
+    }
+    return "The URL load failed.";
+}
+
+}  // namespace
+
+ErrorRef URLError::make(Code code, ErrorRef underlying) {
+    return Error::make(kDomain, code, descriptionOf(code), std::move(underlying));
+}

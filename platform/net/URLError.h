@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "platform/foundation/Error.h"
+
+// The loading system's own failures, in the platform's URL error domain.
+class URLError {
+public:
+    static constexpr const char* kDomain = "NSURLErrorDomain";
+    enum Code : int {
+        kUnsupportedURL = -1002,
+        kBadServerResponse = -1011,
+        kTooManyRedirects = -1007,
+        kCannotConnectToHost = -1004,
+        kNetworkConnectionLost = -1005,
+    };
+
+    static ErrorRef make(Code code, ErrorRef underlying = nullptr);
+};

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/net/TLSContext.h"
+#include "support/NginxServer.h"
+#include "support/RequestReportRecorder.h"
+#include "support/TempDirectory.h"
+#include "support/TinyProxyServer.h"
+#include "testserver/ScriptedHttpPeer.h"
+#include "transport/TxHTTPRequest.h"
+#include "transport/TxSessionStore.h"
+
+namespace {
+
+constexpr const char* kOrigin = "http://origin.test:8080/page?item=1";
+
+TxHTTPRequestRef requestFor(const std::string& url) { return TxHTTPRequest::requestWithURL(Url::parse(url)); }
+
+std::string body(const TxHTTPRequest& request) {
+    auto data = request.responseData();
+    return data ? std::string(data->begin(), data->end()) : "<none>";
+}
+
+std::shared_ptr<RequestReportRecorder> run(TxHTTPRequest& request) {
+    auto recorder = RequestReportRecorder::attach(request);
+    request.startAsynchronous();
+    EXPECT_TRUE(recorder->waitForEnd());
+    return recorder;
+}
+
+// Sets an environment variable for the life of the guard.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
+    ~EnvironmentVariable() { unsetenv(name_); }
+
+private:
+    const char* name_;
+};
+
+// A proxy on loopback: answers every request itself, naming the target it was
+// asked for; with `password` set it asks for Basic proxy credentials first.
+ScriptedHttpPeer::Responder proxyResponder(const std::string& authorization = "") {
+    return [authorization](const RecordedRequest& request) {
+        if (!authorization.empty() && request.header("Proxy-Authorization") != authorization) {
+            return ScriptedReply::withLength(407, "who?", {{"Proxy-Authenticate", "Basic realm=\"gateway\""}});
+        }
+        return ScriptedReply::withLength(200, "via proxy " + request.path);
+    };
+}
+
+ScriptedReply directReply(const RecordedRequest&) { return ScriptedReply::withLength(200, "direct"); }
+
+std::string pacScript(int proxyPort) {
+    return "function FindProxyForURL(url, host) {\n"
+           "  if (host == \"origin.test\") return \"PROXY 127.0.0.1:" + std::to_string(proxyPort) + "\";\n"
+           "  return \"DIRECT\";\n}\n";
+}
+
+TEST(TxHTTPRequestProxyTest, CallersProxyCarriesThePlainRequestAndSkipsTheSystemSettings) {
+    ScriptedHttpPeer proxy(proxyResponder());
+    EnvironmentVariable system("http_proxy", "http://127.0.0.1:9");
+    auto request = requestFor(kOrigin);
+    request->setProxyHost("127.0.0.1");
+    request->setProxyPort(proxy.port());
+    EXPECT_EQ(run(*request)->finished, 1);
+    EXPECT_EQ(body(*request), std::string("via proxy ") + "http://origin.test:8080/page");
+    EXPECT_EQ(proxy.recorder().requests().at(0).query, "item=1");
+    EXPECT_EQ(request->proxyType(), "kCFProxyTypeHTTP");
+}
+
+TEST(TxHTTPRequestProxyTest, SystemProxyFromTheEnvironmentCarriesTheRequest) {
+    ScriptedHttpPeer proxy(proxyResponder());
+    EnvironmentVariable system("http_proxy", "http://127.0.0.1:" + std::to_string(proxy.port()));
+    auto request = requestFor(kOrigin);
+    EXPECT_EQ(run(*request)->finished, 1);
+    EXPECT_EQ(request->proxyHost(), "127.0.0.1");
+    EXPECT_EQ(request->proxyPort(), proxy.port());
+    EXPECT_EQ(proxy.recorder().requests().size(), 1u);
+}
+
+TEST(TxHTTPRequestProxyTest, ProxyCredentialsAnswerA407AndAreSentAtOnceAfterwards) {
+    TxSessionStore::clearSession();
+    ScriptedHttpPeer proxy(proxyResponder("Basic Z2F0ZTprZWVwZXI="));  // gate:keeper
+    auto request = requestFor(kOrigin);
+    request->setProxyHost("127.0.0.1");
+    request->setProxyPort(proxy.port());
+    request->setProxyUsername("gate");
+    request->setProxyPassword("keeper");
+    EXPECT_EQ(run(*request)->finished, 1);
+    EXPECT_EQ(request->proxyAuthenticationScheme(), "Basic");
+    EXPECT_EQ(request->proxyAuthenticationRealm(), "gateway");
+    EXPECT_EQ(proxy.recorder().requests().size(), 2u);
+
+    auto next = requestFor(kOrigin);
+    next->setProxyHost("127.0.0.1");
+    next->setProxyPort(proxy.port());
+    EXPECT_EQ(run(*next)->finished, 1);
+    EXPECT_EQ(proxy.recorder().requests().size(), 3u);
+}
+
+TEST(TxHTTPRequestProxyTest, ScriptFetchedOverHTTPChoosesProxyOrDirectByHost) {
+    ScriptedHttpPeer proxy(proxyResponder());
+    ScriptedHttpPeer direct(directReply);
+    ScriptedHttpPeer scripts([&](const RecordedRequest&) { return ScriptedReply::withLength(200, pacScript(proxy.port())); });
+    EnvironmentVariable system("VELORA_PROXY_AUTOCONFIG_URL", scripts.baseUrl() + "/proxy.pac");
+
+    auto proxied = requestFor(kOrigin);
+    EXPECT_EQ(run(*proxied)->finished, 1);
+    EXPECT_EQ(body(*proxied), "via proxy http://origin.test:8080/page");
+
+    auto straight = requestFor(direct.baseUrl() + "/here");
+    EXPECT_EQ(run(*straight)->finished, 1);
+    EXPECT_EQ(body(*straight), "direct");
+    EXPECT_TRUE(straight->proxyHost().empty());
+    EXPECT_EQ(scripts.recorder().requests().size(), 2u);
+}
+
+TEST(TxHTTPRequestProxyTest, LocalScriptInLatin1IsEvaluated) {
+    ScriptedHttpPeer proxy(proxyResponder());
+    TempDirectory folder;
+    std::ofstream(folder / "proxy.pac", std::ios::binary) << "// r\xe9seau de l'entreprise\n" << pacScript(proxy.port());
+    auto request = requestFor(kOrigin);
+    request->setPACurl(Url::parse("file://" + (folder / "proxy.pac")));
+    EXPECT_EQ(run(*request)->finished, 1);
+    EXPECT_EQ(request->proxyPort(), proxy.port());
+    EXPECT_EQ(proxy.recorder().requests().size(), 1u);
+}
+
+TEST(TxHTTPRequestProxyTest, ScriptsThatCannotBeHadLeaveTheRequestDirect) {
+    ScriptedHttpPeer direct(directReply);
+    for (const std::string& script : {std::string("ftp://127.0.0.1/proxy.pac"), direct.baseUrl() + "/missing.pac",
+                                      std::string("file:///nonexistent/proxy.pac")}) {
+        auto request = requestFor(direct.baseUrl() + "/here");
+        request->setPACurl(Url::parse(script));
+        EXPECT_EQ(run(*request)->finished, 1) << script;
+        EXPECT_EQ(body(*request), "direct") << script;
+    }
+}
+
+TEST(TxHTTPRequestProxyTest, ScriptFetchRunsWhileTheQueueIsFull) {
+    ScriptedHttpPeer stalled([](const RecordedRequest&) { return ScriptedReply().stall(); });
+    ScriptedHttpPeer proxy(proxyResponder());
+    ScriptedHttpPeer scripts([&](const RecordedRequest&) { return ScriptedReply::withLength(200, pacScript(proxy.port())); });
+    std::vector<TxHTTPRequestRef> blockers;
+    for (int i = 0; i < 3; ++i) {
+        blockers.push_back(requestFor(stalled.baseUrl() + "/slow"));
+        blockers.back()->startAsynchronous();
+    }
+    RunLoop::main().runUntil([&] { return stalled.recorder().requests().size() == 3; }, std::chrono::seconds(10));
+    auto request = requestFor(kOrigin);
+    request->setPACurl(Url::parse(scripts.baseUrl() + "/proxy.pac"));
+    EXPECT_EQ(run(*request)->finished, 1);
+    EXPECT_EQ(TxHTTPRequest::sharedQueue().maxConcurrentOperationCount(), 4);
+    for (const auto& blocker : blockers) blocker->clearDelegatesAndCancel();
+    stalled.stop();
+}
+
+}  // namespace
+
+namespace {
+
+// Debian's tinyproxy between the request and nginx: plain and TLS requests
+// reach the server through it, and its 407 is answered with proxy credentials.
+class TxHTTPRequestRealProxyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!NginxServer::available()) GTEST_SKIP() << NginxServer::kMissingMessage;
+        if (!TinyProxyServer::available()) GTEST_SKIP() << TinyProxyServer::kMissingMessage;
+        TxSessionStore::clearSession();
+        nginx_ = std::make_unique<NginxServer>();
+        nginx_->writeFile("note.txt", "through the proxy");
+        TLSContext::setExtraTrustedAuthorityFile(nginx_->certificatePath());
+    }
+    void TearDown() override { TLSContext::setExtraTrustedAuthorityFile(""); }
+
+    TxHTTPRequestRef throughProxy(const std::string& url, int port) {
+        auto request = requestFor(url);
+        request->setProxyHost("127.0.0.1");
+        request->setProxyPort(port);
+        return request;
+    }
+    std::unique_ptr<NginxServer> nginx_;
+};
+
+TEST_F(TxHTTPRequestRealProxyTest, PlainAndSecureRequestsReachTheServerThroughTheProxy) {
+    TinyProxyServer proxy;
+    for (const std::string& url : {nginx_->url("/note.txt"), nginx_->secureURL("/note.txt")}) {
+        auto request = throughProxy(url, proxy.port());
+        EXPECT_EQ(run(*request)->finished, 1) << url;
+        EXPECT_EQ(body(*request), "through the proxy") << url;
+    }
+}
+
+TEST_F(TxHTTPRequestRealProxyTest, ProxyCredentialsOpenTheTunnelAndStayWithTheProxy) {
+    TinyProxyServer proxy("gate", "keeper");
+    auto refused = throughProxy(nginx_->secureURL("/note.txt"), proxy.port());
+    refused->setShouldPresentProxyAuthenticationDialog(false);
+    run(*refused);
+    ASSERT_TRUE(refused->error());
+    EXPECT_EQ(refused->error()->code(), TxErrorAuthentication);
+    EXPECT_EQ(refused->proxyAuthenticationScheme(), "Basic");
+
+    for (const std::string& url : {nginx_->secureURL("/note.txt"), nginx_->url("/note.txt")}) {
+        auto request = throughProxy(url, proxy.port());
+        request->setProxyUsername("gate");
+        request->setProxyPassword("keeper");
+        EXPECT_EQ(run(*request)->finished, 1) << url;
+        EXPECT_EQ(body(*request), "through the proxy") << url;
+    }
+}
+
+}  // namespace
