@@ -707,7 +707,9 @@ bool TxHTTPRequest::createReadStream() {
             TxInputStream::inputStreamWithFileAtPath(compressed ? compressedPostBodyFilePath_ : postBodyFilePath_, self());
     } else if (!postBody_.empty()) {
         bool compressed = shouldCompressRequestBody_ && !compressedPostBody_.empty();
-        postBodyReadStream_ = TxInputStream::inputStreamWithData(compressed ? compressedPostBody_ : postBody_, self());
+        // Shares the body, holding this request, instead of copying it.
+        postBodyReadStream_ = TxInputStream::inputStreamWithData(
+            std::shared_ptr<const Bytes>(self(), compressed ? &compressedPostBody_ : &postBody_), self());
     } else {
         postBodyReadStream_.reset();
     }

@@ -23,9 +23,9 @@ std::shared_ptr<TxInputStream> TxInputStream::inputStreamWithFileAtPath(const st
     return std::make_shared<TxInputStream>(std::make_shared<FileInputStream>(path), std::move(request));
 }
 
-std::shared_ptr<TxInputStream> TxInputStream::inputStreamWithData(const Bytes& data,
+std::shared_ptr<TxInputStream> TxInputStream::inputStreamWithData(std::shared_ptr<const Bytes> data,
                                                                   std::weak_ptr<TxHTTPRequest> request) {
-    return std::make_shared<TxInputStream>(std::make_shared<MemoryInputStream>(data), std::move(request));
+    return std::make_shared<TxInputStream>(std::make_shared<MemoryInputStream>(std::move(data)), std::move(request));
 }
 
 std::size_t TxInputStream::allowedReadLength(std::size_t size) const {

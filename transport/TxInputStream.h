@@ -20,7 +20,9 @@ public:
 
     static std::shared_ptr<TxInputStream> inputStreamWithFileAtPath(const std::string& path,
                                                                    std::weak_ptr<TxHTTPRequest> request);
-    static std::shared_ptr<TxInputStream> inputStreamWithData(const Bytes& data, std::weak_ptr<TxHTTPRequest> request);
+    // The bytes are shared, not copied: a request body can be large.
+    static std::shared_ptr<TxInputStream> inputStreamWithData(std::shared_ptr<const Bytes> data,
+                                                              std::weak_ptr<TxHTTPRequest> request);
 
     void open() override { stream_->open(); }
     void close() override { stream_->close(); }

@@ -22,6 +22,11 @@ Value Dict::get(std::string_view key) const {
     return at == kAbsent ? Value() : entries_[at].second;
 }
 
+const Value* Dict::find(std::string_view key) const {
+    const std::size_t at = position(key);
+    return at == kAbsent ? nullptr : &entries_[at].second;
+}
+
 void Dict::set(std::string key, Value v) {
     if (v.isNil()) {
         remove(key);

@@ -24,6 +24,9 @@ public:
     bool contains(std::string_view key) const;
     // nil when the key is absent.
     Value get(std::string_view key) const;
+    // The stored value itself, for reading large data without a copy; null
+    // when the key is absent. Valid until the dictionary changes.
+    const Value* find(std::string_view key) const;
 
     void set(std::string key, Value v);
     void remove(std::string_view key);

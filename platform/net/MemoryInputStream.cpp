@@ -4,8 +4,10 @@
 #include <cstring>
 
 long MemoryInputStream::read(std::uint8_t* buffer, std::size_t size) {
-    std::size_t count = std::min(size, bytes_.size() - offset_);
-    if (count) std::memcpy(buffer, bytes_.data() + offset_, count);
+    if (!bytes_) return 0;
+    std::size_t count = std::min(size, bytes_->size() - offset_);
+    if (count) std::memcpy(buffer, bytes_->data() + offset_, count);
     offset_ += count;
+    if (count == 0) bytes_.reset();
     return static_cast<long>(count);
 }

@@ -74,7 +74,7 @@ TEST_F(TxInputStreamTest, ThrottledReadsAreCutToTheBudgetAndToOneByteWhenNothing
 }
 
 TEST_F(TxInputStreamTest, FileAndDataStreamsReadTheirBytes) {
-    auto stream = TxInputStream::inputStreamWithData(Bytes{'a', 'b', 'c'}, {});
+    auto stream = TxInputStream::inputStreamWithData(std::make_shared<const Bytes>(Bytes{'a', 'b', 'c'}), {});
     stream->open();
     EXPECT_EQ(stream->read(buffer, sizeof buffer), 3);
     EXPECT_EQ(std::string(buffer, buffer + 3), "abc");

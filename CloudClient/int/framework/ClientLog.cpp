@@ -30,7 +30,7 @@ void ClientLog::write(int flag, const char* file, const char* function, int line
 void ClientLog::console(const std::string& text) {
     static std::mutex mutex;
     std::lock_guard lock(mutex);
-    std::cerr << text << std::endl;
+    std::cerr << text + '\n';  // one write: the stream is unbuffered
 }
 
 void zzLogInit(bool console, bool systemLog, bool file) {

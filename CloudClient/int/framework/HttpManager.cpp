@@ -34,6 +34,13 @@ void useFixedProxyIfTriggered(TxHTTPRequest& request, const std::string& url) {
     request.setProxyPort(config.fixedProxyPort());
 }
 
+// Read in place: a chunk is large, and a copy of it would delay its sending.
+const Bytes& chunkBytes(const Dict& transfer) {
+    static const Bytes kNoBytes;
+    const Value* found = transfer.find(ICloudManager::kUpDataKey);
+    return found ? found->data() : kNoBytes;
+}
+
 std::string transferIDOf(const TxHTTPRequest& request) {
     DictRef info = request.userInfo();
     return info ? info->get(HttpManager::kUniquenessID).stringValue() : std::string();
@@ -102,8 +109,7 @@ void HttpManager::addHttpUpLoadFileRequest(const DictRef& dict, const DictRef& h
     request->setRequestMethod(kPost);
     request->setIsShowProgress(true);
     request->setIsUpLoad(true);
-    const Value upData = dict->get(ICloudManager::kUpDataKey);
-    const Bytes& data = upData.data();
+    const Bytes& data = chunkBytes(*dict);
     request->appendPostData(data);
     ZZLOG_INFO("strUrl = %@  data size = %d", url, data.size());
     ZZLOG_INFO("hdic = %@", maskedHeaders(header));

@@ -194,7 +194,9 @@ void ICloudManager::postFileUpLoadRequest(const DictRef& dict) {
         failChunkLater(upTaskID);
         return;
     }
-    auto transfer = Dict::make({{kUpTaskIDKey, upTaskID}, {kUpUrlKey, upUrl}, {kUpDataKey, std::move(*bytes)}});
+    // The chunk is moved in: an initializer list could only copy it.
+    auto transfer = Dict::make({{kUpTaskIDKey, upTaskID}, {kUpUrlKey, upUrl}});
+    transfer->set(kUpDataKey, Value(std::move(*bytes)));
     HttpManager::getInstance().addHttpUpLoadFileRequest(transfer, header);
 }
 

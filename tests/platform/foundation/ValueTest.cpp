@@ -52,6 +52,9 @@ TEST(ValueTest, DictionaryFindsKeysWhileGrowingAndShrinking) {
     EXPECT_EQ(d.get("k3").intValue(), 33);
     EXPECT_EQ(d.get("k39").intValue(), 39);
     EXPECT_EQ(d.get("k0").intValue(), 0);
+    ASSERT_NE(d.find("k39"), nullptr);
+    EXPECT_EQ(d.find("k39")->intValue(), 39);
+    EXPECT_EQ(d.find("k1"), nullptr);
     EXPECT_EQ(*d.deepCopy(), d);
 }
 
