@@ -15,12 +15,11 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/TextEncoding.h"
-#include "platform/net/FileInputStream.h"
 #include "platform/net/HTTPCookieStorage.h"
-#include "platform/net/MemoryInputStream.h"
 #include "platform/net/StreamError.h"
 #include "transport/TxCachePolicy.h"
 #include "transport/TxDataCompressor.h"
+#include "transport/TxInputStream.h"
 #include "transport/TxSessionStore.h"
 
 namespace {
@@ -56,14 +55,6 @@ std::mutex gDefaultCacheMutex;
 std::shared_ptr<TxCacheDelegate>& defaultCacheSlot() {
     static std::shared_ptr<TxCacheDelegate> cache;
     return cache;
-}
-
-std::optional<std::string> headerValue(const DictRef& headers, const std::string& name) {
-    if (!headers) return std::nullopt;
-    for (const auto& [key, value] : *headers) {
-        if (Text::lowercase(key) == Text::lowercase(name)) return value.stringValue();
-    }
-    return std::nullopt;
 }
 
 // A new empty file beside `path` (same folder, so a rename over `path` is atomic).
@@ -120,6 +111,14 @@ bool isDroppedConnection(const ErrorRef& error) {
 }
 
 }  // namespace
+
+std::optional<std::string> TxHTTPRequest::headerValue(const DictRef& headers, const std::string& name) {
+    if (!headers) return std::nullopt;
+    for (const auto& [key, value] : *headers) {
+        if (Text::lowercase(key) == Text::lowercase(name)) return value.stringValue();
+    }
+    return std::nullopt;
+}
 
 // ---- Creation and class settings
 
@@ -235,6 +234,12 @@ TxHTTPRequestRef TxHTTPRequest::copy() const {
     other->allowResumeForFileDownloads_ = allowResumeForFileDownloads_;
     other->userInfo_ = userInfo_ ? userInfo_->deepCopy() : nullptr;
     other->tag_ = tag_;
+    other->uploadProgressDelegate_ = uploadProgressDelegate_;
+    other->downloadProgressDelegate_ = downloadProgressDelegate_;
+    other->shouldResetDownloadProgress_ = shouldResetDownloadProgress_;
+    other->shouldResetUploadProgress_ = shouldResetUploadProgress_;
+    other->showAccurateProgress_ = showAccurateProgress_;
+    other->shouldRedirect_ = shouldRedirect_;
     return other;
 }
 
@@ -250,6 +255,7 @@ void TxHTTPRequest::setURL(std::optional<Url> url) {
     if (url == url_) return;
     url_ = std::move(url);
     request_.reset();
+    redirectURL_.reset();
     releaseAuthenticationObjects();
 }
 
@@ -398,7 +404,8 @@ void TxHTTPRequest::cancel() {
 void TxHTTPRequest::cancelOnRequestThread() {
     Lock lock(cancelledLock_);
     if (handCancelToSynchronousCaller()) return;
-    if (cancelled_ || complete_) return;
+    // A redirect waiting for the delegate's confirmation can still be cancelled.
+    if (cancelled_ || (complete_ && !needsRedirect_)) return;
     failWithError(TxHTTPRequestError::cancelledError());
     complete_ = true;
     cancelLoad();
@@ -432,6 +439,7 @@ void TxHTTPRequest::clearDelegatesAndCancel() {
         failureBlock_ = nullptr;
         dataReceivedBlock_ = nullptr;
         performOnMain([blocks]() mutable { blocks.reset(); });
+        releaseProgressAndRedirectBlocksOnMainThread();
     }
     cancel();
 }
@@ -560,6 +568,9 @@ void TxHTTPRequest::buildPostBody() {
     if (postLength_ > 0) {
         if (requestMethod_ == "GET" || requestMethod_ == "DELETE" || requestMethod_ == "HEAD") setRequestMethod("POST");
         addRequestHeader("Content-Length", format("%llu", static_cast<unsigned long long>(postLength_)));
+    } else if (requestMethod_ == "POST" || requestMethod_ == "PUT") {
+        // Without it a server reads a body until the connection closes.
+        addRequestHeader("Content-Length", "0");
     }
     haveBuiltPostBody_ = true;
 }
@@ -678,7 +689,9 @@ void TxHTTPRequest::resetReplyState() {
     downloadComplete_ = false;
     complete_ = false;
     totalBytesRead_ = 0;
+    lastBytesRead_ = 0;
     if (!originalURL_) originalURL_ = url_;
+    if (lastBytesSent_ > 0) removeUploadProgressSoFar();
     lastBytesSent_ = 0;
     contentLength_ = 0;
     std::lock_guard guard(propertyLock_);
@@ -690,10 +703,11 @@ bool TxHTTPRequest::createReadStream() {
     std::error_code missing;
     if (shouldStreamPostDataFromDisk_ && std::filesystem::exists(postBodyFilePath_, missing)) {
         bool compressed = !compressedPostBodyFilePath_.empty() && std::filesystem::exists(compressedPostBodyFilePath_, missing);
-        postBodyReadStream_ = std::make_shared<FileInputStream>(compressed ? compressedPostBodyFilePath_ : postBodyFilePath_);
+        postBodyReadStream_ =
+            TxInputStream::inputStreamWithFileAtPath(compressed ? compressedPostBodyFilePath_ : postBodyFilePath_, self());
     } else if (!postBody_.empty()) {
         bool compressed = shouldCompressRequestBody_ && !compressedPostBody_.empty();
-        postBodyReadStream_ = std::make_shared<MemoryInputStream>(compressed ? compressedPostBody_ : postBody_);
+        postBodyReadStream_ = TxInputStream::inputStreamWithData(compressed ? compressedPostBody_ : postBody_, self());
     } else {
         postBodyReadStream_.reset();
     }
@@ -715,7 +729,7 @@ void TxHTTPRequest::startRequest() {
     applyProxyToReadStream();
     requestLoop_ = &RunLoop::current();
     HTTPReadStreamRef previousStream = selectConnection();
-    scheduleReadStream();
+    if (mayScheduleReadStream()) scheduleReadStream();
     bool opened = readStream_->open();
     if (previousStream && previousStream != readStream_) previousStream->close();
     if (!opened) {
@@ -724,6 +738,7 @@ void TxHTTPRequest::startRequest() {
         failWithError(TxHTTPRequestError::make(TxErrorBuildingRequest, TxHTTPRequestError::kStartConnectionText));
         return;
     }
+    resetProgressIndicators();
     lastActivityTime_ = Clock::current().now();
     auto request = self();
     setStatusTimer(requestLoop_->addTimer(seconds(kStatusTimerInterval), true,
@@ -775,11 +790,15 @@ void TxHTTPRequest::destroyReadStream() {
 
 void TxHTTPRequest::handleNetworkEvent(int event) {
     auto keep = self();
-    Lock lock(cancelledLock_);
-    if (complete_ || cancelled_) return;
-    if (event == HTTPReadStream::kHasBytesAvailable) handleBytesAvailable();
-    if (event == HTTPReadStream::kEndEncountered) handleStreamComplete();
-    if (event == HTTPReadStream::kErrorOccurred) handleStreamError();
+    {
+        Lock lock(cancelledLock_);
+        if (complete_ || cancelled_) return;
+        if (event == HTTPReadStream::kHasBytesAvailable) handleBytesAvailable();
+        if (event == HTTPReadStream::kEndEncountered) handleStreamComplete();
+        if (event == HTTPReadStream::kErrorOccurred) handleStreamError();
+        performThrottling();
+    }
+    redirectAfterExchangeIfNeeded();
 }
 
 void TxHTTPRequest::handleBytesAvailable() {
@@ -789,7 +808,7 @@ void TxHTTPRequest::handleBytesAvailable() {
                              : contentLength_ > kMediumReadBuffer ? kMediumReadBuffer
                                                                   : kSmallReadBuffer;
     std::uint8_t buffer[kLargeReadBuffer];
-    long count = readStream_->read(buffer, bufferSize);
+    long count = readStream_->read(buffer, throttledReadSize(bufferSize));
     if (count < 0) {
         handleStreamError();
         return;
@@ -810,6 +829,9 @@ void TxHTTPRequest::storeReceivedBytes(const std::uint8_t* bytes, std::size_t co
     }
     totalBytesRead_ += count;
     lastActivityTime_ = Clock::current().now();
+    incrementBandwidthUsedInLastSecond(count);
+    // The body of a redirect is not part of the file being resumed.
+    if (needsRedirect_ && allowResumeForFileDownloads_) return;
     if (delegateReceivesData()) {
         Bytes data = inflated ? std::move(*inflated) : Bytes(bytes, bytes + count);
         performOnMainThread([this, data = std::move(data)] { passOnReceivedData(data); });
@@ -846,7 +868,10 @@ bool TxHTTPRequest::openDownloadFile() {
     } else if (allowResumeForFileDownloads_ && request_ && request_->headerFieldValue("Range")) {
         // Append only when the reply continues exactly where the partial file ends.
         append = replyResumesPartialFile();
-        if (!append) partialDownloadSize_ = 0;
+        if (!append) {
+            incrementDownloadSizeBy(-static_cast<std::int64_t>(partialDownloadSize_.load()));
+            partialDownloadSize_ = 0;
+        }
     }
     fileDownloadOutputStream_ = std::make_unique<FileOutputStream>(temporaryFileDownloadPath_, append);
     bool opened = fileDownloadOutputStream_->open();
@@ -892,7 +917,7 @@ void TxHTTPRequest::readResponseHeaders() {
     storeAcceptedBasicCredentials();
     readResponseEncoding(headers);
     keepResponseCookies(*head);
-    if (auto length = headerValue(headers, "Content-Length")) contentLength_ = std::strtoull(length->c_str(), nullptr, 0);
+    if (!willRedirect()) readContentLength(headers);
     if (shouldAttemptPersistentConnection_) {
         connectionCanBeReused_ = TxConnectionPool::replyAllowsReuse(
             head->version(), headerValue(headers, "Connection"), headerValue(headers, "Keep-Alive"),
@@ -938,14 +963,16 @@ void TxHTTPRequest::handleStreamComplete() {
         if (readStream_) totalBytesSent_ = readStream_->requestBytesWrittenCount();
         complete_ = true;
         if (contentLength_ == 0) contentLength_ = totalBytesRead_.load();
+        updateProgressIndicators();
         postBodyReadStream_.reset();
         if (dataDecompressor_ && !dataDecompressor_->reachedStreamEnd()) {
             fileError = TxDataDecompressor::inflateErrorWithCode(Z_BUF_ERROR);
         }
         dataDecompressor_.reset();
         if (authenticationNeeded_ == TxAuthNeededNone) {
-            removeUploadFilesIfOwned();
-            if (downloadsToFile() && !fileError) fileError = finishDownloadFile();
+            // A redirect sends the body again (307) or drops it once the redirected request ends.
+            if (!needsRedirect_) removeUploadFilesIfOwned();
+            if (downloadsToFile() && !fileError && !needsRedirect_) fileError = finishDownloadFile();
             if (downloadCache_ && !fileError) downloadCache_->storeResponseForRequest(*this, secondsToCache_);
         }
     }
@@ -961,6 +988,7 @@ void TxHTTPRequest::handleStreamComplete() {
         return;
     }
     destroyReadStream();
+    if (needsRedirect_) return;
     if (fileError) failWithError(fileError);
     else requestFinished();
     markAsFinished();
@@ -1099,6 +1127,7 @@ void TxHTTPRequest::checkRequestStatus() {
     auto keep = self();
     Lock lock(cancelledLock_);
     if (cancelled_ || complete_) return;
+    performThrottling();
     if (shouldTimeOut()) {
         if (retryCount_ < numberOfTimesToRetryOnTimeout_) {
             retryAfterTimeOut();
@@ -1109,11 +1138,16 @@ void TxHTTPRequest::checkRequestStatus() {
         complete_ = true;
         return;
     }
-    if (readStream_ && postLength_ > 0) {
+    if (!readStream_) return;
+    if (postLength_ > 0) {
         lastBytesSent_ = totalBytesSent_.load();
         totalBytesSent_ = readStream_->requestBytesWrittenCount();
-        if (totalBytesSent_ > lastBytesSent_) lastActivityTime_ = Clock::current().now();
+        if (totalBytesSent_ > lastBytesSent_) {
+            lastActivityTime_ = Clock::current().now();
+            incrementBandwidthUsedInLastSecond(totalBytesSent_ - lastBytesSent_);
+        }
     }
+    updateProgressIndicators();
 }
 
 bool TxHTTPRequest::shouldTimeOut() const {
@@ -1205,14 +1239,14 @@ void TxHTTPRequest::tellQueue(const std::string& selector, const Value& argument
 }
 
 void TxHTTPRequest::reportStarted() {
-    if (error()) return;
+    if (error() || mainRequest()) return;
     tellDelegate(didStartSelector_, {});
     if (startedBlock_) startedBlock_();
     tellQueue(TxHTTPRequestDelegate::kRequestStarted, {});
 }
 
 void TxHTTPRequest::reportReceivedResponseHeaders(const DictRef& headers) {
-    if (error()) return;
+    if (error() || mainRequest()) return;
     tellDelegate(didReceiveResponseHeadersSelector_, Value(headers));
     if (headersReceivedBlock_) headersReceivedBlock_(headers);
     tellQueue(TxHTTPRequestDelegate::kDidReceiveResponseHeaders, Value(headers));

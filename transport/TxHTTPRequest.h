@@ -26,6 +26,7 @@
 #include "transport/TxDataDecompressor.h"
 #include "transport/TxHTTPRequestDelegate.h"
 #include "transport/TxHTTPRequestError.h"
+#include "transport/TxProgressDelegate.h"
 
 class TxHTTPRequest;
 using TxHTTPRequestRef = std::shared_ptr<TxHTTPRequest>;
@@ -43,7 +44,8 @@ enum TxAuthenticationState {
 // or into the delegate's hands. Every report (started, headers, data,
 // finished, failed) reaches the delegate, the queue and the closures on the
 // main thread; exactly one of finished and failed is sent, none after
-// clearDelegatesAndCancel().
+// clearDelegatesAndCancel(). Redirects are followed on the network thread,
+// and the progress fractions of isShowProgress are delivered there too.
 //
 // The request's own recursive lock (cancelledLock) is held by the network
 // thread while it works on the request, and by the locked accessors (url,
@@ -55,6 +57,8 @@ public:
     using Block = std::function<void()>;
     using HeadersBlock = std::function<void(const DictRef&)>;
     using DataBlock = std::function<void(const Bytes&)>;
+    using BytesBlock = std::function<void(std::int64_t amount, std::uint64_t total)>;
+    using SizeBlock = std::function<void(std::int64_t amount)>;
 
     static constexpr const char* kSynchronousRunLoopMode = "TxHTTPRequestRunLoopMode";
     static constexpr const char* kContentEncodingGzip = "gzip";
@@ -314,12 +318,78 @@ public:
     // A HEAD request for the same URL with this one's settings, serving it
     // as its main request; for a queue that measures downloads first.
     TxHTTPRequestRef HEADRequest() const;
+
+    // Progress. Byte counts and sizes go to the queue, the progress delegates
+    // and the closures on the main thread; with isShowProgress the delegate
+    // also hears the fraction done (0 to 1) at once, on the network thread.
+    bool isShowProgress() const { return isShowProgress_; }
+    void setIsShowProgress(bool show) { isShowProgress_ = show; }
+    bool isUpLoad() const { return isUpLoad_; }
+    void setIsUpLoad(bool upload) { isUpLoad_ = upload; }
+    const std::string& didDownProgressSelector() const { return didDownProgressSelector_; }
+    void setDidDownProgressSelector(std::string selector) { didDownProgressSelector_ = std::move(selector); }
+    const std::string& didUpProgressSelector() const { return didUpProgressSelector_; }
+    void setDidUpProgressSelector(std::string selector) { didUpProgressSelector_ = std::move(selector); }
     bool showAccurateProgress() const { return showAccurateProgress_; }
     void setShowAccurateProgress(bool accurate) { showAccurateProgress_ = accurate; }
+    bool updatedProgress() const { return updatedProgress_; }
     bool shouldResetDownloadProgress() const { return shouldResetDownloadProgress_; }
     void setShouldResetDownloadProgress(bool reset) { shouldResetDownloadProgress_ = reset; }
     bool shouldResetUploadProgress() const { return shouldResetUploadProgress_; }
     void setShouldResetUploadProgress(bool reset) { shouldResetUploadProgress_ = reset; }
+    std::shared_ptr<TxProgressDelegate> uploadProgressDelegate() const;
+    void setUploadProgressDelegate(const std::shared_ptr<TxProgressDelegate>& delegate);
+    std::shared_ptr<TxProgressDelegate> downloadProgressDelegate() const;
+    void setDownloadProgressDelegate(const std::shared_ptr<TxProgressDelegate>& delegate);
+    std::uint64_t lastBytesRead() const { return lastBytesRead_; }
+    void setBytesReceivedBlock(BytesBlock block);
+    void setBytesSentBlock(BytesBlock block);
+    void setDownloadSizeIncrementedBlock(SizeBlock block);
+    void setUploadSizeIncrementedBlock(SizeBlock block);
+    // Called by the exchange on each status tick and at its end.
+    void updateProgressIndicators();
+    void updateDownloadProgress();
+    void updateUploadProgress();
+    void incrementDownloadSizeBy(std::int64_t amount);
+    void incrementUploadSizeBy(std::int64_t amount);
+    // Takes back what an earlier attempt reported as sent.
+    void removeUploadProgressSoFar();
+
+    // Redirects 301, 302, 303 and 307, followed up to kMaxRedirects times.
+    static constexpr int kMaxRedirects = 10;
+    bool shouldRedirect() const { return shouldRedirect_; }
+    void setShouldRedirect(bool redirect) { shouldRedirect_ = redirect; }
+    bool shouldUseRFC2616RedirectBehaviour() const { return shouldUseRFC2616RedirectBehaviour_; }
+    void setShouldUseRFC2616RedirectBehaviour(bool rfc) { shouldUseRFC2616RedirectBehaviour_ = rfc; }
+    bool needsRedirect() const { return needsRedirect_; }
+    std::optional<Url> redirectURL() const;
+    int redirectCount() const { return redirectCount_; }
+    const std::string& willRedirectSelector() const { return willRedirectSelector_; }
+    void setWillRedirectSelector(std::string selector) { willRedirectSelector_ = std::move(selector); }
+    void setRequestRedirectedBlock(Block block);
+    // The delegate's answer to request:willRedirectToURL:: go on to `url`.
+    void redirectToURL(const Url& url);
+
+    // The bandwidth budget shared by every request of the process, in bytes
+    // per one-second period; 0 means no limit. Any thread.
+    static constexpr std::uint32_t kWWANBandwidthLimit = 14800;
+    static bool isBandwidthThrottled();
+    static std::uint32_t maxBandwidthPerSecond();
+    static void setMaxBandwidthPerSecond(std::uint32_t bytes);
+    static void incrementBandwidthUsedInLastSecond(std::uint64_t bytes);
+    static std::uint32_t averageBandwidthUsedPerSecond();
+    static void measureBandwidthUsage();
+    // How many body bytes one read may take now.
+    static std::uint32_t maxUploadReadLength();
+    static std::optional<TimePoint> throttleWakeUpDate();
+    static std::optional<TimePoint> bandwidthPeriodEnd();
+    // The limit applies only while the internet is reached over WWAN.
+    static void setShouldThrottleBandwidthForWWAN(bool throttle);
+    static void throttleBandwidthForWWANUsingLimit(std::uint32_t limit);
+    static bool isNetworkReachableViaWWAN();
+    static void reachabilityChanged();
+    // Pauses or resumes this request's read stream according to the budget.
+    void performThrottling();
 
     // Failure report and finish; public for the credentials and redirect steps.
     void failWithError(const ErrorRef& error);
@@ -442,6 +512,30 @@ private:
     bool validatesSecureCertificate_ = true;
     bool shouldContinueWhenAppEntersBackground_ = false;
 
+    std::atomic<bool> isShowProgress_{false};
+    std::atomic<bool> isUpLoad_{false};
+    std::string didDownProgressSelector_ = TxHTTPRequestDelegate::kDownProgress;
+    std::string didUpProgressSelector_ = TxHTTPRequestDelegate::kUpProgress;
+    bool showAccurateProgress_ = true;
+    bool updatedProgress_ = false;
+    bool shouldResetDownloadProgress_ = true;
+    bool shouldResetUploadProgress_ = true;
+    std::weak_ptr<TxProgressDelegate> uploadProgressDelegate_;
+    std::weak_ptr<TxProgressDelegate> downloadProgressDelegate_;
+    std::atomic<std::uint64_t> lastBytesRead_{0};
+    BytesBlock bytesReceivedBlock_;
+    BytesBlock bytesSentBlock_;
+    SizeBlock downloadSizeIncrementedBlock_;
+    SizeBlock uploadSizeIncrementedBlock_;
+
+    bool shouldRedirect_ = true;
+    bool shouldUseRFC2616RedirectBehaviour_ = false;
+    bool needsRedirect_ = false;
+    std::optional<Url> redirectURL_;
+    int redirectCount_ = 0;
+    std::string willRedirectSelector_ = TxHTTPRequestDelegate::kWillRedirectToURL;
+    Block requestRedirectedBlock_;
+
     std::atomic<int> authenticationNeeded_{TxAuthNeededNone};
     HTTPAuthenticationRef requestAuthentication_;
     HTTPAuthenticationRef proxyAuthentication_;
@@ -472,9 +566,6 @@ private:
     std::optional<Bytes> PACFileData_;
     TimerRef PACReadTimer_;
     HTTPMessageRef challengeReply_;
-    bool showAccurateProgress_ = true;
-    bool shouldResetDownloadProgress_ = true;
-    bool shouldResetUploadProgress_ = true;
 
     std::shared_ptr<TxCacheDelegate> downloadCache_;
     std::int32_t cachePolicy_ = 0;
@@ -483,6 +574,32 @@ private:
     std::atomic<bool> didUseCachedResponse_{false};
 
     TxHTTPRequestRef self();
+    static std::optional<std::string> headerValue(const DictRef& headers, const std::string& name);
+
+    // Progress.
+    enum class ProgressTarget { Queue, UploadDelegate, DownloadDelegate };
+    std::shared_ptr<TxProgressDelegate> progressReceiver(ProgressTarget target);
+    void tellProgress(ProgressTarget target, const char* selector, std::int64_t amount);
+    void updateProgressIndicator(ProgressTarget target, std::uint64_t progress, std::uint64_t total);
+    void tellDelegateFraction(const std::string& selector, std::uint64_t done, std::uint64_t total);
+    void resetProgressIndicators();
+    void releaseProgressAndRedirectBlocksOnMainThread();
+
+    // Response headers and redirects.
+    void readContentLength(const DictRef& headers);
+    bool willRedirect();
+    void keepMethodForRedirect();
+    void turnRedirectIntoGet();
+    bool willAskDelegateToConfirmRedirect();
+    void performRedirect();
+    void reportRedirected();
+    void reportWillRedirectToURL(const std::string& url);
+    void redirectAfterExchangeIfNeeded();
+
+    // Bandwidth.
+    static bool mayScheduleReadStream();
+    static std::size_t throttledReadSize(std::size_t bufferSize);
+
     void copySharedSettingsTo(TxHTTPRequest& other) const;
 
     // Authentication.

@@ -2,7 +2,8 @@
 
 bool TxHTTPRequestDelegate::respondsToSelector(const std::string& selector) const {
     return selector == kRequestStarted || selector == kDidReceiveResponseHeaders || selector == kRequestFinished ||
-           selector == kRequestFailed || selector == kRequestRedirected;
+           selector == kRequestFailed || selector == kRequestRedirected || selector == kDownProgress ||
+           selector == kUpProgress;
 }
 
 void TxHTTPRequestDelegate::perform(const std::string& selector, TxHTTPRequest& request, const Value& argument) {
@@ -15,5 +16,7 @@ void TxHTTPRequestDelegate::perform(const std::string& selector, TxHTTPRequest& 
     if (selector == kDidReceiveData) return requestDidReceiveData(request, argument.data());
     if (selector == kAuthenticationNeeded) return authenticationNeededForRequest(request);
     if (selector == kProxyAuthenticationNeeded) return proxyAuthenticationNeededForRequest(request);
+    if (selector == kDownProgress) return requestDownProgress(request, argument.floatValue());
+    if (selector == kUpProgress) return requestUpProgress(request, argument.floatValue());
     performSelector(selector, request, argument);
 }

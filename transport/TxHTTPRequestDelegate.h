@@ -6,6 +6,7 @@
 #include "platform/foundation/Value.h"
 
 class TxHTTPRequest;
+class TxProgressDelegate;
 
 // What a request tells its delegate (and its coordinating queue), on the main
 // thread. Every operation is optional: the request sends one only when
@@ -26,6 +27,9 @@ public:
     static constexpr const char* kDidReceiveData = "request:didReceiveData:";
     static constexpr const char* kAuthenticationNeeded = "authenticationNeededForRequest:";
     static constexpr const char* kProxyAuthenticationNeeded = "proxyAuthenticationNeededForRequest:";
+    // The system's own progress fractions (0 to 1), sent on the network thread.
+    static constexpr const char* kDownProgress = "request:DownProgress:";
+    static constexpr const char* kUpProgress = "request:UpProgress:";
 
     virtual ~TxHTTPRequestDelegate() = default;
 
@@ -40,10 +44,16 @@ public:
     virtual void requestDidReceiveData(TxHTTPRequest&, const Bytes&) {}
     virtual void authenticationNeededForRequest(TxHTTPRequest&) {}
     virtual void proxyAuthenticationNeededForRequest(TxHTTPRequest&) {}
+    virtual void requestDownProgress(TxHTTPRequest&, float) {}
+    virtual void requestUpProgress(TxHTTPRequest&, float) {}
     // A selector a caller named in place of a standard one.
     virtual void performSelector(const std::string&, TxHTTPRequest&, const Value&) {}
 
     // Sends `selector` with the request and its argument (headers, URL text
     // or bytes, as the selector takes) to the matching operation.
     void perform(const std::string& selector, TxHTTPRequest& request, const Value& argument = {});
+
+    // A coordinating queue that also hears byte counts and sizes answers
+    // itself here; a plain delegate answers nothing.
+    virtual TxProgressDelegate* progressDelegate() { return nullptr; }
 };

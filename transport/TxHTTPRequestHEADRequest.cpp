@@ -10,7 +10,7 @@ TxHTTPRequestRef TxHTTPRequest::HEADRequest() const {
 }
 
 // What a copy and a HEAD request both take over: headers, cookies,
-// credentials, proxy and connection settings.
+// credentials, proxy, redirect and connection settings.
 void TxHTTPRequest::copySharedSettingsTo(TxHTTPRequest& other) const {
     other.requestHeaders_ = requestHeaders_ ? requestHeaders_->deepCopy() : nullptr;
     other.requestCookies_ = requestCookies_;
@@ -35,6 +35,7 @@ void TxHTTPRequest::copySharedSettingsTo(TxHTTPRequest& other) const {
     other.PACurl_ = PACurl_;
     other.shouldPresentCredentialsBeforeChallenge_ = shouldPresentCredentialsBeforeChallenge_;
     other.numberOfTimesToRetryOnTimeout_ = numberOfTimesToRetryOnTimeout_;
+    other.shouldUseRFC2616RedirectBehaviour_ = shouldUseRFC2616RedirectBehaviour_;
     other.shouldAttemptPersistentConnection_ = shouldAttemptPersistentConnection_;
     other.persistentConnectionTimeoutSeconds_ = persistentConnectionTimeoutSeconds_;
 }

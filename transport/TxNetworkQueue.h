@@ -99,6 +99,7 @@ public:
     void proxyAuthenticationNeededForRequest(TxHTTPRequest& request) override;
 
     // Progress events.
+    TxProgressDelegate* progressDelegate() override { return this; }
     void requestDidReceiveBytes(TxHTTPRequest& request, std::int64_t amount) override;
     void requestDidSendBytes(TxHTTPRequest& request, std::int64_t amount) override;
     void requestIncrementDownloadSizeBy(TxHTTPRequest& request, std::int64_t amount) override;

@@ -12,8 +12,7 @@ double toSeconds(Duration d) { return std::chrono::duration<double>(d).count(); 
 
 namespace {
 
-// Never destroyed: the network thread may still read the time while the
-// process exits.
+// Never destroyed: threads still running at exit (the network thread) keep reading the clock.
 SystemClock& systemClock() {
     static auto* clock = new SystemClock();
     return *clock;

@@ -247,6 +247,11 @@ bool HTTPReadStream::advanceSending() {
         if (outgoingOffset_ == outgoing_.size()) {
             headSent_ = true;
             if (!fillOutgoingFromBody()) break;
+            // Reading the body may pause the stream (a bandwidth budget): sending resumes once it is scheduled again.
+            if (!loop_) {
+                waitFor(POLLOUT);
+                return false;
+            }
         }
         auto result = connection_->write(outgoing_.data() + outgoingOffset_, outgoing_.size() - outgoingOffset_);
         if (result.state == SocketConnection::Progress::Failed) {

@@ -637,7 +637,11 @@ TEST(TxHTTPRequestTest, CopyCarriesTheSettingsButNotTheReply) {
     request->setTimeOutSeconds(3);
     request->setDownloadDestinationPath("/tmp/dest");
     request->setTag(42);
+    request->setShouldUseRFC2616RedirectBehaviour(true);
+    request->setIsShowProgress(true);
     auto copy = request->copy();
+    EXPECT_TRUE(copy->shouldUseRFC2616RedirectBehaviour());
+    EXPECT_FALSE(copy->isShowProgress()) << "the system's progress switches start off";
     EXPECT_EQ(copy->url(), request->url());
     EXPECT_EQ(copy->requestMethod(), "PUT");
     EXPECT_EQ(copy->requestHeaders()->get("X-Kind").string(), "copy");
@@ -645,6 +649,21 @@ TEST(TxHTTPRequestTest, CopyCarriesTheSettingsButNotTheReply) {
     EXPECT_EQ(copy->timeOutSeconds(), 3.0);
     EXPECT_EQ(copy->downloadDestinationPath(), "/tmp/dest");
     EXPECT_EQ(copy->tag(), 42);
+}
+
+TEST(TxHTTPRequestTest, HEADRequestCarriesTheSharedSettingsAndServesItsRequest) {
+    auto request = requestFor("http://example.com/file");
+    request->addRequestHeader("X-Kind", "head");
+    request->setTimeOutSeconds(3);
+    request->setShouldUseRFC2616RedirectBehaviour(true);
+    request->setDownloadDestinationPath("/tmp/dest");
+    auto head = request->HEADRequest();
+    EXPECT_EQ(head->requestMethod(), "HEAD");
+    EXPECT_EQ(head->mainRequest(), request);
+    EXPECT_EQ(head->requestHeaders()->get("X-Kind").string(), "head");
+    EXPECT_EQ(head->timeOutSeconds(), 3.0);
+    EXPECT_TRUE(head->shouldUseRFC2616RedirectBehaviour());
+    EXPECT_EQ(head->downloadDestinationPath(), "");
 }
 
 TEST(TxHTTPRequestTest, FailureBeforeTheStartIsReportedOnceAndTheStartThenEndsQuietly) {

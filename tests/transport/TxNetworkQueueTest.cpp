@@ -138,6 +138,61 @@ TEST_F(TxNetworkQueueTest, AccurateProgressMeasuresAGetFirstOnlyWhileSuspended) 
     EXPECT_EQ(peer.recorder().requests()[2].method, "GET");
 }
 
+// Without accurate progress each request is one unit in each direction.
+TEST_F(TxNetworkQueueTest, EachFinishedRequestIsOneUnitOfTheDownloadIndicator) {
+    ScriptedHttpPeer peer([](const RecordedRequest& request) {
+        return request.path == "/first" ? ScriptedReply::withLength(200, "0123456789") : ScriptedReply().stall();
+    });
+    auto download = std::make_shared<Indicator>();
+    queue->setDownloadProgressDelegate(download);
+    for (const char* path : {"/first", "/second", "/third"}) queue->addOperation(requestFor(peer.baseUrl() + path));
+    queue->go();
+    EXPECT_TRUE(pumpUntil([&] { return listener->count(kDidFinish) == 1; }));
+    EXPECT_TRUE(pumpUntil([&] { return download->progress > 0; }));
+    EXPECT_FLOAT_EQ(download->progress, 1.0f / 3.0f);
+    EXPECT_EQ(queue->bytesDownloadedSoFar(), 1u);
+    EXPECT_EQ(queue->totalBytesToDownload(), 3u);
+    queue->cancelAllOperations();
+    EXPECT_TRUE(pumpUntil([&] { return queue->requestsCount() == 0; }));
+}
+
+// The HEAD request measures the download for its GET and reports nothing of
+// its own; a compressed HEAD reply of 20 bytes is an empty gzip stream, so
+// the download then counts as one unit.
+TEST_F(TxNetworkQueueTest, AHEADRequestSizesItsDownloadInTheQueue) {
+    struct Case {
+        std::string body;
+        bool compressed;
+        std::uint64_t total;
+        bool accurate;
+    };
+    const std::string twenty(20, 'z');
+    for (const Case& c : {Case{"0123456789", false, 10, true}, Case{twenty, true, 1, false}, Case{twenty, false, 20, true}}) {
+        SCOPED_TRACE(c.body.size() + (c.compressed ? 100 : 0));
+        auto measured = TxNetworkQueue::queue();
+        auto heard = std::make_shared<QueueListener>();
+        measured->setDelegate(heard);
+        measured->setRequestDidStartSelector(kDidStart);
+        measured->setRequestDidFinishSelector(kDidFinish);
+        measured->setShowAccurateProgress(true);
+        auto download = std::make_shared<Indicator>();
+        measured->setDownloadProgressDelegate(download);
+        ScriptedHttpPeer peer([&](const RecordedRequest&) { return ScriptedReply::withLength(200, c.body); });
+        auto request = requestFor(peer.baseUrl() + "/file");
+        request->setAllowCompressedResponse(c.compressed);
+        measured->addOperation(request);
+        measured->go();
+        EXPECT_TRUE(pumpUntil([&] { return heard->count(kDidFinish) == 1; }));
+        EXPECT_TRUE(pumpUntil([&] { return download->progress == 1.0f; }));
+        EXPECT_EQ(peer.recorder().requests().size(), 2u);
+        EXPECT_EQ(heard->count(kDidStart), 1);
+        EXPECT_EQ(measured->totalBytesToDownload(), c.total);
+        EXPECT_EQ(measured->bytesDownloadedSoFar(), c.total);
+        EXPECT_EQ(request->showAccurateProgress(), c.accurate);
+        EXPECT_EQ(request->contentLength(), c.body.size());
+    }
+}
+
 TEST_F(TxNetworkQueueTest, ByteCountsDriveTheOverallIndicators) {
     auto download = std::make_shared<Indicator>();
     queue->setDownloadProgressDelegate(download);

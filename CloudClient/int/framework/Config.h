@@ -75,6 +75,16 @@ public:
     VELORA_CONFIG_FIELD(OptionalText, strFeedBackUploadUrl, setStrFeedBackUploadUrl)
     VELORA_CONFIG_FIELD(OptionalText, channelNumber, setChannelNumber)
 
+    // The fixed proxy of the token server: a request whose address begins with
+    // the trigger goes through the proxy host (an IPv4 address) on the port,
+    // with the domain as the proxy domain. Unset in both server sets, since the
+    // loopback service needs no proxy; set all three to switch it on.
+    static constexpr int kFixedProxyPort = 80;
+    VELORA_CONFIG_FIELD(OptionalText, strFixedProxyTrigger, setStrFixedProxyTrigger)
+    VELORA_CONFIG_FIELD(OptionalText, strFixedProxyHost, setStrFixedProxyHost)
+    VELORA_CONFIG_FIELD(OptionalText, strFixedProxyDomain, setStrFixedProxyDomain)
+    VELORA_CONFIG_FIELD(int, fixedProxyPort, setFixedProxyPort)
+
 private:
     mutable std::mutex mutex_;
     bool bRelease_ = false;
@@ -104,6 +114,10 @@ private:
     OptionalText strFeedBackUrl_;
     OptionalText strFeedBackUploadUrl_;
     OptionalText channelNumber_;
+    OptionalText strFixedProxyTrigger_;
+    OptionalText strFixedProxyHost_;
+    OptionalText strFixedProxyDomain_;
+    int fixedProxyPort_ = kFixedProxyPort;
 
     template <class T>
     T read(const T& field) const {

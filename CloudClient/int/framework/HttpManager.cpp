@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CloudClient/int/framework/ClientLog.h"
+#include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/ICloudManager.h"
 #include "CloudClient/int/framework/ZNotification.h"
 #include "platform/foundation/Url.h"
@@ -14,6 +15,7 @@ constexpr const char* kPost = "POST";
 constexpr const char* kContentTypeHeader = "Content-Type";
 constexpr const char* kAuthorizationHeader = "Authorization";
 constexpr const char* kSetCookieHeader = "Set-Cookie";
+constexpr const char* kBodySizeFormat = "<%lu bytes>";
 
 TxHTTPRequestRef makeRequest(const std::string& url) {
     return TxHTTPRequest::requestWithURL(Url::parse(url));
@@ -21,6 +23,15 @@ TxHTTPRequestRef makeRequest(const std::string& url) {
 
 Bytes utf8Bytes(const std::string& text) {
     return Bytes(text.begin(), text.end());
+}
+
+void useFixedProxyIfTriggered(TxHTTPRequest& request, const std::string& url) {
+    const Config& config = Config::getInstance();
+    const OptionalText trigger = config.strFixedProxyTrigger();
+    if (!trigger || trigger->empty() || !url.starts_with(*trigger)) return;
+    request.setProxyDomain(config.strFixedProxyDomain().value_or(""));
+    request.setProxyHost(config.strFixedProxyHost().value_or(""));
+    request.setProxyPort(config.fixedProxyPort());
 }
 
 std::string transferIDOf(const TxHTTPRequest& request) {
@@ -49,14 +60,16 @@ void HttpManager::track(std::vector<TxHTTPRequestRef>& list, const TxHTTPRequest
 void HttpManager::postHttpRequest(const std::shared_ptr<HttpParam>& hp) {
     const std::string url = hp->strUrl().value_or("");
     ZZLOG_INFO("hp.strUrl = %@", url);
-    ZZLOG_INFO("hp.strBody = %@", hp->strBody() ? Value(*hp->strBody()) : Value());
+    // Bodies can carry passwords (the safe box's sign-in), so only their size is logged.
+    ZZLOG_INFO("hp.strBody = %@", hp->strBody() ? Value(format(kBodySizeFormat, hp->strBody()->size())) : Value());
     ZZLOG_INFO("hp.strMethod = %@", hp->strMethod() ? Value(*hp->strMethod()) : Value());
     auto request = makeRequest(url);
+    useFixedProxyIfTriggered(*request, url);
     if (hp->strMethod() && !hp->strMethod()->empty()) request->setRequestMethod(*hp->strMethod());
     if (hp->timeout() > 0) request->setTimeOutSeconds(hp->timeout());
     if (hp->dictHead()) {
         for (const auto& [key, value] : *hp->dictHead()) {
-            ZZLOG_INFO("key = %@, value = %@", key, value);
+            ZZLOG_INFO("key = %@, value = %@", key, key == kAuthorizationHeader ? Value(kMask) : value);
             request->addRequestHeader(key, value.stringValue());
         }
     }
@@ -70,6 +83,7 @@ void HttpManager::postHttpRequest(const std::shared_ptr<HttpParam>& hp) {
 void HttpManager::addHttpDownFileRequest(const DictRef& dict) {
     const std::string savePath = dict->get(ICloudManager::kSavePathKey).stringValue();
     auto request = makeRequest(dict->get(ICloudManager::kDownUrlKey).stringValue());
+    request->setIsShowProgress(true);
     request->setUserInfo(Dict::make({{kUniquenessID, dict->get(ICloudManager::kFileIDKey).stringValue()}}));
     request->setTemporaryFileDownloadPath(format(kTemporaryPathFormat, savePath));
     request->setDownloadDestinationPath(savePath);
@@ -86,6 +100,8 @@ void HttpManager::addHttpUpLoadFileRequest(const DictRef& dict, const DictRef& h
     request->setUserInfo(Dict::make({{kUniquenessID, dict->get(ICloudManager::kUpTaskIDKey).stringValue()}}));
     for (const char* name : kChunkHeaders) request->addRequestHeader(name, header->get(name).stringValue());
     request->setRequestMethod(kPost);
+    request->setIsShowProgress(true);
+    request->setIsUpLoad(true);
     const Value upData = dict->get(ICloudManager::kUpDataKey);
     const Bytes& data = upData.data();
     request->appendPostData(data);
@@ -135,6 +151,16 @@ void HttpManager::requestFinished(TxHTTPRequest& request) {
 
 void HttpManager::requestFailed(TxHTTPRequest& request) {
     removeRequest(request, -1);
+}
+
+void HttpManager::requestDownProgress(TxHTTPRequest& request, float progress) {
+    ClientLog::console(format(kDownloadProgressTrace, Value(progress)));
+    ICloudManager::getInstance().httpFileProgress(transferIDOf(request), progress);
+}
+
+void HttpManager::requestUpProgress(TxHTTPRequest& request, float progress) {
+    ClientLog::console(format(kUploadProgressTrace, Value(progress)));
+    ICloudManager::getInstance().httpFileProgress(transferIDOf(request), progress);
 }
 
 void HttpManager::removeRequest(TxHTTPRequest& request, int state) {

@@ -32,6 +32,8 @@ public:
     static constexpr const char* kBoundaryParameter = "boundary=\"";
     static constexpr const char* kHeaderTrace = "#UploadTrack# Header Info: %@";
     static constexpr const char* kMask = "********";
+    static constexpr const char* kDownloadProgressTrace = "#FileTransferTrack# DownloadProgress: {---%@---}";
+    static constexpr const char* kUploadProgressTrace = "#FileTransferTrack# UploadProgress: {---%@---}";
     // The chunk headers that go out, in this order.
     static constexpr const char* kChunkHeaders[] = {"Content-Type", "Authorization", "rangeType", "Range",
                                                     "contentSize", "UploadtaskID", "Content-Length"};
@@ -52,6 +54,9 @@ public:
 
     void requestFinished(TxHTTPRequest& request) override;
     void requestFailed(TxHTTPRequest& request) override;
+    // On the transport's network thread; straight on to the dispatcher there.
+    void requestDownProgress(TxHTTPRequest& request, float progress) override;
+    void requestUpProgress(TxHTTPRequest& request, float progress) override;
     void removeRequest(TxHTTPRequest& request, int state);
 
     // The boundary a multipart/related content type announces, if any.

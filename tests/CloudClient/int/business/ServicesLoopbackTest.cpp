@@ -44,9 +44,7 @@ TEST_F(ServicesLoopbackTest, AStatisticsUploadIsStoredByTheServer) {
     EXPECT_EQ(records[0].size(), 28u);
 }
 
-// Waits on the transport: a body-less POST goes out without "Content-Length: 0",
-// and the loopback server then reads a body until the connection closes.
-TEST_F(ServicesLoopbackTest, DISABLED_AFeedbackIsSavedWithItsAmpersandAndTokenIntact) {
+TEST_F(ServicesLoopbackTest, AFeedbackIsSavedWithItsAmpersandAndTokenIntact) {
     services->feedback().acceptToken("feedback-token");
     const Reply reply = post(Dict::make({{"RequestFeedBackProduct", "velora"}, {"RequestFeedBackContent", "卡顿 & 闪退"},
                                          {"RequestFeedBackToken", "feedback-token"}}),

@@ -1,17 +1,47 @@
 // The client library end to end against the loopback cloud service.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <mutex>
 
+#include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/HttpParam.h"
 #include "CloudClient/int/framework/IClient.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "support/ClientLoopbackFixture.h"
+#include "testserver/ScriptedHttpPeer.h"
 
 namespace {
 
 using ClientLoopbackTest = ClientLoopbackFixture;
+
+// Completions on the main thread, progress on the network thread.
+class ProgressCollector : public ITransferProtocol {
+public:
+    std::vector<int> completions;
+    void fileReponse(const std::string&, int status) override { completions.push_back(status); }
+    void fileProgress(const std::string&, float progress) override {
+        std::lock_guard lock(mutex_);
+        fractions_.push_back(progress);
+    }
+    std::vector<float> fractions() {
+        std::lock_guard lock(mutex_);
+        return fractions_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<float> fractions_;
+};
+
+void expectGrowingFractionsEndingAtOne(const std::vector<float>& fractions) {
+    ASSERT_FALSE(fractions.empty());
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    EXPECT_GT(fractions.front(), 0.0f);
+    EXPECT_FLOAT_EQ(fractions.back(), 1.0f);
+}
 
 TEST_F(ClientLoopbackTest, DiskInfoReachesTheRegisteredHandler) {
     cloud->account().setDiskSizes("2048", "1536");
@@ -34,6 +64,25 @@ TEST_F(ClientLoopbackTest, DiskInfoReachesTheRegisteredHandler) {
     EXPECT_EQ(requests[0].header("x-UserAgent"), HttpParam::getUserAgentValue());
     EXPECT_EQ(requests[0].header("x-zerozu-channelSrc"), "10000021");
     EXPECT_EQ(requests[0].header("pragma"), "no-cache");
+}
+
+TEST_F(ClientLoopbackTest, RequestsUnderTheFixedProxyTriggerGoThroughTheProxy) {
+    ScriptedHttpPeer proxy([](const RecordedRequest&) { return ScriptedReply::withLength(200, "<proxied/>"); });
+    Config& config = Config::getInstance();
+    config.setStrFixedProxyTrigger(config.strOseServer());
+    config.setStrFixedProxyHost("127.0.0.1");
+    config.setStrFixedProxyDomain("localhost");
+    config.setFixedProxyPort(proxy.port());
+    const std::string number = cloud->account().mobileNumber();
+
+    post(Dict::make({{"MSISDN", number}, {"ownerMSISDN", number}}), 6000);
+    config.setStrFixedProxyTrigger(std::nullopt);
+    config.setFixedProxyPort(Config::kFixedProxyPort);
+
+    auto proxied = proxy.recorder().requests();
+    ASSERT_EQ(proxied.size(), 1u);
+    EXPECT_EQ(proxied[0].path, *config.strOseServer() + "/devapp/IUser");
+    EXPECT_TRUE(requestsTo("/salvoriaApp/devapp/IUser").empty());
 }
 
 TEST_F(ClientLoopbackTest, AServerFailureCodeIsTheStatus) {
@@ -114,6 +163,35 @@ TEST_F(ClientLoopbackTest, DownloadPausedHalfwayResumesToAnIdenticalFile) {
     auto requests = requestsTo(CloudService::kDownloadPrefix);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].header("Range"), "bytes=" + std::to_string(kept) + "-");
+}
+
+TEST_F(ClientLoopbackTest, TransferProgressReachesTheFirstRegisteredHandler) {
+    constexpr std::size_t kSize = 3'000'000;
+    CloudStore& store = cloud->store();
+    const std::string fileID = store.addContent(store.topCatalogID(), "f7", patterned(kSize)).value.contentID;
+    auto download = Dict::make({{"fileID", fileID}, {"savePath", folder / "f7.bin"}, {"downUrl", cloud->downloadUrl(fileID)}});
+    auto first = std::make_shared<ProgressCollector>();
+    auto second = std::make_shared<ProgressCollector>();
+    client.postFileDownRequestWithHandler(download, first);
+    client.registerFileDownHandler(second, fileID);
+    ASSERT_TRUE(pumpUntil([&] { return first->completions.size() == 1; }));
+    client.unregisterFileHander(first, fileID);
+    client.unregisterFileHander(second, fileID);
+    EXPECT_EQ(first->completions[0], 0);
+    expectGrowingFractionsEndingAtOne(first->fractions());
+    EXPECT_TRUE(second->fractions().empty());
+
+    const std::string taskID =
+        store.createUploadTask(store.topCatalogID(), std::nullopt, {{"a.bin", 5000, "", "", {}}}).value.taskID;
+    const std::string path = folder / "a.bin";
+    ASSERT_TRUE(FileManager::defaultManager().writeAtomically(path, patterned(5000)));
+    auto uploader = std::make_shared<ProgressCollector>();
+    client.registerFileUpLoadHandler(uploader, taskID);
+    client.postFileUpLoadRequest(Dict::make({{"upTaskID", taskID}, {"filePath", path}, {"upUrl", cloud->uploadUrl()},
+                                             {"contentName", "a.bin"}, {"beginPos", 0}, {"endPos", 5000}}));
+    ASSERT_TRUE(pumpUntil([&] { return uploader->completions.size() == 1; }));
+    client.unregisterFileHander(uploader, taskID);
+    expectGrowingFractionsEndingAtOne(uploader->fractions());
 }
 
 TEST_F(ClientLoopbackTest, MessageDetailBoundaryIsPublishedBeforeTheReplyIsRead) {

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "platform/foundation/ManualClock.h"
+
+// Moves `clock` on until the transport's shared bandwidth budget starts a new
+// one-second period now, with nothing used and no history.
+void startFreshBandwidthPeriod(ManualClock& clock);

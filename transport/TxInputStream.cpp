@@ -1,0 +1,44 @@
+#include "transport/TxInputStream.h"
+
+#include <mutex>
+
+#include "platform/net/FileInputStream.h"
+#include "platform/net/MemoryInputStream.h"
+#include "transport/TxHTTPRequest.h"
+
+namespace {
+
+std::mutex& bodyReadLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace
+
+TxInputStream::TxInputStream(InputStreamRef stream, std::weak_ptr<TxHTTPRequest> request)
+    : stream_(std::move(stream)), request_(std::move(request)) {}
+
+std::shared_ptr<TxInputStream> TxInputStream::inputStreamWithFileAtPath(const std::string& path,
+                                                                        std::weak_ptr<TxHTTPRequest> request) {
+    return std::make_shared<TxInputStream>(std::make_shared<FileInputStream>(path), std::move(request));
+}
+
+std::shared_ptr<TxInputStream> TxInputStream::inputStreamWithData(const Bytes& data,
+                                                                  std::weak_ptr<TxHTTPRequest> request) {
+    return std::make_shared<TxInputStream>(std::make_shared<MemoryInputStream>(data), std::move(request));
+}
+
+std::size_t TxInputStream::allowedReadLength(std::size_t size) const {
+    std::lock_guard lock(bodyReadLock());
+    if (!TxHTTPRequest::isBandwidthThrottled()) return size;
+    const std::size_t allowed = TxHTTPRequest::maxUploadReadLength();
+    if (auto owner = request_.lock()) owner->performThrottling();
+    if (size < allowed) return size;
+    return allowed == 0 ? 1 : allowed;
+}
+
+long TxInputStream::read(std::uint8_t* buffer, std::size_t size) {
+    const long count = stream_->read(buffer, allowedReadLength(size));
+    if (count > 0) TxHTTPRequest::incrementBandwidthUsedInLastSecond(static_cast<std::uint64_t>(count));
+    return count;
+}
