@@ -1,11 +1,10 @@
 #include "testserver/CloudService.h"
 
-#include <charconv>
-
 #include "formats/Base64Codec.h"
 #include "formats/TreeXMLDocument.h"
 #include "formats/TreeXMLElement.h"
 #include "formats/Utility.h"
+#include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/Format.h"
 
 namespace {
@@ -19,21 +18,14 @@ std::string resultXml(int code, const std::string& inner = {}) {
     return format("<result resultCode=\"%d\">%@</result>", code, inner);
 }
 
-std::optional<std::int64_t> decimal(std::string_view text) {
-    std::int64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
-}
-
 // "bytes=first-last" as two offsets.
 std::optional<std::pair<std::int64_t, std::int64_t>> byteRange(const std::string& range) {
     constexpr std::string_view kPrefix = "bytes=";
     if (range.rfind(kPrefix, 0) != 0) return std::nullopt;
     const auto dash = range.find('-', kPrefix.size());
     if (dash == std::string::npos) return std::nullopt;
-    auto first = decimal(std::string_view(range).substr(kPrefix.size(), dash - kPrefix.size()));
-    auto last = decimal(std::string_view(range).substr(dash + 1));
+    auto first = DecimalNumber::parse<std::int64_t>(std::string_view(range).substr(kPrefix.size(), dash - kPrefix.size()));
+    auto last = DecimalNumber::parse<std::int64_t>(std::string_view(range).substr(dash + 1));
     if (!first || !last) return std::nullopt;
     return std::make_pair(*first, *last);
 }
@@ -142,7 +134,7 @@ std::optional<std::string> CloudService::chunkProblem(const httplib::Request& re
     if (!file) return "upload task or file";
     if (!signedByAccount(request)) return "authorization";
     if (request.get_header_value("rangeType") != "0") return "range type";
-    if (decimal(request.get_header_value("contentSize")) != file->contentSize) return "content size";
+    if (DecimalNumber::parse<std::int64_t>(request.get_header_value("contentSize")) != file->contentSize) return "content size";
     auto range = byteRange(request.get_header_value("Range"));
     if (!range) return "range";
     // The claimed bytes, or fewer where the file ends first.

@@ -1,11 +1,12 @@
 #include "testserver/ScriptedReply.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string_view>
+
+#include "platform/foundation/DecimalNumber.h"
 
 namespace {
 
@@ -52,13 +53,6 @@ struct ByteRange {
 
 constexpr std::string_view kBytesUnit = "bytes=";
 
-std::optional<std::size_t> wholeNumber(std::string_view text) {
-    std::size_t number = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return number;
-}
-
 // The range asked for by "bytes=FIRST-" (up to the largest last byte) or
 // "bytes=FIRST-LAST"; nothing for any other form.
 std::optional<ByteRange> parseRange(std::string_view range) {
@@ -66,9 +60,9 @@ std::optional<ByteRange> parseRange(std::string_view range) {
     range.remove_prefix(kBytesUnit.size());
     auto dash = range.find('-');
     if (dash == std::string_view::npos) return std::nullopt;
-    auto first = wholeNumber(range.substr(0, dash));
+    auto first = DecimalNumber::parse<std::size_t>(range.substr(0, dash));
     std::string_view lastText = range.substr(dash + 1);
-    auto last = lastText.empty() ? std::optional(SIZE_MAX) : wholeNumber(lastText);
+    auto last = lastText.empty() ? std::optional(SIZE_MAX) : DecimalNumber::parse<std::size_t>(lastText);
     if (!first || !last || *last < *first) return std::nullopt;
     return ByteRange{*first, *last};
 }

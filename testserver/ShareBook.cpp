@@ -1,11 +1,11 @@
 #include "testserver/ShareBook.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/Format.h"
 #include "testserver/XmlReply.h"
 
@@ -25,10 +25,8 @@ std::string now() {
 }
 
 std::optional<std::size_t> position(const std::string& text) {
-    std::size_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value == 0) return std::nullopt;
-    return value;
+    const auto value = DecimalNumber::parse<std::size_t>(text);
+    return value == std::size_t{0} ? std::nullopt : value;
 }
 
 // The 1-based "startNumber" to "endNumber" of the list, when both are given.

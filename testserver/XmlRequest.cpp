@@ -1,8 +1,7 @@
 #include "testserver/XmlRequest.h"
 
-#include <charconv>
-
 #include "formats/TreeXMLElement.h"
+#include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/Value.h"
 
 namespace {
@@ -66,10 +65,7 @@ std::optional<std::size_t> XmlRequest::announcedLength(std::string_view listName
     auto element = list(listName, occurrence);
     if (!element) return std::nullopt;
     const std::string length = textOf(element->attributeForName(kLengthAttribute));
-    std::size_t value = 0;
-    auto [end, error] = std::from_chars(length.data(), length.data() + length.size(), value);
-    if (error != std::errc() || end != length.data() + length.size() || length.empty()) return std::nullopt;
-    return value;
+    return DecimalNumber::parse<std::size_t>(length);
 }
 
 XmlRequest::Record XmlRequest::childTexts(const TreeXMLElementRef& element) {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/foundation/Array.h"
+#include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 
@@ -114,14 +115,6 @@ std::optional<Date> parseDate(const std::string& text) {
 }
 
 template <class Number>
-std::optional<Number> parseNumber(std::string_view text) {
-    Number number{};
-    auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (code != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return number;
-}
-
-template <class Number>
 std::string numberText(Number number) {
     char buffer[64];
     auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
@@ -204,7 +197,7 @@ public:
         if (!content) return Value();
         if (name == kString) return Value(*content);
         if (name == kInteger) return readInteger(*content);
-        if (name == kReal) return readParsed(parseNumber<double>(*content), kReal, *content);
+        if (name == kReal) return readParsed(DecimalNumber::parse<double>(*content), kReal, *content);
         if (name == kDate) return readParsed(parseDate(*content), kDate, *content);
         if (name == kData) return readParsed(fromBase64(*content), kData, *content);
         return reject(format("unknown element <%@>", std::string(name)));
@@ -249,8 +242,8 @@ private:
     }
 
     Value readInteger(const std::string& content) {
-        if (auto signedNumber = parseNumber<long long>(content)) return Value(*signedNumber);
-        return readParsed(parseNumber<unsigned long long>(content), kInteger, content);
+        if (auto signedNumber = DecimalNumber::parse<long long>(content)) return Value(*signedNumber);
+        return readParsed(DecimalNumber::parse<unsigned long long>(content), kInteger, content);
     }
 
     Value readBool(xmlNodePtr node, bool value) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 
+#include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/PercentEscapes.h"
 
 namespace {
@@ -127,12 +127,9 @@ bool Url::parseAuthority(std::string_view authority) {
     if (portText[0] != ':') return false;
     portText.remove_prefix(1);
     if (portText.empty()) return true;
-    int port = 0;
-    auto [end, error] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
-    if (error != std::errc() || end != portText.data() + portText.size() || port < 0 || port > kMaxPort) {
-        return false;
-    }
-    port_ = port;
+    const auto port = DecimalNumber::parse<int>(portText);
+    if (!port || *port < 0 || *port > kMaxPort) return false;
+    port_ = *port;
     return true;
 }
 

@@ -1,7 +1,6 @@
 #include "platform/net/ProxyDescription.h"
 
-#include <charconv>
-
+#include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/Text.h"
 
 namespace {
@@ -28,10 +27,7 @@ const char* ProxyDescription::httpTypeForScheme(std::string_view scheme) {
 }
 
 std::optional<int> ProxyDescription::parsePort(std::string_view text) {
-    int port = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-    if (error != std::errc() || end != text.data() + text.size() || port <= 0 || port > kHighestPort) {
-        return std::nullopt;
-    }
+    const auto port = DecimalNumber::parse<int>(text);
+    if (!port || *port <= 0 || *port > kHighestPort) return std::nullopt;
     return port;
 }

@@ -1,9 +1,8 @@
 #include "CloudClient/int/business/BaseService.h"
 
-#include <charconv>
-
 #include "CloudClient/int/framework/ClientLog.h"
 #include "formats/TreeXMLElement.h"
+#include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/Format.h"
 
 namespace {
@@ -15,14 +14,6 @@ constexpr const char* kDocumentFailedLog = "BaseService::parseRootelement():crea
 constexpr const char* kNoListDataLog = "BaseService::parseNodeListToDict():can't find the any data in list.";
 constexpr const char* kNoArrayLog = "BaseService::parseNodeToDictList():can't find the array.";
 constexpr const char* kUtf8 = "UTF-8";
-
-std::optional<int> decimal(const std::string& text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    auto [next, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || next != end || text.empty()) return std::nullopt;
-    return value;
-}
 
 std::vector<TreeXMLElementRef> childElements(const TreeXMLElementRef& element) {
     std::vector<TreeXMLElementRef> elements;
@@ -94,7 +85,7 @@ int BaseService::readResultCode(const TreeXMLElementRef& root, const DictRef& di
     auto text = attribute ? attribute->stringValue() : std::nullopt;
     if (!text) return -1;
     dict->set(kResultCodeKey, *text);
-    return decimal(*text).value_or(-1);
+    return DecimalNumber::parse<int>(*text).value_or(-1);
 }
 
 int BaseService::checkXmlResult(const TreeXMLElementRef& root, const DictRef& dict) {

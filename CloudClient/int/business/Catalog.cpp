@@ -1,19 +1,12 @@
 #include "CloudClient/int/business/Catalog.h"
 
 #include "CloudClient/int/business/ReplyElements.h"
+#include "CloudClient/int/business/ServiceLog.h"
 #include "CloudClient/int/framework/ClientLog.h"
 #include "formats/TreeXMLElement.h"
 #include "platform/foundation/Array.h"
 
 namespace {
-
-constexpr const char* kBuildBeginLog = "FILE:[%s] FUNC:[%s] ---begin---:input dict = %@ type[%d].";
-constexpr const char* kParseBeginLog = "FILE:[%s] FUNC:[%s] ---begin---:type[%d].";
-constexpr const char* kEndLog = "FILE:[%s] FUNC:[%s] ---end---:type[%d].";
-constexpr const char* kErrorLog = "FILE:[%s] FUNC:[%s] ---end---:type[%d] is error.";
-constexpr const char* kRequestLog = "Client Request:\r\ninput para = %@, \r\nhttpparam = %@\r\n\r\n";
-constexpr const char* kNoRequestLog = "Client Request:\r\ninput para = %@, \r\nhttpparam is null\r\n\r\n";
-constexpr const char* kResponseLog = "Server Response:\r\ninput para = %@,\r\n output para = %@\r\n\r\n";
 
 constexpr const char* kCatalogID = "catalogID";
 constexpr const char* kCatalogName = "catalogName";
@@ -26,28 +19,28 @@ bool Catalog::canHandleReq(int type) { return type >= CloudRequestGetWholeCatalo
 int Catalog::parameterCheck(const DictRef&, int) { return 0; }
 
 std::shared_ptr<HttpParam> Catalog::createXmlRequest(const DictRef& dict, int type) {
-    ZZLOG_INFO(kBuildBeginLog, __FILE__, __func__, dict, type);
+    ZZLOG_INFO(ServiceLog::kBeginLog, __FILE__, __func__, dict, type);
     const Builder build = builderFor(type);
     if (!build) {
-        ZZLOG_INFO(kErrorLog, __FILE__, __func__, type);
+        ZZLOG_INFO(ServiceLog::kTypeErrorLog, __FILE__, __func__, type);
         return nullptr;
     }
     auto param = (this->*build)(dict ? dict : Dict::make());
-    ZZLOG_VERBOSE(param ? kRequestLog : kNoRequestLog, dict, param ? Value(param->description()) : Value());
-    ZZLOG_INFO(kEndLog, __FILE__, __func__, type);
+    ZZLOG_VERBOSE("%@", ServiceLog::request(dict, param));
+    ZZLOG_INFO(ServiceLog::kEndLog, __FILE__, __func__, type);
     return param;
 }
 
 int Catalog::parseXml(const OptionalText& xml, int type, const DictRef& output) {
-    ZZLOG_INFO(kParseBeginLog, __FILE__, __func__, type);
+    ZZLOG_INFO(ServiceLog::kParseBeginLog, __FILE__, __func__, type);
     const Parser parse = parserFor(type);
     if (!parse) {
-        ZZLOG_INFO(kErrorLog, __FILE__, __func__, type);
+        ZZLOG_INFO(ServiceLog::kTypeErrorLog, __FILE__, __func__, type);
         return 0;
     }
     const int status = (this->*parse)(xml, output);
-    ZZLOG_VERBOSE(kResponseLog, xml ? Value(*xml) : Value(), output);
-    ZZLOG_INFO(kEndLog, __FILE__, __func__, type);
+    ZZLOG_VERBOSE("%@", ServiceLog::response(xml, output));
+    ZZLOG_INFO(ServiceLog::kEndLog, __FILE__, __func__, type);
     return status;
 }
 

@@ -1,11 +1,10 @@
 #include "CloudClient/int/business/Content.h"
 
-#include <charconv>
-
 #include "CloudClient/int/business/ReplyElements.h"
 #include "CloudClient/int/business/ServiceXmlWriter.h"
 #include "CloudClient/int/framework/ClientLog.h"
 #include "platform/foundation/Array.h"
+#include "platform/foundation/DecimalNumber.h"
 
 namespace {
 
@@ -29,14 +28,6 @@ std::vector<std::string> listingKeys() {
     std::vector<std::string> keys = kFileKeys;
     keys.insert(keys.begin() + 1, "digest");
     return keys;
-}
-
-std::optional<int> decimal(const std::string& text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    auto [next, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || next != end || text.empty()) return std::nullopt;
-    return value;
 }
 
 bool hasEntries(const Value& array) { return ServiceXmlWriter::count(array) > 0; }
@@ -170,7 +161,7 @@ int Content::parseGetOutLink(const OptionalText& xml, const DictRef& output) {
     if (parseDocument(xml, document) != 0) return -1;
     auto root = document->rootElement();
     auto attribute = root->attributeForName(kResultCodeKey);
-    const auto code = attribute ? decimal(attribute->stringValue().value_or("")) : std::nullopt;
+    const auto code = attribute ? DecimalNumber::parse<int>(attribute->stringValue().value_or("")) : std::nullopt;
     if (!code) return -1;
     if (*code != 0) return *code;
     auto set = ReplyElements::firstChild(ReplyElements::firstChild(root, "getOutLinkRes"), "getOutLinkResSet");

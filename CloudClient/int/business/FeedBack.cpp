@@ -1,5 +1,6 @@
 #include "CloudClient/int/business/FeedBack.h"
 
+#include "CloudClient/int/business/ServiceLog.h"
 #include "CloudClient/int/framework/ClientLog.h"
 #include "CloudClient/int/framework/HttpParam.h"
 #include "formats/TreeXMLDocument.h"
@@ -11,9 +12,6 @@
 
 namespace {
 
-constexpr const char* kRequestLog = "Client Request:\r\ninput para = %@, \r\nhttpparam = %@\r\n\r\n";
-constexpr const char* kNoRequestLog = "Client Request:\r\ninput para = %@, \r\nhttpparam is null\r\n\r\n";
-constexpr const char* kResponseLog = "Server Response:\r\ninput para = %@,\r\n output para = %@\r\n\r\n";
 constexpr const char* kNoDocumentLog = "Create Xml Doc Failed";
 // Besides what never stands in an address: what would end or split a value.
 constexpr const char* kQueryDelimiters = "%&=+?#/;:@,$[]";
@@ -54,16 +52,12 @@ std::shared_ptr<HttpParam> FeedBack::createXmlRequest(const DictRef& dict, int t
     if (type == CloudRequestFeedBackSave) param = createFeedBackSaveXmlRequest(dict);
     if (type == CloudRequestFeedBack) param = createFeedBackRequest(dict);
     if (type == CloudRequestFeedBackFileUpload) param = createFeedBackFileUploadRequest(dict);
-    if (param) {
-        ZZLOG_VERBOSE(kRequestLog, dict, param->description());
-    } else {
-        ZZLOG_VERBOSE(kNoRequestLog, dict);
-    }
+    ZZLOG_VERBOSE("%@", ServiceLog::request(dict, param));
     return param;
 }
 
 int FeedBack::parseXml(const OptionalText& xml, int type, const DictRef& output) {
-    ZZLOG_VERBOSE(kResponseLog, textOrNil(xml), output);
+    ZZLOG_VERBOSE("%@", ServiceLog::response(xml, output));
     if (type == CloudRequestFeedBackSave) return parseFeedBackSaveXml(xml, output);
     if (type == CloudRequestFeedBack) return parseFeedBack(xml, output);
     if (type == CloudRequestFeedBackFileUpload) return parseFeedBackFileUpload(xml, output);

@@ -7,6 +7,7 @@
 
 #include "CloudClient/int/business/BaseService.h"
 #include "CloudClient/int/business/LoginHelper.h"
+#include "CloudClient/int/business/ServiceLog.h"
 #include "CloudClient/int/framework/ClientLog.h"
 #include "formats/Base64Codec.h"
 #include "formats/TreeXMLDocument.h"
@@ -39,12 +40,6 @@ constexpr const char* kWsseToken = "UserToken Msisdn=\"%@\", TokenType=\"%@\", T
 constexpr const char* kUrlAlsoEscaped = "!*'\"();:@&=+$,/?%#[] ";
 constexpr const char* kRootEnd = "</root>";
 constexpr const char* kAlertButton = "OK";
-
-// Log lines that name no secret keep the system's own words; those that
-// would carry one print kSecretMask in its place.
-constexpr const char* kRequestLog = "Client Request:\r\ninput para = %@, \r\nhttpparam = %@\r\n\r\n";
-constexpr const char* kNoRequestLog = "Client Request:\r\ninput para = %@, \r\nhttpparam is null\r\n\r\n";
-constexpr const char* kResponseLog = "Server Response:\r\ninput para = %@,\r\n output para = %@\r\n\r\n";
 
 bool isiPad() { return HttpParam::isiPad(); }
 
@@ -122,16 +117,12 @@ bool Login::canHandleReq(int type) { return type >= kFirstType && type < kBlockE
 std::shared_ptr<HttpParam> Login::createXmlRequest(const DictRef& dict, int type) {
     Builder builder = builderFor(type);
     auto param = builder ? (this->*builder)(dict) : nullptr;
-    if (param) {
-        ZZLOG_VERBOSE(kRequestLog, kSecretMask, kSecretMask);
-    } else {
-        ZZLOG_VERBOSE(kNoRequestLog, kSecretMask);
-    }
+    ZZLOG_VERBOSE("%@", ServiceLog::request(kSecretMask, param ? Value(kSecretMask) : Value()));
     return param;
 }
 
 int Login::parseXml(const OptionalText& xml, int type, const DictRef& output) {
-    ZZLOG_VERBOSE(kResponseLog, kSecretMask, kSecretMask);
+    ZZLOG_VERBOSE("%@", ServiceLog::response(std::string(kSecretMask), kSecretMask));
     Parser parser = parserFor(type);
     return parser ? (this->*parser)(xml, output) : -1;
 }

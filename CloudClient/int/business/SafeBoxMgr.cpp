@@ -1,5 +1,6 @@
 #include "CloudClient/int/business/SafeBoxMgr.h"
 
+#include "CloudClient/int/business/ServiceLog.h"
 #include "CloudClient/int/framework/ClientLog.h"
 #include "formats/DigitalSignatureAlgorithm.h"
 #include "formats/TreeXMLElement.h"
@@ -7,10 +8,6 @@
 
 namespace {
 
-constexpr const char* kRequestLog = "Client Request:\r\ninput para = %@, \r\nhttpparam = %@\r\n\r\n";
-constexpr const char* kNoRequestLog = "Client Request:\r\ninput para = %@, \r\nhttpparam is null\r\n\r\n";
-constexpr const char* kResponseLog = "Server Response:\r\ninput para = %@,\r\n output para = %@\r\n\r\n";
-constexpr const char* kTypeErrorLog = "FILE:[%s] FUNC:[%s] ---end---:type[%d] is error.";
 constexpr const char* kNullParameterLog = "The input parameter:%@[%@] is null.";
 constexpr const char* kWrongParameterLog = "The input parameter:%@[%@] is wrong.";
 constexpr const char* kLoginInfoName = "appLoginRspInfo";
@@ -32,7 +29,7 @@ bool SafeBoxMgr::canHandleReq(int type) { return type >= kFirstAcceptedType && t
 
 int SafeBoxMgr::parameterCheck(const DictRef&, int type) {
     if (type < CloudRequestAppLogin || type > CloudRequestGetAppLoginStatus) {
-        ZZLOG_INFO(kTypeErrorLog, __FILE__, __func__, type);
+        ZZLOG_INFO(ServiceLog::kTypeErrorLog, __FILE__, __func__, type);
     }
     return 0;
 }
@@ -61,11 +58,7 @@ std::shared_ptr<HttpParam> SafeBoxMgr::createXmlRequest(const DictRef& input, in
         case CloudRequestGetAppLoginStatus: param = createIsLoginedSafeBoxXmlRequest(dict); break;
         default: break;
     }
-    if (param) {
-        ZZLOG_VERBOSE(kRequestLog, dict, param->description());
-    } else {
-        ZZLOG_VERBOSE(kNoRequestLog, dict);
-    }
+    ZZLOG_VERBOSE("%@", ServiceLog::request(dict, param));
     return param;
 }
 
@@ -79,7 +72,7 @@ int SafeBoxMgr::parseXml(const OptionalText& xml, int type, const DictRef& outpu
         case CloudRequestGetAppLoginStatus: status = parseIsLoginedSafeBoxXml(xml, output); break;
         default: break;
     }
-    ZZLOG_VERBOSE(kResponseLog, xml ? Value(*xml) : Value(), output);
+    ZZLOG_VERBOSE("%@", ServiceLog::response(xml, output));
     return status;
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "CloudClient/int/business/ServiceLog.h"
 #include "CloudClient/int/framework/ClientLog.h"
 #include "formats/TreeXMLElement.h"
 #include "formats/ZXml.h"
@@ -11,13 +12,6 @@
 
 namespace {
 
-constexpr const char* kBeginLog = "FILE:[%s] FUNC:[%s] ---begin---:input dict = %@ type[%d].";
-constexpr const char* kParseBeginLog = "FILE:[%s] FUNC:[%s] ---begin---:type[%d].";
-constexpr const char* kEndLog = "FILE:[%s] FUNC:[%s] ---end---:type[%d].";
-constexpr const char* kTypeErrorLog = "FILE:[%s] FUNC:[%s] ---end---:type[%d] is error.";
-constexpr const char* kRequestLog = "Client Request:\r\ninput para = %@, \r\nhttpparam = %@\r\n\r\n";
-constexpr const char* kNoRequestLog = "Client Request:\r\ninput para = %@, \r\nhttpparam is null\r\n\r\n";
-constexpr const char* kResponseLog = "Server Response:\r\ninput para = %@,\r\n output para = %@\r\n\r\n";
 constexpr const char* kNoContainerLog = "Share: the reply has no [%@].";
 constexpr const char* kDeclaration = "?xml version='1.0' encoding='UTF-8' ?";
 constexpr const char* kStandaloneDeclaration = "?xml version='1.0' encoding='UTF-8' standalone='no' ?";
@@ -190,40 +184,36 @@ Share::Share() : resourceDirectory_(programDirectory()) {}
 bool Share::canHandleReq(int type) { return type >= kFirstAcceptedType && type <= kLastAcceptedType; }
 
 int Share::parameterCheck(const DictRef&, int type) {
-    if (!requestOf(type)) ZZLOG_INFO(kTypeErrorLog, __FILE__, __func__, type);
+    if (!requestOf(type)) ZZLOG_INFO(ServiceLog::kTypeErrorLog, __FILE__, __func__, type);
     return 0;
 }
 
 std::shared_ptr<HttpParam> Share::createXmlRequest(const DictRef& input, int type) {
-    ZZLOG_INFO(kBeginLog, __FILE__, __func__, input, type);
+    ZZLOG_INFO(ServiceLog::kBeginLog, __FILE__, __func__, input, type);
     const DictRef dict = input ? input : Dict::make();
     std::shared_ptr<HttpParam> param;
     if (const Request* request = requestOf(type)) {
         param = build(*request, dict);
-        ZZLOG_INFO(kEndLog, __FILE__, __func__, type);
+        ZZLOG_INFO(ServiceLog::kEndLog, __FILE__, __func__, type);
     } else {
         if (type == CloudRequestResultParserTest) resultParserTest(dict);
-        ZZLOG_INFO(kTypeErrorLog, __FILE__, __func__, type);
+        ZZLOG_INFO(ServiceLog::kTypeErrorLog, __FILE__, __func__, type);
     }
-    if (param) {
-        ZZLOG_VERBOSE(kRequestLog, input, param->description());
-    } else {
-        ZZLOG_VERBOSE(kNoRequestLog, input);
-    }
+    ZZLOG_VERBOSE("%@", ServiceLog::request(input, param));
     return param;
 }
 
 int Share::parseXml(const OptionalText& xml, int type, const DictRef& output) {
-    ZZLOG_INFO(kParseBeginLog, __FILE__, __func__, type);
+    ZZLOG_INFO(ServiceLog::kParseBeginLog, __FILE__, __func__, type);
     const Request* request = requestOf(type);
     int status = 0;
     if (request) {
         status = read(xml, request->reader, output);
-        ZZLOG_INFO(kEndLog, __FILE__, __func__, type);
+        ZZLOG_INFO(ServiceLog::kEndLog, __FILE__, __func__, type);
     } else {
-        ZZLOG_INFO(kTypeErrorLog, __FILE__, __func__, type);
+        ZZLOG_INFO(ServiceLog::kTypeErrorLog, __FILE__, __func__, type);
     }
-    ZZLOG_VERBOSE(kResponseLog, xml ? Value(*xml) : Value(), output);
+    ZZLOG_VERBOSE("%@", ServiceLog::response(xml, output));
     return status;
 }
 

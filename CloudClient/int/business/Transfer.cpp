@@ -1,12 +1,12 @@
 #include "CloudClient/int/business/Transfer.h"
 
-#include <charconv>
 #include <utility>
 
 #include "CloudClient/int/business/ServiceXmlWriter.h"
 #include "CloudClient/int/framework/ClientLog.h"
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/Array.h"
+#include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/Format.h"
 
 namespace {
@@ -20,14 +20,6 @@ using ElementKeys = std::initializer_list<std::pair<const char*, const char*>>;
 
 constexpr const char* kOfflineFields[] = {"contentID", "ctnName",  "dlUrl",      "urlHash",   "state",   "totalSize",
                                           "revSize",   "priority", "createTime", "startTime", "endTime", "catalogID"};
-
-std::optional<int> decimal(const std::string& text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    auto [next, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || next != end || text.empty()) return std::nullopt;
-    return value;
-}
 
 // Stores the text of each child element present under its key.
 void copyTexts(const QuickXMLElement* element, const DictRef& dict, ElementKeys names) {
@@ -258,7 +250,7 @@ int Transfer::parseReply(const OptionalText& xml, const DictRef& output, const c
     if (!root) return -1;
     const auto codeText = QuickXML::valueOfAttributeNamed(kResultCodeAttribute, root);
     if (!codeText) return -1;
-    const auto code = decimal(*codeText);
+    const auto code = DecimalNumber::parse<int>(*codeText);
     if (code == 0) {
         if (readSuccess) readSuccess(root, output);
         output->set(kResultCodeKey, kSuccessCode);

@@ -7,6 +7,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIAlertView.h"
+#include "support/VisibleAlerts.h"
 
 namespace {
 
@@ -55,9 +56,7 @@ protected:
         alert->setAlertViewStyle(UIAlertViewStyle::LoginAndPasswordInput);
         return alert;
     }
-    void TearDown() override {
-        for (const auto& alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
-    }
+    void TearDown() override { dismissVisibleAlerts(); }
 };
 
 TEST_F(UIAlertViewTest, FilledLoginFormReachesTheDelegateOnceOnTheMainThread) {
