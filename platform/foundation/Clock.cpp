@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/foundation/SystemClock.h"
+
 Duration seconds(double s) {
     return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(s));
 }
@@ -33,16 +35,4 @@ void Clock::install(std::shared_ptr<Clock> clock) {
     std::lock_guard lock(mutex);
     if (clock) keptAlive->push_back(clock);
     currentClock().store(clock ? clock.get() : &systemClock(), std::memory_order_release);
-}
-
-TimePoint SystemClock::now() const { return std::chrono::steady_clock::now(); }
-
-Date SystemClock::wallNow() const {
-    auto since = std::chrono::system_clock::now().time_since_epoch();
-    return Date{std::chrono::duration<double>(since).count()};
-}
-
-Duration SystemClock::realWaitUntil(TimePoint when) const {
-    auto left = when - now();
-    return left < Duration::zero() ? Duration::zero() : left;
 }

@@ -30,10 +30,3 @@ public:
     // Installed clocks stay alive until the process ends.
     static void install(std::shared_ptr<Clock> clock);
 };
-
-class SystemClock final : public Clock {
-public:
-    TimePoint now() const override;
-    Date wallNow() const override;
-    Duration realWaitUntil(TimePoint when) const override;
-};

@@ -1,7 +1,6 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <poll.h>
-#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -264,21 +263,4 @@ void performOnMain(Task task, bool wait) {
         done.set_value();
     });
     done.get_future().wait();
-}
-
-RunLoopThread::RunLoopThread(std::string name) {
-    std::promise<RunLoop*> started;
-    auto loopReady = started.get_future();
-    thread_ = std::thread([started = std::move(started), name = std::move(name)]() mutable {
-        pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
-        RunLoop& loop = RunLoop::current();
-        started.set_value(&loop);
-        loop.run();
-    });
-    loop_ = loopReady.get();
-}
-
-RunLoopThread::~RunLoopThread() {
-    loop_->stop();
-    thread_.join();
 }

@@ -103,16 +103,3 @@ private:
 // Runs `task` on the main thread: inline when already there, otherwise posted;
 // with `wait`, returns only after the task has run.
 void performOnMain(Task task, bool wait = false);
-
-// A thread that serves its own run loop until destroyed.
-class RunLoopThread {
-public:
-    explicit RunLoopThread(std::string name);
-    ~RunLoopThread();
-    RunLoop& runLoop() { return *loop_; }
-    std::thread::id id() const { return thread_.get_id(); }
-
-private:
-    RunLoop* loop_ = nullptr;
-    std::thread thread_;
-};

@@ -12,6 +12,7 @@
 #include "formats/log/ZLLogFileManagerDefault.h"
 #include "formats/log/ZLTTYLogger.h"
 #include "platform/foundation/ManualClock.h"
+#include "platform/foundation/SystemClock.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "support/TempDirectory.h"

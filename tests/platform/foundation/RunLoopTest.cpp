@@ -10,6 +10,7 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/RunLoopThread.h"
 
 class RunLoopTest : public ::testing::Test {
 protected:

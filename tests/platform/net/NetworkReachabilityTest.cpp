@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/RunLoopThread.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/net/NetworkReachability.h"
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <thread>
+
+#include "platform/foundation/RunLoop.h"
+
+// A thread that serves its own run loop until destroyed.
+class RunLoopThread {
+public:
+    explicit RunLoopThread(std::string name);
+    ~RunLoopThread();
+    RunLoop& runLoop() { return *loop_; }
+    std::thread::id id() const { return thread_.get_id(); }
+
+private:
+    RunLoop* loop_ = nullptr;
+    std::thread thread_;
+};

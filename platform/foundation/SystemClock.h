@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/foundation/Clock.h"
+
+// The machine's own clocks: steady time for timers, calendar time for dates.
+class SystemClock final : public Clock {
+public:
+    TimePoint now() const override;
+    Date wallNow() const override;
+    Duration realWaitUntil(TimePoint when) const override;
+};
