@@ -469,13 +469,16 @@ void TxHTTPRequest::runMain() {
         failWithError(TxHTTPRequestError::badURLError());
         return;
     }
-    buildPostBody();
+    auto main = mainRequest();
+    if (!main) buildPostBody();
     if (error()) return;
     if (requestMethod_ != kGetMethod) downloadCache_.reset();
     request_ = HTTPMessage::makeRequest(requestMethod_, *url_,
                                         useHTTPVersionOne_ ? HTTPMessage::kVersion1_0 : HTTPMessage::kVersion1_1);
+    if (main) main->buildRequestHeadersLocked();
     buildRequestHeaders();
     if (error()) return;
+    withholdCredentialsFromAnotherOrigin();
     if (answerFromCacheAtStart()) return;
     applyAuthorizationHeader();
     if (requestHeaders_) {
@@ -576,9 +579,18 @@ void TxHTTPRequest::buildPostBody() {
     haveBuiltPostBody_ = true;
 }
 
+void TxHTTPRequest::buildRequestHeadersLocked() {
+    Lock lock(cancelledLock_);
+    buildRequestHeaders();
+}
+
 void TxHTTPRequest::buildRequestHeaders() {
     if (haveBuiltRequestHeaders_) return;
     haveBuiltRequestHeaders_ = true;
+    if (auto main = mainRequest()) {
+        copyRequestHeadersOf(*main);
+        return;
+    }
     applyCookieHeader();
     if (!headerValue(requestHeaders_, "User-Agent")) {
         auto agent = userAgent_.empty() ? defaultUserAgentString() : userAgent_;
@@ -590,6 +602,13 @@ void TxHTTPRequest::buildRequestHeaders() {
     if (partialDownloadSize_ > 0) {
         addRequestHeader("Range", format(kRangeFormat, static_cast<unsigned long long>(partialDownloadSize_.load())));
     }
+}
+
+// A HEAD request made for another asks exactly what that request will ask.
+void TxHTTPRequest::copyRequestHeadersOf(const TxHTTPRequest& main) {
+    Lock lock(main.cancelledLock_);
+    if (!main.requestHeaders_) return;
+    for (const auto& [name, value] : *main.requestHeaders_) addRequestHeader(name, value.stringValue());
 }
 
 void TxHTTPRequest::applyCookieHeader() {
@@ -1202,8 +1221,25 @@ void TxHTTPRequest::failWithError(const ErrorRef& failure) {
         std::lock_guard guard(propertyLock_);
         error_ = failure;
     }
-    performOnMainThread([this] { reportFailure(); });
+    reportFailureOf(failure);
     if (inProgress_) markAsFinished();
+}
+
+// A HEAD request made for another fails as that request, which then ends
+// quietly when it starts; one that already ended is not reported twice.
+void TxHTTPRequest::reportFailureOf(const ErrorRef& failure) {
+    auto main = mainRequest();
+    if (!main) {
+        performOnMainThread([this] { reportFailure(); });
+        return;
+    }
+    {
+        Lock mainLock(main->cancelledLock_);
+        std::lock_guard guard(main->propertyLock_);
+        if (main->cancelled_ || main->error_) return;
+        main->error_ = failure;
+    }
+    main->performOnMainThread([reported = main.get()] { reported->reportFailure(); });
 }
 
 void TxHTTPRequest::markAsFinished() {

@@ -595,6 +595,7 @@ private:
     void reportRedirected();
     void reportWillRedirectToURL(const std::string& url);
     void redirectAfterExchangeIfNeeded();
+    void withholdCredentialsFromAnotherOrigin();
 
     // Bandwidth.
     static bool mayScheduleReadStream();
@@ -654,6 +655,8 @@ private:
     bool measureBodyFile();
     void setupPostBody();
     void buildRequestHeaders();
+    void buildRequestHeadersLocked();
+    void copyRequestHeadersOf(const TxHTTPRequest& main);
     void applyAuthorizationHeader();
     void updatePartialDownloadSize();
     void storeAcceptedBasicCredentials();
@@ -707,6 +710,7 @@ private:
     void reportReceivedResponseHeaders(const DictRef& headers);
     void reportFinished();
     void reportFailure();
+    void reportFailureOf(const ErrorRef& failure);
     void passOnReceivedData(const Bytes& data);
     bool delegateReceivesData() const;
     void tellDelegate(const std::string& selector, const Value& argument);

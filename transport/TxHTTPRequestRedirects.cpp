@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* kHeadersKeptOnRedirect[] = {"User-Agent", "Accept"};
 constexpr std::uint64_t kEmptyGzipStreamLength = 20;
+constexpr const char* kAuthorizationHeader = "Authorization";
 
 bool isRedirectStatus(int status) { return status == 301 || status == 302 || status == 303 || status == 307; }
 
@@ -86,6 +87,19 @@ void TxHTTPRequest::turnRedirectIntoGet() {
     }
     requestHeaders_ = kept;
     haveBuiltRequestHeaders_ = false;
+}
+
+// Credentials meant for the first server never follow a redirect to another
+// one (scheme, host or port): its "Authorization" is dropped and a known Basic
+// password is not offered there before a challenge.
+void TxHTTPRequest::withholdCredentialsFromAnotherOrigin() {
+    if (redirectCount_ == 0 || !originalURL_ || HTTPMessage::isSameOrigin(*url_, *originalURL_)) return;
+    if (requestHeaders_) {
+        for (const auto& name : requestHeaders_->keys()) {
+            if (Text::lowercase(name) == Text::lowercase(kAuthorizationHeader)) requestHeaders_->remove(name);
+        }
+    }
+    authenticationScheme_.clear();
 }
 
 bool TxHTTPRequest::willAskDelegateToConfirmRedirect() {

@@ -96,6 +96,11 @@ bool HTTPMessage::isSecure(const Url& url) {
     return Text::lowercase(url.scheme()) == "https";
 }
 
+bool HTTPMessage::isSameOrigin(const Url& one, const Url& other) {
+    return Text::lowercase(one.scheme()) == Text::lowercase(other.scheme()) &&
+           Text::lowercase(one.host()) == Text::lowercase(other.host()) && connectPort(one) == connectPort(other);
+}
+
 std::string HTTPMessage::requestTarget() const {
     std::string target = url_.path().empty() ? "/" : url_.path();
     if (!url_.query().empty()) target += "?" + url_.query();

@@ -30,6 +30,8 @@ public:
     // The port a connection for `url` goes to: the named one, else the scheme's.
     static int connectPort(const Url& url);
     static bool isSecure(const Url& url);
+    // Same scheme, host and connection port: the same server for credentials.
+    static bool isSameOrigin(const Url& one, const Url& other);
 
     const std::string& method() const { return method_; }
     const Url& url() const { return url_; }

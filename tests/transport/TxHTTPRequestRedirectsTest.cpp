@@ -93,6 +93,39 @@ TEST(TxHTTPRequestRedirectsTest, A303Or302TurnsAPostIntoAGetWhileA307SendsItAgai
     }
 }
 
+// Credentials for one server never reach another a redirect leads to; the
+// same server still gets them, with the method kept (307) or not (302).
+TEST(TxHTTPRequestRedirectsTest, CredentialsFollowARedirectOnlyToTheSameServer) {
+    struct Case {
+        int status;
+        bool otherServer;
+    } cases[] = {{307, false}, {307, true}, {302, false}, {302, true}};
+    const std::string basic = "Basic dXNlcjpzZWNyZXQ=";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + (c.otherServer ? " to another server" : " to the same server"));
+        TxSessionStore::clearSession();
+        ScriptedHttpPeer other([](const RecordedRequest&) { return ScriptedReply::withLength(200, "landed"); });
+        ScriptedHttpPeer first([&](const RecordedRequest& request) {
+            if (request.path != "/start") return ScriptedReply::withLength(200, "landed");
+            const std::string target = (c.otherServer ? other.baseUrl() : first.baseUrl()) + "/landing";
+            return ScriptedReply::withLength(c.status, "", {{"Location", target}});
+        });
+        auto request = requestFor(first.baseUrl() + "/start");
+        request->setUsername("user");
+        request->setPassword("secret");
+        request->addBasicAuthenticationHeader("user", "secret");
+        ASSERT_EQ(run(*request)->finished, 1);
+        auto started = first.recorder().requests();
+        ASSERT_FALSE(started.empty());
+        EXPECT_EQ(started[0].header("Authorization"), basic);
+        auto landed = (c.otherServer ? other : first).recorder().requests();
+        ASSERT_FALSE(landed.empty());
+        EXPECT_EQ(landed.back().path, "/landing");
+        EXPECT_EQ(landed.back().header("Authorization"), c.otherServer ? "" : basic);
+    }
+    TxSessionStore::clearSession();
+}
+
 TEST(TxHTTPRequestRedirectsTest, CookiesSetByTheRedirectGoOutWithTheNextRequest) {
     TxSessionStore::clearSession();
     ScriptedHttpPeer peer([](const RecordedRequest& request) {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "support/ExpectRaise.h"
+#include "support/RequestReportRecorder.h"
 #include "testserver/ScriptedHttpPeer.h"
 
 namespace {
@@ -191,6 +192,72 @@ TEST_F(TxNetworkQueueTest, AHEADRequestSizesItsDownloadInTheQueue) {
         EXPECT_EQ(request->showAccurateProgress(), c.accurate);
         EXPECT_EQ(request->contentLength(), c.body.size());
     }
+}
+
+// The HEAD request asks with exactly the headers its GET builds, also
+// those the GET was given after it joined the queue.
+TEST_F(TxNetworkQueueTest, AHEADRequestSendsTheHeadersOfItsDownload) {
+    ScriptedHttpPeer peer([](const RecordedRequest&) { return ScriptedReply::withLength(200, "0123456789"); });
+    queue->setShowAccurateProgress(true);
+    auto request = requestFor(peer.baseUrl() + "/file");
+    request->setUserAgent("Velora-Test/2");
+    queue->addOperation(request);
+    request->addRequestHeader("X-Late", "1");
+    queue->go();
+    EXPECT_TRUE(pumpUntil([&] { return listener->count(kQueueDidFinish) == 1; }));
+    auto requests = peer.recorder().requests();
+    ASSERT_EQ(requests.size(), 2u);
+    ASSERT_EQ(requests[0].method, "HEAD");
+    for (const char* name : {"User-Agent", "X-Late"}) {
+        EXPECT_EQ(requests[0].header(name), requests[1].header(name)) << name;
+    }
+    EXPECT_EQ(requests[0].header("User-Agent"), "Velora-Test/2");
+    EXPECT_EQ(requests[0].header("X-Late"), "1");
+}
+
+// A failed HEAD request is its download's failure: the download's delegate
+// and the queue hear it once, for the download, which is never sent.
+TEST_F(TxNetworkQueueTest, AFailedHEADRequestFailsItsDownload) {
+    ScriptedHttpPeer peer([](const RecordedRequest& request) {
+        return request.method == "HEAD" ? ScriptedReply().close() : ScriptedReply::withLength(200, "0123456789");
+    });
+    queue->setShowAccurateProgress(true);
+    auto request = requestFor(peer.baseUrl() + "/file");
+    auto recorder = RequestReportRecorder::attach(*request);
+    queue->addOperation(request);
+    queue->go();
+    EXPECT_TRUE(recorder->waitForEnd());
+    EXPECT_TRUE(pumpUntil([&] { return request->isFinished(); }));
+    pumpAWhile();
+    EXPECT_EQ(recorder->failed, 1);
+    EXPECT_EQ(recorder->finished, 0);
+    ASSERT_TRUE(request->error());
+    EXPECT_EQ(request->error()->code(), TxErrorConnectionFailure);
+    EXPECT_EQ(listener->count(kDidFail), 1);
+    EXPECT_EQ(listener->count(kDidFinish), 0);
+    EXPECT_EQ(listener->count(kQueueDidFinish), 1);
+    EXPECT_EQ(queue->requestsCount(), 0);
+    for (const auto& sent : peer.recorder().requests()) EXPECT_EQ(sent.method, "HEAD");
+}
+
+// A download cancelled while its HEAD request runs has ended: the HEAD
+// request's own failure later does not end it a second time.
+TEST_F(TxNetworkQueueTest, AHEADRequestDoesNotFailADownloadThatAlreadyEnded) {
+    ScriptedHttpPeer peer([](const RecordedRequest&) { return ScriptedReply().stall(); });
+    queue->setShowAccurateProgress(true);
+    auto request = requestFor(peer.baseUrl() + "/file");
+    queue->addOperation(request);
+    queue->go();
+    EXPECT_TRUE(pumpUntil([&] { return peer.recorder().count() == 1; }));
+    request->cancel();
+    EXPECT_TRUE(pumpUntil([&] { return listener->count(kDidFail) == 1; }));
+    peer.stop();
+    EXPECT_TRUE(pumpUntil([&] { return queue->operationCount() == 0; }));
+    pumpAWhile();
+    EXPECT_EQ(listener->count(kDidFail), 1);
+    EXPECT_EQ(listener->count(kQueueDidFinish), 1);
+    EXPECT_EQ(queue->requestsCount(), 0);
+    EXPECT_EQ(request->error()->code(), TxErrorCancelled);
 }
 
 TEST_F(TxNetworkQueueTest, ByteCountsDriveTheOverallIndicators) {

@@ -41,3 +41,13 @@ TEST(HTTPMessageTest, GarbageIsNotAValidResponse) {
     EXPECT_TRUE(response->isHeaderComplete());
     EXPECT_FALSE(response->isValid());
 }
+
+TEST(HTTPMessageTest, SameOriginMeansSameSchemeHostAndPort) {
+    struct Case {
+        const char* other;
+        bool same;
+    } cases[] = {{"HTTP://Example.com:80/elsewhere", true}, {"https://example.com/a", false},
+                 {"http://example.com:8080/a", false},  {"http://other.example.com/a", false}};
+    const Url first = *Url::parse("http://example.com/a");
+    for (const auto& c : cases) EXPECT_EQ(HTTPMessage::isSameOrigin(first, *Url::parse(c.other)), c.same) << c.other;
+}
