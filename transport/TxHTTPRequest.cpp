@@ -17,6 +17,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/foundation/TextEncoding.h"
 #include "platform/net/HTTPCookieStorage.h"
+#include "platform/net/HTTPHeaderFields.h"
 #include "platform/net/StreamError.h"
 #include "transport/TxCachePolicy.h"
 #include "transport/TxDataCompressor.h"
@@ -113,12 +114,8 @@ bool isDroppedConnection(const ErrorRef& error) {
 
 }  // namespace
 
-std::optional<std::string> TxHTTPRequest::headerValue(const DictRef& headers, const std::string& name) {
-    if (!headers) return std::nullopt;
-    for (const auto& [key, value] : *headers) {
-        if (Text::lowercase(key) == Text::lowercase(name)) return value.stringValue();
-    }
-    return std::nullopt;
+std::optional<std::string> TxHTTPRequest::headerValue(const DictRef& headers, std::string_view name) {
+    return headers ? HTTPHeaderFields::value(*headers, name) : std::nullopt;
 }
 
 // ---- Creation and class settings
