@@ -108,7 +108,7 @@ void Device::setUuidGenerator(std::function<std::string()> generator) {
 }
 
 void Device::restoreDefaults() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(fieldsMutex());
     model_ = kDefaultModel;
     multitaskingSupported_ = true;
     systemName_ = kDefaultSystemName;

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
+
+#include "platform/foundation/GuardedFields.h"
 
 // What the system knows of the device and process it runs on: the model
 // text, system name and version, locale, process name and id, and fresh
 // UUIDs. Every value can be set, so tests can play an iPad or a phone;
 // restoreDefaults() brings the defaults back. Thread-safe.
-class Device {
+class Device : private GuardedFields {
 public:
     static constexpr const char* kDefaultModel = "iPad";
     static constexpr const char* kDefaultSystemName = "iPhone OS";
@@ -50,18 +51,7 @@ public:
 private:
     Device();
 
-    template <class T>
-    T read(const T& field) const {
-        std::lock_guard lock(mutex_);
-        return field;
-    }
-    template <class T>
-    void write(T& field, T value) {
-        std::lock_guard lock(mutex_);
-        field = std::move(value);
-    }
 
-    mutable std::mutex mutex_;
     std::optional<std::string> model_;
     bool multitaskingSupported_ = true;
     std::string systemName_;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "platform/foundation/Dict.h"
+#include "platform/foundation/GuardedFields.h"
 
 using OptionalText = std::optional<std::string>;
 
@@ -23,7 +23,7 @@ using OptionalText = std::optional<std::string>;
 // (default "http://127.0.0.1:18080"), and whose HTTPS address, where the
 // portal and the verification server answer, from VELORA_CLOUD_HTTPS_URL
 // (default "https://localhost:18443"); the release set holds placeholder hosts.
-class Config {
+class Config : private GuardedFields {
 public:
     static constexpr const char* kCloudUrlVariable = "VELORA_CLOUD_URL";
     static constexpr const char* kDefaultCloudUrl = "http://127.0.0.1:18080";
@@ -86,7 +86,6 @@ public:
     VELORA_CONFIG_FIELD(int, fixedProxyPort, setFixedProxyPort)
 
 private:
-    mutable std::mutex mutex_;
     bool bRelease_ = false;
     OptionalText strTolvanServerDomain_;
     OptionalText strTolvanServerIp_;
@@ -118,17 +117,6 @@ private:
     OptionalText strFixedProxyHost_;
     OptionalText strFixedProxyDomain_;
     int fixedProxyPort_ = kFixedProxyPort;
-
-    template <class T>
-    T read(const T& field) const {
-        std::lock_guard lock(mutex_);
-        return field;
-    }
-    template <class T>
-    void write(T& field, T value) {
-        std::lock_guard lock(mutex_);
-        field = std::move(value);
-    }
 
     void applyNonReleaseSet();
     void applyReleaseSet();
