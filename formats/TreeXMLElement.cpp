@@ -19,6 +19,15 @@ std::string placeholderName(std::string_view uri, std::string_view localName) {
     return format(kPlaceholderNameFormat, uri, TreeXMLNode::localNameForName(localName));
 }
 
+// Compares with the qualified name in place: a search makes no name strings.
+bool hasQualifiedName(xmlNodePtr node, std::string_view name) {
+    if (!node->ns || !node->ns->prefix) return node->name && name == reinterpret_cast<const char*>(node->name);
+    const std::string_view prefix(reinterpret_cast<const char*>(node->ns->prefix));
+    const std::string_view own(node->name ? reinterpret_cast<const char*>(node->name) : "");
+    return name.size() == prefix.size() + 1 + own.size() && name.starts_with(prefix) && name[prefix.size()] == ':' &&
+           name.ends_with(own);
+}
+
 bool isElementOrAttribute(xmlNodePtr node) {
     return node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE;
 }
@@ -133,7 +142,7 @@ std::vector<TreeXMLElementRef> TreeXMLElement::elementsForName(std::string_view 
     }
     std::vector<TreeXMLElementRef> found;
     for (const auto& child : children()) {
-        if (child->kind() == Element && child->name() == name) {
+        if (child->kind() == Element && hasQualifiedName(child->XMLNode(), name)) {
             found.push_back(std::static_pointer_cast<TreeXMLElement>(child));
         }
     }

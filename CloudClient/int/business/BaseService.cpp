@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "CloudClient/int/business/ReplyElements.h"
 #include "CloudClient/int/framework/ClientLog.h"
 #include "formats/TreeXMLElement.h"
 #include "platform/foundation/Format.h"
@@ -22,25 +23,6 @@ std::optional<int> decimal(const std::string& text) {
     auto [next, error] = std::from_chars(text.data(), end, value);
     if (error != std::errc() || next != end || text.empty()) return std::nullopt;
     return value;
-}
-
-std::vector<TreeXMLElementRef> childElements(const TreeXMLElementRef& element) {
-    std::vector<TreeXMLElementRef> elements;
-    for (const auto& child : element->children()) {
-        if (child->kind() == TreeXMLNode::Element) elements.push_back(std::static_pointer_cast<TreeXMLElement>(child));
-    }
-    return elements;
-}
-
-// Stores the text of every child element with a name and a text.
-DictRef textsByName(const TreeXMLElementRef& element) {
-    auto dict = std::make_shared<Dict>();
-    for (const auto& child : childElements(element)) {
-        auto name = child->name();
-        auto text = child->stringValue();
-        if (name && text) dict->set(*name, *text);
-    }
-    return dict;
 }
 
 }  // namespace
@@ -108,7 +90,7 @@ int BaseService::checkXmlResult(const TreeXMLElementRef& root, const DictRef& di
 }
 
 void BaseService::parseElementStringValue(const TreeXMLElementRef& element, const DictRef& dict) {
-    dict->merge(*textsByName(element));
+    dict->merge(*ReplyElements::childTexts(element));
 }
 
 void BaseService::parseElementStringValueWithName(const TreeXMLElementRef& element, const std::string& name,
@@ -123,7 +105,7 @@ DictRef BaseService::parseNodeListToDict(const TreeXMLElementRef& element) {
         ZZLOG_INFO(kNoListDataLog);
         return nullptr;
     }
-    return textsByName(element);
+    return ReplyElements::childTexts(element);
 }
 
 DictRef BaseService::parseNodeListToDictRecursively(const TreeXMLElementRef& element) {
@@ -131,17 +113,14 @@ DictRef BaseService::parseNodeListToDictRecursively(const TreeXMLElementRef& ele
         ZZLOG_INFO(kNoListDataLog);
         return nullptr;
     }
-    auto dict = std::make_shared<Dict>();
-    for (const auto& child : childElements(element)) {
-        auto name = child->name();
-        auto text = child->stringValue();
-        if (!name || !text) continue;
-        if (child->childCount() >= 2) {
-            dict->set(*name, textsByName(child));
+    auto dict = Dict::make();
+    element->forEachChildElement([&dict](const TreeXMLNode::ChildElement& child) {
+        if (child.childCount >= 2) {
+            dict->set(std::string(child.name), ReplyElements::childTextsOfNode(child.node));
         } else {
-            dict->set(*name, *text);
+            dict->set(std::string(child.name), Value(child.text));
         }
-    }
+    });
     return dict;
 }
 
