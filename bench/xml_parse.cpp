@@ -2,6 +2,7 @@
 // document model with conversion to dictionaries, and the fast reader.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
+#include <malloc.h>
 
 #include "CloudClient/int/business/Catalog.h"
 #include "formats/QuickXML.h"
@@ -11,6 +12,12 @@
 namespace {
 
 constexpr int kEntries = 10000;
+constexpr int kHeapThreshold = 32 << 20;
+
+// glibc hands freed memory back and moves its mmap threshold as large blocks
+// come and go, so that a run fell into one of two timings (libxml2 alone as
+// well). Fixed thresholds keep the heap alike for every benchmark and run.
+const bool heapSettled = (mallopt(M_TRIM_THRESHOLD, kHeapThreshold), mallopt(M_MMAP_THRESHOLD, kHeapThreshold), true);
 
 const std::string& catalogReply() {
     static const std::string reply = [] {

@@ -149,6 +149,18 @@ std::vector<TreeXMLElementRef> TreeXMLElement::elementsForName(std::string_view 
     return found;
 }
 
+void TreeXMLElement::forEachElementNamed(std::string_view name, const std::function<void(xmlNodePtr)>& visit) {
+    if (!xmlNode_) return;
+    const auto prefix = prefixForName(name);
+    if (prefix && xmlSearchNs(xmlNode_->doc, xmlNode_, xml(*prefix))) {
+        for (const auto& element : elementsForName(name)) visit(element->XMLNode());
+        return;
+    }
+    for (xmlNodePtr child = xmlNode_->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE && hasQualifiedName(child, name)) visit(child);
+    }
+}
+
 std::vector<TreeXMLElementRef> TreeXMLElement::elementsForLocalNameURI(std::string_view localName,
                                                                        std::string_view uri) {
     if (!xmlNode_ || children().empty()) return {};

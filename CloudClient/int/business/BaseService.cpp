@@ -25,6 +25,30 @@ std::optional<int> decimal(const std::string& text) {
     return value;
 }
 
+bool hasNoChildren(xmlNodePtr entry) {
+    if (entry && entry->children) return false;
+    ZZLOG_INFO(kNoListDataLog);
+    return true;
+}
+
+DictRef entryTexts(xmlNodePtr entry) {
+    return hasNoChildren(entry) ? nullptr : ReplyElements::childTextsOfNode(entry);
+}
+
+// A child of two or more child nodes gives the texts of its own children.
+DictRef entryTextsRecursively(xmlNodePtr entry) {
+    if (hasNoChildren(entry)) return nullptr;
+    auto dict = Dict::make();
+    TreeXMLNode::forEachChildElementOfNode(entry, [&dict](const TreeXMLNode::ChildElement& child) {
+        if (child.childCount >= 2) {
+            dict->set(std::string(child.name), ReplyElements::childTextsOfNode(child.node));
+        } else {
+            dict->set(std::string(child.name), Value(child.text));
+        }
+    });
+    return dict;
+}
+
 }  // namespace
 
 std::shared_ptr<HttpParam> BaseService::createHttpParamWithType(int type, const std::string& urlSuffix,
@@ -101,48 +125,34 @@ void BaseService::parseElementStringValueWithName(const TreeXMLElementRef& eleme
 }
 
 DictRef BaseService::parseNodeListToDict(const TreeXMLElementRef& element) {
-    if (element->childCount() == 0) {
-        ZZLOG_INFO(kNoListDataLog);
-        return nullptr;
-    }
-    return ReplyElements::childTexts(element);
+    return entryTexts(element->XMLNode());
 }
 
 DictRef BaseService::parseNodeListToDictRecursively(const TreeXMLElementRef& element) {
-    if (element->childCount() == 0) {
-        ZZLOG_INFO(kNoListDataLog);
-        return nullptr;
-    }
-    auto dict = Dict::make();
-    element->forEachChildElement([&dict](const TreeXMLNode::ChildElement& child) {
-        if (child.childCount >= 2) {
-            dict->set(std::string(child.name), ReplyElements::childTextsOfNode(child.node));
-        } else {
-            dict->set(std::string(child.name), Value(child.text));
-        }
-    });
-    return dict;
+    return entryTextsRecursively(element->XMLNode());
 }
 
 ArrayRef BaseService::parseNodeToDictList(const TreeXMLElementRef& element, const std::string& subnodeName) {
-    return dictList(element, subnodeName, &BaseService::parseNodeListToDict);
+    return dictList(element, subnodeName, entryTexts);
 }
 
 ArrayRef BaseService::parseNodeToDictListRecursively(const TreeXMLElementRef& element,
                                                      const std::string& subnodeName) {
-    return dictList(element, subnodeName, &BaseService::parseNodeListToDictRecursively);
+    return dictList(element, subnodeName, entryTextsRecursively);
 }
 
+// Entries are read in place: a list of many records makes no wrapper per record.
 ArrayRef BaseService::dictList(const TreeXMLElementRef& element, const std::string& subnodeName,
-                               DictRef (BaseService::*convert)(const TreeXMLElementRef&)) {
-    auto entries = element->elementsForName(subnodeName);
-    if (entries.empty()) {
+                               DictRef (*convert)(xmlNodePtr)) {
+    auto list = std::make_shared<Array>();
+    bool found = false;
+    element->forEachElementNamed(subnodeName, [&](xmlNodePtr entry) {
+        found = true;
+        if (auto dict = convert(entry)) list->push(dict);
+    });
+    if (!found) {
         ZZLOG_INFO(kNoArrayLog);
         return nullptr;
-    }
-    auto list = std::make_shared<Array>();
-    for (const auto& entry : entries) {
-        if (auto dict = (this->*convert)(entry)) list->push(dict);
     }
     return list;
 }
