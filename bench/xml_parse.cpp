@@ -2,16 +2,22 @@
 // document model with conversion to dictionaries, and the fast reader.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
+#include <malloc.h>
 
+#include "CloudClient/int/business/Catalog.h"
 #include "formats/QuickXML.h"
-#include "formats/TreeXMLDocument.h"
-#include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Format.h"
 
 namespace {
 
 constexpr int kEntries = 10000;
+constexpr int kHeapThreshold = 32 << 20;
+
+// glibc hands freed memory back and moves its mmap threshold as large blocks
+// come and go, so that a run fell into one of two timings (libxml2 alone as
+// well). Fixed thresholds keep the heap alike for every benchmark and run.
+const bool heapSettled = (mallopt(M_TRIM_THRESHOLD, kHeapThreshold), mallopt(M_MMAP_THRESHOLD, kHeapThreshold), true);
 
 const std::string& catalogReply() {
     static const std::string reply = [] {
@@ -38,37 +44,14 @@ void BM_LibXml2Parse(benchmark::State& state) {
     }
 }
 
-TreeXMLElementRef lastElement(const TreeXMLElementRef& parent, std::string_view name) {
-    auto named = parent->elementsForName(name);
-    return named.empty() ? nullptr : named.back();
-}
-
-// A record's fields by name, as the services convert every list entry: the
-// text of each child element that has a name and a text.
-DictRef fieldsByName(const TreeXMLElementRef& entry) {
-    auto fields = std::make_shared<Dict>();
-    for (const auto& child : entry->children()) {
-        if (child->kind() != TreeXMLNode::Element) continue;
-        auto name = child->name();
-        auto text = child->stringValue();
-        if (name && text) fields->set(*name, *text);
-    }
-    return fields;
-}
-
-// The reply as a service hands it to the application: the result code of the
-// root, then one dictionary per entry of the last list.
+// The reply as the catalog service hands it to the application: the result
+// code of the root, then one dictionary per entry of the content list.
 void BM_TreeXMLToDictionaries(benchmark::State& state) {
-    const std::string& reply = catalogReply();
+    const OptionalText reply = catalogReply();
+    Catalog catalog;
     for (auto _ : state) {
-        auto doc = TreeXMLDocument::initWithXMLString(reply, 0, nullptr);
-        auto root = doc->rootElement();
-        auto output = std::make_shared<Dict>();
-        output->set("resultCode", *root->attributeForName("resultCode")->stringValue());
-        auto list = lastElement(lastElement(root, "getDiskResult"), "contentList");
-        auto entries = std::make_shared<Array>();
-        for (const auto& entry : list->elementsForName("contentInfo")) entries->push(fieldsByName(entry));
-        output->set("contentList", entries);
+        auto output = Dict::make();
+        benchmark::DoNotOptimize(catalog.parseLsXml(reply, output));
         benchmark::DoNotOptimize(output);
     }
 }

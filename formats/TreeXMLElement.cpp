@@ -19,6 +19,15 @@ std::string placeholderName(std::string_view uri, std::string_view localName) {
     return format(kPlaceholderNameFormat, uri, TreeXMLNode::localNameForName(localName));
 }
 
+// Compares with the qualified name in place: a search makes no name strings.
+bool hasQualifiedName(xmlNodePtr node, std::string_view name) {
+    if (!node->ns || !node->ns->prefix) return node->name && name == reinterpret_cast<const char*>(node->name);
+    const std::string_view prefix(reinterpret_cast<const char*>(node->ns->prefix));
+    const std::string_view own(node->name ? reinterpret_cast<const char*>(node->name) : "");
+    return name.size() == prefix.size() + 1 + own.size() && name.starts_with(prefix) && name[prefix.size()] == ':' &&
+           name.ends_with(own);
+}
+
 bool isElementOrAttribute(xmlNodePtr node) {
     return node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE;
 }
@@ -133,11 +142,23 @@ std::vector<TreeXMLElementRef> TreeXMLElement::elementsForName(std::string_view 
     }
     std::vector<TreeXMLElementRef> found;
     for (const auto& child : children()) {
-        if (child->kind() == Element && child->name() == name) {
+        if (child->kind() == Element && hasQualifiedName(child->XMLNode(), name)) {
             found.push_back(std::static_pointer_cast<TreeXMLElement>(child));
         }
     }
     return found;
+}
+
+void TreeXMLElement::forEachElementNamed(std::string_view name, const std::function<void(xmlNodePtr)>& visit) {
+    if (!xmlNode_) return;
+    const auto prefix = prefixForName(name);
+    if (prefix && xmlSearchNs(xmlNode_->doc, xmlNode_, xml(*prefix))) {
+        for (const auto& element : elementsForName(name)) visit(element->XMLNode());
+        return;
+    }
+    for (xmlNodePtr child = xmlNode_->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE && hasQualifiedName(child, name)) visit(child);
+    }
 }
 
 std::vector<TreeXMLElementRef> TreeXMLElement::elementsForLocalNameURI(std::string_view localName,

@@ -24,6 +24,9 @@ public:
     void removeChild(const TreeXMLNodeRef& child);
 
     std::vector<TreeXMLElementRef> elementsForName(std::string_view name);
+    // The libxml2 nodes of the elements that elementsForName finds, visited in
+    // place: a list of many records is read without a wrapper per record.
+    void forEachElementNamed(std::string_view name, const std::function<void(xmlNodePtr)>& visit);
     std::vector<TreeXMLElementRef> elementsForLocalNameURI(std::string_view localName, std::string_view uri);
     const TreeXMLNodes& attributes();
     void addAttribute(const TreeXMLNode& attribute);

@@ -25,6 +25,13 @@ const xmlChar* xml(const std::string& text) { return reinterpret_cast<const xmlC
 
 std::string text(const xmlChar* bytes) { return reinterpret_cast<const char*>(bytes); }
 
+std::string_view view(const xmlChar* bytes) { return reinterpret_cast<const char*>(bytes); }
+
+struct XMLFree {
+    void operator()(xmlChar* bytes) const { xmlFree(bytes); }
+};
+using OwnedXMLText = std::unique_ptr<xmlChar, XMLFree>;
+
 void silence(void*, xmlErrorPtr) {}
 
 void setError(ErrorRef* error, std::int64_t code, DictRef userInfo = nullptr) {
@@ -78,12 +85,21 @@ xmlNodePtr resultNode(xmlNodePtr node) {
 bool isText(const xmlNode* node) { return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE; }
 
 // The content libxml2 would give for the node when it is held by one text
-// node, read in place: most replies hold one text per element.
+// node or is empty, read in place: most replies hold one text per element.
 const xmlChar* plainContent(xmlNodePtr node) {
+    static const xmlChar empty[] = "";
     if (isText(node)) return node->content;
+    if (node->type == XML_ELEMENT_NODE && !node->children) return empty;
     const bool holder = node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE;
     xmlNodePtr only = holder ? node->children : nullptr;
     return only && !only->next && isText(only) ? only->content : nullptr;
+}
+
+// The qualified name read in place; a prefixed one is joined in the buffer.
+std::string_view qualifiedNameInPlace(xmlNodePtr node, std::string& buffer) {
+    if (!node->ns || !node->ns->prefix) return view(node->name);
+    buffer.assign(view(node->ns->prefix)).append(1, ':').append(view(node->name));
+    return buffer;
 }
 
 std::size_t countList(xmlNodePtr first) {
@@ -271,6 +287,25 @@ std::size_t TreeXMLNode::childCount() const {
     if (hasCachedChildren_) return cachedChildren_.size();
     if (!xmlNode_ || isNamespaceDeclaration()) return 0;
     return countList(xmlNode_->children);
+}
+
+void TreeXMLNode::forEachChildElement(const ChildElementVisitor& visit) const {
+    forEachChildElementOfNode(xmlNode_, visit);
+}
+
+void TreeXMLNode::forEachChildElementOfNode(xmlNodePtr parent, const ChildElementVisitor& visit) {
+    if (!parent || parent->type == XML_NAMESPACE_DECL) return;
+    std::string joinedName;
+    for (xmlNodePtr child = parent->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE || !child->name) continue;
+        const std::string_view name = qualifiedNameInPlace(child, joinedName);
+        const std::size_t count = countList(child->children);
+        if (const xmlChar* content = plainContent(child)) {
+            visit({name, view(content), count, child});
+        } else if (OwnedXMLText joined{xmlNodeGetContent(child)}) {
+            visit({name, view(joined.get()), count, child});
+        }
+    }
 }
 
 TreeXMLNodeRef TreeXMLNode::childAtIndex(std::size_t index) {

@@ -2,6 +2,7 @@
 
 #include <libxml/tree.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,18 @@ using XPathNamespaces = std::vector<std::pair<std::string, std::string>>;
 // values are cached per wrapper until a change made through it. No locks: a
 // tree and its wrappers belong to one thread at a time.
 class TreeXMLNode {
+public:
+    // A child element read in place, without a wrapper, for readers that want
+    // only names and texts; its views last as long as the visit.
+    struct ChildElement {
+        std::string_view name;  // as name() gives it
+        std::string_view text;  // as stringValue() gives it
+        std::size_t childCount;
+        xmlNodePtr node;
+    };
+    using ChildElementVisitor = std::function<void(const ChildElement&)>;
+
+private:
     // Only the factories make wrappers; public constructors let them do so in
     // one allocation with the shared pointer's count.
     class Key {
@@ -71,6 +84,11 @@ public:
     // Borrowed wrappers in document order; empty when there are none.
     const TreeXMLNodes& children();
     std::size_t childCount() const;
+    // Each child element that has a name and a text, in document order. No
+    // wrapper is made and nothing is cached, so a reply of many records is
+    // read without an object per field.
+    void forEachChildElement(const ChildElementVisitor& visit) const;
+    static void forEachChildElementOfNode(xmlNodePtr parent, const ChildElementVisitor& visit);
     TreeXMLNodeRef childAtIndex(std::size_t index);
     Kind kind() const;
 

@@ -1,5 +1,6 @@
 #include "CloudClient/int/business/BaseService.h"
 
+#include "CloudClient/int/business/ReplyElements.h"
 #include "CloudClient/int/framework/ClientLog.h"
 #include "formats/TreeXMLElement.h"
 #include "platform/foundation/DecimalNumber.h"
@@ -15,22 +16,27 @@ constexpr const char* kNoListDataLog = "BaseService::parseNodeListToDict():can't
 constexpr const char* kNoArrayLog = "BaseService::parseNodeToDictList():can't find the array.";
 constexpr const char* kUtf8 = "UTF-8";
 
-std::vector<TreeXMLElementRef> childElements(const TreeXMLElementRef& element) {
-    std::vector<TreeXMLElementRef> elements;
-    for (const auto& child : element->children()) {
-        if (child->kind() == TreeXMLNode::Element) elements.push_back(std::static_pointer_cast<TreeXMLElement>(child));
-    }
-    return elements;
+bool hasNoChildren(xmlNodePtr entry) {
+    if (entry && entry->children) return false;
+    ZZLOG_INFO(kNoListDataLog);
+    return true;
 }
 
-// Stores the text of every child element with a name and a text.
-DictRef textsByName(const TreeXMLElementRef& element) {
-    auto dict = std::make_shared<Dict>();
-    for (const auto& child : childElements(element)) {
-        auto name = child->name();
-        auto text = child->stringValue();
-        if (name && text) dict->set(*name, *text);
-    }
+DictRef entryTexts(xmlNodePtr entry) {
+    return hasNoChildren(entry) ? nullptr : ReplyElements::childTextsOfNode(entry);
+}
+
+// A child of two or more child nodes gives the texts of its own children.
+DictRef entryTextsRecursively(xmlNodePtr entry) {
+    if (hasNoChildren(entry)) return nullptr;
+    auto dict = Dict::make();
+    TreeXMLNode::forEachChildElementOfNode(entry, [&dict](const TreeXMLNode::ChildElement& child) {
+        if (child.childCount >= 2) {
+            dict->set(std::string(child.name), ReplyElements::childTextsOfNode(child.node));
+        } else {
+            dict->set(std::string(child.name), Value(child.text));
+        }
+    });
     return dict;
 }
 
@@ -99,7 +105,7 @@ int BaseService::checkXmlResult(const TreeXMLElementRef& root, const DictRef& di
 }
 
 void BaseService::parseElementStringValue(const TreeXMLElementRef& element, const DictRef& dict) {
-    dict->merge(*textsByName(element));
+    dict->merge(*ReplyElements::childTexts(element));
 }
 
 void BaseService::parseElementStringValueWithName(const TreeXMLElementRef& element, const std::string& name,
@@ -110,51 +116,34 @@ void BaseService::parseElementStringValueWithName(const TreeXMLElementRef& eleme
 }
 
 DictRef BaseService::parseNodeListToDict(const TreeXMLElementRef& element) {
-    if (element->childCount() == 0) {
-        ZZLOG_INFO(kNoListDataLog);
-        return nullptr;
-    }
-    return textsByName(element);
+    return entryTexts(element->XMLNode());
 }
 
 DictRef BaseService::parseNodeListToDictRecursively(const TreeXMLElementRef& element) {
-    if (element->childCount() == 0) {
-        ZZLOG_INFO(kNoListDataLog);
-        return nullptr;
-    }
-    auto dict = std::make_shared<Dict>();
-    for (const auto& child : childElements(element)) {
-        auto name = child->name();
-        auto text = child->stringValue();
-        if (!name || !text) continue;
-        if (child->childCount() >= 2) {
-            dict->set(*name, textsByName(child));
-        } else {
-            dict->set(*name, *text);
-        }
-    }
-    return dict;
+    return entryTextsRecursively(element->XMLNode());
 }
 
 ArrayRef BaseService::parseNodeToDictList(const TreeXMLElementRef& element, const std::string& subnodeName) {
-    return dictList(element, subnodeName, &BaseService::parseNodeListToDict);
+    return dictList(element, subnodeName, entryTexts);
 }
 
 ArrayRef BaseService::parseNodeToDictListRecursively(const TreeXMLElementRef& element,
                                                      const std::string& subnodeName) {
-    return dictList(element, subnodeName, &BaseService::parseNodeListToDictRecursively);
+    return dictList(element, subnodeName, entryTextsRecursively);
 }
 
+// Entries are read in place: a list of many records makes no wrapper per record.
 ArrayRef BaseService::dictList(const TreeXMLElementRef& element, const std::string& subnodeName,
-                               DictRef (BaseService::*convert)(const TreeXMLElementRef&)) {
-    auto entries = element->elementsForName(subnodeName);
-    if (entries.empty()) {
+                               DictRef (*convert)(xmlNodePtr)) {
+    auto list = std::make_shared<Array>();
+    bool found = false;
+    element->forEachElementNamed(subnodeName, [&](xmlNodePtr entry) {
+        found = true;
+        if (auto dict = convert(entry)) list->push(dict);
+    });
+    if (!found) {
         ZZLOG_INFO(kNoArrayLog);
         return nullptr;
-    }
-    auto list = std::make_shared<Array>();
-    for (const auto& entry : entries) {
-        if (auto dict = (this->*convert)(entry)) list->push(dict);
     }
     return list;
 }

@@ -59,5 +59,5 @@ public:
 private:
     std::shared_ptr<HttpParam> createHttpParam(const OptionalText& url, int type, const DictRef& dict);
     ArrayRef dictList(const TreeXMLElementRef& element, const std::string& subnodeName,
-                      DictRef (BaseService::*convert)(const TreeXMLElementRef&));
+                      DictRef (*convert)(xmlNodePtr));
 };

@@ -265,10 +265,9 @@ void Catalog::parseEntries(const TreeXMLElementRef& parent, const std::string& l
     auto list = ReplyElements::lastChild(parent, listName);
     if (!list) return;
     auto entries = Array::make();
-    for (const auto& entry : list->elementsForName(entryName)) {
-        if (skipEmpty && entry->childCount() == 0) continue;
-        entries->push(ReplyElements::childTexts(entry));
-    }
+    list->forEachElementNamed(entryName, [&](xmlNodePtr entry) {
+        if (!skipEmpty || entry->children) entries->push(ReplyElements::childTextsOfNode(entry));
+    });
     if (!entries->empty()) output->set(key, entries);
 }
 

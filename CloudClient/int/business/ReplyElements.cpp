@@ -24,12 +24,16 @@ std::vector<TreeXMLElementRef> ReplyElements::childElements(const TreeXMLElement
 }
 
 DictRef ReplyElements::childTexts(const TreeXMLElementRef& element) {
+    return element ? childTextsOfNode(element->XMLNode()) : Dict::make();
+}
+
+// Read in place: a list of records would otherwise make a wrapper per field.
+DictRef ReplyElements::childTextsOfNode(xmlNodePtr node) {
     auto dict = Dict::make();
-    for (const auto& child : childElements(element)) {
-        auto name = child->name();
-        auto text = child->stringValue();
-        if (name && text) dict->set(*name, *text);
-    }
+    if (!node) return dict;
+    TreeXMLNode::forEachChildElementOfNode(node, [&dict](const TreeXMLNode::ChildElement& child) {
+        dict->set(std::string(child.name), Value(child.text));
+    });
     return dict;
 }
 

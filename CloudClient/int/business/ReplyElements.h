@@ -16,6 +16,8 @@ public:
     // Every child element's text under its name; a later one replaces an
     // earlier one of the same name.
     static DictRef childTexts(const TreeXMLElementRef& element);
+    // The same for a libxml2 element that has no wrapper.
+    static DictRef childTextsOfNode(xmlNodePtr node);
     // The text of the first child of each name, under that name.
     static DictRef firstTexts(const TreeXMLElementRef& element, const std::vector<std::string>& names);
     // The attribute's integer value; 0 when it is missing or not a number.
