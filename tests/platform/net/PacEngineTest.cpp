@@ -68,19 +68,21 @@ TEST(PacEngineTest, HostNameHelpers) {
     });
 }
 
+// The unresolvable name has an empty label, so the resolver refuses it before
+// any query leaves the machine.
 TEST(PacEngineTest, AddressHelpersUseTheResolver) {
     expectAll({
         {"dnsResolve('localhost')", "127.0.0.1"},
         {"dnsResolve('10.1.2.3')", "10.1.2.3"},
-        {"dnsResolve('no-such-host.invalid')", "null"},
+        {"dnsResolve('no-such-host..invalid')", "null"},
         {"isResolvable('localhost')", "true"},
-        {"isResolvable('no-such-host.invalid')", "false"},
+        {"isResolvable('no-such-host..invalid')", "false"},
         {"isInNet('10.1.2.3', '10.0.0.0', '255.0.0.0')", "true"},
         {"isInNet('11.1.2.3', '10.0.0.0', '255.0.0.0')", "false"},
         {"isInNet('192.168.7.9', '192.168.7.0', '255.255.255.0')", "true"},
         {"isInNet('localhost', '127.0.0.0', '255.0.0.0')", "true"},
         {"isInNet('10.1.2.3', 'bad', '255.0.0.0')", "false"},
-        {"isInNet('no-such-host.invalid', '0.0.0.0', '0.0.0.0')", "false"},
+        {"isInNet('no-such-host..invalid', '0.0.0.0', '0.0.0.0')", "false"},
         {"/^\\d+\\.\\d+\\.\\d+\\.\\d+$/.test(myIpAddress())", "true"},
         {"dnsResolve(myIpAddress()) === myIpAddress()", "true"},
     });
