@@ -27,10 +27,6 @@ constexpr const char* kExpiresHTTPHeader = "Expires";
 constexpr const char* kContentEncodingHeader = "Content-Encoding";
 constexpr const char* kMaxAgeDirective = "max-age=";
 
-std::optional<std::string> headerValue(const DictRef& headers, std::string_view name) {
-    return headers ? HTTPHeaderFields::value(*headers, name) : std::nullopt;
-}
-
 // A name part taken from the address must not be able to leave the folder.
 bool isPlainExtension(const std::string& extension) {
     return std::all_of(extension.begin(), extension.end(),
@@ -183,10 +179,10 @@ std::optional<Bytes> TxDownloadCache::cachedResponseDataForURL(const Url& url) {
 std::optional<Date> TxDownloadCache::expiryDateForRequest(const TxHTTPRequest& request, double maxAge) {
     if (maxAge > 0) return Date{nowSince1970() + maxAge};
     DictRef headers = request.responseHeaders();
-    if (auto cacheControl = headerValue(headers, kCacheControlHeader)) {
+    if (auto cacheControl = HTTPHeaderFields::value(headers, kCacheControlHeader)) {
         if (auto age = maxAgeOf(*cacheControl)) return Date{nowSince1970() + *age};
     }
-    if (auto expires = headerValue(headers, kExpiresHTTPHeader)) return TxHTTPRequest::dateFromRFC1123String(*expires);
+    if (auto expires = HTTPHeaderFields::value(headers, kExpiresHTTPHeader)) return TxHTTPRequest::dateFromRFC1123String(*expires);
     return std::nullopt;
 }
 
@@ -224,7 +220,7 @@ bool TxDownloadCache::isCachedDataCurrentForRequest(const TxHTTPRequest& request
     DictRef received = request.responseHeaders();
     if (received && request.complete()) {
         for (const char* name : {kEtagHeader, kLastModifiedHeader}) {
-            if (headerValue(received, name) != headerValue(cached, name)) return false;
+            if (HTTPHeaderFields::value(received, name) != HTTPHeaderFields::value(cached, name)) return false;
         }
     }
     if (!shouldRespectCacheControlHeaders_) return true;
@@ -234,8 +230,8 @@ bool TxDownloadCache::isCachedDataCurrentForRequest(const TxHTTPRequest& request
 
 bool TxDownloadCache::serverAllowsResponseCachingForRequest(const TxHTTPRequest& request) {
     DictRef headers = request.responseHeaders();
-    std::string cacheControl = Text::lowercase(headerValue(headers, kCacheControlHeader).value_or(""));
-    std::string pragma = Text::lowercase(headerValue(headers, kPragmaHeader).value_or(""));
+    std::string cacheControl = Text::lowercase(HTTPHeaderFields::value(headers, kCacheControlHeader).value_or(""));
+    std::string pragma = Text::lowercase(HTTPHeaderFields::value(headers, kPragmaHeader).value_or(""));
     return cacheControl != "no-cache" && cacheControl != "no-store" && pragma != "no-cache";
 }
 

@@ -114,10 +114,6 @@ bool isDroppedConnection(const ErrorRef& error) {
 
 }  // namespace
 
-std::optional<std::string> TxHTTPRequest::headerValue(const DictRef& headers, std::string_view name) {
-    return headers ? HTTPHeaderFields::value(*headers, name) : std::nullopt;
-}
-
 // ---- Creation and class settings
 
 TxHTTPRequest::TxHTTPRequest(std::optional<Url> url)
@@ -346,7 +342,7 @@ void TxHTTPRequest::setDataReceivedBlock(DataBlock block) { dataReceivedBlock_ =
 // ---- Reply access
 
 bool TxHTTPRequest::isResponseCompressed() const {
-    auto encoding = headerValue(responseHeaders(), "Content-Encoding");
+    auto encoding = HTTPHeaderFields::value(responseHeaders(), "Content-Encoding");
     return encoding && encoding->find(kContentEncodingGzip) != std::string::npos;
 }
 
@@ -589,7 +585,7 @@ void TxHTTPRequest::buildRequestHeaders() {
         return;
     }
     applyCookieHeader();
-    if (!headerValue(requestHeaders_, "User-Agent")) {
+    if (!HTTPHeaderFields::value(requestHeaders_, "User-Agent")) {
         auto agent = userAgent_.empty() ? defaultUserAgentString() : userAgent_;
         if (agent) addRequestHeader("User-Agent", *agent);
     }
@@ -664,7 +660,7 @@ DictRef TxHTTPRequest::findSessionAuthenticationCredentials() const {
 }
 
 void TxHTTPRequest::applyAuthorizationHeader() {
-    if (!shouldPresentCredentialsBeforeChallenge_ || headerValue(requestHeaders_, "Authorization")) return;
+    if (!shouldPresentCredentialsBeforeChallenge_ || HTTPHeaderFields::value(requestHeaders_, "Authorization")) return;
     if (!username_.empty() && !password_.empty() && authenticationScheme_ == kBasicScheme) {
         addBasicAuthenticationHeader(username_, password_);
         return;
@@ -866,7 +862,7 @@ void TxHTTPRequest::storeReceivedBytes(const std::uint8_t* bytes, std::size_t co
 bool TxHTTPRequest::replyIsSuccessful() const { return responseStatusCode_ >= 200 && responseStatusCode_ < 300; }
 
 bool TxHTTPRequest::replyResumesPartialFile() const {
-    auto range = headerValue(responseHeaders(), "Content-Range");
+    auto range = HTTPHeaderFields::value(responseHeaders(), "Content-Range");
     if (!range) return false;
     auto start = contentRangeStart(*range);
     return start && *start == partialDownloadSize_;
@@ -876,7 +872,7 @@ bool TxHTTPRequest::replyResumesPartialFile() const {
 // one: the partial file is the whole file.
 bool TxHTTPRequest::replyCompletesPartialFile() const {
     if (responseStatusCode_ != kRangeNotSatisfiable || partialDownloadSize_ == 0) return false;
-    auto range = headerValue(responseHeaders(), "Content-Range");
+    auto range = HTTPHeaderFields::value(responseHeaders(), "Content-Range");
     return range && unsatisfiedRangeTotal(*range) == partialDownloadSize_.load();
 }
 
@@ -939,7 +935,7 @@ void TxHTTPRequest::readResponseHeaders() {
     if (!willRedirect()) readContentLength(headers);
     if (shouldAttemptPersistentConnection_) {
         connectionCanBeReused_ = TxConnectionPool::replyAllowsReuse(
-            head->version(), headerValue(headers, "Connection"), headerValue(headers, "Keep-Alive"),
+            head->version(), HTTPHeaderFields::value(headers, "Connection"), HTTPHeaderFields::value(headers, "Keep-Alive"),
             persistentConnectionTimeoutSeconds_);
     }
     DictRef copy = headers->deepCopy();
@@ -948,7 +944,7 @@ void TxHTTPRequest::readResponseHeaders() {
 
 void TxHTTPRequest::readResponseEncoding(const DictRef& headers) {
     std::uint32_t encoding = 0;
-    parseMimeType(nullptr, &encoding, headerValue(headers, "Content-Type"));
+    parseMimeType(nullptr, &encoding, HTTPHeaderFields::value(headers, "Content-Type"));
     responseEncoding_ = encoding ? encoding : defaultResponseEncoding_;
 }
 
@@ -1331,8 +1327,8 @@ bool TxHTTPRequest::answerFromCacheAtStart() {
     }
     if (cachePolicy_ & (CachePolicyRevalidateWhenStale | CachePolicyRevalidateAlways)) {
         DictRef cached = downloadCache_->cachedResponseHeadersForURL(*url_);
-        if (auto etag = headerValue(cached, "Etag")) addRequestHeader("If-None-Match", *etag);
-        if (auto modified = headerValue(cached, "Last-Modified")) addRequestHeader("If-Modified-Since", *modified);
+        if (auto etag = HTTPHeaderFields::value(cached, "Etag")) addRequestHeader("If-None-Match", *etag);
+        if (auto modified = HTTPHeaderFields::value(cached, "Last-Modified")) addRequestHeader("If-Modified-Since", *modified);
     }
     return false;
 }
@@ -1384,7 +1380,7 @@ void TxHTTPRequest::takeCachedReply(const DictRef& headers, const std::string& b
         std::lock_guard guard(propertyLock_);
         rawResponseData_ = body.value_or(Bytes{});
     }
-    auto length = headerValue(headers, "Content-Length");
+    auto length = HTTPHeaderFields::value(headers, "Content-Length");
     contentLength_ = length ? std::strtoull(length->c_str(), nullptr, 10) : 0;
     totalBytesRead_ = contentLength_.load();
     readResponseEncoding(headers);

@@ -574,7 +574,6 @@ private:
     std::atomic<bool> didUseCachedResponse_{false};
 
     TxHTTPRequestRef self();
-    static std::optional<std::string> headerValue(const DictRef& headers, std::string_view name);
 
     // Progress.
     enum class ProgressTarget { Queue, UploadDelegate, DownloadDelegate };

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "platform/foundation/Text.h"
+#include "platform/net/HTTPHeaderFields.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void TxHTTPRequest::readContentLength(const DictRef& headers) {
     TxHTTPRequest& target = main ? *main : *this;
     const bool countsDownload = showAccurateProgress_ && shouldResetDownloadProgress_;
     std::optional<std::uint64_t> length;
-    if (auto text = headerValue(headers, "Content-Length")) length = decimalLength(*text);
+    if (auto text = HTTPHeaderFields::value(headers, "Content-Length")) length = decimalLength(*text);
     // A compressed HEAD reply may announce its empty gzip stream, not the download.
     const bool lengthIsEmptyGzip = main && allowCompressedResponse_ && length == kEmptyGzipStreamLength;
     if (length && !(countsDownload && lengthIsEmptyGzip)) {
@@ -54,7 +55,7 @@ void TxHTTPRequest::readContentLength(const DictRef& headers) {
 }
 
 bool TxHTTPRequest::willRedirect() {
-    auto location = headerValue(responseHeaders(), "Location");
+    auto location = HTTPHeaderFields::value(responseHeaders(), "Location");
     if (!shouldRedirect_ || !location || !isRedirectStatus(responseStatusCode_)) return false;
     performOnMainThread([this] { reportRedirected(); });
     if (responseStatusCode_ == 307 || (shouldUseRFC2616RedirectBehaviour_ && responseStatusCode_ != 303)) {
@@ -83,7 +84,7 @@ void TxHTTPRequest::turnRedirectIntoGet() {
     postLength_ = 0;
     auto kept = Dict::make();
     for (const char* name : kHeadersKeptOnRedirect) {
-        if (auto value = headerValue(requestHeaders_, name)) kept->set(name, Value(*value));
+        if (auto value = HTTPHeaderFields::value(requestHeaders_, name)) kept->set(name, Value(*value));
     }
     requestHeaders_ = kept;
     haveBuiltRequestHeaders_ = false;

@@ -15,3 +15,7 @@ std::optional<std::string> HTTPHeaderFields::value(const Dict& fields, std::stri
     if (!stored) return std::nullopt;
     return fields.get(*stored).stringValue();
 }
+
+std::optional<std::string> HTTPHeaderFields::value(const DictRef& fields, std::string_view name) {
+    return fields ? value(*fields, name) : std::nullopt;
+}

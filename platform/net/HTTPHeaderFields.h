@@ -12,4 +12,6 @@ public:
     // The spelling under which `name` is kept, nullopt when it is not.
     static std::optional<std::string> storedName(const Dict& fields, std::string_view name);
     static std::optional<std::string> value(const Dict& fields, std::string_view name);
+    // nullopt also when there are no fields at all.
+    static std::optional<std::string> value(const DictRef& fields, std::string_view name);
 };
