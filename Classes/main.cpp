@@ -18,6 +18,10 @@
 #include "platform/foundation/TextEncoding.h"
 #include "platform/net/TLSContext.h"
 
+using namespace velora::cloud;
+using namespace velora::platform;
+using namespace velora::platform::net;
+
 namespace {
 
 constexpr const char* kPasswordVariable = "VELORA_PASSWORD";

@@ -17,6 +17,10 @@
 #include "support/ProcessMemory.h"
 #include "transport/TxHTTPRequest.h"
 
+using namespace velora::platform;
+using namespace velora::testsupport;
+using namespace velora::transport;
+
 extern char** environ;
 
 namespace {

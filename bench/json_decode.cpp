@@ -9,6 +9,8 @@
 #include "formats/json/JSONDecoder.h"
 #include "formats/json/StdJsonParser.h"
 
+using namespace velora::formats::json;
+
 namespace {
 
 const std::size_t kDocumentSize = 20 * 1024 * 1024;

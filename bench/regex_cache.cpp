@@ -5,8 +5,10 @@
 
 #include <string>
 
-#include "formats/RXRegexAdditions.h"
-#include "formats/UTF16Conversion.h"
+#include "formats/regex/RXRegexAdditions.h"
+#include "formats/regex/UTF16Conversion.h"
+
+using namespace velora::formats::regex;
 
 namespace {
 

@@ -29,6 +29,11 @@
 #include "support/TempDirectory.h"
 #include "testserver/CloudAccount.h"
 
+using namespace velora::cloud;
+using namespace velora::platform;
+using namespace velora::testserver;
+using namespace velora::testsupport;
+
 extern char** environ;
 
 namespace {

@@ -5,9 +5,13 @@
 #include <malloc.h>
 
 #include "CloudClient/int/business/Catalog.h"
-#include "formats/QuickXML.h"
+#include "formats/xml/QuickXML.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Format.h"
+
+using namespace velora::cloud;
+using namespace velora::formats::xml;
+using namespace velora::platform;
 
 namespace {
 

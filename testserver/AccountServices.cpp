@@ -1,7 +1,10 @@
 #include "testserver/AccountServices.h"
 
-#include "formats/Utility.h"
+#include "formats/codec/Utility.h"
 #include "testserver/XmlReply.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 namespace {
 
@@ -75,3 +78,5 @@ FeedbackDesk::Fields AccountServices::queryOf(const httplib::Request& request) {
     for (const auto& [name, value] : request.params) fields.emplace(name, value);
     return fields;
 }
+
+}  // namespace velora::testserver

@@ -11,6 +11,9 @@
 #include "testserver/ShareBook.h"
 #include "testserver/TestServer.h"
 #include "testserver/UsageLogStore.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 // The loopback routes of the operation log, sharing, safe box, push settings
 // and feedback, each over its own state. The cloud server's paths answer only
@@ -53,3 +56,5 @@ private:
     bool signedByAccount(const httplib::Request& request) const;
     static FeedbackDesk::Fields queryOf(const httplib::Request& request);
 };
+
+}  // namespace velora::testserver

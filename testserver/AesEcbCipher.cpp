@@ -5,6 +5,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
+
 namespace {
 
 constexpr std::size_t kBlockSize = 16;
@@ -29,3 +33,5 @@ Bytes AesEcbCipher::encrypt(std::span<const std::uint8_t> key, std::span<const s
     cipher.resize(static_cast<std::size_t>(written + finished));
     return cipher;
 }
+
+}  // namespace velora::testserver

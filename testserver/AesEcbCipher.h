@@ -3,6 +3,9 @@
 #include <span>
 
 #include "platform/foundation/Value.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 // AES-128-ECB through OpenSSL, without padding: how the loopback
 // authentication server encrypts its sign-in reply. Thread-safe.
@@ -12,3 +15,5 @@ public:
     // throws std::invalid_argument otherwise.
     static Bytes encrypt(std::span<const std::uint8_t> key, std::span<const std::uint8_t> plain);
 };
+
+}  // namespace velora::testserver

@@ -1,4 +1,7 @@
 #include "testserver/CatalogAnswers.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 void CatalogAnswers::addTo(CloudAnswers& answers) {
     answers.addAll(*this, {
@@ -93,3 +96,5 @@ std::string CatalogAnswers::mgtVirDirInfo(const XmlRequest& request) {
     return CloudAnswers::outcome(
         store_.remove(body->texts("contentIDList", "contentID"), body->texts("catalogIDList", "catalogID")));
 }
+
+}  // namespace velora::testserver

@@ -5,6 +5,9 @@
 #include "testserver/CloudAnswers.h"
 #include "testserver/CloudFields.h"
 #include "testserver/CloudStore.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 // The loopback service's catalog interface: the folder tree, folder pages,
 // creating, copying, moving, deleting and renaming folders and files, and the
@@ -30,3 +33,5 @@ private:
     CloudStore& store_;
     const CloudFields& fields_;
 };
+
+}  // namespace velora::testserver

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
+
 namespace {
 
 template <class Map>
@@ -48,3 +52,5 @@ std::optional<Bytes> CloudAccount::messageAttachment(const std::string& msgID) c
     std::lock_guard lock(mutex_);
     return lookup(attachments_, msgID);
 }
+
+}  // namespace velora::testserver

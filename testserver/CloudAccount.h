@@ -7,6 +7,9 @@
 #include <string>
 
 #include "platform/foundation/Value.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 // The loopback service's one account: its mobile number and authentication
 // token, disk figures and message attachments; its files live in the cloud
@@ -36,3 +39,5 @@ private:
     std::string freeDiskSize_ = "524288";
     std::map<std::string, Bytes> attachments_;
 };
+
+}  // namespace velora::testserver

@@ -3,6 +3,10 @@
 #include <functional>
 #include <string>
 
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
+
 // The addresses the loopback cloud service hands out in its replies: where
 // upload chunks go, where a file is downloaded, its thumbnail and a share link.
 class CloudAddresses {
@@ -26,3 +30,5 @@ public:
 private:
     BaseUrl baseUrl_;
 };
+
+}  // namespace velora::testserver

@@ -1,6 +1,9 @@
 #include "testserver/CloudAnswers.h"
 
 #include "testserver/XmlReply.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 std::string CloudAnswers::refused(int code) {
     return XmlReply::failure(code, "request refused: " + std::to_string(code));
@@ -25,3 +28,5 @@ std::string CloudAnswers::answer(const std::string& body) const {
     if (found == answers_.end()) return XmlReply::failure(kUnknownRequestCode, "unknown request");
     return found->second(*request);
 }
+
+}  // namespace velora::testserver

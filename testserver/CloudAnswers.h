@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "testserver/XmlRequest.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 // Answers a request body of the loopback cloud service by its root element's
 // name. Each service (catalogs, contents, transfers) adds its answers here,
@@ -40,3 +43,5 @@ public:
 private:
     std::map<std::string, Answer> answers_;
 };
+
+}  // namespace velora::testserver

@@ -2,6 +2,10 @@
 
 #include <numeric>
 
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
+
 namespace {
 
 constexpr const char* kTagSeparator = ",";
@@ -74,3 +78,5 @@ std::string CloudFields::contentList(const std::string& name, const std::vector<
     for (const auto& content : contents) entries.push_back(contentInfo(content));
     return XmlReply::list(name, entries);
 }
+
+}  // namespace velora::testserver

@@ -5,6 +5,9 @@
 #include "testserver/CloudAddresses.h"
 #include "testserver/CloudStore.h"
 #include "testserver/XmlReply.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 // The elements by which the loopback service describes a folder, a file and
 // a folder tree in its replies, shared by the catalog and content answers.
@@ -25,3 +28,5 @@ public:
 private:
     const CloudAddresses& addresses_;
 };
+
+}  // namespace velora::testserver

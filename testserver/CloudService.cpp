@@ -1,11 +1,14 @@
 #include "testserver/CloudService.h"
 
-#include "formats/Base64Codec.h"
-#include "formats/TreeXMLDocument.h"
-#include "formats/TreeXMLElement.h"
-#include "formats/Utility.h"
+#include "formats/codec/Base64Codec.h"
+#include "formats/xml/TreeXMLDocument.h"
+#include "formats/xml/TreeXMLElement.h"
+#include "formats/codec/Utility.h"
 #include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/Format.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 namespace {
 
@@ -238,3 +241,5 @@ void CloudService::releaseDownloads() {
     }
     holdChanged_.notify_all();
 }
+
+}  // namespace velora::testserver

@@ -13,6 +13,9 @@
 #include "testserver/CloudAccount.h"
 #include "testserver/LoopbackCloud.h"
 #include "testserver/TestServer.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 // The cloud server's interfaces on a test server: the XML requests POSTed
 // under "/salvoriaApp/devapp/" and "/salvoriaApp/extIntf/", routed by the
@@ -74,3 +77,5 @@ private:
     std::string expectedAuthorization() const;
     bool signedByAccount(const httplib::Request& request) const;
 };
+
+}  // namespace velora::testserver

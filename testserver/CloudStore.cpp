@@ -6,10 +6,13 @@
 #include <set>
 #include <span>
 
-#include "formats/Utility.h"
+#include "formats/codec/Utility.h"
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
 #include "platform/foundation/Clock.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 namespace {
 
@@ -596,3 +599,5 @@ CloudStore::Page CloudStore::page(std::vector<Catalog> catalogs, std::vector<Con
     }
     return result;
 }
+
+}  // namespace velora::testserver

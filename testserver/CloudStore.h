@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "platform/foundation/Value.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 // The loopback service's cloud disk of one user: a folder tree under a root
 // with the fixed system folders, the files (contents) with their bytes,
@@ -236,3 +239,5 @@ private:
     static Page page(std::vector<Catalog> catalogs, std::vector<Content> contents, std::int64_t first,
                      std::int64_t last);
 };
+
+}  // namespace velora::testserver

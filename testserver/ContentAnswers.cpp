@@ -1,5 +1,7 @@
 #include "testserver/ContentAnswers.h"
+#include "testserver/Namespace.h"
 
+namespace velora::testserver {
 
 namespace {
 
@@ -113,3 +115,5 @@ std::string ContentAnswers::listing(const CloudStore::Page& page) {
                             XmlReply::record("getDiskResult", {{"nodeCount", std::to_string(page.total)}},
                                              fields_.contentList("contentList", page.contents)));
 }
+
+}  // namespace velora::testserver

@@ -5,6 +5,9 @@
 #include "testserver/CloudAnswers.h"
 #include "testserver/CloudFields.h"
 #include "testserver/CloudStore.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 // The loopback service's content and share-link interfaces: a file's
 // information and its change, thumbnail addresses, files by type and by
@@ -33,3 +36,5 @@ private:
 
     std::string listing(const CloudStore::Page& page);
 };
+
+}  // namespace velora::testserver

@@ -4,6 +4,9 @@
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Format.h"
 #include "testserver/XmlReply.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 namespace {
 
@@ -83,3 +86,5 @@ std::string FeedbackDesk::formReply(const std::string& code, const std::string& 
     return "<" + std::string(kReplyRoot) + ">" + XmlReply::element("code", code) + XmlReply::element("msg", message) +
            resultXml + "</" + kReplyRoot + ">";
 }
+
+}  // namespace velora::testserver

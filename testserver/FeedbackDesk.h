@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
+
 // The loopback feedback servers' state: feedback saved at the support site
 // and through the feedback form, and crash-log upload slots with the files
 // uploaded into them. Only tokens the desk was told to accept are taken; the
@@ -55,3 +59,5 @@ private:
     static std::string formReply(const std::string& code, const std::string& message,
                                  const std::string& resultXml = {});
 };
+
+}  // namespace velora::testserver

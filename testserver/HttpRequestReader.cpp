@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
+
 namespace {
 
 constexpr const char* kEndOfHead = "\r\n\r\n";
@@ -70,3 +74,5 @@ std::optional<RecordedRequest> HttpRequestReader::parseHead(const std::string& h
     }
     return request;
 }
+
+}  // namespace velora::testserver

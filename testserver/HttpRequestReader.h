@@ -4,6 +4,9 @@
 #include <string>
 
 #include "testserver/RecordedRequest.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 // Reads HTTP/1.x requests one after another from a connected socket it does
 // not own, keeping bytes that arrive early for the next request. Bodies are
@@ -24,3 +27,5 @@ private:
     bool readUntil(std::size_t size);
     static std::optional<RecordedRequest> parseHead(const std::string& head);
 };
+
+}  // namespace velora::testserver

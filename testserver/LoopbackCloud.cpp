@@ -1,4 +1,7 @@
 #include "testserver/LoopbackCloud.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 LoopbackCloud::LoopbackCloud(CloudAddresses::BaseUrl baseUrl, std::string userID)
     : store_(std::move(userID)),
@@ -11,3 +14,5 @@ LoopbackCloud::LoopbackCloud(CloudAddresses::BaseUrl baseUrl, std::string userID
     contents_.addTo(answers_);
     transfers_.addTo(answers_);
 }
+
+}  // namespace velora::testserver

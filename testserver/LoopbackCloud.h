@@ -9,6 +9,9 @@
 #include "testserver/CloudStore.h"
 #include "testserver/ContentAnswers.h"
 #include "testserver/TransferAnswers.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 // The loopback cloud disk of one user without its HTTP: the store and the
 // catalog, content and transfer answers over it, joined in one table of
@@ -33,3 +36,5 @@ private:
     TransferAnswers transfers_;
     CloudAnswers answers_;
 };
+
+}  // namespace velora::testserver

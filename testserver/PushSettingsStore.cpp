@@ -1,6 +1,9 @@
 #include "testserver/PushSettingsStore.h"
 
 #include "testserver/XmlReply.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 namespace {
 
@@ -23,3 +26,5 @@ std::optional<XmlRequest::Record> PushSettingsStore::settings(const std::string&
     if (found == settings_.end()) return std::nullopt;
     return found->second;
 }
+
+}  // namespace velora::testserver

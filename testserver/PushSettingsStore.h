@@ -6,6 +6,9 @@
 #include <string>
 
 #include "testserver/XmlRequest.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 // The loopback push-settings server's state: the notification parameters
 // last set for each device token. A request without a device token is
@@ -23,3 +26,5 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, XmlRequest::Record> settings_;
 };
+
+}  // namespace velora::testserver

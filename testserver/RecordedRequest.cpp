@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
+
 namespace {
 
 bool sameName(const std::string& a, const std::string& b) {
@@ -22,3 +26,5 @@ bool RecordedRequest::hasHeader(const std::string& name) const {
     return std::any_of(headers.begin(), headers.end(),
                        [&](const auto& field) { return sameName(field.first, name); });
 }
+
+}  // namespace velora::testserver

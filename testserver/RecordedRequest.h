@@ -4,6 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
+
 // One request as a test peer received it, kept for tests to inspect. Header
 // names are as sent; the scripted peer keeps their order, the test server sorts
 // them by name.
@@ -21,3 +25,5 @@ struct RecordedRequest {
     std::string header(const std::string& name) const;
     bool hasHeader(const std::string& name) const;
 };
+
+}  // namespace velora::testserver

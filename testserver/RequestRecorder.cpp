@@ -1,4 +1,7 @@
 #include "testserver/RequestRecorder.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 void RequestRecorder::record(RecordedRequest request) {
     std::lock_guard lock(mutex_);
@@ -19,3 +22,5 @@ void RequestRecorder::clear() {
     std::lock_guard lock(mutex_);
     requests_.clear();
 }
+
+}  // namespace velora::testserver

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "testserver/RecordedRequest.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 // The requests a test peer received, in arrival order. Peers record a request
 // before answering it, so a client that has its reply finds the request here.
@@ -21,3 +24,5 @@ private:
     mutable std::mutex mutex_;
     std::vector<RecordedRequest> requests_;
 };
+
+}  // namespace velora::testserver

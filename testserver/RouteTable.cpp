@@ -1,4 +1,7 @@
 #include "testserver/RouteTable.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 namespace {
 
@@ -50,3 +53,5 @@ bool RouteTable::matches(const Route& route, const std::string& path) {
     }
     return false;
 }
+
+}  // namespace velora::testserver

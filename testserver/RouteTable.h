@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
+
 // The routes of a test server: a handler per method and path, the path given
 // exactly, as a prefix or as a regular expression over the whole path. An
 // exact route wins; otherwise the first matching prefix or expression route in
@@ -37,3 +41,5 @@ private:
     const Route* find(const std::string& method, const std::string& path) const;
     static bool matches(const Route& route, const std::string& path);
 };
+
+}  // namespace velora::testserver

@@ -1,7 +1,10 @@
 #include "testserver/SafeBox.h"
 
-#include "formats/DigitalSignatureAlgorithm.h"
+#include "formats/codec/DigitalSignatureAlgorithm.h"
 #include "platform/foundation/Format.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 namespace {
 
@@ -97,3 +100,5 @@ std::string SafeBox::statusReply(const std::string& status, const XmlReply::Fiel
     fields.insert(fields.end(), more.begin(), more.end());
     return XmlReply::result(XmlReply::kSuccess, XmlReply::record(kInfoName, fields));
 }
+
+}  // namespace velora::testserver

@@ -7,6 +7,9 @@
 
 #include "testserver/XmlReply.h"
 #include "testserver/XmlRequest.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 // The loopback service's safe boxes, one per account: the SHA-256 digest of
 // the box's password, the session a right password opens, the failed checks
@@ -64,3 +67,5 @@ private:
     // A successful reply whose sign-in information holds the status first.
     static std::string statusReply(const std::string& status, const XmlReply::Fields& more = {});
 };
+
+}  // namespace velora::testserver

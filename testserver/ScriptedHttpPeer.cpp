@@ -9,6 +9,9 @@
 #include <stdexcept>
 
 #include "testserver/HttpRequestReader.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 namespace {
 
@@ -148,3 +151,5 @@ void ScriptedHttpPeer::closeConnections() {
     }
     for (std::thread& thread : threads) thread.join();
 }
+
+}  // namespace velora::testserver

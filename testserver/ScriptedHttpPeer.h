@@ -10,6 +10,9 @@
 
 #include "testserver/RequestRecorder.h"
 #include "testserver/ScriptedReply.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 // A raw HTTP peer on 127.0.0.1 for what a real server will not do on demand:
 // stalled, truncated, chunked and close-delimited replies, dropped connections.
@@ -63,3 +66,5 @@ private:
     bool waitForRelease();
     void closeConnections();
 };
+
+}  // namespace velora::testserver

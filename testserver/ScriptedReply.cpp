@@ -7,6 +7,9 @@
 #include <string_view>
 
 #include "platform/foundation/DecimalNumber.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 namespace {
 
@@ -139,3 +142,5 @@ ScriptedReply& ScriptedReply::dropAfter(std::size_t count) {
     steps_ = std::move(kept);
     return close();
 }
+
+}  // namespace velora::testserver

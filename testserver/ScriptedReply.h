@@ -5,6 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
+
 // What a ScriptedHttpPeer does on a connection in answer to one request: bytes
 // to send, stalls and a close, in order. A reply that does not close leaves the
 // connection open for the next request. The factories give well-formed HTTP/1.1
@@ -44,3 +48,5 @@ private:
 
     static std::string head(int status, const Headers& headers);
 };
+
+}  // namespace velora::testserver

@@ -8,6 +8,9 @@
 #include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/Format.h"
 #include "testserver/XmlReply.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 namespace {
 
@@ -363,3 +366,5 @@ ShareBook::Share* ShareBook::find(const std::string& donator, const std::string&
     }
     return nullptr;
 }
+
+}  // namespace velora::testserver

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "testserver/XmlRequest.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 // The loopback service's shares between subscribers: a donator grants a donee
 // download and comment rights to one of the donator's contents or catalogs.
@@ -85,3 +88,5 @@ private:
     Share* find(const std::string& donator, const std::string& donee, const std::string& kind,
                 const std::string& objectID);
 };
+
+}  // namespace velora::testserver

@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "formats/TreeXMLDocument.h"
-#include "formats/Utility.h"
+#include "formats/xml/TreeXMLDocument.h"
+#include "formats/codec/Utility.h"
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
 #include "platform/crypto/SecureRandom.h"
 #include "testserver/AesEcbCipher.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 namespace {
 
@@ -251,3 +254,4 @@ void SignInService::accountProxy(const Request& request, Response& response) {
     response.set_content(reply + "</root>", kXmlType);
 }
 
+}  // namespace velora::testserver

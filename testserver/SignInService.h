@@ -8,6 +8,9 @@
 #include "testserver/CloudAccount.h"
 #include "testserver/TestServer.h"
 #include "testserver/TestSubscriber.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 // The sign-in chain of the loopback service on a TestServer: the portal
 // (query-string sign-in checked against the SHA-1 digest, credentials per
@@ -71,3 +74,5 @@ private:
     std::string encryptedAasReply(const std::string& plainXml, const std::string& credential,
                                   const std::string& clientType) const;
 };
+
+}  // namespace velora::testserver

@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
+
 namespace {
 
 constexpr const char* kAuthorityName = "Velora Test Authority";
@@ -143,3 +147,5 @@ void TestCertificateAuthority::writeFiles() {
     check(PEM_write_PrivateKey(keyFile.get(), serverKey_.get(), nullptr, nullptr, 0, nullptr, nullptr),
           "writing the server key");
 }
+
+}  // namespace velora::testserver

@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
+
 // A certificate authority made up on the spot, and a server certificate it
 // signed for "localhost" and 127.0.0.1. Both live in a fresh temporary folder
 // (the server key readable by the owner only) that goes with the object, so
@@ -40,3 +44,5 @@ private:
 
     void writeFiles();
 };
+
+}  // namespace velora::testserver

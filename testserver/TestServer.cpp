@@ -3,6 +3,10 @@
 #include <set>
 #include <stdexcept>
 
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
+
 namespace {
 
 constexpr const char* kLoopbackAddress = "127.0.0.1";
@@ -107,3 +111,5 @@ void TestServer::routePrefix(const std::string& method, const std::string& prefi
 void TestServer::routeRegex(const std::string& method, const std::string& pattern, Handler handler) {
     routes_.add(method, RouteTable::Match::Regex, pattern, std::move(handler));
 }
+
+}  // namespace velora::testserver

@@ -9,6 +9,9 @@
 #include "testserver/RequestRecorder.h"
 #include "testserver/RouteTable.h"
 #include "testserver/TestCertificateAuthority.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 // The loopback service: one HTTP and one HTTPS listener on 127.0.0.1 that share
 // their routes and their recorder. The HTTPS side presents a certificate from
@@ -61,3 +64,5 @@ private:
     static int bind(httplib::Server& server, int port);
     static void waitUntilRunning(const httplib::Server& server);
 };
+
+}  // namespace velora::testserver

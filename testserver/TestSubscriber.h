@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
+
 // The one subscriber of the loopback sign-in chain and what each server of
 // the chain has issued to it so far.
 struct TestSubscriber {
@@ -20,3 +24,5 @@ struct TestSubscriber {
     // Account opened at the token server (a 1100 reply until it is).
     bool openedAtTokenServer = true;
 };
+
+}  // namespace velora::testserver

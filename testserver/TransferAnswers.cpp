@@ -1,6 +1,9 @@
 #include "testserver/TransferAnswers.h"
 
 #include "testserver/XmlReply.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 namespace {
 
@@ -132,3 +135,5 @@ std::string TransferAnswers::updateOffLineTask(const XmlRequest& request) {
     }
     return CloudAnswers::outcome(store_.updateOfflineTasks(changes, request.text("state")));
 }
+
+}  // namespace velora::testserver

@@ -5,6 +5,9 @@
 #include "testserver/CloudAnswers.h"
 #include "testserver/CloudAddresses.h"
 #include "testserver/CloudStore.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 // The loopback service's upload and download interface: upload tasks (with
 // instant completion of files the disk already holds), their state and
@@ -31,3 +34,5 @@ private:
     CloudStore& store_;
     const CloudAddresses& addresses_;
 };
+
+}  // namespace velora::testserver

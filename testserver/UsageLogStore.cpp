@@ -3,6 +3,9 @@
 #include <optional>
 
 #include "testserver/XmlReply.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 namespace {
 
@@ -38,3 +41,5 @@ std::vector<XmlRequest::Record> UsageLogStore::records() const {
     std::lock_guard lock(mutex_);
     return records_;
 }
+
+}  // namespace velora::testserver

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "testserver/XmlRequest.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 // The loopback service's store of usage-statistics records: each accepted
 // "recordOprLogEx" batch adds its items, one record of element texts each.
@@ -24,3 +27,5 @@ private:
     mutable std::mutex mutex_;
     std::vector<XmlRequest::Record> records_;
 };
+
+}  // namespace velora::testserver

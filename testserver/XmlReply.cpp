@@ -1,6 +1,9 @@
 #include "testserver/XmlReply.h"
 
-#include "formats/ZXml.h"
+#include "formats/xml/ZXml.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 namespace {
 
@@ -57,3 +60,5 @@ std::string XmlReply::list(std::string_view name, const std::vector<std::string>
     xml.completeNodeHeadWithAtti();
     return xml.getXml() + concatenated(entriesXml) + "</" + std::string(name) + ">";
 }
+
+}  // namespace velora::testserver

@@ -5,6 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
+
 // Pieces of the cloud server's replies: the root "result" with the code in
 // its "resultCode" attribute around ready-made inner XML, and the elements,
 // records and counted lists inside it, texts escaped. Stateless.
@@ -27,3 +31,5 @@ public:
     // An element with the "length" attribute holding the entries.
     static std::string list(std::string_view name, const std::vector<std::string>& entriesXml);
 };
+
+}  // namespace velora::testserver

@@ -1,8 +1,11 @@
 #include "testserver/XmlRequest.h"
 
-#include "formats/TreeXMLElement.h"
+#include "formats/xml/TreeXMLElement.h"
 #include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/Value.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 namespace {
 
@@ -84,3 +87,5 @@ TreeXMLElementRef XmlRequest::list(std::string_view listName, std::size_t occurr
 std::vector<TreeXMLElementRef> XmlRequest::entries(const TreeXMLElementRef& list, std::string_view entryName) {
     return list ? list->elementsForName(entryName) : std::vector<TreeXMLElementRef>{};
 }
+
+}  // namespace velora::testserver

@@ -8,7 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/TreeXMLDocument.h"
+#include "formats/xml/TreeXMLDocument.h"
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
 
 // A request body of the cloud server as the loopback service reads it: the
 // root element's name, its plain children's texts, and its list elements
@@ -60,3 +63,5 @@ private:
     TreeXMLElementRef list(std::string_view listName, std::size_t occurrence) const;
     static std::vector<TreeXMLElementRef> entries(const TreeXMLElementRef& list, std::string_view entryName);
 };
+
+}  // namespace velora::testserver

@@ -13,6 +13,9 @@
 #include "testserver/SignInService.h"
 #include "testserver/TestServer.h"
 
+using namespace velora::cloud;
+using namespace velora::testserver;
+
 namespace {
 
 constexpr const char* kUsage = "usage: velora-cloudsim [--port N] [--https-port N]   (0 = any free port)";

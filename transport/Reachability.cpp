@@ -7,6 +7,9 @@
 
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 namespace {
 
@@ -132,3 +135,5 @@ bool Reachability::isInterventionRequired() const {
 }
 
 bool Reachability::isEqual(const Reachability& other) const { return key() == other.key(); }
+
+}  // namespace velora::transport

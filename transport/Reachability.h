@@ -8,6 +8,9 @@
 #include <string>
 
 #include "platform/net/NetworkReachability.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 enum NetworkStatus : int {
     ReachabilityStatusNone = 0,
@@ -71,3 +74,5 @@ private:
 
     static std::shared_ptr<Reachability> reachabilityForAddress(in_addr_t address, const std::string& key);
 };
+
+}  // namespace velora::transport

@@ -5,6 +5,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "transport/TxHTTPRequest.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 TxAuthenticationDialog::Shared& TxAuthenticationDialog::shared() {
     static auto* state = new Shared();  // class-wide, for the process
@@ -148,3 +151,5 @@ void TxAuthenticationDialog::presentNextDialog() {
     queue.pop_front();
     presentAuthenticationDialogForRequest(next);
 }
+
+}  // namespace velora::transport

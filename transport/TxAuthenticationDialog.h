@@ -8,6 +8,9 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIAlertViewDelegate.h"
 #include "platform/ui/UITextField.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 class TxHTTPRequest;
 using TxHTTPRequestRef = std::shared_ptr<TxHTTPRequest>;
@@ -80,3 +83,5 @@ private:
     bool sharesAnswerWith(const TxHTTPRequest& other) const;
     void removeFromQueue(const TxHTTPRequestRef& request);
 };
+
+}  // namespace velora::transport

@@ -6,6 +6,9 @@
 
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Url.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 class TxHTTPRequest;
 
@@ -39,3 +42,5 @@ public:
     virtual std::optional<std::string> pathToStoreCachedResponseDataForRequest(const TxHTTPRequest& request) = 0;
     virtual void clearCachedResponsesForStoragePolicy(std::int32_t storagePolicy) = 0;
 };
+
+}  // namespace velora::transport

@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+#include "transport/Namespace.h"
+
+namespace velora::transport {
+
 // How a request may use its response cache; the bits combine.
 enum TxCachePolicy : std::int32_t {
     CachePolicyDefault = 0,
@@ -19,3 +23,5 @@ enum TxCacheStoragePolicy : std::int32_t {
     CacheStorageSession = 0,
     CacheStoragePermanent = 1,
 };
+
+}  // namespace velora::transport

@@ -6,6 +6,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/net/HTTPMessage.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 namespace {
 
@@ -153,3 +156,5 @@ void TxConnectionPool::setShouldUpdateNetworkActivityIndicator(bool update) {
     std::lock_guard guard(lock_);
     shouldUpdateNetworkActivityIndicator_ = update;
 }
+
+}  // namespace velora::transport

@@ -11,6 +11,9 @@
 #include "platform/foundation/Clock.h"
 #include "platform/net/HTTPReadStream.h"
 #include "platform/foundation/Url.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 // One kept-alive (or in-use) connection of the pool.
 struct TxConnectionRecord {
@@ -81,3 +84,5 @@ private:
     TxConnectionRecordRef lastFreeMatch(const Url& url) const;
     void hideNetworkActivityIndicatorAfterDelay();
 };
+
+}  // namespace velora::transport

@@ -3,6 +3,9 @@
 #include "platform/foundation/Format.h"
 #include "transport/TxFileCodec.h"
 #include "transport/TxHTTPRequestError.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 namespace {
 constexpr int kGzipWindowBits = 15 + 16;
@@ -107,3 +110,5 @@ bool TxDataCompressor::compressDataFromFile(const std::string& sourcePath, const
 ErrorRef TxDataCompressor::deflateErrorWithCode(int code) {
     return TxHTTPRequestError::make(TxErrorCompression, format(kDeflateFailedFormat, code));
 }
+
+}  // namespace velora::transport

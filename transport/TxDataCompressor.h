@@ -8,6 +8,9 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 // Deflates bytes into one gzip stream piece by piece; the piece given with
 // `shouldFinish` closes the stream. Not thread-safe.
@@ -41,3 +44,5 @@ private:
 
     std::optional<Bytes> deflatePiece(const std::uint8_t* bytes, std::size_t length, ErrorRef* error, bool shouldFinish);
 };
+
+}  // namespace velora::transport

@@ -3,6 +3,9 @@
 #include "platform/foundation/Format.h"
 #include "transport/TxHTTPRequestError.h"
 #include "transport/TxFileCodec.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 namespace {
 constexpr int kAutoDetectWindowBits = 15 + 32;
@@ -99,3 +102,5 @@ bool TxDataDecompressor::uncompressDataFromFile(const std::string& sourcePath, c
 ErrorRef TxDataDecompressor::inflateErrorWithCode(int code) {
     return TxHTTPRequestError::make(TxErrorCompression, format(kInflateFailedFormat, code));
 }
+
+}  // namespace velora::transport

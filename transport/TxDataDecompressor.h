@@ -7,6 +7,9 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 // Inflates zlib or gzip data (the header is detected) piece by piece: one
 // object holds one zlib stream for its whole life, so consecutive calls
@@ -44,3 +47,5 @@ private:
     bool streamReady_ = false;
     bool reachedEnd_ = false;
 };
+
+}  // namespace velora::transport

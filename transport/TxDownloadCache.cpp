@@ -16,6 +16,9 @@
 #include "platform/foundation/Text.h"
 #include "platform/net/HTTPHeaderFields.h"
 #include "transport/TxHTTPRequest.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 namespace {
 
@@ -301,3 +304,5 @@ void TxDownloadCache::clearCachedResponsesForStoragePolicy(std::int32_t storageP
         if (!files.removeItem(store + "/" + entry)) raise(kFailedToRemoveCacheFile, kRemoveReasonFormat, store);
     }
 }
+
+}  // namespace velora::transport

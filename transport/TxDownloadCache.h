@@ -9,6 +9,9 @@
 #include "platform/foundation/RecursiveLock.h"
 #include "transport/TxCacheDelegate.h"
 #include "transport/TxCachePolicy.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 // The transport's disk cache of GET responses. Under its root, "SessionStore"
 // holds responses kept for this process (emptied whenever the root is set)
@@ -93,3 +96,5 @@ private:
     bool isStorable(const TxHTTPRequest& request) const;
     void writeBody(const TxHTTPRequest& request, const std::string& bodyPath) const;
 };
+
+}  // namespace velora::transport

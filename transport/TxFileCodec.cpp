@@ -8,6 +8,9 @@
 #include "platform/foundation/Format.h"
 #include "platform/net/StreamError.h"
 #include "transport/TxHTTPRequestError.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 namespace {
 
@@ -65,3 +68,5 @@ bool TxFileCodec::run(const Transform& transform, const Finish& finish, ErrorRef
     if (std::fflush(output.get()) != 0) return failWith(error, textError(kWriteFailedFormat, StreamError::fromErrno(errno)));
     return true;
 }
+
+}  // namespace velora::transport

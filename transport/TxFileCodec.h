@@ -6,6 +6,9 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 // Runs a piecewise codec from one file into another in 256 KiB pieces, with
 // the error texts of the transport's file codecs ("Decompression of ..." or
@@ -31,3 +34,5 @@ private:
     bool failWith(ErrorRef* error, ErrorRef reason) const;
     ErrorRef textError(const std::string& format, ErrorRef underlying = nullptr) const;
 };
+
+}  // namespace velora::transport

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <typeinfo>
 
-#include "formats/Base64Codec.h"
+#include "formats/codec/Base64Codec.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
@@ -23,6 +23,9 @@
 #include "transport/TxDataCompressor.h"
 #include "transport/TxInputStream.h"
 #include "transport/TxSessionStore.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 namespace {
 
@@ -1385,3 +1388,5 @@ void TxHTTPRequest::takeCachedReply(const DictRef& headers, const std::string& b
     totalBytesRead_ = contentLength_.load();
     readResponseEncoding(headers);
 }
+
+}  // namespace velora::transport

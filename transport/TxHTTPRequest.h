@@ -27,6 +27,9 @@
 #include "transport/TxHTTPRequestDelegate.h"
 #include "transport/TxHTTPRequestError.h"
 #include "transport/TxProgressDelegate.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 class TxHTTPRequest;
 using TxHTTPRequestRef = std::shared_ptr<TxHTTPRequest>;
@@ -716,3 +719,5 @@ private:
     void tellQueue(const std::string& selector, const Value& argument);
     void performOnMainThread(Block work);
 };
+
+}  // namespace velora::transport

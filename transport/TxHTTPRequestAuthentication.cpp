@@ -4,6 +4,9 @@
 #include "transport/TxAuthenticationDialog.h"
 #include "transport/TxHTTPRequest.h"
 #include "transport/TxSessionStore.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 // The credentials exchange after a 401 or 407 reply: the request finds
 // credentials (its URL, its own fields, the process-wide stores), puts the
@@ -341,3 +344,5 @@ void TxHTTPRequest::applyStoredCredentialsBeforeChallenge() {
         TxSessionStore::removeProxyAuthenticationCredentialsFromSessionStore(credentials);
     }
 }
+
+}  // namespace velora::transport

@@ -9,6 +9,9 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "transport/Reachability.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 namespace {
 
@@ -204,3 +207,5 @@ void TxHTTPRequest::reachabilityChanged() {
     BudgetLock lock(budget().lock);
     budget().throttlingActiveOnWWAN = viaWWAN;
 }
+
+}  // namespace velora::transport

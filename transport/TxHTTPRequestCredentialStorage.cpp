@@ -1,5 +1,8 @@
 #include "platform/net/URLCredentialStorage.h"
 #include "transport/TxHTTPRequest.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 namespace {
 
@@ -44,3 +47,5 @@ void TxHTTPRequest::removeCredentialsForHost(const std::string& host, int port, 
 void TxHTTPRequest::removeCredentialsForProxy(const std::string& proxyHost, int port, const std::string& realm) {
     removeDefaultCredential(proxySpace(proxyHost, port, realm));
 }
+
+}  // namespace velora::transport

@@ -1,4 +1,7 @@
 #include "transport/TxHTTPRequestDelegate.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 bool TxHTTPRequestDelegate::respondsToSelector(const std::string& selector) const {
     return selector == kRequestStarted || selector == kDidReceiveResponseHeaders || selector == kRequestFinished ||
@@ -20,3 +23,5 @@ void TxHTTPRequestDelegate::perform(const std::string& selector, TxHTTPRequest& 
     if (selector == kUpProgress) return requestUpProgress(request, argument.floatValue());
     performSelector(selector, request, argument);
 }
+
+}  // namespace velora::transport

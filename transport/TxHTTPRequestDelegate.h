@@ -4,6 +4,9 @@
 
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Value.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 class TxHTTPRequest;
 class TxProgressDelegate;
@@ -57,3 +60,5 @@ public:
     // itself here; a plain delegate answers nothing.
     virtual TxProgressDelegate* progressDelegate() { return nullptr; }
 };
+
+}  // namespace velora::transport

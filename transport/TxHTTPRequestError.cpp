@@ -2,6 +2,9 @@
 
 #include "platform/foundation/Format.h"
 #include "platform/net/StreamError.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 ErrorRef TxHTTPRequestError::make(TxNetworkErrorType code, const std::string& description, ErrorRef underlying) {
     return Error::make(kDomain, code, description, std::move(underlying));
@@ -47,3 +50,5 @@ ErrorRef TxHTTPRequestError::unhandledException(const std::string& name, const s
                             {Error::kUnderlyingErrorKey, Value(underlying)}});
     return std::make_shared<Error>(kDomain, TxErrorUnhandledException, info);
 }
+
+}  // namespace velora::transport

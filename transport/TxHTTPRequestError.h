@@ -3,6 +3,9 @@
 #include <string>
 
 #include "platform/foundation/Error.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 enum TxNetworkErrorType {
     TxErrorConnectionFailure = 1,
@@ -50,3 +53,5 @@ public:
     static ErrorRef connectionFailure(const ErrorRef& streamError);
     static ErrorRef unhandledException(const std::string& name, const std::string& reason);
 };
+
+}  // namespace velora::transport

@@ -1,4 +1,7 @@
 #include "transport/TxHTTPRequest.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 TxHTTPRequestRef TxHTTPRequest::HEADRequest() const {
     Lock lock(cancelledLock_);
@@ -39,3 +42,5 @@ void TxHTTPRequest::copySharedSettingsTo(TxHTTPRequest& other) const {
     other.shouldAttemptPersistentConnection_ = shouldAttemptPersistentConnection_;
     other.persistentConnectionTimeoutSeconds_ = persistentConnectionTimeoutSeconds_;
 }
+
+}  // namespace velora::transport

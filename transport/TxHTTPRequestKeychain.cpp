@@ -1,6 +1,9 @@
 #include "platform/net/URLCredentialStorage.h"
 #include "transport/TxHTTPRequest.h"
 #include "transport/TxSessionStore.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 // Credentials kept across launches in the platform's credential store, used
 // only by requests with useKeychainPersistence on.
@@ -28,3 +31,5 @@ void TxHTTPRequest::saveProxyCredentialsToKeychain(const DictRef& credentials) {
     if (!credential) return;
     saveCredentialsForProxy(*credential, proxyHost_, proxyPort_, proxyAuthenticationRealm_);
 }
+
+}  // namespace velora::transport

@@ -5,6 +5,10 @@
 
 #include <tuple>
 
+#include "transport/Namespace.h"
+
+namespace velora::transport {
+
 std::shared_ptr<TxProgressDelegate> TxHTTPRequest::uploadProgressDelegate() const {
     Lock lock(cancelledLock_);
     return uploadProgressDelegate_.lock();
@@ -178,3 +182,5 @@ void TxHTTPRequest::removeUploadProgressSoFar() {
         if (bytesSentBlock_) bytesSentBlock_(amount, postLength_);
     });
 }
+
+}  // namespace velora::transport

@@ -4,6 +4,9 @@
 #include "platform/net/ProxyScriptEvaluator.h"
 #include "platform/net/SystemProxySettings.h"
 #include "transport/TxHTTPRequest.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 // Choosing the proxy of a request before its exchange opens: the caller's,
 // the system's, or the answer of a proxy auto-configuration script that is
@@ -180,3 +183,5 @@ void TxHTTPRequest::applyProxyToReadStream() {
     if (proxyType_.empty()) proxyType_ = ProxyDescription::kCFProxyTypeHTTP;
     if (proxyType_ != ProxyDescription::kCFProxyTypeSOCKS) readStream_->setHTTPProxy(proxyHost_, proxyPort_);
 }
+
+}  // namespace velora::transport

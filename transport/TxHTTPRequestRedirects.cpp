@@ -6,6 +6,9 @@
 
 #include "platform/foundation/Text.h"
 #include "platform/net/HTTPHeaderFields.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 namespace {
 
@@ -157,3 +160,5 @@ void TxHTTPRequest::reportWillRedirectToURL(const std::string& url) {
     tellDelegate(willRedirectSelector_, Value(url));
     tellQueue(TxHTTPRequestDelegate::kWillRedirectToURL, Value(url));
 }
+
+}  // namespace velora::transport

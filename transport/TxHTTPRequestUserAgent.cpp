@@ -2,6 +2,9 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
 #include "transport/TxHTTPRequest.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 namespace {
 
@@ -50,3 +53,5 @@ void TxHTTPRequest::setDefaultUserAgentString(std::optional<std::string> agent) 
     std::lock_guard guard(defaultUserAgent().lock);
     defaultUserAgent().text = std::move(agent);
 }
+
+}  // namespace velora::transport

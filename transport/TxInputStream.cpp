@@ -5,6 +5,9 @@
 #include "platform/net/FileInputStream.h"
 #include "platform/net/MemoryInputStream.h"
 #include "transport/TxHTTPRequest.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 namespace {
 
@@ -42,3 +45,5 @@ long TxInputStream::read(std::uint8_t* buffer, std::size_t size) {
     if (count > 0) TxHTTPRequest::incrementBandwidthUsedInLastSecond(static_cast<std::uint64_t>(count));
     return count;
 }
+
+}  // namespace velora::transport

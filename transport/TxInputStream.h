@@ -5,6 +5,9 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/net/InputStream.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 class TxHTTPRequest;
 
@@ -38,3 +41,5 @@ private:
 
     std::size_t allowedReadLength(std::size_t size) const;
 };
+
+}  // namespace velora::transport

@@ -2,6 +2,9 @@
 
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/RunLoop.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 TxNetworkQueue::TxNetworkQueue() {
     setMaxConcurrentOperationCount(kMaxConcurrentRequests);
@@ -204,3 +207,5 @@ void TxNetworkQueue::requestDidSendBytes(TxHTTPRequest&, std::int64_t amount) {
     bytesUploadedSoFar_ += static_cast<std::uint64_t>(amount);
     updateProgressIndicator(uploadProgressDelegate_, bytesUploadedSoFar_, totalBytesToUpload_);
 }
+
+}  // namespace velora::transport

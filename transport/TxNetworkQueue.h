@@ -10,6 +10,9 @@
 #include "transport/TxHTTPRequest.h"
 #include "transport/TxHTTPRequestDelegate.h"
 #include "transport/TxProgressDelegate.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 class TxNetworkQueue;
 using TxNetworkQueueRef = std::shared_ptr<TxNetworkQueue>;
@@ -131,3 +134,5 @@ private:
     static void updateProgressIndicator(const std::weak_ptr<TxProgressDelegate>& indicator, std::uint64_t progress,
                                         std::uint64_t total);
 };
+
+}  // namespace velora::transport

@@ -1,4 +1,7 @@
 #include "transport/TxProgressDelegate.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 bool TxProgressDelegate::respondsToSelector(const std::string& selector) const {
     return selector == kSetProgress || selector == kDidReceiveBytes || selector == kDidSendBytes ||
@@ -11,3 +14,5 @@ void TxProgressDelegate::perform(const std::string& selector, TxHTTPRequest& req
     if (selector == kIncrementDownloadSizeBy) return requestIncrementDownloadSizeBy(request, amount);
     if (selector == kIncrementUploadSizeBy) return requestIncrementUploadSizeBy(request, amount);
 }
+
+}  // namespace velora::transport

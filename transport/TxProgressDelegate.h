@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "transport/Namespace.h"
+
+namespace velora::transport {
+
 class TxHTTPRequest;
 
 // What a request tells its progress delegates and its coordinating queue
@@ -30,3 +34,5 @@ public:
     // Sends one of the byte-count selectors with the request and the amount.
     void perform(const std::string& selector, TxHTTPRequest& request, std::int64_t amount);
 };
+
+}  // namespace velora::transport

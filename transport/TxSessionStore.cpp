@@ -5,6 +5,9 @@
 #include "platform/net/HTTPCookieStorage.h"
 #include "transport/TxCachePolicy.h"
 #include "transport/TxHTTPRequest.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 TxSessionStore::Stores& TxSessionStore::stores() {
     static auto* shared = new Stores();  // class-wide, never released
@@ -115,3 +118,5 @@ DictRef TxSessionStore::findSessionProxyAuthenticationCredentials(const std::str
     }
     return nullptr;
 }
+
+}  // namespace velora::transport

@@ -8,6 +8,9 @@
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Url.h"
 #include "platform/net/HTTPCookie.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 // The process-wide stores of server and proxy credentials that let a later
 // request to the same server send credentials at once, and the list of
@@ -64,3 +67,5 @@ private:
     static bool passesFilters(const DictRef& record, const std::string& realm, const std::string& username,
                               const std::string& password);
 };
+
+}  // namespace velora::transport

@@ -2,6 +2,9 @@
 
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 namespace {
 
@@ -28,3 +31,5 @@ void WvCachedData::encodeWithCoder(KeyedArchiver& coder) const {
     coder.encodeObject(response_, kResponseKey);
     if (redirectRequest_) coder.encodeObject(redirectRequest_, kRedirectRequestKey);
 }
+
+}  // namespace velora::transport

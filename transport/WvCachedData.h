@@ -5,6 +5,9 @@
 #include "platform/foundation/Archivable.h"
 #include "platform/net/URLRequest.h"
 #include "platform/net/URLResponse.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 // What the caching URL protocol keeps of one load: the body bytes, the reply
 // and, when the load was redirected, the request it was redirected to.
@@ -31,3 +34,5 @@ private:
     URLResponseRef response_;
     URLRequestRef redirectRequest_;
 };
+
+}  // namespace velora::transport

@@ -6,6 +6,9 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Paths.h"
 #include "transport/Reachability.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 bool WvCachingURLProtocol::canInitWithRequest(const URLRequest& request) {
     return request.url().scheme() == kHandledScheme && !request.valueForHTTPHeaderField(kMarkerHeader);
@@ -105,3 +108,5 @@ void WvCachingURLProtocol::dropLoad() {
     data_.reset();
     response_.reset();
 }
+
+}  // namespace velora::transport

@@ -7,6 +7,9 @@
 #include "platform/net/URLConnection.h"
 #include "platform/net/URLProtocol.h"
 #include "transport/WvCachedData.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
 
 // Keeps what the document viewer loads: a plain "http" load is answered from
 // its archived copy in the Caches directory when there is one (replayed, never
@@ -54,3 +57,5 @@ private:
     void archive(const URLResponseRef& response, URLRequestRef redirectRequest) const;
     void dropLoad();
 };
+
+}  // namespace velora::transport

@@ -5,6 +5,9 @@
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
 
 namespace {
 const char* const kClassName = "JDArray";
@@ -102,3 +105,5 @@ Value JDArray::mutableCopy() const {
 }
 
 std::string JDArray::description() const { return mutableCopy().description(); }
+
+}  // namespace velora::formats::json

@@ -7,6 +7,9 @@
 
 #include "formats/json/JDFastEnumerationState.h"
 #include "platform/foundation/Value.h"
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
 
 class JSONDecoder;
 
@@ -58,3 +61,5 @@ private:
     void requireIndex(std::size_t index, const char* operation) const;
     void changed();
 };
+
+}  // namespace velora::formats::json

@@ -8,6 +8,9 @@
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
 
 namespace {
 
@@ -185,3 +188,5 @@ Value JDDictionary::mutableCopy() const {
 }
 
 std::string JDDictionary::description() const { return mutableCopy().description(); }
+
+}  // namespace velora::formats::json

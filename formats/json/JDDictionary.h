@@ -8,6 +8,9 @@
 
 #include "formats/json/JDFastEnumerationState.h"
 #include "platform/foundation/Value.h"
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
 
 class JSONDecoder;
 class JDDictionaryEnumerator;
@@ -81,3 +84,5 @@ private:
     void requireMutable(const char* operation) const;
     void changed();
 };
+
+}  // namespace velora::formats::json

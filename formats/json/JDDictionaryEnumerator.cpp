@@ -1,6 +1,9 @@
 #include "formats/json/JDDictionaryEnumerator.h"
 
 #include "formats/json/JDDictionary.h"
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
 
 Value JDDictionaryEnumerator::nextObject() {
     const auto& table = collection_->table_;
@@ -16,3 +19,5 @@ ArrayRef JDDictionaryEnumerator::allObjects() {
     for (Value key = nextObject(); !key.isNil(); key = nextObject()) keys->push(std::move(key));
     return keys;
 }
+
+}  // namespace velora::formats::json

@@ -5,6 +5,9 @@
 
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Value.h"
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
 
 class JDDictionary;
 
@@ -23,3 +26,5 @@ private:
     std::shared_ptr<const JDDictionary> collection_;
     std::size_t nextObject_ = 0;
 };
+
+}  // namespace velora::formats::json

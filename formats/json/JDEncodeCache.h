@@ -2,6 +2,10 @@
 
 #include <cstddef>
 
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
+
 // One entry of the serializer's cache of atoms already written in a call:
 // the atom (a value or a dictionary key, by address) and where its output is.
 struct JDEncodeCache {
@@ -9,3 +13,5 @@ struct JDEncodeCache {
     std::size_t offset = 0;
     std::size_t length = 0;
 };
+
+}  // namespace velora::formats::json

@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
+
 JDManagedBuffer::JDManagedBuffer(unsigned char* fixedArea, std::size_t fixedLength, std::size_t sizeMultiple) {
     useFixedArea(fixedArea, fixedLength, sizeMultiple);
 }
@@ -41,3 +45,5 @@ void JDManagedBuffer::release() {
     length_ = 0;
     owned_ = false;
 }
+
+}  // namespace velora::formats::json

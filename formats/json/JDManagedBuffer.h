@@ -2,6 +2,10 @@
 
 #include <cstddef>
 
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
+
 // A growable byte area that starts on a fixed area its owner supplies (usually
 // on the stack or inside the owner), so small work never reaches the heap. The
 // first growth moves it to owned heap storage, copying what it holds; every
@@ -32,3 +36,5 @@ private:
     std::size_t sizeMultiple_ = 1;
     bool owned_ = false;
 };
+
+}  // namespace velora::formats::json

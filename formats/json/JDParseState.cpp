@@ -10,6 +10,9 @@
 #include "formats/json/JDUTF8.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Format.h"
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
 
 namespace {
 
@@ -451,3 +454,5 @@ bool JDParseState::convertNumber(const std::string& text, bool isDouble, bool ne
     token_.valueType = JDValueType::UnsignedLongLong;
     return converted;
 }
+
+}  // namespace velora::formats::json

@@ -9,6 +9,9 @@
 #include "formats/json/JDManagedBuffer.h"
 #include "formats/json/JDParseToken.h"
 #include "platform/foundation/Error.h"
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
 
 enum JDParseOptionFlags : unsigned {
     JDParseStrict = 0,
@@ -86,3 +89,5 @@ private:
     bool scanNumber();
     bool convertNumber(const std::string& text, bool isDouble, bool negative);
 };
+
+}  // namespace velora::formats::json

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
+
 enum class JDTokenType : std::uint8_t {
     Invalid = 0,
     Number = 1,
@@ -52,3 +56,5 @@ struct JDParseToken {
         double doubleValue = 0;
     };
 };
+
+}  // namespace velora::formats::json

@@ -12,6 +12,9 @@
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Format.h"
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
 
 namespace {
 
@@ -293,3 +296,5 @@ bool JDSerializer::makeRoom(std::size_t length) {
     if (out_.resize(std::max(position_ + length, out_.length() + kOutputGrowth))) return true;
     return fail(kUnableToResize);
 }
+
+}  // namespace velora::formats::json

@@ -14,6 +14,9 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
 
 enum JDSerializeOptionFlags : unsigned {
     JDSerializeOptionNone = 0,
@@ -102,3 +105,5 @@ private:
     bool write(std::string_view bytes);
     bool makeRoom(std::size_t length);
 };
+
+}  // namespace velora::formats::json

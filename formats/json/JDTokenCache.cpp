@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "formats/json/JDDictionary.h"
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
 
 JDTokenCache::JDTokenCache() : table_(std::make_unique<Table>()) {}
 
@@ -116,3 +119,5 @@ void JDTokenCache::store(JDTokenCacheItem& item, const JDParseToken& token) {
     if (token.valueType != JDValueType::String) std::memcpy(item.numberBytes.data(), bytes.data(), item.numberBytes.size());
     table_->ages[static_cast<std::size_t>(&item - table_->items.data())] = 0;
 }
+
+}  // namespace velora::formats::json

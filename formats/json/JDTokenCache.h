@@ -10,6 +10,9 @@
 #include "formats/json/JDParseToken.h"
 #include "formats/json/JDTokenCacheItem.h"
 #include "platform/foundation/Value.h"
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
 
 // The JSON decoder's cache of string and number objects, so that repeated
 // keys and values (in one document and across documents decoded with one
@@ -64,3 +67,5 @@ private:
     std::size_t nextRandomIndex();
     void store(JDTokenCacheItem& item, const JDParseToken& token);
 };
+
+}  // namespace velora::formats::json

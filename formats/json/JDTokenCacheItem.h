@@ -5,6 +5,9 @@
 #include <type_traits>
 
 #include "formats/json/JDParseToken.h"
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
 
 // One entry of the decoder's token cache: where its string or number object
 // is kept, and what identifies the value bytes it was made from. Trivial, so
@@ -25,3 +28,5 @@ struct JDTokenCacheItem {
 };
 
 static_assert(std::is_trivially_default_constructible_v<JDTokenCacheItem>);
+
+}  // namespace velora::formats::json

@@ -1,4 +1,7 @@
 #include "formats/json/JDUTF8.h"
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
 
 namespace {
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
@@ -76,3 +79,5 @@ void JDUTF8::append(std::string& out, std::uint32_t codePoint) {
     unsigned char bytes[kMaxLength];
     out.append(reinterpret_cast<const char*>(bytes), encode(codePoint, bytes));
 }
+
+}  // namespace velora::formats::json

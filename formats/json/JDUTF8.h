@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
+
 // UTF-8 well-formedness of one sequence, and writing a code point as UTF-8.
 // Surrogates, U+FDD0 to U+FDEF and code points ending in FFFE or FFFF are
 // refused, as the JSON decoder and serializer want.
@@ -31,3 +35,5 @@ private:
     static std::size_t announcedLength(unsigned char first);
     static bool secondByteAllowed(unsigned char first, unsigned char second);
 };
+
+}  // namespace velora::formats::json

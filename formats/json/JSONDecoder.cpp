@@ -7,6 +7,9 @@
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
 
 namespace {
 
@@ -282,3 +285,5 @@ Value JSONDecoder::makeDictionary(std::size_t start, std::size_t keyStart) {
     keyHashes_.resize(keyStart);
     return result;
 }
+
+}  // namespace velora::formats::json

@@ -9,6 +9,9 @@
 #include "formats/json/JDParseState.h"
 #include "formats/json/JDTokenCache.h"
 #include "platform/foundation/Value.h"
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
 
 // Decodes UTF-8 JSON with an object or an array at the top into Values whose
 // containers are JDArray and JDDictionary objects: immutable from the object
@@ -82,3 +85,5 @@ private:
     bool enterLevel();
     void failExpecting(unsigned accept, const char* valueText, const char* endText);
 };
+
+}  // namespace velora::formats::json

@@ -1,4 +1,7 @@
 #include "formats/json/StdJSON.h"
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
 
 StdJSON::StdJSON() { setMaxDepth(kDefaultMaxDepth); }
 
@@ -27,3 +30,5 @@ Value StdJSON::keepTraceOnFailure(Value result, const StdJsonBase& side, ErrorRe
     }
     return result;
 }
+
+}  // namespace velora::formats::json

@@ -2,6 +2,9 @@
 
 #include "formats/json/StdJsonParser.h"
 #include "formats/json/StdJsonWriter.h"
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
 
 // Facade over one parser and one writer of its own. After a failed call its
 // errorTrace() is a copy of the failing side's trace; a successful call leaves
@@ -29,3 +32,5 @@ private:
 
     Value keepTraceOnFailure(Value result, const StdJsonBase& side, ErrorRef* error);
 };
+
+}  // namespace velora::formats::json

@@ -1,4 +1,7 @@
 #include "formats/json/StdJsonBase.h"
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
 
 namespace {
 const char* const kNestedTooDeep = "Nested too deep";
@@ -14,3 +17,5 @@ bool StdJsonBase::enterLevel() {
     if (tooDeep) addErrorWithCode(EDEPTH, kNestedTooDeep);
     return !tooDeep;
 }
+
+}  // namespace velora::formats::json

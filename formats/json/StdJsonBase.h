@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "platform/foundation/Error.h"
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
 
 // Common state of the small JSON reader and writer: the error trace of the last
 // operation and the nesting limit. An instance belongs to one thread.
@@ -53,3 +56,5 @@ private:
     std::uint32_t maxDepth_ = kDefaultMaxDepth;
     std::vector<ErrorRef> errorTrace_;
 };
+
+}  // namespace velora::formats::json

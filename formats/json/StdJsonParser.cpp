@@ -8,6 +8,9 @@
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Format.h"
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
 
 namespace {
 
@@ -389,3 +392,5 @@ bool StdJsonParser::readNumber(Value& value) {
     value = Value(decimal);
     return true;
 }
+
+}  // namespace velora::formats::json

@@ -6,6 +6,9 @@
 
 #include "formats/json/StdJsonBase.h"
 #include "platform/foundation/Value.h"
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
 
 // The client's own small JSON reader: an object or an array at the top, read
 // into Dict, Array, text, Int, Double, Bool and the null marker. Lenient in two
@@ -46,3 +49,5 @@ private:
     bool readDigits(const char* noDigitsMessage);
     bool consumeCommaBefore(char closing, const char* trailingCommaMessage);
 };
+
+}  // namespace velora::formats::json

@@ -6,6 +6,9 @@
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Format.h"
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
 
 namespace {
 
@@ -147,3 +150,5 @@ void StdJsonWriter::appendString(const std::string& text, std::string& out) {
     }
     out += '"';
 }
+
+}  // namespace velora::formats::json

@@ -4,6 +4,9 @@
 
 #include "formats/json/StdJsonBase.h"
 #include "platform/foundation/Value.h"
+#include "formats/json/Namespace.h"
+
+namespace velora::formats::json {
 
 // The client's own small JSON writer: a Dict or an Array at the top, written in
 // the dictionary's own order or with sorted keys, compact or one member per
@@ -35,3 +38,5 @@ private:
     bool appendNumber(const Value& number, std::string& out);
     static void appendString(const std::string& text, std::string& out);
 };
+
+}  // namespace velora::formats::json

@@ -1,4 +1,7 @@
 #include "formats/log/ZLASLLogger.h"
+#include "formats/log/Namespace.h"
+
+namespace velora::formats::log {
 
 std::shared_ptr<ZLASLLogger> ZLASLLogger::sharedInstance() {
     static const auto* instance = new std::shared_ptr<ZLASLLogger>(new ZLASLLogger);
@@ -21,3 +24,5 @@ void ZLASLLogger::logMessage(const ZLLogMessage& message) {
     if (!text) return;
     client.log(systemLogLevel(message.logLevel), *text);
 }
+
+}  // namespace velora::formats::log

@@ -4,6 +4,9 @@
 
 #include "formats/log/ZLAbstractLogger.h"
 #include "platform/foundation/SystemLog.h"
+#include "formats/log/Namespace.h"
+
+namespace velora::formats::log {
 
 // Hands each message to the platform's system log, at a level read from the
 // message's level field (the caller's mask): 1 critical, 2 error, 3 warning,
@@ -24,3 +27,5 @@ private:
 
     const SystemLog client;
 };
+
+}  // namespace velora::formats::log

@@ -1,6 +1,9 @@
 #include "formats/log/ZLAbstractLogger.h"
 
 #include "formats/log/ZLLog.h"
+#include "formats/log/Namespace.h"
+
+namespace velora::formats::log {
 
 ZLAbstractLogger::ZLAbstractLogger(std::string loggerName, ZLLogFormatterRef formatter)
     : loggerName_(std::move(loggerName)),
@@ -38,3 +41,5 @@ void ZLAbstractLogger::setLogFormatter(ZLLogFormatterRef formatter) {
         self->storeFormatter(std::move(formatter));
     });
 }
+
+}  // namespace velora::formats::log

@@ -3,6 +3,9 @@
 #include <mutex>
 
 #include "formats/log/ZLLogger.h"
+#include "formats/log/Namespace.h"
+
+namespace velora::formats::log {
 
 // Base of the system's loggers: a serial queue of the logger's own, labelled
 // with its name, and a formatter slot. The formatter is read and set at once
@@ -34,3 +37,5 @@ private:
     ZLLogFormatterRef currentFormatter() const;
     void storeFormatter(ZLLogFormatterRef formatter);
 };
+
+}  // namespace velora::formats::log

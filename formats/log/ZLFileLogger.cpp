@@ -7,6 +7,9 @@
 #include "formats/log/ZLLogFileFormatterDefault.h"
 #include "formats/log/ZLLogFileManagerDefault.h"
 #include "platform/foundation/RunLoop.h"
+#include "formats/log/Namespace.h"
+
+namespace velora::formats::log {
 
 ZLFileLogger::ZLFileLogger() : ZLFileLogger(std::make_shared<ZLLogFileManagerDefault>()) {}
 
@@ -142,3 +145,5 @@ void ZLFileLogger::closeHandle() {
     ::close(currentLogFileHandle_);
     currentLogFileHandle_ = -1;
 }
+
+}  // namespace velora::formats::log

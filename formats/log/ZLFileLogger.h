@@ -6,6 +6,9 @@
 #include "formats/log/ZLLogFileInfo.h"
 #include "formats/log/ZLLogFileManager.h"
 #include "platform/foundation/Timer.h"
+#include "formats/log/Namespace.h"
+
+namespace velora::formats::log {
 
 // Appends each message as one line to the current log file of its manager,
 // and rolls to a new file once the current one reaches maximumFileSize bytes
@@ -60,3 +63,5 @@ private:
     template <class T>
     T readSetting(const T& field);
 };
+
+}  // namespace velora::formats::log

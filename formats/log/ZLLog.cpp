@@ -8,13 +8,16 @@
 #include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/DispatchSemaphore.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/UIApplication.h"
+#include "platform/foundation/ApplicationNotifications.h"
+#include "formats/log/Namespace.h"
+
+namespace velora::formats::log {
 
 namespace {
 
 constexpr std::size_t kInitialLoggerCapacity = 4;
 
-int processorCount() {
+int configuredProcessorCount() {
     long count = sysconf(_SC_NPROCESSORS_CONF);
     return count > 0 ? static_cast<int>(count) : 1;
 }
@@ -26,7 +29,7 @@ struct ZLLog::State {
     DispatchQueueRef loggingQueue = DispatchQueue::makeSerial(kLoggingQueueLabel);
     DispatchGroupRef deliveryGroup = DispatchGroup::make();
     DispatchSemaphore queueBound{kQueueBound};
-    int processorCount = ::processorCount();
+    int processorCount = configuredProcessorCount();
 };
 
 ZLLog::State& ZLLog::state() {
@@ -34,7 +37,7 @@ ZLLog::State& ZLLog::state() {
     static State* state = [] {
         auto* created = new State;
         created->nodes.reserve(kInitialLoggerCapacity);
-        NotificationCenter::defaultCenter().addObserver(created, UIApplication::kWillTerminateNotification, nullptr,
+        NotificationCenter::defaultCenter().addObserver(created, kApplicationWillTerminateNotification, nullptr,
                                                         [](const Notification&) { flushLog(); });
         return created;
     }();
@@ -129,3 +132,5 @@ void ZLLog::lt_flush() {
     }
     s.deliveryGroup->wait();
 }
+
+}  // namespace velora::formats::log

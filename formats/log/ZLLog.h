@@ -7,6 +7,9 @@
 #include "formats/log/ZLLogger.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Format.h"
+#include "formats/log/Namespace.h"
+
+namespace velora::formats::log {
 
 // The flags of the client library's level mask; each log statement names one.
 enum ZLLogFlag : int {
@@ -79,6 +82,8 @@ private:
     do {                                                                                   \
         const int zlMask_ = (mask);                                                        \
         if (zlMask_ & (flag)) {                                                            \
-            ZLLog::log(false, zlMask_, (flag), 0, __FILE__, __func__, __LINE__, __VA_ARGS__); \
+            ::velora::formats::log::ZLLog::log(false, zlMask_, (flag), 0, __FILE__, __func__, __LINE__, __VA_ARGS__); \
         }                                                                                  \
     } while (0)
+
+}  // namespace velora::formats::log

@@ -2,6 +2,9 @@
 
 #include "formats/log/ZLLogFormatter.h"
 #include "platform/foundation/DateFormatter.h"
+#include "formats/log/Namespace.h"
+
+namespace velora::formats::log {
 
 // The line of a log file: the message time, two blanks, the message text.
 // Used from one logger's queue at a time.
@@ -17,3 +20,5 @@ public:
 private:
     DateFormatter dateFormatter;
 };
+
+}  // namespace velora::formats::log

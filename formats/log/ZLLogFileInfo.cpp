@@ -9,6 +9,9 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "formats/log/Namespace.h"
+
+namespace velora::formats::log {
 
 namespace {
 
@@ -167,3 +170,5 @@ std::string ZLLogFileInfo::description() {
                             {"isArchived", isArchived()}});
     return Value(dict).description();
 }
+
+}  // namespace velora::formats::log

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "platform/foundation/FileAttributes.h"
+#include "formats/log/Namespace.h"
+
+namespace velora::formats::log {
 
 class ZLLogFileInfo;
 using ZLLogFileInfoRef = std::shared_ptr<ZLLogFileInfo>;
@@ -64,3 +67,5 @@ private:
     int addExtendedAttribute(const std::string& name) const;
     void setArchivedNameMarker(bool archived);
 };
+
+}  // namespace velora::formats::log

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "formats/log/ZLLogFileInfo.h"
+#include "formats/log/Namespace.h"
+
+namespace velora::formats::log {
 
 // Where a file logger keeps its files: the folder, the files in it, new files
 // and how many archived files are kept.
@@ -32,3 +35,5 @@ public:
     virtual void didRollAndArchiveLogFile(const std::string&) {}
 };
 using ZLLogFileManagerRef = std::shared_ptr<ZLLogFileManager>;
+
+}  // namespace velora::formats::log

@@ -8,6 +8,9 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
+#include "formats/log/Namespace.h"
+
+namespace velora::formats::log {
 
 namespace {
 
@@ -120,3 +123,5 @@ void ZLLogFileManagerDefault::setMaximumNumberOfLogFiles(std::uint32_t maximum) 
     if (maximumNumberOfLogFiles_.exchange(maximum) == maximum) return;
     ZLLog::loggingQueue()->async([self = shared_from_this()] { self->deleteOldLogFiles(); });
 }
+
+}  // namespace velora::formats::log

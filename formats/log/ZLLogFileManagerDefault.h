@@ -4,6 +4,9 @@
 #include <optional>
 
 #include "formats/log/ZLLogFileManager.h"
+#include "formats/log/Namespace.h"
+
+namespace velora::formats::log {
 
 // Log files in one folder ("Logs" in Documents unless given), named "log-",
 // 6 upper-case hexadecimal digits and ".txt". Keeps the newest
@@ -44,3 +47,5 @@ private:
 
     std::string newLogFilePath();
 };
+
+}  // namespace velora::formats::log

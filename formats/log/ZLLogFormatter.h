@@ -1,6 +1,9 @@
 #pragma once
 
 #include "formats/log/ZLLogMessage.h"
+#include "formats/log/Namespace.h"
+
+namespace velora::formats::log {
 
 // Turns a message into the text one logger writes.
 class ZLLogFormatter {
@@ -11,3 +14,5 @@ public:
     virtual ZLLogText formatLogMessage(const ZLLogMessage& message) = 0;
 };
 using ZLLogFormatterRef = std::shared_ptr<ZLLogFormatter>;
+
+}  // namespace velora::formats::log

@@ -7,6 +7,9 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Format.h"
+#include "formats/log/Namespace.h"
+
+namespace velora::formats::log {
 
 namespace {
 
@@ -45,3 +48,5 @@ std::optional<std::string> ZLLogMessage::methodName() const {
     if (!function) return std::nullopt;
     return std::string(function);
 }
+
+}  // namespace velora::formats::log

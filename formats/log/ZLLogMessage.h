@@ -6,6 +6,9 @@
 #include <string>
 
 #include "platform/foundation/Value.h"
+#include "formats/log/Namespace.h"
+
+namespace velora::formats::log {
 
 // The text of a message. Formatters hand back the message's own text object
 // to say "unchanged", so identity of the pointer matters, not only its content.
@@ -39,3 +42,5 @@ public:
     std::optional<std::string> methodName() const;
 };
 using ZLLogMessageRef = std::shared_ptr<const ZLLogMessage>;
+
+}  // namespace velora::formats::log

@@ -5,6 +5,9 @@
 
 #include "formats/log/ZLLogFormatter.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "formats/log/Namespace.h"
+
+namespace velora::formats::log {
 
 // A destination of log messages, attached to ZLLog. The core calls
 // logMessage(), didAddLogger(), willRemoveLogger() and flush() only on the
@@ -27,3 +30,5 @@ public:
     virtual std::string loggerName() const { return {}; }
 };
 using ZLLoggerRef = std::shared_ptr<ZLLogger>;
+
+}  // namespace velora::formats::log

@@ -6,6 +6,9 @@
 #include <array>
 
 #include "platform/foundation/Device.h"
+#include "formats/log/Namespace.h"
+
+namespace velora::formats::log {
 
 namespace {
 
@@ -57,3 +60,5 @@ void ZLTTYLogger::writeWithPrefix(const ZLLogMessage& message, const std::string
     int count = endsWithNewline(text) ? 9 : 10;
     (void)writev(descriptor_, pieces.data(), count);
 }
+
+}  // namespace velora::formats::log

@@ -6,6 +6,9 @@
 
 #include "formats/log/ZLAbstractLogger.h"
 #include "platform/foundation/DateFormatter.h"
+#include "formats/log/Namespace.h"
+
+namespace velora::formats::log {
 
 // Writes each message as one line to the standard error stream, and only
 // when that stream is a terminal at creation. Unformatted messages get the
@@ -35,3 +38,5 @@ private:
     void writeFormatted(const std::string& text) const;
     void writeWithPrefix(const ZLLogMessage& message, const std::string& text) const;
 };
+
+}  // namespace velora::formats::log

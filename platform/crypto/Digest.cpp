@@ -5,6 +5,10 @@
 
 #include <stdexcept>
 
+#include "platform/crypto/Namespace.h"
+
+namespace velora::platform::crypto {
+
 namespace {
 
 template <class Output>
@@ -42,3 +46,5 @@ Digest::Sha1 Digest::hmacSha1(std::span<const std::uint8_t> key, std::span<const
 std::span<const std::uint8_t> Digest::bytesOf(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
+
+}  // namespace velora::platform::crypto

@@ -5,6 +5,10 @@
 #include <span>
 #include <string_view>
 
+#include "platform/crypto/Namespace.h"
+
+namespace velora::platform::crypto {
+
 // The platform's one-shot digests (MD5, SHA-1, SHA-256) and HMAC-SHA1 over
 // OpenSSL's libcrypto. Stateless; safe on any thread.
 class Digest {
@@ -21,3 +25,5 @@ public:
     // The bytes of a text, for the forms above.
     static std::span<const std::uint8_t> bytesOf(std::string_view text);
 };
+
+}  // namespace velora::platform::crypto

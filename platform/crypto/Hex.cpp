@@ -1,4 +1,7 @@
 #include "platform/crypto/Hex.h"
+#include "platform/crypto/Namespace.h"
+
+namespace velora::platform::crypto {
 
 std::string Hex::encode(std::span<const std::uint8_t> bytes, Case letterCase) {
     const char* digits = letterCase == Case::Upper ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -10,3 +13,5 @@ std::string Hex::encode(std::span<const std::uint8_t> bytes, Case letterCase) {
     }
     return out;
 }
+
+}  // namespace velora::platform::crypto

@@ -4,6 +4,10 @@
 #include <span>
 #include <string>
 
+#include "platform/crypto/Namespace.h"
+
+namespace velora::platform::crypto {
+
 // Two hexadecimal digits per byte, in byte order, in the case the caller asks.
 class Hex {
 public:
@@ -11,3 +15,5 @@ public:
 
     static std::string encode(std::span<const std::uint8_t> bytes, Case letterCase);
 };
+
+}  // namespace velora::platform::crypto

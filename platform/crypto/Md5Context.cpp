@@ -4,6 +4,10 @@
 
 #include <stdexcept>
 
+#include "platform/crypto/Namespace.h"
+
+namespace velora::platform::crypto {
+
 Md5Context::Md5Context() : context_(EVP_MD_CTX_new()) {
     if (!context_ || EVP_DigestInit_ex(context_, EVP_md5(), nullptr) != 1) {
         EVP_MD_CTX_free(context_);
@@ -25,3 +29,5 @@ Digest::Md5 Md5Context::final() {
     }
     return out;
 }
+
+}  // namespace velora::platform::crypto

@@ -3,8 +3,11 @@
 #include <span>
 
 #include "platform/crypto/Digest.h"
+#include "platform/crypto/Namespace.h"
 
 struct evp_md_ctx_st;
+
+namespace velora::platform::crypto {
 
 // Incremental MD5 (the platform's init/update/final): construct, feed pieces
 // with update(), read the digest once with final(). One thread at a time.
@@ -22,3 +25,5 @@ public:
 private:
     evp_md_ctx_st* context_;
 };
+
+}  // namespace velora::platform::crypto

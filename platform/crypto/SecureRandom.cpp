@@ -5,6 +5,10 @@
 #include <climits>
 #include <stdexcept>
 
+#include "platform/crypto/Namespace.h"
+
+namespace velora::platform::crypto {
+
 Bytes SecureRandom::bytes(std::size_t count) {
     if (count > INT_MAX) throw std::length_error("too many random bytes");
     Bytes out(count);
@@ -13,3 +17,5 @@ Bytes SecureRandom::bytes(std::size_t count) {
     }
     return out;
 }
+
+}  // namespace velora::platform::crypto

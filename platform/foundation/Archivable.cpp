@@ -3,6 +3,8 @@
 #include <mutex>
 #include <unordered_map>
 
+namespace velora::platform {
+
 namespace {
 
 std::mutex gRegistryMutex;
@@ -32,3 +34,5 @@ std::shared_ptr<Archivable> Archivable::instantiate(const std::string& name, Key
     Factory factory = factoryFor(name);
     return factory ? factory(coder) : nullptr;
 }
+
+}  // namespace velora::platform

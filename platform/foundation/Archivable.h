@@ -6,6 +6,8 @@
 
 #include "platform/foundation/Value.h"
 
+namespace velora::platform {
+
 class KeyedArchiver;
 class KeyedUnarchiver;
 
@@ -33,3 +35,5 @@ public:
     // Runs the factory of `name`; nullptr when none is registered.
     static std::shared_ptr<Archivable> instantiate(const std::string& name, KeyedUnarchiver& coder);
 };
+
+}  // namespace velora::platform

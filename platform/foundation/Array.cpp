@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+namespace velora::platform {
+
 void Array::insert(std::size_t index, Value v) {
     if (index > items_.size()) throw std::out_of_range("Array::insert: index beyond bounds");
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(v));
@@ -25,3 +27,5 @@ ArrayRef Array::deepCopy() const {
     for (const auto& item : items_) copy->items_.push_back(item.deepCopy());
     return copy;
 }
+
+}  // namespace velora::platform

@@ -5,6 +5,8 @@
 
 #include "platform/foundation/Value.h"
 
+namespace velora::platform {
+
 // A mutable, shared array of values (held through ArrayRef).
 class Array {
 public:
@@ -42,3 +44,5 @@ public:
 private:
     std::vector<Value> items_;
 };
+
+}  // namespace velora::platform

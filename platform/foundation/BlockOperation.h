@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Operation.h"
 
+namespace velora::platform {
+
 // An operation whose work is one closure, run by main().
 class BlockOperation : public Operation {
 public:
@@ -11,3 +13,5 @@ public:
 private:
     Task block_;
 };
+
+}  // namespace velora::platform

@@ -1,5 +1,7 @@
 #include "platform/foundation/Bundle.h"
 
+namespace velora::platform {
+
 #ifndef VELORA_VERSION
 #error "VELORA_VERSION comes from the build (the project's version)"
 #endif
@@ -31,3 +33,5 @@ void Bundle::restoreDefaults() {
              {kVersionKey, VELORA_VERSION},
              {kShortVersionKey, VELORA_VERSION}};
 }
+
+}  // namespace velora::platform

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace velora::platform {
+
 // The application bundle's information: name, display name, version and short
 // version, read by their information keys. The application is "Velora" at
 // the project's version; every value can be set or removed, so tests can play
@@ -31,3 +33,5 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, std::string> info_;
 };
+
+}  // namespace velora::platform

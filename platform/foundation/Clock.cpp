@@ -6,6 +6,8 @@
 
 #include "platform/foundation/SystemClock.h"
 
+namespace velora::platform {
+
 Duration seconds(double s) {
     return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(s));
 }
@@ -36,3 +38,5 @@ void Clock::install(std::shared_ptr<Clock> clock) {
     if (clock) keptAlive->push_back(clock);
     currentClock().store(clock ? clock.get() : &systemClock(), std::memory_order_release);
 }
+
+}  // namespace velora::platform

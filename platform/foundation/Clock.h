@@ -5,6 +5,8 @@
 
 #include "platform/foundation/Value.h"
 
+namespace velora::platform {
+
 using Duration = std::chrono::steady_clock::duration;
 using TimePoint = std::chrono::steady_clock::time_point;
 
@@ -30,3 +32,5 @@ public:
     // Installed clocks stay alive until the process ends.
     static void install(std::shared_ptr<Clock> clock);
 };
+
+}  // namespace velora::platform

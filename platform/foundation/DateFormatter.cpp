@@ -6,6 +6,8 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Text.h"
 
+namespace velora::platform {
+
 namespace {
 
 constexpr double kMillisecondsPerSecond = 1000.0;
@@ -68,3 +70,5 @@ std::optional<Date> DateFormatter::dateFromString(std::string_view text) const {
 std::string DateFormatter::stringFromNow() const {
     return stringFromDate(Clock::current().wallNow());
 }
+
+}  // namespace velora::platform

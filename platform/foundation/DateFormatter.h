@@ -7,6 +7,8 @@
 
 #include "platform/foundation/Value.h"
 
+namespace velora::platform {
+
 // Formats and reads dates with the platform's fixed date patterns
 // ("yyyy-MM-dd HH:mm:ss:SSS"; "YYYY" is the week-based year) through ICU.
 // The time zone is the process's local one unless named ("GMT"); the locale is
@@ -40,3 +42,5 @@ private:
     };
     std::unique_ptr<void*, Closer> format_;
 };
+
+}  // namespace velora::platform

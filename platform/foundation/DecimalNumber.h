@@ -5,6 +5,8 @@
 #include <string_view>
 #include <system_error>
 
+namespace velora::platform {
+
 // Reads a number that is the whole of a text, in the C locale's decimal form
 // (a leading '-' only for signed and floating types, no blanks, no '+').
 class DecimalNumber {
@@ -20,3 +22,5 @@ public:
         return number;
     }
 };
+
+}  // namespace velora::platform

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+namespace velora::platform {
+
 namespace {
 
 constexpr std::string_view kIpadMarker = "iPad";
@@ -118,3 +120,5 @@ void Device::restoreDefaults() {
     processIdentifier_ = static_cast<int>(getpid());
     uuidGenerator_ = nullptr;
 }
+
+}  // namespace velora::platform

@@ -6,6 +6,8 @@
 
 #include "platform/foundation/GuardedFields.h"
 
+namespace velora::platform {
+
 // What the system knows of the device and process it runs on: the model
 // text, system name and version, locale, process name and id, and fresh
 // UUIDs. Every value can be set, so tests can play an iPad or a phone;
@@ -61,3 +63,5 @@ private:
     int processIdentifier_ = 0;
     std::function<std::string()> uuidGenerator_;
 };
+
+}  // namespace velora::platform

@@ -1,5 +1,7 @@
 #include "platform/foundation/Dict.h"
 
+namespace velora::platform {
+
 Dict::Dict(std::initializer_list<Entry> entries) {
     for (const auto& [key, value] : entries) set(key, value);
 }
@@ -91,3 +93,5 @@ bool Dict::operator==(const Dict& other) const {
 void Dict::reindexFrom(std::size_t first) {
     for (std::size_t i = first; i < entries_.size(); ++i) index_[entries_[i].first] = i;
 }
+
+}  // namespace velora::platform

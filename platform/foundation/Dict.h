@@ -8,6 +8,8 @@
 
 #include "platform/foundation/Value.h"
 
+namespace velora::platform {
+
 // A mutable, shared dictionary with text keys that keeps insertion order
 // (held through DictRef). Setting nil removes the key.
 class Dict {
@@ -58,3 +60,5 @@ private:
     std::size_t position(std::string_view key) const;
     void reindexFrom(std::size_t first);
 };
+
+}  // namespace velora::platform

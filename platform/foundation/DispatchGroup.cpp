@@ -1,5 +1,7 @@
 #include "platform/foundation/DispatchGroup.h"
 
+namespace velora::platform {
+
 DispatchGroupRef DispatchGroup::make() { return DispatchGroupRef(new DispatchGroup()); }
 
 void DispatchGroup::enter() {
@@ -46,3 +48,5 @@ void DispatchGroup::notify(const DispatchQueueRef& queue, Task task) {
     }
     queue->async(std::move(task));
 }
+
+}  // namespace velora::platform

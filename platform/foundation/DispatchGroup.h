@@ -9,6 +9,8 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
 
+namespace velora::platform {
+
 class DispatchGroup;
 using DispatchGroupRef = std::shared_ptr<DispatchGroup>;
 
@@ -41,3 +43,5 @@ private:
     long count_ = 0;
     std::vector<std::pair<DispatchQueueRef, Task>> notifications_;
 };
+
+}  // namespace velora::platform

@@ -4,6 +4,8 @@
 #include <future>
 #include <utility>
 
+namespace velora::platform {
+
 namespace {
 
 thread_local const DispatchQueue* currentQueue = nullptr;
@@ -86,3 +88,5 @@ void DispatchQueue::sync(const Task& task, WhenCurrent whenCurrent) {
     });
     done.get_future().wait();
 }
+
+}  // namespace velora::platform

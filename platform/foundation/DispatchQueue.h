@@ -8,6 +8,8 @@
 
 #include "platform/foundation/WorkerPool.h"
 
+namespace velora::platform {
+
 class DispatchQueue;
 using DispatchQueueRef = std::shared_ptr<DispatchQueue>;
 
@@ -54,3 +56,5 @@ private:
     void runAsCurrent(const Task& task);
     void drain();
 };
+
+}  // namespace velora::platform

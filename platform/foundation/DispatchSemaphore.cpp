@@ -1,5 +1,7 @@
 #include "platform/foundation/DispatchSemaphore.h"
 
+namespace velora::platform {
+
 bool DispatchSemaphore::wait(Duration timeout) {
     std::unique_lock lock(mutex_);
     auto unitLeft = [this] { return value_ > 0; };
@@ -19,3 +21,5 @@ void DispatchSemaphore::signal() {
     }
     available_.notify_one();
 }
+
+}  // namespace velora::platform

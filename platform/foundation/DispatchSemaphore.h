@@ -5,6 +5,8 @@
 
 #include "platform/foundation/Clock.h"
 
+namespace velora::platform {
+
 // A counting semaphore: wait() takes one unit, waiting while none is left;
 // signal() gives one back and wakes one waiter. Time-outs are real time: they
 // bound how long a thread blocks and do not follow the manual clock.
@@ -26,3 +28,5 @@ private:
     std::condition_variable available_;
     long value_;
 };
+
+}  // namespace velora::platform

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Format.h"
 
+namespace velora::platform {
+
 Error::Error(std::string domain, std::int64_t code, DictRef userInfo)
     : domain_(std::move(domain)), code_(code), userInfo_(userInfo ? std::move(userInfo) : Dict::make()) {}
 
@@ -24,3 +26,5 @@ ErrorRef Error::underlyingError() const { return userInfo_->get(kUnderlyingError
 std::string Error::description() const {
     return format("Error Domain=%@ Code=%lld \"%@\"", domain_, static_cast<long long>(code_), localizedDescription());
 }
+
+}  // namespace velora::platform

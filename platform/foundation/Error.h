@@ -6,6 +6,8 @@
 
 #include "platform/foundation/Dict.h"
 
+namespace velora::platform {
+
 class Error;
 using ErrorRef = std::shared_ptr<const Error>;
 
@@ -39,3 +41,5 @@ private:
     std::int64_t code_;
     DictRef userInfo_;
 };
+
+}  // namespace velora::platform

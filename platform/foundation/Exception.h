@@ -5,6 +5,8 @@
 
 #include "platform/foundation/Dict.h"
 
+namespace velora::platform {
+
 // The names of the platform's standard exceptions.
 inline constexpr const char* NSInvalidArgumentException = "NSInvalidArgumentException";
 inline constexpr const char* NSInternalInconsistencyException = "NSInternalInconsistencyException";
@@ -29,3 +31,5 @@ private:
     std::string reason_;
     DictRef userInfo_;
 };
+
+}  // namespace velora::platform

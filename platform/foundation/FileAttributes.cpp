@@ -1,5 +1,7 @@
 #include "platform/foundation/FileAttributes.h"
 
+namespace velora::platform {
+
 namespace {
 
 const char* typeName(FileAttributes::Type type) {
@@ -19,3 +21,5 @@ DictRef FileAttributes::dictionary() const {
     if (creationDate) dict->set(kCreationDateKey, *creationDate);
     return dict;
 }
+
+}  // namespace velora::platform

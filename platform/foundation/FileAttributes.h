@@ -5,6 +5,8 @@
 
 #include "platform/foundation/Dict.h"
 
+namespace velora::platform {
+
 // What the file system says about one item (FileManager::attributesOfItem).
 struct FileAttributes {
     enum class Type { Regular, Directory, SymbolicLink, Other };
@@ -24,3 +26,5 @@ struct FileAttributes {
     // above ("NSFileTypeRegular", "NSFileTypeDirectory", ...).
     DictRef dictionary() const;
 };
+
+}  // namespace velora::platform

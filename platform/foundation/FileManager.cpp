@@ -15,6 +15,8 @@
 
 #include "platform/foundation/Format.h"
 
+namespace velora::platform {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -287,3 +289,5 @@ bool FileManager::isInside(const std::string& root, const std::string& path) {
     // A trailing "/" on the root normalises to an empty last component.
     return baseEnd == base.end() || (baseEnd->empty() && std::next(baseEnd) == base.end());
 }
+
+}  // namespace velora::platform

@@ -10,6 +10,8 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/FileAttributes.h"
 
+namespace velora::platform {
+
 // The platform's file manager over POSIX calls. Every operation that can fail
 // answers false, nullopt or nothing and, when `error` is given, fills it with
 // an Error of kErrorDomain whose code is the errno value. Operations work on
@@ -73,3 +75,5 @@ private:
     bool copyThenRemove(const std::string& from, const std::string& to, ErrorRef* error) const;
     bool writeAtomically(const std::string& path, const Bytes& data, mode_t mode, ErrorRef* error) const;
 };
+
+}  // namespace velora::platform

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace velora::platform {
+
 std::int64_t FormatArg::asSigned() const {
     if (auto i = std::get_if<std::int64_t>(&v_)) return *i;
     if (auto u = std::get_if<std::uint64_t>(&v_)) return static_cast<std::int64_t>(*u);
@@ -222,3 +224,5 @@ private:
 std::string formatArgs(std::string_view format, std::initializer_list<FormatArg> args) {
     return Formatter(format, args).run();
 }
+
+}  // namespace velora::platform

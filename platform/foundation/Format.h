@@ -9,6 +9,8 @@
 
 #include "platform/foundation/Value.h"
 
+namespace velora::platform {
+
 // One argument of format(): an integer, a floating-point number, text, a
 // pointer or a Value. Built implicitly from the argument's own type.
 class FormatArg {
@@ -51,3 +53,5 @@ template <class... Args>
 std::string format(std::string_view fmt, const Args&... args) {
     return formatArgs(fmt, {FormatArg(args)...});
 }
+
+}  // namespace velora::platform

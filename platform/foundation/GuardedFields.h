@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+namespace velora::platform {
+
 // Base of objects whose fields are replaced whole from any thread: a read
 // returns a copy and a write replaces the field, both under one mutex.
 class GuardedFields {
@@ -22,3 +24,5 @@ protected:
 private:
     mutable std::mutex mutex_;
 };
+
+}  // namespace velora::platform

@@ -6,6 +6,8 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
 
+namespace velora::platform {
+
 void KeyedArchiver::encodeObject(const Value& value, const std::string& key) {
     if (!value.isNil()) keys_->set(key, encoded(value, depth_));
 }
@@ -90,3 +92,5 @@ bool KeyedArchiver::archiveRootObject(const Value& root, const std::string& path
     archiver.encodeObject(root, rootKey);
     return archiver.writeToFile(path, error);
 }
+
+}  // namespace velora::platform

@@ -7,6 +7,8 @@
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Error.h"
 
+namespace velora::platform {
+
 // Writes keyed archives: values and Archivable objects under text keys, one
 // unkeyed data slot, written out as an XML property list (PropertyList):
 //
@@ -80,3 +82,5 @@ private:
     std::optional<Bytes> data_;
     ErrorRef error_;
 };
+
+}  // namespace velora::platform

@@ -8,6 +8,8 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/PropertyList.h"
 
+namespace velora::platform {
+
 namespace {
 
 using Archive = KeyedArchiver;
@@ -146,3 +148,5 @@ Value KeyedUnarchiver::decodedObject(const Dict& encoded, int depth) {
     }
     return object ? Value(object) : fail(format("\"%@\" refused its archived content", className));
 }
+
+}  // namespace velora::platform

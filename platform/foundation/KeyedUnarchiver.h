@@ -9,6 +9,8 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/KeyedArchiver.h"
 
+namespace velora::platform {
+
 // Reads the keyed archives that KeyedArchiver writes (the format is described
 // there). Objects are made by the factories registered with Archivable; a
 // nested object's factory receives a coder of its own.
@@ -61,3 +63,5 @@ private:
     int depth_;
     ErrorRef error_;
 };
+
+}  // namespace velora::platform

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+namespace velora::platform {
+
 // A plain mutual-exclusion lock; locking it again on the same thread
 // deadlocks. Usable with std::lock_guard and std::unique_lock.
 class Lock {
@@ -13,3 +15,5 @@ public:
 private:
     std::mutex mutex_;
 };
+
+}  // namespace velora::platform

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/RunLoop.h"
 
+namespace velora::platform {
+
 ManualClock::ManualClock(Date start) : wallStart_(start.secondsSince1970) {}
 
 TimePoint ManualClock::now() const {
@@ -24,3 +26,5 @@ std::shared_ptr<ManualClock> ManualClock::install(Date start) {
     Clock::install(clock);
     return clock;
 }
+
+}  // namespace velora::platform

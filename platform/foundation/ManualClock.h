@@ -4,6 +4,8 @@
 
 #include "platform/foundation/Clock.h"
 
+namespace velora::platform {
+
 // A clock that moves only when advanced, so tests see "0.3 s later" or
 // "after 14 days" without sleeping. Advancing wakes every run loop, which then
 // fires the timers that have come due, in order of their fire times.
@@ -25,3 +27,5 @@ private:
     std::atomic<std::int64_t> elapsedNanos_{0};
     double wallStart_;
 };
+
+}  // namespace velora::platform

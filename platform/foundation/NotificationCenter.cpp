@@ -1,5 +1,7 @@
 #include "platform/foundation/NotificationCenter.h"
 
+namespace velora::platform {
+
 NotificationCenter& NotificationCenter::defaultCenter() {
     static NotificationCenter* center = new NotificationCenter();  // lives until exit
     return *center;
@@ -48,3 +50,5 @@ void NotificationCenter::post(const std::string& name, const void* sender, DictR
         if (r->active) r->callback(notification);
     }
 }
+
+}  // namespace velora::platform

@@ -9,6 +9,8 @@
 
 #include "platform/foundation/Dict.h"
 
+namespace velora::platform {
+
 struct Notification {
     std::string name;
     const void* sender = nullptr;
@@ -48,3 +50,5 @@ private:
 
     void removeWhere(const std::function<bool(const Registration&)>& match);
 };
+
+}  // namespace velora::platform

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace velora::platform {
+
 Operation::~Operation() {
     for (const auto& dependency : dependencies_) dependency->removeObserver(this);
 }
@@ -124,3 +126,5 @@ void Operation::runCompletionBlock() {
     }
     if (block) block();
 }
+
+}  // namespace velora::platform

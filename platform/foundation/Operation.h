@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace velora::platform {
+
 class Operation;
 using OperationRef = std::shared_ptr<Operation>;
 
@@ -95,3 +97,5 @@ private:
     void announce(Change change);
     void runCompletionBlock();
 };
+
+}  // namespace velora::platform

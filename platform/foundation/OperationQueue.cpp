@@ -6,6 +6,8 @@
 #include "platform/foundation/BlockOperation.h"
 #include "platform/foundation/WorkerPool.h"
 
+namespace velora::platform {
+
 OperationQueue::OperationQueue() : link_(std::make_shared<Link>()) { link_->queue = this; }
 
 OperationQueue::~OperationQueue() {
@@ -145,3 +147,5 @@ bool OperationQueue::claim(const OperationRef& operation) {
     ++running_;
     return true;
 }
+
+}  // namespace velora::platform

@@ -9,6 +9,8 @@
 
 #include "platform/foundation/Operation.h"
 
+namespace velora::platform {
+
 // Runs operations on the shared worker threads, at most
 // maxConcurrentOperationCount at a time (kDefaultMaxConcurrentOperationCount:
 // as many as the machine has processors). Among the ready operations it starts
@@ -76,3 +78,5 @@ private:
     OperationRef nextReadyOperation();
     bool claim(const OperationRef& operation);
 };
+
+}  // namespace velora::platform

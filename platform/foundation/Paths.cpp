@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <mutex>
 
+namespace velora::platform {
+
 namespace {
 
 constexpr const char* kDataDirectoryVariable = "VELORA_DATA_DIR";
@@ -69,3 +71,5 @@ std::string Paths::libraryDirectory() { return subdirectory("Library"); }
 std::string Paths::cachesDirectory() { return subdirectory("Library/Caches"); }
 std::string Paths::preferencesDirectory() { return subdirectory("Library/Preferences"); }
 std::string Paths::temporaryDirectory() { return subdirectory("tmp"); }
+
+}  // namespace velora::platform

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace velora::platform {
+
 // The folders the system keeps its files in, all under one data directory:
 // the home folder is the data directory itself, with "Documents",
 // "Library/Caches", "Library/Preferences" and "tmp" below it, as on the
@@ -27,3 +29,5 @@ private:
     static std::string defaultDataDirectory();
     static std::string subdirectory(const char* relative);
 };
+
+}  // namespace velora::platform

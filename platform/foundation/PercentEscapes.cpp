@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Text.h"
 
+namespace velora::platform {
+
 namespace {
 
 constexpr std::string_view kNeverLegalInUrl = " \"<>\\^`{|}";
@@ -60,3 +62,5 @@ std::optional<std::string> PercentEscapes::unescape(std::string_view text) {
     if (!Text::isValidUtf8(bytes)) return std::nullopt;
     return bytes;
 }
+
+}  // namespace velora::platform

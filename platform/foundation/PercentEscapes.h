@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace velora::platform {
+
 // The platform's percent-escaping of UTF-8 text in URLs. By default only the
 // characters that may never stand in a URL are escaped (controls, blank,
 // non-ASCII and " < > \ ^ ` { | }); "%" itself is left alone, so text that is
@@ -20,3 +22,5 @@ public:
     // hex digits or the bytes are not UTF-8.
     static std::optional<std::string> unescape(std::string_view text);
 };
+
+}  // namespace velora::platform

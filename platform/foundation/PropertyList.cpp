@@ -17,6 +17,8 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 
+namespace velora::platform {
+
 namespace {
 
 constexpr const char* kPlist = "plist";
@@ -351,3 +353,5 @@ bool PropertyList::writeToFile(const Value& value, const std::string& path, Erro
     auto data = dataFromValue(value, error);
     return data && FileManager::defaultManager().writeAtomically(path, *data, error);
 }
+
+}  // namespace velora::platform

@@ -5,6 +5,8 @@
 
 #include "platform/foundation/Error.h"
 
+namespace velora::platform {
+
 // Reads and writes value trees as XML property lists (libxml2):
 //
 //   <?xml version="1.0" encoding="UTF-8"?>
@@ -33,3 +35,5 @@ public:
     // Written atomically (FileManager::writeAtomically).
     static bool writeToFile(const Value& value, const std::string& path, ErrorRef* error = nullptr);
 };
+
+}  // namespace velora::platform

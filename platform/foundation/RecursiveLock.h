@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+namespace velora::platform {
+
 // A lock that its holder may take again; it is free once every lock() has
 // been paired with an unlock(). Usable with std::lock_guard and
 // std::unique_lock.
@@ -14,3 +16,5 @@ public:
 private:
     std::recursive_mutex mutex_;
 };
+
+}  // namespace velora::platform

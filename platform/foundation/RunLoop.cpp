@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <utility>
 
+namespace velora::platform {
+
 namespace {
 
 std::mutex& registryMutex() {
@@ -264,3 +266,5 @@ void performOnMain(Task task, bool wait) {
     });
     done.get_future().wait();
 }
+
+}  // namespace velora::platform

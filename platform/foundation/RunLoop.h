@@ -13,6 +13,8 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Timer.h"
 
+namespace velora::platform {
+
 using Task = std::function<void()>;
 
 // The run loop of one thread: posted tasks, timers and file-descriptor sources,
@@ -103,3 +105,5 @@ private:
 // Runs `task` on the main thread: inline when already there, otherwise posted;
 // with `wait`, returns only after the task has run.
 void performOnMain(Task task, bool wait = false);
+
+}  // namespace velora::platform

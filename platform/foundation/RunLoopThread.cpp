@@ -4,6 +4,8 @@
 
 #include <future>
 
+namespace velora::platform {
+
 RunLoopThread::RunLoopThread(std::string name) {
     std::promise<RunLoop*> started;
     auto loopReady = started.get_future();
@@ -20,3 +22,5 @@ RunLoopThread::~RunLoopThread() {
     loop_->stop();
     thread_.join();
 }
+
+}  // namespace velora::platform

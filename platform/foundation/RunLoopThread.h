@@ -5,6 +5,8 @@
 
 #include "platform/foundation/RunLoop.h"
 
+namespace velora::platform {
+
 // A thread that serves its own run loop until destroyed.
 class RunLoopThread {
 public:
@@ -17,3 +19,5 @@ private:
     RunLoop* loop_ = nullptr;
     std::thread thread_;
 };
+
+}  // namespace velora::platform

@@ -1,5 +1,7 @@
 #include "platform/foundation/SystemClock.h"
 
+namespace velora::platform {
+
 TimePoint SystemClock::now() const { return std::chrono::steady_clock::now(); }
 
 Date SystemClock::wallNow() const {
@@ -11,3 +13,5 @@ Duration SystemClock::realWaitUntil(TimePoint when) const {
     auto left = when - now();
     return left < Duration::zero() ? Duration::zero() : left;
 }
+
+}  // namespace velora::platform

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Clock.h"
 
+namespace velora::platform {
+
 // The machine's own clocks: steady time for timers, calendar time for dates.
 class SystemClock final : public Clock {
 public:
@@ -9,3 +11,5 @@ public:
     Date wallNow() const override;
     Duration realWaitUntil(TimePoint when) const override;
 };
+
+}  // namespace velora::platform

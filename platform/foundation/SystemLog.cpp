@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+namespace velora::platform {
+
 namespace {
 
 std::mutex gSinkMutex;
@@ -32,3 +34,5 @@ void SystemLog::setSink(Sink sink) {
     std::lock_guard lock(gSinkMutex);
     gSink = std::move(sink);
 }
+
+}  // namespace velora::platform

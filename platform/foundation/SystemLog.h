@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+namespace velora::platform {
+
 // A connection to the platform's system log, written through syslog(3).
 // Levels are the system log's priorities (0 emergency ... 7 debug). Tests
 // replace the sink to see what would be logged. Thread-safe.
@@ -26,3 +28,5 @@ public:
 private:
     std::string facility_;
 };
+
+}  // namespace velora::platform

@@ -5,6 +5,8 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+namespace velora::platform {
+
 namespace {
 
 icu::UnicodeString unicode(std::string_view utf8) {
@@ -98,3 +100,5 @@ std::uint32_t Text::hash(std::string_view utf8) {
     }
     return hash;
 }
+
+}  // namespace velora::platform

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace velora::platform {
+
 // Text as the platform's strings behave, on UTF-8 `std::string`s: UTF-16
 // conversion and length (the platform counts characters in UTF-16 units),
 // Unicode case mapping, trimming and a stable hash. Malformed UTF-8 or lone
@@ -29,3 +31,5 @@ public:
     // the UTF-8 bytes): safe to use in file names.
     static std::uint32_t hash(std::string_view utf8);
 };
+
+}  // namespace velora::platform

@@ -8,6 +8,8 @@
 
 #include "platform/foundation/Text.h"
 
+namespace velora::platform {
+
 namespace {
 
 struct ConverterCloser {
@@ -72,3 +74,5 @@ std::optional<std::string> TextEncoding::latin1TextAsUtf8(std::string_view text)
     if (!Text::isValidUtf8(bytes)) return std::nullopt;
     return bytes;
 }
+
+}  // namespace velora::platform

@@ -6,6 +6,8 @@
 
 #include "platform/foundation/Value.h"
 
+namespace velora::platform {
+
 // Reading bytes in a named character set into UTF-8 text, through ICU's
 // converters. The names are IANA charset names ("UTF-8", "ISO-8859-1",
 // "GBK"), matched as ICU does: case and punctuation do not matter.
@@ -29,3 +31,5 @@ public:
     // U+00FF or the bytes are not UTF-8.
     static std::optional<std::string> latin1TextAsUtf8(std::string_view text);
 };
+
+}  // namespace velora::platform

@@ -6,6 +6,8 @@
 
 #include "platform/foundation/Clock.h"
 
+namespace velora::platform {
+
 // A one-shot or repeating timer on a run loop. Created by RunLoop::addTimer;
 // fires on that loop's thread. invalidate() may be called from any thread and
 // stops every later firing.
@@ -29,3 +31,5 @@ private:
     std::atomic<bool> valid_{true};
 };
 using TimerRef = std::shared_ptr<Timer>;
+
+}  // namespace velora::platform

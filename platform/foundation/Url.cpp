@@ -6,6 +6,8 @@
 #include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/PercentEscapes.h"
 
+namespace velora::platform {
+
 namespace {
 
 constexpr std::string_view kLegalPunctuation = "-._~:/?#[]@!$&'()*+,;=%";
@@ -199,3 +201,5 @@ std::string Url::pathExtension() const {
     if (dot == std::string::npos || dot == 0) return {};
     return name.substr(dot + 1);
 }
+
+}  // namespace velora::platform

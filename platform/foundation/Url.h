@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace velora::platform {
+
 // A URL or relative reference split into its parts. Parts are kept as written
 // (escapes included, case unchanged), so absoluteString() gives the text back;
 // only lastPathComponent() and pathExtension() are decoded, as names of files.
@@ -54,3 +56,5 @@ private:
     void copyAuthority(const Url& from);
     Url resolvedAgainst(const Url& base) const;
 };
+
+}  // namespace velora::platform

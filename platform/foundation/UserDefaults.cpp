@@ -5,6 +5,8 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 
+namespace velora::platform {
+
 UserDefaults& UserDefaults::standardUserDefaults() {
     static UserDefaults defaults(standardPath());
     return defaults;
@@ -85,3 +87,5 @@ bool UserDefaults::boolForKey(const std::string& key) const { return objectForKe
 std::int64_t UserDefaults::integerForKey(const std::string& key) const { return objectForKey(key).integerValue(); }
 float UserDefaults::floatForKey(const std::string& key) const { return objectForKey(key).floatValue(); }
 double UserDefaults::doubleForKey(const std::string& key) const { return objectForKey(key).doubleValue(); }
+
+}  // namespace velora::platform

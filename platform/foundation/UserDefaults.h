@@ -7,6 +7,8 @@
 
 #include "platform/foundation/Dict.h"
 
+namespace velora::platform {
+
 // The platform's user defaults: property-list values (text, numbers, bools,
 // dates, data, arrays and dictionaries of them) under text keys, kept in one
 // property-list file. Every change is written through at once, atomically,
@@ -66,3 +68,5 @@ private:
     DictRef values_;
     bool unsaved_ = false;
 };
+
+}  // namespace velora::platform

@@ -10,6 +10,8 @@
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
 
+namespace velora::platform {
+
 std::string Object::description() const {
     char text[48];
     std::snprintf(text, sizeof text, "<Object: %p>", static_cast<const void*>(this));
@@ -297,3 +299,5 @@ bool Value::operator==(const Value& other) const {
         default: return v_ == other.v_;
     }
 }
+
+}  // namespace velora::platform

@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+namespace velora::platform {
+
 class Array;
 class Dict;
 
@@ -123,3 +125,5 @@ private:
     friend class Array;
     friend class Dict;
 };
+
+}  // namespace velora::platform

@@ -4,6 +4,8 @@
 
 #include <thread>
 
+namespace velora::platform {
+
 WorkerPool& WorkerPool::shared() {
     static WorkerPool* pool = new WorkerPool();  // its threads outlive every static
     return *pool;
@@ -44,3 +46,5 @@ void WorkerPool::work() {
         lock.lock();
     }
 }
+
+}  // namespace velora::platform

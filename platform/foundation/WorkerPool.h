@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 
+namespace velora::platform {
+
 // The process's shared worker threads, on which dispatch queues and operation
 // queues run their work. A task is taken in order of priority (higher first),
 // then in order of submission. A thread is added whenever work waits and no
@@ -35,3 +37,5 @@ private:
     Task takeNext();
     void work();
 };
+
+}  // namespace velora::platform

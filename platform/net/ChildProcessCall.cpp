@@ -9,6 +9,10 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
+
 namespace {
 
 constexpr int kWorkFailedStatus = 1;
@@ -85,3 +89,5 @@ ChildProcessCall::Outcome ChildProcessCall::collectOutput(int inputFd, Duration 
         output.append(chunk, static_cast<std::size_t>(count));
     }
 }
+
+}  // namespace velora::platform::net

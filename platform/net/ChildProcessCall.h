@@ -3,6 +3,9 @@
 #include <string>
 
 #include "platform/foundation/Clock.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 // Runs a piece of work in a forked child process and hands back the text it
 // produced, so that work which may loop forever or crash (a downloaded proxy
@@ -28,3 +31,5 @@ private:
     [[noreturn]] static void runInChild(const std::function<std::string()>& work, int outputFd);
     static Outcome collectOutput(int inputFd, Duration limit, std::string& output);
 };
+
+}  // namespace velora::platform::net

@@ -3,6 +3,9 @@
 #include <cerrno>
 
 #include "platform/net/StreamError.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 FileInputStream::~FileInputStream() { close(); }
 
@@ -26,3 +29,5 @@ long FileInputStream::read(std::uint8_t* buffer, std::size_t size) {
     }
     return static_cast<long>(count);
 }
+
+}  // namespace velora::platform::net

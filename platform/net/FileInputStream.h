@@ -4,6 +4,9 @@
 #include <string>
 
 #include "platform/net/InputStream.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 // Reads a file from its start; opened by open(), closed by close() or on destruction.
 class FileInputStream : public InputStream {
@@ -21,3 +24,5 @@ private:
     std::FILE* file_ = nullptr;
     ErrorRef error_;
 };
+
+}  // namespace velora::platform::net

@@ -6,6 +6,9 @@
 #include <cerrno>
 
 #include "platform/net/StreamError.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 FileOutputStream::~FileOutputStream() { close(); }
 
@@ -34,3 +37,5 @@ bool FileOutputStream::write(const std::uint8_t* bytes, std::size_t size) {
     }
     return true;
 }
+
+}  // namespace velora::platform::net

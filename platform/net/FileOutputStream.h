@@ -5,6 +5,9 @@
 #include <string>
 
 #include "platform/foundation/Error.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 // Writes a file, appending to it or replacing its contents; unbuffered, so
 // every write reaches the file at once. Closed by close() or on destruction.
@@ -27,3 +30,5 @@ private:
     int fd_ = -1;
     ErrorRef error_;
 };
+
+}  // namespace velora::platform::net

@@ -9,6 +9,9 @@
 #include "platform/crypto/SecureRandom.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Text.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 namespace {
 
@@ -223,3 +226,5 @@ std::optional<std::string> HTTPAuthentication::ntlmAnswer(const std::string& use
                                               ntlmTimestamp());
     return std::string(kNTLMScheme) + " " + base64(message);
 }
+
+}  // namespace velora::platform::net

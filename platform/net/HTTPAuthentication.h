@@ -11,6 +11,9 @@
 #include "platform/foundation/Value.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/NTLMMessage.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 class HTTPAuthentication;
 using HTTPAuthenticationRef = std::shared_ptr<HTTPAuthentication>;
@@ -75,3 +78,5 @@ private:
     std::optional<std::string> ntlmAnswer(const std::string& user, const std::string& domain,
                                           const std::string& password) const;
 };
+
+}  // namespace velora::platform::net

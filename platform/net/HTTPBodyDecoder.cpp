@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
+
 namespace {
 constexpr std::size_t kMaxChunkLine = 4096;
 }
@@ -89,3 +93,5 @@ std::size_t HTTPBodyDecoder::decodeChunked(std::string_view wire, std::string& o
     }
     return pos;
 }
+
+}  // namespace velora::platform::net

@@ -4,6 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
+
 // Frames a response body as it arrives: by "Content-Length", by chunks or up
 // to the close of the connection, and yields the payload bytes only.
 class HTTPBodyDecoder {
@@ -39,3 +43,5 @@ private:
     bool takeLine(std::string_view wire, std::size_t& pos);
     void fail();
 };
+
+}  // namespace velora::platform::net

@@ -5,6 +5,9 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Text.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 namespace {
 
@@ -86,3 +89,5 @@ bool HTTPCookie::matches(const Url& url, Date now) const {
 bool HTTPCookie::sameIdentity(const HTTPCookie& other) const {
     return name == other.name && domain == other.domain && path == other.path;
 }
+
+}  // namespace velora::platform::net

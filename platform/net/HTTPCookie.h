@@ -8,6 +8,9 @@
 #include "platform/foundation/Url.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/HTTPMessage.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 class HTTPCookie;
 using HTTPCookieRef = std::shared_ptr<const HTTPCookie>;
@@ -34,3 +37,5 @@ public:
     bool matches(const Url& url, Date now) const;
     bool sameIdentity(const HTTPCookie& other) const;
 };
+
+}  // namespace velora::platform::net

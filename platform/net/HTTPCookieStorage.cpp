@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "platform/foundation/Clock.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 HTTPCookieStorage& HTTPCookieStorage::sharedHTTPCookieStorage() {
     static auto* storage = new HTTPCookieStorage();  // shared for the process
@@ -44,3 +47,5 @@ void HTTPCookieStorage::deleteCookie(const HTTPCookieRef& cookie) {
     std::lock_guard guard(mutex_);
     std::erase_if(cookies_, [&](const HTTPCookieRef& stored) { return stored->sameIdentity(*cookie); });
 }
+
+}  // namespace velora::platform::net

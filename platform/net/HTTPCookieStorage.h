@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "platform/net/HTTPCookie.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 // The process's shared cookie store: cookies set by replies, handed back for
 // later requests to matching URLs in the order they were first stored. A
@@ -22,3 +25,5 @@ private:
     mutable std::mutex mutex_;
     std::vector<HTTPCookieRef> cookies_;
 };
+
+}  // namespace velora::platform::net

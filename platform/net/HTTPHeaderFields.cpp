@@ -1,6 +1,9 @@
 #include "platform/net/HTTPHeaderFields.h"
 
 #include "platform/foundation/Text.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 std::optional<std::string> HTTPHeaderFields::storedName(const Dict& fields, std::string_view name) {
     std::string wanted = Text::lowercase(name);
@@ -19,3 +22,5 @@ std::optional<std::string> HTTPHeaderFields::value(const Dict& fields, std::stri
 std::optional<std::string> HTTPHeaderFields::value(const DictRef& fields, std::string_view name) {
     return fields ? value(*fields, name) : std::nullopt;
 }
+
+}  // namespace velora::platform::net

@@ -5,6 +5,9 @@
 #include <string_view>
 
 #include "platform/foundation/Dict.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 // Look-ups in header fields kept in a Dict, whose names compare without case.
 class HTTPHeaderFields {
@@ -15,3 +18,5 @@ public:
     // nullopt also when there are no fields at all.
     static std::optional<std::string> value(const DictRef& fields, std::string_view name);
 };
+
+}  // namespace velora::platform::net

@@ -5,6 +5,9 @@
 #include <cstdlib>
 
 #include "platform/foundation/Text.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 namespace {
 
@@ -160,3 +163,5 @@ void HTTPMessage::parseStatusLine(const std::string& line) {
     if (valid_) statusCode_ = std::atoi(line.c_str() + space + 1);
     valid_ = valid_ && statusCode_ >= 100 && statusCode_ <= 999;
 }
+
+}  // namespace velora::platform::net

@@ -9,6 +9,9 @@
 
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Url.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 class HTTPMessage;
 using HTTPMessageRef = std::shared_ptr<HTTPMessage>;
@@ -75,3 +78,5 @@ private:
     void parseHead();
     void parseStatusLine(const std::string& line);
 };
+
+}  // namespace velora::platform::net

@@ -9,6 +9,9 @@
 #include "platform/foundation/Text.h"
 #include "platform/net/KeptAliveConnections.h"
 #include "platform/net/StreamError.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 namespace {
 
@@ -428,3 +431,5 @@ void HTTPReadStream::notify(int event) {
     Client client = client_;
     client(event);
 }
+
+}  // namespace velora::platform::net

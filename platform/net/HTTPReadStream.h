@@ -12,6 +12,9 @@
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/InputStream.h"
 #include "platform/net/SocketConnection.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 // A read stream that sends one HTTP request (with an optional body stream)
 // and yields the reply body, de-chunked. It runs on the run loop it is
@@ -132,3 +135,5 @@ private:
     void notify(int event);
 };
 using HTTPReadStreamRef = std::shared_ptr<HTTPReadStream>;
+
+}  // namespace velora::platform::net

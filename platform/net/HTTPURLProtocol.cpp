@@ -5,6 +5,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/MemoryInputStream.h"
 #include "platform/net/URLError.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 namespace {
 
@@ -123,3 +126,5 @@ void HTTPURLProtocol::fail(const ErrorRef& error) {
     closeStream();
     client()->didFailWithError(*this, error);
 }
+
+}  // namespace velora::platform::net

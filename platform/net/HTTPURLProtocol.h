@@ -4,6 +4,9 @@
 
 #include "platform/net/HTTPReadStream.h"
 #include "platform/net/URLProtocol.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 // The loading system's own handler of "http" and "https" loads, used when no
 // registered protocol takes a request: one exchange over an HTTP read stream
@@ -37,3 +40,5 @@ private:
     void fail(const ErrorRef& error);
     void closeStream();
 };
+
+}  // namespace velora::platform::net

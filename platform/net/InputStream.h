@@ -5,6 +5,9 @@
 #include <memory>
 
 #include "platform/foundation/Error.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 // A source of bytes read in pieces, such as a request body sent by a read
 // stream. Single-threaded.
@@ -18,3 +21,5 @@ public:
     virtual ErrorRef streamError() const { return nullptr; }
 };
 using InputStreamRef = std::shared_ptr<InputStream>;
+
+}  // namespace velora::platform::net

@@ -1,4 +1,7 @@
 #include "platform/net/KeptAliveConnections.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 std::mutex& KeptAliveConnections::mutex() {
     static std::mutex lock;
@@ -31,3 +34,5 @@ void KeptAliveConnections::release(int streamID, const ConnectionRef& connection
     auto found = parked().find(streamID);
     if (found != parked().end() && found->second == connection) parked().erase(found);
 }
+
+}  // namespace velora::platform::net

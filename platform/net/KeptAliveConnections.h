@@ -6,6 +6,9 @@
 #include <string>
 
 #include "platform/net/SocketConnection.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 // Idle kept-alive connections, each parked under the connection number of
 // the stream that last used it ("TxStreamID"): only a later stream with the
@@ -26,3 +29,5 @@ private:
     static std::mutex& mutex();
     static std::map<int, ConnectionRef>& parked();
 };
+
+}  // namespace velora::platform::net

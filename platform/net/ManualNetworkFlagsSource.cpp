@@ -1,4 +1,7 @@
 #include "platform/net/ManualNetworkFlagsSource.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 bool ManualNetworkFlagsSource::flagsFor(const ReachabilityTarget&, std::uint32_t& flags) {
     std::lock_guard lock(mutex_);
@@ -40,3 +43,5 @@ std::shared_ptr<ManualNetworkFlagsSource> ManualNetworkFlagsSource::install(std:
     NetworkFlagsSource::install(source);
     return source;
 }
+
+}  // namespace velora::platform::net

@@ -6,6 +6,9 @@
 #include <optional>
 
 #include "platform/net/NetworkFlagsSource.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 // Flags that a test sets by hand, the same for every target. Each change is
 // posted to every watcher's run loop; a watcher removed before its loop runs
@@ -37,3 +40,5 @@ private:
 
     bool isWatching(int id);
 };
+
+}  // namespace velora::platform::net

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
+
 long MemoryInputStream::read(std::uint8_t* buffer, std::size_t size) {
     if (!bytes_) return 0;
     std::size_t count = std::min(size, bytes_->size() - offset_);
@@ -11,3 +15,5 @@ long MemoryInputStream::read(std::uint8_t* buffer, std::size_t size) {
     if (count == 0) bytes_.reset();
     return static_cast<long>(count);
 }
+
+}  // namespace velora::platform::net

@@ -4,6 +4,9 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/net/InputStream.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 // Reads bytes held in memory: its own copy, or bytes shared with their owner
 // (no copy of a large body). Shared bytes must not change while read; they are
@@ -19,3 +22,5 @@ private:
     std::shared_ptr<const Bytes> bytes_;
     std::size_t offset_ = 0;
 };
+
+}  // namespace velora::platform::net

@@ -8,6 +8,9 @@
 #include <stdexcept>
 
 #include "platform/foundation/Text.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 namespace {
 
@@ -152,3 +155,5 @@ Bytes NTLMMessage::authenticate(const Challenge& challenge, const std::string& u
     append(out, payload);
     return out;
 }
+
+}  // namespace velora::platform::net

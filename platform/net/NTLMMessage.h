@@ -5,6 +5,9 @@
 #include <string>
 
 #include "platform/foundation/Value.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 // The three messages of an NTLM exchange: the client's negotiation (type 1),
 // the server's challenge (type 2) and the client's answer (type 3) with an
@@ -32,3 +35,5 @@ public:
     static Bytes ntlmV2Hash(const std::string& user, const std::string& domain, const std::string& password);
     static Bytes hmacMd5(const Bytes& key, const Bytes& data);
 };
+
+}  // namespace velora::platform::net

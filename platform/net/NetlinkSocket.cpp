@@ -5,6 +5,10 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
+
 namespace {
 
 constexpr std::size_t kReceiveBufferSize = 32 * 1024;
@@ -74,3 +78,5 @@ void NetlinkSocket::drain() {
     while (::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
     }
 }
+
+}  // namespace velora::platform::net

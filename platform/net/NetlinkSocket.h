@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
+
 // A routing netlink socket: asks the kernel for IPv4 dumps, or, opened for
 // multicast groups, hears its announcements of changes. Owns its descriptor.
 // One thread at a time.
@@ -36,3 +40,5 @@ private:
     // error, 0 when more is to come.
     int readDumpPart(const std::function<void(const nlmsghdr&)>& each);
 };
+
+}  // namespace velora::platform::net

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "platform/net/SystemNetworkFlagsSource.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 namespace {
 
@@ -29,3 +32,5 @@ void NetworkFlagsSource::install(std::shared_ptr<NetworkFlagsSource> source) {
     if (source) keptAlive.push_back(source);
     currentSource().store(source ? source.get() : &systemSource(), std::memory_order_release);
 }
+
+}  // namespace velora::platform::net

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 // The reachability flags of the platform, with the platform's values.
 enum ReachabilityFlag : std::uint32_t {
@@ -47,3 +50,5 @@ public:
     // source. Installed sources stay alive until the process ends.
     static void install(std::shared_ptr<NetworkFlagsSource> source);
 };
+
+}  // namespace velora::platform::net

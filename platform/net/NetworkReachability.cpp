@@ -1,4 +1,7 @@
 #include "platform/net/NetworkReachability.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 NetworkReachability::NetworkReachability(ReachabilityTarget target)
     : target_(std::move(target)), source_(NetworkFlagsSource::current()) {}
@@ -62,3 +65,5 @@ NetworkReachability::Callback NetworkReachability::takeChange(std::uint32_t flag
     lastFlags_ = flags;
     return callback_;
 }
+
+}  // namespace velora::platform::net

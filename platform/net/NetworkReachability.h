@@ -10,6 +10,9 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/NetworkFlagsSource.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 // A handle on whether a host name or an IPv4 address can be reached, with the
 // flags read afresh from the NetworkFlagsSource current when it was made.
@@ -57,3 +60,5 @@ private:
     // The callback to call for `flags`, empty when they are not news.
     Callback takeChange(std::uint32_t flags);
 };
+
+}  // namespace velora::platform::net

@@ -2,6 +2,9 @@
 
 #include "platform/foundation/Text.h"
 #include "platform/net/ProxyDescription.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 namespace {
 
@@ -75,3 +78,5 @@ bool NoProxyList::hostIsWithin(std::string_view host, std::string_view domain) {
     if (host == domain) return true;
     return host.size() > domain.size() && host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.';
 }
+
+}  // namespace velora::platform::net

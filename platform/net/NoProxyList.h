@@ -4,6 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
+
 // The hosts that bypass every proxy, as the environment's no_proxy names them:
 // entries separated by commas or blanks; "*" names every host; an entry names
 // its host and every host below it ("example.com" and ".example.com" both match
@@ -29,3 +33,5 @@ private:
     static std::optional<Entry> parseEntry(std::string_view text);
     static bool hostIsWithin(std::string_view host, std::string_view domain);
 };
+
+}  // namespace velora::platform::net

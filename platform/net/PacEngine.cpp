@@ -5,6 +5,9 @@
 #include <cstdlib>
 
 #include "platform/net/PacHostFunctions.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 namespace {
 
@@ -167,3 +170,5 @@ PacEngine::Answer PacEngine::errorOnStack(std::string_view stage) {
     duk_pop(context_);
     return answer;
 }
+
+}  // namespace velora::platform::net

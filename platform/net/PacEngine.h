@@ -3,8 +3,11 @@
 #include <string_view>
 
 #include "platform/net/PacTimeFunctions.h"
+#include "platform/net/Namespace.h"
 
 struct duk_hthread;
+
+namespace velora::platform::net {
 
 // One proxy auto-configuration script in a fresh JavaScript heap (duktape),
 // with the helper functions such scripts call. The script reaches nothing of
@@ -33,3 +36,5 @@ private:
     void installHelpers();
     Answer errorOnStack(std::string_view stage);
 };
+
+}  // namespace velora::platform::net

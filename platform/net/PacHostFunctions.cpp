@@ -10,6 +10,9 @@
 #include <memory>
 
 #include "platform/foundation/Text.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 namespace {
 
@@ -103,3 +106,5 @@ std::string PacHostFunctions::myIpAddress() {
     }
     return kLoopbackAddress;
 }
+
+}  // namespace velora::platform::net

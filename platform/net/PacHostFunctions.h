@@ -3,6 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
+
 // The host-name and address helpers that proxy auto-configuration scripts
 // call. Host names compare without regard to case. Addresses are IPv4, in
 // dotted form. The DNS helpers block on the system resolver. Thread-safe.
@@ -27,3 +31,5 @@ public:
     // the loopback address when there is none.
     static std::string myIpAddress();
 };
+
+}  // namespace velora::platform::net

@@ -2,6 +2,9 @@
 
 #include "platform/foundation/Text.h"
 #include "platform/net/ProxyDescription.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 namespace {
 
@@ -60,3 +63,5 @@ DictRef PacResultParser::proxyAt(std::string_view address, const char* type, int
     if (host.empty() || !port) return nullptr;
     return ProxyDescription::proxy(type, std::string(host), *port);
 }
+
+}  // namespace velora::platform::net

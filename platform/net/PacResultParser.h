@@ -3,6 +3,9 @@
 
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 // Reads what a proxy script's FindProxyForURL answers ("PROXY h:p; SOCKS h:p;
 // DIRECT") into a list of proxy descriptions in the same order. Keywords are
@@ -19,3 +22,5 @@ private:
     static DictRef parseEntry(std::string_view entry, std::string_view proxiedScheme);
     static DictRef proxyAt(std::string_view address, const char* type, int defaultPort);
 };
+
+}  // namespace velora::platform::net

@@ -5,6 +5,9 @@
 #include <optional>
 
 #include "platform/foundation/Text.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 namespace {
 
@@ -177,3 +180,5 @@ bool PacTimeFunctions::timeRange(Arguments arguments, const Moment& now) {
     int current = today.tm_hour * kSecondsPerHour + today.tm_min * kSecondsPerMinute + today.tm_sec;
     return start <= end ? start <= current && current < end : current >= start || current < end;
 }
+
+}  // namespace velora::platform::net

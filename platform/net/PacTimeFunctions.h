@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "platform/foundation/Value.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 // The calendar helpers that proxy auto-configuration scripts call, each with
 // the script's arguments (numbers and texts) and a trailing "GMT" choosing
@@ -35,3 +38,5 @@ public:
     // (h), (h1, h2), (h1, m1, h2, m2), (h1, m1, s1, h2, m2, s2).
     static bool timeRange(Arguments arguments, const Moment& now);
 };
+
+}  // namespace velora::platform::net

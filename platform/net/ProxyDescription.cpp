@@ -2,6 +2,9 @@
 
 #include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/Text.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 namespace {
 
@@ -31,3 +34,5 @@ std::optional<int> ProxyDescription::parsePort(std::string_view text) {
     if (!port || *port <= 0 || *port > kHighestPort) return std::nullopt;
     return port;
 }
+
+}  // namespace velora::platform::net

@@ -4,6 +4,9 @@
 #include <string_view>
 
 #include "platform/foundation/Dict.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 // The platform's proxy description: a dictionary naming how one URL is carried
 // (no proxy, an HTTP, HTTPS or SOCKS proxy at a host and port, or a proxy
@@ -33,3 +36,5 @@ public:
     // A port as proxy settings write it: 1 to 65535 in decimal digits only.
     static std::optional<int> parsePort(std::string_view text);
 };
+
+}  // namespace velora::platform::net

@@ -5,6 +5,9 @@
 #include "platform/net/ChildProcessCall.h"
 #include "platform/net/PacEngine.h"
 #include "platform/net/PacResultParser.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 namespace {
 
@@ -48,3 +51,5 @@ ArrayRef ProxyScriptEvaluator::fail(ErrorRef* error, ErrorCode code, std::string
     if (error) *error = Error::make(kErrorDomain, code, std::move(description));
     return nullptr;
 }
+
+}  // namespace velora::platform::net

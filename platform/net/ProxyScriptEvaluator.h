@@ -5,6 +5,9 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Url.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 // The platform's proxy-script evaluation: runs a proxy auto-configuration
 // script's FindProxyForURL(url, host) and reads its answer into a list of
@@ -30,3 +33,5 @@ public:
 private:
     static ArrayRef fail(ErrorRef* error, ErrorCode code, std::string description);
 };
+
+}  // namespace velora::platform::net

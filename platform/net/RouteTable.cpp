@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "platform/net/NetlinkSocket.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 namespace {
 
@@ -84,3 +87,5 @@ const Route* RouteTable::lookupInTable(in_addr_t address, std::uint8_t table) co
     }
     return best;
 }
+
+}  // namespace velora::platform::net

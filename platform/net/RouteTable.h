@@ -6,6 +6,10 @@
 #include <optional>
 #include <vector>
 
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
+
 // One IPv4 route of the kernel's local or main table.
 struct Route {
     in_addr_t destination = 0;  // network byte order
@@ -38,3 +42,5 @@ private:
 
     const Route* lookupInTable(in_addr_t address, std::uint8_t table) const;
 };
+
+}  // namespace velora::platform::net

@@ -17,6 +17,9 @@
 
 #include "platform/net/StreamError.h"
 #include "platform/net/TLSContext.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 SocketConnection::SocketConnection(std::string scheme, std::string host, int port, bool secure,
                                    bool validatesCertificateChain)
@@ -157,3 +160,5 @@ SocketConnection::IOResult SocketConnection::write(const char* bytes, std::size_
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return {-1, Progress::WantWrite};
     return {-1, failWithErrno(errno)};
 }
+
+}  // namespace velora::platform::net

@@ -6,6 +6,9 @@
 #include <openssl/ssl.h>
 
 #include "platform/foundation/Error.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 // One non-blocking TCP connection to a server, optionally under TLS with
 // chain and host-name verification. Driven by its owner's poll events:
@@ -57,3 +60,5 @@ private:
     Progress advanceHandshake();
     IOResult tlsResult(int result, bool reading);
 };
+
+}  // namespace velora::platform::net

@@ -3,6 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
+
 namespace {
 
 int platformErrno(int linuxErrno) {
@@ -29,3 +33,5 @@ ErrorRef StreamError::cfNetwork(int code, const std::string& description) {
 ErrorRef StreamError::secureTransport(int code, const std::string& description) {
     return Error::make(kOSStatusDomain, code, description);
 }
+
+}  // namespace velora::platform::net

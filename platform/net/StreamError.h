@@ -4,6 +4,9 @@
 #include <string>
 
 #include "platform/foundation/Error.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 // The errors a read stream reports, in the platform's domains and numbering
 // (BSD errno values, CFNetwork and secure-transport codes), so callers can
@@ -30,3 +33,5 @@ public:
     static ErrorRef cfNetwork(int code, const std::string& description);
     static ErrorRef secureTransport(int code, const std::string& description);
 };
+
+}  // namespace velora::platform::net

@@ -12,6 +12,9 @@
 
 #include "platform/net/NetlinkSocket.h"
 #include "platform/net/RouteTable.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 namespace {
 
@@ -105,3 +108,5 @@ void SystemNetworkFlagsSource::unwatchChanges(int id) {
     found->second.loop->unwatch(found->second.sourceId);
     watches_.erase(found);
 }
+
+}  // namespace velora::platform::net

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "platform/net/NetworkFlagsSource.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 struct Route;
 
@@ -42,3 +45,5 @@ private:
 
     static std::uint32_t flagsForRoute(const Route* route);
 };
+
+}  // namespace velora::platform::net

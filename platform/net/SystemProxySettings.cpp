@@ -5,6 +5,9 @@
 #include "platform/foundation/Text.h"
 #include "platform/net/NoProxyList.h"
 #include "platform/net/ProxyDescription.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 namespace {
 
@@ -88,3 +91,5 @@ bool SystemProxySettings::bypassesProxies(const Url& url, const Dict& settings) 
     }
     return NoProxyList(entries).matches(url.host(), url.port().value_or(defaultPort(Text::lowercase(url.scheme()))));
 }
+
+}  // namespace velora::platform::net

@@ -6,6 +6,9 @@
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Url.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 // The system's proxy settings, read from the environment as Linux programs
 // share them: http_proxy and https_proxy ("[scheme://][user@]host[:port]"; a
@@ -45,3 +48,5 @@ private:
     static DictRef proxyFromAddress(std::string_view address, std::string_view proxiedScheme);
     static bool bypassesProxies(const Url& url, const Dict& settings);
 };
+
+}  // namespace velora::platform::net

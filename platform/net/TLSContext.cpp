@@ -1,4 +1,7 @@
 #include "platform/net/TLSContext.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 namespace {
 
@@ -60,3 +63,5 @@ SSL_CTX* TLSContext::build(bool validates, const std::string& extraAuthorityFile
     }
     return context;
 }
+
+}  // namespace velora::platform::net

@@ -6,6 +6,10 @@
 
 #include <openssl/ssl.h>
 
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
+
 // The OpenSSL client contexts of every secure stream: one that verifies the
 // peer's chain against the system's authorities plus an optional extra
 // authority file (a setting, so a private test authority can be trusted), and
@@ -23,3 +27,5 @@ private:
     static std::mutex& mutex();
     static SSL_CTX* build(bool validates, const std::string& extraAuthorityFile);
 };
+
+}  // namespace velora::platform::net

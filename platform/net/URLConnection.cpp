@@ -3,6 +3,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPURLProtocol.h"
 #include "platform/net/URLError.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 // Hands the reports of the connection's current protocol to its delegate;
 // reports of a protocol the connection has left behind are dropped.
@@ -122,3 +125,5 @@ void URLConnection::redirect(const URLRequest& request, const URLResponseRef& re
         if (auto connection = weakSelf.lock()) connection->send(request, redirectResponse);
     });
 }
+
+}  // namespace velora::platform::net

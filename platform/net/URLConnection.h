@@ -4,6 +4,9 @@
 
 #include "platform/net/URLConnectionDelegate.h"
 #include "platform/net/URLProtocol.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 class URLConnection;
 using URLConnectionRef = std::shared_ptr<URLConnection>;
@@ -45,3 +48,5 @@ private:
     void end();
     bool isCurrent(const URLProtocol& protocol) const { return !ended_ && protocol_.get() == &protocol; }
 };
+
+}  // namespace velora::platform::net

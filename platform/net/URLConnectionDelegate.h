@@ -5,6 +5,9 @@
 #include "platform/foundation/Error.h"
 #include "platform/net/URLRequest.h"
 #include "platform/net/URLResponse.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 class URLConnection;
 
@@ -27,3 +30,5 @@ public:
     virtual void didFailWithError(URLConnection&, const ErrorRef&) {}
     virtual void didFinishLoading(URLConnection&) {}
 };
+
+}  // namespace velora::platform::net

@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
+
 // A user name and password, and how long the credential store keeps them.
 class URLCredential {
 public:
@@ -21,3 +25,5 @@ private:
     std::string password_;
     Persistence persistence_;
 };
+
+}  // namespace velora::platform::net

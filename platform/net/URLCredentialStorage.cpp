@@ -7,6 +7,9 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 namespace {
 
@@ -119,3 +122,5 @@ bool URLCredentialStorage::removeEntries(std::vector<Entry>& entries, const URLP
     entries.erase(gone, entries.end());
     return removed;
 }
+
+}  // namespace velora::platform::net

@@ -8,6 +8,9 @@
 
 #include "platform/net/URLCredential.h"
 #include "platform/net/URLProtectionSpace.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 // The platform's credential store: at most one default credential per
 // protection space. Permanent credentials live in the store file, which only
@@ -47,3 +50,5 @@ private:
     mutable std::mutex mutex_;
     std::vector<Entry> sessionEntries_;
 };
+
+}  // namespace velora::platform::net

@@ -1,4 +1,7 @@
 #include "platform/net/URLError.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 namespace {
 
@@ -18,3 +21,5 @@ const char* descriptionOf(URLError::Code code) {
 ErrorRef URLError::make(Code code, ErrorRef underlying) {
     return Error::make(kDomain, code, descriptionOf(code), std::move(underlying));
 }
+
+}  // namespace velora::platform::net

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "platform/foundation/Error.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 // The loading system's own failures, in the platform's URL error domain.
 class URLError {
@@ -18,3 +21,5 @@ public:
 
     static ErrorRef make(Code code, ErrorRef underlying = nullptr);
 };
+
+}  // namespace velora::platform::net

@@ -1,6 +1,9 @@
 #include "platform/net/URLProtectionSpace.h"
 
 #include "platform/foundation/Text.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 URLProtectionSpace::URLProtectionSpace(std::string host, int port, std::string protocol, std::string proxyType,
                                        std::string realm, std::string authenticationMethod)
@@ -28,3 +31,5 @@ bool URLProtectionSpace::operator==(const URLProtectionSpace& other) const {
            proxyType_ == other.proxyType_ && realm_ == other.realm_ &&
            authenticationMethod_ == other.authenticationMethod_;
 }
+
+}  // namespace velora::platform::net

@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
+
 // Where a credential applies: a server (host, port, protocol, realm) or a
 // proxy (host, port, proxy type, realm), with the authentication method. Two
 // spaces are the same when every part is; host names compare without case.
@@ -39,3 +43,5 @@ private:
     std::string realm_;
     std::string authenticationMethod_;
 };
+
+}  // namespace velora::platform::net

@@ -4,6 +4,10 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
+
 namespace {
 
 std::mutex gRegistryMutex;
@@ -48,3 +52,5 @@ std::optional<URLProtocol::Class> URLProtocol::classForRequest(const URLRequest&
 
 URLProtocol::URLProtocol(URLRequest request, std::shared_ptr<URLProtocolClient> client)
     : request_(std::move(request)), client_(std::move(client)) {}
+
+}  // namespace velora::platform::net

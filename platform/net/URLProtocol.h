@@ -7,6 +7,9 @@
 
 #include "platform/net/URLProtocolClient.h"
 #include "platform/net/URLRequest.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 class URLProtocol;
 using URLProtocolRef = std::shared_ptr<URLProtocol>;
@@ -57,3 +60,5 @@ private:
     URLRequest request_;
     std::shared_ptr<URLProtocolClient> client_;
 };
+
+}  // namespace velora::platform::net

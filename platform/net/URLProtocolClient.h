@@ -5,6 +5,9 @@
 #include "platform/foundation/Error.h"
 #include "platform/net/URLRequest.h"
 #include "platform/net/URLResponse.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 class URLProtocol;
 
@@ -32,3 +35,5 @@ public:
     virtual void didFinishLoading(URLProtocol& protocol) = 0;
     virtual void didFailWithError(URLProtocol& protocol, const ErrorRef& error) = 0;
 };
+
+}  // namespace velora::platform::net

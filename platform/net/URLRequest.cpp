@@ -4,6 +4,9 @@
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/net/HTTPHeaderFields.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 namespace {
 
@@ -56,3 +59,5 @@ void URLRequest::encodeWithCoder(KeyedArchiver& coder) const {
 }
 
 std::string URLRequest::description() const { return format("<URLRequest %@ %@>", httpMethod_, url_.absoluteString()); }
+
+}  // namespace velora::platform::net

@@ -8,6 +8,9 @@
 #include "platform/foundation/Archivable.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Url.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 class URLRequest;
 using URLRequestRef = std::shared_ptr<URLRequest>;
@@ -55,3 +58,5 @@ private:
     double timeoutInterval_ = kDefaultTimeoutInterval;
     Dict headers_;
 };
+
+}  // namespace velora::platform::net

@@ -7,6 +7,9 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Text.h"
 #include "platform/net/HTTPHeaderFields.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 namespace {
 
@@ -56,3 +59,5 @@ void URLResponse::encodeWithCoder(KeyedArchiver& coder) const {
 std::string URLResponse::description() const {
     return format("<URLResponse %@ %d>", url_.absoluteString(), statusCode_);
 }
+
+}  // namespace velora::platform::net

@@ -9,6 +9,9 @@
 #include "platform/foundation/Archivable.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Url.h"
+#include "platform/net/Namespace.h"
+
+namespace velora::platform::net {
 
 class URLResponse;
 using URLResponseRef = std::shared_ptr<URLResponse>;
@@ -43,3 +46,5 @@ private:
     int statusCode_;
     Dict headers_;
 };
+
+}  // namespace velora::platform::net

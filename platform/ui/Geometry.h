@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
+
 // Screen geometry in points, as views keep it.
 using CGFloat = double;
 
@@ -20,3 +24,5 @@ struct CGRect {
     CGSize size;
     bool operator==(const CGRect&) const = default;
 };
+
+}  // namespace velora::platform::ui

@@ -5,6 +5,9 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
 
 namespace {
 
@@ -119,3 +122,5 @@ void UIAlertView::press(int index) {
     if (auto delegate = delegate_.lock()) delegate->alertViewClickedButtonAtIndex(*this, index);
     dismissWithClickedButtonIndex(index, true);
 }
+
+}  // namespace velora::platform::ui

@@ -8,6 +8,9 @@
 #include "platform/ui/UIAlertViewDelegate.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIView.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
 
 // Which text fields an alert asks the user to fill.
 enum class UIAlertViewStyle {
@@ -85,3 +88,5 @@ private:
     void removeTextFields();
     void press(int index);
 };
+
+}  // namespace velora::platform::ui

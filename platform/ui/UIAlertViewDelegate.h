@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
+
 class UIAlertView;
 
 // What an alert tells its delegate, on the main thread; every operation is
@@ -15,3 +19,5 @@ public:
     virtual void alertViewWillDismissWithButtonIndex(UIAlertView& /*alertView*/, int /*buttonIndex*/) {}
     virtual void alertViewDidDismissWithButtonIndex(UIAlertView& /*alertView*/, int /*buttonIndex*/) {}
 };
+
+}  // namespace velora::platform::ui

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
 
 UIApplication& UIApplication::sharedApplication() {
     static UIApplication* application = new UIApplication();  // lives until exit
@@ -38,3 +41,5 @@ void UIApplication::expireBackgroundTasks() {
     // Called outside the lock: a handler ends its task.
     for (ExpirationHandler& handler : handlers) performOnMain(std::move(handler));
 }
+
+}  // namespace velora::platform::ui

@@ -6,6 +6,12 @@
 #include <map>
 #include <mutex>
 
+#include "platform/foundation/ApplicationNotifications.h"
+
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
+
 using UIBackgroundTaskIdentifier = std::uint64_t;
 inline constexpr UIBackgroundTaskIdentifier UIBackgroundTaskInvalid = 0;
 
@@ -18,9 +24,8 @@ enum class UIApplicationState { Active, Inactive, Background };
 // below.
 class UIApplication {
 public:
-    static constexpr const char* kWillTerminateNotification = "UIApplicationWillTerminateNotification";
-    static constexpr const char* kDidReceiveMemoryWarningNotification =
-        "UIApplicationDidReceiveMemoryWarningNotification";
+    static constexpr const char* kWillTerminateNotification = kApplicationWillTerminateNotification;
+    static constexpr const char* kDidReceiveMemoryWarningNotification = kApplicationDidReceiveMemoryWarningNotification;
 
     using ExpirationHandler = std::function<void()>;
 
@@ -61,3 +66,5 @@ private:
     // Outstanding tasks; a handler is emptied once it has been called.
     std::map<UIBackgroundTaskIdentifier, ExpirationHandler> backgroundTasks_;
 };
+
+}  // namespace velora::platform::ui

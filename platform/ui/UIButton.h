@@ -3,6 +3,9 @@
 #include <string>
 
 #include "platform/ui/UIControl.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
 
 // A button with a title. Main thread only.
 class UIButton : public UIControl {
@@ -15,3 +18,5 @@ public:
 private:
     std::string title_;
 };
+
+}  // namespace velora::platform::ui

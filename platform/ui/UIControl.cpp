@@ -1,4 +1,7 @@
 #include "platform/ui/UIControl.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
 
 void UIControl::addTarget(std::weak_ptr<void> target, Action action) {
     targetActions_.push_back({std::move(target), std::move(action)});
@@ -15,3 +18,5 @@ void UIControl::sendActions() {
 void UIControl::tap() {
     if (enabled_ && isReachableByTouch()) sendActions();
 }
+
+}  // namespace velora::platform::ui

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "platform/ui/UIView.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
 
 // A view that answers a touch by sending its actions to their targets.
 // Targets are not owned: an action whose target is gone is skipped, and a
@@ -33,3 +36,5 @@ private:
     std::vector<TargetAction> targetActions_;
     bool enabled_ = true;
 };
+
+}  // namespace velora::platform::ui

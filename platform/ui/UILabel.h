@@ -3,6 +3,9 @@
 #include <string>
 
 #include "platform/ui/UIView.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
 
 // A line of text. Main thread only.
 class UILabel : public UIView {
@@ -15,3 +18,5 @@ public:
 private:
     std::string text_;
 };
+
+}  // namespace velora::platform::ui

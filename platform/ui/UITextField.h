@@ -3,6 +3,9 @@
 #include <string>
 
 #include "platform/ui/UIControl.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
 
 // A field the user types one line into; a secure field's text is entered
 // hidden. Main thread only.
@@ -22,3 +25,5 @@ private:
     std::string placeholder_;
     bool secureTextEntry_ = false;
 };
+
+}  // namespace velora::platform::ui

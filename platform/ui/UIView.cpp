@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "platform/foundation/Exception.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
 
 UIView::UIView(CGRect frame) : frame_(frame) {}
 
@@ -37,3 +40,5 @@ bool UIView::isSelfOrAncestorOf(const UIView& view) const {
     }
     return false;
 }
+
+}  // namespace velora::platform::ui

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "platform/ui/Geometry.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
 
 // A rectangle of the headless screen: its frame in the superview's points and
 // its place in the view tree. Nothing is drawn; the geometry and content are
@@ -55,3 +58,5 @@ private:
 
     bool isSelfOrAncestorOf(const UIView& view) const;
 };
+
+}  // namespace velora::platform::ui

@@ -1,6 +1,9 @@
 #include "support/CapturingLogger.h"
 
 #include "formats/log/ZLLog.h"
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
 
 std::shared_ptr<CapturingLogger> CapturingLogger::attach() {
     auto logger = std::make_shared<CapturingLogger>();
@@ -21,3 +24,5 @@ void CapturingLogger::logMessage(const ZLLogMessage& message) {
     std::lock_guard lock(mutex_);
     messages_.push_back(*message.logMsg);
 }
+
+}  // namespace velora::testsupport

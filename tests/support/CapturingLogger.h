@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "formats/log/ZLLogger.h"
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
 
 // A logger that keeps the text of every message it is given, attached to the
 // logging framework for its lifetime.
@@ -24,3 +27,5 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> messages_;
 };
+
+}  // namespace velora::testsupport

@@ -2,6 +2,9 @@
 
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/RunLoop.h"
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
 
 namespace {
 constexpr auto kPatience = std::chrono::seconds(20);
@@ -49,3 +52,5 @@ Bytes ClientLoopbackFixture::patterned(std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>((i * 31 + i / 7) & 0xFF);
     return bytes;
 }
+
+}  // namespace velora::testsupport

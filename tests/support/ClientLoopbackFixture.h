@@ -10,6 +10,9 @@
 #include "CloudClient/int/framework/IClient.h"
 #include "support/TempDirectory.h"
 #include "testserver/CloudService.h"
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
 
 // The client library against a loopback cloud service on a fresh server,
 // signed in with the service account's credentials, with a scratch folder.
@@ -52,3 +55,5 @@ protected:
     // Bytes that differ from one offset to the next, without a short period.
     static Bytes patterned(std::size_t size);
 };
+
+}  // namespace velora::testsupport

@@ -1,6 +1,9 @@
 #include "support/DecodedJson.h"
 
 #include "formats/json/JSONDecoder.h"
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
 
 Value DecodedJson::mutableObject(const std::string& text) {
     return JSONDecoder().mutableObjectWithUTF8String(text.data(), text.size());
@@ -9,3 +12,5 @@ Value DecodedJson::mutableObject(const std::string& text) {
 Value DecodedJson::immutableObject(const std::string& text) {
     return JSONDecoder().objectWithUTF8String(text.data(), text.size());
 }
+
+}  // namespace velora::testsupport

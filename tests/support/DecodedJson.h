@@ -3,6 +3,9 @@
 #include <string>
 
 #include "platform/foundation/Value.h"
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
 
 // Decoded containers for tests: only the JSON decoder makes them.
 class DecodedJson {
@@ -10,3 +13,5 @@ public:
     static Value mutableObject(const std::string& text);
     static Value immutableObject(const std::string& text);
 };
+
+}  // namespace velora::testsupport

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "platform/foundation/Exception.h"
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
 
 // Runs the action and checks that it raises the named Exception with the reason.
 template <class Action>
@@ -17,3 +20,5 @@ void expectRaise(Action action, const char* name, const std::string& reason) {
         EXPECT_EQ(e.reason(), reason);
     }
 }
+
+}  // namespace velora::testsupport

@@ -1,6 +1,9 @@
 #include "support/FreshBandwidthPeriod.h"
 
 #include "transport/TxHTTPRequest.h"
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
 
 void startFreshBandwidthPeriod(ManualClock& clock) {
     if (auto end = TxHTTPRequest::bandwidthPeriodEnd(); end && *end > clock.now()) clock.advance(*end - clock.now());
@@ -10,3 +13,5 @@ void startFreshBandwidthPeriod(ManualClock& clock) {
         TxHTTPRequest::measureBandwidthUsage();
     }
 }
+
+}  // namespace velora::testsupport

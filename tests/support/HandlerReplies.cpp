@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
+
 DictRef HandlerReplies::parse(ICloudProtocol& handler, int type, const std::string& xml, int expectedStatus) {
     auto output = Dict::make();
     EXPECT_EQ(handler.parseXml(xml, type, output), expectedStatus) << type << " " << xml;
@@ -13,3 +17,5 @@ void HandlerReplies::expectAll(ICloudProtocol& handler, const std::vector<Case>&
         EXPECT_EQ(Value(parse(handler, c.type, c.xml, c.status)).description(), c.description) << c.xml;
     }
 }
+
+}  // namespace velora::testsupport

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "CloudClient/int/framework/ICloudProtocol.h"
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
 
 // Feeds reply texts to a service handler's parser and checks what comes out.
 class HandlerReplies {
@@ -20,3 +23,5 @@ public:
     static DictRef parse(ICloudProtocol& handler, int type, const std::string& xml, int expectedStatus);
     static void expectAll(ICloudProtocol& handler, const std::vector<Case>& cases);
 };
+
+}  // namespace velora::testsupport

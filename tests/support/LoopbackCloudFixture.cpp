@@ -1,4 +1,7 @@
 #include "support/LoopbackCloudFixture.h"
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
 
 XmlRequest LoopbackCloudFixture::ask(const std::string& body) {
     auto reply = XmlRequest::parse(cloud.answer(body));
@@ -22,3 +25,5 @@ std::string LoopbackCloudFixture::file(const std::string& name, const std::strin
     EXPECT_EQ(added.code, CloudStore::kOK);
     return added.value.contentID;
 }
+
+}  // namespace velora::testsupport

@@ -6,6 +6,9 @@
 
 #include "testserver/LoopbackCloud.h"
 #include "testserver/XmlRequest.h"
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
 
 // A loopback cloud disk at "http://cloud" for tests of its answers, with
 // helpers to fill it and to ask it.
@@ -23,3 +26,5 @@ protected:
     // A whole file placed in the folder; its content id.
     std::string file(const std::string& name, const std::string& bytes, const std::string& parentID);
 };
+
+}  // namespace velora::testsupport

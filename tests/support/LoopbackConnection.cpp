@@ -11,6 +11,10 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
+
 namespace {
 
 constexpr std::size_t kChunk = 16384;
@@ -81,3 +85,5 @@ bool LoopbackConnection::receiveSome(std::string& into, std::size_t most) {
     into.append(chunk, static_cast<std::size_t>(received));
     return true;
 }
+
+}  // namespace velora::testsupport

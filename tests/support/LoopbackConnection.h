@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <string>
 
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
+
 // A plain blocking TCP client to 127.0.0.1, for checking a peer's bytes on the
 // wire. Every read gives up after a generous limit, so a broken peer fails a
 // test instead of hanging it.
@@ -33,3 +37,5 @@ private:
     // Appends what one read gives to `into`; false at the end of the stream.
     bool receiveSome(std::string& into, std::size_t most);
 };
+
+}  // namespace velora::testsupport

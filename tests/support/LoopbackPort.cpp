@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
+
 int LoopbackPort::unused() {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -29,3 +33,5 @@ bool LoopbackPort::acceptsConnections(int port) {
     close(fd);
     return connected;
 }
+
+}  // namespace velora::testsupport

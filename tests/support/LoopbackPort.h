@@ -1,5 +1,9 @@
 #pragma once
 
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
+
 // Ports on 127.0.0.1 for servers that tests start as programs.
 class LoopbackPort {
 public:
@@ -7,3 +11,5 @@ public:
     static int unused();
     static bool acceptsConnections(int port);
 };
+
+}  // namespace velora::testsupport

@@ -12,8 +12,9 @@
 #include <thread>
 
 #include "support/LoopbackPort.h"
+#include "tests/support/Namespace.h"
 
-extern char** environ;
+namespace velora::testsupport {
 
 namespace {
 
@@ -113,3 +114,5 @@ void NginxServer::waitUntilListening(int port) const {
     }
     throw std::runtime_error("NginxServer: nginx did not start listening");
 }
+
+}  // namespace velora::testsupport

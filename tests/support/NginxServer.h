@@ -7,6 +7,9 @@
 #include <string>
 
 #include "support/TempDirectory.h"
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
 
 // Debian's nginx on two ephemeral loopback ports (HTTP and HTTPS with a
 // freshly generated self-signed certificate for "localhost"), serving the
@@ -46,3 +49,5 @@ private:
     void launch();
     void waitUntilListening(int port) const;
 };
+
+}  // namespace velora::testsupport

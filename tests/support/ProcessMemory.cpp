@@ -2,6 +2,10 @@
 
 #include <fstream>
 
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
+
 long ProcessMemory::statusKiB(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -12,3 +16,5 @@ long ProcessMemory::statusKiB(const std::string& field) {
 }
 
 void ProcessMemory::resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+}  // namespace velora::testsupport

@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
+
 // This process's memory as /proc/self reports it, for the benchmarks.
 class ProcessMemory {
 public:
@@ -10,3 +14,5 @@ public:
     // Starts the high-water mark (VmHWM) again from the current size.
     static void resetPeak();
 };
+
+}  // namespace velora::testsupport

@@ -1,6 +1,9 @@
 #include "support/RequestReportRecorder.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
 
 std::shared_ptr<RequestReportRecorder> RequestReportRecorder::attach(TxHTTPRequest& request) {
     auto recorder = std::make_shared<RequestReportRecorder>();
@@ -18,3 +21,5 @@ bool RequestReportRecorder::waitForEnd(std::chrono::milliseconds timeout) {
     RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
     return ended;
 }
+
+}  // namespace velora::testsupport

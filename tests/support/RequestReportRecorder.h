@@ -6,6 +6,9 @@
 
 #include "transport/TxHTTPRequest.h"
 #include "transport/TxHTTPRequestDelegate.h"
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
 
 // A request delegate that counts what it hears and whether it all came on
 // the main thread; waitForEnd() pumps the main run loop until the request
@@ -33,3 +36,5 @@ public:
 private:
     void note(std::atomic<int>& counter);
 };
+
+}  // namespace velora::testsupport

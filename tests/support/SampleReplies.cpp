@@ -1,6 +1,9 @@
 #include "support/SampleReplies.h"
 
 #include "platform/foundation/Format.h"
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
 
 const std::string& SampleReplies::catalogReply() {
     static const std::string reply =
@@ -32,3 +35,5 @@ std::string SampleReplies::catalogReplyWithEntries(int count) {
     reply += "</contentList></getDiskResult></result>";
     return reply;
 }
+
+}  // namespace velora::testsupport

@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
+
 // Reply texts in the shapes the storage service sends: the result code as an
 // attribute of the root, entries in nested lists, CDATA names.
 class SampleReplies {
@@ -10,3 +14,5 @@ public:
     // A catalog reply with count content entries, for load tests.
     static std::string catalogReplyWithEntries(int count);
 };
+
+}  // namespace velora::testsupport

@@ -2,6 +2,9 @@
 
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
 
 void SampleTask::registerClass() { Archivable::registerClass<SampleTask>(kClassName); }
 
@@ -29,3 +32,5 @@ void SampleTask::encodeWithCoder(KeyedArchiver& coder) const {
     coder.encodeObject(byName, "byName");
     if (payload) coder.encodeDataObject(*payload);
 }
+
+}  // namespace velora::testsupport

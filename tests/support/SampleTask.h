@@ -6,6 +6,9 @@
 
 #include "platform/foundation/Archivable.h"
 #include "platform/foundation/Dict.h"
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
 
 // An archivable model for archive tests: a field of every coder type, nested
 // tasks in an array and in a dictionary, and the unkeyed data slot.
@@ -32,3 +35,5 @@ public:
     DictRef byName;
     std::optional<Bytes> payload;
 };
+
+}  // namespace velora::testsupport

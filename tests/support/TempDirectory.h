@@ -2,6 +2,10 @@
 
 #include <filesystem>
 
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
+
 // A fresh folder under the system's temporary directory, removed with its
 // contents when the object goes.
 class TempDirectory {
@@ -17,3 +21,5 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+}  // namespace velora::testsupport

@@ -11,8 +11,9 @@
 #include <thread>
 
 #include "support/LoopbackPort.h"
+#include "tests/support/Namespace.h"
 
-extern char** environ;
+namespace velora::testsupport {
 
 namespace {
 
@@ -51,3 +52,5 @@ TinyProxyServer::~TinyProxyServer() {
     int status = 0;
     waitpid(pid_, &status, 0);
 }
+
+}  // namespace velora::testsupport

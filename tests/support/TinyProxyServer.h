@@ -5,6 +5,9 @@
 #include <string>
 
 #include "support/TempDirectory.h"
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
 
 // Debian's tinyproxy as an HTTP proxy on an ephemeral loopback port: plain
 // requests by absolute URL and CONNECT tunnels to any port; with a user name
@@ -27,3 +30,5 @@ private:
     int port_ = 0;
     pid_t pid_ = -1;
 };
+
+}  // namespace velora::testsupport

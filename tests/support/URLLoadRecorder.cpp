@@ -3,6 +3,9 @@
 #include <chrono>
 
 #include "platform/foundation/RunLoop.h"
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
 
 bool URLLoadRecorder::load(const URLRequest& request) {
     connection = URLConnection::connectionWithRequest(request, shared_from_this());
@@ -25,3 +28,5 @@ void URLLoadRecorder::didReceiveData(URLConnection&, const Bytes& received) {
 void URLLoadRecorder::didFailWithError(URLConnection&, const ErrorRef& failure) { error = failure; }
 
 void URLLoadRecorder::didFinishLoading(URLConnection&) { finished = true; }
+
+}  // namespace velora::testsupport

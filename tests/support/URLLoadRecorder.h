@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "platform/net/URLConnection.h"
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
 
 // A URL connection delegate that keeps everything it hears, and loads a
 // request to its end on the main run loop.
@@ -35,3 +38,5 @@ public:
     ErrorRef error;
     bool finished = false;
 };
+
+}  // namespace velora::testsupport

@@ -4,6 +4,9 @@
 
 #include "support/LoopbackCloudFixture.h"
 
+using namespace velora::testserver;
+using namespace velora::testsupport;
+
 namespace {
 
 using CatalogAnswersTest = LoopbackCloudFixture;

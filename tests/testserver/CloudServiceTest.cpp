@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/Utility.h"
+#include "formats/codec/Utility.h"
+
+using namespace velora::formats::codec;
+using namespace velora::testserver;
 
 namespace {
 

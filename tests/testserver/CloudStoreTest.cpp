@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/Utility.h"
+#include "formats/codec/Utility.h"
 #include "support/LoopbackCloudFixture.h"
+
+using namespace velora::formats::codec;
+using namespace velora::testserver;
+using namespace velora::testsupport;
 
 namespace {
 

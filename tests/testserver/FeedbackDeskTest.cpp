@@ -2,6 +2,8 @@
 
 #include "testserver/FeedbackDesk.h"
 
+using namespace velora::testserver;
+
 class FeedbackDeskTest : public ::testing::Test {
 protected:
     FeedbackDesk desk;

@@ -2,6 +2,8 @@
 
 #include "testserver/PushSettingsStore.h"
 
+using namespace velora::testserver;
+
 TEST(PushSettingsStoreTest, KeepsTheLatestParametersPerDeviceToken) {
     PushSettingsStore store;
     auto set = [&store](const std::string& body) { return store.setNotificationParam(*XmlRequest::parse(body)); };

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "formats/DigitalSignatureAlgorithm.h"
+#include "formats/codec/DigitalSignatureAlgorithm.h"
 #include "testserver/SafeBox.h"
+
+using namespace velora::formats::codec;
+using namespace velora::testserver;
 
 namespace {
 

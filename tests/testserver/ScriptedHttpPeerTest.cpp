@@ -3,6 +3,9 @@
 #include "support/LoopbackConnection.h"
 #include "testserver/ScriptedHttpPeer.h"
 
+using namespace velora::testserver;
+using namespace velora::testsupport;
+
 namespace {
 
 const std::string kHello = "GET /hello?x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";

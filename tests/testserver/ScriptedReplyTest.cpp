@@ -2,6 +2,8 @@
 
 #include "testserver/ScriptedReply.h"
 
+using namespace velora::testserver;
+
 namespace {
 
 std::string sentBytes(const ScriptedReply& reply) {

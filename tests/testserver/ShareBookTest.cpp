@@ -2,6 +2,8 @@
 
 #include "testserver/ShareBook.h"
 
+using namespace velora::testserver;
+
 namespace {
 
 constexpr const char* kAlice = "13800000001";

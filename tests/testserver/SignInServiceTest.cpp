@@ -6,6 +6,10 @@
 #include "platform/crypto/Hex.h"
 #include "testserver/SignInService.h"
 
+using namespace velora::cloud;
+using namespace velora::platform::crypto;
+using namespace velora::testserver;
+
 namespace {
 
 const SignInService::Settings kSettings{"im.loopback.test", "cloud.loopback.test", "Rk7#mQ2%vX", "Gy^Hn#Pw%*"};

@@ -9,6 +9,8 @@
 
 #include "testserver/TestCertificateAuthority.h"
 
+using namespace velora::testserver;
+
 namespace {
 
 TestCertificateAuthority::CertificatePtr readCertificate(const std::string& path) {

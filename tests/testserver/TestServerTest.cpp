@@ -2,6 +2,8 @@
 
 #include "testserver/TestServer.h"
 
+using namespace velora::testserver;
+
 namespace {
 
 TestServer::Handler answer(std::string text) {

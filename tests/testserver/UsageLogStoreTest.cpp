@@ -2,6 +2,8 @@
 
 #include "testserver/UsageLogStore.h"
 
+using namespace velora::testserver;
+
 namespace {
 
 std::string reply(UsageLogStore& store, const std::string& body) {

@@ -10,6 +10,10 @@
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "transport/Reachability.h"
 
+using namespace velora::platform;
+using namespace velora::platform::net;
+using namespace velora::transport;
+
 namespace {
 
 constexpr std::uint32_t kReachable = kReachabilityFlagReachable;

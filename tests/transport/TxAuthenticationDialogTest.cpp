@@ -8,6 +8,10 @@
 #include "transport/TxHTTPRequest.h"
 #include "transport/TxSessionStore.h"
 
+using namespace velora::testserver;
+using namespace velora::testsupport;
+using namespace velora::transport;
+
 namespace {
 
 constexpr const char* kOrigin = "http://origin.test/page";

@@ -4,6 +4,9 @@
 
 #include "platform/foundation/ManualClock.h"
 
+using namespace velora::platform;
+using namespace velora::transport;
+
 namespace {
 
 Url url(const char* text) { return *Url::parse(text); }

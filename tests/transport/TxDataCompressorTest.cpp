@@ -8,6 +8,9 @@
 #include "support/TempDirectory.h"
 #include "transport/TxDataDecompressor.h"
 
+using namespace velora::testsupport;
+using namespace velora::transport;
+
 TEST(TxDataCompressorTest, CompressedTextInflatesBack) {
     Bytes text(5000);
     for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<std::uint8_t>(i % 17);

@@ -9,6 +9,9 @@
 #include "transport/TxDataCompressor.h"
 #include "transport/TxHTTPRequestError.h"
 
+using namespace velora::testsupport;
+using namespace velora::transport;
+
 namespace {
 
 Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }

@@ -13,6 +13,13 @@
 #include "transport/TxHTTPRequest.h"
 #include "transport/TxSessionStore.h"
 
+using namespace velora::platform;
+using namespace velora::platform::crypto;
+using namespace velora::platform::net;
+using namespace velora::testserver;
+using namespace velora::testsupport;
+using namespace velora::transport;
+
 namespace {
 
 constexpr const char* kDigestNonce = "6f2b9a41c3";

@@ -7,6 +7,11 @@
 #include "testserver/ScriptedHttpPeer.h"
 #include "transport/TxHTTPRequest.h"
 
+using namespace velora::platform::net;
+using namespace velora::testserver;
+using namespace velora::testsupport;
+using namespace velora::transport;
+
 namespace {
 
 constexpr std::uint32_t kWiFi = kReachabilityFlagReachable;

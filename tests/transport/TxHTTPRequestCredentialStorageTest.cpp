@@ -4,6 +4,10 @@
 #include "support/TempDirectory.h"
 #include "transport/TxHTTPRequest.h"
 
+using namespace velora::platform;
+using namespace velora::testsupport;
+using namespace velora::transport;
+
 namespace {
 
 class TxHTTPRequestCredentialStorageTest : public ::testing::Test {

@@ -11,6 +11,10 @@
 #include "testserver/ScriptedHttpPeer.h"
 #include "transport/TxHTTPRequest.h"
 
+using namespace velora::testserver;
+using namespace velora::testsupport;
+using namespace velora::transport;
+
 namespace {
 
 TxHTTPRequestRef requestFor(const std::string& url) { return TxHTTPRequest::requestWithURL(Url::parse(url)); }

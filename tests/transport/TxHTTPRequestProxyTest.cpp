@@ -12,6 +12,11 @@
 #include "transport/TxHTTPRequest.h"
 #include "transport/TxSessionStore.h"
 
+using namespace velora::platform::net;
+using namespace velora::testserver;
+using namespace velora::testsupport;
+using namespace velora::transport;
+
 namespace {
 
 constexpr const char* kOrigin = "http://origin.test:8080/page?item=1";

@@ -20,6 +20,12 @@
 #include "transport/TxDataCompressor.h"
 #include "transport/TxSessionStore.h"
 
+using namespace velora::platform;
+using namespace velora::platform::net;
+using namespace velora::testserver;
+using namespace velora::testsupport;
+using namespace velora::transport;
+
 namespace {
 
 TxHTTPRequestRef requestFor(const std::string& url) { return TxHTTPRequest::requestWithURL(Url::parse(url)); }

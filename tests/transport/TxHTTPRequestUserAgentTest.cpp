@@ -6,6 +6,11 @@
 #include "testserver/ScriptedHttpPeer.h"
 #include "transport/TxHTTPRequest.h"
 
+using namespace velora::platform;
+using namespace velora::testserver;
+using namespace velora::testsupport;
+using namespace velora::transport;
+
 namespace {
 
 class TxHTTPRequestUserAgentTest : public ::testing::Test {

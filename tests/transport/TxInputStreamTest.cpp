@@ -5,6 +5,9 @@
 #include "support/FreshBandwidthPeriod.h"
 #include "transport/TxHTTPRequest.h"
 
+using namespace velora::testsupport;
+using namespace velora::transport;
+
 namespace {
 
 // A wrapped stream that answers each read with a scripted count and

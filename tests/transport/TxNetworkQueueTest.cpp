@@ -8,6 +8,10 @@
 #include "support/RequestReportRecorder.h"
 #include "testserver/ScriptedHttpPeer.h"
 
+using namespace velora::testserver;
+using namespace velora::testsupport;
+using namespace velora::transport;
+
 namespace {
 
 constexpr const char* kDidStart = "queueRequestStarted:";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace velora::transport;
+
 namespace {
 
 DictRef record(const std::string& url, const std::string& user, const std::string& password,

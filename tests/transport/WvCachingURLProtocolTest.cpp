@@ -11,6 +11,12 @@
 #include "support/URLLoadRecorder.h"
 #include "testserver/ScriptedHttpPeer.h"
 
+using namespace velora::platform;
+using namespace velora::platform::net;
+using namespace velora::testserver;
+using namespace velora::testsupport;
+using namespace velora::transport;
+
 namespace {
 
 URLRequest requestFor(const std::string& url) { return URLRequest(*Url::parse(url)); }

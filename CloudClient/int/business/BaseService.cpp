@@ -2,9 +2,12 @@
 
 #include "CloudClient/int/business/ReplyElements.h"
 #include "CloudClient/int/framework/ClientLog.h"
-#include "formats/TreeXMLElement.h"
+#include "formats/xml/TreeXMLElement.h"
 #include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/Format.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 namespace {
 
@@ -163,3 +166,5 @@ std::string BaseService::serialize(const TreeXMLElementRef& root) {
     auto data = document->XMLData();
     return data ? std::string(data->begin(), data->end()) : std::string();
 }
+
+}  // namespace velora::cloud

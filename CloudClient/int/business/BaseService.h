@@ -5,9 +5,12 @@
 
 #include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/HttpParam.h"
-#include "formats/TreeXMLDocument.h"
+#include "formats/xml/TreeXMLDocument.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // Common base of the cloud server's service handlers: request records on the
 // server's base address, the check of the reply root ("resultCode" and
@@ -61,3 +64,5 @@ private:
     ArrayRef dictList(const TreeXMLElementRef& element, const std::string& subnodeName,
                       DictRef (*convert)(xmlNodePtr));
 };
+
+}  // namespace velora::cloud

@@ -3,8 +3,11 @@
 #include "CloudClient/int/business/ReplyElements.h"
 #include "CloudClient/int/business/ServiceLog.h"
 #include "CloudClient/int/framework/ClientLog.h"
-#include "formats/TreeXMLElement.h"
+#include "formats/xml/TreeXMLElement.h"
 #include "platform/foundation/Array.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 namespace {
 
@@ -302,3 +305,5 @@ Catalog::Parser Catalog::parserFor(int type) {
         default: return nullptr;
     }
 }
+
+}  // namespace velora::cloud

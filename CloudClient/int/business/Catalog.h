@@ -6,6 +6,9 @@
 #include "CloudClient/int/business/BaseService.h"
 #include "CloudClient/int/business/ServiceXmlWriter.h"
 #include "CloudClient/int/framework/ICloudProtocol.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // The service handler of cloud folders, types 2000 to 2009 (accepts 2000 to
 // 2999): the folder tree, a page of a folder, creating, copying, moving,
@@ -95,3 +98,5 @@ private:
     void parseEntries(const TreeXMLElementRef& parent, const std::string& listName, const std::string& entryName,
                       const std::string& key, bool skipEmpty, const DictRef& output);
 };
+
+}  // namespace velora::cloud

@@ -5,6 +5,9 @@
 #include "CloudClient/int/framework/ClientLog.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/DecimalNumber.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 namespace {
 
@@ -284,3 +287,5 @@ Content::Parser Content::parserFor(int type) {
         default: return nullptr;
     }
 }
+
+}  // namespace velora::cloud

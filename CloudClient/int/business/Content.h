@@ -6,6 +6,9 @@
 
 #include "CloudClient/int/business/BaseService.h"
 #include "CloudClient/int/framework/ICloudProtocol.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // The service handler of single cloud files, types 3000 to 3006 (accepts
 // 3000 to 3999): a file's information and its change, thumbnail addresses,
@@ -81,3 +84,5 @@ private:
     int readFiles(const TreeXMLElementRef& root, const DictRef& output);
     int readDownloadToDisk(const TreeXMLElementRef& root, const DictRef& output);
 };
+
+}  // namespace velora::cloud

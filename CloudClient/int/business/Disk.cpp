@@ -1,7 +1,10 @@
 #include "CloudClient/int/business/Disk.h"
 
 #include "CloudClient/int/framework/ClientLog.h"
-#include "formats/TreeXMLElement.h"
+#include "formats/xml/TreeXMLElement.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 bool Disk::canHandleReq(int type) {
     ZZLOG_INFO("Begin: type is [%d].", type);
@@ -66,3 +69,5 @@ void Disk::getXmlNode(const TreeXMLElementRef& element, const DictRef& output, c
         if (auto text = child->stringValue()) output->set(key, *text);
     }
 }
+
+}  // namespace velora::cloud

@@ -2,6 +2,9 @@
 
 #include "CloudClient/int/business/BaseService.h"
 #include "CloudClient/int/framework/ICloudProtocol.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // The service handler of the disk quota: type 6000 asks the cloud server for
 // the total and free size of a user's disk. Accepts 6000 to 6998.
@@ -25,3 +28,5 @@ public:
     // Stores the text of the element's first child of that name, if any.
     void getXmlNode(const TreeXMLElementRef& element, const DictRef& output, const std::string& key);
 };
+
+}  // namespace velora::cloud

@@ -3,12 +3,15 @@
 #include "CloudClient/int/business/ServiceLog.h"
 #include "CloudClient/int/framework/ClientLog.h"
 #include "CloudClient/int/framework/HttpParam.h"
-#include "formats/TreeXMLDocument.h"
-#include "formats/TreeXMLElement.h"
-#include "formats/ZXml.h"
+#include "formats/xml/TreeXMLDocument.h"
+#include "formats/xml/TreeXMLElement.h"
+#include "formats/xml/ZXml.h"
 #include "formats/json/StdJsonParser.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/PercentEscapes.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 namespace {
 
@@ -188,3 +191,5 @@ int FeedBack::statusOfCode(const DictRef& output, const char* codeKey) {
     const bool numeric = text.find_first_not_of("-0123456789") == std::string::npos;
     return numeric ? code.intValue() : -1;
 }
+
+}  // namespace velora::cloud

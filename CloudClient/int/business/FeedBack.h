@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "CloudClient/int/framework/ICloudProtocol.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // The service handler of feedback: saving a feedback text at the support site
 // (10001), submitting the feedback form (10002) and asking for a crash-log
@@ -62,3 +65,5 @@ private:
     static std::string query(const QueryFields& fields, const DictRef& dict);
     static int statusOfCode(const DictRef& output, const char* codeKey);
 };
+
+}  // namespace velora::cloud

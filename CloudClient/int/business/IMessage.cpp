@@ -2,9 +2,12 @@
 
 #include "CloudClient/int/framework/ClientLog.h"
 #include "CloudClient/int/framework/ZNotification.h"
-#include "formats/Base64Codec.h"
-#include "formats/TreeXMLElement.h"
-#include "formats/ZXml.h"
+#include "formats/codec/Base64Codec.h"
+#include "formats/xml/TreeXMLElement.h"
+#include "formats/xml/ZXml.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 namespace {
 
@@ -141,3 +144,5 @@ int IMessage::parseAttachment(const std::string& rest, const DictRef& output) {
     output->set(kAttachmentKey, std::move(*decoded));
     return 0;
 }
+
+}  // namespace velora::cloud

@@ -6,6 +6,9 @@
 #include "CloudClient/int/business/BaseService.h"
 #include "CloudClient/int/framework/ICloudProtocol.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // The service handler of the message records, types 4000 to 4004 (accepts
 // 4000 to 4998). The detail reply (4002) may come as a multipart body whose
@@ -57,3 +60,5 @@ private:
     int parseAttachment(const std::string& rest, const DictRef& output);
     void observeBoundary();
 };
+
+}  // namespace velora::cloud

@@ -4,10 +4,13 @@
 
 #include "CloudClient/int/framework/ClientLog.h"
 #include "CloudClient/int/framework/HttpParam.h"
-#include "formats/TreeXMLDocument.h"
-#include "formats/TreeXMLElement.h"
-#include "formats/ZXml.h"
+#include "formats/xml/TreeXMLDocument.h"
+#include "formats/xml/TreeXMLElement.h"
+#include "formats/xml/ZXml.h"
 #include "platform/foundation/Array.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 namespace {
 
@@ -102,3 +105,5 @@ int IOprLog::parseLogExXml(const OptionalText& xml, const DictRef& output) {
     output->set(kResultCodeKey, *text);
     return Value(*text).intValue() == 0 ? 0 : -1;
 }
+
+}  // namespace velora::cloud

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "CloudClient/int/framework/ICloudProtocol.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // The service handler of the operation log: type 7001 uploads a batch of
 // usage-statistics records to the cloud server in one request and reads the
@@ -24,3 +27,5 @@ public:
     // parse or a root without a code.
     int parseLogExXml(const OptionalText& xml, const DictRef& output);
 };
+
+}  // namespace velora::cloud

@@ -9,16 +9,19 @@
 #include "CloudClient/int/business/LoginHelper.h"
 #include "CloudClient/int/business/ServiceLog.h"
 #include "CloudClient/int/framework/ClientLog.h"
-#include "formats/Base64Codec.h"
-#include "formats/TreeXMLDocument.h"
-#include "formats/Utility.h"
-#include "formats/ZXml.h"
+#include "formats/codec/Base64Codec.h"
+#include "formats/xml/TreeXMLDocument.h"
+#include "formats/codec/Utility.h"
+#include "formats/xml/ZXml.h"
 #include "formats/json/StdJsonParser.h"
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
 #include "platform/foundation/PercentEscapes.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/UIAlertView.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 namespace {
 
@@ -780,3 +783,5 @@ int Login::parseAuthTokenRefreshXml(const OptionalText& xml, const DictRef& outp
     ZZLOG_INFO("AuthTokenRefresh Failure!");
     return -1;
 }
+
+}  // namespace velora::cloud

@@ -9,8 +9,11 @@
 #include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/HttpParam.h"
 #include "CloudClient/int/framework/ICloudProtocol.h"
-#include "formats/TreeXMLElement.h"
+#include "formats/xml/TreeXMLElement.h"
 #include "platform/foundation/Dict.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // The service handler of sign-in and accounts (types 1000 to 1999, of which
 // 1000 to 1020 are built): the portal sign-in, the authentication server
@@ -162,3 +165,5 @@ private:
     int parseTokenJson(const OptionalText& json, bool showAlert);
     static void storeCredentials(const TreeXMLElementRef& user, const DictRef& output);
 };
+
+}  // namespace velora::cloud

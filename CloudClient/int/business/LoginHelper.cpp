@@ -3,7 +3,10 @@
 #include "CloudClient/int/business/zzAesContext.h"
 #include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/HttpParam.h"
-#include "formats/Utility.h"
+#include "formats/codec/Utility.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 namespace {
 
@@ -40,3 +43,5 @@ std::string zzMakeKeyText(const char* credential) {
     OptionalText appointCode = HttpParam::isiPad() ? config.striPadAppointCode() : config.strAppointCode();
     return Utility::md5Encode(Utility::Md5Encode(credential) + appointCode.value_or(""));
 }
+
+}  // namespace velora::cloud

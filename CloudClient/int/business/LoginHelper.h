@@ -5,6 +5,9 @@
 #include <string>
 
 #include "platform/foundation/Value.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // The steps of the sign-in reply's decryption: hexadecimal text to bytes, the
 // key text derived from the sign-in credential, and AES-128-ECB. Used only
@@ -28,3 +31,5 @@ void zzHexToBytes(const char* chars, std::size_t count, Bytes& out);
 // Upper-case MD5 hex of (upper-case MD5 hex of the credential + Config's
 // appoint code of this device kind).
 std::string zzMakeKeyText(const char* credential);
+
+}  // namespace velora::cloud

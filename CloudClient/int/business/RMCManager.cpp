@@ -2,7 +2,10 @@
 
 #include "CloudClient/int/business/ServiceLog.h"
 #include "CloudClient/int/framework/ClientLog.h"
-#include "formats/ZXml.h"
+#include "formats/xml/ZXml.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 namespace {
 
@@ -80,3 +83,5 @@ int RMCManager::parseSetNotificationParamXml(const OptionalText& xml, const Dict
     std::shared_ptr<TreeXMLDocument> document;
     return parseRootelement(xml, document, output);
 }
+
+}  // namespace velora::cloud

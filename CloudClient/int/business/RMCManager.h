@@ -2,6 +2,9 @@
 
 #include "CloudClient/int/business/BaseService.h"
 #include "CloudClient/int/framework/ICloudProtocol.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // The service handler of the push-notification settings: type 11001 sends the
 // device's notification parameters to the push-settings server (a server of
@@ -23,3 +26,5 @@ public:
     std::shared_ptr<HttpParam> createSetNotificationParamXmlRequest(const DictRef& dict);
     int parseSetNotificationParamXml(const OptionalText& xml, const DictRef& output);
 };
+
+}  // namespace velora::cloud

@@ -1,6 +1,9 @@
 #include "CloudClient/int/business/ReplyElements.h"
 
 #include "platform/foundation/Value.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 TreeXMLElementRef ReplyElements::firstChild(const TreeXMLElementRef& element, const std::string& name) {
     if (!element) return nullptr;
@@ -50,3 +53,5 @@ int ReplyElements::intAttribute(const TreeXMLElementRef& element, const std::str
     auto text = attribute ? attribute->stringValue() : std::nullopt;
     return text ? Value(*text).intValue() : 0;
 }
+
+}  // namespace velora::cloud

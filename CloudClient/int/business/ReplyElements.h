@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "formats/TreeXMLElement.h"
+#include "formats/xml/TreeXMLElement.h"
 #include "platform/foundation/Dict.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // Small readings of reply elements shared by the catalog and content
 // handlers. Every one accepts a missing element and then finds nothing.
@@ -23,3 +26,5 @@ public:
     // The attribute's integer value; 0 when it is missing or not a number.
     static int intAttribute(const TreeXMLElementRef& element, const std::string& name);
 };
+
+}  // namespace velora::cloud

@@ -2,9 +2,12 @@
 
 #include "CloudClient/int/business/ServiceLog.h"
 #include "CloudClient/int/framework/ClientLog.h"
-#include "formats/DigitalSignatureAlgorithm.h"
-#include "formats/TreeXMLElement.h"
-#include "formats/ZXml.h"
+#include "formats/codec/DigitalSignatureAlgorithm.h"
+#include "formats/xml/TreeXMLElement.h"
+#include "formats/xml/ZXml.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 namespace {
 
@@ -215,3 +218,5 @@ Value SafeBoxMgr::digest(const DictRef& dict, const char* key) {
     const Value clear = dict->get(key);
     return clear.isNil() ? Value() : Value(DigitalSignatureAlgorithm::sha256(clear.stringValue()));
 }
+
+}  // namespace velora::cloud

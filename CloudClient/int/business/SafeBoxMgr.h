@@ -4,6 +4,9 @@
 
 #include "CloudClient/int/business/BaseService.h"
 #include "CloudClient/int/framework/ICloudProtocol.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // The service handler of the private safe box: sign-in with the box's own
 // password (sent only as its SHA-256 digest), sign-out, setting and sending
@@ -76,3 +79,5 @@ private:
     static OptionalText loginInfoText(const TreeXMLElementRef& root, const char* name);
     static Value digest(const DictRef& dict, const char* key);
 };
+
+}  // namespace velora::cloud

@@ -2,6 +2,9 @@
 
 #include "CloudClient/int/framework/HttpParam.h"
 #include "platform/foundation/Format.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 namespace {
 
@@ -22,3 +25,5 @@ std::string ServiceLog::request(const Value& input, const Value& request) {
 std::string ServiceLog::response(const OptionalText& reply, const Value& output) {
     return format(kResponseLog, reply ? Value(*reply) : Value(), output);
 }
+
+}  // namespace velora::cloud

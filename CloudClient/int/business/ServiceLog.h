@@ -5,6 +5,9 @@
 
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/Value.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 class HttpParam;
 
@@ -27,3 +30,5 @@ public:
     // the output.
     static std::string response(const OptionalText& reply, const Value& output);
 };
+
+}  // namespace velora::cloud

@@ -1,6 +1,9 @@
 #include "CloudClient/int/business/ServiceXmlWriter.h"
 
 #include "platform/foundation/Array.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 ServiceXmlWriter::ServiceXmlWriter(const std::string& declaration) {
     if (!declaration.empty()) xml_.addNodeHead(declaration);
@@ -58,3 +61,5 @@ std::size_t ServiceXmlWriter::count(const Value& array) {
     auto items = array.array();
     return items ? items->size() : 0;
 }
+
+}  // namespace velora::cloud

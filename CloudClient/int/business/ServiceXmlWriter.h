@@ -3,8 +3,11 @@
 #include <initializer_list>
 #include <string>
 
-#include "formats/ZXml.h"
+#include "formats/xml/ZXml.h"
 #include "platform/foundation/Dict.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // The request bodies of the catalog, content and transfer services: a ZXml
 // document with no blanks between elements, whose values come from the
@@ -42,3 +45,5 @@ public:
 private:
     ZXml xml_;
 };
+
+}  // namespace velora::cloud

@@ -6,9 +6,12 @@
 
 #include "CloudClient/int/business/ServiceLog.h"
 #include "CloudClient/int/framework/ClientLog.h"
-#include "formats/TreeXMLElement.h"
-#include "formats/ZXml.h"
+#include "formats/xml/TreeXMLElement.h"
+#include "formats/xml/ZXml.h"
 #include "platform/foundation/Array.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 namespace {
 
@@ -344,3 +347,5 @@ TreeXMLElementRef Share::container(const TreeXMLElementRef& root, const std::str
     if (!found) ZZLOG_INFO(kNoContainerLog, name);
     return found;
 }
+
+}  // namespace velora::cloud

@@ -5,6 +5,9 @@
 
 #include "CloudClient/int/business/BaseService.h"
 #include "CloudClient/int/framework/ICloudProtocol.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // The service handler of sharing with other subscribers: the fifteen requests
 // 12001 to 12015 to the cloud server's "/devapp/IShare", each an XML body of
@@ -71,3 +74,5 @@ private:
     // The last child of that name, or nothing (logged).
     static TreeXMLElementRef container(const TreeXMLElementRef& root, const std::string& name);
 };
+
+}  // namespace velora::cloud

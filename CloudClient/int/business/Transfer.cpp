@@ -8,6 +8,9 @@
 #include "platform/foundation/Array.h"
 #include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/Format.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 namespace {
 
@@ -292,3 +295,5 @@ Transfer::Parser Transfer::parserFor(int type) {
         default: return nullptr;
     }
 }
+
+}  // namespace velora::cloud

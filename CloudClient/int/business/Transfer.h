@@ -6,7 +6,10 @@
 
 #include "CloudClient/int/framework/HttpParam.h"
 #include "CloudClient/int/framework/ICloudProtocol.h"
-#include "formats/QuickXML.h"
+#include "formats/xml/QuickXML.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // The service handler of uploads and downloads, types 5000 to 5006 (accepts
 // 5000 to 5999): upload tasks, their state and deletion, the download address
@@ -67,3 +70,5 @@ private:
     static int parseReply(const OptionalText& xml, const DictRef& output, const char* logFormat, DescSource desc,
                           const SuccessReader& readSuccess);
 };
+
+}  // namespace velora::cloud

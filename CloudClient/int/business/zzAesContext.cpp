@@ -4,6 +4,10 @@
 #include <bit>
 #include <new>
 
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
+
 namespace {
 
 using Table = std::array<std::uint32_t, 256>;
@@ -180,3 +184,5 @@ bool zzAesDecryptEcb(std::span<const std::uint8_t> cipher, std::span<const std::
     zzAesDecryptBlocks(context, plain.data(), cipher.data(), cipher.size());
     return true;
 }
+
+}  // namespace velora::cloud

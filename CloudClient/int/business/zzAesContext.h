@@ -6,6 +6,9 @@
 #include <span>
 
 #include "platform/foundation/Value.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // The sign-in reply's AES-128 key schedule: encryption round keys 0 to 10 and
 // the decryption round keys of the equivalent inverse cipher (round key 10,
@@ -36,3 +39,5 @@ std::size_t zzAesRoundUp(std::size_t length, std::size_t blockSize);
 // ECB decryption under the first 16 bytes of the key. False, with nothing in
 // plain, when the cipher is not whole blocks, the key is short or memory runs out.
 bool zzAesDecryptEcb(std::span<const std::uint8_t> cipher, std::span<const std::uint8_t> key, Bytes& plain);
+
+}  // namespace velora::cloud

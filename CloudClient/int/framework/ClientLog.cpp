@@ -7,6 +7,9 @@
 #include "formats/log/ZLFileLogger.h"
 #include "formats/log/ZLLog.h"
 #include "formats/log/ZLTTYLogger.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 std::atomic<int> ClientLog::level_{0};
 
@@ -43,3 +46,5 @@ void zzLogInit(bool console, bool systemLog, bool file) {
 void zzSetLogLevel(int mask) {
     ClientLog::setLevel(mask);
 }
+
+}  // namespace velora::cloud

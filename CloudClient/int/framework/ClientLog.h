@@ -4,6 +4,9 @@
 #include <string>
 
 #include "platform/foundation/Format.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // The client library's leveled log and its console traces. Every leveled
 // line names one flag and is formatted only when that flag is set in the mask
@@ -34,9 +37,11 @@ void zzSetLogLevel(int mask);
 // `file` and `function` are kept by reference: string literals only.
 #define ZZLOG(flag, ...)                                                                                      \
     do {                                                                                                      \
-        if (ClientLog::isOn(flag)) ClientLog::write(flag, __FILE__, __func__, __LINE__, format(__VA_ARGS__)); \
+        if (::velora::cloud::ClientLog::isOn(flag)) ::velora::cloud::ClientLog::write(flag, __FILE__, __func__, __LINE__, ::velora::platform::format(__VA_ARGS__)); \
     } while (0)
 #define ZZLOG_ERROR(...) ZZLOG(ClientLog::kError, __VA_ARGS__)
 #define ZZLOG_WARN(...) ZZLOG(ClientLog::kWarning, __VA_ARGS__)
 #define ZZLOG_INFO(...) ZZLOG(ClientLog::kInfo, __VA_ARGS__)
 #define ZZLOG_VERBOSE(...) ZZLOG(ClientLog::kVerbose, __VA_ARGS__)
+
+}  // namespace velora::cloud

@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
+
 namespace {
 
 // Names that only identify the service to itself; the same in both sets.
@@ -97,3 +101,5 @@ void Config::applyReleaseSet() {
     setStrRMCManagerServer(kReleaseRMCManagerServer);
     setStrFeedBackUploadUrl(kReleaseFeedBackUploadUrl);
 }
+
+}  // namespace velora::cloud

@@ -5,6 +5,9 @@
 
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/GuardedFields.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 using OptionalText = std::optional<std::string>;
 
@@ -123,3 +126,5 @@ private:
 };
 
 #undef VELORA_CONFIG_FIELD
+
+}  // namespace velora::cloud

@@ -1,4 +1,7 @@
 #include "CloudClient/int/framework/FileParam.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 FileParam::FileParam(std::weak_ptr<ITransferProtocol> handler, std::string fileID, std::string upTaskID)
     : handler_(std::move(handler)), strFileID_(std::move(fileID)), upTaskID_(std::move(upTaskID)) {}
@@ -30,3 +33,5 @@ void FileParam::recordUpload(std::string filePath, std::string upUrl) {
     filePath_ = std::move(filePath);
     upUrl_ = std::move(upUrl);
 }
+
+}  // namespace velora::cloud

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "CloudClient/int/framework/ITransferProtocol.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // One file-transfer registration: a download (strFileID set) or an upload
 // (upTaskID set). The handler is not owned. The paths and addresses of the
@@ -41,3 +44,5 @@ private:
     std::string upTaskID_;
     std::atomic<bool> removed_{false};
 };
+
+}  // namespace velora::cloud

@@ -4,6 +4,9 @@
 #include <memory>
 
 #include "CloudClient/int/framework/ICloudProtocolUI.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // One reply-handler registration. The handler is not owned: a reply for a
 // handler that is gone is skipped. `removed` is set when the registration is
@@ -24,3 +27,5 @@ private:
     int type_;
     std::atomic<bool> removed_{false};
 };
+
+}  // namespace velora::cloud

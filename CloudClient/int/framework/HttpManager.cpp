@@ -7,6 +7,9 @@
 #include "CloudClient/int/framework/ICloudManager.h"
 #include "CloudClient/int/framework/ZNotification.h"
 #include "platform/foundation/Url.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 namespace {
 
@@ -235,3 +238,5 @@ DictRef HttpManager::maskedHeaders(const DictRef& header) {
     if (masked->contains(kAuthorizationHeader)) masked->set(kAuthorizationHeader, kMask);
     return masked;
 }
+
+}  // namespace velora::cloud

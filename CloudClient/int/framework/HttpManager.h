@@ -9,6 +9,9 @@
 #include "platform/foundation/OperationQueue.h"
 #include "transport/TxHTTPRequest.h"
 #include "transport/TxHTTPRequestDelegate.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 class ICloudManager;
 
@@ -79,3 +82,5 @@ private:
     void publishSideChannels(TxHTTPRequest& request, int type);
     void forget(TxHTTPRequest& request);
 };
+
+}  // namespace velora::cloud

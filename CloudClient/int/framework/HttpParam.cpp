@@ -1,8 +1,11 @@
 #include "CloudClient/int/framework/HttpParam.h"
 
-#include "formats/Utility.h"
+#include "formats/codec/Utility.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 namespace {
 
@@ -60,3 +63,5 @@ std::string HttpParam::description() const {
     if (timeout_ > 0) text += format("timeout = %d;\r\n", timeout_);
     return text + "}\r\n";
 }
+
+}  // namespace velora::cloud

@@ -5,6 +5,9 @@
 
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/Dict.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // The record of one outgoing request of the storage service, filled by a
 // service handler and copied into a transport request by the HTTP request
@@ -59,3 +62,5 @@ private:
     int type_ = 0;
     int timeout_ = 0;
 };
+
+}  // namespace velora::cloud

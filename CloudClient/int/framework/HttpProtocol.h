@@ -1,6 +1,9 @@
 #pragma once
 
 #include "CloudClient/int/framework/Config.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // Where the HTTP request manager hands each reply: its text (nothing when the
 // exchange produced none), the stamped request type and the transport state
@@ -10,3 +13,5 @@ public:
     virtual ~HttpProtocol() = default;
     virtual void httpMangagerResponse(const OptionalText& response, int type, int status) = 0;
 };
+
+}  // namespace velora::cloud

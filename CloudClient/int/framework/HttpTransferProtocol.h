@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
+
 // Where the HTTP request manager reports file transfers by transfer id:
 // progress on the network thread, the end (state 0 or -1) on the main thread.
 class HttpTransferProtocol {
@@ -10,3 +14,5 @@ public:
     virtual void httpFileProgress(const std::string& transferID, float progress) = 0;
     virtual void httpFileReponse(const std::string& transferID, int status) = 0;
 };
+
+}  // namespace velora::cloud

@@ -3,7 +3,10 @@
 #include "CloudClient/int/framework/ClientLog.h"
 #include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/ICloudManager.h"
-#include "formats/Utility.h"
+#include "formats/codec/Utility.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 IClient& IClient::sharedInstance() {
     static IClient* instance = new IClient;
@@ -82,3 +85,5 @@ void IClient::unregisterFileHander(const std::shared_ptr<ITransferProtocol>& han
 std::optional<std::string> IClient::md5FileEncode(const std::string& path) {
     return Utility::md5FileEncode(path);
 }
+
+}  // namespace velora::cloud

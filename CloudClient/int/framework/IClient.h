@@ -7,6 +7,9 @@
 #include "CloudClient/int/framework/ICloudProtocolUI.h"
 #include "CloudClient/int/framework/ITransferProtocol.h"
 #include "platform/foundation/Dict.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // The application's only door into the client library. Every operation runs
 // on the caller's thread and returns at once; replies come later through the
@@ -43,3 +46,5 @@ public:
 private:
     IClient() = default;
 };
+
+}  // namespace velora::cloud

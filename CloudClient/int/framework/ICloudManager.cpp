@@ -18,6 +18,9 @@
 #include "CloudClient/int/framework/HttpParam.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 namespace {
 
@@ -261,3 +264,5 @@ DictRef ICloudManager::createUpLoadHeader(const std::string& contentName, const 
     header->set(kChunkContentLength, std::to_string(chunkLength(beginPos, endPos)));
     return header;
 }
+
+}  // namespace velora::cloud

@@ -14,6 +14,9 @@
 #include "CloudClient/int/framework/HttpTransferProtocol.h"
 #include "CloudClient/int/framework/InternalManager.h"
 #include "platform/foundation/Value.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // The dispatcher: it keeps the reply-handler and file-transfer registrations,
 // routes each post through the chain of service handlers to the HTTP request
@@ -108,3 +111,5 @@ private:
                            const std::function<bool(const FileParam&)>& isSameRegistration);
     void failChunkLater(const std::string& upTaskID);
 };
+
+}  // namespace velora::cloud

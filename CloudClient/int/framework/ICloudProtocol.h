@@ -4,6 +4,9 @@
 
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/Dict.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 class HttpParam;
 
@@ -25,3 +28,5 @@ public:
     // 0 when the request may go out, otherwise the status the post returns.
     virtual int parameterCheck(const DictRef& /*dict*/, int /*type*/) { return 0; }
 };
+
+}  // namespace velora::cloud

@@ -2,6 +2,9 @@
 
 #include "CloudClient/int/framework/ClientLog.h"
 #include "CloudClient/int/framework/HttpParam.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 void InternalManager::registerRequestHandler(std::shared_ptr<ICloudProtocol> handler) {
     arrayRequestHandler_.push_back(std::move(handler));
@@ -34,3 +37,5 @@ int InternalManager::parseXml(const OptionalText& xml, int type, const DictRef& 
     }
     return -1;
 }
+
+}  // namespace velora::cloud

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "CloudClient/int/framework/ICloudProtocol.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // The ordered chain of service handlers; the order decides which handler wins
 // a type. Filled once at start-up and read-only after that, so the searches
@@ -27,3 +30,5 @@ public:
 private:
     std::vector<std::shared_ptr<ICloudProtocol>> arrayRequestHandler_;
 };
+
+}  // namespace velora::cloud

@@ -1,4 +1,7 @@
 #include "CloudClient/int/framework/ZNotification.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 ZNotification& ZNotification::sharedInstance() {
     static ZNotification* instance = new ZNotification;
@@ -17,3 +20,5 @@ void ZNotification::removeObserver(const void* observer, const std::string& mess
 void ZNotification::notify(const std::string& message, const void* sender, DictRef userInfo) {
     NotificationCenter::defaultCenter().post(message, sender, std::move(userInfo));
 }
+
+}  // namespace velora::cloud

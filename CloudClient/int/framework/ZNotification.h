@@ -3,6 +3,9 @@
 #include <string>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
 
 // A thin door to the default notification center: observers for one name
 // from any sender; posts delivered synchronously on the posting thread.
@@ -14,3 +17,5 @@ public:
     void removeObserver(const void* observer, const std::string& message);
     void notify(const std::string& message, const void* sender, DictRef userInfo = nullptr);
 };
+
+}  // namespace velora::cloud

@@ -8,6 +8,10 @@
 #include "support/DecodedJson.h"
 #include "support/ExpectRaise.h"
 
+using namespace velora::formats::json;
+using namespace velora::platform;
+using namespace velora::testsupport;
+
 namespace {
 
 TEST(JDArrayTest, MutableArrayInsertsRemovesAndReplaces) {

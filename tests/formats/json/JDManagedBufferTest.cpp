@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+using namespace velora::formats::json;
+
 namespace {
 
 TEST(JDManagedBufferTest, MovesToTheHeapOnceAndKeepsItsBytes) {

@@ -9,6 +9,10 @@
 #include "platform/foundation/Dict.h"
 #include "support/DecodedJson.h"
 
+using namespace velora::formats::json;
+using namespace velora::platform;
+using namespace velora::testsupport;
+
 namespace {
 
 std::string jsonText(const Value& collection, unsigned options = JDSerializeOptionNone) {

@@ -5,6 +5,8 @@
 #include "formats/json/JDDictionary.h"
 #include "formats/json/JDParseState.h"
 
+using namespace velora::formats::json;
+
 namespace {
 
 // Scans the one token of a JSON text, as the decoder's scanner reads it.

@@ -11,6 +11,9 @@
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Exception.h"
 
+using namespace velora::formats::json;
+using namespace velora::platform;
+
 namespace {
 
 Value decode(const std::string& text, unsigned options = JDParseStrict, ErrorRef* error = nullptr) {

@@ -8,6 +8,9 @@
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
 
+using namespace velora::formats::json;
+using namespace velora::platform;
+
 namespace {
 
 TEST(StdJsonWriterTest, WritesCompactInTheDictionarysOwnOrder) {

@@ -6,6 +6,8 @@
 
 #include "formats/log/ZLLog.h"
 
+using namespace velora::formats::log;
+
 namespace {
 
 struct Entry {

@@ -17,6 +17,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "support/TempDirectory.h"
 
+using namespace velora::formats::log;
+using namespace velora::platform;
+using namespace velora::testsupport;
+
 namespace {
 
 constexpr double kDay = 86400;

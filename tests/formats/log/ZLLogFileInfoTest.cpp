@@ -7,6 +7,9 @@
 
 #include "support/TempDirectory.h"
 
+using namespace velora::formats::log;
+using namespace velora::testsupport;
+
 namespace {
 
 TEST(ZLLogFileInfoTest, ArchivedMarkIsAnExtendedAttributeThatComesAndGoes) {

@@ -7,7 +7,10 @@
 
 #include "formats/log/ZLAbstractLogger.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/UIApplication.h"
+#include "platform/foundation/ApplicationNotifications.h"
+
+using namespace velora::formats::log;
+using namespace velora::platform;
 
 namespace {
 
@@ -195,7 +198,7 @@ TEST_F(ZLLogTest, TerminationFlushesEveryLogger) {
     ZLLog::addLogger(first);
     ZLLog::flushLog();
     int before = first->flushes();
-    NotificationCenter::defaultCenter().post(UIApplication::kWillTerminateNotification);
+    NotificationCenter::defaultCenter().post(kApplicationWillTerminateNotification);
     EXPECT_EQ(first->flushes(), before + 1);
 }
 

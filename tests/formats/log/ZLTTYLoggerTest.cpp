@@ -9,6 +9,9 @@
 #include "formats/log/ZLLog.h"
 #include "platform/foundation/Device.h"
 
+using namespace velora::formats::log;
+using namespace velora::platform;
+
 namespace {
 
 // 2013-03-05 09:07:01.004 in the tests' time zone (Asia/Shanghai).

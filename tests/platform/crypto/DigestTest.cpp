@@ -5,6 +5,8 @@
 #include "platform/crypto/Md5Context.h"
 #include "platform/crypto/SecureRandom.h"
 
+using namespace velora::platform::crypto;
+
 namespace {
 
 std::string lower(std::span<const std::uint8_t> bytes) { return Hex::encode(bytes, Hex::Case::Lower); }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace velora::platform;
+
 TEST(BundleTest, ApplicationIsVeloraAtTheProjectVersionUntilChanged) {
     Bundle& bundle = Bundle::mainBundle();
     EXPECT_EQ(bundle.objectForInfoDictionaryKey("CFBundleName"), "Velora");

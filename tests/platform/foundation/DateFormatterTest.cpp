@@ -4,6 +4,8 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/ManualClock.h"
 
+using namespace velora::platform;
+
 // The suite runs with TZ=Asia/Shanghai (UTC+8, no summer time).
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include "platform/foundation/Device.h"
 
+using namespace velora::platform;
+
 class DeviceTest : public ::testing::Test {
 protected:
     void TearDown() override { Device::current().restoreDefaults(); }
@@ -28,14 +30,14 @@ TEST_F(DeviceTest, IsiPadReadsTheModel) {
 TEST_F(DeviceTest, DefaultsDescribeThisProcess) {
     EXPECT_EQ(device.model(), "iPad");
     EXPECT_EQ(device.processIdentifier(), static_cast<int>(getpid()));
-    EXPECT_EQ(device.processName(), "test_platform");
+    EXPECT_EQ(device.processName(), "test_platform_foundation");
     device.setSystemVersion("5.1");
     device.setProcessName("Demo");
     device.setMultitaskingSupported(false);
     device.restoreDefaults();
     EXPECT_TRUE(device.isMultitaskingSupported());
     EXPECT_EQ(device.systemVersion(), Device::kDefaultSystemVersion);
-    EXPECT_EQ(device.processName(), "test_platform");
+    EXPECT_EQ(device.processName(), "test_platform_foundation");
 }
 
 TEST_F(DeviceTest, UuidsAreRandomVersion4InUpperCase) {

@@ -5,6 +5,8 @@
 
 #include "platform/foundation/DispatchGroup.h"
 
+using namespace velora::platform;
+
 TEST(DispatchGroupTest, WaitReturnsOnceEveryTaskOfTheGroupHasRun) {
     auto group = DispatchGroup::make();
     std::atomic<int> ran{0};

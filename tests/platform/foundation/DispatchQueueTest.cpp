@@ -9,6 +9,8 @@
 #include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/DispatchQueue.h"
 
+using namespace velora::platform;
+
 TEST(DispatchQueueTest, SerialQueueRunsTasksOneAtATimeInOrder) {
     auto queue = DispatchQueue::makeSerial("test.serial");
     std::vector<int> order;  // unguarded on purpose: only the queue touches it

@@ -8,6 +8,8 @@
 #include "platform/foundation/DispatchSemaphore.h"
 #include "platform/foundation/RunLoop.h"
 
+using namespace velora::platform;
+
 TEST(DispatchSemaphoreTest, NeverLetsMoreHoldersInThanItsValue) {
     DispatchSemaphore bound(3);
     std::atomic<int> holders{0};

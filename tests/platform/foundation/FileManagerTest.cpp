@@ -11,6 +11,9 @@
 
 #include "support/TempDirectory.h"
 
+using namespace velora::platform;
+using namespace velora::testsupport;
+
 namespace {
 
 Bytes bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }

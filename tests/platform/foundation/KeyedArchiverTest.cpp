@@ -10,6 +10,9 @@
 #include "support/SampleTask.h"
 #include "support/TempDirectory.h"
 
+using namespace velora::platform;
+using namespace velora::testsupport;
+
 namespace {
 
 std::shared_ptr<SampleTask> task(const std::string& name) {

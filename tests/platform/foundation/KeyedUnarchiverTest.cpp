@@ -11,6 +11,9 @@
 #include "support/SampleTask.h"
 #include "support/TempDirectory.h"
 
+using namespace velora::platform;
+using namespace velora::testsupport;
+
 namespace {
 
 class KeyedUnarchiverTest : public ::testing::Test {

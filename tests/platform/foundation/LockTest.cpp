@@ -6,6 +6,8 @@
 #include "platform/foundation/Lock.h"
 #include "platform/foundation/RecursiveLock.h"
 
+using namespace velora::platform;
+
 namespace {
 
 template <typename L>

@@ -10,6 +10,8 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 
+using namespace velora::platform;
+
 namespace {
 
 constexpr auto kPatience = std::chrono::seconds(10);

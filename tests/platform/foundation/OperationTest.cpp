@@ -5,6 +5,8 @@
 
 #include "platform/foundation/BlockOperation.h"
 
+using namespace velora::platform;
+
 namespace {
 
 using Change = Operation::Change;

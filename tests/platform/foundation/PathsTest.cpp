@@ -8,6 +8,9 @@
 
 #include "support/TempDirectory.h"
 
+using namespace velora::platform;
+using namespace velora::testsupport;
+
 namespace {
 
 // Sets or unsets an environment variable for one test, restoring it after.

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/PercentEscapes.h"
 
+using namespace velora::platform;
+
 TEST(PercentEscapesTest, DefaultSetEscapesOnlyWhatMayNotStandInAUrl) {
     EXPECT_EQ(PercentEscapes::escape("a b\"<>\\^`{|}中\x7F"),
               "a%20b%22%3C%3E%5C%5E%60%7B%7C%7D%E4%B8%AD%7F");

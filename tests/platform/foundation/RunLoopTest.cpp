@@ -12,6 +12,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/RunLoopThread.h"
 
+using namespace velora::platform;
+
 class RunLoopTest : public ::testing::Test {
 protected:
     std::shared_ptr<ManualClock> clock = ManualClock::install();

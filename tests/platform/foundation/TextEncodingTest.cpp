@@ -2,6 +2,8 @@
 
 #include "platform/foundation/TextEncoding.h"
 
+using namespace velora::platform;
+
 TEST(TextEncodingTest, DecodesByIanaName) {
     struct Case {
         const char* bytes;

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Text.h"
 
+using namespace velora::platform;
+
 TEST(TextTest, Utf16LengthCountsCodeUnits) {
     struct Case {
         const char* utf8;

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Url.h"
 
+using namespace velora::platform;
+
 TEST(UrlTest, SplitsEveryPart) {
     auto url = Url::parse("HTTP://user:pw@Example.com:8080/a/b.txt?x=1&y=%20#frag");
     ASSERT_TRUE(url);

@@ -10,6 +10,9 @@
 #include "platform/foundation/Paths.h"
 #include "support/TempDirectory.h"
 
+using namespace velora::platform;
+using namespace velora::testsupport;
+
 namespace {
 
 class UserDefaultsTest : public ::testing::Test {

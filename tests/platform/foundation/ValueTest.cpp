@@ -6,6 +6,8 @@
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Format.h"
 
+using namespace velora::platform;
+
 TEST(ValueTest, DictionaryIsSharedBetweenHolders) {
     auto dict = Dict::make({{"a", 1}});
     Value first(dict);

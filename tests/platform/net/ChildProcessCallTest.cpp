@@ -8,6 +8,8 @@
 
 #include "platform/net/ChildProcessCall.h"
 
+using namespace velora::platform::net;
+
 TEST(ChildProcessCallTest, HandsBackTheChildsTextEvenBeyondAPipeBuffer) {
     std::string large(1 << 20, 'x');
     auto result = ChildProcessCall::run([&] { return large; }, seconds(30));

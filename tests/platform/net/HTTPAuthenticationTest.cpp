@@ -7,6 +7,9 @@
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
 
+using namespace velora::platform::crypto;
+using namespace velora::platform::net;
+
 namespace {
 
 HTTPMessageRef reply(const std::string& head) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace velora::platform::net;
+
 namespace {
 
 using Framing = HTTPBodyDecoder::Framing;

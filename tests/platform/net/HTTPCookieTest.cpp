@@ -4,6 +4,8 @@
 
 #include "platform/net/HTTPCookieStorage.h"
 
+using namespace velora::platform::net;
+
 namespace {
 
 Url url(const char* text) { return *Url::parse(text); }

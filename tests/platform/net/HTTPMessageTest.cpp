@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace velora::platform::net;
+
 TEST(HTTPMessageTest, RequestHeadCarriesMethodPathVersionHostAndFields) {
     auto request = HTTPMessage::makeRequest("POST", *Url::parse("http://example.com:8080/a/b?q=1#frag"), HTTPMessage::kVersion1_0);
     request->setHeaderFieldValue("Range", "bytes=1-");

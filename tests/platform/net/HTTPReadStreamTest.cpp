@@ -8,6 +8,10 @@
 #include "support/NginxServer.h"
 #include "testserver/ScriptedHttpPeer.h"
 
+using namespace velora::platform::net;
+using namespace velora::testserver;
+using namespace velora::testsupport;
+
 namespace {
 
 constexpr int kAllEvents =

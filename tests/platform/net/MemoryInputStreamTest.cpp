@@ -2,6 +2,8 @@
 
 #include "platform/net/MemoryInputStream.h"
 
+using namespace velora::platform::net;
+
 namespace {
 
 std::string readAll(MemoryInputStream& stream) {

@@ -11,6 +11,9 @@
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/net/NetworkReachability.h"
 
+using namespace velora::platform;
+using namespace velora::platform::net;
+
 namespace {
 
 class NetworkReachabilityTest : public ::testing::Test {

@@ -2,6 +2,8 @@
 
 #include "platform/net/NoProxyList.h"
 
+using namespace velora::platform::net;
+
 TEST(NoProxyListTest, SplitsOnCommasAndBlanks) {
     EXPECT_EQ(NoProxyList::split(" a.com,b.org  c:81 ,,\t[::1]"),
               (std::vector<std::string>{"a.com", "b.org", "c:81", "[::1]"}));

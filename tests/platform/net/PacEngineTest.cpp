@@ -2,6 +2,8 @@
 
 #include "platform/net/PacEngine.h"
 
+using namespace velora::platform::net;
+
 namespace {
 
 constexpr std::time_t kFriday15March2024At103045Utc = 1710498645;

@@ -3,6 +3,8 @@
 #include "platform/net/PacResultParser.h"
 #include "platform/net/ProxyDescription.h"
 
+using namespace velora::platform::net;
+
 namespace {
 
 // One line per description: "type host:port" or the type alone.

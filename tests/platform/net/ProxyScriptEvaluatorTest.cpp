@@ -4,6 +4,9 @@
 #include "platform/net/ProxyDescription.h"
 #include "platform/net/ProxyScriptEvaluator.h"
 
+using namespace velora::platform;
+using namespace velora::platform::net;
+
 namespace {
 
 constexpr const char* kCorporateScript = R"(

@@ -5,6 +5,8 @@
 
 #include "platform/net/RouteTable.h"
 
+using namespace velora::platform::net;
+
 namespace {
 
 in_addr_t ip(const char* dotted) { return inet_addr(dotted); }

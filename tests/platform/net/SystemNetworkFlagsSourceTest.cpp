@@ -6,6 +6,8 @@
 
 #include "platform/net/SystemNetworkFlagsSource.h"
 
+using namespace velora::platform::net;
+
 namespace {
 
 class CellularSettingTest : public ::testing::Test {

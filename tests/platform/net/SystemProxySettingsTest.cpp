@@ -6,6 +6,8 @@
 #include "platform/net/ProxyDescription.h"
 #include "platform/net/SystemProxySettings.h"
 
+using namespace velora::platform::net;
+
 namespace {
 
 using Variables = std::map<std::string, std::string, std::less<>>;

@@ -7,6 +7,11 @@
 #include "support/URLLoadRecorder.h"
 #include "testserver/ScriptedHttpPeer.h"
 
+using namespace velora::platform;
+using namespace velora::platform::net;
+using namespace velora::testserver;
+using namespace velora::testsupport;
+
 namespace {
 
 URLRequest requestFor(const std::string& url) { return URLRequest(*Url::parse(url)); }

@@ -7,6 +7,9 @@
 
 #include "support/TempDirectory.h"
 
+using namespace velora::platform::net;
+using namespace velora::testsupport;
+
 namespace {
 
 const URLProtectionSpace kServer = URLProtectionSpace::server("files.example.com", 443, "https", "Storage");

@@ -7,6 +7,9 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/net/URLResponse.h"
 
+using namespace velora::platform;
+using namespace velora::platform::net;
+
 namespace {
 
 TEST(URLRequestTest, HeaderNamesCompareWithoutCase) {

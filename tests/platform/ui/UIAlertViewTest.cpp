@@ -9,6 +9,10 @@
 #include "platform/ui/UIAlertView.h"
 #include "support/VisibleAlerts.h"
 
+using namespace velora::platform;
+using namespace velora::platform::ui;
+using namespace velora::testsupport;
+
 namespace {
 
 // Writes down every call, with the fields' texts at the press.

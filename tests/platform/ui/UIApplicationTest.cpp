@@ -7,6 +7,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIApplication.h"
 
+using namespace velora::platform;
+using namespace velora::platform::ui;
+
 class UIApplicationTest : public ::testing::Test {
 protected:
     UIApplication& application = UIApplication::sharedApplication();

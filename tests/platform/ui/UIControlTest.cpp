@@ -2,6 +2,8 @@
 
 #include "platform/ui/UIButton.h"
 
+using namespace velora::platform::ui;
+
 namespace {
 
 struct Screen {

@@ -3,6 +3,9 @@
 #include "platform/foundation/Exception.h"
 #include "platform/ui/UIView.h"
 
+using namespace velora::platform;
+using namespace velora::platform::ui;
+
 TEST(UIViewTest, SubviewMovesBetweenSuperviews) {
     auto first = std::make_shared<UIView>();
     auto second = std::make_shared<UIView>();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/TreeXMLElement.h"
+#include "formats/xml/TreeXMLElement.h"
+
+using namespace velora::cloud;
+using namespace velora::formats::xml;
 
 namespace {
 

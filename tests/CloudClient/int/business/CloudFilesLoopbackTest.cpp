@@ -8,6 +8,11 @@
 #include "platform/foundation/FileManager.h"
 #include "support/ClientLoopbackFixture.h"
 
+using namespace velora::cloud;
+using namespace velora::platform;
+using namespace velora::platform::crypto;
+using namespace velora::testsupport;
+
 namespace {
 
 constexpr std::int64_t kChunk = 524288;

@@ -5,6 +5,10 @@
 #include "platform/foundation/Array.h"
 #include "support/HandlerReplies.h"
 
+using namespace velora::cloud;
+using namespace velora::platform;
+using namespace velora::testsupport;
+
 namespace {
 
 constexpr const char* kHead = "<?xml version='1.0' encoding='UTF-8' standalone='no' ?>";

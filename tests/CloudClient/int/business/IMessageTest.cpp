@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "CloudClient/int/framework/ZNotification.h"
-#include "formats/Base64Codec.h"
+#include "formats/codec/Base64Codec.h"
+
+using namespace velora::cloud;
+using namespace velora::formats::codec;
 
 namespace {
 

@@ -5,6 +5,9 @@
 #include "CloudClient/int/framework/HttpParam.h"
 #include "platform/foundation/Array.h"
 
+using namespace velora::cloud;
+using namespace velora::platform;
+
 namespace {
 
 std::size_t occurrences(const std::string& text, const std::string& part) {

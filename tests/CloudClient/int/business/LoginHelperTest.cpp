@@ -8,6 +8,10 @@
 #include "platform/foundation/Device.h"
 #include "platform/crypto/Hex.h"
 
+using namespace velora::cloud;
+using namespace velora::platform;
+using namespace velora::platform::crypto;
+
 namespace {
 
 std::string hexRead(const std::string& text) {

@@ -4,13 +4,20 @@
 #include "CloudClient/int/business/Disk.h"
 #include "CloudClient/int/business/Login.h"
 #include "CloudClient/int/framework/IClient.h"
-#include "formats/Utility.h"
+#include "formats/codec/Utility.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/TLSContext.h"
 #include "support/VisibleAlerts.h"
 #include "testserver/CloudService.h"
 #include "testserver/SignInService.h"
+
+using namespace velora::cloud;
+using namespace velora::formats::codec;
+using namespace velora::platform;
+using namespace velora::platform::net;
+using namespace velora::testserver;
+using namespace velora::testsupport;
 
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include "CloudClient/int/framework/HttpParam.h"
 
+using namespace velora::cloud;
+
 namespace {
 
 class RMCManagerTest : public ::testing::Test {

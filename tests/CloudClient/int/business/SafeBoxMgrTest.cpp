@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "CloudClient/int/framework/HttpParam.h"
-#include "formats/DigitalSignatureAlgorithm.h"
-#include "formats/TreeXMLDocument.h"
+#include "formats/codec/DigitalSignatureAlgorithm.h"
+#include "formats/xml/TreeXMLDocument.h"
+
+using namespace velora::cloud;
+using namespace velora::formats::codec;
+using namespace velora::formats::xml;
 
 namespace {
 

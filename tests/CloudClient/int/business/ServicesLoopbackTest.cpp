@@ -8,6 +8,11 @@
 #include "support/ClientLoopbackFixture.h"
 #include "testserver/AccountServices.h"
 
+using namespace velora::cloud;
+using namespace velora::platform;
+using namespace velora::testserver;
+using namespace velora::testsupport;
+
 namespace {
 
 constexpr const char* kAlice = "13800000001";

@@ -8,6 +8,10 @@
 #include "platform/foundation/Array.h"
 #include "support/TempDirectory.h"
 
+using namespace velora::cloud;
+using namespace velora::platform;
+using namespace velora::testsupport;
+
 namespace {
 
 const std::string kPlain = "<?xml version='1.0' encoding='UTF-8' ?>";

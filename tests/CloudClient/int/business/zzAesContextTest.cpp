@@ -6,6 +6,10 @@
 #include "platform/crypto/Hex.h"
 #include "testserver/AesEcbCipher.h"
 
+using namespace velora::cloud;
+using namespace velora::platform::crypto;
+using namespace velora::testserver;
+
 namespace {
 
 Bytes fromHex(std::string_view hex) {

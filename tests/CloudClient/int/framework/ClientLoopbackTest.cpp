@@ -13,6 +13,11 @@
 #include "support/ClientLoopbackFixture.h"
 #include "testserver/ScriptedHttpPeer.h"
 
+using namespace velora::cloud;
+using namespace velora::platform;
+using namespace velora::testserver;
+using namespace velora::testsupport;
+
 namespace {
 
 using ClientLoopbackTest = ClientLoopbackFixture;

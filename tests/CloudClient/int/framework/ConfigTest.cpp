@@ -7,6 +7,9 @@
 #include "CloudClient/int/framework/ClientLog.h"
 #include "support/CapturingLogger.h"
 
+using namespace velora::cloud;
+using namespace velora::testsupport;
+
 namespace {
 
 TEST(ConfigTest, NonReleaseSetPointsAtTheLoopbackServiceNamedByTheEnvironment) {

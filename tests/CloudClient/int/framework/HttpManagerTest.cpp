@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace velora::cloud;
+
 namespace {
 
 TEST(HttpManagerTest, BoundaryOfAMultipartRelatedContentType) {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/Utility.h"
+#include "formats/codec/Utility.h"
 #include "platform/foundation/Device.h"
+
+using namespace velora::cloud;
+using namespace velora::formats::codec;
+using namespace velora::platform;
 
 namespace {
 

@@ -10,6 +10,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "support/TempDirectory.h"
 
+using namespace velora::cloud;
+using namespace velora::platform;
+using namespace velora::testsupport;
+
 namespace {
 
 struct Reply {

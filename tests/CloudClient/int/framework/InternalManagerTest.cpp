@@ -6,6 +6,9 @@
 #include "CloudClient/int/framework/HttpParam.h"
 #include "support/CapturingLogger.h"
 
+using namespace velora::cloud;
+using namespace velora::testsupport;
+
 namespace {
 
 // Accepts [first, last]; builds a record naming itself unless told not to.

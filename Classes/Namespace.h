@@ -1,0 +1,13 @@
+#pragma once
+
+// Names of the parts this one stands on, visible here without qualification.
+namespace velora::platform {}
+namespace velora::platform::net {}
+namespace velora::platform::ui {}
+namespace velora::cloud {}
+namespace velora::app {
+using namespace velora::platform;
+using namespace velora::platform::net;
+using namespace velora::platform::ui;
+using namespace velora::cloud;
+}  // namespace velora::app

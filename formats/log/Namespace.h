@@ -1,0 +1,7 @@
+#pragma once
+
+// Names of the parts this one stands on, visible here without qualification.
+namespace velora::platform {}
+namespace velora::formats::log {
+using namespace velora::platform;
+}  // namespace velora::formats::log

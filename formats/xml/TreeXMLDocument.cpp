@@ -1,0 +1,99 @@
+#include "formats/xml/TreeXMLDocument.h"
+
+#include <libxml/parser.h>
+
+#include <climits>
+
+#include "platform/foundation/Format.h"
+#include "formats/xml/Namespace.h"
+
+namespace velora::formats::xml {
+
+namespace {
+
+constexpr int kParseOptions = XML_PARSE_NOCDATA | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+void replaceText(const xmlChar*& field, const std::optional<std::string>& value) {
+    if (field) xmlFree(const_cast<xmlChar*>(field));
+    field = value ? xmlStrdup(reinterpret_cast<const xmlChar*>(value->c_str())) : nullptr;
+}
+
+}  // namespace
+
+TreeXMLDocument::TreeXMLDocument(xmlDocPtr doc) : xmlDoc_(doc) { addStringsCacheToDoc(); }
+
+TreeXMLDocument::~TreeXMLDocument() {
+    for (xmlNodePtr node : removedNodes_) xmlFreeNode(node);
+    xmlDoc_->_private = nullptr;
+    xmlFreeDoc(xmlDoc_);
+}
+
+void TreeXMLDocument::addStringsCacheToDoc() { xmlDoc_->_private = this; }
+
+std::shared_ptr<TreeXMLDocument> TreeXMLDocument::initWithXMLString(std::string_view text, unsigned options,
+                                                                    ErrorRef* error) {
+    return initWithData({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, options, error);
+}
+
+std::shared_ptr<TreeXMLDocument> TreeXMLDocument::initWithData(std::span<const std::uint8_t> data, unsigned,
+                                                               ErrorRef* error) {
+    xmlDocPtr doc = data.size() > INT_MAX ? nullptr
+                                          : xmlReadMemory(reinterpret_cast<const char*>(data.data()),
+                                                          static_cast<int>(data.size()), nullptr, nullptr,
+                                                          kParseOptions);
+    if (!doc) {
+        if (error) *error = std::make_shared<Error>(TreeXMLNode::kErrorDomain, -1);
+        return nullptr;
+    }
+    if (error) *error = nullptr;
+    return std::shared_ptr<TreeXMLDocument>(new TreeXMLDocument(doc));
+}
+
+std::shared_ptr<TreeXMLDocument> TreeXMLDocument::initWithRootElement(const TreeXMLElement& element) {
+    xmlDocPtr doc = xmlNewDoc(nullptr);
+    if (!doc) return nullptr;
+    if (xmlNodePtr root = element.XMLNodeCopy()) xmlDocSetRootElement(doc, root);
+    return std::shared_ptr<TreeXMLDocument>(new TreeXMLDocument(doc));
+}
+
+TreeXMLElementRef TreeXMLDocument::rootElement() const {
+    xmlNodePtr root = xmlDocGetRootElement(xmlDoc_);
+    return std::static_pointer_cast<TreeXMLElement>(TreeXMLNode::nodeBorrowingXMLNode(root));
+}
+
+std::optional<Bytes> TreeXMLDocument::XMLData() const {
+    xmlChar* buffer = nullptr;
+    int size = 0;
+    xmlDocDumpMemory(xmlDoc_, &buffer, &size);
+    if (!buffer) return std::nullopt;
+    Bytes data(buffer, buffer + size);
+    xmlFree(buffer);
+    return data;
+}
+
+void TreeXMLDocument::setVersion(const std::optional<std::string>& version) { replaceText(xmlDoc_->version, version); }
+
+void TreeXMLDocument::setCharacterEncoding(const std::optional<std::string>& encoding) {
+    replaceText(xmlDoc_->encoding, encoding);
+}
+
+std::optional<TreeXMLNodes> TreeXMLDocument::nodesForXPath(std::string_view xpath, ErrorRef* error) const {
+    return nodesForXPathNamespaces(xpath, nullptr, error);
+}
+
+std::optional<TreeXMLNodes> TreeXMLDocument::nodesForXPathNamespaces(std::string_view xpath,
+                                                                     const XPathNamespaces* namespaces,
+                                                                     ErrorRef* error) const {
+    auto documentNode = TreeXMLNode::nodeBorrowingXMLNode(reinterpret_cast<xmlNodePtr>(xmlDoc_));
+    return documentNode->nodesForXPathNamespaces(xpath, namespaces, error);
+}
+
+std::string TreeXMLDocument::description() const {
+    return format("%@ %p", "TreeXMLDocument", static_cast<const void*>(this));
+}
+
+void TreeXMLDocument::keepRemovedNode(xmlNodePtr node) { removedNodes_.push_back(node); }
+
+TreeXMLDocument* TreeXMLDocument::fromXMLDoc(xmlDocPtr doc) { return static_cast<TreeXMLDocument*>(doc->_private); }
+
+}  // namespace velora::formats::xml
