@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/codec/Utility.h"
-
-using namespace velora::formats::codec;
 using namespace velora::testserver;
 
 namespace {
+
+// Basic, of "mobile:" and the account's default number and token.
+constexpr const char* kAuthorization = "Basic bW9iaWxlOjEzODAwMTM4MDAwOmxvb3BiYWNrLWFhcy10b2tlbg==";
 
 class CloudServiceTest : public ::testing::Test {
 protected:
@@ -22,8 +22,7 @@ protected:
     void TearDown() override { server.stop(); }
 
     httplib::Headers chunkHeaders(const std::string& taskID, const std::string& range, const std::string& size) {
-        const std::string credential = cloud.account().mobileNumber() + ":" + cloud.account().token();
-        return {{"Authorization", "Basic " + *Utility::base64Encode("mobile:" + credential)},
+        return {{"Authorization", kAuthorization},
                 {"rangeType", "0"},
                 {"Range", range},
                 {"contentSize", size},
