@@ -147,9 +147,6 @@ void CloudService::receiveChunk(const httplib::Request& request, httplib::Respon
         response.set_content(XmlReply::failure(kBadChunk, "bad chunk: " + problem.value_or("bytes")), kXmlType);
         return;
     }
-    // Set outright: the chunk's Range header describes the upload, not a
-    // part of this reply.
-    response.status = 200;
     response.set_content(XmlReply::result(XmlReply::kSuccess), kXmlType);
 }
 

@@ -61,7 +61,19 @@ void TestServer::configure(httplib::Server& server) {
 
 void TestServer::handle(const httplib::Request& request, httplib::Response& response) {
     recorder_.record(recordOf(request));
+    if (!honoursRange(request.method)) ignoreRange(request);
     if (!routes_.dispatch(request, response)) response.status = 404;
+}
+
+bool TestServer::honoursRange(const std::string& method) { return method == "GET" || method == "HEAD"; }
+
+// The server library cuts any reply to the request's parsed Range once the
+// handler returns, and answers 416 where the range lies past the reply. A
+// Range means something for GET alone; an upload chunk's Range describes the
+// bytes it carries. The library's request object is not const, only the
+// reference handlers get, so clearing its parsed ranges is sound.
+void TestServer::ignoreRange(const httplib::Request& request) {
+    const_cast<httplib::Request&>(request).ranges.clear();
 }
 
 void TestServer::start(int httpPort, int httpsPort) {

@@ -74,6 +74,23 @@ TEST_F(CloudServiceTest, ChunksWhoseHeadersDisagreeWithTheirBytesAreRejected) {
     EXPECT_EQ(std::string(file->bytes->begin(), file->bytes->end()), "0123456789");
 }
 
+TEST_F(CloudServiceTest, EveryChunkIsAnsweredWholeWithTheResultXml) {
+    const std::string content = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ!?";
+    auto created = cloud.store().createUploadTask(cloud.store().topCatalogID(), std::nullopt, {{"a.txt", 64, "", "", {}}});
+    for (int first = 0; first < 64; first += 16) {
+        const std::string range = "bytes=" + std::to_string(first) + "-" + std::to_string(first + 15);
+        auto reply = client->Post(CloudService::kUploadPath, chunkHeaders(created.value.taskID, range, "64"),
+                                  content.substr(static_cast<std::size_t>(first), 16), "name=a.txt");
+        ASSERT_TRUE(reply) << range;
+        EXPECT_EQ(reply->status, 200) << range;
+        EXPECT_EQ(reply->body, "<result resultCode=\"0\"></result>") << range;
+        EXPECT_FALSE(reply->has_header("Content-Range")) << range;
+    }
+    auto file = cloud.store().content(created.value.files[0].contentID);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(std::string(file->bytes->begin(), file->bytes->end()), content);
+}
+
 TEST_F(CloudServiceTest, DownloadsHonourRanges) {
     const std::string id =
         cloud.store().addContent(cloud.store().topCatalogID(), "f1", Bytes{'a', 'b', 'c', 'd', 'e'}).value.contentID;
