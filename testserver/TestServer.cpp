@@ -57,6 +57,10 @@ void TestServer::configure(httplib::Server& server) {
     server.Options(kAnyPath, handler);
     server.set_keep_alive_max_count(kKeepAliveMaxRequests);
     server.set_keep_alive_timeout(kKeepAliveIdleSeconds);
+    // The library writes a reply's head and body apart; with Nagle's
+    // algorithm the body then waits for the client's delayed acknowledgement
+    // of the head, some 40 ms a reply on a kept-alive connection.
+    server.set_tcp_nodelay(true);
 }
 
 void TestServer::handle(const httplib::Request& request, httplib::Response& response) {
