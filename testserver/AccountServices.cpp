@@ -1,6 +1,5 @@
 #include "testserver/AccountServices.h"
 
-#include "formats/codec/Utility.h"
 #include "testserver/XmlReply.h"
 #include "testserver/Namespace.h"
 
@@ -69,8 +68,7 @@ void AccountServices::routeFeedback() {
 }
 
 bool AccountServices::signedByAccount(const httplib::Request& request) const {
-    const auto expected = Utility::base64Encode("mobile:" + account_.mobileNumber() + ":" + account_.token());
-    return expected && request.get_header_value("Authorization") == "Basic " + *expected;
+    return request.get_header_value("Authorization") == account_.basicAuthorization();
 }
 
 FeedbackDesk::Fields AccountServices::queryOf(const httplib::Request& request) {

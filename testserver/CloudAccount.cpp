@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "testserver/TextCodec.h"
 #include "testserver/Namespace.h"
 
 namespace velora::testserver {
@@ -30,6 +31,11 @@ void CloudAccount::setCredentials(std::string mobileNumber, std::string token) {
     std::lock_guard lock(mutex_);
     mobileNumber_ = std::move(mobileNumber);
     token_ = std::move(token);
+}
+
+std::string CloudAccount::basicAuthorization() const {
+    std::lock_guard lock(mutex_);
+    return "Basic " + TextCodec::base64("mobile:" + mobileNumber_ + ":" + token_);
 }
 
 std::pair<std::string, std::string> CloudAccount::diskSizes() const {

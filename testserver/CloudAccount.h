@@ -23,6 +23,9 @@ public:
     std::string mobileNumber() const;
     std::string token() const;
     void setCredentials(std::string mobileNumber, std::string token);
+    // The "Authorization" value of requests signed with the current
+    // credentials: Basic, of "mobile:", the number, ":" and the token.
+    std::string basicAuthorization() const;
 
     // Sizes in the server's own unit, as texts.
     std::pair<std::string, std::string> diskSizes() const;

@@ -1,11 +1,9 @@
 #include "testserver/CloudService.h"
 
-#include "formats/codec/Base64Codec.h"
-#include "formats/xml/TreeXMLDocument.h"
-#include "formats/xml/TreeXMLElement.h"
-#include "formats/codec/Utility.h"
 #include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/Format.h"
+#include "testserver/TextCodec.h"
+#include "testserver/XmlReply.h"
 #include "testserver/Namespace.h"
 
 namespace velora::testserver {
@@ -16,10 +14,6 @@ constexpr const char* kXmlType = "text/xml";
 constexpr const char* kBinaryType = "application/octet-stream";
 constexpr std::size_t kDownloadPiece = 16 * 1024;
 constexpr auto kHoldPoll = std::chrono::milliseconds(20);
-
-std::string resultXml(int code, const std::string& inner = {}) {
-    return format("<result resultCode=\"%d\">%@</result>", code, inner);
-}
 
 // "bytes=first-last" as two offsets.
 std::optional<std::pair<std::int64_t, std::int64_t>> byteRange(const std::string& range) {
@@ -33,26 +27,13 @@ std::optional<std::pair<std::int64_t, std::int64_t>> byteRange(const std::string
     return std::make_pair(*first, *last);
 }
 
-// The text of the first child of that name below the request's root.
-std::string childText(const std::string& body, const std::string& name) {
-    auto document = TreeXMLDocument::initWithXMLString(body, 0, nullptr);
-    if (!document) return {};
-    auto children = document->rootElement()->elementsForName(name);
-    return children.empty() ? std::string() : children.front()->stringValue().value_or("");
-}
-
-std::string rootName(const std::string& body) {
-    auto document = TreeXMLDocument::initWithXMLString(body, 0, nullptr);
-    return document ? document->rootElement()->name().value_or("") : std::string();
-}
-
 }  // namespace
 
 CloudService::CloudService(TestServer& server)
     : server_(server), cloud_([this] { return server_.baseUrl(); }) {
-    handlers_["getDiskInfo"] = [this](const std::string& body, httplib::Response&) { return diskInfo(body); };
-    handlers_["getUniMsgByID"] = [this](const std::string& body, httplib::Response& response) {
-        return messageDetail(body, response);
+    handlers_["getDiskInfo"] = [this](const XmlRequest& request, httplib::Response&) { return diskInfo(request); };
+    handlers_["getUniMsgByID"] = [this](const XmlRequest& request, httplib::Response& response) {
+        return messageDetail(request, response);
     };
     auto xml = [this](const httplib::Request& request, httplib::Response& response) { answerXml(request, response); };
     server_.routePrefix("POST", kDevAppPrefix, xml);
@@ -84,38 +65,40 @@ std::string CloudService::uploadUrl() const { return cloud_.addresses().upload()
 std::string CloudService::downloadUrl(const std::string& fileID) const { return cloud_.addresses().download(fileID); }
 
 void CloudService::answerXml(const httplib::Request& request, httplib::Response& response) {
-    const std::string root = rootName(request.body);
+    const auto parsed = XmlRequest::parse(request.body);
+    const std::string root = parsed ? parsed->rootName() : std::string();
     if (cloud_.answers().knows(root)) {
         response.set_content(signedByAccount(request) ? cloud_.answer(request.body)
-                                                      : resultXml(kNotSignedIn, "<desc>not signed in</desc>"),
+                                                      : XmlReply::failure(kNotSignedIn, "not signed in"),
                              kXmlType);
         return;
     }
     auto handler = handlers_.find(root);
-    if (handler == handlers_.end()) {
-        response.set_content(resultXml(kUnknownRequestCode, "<desc>unknown request</desc>"), kXmlType);
+    if (!parsed || handler == handlers_.end()) {
+        response.set_content(XmlReply::failure(kUnknownRequestCode, "unknown request"), kXmlType);
         return;
     }
-    std::string reply = handler->second(request.body, response);
+    std::string reply = handler->second(*parsed, response);
     if (response.body.empty()) response.set_content(reply, kXmlType);
 }
 
-std::string CloudService::diskInfo(const std::string& body) {
-    if (childText(body, "MSISDN") != account_.mobileNumber()) return resultXml(9100, "<desc>no such user</desc>");
+std::string CloudService::diskInfo(const XmlRequest& request) {
+    if (request.text("MSISDN") != account_.mobileNumber()) return XmlReply::failure(kNoSuchUser, "no such user");
     const auto [diskSize, freeDiskSize] = account_.diskSizes();
-    return resultXml(0, format("<diskInfo><diskSize>%@</diskSize><freeDiskSize>%@</freeDiskSize></diskInfo>",
-                               diskSize, freeDiskSize));
+    return XmlReply::result(XmlReply::kSuccess,
+                            XmlReply::record("diskInfo", {{"diskSize", diskSize}, {"freeDiskSize", freeDiskSize}}));
 }
 
-std::string CloudService::messageDetail(const std::string& body, httplib::Response& response) {
-    const std::string msgID = childText(body, "msgID");
+std::string CloudService::messageDetail(const XmlRequest& request, httplib::Response& response) {
+    const std::string msgID = request.text("msgID");
     auto attachment = account_.messageAttachment(msgID);
-    const std::string xml = resultXml(0, format("<uniMsgDtlWithAtt><uniMsgDtl><uniMsg><msgID>%@</msgID></uniMsg>"
-                                                "</uniMsgDtl></uniMsgDtlWithAtt>",
-                                                msgID));
+    const std::string xml = XmlReply::result(
+        XmlReply::kSuccess,
+        XmlReply::record("uniMsgDtlWithAtt", {},
+                         XmlReply::record("uniMsgDtl", {}, XmlReply::record("uniMsg", {{"msgID", msgID}}))));
     if (!attachment) return xml;
     const std::string boundary = kMessageBoundary;
-    const std::string encoded = Base64Codec::stringByEncodingData(*attachment).value_or("");
+    const std::string encoded = TextCodec::base64(*attachment);
     response.set_content("--" + boundary + "\r\nContent-Type: text/xml\r\n\r\n" + xml + "\r\n--" + boundary +
                              "\r\nContent-Type: application/vnd.wap.mms-message\r\n"
                              "Content-Transfer-Encoding:Binary\r\n\r\n" +
@@ -124,12 +107,8 @@ std::string CloudService::messageDetail(const std::string& body, httplib::Respon
     return {};
 }
 
-std::string CloudService::expectedAuthorization() const {
-    return "Basic " + Utility::base64Encode("mobile:" + account_.mobileNumber() + ":" + account_.token()).value_or("");
-}
-
 bool CloudService::signedByAccount(const httplib::Request& request) const {
-    return request.get_header_value("Authorization") == expectedAuthorization();
+    return request.get_header_value("Authorization") == account_.basicAuthorization();
 }
 
 std::optional<std::string> CloudService::chunkProblem(const httplib::Request& request,
@@ -165,13 +144,10 @@ void CloudService::receiveChunk(const httplib::Request& request, httplib::Respon
                        CloudStore::kOK) {
         store().rejectChunk(taskID);
         response.status = 400;
-        response.set_content(resultXml(9200, "<desc>bad chunk: " + problem.value_or("bytes") + "</desc>"), kXmlType);
+        response.set_content(XmlReply::failure(kBadChunk, "bad chunk: " + problem.value_or("bytes")), kXmlType);
         return;
     }
-    // Set outright: the chunk's Range header describes the upload, not a
-    // part of this reply.
-    response.status = 200;
-    response.set_content(resultXml(0), kXmlType);
+    response.set_content(XmlReply::result(XmlReply::kSuccess), kXmlType);
 }
 
 void CloudService::sendFile(const httplib::Request& request, httplib::Response& response) {

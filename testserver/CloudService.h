@@ -13,6 +13,7 @@
 #include "testserver/CloudAccount.h"
 #include "testserver/LoopbackCloud.h"
 #include "testserver/TestServer.h"
+#include "testserver/XmlRequest.h"
 #include "testserver/Namespace.h"
 
 namespace velora::testserver {
@@ -35,6 +36,8 @@ public:
     // The result code of a request whose root element the service does not know.
     static constexpr int kUnknownRequestCode = 9000;
     static constexpr int kNotSignedIn = 1042;
+    static constexpr int kNoSuchUser = 9100;
+    static constexpr int kBadChunk = 9200;
 
     explicit CloudService(TestServer& server);
     ~CloudService();
@@ -52,7 +55,7 @@ public:
     void releaseDownloads();
 
 private:
-    using RequestHandler = std::function<std::string(const std::string& body, httplib::Response& response)>;
+    using RequestHandler = std::function<std::string(const XmlRequest& request, httplib::Response& response)>;
 
     TestServer& server_;
     CloudAccount account_;
@@ -64,8 +67,8 @@ private:
     bool stopping_ = false;
 
     void answerXml(const httplib::Request& request, httplib::Response& response);
-    std::string diskInfo(const std::string& body);
-    std::string messageDetail(const std::string& body, httplib::Response& response);
+    std::string diskInfo(const XmlRequest& request);
+    std::string messageDetail(const XmlRequest& request, httplib::Response& response);
     void receiveChunk(const httplib::Request& request, httplib::Response& response);
     std::optional<std::string> chunkProblem(const httplib::Request& request,
                                             const std::optional<CloudStore::UploadFile>& file);
@@ -74,7 +77,6 @@ private:
     void sendShared(const httplib::Request& request, httplib::Response& response);
     void sendBytes(std::shared_ptr<const Bytes> data, httplib::Response& response);
     bool waitWhileHeld(std::int64_t sentEnd, const httplib::DataSink& sink);
-    std::string expectedAuthorization() const;
     bool signedByAccount(const httplib::Request& request) const;
 };
 

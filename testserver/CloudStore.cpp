@@ -4,12 +4,9 @@
 #include <cctype>
 #include <ctime>
 #include <set>
-#include <span>
 
-#include "formats/codec/Utility.h"
-#include "platform/crypto/Digest.h"
-#include "platform/crypto/Hex.h"
 #include "platform/foundation/Clock.h"
+#include "testserver/TextCodec.h"
 #include "testserver/Namespace.h"
 
 namespace velora::testserver {
@@ -30,10 +27,6 @@ std::string lower(std::string text) {
 std::string upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
     return text;
-}
-
-std::string md5Hex(std::span<const std::uint8_t> bytes) {
-    return Hex::encode(Digest::md5(bytes), Hex::Case::Upper);
 }
 
 template <class T>
@@ -280,7 +273,7 @@ CloudStore::Answer<CloudStore::Content> CloudStore::addContent(const std::string
     if (name.empty()) return {kBadRequest, {}};
     PendingTask task{catalogID, {}, 0};
     PendingFile file{{newID(), name, static_cast<std::int64_t>(bytes.size()), true, 0}, "", "", {}, {}, {}};
-    const std::string digest = md5Hex(bytes);
+    const std::string digest = TextCodec::md5Hex(bytes);
     completeFile(task, file, std::make_shared<const Bytes>(std::move(bytes)), digest);
     return {kOK, contents_.at(file.file.contentID)};
 }
@@ -306,7 +299,7 @@ CloudStore::Answer<std::vector<CloudStore::ShareLink>> CloudStore::shareLinks(
     for (const auto& id : objectIDs) {
         auto [entry, added] = linkByObject_.try_emplace(id, "");
         if (added) {
-            entry->second = md5Hex(Digest::bytesOf(id + newID())).substr(0, kLinkIDLength);
+            entry->second = TextCodec::md5Hex(id + newID()).substr(0, kLinkIDLength);
             objectByLink_[entry->second] = id;
         }
         links.push_back({id, entry->second});
@@ -341,7 +334,7 @@ CloudStore::Answer<CloudStore::UploadTask> CloudStore::createUploadTask(
         if (same && same->contentSize == request.contentSize) {
             completeFile(task, pending, same->bytes, same->digest);
         } else if (request.contentSize == 0) {
-            completeFile(task, pending, std::make_shared<const Bytes>(), md5Hex({}));
+            completeFile(task, pending, std::make_shared<const Bytes>(), TextCodec::md5Hex(Bytes{}));
         }
         answer.files.push_back(pending.file);
         task.files.push_back(std::move(pending));
@@ -392,7 +385,7 @@ int CloudStore::storeChunk(const std::string& taskID, const std::string& content
     const auto head = file->ranges.find(0);
     file->file.receivedBytes = head == file->ranges.end() ? 0 : head->second;
     if (file->file.receivedBytes == file->file.contentSize) {
-        const std::string digest = md5Hex(file->data);
+        const std::string digest = TextCodec::md5Hex(file->data);
         completeFile(task->second, *file, std::make_shared<const Bytes>(std::move(file->data)), digest);
     }
     return kOK;
@@ -412,7 +405,7 @@ CloudStore::OfflineTask CloudStore::addOfflineTask(const std::string& url) {
                       {"ctnName", name},
                       {"dlUrl", url},
                       {"decodeUrl", url},
-                      {"urlHash", Utility::md5Encode(url)},
+                      {"urlHash", TextCodec::md5Hex(url)},
                       {"state", "0"},
                       {"totalSize", "0"},
                       {"revSize", "0"},

@@ -1,8 +1,7 @@
 #include "testserver/FeedbackDesk.h"
 
-#include "formats/json/StdJsonWriter.h"
-#include "platform/foundation/Array.h"
 #include "platform/foundation/Format.h"
+#include "testserver/JsonReply.h"
 #include "testserver/XmlReply.h"
 #include "testserver/Namespace.h"
 
@@ -21,7 +20,7 @@ std::size_t characterCount(const std::string& utf8) {
 }
 
 std::string jsonPair(const std::string& code, const std::string& description) {
-    return StdJsonWriter::JSONRepresentation(Array::make({code, description})).string();
+    return JsonReply::array({code, description});
 }
 
 }  // namespace
@@ -83,8 +82,7 @@ bool FeedbackDesk::accepts(const std::string& token) const { return tokens_.cont
 
 std::string FeedbackDesk::formReply(const std::string& code, const std::string& message,
                                     const std::string& resultXml) {
-    return "<" + std::string(kReplyRoot) + ">" + XmlReply::element("code", code) + XmlReply::element("msg", message) +
-           resultXml + "</" + kReplyRoot + ">";
+    return XmlReply::record(kReplyRoot, {{"code", code}, {"msg", message}}, resultXml);
 }
 
 }  // namespace velora::testserver

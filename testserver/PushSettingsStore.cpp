@@ -12,7 +12,7 @@ constexpr const char* kDeviceToken = "deviceToken";
 }  // namespace
 
 std::string PushSettingsStore::setNotificationParam(const XmlRequest& request) {
-    auto parameters = XmlRequest::childTexts(request.root());
+    auto parameters = request.childTexts();
     const std::string deviceToken = parameters[kDeviceToken];
     if (deviceToken.empty()) return XmlReply::failure(kNoDeviceToken, "no device token");
     std::lock_guard lock(mutex_);

@@ -17,6 +17,7 @@ struct RecordedRequest {
     // The raw text after '?', without it; empty when there was none.
     std::string query;
     std::vector<std::pair<std::string, std::string>> headers;
+    // Whole as received; a RequestRecorder keeps only its first bytes.
     std::string body;
     // The client's port: requests sharing it came over one connection.
     int remotePort = -1;

@@ -1,7 +1,7 @@
 #include "testserver/SafeBox.h"
 
-#include "formats/codec/DigitalSignatureAlgorithm.h"
 #include "platform/foundation/Format.h"
+#include "testserver/TextCodec.h"
 #include "testserver/Namespace.h"
 
 namespace velora::testserver {
@@ -23,7 +23,7 @@ bool isDigest(const std::string& text) {
 
 void SafeBox::setPassword(const std::string& account, const std::string& password) {
     std::lock_guard lock(mutex_);
-    boxes_[account] = Box{DigitalSignatureAlgorithm::sha256(password), std::nullopt, 0, 0};
+    boxes_[account] = Box{TextCodec::sha256Hex(password), std::nullopt, 0, 0};
 }
 
 bool SafeBox::answers(const std::string& rootName) const {

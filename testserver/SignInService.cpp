@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "formats/xml/TreeXMLDocument.h"
-#include "formats/codec/Utility.h"
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
 #include "platform/crypto/SecureRandom.h"
 #include "testserver/AesEcbCipher.h"
+#include "testserver/JsonReply.h"
+#include "testserver/TextCodec.h"
+#include "testserver/XmlReply.h"
+#include "testserver/XmlRequest.h"
 #include "testserver/Namespace.h"
 
 namespace velora::testserver {
@@ -35,18 +37,14 @@ std::string upperHex(std::span<const std::uint8_t> bytes) { return Hex::encode(b
 
 std::string newSecret() { return upperHex(SecureRandom::bytes(16)); }
 
-std::string md5Hex(const std::string& text) { return upperHex(Digest::md5(Digest::bytesOf(text))); }
-
 std::string param(const httplib::Request& request, const char* name) {
     return request.has_param(name) ? request.get_param_value(name) : std::string();
 }
 
-// The text of the first element of that name below the body's root; empty when absent.
-std::string bodyElement(const std::string& body, const std::string& name) {
-    auto document = TreeXMLDocument::initWithXMLString(body, 0, nullptr);
-    if (!document) return {};
-    auto elements = document->rootElement()->elementsForName(name);
-    return elements.empty() ? std::string() : elements.front()->stringValue().value_or("");
+// The texts of the children of the body's root by name; none when the body is not XML.
+XmlRequest::Record bodyFields(const std::string& body) {
+    auto request = XmlRequest::parse(body);
+    return request ? request->childTexts() : XmlRequest::Record{};
 }
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -58,9 +56,13 @@ std::vector<std::string> split(const std::string& text, char separator) {
     return parts;
 }
 
-std::string portalReply(const std::string& status, const std::string& desc, const std::string& user = {}) {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><response status-code=\"" + status + "\" desc=\"" + desc +
-           "\">" + user + "</response>";
+std::string portalReply(const std::string& status, const std::string& desc, const std::string& userXml = {}) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>" +
+           XmlReply::tagged("response", {{"status-code", status}, {"desc", desc}}, userXml);
+}
+
+std::string rootRecord(const XmlReply::Fields& fields, const std::string& moreXml = {}) {
+    return XmlReply::record("root", fields, moreXml);
 }
 
 std::int32_t clampedUserId(const std::string& text) {
@@ -151,18 +153,19 @@ std::string SignInService::portalSuccess(const Request& request) {
     std::string credentials;
     for (const auto& domain : split(param(request, "domains"), ';')) {
         std::string c = domain == settings_.cloudWebDomain ? subscriber_.cloudCredential : newSecret();
-        credentials += "<credential domain=\"" + domain + "\" c=\"" + c + "\"/>";
+        credentials += XmlReply::empty("credential", {{"domain", domain}, {"c", c}});
     }
-    std::string user = "<user user-id=\"" + subscriber_.userId + "\" user-status=\"1\" mobile-no=\"" +
-                       subscriber_.account + "\" uri=\"sip:" + subscriber_.account + "@" +
-                       settings_.tolvanServerDomain + "\"><credentials>" + credentials + "</credentials></user>";
-    return portalReply("200", "OK", user);
+    const XmlReply::Fields user = {{"user-id", subscriber_.userId},
+                                   {"user-status", "1"},
+                                   {"mobile-no", subscriber_.account},
+                                   {"uri", "sip:" + subscriber_.account + "@" + settings_.tolvanServerDomain}};
+    return portalReply("200", "OK", XmlReply::tagged("user", user, XmlReply::tagged("credentials", {}, credentials)));
 }
 
 void SignInService::pictureCode(const Request&, Response& response) {
-    response.set_content("<root><pic-certificate id=\"" + std::string(kPictureId) + "\" pic=\"" +
-                             Utility::base64Encode(kPictureCode).value_or("") + "\"/></root>",
-                         kXmlType);
+    const std::string certificate =
+        XmlReply::empty("pic-certificate", {{"id", kPictureId}, {"pic", TextCodec::base64(kPictureCode)}});
+    response.set_content(XmlReply::tagged("root", {}, certificate), kXmlType);
 }
 
 void SignInService::smsCode(const Request& request, Response& response) {
@@ -175,23 +178,30 @@ void SignInService::smsCode(const Request& request, Response& response) {
 
 void SignInService::aasSignIn(const Request& request, Response& response) {
     std::lock_guard lock(mutex_);
-    std::string credential = bodyElement(request.body, "dycpwd");
+    auto fields = bodyFields(request.body);
+    const std::string credential = fields["dycpwd"];
     std::string reply;
-    if (bodyElement(request.body, "msisdn") != subscriber_.account || credential.empty() ||
+    if (fields["msisdn"] != subscriber_.account || credential.empty() ||
         credential != subscriber_.cloudCredential) {
-        reply = "<root><return>" + std::string(kAasBadCredential) + "</return></root>";
+        reply = rootRecord({{"return", kAasBadCredential}});
     } else if (!subscriber_.registeredAtAas) {
-        reply = "<root><return>" + std::string(kAasNotRegistered) + "</return></root>";
+        reply = rootRecord({{"return", kAasNotRegistered}});
     } else {
         subscriber_.aasToken = newSecret();
         account_.setCredentials(subscriber_.account, subscriber_.aasToken);
-        reply = "<root><return>" + std::string(kAasOk) + "</return><token>" + subscriber_.aasToken +
-                "</token><userid>" + subscriber_.aasUserId + "</userid><loginid>" + subscriber_.account +
-                "</loginid><imspwd>ims</imspwd><sbc>127.0.0.1</sbc><domain>" + settings_.tolvanServerDomain +
-                "</domain><svnuser>svn</svnuser><svnpwd>svn</svnpwd><heartime>300</heartime><serverinfo>"
-                "<rifhttpsurl>https://127.0.0.1/rif</rifhttpsurl></serverinfo></root>";
+        reply = rootRecord({{"return", kAasOk},
+                            {"token", subscriber_.aasToken},
+                            {"userid", subscriber_.aasUserId},
+                            {"loginid", subscriber_.account},
+                            {"imspwd", "ims"},
+                            {"sbc", "127.0.0.1"},
+                            {"domain", settings_.tolvanServerDomain},
+                            {"svnuser", "svn"},
+                            {"svnpwd", "svn"},
+                            {"heartime", "300"}},
+                           XmlReply::record("serverinfo", {{"rifhttpsurl", "https://127.0.0.1/rif"}}));
     }
-    response.set_content(encryptedAasReply(reply, credential, bodyElement(request.body, "clienttype")), "text/plain");
+    response.set_content(encryptedAasReply(reply, credential, fields["clienttype"]), "text/plain");
 }
 
 // Keyed by the credential the client sent, so refusals decrypt too; zero
@@ -200,7 +210,7 @@ std::string SignInService::encryptedAasReply(const std::string& plainXml, const 
                                              const std::string& clientType) const {
     const std::string& appointCode =
         clientType == kIPadClientType ? settings_.iPadAppointCode : settings_.appointCode;
-    std::string keyText = md5Hex(md5Hex(credential) + appointCode);
+    std::string keyText = TextCodec::md5Hex(TextCodec::md5Hex(credential) + appointCode);
     Bytes plain(plainXml.begin(), plainXml.end());
     plain.resize((plain.size() + kAesBlock - 1) / kAesBlock * kAesBlock, 0);
     Bytes key(keyText.begin(), keyText.begin() + kAesKeyLength);
@@ -215,11 +225,9 @@ void SignInService::tokenLogin(const Request& request, Response& response) {
     } else if (!subscriber_.openedAtTokenServer) {
         code = kTokenNotOpened;
     }
-    std::string data = code == kTokenOk ? "<data><st>" + newSecret() + "</st><expires>" + kTokenExpires +
-                                              "</expires></data>"
-                                        : std::string();
-    response.set_content("<root><error_code>" + code + "</error_code><msg>" + (code == kTokenOk ? "OK" : "refused") +
-                             "</msg>" + data + "</root>",
+    std::string data =
+        code == kTokenOk ? XmlReply::record("data", {{"st", newSecret()}, {"expires", kTokenExpires}}) : std::string();
+    response.set_content(rootRecord({{"error_code", code}, {"msg", code == kTokenOk ? "OK" : "refused"}}, data),
                          kXmlType);
 }
 
@@ -233,8 +241,7 @@ void SignInService::tokenJson(const Request& request, Response& response) {
             code = kTokenBadCredential;
         }
     }
-    response.set_content("{\"error_code\":\"" + code + "\",\"msg\":\"" + (code == kTokenOk ? "OK" : "refused") +
-                             "\"}",
+    response.set_content(JsonReply::object({{"error_code", code}, {"msg", code == kTokenOk ? "OK" : "refused"}}),
                          kJsonType);
 }
 
@@ -243,15 +250,17 @@ void SignInService::accountProxy(const Request& request, Response& response) {
     const bool trusted = !subscriber_.cloudCredential.empty() &&
                          request.get_header_value("X-WSSE").find("Token=\"" + subscriber_.cloudCredential + "\"") !=
                              std::string::npos;
-    const std::string formnum = bodyElement(request.body, "formnum");
-    if (trusted && request.body.find("<manageAccount>") != std::string::npos) subscriber_.registeredAtAas = true;
-    std::string reply = "<root><formnum>" + formnum + "</formnum><retn>" + (trusted ? "0" : "1") + "</retn><desc>" +
-                        (trusted ? "OK" : "refused") + "</desc><msisdn>" + subscriber_.account + "</msisdn>";
-    if (request.body.find("<qryAccount>") != std::string::npos) {
-        reply += std::string("<status>") + (subscriber_.registeredAtAas ? "1" : "0") +
-                 "</status><operDate>20240101</operDate>";
+    const auto body = XmlRequest::parse(request.body);
+    const std::string root = body ? body->rootName() : std::string();
+    if (trusted && root == "manageAccount") subscriber_.registeredAtAas = true;
+    XmlReply::Fields reply = {{"formnum", body ? body->text("formnum") : std::string()},
+                              {"retn", trusted ? "0" : "1"},
+                              {"desc", trusted ? "OK" : "refused"},
+                              {"msisdn", subscriber_.account}};
+    if (root == "qryAccount") {
+        reply.insert(reply.end(), {{"status", subscriber_.registeredAtAas ? "1" : "0"}, {"operDate", "20240101"}});
     }
-    response.set_content(reply + "</root>", kXmlType);
+    response.set_content(rootRecord(reply), kXmlType);
 }
 
 }  // namespace velora::testserver

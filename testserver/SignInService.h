@@ -6,6 +6,7 @@
 #include <string>
 
 #include "testserver/CloudAccount.h"
+#include "testserver/ServiceSettings.h"
 #include "testserver/TestServer.h"
 #include "testserver/TestSubscriber.h"
 #include "testserver/Namespace.h"
@@ -24,12 +25,13 @@ namespace velora::testserver {
 // subscriber and the switches are guarded.
 class SignInService {
 public:
+    // The service's own built-in values unless a test gives others.
     struct Settings {
         // The domain in the portal digest and the storage service's own web domain.
-        std::string tolvanServerDomain;
-        std::string cloudWebDomain;
-        std::string appointCode;
-        std::string iPadAppointCode;
+        std::string tolvanServerDomain = ServiceSettings::kTolvanServerDomain;
+        std::string cloudWebDomain = ServiceSettings::kCloudWebDomain;
+        std::string appointCode = ServiceSettings::kAppointCode;
+        std::string iPadAppointCode = ServiceSettings::kIPadAppointCode;
     };
 
     static constexpr const char* kBusyStatus = "200000503";

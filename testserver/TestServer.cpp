@@ -57,11 +57,27 @@ void TestServer::configure(httplib::Server& server) {
     server.Options(kAnyPath, handler);
     server.set_keep_alive_max_count(kKeepAliveMaxRequests);
     server.set_keep_alive_timeout(kKeepAliveIdleSeconds);
+    // The library writes a reply's head and body apart; with Nagle's
+    // algorithm the body then waits for the client's delayed acknowledgement
+    // of the head, some 40 ms a reply on a kept-alive connection.
+    server.set_tcp_nodelay(true);
 }
 
 void TestServer::handle(const httplib::Request& request, httplib::Response& response) {
     recorder_.record(recordOf(request));
+    if (!honoursRange(request.method)) ignoreRange(request);
     if (!routes_.dispatch(request, response)) response.status = 404;
+}
+
+bool TestServer::honoursRange(const std::string& method) { return method == "GET" || method == "HEAD"; }
+
+// The server library cuts any reply to the request's parsed Range once the
+// handler returns, and answers 416 where the range lies past the reply. A
+// Range means something for GET alone; an upload chunk's Range describes the
+// bytes it carries. The library's request object is not const, only the
+// reference handlers get, so clearing its parsed ranges is sound.
+void TestServer::ignoreRange(const httplib::Request& request) {
+    const_cast<httplib::Request&>(request).ranges.clear();
 }
 
 void TestServer::start(int httpPort, int httpsPort) {

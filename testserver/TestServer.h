@@ -17,6 +17,7 @@ namespace velora::testserver {
 // their routes and their recorder. The HTTPS side presents a certificate from
 // authority(), made fresh for each server. Handlers run on the listeners' worker
 // threads, several at a time; a request is recorded before its handler runs.
+// Replies to GET and HEAD honour the request's Range; others are sent whole.
 // Requests no route matches are answered 404. Connections stay alive for many
 // requests, so tests can count them through RecordedRequest::remotePort.
 class TestServer {
@@ -61,6 +62,8 @@ private:
 
     void configure(httplib::Server& server);
     void handle(const httplib::Request& request, httplib::Response& response);
+    static bool honoursRange(const std::string& method);
+    static void ignoreRange(const httplib::Request& request);
     static int bind(httplib::Server& server, int port);
     static void waitUntilRunning(const httplib::Server& server);
 };

@@ -16,7 +16,7 @@ constexpr const char* kItemName = "item";
 std::optional<XmlRequest::Record> itemRecord(const std::string& itemText) {
     auto item = XmlRequest::parse("<" + std::string(kItemName) + ">" + itemText + "</" + kItemName + ">");
     if (!item) return std::nullopt;
-    return XmlRequest::childTexts(item->root());
+    return item->childTexts();
 }
 
 }  // namespace

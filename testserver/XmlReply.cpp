@@ -1,6 +1,4 @@
 #include "testserver/XmlReply.h"
-
-#include "formats/xml/ZXml.h"
 #include "testserver/Namespace.h"
 
 namespace velora::testserver {
@@ -11,20 +9,17 @@ constexpr const char* kResultCode = "resultCode";
 constexpr const char* kDesc = "desc";
 constexpr const char* kLength = "length";
 
-std::string concatenated(const std::vector<std::string>& pieces) {
-    std::string text;
-    for (const auto& piece : pieces) text += piece;
-    return text;
+// "<name a="v" ..." without the end of the start tag.
+std::string openedTag(std::string_view name, const XmlReply::Fields& attributes) {
+    std::string tag = "<" + std::string(name);
+    for (const auto& [attribute, value] : attributes) tag += " " + attribute + "=\"" + XmlReply::escaped(value) + "\"";
+    return tag;
 }
 
 }  // namespace
 
 std::string XmlReply::result(int code, std::string_view innerXml) {
-    ZXml xml;
-    xml.addNodeHeadWithAtti(kRootName);
-    xml.addAttr(kResultCode, code);
-    xml.completeNodeHeadWithAtti();
-    return xml.getXml() + std::string(innerXml) + "</" + kRootName + ">";
+    return tagged(kRootName, {{kResultCode, std::to_string(code)}}, innerXml);
 }
 
 std::string XmlReply::failure(int code, std::string_view description) {
@@ -32,33 +27,47 @@ std::string XmlReply::failure(int code, std::string_view description) {
 }
 
 std::string XmlReply::failureDescribedTwice(int code, std::string_view description) {
-    ZXml xml;
-    xml.addNodeHeadWithAtti(kRootName);
-    xml.addAttr(kResultCode, code);
-    xml.addAttr(kDesc, std::string(description));
-    xml.completeNodeHeadWithAtti();
-    return xml.getXml() + element(kDesc, description) + "</" + kRootName + ">";
+    return tagged(kRootName, {{kResultCode, std::to_string(code)}, {kDesc, std::string(description)}},
+                  element(kDesc, description));
 }
 
-std::string XmlReply::element(std::string_view name, std::string_view text) {
-    ZXml xml;
-    xml.addNode(name, text);
-    return xml.getXml();
+std::string XmlReply::element(std::string_view name, std::string_view text) { return tagged(name, {}, escaped(text)); }
+
+std::string XmlReply::tagged(std::string_view name, const Fields& attributes, std::string_view innerXml) {
+    return openedTag(name, attributes) + ">" + std::string(innerXml) + "</" + std::string(name) + ">";
+}
+
+std::string XmlReply::empty(std::string_view name, const Fields& attributes) {
+    return openedTag(name, attributes) + "/>";
 }
 
 std::string XmlReply::record(std::string_view name, const Fields& fields, std::string_view moreXml) {
     std::string inner;
     for (const auto& [field, text] : fields) inner += element(field, text);
     inner += moreXml;
-    return "<" + std::string(name) + ">" + inner + "</" + std::string(name) + ">";
+    return tagged(name, {}, inner);
 }
 
 std::string XmlReply::list(std::string_view name, const std::vector<std::string>& entriesXml) {
-    ZXml xml;
-    xml.addNodeHeadWithAtti(name);
-    xml.addAttr(kLength, entriesXml.size());
-    xml.completeNodeHeadWithAtti();
-    return xml.getXml() + concatenated(entriesXml) + "</" + std::string(name) + ">";
+    std::string entries;
+    for (const auto& entry : entriesXml) entries += entry;
+    return tagged(name, {{kLength, std::to_string(entriesXml.size())}}, entries);
+}
+
+std::string XmlReply::escaped(std::string_view text) {
+    std::string written;
+    written.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': written += "&amp;"; break;
+        case '<': written += "&lt;"; break;
+        case '>': written += "&gt;"; break;
+        case '"': written += "&quot;"; break;
+        case '\'': written += "&apos;"; break;
+        default: written += c;
+        }
+    }
+    return written;
 }
 
 }  // namespace velora::testserver

@@ -9,11 +9,9 @@
 #include <string>
 
 #include "testserver/CloudService.h"
-#include "CloudClient/int/framework/Config.h"
 #include "testserver/SignInService.h"
 #include "testserver/TestServer.h"
 
-using namespace velora::cloud;
 using namespace velora::testserver;
 
 namespace {
@@ -55,12 +53,6 @@ sigset_t blockStopSignals() {
     return signals;
 }
 
-// The names and codes the client of the non-release server set uses.
-SignInService::Settings signInSettings() {
-    return {Config::getInstance().strTolvanServerDomain().value_or(""), Config::kCloudWebDomain, Config::kAppointCode,
-            Config::kiPadAppointCode};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,7 +67,7 @@ int main(int argc, char** argv) {
     try {
         TestServer server;
         CloudService cloud(server);
-        SignInService signIn(signInSettings(), TestSubscriber{}, cloud.account());
+        SignInService signIn(SignInService::Settings{}, TestSubscriber{}, cloud.account());
         signIn.install(server);
         server.start(options.httpPort, options.httpsPort);
         std::cout << "velora-cloudsim listening on " << server.baseUrl() << " and " << server.httpsBaseUrl() << "\n"

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/codec/Utility.h"
-
-using namespace velora::formats::codec;
 using namespace velora::testserver;
 
 namespace {
+
+// Basic, of "mobile:" and the account's default number and token.
+constexpr const char* kAuthorization = "Basic bW9iaWxlOjEzODAwMTM4MDAwOmxvb3BiYWNrLWFhcy10b2tlbg==";
 
 class CloudServiceTest : public ::testing::Test {
 protected:
@@ -22,8 +22,7 @@ protected:
     void TearDown() override { server.stop(); }
 
     httplib::Headers chunkHeaders(const std::string& taskID, const std::string& range, const std::string& size) {
-        const std::string credential = cloud.account().mobileNumber() + ":" + cloud.account().token();
-        return {{"Authorization", "Basic " + *Utility::base64Encode("mobile:" + credential)},
+        return {{"Authorization", kAuthorization},
                 {"rangeType", "0"},
                 {"Range", range},
                 {"contentSize", size},
@@ -73,6 +72,23 @@ TEST_F(CloudServiceTest, ChunksWhoseHeadersDisagreeWithTheirBytesAreRejected) {
     auto file = cloud.store().content(created.value.files[0].contentID);
     ASSERT_TRUE(file);
     EXPECT_EQ(std::string(file->bytes->begin(), file->bytes->end()), "0123456789");
+}
+
+TEST_F(CloudServiceTest, EveryChunkIsAnsweredWholeWithTheResultXml) {
+    const std::string content = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ!?";
+    auto created = cloud.store().createUploadTask(cloud.store().topCatalogID(), std::nullopt, {{"a.txt", 64, "", "", {}}});
+    for (int first = 0; first < 64; first += 16) {
+        const std::string range = "bytes=" + std::to_string(first) + "-" + std::to_string(first + 15);
+        auto reply = client->Post(CloudService::kUploadPath, chunkHeaders(created.value.taskID, range, "64"),
+                                  content.substr(static_cast<std::size_t>(first), 16), "name=a.txt");
+        ASSERT_TRUE(reply) << range;
+        EXPECT_EQ(reply->status, 200) << range;
+        EXPECT_EQ(reply->body, "<result resultCode=\"0\"></result>") << range;
+        EXPECT_FALSE(reply->has_header("Content-Range")) << range;
+    }
+    auto file = cloud.store().content(created.value.files[0].contentID);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(std::string(file->bytes->begin(), file->bytes->end()), content);
 }
 
 TEST_F(CloudServiceTest, DownloadsHonourRanges) {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/codec/Utility.h"
+#include <map>
+
 #include "support/LoopbackCloudFixture.h"
 
-using namespace velora::formats::codec;
 using namespace velora::testserver;
 using namespace velora::testsupport;
 
@@ -13,7 +13,15 @@ namespace {
 
 Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-std::string digestOf(const std::string& text) { return Utility::md5Encode(text); }
+// The upper-case MD5 of each text the tests upload.
+std::string digestOf(const std::string& text) {
+    static const std::map<std::string, std::string> digests = {
+        {"0123456789abcdef", "4032AF8D61035123906E58E067140CC5"},
+        {"picture", "5456FC54C74A297CE994998C2873B370"},
+        {"abc", "900150983CD24FB0D6963F7D28E17F72"},
+    };
+    return digests.at(text);
+}
 
 class CloudStoreTest : public LoopbackCloudFixture {
 protected:

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
-#include "formats/codec/DigitalSignatureAlgorithm.h"
+#include <map>
+
 #include "testserver/SafeBox.h"
 
-using namespace velora::formats::codec;
 using namespace velora::testserver;
 
 namespace {
 
 constexpr const char* kAccount = "13800138000";
+// The lower-case SHA-256 of each password the tests send.
+const std::map<std::string, std::string> kDigests = {
+    {"secret", "2bb80d537b1da3e38bd30361aa855686bde0eacd7162fef6a25fe97bf527a25b"},
+    {"next", "c6c1c9a9c8543f1e4cd980064cf1625eeb61a90703b2464fff039f21682508b3"},
+    {"wrong", "8810ad581e59f2bc3928b261707a71308f7e139eb04820366dc4d5c18d980225"},
+};
 
 }  // namespace
 
@@ -23,7 +29,7 @@ protected:
         return box.reply(*request, session);
     }
     std::string login(const std::string& password) {
-        return send("appLogin", "<pwd>" + DigitalSignatureAlgorithm::sha256(password) + "</pwd>");
+        return send("appLogin", "<pwd>" + kDigests.at(password) + "</pwd>");
     }
 };
 
@@ -48,7 +54,7 @@ TEST_F(SafeBoxTest, LocksAfterFiveFailuresEvenForTheRightPassword) {
 
 TEST_F(SafeBoxTest, SignOutAndPasswordChangeNeedTheOpenSession) {
     login("secret");
-    const std::string newDigest = "<newPwd>" + DigitalSignatureAlgorithm::sha256("next") + "</newPwd>";
+    const std::string newDigest = "<newPwd>" + kDigests.at("next") + "</newPwd>";
 
     EXPECT_NE(send("setAppPwd", newDigest, "guess").find("resultCode=\"9501\""), std::string::npos);
     EXPECT_NE(send("setAppPwd", newDigest, "safebox-session-1").find("<status>0</status>"), std::string::npos);

@@ -1,23 +1,55 @@
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
-#include "CloudClient/int/business/LoginHelper.h"
-#include "CloudClient/int/business/zzAesContext.h"
-#include "platform/crypto/Digest.h"
-#include "platform/crypto/Hex.h"
+#include <map>
+#include <memory>
+
 #include "testserver/SignInService.h"
+#include "testserver/XmlRequest.h"
 
-using namespace velora::cloud;
-using namespace velora::platform::crypto;
 using namespace velora::testserver;
 
 namespace {
 
 const SignInService::Settings kSettings{"im.loopback.test", "cloud.loopback.test", "Rk7#mQ2%vX", "Gy^Hn#Pw%*"};
 
-std::string upperHex(std::span<const std::uint8_t> bytes) { return Hex::encode(bytes, Hex::Case::Upper); }
+// The upper-case SHA-1 of "im.loopback.test:" and the password.
+const std::map<std::string, std::string> kPlainDigests = {
+    {"velora-test-password", "C5704EDC953C460145380BF869A2DCA54081B4D9"},
+    {"wrong", "5D8E22E48114E06DDAF2D777AEE344E4308A8D1C"},
+};
 
-std::string plainDigest(const std::string& password) {
-    return upperHex(Digest::sha1(Digest::bytesOf(kSettings.tolvanServerDomain + ":" + password)));
+std::string plainDigest(const std::string& password) { return kPlainDigests.at(password); }
+
+// A cloud-domain credential the tests give the subscriber, and the AES keys of
+// the sign-in reply for it and for a forged one: the first 16 characters of
+// the upper-case MD5 of the credential's upper-case MD5 and the appoint code.
+constexpr const char* kCredential = "5EC2E7C2ED3A1B0C5EC2E7C2ED3A1B0C";
+constexpr const char* kPhoneKey = "2A16046CDA722E03";
+constexpr const char* kTabletKey = "AA8E67C3AF1B7D92";
+constexpr const char* kForgedPhoneKey = "D08E11400A7B5264";
+
+// Upper-case hexadecimal AES-128-ECB cipher text, decrypted without padding.
+std::string decrypted(const std::string& hex, const std::string& key) {
+    std::string cipher;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        cipher += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    }
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    std::string plain(cipher.size() + 16, '\0');
+    int written = 0;
+    int finished = 0;
+    const auto* in = reinterpret_cast<const unsigned char*>(cipher.data());
+    auto* out = reinterpret_cast<unsigned char*>(plain.data());
+    const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.data());
+    const bool ok =
+        EVP_DecryptInit_ex(context.get(), EVP_aes_128_ecb(), nullptr, keyBytes, nullptr) == 1 &&
+        EVP_CIPHER_CTX_set_padding(context.get(), 0) == 1 &&
+        EVP_DecryptUpdate(context.get(), out, &written, in, static_cast<int>(cipher.size())) == 1 &&
+        EVP_DecryptFinal_ex(context.get(), out + written, &finished) == 1;
+    EXPECT_TRUE(ok) << hex;
+    plain.resize(static_cast<std::size_t>(written + finished));
+    return plain;
 }
 
 class SignInServiceTest : public testing::Test {
@@ -42,14 +74,12 @@ protected:
                            "&domains=cloud.loopback.test%3bim.loopback.test&v4digest-type=1&v4digest=" + digest + extra);
     }
 
-    std::string decryptAasReply(const std::string& hex, const std::string& credential, const std::string& code) {
-        std::string key = upperHex(Digest::md5(Digest::bytesOf(
-            upperHex(Digest::md5(Digest::bytesOf(credential))) + code)));
-        Bytes cipher;
-        LoginHelper::b2s(hex.c_str(), hex.size(), cipher);
-        Bytes bytes;
-        EXPECT_TRUE(zzAesDecryptEcb(cipher, Bytes(key.begin(), key.begin() + 16), bytes));
-        return std::string(bytes.begin(), bytes.end());
+    // Signs in at the portal, which then holds kCredential as the cloud-domain credential.
+    void signInWithKnownCredential() {
+        signIn(subscriber.account, plainDigest(subscriber.password));
+        auto state = service.subscriber();
+        state.cloudCredential = kCredential;
+        service.setSubscriber(state);
     }
 
     std::string aasSignIn(const std::string& credential, const std::string& clientType) {
@@ -89,12 +119,10 @@ TEST_F(SignInServiceTest, PortalChecksAccountDigestPictureCodeAndBusy) {
 }
 
 TEST_F(SignInServiceTest, UserBoundDigestAndCredentialsPerDomain) {
-    auto raw = Digest::sha1(Digest::bytesOf(kSettings.tolvanServerDomain + ":" + subscriber.password));
-    Bytes bound = {0x2c, 0x01, 0x00, 0x00};  // 300, little-endian
-    bound.insert(bound.end(), raw.begin(), raw.end());
+    // The SHA-1 of 300 as four little-endian bytes followed by the password's raw SHA-1.
     auto reply = portal->Get("/ssiportal/velora-SignInHttpHandler.aspx?mobileno=" + subscriber.account +
-                             "&domains=cloud.loopback.test%3bim.loopback.test&v4digest-type=2&v4digest=" +
-                             upperHex(Digest::sha1(bound)) + "&userid=300");
+                             "&domains=cloud.loopback.test%3bim.loopback.test&v4digest-type=2"
+                             "&v4digest=AFBF167F8767100C204AD005A1A8982C397DE05F&userid=300");
     ASSERT_TRUE(reply);
     const std::string credential = service.subscriber().cloudCredential;
     EXPECT_NE(reply->body.find("<credential domain=\"cloud.loopback.test\" c=\"" + credential + "\"/>"),
@@ -102,19 +130,36 @@ TEST_F(SignInServiceTest, UserBoundDigestAndCredentialsPerDomain) {
     EXPECT_NE(reply->body.find("<credential domain=\"im.loopback.test\""), std::string::npos);
 }
 
-TEST_F(SignInServiceTest, AasReplyIsEncryptedUnderTheCredentialAndTheDeviceKindsCode) {
-    signIn(subscriber.account, plainDigest(subscriber.password));
-    const std::string credential = service.subscriber().cloudCredential;
+TEST_F(SignInServiceTest, TextsTakenFromTheRequestAreEscapedInTheReply) {
+    // Domains "cloud.loopback.test" and "a"/><x y="&".
+    auto portalReply = portal->Get("/ssiportal/velora-SignInHttpHandler.aspx?mobileno=" + subscriber.account +
+                                   "&domains=cloud.loopback.test%3ba%22%2f%3e%3cx%20y%3d%22%26&v4digest-type=1"
+                                   "&v4digest=" + plainDigest(subscriber.password));
+    ASSERT_TRUE(portalReply);
+    auto read = XmlRequest::parse(portalReply->body);
+    ASSERT_TRUE(read) << portalReply->body;
+    auto credentials = read->child("user")->child("credentials")->children("credential");
+    ASSERT_EQ(credentials.size(), 2u);
+    EXPECT_EQ(credentials[1].attribute("domain"), "a\"/><x y=\"&");
 
-    std::string phone = decryptAasReply(aasSignIn(credential, "411"), credential, kSettings.appointCode);
+    auto proxyReply = plain->Post("/miniBuzi/subsProxy", "<qryAccount><formnum>&lt;F&amp;</formnum></qryAccount>",
+                                  "text/xml");
+    ASSERT_TRUE(proxyReply);
+    EXPECT_NE(proxyReply->body.find("<formnum>&lt;F&amp;</formnum>"), std::string::npos) << proxyReply->body;
+}
+
+TEST_F(SignInServiceTest, AasReplyIsEncryptedUnderTheCredentialAndTheDeviceKindsCode) {
+    signInWithKnownCredential();
+
+    std::string phone = decrypted(aasSignIn(kCredential, "411"), kPhoneKey);
     EXPECT_EQ(phone.rfind("<root><return>0</return><token>" + service.subscriber().aasToken + "</token>", 0), 0u);
     EXPECT_EQ(phone.size() % 16, 0u);
 
-    std::string tablet = decryptAasReply(aasSignIn(credential, "412"), credential, kSettings.iPadAppointCode);
+    std::string tablet = decrypted(aasSignIn(kCredential, "412"), kTabletKey);
     EXPECT_NE(tablet.find("<userid>" + subscriber.aasUserId + "</userid>"), std::string::npos);
 
-    std::string refused = decryptAasReply(aasSignIn("forged", "411"), "forged", kSettings.appointCode);
-    EXPECT_EQ(refused.rfind("<root><return>421</return></root>", 0), 0u);
+    std::string refused = decrypted(aasSignIn("forged", "411"), kForgedPhoneKey);
+    EXPECT_EQ(refused, std::string("<root><return>421</return></root>") + std::string(15, '\0'));
 }
 
 TEST_F(SignInServiceTest, TheIssuedTokenBecomesTheCloudAccountsToken) {
@@ -140,10 +185,8 @@ TEST_F(SignInServiceTest, AccountProxyRegistersOnlyWithTheCloudCredential) {
     auto state = service.subscriber();
     state.registeredAtAas = false;
     service.setSubscriber(state);
-    signIn(subscriber.account, plainDigest(subscriber.password));
-    const std::string credential = service.subscriber().cloudCredential;
-    EXPECT_NE(decryptAasReply(aasSignIn(credential, "411"), credential, kSettings.appointCode).find("<return>2002"),
-              std::string::npos);
+    signInWithKnownCredential();
+    EXPECT_NE(decrypted(aasSignIn(kCredential, "411"), kPhoneKey).find("<return>2002"), std::string::npos);
 
     auto registerWith = [&](const std::string& token) {
         httplib::Headers headers{{"X-WSSE", "UserToken Msisdn=\"" + subscriber.account + "\", TokenType=\"0\", Token=\"" +
@@ -153,7 +196,6 @@ TEST_F(SignInServiceTest, AccountProxyRegistersOnlyWithTheCloudCredential) {
     };
     EXPECT_NE(registerWith("forged").find("<retn>1</retn>"), std::string::npos);
     EXPECT_FALSE(service.subscriber().registeredAtAas);
-    EXPECT_NE(registerWith(credential).find("<formnum>F1</formnum><retn>0</retn>"), std::string::npos);
-    EXPECT_NE(decryptAasReply(aasSignIn(credential, "411"), credential, kSettings.appointCode).find("<return>0"),
-              std::string::npos);
+    EXPECT_NE(registerWith(kCredential).find("<formnum>F1</formnum><retn>0</retn>"), std::string::npos);
+    EXPECT_NE(decrypted(aasSignIn(kCredential, "411"), kPhoneKey).find("<return>0"), std::string::npos);
 }

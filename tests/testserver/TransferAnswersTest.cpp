@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/codec/Utility.h"
 #include "support/LoopbackCloudFixture.h"
 
-using namespace velora::formats::codec;
 using namespace velora::testserver;
 using namespace velora::testsupport;
 
@@ -13,19 +11,19 @@ namespace {
 
 using TransferAnswersTest = LoopbackCloudFixture;
 
-std::string uploadInfo(const std::string& name, const std::string& bytes) {
-    return "<uploadContentInfo><contentName>" + name + "</contentName><contentSize>" + std::to_string(bytes.size()) +
+// The file's upper-case MD5 is the digest.
+std::string uploadInfo(const std::string& name, std::size_t size, const std::string& digest) {
+    return "<uploadContentInfo><contentName>" + name + "</contentName><contentSize>" + std::to_string(size) +
            "</contentSize><contentDesc></contentDesc><contentTAGList></contentTAGList><comlexFlag></comlexFlag>"
-           "<comlexCID></comlexCID><resCID length=\"0\"></resCID><digest>" + Utility::md5Encode(bytes) +
-           "</digest></uploadContentInfo>";
+           "<comlexCID></comlexCID><resCID length=\"0\"></resCID><digest>" + digest + "</digest></uploadContentInfo>";
 }
 
 TEST_F(TransferAnswersTest, UploadTaskAnswersAddressAndWhichFilesMustBeSent) {
     const std::string a = folder("a");
     const std::string known = file("known.jpg", "known bytes", a);
     auto reply = ask("<pcUploadFileRequest><ownerMSISDN>1</ownerMSISDN><fileCount>2</fileCount><totalSize>20"
-                     "</totalSize><uploadContentList length=\"2\">" + uploadInfo("again.jpg", "known bytes") +
-                     uploadInfo("new.txt", "new") + "</uploadContentList><newCatalogName></newCatalogName>"
+                     "</totalSize><uploadContentList length=\"2\">" + uploadInfo("again.jpg", 11, "4958622F28750119E70868B23024D327") +
+                     uploadInfo("new.txt", 3, "22AF645D1859CB5CA6DA0C484F1F37EA") + "</uploadContentList><newCatalogName></newCatalogName>"
                      "<parentCatalogID>" + a + "</parentCatalogID></pcUploadFileRequest>");
     auto result = reply.child("uploadResult");
     ASSERT_TRUE(result);
@@ -55,7 +53,7 @@ TEST_F(TransferAnswersTest, UploadTaskAnswersAddressAndWhichFilesMustBeSent) {
 }
 
 TEST_F(TransferAnswersTest, UploadIntoANewFolderCreatesIt) {
-    auto reply = ask("<pcUploadFileRequest><uploadContentList length=\"1\">" + uploadInfo("x.txt", "x") +
+    auto reply = ask("<pcUploadFileRequest><uploadContentList length=\"1\">" + uploadInfo("x.txt", 1, "9DD4E461268C8034F5C8564E155C67A6") +
                      "</uploadContentList><newCatalogName>made</newCatalogName><parentCatalogID></parentCatalogID>"
                      "</pcUploadFileRequest>");
     const std::string taskID = reply.child("uploadResult")->text("uploadTaskID");

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "testserver/Namespace.h"
+
+namespace velora::testserver {
+
+// The encodings the loopback service writes and compares: standard padded
+// Base64 (through OpenSSL), and digests as hexadecimal text in the case the
+// servers write them, MD5 in upper case and SHA-256 in lower case. Texts are
+// taken as their bytes. Stateless; safe on any thread.
+class TextCodec {
+public:
+    static std::string base64(std::span<const std::uint8_t> bytes);
+    static std::string base64(std::string_view text);
+    static std::string md5Hex(std::span<const std::uint8_t> bytes);
+    static std::string md5Hex(std::string_view text);
+    static std::string sha256Hex(std::string_view text);
+};
+
+}  // namespace velora::testserver
