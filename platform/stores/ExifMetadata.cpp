@@ -107,6 +107,7 @@ std::optional<std::string> ExifMetadata::dateTaken(const Bytes& exif) {
 std::optional<double> ExifMetadata::secondsOf(std::string_view dateText) {
     std::tm time{};
     std::string text(dateText);
+    if (text.size() != 19) return std::nullopt;
     int consumed = 0;
     if (std::sscanf(text.c_str(), "%4d:%2d:%2d %2d:%2d:%2d%n", &time.tm_year, &time.tm_mon, &time.tm_mday,
                     &time.tm_hour, &time.tm_min, &time.tm_sec, &consumed) != 6 ||
