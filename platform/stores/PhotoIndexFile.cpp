@@ -1,5 +1,6 @@
 #include "platform/stores/PhotoIndexFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -108,6 +109,7 @@ std::string PhotoIndexFile::serialize(const Contents& contents) {
 
 std::optional<PhotoIndexFile::Contents> PhotoIndexFile::parse(std::string_view text) {
     std::vector<std::string_view> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
     while (!text.empty()) {
         std::size_t end = text.find('\n');
         if (end == std::string_view::npos) return std::nullopt;  // every line ends; a cut file does not
@@ -119,6 +121,7 @@ std::optional<PhotoIndexFile::Contents> PhotoIndexFile::parse(std::string_view t
     auto folder = unescaped(lines[1].substr(kFolderPrefix.size()));
     if (!folder) return std::nullopt;
     Contents contents{std::move(*folder), {}};
+    contents.entries.reserve(lines.size() - 2);
     for (std::size_t i = 2; i < lines.size(); ++i) {
         auto entry = entryOf(lines[i]);
         if (!entry) return std::nullopt;

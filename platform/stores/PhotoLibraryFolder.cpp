@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <map>
+#include <unordered_map>
 
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
@@ -123,23 +123,30 @@ std::shared_ptr<const PhotoLibraryFolder::Catalog> PhotoLibraryFolder::catalog()
 }
 
 std::shared_ptr<const PhotoLibraryFolder::Catalog> PhotoLibraryFolder::scan() {
+    // What is known of the files: the index file at the first scan (entries
+    // of it are moved over), the last catalog afterwards (entries copied).
+    std::vector<PhotoIndexFile::Entry> loaded;
+    bool owned = !indexRead_;
     if (!indexRead_) {
         indexRead_ = true;
         auto text = FileManager::defaultManager().contentsAtPath(indexPath_);
         auto index = text ? PhotoIndexFile::parse(std::string_view(reinterpret_cast<const char*>(text->data()),
                                                                    text->size()))
                           : std::nullopt;
-        if (index && index->folder == folder_) known_ = std::move(index->entries);
+        if (index && index->folder == folder_) loaded = std::move(index->entries);
+        text.reset();
     }
-    std::map<std::string, const PhotoIndexFile::Entry*, std::less<>> byPath;
-    std::map<std::uint64_t, const PhotoIndexFile::Entry*> byInode;
-    for (const auto& entry : known_) {
-        byPath.emplace(entry.path, &entry);
-        byInode.emplace(entry.inode, &entry);
+    const std::vector<PhotoIndexFile::Entry>& known = owned ? loaded : catalog_->items;
+    std::unordered_map<std::string_view, std::size_t> byPath;
+    std::unordered_map<std::uint64_t, std::size_t> byInode;
+    for (std::size_t i = 0; i < known.size(); ++i) {
+        byPath.emplace(known[i].path, i);
+        byInode.emplace(known[i].inode, i);
     }
 
     auto catalog = std::make_shared<Catalog>();
     catalog->folder = folder_;
+    catalog->items.reserve(known.size());
     std::vector<std::string> folders{""};
     std::error_code ignored;
     for (const auto& item : fs::directory_iterator(folder_, ignored)) {
@@ -151,7 +158,8 @@ std::shared_ptr<const PhotoLibraryFolder::Catalog> PhotoLibraryFolder::scan() {
     }
     std::sort(catalog->albums.begin(), catalog->albums.end());
 
-    bool changed = false;
+    bool changed = owned && loaded.empty();
+    std::size_t kept = 0;
     for (const std::string& album : folders) {
         fs::path directory = album.empty() ? fs::path(folder_) : fs::path(folder_) / album;
         for (const auto& item : fs::directory_iterator(directory, ignored)) {
@@ -161,11 +169,20 @@ std::shared_ptr<const PhotoLibraryFolder::Catalog> PhotoLibraryFolder::scan() {
             if (hidden(name) || kindOf(name) == Kind::None || ::stat(item.path().c_str(), &info) != 0 ||
                 !S_ISREG(info.st_mode))
                 continue;
-            auto known = byPath.find(path);
-            if (known != byPath.end() && known->second->inode == info.st_ino &&
-                known->second->size == static_cast<std::uint64_t>(info.st_size) &&
-                known->second->modified == modifiedNs(info)) {
-                catalog->items.push_back(*known->second);
+            auto found = byPath.find(path);
+            const PhotoIndexFile::Entry* same = found == byPath.end() ? nullptr : &known[found->second];
+            if (same && same->inode == info.st_ino && same->size == static_cast<std::uint64_t>(info.st_size) &&
+                same->modified == modifiedNs(info)) {
+                ++kept;
+                if (!owned) {
+                    catalog->items.push_back(*same);
+                    continue;
+                }
+                // Its key views the entry's path: out of the maps before the move.
+                std::size_t at = found->second;
+                byPath.erase(found);
+                if (byInode.count(info.st_ino) && byInode[info.st_ino] == at) byInode.erase(info.st_ino);
+                catalog->items.push_back(std::move(loaded[at]));
                 continue;
             }
             changed = true;
@@ -173,18 +190,20 @@ std::shared_ptr<const PhotoLibraryFolder::Catalog> PhotoLibraryFolder::scan() {
                                         static_cast<std::uint64_t>(info.st_size), modifiedNs(info)};
             // A file moved or renamed keeps the id it had.
             auto moved = byInode.find(info.st_ino);
-            if (known != byPath.end() && known->second->inode == info.st_ino) entry.id = known->second->id;
-            else if (moved != byInode.end() && moved->second->size == entry.size) entry.id = moved->second->id;
+            if (same && same->inode == info.st_ino) entry.id = same->id;
+            else if (moved != byInode.end() && known[moved->second].size == entry.size) entry.id = known[moved->second].id;
             readHeader(item.path().string(), info, entry);
             catalog->items.push_back(std::move(entry));
         }
     }
-    changed = changed || catalog->items.size() != known_.size();
+    changed = changed || kept != known.size();
+    byPath.clear();
+    byInode.clear();
+    loaded = {};
     std::sort(catalog->items.begin(), catalog->items.end(),
               [](const auto& a, const auto& b) { return a.date != b.date ? a.date < b.date : a.path < b.path; });
     if (changed) {
-        known_ = catalog->items;
-        std::string text = PhotoIndexFile::serialize({folder_, known_});
+        std::string text = PhotoIndexFile::serialize({folder_, catalog->items});
         FileManager::defaultManager().writePrivately(indexPath_, Bytes(text.begin(), text.end()));
     }
     return catalog;

@@ -65,7 +65,6 @@ private:
     const std::string indexPath_;
     std::mutex mutex_;
     std::shared_ptr<const Catalog> catalog_;
-    std::vector<PhotoIndexFile::Entry> known_;
     bool indexRead_ = false;
     bool dirty_ = true;
     std::unique_ptr<FolderWatcher> watcher_;
