@@ -143,7 +143,8 @@ Keychain::OSStatus Keychain::update(const Dict& query, const Dict& changes) {
         if (!data.isNil()) statement->bind(++next, data.data());
         match.bind(*statement, next);
         if (!statement->run()) {
-            status = kDuplicateItem;  // the only constraint: the new (service, account) is taken
+            // The only constraint: the new (service, account) is taken.
+            status = database->violatedConstraint() ? kDuplicateItem : kIO;
             return false;
         }
         if (database->changes() == 0) status = kItemNotFound;

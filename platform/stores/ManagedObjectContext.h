@@ -22,7 +22,9 @@ namespace velora::platform::stores {
 // values of the context's objects win over the store's: a save writes the
 // changed attributes as they are here.
 //
-// A context and its objects belong to one thread; give each thread its own.
+// Objects fetched or inserted stay registered (one object per row) until
+// reset(). A context and its objects belong to one thread; give each thread
+// its own.
 // A successful save with changes posts kDidSaveNotification on the saving
 // thread (sender: the context) with copies of the saved objects under the
 // inserted, updated and deleted keys; another context takes them over with

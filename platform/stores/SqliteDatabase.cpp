@@ -71,4 +71,6 @@ int SqliteDatabase::changes() const { return sqlite3_changes(handle_); }
 
 ErrorRef SqliteDatabase::lastError() const { return errorOf(handle_, "statement"); }
 
+bool SqliteDatabase::violatedConstraint() const { return sqlite3_errcode(handle_) == SQLITE_CONSTRAINT; }
+
 }  // namespace velora::platform::stores

@@ -43,6 +43,8 @@ public:
     int changes() const;
     // The connection's last failure, as an error of kErrorDomain.
     ErrorRef lastError() const;
+    // Whether the last failure broke a constraint (a key already taken).
+    bool violatedConstraint() const;
 
 private:
     explicit SqliteDatabase(sqlite3* handle) : handle_(handle) {}
