@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Error.h"
+#include "platform/stores/AddressBookDatabase.h"
+#include "platform/stores/AddressBookRecord.h"
+#include "platform/stores/Namespace.h"
+
+namespace velora::platform::stores {
+
+// A handle on the device address book, as the platform's: it reads the book
+// at its first use and keeps its records; additions, changes and removals
+// stay in the handle until save(), which writes them in one transaction and
+// gives new records their ids; revert() drops them and reads the book anew.
+// Several handles may be open at once, each on its own thread (a handle and
+// its records belong to one thread at a time); a handle does not see another
+// one's saves until it reverts, but hears of them through its external-change
+// callbacks, which run on the main run loop. Changes made by other processes
+// are not reported.
+class AddressBook {
+public:
+    enum class AuthorizationStatus { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
+    using ChangeCallback = std::function<void()>;
+
+    // Process-wide; Authorized until set otherwise.
+    static AuthorizationStatus authorizationStatus();
+    static void setAuthorizationStatus(AuthorizationStatus status);
+
+    // The device's book (DeviceStorePaths). Null, with an error, when access
+    // is not authorized or the store cannot be opened.
+    static std::shared_ptr<AddressBook> create(ErrorRef* error = nullptr);
+    static std::shared_ptr<AddressBook> create(const std::string& path, ErrorRef* error = nullptr);
+    ~AddressBook();
+    AddressBook(const AddressBook&) = delete;
+    AddressBook& operator=(const AddressBook&) = delete;
+
+    std::size_t personCount();
+    std::vector<RecordRef> copyArrayOfAllPeople();
+    RecordRef personWithRecordID(ABRecordID id);
+    std::size_t groupCount();
+    std::vector<RecordRef> copyArrayOfAllGroups();
+    RecordRef groupWithRecordID(ABRecordID id);
+    // The one local source.
+    std::vector<RecordRef> copyArrayOfAllSources();
+    RecordRef copyDefaultSource();
+
+    // False, with an error, for a record of another handle, a source, or one
+    // already here (adding) or not here (removing). Removing a person also
+    // takes it out of this handle's groups.
+    bool addRecord(const RecordRef& record, ErrorRef* error = nullptr);
+    bool removeRecord(const RecordRef& record, ErrorRef* error = nullptr);
+
+    bool hasUnsavedChanges();
+    bool save(ErrorRef* error = nullptr);
+    void revert();
+
+    int registerExternalChangeCallback(ChangeCallback callback);
+    void unregisterExternalChangeCallback(int token);
+
+private:
+    struct Shared;
+
+    explicit AddressBook(std::unique_ptr<AddressBookDatabase> database);
+
+    std::unique_ptr<AddressBookDatabase> database_;
+    bool loaded_ = false;
+    std::vector<RecordRef> people_;
+    std::vector<RecordRef> groups_;
+    std::vector<RecordRef> added_;
+    std::vector<RecordRef> removed_;
+    std::shared_ptr<Shared> shared_;
+
+    void load();
+    std::vector<RecordRef>& listFor(const RecordRef& record);
+    void announceSave();
+};
+
+}  // namespace velora::platform::stores

@@ -1,0 +1,239 @@
+#include "platform/stores/AddressBookDatabase.h"
+
+#include <chrono>
+#include <map>
+
+#include "platform/foundation/PropertyList.h"
+
+namespace velora::platform::stores {
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS person (id INTEGER PRIMARY KEY AUTOINCREMENT, image BLOB);"
+    "CREATE TABLE IF NOT EXISTS person_value (person INTEGER NOT NULL REFERENCES person(id) ON DELETE CASCADE,"
+    " property INTEGER NOT NULL, text TEXT, number REAL, PRIMARY KEY (person, property));"
+    "CREATE TABLE IF NOT EXISTS person_entry (person INTEGER NOT NULL REFERENCES person(id) ON DELETE CASCADE,"
+    " property INTEGER NOT NULL, position INTEGER NOT NULL, identifier INTEGER NOT NULL, label TEXT,"
+    " text TEXT, number REAL, dictionary BLOB);"
+    "CREATE INDEX IF NOT EXISTS person_entry_person ON person_entry (person);"
+    "CREATE TABLE IF NOT EXISTS contact_group (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, source INTEGER);"
+    "CREATE TABLE IF NOT EXISTS group_member (grp INTEGER NOT NULL REFERENCES contact_group(id) ON DELETE CASCADE,"
+    " person INTEGER NOT NULL REFERENCES person(id) ON DELETE CASCADE, position INTEGER NOT NULL,"
+    " PRIMARY KEY (grp, person));";
+
+// Binds a scalar value to the text (first) or number (second) parameter.
+void bindScalar(SqliteStatement& statement, int textIndex, const Value& value) {
+    if (value.isString()) {
+        statement.bind(textIndex, value.string()).bindNull(textIndex + 1);
+    } else {
+        double number = value.type() == Value::Type::Date ? value.date().secondsSince1970 : value.doubleValue();
+        statement.bindNull(textIndex).bind(textIndex + 1, number);
+    }
+}
+
+Value scalarOf(ABPropertyType type, const SqliteStatement& statement, int textIndex) {
+    if (type == AB::kStringPropertyType || type == AB::kMultiStringPropertyType)
+        return Value(statement.text(textIndex).value_or(""));
+    double number = statement.real(textIndex + 1);
+    if (type == AB::kDateTimePropertyType || type == AB::kMultiDateTimePropertyType) return Value(Date{number});
+    if (type == AB::kIntegerPropertyType || type == AB::kMultiIntegerPropertyType)
+        return Value(static_cast<long long>(number));
+    return Value(number);
+}
+
+double secondsNow() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::unique_ptr<AddressBookDatabase> AddressBookDatabase::open(const std::string& path, ErrorRef* error) {
+    auto database = SqliteDatabase::open(path, error);
+    if (!database || !database->execute(kSchema, error)) return nullptr;
+    return std::unique_ptr<AddressBookDatabase>(new AddressBookDatabase(std::move(database)));
+}
+
+bool AddressBookDatabase::load(std::vector<RecordRef>& people, std::vector<RecordRef>& groups) {
+    std::map<ABRecordID, RecordRef> byID;
+    auto persons = database_->prepare("SELECT id, image FROM person ORDER BY id");
+    while (persons->step()) {
+        RecordRef person = AddressBookRecord::createPerson();
+        person->id_ = static_cast<ABRecordID>(persons->integer(0));
+        if (!persons->isNull(1)) person->image_ = persons->blob(1);
+        byID.emplace(person->id_, person);
+        people.push_back(person);
+    }
+    if (persons->failed()) return false;
+    loadValues(people);
+
+    std::map<ABRecordID, RecordRef> groupsByID;
+    auto rows = database_->prepare("SELECT id, name, source FROM contact_group ORDER BY id");
+    while (rows->step()) {
+        RecordRef group = AddressBookRecord::createGroup();
+        group->id_ = static_cast<ABRecordID>(rows->integer(0));
+        if (auto name = rows->text(1)) group->values_[AB::kGroupNameProperty] = *name;
+        group->source_ = static_cast<ABRecordID>(rows->integer(2));
+        groupsByID.emplace(group->id_, group);
+        groups.push_back(group);
+    }
+    auto members = database_->prepare("SELECT grp, person FROM group_member ORDER BY grp, position");
+    while (members->step()) {
+        auto group = groupsByID.find(static_cast<ABRecordID>(members->integer(0)));
+        auto person = byID.find(static_cast<ABRecordID>(members->integer(1)));
+        if (group != groupsByID.end() && person != byID.end()) group->second->members_.push_back(person->second);
+    }
+    return !rows->failed() && !members->failed();
+}
+
+void AddressBookDatabase::loadValues(const std::vector<RecordRef>& people) {
+    std::map<ABRecordID, AddressBookRecord*> byID;
+    for (const RecordRef& person : people) byID.emplace(person->id_, person.get());
+
+    auto values = database_->prepare("SELECT person, property, text, number FROM person_value");
+    while (values->step()) {
+        auto person = byID.find(static_cast<ABRecordID>(values->integer(0)));
+        auto property = static_cast<ABPropertyID>(values->integer(1));
+        ABPropertyType type = AB::propertyType(AB::kPersonType, property);
+        if (person == byID.end() || type == AB::kInvalidPropertyType || AB::isMultiValueType(type)) continue;
+        person->second->values_[property] = scalarOf(type, *values, 2);
+    }
+    auto entries = database_->prepare(
+        "SELECT person, property, identifier, label, text, number, dictionary FROM person_entry"
+        " ORDER BY person, property, position");
+    while (entries->step()) {
+        auto person = byID.find(static_cast<ABRecordID>(entries->integer(0)));
+        auto property = static_cast<ABPropertyID>(entries->integer(1));
+        ABPropertyType type = AB::propertyType(AB::kPersonType, property);
+        if (person == byID.end() || !AB::isMultiValueType(type)) continue;
+        Value& slot = person->second->values_[property];
+        if (!slot.objectAs<MultiValue>()) slot = Value(ObjectRef(std::make_shared<MultiValue>(type)));
+        Value value = type == AB::kMultiDictionaryPropertyType ? PropertyList::valueFromData(entries->blob(6))
+                                                               : scalarOf(type, *entries, 4);
+        slot.objectAs<MultiValue>()->restore(
+            {static_cast<ABMultiValueIdentifier>(entries->integer(2)), entries->text(3), std::move(value)});
+    }
+}
+
+bool AddressBookDatabase::writeValues(const AddressBookRecord& person, ABRecordID id) {
+    for (const char* clear : {"DELETE FROM person_value WHERE person = ?", "DELETE FROM person_entry WHERE person = ?"})
+        if (!database_->prepare(clear)->bind(1, std::int64_t{id}).run()) return false;
+    auto value = database_->prepare("INSERT INTO person_value (person, property, text, number) VALUES (?, ?, ?, ?)");
+    auto entry = database_->prepare(
+        "INSERT INTO person_entry (person, property, position, identifier, label, text, number, dictionary)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    for (const auto& [property, stored] : person.values_) {
+        auto multi = stored.objectAs<MultiValue>();
+        if (!multi) {
+            value->reset();
+            value->bind(1, std::int64_t{id}).bind(2, std::int64_t{property});
+            bindScalar(*value, 3, stored);
+            if (!value->run()) return false;
+            continue;
+        }
+        std::int64_t position = 0;
+        for (const MultiValue::Entry& item : multi->entries()) {
+            entry->reset();
+            entry->bind(1, std::int64_t{id}).bind(2, std::int64_t{property}).bind(3, position++);
+            entry->bind(4, std::int64_t{item.identifier}).bindOptional(5, item.label);
+            if (item.value.isDict()) {
+                entry->bindNull(6).bindNull(7).bind(8, PropertyList::dataFromValue(item.value).value_or(Bytes{}));
+            } else {
+                bindScalar(*entry, 6, item.value);
+                entry->bindNull(8);
+            }
+            if (!entry->run()) return false;
+        }
+    }
+    return true;
+}
+
+bool AddressBookDatabase::writePerson(AddressBookRecord& person, bool added, double now, ABRecordID& id) {
+    std::unique_ptr<SqliteStatement> statement;
+    if (added) {
+        statement = database_->prepare("INSERT INTO person (image) VALUES (?)");
+    } else {
+        statement = database_->prepare("UPDATE person SET image = ? WHERE id = ?");
+        statement->bind(2, std::int64_t{person.id_});
+    }
+    person.image_ ? statement->bind(1, *person.image_) : statement->bindNull(1);
+    if (!statement->run()) return false;
+    if (!added && database_->changes() == 0) return true;  // removed by another handle meanwhile
+    id = added ? static_cast<ABRecordID>(database_->lastInsertRowId()) : person.id_;
+    if (added && !person.values_.count(AB::kPersonCreationDateProperty))
+        person.values_[AB::kPersonCreationDateProperty] = Date{now};
+    person.values_[AB::kPersonModificationDateProperty] = Date{now};
+    return writeValues(person, id);
+}
+
+bool AddressBookDatabase::writeGroup(AddressBookRecord& group, bool added, ABRecordID& id) {
+    Value name = group.copyValue(AB::kGroupNameProperty);
+    std::unique_ptr<SqliteStatement> statement;
+    if (added) {
+        statement = database_->prepare("INSERT INTO contact_group (name, source) VALUES (?, ?)");
+        statement->bind(2, std::int64_t{group.source_});
+    } else {
+        statement = database_->prepare("UPDATE contact_group SET name = ? WHERE id = ?");
+        statement->bind(2, std::int64_t{group.id_});
+    }
+    name.isString() ? statement->bind(1, name.string()) : statement->bindNull(1);
+    if (!statement->run()) return false;
+    if (!added && database_->changes() == 0) return true;
+    id = added ? static_cast<ABRecordID>(database_->lastInsertRowId()) : group.id_;
+    return writeMembers(group, id);
+}
+
+bool AddressBookDatabase::writeMembers(const AddressBookRecord& group, ABRecordID id) {
+    if (!database_->prepare("DELETE FROM group_member WHERE grp = ?")->bind(1, std::int64_t{id}).run()) return false;
+    // A member that no handle has saved, or that another has removed, is left out.
+    auto insert = database_->prepare(
+        "INSERT INTO group_member (grp, person, position) SELECT ?, ?, ? WHERE EXISTS"
+        " (SELECT 1 FROM person WHERE id = ?)");
+    std::int64_t position = 0;
+    for (const RecordRef& member : group.members_) {
+        if (member->id_ == AB::kInvalidRecordID) continue;
+        insert->reset();
+        insert->bind(1, std::int64_t{id}).bind(2, std::int64_t{member->id_}).bind(3, position++);
+        insert->bind(4, std::int64_t{member->id_});
+        if (!insert->run()) return false;
+    }
+    return true;
+}
+
+bool AddressBookDatabase::save(const std::vector<RecordRef>& added, const std::vector<RecordRef>& changed,
+                               const std::vector<RecordRef>& removed, ErrorRef* error) {
+    double now = secondsNow();
+    std::map<AddressBookRecord*, ABRecordID> newIDs;
+    auto saved = database_->transaction(
+        [&] {
+            for (const RecordRef& record : removed) {
+                const char* sql = record->type_ == AB::kPersonType ? "DELETE FROM person WHERE id = ?"
+                                                                  : "DELETE FROM contact_group WHERE id = ?";
+                if (!database_->prepare(sql)->bind(1, std::int64_t{record->id_}).run()) return false;
+            }
+            // People first, so that the groups find their new members' ids.
+            for (AB::RecordType type : {AB::kPersonType, AB::kGroupType}) {
+                for (const auto* list : {&added, &changed}) {
+                    for (const RecordRef& record : *list) {
+                        if (record->type_ != type) continue;
+                        ABRecordID id = record->id_;
+                        bool isNew = list == &added;
+                        bool written = type == AB::kPersonType ? writePerson(*record, isNew, now, id)
+                                                               : writeGroup(*record, isNew, id);
+                        if (!written) return false;
+                        if (isNew) {
+                            newIDs[record.get()] = id;
+                            record->id_ = id;  // taken back below when the transaction fails
+                        }
+                    }
+                }
+            }
+            return true;
+        },
+        error);
+    if (!saved)
+        for (const auto& [record, id] : newIDs) record->id_ = AB::kInvalidRecordID;
+    return saved;
+}
+
+}  // namespace velora::platform::stores

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Error.h"
+#include "platform/stores/AddressBookRecord.h"
+#include "platform/stores/SqliteDatabase.h"
+#include "platform/stores/Namespace.h"
+
+namespace velora::platform::stores {
+
+// The address book's SQLite file: people with their values, multi-value
+// entries and pictures; groups with their members. Each address-book handle
+// has its own connection; a save is one transaction. Belongs to the thread
+// of its handle.
+class AddressBookDatabase {
+public:
+    static std::unique_ptr<AddressBookDatabase> open(const std::string& path, ErrorRef* error = nullptr);
+
+    // Every stored person and group, in id order, groups with their members
+    // taken from `people`.
+    bool load(std::vector<RecordRef>& people, std::vector<RecordRef>& groups);
+    // Writes the changes and assigns ids to the added records, all or
+    // nothing. A changed record that another handle has removed stays removed.
+    bool save(const std::vector<RecordRef>& added, const std::vector<RecordRef>& changed,
+              const std::vector<RecordRef>& removed, ErrorRef* error = nullptr);
+
+private:
+    explicit AddressBookDatabase(std::unique_ptr<SqliteDatabase> database) : database_(std::move(database)) {}
+
+    std::unique_ptr<SqliteDatabase> database_;
+
+    void loadValues(const std::vector<RecordRef>& people);
+    bool writePerson(AddressBookRecord& person, bool added, double now, ABRecordID& id);
+    bool writeValues(const AddressBookRecord& person, ABRecordID id);
+    bool writeGroup(AddressBookRecord& group, bool added, ABRecordID& id);
+    bool writeMembers(const AddressBookRecord& group, ABRecordID id);
+};
+
+}  // namespace velora::platform::stores

@@ -1,0 +1,124 @@
+#include "platform/stores/AddressBookRecord.h"
+
+#include <algorithm>
+
+#include "platform/foundation/Format.h"
+
+namespace velora::platform::stores {
+
+namespace {
+
+bool fitsType(ABPropertyType type, const Value& value) {
+    switch (type) {
+        case AB::kStringPropertyType:
+            return value.isString();
+        case AB::kDateTimePropertyType:
+            return value.type() == Value::Type::Date;
+        case AB::kIntegerPropertyType:
+        case AB::kRealPropertyType:
+            return value.isNumber();
+        default: {
+            auto multi = value.objectAs<MultiValue>();
+            return AB::isMultiValueType(type) && multi && multi->propertyType() == type;
+        }
+    }
+}
+
+}  // namespace
+
+RecordRef AddressBookRecord::createPerson() { return std::make_shared<AddressBookRecord>(AB::kPersonType); }
+
+RecordRef AddressBookRecord::createGroup() { return std::make_shared<AddressBookRecord>(AB::kGroupType); }
+
+RecordRef AddressBookRecord::createGroupInSource(const RecordRef& source) {
+    if (!source || source->recordType() != AB::kSourceType) return nullptr;
+    RecordRef group = createGroup();
+    group->source_ = source->recordID();
+    return group;
+}
+
+bool AddressBookRecord::refuse(ErrorRef* error) const {
+    if (error) *error = Error::make(kErrorDomain, kOperationNotPermittedByStoreError, "The operation is not permitted.");
+    return false;
+}
+
+Value AddressBookRecord::copyValue(ABPropertyID property) const {
+    auto found = values_.find(property);
+    if (found == values_.end()) return Value();
+    if (auto multi = found->second.objectAs<MultiValue>()) return Value(ObjectRef(multi->copy()));
+    return found->second;
+}
+
+bool AddressBookRecord::setValue(ABPropertyID property, const Value& value, ErrorRef* error) {
+    ABPropertyType type = AB::propertyType(type_, property);
+    if (type == AB::kInvalidPropertyType || !fitsType(type, value)) return refuse(error);
+    auto multi = value.objectAs<MultiValue>();
+    values_[property] = multi ? Value(ObjectRef(multi->copy())) : value;
+    changed_ = true;
+    return true;
+}
+
+bool AddressBookRecord::removeValue(ABPropertyID property, ErrorRef* error) {
+    if (AB::propertyType(type_, property) == AB::kInvalidPropertyType) return refuse(error);
+    if (values_.erase(property)) changed_ = true;
+    return true;
+}
+
+std::optional<std::string> AddressBookRecord::copyCompositeName() const {
+    if (type_ == AB::kGroupType) {
+        Value name = copyValue(AB::kGroupNameProperty);
+        return name.isString() ? std::optional(name.string()) : std::nullopt;
+    }
+    std::string name;
+    for (ABPropertyID part : {AB::kPersonPrefixProperty, AB::kPersonFirstNameProperty, AB::kPersonMiddleNameProperty,
+                              AB::kPersonLastNameProperty, AB::kPersonSuffixProperty}) {
+        Value value = copyValue(part);
+        if (!value.isString() || value.string().empty()) continue;
+        if (!name.empty()) name += " ";
+        name += value.string();
+    }
+    if (!name.empty()) return name;
+    Value organization = copyValue(AB::kPersonOrganizationProperty);
+    if (organization.isString() && !organization.string().empty()) return organization.string();
+    return std::nullopt;
+}
+
+std::optional<Bytes> AddressBookRecord::copyImageData(AB::ImageFormat) const { return image_; }
+
+bool AddressBookRecord::setImageData(Bytes data, ErrorRef* error) {
+    if (type_ != AB::kPersonType) return refuse(error);
+    image_ = std::move(data);
+    changed_ = true;
+    return true;
+}
+
+bool AddressBookRecord::removeImageData(ErrorRef* error) {
+    if (type_ != AB::kPersonType) return refuse(error);
+    if (image_) changed_ = true;
+    image_.reset();
+    return true;
+}
+
+bool AddressBookRecord::addMember(const RecordRef& person, ErrorRef* error) {
+    if (type_ != AB::kGroupType || !person || person->recordType() != AB::kPersonType) return refuse(error);
+    if (std::find(members_.begin(), members_.end(), person) == members_.end()) {
+        members_.push_back(person);
+        changed_ = true;
+    }
+    return true;
+}
+
+bool AddressBookRecord::removeMember(const RecordRef& person, ErrorRef* error) {
+    auto found = std::find(members_.begin(), members_.end(), person);
+    if (type_ != AB::kGroupType || found == members_.end()) return refuse(error);
+    members_.erase(found);
+    changed_ = true;
+    return true;
+}
+
+std::string AddressBookRecord::description() const {
+    static const char* kTypes[] = {"ABPerson", "ABGroup", "ABSource"};
+    return format("<%s %d %s>", kTypes[type_], id_, copyCompositeName().value_or("(null)"));
+}
+
+}  // namespace velora::platform::stores

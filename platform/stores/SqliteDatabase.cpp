@@ -1,0 +1,76 @@
+#include "platform/stores/SqliteDatabase.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include "platform/foundation/Format.h"
+
+namespace velora::platform::stores {
+
+namespace {
+
+constexpr mode_t kPrivateFileMode = 0600;
+
+ErrorRef errorOf(sqlite3* handle, const std::string& context) {
+    int code = handle ? sqlite3_extended_errcode(handle) : SQLITE_CANTOPEN;
+    const char* message = handle ? sqlite3_errmsg(handle) : "cannot open";
+    return Error::make(SqliteDatabase::kErrorDomain, code, format("%s: %s", context, message));
+}
+
+// SQLite gives a new file the process's default permissions; making it first
+// keeps it private from the start.
+void createPrivately(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFileMode);
+    if (fd >= 0) ::close(fd);
+}
+
+}  // namespace
+
+std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const std::string& path, ErrorRef* error) {
+    createPrivately(path);
+    sqlite3* handle = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &handle, flags, nullptr) != SQLITE_OK) {
+        if (error) *error = errorOf(handle, path);
+        sqlite3_close(handle);
+        return nullptr;
+    }
+    std::unique_ptr<SqliteDatabase> database(new SqliteDatabase(handle));
+    sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+    // A file that is not a database fails here, at its first read.
+    if (!database->execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", error))
+        return nullptr;
+    return database;
+}
+
+SqliteDatabase::~SqliteDatabase() { sqlite3_close(handle_); }
+
+bool SqliteDatabase::execute(std::string_view sql, ErrorRef* error) {
+    std::string text(sql);
+    if (sqlite3_exec(handle_, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    if (error) *error = errorOf(handle_, "execute");
+    return false;
+}
+
+std::unique_ptr<SqliteStatement> SqliteDatabase::prepare(std::string_view sql) {
+    return std::make_unique<SqliteStatement>(handle_, sql);
+}
+
+bool SqliteDatabase::transaction(const std::function<bool()>& work, ErrorRef* error) {
+    if (!execute("BEGIN IMMEDIATE", error)) return false;
+    if (work() && execute("COMMIT", error)) return true;
+    if (error && !*error) *error = errorOf(handle_, "transaction");
+    execute("ROLLBACK");
+    return false;
+}
+
+std::int64_t SqliteDatabase::lastInsertRowId() const { return sqlite3_last_insert_rowid(handle_); }
+
+int SqliteDatabase::changes() const { return sqlite3_changes(handle_); }
+
+ErrorRef SqliteDatabase::lastError() const { return errorOf(handle_, "statement"); }
+
+bool SqliteDatabase::violatedConstraint() const { return sqlite3_errcode(handle_) == SQLITE_CONSTRAINT; }
+
+}  // namespace velora::platform::stores

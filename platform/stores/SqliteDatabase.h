@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/Error.h"
+#include "platform/stores/SqliteStatement.h"
+#include "platform/stores/Namespace.h"
+
+struct sqlite3;
+
+namespace velora::platform::stores {
+
+// One connection to an SQLite file in write-ahead-log mode, so that a process
+// killed at any moment leaves the file with the last committed transaction
+// and readers on other connections never wait for a writer. A new file (and
+// its log files, which SQLite makes alike) may be read and written only by the
+// user. A connection belongs to one thread at a time; several connections to
+// one file, on any threads, wait for each other's writes up to kBusyTimeoutMs.
+class SqliteDatabase {
+public:
+    static constexpr const char* kErrorDomain = "VeloraSQLiteErrorDomain";
+    static constexpr int kBusyTimeoutMs = 10000;
+
+    // Null, with the reason in `error`, when the file cannot be opened or is
+    // not a database.
+    static std::unique_ptr<SqliteDatabase> open(const std::string& path, ErrorRef* error = nullptr);
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    // Runs statements without parameters (schema, pragmas).
+    bool execute(std::string_view sql, ErrorRef* error = nullptr);
+    std::unique_ptr<SqliteStatement> prepare(std::string_view sql);
+    // Runs `work` inside one immediate transaction: committed when it answers
+    // true, rolled back otherwise or when the commit fails.
+    bool transaction(const std::function<bool()>& work, ErrorRef* error = nullptr);
+
+    std::int64_t lastInsertRowId() const;
+    int changes() const;
+    // The connection's last failure, as an error of kErrorDomain.
+    ErrorRef lastError() const;
+    // Whether the last failure broke a constraint (a key already taken).
+    bool violatedConstraint() const;
+
+private:
+    explicit SqliteDatabase(sqlite3* handle) : handle_(handle) {}
+
+    sqlite3* handle_;
+};
+
+}  // namespace velora::platform::stores

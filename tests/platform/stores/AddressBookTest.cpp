@@ -1,0 +1,259 @@
+#include "platform/stores/AddressBook.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/foundation/RunLoop.h"
+#include "support/TempDirectory.h"
+
+namespace velora::platform::stores {
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::TempDirectory;
+
+MultiValueRef multi(ABPropertyType type, std::vector<std::pair<Value, std::string>> entries) {
+    MultiValueRef value = MultiValue::createMutable(type);
+    for (auto& [item, label] : entries) EXPECT_TRUE(value->addValueAndLabel(item, label));
+    return value;
+}
+
+// A person with every single value and every kind of labelled list.
+RecordRef fullPerson() {
+    RecordRef person = AddressBookRecord::createPerson();
+    const std::pair<ABPropertyID, const char*> texts[] = {
+        {AB::kPersonFirstNameProperty, "三"},        {AB::kPersonLastNameProperty, "张"},
+        {AB::kPersonMiddleNameProperty, "M"},        {AB::kPersonPrefixProperty, "Dr."},
+        {AB::kPersonSuffixProperty, "Jr."},          {AB::kPersonNicknameProperty, "小张"},
+        {AB::kPersonFirstNamePhoneticProperty, "san"}, {AB::kPersonLastNamePhoneticProperty, "zhang"},
+        {AB::kPersonMiddleNamePhoneticProperty, "m"}, {AB::kPersonOrganizationProperty, "Velora; Ltd"},
+        {AB::kPersonJobTitleProperty, "Engineer"},   {AB::kPersonDepartmentProperty, "Clients"},
+        {AB::kPersonNoteProperty, "line one\nline two"},
+    };
+    for (const auto& [property, text] : texts) EXPECT_TRUE(person->setValue(property, text));
+    EXPECT_TRUE(person->setValue(AB::kPersonBirthdayProperty, Date{330393600}));
+    EXPECT_TRUE(person->setValue(
+        AB::kPersonPhoneProperty,
+        multi(AB::kMultiStringPropertyType, {{"13800000000", AB::kPersonPhoneMobileLabel},
+                                             {"010-1234", AB::kWorkLabel},
+                                             {"020-5678", AB::kPersonPhoneOtherFAXLabel},
+                                             {"555", "custom label"}})));
+    EXPECT_TRUE(person->setValue(AB::kPersonEmailProperty,
+                                 multi(AB::kMultiStringPropertyType, {{"z@example.com", AB::kHomeLabel}})));
+    EXPECT_TRUE(person->setValue(AB::kPersonURLProperty,
+                                 multi(AB::kMultiStringPropertyType, {{"http://z.example", AB::kPersonHomePageLabel}})));
+    EXPECT_TRUE(person->setValue(
+        AB::kPersonAddressProperty,
+        multi(AB::kMultiDictionaryPropertyType,
+              {{Value(Dict::make({{AB::kPersonAddressStreetKey, "1 Road"},
+                                  {AB::kPersonAddressCityKey, "Beijing"},
+                                  {AB::kPersonAddressStateKey, "BJ"},
+                                  {AB::kPersonAddressZIPKey, "100000"},
+                                  {AB::kPersonAddressCountryKey, "China"},
+                                  {AB::kPersonAddressCountryCodeKey, "cn"}})),
+                AB::kWorkLabel}})));
+    EXPECT_TRUE(person->setValue(AB::kPersonDateProperty,
+                                 multi(AB::kMultiDateTimePropertyType, {{Date{1000000000}, AB::kPersonAnniversaryLabel}})));
+    EXPECT_TRUE(person->setValue(AB::kPersonRelatedNamesProperty,
+                                 multi(AB::kMultiStringPropertyType,
+                                       {{"Kid", AB::kPersonChildLabel}, {"Wife", AB::kPersonSpouseLabel}})));
+    EXPECT_TRUE(person->setValue(
+        AB::kPersonInstantMessageProperty,
+        multi(AB::kMultiDictionaryPropertyType,
+              {{Value(Dict::make({{AB::kPersonInstantMessageServiceKey, AB::kPersonInstantMessageServiceQQ},
+                                  {AB::kPersonInstantMessageUsernameKey, "10001"}})),
+                AB::kOtherLabel}})));
+    EXPECT_TRUE(person->setValue(
+        AB::kPersonSocialProfileProperty,
+        multi(AB::kMultiDictionaryPropertyType,
+              {{Value(Dict::make({{AB::kPersonSocialProfileServiceKey, AB::kPersonSocialProfileServiceSinaWeibo},
+                                  {AB::kPersonSocialProfileUsernameKey, "zhang"}})),
+                "sinaweibo"}})));
+    EXPECT_TRUE(person->setImageData(Bytes{0x89, 'P', 'N', 'G'}));
+    return person;
+}
+
+class AddressBookTest : public ::testing::Test {
+protected:
+    TempDirectory folder;
+    std::string path = folder / "AddressBook.sqlite";
+
+    std::shared_ptr<AddressBook> open() {
+        auto book = AddressBook::create(path);
+        EXPECT_TRUE(book);
+        return book;
+    }
+};
+
+TEST_F(AddressBookTest, APersonWithEveryKindOfValueReadsBackTheSameFromANewHandle) {
+    RecordRef person = fullPerson();
+    auto book = open();
+    ASSERT_TRUE(book->addRecord(person));
+    ASSERT_TRUE(book->save());
+
+    auto again = open();
+    RecordRef read = again->personWithRecordID(person->recordID());
+    ASSERT_TRUE(read);
+    for (ABPropertyID property = AB::kPersonFirstNameProperty; property <= AB::kPersonSocialProfileProperty;
+         ++property) {
+        Value expected = person->copyValue(property);
+        Value actual = read->copyValue(property);
+        auto expectedList = expected.objectAs<MultiValue>();
+        if (expectedList) {
+            ASSERT_TRUE(actual.objectAs<MultiValue>()) << property;
+            EXPECT_TRUE(*expectedList == *actual.objectAs<MultiValue>()) << property << actual.description();
+        } else {
+            EXPECT_EQ(actual, expected) << property;
+        }
+    }
+    EXPECT_EQ(read->copyImageData(AB::kPersonImageFormatThumbnail), person->copyImageData());
+    EXPECT_EQ(read->copyCompositeName(), "Dr. 三 M 张 Jr.");
+    EXPECT_TRUE(read->copyValue(AB::kPersonCreationDateProperty).type() == Value::Type::Date);
+}
+
+TEST_F(AddressBookTest, RecordIDsAreAssignedAtSaveAndNeverReused) {
+    auto book = open();
+    RecordRef first = AddressBookRecord::createPerson();
+    RecordRef second = AddressBookRecord::createPerson();
+    ASSERT_TRUE(book->addRecord(first));
+    ASSERT_TRUE(book->addRecord(second));
+    EXPECT_EQ(first->recordID(), AB::kInvalidRecordID);
+    EXPECT_EQ(book->personCount(), 2u);
+    ASSERT_TRUE(book->save());
+    EXPECT_NE(first->recordID(), AB::kInvalidRecordID);
+    EXPECT_NE(first->recordID(), second->recordID());
+
+    ABRecordID removed = second->recordID();
+    ASSERT_TRUE(book->removeRecord(second));
+    RecordRef third = AddressBookRecord::createPerson();
+    ASSERT_TRUE(book->addRecord(third));
+    ASSERT_TRUE(book->save());
+    EXPECT_GT(third->recordID(), removed);
+    EXPECT_EQ(open()->personWithRecordID(removed), nullptr);
+}
+
+TEST_F(AddressBookTest, UnsavedChangesStayInTheHandleUntilSavedOrReverted) {
+    auto book = open();
+    RecordRef person = AddressBookRecord::createPerson();
+    person->setValue(AB::kPersonFirstNameProperty, "Before");
+    book->addRecord(person);
+    ASSERT_TRUE(book->save());
+
+    person->setValue(AB::kPersonFirstNameProperty, "After");
+    EXPECT_TRUE(book->hasUnsavedChanges());
+    EXPECT_EQ(open()->personWithRecordID(person->recordID())->copyValue(AB::kPersonFirstNameProperty),
+              Value("Before"));
+    book->revert();
+    EXPECT_FALSE(book->hasUnsavedChanges());
+    EXPECT_EQ(book->personWithRecordID(person->recordID())->copyValue(AB::kPersonFirstNameProperty), Value("Before"));
+}
+
+TEST_F(AddressBookTest, AnotherHandlesSaveIsAnnouncedOnTheMainLoopAndSeenAfterARevert) {
+    auto reader = open();
+    EXPECT_EQ(reader->personCount(), 0u);
+    int calls = 0;
+    reader->registerExternalChangeCallback([&] { ++calls; });
+
+    std::thread writer([&] {
+        auto book = AddressBook::create(path);
+        RecordRef person = AddressBookRecord::createPerson();
+        book->addRecord(person);
+        EXPECT_TRUE(book->save());
+    });
+    writer.join();
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return calls == 1; }, 5s));
+    EXPECT_EQ(reader->personCount(), 0u);
+    reader->revert();
+    EXPECT_EQ(reader->personCount(), 1u);
+}
+
+TEST_F(AddressBookTest, HandlesOnSeveralThreadsSaveWithoutLosingRecords) {
+    constexpr int kThreads = 4;
+    constexpr int kPeopleEach = 25;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            auto book = AddressBook::create(path);
+            for (int i = 0; i < kPeopleEach; ++i) {
+                RecordRef person = AddressBookRecord::createPerson();
+                person->setValue(AB::kPersonPhoneProperty,
+                                 multi(AB::kMultiStringPropertyType, {{std::to_string(i), AB::kPersonPhoneMobileLabel}}));
+                book->addRecord(person);
+                EXPECT_TRUE(book->save());
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(open()->personCount(), std::size_t{kThreads * kPeopleEach});
+}
+
+TEST_F(AddressBookTest, GroupsKeepTheirNamesAndMembersAndLoseRemovedPeople) {
+    auto book = open();
+    RecordRef group = AddressBookRecord::createGroupInSource(book->copyDefaultSource());
+    ASSERT_TRUE(group);
+    group->setValue(AB::kGroupNameProperty, "Family");
+    RecordRef stays = AddressBookRecord::createPerson();
+    RecordRef leaves = AddressBookRecord::createPerson();
+    for (const RecordRef& record : {stays, leaves, group}) ASSERT_TRUE(book->addRecord(record));
+    ASSERT_TRUE(group->addMember(stays));
+    ASSERT_TRUE(group->addMember(leaves));
+    ASSERT_TRUE(group->addMember(stays));
+    ASSERT_TRUE(book->save());
+
+    auto other = open();
+    RecordRef read = other->groupWithRecordID(group->recordID());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->copyCompositeName(), "Family");
+    EXPECT_EQ(read->copyArrayOfAllMembers().size(), 2u);
+    ASSERT_TRUE(other->removeRecord(other->personWithRecordID(leaves->recordID())));
+    EXPECT_EQ(read->copyArrayOfAllMembers().size(), 1u);
+    ASSERT_TRUE(other->save());
+
+    auto members = open()->groupWithRecordID(group->recordID())->copyArrayOfAllMembers();
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_EQ(members.front()->recordID(), stays->recordID());
+}
+
+TEST_F(AddressBookTest, ValuesOfTheWrongTypeAndForeignRecordsAreRefused) {
+    RecordRef person = AddressBookRecord::createPerson();
+    ErrorRef error;
+    EXPECT_FALSE(person->setValue(AB::kPersonFirstNameProperty, Date{1}, &error));
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(person->setValue(AB::kPersonPhoneProperty, "13800000000"));
+    EXPECT_FALSE(person->setValue(AB::kPersonPhoneProperty, multi(AB::kMultiDateTimePropertyType, {})));
+    EXPECT_FALSE(MultiValue::createMutable(AB::kMultiStringPropertyType)->addValueAndLabel(Date{1}, AB::kHomeLabel));
+    EXPECT_FALSE(person->setValue(AB::kGroupNameProperty, "not a group property"));
+
+    auto book = open();
+    ASSERT_TRUE(book->addRecord(person));
+    EXPECT_FALSE(book->addRecord(person));
+    EXPECT_FALSE(open()->removeRecord(person));
+}
+
+TEST_F(AddressBookTest, ARefusedAuthorizationGivesNoHandle) {
+    AddressBook::setAuthorizationStatus(AddressBook::AuthorizationStatus::Denied);
+    ErrorRef error;
+    EXPECT_EQ(AddressBook::create(path, &error), nullptr);
+    AddressBook::setAuthorizationStatus(AddressBook::AuthorizationStatus::Authorized);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), AddressBookRecord::kOperationNotPermittedByUserError);
+    EXPECT_TRUE(AddressBook::create(path));
+}
+
+TEST(MultiValueTest, IdentifiersStayWithTheirEntriesAndLabelsMayBeCustomOrAbsent) {
+    MultiValueRef phones = MultiValue::createMutable(AB::kMultiStringPropertyType);
+    auto first = phones->addValueAndLabel("1", AB::kHomeLabel);
+    auto second = phones->addValueAndLabel("2", std::nullopt);
+    auto third = phones->addValueAndLabel("3", "_$!<OtherFAX>!$_");
+    ASSERT_TRUE(first && second && third);
+    ASSERT_TRUE(phones->removeValueAtIndex(0));
+    EXPECT_EQ(phones->indexForIdentifier(*third), 1);
+    EXPECT_EQ(phones->indexForIdentifier(*first), -1);
+    EXPECT_EQ(phones->labelAtIndex(0), std::nullopt);
+    EXPECT_EQ(*phones->addValueAndLabel("4", AB::kWorkLabel), *third + 1);
+    EXPECT_EQ(phones->valueAtIndex(9), Value());
+}
+
+}  // namespace
+}  // namespace velora::platform::stores
