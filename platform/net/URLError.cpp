@@ -7,6 +7,7 @@ namespace {
 
 const char* descriptionOf(URLError::Code code) {
     switch (code) {
+        case URLError::kTimedOut: return "The request timed out.";
         case URLError::kUnsupportedURL: return "The URL is not supported.";
         case URLError::kBadServerResponse: return "The server's reply could not be read.";
         case URLError::kTooManyRedirects: return "Too many HTTP redirects.";

@@ -12,6 +12,7 @@ class URLError {
 public:
     static constexpr const char* kDomain = "NSURLErrorDomain";
     enum Code : int {
+        kTimedOut = -1001,
         kUnsupportedURL = -1002,
         kBadServerResponse = -1011,
         kTooManyRedirects = -1007,
