@@ -13,6 +13,7 @@ const char* descriptionOf(URLError::Code code) {
         case URLError::kTooManyRedirects: return "Too many HTTP redirects.";
         case URLError::kCannotConnectToHost: return "Could not connect to the server.";
         case URLError::kNetworkConnectionLost: return "The network connection was lost.";
+        case URLError::kResourceUnavailable: return "The resource is not available.";
     }
     return "The URL load failed.";
 }

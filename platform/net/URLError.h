@@ -18,6 +18,7 @@ public:
         kTooManyRedirects = -1007,
         kCannotConnectToHost = -1004,
         kNetworkConnectionLost = -1005,
+        kResourceUnavailable = -1008,
     };
 
     static ErrorRef make(Code code, ErrorRef underlying = nullptr);
