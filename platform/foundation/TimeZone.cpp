@@ -8,8 +8,7 @@ namespace velora::platform {
 
 namespace {
 
-constexpr double kMillisecondsPerSecond = 1000.0;
-constexpr int kMillisecondsPerSecondInt = 1000;
+constexpr int kMillisecondsPerSecond = 1000;
 
 }  // namespace
 
@@ -29,7 +28,7 @@ int TimeZone::secondsFromGMT(Date date) const {
     UErrorCode status = U_ZERO_ERROR;
     zone->getOffset(date.secondsSince1970 * kMillisecondsPerSecond, false, rawOffset, summerOffset, status);
     if (U_FAILURE(status)) return 0;
-    return (rawOffset + summerOffset) / kMillisecondsPerSecondInt;
+    return (rawOffset + summerOffset) / kMillisecondsPerSecond;
 }
 
 }  // namespace velora::platform
