@@ -11,6 +11,8 @@ namespace velora::platform {
 namespace {
 
 constexpr double kMillisecondsPerSecond = 1000.0;
+constexpr int kAMIndex = 0;
+constexpr int kPMIndex = 1;
 
 int32_t icuLength(const std::u16string& text) {
     return static_cast<int32_t>(text.size());
@@ -69,6 +71,17 @@ std::optional<Date> DateFormatter::dateFromString(std::string_view text) const {
 
 std::string DateFormatter::stringFromNow() const {
     return stringFromDate(Clock::current().wallNow());
+}
+
+void DateFormatter::setAMSymbol(std::string_view symbol) { setDayPeriodSymbol(kAMIndex, symbol); }
+
+void DateFormatter::setPMSymbol(std::string_view symbol) { setDayPeriodSymbol(kPMIndex, symbol); }
+
+void DateFormatter::setDayPeriodSymbol(int index, std::string_view symbol) {
+    if (!format_) return;
+    std::u16string text = Text::toUtf16(symbol);
+    UErrorCode status = U_ZERO_ERROR;
+    udat_setSymbols(format_.get(), UDAT_AM_PMS, index, text.data(), icuLength(text), &status);
 }
 
 }  // namespace velora::platform

@@ -35,12 +35,18 @@ public:
     // The current wall-clock time (Clock) in this formatter's pattern.
     std::string stringFromNow() const;
 
+    // The texts of the "a" field, for writing and reading ("上午", "下午").
+    void setAMSymbol(std::string_view symbol);
+    void setPMSymbol(std::string_view symbol);
+
 private:
     // ICU's UDateFormat* (an opaque void**); null only when ICU could not open one.
     struct Closer {
         void operator()(void** format) const;
     };
     std::unique_ptr<void*, Closer> format_;
+
+    void setDayPeriodSymbol(int index, std::string_view symbol);
 };
 
 }  // namespace velora::platform

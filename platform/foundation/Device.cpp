@@ -52,6 +52,22 @@ bool Device::isiPad() const {
     return !text || text->find(kIpadMarker) != std::string::npos;
 }
 
+std::string Device::machine() const {
+    return read(machine_);
+}
+
+void Device::setMachine(std::string machine) {
+    write(machine_, std::move(machine));
+}
+
+Device::UserInterfaceIdiom Device::userInterfaceIdiom() const {
+    return read(idiom_);
+}
+
+void Device::setUserInterfaceIdiom(UserInterfaceIdiom idiom) {
+    write(idiom_, idiom);
+}
+
 bool Device::isMultitaskingSupported() const {
     return read(multitaskingSupported_);
 }
@@ -112,6 +128,8 @@ void Device::setUuidGenerator(std::function<std::string()> generator) {
 void Device::restoreDefaults() {
     std::lock_guard lock(fieldsMutex());
     model_ = kDefaultModel;
+    machine_ = kDefaultMachine;
+    idiom_ = UserInterfaceIdiom::Pad;
     multitaskingSupported_ = true;
     systemName_ = kDefaultSystemName;
     systemVersion_ = kDefaultSystemVersion;

@@ -9,12 +9,16 @@
 namespace velora::platform {
 
 // What the system knows of the device and process it runs on: the model
-// text, system name and version, locale, process name and id, and fresh
-// UUIDs. Every value can be set, so tests can play an iPad or a phone;
-// restoreDefaults() brings the defaults back. Thread-safe.
+// text and machine identifier, the interface idiom, system name and version,
+// locale, process name and id, and fresh UUIDs. Every value can be set, so
+// tests can play an iPad or a phone of any system version; restoreDefaults()
+// brings the defaults back. Thread-safe.
 class Device : private GuardedFields {
 public:
+    enum class UserInterfaceIdiom { Phone = 0, Pad = 1 };
+
     static constexpr const char* kDefaultModel = "iPad";
+    static constexpr const char* kDefaultMachine = "iPad2,1";
     static constexpr const char* kDefaultSystemName = "iPhone OS";
     static constexpr const char* kDefaultSystemVersion = "6.1";
     static constexpr const char* kDefaultLocaleIdentifier = "en_US";
@@ -26,6 +30,12 @@ public:
     void setModel(std::optional<std::string> model);
     // Yes when the model says "iPad", and when there is no model to read.
     bool isiPad() const;
+
+    // The hardware's identifier, as the system value "hw.machine" gives it.
+    std::string machine() const;
+    void setMachine(std::string machine);
+    UserInterfaceIdiom userInterfaceIdiom() const;
+    void setUserInterfaceIdiom(UserInterfaceIdiom idiom);
 
     // Whether the application may run on in the background; yes by default.
     bool isMultitaskingSupported() const;
@@ -53,8 +63,9 @@ public:
 private:
     Device();
 
-
     std::optional<std::string> model_;
+    std::string machine_;
+    UserInterfaceIdiom idiom_ = UserInterfaceIdiom::Pad;
     bool multitaskingSupported_ = true;
     std::string systemName_;
     std::string systemVersion_;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -161,6 +162,16 @@ std::optional<std::uint64_t> FileManager::fileSize(const std::string& path, Erro
     auto attributes = attributesOfItem(path, error);
     if (!attributes) return std::nullopt;
     return attributes->size;
+}
+
+std::optional<FileSystemAttributes> FileManager::attributesOfFileSystem(const std::string& path,
+                                                                       ErrorRef* error) const {
+    struct statvfs info;
+    if (::statvfs(path.c_str(), &info) != 0) {
+        fail(error, errno, path);
+        return std::nullopt;
+    }
+    return FileSystemAttributes{std::uint64_t{info.f_blocks} * info.f_frsize, std::uint64_t{info.f_bavail} * info.f_frsize};
 }
 
 bool FileManager::removeItem(const std::string& path, ErrorRef* error) const {

@@ -9,6 +9,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/FileAttributes.h"
+#include "platform/foundation/FileSystemAttributes.h"
 
 namespace velora::platform {
 
@@ -34,6 +35,9 @@ public:
                                                                 ErrorRef* error = nullptr) const;
     std::optional<FileAttributes> attributesOfItem(const std::string& path, ErrorRef* error = nullptr) const;
     std::optional<std::uint64_t> fileSize(const std::string& path, ErrorRef* error = nullptr) const;
+    // The size and free space of the file system that holds `path`.
+    std::optional<FileSystemAttributes> attributesOfFileSystem(const std::string& path,
+                                                               ErrorRef* error = nullptr) const;
 
     // Removes a file, or a folder with everything in it.
     bool removeItem(const std::string& path, ErrorRef* error = nullptr) const;

@@ -4,6 +4,7 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
+#include <unicode/ucsdet.h>
 #include <unicode/unistr.h>
 
 #include "platform/foundation/Text.h"
@@ -27,6 +28,10 @@ Converter openConverter(std::string_view ianaName) {
     return converter;
 }
 
+struct DetectorCloser {
+    void operator()(UCharsetDetector* detector) const { ucsdet_close(detector); }
+};
+
 }  // namespace
 
 bool TextEncoding::isKnownCharset(std::string_view ianaName) {
@@ -47,6 +52,36 @@ std::optional<std::string> TextEncoding::decode(std::string_view bytes, std::str
 
 std::optional<std::string> TextEncoding::decode(const Bytes& bytes, std::string_view ianaName) {
     return decode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), ianaName);
+}
+
+std::vector<std::string> TextEncoding::detectCharsets(std::string_view bytes) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCharsetDetector, DetectorCloser> detector(ucsdet_open(&status));
+    ucsdet_setText(detector.get(), bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    int32_t count = 0;
+    const UCharsetMatch** matches = ucsdet_detectAll(detector.get(), &count, &status);
+    std::vector<std::string> names;
+    if (U_FAILURE(status)) return names;
+    for (int32_t i = 0; i < count; ++i) {
+        const char* name = ucsdet_getName(matches[i], &status);
+        if (U_SUCCESS(status)) names.emplace_back(name);
+    }
+    return names;
+}
+
+std::optional<std::string> TextEncoding::decodeDetectingCharset(std::string_view bytes, std::string* usedCharset) {
+    // Nothing to detect, and nothing that any charset would refuse.
+    if (bytes.empty()) {
+        if (usedCharset) *usedCharset = kUtf8;
+        return std::string();
+    }
+    for (const std::string& charset : detectCharsets(bytes)) {
+        std::optional<std::string> text = decode(bytes, charset);
+        if (!text) continue;
+        if (usedCharset) *usedCharset = charset;
+        return text;
+    }
+    return std::nullopt;
 }
 
 std::string TextEncoding::fromLatin1(std::string_view bytes) {

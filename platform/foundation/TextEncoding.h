@@ -3,25 +3,37 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/foundation/Value.h"
 
 namespace velora::platform {
 
 // Reading bytes in a named character set into UTF-8 text, through ICU's
-// converters. The names are IANA charset names ("UTF-8", "ISO-8859-1",
-// "GBK"), matched as ICU does: case and punctuation do not matter.
-// Thread-safe.
+// converters, and guessing the character set of bytes that come without one
+// (ICU's charset detector). The names are IANA charset names ("UTF-8",
+// "ISO-8859-1", "GBK"), matched as ICU does: case and punctuation do not
+// matter. Thread-safe.
 class TextEncoding {
 public:
     static constexpr const char* kUtf8 = "UTF-8";
     static constexpr const char* kIsoLatin1 = "ISO-8859-1";
+    static constexpr const char* kGb18030 = "GB18030";
+    static constexpr const char* kGbk = "GBK";
 
     static bool isKnownCharset(std::string_view ianaName);
 
     // Empty when the name is unknown or the bytes are not valid in that charset.
     static std::optional<std::string> decode(std::string_view bytes, std::string_view ianaName);
     static std::optional<std::string> decode(const Bytes& bytes, std::string_view ianaName);
+
+    // The charsets the detector finds plausible for `bytes`, the likeliest
+    // first. GBK text is reported as GB18030, which contains it.
+    static std::vector<std::string> detectCharsets(std::string_view bytes);
+    // Bytes of no stated charset: read in the likeliest detected charset that
+    // takes every byte, named in `usedCharset`. Empty when none does.
+    static std::optional<std::string> decodeDetectingCharset(std::string_view bytes,
+                                                             std::string* usedCharset = nullptr);
 
     // Every byte becomes the character of the same number (ISO Latin-1 never fails).
     static std::string fromLatin1(std::string_view bytes);

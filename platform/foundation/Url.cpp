@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/PercentEscapes.h"
@@ -12,6 +13,9 @@ namespace {
 
 constexpr std::string_view kLegalPunctuation = "-._~:/?#[]@!$&'()*+,;=%";
 constexpr int kMaxPort = 65535;
+constexpr std::string_view kFileScheme = "file";
+// Besides what never stands in a URL: what would end the path or start an escape.
+constexpr std::string_view kFilePathEscapes = "%?#;";
 
 bool isLegalText(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -185,6 +189,21 @@ std::string Url::absoluteString() const {
     if (hasQuery_) text += "?" + query_;
     if (hasFragment_) text += "#" + fragment_;
     return text;
+}
+
+Url Url::fileURLWithPath(std::string_view path) {
+    std::string absolute = std::filesystem::absolute(std::filesystem::path(path)).string();
+    return *parse(std::string(kFileScheme) + "://" + PercentEscapes::escape(absolute, {}, kFilePathEscapes));
+}
+
+bool Url::isFileURL() const {
+    return std::equal(scheme_.begin(), scheme_.end(), kFileScheme.begin(), kFileScheme.end(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+std::optional<std::string> Url::filePath() const {
+    if (!isFileURL()) return std::nullopt;
+    return PercentEscapes::unescape(path_);
 }
 
 std::string Url::lastPathComponent() const {

@@ -19,6 +19,9 @@ public:
     // The text resolved against `base` as a browser resolves a link; text
     // with a scheme of its own stands alone.
     static std::optional<Url> parse(std::string_view text, const Url& base);
+    // The "file:" URL of a path (a relative one counts from the current
+    // folder), with every character escaped that would not stand for itself.
+    static Url fileURLWithPath(std::string_view path);
 
     const std::string& scheme() const { return scheme_; }
     const std::string& user() const { return user_; }
@@ -30,6 +33,9 @@ public:
     const std::string& fragment() const { return fragment_; }
 
     std::string absoluteString() const;
+    bool isFileURL() const;
+    // The unescaped path of a "file:" URL; none for other URLs.
+    std::optional<std::string> filePath() const;
     // The last non-empty segment of the path ("/" for the root, empty for no path).
     std::string lastPathComponent() const;
     // What follows the last "." of the last component; empty when none.

@@ -5,18 +5,20 @@
 #include <string>
 
 #include "platform/foundation/Error.h"
+#include "platform/net/Stream.h"
 #include "platform/net/Namespace.h"
 
 namespace velora::platform::net {
 
 // Writes a file, appending to it or replacing its contents; unbuffered, so
 // every write reaches the file at once. Closed by close() or on destruction.
-class FileOutputStream {
+// Scheduled on a run loop (Stream), it tells its delegate OpenCompleted on
+// opening, then HasSpaceAvailable (again after each write); ErrorOccurred
+// when opening or writing fails.
+class FileOutputStream : public Stream {
 public:
     FileOutputStream(std::string path, bool append) : path_(std::move(path)), append_(append) {}
-    ~FileOutputStream();
-    FileOutputStream(const FileOutputStream&) = delete;
-    FileOutputStream& operator=(const FileOutputStream&) = delete;
+    ~FileOutputStream() override;
 
     bool open();
     void close();
@@ -29,6 +31,9 @@ private:
     bool append_;
     int fd_ = -1;
     ErrorRef error_;
+
+    void signalCurrentState() override;
+    bool fail(int code);
 };
 
 }  // namespace velora::platform::net

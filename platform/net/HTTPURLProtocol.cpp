@@ -4,6 +4,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/MemoryInputStream.h"
+#include "platform/net/StreamError.h"
 #include "platform/net/URLError.h"
 #include "platform/net/Namespace.h"
 
@@ -14,6 +15,11 @@ namespace {
 constexpr std::size_t kReadBufferSize = 16 * 1024;
 
 bool isRedirectStatus(int status) { return status == 301 || status == 302 || status == 303 || status == 307; }
+
+// The server's host turned the connection away: nothing was exchanged.
+bool isRefusal(const ErrorRef& error) {
+    return error && error->domain() == StreamError::kPOSIXDomain && error->code() == StreamError::kConnectionRefused;
+}
 
 }  // namespace
 
@@ -62,7 +68,8 @@ void HTTPURLProtocol::closeStream() {
 void HTTPURLProtocol::handleEvent(int event) {
     if (done_) return;
     if (event == HTTPReadStream::kErrorOccurred) {
-        fail(URLError::make(URLError::kNetworkConnectionLost, stream_->error()));
+        ErrorRef cause = stream_->error();
+        fail(URLError::make(isRefusal(cause) ? URLError::kCannotConnectToHost : URLError::kNetworkConnectionLost, cause));
         return;
     }
     if (!response_ && !readResponseHead()) {

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPURLProtocol.h"
+#include "platform/net/SynchronousURLLoad.h"
 #include "platform/net/URLError.h"
 #include "platform/net/Namespace.h"
 
@@ -71,6 +72,11 @@ URLConnection::URLConnection(std::weak_ptr<URLConnectionDelegate> delegate) : de
 URLConnection::~URLConnection() { end(); }
 
 void URLConnection::cancel() { end(); }
+
+std::optional<Bytes> URLConnection::sendSynchronousRequest(const URLRequest& request, URLResponseRef* response,
+                                                           ErrorRef* error) {
+    return SynchronousURLLoad::run(request, response, error);
+}
 
 void URLConnection::end() {
     ended_ = true;

@@ -30,6 +30,13 @@ public:
     // Stops the load; the delegate hears nothing more.
     void cancel();
 
+    // Loads `request` to its end while the calling thread waits (see
+    // SynchronousURLLoad): the body of whatever reply came, any status, or
+    // none when the load failed or went silent for the request's time-out.
+    // Blocks the calling thread, the main thread included.
+    static std::optional<Bytes> sendSynchronousRequest(const URLRequest& request, URLResponseRef* response = nullptr,
+                                                       ErrorRef* error = nullptr);
+
 private:
     class ProtocolClient;
     friend class ProtocolClient;

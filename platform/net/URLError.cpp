@@ -7,11 +7,13 @@ namespace {
 
 const char* descriptionOf(URLError::Code code) {
     switch (code) {
+        case URLError::kTimedOut: return "The request timed out.";
         case URLError::kUnsupportedURL: return "The URL is not supported.";
         case URLError::kBadServerResponse: return "The server's reply could not be read.";
         case URLError::kTooManyRedirects: return "Too many HTTP redirects.";
         case URLError::kCannotConnectToHost: return "Could not connect to the server.";
         case URLError::kNetworkConnectionLost: return "The network connection was lost.";
+        case URLError::kResourceUnavailable: return "The resource is not available.";
     }
     return "The URL load failed.";
 }

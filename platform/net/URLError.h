@@ -12,11 +12,13 @@ class URLError {
 public:
     static constexpr const char* kDomain = "NSURLErrorDomain";
     enum Code : int {
+        kTimedOut = -1001,
         kUnsupportedURL = -1002,
         kBadServerResponse = -1011,
         kTooManyRedirects = -1007,
         kCannotConnectToHost = -1004,
         kNetworkConnectionLost = -1005,
+        kResourceUnavailable = -1008,
     };
 
     static ErrorRef make(Code code, ErrorRef underlying = nullptr);

@@ -35,6 +35,16 @@ TEST(DateFormatterTest, WeekBasedYearDiffersAtTheTurnOfTheYear) {
     EXPECT_EQ(DateFormatter("yyyy-MM-dd HH:mm:ss").stringFromDate(lastSunday), "2012-12-30 12:00:00");
 }
 
+TEST(DateFormatterTest, DayPeriodSymbolsCanBeReplaced) {
+    DateFormatter formatter("MM/dd/yyyy hh:mm:a");
+    formatter.setAMSymbol("上午");
+    formatter.setPMSymbol("下午");
+    EXPECT_EQ(formatter.stringFromDate(Date{kLogMoment}), "03/05/2013 09:07:上午");
+    EXPECT_EQ(formatter.stringFromDate(Date{kLogMoment + 12 * 3600}), "03/05/2013 09:07:下午");
+    EXPECT_EQ(formatter.dateFromString("03/05/2013 09:07:下午"), Date{kLogMoment - 1.004 + 12 * 3600});
+    EXPECT_EQ(formatter.dateFromString("03/05/2013 09:07:PM"), std::nullopt);
+}
+
 TEST(DateFormatterTest, ReadsOnlyTextThatMatchesThePatternWhole) {
     DateFormatter formatter("yyyyMMddHHmmss");
     EXPECT_EQ(formatter.dateFromString("20130305090701"), Date{1362445621});

@@ -40,6 +40,21 @@ TEST_F(DeviceTest, DefaultsDescribeThisProcess) {
     EXPECT_EQ(device.processName(), "test_platform_foundation");
 }
 
+TEST_F(DeviceTest, MachineIdiomAndSystemCanBePlayed) {
+    EXPECT_EQ(device.machine(), "iPad2,1");
+    EXPECT_EQ(device.userInterfaceIdiom(), Device::UserInterfaceIdiom::Pad);
+    EXPECT_EQ(device.systemName(), "iPhone OS");
+    device.setMachine("iPhone3,1");
+    device.setUserInterfaceIdiom(Device::UserInterfaceIdiom::Phone);
+    device.setSystemVersion("4.3");
+    EXPECT_EQ(device.machine(), "iPhone3,1");
+    EXPECT_EQ(device.userInterfaceIdiom(), Device::UserInterfaceIdiom::Phone);
+    EXPECT_EQ(device.systemVersion(), "4.3");
+    device.restoreDefaults();
+    EXPECT_EQ(device.machine(), Device::kDefaultMachine);
+    EXPECT_EQ(device.userInterfaceIdiom(), Device::UserInterfaceIdiom::Pad);
+}
+
 TEST_F(DeviceTest, UuidsAreRandomVersion4InUpperCase) {
     const std::regex form("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
     std::set<std::string> seen;

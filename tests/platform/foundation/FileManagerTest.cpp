@@ -90,6 +90,19 @@ TEST_F(FileManagerTest, AttributesGiveTypeSizeAndDates) {
     EXPECT_EQ(files.attributesOfItem(temp.path().string())->type, FileAttributes::Type::Directory);
 }
 
+TEST_F(FileManagerTest, FileSystemAttributesGiveSizeAndFreeSpace) {
+    auto attributes = files.attributesOfFileSystem(temp.path().string());
+    ASSERT_TRUE(attributes);
+    std::filesystem::space_info space = std::filesystem::space(temp.path());
+    EXPECT_EQ(attributes->size, space.capacity);
+    EXPECT_GT(attributes->freeSize, 0u);
+    EXPECT_LE(attributes->freeSize, attributes->size);
+
+    ErrorRef error;
+    EXPECT_FALSE(files.attributesOfFileSystem(temp / "missing/below", &error));
+    expectPosixError(error, ENOENT);
+}
+
 TEST_F(FileManagerTest, FailedAtomicWriteKeepsOldContentAndLeavesNoTemporaryFile) {
     std::string path = temp / "archive";
     ASSERT_TRUE(files.writeAtomically(path, std::string_view("old content")));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unicode/ucnv.h>
 
 #include "platform/foundation/TextEncoding.h"
 
@@ -41,4 +42,60 @@ TEST(TextEncodingTest, Latin1TextThatIsNotUtf8GivesNothing) {
     EXPECT_EQ(TextEncoding::latin1TextAsUtf8("café"), std::nullopt);
     EXPECT_EQ(TextEncoding::latin1TextAsUtf8("中"), std::nullopt);
     EXPECT_EQ(TextEncoding::latin1TextAsUtf8("plain"), "plain");
+}
+
+namespace {
+
+// The bytes of UTF-8 text in another charset, by ICU's converter.
+std::string encoded(std::string_view utf8, const char* charset) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::string bytes(utf8.size() * 4, '\0');
+    int32_t length = ucnv_convert(charset, "UTF-8", bytes.data(), static_cast<int32_t>(bytes.size()), utf8.data(),
+                                  static_cast<int32_t>(utf8.size()), &status);
+    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    bytes.resize(static_cast<std::size_t>(length));
+    return bytes;
+}
+
+constexpr std::string_view kChineseText =
+    "春眠不觉晓，处处闻啼鸟。夜来风雨声，花落知多少。床前明月光，疑是地上霜。举头望明月，低头思故乡。"
+    "白日依山尽，黄河入海流。欲穷千里目，更上一层楼。这是一份用于测试字符集识别的中文文本文件。\n";
+
+}  // namespace
+
+TEST(TextEncodingTest, DetectsTheCharsetOfChineseText) {
+    // "€" and "㐀" lie outside GBK: GB18030 writes them in two and four bytes.
+    std::string beyondGbk = std::string(kChineseText) + "价格：€10，罕见字：㐀。\n";
+    struct Case {
+        std::string bytes;
+        const char* detected;
+        std::string text;
+    };
+    for (const Case& c : {Case{encoded(kChineseText, "GBK"), TextEncoding::kGb18030, std::string(kChineseText)},
+                          Case{encoded(beyondGbk, "GB18030"), TextEncoding::kGb18030, beyondGbk},
+                          Case{std::string(kChineseText), TextEncoding::kUtf8, std::string(kChineseText)}}) {
+        std::vector<std::string> charsets = TextEncoding::detectCharsets(c.bytes);
+        ASSERT_FALSE(charsets.empty());
+        EXPECT_EQ(charsets.front(), c.detected);
+        std::string used;
+        EXPECT_EQ(TextEncoding::decodeDetectingCharset(c.bytes, &used), c.text);
+        EXPECT_EQ(used, c.detected);
+    }
+}
+
+TEST(TextEncodingTest, ChineseCharsetsReadEachOthersBytesAsFarAsTheyShare) {
+    std::string gbk = encoded(kChineseText, "GBK");
+    EXPECT_EQ(TextEncoding::decode(gbk, TextEncoding::kGb18030), kChineseText);
+    EXPECT_EQ(TextEncoding::decode(gbk, TextEncoding::kGbk), kChineseText);
+    EXPECT_EQ(TextEncoding::decode(gbk, TextEncoding::kUtf8), std::nullopt);
+    // A four-byte GB18030 sequence has no meaning in GBK.
+    EXPECT_EQ(TextEncoding::decode(encoded("㐀", "GB18030"), TextEncoding::kGbk), std::nullopt);
+}
+
+TEST(TextEncodingTest, DetectionOfEmptyOrPlainText) {
+    std::string used;
+    EXPECT_EQ(TextEncoding::decodeDetectingCharset("", &used), "");
+    EXPECT_EQ(used, TextEncoding::kUtf8);
+    EXPECT_EQ(TextEncoding::decodeDetectingCharset("plain ASCII text, nothing more.\n"),
+              "plain ASCII text, nothing more.\n");
 }

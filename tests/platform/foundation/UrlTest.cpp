@@ -84,3 +84,15 @@ TEST(UrlTest, LastComponentAndExtensionAreDecodedNames) {
         EXPECT_EQ(url->pathExtension(), c.extension) << c.text;
     }
 }
+
+TEST(UrlTest, FileUrlsCarryAnyPath) {
+    for (const char* path : {"/tmp/plain.txt", "/home/u/Documents/docFile/读书 笔记 #1?;100%.txt", "/"}) {
+        Url url = Url::fileURLWithPath(path);
+        EXPECT_TRUE(url.isFileURL());
+        EXPECT_EQ(url.filePath(), path);
+        EXPECT_EQ(Url::parse(url.absoluteString()), url) << url.absoluteString();
+    }
+    EXPECT_EQ(Url::fileURLWithPath("/a b/c.mov").absoluteString(), "file:///a%20b/c.mov");
+    EXPECT_TRUE(Url::parse("FILE:///x")->isFileURL());
+    EXPECT_EQ(Url::parse("http://host/x")->filePath(), std::nullopt);
+}

@@ -4,6 +4,8 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/URLError.h"
+#include "support/EchoURLProtocol.h"
+#include "support/LoopbackPort.h"
 #include "support/URLLoadRecorder.h"
 #include "testserver/ScriptedHttpPeer.h"
 
@@ -19,24 +21,6 @@ URLRequest requestFor(const std::string& url) { return URLRequest(*Url::parse(ur
 ScriptedReply redirectTo(int status, const std::string& location) {
     return ScriptedReply::withLength(status, "", {{"Location", location}});
 }
-
-// Answers every request it takes from memory with the path as the body.
-class EchoProtocol : public URLProtocol {
-public:
-    static constexpr const char* kClassName = "EchoProtocol";
-    static bool canInitWithRequest(const URLRequest& request) { return request.url().scheme() == "echo"; }
-    static URLRequest canonicalRequestForRequest(const URLRequest& request) { return request; }
-    using URLProtocol::URLProtocol;
-
-    void startLoading() override {
-        const std::string& path = request().url().path();
-        client()->didReceiveResponse(*this, std::make_shared<URLResponse>(request().url(), 200, Dict()),
-                                     URLCacheStorageAllowed);
-        client()->didLoadData(*this, Bytes(path.begin(), path.end()));
-        client()->didFinishLoading(*this);
-    }
-    void stopLoading() override {}
-};
 
 class URLConnectionTest : public ::testing::Test {
 protected:
@@ -99,15 +83,22 @@ TEST_F(URLConnectionTest, EndlessRedirectsFail) {
 }
 
 TEST_F(URLConnectionTest, RegisteredProtocolTakesTheRequestsItAccepts) {
-    URLProtocol::registerClass(URLProtocol::classOf<EchoProtocol>());
+    URLProtocol::registerClass(URLProtocol::classOf<EchoURLProtocol>());
     ASSERT_TRUE(recorder->load(requestFor("echo://host/some/path")));
     EXPECT_EQ(recorder->body(), "/some/path");
 
-    URLProtocol::unregisterClass(EchoProtocol::kClassName);
+    URLProtocol::unregisterClass(EchoURLProtocol::kClassName);
     auto afterwards = std::make_shared<URLLoadRecorder>();
     ASSERT_TRUE(afterwards->load(requestFor("echo://host/some/path")));
     ASSERT_TRUE(afterwards->error);
     EXPECT_EQ(afterwards->error->code(), URLError::kUnsupportedURL);
+}
+
+TEST_F(URLConnectionTest, RefusedConnectionCannotConnectToHost) {
+    ASSERT_TRUE(recorder->load(requestFor("http://127.0.0.1:" + std::to_string(LoopbackPort::unused()) + "/")));
+    ASSERT_TRUE(recorder->error);
+    EXPECT_EQ(recorder->error->code(), URLError::kCannotConnectToHost);
+    EXPECT_FALSE(recorder->response);
 }
 
 TEST_F(URLConnectionTest, FailureAndCancelReachTheDelegateOnce) {
