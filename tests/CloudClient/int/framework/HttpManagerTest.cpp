@@ -2,11 +2,73 @@
 
 #include <gtest/gtest.h>
 
+#include "CloudClient/int/framework/ICloudManager.h"
+#include "CloudClient/int/framework/TransferFields.h"
+#include "platform/foundation/RunLoop.h"
+#include "support/TempDirectory.h"
+#include "testserver/ScriptedHttpPeer.h"
+
 using namespace velora::cloud;
+using namespace velora::platform;
+using namespace velora::testserver;
+using namespace velora::testsupport;
 
 namespace {
 
-TEST(HttpManagerTest, BoundaryOfAMultipartRelatedContentType) {
+constexpr auto kPatience = std::chrono::seconds(10);
+
+// Stands in for the dispatcher: records what the manager hands on.
+class RecordingReceiver : public HttpProtocol, public HttpTransferProtocol {
+public:
+    struct Reply {
+        OptionalText text;
+        int type;
+        int status;
+    };
+    std::vector<Reply> replies;
+    std::vector<std::pair<std::string, int>> transfers;
+
+    void httpMangagerResponse(const OptionalText& response, int type, int status) override {
+        replies.push_back({response, type, status});
+    }
+    void httpFileProgress(const std::string&, float) override {}
+    void httpFileReponse(const std::string& transferID, int status) override { transfers.emplace_back(transferID, status); }
+};
+
+class HttpManagerTest : public ::testing::Test {
+protected:
+    // Made first: on creation it makes itself the receiver.
+    ICloudManager& dispatcher = ICloudManager::getInstance();
+    HttpManager& manager = HttpManager::getInstance();
+    std::shared_ptr<RecordingReceiver> receiver = std::make_shared<RecordingReceiver>();
+
+    void SetUp() override { manager.setReceivers(receiver, receiver); }
+    void TearDown() override { manager.setReceivers(dispatcher.shared_from_this(), dispatcher.shared_from_this()); }
+
+    std::shared_ptr<HttpParam> get(const std::string& url, int type) {
+        auto param = std::make_shared<HttpParam>();
+        param->setStrUrl(url);
+        param->setType(type);
+        return param;
+    }
+};
+
+TEST_F(HttpManagerTest, RepliesAndTransferEndsGoToTheReceiversItWasGiven) {
+    ScriptedHttpPeer peer([](const RecordedRequest&) { return ScriptedReply::withLength(200, "<reply/>"); });
+    manager.postHttpRequest(get(peer.baseUrl() + "/plain", 6000));
+    TempDirectory folder;
+    manager.addHttpDownFileRequest(Dict::make({{TransferFields::kFileID, "f7"},
+                                               {TransferFields::kSavePath, folder / "saved"},
+                                               {TransferFields::kDownUrl, peer.baseUrl() + "/file"}}));
+    ASSERT_TRUE(RunLoop::main().runUntil(
+        [&] { return receiver->replies.size() == 1 && receiver->transfers.size() == 1; }, kPatience));
+    EXPECT_EQ(receiver->replies[0].text, "<reply/>");
+    EXPECT_EQ(receiver->replies[0].type, 6000);
+    EXPECT_EQ(receiver->replies[0].status, 0);
+    EXPECT_EQ(receiver->transfers[0], (std::pair<std::string, int>{"f7", 0}));
+}
+
+TEST(HttpManagerBoundaryTest, BoundaryOfAMultipartRelatedContentType) {
     const std::pair<std::string, std::optional<std::string>> cases[] = {
         {"multipart/related; boundary=\"abc\"", "abc"},
         {"multipart/related; type=\"text/xml\"; boundary=\"----=_Part_1\"; start=\"<x>\"", "----=_Part_1"},
@@ -20,7 +82,7 @@ TEST(HttpManagerTest, BoundaryOfAMultipartRelatedContentType) {
     }
 }
 
-TEST(HttpManagerTest, HeaderTraceMasksTheCredentials) {
+TEST(HttpManagerBoundaryTest, HeaderTraceMasksTheCredentials) {
     auto header = Dict::make({{"Authorization", "Basic c2VjcmV0"}, {"Range", "bytes=0-9"}});
     auto masked = HttpManager::maskedHeaders(header);
     EXPECT_EQ(masked->get("Authorization").string(), HttpManager::kMask);
