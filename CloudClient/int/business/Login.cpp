@@ -16,6 +16,7 @@
 #include "formats/json/StdJsonParser.h"
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
+#include "platform/net/HTTPHeaderNames.h"
 #include "platform/foundation/PercentEscapes.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/UIAlertView.h"
@@ -36,7 +37,6 @@ constexpr const char* kVersion = "1.0";
 constexpr const char* kRoot = "root";
 constexpr const char* kFormContentType = "application/x-www-form-urlencoded; charset=utf-8";
 constexpr const char* kLogoutContentType = " text/xml;charset=utf-8";
-constexpr const char* kCookie = "Cookie";
 constexpr const char* kXWsse = "X-WSSE";
 constexpr const char* kWsseAuthorization = "WSSE realm=\"SUBPROXY\", profile=\"UserToken\"";
 constexpr const char* kWsseToken = "UserToken Msisdn=\"%@\", TokenType=\"%@\", Token=\"%@\", Created=\"%@\"";
@@ -269,8 +269,8 @@ std::shared_ptr<HttpParam> Login::createKeepActiveRequest(const DictRef& dict) {
     auto param = makeParam(CloudRequestKeepActive,
                            format("https://%@/ssiportal/SSIAppSignInV4.aspx", configValue(config.strTolvanServerIp())),
                            kPost, false);
-    auto head = Dict::make({{HttpParam::kContentType, kFormContentType}});
-    if (auto cookie = config.strTolvan4AasToken()) head->set(kCookie, *cookie);
+    auto head = Dict::make({{HTTPHeaderNames::kContentType, kFormContentType}});
+    if (auto cookie = config.strTolvan4AasToken()) head->set(HTTPHeaderNames::kCookie, *cookie);
     param->setDictHead(head);
     param->setStrBody(format("domains=%@", query(dict, kKeepActiveDomainsKey)));
     return param;
@@ -289,7 +289,7 @@ std::shared_ptr<HttpParam> Login::createSmsVerifyCodeRequest(const DictRef& dict
                            format("http://%@/nav/SendSmsPwd.aspx",
                                   configValue(Config::getInstance().strTolvanVerifyServer())),
                            kPost, false);
-    param->setDictHead(Dict::make({{HttpParam::kContentType, kFormContentType}}));
+    param->setDictHead(Dict::make({{HTTPHeaderNames::kContentType, kFormContentType}}));
     param->setStrBody(format("PicCertSessionId=%@&PicCertCode=%@&MobileNo=%@", query(dict, kPictureIdKey),
                              query(dict, kPictureKey), query(dict, kUserMobileNumberKey)));
     return param;
@@ -306,7 +306,7 @@ std::shared_ptr<HttpParam> Login::createLogoutTolvanXmlRequest(const DictRef& di
                            format("%@/tellin/usr/puc/ispace/topc/logout.do",
                                   configValue(Config::getInstance().strAasServer())),
                            kPost, false);
-    param->setDictHead(Dict::make({{HttpParam::kContentType, kLogoutContentType}}));
+    param->setDictHead(Dict::make({{HTTPHeaderNames::kContentType, kLogoutContentType}}));
     param->setStrBody(rootBody({{"msisdn", valueOf(dict, kLogoutMsisdnKey)},
                                 {"loginid", valueOf(dict, kLogoutLoginIdKey)},
                                 {"userid", valueOf(dict, kLogoutUserIdKey)},
@@ -319,7 +319,7 @@ std::string Login::accountProxyAddress(bool port8080) {
 }
 
 DictRef Login::wsseHead(const Value& msisdn, const DictRef& dict) {
-    return Dict::make({{HttpParam::kAuthorization, kWsseAuthorization},
+    return Dict::make({{HTTPHeaderNames::kAuthorization, kWsseAuthorization},
                        {kXWsse, format(kWsseToken, msisdn, valueOf(dict, "RequestManageAccountTokenType"),
                                        configValue(Config::getInstance().strTolvan4AasToken()),
                                        valueOf(dict, "RequestManageAccountCreated"))}});
