@@ -43,3 +43,24 @@ TEST(NotificationCenterTest, ObserverAddedDuringDeliveryWaitsForNextPost) {
     center.post("N");
     EXPECT_EQ(lateCalls, 1);
 }
+
+TEST(NotificationCenterTest, AThrowingObserverEndsTheDeliveryAndTheCenterGoesOn) {
+    NotificationCenter center;
+    int first = 0, thrower = 0, last = 0;
+    std::vector<std::string> calls;
+    bool throwing = true;
+    center.addObserver(&first, "N", nullptr, [&](const Notification&) { calls.push_back("first"); });
+    center.addObserver(&thrower, "N", nullptr, [&](const Notification&) {
+        calls.push_back("thrower");
+        if (throwing) throw std::runtime_error("observer failed");
+    });
+    center.addObserver(&last, "N", nullptr, [&](const Notification&) { calls.push_back("last"); });
+
+    EXPECT_THROW(center.post("N"), std::runtime_error);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "thrower"}));
+
+    throwing = false;
+    calls.clear();
+    center.post("N");
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "thrower", "last"}));
+}

@@ -89,3 +89,27 @@ TEST_F(RunLoopTest, RunLoopThreadServesFileDescriptorSources) {
     close(pair[0]);
     close(pair[1]);
 }
+
+TEST_F(RunLoopTest, ARepeatingTimerThatFallsBehindFiresOnceThenKeepsOrShiftsItsSchedule) {
+    auto& loop = RunLoop::main();
+    auto serve = [&] { loop.runOnce(RunLoop::kDefaultMode, Duration::zero()); };
+    int fired = 0;
+    auto timer = loop.addTimer(seconds(1), true, [&](Timer&) { ++fired; });
+    struct Step {
+        double advance;
+        int firedAfter;
+    };
+    const Step steps[] = {
+        {1.2, 1},  // late by less than an interval: due again at 2.0
+        {0.8, 2},  // 2.0
+        {3.5, 3},  // 5.5: the firings due at 3, 4 and 5 come as one
+        {0.9, 3},  // 6.4: the schedule moved to 6.5
+        {0.1, 4},  // 6.5
+    };
+    for (const auto& step : steps) {
+        clock->advanceSeconds(step.advance);
+        serve();
+        EXPECT_EQ(fired, step.firedAfter) << "after advancing " << step.advance;
+    }
+    timer->invalidate();
+}
