@@ -7,6 +7,8 @@
 #include "CloudClient/int/framework/TransferFields.h"
 #include "CloudClient/int/framework/ZNotification.h"
 #include "platform/foundation/Url.h"
+#include "platform/net/HTTPHeaderFields.h"
+#include "platform/net/HTTPHeaderNames.h"
 #include "CloudClient/Namespace.h"
 
 namespace velora::cloud {
@@ -206,13 +208,12 @@ void HttpManager::routeReply(TxHTTPRequest& request, int state) {
 
 void HttpManager::publishSideChannels(TxHTTPRequest& request, int type) {
     if (type == kLoginTolvanType || type == kKeepActiveType) {
-        DictRef headers = request.responseHeaders();
-        const Value cookies = headers ? headers->get(HTTPHeaderNames::kSetCookie) : Value();
-        ZNotification::sharedInstance().notify(kCookieNotification, nullptr, Dict::make({{kCookieNotification, cookies}}));
+        const auto cookies = HTTPHeaderFields::value(request.responseHeaders(), HTTPHeaderNames::kSetCookie);
+        ZNotification::sharedInstance().notify(kCookieNotification, nullptr,
+                                               Dict::make({{kCookieNotification, cookies ? Value(*cookies) : Value()}}));
     } else if (type == kMessageDetailType) {
-        DictRef headers = request.responseHeaders();
-        const std::string contentType = headers ? headers->get(HTTPHeaderNames::kContentType).stringValue() : std::string();
-        if (auto boundary = boundaryOf(contentType)) {
+        const auto contentType = HTTPHeaderFields::value(request.responseHeaders(), HTTPHeaderNames::kContentType);
+        if (auto boundary = boundaryOf(contentType.value_or(""))) {
             ZNotification::sharedInstance().notify(kBoundaryNotification, nullptr,
                                                    Dict::make({{kBoundaryNotification, *boundary}}));
         }

@@ -25,7 +25,8 @@ namespace velora::cloud {
 // event with no receiver is dropped. Before a reply is handed on, the cookies of the
 // portal sign-in replies ("GetCookie") and the multipart boundary of the
 // message detail reply ("ResponseMessageBoundary") are published,
-// synchronously. Posting may happen on any thread.
+// synchronously; reply header names are matched without regard to case.
+// Posting may happen on any thread.
 class HttpManager : public TxHTTPRequestDelegate, public std::enable_shared_from_this<HttpManager> {
 public:
     static constexpr const char* kBusinessType = "BusinessType";

@@ -4,6 +4,7 @@
 
 #include "CloudClient/int/framework/ICloudManager.h"
 #include "CloudClient/int/framework/TransferFields.h"
+#include "CloudClient/int/framework/ZNotification.h"
 #include "platform/foundation/RunLoop.h"
 #include "support/TempDirectory.h"
 #include "testserver/ScriptedHttpPeer.h"
@@ -66,6 +67,45 @@ TEST_F(HttpManagerTest, RepliesAndTransferEndsGoToTheReceiversItWasGiven) {
     EXPECT_EQ(receiver->replies[0].type, 6000);
     EXPECT_EQ(receiver->replies[0].status, 0);
     EXPECT_EQ(receiver->transfers[0], (std::pair<std::string, int>{"f7", 0}));
+}
+
+// The boundary of a message detail reply and the cookies of a portal sign-in
+// reply are found however the server spells the header name.
+TEST_F(HttpManagerTest, ReplyHeaderNamesAreReadWithoutRegardToCase) {
+    struct Case {
+        int type;
+        const char* header;
+        const char* value;
+        const char* notification;
+        const char* published;
+    };
+    const Case cases[] = {
+        {HttpManager::kMessageDetailType, "Content-Type", "multipart/related; boundary=\"b1\"",
+         HttpManager::kBoundaryNotification, "b1"},
+        {HttpManager::kMessageDetailType, "content-type", "multipart/related; boundary=\"b2\"",
+         HttpManager::kBoundaryNotification, "b2"},
+        {HttpManager::kMessageDetailType, "CONTENT-TYPE", "multipart/related; boundary=\"b3\"",
+         HttpManager::kBoundaryNotification, "b3"},
+        {HttpManager::kLoginTolvanType, "Set-Cookie", "c=1", HttpManager::kCookieNotification, "c=1"},
+        {HttpManager::kLoginTolvanType, "set-cookie", "c=2", HttpManager::kCookieNotification, "c=2"},
+        {HttpManager::kKeepActiveType, "SET-COOKIE", "c=3", HttpManager::kCookieNotification, "c=3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        ScriptedHttpPeer peer([&](const RecordedRequest&) {
+            return ScriptedReply::withLength(200, "<reply/>", {{c.header, c.value}});
+        });
+        std::vector<std::string> published;
+        const int observer = 0;
+        ZNotification::sharedInstance().registerObserver(
+            &observer, [&](const Notification& n) { published.push_back(n.userInfo->get(c.notification).stringValue()); },
+            c.notification);
+        receiver->replies.clear();
+        manager.postHttpRequest(get(peer.baseUrl() + "/reply", c.type));
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return !receiver->replies.empty(); }, kPatience));
+        ZNotification::sharedInstance().removeObserver(&observer, c.notification);
+        EXPECT_EQ(published, std::vector<std::string>{c.published});
+    }
 }
 
 TEST(HttpManagerBoundaryTest, BoundaryOfAMultipartRelatedContentType) {
