@@ -9,6 +9,7 @@
 #include "CloudClient/int/business/LoginHelper.h"
 #include "CloudClient/int/business/ServiceLog.h"
 #include "CloudClient/int/framework/ClientLog.h"
+#include "CloudClient/int/framework/LogMask.h"
 #include "formats/codec/Base64Codec.h"
 #include "formats/xml/TreeXMLDocument.h"
 #include "formats/codec/Utility.h"
@@ -120,12 +121,12 @@ bool Login::canHandleReq(int type) { return type >= kFirstType && type < kBlockE
 std::shared_ptr<HttpParam> Login::createXmlRequest(const DictRef& dict, int type) {
     Builder builder = builderFor(type);
     auto param = builder ? (this->*builder)(dict) : nullptr;
-    ZZLOG_VERBOSE("%@", ServiceLog::request(kSecretMask, param ? Value(kSecretMask) : Value()));
+    ZZLOG_VERBOSE("%@", ServiceLog::request(LogMask::kMask, param ? Value(LogMask::kMask) : Value()));
     return param;
 }
 
 int Login::parseXml(const OptionalText& xml, int type, const DictRef& output) {
-    ZZLOG_VERBOSE("%@", ServiceLog::response(std::string(kSecretMask), kSecretMask));
+    ZZLOG_VERBOSE("%@", ServiceLog::response(std::string(LogMask::kMask), LogMask::kMask));
     Parser parser = parserFor(type);
     return parser ? (this->*parser)(xml, output) : -1;
 }
@@ -265,7 +266,7 @@ std::shared_ptr<HttpParam> Login::createLoginAasXmlRequest(const DictRef& dict) 
 
 std::shared_ptr<HttpParam> Login::createKeepActiveRequest(const DictRef& dict) {
     auto& config = Config::getInstance();
-    ZZLOG_INFO("%@, %@", kSecretMask, valueOf(dict, kKeepActiveDomainsKey));
+    ZZLOG_INFO("%@, %@", LogMask::kMask, valueOf(dict, kKeepActiveDomainsKey));
     auto param = makeParam(CloudRequestKeepActive,
                            format("https://%@/ssiportal/SSIAppSignInV4.aspx", configValue(config.strTolvanServerIp())),
                            kPost, false);
@@ -503,17 +504,17 @@ OptionalText Login::decodeAasData(const OptionalText& reply) {
         LoginHelper::aesDecryptEcb(cipher, Digest::bytesOf(keyText), plain);
     std::string xml(plain.begin(), plain.end());
     if (!decrypted || !Text::isValidUtf8(xml)) {
-        ZZLOG_ERROR("decodeAasData error, strXml == nil. pDecode = %s", kSecretMask);
+        ZZLOG_ERROR("decodeAasData error, strXml == nil. pDecode = %s", LogMask::kMask);
         return std::nullopt;
     }
-    ZZLOG_INFO("decodeAasData.pDecode = %@", kSecretMask);
+    ZZLOG_INFO("decodeAasData.pDecode = %@", LogMask::kMask);
     return xml;
 }
 
 int Login::parseLoginTolvanXml(const OptionalText& xml, const DictRef& output) {
     auto document = parseDocument(xml);
     auto root = rootOf(document);
-    if (root) ZZLOG_INFO("%@\n%@", kSecretMask, kSecretMask);
+    if (root) ZZLOG_INFO("%@\n%@", LogMask::kMask, LogMask::kMask);
     const int status = Value(attribute(root, "status-code").value_or("")).intValue();
     // No document, no code or a code that is no number: nothing says the sign-in succeeded.
     if (status == 0) return -1;
@@ -547,7 +548,7 @@ void Login::storeCredentials(const TreeXMLElementRef& user, const DictRef& outpu
             if (*domain != Config::kCloudWebDomain) continue;
             cloudCredential = *c;
             config.setStrFeedbackToken(cloudCredential);
-            ZZLOG_INFO("strTolvan4AasToken = %@\n", kSecretMask);
+            ZZLOG_INFO("strTolvan4AasToken = %@\n", LogMask::kMask);
         }
     }
     config.setDictToken(tokens);

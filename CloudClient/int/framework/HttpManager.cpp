@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CloudClient/int/framework/ClientLog.h"
+#include "CloudClient/int/framework/LogMask.h"
 #include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/TransferFields.h"
 #include "CloudClient/int/framework/ZNotification.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr std::size_t kInitialCapacity = 4;
 constexpr const char* kPost = "POST";
-constexpr const char* kBodySizeFormat = "<%lu bytes>";
 
 TxHTTPRequestRef makeRequest(const std::string& url) {
     return TxHTTPRequest::requestWithURL(Url::parse(url));
@@ -84,9 +84,8 @@ void HttpManager::track(std::vector<TxHTTPRequestRef>& list, const TxHTTPRequest
 
 void HttpManager::postHttpRequest(const std::shared_ptr<HttpParam>& hp) {
     const std::string url = hp->strUrl().value_or("");
-    ZZLOG_INFO("hp.strUrl = %@", url);
-    // Bodies can carry passwords (the safe box's sign-in), so only their size is logged.
-    ZZLOG_INFO("hp.strBody = %@", hp->strBody() ? Value(format(kBodySizeFormat, hp->strBody()->size())) : Value());
+    ZZLOG_INFO("hp.strUrl = %@", LogMask::url(url));
+    ZZLOG_INFO("hp.strBody = %@", LogMask::body(hp->strBody()));
     ZZLOG_INFO("hp.strMethod = %@", hp->strMethod() ? Value(*hp->strMethod()) : Value());
     auto request = makeRequest(url);
     useFixedProxyIfTriggered(*request, url);
@@ -94,7 +93,7 @@ void HttpManager::postHttpRequest(const std::shared_ptr<HttpParam>& hp) {
     if (hp->timeout() > 0) request->setTimeOutSeconds(hp->timeout());
     if (hp->dictHead()) {
         for (const auto& [key, value] : *hp->dictHead()) {
-            ZZLOG_INFO("key = %@, value = %@", key, key == HTTPHeaderNames::kAuthorization ? Value(kMask) : value);
+            ZZLOG_INFO("key = %@, value = %@", key, LogMask::field(key, value));
             request->addRequestHeader(key, value.stringValue());
         }
     }
@@ -119,7 +118,7 @@ void HttpManager::addHttpDownFileRequest(const DictRef& dict) {
 }
 
 void HttpManager::addHttpUpLoadFileRequest(const DictRef& dict, const DictRef& header) {
-    ClientLog::console(format(kHeaderTrace, maskedHeaders(header)));
+    ClientLog::console(format(kHeaderTrace, LogMask::value(header)));
     const std::string url = dict->get(TransferFields::kUpUrl).stringValue();
     auto request = makeRequest(url);
     request->setUserInfo(Dict::make({{kUniquenessID, dict->get(TransferFields::kUpTaskID).stringValue()}}));
@@ -129,8 +128,8 @@ void HttpManager::addHttpUpLoadFileRequest(const DictRef& dict, const DictRef& h
     request->setIsUpLoad(true);
     const Bytes& data = chunkBytes(*dict);
     request->appendPostData(data);
-    ZZLOG_INFO("strUrl = %@  data size = %d", url, data.size());
-    ZZLOG_INFO("hdic = %@", maskedHeaders(header));
+    ZZLOG_INFO("strUrl = %@  data size = %d", LogMask::url(url), data.size());
+    ZZLOG_INFO("hdic = %@", LogMask::value(header));
     request->setDelegate(shared_from_this());
     request->setShouldAttemptPersistentConnection(true);
     track(upLoadFileRequestList_, request);
@@ -244,12 +243,6 @@ std::optional<std::string> HttpManager::boundaryOf(const std::string& contentTyp
     const auto end = contentType.find('"', start);
     if (end == std::string::npos) return std::nullopt;
     return contentType.substr(start, end - start);
-}
-
-DictRef HttpManager::maskedHeaders(const DictRef& header) {
-    auto masked = header->deepCopy();
-    if (masked->contains(HTTPHeaderNames::kAuthorization)) masked->set(HTTPHeaderNames::kAuthorization, kMask);
-    return masked;
 }
 
 }  // namespace velora::cloud

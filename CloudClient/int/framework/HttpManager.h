@@ -37,7 +37,6 @@ public:
     static constexpr const char* kMultipartRelated = "multipart/related";
     static constexpr const char* kBoundaryParameter = "boundary=\"";
     static constexpr const char* kHeaderTrace = "#UploadTrack# Header Info: %@";
-    static constexpr const char* kMask = "********";
     static constexpr const char* kDownloadProgressTrace = "#FileTransferTrack# DownloadProgress: {---%@---}";
     static constexpr const char* kUploadProgressTrace = "#FileTransferTrack# UploadProgress: {---%@---}";
     static constexpr int kLoginTolvanType = 1000;
@@ -68,8 +67,6 @@ public:
 
     // The boundary a multipart/related content type announces, if any.
     static std::optional<std::string> boundaryOf(const std::string& contentType);
-    // The header dictionary as the console trace shows it: no credentials.
-    static DictRef maskedHeaders(const DictRef& header);
 
 private:
     HttpManager();

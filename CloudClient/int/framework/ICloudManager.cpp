@@ -14,6 +14,7 @@
 #include "CloudClient/int/business/Share.h"
 #include "CloudClient/int/business/Transfer.h"
 #include "CloudClient/int/framework/ClientLog.h"
+#include "CloudClient/int/framework/LogMask.h"
 #include "CloudClient/int/framework/HttpManager.h"
 #include "CloudClient/int/framework/HttpParam.h"
 #include "CloudClient/int/framework/TransferFields.h"
@@ -112,7 +113,7 @@ std::vector<std::shared_ptr<HandleParam>> ICloudManager::responseHandlersSnapsho
 }
 
 void ICloudManager::httpMangagerResponse(const OptionalText& response, int type, int status) {
-    ZZLOG_INFO(kResponseLog, status, type, response ? Value(*response) : Value());
+    ZZLOG_INFO(kResponseLog, status, type, LogMask::body(response));
     auto dict = std::make_shared<Dict>();
     int replyStatus = -1;
     if (response && !response->empty()) {
@@ -185,7 +186,7 @@ void ICloudManager::postFileDownRequestWithHandler(const DictRef& dict,
 }
 
 void ICloudManager::postFileUpLoadRequest(const DictRef& dict) {
-    ClientLog::console(format(kUploadInfoTrace, dict));
+    ClientLog::console(format(kUploadInfoTrace, LogMask::value(dict)));
     const std::string upTaskID = text(dict, TransferFields::kUpTaskID);
     auto param = firstFileParam([&](const FileParam& candidate) { return candidate.upTaskID() == upTaskID; });
     if (!param) return;

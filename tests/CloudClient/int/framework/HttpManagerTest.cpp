@@ -122,12 +122,4 @@ TEST(HttpManagerBoundaryTest, BoundaryOfAMultipartRelatedContentType) {
     }
 }
 
-TEST(HttpManagerBoundaryTest, HeaderTraceMasksTheCredentials) {
-    auto header = Dict::make({{"Authorization", "Basic c2VjcmV0"}, {"Range", "bytes=0-9"}});
-    auto masked = HttpManager::maskedHeaders(header);
-    EXPECT_EQ(masked->get("Authorization").string(), HttpManager::kMask);
-    EXPECT_EQ(masked->get("Range").string(), "bytes=0-9");
-    EXPECT_EQ(header->get("Authorization").string(), "Basic c2VjcmV0");
-}
-
 }  // namespace
