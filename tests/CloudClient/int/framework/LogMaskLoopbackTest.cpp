@@ -1,5 +1,6 @@
 // No secret of a whole sign-in and a folder listing reaches a log line or a
-// log file, with every log level switched on.
+// log file, with every log level switched on; the log files are the user's
+// alone.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "platform/foundation/Paths.h"
 #include "support/CapturingLogger.h"
 #include "support/ClientLoopbackFixture.h"
+#include "support/ScopedUmask.h"
 
 using namespace velora::cloud;
 using namespace velora::formats::codec;
@@ -57,7 +59,9 @@ protected:
     std::vector<std::string> everythingLogged() {
         ZLLog::flushLog();
         std::vector<std::string> texts = capture->messages();
+        EXPECT_EQ(ScopedUmask::permissionsOf(data / "Documents/Logs"), 0700u);
         for (const auto& entry : std::filesystem::directory_iterator(data / "Documents/Logs")) {
+            EXPECT_EQ(ScopedUmask::permissionsOf(entry.path().string()), 0600u) << entry.path();
             std::ifstream file(entry.path());
             std::ostringstream text;
             text << file.rdbuf();
