@@ -115,7 +115,8 @@ int SignInReport::signIn(const std::string& account, const std::string& password
 }
 
 int SignInReport::showDisk(const std::string& account) {
-    auto disk = post(Dict::make({{Disk::kMSISDNKey, account}, {"ownerMSISDN", account}}), Disk::CloudRequestGetDiskInfo);
+    auto disk = post(Dict::make({{Disk::kMSISDNKey, account}, {"ownerMSISDN", account}}),
+                     Disk::CloudRequestGetDiskInfo);
     if (disk->status != 0) return fail("disk size not available (" + std::to_string(disk->status) + ")");
     const auto size = ShownValue::count(disk->dict->get(Disk::kDiskSizeKey));
     if (!size) return badReply("the disk size is not a size");

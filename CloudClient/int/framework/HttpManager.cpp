@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "CloudClient/int/framework/ClientLog.h"
-#include "CloudClient/int/framework/LogMask.h"
 #include "CloudClient/int/framework/Config.h"
+#include "CloudClient/int/framework/LogMask.h"
 #include "CloudClient/int/framework/TransferFields.h"
 #include "CloudClient/int/framework/ZNotification.h"
 #include "platform/foundation/Url.h"
@@ -122,7 +122,9 @@ void HttpManager::addHttpUpLoadFileRequest(const DictRef& dict, const DictRef& h
     const std::string url = dict->get(TransferFields::kUpUrl).stringValue();
     auto request = makeRequest(url);
     request->setUserInfo(Dict::make({{kUniquenessID, dict->get(TransferFields::kUpTaskID).stringValue()}}));
-    for (const char* name : TransferFields::kChunkHeaders) request->addRequestHeader(name, header->get(name).stringValue());
+    for (const char* name : TransferFields::kChunkHeaders) {
+        request->addRequestHeader(name, header->get(name).stringValue());
+    }
     request->setRequestMethod(kPost);
     request->setIsShowProgress(true);
     request->setIsUpLoad(true);
@@ -208,8 +210,9 @@ void HttpManager::routeReply(TxHTTPRequest& request, int state) {
 void HttpManager::publishSideChannels(TxHTTPRequest& request, int type) {
     if (type == kLoginTolvanType || type == kKeepActiveType) {
         const auto cookies = HTTPHeaderFields::value(request.responseHeaders(), HTTPHeaderNames::kSetCookie);
+        const Value published = cookies ? Value(*cookies) : Value();
         ZNotification::sharedInstance().notify(kCookieNotification, nullptr,
-                                               Dict::make({{kCookieNotification, cookies ? Value(*cookies) : Value()}}));
+                                               Dict::make({{kCookieNotification, published}}));
     } else if (type == kMessageDetailType) {
         const auto contentType = HTTPHeaderFields::value(request.responseHeaders(), HTTPHeaderNames::kContentType);
         if (auto boundary = boundaryOf(contentType.value_or(""))) {
