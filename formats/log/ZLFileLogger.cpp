@@ -1,6 +1,7 @@
 #include "formats/log/ZLFileLogger.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "formats/log/ZLLog.h"
@@ -10,6 +11,11 @@
 #include "formats/log/Namespace.h"
 
 namespace velora::formats::log {
+
+namespace {
+// Log lines can tell what the user did: only the user may read them.
+constexpr mode_t kLogFileMode = 0600;
+}  // namespace
 
 ZLFileLogger::ZLFileLogger() : ZLFileLogger(std::make_shared<ZLLogFileManagerDefault>()) {}
 
@@ -94,6 +100,8 @@ int ZLFileLogger::currentLogFileHandle() {
     if (currentLogFileHandle_ >= 0) return currentLogFileHandle_;
     int handle = ::open(currentLogFileInfo()->filePath().c_str(), O_WRONLY | O_CLOEXEC);
     if (handle < 0) return handle;
+    // A file resumed from an older run may have been made readable to others.
+    ::fchmod(handle, kLogFileMode);
     ::lseek(handle, 0, SEEK_END);
     currentLogFileHandle_ = handle;
     scheduleTimerToRollLogFileDueToAge();

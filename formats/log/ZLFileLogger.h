@@ -17,7 +17,9 @@ namespace velora::formats::log {
 // resumed when it is not archived and within both limits. The age timer runs
 // on the main run loop and hands the check to the logging queue, so every
 // change of the current file is serialised with writing. Released, the
-// logger closes its file without archiving it. Lives in a std::shared_ptr.
+// logger closes its file without archiving it. Log files are the user's alone
+// (0600, in a folder made 0700 by FileManager), a resumed one included.
+// Lives in a std::shared_ptr.
 class ZLFileLogger : public ZLAbstractLogger {
 public:
     static constexpr const char* kLoggerName = "zlog.fileLogger";

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <utility>
 
 #include "platform/foundation/Format.h"
@@ -22,8 +23,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr mode_t kNewFileMode = 0644;
+// New files and folders are the user's alone, whatever the umask.
 constexpr mode_t kPrivateFileMode = 0600;
+constexpr mode_t kFolderMode = 0700;
+// A temporary file of an atomic write is ".<name>." and six of these.
+constexpr std::string_view kTemporaryNameCharacters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kTemporarySuffixLength = 6;
+constexpr int kTemporaryNameAttempts = 100;
 
 bool fail(ErrorRef* error, int code, const std::string& path) {
     if (error) *error = Error::make(FileManager::kErrorDomain, code, format("%s: %s", path, std::strerror(code)));
@@ -100,6 +107,58 @@ void syncFolder(const fs::path& folder) {
     if (fd.valid()) ::fsync(fd.get());
 }
 
+fs::path folderOf(const fs::path& target) { return target.has_parent_path() ? target.parent_path() : fs::path("."); }
+
+std::string temporaryPrefix(const fs::path& target) { return "." + target.filename().string() + "."; }
+
+std::string temporaryName(const fs::path& target) {
+    static thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, kTemporaryNameCharacters.size() - 1);
+    std::string name = temporaryPrefix(target);
+    for (std::size_t i = 0; i < kTemporarySuffixLength; ++i) name += kTemporaryNameCharacters[pick(generator)];
+    return (folderOf(target) / name).string();
+}
+
+bool isTemporaryNameOf(std::string_view entry, const fs::path& target) {
+    const std::string prefix = temporaryPrefix(target);
+    if (entry.size() != prefix.size() + kTemporarySuffixLength || !entry.starts_with(prefix)) return false;
+    return entry.find_first_not_of(kTemporaryNameCharacters, prefix.size()) == std::string_view::npos;
+}
+
+// A file for the new content of `target`, in its folder: unnamed (an empty
+// `name`) where the file system has O_TMPFILE, else created under a
+// temporary name.
+int openTemporaryFile(const fs::path& target, std::string& name) {
+    int fd = ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kPrivateFileMode);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return fd;
+    name = (folderOf(target) / (temporaryPrefix(target) + "XXXXXX")).string();
+    return ::mkostemp(name.data(), O_CLOEXEC);
+}
+
+bool writeTemporaryFile(int fd, const Bytes& data, mode_t mode) {
+    return ::fchmod(fd, mode) == 0 && writeAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
+}
+
+// Gives the unnamed file a temporary name, which the rename then moves.
+bool nameTemporaryFile(int fd, const fs::path& target, std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        std::string candidate = temporaryName(target);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            name = std::move(candidate);
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+// Makes `path` a folder for the user alone, when it is missing.
+bool makeFolder(const fs::path& path) {
+    if (::mkdir(path.c_str(), kFolderMode) == 0) return ::chmod(path.c_str(), kFolderMode) == 0;
+    return errno == EEXIST;
+}
+
 }  // namespace
 
 FileManager& FileManager::defaultManager() {
@@ -120,10 +179,15 @@ bool FileManager::fileExists(const std::string& path, bool& isDirectory) const {
 }
 
 bool FileManager::createDirectory(const std::string& path, bool withIntermediates, ErrorRef* error) const {
-    if (!withIntermediates) return ::mkdir(path.c_str(), 0755) == 0 || fail(error, errno, path);
-    std::error_code code;
-    fs::create_directories(path, code);
-    if (code) return failWith(error, code, path);
+    if (!withIntermediates) {
+        if (::mkdir(path.c_str(), kFolderMode) != 0) return fail(error, errno, path);
+        return ::chmod(path.c_str(), kFolderMode) == 0 || fail(error, errno, path);
+    }
+    fs::path partial;
+    for (const fs::path& component : fs::path(path)) {
+        partial /= component;
+        if (!component.empty() && !makeFolder(partial)) return fail(error, errno, partial.string());
+    }
     bool isDirectory = false;
     return (fileExists(path, isDirectory) && isDirectory) || fail(error, ENOTDIR, path);
 }
@@ -229,7 +293,7 @@ std::optional<Bytes> FileManager::contentsAtPath(const std::string& path, std::u
 
 bool FileManager::writeAtomically(const std::string& path, const Bytes& data, ErrorRef* error) const {
     struct stat existing;
-    mode_t mode = ::stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : kNewFileMode;
+    mode_t mode = ::stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : kPrivateFileMode;
     return writeAtomically(path, data, mode, error);
 }
 
@@ -238,21 +302,29 @@ bool FileManager::writePrivately(const std::string& path, const Bytes& data, Err
 }
 
 bool FileManager::writeAtomically(const std::string& path, const Bytes& data, mode_t mode, ErrorRef* error) const {
-    fs::path target(path);
-    fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    Descriptor fd(::mkstemp(temporary.data()));
+    const fs::path target(path);
+    std::string temporary;
+    Descriptor fd(openTemporaryFile(target, temporary));
     if (!fd.valid()) return fail(error, errno, path);
 
-    bool written = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), data.data(), data.size()) &&
-                   ::fsync(fd.get()) == 0 && fd.close() && ::rename(temporary.c_str(), path.c_str()) == 0;
+    bool written = writeTemporaryFile(fd.get(), data, mode) &&
+                   (!temporary.empty() || nameTemporaryFile(fd.get(), target, temporary)) && fd.close() &&
+                   ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!written) {
         int code = errno;
-        ::unlink(temporary.c_str());
+        if (!temporary.empty()) ::unlink(temporary.c_str());
         return fail(error, code, path);
     }
-    syncFolder(folder);
+    syncFolder(folderOf(target));
     return true;
+}
+
+void FileManager::removeTemporaryFiles(const std::string& path) const {
+    const fs::path target(path);
+    const fs::path folder = folderOf(target);
+    for (const std::string& entry : contentsOfDirectory(folder.string()).value_or(std::vector<std::string>{})) {
+        if (isTemporaryNameOf(entry, target)) ::unlink((folder / entry).c_str());
+    }
 }
 
 bool FileManager::writeAtomically(const std::string& path, std::string_view text, ErrorRef* error) const {
@@ -260,7 +332,7 @@ bool FileManager::writeAtomically(const std::string& path, std::string_view text
 }
 
 bool FileManager::appendData(const std::string& path, const Bytes& data, ErrorRef* error) const {
-    Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kNewFileMode));
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kPrivateFileMode));
     bool written = fd.valid() && writeAll(fd.get(), data.data(), data.size()) && fd.close();
     return written || fail(error, errno, path);
 }

@@ -17,7 +17,9 @@ namespace velora::platform {
 // answers false, nullopt or nothing and, when `error` is given, fills it with
 // an Error of kErrorDomain whose code is the errno value. Operations work on
 // paths as given: a path built from server or user input must be confined by
-// its caller (isInside) first. Stateless, so usable from any thread.
+// its caller (isInside) first. What it creates is for the user alone: folders
+// 0700 and files 0600, whatever the umask. Stateless, so usable from any
+// thread.
 class FileManager {
 public:
     static constexpr const char* kErrorDomain = "NSPOSIXErrorDomain";
@@ -52,12 +54,20 @@ public:
                                         ErrorRef* error = nullptr) const;
     // Writes a temporary file in the same folder, flushes it to storage and
     // renames it over `path`, so readers see the old content or the new one,
-    // never a part. A replaced file keeps its permissions; a new one is 0644.
+    // never a part. A replaced file keeps its permissions; a new one is 0600.
+    // The temporary file has no name while it is written (O_TMPFILE) where
+    // the file system allows; it is named ".<name>.XXXXXX" only for the
+    // moment before the rename, or, where O_TMPFILE is missing, for the whole
+    // write. A crash can leave such a file behind, readable by its owner only:
+    // a store removes them when it opens (removeTemporaryFiles).
     bool writeAtomically(const std::string& path, const Bytes& data, ErrorRef* error = nullptr) const;
     bool writeAtomically(const std::string& path, std::string_view text, ErrorRef* error = nullptr) const;
     // As writeAtomically, but only the owner may read or write the file
     // afterwards, whatever its permissions were: for secrets.
     bool writePrivately(const std::string& path, const Bytes& data, ErrorRef* error = nullptr) const;
+    // Removes the temporary files an interrupted atomic write of `path` left
+    // behind. Only for a path no other process writes at the same time.
+    void removeTemporaryFiles(const std::string& path) const;
     // Appends, creating the file when missing.
     bool appendData(const std::string& path, const Bytes& data, ErrorRef* error = nullptr) const;
 

@@ -20,8 +20,10 @@ struct Notification {
 // Named notifications. post() delivers synchronously on the posting thread, in
 // the order the observers were added. Observers added during a delivery do not
 // receive the notification being delivered; an observer removed during a
-// delivery is not called after its removal returns on that thread.
-// Thread-safe.
+// delivery is not called after its removal returns on that thread. An
+// exception thrown by an observer ends the delivery: it leaves post() for the
+// poster to handle, the observers after it do not receive that notification,
+// and every registration stays as it was. Thread-safe.
 class NotificationCenter {
 public:
     using Callback = std::function<void(const Notification&)>;

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/foundation/FileManager.h"
+
 namespace velora::platform {
 
 namespace {
@@ -30,9 +32,8 @@ std::string userHome() {
     return entry && entry->pw_dir ? entry->pw_dir : "/tmp";
 }
 
-std::string created(std::filesystem::path path) {
-    std::error_code ignored;
-    std::filesystem::create_directories(path, ignored);
+std::string created(const std::filesystem::path& path) {
+    FileManager::defaultManager().createDirectory(path.string(), true);
     return path.string();
 }
 

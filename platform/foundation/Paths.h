@@ -9,8 +9,9 @@ namespace velora::platform {
 // "Library/Caches", "Library/Preferences" and "tmp" below it, as on the
 // tablet. The data directory is $VELORA_DATA_DIR when set, else
 // $XDG_DATA_HOME/velora, else ~/.local/share/velora; tests point it at a
-// temporary folder. Every getter creates its folder when missing (a folder
-// that cannot be created is returned all the same; writes into it then fail).
+// temporary folder. Every getter creates its folder when missing, for the
+// user alone (0700, as FileManager creates folders); a folder that cannot be
+// created is returned all the same, and writes into it then fail.
 // Thread-safe.
 class Paths {
 public:

@@ -11,6 +11,12 @@ namespace velora::platform {
 // A one-shot or repeating timer on a run loop. Created by RunLoop::addTimer;
 // fires on that loop's thread. invalidate() may be called from any thread and
 // stops every later firing.
+//
+// A repeating timer that falls behind (its loop busy or not running) does not
+// make up the firings it missed: it fires once when its loop gets to it. Its
+// next firing keeps the original schedule, one interval after the due time,
+// when that is still ahead; when a whole interval or more was lost, it comes
+// one interval after the late firing.
 class Timer {
 public:
     using Action = std::function<void(Timer&)>;

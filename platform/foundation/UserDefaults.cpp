@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -27,13 +28,15 @@ void UserDefaults::open(std::string path) {
 }
 
 void UserDefaults::load() {
+    FileManager::defaultManager().removeTemporaryFiles(path_);
     DictRef stored = PropertyList::readFromFile(path_).dict();
     values_ = stored ? stored : Dict::make();
     unsaved_ = false;
 }
 
 bool UserDefaults::save() {
-    unsaved_ = !PropertyList::writeToFile(Value(values_), path_);
+    const auto data = PropertyList::dataFromValue(Value(values_));
+    unsaved_ = !data || !FileManager::defaultManager().writePrivately(path_, *data);
     return !unsaved_;
 }
 

@@ -13,7 +13,9 @@ namespace velora::platform {
 // dates, data, arrays and dictionaries of them) under text keys, kept in one
 // property-list file. Every change is written through at once, atomically,
 // so a crash never loses or damages what was set before it; synchronize()
-// retries a write that failed. A missing or damaged file reads as empty.
+// retries a write that failed. The file is for the user alone (0600); the
+// temporary files of writes a crash interrupted go when the store opens. A
+// missing or damaged file reads as empty.
 // Values go in and come out as deep copies, so no holder shares a container
 // with the store. Thread-safe.
 class UserDefaults {

@@ -94,7 +94,9 @@ bool URLCredentialStorage::removeCredential(const URLCredential& credential, con
 
 std::vector<URLCredentialStorage::Entry> URLCredentialStorage::readStore() const {
     std::vector<Entry> entries;
-    ArrayRef list = PropertyList::readFromFile(storePath_()).array();
+    const std::string path = storePath_();
+    FileManager::defaultManager().removeTemporaryFiles(path);
+    ArrayRef list = PropertyList::readFromFile(path).array();
     if (!list) return entries;
     for (const auto& item : *list) {
         DictRef entry = item.dict();

@@ -16,7 +16,8 @@ namespace velora::platform::net {
 // protection space. Permanent credentials live in the store file, which only
 // the user may read and which is replaced atomically on every change; session
 // credentials live in memory for the process; others are not kept. Nothing
-// here is ever logged. A store file that cannot be read counts as empty.
+// here is ever logged. A store file that cannot be read counts as empty; the
+// temporary files of writes a crash interrupted go whenever the file is read.
 // Thread-safe.
 class URLCredentialStorage {
 public:

@@ -1,7 +1,11 @@
 #include "support/ClientLoopbackFixture.h"
 
+#include "CloudClient/int/business/Login.h"
 #include "CloudClient/int/framework/Config.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/TLSContext.h"
+#include "support/VisibleAlerts.h"
 #include "tests/support/Namespace.h"
 
 namespace velora::testsupport {
@@ -24,6 +28,47 @@ void ClientLoopbackFixture::TearDown() {
     server.stop();
     Config::getInstance().setStrAasToken(std::nullopt);
     Config::getInstance().setBRelease(false);
+    if (!signInService) return;
+    TLSContext::setExtraTrustedAuthorityFile("");
+    Device::current().restoreDefaults();
+    Config::getInstance().setStrTolvan4AasToken(std::nullopt);
+    dismissVisibleAlerts();
+}
+
+void ClientLoopbackFixture::installSignIn() {
+    cloud->account().setCredentials(subscriber.account, "issued-by-no-sign-in");
+    signInService = std::make_unique<SignInService>(
+        SignInService::Settings{"im.velora.test", Config::kCloudWebDomain, Config::kAppointCode,
+                                Config::kiPadAppointCode},
+        subscriber, cloud->account());
+    signInService->install(server);
+    TLSContext::setExtraTrustedAuthorityFile(server.authority().caCertificatePath());
+    Config& config = Config::getInstance();
+    config.setBRelease(false);
+    config.setStrTolvanServerDomain("im.velora.test");
+    config.setStrTolvanServerIp("localhost:" + std::to_string(server.httpsPort()));
+    config.setStrAasServer(server.baseUrl());
+    config.setStrReqDomain(server.baseUrl());
+    config.setStrOseServer(server.baseUrl() + Config::kCloudRoot);
+    config.setStrAasToken(std::nullopt);
+}
+
+ClientLoopbackFixture::Reply ClientLoopbackFixture::signIn(const std::string& password) {
+    Reply portal = post(Dict::make({{Login::kAccountKey, subscriber.account}, {Login::kPasswordKey, password}}),
+                        Login::CloudRequestLoginTolvanXml);
+    if (portal.status != 0) return portal;
+    Reply aas = post(Dict::make({{Login::kAccountKey, subscriber.account},
+                                 {Login::kTolvan4AasTokenKey, portal.dict->get(Login::kTolvan4AasTokenKey)},
+                                 {Login::kPinTypeKey, "2"}}),
+                     Login::CloudRequestLoginAasXml);
+    if (aas.status != 0) return aas;
+    return post(serviceTokenRequest(), Login::CloudRequestCredentialLoginAas);
+}
+
+DictRef ClientLoopbackFixture::serviceTokenRequest() {
+    const OptionalText token = Config::getInstance().strAasToken();
+    return Dict::make({{"appid", "velora"}, {"service", "cloud"}, {"once", "1"},
+                       {"credential", token ? Value(*token) : Value()}, {"type", "vltoken"}});
 }
 
 bool ClientLoopbackFixture::pumpUntil(const std::function<bool()>& done) {

@@ -10,12 +10,15 @@
 #include "CloudClient/int/framework/IClient.h"
 #include "support/TempDirectory.h"
 #include "testserver/CloudService.h"
+#include "testserver/SignInService.h"
 #include "tests/support/Namespace.h"
 
 namespace velora::testsupport {
 
 // The client library against a loopback cloud service on a fresh server,
 // signed in with the service account's credentials, with a scratch folder.
+// installSignIn() adds the sign-in chain (portal, authentication server,
+// token server) for tests that sign in as the application does.
 class ClientLoopbackFixture : public ::testing::Test {
 protected:
     struct Reply {
@@ -43,6 +46,8 @@ protected:
     TestServer server;
     std::unique_ptr<CloudService> cloud;
     TempDirectory folder;
+    TestSubscriber subscriber;
+    std::unique_ptr<SignInService> signInService;
 
     void SetUp() override;
     void TearDown() override;
@@ -51,6 +56,12 @@ protected:
     static bool pumpUntil(const std::function<bool()>& done);
     // Posts and waits for the one reply.
     Reply post(const DictRef& dict, int type);
+    void installSignIn();
+    // 1000, then 1001 with the credential it brought, then 1010 with the
+    // authentication token, as the sign-in screen posts them: the first
+    // refusal, else the token server's reply.
+    Reply signIn(const std::string& password);
+    DictRef serviceTokenRequest();
     std::vector<RecordedRequest> requestsTo(const std::string& pathPrefix);
     // Bytes that differ from one offset to the next, without a short period.
     static Bytes patterned(std::size_t size);

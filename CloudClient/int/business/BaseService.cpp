@@ -2,6 +2,7 @@
 
 #include "CloudClient/int/business/ReplyElements.h"
 #include "CloudClient/int/framework/ClientLog.h"
+#include "CloudClient/int/framework/LogMask.h"
 #include "formats/xml/TreeXMLElement.h"
 #include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/Format.h"
@@ -73,7 +74,7 @@ int BaseService::parseRootelement(const OptionalText& xml, std::shared_ptr<TreeX
         ZZLOG_ERROR(kNullInputLog);
         return -1;
     }
-    ZZLOG_INFO(kInputLog, *xml);
+    ZZLOG_INFO(kInputLog, LogMask::body(xml));
     const int parsed = parseDocument(xml, document);
     if (parsed != 0) {
         ZZLOG_ERROR(kDocumentFailedLog, parsed);

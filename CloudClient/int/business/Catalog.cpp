@@ -3,6 +3,7 @@
 #include "CloudClient/int/business/ReplyElements.h"
 #include "CloudClient/int/business/ServiceLog.h"
 #include "CloudClient/int/framework/ClientLog.h"
+#include "CloudClient/int/framework/LogMask.h"
 #include "formats/xml/TreeXMLElement.h"
 #include "platform/foundation/Array.h"
 #include "CloudClient/Namespace.h"
@@ -22,7 +23,7 @@ bool Catalog::canHandleReq(int type) { return type >= CloudRequestGetWholeCatalo
 int Catalog::parameterCheck(const DictRef&, int) { return 0; }
 
 std::shared_ptr<HttpParam> Catalog::createXmlRequest(const DictRef& dict, int type) {
-    ZZLOG_INFO(ServiceLog::kBeginLog, __FILE__, __func__, dict, type);
+    ZZLOG_INFO(ServiceLog::kBeginLog, __FILE__, __func__, LogMask::value(dict), type);
     const Builder build = builderFor(type);
     if (!build) {
         ZZLOG_INFO(ServiceLog::kTypeErrorLog, __FILE__, __func__, type);

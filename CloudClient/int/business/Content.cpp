@@ -3,6 +3,7 @@
 #include "CloudClient/int/business/ReplyElements.h"
 #include "CloudClient/int/business/ServiceXmlWriter.h"
 #include "CloudClient/int/framework/ClientLog.h"
+#include "CloudClient/int/framework/LogMask.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/DecimalNumber.h"
 #include "CloudClient/Namespace.h"
@@ -49,11 +50,11 @@ bool Content::canHandleReq(int type) {
 }
 
 std::shared_ptr<HttpParam> Content::createXmlRequest(const DictRef& dict, int type) {
-    ZZLOG_INFO(kBuildBeginLog, type, dict);
+    ZZLOG_INFO(kBuildBeginLog, type, LogMask::value(dict));
     const Builder build = builderFor(type);
     if (!build) return nullptr;
     auto param = (this->*build)(dict ? dict : Dict::make());
-    ZZLOG_VERBOSE(kRequestLog, dict, param ? Value(param->description()) : Value());
+    ZZLOG_VERBOSE(kRequestLog, LogMask::value(dict), param ? Value(LogMask::param(*param)) : Value());
     ZZLOG_INFO(kEndLog, type);
     return param;
 }
@@ -63,7 +64,7 @@ int Content::parseXml(const OptionalText& xml, int type, const DictRef& output) 
     const Parser parse = parserFor(type);
     if (!parse) return -1;
     const int status = (this->*parse)(xml, output);
-    ZZLOG_VERBOSE(kResponseLog, xml ? Value(*xml) : Value(), output);
+    ZZLOG_VERBOSE(kResponseLog, LogMask::body(xml), LogMask::value(output));
     ZZLOG_INFO(kEndLog, type);
     return status;
 }

@@ -1,6 +1,7 @@
 #include "CloudClient/int/business/Disk.h"
 
 #include "CloudClient/int/framework/ClientLog.h"
+#include "CloudClient/int/framework/LogMask.h"
 #include "formats/xml/TreeXMLElement.h"
 #include "CloudClient/Namespace.h"
 
@@ -18,7 +19,7 @@ bool Disk::canHandleReq(int type) {
 }
 
 std::shared_ptr<HttpParam> Disk::createXmlRequest(const DictRef& dict, int type) {
-    ZZLOG_INFO("Begin: type is [%d] and request dictionary is [%@].", type, dict);
+    ZZLOG_INFO("Begin: type is [%d] and request dictionary is [%@].", type, LogMask::value(dict));
     if (type != CloudRequestGetDiskInfo) return nullptr;
     auto param = createGetDiskInfoXmlRequest(dict);
     ZZLOG_INFO("FILE:[%s] LINE:[%d] FUNC:[%s] with type [%d] End.", __FILE__, __LINE__, __func__, type);
@@ -36,16 +37,16 @@ std::shared_ptr<HttpParam> Disk::createGetDiskInfoXmlRequest(const DictRef& dict
     auto root = TreeXMLNode::elementWithName(kRootName);
     root->addChild(*TreeXMLNode::elementWithNameStringValue(kMSISDNKey, bodyText(dict->get(kMSISDNKey))));
     param->setStrBody(serialize(root));
-    ZZLOG_INFO("request xml = %@", *param->strBody());
-    ZZLOG_VERBOSE("Body = %@", *param->strBody());
+    ZZLOG_INFO("request xml = %@", LogMask::body(param->strBody()));
+    ZZLOG_VERBOSE("Body = %@", LogMask::body(param->strBody()));
     ZZLOG_INFO(" End.");
     return param;
 }
 
 int Disk::parseGetDiskInfoXml(const OptionalText& xml, const DictRef& output) {
     ZZLOG_INFO(" Begin.");
-    ZZLOG_INFO("response xml = %@", xml ? Value(*xml) : Value());
-    ZZLOG_VERBOSE("response Xml = %@", xml ? Value(*xml) : Value());
+    ZZLOG_INFO("response xml = %@", LogMask::body(xml));
+    ZZLOG_VERBOSE("response Xml = %@", LogMask::body(xml));
     std::shared_ptr<TreeXMLDocument> document;
     if (parseDocument(xml, document) != 0) return -1;
     auto root = document->rootElement();
@@ -59,7 +60,7 @@ int Disk::parseGetDiskInfoXml(const OptionalText& xml, const DictRef& output) {
         ZZLOG_INFO("reslutcode =%@ , freeSize = %@ , diskSize = %@ ", output->get(kResultCodeKey),
                    output->get(kFreeDiskSizeKey), output->get(kDiskSizeKey));
     }
-    ZZLOG_VERBOSE("dictionary = %@", output);
+    ZZLOG_VERBOSE("dictionary = %@", LogMask::value(output));
     ZZLOG_INFO(" End.");
     return status;
 }

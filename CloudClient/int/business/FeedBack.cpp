@@ -9,6 +9,7 @@
 #include "formats/json/StdJsonParser.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/PercentEscapes.h"
+#include "platform/net/HTTPHeaderNames.h"
 #include "CloudClient/Namespace.h"
 
 namespace velora::cloud {
@@ -80,7 +81,7 @@ std::shared_ptr<HttpParam> FeedBack::createFeedBackSaveXmlRequest(const DictRef&
         complete = complete && !value.isNil();
         if (complete) headers->set(header, value.stringValue());
     }
-    if (complete) headers->set(HttpParam::kContentType, HttpParam::kTextXml);
+    if (complete) headers->set(HTTPHeaderNames::kContentType, HttpParam::kTextXml);
     param->setDictHead(headers);
 
     ZXml xml;

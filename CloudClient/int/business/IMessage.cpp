@@ -1,6 +1,7 @@
 #include "CloudClient/int/business/IMessage.h"
 
 #include "CloudClient/int/framework/ClientLog.h"
+#include "CloudClient/int/framework/LogMask.h"
 #include "CloudClient/int/framework/ZNotification.h"
 #include "formats/codec/Base64Codec.h"
 #include "formats/xml/TreeXMLElement.h"
@@ -83,8 +84,8 @@ std::shared_ptr<HttpParam> IMessage::createFramedRequest(const DictRef& dict, in
     for (const char* child : children) body.addNode(child, dict->get(child));
     body.addNodeEnd(frame.root);
     param->setStrBody(body.getXml());
-    ZZLOG_VERBOSE("Body = %@", body.getXml());
-    ZZLOG_INFO("xml = %@", body.getXml());
+    ZZLOG_VERBOSE("Body = %@", LogMask::body(body.getXml()));
+    ZZLOG_INFO("xml = %@", LogMask::body(body.getXml()));
     ZZLOG_INFO(" End.");
     return param;
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "CloudClient/int/framework/ClientLog.h"
+#include "CloudClient/int/framework/LogMask.h"
 #include "CloudClient/int/framework/HttpParam.h"
 #include "formats/xml/TreeXMLDocument.h"
 #include "formats/xml/TreeXMLElement.h"
@@ -71,7 +72,7 @@ std::shared_ptr<HttpParam> IOprLog::createLogExXmlRequest(const DictRef& dict) {
     param->makeDefaultHead();
     const OptionalText server = Config::getInstance().strOseServer();
     param->setStrUrl(format(kUrlFormat, server ? Value(*server) : Value()));
-    ZZLOG_INFO("url = %@", *param->strUrl());
+    ZZLOG_INFO("url = %@", LogMask::url(*param->strUrl()));
 
     const ArrayRef items = dict ? dict->get(kItemArrayKey).array() : nullptr;
     ZXml xml;
@@ -85,7 +86,7 @@ std::shared_ptr<HttpParam> IOprLog::createLogExXmlRequest(const DictRef& dict) {
     xml.addNodeEnd(kLogName);
     xml.addNodeEnd(kRootName);
     param->setStrBody(xml.getXml());
-    ZZLOG_INFO("IOpr strBody = %@", xml.getXml());
+    ZZLOG_INFO("IOpr strBody = %@", LogMask::body(xml.getXml()));
     return param;
 }
 

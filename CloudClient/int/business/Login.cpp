@@ -9,6 +9,7 @@
 #include "CloudClient/int/business/LoginHelper.h"
 #include "CloudClient/int/business/ServiceLog.h"
 #include "CloudClient/int/framework/ClientLog.h"
+#include "CloudClient/int/framework/LogMask.h"
 #include "formats/codec/Base64Codec.h"
 #include "formats/xml/TreeXMLDocument.h"
 #include "formats/codec/Utility.h"
@@ -16,6 +17,7 @@
 #include "formats/json/StdJsonParser.h"
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
+#include "platform/net/HTTPHeaderNames.h"
 #include "platform/foundation/PercentEscapes.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/UIAlertView.h"
@@ -36,7 +38,6 @@ constexpr const char* kVersion = "1.0";
 constexpr const char* kRoot = "root";
 constexpr const char* kFormContentType = "application/x-www-form-urlencoded; charset=utf-8";
 constexpr const char* kLogoutContentType = " text/xml;charset=utf-8";
-constexpr const char* kCookie = "Cookie";
 constexpr const char* kXWsse = "X-WSSE";
 constexpr const char* kWsseAuthorization = "WSSE realm=\"SUBPROXY\", profile=\"UserToken\"";
 constexpr const char* kWsseToken = "UserToken Msisdn=\"%@\", TokenType=\"%@\", Token=\"%@\", Created=\"%@\"";
@@ -120,12 +121,12 @@ bool Login::canHandleReq(int type) { return type >= kFirstType && type < kBlockE
 std::shared_ptr<HttpParam> Login::createXmlRequest(const DictRef& dict, int type) {
     Builder builder = builderFor(type);
     auto param = builder ? (this->*builder)(dict) : nullptr;
-    ZZLOG_VERBOSE("%@", ServiceLog::request(kSecretMask, param ? Value(kSecretMask) : Value()));
+    ZZLOG_VERBOSE("%@", ServiceLog::request(LogMask::kMask, param ? Value(LogMask::kMask) : Value()));
     return param;
 }
 
 int Login::parseXml(const OptionalText& xml, int type, const DictRef& output) {
-    ZZLOG_VERBOSE("%@", ServiceLog::response(std::string(kSecretMask), kSecretMask));
+    ZZLOG_VERBOSE("%@", ServiceLog::response(std::string(LogMask::kMask), LogMask::kMask));
     Parser parser = parserFor(type);
     return parser ? (this->*parser)(xml, output) : -1;
 }
@@ -265,12 +266,12 @@ std::shared_ptr<HttpParam> Login::createLoginAasXmlRequest(const DictRef& dict) 
 
 std::shared_ptr<HttpParam> Login::createKeepActiveRequest(const DictRef& dict) {
     auto& config = Config::getInstance();
-    ZZLOG_INFO("%@, %@", kSecretMask, valueOf(dict, kKeepActiveDomainsKey));
+    ZZLOG_INFO("%@, %@", LogMask::kMask, valueOf(dict, kKeepActiveDomainsKey));
     auto param = makeParam(CloudRequestKeepActive,
                            format("https://%@/ssiportal/SSIAppSignInV4.aspx", configValue(config.strTolvanServerIp())),
                            kPost, false);
-    auto head = Dict::make({{HttpParam::kContentType, kFormContentType}});
-    if (auto cookie = config.strTolvan4AasToken()) head->set(kCookie, *cookie);
+    auto head = Dict::make({{HTTPHeaderNames::kContentType, kFormContentType}});
+    if (auto cookie = config.strTolvan4AasToken()) head->set(HTTPHeaderNames::kCookie, *cookie);
     param->setDictHead(head);
     param->setStrBody(format("domains=%@", query(dict, kKeepActiveDomainsKey)));
     return param;
@@ -289,7 +290,7 @@ std::shared_ptr<HttpParam> Login::createSmsVerifyCodeRequest(const DictRef& dict
                            format("http://%@/nav/SendSmsPwd.aspx",
                                   configValue(Config::getInstance().strTolvanVerifyServer())),
                            kPost, false);
-    param->setDictHead(Dict::make({{HttpParam::kContentType, kFormContentType}}));
+    param->setDictHead(Dict::make({{HTTPHeaderNames::kContentType, kFormContentType}}));
     param->setStrBody(format("PicCertSessionId=%@&PicCertCode=%@&MobileNo=%@", query(dict, kPictureIdKey),
                              query(dict, kPictureKey), query(dict, kUserMobileNumberKey)));
     return param;
@@ -306,7 +307,7 @@ std::shared_ptr<HttpParam> Login::createLogoutTolvanXmlRequest(const DictRef& di
                            format("%@/tellin/usr/puc/ispace/topc/logout.do",
                                   configValue(Config::getInstance().strAasServer())),
                            kPost, false);
-    param->setDictHead(Dict::make({{HttpParam::kContentType, kLogoutContentType}}));
+    param->setDictHead(Dict::make({{HTTPHeaderNames::kContentType, kLogoutContentType}}));
     param->setStrBody(rootBody({{"msisdn", valueOf(dict, kLogoutMsisdnKey)},
                                 {"loginid", valueOf(dict, kLogoutLoginIdKey)},
                                 {"userid", valueOf(dict, kLogoutUserIdKey)},
@@ -319,7 +320,7 @@ std::string Login::accountProxyAddress(bool port8080) {
 }
 
 DictRef Login::wsseHead(const Value& msisdn, const DictRef& dict) {
-    return Dict::make({{HttpParam::kAuthorization, kWsseAuthorization},
+    return Dict::make({{HTTPHeaderNames::kAuthorization, kWsseAuthorization},
                        {kXWsse, format(kWsseToken, msisdn, valueOf(dict, "RequestManageAccountTokenType"),
                                        configValue(Config::getInstance().strTolvan4AasToken()),
                                        valueOf(dict, "RequestManageAccountCreated"))}});
@@ -503,17 +504,17 @@ OptionalText Login::decodeAasData(const OptionalText& reply) {
         LoginHelper::aesDecryptEcb(cipher, Digest::bytesOf(keyText), plain);
     std::string xml(plain.begin(), plain.end());
     if (!decrypted || !Text::isValidUtf8(xml)) {
-        ZZLOG_ERROR("decodeAasData error, strXml == nil. pDecode = %s", kSecretMask);
+        ZZLOG_ERROR("decodeAasData error, strXml == nil. pDecode = %s", LogMask::kMask);
         return std::nullopt;
     }
-    ZZLOG_INFO("decodeAasData.pDecode = %@", kSecretMask);
+    ZZLOG_INFO("decodeAasData.pDecode = %@", LogMask::kMask);
     return xml;
 }
 
 int Login::parseLoginTolvanXml(const OptionalText& xml, const DictRef& output) {
     auto document = parseDocument(xml);
     auto root = rootOf(document);
-    if (root) ZZLOG_INFO("%@\n%@", kSecretMask, kSecretMask);
+    if (root) ZZLOG_INFO("%@\n%@", LogMask::kMask, LogMask::kMask);
     const int status = Value(attribute(root, "status-code").value_or("")).intValue();
     // No document, no code or a code that is no number: nothing says the sign-in succeeded.
     if (status == 0) return -1;
@@ -547,7 +548,7 @@ void Login::storeCredentials(const TreeXMLElementRef& user, const DictRef& outpu
             if (*domain != Config::kCloudWebDomain) continue;
             cloudCredential = *c;
             config.setStrFeedbackToken(cloudCredential);
-            ZZLOG_INFO("strTolvan4AasToken = %@\n", kSecretMask);
+            ZZLOG_INFO("strTolvan4AasToken = %@\n", LogMask::kMask);
         }
     }
     config.setDictToken(tokens);

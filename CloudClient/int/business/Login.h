@@ -81,8 +81,6 @@ public:
     static constexpr const char* kSmsErrorCodeKey = "SmsResponseErrorCode";
     static constexpr const char* kSmsErrorMessageKey = "SmsResponseErrorMessage";
 
-    // What a log line shows in place of a password, token, credential or plain text.
-    static constexpr const char* kSecretMask = "<hidden>";
     // The account-management proxy: fixed addresses, one per port.
     static constexpr const char* kProxyAddress8080 = "proxy.velora.test:8080";
     static constexpr const char* kProxyAddress80 = "proxy.velora.test:80";

@@ -2,6 +2,7 @@
 
 #include "CloudClient/int/business/ServiceLog.h"
 #include "CloudClient/int/framework/ClientLog.h"
+#include "CloudClient/int/framework/LogMask.h"
 #include "formats/xml/ZXml.h"
 #include "CloudClient/Namespace.h"
 
@@ -34,7 +35,7 @@ int RMCManager::parameterCheck(const DictRef&, int type) {
 }
 
 std::shared_ptr<HttpParam> RMCManager::createXmlRequest(const DictRef& dict, int type) {
-    ZZLOG_INFO(ServiceLog::kBeginLog, __FILE__, __func__, dict, type);
+    ZZLOG_INFO(ServiceLog::kBeginLog, __FILE__, __func__, LogMask::value(dict), type);
     std::shared_ptr<HttpParam> param;
     if (type == CloudRequestSetNotificationParam) {
         param = createSetNotificationParamXmlRequest(dict ? dict : Dict::make());

@@ -2,6 +2,7 @@
 
 #include "CloudClient/int/business/ServiceLog.h"
 #include "CloudClient/int/framework/ClientLog.h"
+#include "CloudClient/int/framework/LogMask.h"
 #include "formats/codec/DigitalSignatureAlgorithm.h"
 #include "formats/xml/TreeXMLElement.h"
 #include "formats/xml/ZXml.h"
@@ -110,7 +111,7 @@ std::shared_ptr<HttpParam> SafeBoxMgr::createIsLoginedSafeBoxXmlRequest(const Di
 }
 
 int SafeBoxMgr::parseLoginSafeBoxXml(const OptionalText& xml, const DictRef& output) {
-    ZZLOG_INFO("safe box login response:%@", xml ? Value(*xml) : Value());
+    ZZLOG_INFO("safe box login response:%@", LogMask::body(xml));
     std::shared_ptr<TreeXMLDocument> document;
     auto root = successfulRoot(xml, output, document);
     if (!root) return -1;
@@ -130,7 +131,7 @@ int SafeBoxMgr::parseLoginSafeBoxXml(const OptionalText& xml, const DictRef& out
 }
 
 int SafeBoxMgr::parseLoginOutSafeBoxXml(const OptionalText& xml, const DictRef& output) {
-    ZZLOG_INFO("safe box loginOut response:%@", xml ? Value(*xml) : Value());
+    ZZLOG_INFO("safe box loginOut response:%@", LogMask::body(xml));
     std::shared_ptr<TreeXMLDocument> document;
     auto root = successfulRoot(xml, output, document);
     if (!root) return -1;
@@ -140,7 +141,7 @@ int SafeBoxMgr::parseLoginOutSafeBoxXml(const OptionalText& xml, const DictRef& 
 }
 
 int SafeBoxMgr::parseSetPassSafeBoxXml(const OptionalText& xml, const DictRef& output) {
-    ZZLOG_INFO("safe box SetPass response:%@", xml ? Value(*xml) : Value());
+    ZZLOG_INFO("safe box SetPass response:%@", LogMask::body(xml));
     std::shared_ptr<TreeXMLDocument> document;
     auto root = successfulRoot(xml, output, document);
     const OptionalText status = root ? statusText(root) : std::nullopt;
@@ -151,7 +152,7 @@ int SafeBoxMgr::parseSetPassSafeBoxXml(const OptionalText& xml, const DictRef& o
 }
 
 int SafeBoxMgr::parseSendPassSafeBoxXml(const OptionalText& xml, const DictRef& output) {
-    ZZLOG_INFO("safe box SendPass response:%@", xml ? Value(*xml) : Value());
+    ZZLOG_INFO("safe box SendPass response:%@", LogMask::body(xml));
     std::shared_ptr<TreeXMLDocument> document;
     auto root = successfulRoot(xml, output, document);
     if (!root) return -1;
@@ -160,7 +161,7 @@ int SafeBoxMgr::parseSendPassSafeBoxXml(const OptionalText& xml, const DictRef& 
 }
 
 int SafeBoxMgr::parseIsLoginedSafeBoxXml(const OptionalText& xml, const DictRef& output) {
-    ZZLOG_INFO("safe box IsLogined response:%@", xml ? Value(*xml) : Value());
+    ZZLOG_INFO("safe box IsLogined response:%@", LogMask::body(xml));
     std::shared_ptr<TreeXMLDocument> document;
     auto root = successfulRoot(xml, output, document);
     const OptionalText status = root ? statusText(root) : std::nullopt;

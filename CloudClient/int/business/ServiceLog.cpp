@@ -1,6 +1,7 @@
 #include "CloudClient/int/business/ServiceLog.h"
 
 #include "CloudClient/int/framework/HttpParam.h"
+#include "CloudClient/int/framework/LogMask.h"
 #include "platform/foundation/Format.h"
 #include "CloudClient/Namespace.h"
 
@@ -15,7 +16,7 @@ constexpr const char* kResponseLog = "Server Response:\r\ninput para = %@,\r\n o
 }  // namespace
 
 std::string ServiceLog::request(const Value& input, const std::shared_ptr<HttpParam>& param) {
-    return request(input, param ? Value(param->description()) : Value());
+    return request(LogMask::value(input), param ? Value(LogMask::param(*param)) : Value());
 }
 
 std::string ServiceLog::request(const Value& input, const Value& request) {
@@ -23,7 +24,7 @@ std::string ServiceLog::request(const Value& input, const Value& request) {
 }
 
 std::string ServiceLog::response(const OptionalText& reply, const Value& output) {
-    return format(kResponseLog, reply ? Value(*reply) : Value(), output);
+    return format(kResponseLog, LogMask::body(reply), LogMask::value(output));
 }
 
 }  // namespace velora::cloud

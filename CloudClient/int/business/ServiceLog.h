@@ -14,7 +14,7 @@ class HttpParam;
 // The log texts every service handler writes around a request and its reply,
 // kept in one place so that the handlers' lines read alike. The handler
 // passes the texts to its own ZZLOG call, which names the handler's file and
-// function. Stateless; thread-safe.
+// function. Secrets are masked (LogMask). Stateless; thread-safe.
 class ServiceLog {
 public:
     static constexpr const char* kBeginLog = "FILE:[%s] FUNC:[%s] ---begin---:input dict = %@ type[%d].";
@@ -23,11 +23,12 @@ public:
     static constexpr const char* kTypeErrorLog = "FILE:[%s] FUNC:[%s] ---end---:type[%d] is error.";
 
     // "Client Request" with the input and the built request, or saying that
-    // none was built (a missing param or a nil request).
+    // none was built (a missing param or a nil request). The first form masks
+    // both (LogMask); the second shows what it is given.
     static std::string request(const Value& input, const std::shared_ptr<HttpParam>& param);
     static std::string request(const Value& input, const Value& request);
-    // "Server Response" with the reply text ("(null)" when there is none) and
-    // the output.
+    // "Server Response" with the reply's length ("(null)" when there is none)
+    // and the output, masked.
     static std::string response(const OptionalText& reply, const Value& output);
 };
 

@@ -6,6 +6,7 @@
 
 #include "CloudClient/int/business/ServiceLog.h"
 #include "CloudClient/int/framework/ClientLog.h"
+#include "CloudClient/int/framework/LogMask.h"
 #include "formats/xml/TreeXMLElement.h"
 #include "formats/xml/ZXml.h"
 #include "platform/foundation/Array.h"
@@ -192,7 +193,7 @@ int Share::parameterCheck(const DictRef&, int type) {
 }
 
 std::shared_ptr<HttpParam> Share::createXmlRequest(const DictRef& input, int type) {
-    ZZLOG_INFO(ServiceLog::kBeginLog, __FILE__, __func__, input, type);
+    ZZLOG_INFO(ServiceLog::kBeginLog, __FILE__, __func__, LogMask::value(input), type);
     const DictRef dict = input ? input : Dict::make();
     std::shared_ptr<HttpParam> param;
     if (const Request* request = requestOf(type)) {

@@ -4,6 +4,7 @@
 
 #include "CloudClient/int/business/ServiceXmlWriter.h"
 #include "CloudClient/int/framework/ClientLog.h"
+#include "CloudClient/int/framework/LogMask.h"
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/DecimalNumber.h"
@@ -246,7 +247,7 @@ std::shared_ptr<HttpParam> Transfer::record(int type, const std::string& body) {
 
 int Transfer::parseReply(const OptionalText& xml, const DictRef& output, const char* logFormat, DescSource desc,
                          const SuccessReader& readSuccess) {
-    ZZLOG_INFO(logFormat, xml ? Value(*xml) : Value());
+    ZZLOG_INFO(logFormat, LogMask::body(xml));
     if (!xml) return -1;
     auto reader = QuickXML::quickXMLWithXMLString(*xml);
     const QuickXMLElement* root = reader->rootXMLElement();

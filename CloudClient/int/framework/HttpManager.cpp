@@ -4,9 +4,12 @@
 
 #include "CloudClient/int/framework/ClientLog.h"
 #include "CloudClient/int/framework/Config.h"
-#include "CloudClient/int/framework/ICloudManager.h"
+#include "CloudClient/int/framework/LogMask.h"
+#include "CloudClient/int/framework/TransferFields.h"
 #include "CloudClient/int/framework/ZNotification.h"
 #include "platform/foundation/Url.h"
+#include "platform/net/HTTPHeaderFields.h"
+#include "platform/net/HTTPHeaderNames.h"
 #include "CloudClient/Namespace.h"
 
 namespace velora::cloud {
@@ -15,10 +18,6 @@ namespace {
 
 constexpr std::size_t kInitialCapacity = 4;
 constexpr const char* kPost = "POST";
-constexpr const char* kContentTypeHeader = "Content-Type";
-constexpr const char* kAuthorizationHeader = "Authorization";
-constexpr const char* kSetCookieHeader = "Set-Cookie";
-constexpr const char* kBodySizeFormat = "<%lu bytes>";
 
 TxHTTPRequestRef makeRequest(const std::string& url) {
     return TxHTTPRequest::requestWithURL(Url::parse(url));
@@ -40,7 +39,7 @@ void useFixedProxyIfTriggered(TxHTTPRequest& request, const std::string& url) {
 // Read in place: a chunk is large, and a copy of it would delay its sending.
 const Bytes& chunkBytes(const Dict& transfer) {
     static const Bytes kNoBytes;
-    const Value* found = transfer.find(ICloudManager::kUpDataKey);
+    const Value* found = transfer.find(TransferFields::kUpData);
     return found ? found->data() : kNoBytes;
 }
 
@@ -56,6 +55,22 @@ HttpManager& HttpManager::getInstance() {
     return **instance;
 }
 
+void HttpManager::setReceivers(std::weak_ptr<HttpProtocol> replies, std::weak_ptr<HttpTransferProtocol> transfers) {
+    std::lock_guard lock(receiversMutex_);
+    replyReceiver_ = std::move(replies);
+    transferReceiver_ = std::move(transfers);
+}
+
+std::shared_ptr<HttpProtocol> HttpManager::replyReceiver() {
+    std::lock_guard lock(receiversMutex_);
+    return replyReceiver_.lock();
+}
+
+std::shared_ptr<HttpTransferProtocol> HttpManager::transferReceiver() {
+    std::lock_guard lock(receiversMutex_);
+    return transferReceiver_.lock();
+}
+
 HttpManager::HttpManager() {
     requestList_.reserve(kInitialCapacity);
     downFileRequestList_.reserve(kInitialCapacity);
@@ -69,9 +84,8 @@ void HttpManager::track(std::vector<TxHTTPRequestRef>& list, const TxHTTPRequest
 
 void HttpManager::postHttpRequest(const std::shared_ptr<HttpParam>& hp) {
     const std::string url = hp->strUrl().value_or("");
-    ZZLOG_INFO("hp.strUrl = %@", url);
-    // Bodies can carry passwords (the safe box's sign-in), so only their size is logged.
-    ZZLOG_INFO("hp.strBody = %@", hp->strBody() ? Value(format(kBodySizeFormat, hp->strBody()->size())) : Value());
+    ZZLOG_INFO("hp.strUrl = %@", LogMask::url(url));
+    ZZLOG_INFO("hp.strBody = %@", LogMask::body(hp->strBody()));
     ZZLOG_INFO("hp.strMethod = %@", hp->strMethod() ? Value(*hp->strMethod()) : Value());
     auto request = makeRequest(url);
     useFixedProxyIfTriggered(*request, url);
@@ -79,7 +93,7 @@ void HttpManager::postHttpRequest(const std::shared_ptr<HttpParam>& hp) {
     if (hp->timeout() > 0) request->setTimeOutSeconds(hp->timeout());
     if (hp->dictHead()) {
         for (const auto& [key, value] : *hp->dictHead()) {
-            ZZLOG_INFO("key = %@, value = %@", key, key == kAuthorizationHeader ? Value(kMask) : value);
+            ZZLOG_INFO("key = %@, value = %@", key, LogMask::field(key, value));
             request->addRequestHeader(key, value.stringValue());
         }
     }
@@ -91,10 +105,10 @@ void HttpManager::postHttpRequest(const std::shared_ptr<HttpParam>& hp) {
 }
 
 void HttpManager::addHttpDownFileRequest(const DictRef& dict) {
-    const std::string savePath = dict->get(ICloudManager::kSavePathKey).stringValue();
-    auto request = makeRequest(dict->get(ICloudManager::kDownUrlKey).stringValue());
+    const std::string savePath = dict->get(TransferFields::kSavePath).stringValue();
+    auto request = makeRequest(dict->get(TransferFields::kDownUrl).stringValue());
     request->setIsShowProgress(true);
-    request->setUserInfo(Dict::make({{kUniquenessID, dict->get(ICloudManager::kFileIDKey).stringValue()}}));
+    request->setUserInfo(Dict::make({{kUniquenessID, dict->get(TransferFields::kFileID).stringValue()}}));
     request->setTemporaryFileDownloadPath(format(kTemporaryPathFormat, savePath));
     request->setDownloadDestinationPath(savePath);
     request->setAllowResumeForFileDownloads(true);
@@ -104,18 +118,20 @@ void HttpManager::addHttpDownFileRequest(const DictRef& dict) {
 }
 
 void HttpManager::addHttpUpLoadFileRequest(const DictRef& dict, const DictRef& header) {
-    ClientLog::console(format(kHeaderTrace, maskedHeaders(header)));
-    const std::string url = dict->get(ICloudManager::kUpUrlKey).stringValue();
+    ClientLog::console(format(kHeaderTrace, LogMask::value(header)));
+    const std::string url = dict->get(TransferFields::kUpUrl).stringValue();
     auto request = makeRequest(url);
-    request->setUserInfo(Dict::make({{kUniquenessID, dict->get(ICloudManager::kUpTaskIDKey).stringValue()}}));
-    for (const char* name : kChunkHeaders) request->addRequestHeader(name, header->get(name).stringValue());
+    request->setUserInfo(Dict::make({{kUniquenessID, dict->get(TransferFields::kUpTaskID).stringValue()}}));
+    for (const char* name : TransferFields::kChunkHeaders) {
+        request->addRequestHeader(name, header->get(name).stringValue());
+    }
     request->setRequestMethod(kPost);
     request->setIsShowProgress(true);
     request->setIsUpLoad(true);
     const Bytes& data = chunkBytes(*dict);
     request->appendPostData(data);
-    ZZLOG_INFO("strUrl = %@  data size = %d", url, data.size());
-    ZZLOG_INFO("hdic = %@", maskedHeaders(header));
+    ZZLOG_INFO("strUrl = %@  data size = %d", LogMask::url(url), data.size());
+    ZZLOG_INFO("hdic = %@", LogMask::value(header));
     request->setDelegate(shared_from_this());
     request->setShouldAttemptPersistentConnection(true);
     track(upLoadFileRequestList_, request);
@@ -164,12 +180,12 @@ void HttpManager::requestFailed(TxHTTPRequest& request) {
 
 void HttpManager::requestDownProgress(TxHTTPRequest& request, float progress) {
     ClientLog::console(format(kDownloadProgressTrace, Value(progress)));
-    ICloudManager::getInstance().httpFileProgress(transferIDOf(request), progress);
+    if (auto receiver = transferReceiver()) receiver->httpFileProgress(transferIDOf(request), progress);
 }
 
 void HttpManager::requestUpProgress(TxHTTPRequest& request, float progress) {
     ClientLog::console(format(kUploadProgressTrace, Value(progress)));
-    ICloudManager::getInstance().httpFileProgress(transferIDOf(request), progress);
+    if (auto receiver = transferReceiver()) receiver->httpFileProgress(transferIDOf(request), progress);
 }
 
 void HttpManager::removeRequest(TxHTTPRequest& request, int state) {
@@ -178,29 +194,28 @@ void HttpManager::removeRequest(TxHTTPRequest& request, int state) {
 }
 
 void HttpManager::routeReply(TxHTTPRequest& request, int state) {
-    ICloudManager& dispatcher = ICloudManager::getInstance();
     DictRef info = request.userInfo();
     if (info && info->contains(kUniquenessID)) {
         const std::string transferID = info->get(kUniquenessID).stringValue();
-        dispatcher.httpFileReponse(transferID, state);
+        if (auto receiver = transferReceiver()) receiver->httpFileReponse(transferID, state);
         ZZLOG_INFO("request requestFinished state = %d strFileID = %@", state, transferID);
         return;
     }
     const int type = info ? info->get(kBusinessType).intValue() : 0;
     publishSideChannels(request, type);
-    dispatcher.httpMangagerResponse(request.responseString(), type, state);
+    if (auto receiver = replyReceiver()) receiver->httpMangagerResponse(request.responseString(), type, state);
     ZZLOG_INFO("request requestFinished state = %d kBusinessType = %d", state, type);
 }
 
 void HttpManager::publishSideChannels(TxHTTPRequest& request, int type) {
     if (type == kLoginTolvanType || type == kKeepActiveType) {
-        DictRef headers = request.responseHeaders();
-        const Value cookies = headers ? headers->get(kSetCookieHeader) : Value();
-        ZNotification::sharedInstance().notify(kCookieNotification, nullptr, Dict::make({{kCookieNotification, cookies}}));
+        const auto cookies = HTTPHeaderFields::value(request.responseHeaders(), HTTPHeaderNames::kSetCookie);
+        const Value published = cookies ? Value(*cookies) : Value();
+        ZNotification::sharedInstance().notify(kCookieNotification, nullptr,
+                                               Dict::make({{kCookieNotification, published}}));
     } else if (type == kMessageDetailType) {
-        DictRef headers = request.responseHeaders();
-        const std::string contentType = headers ? headers->get(kContentTypeHeader).stringValue() : std::string();
-        if (auto boundary = boundaryOf(contentType)) {
+        const auto contentType = HTTPHeaderFields::value(request.responseHeaders(), HTTPHeaderNames::kContentType);
+        if (auto boundary = boundaryOf(contentType.value_or(""))) {
             ZNotification::sharedInstance().notify(kBoundaryNotification, nullptr,
                                                    Dict::make({{kBoundaryNotification, *boundary}}));
         }
@@ -231,12 +246,6 @@ std::optional<std::string> HttpManager::boundaryOf(const std::string& contentTyp
     const auto end = contentType.find('"', start);
     if (end == std::string::npos) return std::nullopt;
     return contentType.substr(start, end - start);
-}
-
-DictRef HttpManager::maskedHeaders(const DictRef& header) {
-    auto masked = header->deepCopy();
-    if (masked->contains(kAuthorizationHeader)) masked->set(kAuthorizationHeader, kMask);
-    return masked;
 }
 
 }  // namespace velora::cloud

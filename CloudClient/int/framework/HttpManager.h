@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "CloudClient/int/framework/HttpParam.h"
+#include "CloudClient/int/framework/HttpProtocol.h"
+#include "CloudClient/int/framework/HttpTransferProtocol.h"
 #include "platform/foundation/OperationQueue.h"
 #include "transport/TxHTTPRequest.h"
 #include "transport/TxHTTPRequestDelegate.h"
@@ -13,17 +15,18 @@
 
 namespace velora::cloud {
 
-class ICloudManager;
-
 // The client library's only user of the transport. Plain requests run on an
 // operation queue of their own; downloads and upload chunks on the
 // transport's shared queue. Every running request sits in one of three lists
 // until the transport reports its end (on the main thread); the end is then
-// routed to the dispatcher: the reply text with the request type, or the
-// transfer id with the state. Before a reply is handed on, the cookies of the
+// handed to the receivers set with setReceivers() (the dispatcher): the reply
+// text with the request type, or the transfer id with the state; progress goes
+// to the transfer receiver on the network thread. Receivers are not owned; an
+// event with no receiver is dropped. Before a reply is handed on, the cookies of the
 // portal sign-in replies ("GetCookie") and the multipart boundary of the
 // message detail reply ("ResponseMessageBoundary") are published,
-// synchronously. Posting may happen on any thread.
+// synchronously; reply header names are matched without regard to case.
+// Posting may happen on any thread.
 class HttpManager : public TxHTTPRequestDelegate, public std::enable_shared_from_this<HttpManager> {
 public:
     static constexpr const char* kBusinessType = "BusinessType";
@@ -34,22 +37,22 @@ public:
     static constexpr const char* kMultipartRelated = "multipart/related";
     static constexpr const char* kBoundaryParameter = "boundary=\"";
     static constexpr const char* kHeaderTrace = "#UploadTrack# Header Info: %@";
-    static constexpr const char* kMask = "********";
     static constexpr const char* kDownloadProgressTrace = "#FileTransferTrack# DownloadProgress: {---%@---}";
     static constexpr const char* kUploadProgressTrace = "#FileTransferTrack# UploadProgress: {---%@---}";
-    // The chunk headers that go out, in this order.
-    static constexpr const char* kChunkHeaders[] = {"Content-Type", "Authorization", "rangeType", "Range",
-                                                    "contentSize", "UploadtaskID", "Content-Length"};
     static constexpr int kLoginTolvanType = 1000;
     static constexpr int kKeepActiveType = 1002;
     static constexpr int kMessageDetailType = 4002;
 
     static HttpManager& getInstance();
 
+    void setReceivers(std::weak_ptr<HttpProtocol> replies, std::weak_ptr<HttpTransferProtocol> transfers);
+
     void postHttpRequest(const std::shared_ptr<HttpParam>& hp);
-    // "fileID", "savePath", "downUrl": a resumable download into savePath.
+    // TransferFields kFileID, kSavePath, kDownUrl: a resumable download into
+    // the save path.
     void addHttpDownFileRequest(const DictRef& dict);
-    // "upTaskID", "upUrl", "upData" and the chunk's header dictionary.
+    // TransferFields kUpTaskID, kUpUrl, kUpData and the chunk's header
+    // dictionary.
     void addHttpUpLoadFileRequest(const DictRef& dict, const DictRef& header);
     // Cancels the first download, else the first upload, of that transfer id.
     void stopFileDownOrUp(const std::string& transferID);
@@ -64,18 +67,21 @@ public:
 
     // The boundary a multipart/related content type announces, if any.
     static std::optional<std::string> boundaryOf(const std::string& contentType);
-    // The header dictionary as the console trace shows it: no credentials.
-    static DictRef maskedHeaders(const DictRef& header);
 
 private:
     HttpManager();
 
     OperationQueue requestQueue_;
     std::mutex listsMutex_;
+    std::mutex receiversMutex_;
+    std::weak_ptr<HttpProtocol> replyReceiver_;
+    std::weak_ptr<HttpTransferProtocol> transferReceiver_;
     std::vector<TxHTTPRequestRef> requestList_;
     std::vector<TxHTTPRequestRef> downFileRequestList_;
     std::vector<TxHTTPRequestRef> upLoadFileRequestList_;
 
+    std::shared_ptr<HttpProtocol> replyReceiver();
+    std::shared_ptr<HttpTransferProtocol> transferReceiver();
     void track(std::vector<TxHTTPRequestRef>& list, const TxHTTPRequestRef& request);
     TxHTTPRequestRef firstTransfer(const std::vector<TxHTTPRequestRef>& list, const std::string& transferID);
     void routeReply(TxHTTPRequest& request, int state);

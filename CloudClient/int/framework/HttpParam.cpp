@@ -17,8 +17,8 @@ Value textOrNil(const OptionalText& text) {
 
 void HttpParam::makeDefaultHead() {
     dictHead_ = Dict::make({
-        {kContentType, kTextXml},
-        {kAuthorization, authorizationValue()},
+        {HTTPHeaderNames::kContentType, kTextXml},
+        {HTTPHeaderNames::kAuthorization, authorizationValue()},
         {kChannelSrc, getChannelValue()},
         {kPragma, kNoCache},
         {kUserAgent, getUserAgentValue()},

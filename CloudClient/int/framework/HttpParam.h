@@ -5,6 +5,7 @@
 
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/Dict.h"
+#include "platform/net/HTTPHeaderNames.h"
 #include "CloudClient/Namespace.h"
 
 namespace velora::cloud {
@@ -16,9 +17,8 @@ namespace velora::cloud {
 // from Config and the device each time.
 class HttpParam {
 public:
-    static constexpr const char* kContentType = "Content-Type";
-    static constexpr const char* kAuthorization = "Authorization";
     static constexpr const char* kChannelSrc = "x-zerozu-channelSrc";
+    // The service's own spelling, sent as it is.
     static constexpr const char* kPragma = "pragma";
     static constexpr const char* kUserAgent = "x-UserAgent";
     static constexpr const char* kDeviceID = "x-deviceID";

@@ -14,8 +14,10 @@
 #include "CloudClient/int/business/Share.h"
 #include "CloudClient/int/business/Transfer.h"
 #include "CloudClient/int/framework/ClientLog.h"
+#include "CloudClient/int/framework/LogMask.h"
 #include "CloudClient/int/framework/HttpManager.h"
 #include "CloudClient/int/framework/HttpParam.h"
+#include "CloudClient/int/framework/TransferFields.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "CloudClient/Namespace.h"
@@ -55,6 +57,8 @@ void ICloudManager::start() {
     arrayResponseHandler_.reserve(kInitialCapacity);
     arrayFileHandler_.reserve(kInitialCapacity);
     createAllHandlers();
+    auto self = shared_from_this();
+    HttpManager::getInstance().setReceivers(self, self);
 }
 
 void ICloudManager::createAllHandlers() {
@@ -109,7 +113,7 @@ std::vector<std::shared_ptr<HandleParam>> ICloudManager::responseHandlersSnapsho
 }
 
 void ICloudManager::httpMangagerResponse(const OptionalText& response, int type, int status) {
-    ZZLOG_INFO(kResponseLog, status, type, response ? Value(*response) : Value());
+    ZZLOG_INFO(kResponseLog, status, type, LogMask::body(response));
     auto dict = std::make_shared<Dict>();
     int replyStatus = -1;
     if (response && !response->empty()) {
@@ -168,38 +172,38 @@ std::shared_ptr<FileParam> ICloudManager::firstFileParam(const std::function<boo
 }
 
 void ICloudManager::postFileDownRequest(const DictRef& dict) {
-    const std::string fileID = text(dict, kFileIDKey);
+    const std::string fileID = text(dict, TransferFields::kFileID);
     auto param = firstFileParam([&](const FileParam& candidate) { return candidate.strFileID() == fileID; });
     if (!param) return;
-    param->recordDownload(text(dict, kSavePathKey), text(dict, kDownUrlKey));
+    param->recordDownload(text(dict, TransferFields::kSavePath), text(dict, TransferFields::kDownUrl));
     HttpManager::getInstance().addHttpDownFileRequest(dict);
 }
 
 void ICloudManager::postFileDownRequestWithHandler(const DictRef& dict,
                                                    const std::shared_ptr<ITransferProtocol>& handler) {
-    registerFileDownHandler(handler, text(dict, kFileIDKey));
+    registerFileDownHandler(handler, text(dict, TransferFields::kFileID));
     postFileDownRequest(dict);
 }
 
 void ICloudManager::postFileUpLoadRequest(const DictRef& dict) {
-    ClientLog::console(format(kUploadInfoTrace, dict));
-    const std::string upTaskID = text(dict, kUpTaskIDKey);
+    ClientLog::console(format(kUploadInfoTrace, LogMask::value(dict)));
+    const std::string upTaskID = text(dict, TransferFields::kUpTaskID);
     auto param = firstFileParam([&](const FileParam& candidate) { return candidate.upTaskID() == upTaskID; });
     if (!param) return;
-    const std::string filePath = text(dict, kFilePathKey);
-    const std::string upUrl = text(dict, kUpUrlKey);
-    const std::int64_t beginPos = dict->get(kBeginPosKey).longLongValue();
-    const std::int64_t endPos = dict->get(kEndPosKey).longLongValue();
+    const std::string filePath = text(dict, TransferFields::kFilePath);
+    const std::string upUrl = text(dict, TransferFields::kUpUrl);
+    const std::int64_t beginPos = dict->get(TransferFields::kBeginPos).longLongValue();
+    const std::int64_t endPos = dict->get(TransferFields::kEndPos).longLongValue();
     param->recordUpload(filePath, upUrl);
-    auto header = createUpLoadHeader(text(dict, kContentNameKey), filePath, upTaskID, beginPos, endPos);
+    auto header = createUpLoadHeader(text(dict, TransferFields::kContentName), filePath, upTaskID, beginPos, endPos);
     auto bytes = createUpData(filePath, beginPos, endPos);
     if (!bytes) {
         failChunkLater(upTaskID);
         return;
     }
     // The chunk is moved in: an initializer list could only copy it.
-    auto transfer = Dict::make({{kUpTaskIDKey, upTaskID}, {kUpUrlKey, upUrl}});
-    transfer->set(kUpDataKey, Value(std::move(*bytes)));
+    auto transfer = Dict::make({{TransferFields::kUpTaskID, upTaskID}, {TransferFields::kUpUrl, upUrl}});
+    transfer->set(TransferFields::kUpData, Value(std::move(*bytes)));
     HttpManager::getInstance().addHttpUpLoadFileRequest(transfer, header);
 }
 
@@ -210,7 +214,7 @@ void ICloudManager::failChunkLater(const std::string& upTaskID) {
 
 void ICloudManager::postFileUpLoadRequestWithHandler(const DictRef& dict,
                                                      const std::shared_ptr<ITransferProtocol>& handler) {
-    registerFileUpLoadHandler(handler, text(dict, kUpTaskIDKey));
+    registerFileUpLoadHandler(handler, text(dict, TransferFields::kUpTaskID));
     postFileUpLoadRequest(dict);
 }
 
@@ -253,15 +257,15 @@ std::optional<Bytes> ICloudManager::createUpData(const std::string& path, std::i
 DictRef ICloudManager::createUpLoadHeader(const std::string& contentName, const std::string& path,
                                           const std::string& taskID, std::int64_t beginPos, std::int64_t endPos) {
     auto header = std::make_shared<Dict>();
-    header->set(kChunkContentType, "name=" + contentName);
+    header->set(HTTPHeaderNames::kContentType, "name=" + contentName);
     header->set(HttpParam::kChannelSrc, HttpParam::getChannelValue());
     header->set(HttpParam::kUserAgent, HttpParam::getUserAgentValue());
-    header->set(kChunkAuthorization, HttpParam::authorizationValue());
-    header->set(kChunkRangeType, "0");
-    header->set(kChunkRange, format("bytes=%lld-%lld", chunkOffset(beginPos), endPos - 1));
-    header->set(kChunkContentSize, std::to_string(getFileSize(path)));
-    header->set(kChunkUploadTaskID, taskID);
-    header->set(kChunkContentLength, std::to_string(chunkLength(beginPos, endPos)));
+    header->set(HTTPHeaderNames::kAuthorization, HttpParam::authorizationValue());
+    header->set(TransferFields::kRangeTypeHeader, "0");
+    header->set(HTTPHeaderNames::kRange, format("bytes=%lld-%lld", chunkOffset(beginPos), endPos - 1));
+    header->set(TransferFields::kContentSizeHeader, std::to_string(getFileSize(path)));
+    header->set(TransferFields::kUploadTaskIDHeader, taskID);
+    header->set(HTTPHeaderNames::kContentLength, std::to_string(chunkLength(beginPos, endPos)));
     return header;
 }
 

@@ -21,7 +21,8 @@ namespace velora::cloud {
 // The dispatcher: it keeps the reply-handler and file-transfer registrations,
 // routes each post through the chain of service handlers to the HTTP request
 // manager, and fans every reply, completion and progress out to the handlers
-// registered for it. Created on first use and kept for the process.
+// registered for it. Created on first use and kept for the process; it then
+// makes itself the HTTP request manager's receiver of replies and transfers.
 //
 // Registrations may change from any thread and from inside a callback. A
 // fan-out works on the registrations present when it starts and passes over
@@ -35,23 +36,6 @@ public:
     static constexpr const char* kResponseLog = "ICloudMangager: status = %d, type = %d, response:\n%@\n\n";
     static constexpr const char* kNoDataLog = "ICloudMangager: there is no data from server.";
     static constexpr const char* kUploadInfoTrace = "#UploadTrack# UploadFileInfo: %@";
-    static constexpr const char* kFileIDKey = "fileID";
-    static constexpr const char* kSavePathKey = "savePath";
-    static constexpr const char* kDownUrlKey = "downUrl";
-    static constexpr const char* kUpTaskIDKey = "upTaskID";
-    static constexpr const char* kFilePathKey = "filePath";
-    static constexpr const char* kUpUrlKey = "upUrl";
-    static constexpr const char* kContentNameKey = "contentName";
-    static constexpr const char* kBeginPosKey = "beginPos";
-    static constexpr const char* kEndPosKey = "endPos";
-    static constexpr const char* kUpDataKey = "upData";
-    static constexpr const char* kChunkContentType = "Content-Type";
-    static constexpr const char* kChunkAuthorization = "Authorization";
-    static constexpr const char* kChunkRangeType = "rangeType";
-    static constexpr const char* kChunkRange = "Range";
-    static constexpr const char* kChunkContentSize = "contentSize";
-    static constexpr const char* kChunkUploadTaskID = "UploadtaskID";
-    static constexpr const char* kChunkContentLength = "Content-Length";
 
     static ICloudManager& getInstance();
 

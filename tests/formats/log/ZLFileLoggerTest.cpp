@@ -1,6 +1,7 @@
 #include "formats/log/ZLFileLogger.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "platform/foundation/SystemClock.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "support/ScopedUmask.h"
 #include "support/TempDirectory.h"
 
 using namespace velora::formats::log;
@@ -171,6 +173,23 @@ TEST_F(ZLFileLoggerTest, NewLoggerResumesTheNewestFileWithinItsLimits) {
     ASSERT_EQ(infos.size(), 1u);
     EXPECT_NE(contentsOf(infos[0]->filePath()).find("one"), std::string::npos);
     EXPECT_NE(contentsOf(infos[0]->filePath()).find("two"), std::string::npos);
+}
+
+TEST_F(ZLFileLoggerTest, LogFilesAreTheUsersAloneWhateverTheUmask) {
+    ScopedUmask open(0);
+    attachLogger();
+    logText("one");
+    ASSERT_EQ(files().size(), 1u);
+    const std::string path = files().front()->filePath();
+    EXPECT_EQ(ScopedUmask::permissionsOf(folder), 0700u);
+    EXPECT_EQ(ScopedUmask::permissionsOf(path), 0600u);
+
+    ZLLog::removeAllLoggers();
+    ::chmod(path.c_str(), 0644);
+    attachLogger();
+    logText("two");
+    ASSERT_EQ(files().front()->filePath(), path);
+    EXPECT_EQ(ScopedUmask::permissionsOf(path), 0600u);
 }
 
 TEST_F(ZLFileLoggerTest, NewLoggerArchivesANewestFileOverALimit) {

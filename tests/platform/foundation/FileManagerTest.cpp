@@ -4,11 +4,14 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
 
+#include "support/KilledWriter.h"
+#include "support/ScopedUmask.h"
 #include "support/TempDirectory.h"
 
 using namespace velora::platform;
@@ -116,17 +119,59 @@ TEST_F(FileManagerTest, FailedAtomicWriteKeepsOldContentAndLeavesNoTemporaryFile
     EXPECT_EQ(files.contentsOfDirectory(temp.path().string()), std::vector<std::string>{"archive"});
 }
 
-TEST_F(FileManagerTest, AtomicWriteKeepsThePermissionsOfTheReplacedFile) {
-    std::string path = temp / "private";
-    ASSERT_TRUE(files.writeAtomically(path, std::string_view("a")));
-    struct stat info;
-    ASSERT_EQ(stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0644u);
+TEST_F(FileManagerTest, WhatItCreatesIsForTheUserAloneWhateverTheUmask) {
+    ScopedUmask open(0);
+    ASSERT_TRUE(files.createDirectory(temp / "a/b", true));
+    ASSERT_TRUE(files.createDirectory(temp / "a/c", false));
+    for (const char* folder : {"a", "a/b", "a/c"}) EXPECT_EQ(ScopedUmask::permissionsOf(temp / folder), 0700u) << folder;
+    ASSERT_TRUE(files.writeAtomically(temp / "written", std::string_view("x")));
+    ASSERT_TRUE(files.appendData(temp / "appended", bytes("x")));
+    for (const char* file : {"written", "appended"}) EXPECT_EQ(ScopedUmask::permissionsOf(temp / file), 0600u) << file;
 
-    chmod(path.c_str(), 0600);
+    // A folder that was there already keeps its permissions.
+    ::chmod((temp / "a").c_str(), 0755);
+    ASSERT_TRUE(files.createDirectory(temp / "a/d", true));
+    EXPECT_EQ(ScopedUmask::permissionsOf(temp / "a"), 0755u);
+}
+
+TEST_F(FileManagerTest, AtomicWriteKeepsThePermissionsOfTheReplacedFile) {
+    std::string path = temp / "shared";
+    ASSERT_TRUE(files.writeAtomically(path, std::string_view("a")));
+    ::chmod(path.c_str(), 0640);
     ASSERT_TRUE(files.writeAtomically(path, std::string_view("b")));
-    ASSERT_EQ(stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(ScopedUmask::permissionsOf(path), 0640u);
+}
+
+TEST_F(FileManagerTest, TemporaryFilesOfInterruptedWritesAreFoundByTheirNaming) {
+    const std::string path = temp / "store.plist";
+    for (const char* name : {".store.plist.aB3xY9", ".store.plist.ZZZZZZ", ".store.plist.aB3xY", ".store.plist.aB3xY9z",
+                             ".store.plist.aB3-Y9", ".other.plist.aB3xY9", "store.plist.aB3xY9", "store.plist"}) {
+        ASSERT_TRUE(files.writeAtomically(temp / name, std::string_view("x")));
+    }
+    files.removeTemporaryFiles(path);
+    auto left = *files.contentsOfDirectory(temp.path().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".other.plist.aB3xY9", ".store.plist.aB3-Y9", ".store.plist.aB3xY",
+                                              ".store.plist.aB3xY9z", "store.plist", "store.plist.aB3xY9"}));
+}
+
+// Archives and every other file written through writeAtomically.
+TEST_F(FileManagerTest, AKilledAtomicWriteLeavesTheOldOrTheNewContentAndNothingOthersCanRead) {
+    const std::string path = temp / "archive";
+    auto contentOf = [](int round) { return Bytes(256 * 1024, static_cast<std::uint8_t>('a' + round % 26)); };
+    for (int kill = 0; kill < 20; ++kill) {
+        KilledWriter::killWhileWriting([&](int round) { files.writeAtomically(path, contentOf(round)); },
+                                       std::chrono::milliseconds(30));
+        for (const std::string& leftover : KilledWriter::temporaryFilesOf(path)) {
+            EXPECT_EQ(ScopedUmask::permissionsOf(leftover) & 077, 0u) << leftover;
+        }
+        files.removeTemporaryFiles(path);
+        EXPECT_TRUE(KilledWriter::temporaryFilesOf(path).empty());
+        const auto content = files.contentsAtPath(path);
+        if (!content) continue;  // killed before the first write ended
+        ASSERT_EQ(content->size(), contentOf(0).size());
+        EXPECT_EQ(std::count(content->begin(), content->end(), content->front()), std::ptrdiff_t(content->size()));
+    }
 }
 
 TEST_F(FileManagerTest, PrivateWriteLeavesAFileOnlyItsOwnerMayRead) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "support/ScopedUmask.h"
 #include "support/TempDirectory.h"
 
 using namespace velora::platform;
@@ -73,5 +74,14 @@ TEST_F(PathsTest, DefaultComesFromTheEnvironment) {
         ScopedVariable xdgHome("XDG_DATA_HOME", c.xdgDataHome);
         Paths::setDataDirectory("");
         EXPECT_EQ(Paths::dataDirectory(), c.expected);
+    }
+}
+
+TEST_F(PathsTest, DataFoldersAreTheUsersAloneWhateverTheUmask) {
+    ScopedUmask open(0);
+    Paths::setDataDirectory(temp.path() / "data");
+    for (const std::string& folder : {Paths::dataDirectory(), Paths::documentsDirectory(), Paths::libraryDirectory(),
+                                      Paths::preferencesDirectory(), Paths::temporaryDirectory()}) {
+        EXPECT_EQ(ScopedUmask::permissionsOf(folder), 0700u) << folder;
     }
 }

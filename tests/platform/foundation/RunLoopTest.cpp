@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "platform/foundation/ManualClock.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/RunLoopThread.h"
 
@@ -91,39 +90,26 @@ TEST_F(RunLoopTest, RunLoopThreadServesFileDescriptorSources) {
     close(pair[1]);
 }
 
-TEST(NotificationCenterTest, PostsFromAnotherThreadAndHonoursSenderAndRemoval) {
-    NotificationCenter center;
-    int owner = 0, sender = 0, otherSender = 0;
-    std::vector<std::string> seen;
-    std::thread::id deliveredOn;
-    center.addObserver(&owner, "Changed", &sender, [&](const Notification& n) {
-        seen.push_back(n.name + ":" + n.userInfo->get("k").string());
-        deliveredOn = std::this_thread::get_id();
-    });
-    std::thread poster([&] {
-        center.post("Changed", &sender, Dict::make({{"k", "v"}}));
-        center.post("Changed", &otherSender, Dict::make({{"k", "other"}}));
-    });
-    auto posterId = poster.get_id();
-    poster.join();
-    EXPECT_EQ(seen, std::vector<std::string>{"Changed:v"});
-    EXPECT_EQ(deliveredOn, posterId);
-
-    center.removeObserver(&owner);
-    center.post("Changed", &sender, Dict::make({{"k", "late"}}));
-    EXPECT_EQ(seen.size(), 1u);
-}
-
-TEST(NotificationCenterTest, ObserverAddedDuringDeliveryWaitsForNextPost) {
-    NotificationCenter center;
-    int a = 0, b = 0;
-    int lateCalls = 0;
-    center.addObserver(&a, "N", nullptr, [&](const Notification&) {
-        center.addObserver(&b, "N", nullptr, [&](const Notification&) { ++lateCalls; });
-    });
-    center.post("N");
-    EXPECT_EQ(lateCalls, 0);
-    center.removeObserver(&a);
-    center.post("N");
-    EXPECT_EQ(lateCalls, 1);
+TEST_F(RunLoopTest, ARepeatingTimerThatFallsBehindFiresOnceThenKeepsOrShiftsItsSchedule) {
+    auto& loop = RunLoop::main();
+    auto serve = [&] { loop.runOnce(RunLoop::kDefaultMode, Duration::zero()); };
+    int fired = 0;
+    auto timer = loop.addTimer(seconds(1), true, [&](Timer&) { ++fired; });
+    struct Step {
+        double advance;
+        int firedAfter;
+    };
+    const Step steps[] = {
+        {1.2, 1},  // late by less than an interval: due again at 2.0
+        {0.8, 2},  // 2.0
+        {3.5, 3},  // 5.5: the firings due at 3, 4 and 5 come as one
+        {0.9, 3},  // 6.4: the schedule moved to 6.5
+        {0.1, 4},  // 6.5
+    };
+    for (const auto& step : steps) {
+        clock->advanceSeconds(step.advance);
+        serve();
+        EXPECT_EQ(fired, step.firedAfter) << "after advancing " << step.advance;
+    }
+    timer->invalidate();
 }

@@ -1,13 +1,17 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "platform/foundation/Array.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
+#include "support/KilledWriter.h"
+#include "support/ScopedUmask.h"
 #include "support/TempDirectory.h"
 
 using namespace velora::platform;
@@ -125,4 +129,49 @@ TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing) {
     UserDefaults restarted(path);
     for (int writer = 0; writer < 4; ++writer)
         EXPECT_EQ(restarted.integerForKey("w" + std::to_string(writer) + "_24"), 24);
+}
+
+TEST_F(UserDefaultsTest, TheFileIsTheUsersAloneWhateverTheUmaskOrItsOldPermissions) {
+    ScopedUmask open(0);
+    UserDefaults defaults(path);
+    defaults.setObject("a", "k");
+    EXPECT_EQ(ScopedUmask::permissionsOf(path), 0600u);
+    ::chmod(path.c_str(), 0644);
+    defaults.setObject("b", "k");
+    EXPECT_EQ(ScopedUmask::permissionsOf(path), 0600u);
+}
+
+TEST_F(UserDefaultsTest, TemporaryFilesOfInterruptedWritesGoWhenTheStoreOpens) {
+    const std::string leftover = temp / ".defaults.plist.Q7wE2r";
+    const std::string stranger = temp / ".notes.plist.Q7wE2r";
+    for (const std::string& file : {leftover, stranger}) {
+        ASSERT_TRUE(FileManager::defaultManager().writeAtomically(file, std::string_view("old password")));
+    }
+    UserDefaults defaults(path);
+    EXPECT_FALSE(FileManager::defaultManager().fileExists(leftover));
+    EXPECT_TRUE(FileManager::defaultManager().fileExists(stranger));
+}
+
+TEST_F(UserDefaultsTest, AKilledWriterLeavesTheOldOrTheNewValuesAndNoTemporaryFile) {
+    auto stateOf = [](std::int64_t round) {
+        return Dict::make({{"round", round}, {"payload", std::string(64 * 1024, static_cast<char>('a' + round % 26))}});
+    };
+    UserDefaults(path).setObject(stateOf(0), "state");
+    std::optional<UserDefaults> writer;  // made in the child
+    for (int kill = 0; kill < 20; ++kill) {
+        KilledWriter::killWhileWriting(
+            [&](int round) {
+                if (!writer) writer.emplace(path);
+                writer->setObject(stateOf(round), "state");
+            },
+            std::chrono::milliseconds(30));
+        for (const std::string& leftover : KilledWriter::temporaryFilesOf(path)) {
+            EXPECT_EQ(ScopedUmask::permissionsOf(leftover) & 077, 0u) << leftover;
+        }
+        UserDefaults reopened(path);
+        EXPECT_TRUE(KilledWriter::temporaryFilesOf(path).empty());
+        const DictRef state = reopened.dictionaryForKey("state");
+        ASSERT_TRUE(state) << "after kill " << kill;
+        EXPECT_EQ(*state, *stateOf(state->get("round").longLongValue()));
+    }
 }

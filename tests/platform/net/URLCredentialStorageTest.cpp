@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "support/KilledWriter.h"
+#include "support/ScopedUmask.h"
 #include "support/TempDirectory.h"
 
 using namespace velora::platform::net;
@@ -81,4 +83,29 @@ TEST_F(URLCredentialStorageTest, DamagedStoreFileCountsAsEmptyAndIsReplacedOnThe
     EXPECT_FALSE(storage.defaultCredential(kServer));
     ASSERT_TRUE(storage.setDefaultCredential(permanent("ann", "pw"), kServer));
     EXPECT_EQ(URLCredentialStorage(storePath).defaultCredential(kServer), permanent("ann", "pw"));
+}
+
+TEST_F(URLCredentialStorageTest, AKilledWriterLeavesTheOldOrTheNewCredentialAndNoTemporaryFile) {
+    auto credentialOf = [](int round) { return permanent("user-" + std::to_string(round), "secret-" + std::to_string(round)); };
+    ASSERT_TRUE(storage.setDefaultCredential(credentialOf(0), kServer));
+    for (int kill = 0; kill < 20; ++kill) {
+        KilledWriter::killWhileWriting(
+            [&](int round) {
+                // Enough other spaces to make each write take a while.
+                for (int other = 0; other < 50; ++other) {
+                    storage.setDefaultCredential(credentialOf(round),
+                                                 URLProtectionSpace::server("h" + std::to_string(other), 443, "https", ""));
+                }
+                storage.setDefaultCredential(credentialOf(round), kServer);
+            },
+            std::chrono::milliseconds(30));
+        for (const std::string& leftover : KilledWriter::temporaryFilesOf(storePath)) {
+            EXPECT_EQ(ScopedUmask::permissionsOf(leftover) & 077, 0u) << leftover;
+        }
+        URLCredentialStorage reopened(storePath);
+        const auto found = reopened.defaultCredential(kServer);
+        EXPECT_TRUE(KilledWriter::temporaryFilesOf(storePath).empty());
+        ASSERT_TRUE(found) << "after kill " << kill;
+        EXPECT_EQ(found->password(), "secret-" + found->user().substr(std::string("user-").size()));
+    }
 }

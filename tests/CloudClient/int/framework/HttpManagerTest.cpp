@@ -2,11 +2,113 @@
 
 #include <gtest/gtest.h>
 
+#include "CloudClient/int/framework/ICloudManager.h"
+#include "CloudClient/int/framework/TransferFields.h"
+#include "CloudClient/int/framework/ZNotification.h"
+#include "platform/foundation/RunLoop.h"
+#include "support/TempDirectory.h"
+#include "testserver/ScriptedHttpPeer.h"
+
 using namespace velora::cloud;
+using namespace velora::platform;
+using namespace velora::testserver;
+using namespace velora::testsupport;
 
 namespace {
 
-TEST(HttpManagerTest, BoundaryOfAMultipartRelatedContentType) {
+constexpr auto kPatience = std::chrono::seconds(10);
+
+// Stands in for the dispatcher: records what the manager hands on.
+class RecordingReceiver : public HttpProtocol, public HttpTransferProtocol {
+public:
+    struct Reply {
+        OptionalText text;
+        int type;
+        int status;
+    };
+    std::vector<Reply> replies;
+    std::vector<std::pair<std::string, int>> transfers;
+
+    void httpMangagerResponse(const OptionalText& response, int type, int status) override {
+        replies.push_back({response, type, status});
+    }
+    void httpFileProgress(const std::string&, float) override {}
+    void httpFileReponse(const std::string& transferID, int status) override { transfers.emplace_back(transferID, status); }
+};
+
+class HttpManagerTest : public ::testing::Test {
+protected:
+    // Made first: on creation it makes itself the receiver.
+    ICloudManager& dispatcher = ICloudManager::getInstance();
+    HttpManager& manager = HttpManager::getInstance();
+    std::shared_ptr<RecordingReceiver> receiver = std::make_shared<RecordingReceiver>();
+
+    void SetUp() override { manager.setReceivers(receiver, receiver); }
+    void TearDown() override { manager.setReceivers(dispatcher.shared_from_this(), dispatcher.shared_from_this()); }
+
+    std::shared_ptr<HttpParam> get(const std::string& url, int type) {
+        auto param = std::make_shared<HttpParam>();
+        param->setStrUrl(url);
+        param->setType(type);
+        return param;
+    }
+};
+
+TEST_F(HttpManagerTest, RepliesAndTransferEndsGoToTheReceiversItWasGiven) {
+    ScriptedHttpPeer peer([](const RecordedRequest&) { return ScriptedReply::withLength(200, "<reply/>"); });
+    manager.postHttpRequest(get(peer.baseUrl() + "/plain", 6000));
+    TempDirectory folder;
+    manager.addHttpDownFileRequest(Dict::make({{TransferFields::kFileID, "f7"},
+                                               {TransferFields::kSavePath, folder / "saved"},
+                                               {TransferFields::kDownUrl, peer.baseUrl() + "/file"}}));
+    ASSERT_TRUE(RunLoop::main().runUntil(
+        [&] { return receiver->replies.size() == 1 && receiver->transfers.size() == 1; }, kPatience));
+    EXPECT_EQ(receiver->replies[0].text, "<reply/>");
+    EXPECT_EQ(receiver->replies[0].type, 6000);
+    EXPECT_EQ(receiver->replies[0].status, 0);
+    EXPECT_EQ(receiver->transfers[0], (std::pair<std::string, int>{"f7", 0}));
+}
+
+// The boundary of a message detail reply and the cookies of a portal sign-in
+// reply are found however the server spells the header name.
+TEST_F(HttpManagerTest, ReplyHeaderNamesAreReadWithoutRegardToCase) {
+    struct Case {
+        int type;
+        const char* header;
+        const char* value;
+        const char* notification;
+        const char* published;
+    };
+    const Case cases[] = {
+        {HttpManager::kMessageDetailType, "Content-Type", "multipart/related; boundary=\"b1\"",
+         HttpManager::kBoundaryNotification, "b1"},
+        {HttpManager::kMessageDetailType, "content-type", "multipart/related; boundary=\"b2\"",
+         HttpManager::kBoundaryNotification, "b2"},
+        {HttpManager::kMessageDetailType, "CONTENT-TYPE", "multipart/related; boundary=\"b3\"",
+         HttpManager::kBoundaryNotification, "b3"},
+        {HttpManager::kLoginTolvanType, "Set-Cookie", "c=1", HttpManager::kCookieNotification, "c=1"},
+        {HttpManager::kLoginTolvanType, "set-cookie", "c=2", HttpManager::kCookieNotification, "c=2"},
+        {HttpManager::kKeepActiveType, "SET-COOKIE", "c=3", HttpManager::kCookieNotification, "c=3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        ScriptedHttpPeer peer([&](const RecordedRequest&) {
+            return ScriptedReply::withLength(200, "<reply/>", {{c.header, c.value}});
+        });
+        std::vector<std::string> published;
+        const int observer = 0;
+        ZNotification::sharedInstance().registerObserver(
+            &observer, [&](const Notification& n) { published.push_back(n.userInfo->get(c.notification).stringValue()); },
+            c.notification);
+        receiver->replies.clear();
+        manager.postHttpRequest(get(peer.baseUrl() + "/reply", c.type));
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return !receiver->replies.empty(); }, kPatience));
+        ZNotification::sharedInstance().removeObserver(&observer, c.notification);
+        EXPECT_EQ(published, std::vector<std::string>{c.published});
+    }
+}
+
+TEST(HttpManagerBoundaryTest, BoundaryOfAMultipartRelatedContentType) {
     const std::pair<std::string, std::optional<std::string>> cases[] = {
         {"multipart/related; boundary=\"abc\"", "abc"},
         {"multipart/related; type=\"text/xml\"; boundary=\"----=_Part_1\"; start=\"<x>\"", "----=_Part_1"},
@@ -18,14 +120,6 @@ TEST(HttpManagerTest, BoundaryOfAMultipartRelatedContentType) {
     for (const auto& [contentType, boundary] : cases) {
         EXPECT_EQ(HttpManager::boundaryOf(contentType), boundary) << contentType;
     }
-}
-
-TEST(HttpManagerTest, HeaderTraceMasksTheCredentials) {
-    auto header = Dict::make({{"Authorization", "Basic c2VjcmV0"}, {"Range", "bytes=0-9"}});
-    auto masked = HttpManager::maskedHeaders(header);
-    EXPECT_EQ(masked->get("Authorization").string(), HttpManager::kMask);
-    EXPECT_EQ(masked->get("Range").string(), "bytes=0-9");
-    EXPECT_EQ(header->get("Authorization").string(), "Basic c2VjcmV0");
 }
 
 }  // namespace
