@@ -88,6 +88,7 @@ const char* readLayout(std::span<const std::uint8_t> bytes, Layout& layout) {
             if (maskBytes == 16 || headerSize >= kInfoHeaderSize + 16) layout.alpha = Channel(le32(masks + 12));
         }
     }
+    if (layout.width <= 0 || layout.height == 0) return "the picture has no pixels";
     if (layout.compression != kRgb && layout.compression != kBitFields && layout.compression != kAlphaBitFields) {
         return nullptr;  // reported as unsupported by the caller
     }
