@@ -34,6 +34,12 @@ struct GifClose {
 };
 using GifPtr = std::unique_ptr<GifFileType, GifClose>;
 
+// giflib has no text for some of its codes.
+ErrorRef damaged(int giflibError) {
+    const char* text = GifErrorString(giflibError);
+    return ImageError::make(ImageError::kCorruptData, std::string("GIF: ") + (text ? text : "damaged stream"));
+}
+
 std::vector<std::uint32_t> paletteOf(const ColorMapObject* map) {
     std::vector<std::uint32_t> palette;
     if (!map) return palette;
@@ -89,9 +95,7 @@ private:
     GraphicsControlBlock pending_{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
     std::int64_t indicesTaken_ = 0;
 
-    ErrorRef libraryError() const {
-        return ImageError::make(ImageError::kCorruptData, std::string("GIF: ") + GifErrorString(gif_->Error));
-    }
+    ErrorRef libraryError() const { return damaged(gif_->Error); }
 
     ErrorRef readImage(GifReader::Contents& contents) {
         if (DGifGetImageDesc(gif_) == GIF_ERROR) return libraryError();
@@ -175,7 +179,7 @@ std::optional<GifReader::Contents> GifReader::read(std::span<const std::uint8_t>
     Cursor cursor{bytes};
     int openError = 0;
     GifPtr gif(DGifOpen(&cursor, readFromCursor, &openError));
-    if (!gif) return fail(ImageError::make(ImageError::kCorruptData, std::string("GIF: ") + GifErrorString(openError)));
+    if (!gif) return fail(damaged(openError));
     Contents contents;
     contents.canvasWidth = gif->SWidth;
     contents.canvasHeight = gif->SHeight;

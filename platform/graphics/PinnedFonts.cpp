@@ -4,6 +4,12 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+// fontconfig links its patterns by offsets instead of pointers, so the leak
+// checker of sanitizer builds takes the fonts kept for the process for lost
+// memory. It reads this hook, where the fonts are linked in, for its default
+// suppressions; other builds never call it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace velora::platform::graphics {
 
 std::string PinnedFonts::configuration() {

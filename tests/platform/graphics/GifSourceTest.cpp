@@ -138,6 +138,15 @@ TEST(GifSourceTest, BrokenOrOversizedStreamsAreErrors) {
     const std::string garbage = "GIF89a\x08\x00\x08\x00\xf7\x00\x00 not really a palette";
     EXPECT_FALSE(GifSource::open(Bytes(garbage.begin(), garbage.end())));
 
+    // Found by fuzzing: an image record giflib fails with an error it has no text for.
+    const Bytes noText = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x0a, 0x00, 0x11, 0x00, 0x80, 0x00, 0x00,
+                          0xff, 0xff, 0x39, 0x61, 0x01, 0x00, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00,
+                          0x00, 0x2c, 0x20, 0x2c, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x39};
+    error.reset();
+    EXPECT_FALSE(GifSource::open(noText, {}, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), ImageError::kCorruptData);
+
     ImageLimits small;
     small.maxPixels = 64 + 10;  // the screen and the first frame, not the second
     error.reset();
