@@ -28,11 +28,4 @@ Color Color::withAlpha(double alpha) const {
     return color;
 }
 
-bool Color::operator==(const Color& other) const {
-    const bool samePattern = pattern_.has_value() == other.pattern_.has_value() &&
-                             (!pattern_ || pattern_->sharedBitmap() == other.pattern_->sharedBitmap());
-    return samePattern && red_ == other.red_ && green_ == other.green_ && blue_ == other.blue_ &&
-           alpha_ == other.alpha_;
-}
-
 }  // namespace velora::platform::graphics

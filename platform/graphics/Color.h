@@ -25,7 +25,6 @@ public:
     const std::optional<Image>& pattern() const { return pattern_; }
 
     Color withAlpha(double alpha) const;
-    bool operator==(const Color& other) const;
 
 private:
     Color(double red, double green, double blue, double alpha);

@@ -16,7 +16,6 @@ class Font {
 public:
     static constexpr CGFloat kSystemFontSize = 14;
     static constexpr CGFloat kSmallSystemFontSize = 12;
-    static constexpr CGFloat kLabelFontSize = 17;
 
     static Font systemFont(CGFloat pointSize);
     static Font boldSystemFont(CGFloat pointSize);

@@ -71,12 +71,6 @@ void GraphicsContext::concatCTM(const CGAffineTransform& t) {
     cairo_transform(cr_, &matrix);
 }
 
-CGAffineTransform GraphicsContext::getCTM() const {
-    cairo_matrix_t m;
-    cairo_get_matrix(cr_, &m);
-    return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
-}
-
 void GraphicsContext::beginPath() { cairo_new_path(cr_); }
 
 void GraphicsContext::moveToPoint(CGFloat x, CGFloat y) { cairo_move_to(cr_, x, y); }

@@ -42,8 +42,6 @@ public:
     void translateCTM(CGFloat tx, CGFloat ty);
     void rotateCTM(CGFloat angle);
     void concatCTM(const CGAffineTransform& transform);
-    // User space to device pixels.
-    CGAffineTransform getCTM() const;
 
     void beginPath();
     void moveToPoint(CGFloat x, CGFloat y);
@@ -82,8 +80,6 @@ public:
     void setAlpha(CGFloat alpha);
     void setFillColor(const Color& color);
     void setStrokeColor(const Color& color);
-    const Color& fillColor() const { return state_.back().fill; }
-    CGFloat alpha() const { return state_.back().alpha; }
 
     // Paint the current clip; the gradient runs from start to end (linear) or
     // from the start circle to the end circle (radial).

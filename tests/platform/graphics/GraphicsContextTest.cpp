@@ -126,6 +126,32 @@ TEST_F(GraphicsContextTest, EvenOddFillLeavesAHole) {
     EXPECT_EQ(at(20, 20), kNone);
 }
 
+TEST_F(GraphicsContextTest, CurvesBulgeTowardsTheirControlPoints) {
+    context.setFillColor(Color::rgb(1, 0, 0));
+    context.moveToPoint(0, 40);
+    context.addQuadCurveToPoint(20, -20, 40, 40);  // peaks at y = 10
+    context.moveToPoint(50, 40);
+    context.addCurveToPoint(50, 0, 90, 0, 90, 40);  // peaks at y = 10
+    context.fillPath();
+    EXPECT_EQ(at(20, 12), kRed);
+    EXPECT_EQ(at(20, 8), kNone);
+    EXPECT_EQ(at(70, 12), kRed);
+    EXPECT_EQ(at(70, 8), kNone);
+}
+
+TEST_F(GraphicsContextTest, DrawPathFillsThenStrokesOnePath) {
+    context.setFillColor(Color::rgb(1, 0, 0));
+    context.setStrokeColor(Color::rgb(0, 0, 1));
+    context.setLineWidth(4);
+    context.addRect({{10, 10}, {20, 20}});
+    context.drawPath(PathDrawingMode::FillStroke);
+    EXPECT_EQ(at(20, 20), kRed);
+    EXPECT_EQ(at(10, 20), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(at(31, 20), (Rgba{0, 0, 255, 255}));
+    context.drawPath(PathDrawingMode::Fill);
+    EXPECT_EQ(at(20, 20), kRed) << "the path was consumed; nothing more is drawn";
+}
+
 TEST_F(GraphicsContextTest, BitmapCallDrawsBottomUpUntilTheContextIsFlipped) {
     const Image topRed = TestPictures::make(2, 2, [](int, int y) { return y == 0 ? kRed : Rgba{0, 0, 255, 255}; });
     context.drawImage({{0, 0}, {20, 20}}, topRed);
