@@ -5,6 +5,7 @@ namespace velora::platform {}
 namespace velora::platform::crypto {}
 namespace velora::platform::net {}
 namespace velora::platform::ui {}
+namespace velora::platform::graphics {}
 namespace velora::formats::codec {}
 namespace velora::formats::xml {}
 namespace velora::formats::regex {}
@@ -18,6 +19,7 @@ using namespace velora::platform;
 using namespace velora::platform::crypto;
 using namespace velora::platform::net;
 using namespace velora::platform::ui;
+using namespace velora::platform::graphics;
 using namespace velora::formats::codec;
 using namespace velora::formats::xml;
 using namespace velora::formats::regex;

@@ -1,0 +1,15 @@
+// libFuzzer target: PngCodec::decode on arbitrary bytes.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/graphics/PngCodec.h"
+
+using namespace velora::platform::graphics;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    ImageLimits limits;
+    limits.maxPixels = 4'000'000;  // keeps each run within the fuzzer's memory limit
+    const ImageResult result = PngCodec::decode({data, size}, limits);
+    if (result.image) (void)PngCodec::encode(*result.image);
+    return 0;
+}

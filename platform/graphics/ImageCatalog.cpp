@@ -1,0 +1,48 @@
+#include "platform/graphics/ImageCatalog.h"
+
+#include <filesystem>
+
+#include "platform/foundation/FileManager.h"
+#include "platform/graphics/ImageDecoder.h"
+
+namespace velora::platform::graphics {
+
+ImageCatalog::ImageCatalog(std::string folder, std::vector<std::string> variantSuffixes)
+    : folder_(std::move(folder)), variants_(std::move(variantSuffixes)) {}
+
+std::vector<std::string> ImageCatalog::variantsForScale(double screenScale) {
+    if (screenScale >= 2) return {"@2x", ""};
+    return {"", "@2x"};
+}
+
+std::vector<std::string> ImageCatalog::candidatePaths(const std::string& name) const {
+    if (name.empty() || !FileManager::isInside(folder_, name)) return {};
+    const std::filesystem::path relative(name);
+    const std::string extension = relative.has_extension() ? relative.extension().string() : ".png";
+    const std::filesystem::path stem = relative.parent_path() / relative.stem();
+    std::vector<std::string> paths;
+    for (const std::string& suffix : variants_) {
+        paths.push_back((std::filesystem::path(folder_) / (stem.string() + suffix + extension)).string());
+    }
+    return paths;
+}
+
+std::optional<Image> ImageCatalog::imageNamed(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    if (auto found = cache_.find(name); found != cache_.end()) return found->second;
+    for (const std::string& path : candidatePaths(name)) {
+        if (!FileManager::defaultManager().fileExists(path)) continue;
+        ImageResult result = ImageDecoder::decodeFile(path);
+        if (!result) continue;
+        cache_.emplace(name, *result.image);
+        return result.image;
+    }
+    return std::nullopt;
+}
+
+void ImageCatalog::removeAllImages() {
+    std::lock_guard lock(mutex_);
+    cache_.clear();
+}
+
+}  // namespace velora::platform::graphics

@@ -1,0 +1,7 @@
+#pragma once
+
+// Names of the parts this one stands on, visible here without qualification.
+namespace velora::platform {}
+namespace velora::platform::graphics {
+using namespace velora::platform;
+}  // namespace velora::platform::graphics

@@ -1,0 +1,89 @@
+#include "platform/graphics/ImagePainter.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/graphics/BitmapContext.h"
+#include "support/TestPictures.h"
+
+namespace velora::platform::graphics {
+namespace {
+
+using testsupport::Rgba;
+using testsupport::TestPictures;
+
+// Nine regions of a 5 x 5 picture with caps of 2: corners, edges, middle.
+const Rgba kTopLeft{255, 0, 0, 255}, kTop{0, 255, 0, 255}, kTopRight{0, 0, 255, 255};
+const Rgba kLeft{255, 255, 0, 255}, kMiddle{255, 255, 255, 255}, kRight{0, 255, 255, 255};
+const Rgba kBottomLeft{255, 0, 255, 255}, kBottom{128, 128, 128, 255}, kBottomRight{0, 0, 0, 255};
+
+Image nineRegions(int pixelsPerPoint) {
+    return TestPictures::make(5 * pixelsPerPoint, 5 * pixelsPerPoint, [pixelsPerPoint](int px, int py) {
+        const int x = px / pixelsPerPoint, y = py / pixelsPerPoint;
+        const int column = x < 2 ? 0 : x == 2 ? 1 : 2;
+        const int row = y < 2 ? 0 : y == 2 ? 1 : 2;
+        const Rgba regions[3][3] = {{kTopLeft, kTop, kTopRight}, {kLeft, kMiddle, kRight},
+                                    {kBottomLeft, kBottom, kBottomRight}};
+        return regions[row][column];
+    }).withScale(pixelsPerPoint);
+}
+
+Image drawn(const Image& image, CGSize size, double scale = 1.0) {
+    auto canvas = BitmapContext::create(size, false, scale);
+    canvas->context().drawImageInRect(image, {{0, 0}, size});
+    return *canvas->image();
+}
+
+void expectRegions(const Image& out, int width, int height, int scale) {
+    const auto at = [&](int x, int y) { return TestPictures::pixelAt(out, x * scale, y * scale); };
+    const int w = width - 1, h = height - 1;
+    EXPECT_EQ(at(0, 0), kTopLeft);
+    EXPECT_EQ(at(1, 1), kTopLeft);
+    EXPECT_EQ(at(w, 0), kTopRight);
+    EXPECT_EQ(at(w - 1, 1), kTopRight);
+    EXPECT_EQ(at(0, h), kBottomLeft);
+    EXPECT_EQ(at(w, h), kBottomRight);
+    EXPECT_EQ(at(width / 2, 0), kTop);
+    EXPECT_EQ(at(width / 2, h), kBottom);
+    EXPECT_EQ(at(0, height / 2), kLeft);
+    EXPECT_EQ(at(w, height / 2), kRight);
+    EXPECT_EQ(at(width / 2, height / 2), kMiddle);
+    EXPECT_EQ(at(2, 2), kMiddle) << "the middle starts right after the caps";
+    EXPECT_EQ(at(w - 2, h - 2), kMiddle);
+}
+
+TEST(ImagePainterTest, StretchableImageKeepsItsCapsAtEverySize) {
+    const Image stretchable = nineRegions(1).stretchable(2, 2);
+    for (CGSize size : {CGSize{5, 5}, CGSize{20, 12}, CGSize{64, 30}, CGSize{7, 40}}) {
+        SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
+        expectRegions(drawn(stretchable, size), static_cast<int>(size.width), static_cast<int>(size.height), 1);
+    }
+}
+
+TEST(ImagePainterTest, CapsAreInPointsForAScaleTwoImageOnAScaleTwoCanvas) {
+    expectRegions(drawn(nineRegions(2).stretchable(2, 2), {24, 16}, 2.0), 24, 16, 2);
+}
+
+TEST(ImagePainterTest, CapsShrinkTogetherWhenTheTargetIsSmallerThanBoth) {
+    const Image out = drawn(nineRegions(1).stretchable(2, 2), {2, 2});
+    EXPECT_EQ(TestPictures::pixelAt(out, 0, 0), kTopLeft);
+    EXPECT_EQ(TestPictures::pixelAt(out, 1, 1), kBottomRight);
+}
+
+TEST(ImagePainterTest, ZeroCapStretchesTheWholeAxis) {
+    const Image out = drawn(nineRegions(1).stretchable(2, 0), {30, 50});
+    // Horizontally the caps hold; vertically the picture is scaled 10 times.
+    EXPECT_EQ(TestPictures::pixelAt(out, 0, 5), kTopLeft);
+    EXPECT_TRUE(TestPictures::near(TestPictures::pixelAt(out, 0, 25), kLeft, 16));
+    EXPECT_EQ(TestPictures::pixelAt(out, 29, 45), kBottomRight);
+    EXPECT_EQ(TestPictures::pixelAt(out, 15, 45), kBottom);
+}
+
+TEST(ImagePainterTest, ScaledPictureKeepsSharpOpaqueEdges) {
+    const Image out = drawn(nineRegions(1), {50, 50});
+    EXPECT_EQ(TestPictures::pixelAt(out, 0, 0), kTopLeft);
+    EXPECT_EQ(TestPictures::pixelAt(out, 49, 49), kBottomRight);
+    EXPECT_EQ(TestPictures::pixelAt(out, 49, 0), kTopRight);
+}
+
+}  // namespace
+}  // namespace velora::platform::graphics

@@ -1,0 +1,54 @@
+#include "platform/graphics/ImageScaling.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PngCodec.h"
+#include "support/TestPictures.h"
+
+namespace velora::platform::graphics {
+namespace {
+
+using testsupport::Rgba;
+using testsupport::TestPictures;
+
+TEST(ImageScalingTest, ThumbnailDivisorIsTheWholeQuotientAndAtLeastOne) {
+    EXPECT_EQ(ImageScaling::thumbnailDivisor(3264), 20);
+    EXPECT_EQ(ImageScaling::thumbnailDivisor(320), 2);
+    EXPECT_EQ(ImageScaling::thumbnailDivisor(319), 1);
+    EXPECT_EQ(ImageScaling::thumbnailDivisor(160), 1);
+    EXPECT_EQ(ImageScaling::thumbnailDivisor(159), 1) << "narrower than a thumbnail: kept, not divided by zero";
+    EXPECT_EQ(ImageScaling::thumbnailDivisor(0), 1);
+}
+
+TEST(ImageScalingTest, ResizedDrawsTheWholePictureIntoTheNewSize) {
+    const Image half = TestPictures::make(4, 2, [](int x, int) { return x < 2 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255}; });
+    const auto out = ImageScaling::resized(half.withOrientation(ImageOrientation::Down), {40, 10});
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->pixelWidth(), 40);
+    EXPECT_EQ(TestPictures::pixelAt(*out, 0, 5), (Rgba{0, 0, 255, 255})) << "turned upright";
+    EXPECT_EQ(TestPictures::pixelAt(*out, 39, 5), (Rgba{255, 0, 0, 255}));
+    EXPECT_FALSE(ImageScaling::resized(half, {0, 10}));
+}
+
+TEST(ImageScalingTest, CameraPhotoThumbnailIsAboutOneHundredSixtyWide) {
+    const Bytes photo = *JpegCodec::encode(TestPictures::photoLike(1632, 1224), 0.788);
+    const ImageResult thumbnail = ImageScaling::decodeThumbnail(photo);
+    ASSERT_TRUE(thumbnail);
+    // 1632 / 10 x 1224 / 10 = 163.2 x 122.4 points, 164 x 123 pixels.
+    EXPECT_EQ(thumbnail.image->pixelWidth(), 164);
+    EXPECT_EQ(thumbnail.image->pixelHeight(), 123);
+    EXPECT_DOUBLE_EQ(thumbnail.image->size().width, 164);
+    const auto reference = ImageScaling::resized(*JpegCodec::decode(photo, {}).image, {163.2, 122.4});
+    EXPECT_GT(TestPictures::psnr(*thumbnail.image, *reference), 30) << "the reduced decode looks the same";
+}
+
+TEST(ImageScalingTest, SmallPictureThumbnailKeepsItsSize) {
+    const Bytes small = *PngCodec::encode(TestPictures::photoLike(120, 90));
+    const ImageResult thumbnail = ImageScaling::decodeThumbnail(small);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail.image->size(), (CGSize{120, 90}));
+}
+
+}  // namespace
+}  // namespace velora::platform::graphics
