@@ -8,6 +8,7 @@
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
@@ -185,7 +186,7 @@ std::optional<Date> TxDownloadCache::expiryDateForRequest(const TxHTTPRequest& r
     if (auto cacheControl = HTTPHeaderFields::value(headers, kCacheControlHeader)) {
         if (auto age = maxAgeOf(*cacheControl)) return Date{nowSince1970() + *age};
     }
-    if (auto expires = HTTPHeaderFields::value(headers, kExpiresHTTPHeader)) return TxHTTPRequest::dateFromRFC1123String(*expires);
+    if (auto expires = HTTPHeaderFields::value(headers, kExpiresHTTPHeader)) return DateFormatter::dateFromRFC1123String(*expires);
     return std::nullopt;
 }
 

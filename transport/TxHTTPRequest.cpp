@@ -182,10 +182,7 @@ std::string TxHTTPRequest::base64forData(const Bytes& data) {
 }
 
 std::optional<Date> TxHTTPRequest::dateFromRFC1123String(const std::string& text) {
-    std::size_t colons = static_cast<std::size_t>(std::count(text.begin(), text.end(), ':'));
-    std::string pattern = format("%@dd MMM yyyy HH:mm%@ z", text.find(',') != std::string::npos ? "EEE, " : "",
-                                 colons == 2 ? ":ss" : "");
-    return DateFormatter(pattern, DateFormatter::kPosixLocale).dateFromString(text);
+    return DateFormatter::dateFromRFC1123String(text);
 }
 
 std::optional<std::string> TxHTTPRequest::mimeTypeForFileAtPath(const std::string& path) {
