@@ -21,6 +21,8 @@
 #include "platform/net/StreamError.h"
 #include "transport/TxCachePolicy.h"
 #include "transport/TxDataCompressor.h"
+#include "transport/TxDefaultCache.h"
+#include "transport/TxDefaultUserAgent.h"
 #include "transport/TxInputStream.h"
 #include "transport/TxSessionStore.h"
 #include "transport/Namespace.h"
@@ -54,13 +56,6 @@ std::recursive_mutex& progressUpdateLock() {
 }
 
 constexpr const char* kGetMethod = "GET";
-
-std::mutex gDefaultCacheMutex;
-
-std::shared_ptr<TxCacheDelegate>& defaultCacheSlot() {
-    static std::shared_ptr<TxCacheDelegate> cache;
-    return cache;
-}
 
 // A new empty file beside `path` (same folder, so a rename over `path` is atomic).
 std::string uniquePathBeside(const std::string& path) {
@@ -120,7 +115,7 @@ bool isDroppedConnection(const ErrorRef& error) {
 // ---- Creation and class settings
 
 TxHTTPRequest::TxHTTPRequest(std::optional<Url> url)
-    : url_(std::move(url)), timeOutSeconds_(defaultTimeOut()), downloadCache_(defaultCache()) {}
+    : url_(std::move(url)), timeOutSeconds_(defaultTimeOut()), downloadCache_(TxDefaultCache::cache()) {}
 
 TxHTTPRequest::~TxHTTPRequest() {
     if (statusTimer_) statusTimer_->invalidate();
@@ -586,7 +581,7 @@ void TxHTTPRequest::buildRequestHeaders() {
     }
     applyCookieHeader();
     if (!HTTPHeaderFields::value(requestHeaders_, "User-Agent")) {
-        auto agent = userAgent_.empty() ? defaultUserAgentString() : userAgent_;
+        auto agent = userAgent_.empty() ? TxDefaultUserAgent::string() : userAgent_;
         if (agent) addRequestHeader("User-Agent", *agent);
     }
     if (allowCompressedResponse_) addRequestHeader("Accept-Encoding", "gzip,deflate");
@@ -744,7 +739,7 @@ void TxHTTPRequest::startRequest() {
     applyProxyToReadStream();
     requestLoop_ = &RunLoop::current();
     HTTPReadStreamRef previousStream = selectConnection();
-    if (mayScheduleReadStream()) scheduleReadStream();
+    if (budget().mayScheduleReadStream()) scheduleReadStream();
     bool opened = readStream_->open();
     if (previousStream && previousStream != readStream_) previousStream->close();
     if (!opened) {
@@ -823,7 +818,7 @@ void TxHTTPRequest::handleBytesAvailable() {
                              : contentLength_ > kMediumReadBuffer ? kMediumReadBuffer
                                                                   : kSmallReadBuffer;
     std::uint8_t buffer[kLargeReadBuffer];
-    long count = readStream_->read(buffer, throttledReadSize(bufferSize));
+    long count = readStream_->read(buffer, budget().throttledReadSize(bufferSize));
     if (count < 0) {
         handleStreamError();
         return;
@@ -1126,6 +1121,15 @@ bool TxHTTPRequest::removeTemporaryUploadFile() { return removeFileAndClearPath(
 
 bool TxHTTPRequest::removeTemporaryCompressedUploadFile() { return removeFileAndClearPath(compressedPostBodyFilePath_); }
 
+void TxHTTPRequest::performThrottling() {
+    if (!readStream_) return;
+    switch (budget().adviceForReadStream()) {
+    case TxBandwidthBudget::StreamAdvice::Schedule: scheduleReadStream(); break;
+    case TxBandwidthBudget::StreamAdvice::Unschedule: unscheduleReadStream(); break;
+    case TxBandwidthBudget::StreamAdvice::Keep: break;
+    }
+}
+
 // ---- Status timer and time-outs
 
 void TxHTTPRequest::setStatusTimer(TimerRef timer) {
@@ -1307,16 +1311,6 @@ bool TxHTTPRequest::delegateReceivesData() const {
 }
 
 // ---- Response cache
-
-std::shared_ptr<TxCacheDelegate> TxHTTPRequest::defaultCache() {
-    std::lock_guard guard(gDefaultCacheMutex);
-    return defaultCacheSlot();
-}
-
-void TxHTTPRequest::setDefaultCache(std::shared_ptr<TxCacheDelegate> cache) {
-    std::lock_guard guard(gDefaultCacheMutex);
-    defaultCacheSlot() = std::move(cache);
-}
 
 bool TxHTTPRequest::answerFromCacheAtStart() {
     if (!downloadCache_) return false;

@@ -21,12 +21,16 @@
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPReadStream.h"
 #include "platform/net/URLCredential.h"
+#include "transport/TxBandwidthBudget.h"
 #include "transport/TxCacheDelegate.h"
 #include "transport/TxConnectionPool.h"
 #include "transport/TxDataDecompressor.h"
+#include "transport/TxDefaultCache.h"
+#include "transport/TxDefaultUserAgent.h"
 #include "transport/TxHTTPRequestDelegate.h"
 #include "transport/TxHTTPRequestError.h"
 #include "transport/TxProgressDelegate.h"
+#include "transport/TxThrottledTransfer.h"
 #include "transport/Namespace.h"
 
 namespace velora::transport {
@@ -55,7 +59,7 @@ enum TxAuthenticationState {
 // requestMethod, delegate, queue, isCancelled) on any thread. Byte counts and
 // flags may be read from any thread while the request runs; the other
 // settings belong to the configuring thread until start().
-class TxHTTPRequest : public Operation {
+class TxHTTPRequest : public Operation, public TxThrottledTransfer {
 public:
     using Block = std::function<void()>;
     using HeadersBlock = std::function<void(const DictRef&)>;
@@ -87,11 +91,9 @@ public:
     static std::optional<Date> dateFromRFC1123String(const std::string& text);
     // The MIME type of a file by its extension; nullopt when no file is there.
     static std::optional<std::string> mimeTypeForFileAtPath(const std::string& path);
-    // The "User-Agent" of requests without their own: built once from the
-    // main bundle and the device, "Velora 1.0 (iPad; iPhone OS 6.1; en_US)";
-    // none when the bundle has no name. Setting none builds it again on next use.
-    static std::optional<std::string> defaultUserAgentString();
-    static void setDefaultUserAgentString(std::optional<std::string> agent);
+    // The "User-Agent" of requests without their own (TxDefaultUserAgent).
+    static std::optional<std::string> defaultUserAgentString() { return TxDefaultUserAgent::string(); }
+    static void setDefaultUserAgentString(std::optional<std::string> agent) { TxDefaultUserAgent::set(std::move(agent)); }
     // The MIME type and the encoding named by a "Content-Type" value; each
     // stays as it was when the value does not give it.
     static void parseMimeType(std::string* mimeType, std::uint32_t* encoding,
@@ -373,34 +375,31 @@ public:
     // The delegate's answer to request:willRedirectToURL:: go on to `url`.
     void redirectToURL(const Url& url);
 
-    // The bandwidth budget shared by every request of the process, in bytes
-    // per one-second period; 0 means no limit. Any thread.
-    static constexpr std::uint32_t kWWANBandwidthLimit = 14800;
-    static bool isBandwidthThrottled();
-    static std::uint32_t maxBandwidthPerSecond();
-    static void setMaxBandwidthPerSecond(std::uint32_t bytes);
-    static void incrementBandwidthUsedInLastSecond(std::uint64_t bytes);
-    static std::uint32_t averageBandwidthUsedPerSecond();
-    static void measureBandwidthUsage();
-    // How many body bytes one read may take now.
-    static std::uint32_t maxUploadReadLength();
-    static std::optional<TimePoint> throttleWakeUpDate();
-    static std::optional<TimePoint> bandwidthPeriodEnd();
-    // The limit applies only while the internet is reached over WWAN.
-    static void setShouldThrottleBandwidthForWWAN(bool throttle);
-    static void throttleBandwidthForWWANUsingLimit(std::uint32_t limit);
-    static bool isNetworkReachableViaWWAN();
-    static void reachabilityChanged();
+    // The process-wide bandwidth budget (TxBandwidthBudget::shared()).
+    static constexpr std::uint32_t kWWANBandwidthLimit = TxBandwidthBudget::kWWANBandwidthLimit;
+    static bool isBandwidthThrottled() { return budget().isThrottled(); }
+    static std::uint32_t maxBandwidthPerSecond() { return budget().maxBandwidthPerSecond(); }
+    static void setMaxBandwidthPerSecond(std::uint32_t bytes) { budget().setMaxBandwidthPerSecond(bytes); }
+    static void incrementBandwidthUsedInLastSecond(std::uint64_t bytes) { budget().incrementBandwidthUsedInLastSecond(bytes); }
+    static std::uint32_t averageBandwidthUsedPerSecond() { return budget().averageBandwidthUsedPerSecond(); }
+    static void measureBandwidthUsage() { budget().measureBandwidthUsage(); }
+    static std::uint32_t maxUploadReadLength() { return budget().maxUploadReadLength(); }
+    static std::optional<TimePoint> throttleWakeUpDate() { return budget().throttleWakeUpDate(); }
+    static std::optional<TimePoint> bandwidthPeriodEnd() { return budget().bandwidthPeriodEnd(); }
+    static void setShouldThrottleBandwidthForWWAN(bool throttle) { budget().setShouldThrottleBandwidthForWWAN(throttle); }
+    static void throttleBandwidthForWWANUsingLimit(std::uint32_t limit) { budget().throttleBandwidthForWWANUsingLimit(limit); }
+    static bool isNetworkReachableViaWWAN() { return TxBandwidthBudget::isNetworkReachableViaWWAN(); }
+    static void reachabilityChanged() { budget().reachabilityChanged(); }
     // Pauses or resumes this request's read stream according to the budget.
-    void performThrottling();
+    void performThrottling() override;
 
     // Failure report and finish; public for the credentials and redirect steps.
     void failWithError(const ErrorRef& error);
 
-    // Response cache: none unless given, or set as the class default before
-    // the request is made. Only GET requests use it.
-    static std::shared_ptr<TxCacheDelegate> defaultCache();
-    static void setDefaultCache(std::shared_ptr<TxCacheDelegate> cache);
+    // Response cache: none unless given, or set as the process default
+    // (TxDefaultCache) before the request is made. Only GET requests use it.
+    static std::shared_ptr<TxCacheDelegate> defaultCache() { return TxDefaultCache::cache(); }
+    static void setDefaultCache(std::shared_ptr<TxCacheDelegate> cache) { TxDefaultCache::setCache(std::move(cache)); }
     std::shared_ptr<TxCacheDelegate> downloadCache() const { return downloadCache_; }
     void setDownloadCache(std::shared_ptr<TxCacheDelegate> cache) { downloadCache_ = std::move(cache); }
     std::int32_t cachePolicy() const { return cachePolicy_; }
@@ -599,9 +598,7 @@ private:
     void redirectAfterExchangeIfNeeded();
     void withholdCredentialsFromAnotherOrigin();
 
-    // Bandwidth.
-    static bool mayScheduleReadStream();
-    static std::size_t throttledReadSize(std::size_t bufferSize);
+    static TxBandwidthBudget& budget() { return TxBandwidthBudget::shared(); }
 
     void copySharedSettingsTo(TxHTTPRequest& other) const;
 
