@@ -18,6 +18,7 @@
 #include "platform/foundation/TextEncoding.h"
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/HTTPHeaderFields.h"
+#include "platform/net/HTTPHeaderNames.h"
 #include "platform/net/StreamError.h"
 #include "transport/TxCachePolicy.h"
 #include "transport/TxDataCompressor.h"
@@ -337,7 +338,7 @@ void TxHTTPRequest::setDataReceivedBlock(DataBlock block) { dataReceivedBlock_ =
 // ---- Reply access
 
 bool TxHTTPRequest::isResponseCompressed() const {
-    auto encoding = HTTPHeaderFields::value(responseHeaders(), "Content-Encoding");
+    auto encoding = HTTPHeaderFields::value(responseHeaders(), HTTPHeaderNames::kContentEncoding);
     return encoding && encoding->find(kContentEncodingGzip) != std::string::npos;
 }
 
@@ -559,10 +560,10 @@ void TxHTTPRequest::buildPostBody() {
     }
     if (postLength_ > 0) {
         if (requestMethod_ == "GET" || requestMethod_ == "DELETE" || requestMethod_ == "HEAD") setRequestMethod("POST");
-        addRequestHeader("Content-Length", format("%llu", static_cast<unsigned long long>(postLength_)));
+        addRequestHeader(HTTPHeaderNames::kContentLength, format("%llu", static_cast<unsigned long long>(postLength_)));
     } else if (requestMethod_ == "POST" || requestMethod_ == "PUT") {
         // Without it a server reads a body until the connection closes.
-        addRequestHeader("Content-Length", "0");
+        addRequestHeader(HTTPHeaderNames::kContentLength, "0");
     }
     haveBuiltPostBody_ = true;
 }
@@ -580,15 +581,16 @@ void TxHTTPRequest::buildRequestHeaders() {
         return;
     }
     applyCookieHeader();
-    if (!HTTPHeaderFields::value(requestHeaders_, "User-Agent")) {
+    if (!HTTPHeaderFields::value(requestHeaders_, HTTPHeaderNames::kUserAgent)) {
         auto agent = userAgent_.empty() ? TxDefaultUserAgent::string() : userAgent_;
-        if (agent) addRequestHeader("User-Agent", *agent);
+        if (agent) addRequestHeader(HTTPHeaderNames::kUserAgent, *agent);
     }
-    if (allowCompressedResponse_) addRequestHeader("Accept-Encoding", "gzip,deflate");
-    if (shouldCompressRequestBody_) addRequestHeader("Content-Encoding", kContentEncodingGzip);
+    if (allowCompressedResponse_) addRequestHeader(HTTPHeaderNames::kAcceptEncoding, "gzip,deflate");
+    if (shouldCompressRequestBody_) addRequestHeader(HTTPHeaderNames::kContentEncoding, kContentEncodingGzip);
     updatePartialDownloadSize();
     if (partialDownloadSize_ > 0) {
-        addRequestHeader("Range", format(kRangeFormat, static_cast<unsigned long long>(partialDownloadSize_.load())));
+        addRequestHeader(HTTPHeaderNames::kRange,
+                         format(kRangeFormat, static_cast<unsigned long long>(partialDownloadSize_.load())));
     }
 }
 
@@ -610,7 +612,7 @@ void TxHTTPRequest::applyCookieHeader() {
         header = header.empty() ? format("%@=%@", cookie->name, cookie->value)
                                 : format("%@; %@=%@", header, cookie->name, cookie->value);
     }
-    addRequestHeader("Cookie", header);
+    addRequestHeader(HTTPHeaderNames::kCookie, header);
 }
 
 void TxHTTPRequest::keepResponseCookies(const HTTPMessage& head) {
@@ -645,7 +647,8 @@ void TxHTTPRequest::updatePartialDownloadSize() {
 
 void TxHTTPRequest::addBasicAuthenticationHeader(const std::string& username, const std::string& password) {
     std::string credentials = format("%@:%@", username, password);
-    addRequestHeader("Authorization", "Basic " + base64forData(Bytes(credentials.begin(), credentials.end())));
+    addRequestHeader(HTTPHeaderNames::kAuthorization,
+                     "Basic " + base64forData(Bytes(credentials.begin(), credentials.end())));
     authenticationScheme_ = kBasicScheme;
 }
 
@@ -655,7 +658,10 @@ DictRef TxHTTPRequest::findSessionAuthenticationCredentials() const {
 }
 
 void TxHTTPRequest::applyAuthorizationHeader() {
-    if (!shouldPresentCredentialsBeforeChallenge_ || HTTPHeaderFields::value(requestHeaders_, "Authorization")) return;
+    if (!shouldPresentCredentialsBeforeChallenge_ ||
+        HTTPHeaderFields::value(requestHeaders_, HTTPHeaderNames::kAuthorization)) {
+        return;
+    }
     if (!username_.empty() && !password_.empty() && authenticationScheme_ == kBasicScheme) {
         addBasicAuthenticationHeader(username_, password_);
         return;
@@ -857,7 +863,7 @@ void TxHTTPRequest::storeReceivedBytes(const std::uint8_t* bytes, std::size_t co
 bool TxHTTPRequest::replyIsSuccessful() const { return responseStatusCode_ >= 200 && responseStatusCode_ < 300; }
 
 bool TxHTTPRequest::replyResumesPartialFile() const {
-    auto range = HTTPHeaderFields::value(responseHeaders(), "Content-Range");
+    auto range = HTTPHeaderFields::value(responseHeaders(), HTTPHeaderNames::kContentRange);
     if (!range) return false;
     auto start = contentRangeStart(*range);
     return start && *start == partialDownloadSize_;
@@ -867,7 +873,7 @@ bool TxHTTPRequest::replyResumesPartialFile() const {
 // one: the partial file is the whole file.
 bool TxHTTPRequest::replyCompletesPartialFile() const {
     if (responseStatusCode_ != kRangeNotSatisfiable || partialDownloadSize_ == 0) return false;
-    auto range = HTTPHeaderFields::value(responseHeaders(), "Content-Range");
+    auto range = HTTPHeaderFields::value(responseHeaders(), HTTPHeaderNames::kContentRange);
     return range && unsatisfiedRangeTotal(*range) == partialDownloadSize_.load();
 }
 
@@ -875,7 +881,7 @@ bool TxHTTPRequest::openDownloadFile() {
     bool append = false;
     if (temporaryFileDownloadPath_.empty()) {
         temporaryFileDownloadPath_ = uniquePathBeside(downloadDestinationPath_);
-    } else if (allowResumeForFileDownloads_ && request_ && request_->headerFieldValue("Range")) {
+    } else if (allowResumeForFileDownloads_ && request_ && request_->headerFieldValue(HTTPHeaderNames::kRange)) {
         // Append only when the reply continues exactly where the partial file ends.
         append = replyResumesPartialFile();
         if (!append) {
@@ -930,7 +936,8 @@ void TxHTTPRequest::readResponseHeaders() {
     if (!willRedirect()) readContentLength(headers);
     if (shouldAttemptPersistentConnection_) {
         connectionCanBeReused_ = TxConnectionPool::replyAllowsReuse(
-            head->version(), HTTPHeaderFields::value(headers, "Connection"), HTTPHeaderFields::value(headers, "Keep-Alive"),
+            head->version(), HTTPHeaderFields::value(headers, HTTPHeaderNames::kConnection),
+            HTTPHeaderFields::value(headers, HTTPHeaderNames::kKeepAlive),
             persistentConnectionTimeoutSeconds_);
     }
     DictRef copy = headers->deepCopy();
@@ -939,7 +946,7 @@ void TxHTTPRequest::readResponseHeaders() {
 
 void TxHTTPRequest::readResponseEncoding(const DictRef& headers) {
     std::uint32_t encoding = 0;
-    parseMimeType(nullptr, &encoding, HTTPHeaderFields::value(headers, "Content-Type"));
+    parseMimeType(nullptr, &encoding, HTTPHeaderFields::value(headers, HTTPHeaderNames::kContentType));
     responseEncoding_ = encoding ? encoding : defaultResponseEncoding_;
 }
 
@@ -1180,7 +1187,7 @@ bool TxHTTPRequest::shouldTimeOut() const {
 void TxHTTPRequest::retryAfterTimeOut() {
     updatePartialDownloadSize();
     if (partialDownloadSize_ > 0) {
-        request_->setHeaderFieldValue("Range",
+        request_->setHeaderFieldValue(HTTPHeaderNames::kRange,
                                       format(kRangeFormat, static_cast<unsigned long long>(partialDownloadSize_.load())));
     }
     ++retryCount_;
@@ -1321,8 +1328,12 @@ bool TxHTTPRequest::answerFromCacheAtStart() {
     }
     if (cachePolicy_ & (CachePolicyRevalidateWhenStale | CachePolicyRevalidateAlways)) {
         DictRef cached = downloadCache_->cachedResponseHeadersForURL(*url_);
-        if (auto etag = HTTPHeaderFields::value(cached, "Etag")) addRequestHeader("If-None-Match", *etag);
-        if (auto modified = HTTPHeaderFields::value(cached, "Last-Modified")) addRequestHeader("If-Modified-Since", *modified);
+        if (auto etag = HTTPHeaderFields::value(cached, HTTPHeaderNames::kETag)) {
+            addRequestHeader(HTTPHeaderNames::kIfNoneMatch, *etag);
+        }
+        if (auto modified = HTTPHeaderFields::value(cached, HTTPHeaderNames::kLastModified)) {
+            addRequestHeader(HTTPHeaderNames::kIfModifiedSince, *modified);
+        }
     }
     return false;
 }
@@ -1374,7 +1385,7 @@ void TxHTTPRequest::takeCachedReply(const DictRef& headers, const std::string& b
         std::lock_guard guard(propertyLock_);
         rawResponseData_ = body.value_or(Bytes{});
     }
-    auto length = HTTPHeaderFields::value(headers, "Content-Length");
+    auto length = HTTPHeaderFields::value(headers, HTTPHeaderNames::kContentLength);
     contentLength_ = length ? std::strtoull(length->c_str(), nullptr, 10) : 0;
     totalBytesRead_ = contentLength_.load();
     readResponseEncoding(headers);

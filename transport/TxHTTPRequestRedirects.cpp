@@ -6,15 +6,15 @@
 
 #include "platform/foundation/Text.h"
 #include "platform/net/HTTPHeaderFields.h"
+#include "platform/net/HTTPHeaderNames.h"
 #include "transport/Namespace.h"
 
 namespace velora::transport {
 
 namespace {
 
-constexpr const char* kHeadersKeptOnRedirect[] = {"User-Agent", "Accept"};
+constexpr const char* kHeadersKeptOnRedirect[] = {HTTPHeaderNames::kUserAgent, HTTPHeaderNames::kAccept};
 constexpr std::uint64_t kEmptyGzipStreamLength = 20;
-constexpr const char* kAuthorizationHeader = "Authorization";
 
 bool isRedirectStatus(int status) { return status == 301 || status == 302 || status == 303 || status == 307; }
 
@@ -42,7 +42,7 @@ void TxHTTPRequest::readContentLength(const DictRef& headers) {
     TxHTTPRequest& target = main ? *main : *this;
     const bool countsDownload = showAccurateProgress_ && shouldResetDownloadProgress_;
     std::optional<std::uint64_t> length;
-    if (auto text = HTTPHeaderFields::value(headers, "Content-Length")) length = decimalLength(*text);
+    if (auto text = HTTPHeaderFields::value(headers, HTTPHeaderNames::kContentLength)) length = decimalLength(*text);
     // A compressed HEAD reply may announce its empty gzip stream, not the download.
     const bool lengthIsEmptyGzip = main && allowCompressedResponse_ && length == kEmptyGzipStreamLength;
     if (length && !(countsDownload && lengthIsEmptyGzip)) {
@@ -58,7 +58,7 @@ void TxHTTPRequest::readContentLength(const DictRef& headers) {
 }
 
 bool TxHTTPRequest::willRedirect() {
-    auto location = HTTPHeaderFields::value(responseHeaders(), "Location");
+    auto location = HTTPHeaderFields::value(responseHeaders(), HTTPHeaderNames::kLocation);
     if (!shouldRedirect_ || !location || !isRedirectStatus(responseStatusCode_)) return false;
     performOnMainThread([this] { reportRedirected(); });
     if (responseStatusCode_ == 307 || (shouldUseRFC2616RedirectBehaviour_ && responseStatusCode_ != 303)) {
@@ -75,7 +75,7 @@ bool TxHTTPRequest::willRedirect() {
 
 // Method, body and headers go again; the cookies are those stored for the new address.
 void TxHTTPRequest::keepMethodForRedirect() {
-    if (requestHeaders_) requestHeaders_->remove("Cookie");
+    if (requestHeaders_) requestHeaders_->remove(HTTPHeaderNames::kCookie);
     haveBuiltRequestHeaders_ = false;
 }
 
@@ -100,7 +100,7 @@ void TxHTTPRequest::withholdCredentialsFromAnotherOrigin() {
     if (redirectCount_ == 0 || !originalURL_ || HTTPMessage::isSameOrigin(*url_, *originalURL_)) return;
     if (requestHeaders_) {
         for (const auto& name : requestHeaders_->keys()) {
-            if (Text::lowercase(name) == Text::lowercase(kAuthorizationHeader)) requestHeaders_->remove(name);
+            if (Text::lowercase(name) == Text::lowercase(HTTPHeaderNames::kAuthorization)) requestHeaders_->remove(name);
         }
     }
     authenticationScheme_.clear();
