@@ -26,6 +26,7 @@
 #include "transport/TxDefaultUserAgent.h"
 #include "transport/TxInputStream.h"
 #include "transport/TxSessionStore.h"
+#include "transport/TxTemporaryFiles.h"
 #include "transport/Namespace.h"
 
 namespace velora::transport {
@@ -39,10 +40,8 @@ constexpr std::size_t kMediumReadBuffer = 65536;
 constexpr std::size_t kSmallReadBuffer = 16384;
 constexpr std::size_t kBodyFilePiece = 262144;
 constexpr double kBodyTimeOutFactor = 1.5;
-constexpr int kRangeNotSatisfiable = 416;
 constexpr const char* kBasicScheme = "Basic";
 constexpr const char* kRangeFormat = "bytes=%llu-";
-constexpr const char* kWriteFileFormat = "Failed to write to file at path '%@'";
 constexpr int kStreamEvents =
     HTTPReadStream::kHasBytesAvailable | HTTPReadStream::kErrorOccurred | HTTPReadStream::kEndEncountered;
 
@@ -57,20 +56,6 @@ std::recursive_mutex& progressUpdateLock() {
 }
 
 constexpr const char* kGetMethod = "GET";
-
-// A new empty file beside `path` (same folder, so a rename over `path` is atomic).
-std::string uniquePathBeside(const std::string& path) {
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (folder.empty()) folder = std::filesystem::temp_directory_path();
-    std::string pattern = (folder / ".TxHTTPRequest-XXXXXX").string();
-    int fd = mkstemp(pattern.data());
-    if (fd >= 0) close(fd);
-    return pattern;
-}
-
-std::string uniqueTemporaryPath() {
-    return uniquePathBeside((std::filesystem::temp_directory_path() / "body").string());
-}
 
 struct CharsetEncoding {
     const char* charset;
@@ -89,20 +74,6 @@ std::optional<std::string> charsetOfEncoding(std::uint32_t encoding) {
     return std::nullopt;
 }
 
-// "bytes START-END/TOTAL" -> START.
-std::optional<std::uint64_t> contentRangeStart(const std::string& value) {
-    auto digits = value.find_first_of("0123456789");
-    if (digits == std::string::npos) return std::nullopt;
-    return std::strtoull(value.c_str() + digits, nullptr, 10);
-}
-
-// "bytes */TOTAL" (the answer to a range past the end) -> TOTAL.
-std::optional<std::uint64_t> unsatisfiedRangeTotal(const std::string& value) {
-    auto slash = value.find("*/");
-    if (slash == std::string::npos || !std::isdigit(static_cast<unsigned char>(value[slash + 2]))) return std::nullopt;
-    return std::strtoull(value.c_str() + slash + 2, nullptr, 10);
-}
-
 bool isDroppedConnection(const ErrorRef& error) {
     if (!error) return false;
     if (error->domain() == StreamError::kPOSIXDomain) {
@@ -116,7 +87,11 @@ bool isDroppedConnection(const ErrorRef& error) {
 // ---- Creation and class settings
 
 TxHTTPRequest::TxHTTPRequest(std::optional<Url> url)
-    : url_(std::move(url)), timeOutSeconds_(defaultTimeOut()), downloadCache_(TxDefaultCache::cache()) {}
+    : url_(std::move(url)), timeOutSeconds_(defaultTimeOut()), downloadCache_(TxDefaultCache::cache()) {
+    // A partial file that the reply does not continue no longer counts towards the download.
+    download_.setDiscardedHandler(
+        [this](std::uint64_t partialBytes) { incrementDownloadSizeBy(-static_cast<std::int64_t>(partialBytes)); });
+}
 
 TxHTTPRequest::~TxHTTPRequest() {
     if (statusTimer_) statusTimer_->invalidate();
@@ -163,14 +138,7 @@ void TxHTTPRequest::setShouldUpdateNetworkActivityIndicator(bool update) {
 }
 
 bool TxHTTPRequest::removeFileAtPath(const std::string& path, ErrorRef* error) {
-    std::error_code failure;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, failure))) return true;
-    if (std::filesystem::remove(path, failure)) return true;
-    if (error) {
-        *error = TxHTTPRequestError::make(TxErrorFileManagement, format(TxHTTPRequestError::kDeleteFileFormat, path),
-                                          StreamError::fromErrno(failure.value()));
-    }
-    return false;
+    return TxTemporaryFiles::removeFileAtPath(path, error);
 }
 
 std::string TxHTTPRequest::base64forData(const Bytes& data) {
@@ -213,15 +181,15 @@ TxHTTPRequestRef TxHTTPRequest::copy() const {
     other->postBody_ = postBody_;
     other->shouldStreamPostDataFromDisk_ = shouldStreamPostDataFromDisk_;
     other->postBodyFilePath_ = postBodyFilePath_;
-    other->downloadDestinationPath_ = downloadDestinationPath_;
-    other->temporaryFileDownloadPath_ = temporaryFileDownloadPath_;
+    other->download_.setDestinationPath(download_.destinationPath());
+    other->download_.setTemporaryPath(download_.temporaryPath());
     other->postLength_ = postLength_;
     other->haveBuiltPostBody_ = haveBuiltPostBody_;
     other->didStartSelector_ = didStartSelector_;
     other->didFinishSelector_ = didFinishSelector_;
     other->didFailSelector_ = didFailSelector_;
     other->defaultResponseEncoding_ = defaultResponseEncoding_;
-    other->allowResumeForFileDownloads_ = allowResumeForFileDownloads_;
+    other->download_.setAllowResume(download_.allowResume());
     other->userInfo_ = userInfo_ ? userInfo_->deepCopy() : nullptr;
     other->tag_ = tag_;
     other->uploadProgressDelegate_ = uploadProgressDelegate_;
@@ -485,7 +453,7 @@ void TxHTTPRequest::addRequestHeader(const std::string& name, const std::string&
 void TxHTTPRequest::setupPostBody() {
     if (!shouldStreamPostDataFromDisk_) return;
     if (postBodyFilePath_.empty()) {
-        postBodyFilePath_ = uniqueTemporaryPath();
+        postBodyFilePath_ = TxTemporaryFiles::uniqueTemporaryPath();
         didCreateTemporaryPostDataFile_ = true;
     }
     if (!postBodyWriteStream_) {
@@ -521,7 +489,7 @@ bool TxHTTPRequest::measureBodyFile() {
     std::string measured = postBodyFilePath_;
     if (shouldCompressRequestBody_) {
         if (compressedPostBodyFilePath_.empty()) {
-            compressedPostBodyFilePath_ = uniqueTemporaryPath();
+            compressedPostBodyFilePath_ = TxTemporaryFiles::uniqueTemporaryPath();
             ErrorRef compressionError;
             if (!TxDataCompressor::compressDataFromFile(postBodyFilePath_, compressedPostBodyFilePath_, &compressionError)) {
                 failWithError(compressionError);
@@ -588,9 +556,8 @@ void TxHTTPRequest::buildRequestHeaders() {
     if (allowCompressedResponse_) addRequestHeader(HTTPHeaderNames::kAcceptEncoding, "gzip,deflate");
     if (shouldCompressRequestBody_) addRequestHeader(HTTPHeaderNames::kContentEncoding, kContentEncodingGzip);
     updatePartialDownloadSize();
-    if (partialDownloadSize_ > 0) {
-        addRequestHeader(HTTPHeaderNames::kRange,
-                         format(kRangeFormat, static_cast<unsigned long long>(partialDownloadSize_.load())));
+    if (partialDownloadSize() > 0) {
+        addRequestHeader(HTTPHeaderNames::kRange, format(kRangeFormat, static_cast<unsigned long long>(partialDownloadSize())));
     }
 }
 
@@ -632,17 +599,7 @@ std::vector<HTTPCookieRef> TxHTTPRequest::responseCookies() const {
 }
 
 void TxHTTPRequest::updatePartialDownloadSize() {
-    if (!allowResumeForFileDownloads_ || !downloadsToFile() || temporaryFileDownloadPath_.empty()) return;
-    std::error_code failure;
-    if (!std::filesystem::exists(temporaryFileDownloadPath_, failure)) return;
-    auto size = std::filesystem::file_size(temporaryFileDownloadPath_, failure);
-    if (failure) {
-        failWithError(TxHTTPRequestError::make(
-            TxErrorFileManagement, format(TxHTTPRequestError::kFileAttributesFormat, temporaryFileDownloadPath_),
-            StreamError::fromErrno(failure.value())));
-        return;
-    }
-    partialDownloadSize_ = size;
+    if (ErrorRef measureError = download_.measurePartialFile()) failWithError(measureError);
 }
 
 void TxHTTPRequest::addBasicAuthenticationHeader(const std::string& username, const std::string& password) {
@@ -847,7 +804,7 @@ void TxHTTPRequest::storeReceivedBytes(const std::uint8_t* bytes, std::size_t co
     lastActivityTime_ = Clock::current().now();
     incrementBandwidthUsedInLastSecond(count);
     // The body of a redirect is not part of the file being resumed.
-    if (needsRedirect_ && allowResumeForFileDownloads_) return;
+    if (needsRedirect_ && download_.allowResume()) return;
     if (delegateReceivesData()) {
         Bytes data = inflated ? std::move(*inflated) : Bytes(bytes, bytes + count);
         performOnMainThread([this, data = std::move(data)] { passOnReceivedData(data); });
@@ -862,57 +819,22 @@ void TxHTTPRequest::storeReceivedBytes(const std::uint8_t* bytes, std::size_t co
 
 bool TxHTTPRequest::replyIsSuccessful() const { return responseStatusCode_ >= 200 && responseStatusCode_ < 300; }
 
-bool TxHTTPRequest::replyResumesPartialFile() const {
-    auto range = HTTPHeaderFields::value(responseHeaders(), HTTPHeaderNames::kContentRange);
-    if (!range) return false;
-    auto start = contentRangeStart(*range);
-    return start && *start == partialDownloadSize_;
+TxDownloadFile::Reply TxHTTPRequest::downloadReply() const {
+    const bool compressed = isResponseCompressed();
+    return {responseStatusCode_, responseHeaders(),
+            request_ && request_->headerFieldValue(HTTPHeaderNames::kRange).has_value(), compressed,
+            compressed && !shouldWaitToInflateCompressedResponses_};
 }
 
-// A resume refused as past the end of a file exactly as long as the partial
-// one: the partial file is the whole file.
-bool TxHTTPRequest::replyCompletesPartialFile() const {
-    if (responseStatusCode_ != kRangeNotSatisfiable || partialDownloadSize_ == 0) return false;
-    auto range = HTTPHeaderFields::value(responseHeaders(), HTTPHeaderNames::kContentRange);
-    return range && unsatisfiedRangeTotal(*range) == partialDownloadSize_.load();
-}
-
-bool TxHTTPRequest::openDownloadFile() {
-    bool append = false;
-    if (temporaryFileDownloadPath_.empty()) {
-        temporaryFileDownloadPath_ = uniquePathBeside(downloadDestinationPath_);
-    } else if (allowResumeForFileDownloads_ && request_ && request_->headerFieldValue(HTTPHeaderNames::kRange)) {
-        // Append only when the reply continues exactly where the partial file ends.
-        append = replyResumesPartialFile();
-        if (!append) {
-            incrementDownloadSizeBy(-static_cast<std::int64_t>(partialDownloadSize_.load()));
-            partialDownloadSize_ = 0;
-        }
-    }
-    fileDownloadOutputStream_ = std::make_unique<FileOutputStream>(temporaryFileDownloadPath_, append);
-    bool opened = fileDownloadOutputStream_->open();
-    if (opened && isResponseCompressed() && !shouldWaitToInflateCompressedResponses_) {
-        if (temporaryUncompressedDataDownloadPath_.empty()) {
-            temporaryUncompressedDataDownloadPath_ = uniquePathBeside(downloadDestinationPath_);
-        }
-        inflatedFileDownloadOutputStream_ = std::make_unique<FileOutputStream>(temporaryUncompressedDataDownloadPath_, append);
-        opened = inflatedFileDownloadOutputStream_->open();
-    }
-    return opened;
-}
+bool TxHTTPRequest::openDownloadFile() { return download_.open(downloadReply()); }
 
 void TxHTTPRequest::writeToDownloadFile(const std::uint8_t* bytes, std::size_t count, const std::optional<Bytes>& inflated) {
     // A reply that is not a success is not the file: the partial file stays as it was.
     if (!replyIsSuccessful()) return;
-    bool written = (fileDownloadOutputStream_ || openDownloadFile()) && fileDownloadOutputStream_->write(bytes, count);
-    if (written && inflated && inflatedFileDownloadOutputStream_) {
-        written = inflatedFileDownloadOutputStream_->write(inflated->data(), inflated->size());
-    }
-    if (written) return;
-    ErrorRef streamError = fileDownloadOutputStream_ ? fileDownloadOutputStream_->streamError() : nullptr;
+    if ((download_.isOpen() || openDownloadFile()) && download_.write(bytes, count, inflated)) return;
+    ErrorRef streamError = download_.streamError();
     cancelLoad();
-    failWithError(TxHTTPRequestError::make(TxErrorFileManagement, format(kWriteFileFormat, temporaryFileDownloadPath_),
-                                           streamError));
+    failWithError(download_.writeFailure(streamError));
 }
 
 void TxHTTPRequest::readResponseHeaders() {
@@ -989,7 +911,7 @@ void TxHTTPRequest::handleStreamComplete() {
         if (authenticationNeeded_ == TxAuthNeededNone) {
             // A redirect sends the body again (307) or drops it once the redirected request ends.
             if (!needsRedirect_) removeUploadFilesIfOwned();
-            if (downloadsToFile() && !fileError && !needsRedirect_) fileError = finishDownloadFile();
+            if (downloadsToFile() && !fileError && !needsRedirect_) fileError = download_.finish(downloadReply());
             if (downloadCache_ && !fileError) downloadCache_->storeResponseForRequest(*this, secondsToCache_);
         }
     }
@@ -1009,51 +931,6 @@ void TxHTTPRequest::handleStreamComplete() {
     if (fileError) failWithError(fileError);
     else requestFinished();
     markAsFinished();
-}
-
-ErrorRef TxHTTPRequest::finishDownloadFile() {
-    fileDownloadOutputStream_.reset();
-    inflatedFileDownloadOutputStream_.reset();
-    if (replyCompletesPartialFile()) return moveTemporaryFileIntoPlace();
-    if (!replyIsSuccessful()) {
-        return TxHTTPRequestError::make(TxErrorConnectionFailure, TxHTTPRequestError::kConnectionFailureText);
-    }
-    // A reply without a body still makes a file: an empty one.
-    if (temporaryFileDownloadPath_.empty() || !std::filesystem::exists(temporaryFileDownloadPath_)) {
-        if (!openDownloadFile()) return TxHTTPRequestError::make(TxErrorFileManagement, format(kWriteFileFormat, temporaryFileDownloadPath_));
-        fileDownloadOutputStream_.reset();
-        inflatedFileDownloadOutputStream_.reset();
-    }
-    if (!isResponseCompressed()) return moveTemporaryFileIntoPlace();
-    ErrorRef inflateError;
-    if (shouldWaitToInflateCompressedResponses_) {
-        std::string inflated = uniquePathBeside(downloadDestinationPath_);
-        if (TxDataDecompressor::uncompressDataFromFile(temporaryFileDownloadPath_, inflated, &inflateError)) {
-            inflateError = moveIntoPlace(inflated);
-        }
-        if (inflateError) removeFileAtPath(inflated, nullptr);
-    } else {
-        inflateError = moveIntoPlace(temporaryUncompressedDataDownloadPath_);
-        temporaryUncompressedDataDownloadPath_.clear();
-    }
-    removeTemporaryDownloadFile();
-    return inflateError;
-}
-
-ErrorRef TxHTTPRequest::moveTemporaryFileIntoPlace() {
-    ErrorRef moveError = moveIntoPlace(temporaryFileDownloadPath_);
-    if (!moveError) temporaryFileDownloadPath_.clear();
-    return moveError;
-}
-
-ErrorRef TxHTTPRequest::moveIntoPlace(const std::string& from) {
-    // rename(2) replaces the destination atomically: the old file stays until the new one is whole.
-    std::error_code failure;
-    std::filesystem::rename(from, downloadDestinationPath_, failure);
-    if (!failure) return nullptr;
-    return TxHTTPRequestError::make(TxErrorFileManagement,
-                                    format(TxHTTPRequestError::kMoveFileFormat, from, downloadDestinationPath_),
-                                    StreamError::fromErrno(failure.value()));
 }
 
 void TxHTTPRequest::handleStreamError() {
@@ -1091,13 +968,10 @@ void TxHTTPRequest::cancelLoad() {
     if (!downloadsToFile()) {
         std::lock_guard guard(propertyLock_);
         if (!complete_) rawResponseData_.reset();
-    } else {
-        fileDownloadOutputStream_.reset();
-        inflatedFileDownloadOutputStream_.reset();
-        if (!complete_) {
-            if (!allowResumeForFileDownloads_) removeTemporaryDownloadFile();
-            removeTemporaryUncompressedDownloadFile();
-        }
+    } else if (complete_) {
+        download_.closeStreams();
+    } else if (ErrorRef removeError = download_.abandon()) {
+        failWithError(removeError);
     }
     if (!willRetryRequest_ && authenticationNeeded_ == TxAuthNeededNone) removeUploadFilesIfOwned();
 }
@@ -1110,18 +984,9 @@ void TxHTTPRequest::removeUploadFilesIfOwned() {
 }
 
 bool TxHTTPRequest::removeFileAndClearPath(std::string& path) {
-    if (path.empty()) return true;
-    ErrorRef removeError;
-    bool removed = removeFileAtPath(path, &removeError);
-    if (!removed) failWithError(removeError);
-    path.clear();
-    return removed;
-}
-
-bool TxHTTPRequest::removeTemporaryDownloadFile() { return removeFileAndClearPath(temporaryFileDownloadPath_); }
-
-bool TxHTTPRequest::removeTemporaryUncompressedDownloadFile() {
-    return removeFileAndClearPath(temporaryUncompressedDataDownloadPath_);
+    ErrorRef removeError = TxTemporaryFiles::removeAndForget(path);
+    if (removeError) failWithError(removeError);
+    return !removeError;
 }
 
 bool TxHTTPRequest::removeTemporaryUploadFile() { return removeFileAndClearPath(postBodyFilePath_); }
@@ -1186,9 +1051,9 @@ bool TxHTTPRequest::shouldTimeOut() const {
 
 void TxHTTPRequest::retryAfterTimeOut() {
     updatePartialDownloadSize();
-    if (partialDownloadSize_ > 0) {
+    if (partialDownloadSize() > 0) {
         request_->setHeaderFieldValue(HTTPHeaderNames::kRange,
-                                      format(kRangeFormat, static_cast<unsigned long long>(partialDownloadSize_.load())));
+                                      format(kRangeFormat, static_cast<unsigned long long>(partialDownloadSize())));
     }
     ++retryCount_;
     unscheduleReadStream();
@@ -1201,8 +1066,7 @@ void TxHTTPRequest::retryAfterTimeOut() {
     }
     if (readStream_) readStream_->close();
     readStream_.reset();
-    fileDownloadOutputStream_.reset();
-    inflatedFileDownloadOutputStream_.reset();
+    download_.closeStreams();
     startRequest();
 }
 
@@ -1379,7 +1243,7 @@ void TxHTTPRequest::takeCachedReply(const DictRef& headers, const std::string& b
         responseHeaders_ = headers;
     }
     if (downloadsToFile()) {
-        downloadDestinationPath_ = bodyPath;
+        download_.takeCachedFile(bodyPath);
     } else {
         auto body = FileManager::defaultManager().contentsAtPath(bodyPath);
         std::lock_guard guard(propertyLock_);

@@ -27,6 +27,7 @@
 #include "transport/TxDataDecompressor.h"
 #include "transport/TxDefaultCache.h"
 #include "transport/TxDefaultUserAgent.h"
+#include "transport/TxDownloadFile.h"
 #include "transport/TxHTTPRequestDelegate.h"
 #include "transport/TxHTTPRequestError.h"
 #include "transport/TxProgressDelegate.h"
@@ -216,7 +217,7 @@ public:
     std::uint64_t contentLength() const { return contentLength_; }
     std::uint64_t totalBytesRead() const { return totalBytesRead_; }
     std::uint64_t totalBytesSent() const { return totalBytesSent_; }
-    std::uint64_t partialDownloadSize() const { return partialDownloadSize_; }
+    std::uint64_t partialDownloadSize() const { return download_.partialDownloadSize(); }
     std::uint32_t defaultResponseEncoding() const { return defaultResponseEncoding_; }
     void setDefaultResponseEncoding(std::uint32_t encoding) { defaultResponseEncoding_ = encoding; }
     std::uint32_t responseEncoding() const { return responseEncoding_; }
@@ -229,13 +230,13 @@ public:
     std::optional<std::string> responseString() const;
 
     // Downloads to files.
-    const std::string& downloadDestinationPath() const { return downloadDestinationPath_; }
-    void setDownloadDestinationPath(std::string path) { downloadDestinationPath_ = std::move(path); }
-    const std::string& temporaryFileDownloadPath() const { return temporaryFileDownloadPath_; }
-    void setTemporaryFileDownloadPath(std::string path) { temporaryFileDownloadPath_ = std::move(path); }
-    const std::string& temporaryUncompressedDataDownloadPath() const { return temporaryUncompressedDataDownloadPath_; }
-    bool allowResumeForFileDownloads() const { return allowResumeForFileDownloads_; }
-    void setAllowResumeForFileDownloads(bool allow) { allowResumeForFileDownloads_ = allow; }
+    const std::string& downloadDestinationPath() const { return download_.destinationPath(); }
+    void setDownloadDestinationPath(std::string path) { download_.setDestinationPath(std::move(path)); }
+    const std::string& temporaryFileDownloadPath() const { return download_.temporaryPath(); }
+    void setTemporaryFileDownloadPath(std::string path) { download_.setTemporaryPath(std::move(path)); }
+    const std::string& temporaryUncompressedDataDownloadPath() const { return download_.temporaryUncompressedPath(); }
+    bool allowResumeForFileDownloads() const { return download_.allowResume(); }
+    void setAllowResumeForFileDownloads(bool allow) { download_.setAllowResume(allow); }
 
     // Time-outs and retries.
     double timeOutSeconds() const { return timeOutSeconds_; }
@@ -481,7 +482,6 @@ private:
     std::atomic<std::uint64_t> totalBytesRead_{0};
     std::atomic<std::uint64_t> totalBytesSent_{0};
     std::atomic<std::uint64_t> lastBytesSent_{0};
-    std::atomic<std::uint64_t> partialDownloadSize_{0};
     std::uint64_t uploadBufferSize_ = 0;
     std::uint32_t defaultResponseEncoding_ = kISOLatin1StringEncoding;
     std::atomic<std::uint32_t> responseEncoding_{0};
@@ -489,12 +489,7 @@ private:
     bool shouldWaitToInflateCompressedResponses_ = true;
     std::unique_ptr<TxDataDecompressor> dataDecompressor_;
 
-    std::string downloadDestinationPath_;
-    std::string temporaryFileDownloadPath_;
-    std::string temporaryUncompressedDataDownloadPath_;
-    bool allowResumeForFileDownloads_ = false;
-    std::unique_ptr<FileOutputStream> fileDownloadOutputStream_;
-    std::unique_ptr<FileOutputStream> inflatedFileDownloadOutputStream_;
+    TxDownloadFile download_;
 
     double timeOutSeconds_;
     std::optional<TimePoint> lastActivityTime_;
@@ -674,26 +669,20 @@ private:
     void handleBytesAvailable();
     void storeReceivedBytes(const std::uint8_t* bytes, std::size_t count);
     void writeToDownloadFile(const std::uint8_t* bytes, std::size_t count, const std::optional<Bytes>& inflated);
+    TxDownloadFile::Reply downloadReply() const;
     bool openDownloadFile();
-    bool replyResumesPartialFile() const;
-    bool replyCompletesPartialFile() const;
     void readResponseHeaders();
     void handleStreamComplete();
-    ErrorRef finishDownloadFile();
-    ErrorRef moveTemporaryFileIntoPlace();
-    ErrorRef moveIntoPlace(const std::string& from);
     void handleStreamError();
     bool retryUsingNewConnection();
     void cancelLoad();
     void cancelOnRequestThread();
     bool handCancelToSynchronousCaller();
     void removeUploadFilesIfOwned();
-    bool removeTemporaryDownloadFile();
-    bool removeTemporaryUncompressedDownloadFile();
     bool removeTemporaryUploadFile();
     bool removeTemporaryCompressedUploadFile();
     bool removeFileAndClearPath(std::string& path);
-    bool downloadsToFile() const { return !downloadDestinationPath_.empty(); }
+    bool downloadsToFile() const { return download_.isUsed(); }
     bool replyIsSuccessful() const;
 
     // Status timer.

@@ -93,7 +93,7 @@ void TxHTTPRequest::resetProgressIndicators() {
         incrementUploadSizeBy(showAccurateProgress_ ? static_cast<std::int64_t>(postLength_) : 1);
         updateProgressIndicator(ProgressTarget::UploadDelegate, 0, 1);
     }
-    if (shouldResetDownloadProgress_ && partialDownloadSize_ == 0) {
+    if (shouldResetDownloadProgress_ && partialDownloadSize() == 0) {
         updateProgressIndicator(ProgressTarget::DownloadDelegate, 0, 1);
     }
 }
@@ -107,8 +107,8 @@ void TxHTTPRequest::updateProgressIndicators() {
 
 void TxHTTPRequest::updateDownloadProgress() {
     if (!responseHeaders() || needsRedirect_ || (contentLength_ == 0 && !complete_)) return;
-    const std::uint64_t bytesSoFar = totalBytesRead_ + partialDownloadSize_;
-    const std::uint64_t total = contentLength_ + partialDownloadSize_;
+    const std::uint64_t bytesSoFar = totalBytesRead_ + partialDownloadSize();
+    const std::uint64_t total = contentLength_ + partialDownloadSize();
     std::int64_t amount = 1;
     if (showAccurateProgress_ && contentLength_ > 0) {
         amount = static_cast<std::int64_t>(bytesSoFar) - static_cast<std::int64_t>(lastBytesRead_.load());

@@ -48,7 +48,7 @@ void TxHTTPRequest::readContentLength(const DictRef& headers) {
     if (length && !(countsDownload && lengthIsEmptyGzip)) {
         target.contentLength_ = *length;
         if (countsDownload) {
-            target.incrementDownloadSizeBy(static_cast<std::int64_t>(target.contentLength_ + target.partialDownloadSize_));
+            target.incrementDownloadSizeBy(static_cast<std::int64_t>(target.contentLength_ + target.partialDownloadSize()));
         }
     } else if (countsDownload) {
         // Without a usable length the download counts as one step, reported at the end.
