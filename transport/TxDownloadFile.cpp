@@ -38,16 +38,12 @@ std::optional<std::uint64_t> unsatisfiedRangeTotal(const std::string& value) {
 
 ErrorRef TxDownloadFile::measurePartialFile() {
     if (!allowResume_ || !isUsed() || temporaryPath_.empty()) return nullptr;
-    std::error_code failure;
-    if (!std::filesystem::exists(temporaryPath_, failure)) return nullptr;
-    auto size = std::filesystem::file_size(temporaryPath_, failure);
-    if (failure) {
-        return TxHTTPRequestError::make(TxErrorFileManagement,
-                                        format(TxHTTPRequestError::kFileAttributesFormat, temporaryPath_),
-                                        StreamError::fromErrno(failure.value()));
-    }
-    partialDownloadSize_ = size;
-    return nullptr;
+    std::error_code missing;
+    if (!std::filesystem::exists(temporaryPath_, missing)) return nullptr;
+    std::uint64_t size = 0;
+    ErrorRef sizeError = TxTemporaryFiles::sizeOfFile(temporaryPath_, size);
+    if (!sizeError) partialDownloadSize_ = size;
+    return sizeError;
 }
 
 bool TxDownloadFile::replyIsSuccessful(const Reply& reply) { return reply.statusCode >= 200 && reply.statusCode < 300; }

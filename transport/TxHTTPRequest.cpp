@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <typeinfo>
 
 #include "formats/codec/Base64Codec.h"
@@ -38,7 +37,6 @@ constexpr int kMaxConcurrentRequests = 4;
 constexpr std::size_t kLargeReadBuffer = 262144;
 constexpr std::size_t kMediumReadBuffer = 65536;
 constexpr std::size_t kSmallReadBuffer = 16384;
-constexpr std::size_t kBodyFilePiece = 262144;
 constexpr double kBodyTimeOutFactor = 1.5;
 constexpr const char* kBasicScheme = "Basic";
 constexpr const char* kRangeFormat = "bytes=%llu-";
@@ -178,13 +176,9 @@ TxHTTPRequestRef TxHTTPRequest::copy() const {
     copySharedSettingsTo(*other);
     other->delegate_ = delegate_;
     other->requestMethod_ = requestMethod_;
-    other->postBody_ = postBody_;
-    other->shouldStreamPostDataFromDisk_ = shouldStreamPostDataFromDisk_;
-    other->postBodyFilePath_ = postBodyFilePath_;
+    body_.copyTo(other->body_);
     other->download_.setDestinationPath(download_.destinationPath());
     other->download_.setTemporaryPath(download_.temporaryPath());
-    other->postLength_ = postLength_;
-    other->haveBuiltPostBody_ = haveBuiltPostBody_;
     other->didStartSelector_ = didStartSelector_;
     other->didFinishSelector_ = didFinishSelector_;
     other->didFailSelector_ = didFailSelector_;
@@ -230,7 +224,7 @@ std::string TxHTTPRequest::requestMethod() const {
 void TxHTTPRequest::setRequestMethod(const std::string& method) {
     Lock lock(cancelledLock_);
     requestMethod_ = method;
-    if (method == "POST" || method == "PUT" || !postBody_.empty() || !postBodyFilePath_.empty()) {
+    if (method == "POST" || method == "PUT" || !body_.isEmpty()) {
         shouldAttemptPersistentConnection_ = false;
     }
 }
@@ -450,90 +444,23 @@ void TxHTTPRequest::addRequestHeader(const std::string& name, const std::string&
     requestHeaders_->set(name, Value(value));
 }
 
-void TxHTTPRequest::setupPostBody() {
-    if (!shouldStreamPostDataFromDisk_) return;
-    if (postBodyFilePath_.empty()) {
-        postBodyFilePath_ = TxTemporaryFiles::uniqueTemporaryPath();
-        didCreateTemporaryPostDataFile_ = true;
-    }
-    if (!postBodyWriteStream_) {
-        postBodyWriteStream_ = std::make_unique<FileOutputStream>(postBodyFilePath_, false);
-        postBodyWriteStream_->open();
-    }
-}
+void TxHTTPRequest::appendPostData(const Bytes& data) { body_.append(data); }
 
-void TxHTTPRequest::appendPostData(const Bytes& data) {
-    setupPostBody();
-    if (data.empty()) return;
-    if (shouldStreamPostDataFromDisk_) {
-        postBodyWriteStream_->write(data.data(), data.size());
-    } else {
-        postBody_.insert(postBody_.end(), data.begin(), data.end());
-    }
-}
-
-void TxHTTPRequest::appendPostDataFromFile(const std::string& path) {
-    setupPostBody();
-    std::ifstream input(path, std::ios::binary);
-    Bytes piece(kBodyFilePiece);
-    while (input) {
-        input.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
-        auto count = static_cast<std::size_t>(input.gcount());
-        if (count == 0) break;
-        appendPostData(Bytes(piece.begin(), piece.begin() + static_cast<long>(count)));
-    }
-}
-
-bool TxHTTPRequest::measureBodyFile() {
-    postBodyWriteStream_.reset();
-    std::string measured = postBodyFilePath_;
-    if (shouldCompressRequestBody_) {
-        if (compressedPostBodyFilePath_.empty()) {
-            compressedPostBodyFilePath_ = TxTemporaryFiles::uniqueTemporaryPath();
-            ErrorRef compressionError;
-            if (!TxDataCompressor::compressDataFromFile(postBodyFilePath_, compressedPostBodyFilePath_, &compressionError)) {
-                failWithError(compressionError);
-                return false;
-            }
-        }
-        measured = compressedPostBodyFilePath_;
-    }
-    std::error_code failure;
-    auto size = std::filesystem::file_size(measured, failure);
-    if (failure) {
-        failWithError(TxHTTPRequestError::make(TxErrorFileManagement,
-                                               format(TxHTTPRequestError::kFileAttributesFormat, measured),
-                                               StreamError::fromErrno(failure.value())));
-        return false;
-    }
-    postLength_ = size;
-    return true;
-}
+void TxHTTPRequest::appendPostDataFromFile(const std::string& path) { body_.appendContentsOfFile(path); }
 
 void TxHTTPRequest::buildPostBody() {
-    if (haveBuiltPostBody_) return;
-    if (!postBodyFilePath_.empty()) {
-        if (!measureBodyFile()) return;
-    } else if (shouldCompressRequestBody_ && !postBody_.empty()) {
-        ErrorRef compressionError;
-        auto compressed = TxDataCompressor::compressData(postBody_, &compressionError);
-        if (!compressed) {
-            failWithError(compressionError);
-            return;
-        }
-        compressedPostBody_ = std::move(*compressed);
-        postLength_ = compressedPostBody_.size();
-    } else {
-        postLength_ = postBody_.size();
+    if (body_.isBuilt()) return;
+    if (ErrorRef buildError = body_.build()) {
+        failWithError(buildError);
+        return;
     }
-    if (postLength_ > 0) {
+    if (postLength() > 0) {
         if (requestMethod_ == "GET" || requestMethod_ == "DELETE" || requestMethod_ == "HEAD") setRequestMethod("POST");
-        addRequestHeader(HTTPHeaderNames::kContentLength, format("%llu", static_cast<unsigned long long>(postLength_)));
+        addRequestHeader(HTTPHeaderNames::kContentLength, format("%llu", static_cast<unsigned long long>(postLength())));
     } else if (requestMethod_ == "POST" || requestMethod_ == "PUT") {
         // Without it a server reads a body until the connection closes.
         addRequestHeader(HTTPHeaderNames::kContentLength, "0");
     }
-    haveBuiltPostBody_ = true;
 }
 
 void TxHTTPRequest::buildRequestHeadersLocked() {
@@ -554,7 +481,7 @@ void TxHTTPRequest::buildRequestHeaders() {
         if (agent) addRequestHeader(HTTPHeaderNames::kUserAgent, *agent);
     }
     if (allowCompressedResponse_) addRequestHeader(HTTPHeaderNames::kAcceptEncoding, "gzip,deflate");
-    if (shouldCompressRequestBody_) addRequestHeader(HTTPHeaderNames::kContentEncoding, kContentEncodingGzip);
+    if (body_.shouldCompress()) addRequestHeader(HTTPHeaderNames::kContentEncoding, kContentEncodingGzip);
     updatePartialDownloadSize();
     if (partialDownloadSize() > 0) {
         addRequestHeader(HTTPHeaderNames::kRange, format(kRangeFormat, static_cast<unsigned long long>(partialDownloadSize())));
@@ -671,21 +598,9 @@ void TxHTTPRequest::resetReplyState() {
 }
 
 bool TxHTTPRequest::createReadStream() {
-    std::error_code missing;
-    if (shouldStreamPostDataFromDisk_ && std::filesystem::exists(postBodyFilePath_, missing)) {
-        bool compressed = !compressedPostBodyFilePath_.empty() && std::filesystem::exists(compressedPostBodyFilePath_, missing);
-        postBodyReadStream_ =
-            TxInputStream::inputStreamWithFileAtPath(compressed ? compressedPostBodyFilePath_ : postBodyFilePath_, self());
-    } else if (!postBody_.empty()) {
-        bool compressed = shouldCompressRequestBody_ && !compressedPostBody_.empty();
-        // Shares the body, holding this request, instead of copying it.
-        postBodyReadStream_ = TxInputStream::inputStreamWithData(
-            std::shared_ptr<const Bytes>(self(), compressed ? &compressedPostBody_ : &postBody_), self());
-    } else {
-        postBodyReadStream_.reset();
-    }
-    readStream_ = postBodyReadStream_ ? HTTPReadStream::createForStreamedHTTPRequest(request_, postBodyReadStream_)
-                                      : HTTPReadStream::createForHTTPRequest(request_);
+    InputStreamRef bodyStream = body_.makeReadStream(self());
+    readStream_ = bodyStream ? HTTPReadStream::createForStreamedHTTPRequest(request_, bodyStream)
+                             : HTTPReadStream::createForHTTPRequest(request_);
     return readStream_ != nullptr;
 }
 
@@ -903,7 +818,7 @@ void TxHTTPRequest::handleStreamComplete() {
         complete_ = true;
         if (contentLength_ == 0) contentLength_ = totalBytesRead_.load();
         updateProgressIndicators();
-        postBodyReadStream_.reset();
+        body_.releaseReadStream();
         if (dataDecompressor_ && !dataDecompressor_->reachedStreamEnd()) {
             fileError = TxDataDecompressor::inflateErrorWithCode(Z_BUF_ERROR);
         }
@@ -964,7 +879,7 @@ bool TxHTTPRequest::retryUsingNewConnection() {
 void TxHTTPRequest::cancelLoad() {
     stopPACDiscovery();
     destroyReadStream();
-    postBodyReadStream_.reset();
+    body_.releaseReadStream();
     if (!downloadsToFile()) {
         std::lock_guard guard(propertyLock_);
         if (!complete_) rawResponseData_.reset();
@@ -977,21 +892,8 @@ void TxHTTPRequest::cancelLoad() {
 }
 
 void TxHTTPRequest::removeUploadFilesIfOwned() {
-    if (!didCreateTemporaryPostDataFile_) return;
-    removeTemporaryUploadFile();
-    removeTemporaryCompressedUploadFile();
-    didCreateTemporaryPostDataFile_ = false;
+    if (ErrorRef removeError = body_.removeOwnedFiles()) failWithError(removeError);
 }
-
-bool TxHTTPRequest::removeFileAndClearPath(std::string& path) {
-    ErrorRef removeError = TxTemporaryFiles::removeAndForget(path);
-    if (removeError) failWithError(removeError);
-    return !removeError;
-}
-
-bool TxHTTPRequest::removeTemporaryUploadFile() { return removeFileAndClearPath(postBodyFilePath_); }
-
-bool TxHTTPRequest::removeTemporaryCompressedUploadFile() { return removeFileAndClearPath(compressedPostBodyFilePath_); }
 
 void TxHTTPRequest::performThrottling() {
     if (!readStream_) return;
@@ -1030,7 +932,7 @@ void TxHTTPRequest::checkRequestStatus() {
         return;
     }
     if (!readStream_) return;
-    if (postLength_ > 0) {
+    if (postLength() > 0) {
         lastBytesSent_ = totalBytesSent_.load();
         totalBytesSent_ = readStream_->requestBytesWrittenCount();
         if (totalBytesSent_ > lastBytesSent_) {
@@ -1045,7 +947,7 @@ bool TxHTTPRequest::shouldTimeOut() const {
     if (!readStream_ || !readStreamIsScheduled_ || !lastActivityTime_ || timeOutSeconds_ <= 0) return false;
     double idle = toSeconds(Clock::current().now() - *lastActivityTime_);
     if (idle <= timeOutSeconds_) return false;
-    if (postLength_ == 0 || (uploadBufferSize_ > 0 && totalBytesSent_ > uploadBufferSize_)) return true;
+    if (postLength() == 0 || (uploadBufferSize_ > 0 && totalBytesSent_ > uploadBufferSize_)) return true;
     return idle > kBodyTimeOutFactor * timeOutSeconds_;
 }
 

@@ -31,6 +31,7 @@
 #include "transport/TxHTTPRequestDelegate.h"
 #include "transport/TxHTTPRequestError.h"
 #include "transport/TxProgressDelegate.h"
+#include "transport/TxRequestBody.h"
 #include "transport/TxThrottledTransfer.h"
 #include "transport/Namespace.h"
 
@@ -180,15 +181,15 @@ public:
     void setUserAgent(std::string agent) { userAgent_ = std::move(agent); }
     void appendPostData(const Bytes& data);
     void appendPostDataFromFile(const std::string& path);
-    const Bytes& postBody() const { return postBody_; }
-    void setPostBody(Bytes body) { postBody_ = std::move(body); }
-    std::uint64_t postLength() const { return postLength_; }
-    bool shouldStreamPostDataFromDisk() const { return shouldStreamPostDataFromDisk_; }
-    void setShouldStreamPostDataFromDisk(bool stream) { shouldStreamPostDataFromDisk_ = stream; }
-    const std::string& postBodyFilePath() const { return postBodyFilePath_; }
-    void setPostBodyFilePath(std::string path) { postBodyFilePath_ = std::move(path); }
-    bool shouldCompressRequestBody() const { return shouldCompressRequestBody_; }
-    void setShouldCompressRequestBody(bool compress) { shouldCompressRequestBody_ = compress; }
+    const Bytes& postBody() const { return body_.data(); }
+    void setPostBody(Bytes body) { body_.setData(std::move(body)); }
+    std::uint64_t postLength() const { return body_.length(); }
+    bool shouldStreamPostDataFromDisk() const { return body_.shouldStreamFromDisk(); }
+    void setShouldStreamPostDataFromDisk(bool stream) { body_.setShouldStreamFromDisk(stream); }
+    const std::string& postBodyFilePath() const { return body_.filePath(); }
+    void setPostBodyFilePath(std::string path) { body_.setFilePath(std::move(path)); }
+    bool shouldCompressRequestBody() const { return body_.shouldCompress(); }
+    void setShouldCompressRequestBody(bool compress) { body_.setShouldCompress(compress); }
     const std::string& username() const { return username_; }
     void setUsername(std::string name) { username_ = std::move(name); }
     const std::string& password() const { return password_; }
@@ -258,11 +259,11 @@ public:
 
     // Exchange state, readable on the network thread (and after the end).
     bool downloadComplete() const { return downloadComplete_; }
-    bool haveBuiltPostBody() const { return haveBuiltPostBody_; }
+    bool haveBuiltPostBody() const { return body_.isBuilt(); }
     bool haveBuiltRequestHeaders() const { return haveBuiltRequestHeaders_; }
-    bool didCreateTemporaryPostDataFile() const { return didCreateTemporaryPostDataFile_; }
-    const Bytes& compressedPostBody() const { return compressedPostBody_; }
-    const std::string& compressedPostBodyFilePath() const { return compressedPostBodyFilePath_; }
+    bool didCreateTemporaryPostDataFile() const { return body_.didCreateTemporaryFile(); }
+    const Bytes& compressedPostBody() const { return body_.compressedData(); }
+    const std::string& compressedPostBodyFilePath() const { return body_.compressedFilePath(); }
     std::uint64_t lastBytesSent() const { return lastBytesSent_; }
     std::uint64_t uploadBufferSize() const { return uploadBufferSize_; }
     void setUploadBufferSize(std::uint64_t size) { uploadBufferSize_ = size; }
@@ -452,17 +453,7 @@ private:
     DictRef requestHeaders_;
     bool haveBuiltRequestHeaders_ = false;
     std::string userAgent_;
-    Bytes postBody_;
-    std::uint64_t postLength_ = 0;
-    bool haveBuiltPostBody_ = false;
-    bool shouldStreamPostDataFromDisk_ = false;
-    std::string postBodyFilePath_;
-    bool didCreateTemporaryPostDataFile_ = false;
-    std::unique_ptr<FileOutputStream> postBodyWriteStream_;
-    InputStreamRef postBodyReadStream_;
-    bool shouldCompressRequestBody_ = false;
-    Bytes compressedPostBody_;
-    std::string compressedPostBodyFilePath_;
+    TxRequestBody body_;
     std::string username_;
     std::string password_;
     std::string authenticationScheme_;
@@ -646,8 +637,6 @@ private:
     void main() override;
     void runMain();
     void buildPostBody();
-    bool measureBodyFile();
-    void setupPostBody();
     void buildRequestHeaders();
     void buildRequestHeadersLocked();
     void copyRequestHeadersOf(const TxHTTPRequest& main);
@@ -679,9 +668,6 @@ private:
     void cancelOnRequestThread();
     bool handCancelToSynchronousCaller();
     void removeUploadFilesIfOwned();
-    bool removeTemporaryUploadFile();
-    bool removeTemporaryCompressedUploadFile();
-    bool removeFileAndClearPath(std::string& path);
     bool downloadsToFile() const { return download_.isUsed(); }
     bool replyIsSuccessful() const;
 

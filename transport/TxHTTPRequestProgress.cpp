@@ -90,7 +90,7 @@ void TxHTTPRequest::tellDelegateFraction(const std::string& selector, std::uint6
 void TxHTTPRequest::resetProgressIndicators() {
     if (mainRequest()) return;
     if (shouldResetUploadProgress_) {
-        incrementUploadSizeBy(showAccurateProgress_ ? static_cast<std::int64_t>(postLength_) : 1);
+        incrementUploadSizeBy(showAccurateProgress_ ? static_cast<std::int64_t>(postLength()) : 1);
         updateProgressIndicator(ProgressTarget::UploadDelegate, 0, 1);
     }
     if (shouldResetDownloadProgress_ && partialDownloadSize() == 0) {
@@ -130,13 +130,13 @@ void TxHTTPRequest::updateDownloadProgress() {
 void TxHTTPRequest::updateUploadProgress() {
     if (cancelled_ || totalBytesSent_ == 0) return;
     // The first count includes what the platform buffered at once; that part is not progress.
-    if (uploadBufferSize_ == 0 && totalBytesSent_ != postLength_) {
+    if (uploadBufferSize_ == 0 && totalBytesSent_ != postLength()) {
         uploadBufferSize_ = totalBytesSent_;
         incrementUploadSizeBy(-static_cast<std::int64_t>(uploadBufferSize_));
     }
     std::int64_t amount = 1;
     if (showAccurateProgress_) {
-        if (totalBytesSent_ != postLength_ && lastBytesSent_ == 0) return;
+        if (totalBytesSent_ != postLength() && lastBytesSent_ == 0) return;
         amount = static_cast<std::int64_t>(totalBytesSent_.load()) - static_cast<std::int64_t>(lastBytesSent_.load());
     } else {
         updatedProgress_ = true;
@@ -145,11 +145,11 @@ void TxHTTPRequest::updateUploadProgress() {
     tellProgress(ProgressTarget::Queue, TxProgressDelegate::kDidSendBytes, amount);
     tellProgress(ProgressTarget::UploadDelegate, TxProgressDelegate::kDidSendBytes, amount);
     if (isShowProgress_) {
-        tellDelegateFraction(didUpProgressSelector_, totalBytesSent_ - uploadBufferSize_, postLength_ - uploadBufferSize_);
+        tellDelegateFraction(didUpProgressSelector_, totalBytesSent_ - uploadBufferSize_, postLength() - uploadBufferSize_);
     }
     if (bytesSentBlock_) {
         performOnMainThread([this, amount] {
-            if (bytesSentBlock_) bytesSentBlock_(amount, postLength_);
+            if (bytesSentBlock_) bytesSentBlock_(amount, postLength());
         });
     }
 }
@@ -176,10 +176,10 @@ void TxHTTPRequest::removeUploadProgressSoFar() {
     const std::int64_t amount = -static_cast<std::int64_t>(totalBytesSent_.load());
     tellProgress(ProgressTarget::Queue, TxProgressDelegate::kDidSendBytes, amount);
     tellProgress(ProgressTarget::UploadDelegate, TxProgressDelegate::kDidSendBytes, amount);
-    updateProgressIndicator(ProgressTarget::UploadDelegate, 0, postLength_);
+    updateProgressIndicator(ProgressTarget::UploadDelegate, 0, postLength());
     if (!bytesSentBlock_) return;
     performOnMainThread([this, amount] {
-        if (bytesSentBlock_) bytesSentBlock_(amount, postLength_);
+        if (bytesSentBlock_) bytesSentBlock_(amount, postLength());
     });
 }
 

@@ -81,10 +81,7 @@ void TxHTTPRequest::keepMethodForRedirect() {
 
 void TxHTTPRequest::turnRedirectIntoGet() {
     requestMethod_ = "GET";
-    postBody_.clear();
-    compressedPostBody_.clear();
-    shouldStreamPostDataFromDisk_ = false;
-    postLength_ = 0;
+    body_.drop();
     auto kept = Dict::make();
     for (const char* name : kHeadersKeptOnRedirect) {
         if (auto value = HTTPHeaderFields::value(requestHeaders_, name)) kept->set(name, Value(*value));

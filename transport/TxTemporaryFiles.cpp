@@ -36,6 +36,17 @@ bool TxTemporaryFiles::removeFileAtPath(const std::string& path, ErrorRef* error
     return false;
 }
 
+ErrorRef TxTemporaryFiles::sizeOfFile(const std::string& path, std::uint64_t& size) {
+    std::error_code failure;
+    auto measured = std::filesystem::file_size(path, failure);
+    if (failure) {
+        return TxHTTPRequestError::make(TxErrorFileManagement, format(TxHTTPRequestError::kFileAttributesFormat, path),
+                                        StreamError::fromErrno(failure.value()));
+    }
+    size = measured;
+    return nullptr;
+}
+
 ErrorRef TxTemporaryFiles::removeAndForget(std::string& path) {
     ErrorRef removeError;
     if (!path.empty()) removeFileAtPath(path, &removeError);

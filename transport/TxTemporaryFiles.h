@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/foundation/Error.h"
@@ -18,6 +19,8 @@ public:
     // True when nothing is left at `path`; otherwise `error` (when given)
     // says why, in the request's error domain.
     static bool removeFileAtPath(const std::string& path, ErrorRef* error);
+    // The size of the file at `path`, or the error that it cannot be read.
+    static ErrorRef sizeOfFile(const std::string& path, std::uint64_t& size);
     // Removes the file at `path`, if any, and forgets the path (even on failure).
     static ErrorRef removeAndForget(std::string& path);
 };
