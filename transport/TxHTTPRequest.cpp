@@ -191,7 +191,7 @@ TxHTTPRequestRef TxHTTPRequest::copy() const {
     other->shouldResetDownloadProgress_ = shouldResetDownloadProgress_;
     other->shouldResetUploadProgress_ = shouldResetUploadProgress_;
     other->showAccurateProgress_ = showAccurateProgress_;
-    other->shouldRedirect_ = shouldRedirect_;
+    other->redirects_.setShouldRedirect(redirects_.shouldRedirect());
     return other;
 }
 
@@ -207,7 +207,7 @@ void TxHTTPRequest::setURL(std::optional<Url> url) {
     if (url == url_) return;
     url_ = std::move(url);
     request_.reset();
-    redirectURL_.reset();
+    redirects_.clear();
     releaseAuthenticationObjects();
 }
 
@@ -357,7 +357,7 @@ void TxHTTPRequest::cancelOnRequestThread() {
     Lock lock(cancelledLock_);
     if (handCancelToSynchronousCaller()) return;
     // A redirect waiting for the delegate's confirmation can still be cancelled.
-    if (cancelled_ || (complete_ && !needsRedirect_)) return;
+    if (cancelled_ || (complete_ && !redirects_.needsRedirect())) return;
     failWithError(TxHTTPRequestError::cancelledError());
     complete_ = true;
     cancelLoad();
@@ -719,7 +719,7 @@ void TxHTTPRequest::storeReceivedBytes(const std::uint8_t* bytes, std::size_t co
     lastActivityTime_ = Clock::current().now();
     incrementBandwidthUsedInLastSecond(count);
     // The body of a redirect is not part of the file being resumed.
-    if (needsRedirect_ && download_.allowResume()) return;
+    if (redirects_.needsRedirect() && download_.allowResume()) return;
     if (delegateReceivesData()) {
         Bytes data = inflated ? std::move(*inflated) : Bytes(bytes, bytes + count);
         performOnMainThread([this, data = std::move(data)] { passOnReceivedData(data); });
@@ -825,8 +825,8 @@ void TxHTTPRequest::handleStreamComplete() {
         dataDecompressor_.reset();
         if (authenticationNeeded_ == TxAuthNeededNone) {
             // A redirect sends the body again (307) or drops it once the redirected request ends.
-            if (!needsRedirect_) removeUploadFilesIfOwned();
-            if (downloadsToFile() && !fileError && !needsRedirect_) fileError = download_.finish(downloadReply());
+            if (!redirects_.needsRedirect()) removeUploadFilesIfOwned();
+            if (downloadsToFile() && !fileError && !redirects_.needsRedirect()) fileError = download_.finish(downloadReply());
             if (downloadCache_ && !fileError) downloadCache_->storeResponseForRequest(*this, secondsToCache_);
         }
     }
@@ -842,7 +842,7 @@ void TxHTTPRequest::handleStreamComplete() {
         return;
     }
     destroyReadStream();
-    if (needsRedirect_) return;
+    if (redirects_.needsRedirect()) return;
     if (fileError) failWithError(fileError);
     else requestFinished();
     markAsFinished();

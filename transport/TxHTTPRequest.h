@@ -31,6 +31,7 @@
 #include "transport/TxHTTPRequestDelegate.h"
 #include "transport/TxHTTPRequestError.h"
 #include "transport/TxProgressDelegate.h"
+#include "transport/TxRedirects.h"
 #include "transport/TxRequestBody.h"
 #include "transport/TxThrottledTransfer.h"
 #include "transport/Namespace.h"
@@ -363,16 +364,16 @@ public:
     void removeUploadProgressSoFar();
 
     // Redirects 301, 302, 303 and 307, followed up to kMaxRedirects times.
-    static constexpr int kMaxRedirects = 10;
-    bool shouldRedirect() const { return shouldRedirect_; }
-    void setShouldRedirect(bool redirect) { shouldRedirect_ = redirect; }
-    bool shouldUseRFC2616RedirectBehaviour() const { return shouldUseRFC2616RedirectBehaviour_; }
-    void setShouldUseRFC2616RedirectBehaviour(bool rfc) { shouldUseRFC2616RedirectBehaviour_ = rfc; }
-    bool needsRedirect() const { return needsRedirect_; }
+    static constexpr int kMaxRedirects = TxRedirects::kMaxRedirects;
+    bool shouldRedirect() const { return redirects_.shouldRedirect(); }
+    void setShouldRedirect(bool redirect) { redirects_.setShouldRedirect(redirect); }
+    bool shouldUseRFC2616RedirectBehaviour() const { return redirects_.shouldUseRFC2616RedirectBehaviour(); }
+    void setShouldUseRFC2616RedirectBehaviour(bool rfc) { redirects_.setShouldUseRFC2616RedirectBehaviour(rfc); }
+    bool needsRedirect() const { return redirects_.needsRedirect(); }
     std::optional<Url> redirectURL() const;
-    int redirectCount() const { return redirectCount_; }
-    const std::string& willRedirectSelector() const { return willRedirectSelector_; }
-    void setWillRedirectSelector(std::string selector) { willRedirectSelector_ = std::move(selector); }
+    int redirectCount() const { return redirects_.redirectCount(); }
+    const std::string& willRedirectSelector() const { return redirects_.willRedirectSelector(); }
+    void setWillRedirectSelector(std::string selector) { redirects_.setWillRedirectSelector(std::move(selector)); }
     void setRequestRedirectedBlock(Block block);
     // The delegate's answer to request:willRedirectToURL:: go on to `url`.
     void redirectToURL(const Url& url);
@@ -516,13 +517,7 @@ private:
     SizeBlock downloadSizeIncrementedBlock_;
     SizeBlock uploadSizeIncrementedBlock_;
 
-    bool shouldRedirect_ = true;
-    bool shouldUseRFC2616RedirectBehaviour_ = false;
-    bool needsRedirect_ = false;
-    std::optional<Url> redirectURL_;
-    int redirectCount_ = 0;
-    std::string willRedirectSelector_ = TxHTTPRequestDelegate::kWillRedirectToURL;
-    Block requestRedirectedBlock_;
+    TxRedirects redirects_;
 
     std::atomic<int> authenticationNeeded_{TxAuthNeededNone};
     HTTPAuthenticationRef requestAuthentication_;
@@ -575,7 +570,6 @@ private:
     // Response headers and redirects.
     void readContentLength(const DictRef& headers);
     bool willRedirect();
-    void keepMethodForRedirect();
     void turnRedirectIntoGet();
     bool willAskDelegateToConfirmRedirect();
     void performRedirect();

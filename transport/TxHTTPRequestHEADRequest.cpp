@@ -38,7 +38,7 @@ void TxHTTPRequest::copySharedSettingsTo(TxHTTPRequest& other) const {
     other.PACurl_ = PACurl_;
     other.shouldPresentCredentialsBeforeChallenge_ = shouldPresentCredentialsBeforeChallenge_;
     other.numberOfTimesToRetryOnTimeout_ = numberOfTimesToRetryOnTimeout_;
-    other.shouldUseRFC2616RedirectBehaviour_ = shouldUseRFC2616RedirectBehaviour_;
+    other.redirects_.setShouldUseRFC2616RedirectBehaviour(redirects_.shouldUseRFC2616RedirectBehaviour());
     other.shouldAttemptPersistentConnection_ = shouldAttemptPersistentConnection_;
     other.persistentConnectionTimeoutSeconds_ = persistentConnectionTimeoutSeconds_;
 }

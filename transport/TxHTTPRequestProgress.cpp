@@ -37,12 +37,11 @@ void TxHTTPRequest::setUploadSizeIncrementedBlock(SizeBlock block) { uploadSizeI
 void TxHTTPRequest::releaseProgressAndRedirectBlocksOnMainThread() {
     auto blocks = std::make_shared<std::tuple<BytesBlock, BytesBlock, SizeBlock, SizeBlock, Block>>(
         std::move(bytesReceivedBlock_), std::move(bytesSentBlock_), std::move(downloadSizeIncrementedBlock_),
-        std::move(uploadSizeIncrementedBlock_), std::move(requestRedirectedBlock_));
+        std::move(uploadSizeIncrementedBlock_), redirects_.takeRedirectedBlock());
     bytesReceivedBlock_ = nullptr;
     bytesSentBlock_ = nullptr;
     downloadSizeIncrementedBlock_ = nullptr;
     uploadSizeIncrementedBlock_ = nullptr;
-    requestRedirectedBlock_ = nullptr;
     performOnMain([blocks]() mutable { blocks.reset(); });
 }
 
@@ -106,7 +105,7 @@ void TxHTTPRequest::updateProgressIndicators() {
 }
 
 void TxHTTPRequest::updateDownloadProgress() {
-    if (!responseHeaders() || needsRedirect_ || (contentLength_ == 0 && !complete_)) return;
+    if (!responseHeaders() || redirects_.needsRedirect() || (contentLength_ == 0 && !complete_)) return;
     const std::uint64_t bytesSoFar = totalBytesRead_ + partialDownloadSize();
     const std::uint64_t total = contentLength_ + partialDownloadSize();
     std::int64_t amount = 1;

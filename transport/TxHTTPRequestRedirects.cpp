@@ -13,10 +13,7 @@ namespace velora::transport {
 
 namespace {
 
-constexpr const char* kHeadersKeptOnRedirect[] = {HTTPHeaderNames::kUserAgent, HTTPHeaderNames::kAccept};
 constexpr std::uint64_t kEmptyGzipStreamLength = 20;
-
-bool isRedirectStatus(int status) { return status == 301 || status == 302 || status == 303 || status == 307; }
 
 // Decimal digits only: "0x10" or "010" are not read as hexadecimal or octal.
 std::uint64_t decimalLength(const std::string& text) {
@@ -30,10 +27,10 @@ std::uint64_t decimalLength(const std::string& text) {
 
 std::optional<Url> TxHTTPRequest::redirectURL() const {
     Lock lock(cancelledLock_);
-    return redirectURL_;
+    return redirects_.redirectURL();
 }
 
-void TxHTTPRequest::setRequestRedirectedBlock(Block block) { requestRedirectedBlock_ = std::move(block); }
+void TxHTTPRequest::setRequestRedirectedBlock(Block block) { redirects_.setRedirectedBlock(std::move(block)); }
 
 // A HEAD request made for a main request measures the download for it, so
 // the length and the download size go to the main request.
@@ -58,59 +55,42 @@ void TxHTTPRequest::readContentLength(const DictRef& headers) {
 }
 
 bool TxHTTPRequest::willRedirect() {
-    auto location = HTTPHeaderFields::value(responseHeaders(), HTTPHeaderNames::kLocation);
-    if (!shouldRedirect_ || !location || !isRedirectStatus(responseStatusCode_)) return false;
+    auto location = redirects_.locationToFollow(responseStatusCode_, responseHeaders());
+    if (!location) return false;
     performOnMainThread([this] { reportRedirected(); });
-    if (responseStatusCode_ == 307 || (shouldUseRFC2616RedirectBehaviour_ && responseStatusCode_ != 303)) {
-        keepMethodForRedirect();
-    } else {
-        turnRedirectIntoGet();
-    }
+    // Method, body and headers go again; the cookies are those stored for the new address.
+    if (redirects_.keepsMethod(responseStatusCode_)) TxRedirects::removeCookie(requestHeaders_);
+    else turnRedirectIntoGet();
+    haveBuiltRequestHeaders_ = false;
     // An unreadable "Location" leaves no URL, and the redirected request fails as a bad URL.
-    redirectURL_ = url_ ? Url::parse(*location, *url_) : std::nullopt;
-    needsRedirect_ = true;
+    redirects_.begin(*location, url_);
     requestCookies_.clear();
     return true;
-}
-
-// Method, body and headers go again; the cookies are those stored for the new address.
-void TxHTTPRequest::keepMethodForRedirect() {
-    if (requestHeaders_) requestHeaders_->remove(HTTPHeaderNames::kCookie);
-    haveBuiltRequestHeaders_ = false;
 }
 
 void TxHTTPRequest::turnRedirectIntoGet() {
     requestMethod_ = "GET";
     body_.drop();
-    auto kept = Dict::make();
-    for (const char* name : kHeadersKeptOnRedirect) {
-        if (auto value = HTTPHeaderFields::value(requestHeaders_, name)) kept->set(name, Value(*value));
-    }
-    requestHeaders_ = kept;
-    haveBuiltRequestHeaders_ = false;
+    requestHeaders_ = TxRedirects::headersKeptForGet(requestHeaders_);
 }
 
 // Credentials meant for the first server never follow a redirect to another
 // one (scheme, host or port): its "Authorization" is dropped and a known Basic
 // password is not offered there before a challenge.
 void TxHTTPRequest::withholdCredentialsFromAnotherOrigin() {
-    if (redirectCount_ == 0 || !originalURL_ || HTTPMessage::isSameOrigin(*url_, *originalURL_)) return;
-    if (requestHeaders_) {
-        for (const auto& name : requestHeaders_->keys()) {
-            if (Text::lowercase(name) == Text::lowercase(HTTPHeaderNames::kAuthorization)) requestHeaders_->remove(name);
-        }
-    }
+    if (redirects_.redirectCount() == 0 || !originalURL_ || HTTPMessage::isSameOrigin(*url_, *originalURL_)) return;
+    TxRedirects::removeAuthorization(requestHeaders_);
     authenticationScheme_.clear();
 }
 
 bool TxHTTPRequest::willAskDelegateToConfirmRedirect() {
     Lock lock(cancelledLock_);
     auto receiver = delegate_.lock();
-    const bool asksDelegate = receiver && receiver->respondsToSelector(willRedirectSelector_);
+    const bool asksDelegate = receiver && receiver->respondsToSelector(redirects_.willRedirectSelector());
     const bool asksQueue = queue_ && queue_->respondsToSelector(TxHTTPRequestDelegate::kWillRedirectToURL);
     if (!asksDelegate && !asksQueue) return false;
-    const std::string target = redirectURL_ ? redirectURL_->absoluteString() : std::string();
-    redirectURL_.reset();
+    const std::string target = redirects_.redirectURL() ? redirects_.redirectURL()->absoluteString() : std::string();
+    redirects_.clear();
     performOnMainThread([this, target] { reportWillRedirectToURL(target); });
     return true;
 }
@@ -120,8 +100,8 @@ void TxHTTPRequest::redirectToURL(const Url& url) {
     threadForRequest().post([request, url] {
         {
             Lock lock(request->cancelledLock_);
-            if (request->cancelled_ || !request->needsRedirect_) return;
-            request->redirectURL_ = url;
+            if (request->cancelled_ || !request->redirects_.needsRedirect()) return;
+            request->redirects_.setRedirectURL(url);
         }
         request->performRedirect();
     });
@@ -129,11 +109,9 @@ void TxHTTPRequest::redirectToURL(const Url& url) {
 
 void TxHTTPRequest::performRedirect() {
     Lock lock(cancelledLock_);
-    setURL(redirectURL_);
+    setURL(redirects_.redirectURL());
     complete_ = true;
-    needsRedirect_ = false;
-    ++redirectCount_;
-    if (redirectCount_ <= kMaxRedirects) {
+    if (redirects_.takeNext()) {
         main();
         return;
     }
@@ -142,19 +120,19 @@ void TxHTTPRequest::performRedirect() {
 }
 
 void TxHTTPRequest::redirectAfterExchangeIfNeeded() {
-    if (!downloadComplete_ || !needsRedirect_ || willAskDelegateToConfirmRedirect()) return;
+    if (!downloadComplete_ || !redirects_.needsRedirect() || willAskDelegateToConfirmRedirect()) return;
     performRedirect();
 }
 
 void TxHTTPRequest::reportRedirected() {
     if (error() || mainRequest()) return;
     tellDelegate(TxHTTPRequestDelegate::kRequestRedirected, {});
-    if (requestRedirectedBlock_) requestRedirectedBlock_();
+    if (redirects_.redirectedBlock()) redirects_.redirectedBlock()();
 }
 
 void TxHTTPRequest::reportWillRedirectToURL(const std::string& url) {
     if (error() || mainRequest()) return;
-    tellDelegate(willRedirectSelector_, Value(url));
+    tellDelegate(redirects_.willRedirectSelector(), Value(url));
     tellQueue(TxHTTPRequestDelegate::kWillRedirectToURL, Value(url));
 }
 
