@@ -85,7 +85,10 @@ bool isDroppedConnection(const ErrorRef& error) {
 // ---- Creation and class settings
 
 TxHTTPRequest::TxHTTPRequest(std::optional<Url> url)
-    : url_(std::move(url)), timeOutSeconds_(defaultTimeOut()), downloadCache_(TxDefaultCache::cache()) {
+    : url_(std::move(url)),
+      timeOutSeconds_(defaultTimeOut()),
+      progress_(*this, [this](Block work) { performOnMainThread(std::move(work)); }),
+      downloadCache_(TxDefaultCache::cache()) {
     // A partial file that the reply does not continue no longer counts towards the download.
     download_.setDiscardedHandler(
         [this](std::uint64_t partialBytes) { incrementDownloadSizeBy(-static_cast<std::int64_t>(partialBytes)); });
@@ -186,11 +189,11 @@ TxHTTPRequestRef TxHTTPRequest::copy() const {
     other->download_.setAllowResume(download_.allowResume());
     other->userInfo_ = userInfo_ ? userInfo_->deepCopy() : nullptr;
     other->tag_ = tag_;
-    other->uploadProgressDelegate_ = uploadProgressDelegate_;
-    other->downloadProgressDelegate_ = downloadProgressDelegate_;
-    other->shouldResetDownloadProgress_ = shouldResetDownloadProgress_;
-    other->shouldResetUploadProgress_ = shouldResetUploadProgress_;
-    other->showAccurateProgress_ = showAccurateProgress_;
+    other->progress_.setUploadProgressDelegate(progress_.uploadProgressDelegate());
+    other->progress_.setDownloadProgressDelegate(progress_.downloadProgressDelegate());
+    other->progress_.setShouldResetDownloadProgress(progress_.shouldResetDownloadProgress());
+    other->progress_.setShouldResetUploadProgress(progress_.shouldResetUploadProgress());
+    other->progress_.setShowAccurateProgress(progress_.showAccurateProgress());
     other->redirects_.setShouldRedirect(redirects_.shouldRedirect());
     return other;
 }
@@ -287,6 +290,31 @@ std::optional<Bytes> TxHTTPRequest::rawResponseData() const {
 TxConnectionRecordRef TxHTTPRequest::connectionInfo() const {
     std::lock_guard guard(TxConnectionPool::shared().lock());
     return connectionInfo_;
+}
+
+TxProgressReporter::Counts TxHTTPRequest::progressCounts() const {
+    return {responseHeaders() != nullptr, redirects_.needsRedirect(), complete_, cancelled_, contentLength_,
+            totalBytesRead_, partialDownloadSize(), totalBytesSent_, lastBytesSent_, postLength()};
+}
+
+std::shared_ptr<TxProgressDelegate> TxHTTPRequest::uploadProgressDelegate() const {
+    Lock lock(cancelledLock_);
+    return progress_.uploadProgressDelegate();
+}
+
+void TxHTTPRequest::setUploadProgressDelegate(const std::shared_ptr<TxProgressDelegate>& delegate) {
+    Lock lock(cancelledLock_);
+    progress_.setUploadProgressDelegate(delegate);
+}
+
+std::shared_ptr<TxProgressDelegate> TxHTTPRequest::downloadProgressDelegate() const {
+    Lock lock(cancelledLock_);
+    return progress_.downloadProgressDelegate();
+}
+
+void TxHTTPRequest::setDownloadProgressDelegate(const std::shared_ptr<TxProgressDelegate>& delegate) {
+    Lock lock(cancelledLock_);
+    progress_.setDownloadProgressDelegate(delegate);
 }
 
 // The request's completion closure runs on success only, on the main thread;
@@ -391,7 +419,7 @@ void TxHTTPRequest::clearDelegatesAndCancel() {
         failureBlock_ = nullptr;
         dataReceivedBlock_ = nullptr;
         performOnMain([blocks]() mutable { blocks.reset(); });
-        releaseProgressAndRedirectBlocksOnMainThread();
+        progress_.releaseBlocksOnMainThread(redirects_.takeRedirectedBlock());
     }
     cancel();
 }
@@ -587,7 +615,7 @@ void TxHTTPRequest::resetReplyState() {
     downloadComplete_ = false;
     complete_ = false;
     totalBytesRead_ = 0;
-    lastBytesRead_ = 0;
+    progress_.forgetBytesRead();
     if (!originalURL_) originalURL_ = url_;
     if (lastBytesSent_ > 0) removeUploadProgressSoFar();
     lastBytesSent_ = 0;
@@ -626,7 +654,7 @@ void TxHTTPRequest::startRequest() {
         failWithError(TxHTTPRequestError::make(TxErrorBuildingRequest, TxHTTPRequestError::kStartConnectionText));
         return;
     }
-    resetProgressIndicators();
+    progress_.reset(progressCounts());
     lastActivityTime_ = Clock::current().now();
     auto request = self();
     setStatusTimer(requestLoop_->addTimer(seconds(kStatusTimerInterval), true,
@@ -947,7 +975,7 @@ bool TxHTTPRequest::shouldTimeOut() const {
     if (!readStream_ || !readStreamIsScheduled_ || !lastActivityTime_ || timeOutSeconds_ <= 0) return false;
     double idle = toSeconds(Clock::current().now() - *lastActivityTime_);
     if (idle <= timeOutSeconds_) return false;
-    if (postLength() == 0 || (uploadBufferSize_ > 0 && totalBytesSent_ > uploadBufferSize_)) return true;
+    if (postLength() == 0 || (uploadBufferSize() > 0 && totalBytesSent_ > uploadBufferSize())) return true;
     return idle > kBodyTimeOutFactor * timeOutSeconds_;
 }
 

@@ -31,6 +31,7 @@
 #include "transport/TxHTTPRequestDelegate.h"
 #include "transport/TxHTTPRequestError.h"
 #include "transport/TxProgressDelegate.h"
+#include "transport/TxProgressReporter.h"
 #include "transport/TxRedirects.h"
 #include "transport/TxRequestBody.h"
 #include "transport/TxThrottledTransfer.h"
@@ -67,8 +68,8 @@ public:
     using Block = std::function<void()>;
     using HeadersBlock = std::function<void(const DictRef&)>;
     using DataBlock = std::function<void(const Bytes&)>;
-    using BytesBlock = std::function<void(std::int64_t amount, std::uint64_t total)>;
-    using SizeBlock = std::function<void(std::int64_t amount)>;
+    using BytesBlock = TxProgressReporter::BytesBlock;
+    using SizeBlock = TxProgressReporter::SizeBlock;
 
     static constexpr const char* kSynchronousRunLoopMode = "TxHTTPRequestRunLoopMode";
     static constexpr const char* kContentEncodingGzip = "gzip";
@@ -266,8 +267,8 @@ public:
     const Bytes& compressedPostBody() const { return body_.compressedData(); }
     const std::string& compressedPostBodyFilePath() const { return body_.compressedFilePath(); }
     std::uint64_t lastBytesSent() const { return lastBytesSent_; }
-    std::uint64_t uploadBufferSize() const { return uploadBufferSize_; }
-    void setUploadBufferSize(std::uint64_t size) { uploadBufferSize_ = size; }
+    std::uint64_t uploadBufferSize() const { return progress_.uploadBufferSize(); }
+    void setUploadBufferSize(std::uint64_t size) { progress_.setUploadBufferSize(size); }
     std::optional<TimePoint> lastActivityTime() const { return lastActivityTime_; }
     bool willRetryRequest() const { return willRetryRequest_; }
     HTTPReadStreamRef readStream() const { return readStream_; }
@@ -330,38 +331,38 @@ public:
     // Progress. Byte counts and sizes go to the queue, the progress delegates
     // and the closures on the main thread; with isShowProgress the delegate
     // also hears the fraction done (0 to 1) at once, on the network thread.
-    bool isShowProgress() const { return isShowProgress_; }
-    void setIsShowProgress(bool show) { isShowProgress_ = show; }
-    bool isUpLoad() const { return isUpLoad_; }
-    void setIsUpLoad(bool upload) { isUpLoad_ = upload; }
-    const std::string& didDownProgressSelector() const { return didDownProgressSelector_; }
-    void setDidDownProgressSelector(std::string selector) { didDownProgressSelector_ = std::move(selector); }
-    const std::string& didUpProgressSelector() const { return didUpProgressSelector_; }
-    void setDidUpProgressSelector(std::string selector) { didUpProgressSelector_ = std::move(selector); }
-    bool showAccurateProgress() const { return showAccurateProgress_; }
-    void setShowAccurateProgress(bool accurate) { showAccurateProgress_ = accurate; }
-    bool updatedProgress() const { return updatedProgress_; }
-    bool shouldResetDownloadProgress() const { return shouldResetDownloadProgress_; }
-    void setShouldResetDownloadProgress(bool reset) { shouldResetDownloadProgress_ = reset; }
-    bool shouldResetUploadProgress() const { return shouldResetUploadProgress_; }
-    void setShouldResetUploadProgress(bool reset) { shouldResetUploadProgress_ = reset; }
+    bool isShowProgress() const { return progress_.isShowProgress(); }
+    void setIsShowProgress(bool show) { progress_.setIsShowProgress(show); }
+    bool isUpLoad() const { return progress_.isUpLoad(); }
+    void setIsUpLoad(bool upload) { progress_.setIsUpLoad(upload); }
+    const std::string& didDownProgressSelector() const { return progress_.didDownProgressSelector(); }
+    void setDidDownProgressSelector(std::string selector) { progress_.setDidDownProgressSelector(std::move(selector)); }
+    const std::string& didUpProgressSelector() const { return progress_.didUpProgressSelector(); }
+    void setDidUpProgressSelector(std::string selector) { progress_.setDidUpProgressSelector(std::move(selector)); }
+    bool showAccurateProgress() const { return progress_.showAccurateProgress(); }
+    void setShowAccurateProgress(bool accurate) { progress_.setShowAccurateProgress(accurate); }
+    bool updatedProgress() const { return progress_.updatedProgress(); }
+    bool shouldResetDownloadProgress() const { return progress_.shouldResetDownloadProgress(); }
+    void setShouldResetDownloadProgress(bool reset) { progress_.setShouldResetDownloadProgress(reset); }
+    bool shouldResetUploadProgress() const { return progress_.shouldResetUploadProgress(); }
+    void setShouldResetUploadProgress(bool reset) { progress_.setShouldResetUploadProgress(reset); }
     std::shared_ptr<TxProgressDelegate> uploadProgressDelegate() const;
     void setUploadProgressDelegate(const std::shared_ptr<TxProgressDelegate>& delegate);
     std::shared_ptr<TxProgressDelegate> downloadProgressDelegate() const;
     void setDownloadProgressDelegate(const std::shared_ptr<TxProgressDelegate>& delegate);
-    std::uint64_t lastBytesRead() const { return lastBytesRead_; }
-    void setBytesReceivedBlock(BytesBlock block);
-    void setBytesSentBlock(BytesBlock block);
-    void setDownloadSizeIncrementedBlock(SizeBlock block);
-    void setUploadSizeIncrementedBlock(SizeBlock block);
+    std::uint64_t lastBytesRead() const { return progress_.lastBytesRead(); }
+    void setBytesReceivedBlock(BytesBlock block) { progress_.setBytesReceivedBlock(std::move(block)); }
+    void setBytesSentBlock(BytesBlock block) { progress_.setBytesSentBlock(std::move(block)); }
+    void setDownloadSizeIncrementedBlock(SizeBlock block) { progress_.setDownloadSizeIncrementedBlock(std::move(block)); }
+    void setUploadSizeIncrementedBlock(SizeBlock block) { progress_.setUploadSizeIncrementedBlock(std::move(block)); }
     // Called by the exchange on each status tick and at its end.
-    void updateProgressIndicators();
-    void updateDownloadProgress();
-    void updateUploadProgress();
-    void incrementDownloadSizeBy(std::int64_t amount);
-    void incrementUploadSizeBy(std::int64_t amount);
+    void updateProgressIndicators() { progress_.update(progressCounts()); }
+    void updateDownloadProgress() { progress_.updateDownload(progressCounts()); }
+    void updateUploadProgress() { progress_.updateUpload(progressCounts()); }
+    void incrementDownloadSizeBy(std::int64_t amount) { progress_.incrementDownloadSizeBy(amount); }
+    void incrementUploadSizeBy(std::int64_t amount) { progress_.incrementUploadSizeBy(amount); }
     // Takes back what an earlier attempt reported as sent.
-    void removeUploadProgressSoFar();
+    void removeUploadProgressSoFar() { progress_.removeUploadProgressSoFar(progressCounts()); }
 
     // Redirects 301, 302, 303 and 307, followed up to kMaxRedirects times.
     static constexpr int kMaxRedirects = TxRedirects::kMaxRedirects;
@@ -474,7 +475,6 @@ private:
     std::atomic<std::uint64_t> totalBytesRead_{0};
     std::atomic<std::uint64_t> totalBytesSent_{0};
     std::atomic<std::uint64_t> lastBytesSent_{0};
-    std::uint64_t uploadBufferSize_ = 0;
     std::uint32_t defaultResponseEncoding_ = kISOLatin1StringEncoding;
     std::atomic<std::uint32_t> responseEncoding_{0};
     bool allowCompressedResponse_ = false;
@@ -501,21 +501,7 @@ private:
     bool validatesSecureCertificate_ = true;
     bool shouldContinueWhenAppEntersBackground_ = false;
 
-    std::atomic<bool> isShowProgress_{false};
-    std::atomic<bool> isUpLoad_{false};
-    std::string didDownProgressSelector_ = TxHTTPRequestDelegate::kDownProgress;
-    std::string didUpProgressSelector_ = TxHTTPRequestDelegate::kUpProgress;
-    bool showAccurateProgress_ = true;
-    bool updatedProgress_ = false;
-    bool shouldResetDownloadProgress_ = true;
-    bool shouldResetUploadProgress_ = true;
-    std::weak_ptr<TxProgressDelegate> uploadProgressDelegate_;
-    std::weak_ptr<TxProgressDelegate> downloadProgressDelegate_;
-    std::atomic<std::uint64_t> lastBytesRead_{0};
-    BytesBlock bytesReceivedBlock_;
-    BytesBlock bytesSentBlock_;
-    SizeBlock downloadSizeIncrementedBlock_;
-    SizeBlock uploadSizeIncrementedBlock_;
+    TxProgressReporter progress_;
 
     TxRedirects redirects_;
 
@@ -558,14 +544,7 @@ private:
 
     TxHTTPRequestRef self();
 
-    // Progress.
-    enum class ProgressTarget { Queue, UploadDelegate, DownloadDelegate };
-    std::shared_ptr<TxProgressDelegate> progressReceiver(ProgressTarget target);
-    void tellProgress(ProgressTarget target, const char* selector, std::int64_t amount);
-    void updateProgressIndicator(ProgressTarget target, std::uint64_t progress, std::uint64_t total);
-    void tellDelegateFraction(const std::string& selector, std::uint64_t done, std::uint64_t total);
-    void resetProgressIndicators();
-    void releaseProgressAndRedirectBlocksOnMainThread();
+    TxProgressReporter::Counts progressCounts() const;
 
     // Response headers and redirects.
     void readContentLength(const DictRef& headers);

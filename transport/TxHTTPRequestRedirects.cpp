@@ -37,7 +37,7 @@ void TxHTTPRequest::setRequestRedirectedBlock(Block block) { redirects_.setRedir
 void TxHTTPRequest::readContentLength(const DictRef& headers) {
     auto main = mainRequest();
     TxHTTPRequest& target = main ? *main : *this;
-    const bool countsDownload = showAccurateProgress_ && shouldResetDownloadProgress_;
+    const bool countsDownload = progress_.showAccurateProgress() && progress_.shouldResetDownloadProgress();
     std::optional<std::uint64_t> length;
     if (auto text = HTTPHeaderFields::value(headers, HTTPHeaderNames::kContentLength)) length = decimalLength(*text);
     // A compressed HEAD reply may announce its empty gzip stream, not the download.
@@ -49,7 +49,7 @@ void TxHTTPRequest::readContentLength(const DictRef& headers) {
         }
     } else if (countsDownload) {
         // Without a usable length the download counts as one step, reported at the end.
-        target.showAccurateProgress_ = false;
+        target.progress_.setShowAccurateProgress(false);
         target.incrementDownloadSizeBy(1);
     }
 }
