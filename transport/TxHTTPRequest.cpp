@@ -38,7 +38,6 @@ constexpr std::size_t kLargeReadBuffer = 262144;
 constexpr std::size_t kMediumReadBuffer = 65536;
 constexpr std::size_t kSmallReadBuffer = 16384;
 constexpr double kBodyTimeOutFactor = 1.5;
-constexpr const char* kBasicScheme = "Basic";
 constexpr const char* kRangeFormat = "bytes=%llu-";
 constexpr int kStreamEvents =
     HTTPReadStream::kHasBytesAvailable | HTTPReadStream::kErrorOccurred | HTTPReadStream::kEndEncountered;
@@ -211,7 +210,7 @@ void TxHTTPRequest::setURL(std::optional<Url> url) {
     url_ = std::move(url);
     request_.reset();
     redirects_.clear();
-    releaseAuthenticationObjects();
+    credentials_.releaseAuthenticationObjects();
 }
 
 std::optional<Url> TxHTTPRequest::originalURL() const {
@@ -557,58 +556,6 @@ void TxHTTPRequest::updatePartialDownloadSize() {
     if (ErrorRef measureError = download_.measurePartialFile()) failWithError(measureError);
 }
 
-void TxHTTPRequest::addBasicAuthenticationHeader(const std::string& username, const std::string& password) {
-    std::string credentials = format("%@:%@", username, password);
-    addRequestHeader(HTTPHeaderNames::kAuthorization,
-                     "Basic " + base64forData(Bytes(credentials.begin(), credentials.end())));
-    authenticationScheme_ = kBasicScheme;
-}
-
-DictRef TxHTTPRequest::findSessionAuthenticationCredentials() const {
-    if (!url_) return nullptr;
-    return TxSessionStore::findSessionAuthenticationCredentials(*url_, authenticationRealm_, username_, password_);
-}
-
-void TxHTTPRequest::applyAuthorizationHeader() {
-    if (!shouldPresentCredentialsBeforeChallenge_ ||
-        HTTPHeaderFields::value(requestHeaders_, HTTPHeaderNames::kAuthorization)) {
-        return;
-    }
-    if (!username_.empty() && !password_.empty() && authenticationScheme_ == kBasicScheme) {
-        addBasicAuthenticationHeader(username_, password_);
-        return;
-    }
-    if (!useSessionPersistence_) return;
-    DictRef stored = findSessionAuthenticationCredentials();
-    if (!stored) return;
-    DictRef credentials = stored->get(TxSessionStore::kCredentialsKey).dict();
-    if (!credentials) return;
-    if (auto authentication = stored->get(TxSessionStore::kAuthenticationKey).objectAs<HTTPAuthentication>()) {
-        if (authentication->applyCredentials(*request_, *credentials)) {
-            authenticationScheme_ = stored->get(TxSessionStore::kSchemeKey).stringValue();
-        } else {
-            TxSessionStore::removeAuthenticationCredentialsFromSessionStore(credentials);
-        }
-        return;
-    }
-    addBasicAuthenticationHeader(credentials->get(TxSessionStore::kUsernameKey).string(),
-                                 credentials->get(TxSessionStore::kPasswordKey).string());
-}
-
-// Credentials sent before any challenge and not refused are kept for the session.
-void TxHTTPRequest::storeAcceptedBasicCredentials() {
-    if (authenticationNeeded_ != TxAuthNeededNone || requestAuthentication_ || authenticationScheme_ != kBasicScheme || username_.empty() || password_.empty() ||
-        !useSessionPersistence_ || !url_) {
-        return;
-    }
-    auto credentials = Dict::make({{TxSessionStore::kUsernameKey, Value(username_)},
-                                   {TxSessionStore::kPasswordKey, Value(password_)}});
-    TxSessionStore::storeAuthenticationCredentialsInSessionStore(
-        Dict::make({{TxSessionStore::kCredentialsKey, Value(credentials)},
-                    {TxSessionStore::kURLKey, Value(url_->absoluteString())},
-                    {TxSessionStore::kSchemeKey, Value(kBasicScheme)}}));
-}
-
 // ---- The exchange
 
 void TxHTTPRequest::resetReplyState() {
@@ -781,7 +728,7 @@ void TxHTTPRequest::writeToDownloadFile(const std::uint8_t* bytes, std::size_t c
 }
 
 void TxHTTPRequest::readResponseHeaders() {
-    authenticationNeeded_ = TxAuthNeededNone;
+    credentials_.authenticationNeeded = TxAuthNeededNone;
     HTTPMessageRef head = readStream_ ? readStream_->responseHeader() : nullptr;
     if (!head || !head->isHeaderComplete()) return;
     DictRef headers = head->copyAllHeaderFields();
@@ -792,9 +739,9 @@ void TxHTTPRequest::readResponseHeaders() {
     }
     responseStatusCode_ = head->statusCode();
     if (answerFromCacheAfterHeaders()) return;
-    if (responseStatusCode_ == 401) authenticationNeeded_ = TxAuthNeededServer;
-    if (responseStatusCode_ == 407) authenticationNeeded_ = TxAuthNeededProxy;
-    if (authenticationNeeded_ != TxAuthNeededNone) challengeReply_ = head;
+    if (responseStatusCode_ == 401) credentials_.authenticationNeeded = TxAuthNeededServer;
+    if (responseStatusCode_ == 407) credentials_.authenticationNeeded = TxAuthNeededProxy;
+    if (credentials_.authenticationNeeded != TxAuthNeededNone) credentials_.challengeReply = head;
     storeAcceptedBasicCredentials();
     readResponseEncoding(headers);
     keepResponseCookies(*head);
@@ -851,7 +798,7 @@ void TxHTTPRequest::handleStreamComplete() {
             fileError = TxDataDecompressor::inflateErrorWithCode(Z_BUF_ERROR);
         }
         dataDecompressor_.reset();
-        if (authenticationNeeded_ == TxAuthNeededNone) {
+        if (credentials_.authenticationNeeded == TxAuthNeededNone) {
             // A redirect sends the body again (307) or drops it once the redirected request ends.
             if (!redirects_.needsRedirect()) removeUploadFilesIfOwned();
             if (downloadsToFile() && !fileError && !redirects_.needsRedirect()) fileError = download_.finish(downloadReply());
@@ -865,7 +812,7 @@ void TxHTTPRequest::handleStreamComplete() {
         pool.release(connectionInfo_, persistentConnectionTimeoutSeconds_);
     }
     // A challenge is answered on the same message; its reply is not reported.
-    if (authenticationNeeded_ != TxAuthNeededNone) {
+    if (credentials_.authenticationNeeded != TxAuthNeededNone) {
         attemptToApplyCredentialsAndResume();
         return;
     }
@@ -916,7 +863,7 @@ void TxHTTPRequest::cancelLoad() {
     } else if (ErrorRef removeError = download_.abandon()) {
         failWithError(removeError);
     }
-    if (!willRetryRequest_ && authenticationNeeded_ == TxAuthNeededNone) removeUploadFilesIfOwned();
+    if (!willRetryRequest_ && credentials_.authenticationNeeded == TxAuthNeededNone) removeUploadFilesIfOwned();
 }
 
 void TxHTTPRequest::removeUploadFilesIfOwned() {

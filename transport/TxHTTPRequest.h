@@ -33,6 +33,8 @@
 #include "transport/TxProgressDelegate.h"
 #include "transport/TxProgressReporter.h"
 #include "transport/TxRedirects.h"
+#include "transport/TxRequestCredentials.h"
+#include "transport/TxSavedCredentials.h"
 #include "transport/TxRequestBody.h"
 #include "transport/TxThrottledTransfer.h"
 #include "transport/Namespace.h"
@@ -41,12 +43,6 @@ namespace velora::transport {
 
 class TxHTTPRequest;
 using TxHTTPRequestRef = std::shared_ptr<TxHTTPRequest>;
-
-enum TxAuthenticationState {
-    TxAuthNeededNone = 0,
-    TxAuthNeededServer = 1,
-    TxAuthNeededProxy = 2,
-};
 
 // One HTTP exchange, as a concurrent operation. Configure it on any thread
 // before it starts; start() hands the work to the transport's one network
@@ -103,20 +99,32 @@ public:
     static void parseMimeType(std::string* mimeType, std::uint32_t* encoding,
                               const std::optional<std::string>& contentType);
 
-    // Default credentials of the platform's credential store, per protection
-    // space (default authentication method); proxy spaces are HTTP proxies.
+    // Default credentials of the platform's credential store (TxSavedCredentials).
     static void saveCredentialsForHost(const URLCredential& credential, const std::string& host, int port,
-                                       const std::string& protocol, const std::string& realm);
+                                       const std::string& protocol, const std::string& realm) {
+        TxSavedCredentials::saveForHost(credential, host, port, protocol, realm);
+    }
     static void saveCredentialsForProxy(const URLCredential& credential, const std::string& proxyHost, int port,
-                                        const std::string& realm);
+                                        const std::string& realm) {
+        TxSavedCredentials::saveForProxy(credential, proxyHost, port, realm);
+    }
     static std::optional<URLCredential> savedCredentialsForHost(const std::string& host, int port,
-                                                                const std::string& protocol, const std::string& realm);
+                                                                const std::string& protocol, const std::string& realm) {
+        return TxSavedCredentials::forHost(host, port, protocol, realm);
+    }
     // `protocol` plays no part: a proxy space has none.
     static std::optional<URLCredential> savedCredentialsForProxy(const std::string& proxyHost, int port,
-                                                                 const std::string& protocol, const std::string& realm);
+                                                                 const std::string& /*protocol*/,
+                                                                 const std::string& realm) {
+        return TxSavedCredentials::forProxy(proxyHost, port, realm);
+    }
     static void removeCredentialsForHost(const std::string& host, int port, const std::string& protocol,
-                                         const std::string& realm);
-    static void removeCredentialsForProxy(const std::string& proxyHost, int port, const std::string& realm);
+                                         const std::string& realm) {
+        TxSavedCredentials::removeForHost(host, port, protocol, realm);
+    }
+    static void removeCredentialsForProxy(const std::string& proxyHost, int port, const std::string& realm) {
+        TxSavedCredentials::removeForProxy(proxyHost, port, realm);
+    }
 
     // A new request for the same URL with this one's settings (copyWithZone:).
     TxHTTPRequestRef copy() const;
@@ -192,24 +200,24 @@ public:
     void setPostBodyFilePath(std::string path) { body_.setFilePath(std::move(path)); }
     bool shouldCompressRequestBody() const { return body_.shouldCompress(); }
     void setShouldCompressRequestBody(bool compress) { body_.setShouldCompress(compress); }
-    const std::string& username() const { return username_; }
-    void setUsername(std::string name) { username_ = std::move(name); }
-    const std::string& password() const { return password_; }
-    void setPassword(std::string password) { password_ = std::move(password); }
-    const std::string& authenticationScheme() const { return authenticationScheme_; }
-    void setAuthenticationScheme(std::string scheme) { authenticationScheme_ = std::move(scheme); }
-    const std::string& authenticationRealm() const { return authenticationRealm_; }
-    void setAuthenticationRealm(std::string realm) { authenticationRealm_ = std::move(realm); }
-    bool useSessionPersistence() const { return useSessionPersistence_; }
-    void setUseSessionPersistence(bool use) { useSessionPersistence_ = use; }
+    const std::string& username() const { return credentials_.server.username; }
+    void setUsername(std::string name) { credentials_.server.username = std::move(name); }
+    const std::string& password() const { return credentials_.server.password; }
+    void setPassword(std::string password) { credentials_.server.password = std::move(password); }
+    const std::string& authenticationScheme() const { return credentials_.server.scheme; }
+    void setAuthenticationScheme(std::string scheme) { credentials_.server.scheme = std::move(scheme); }
+    const std::string& authenticationRealm() const { return credentials_.server.realm; }
+    void setAuthenticationRealm(std::string realm) { credentials_.server.realm = std::move(realm); }
+    bool useSessionPersistence() const { return credentials_.useSessionPersistence; }
+    void setUseSessionPersistence(bool use) { credentials_.useSessionPersistence = use; }
     bool useCookiePersistence() const { return useCookiePersistence_; }
     void setUseCookiePersistence(bool use) { useCookiePersistence_ = use; }
     DictRef findSessionAuthenticationCredentials() const;
     const std::vector<HTTPCookieRef>& requestCookies() const { return requestCookies_; }
     void setRequestCookies(std::vector<HTTPCookieRef> cookies) { requestCookies_ = std::move(cookies); }
     std::vector<HTTPCookieRef> responseCookies() const;
-    bool shouldPresentCredentialsBeforeChallenge() const { return shouldPresentCredentialsBeforeChallenge_; }
-    void setShouldPresentCredentialsBeforeChallenge(bool present) { shouldPresentCredentialsBeforeChallenge_ = present; }
+    bool shouldPresentCredentialsBeforeChallenge() const { return credentials_.shouldPresentCredentialsBeforeChallenge; }
+    void setShouldPresentCredentialsBeforeChallenge(bool present) { credentials_.shouldPresentCredentialsBeforeChallenge = present; }
     void addBasicAuthenticationHeader(const std::string& username, const std::string& password);
 
     // Response.
@@ -283,29 +291,29 @@ public:
     // challenge (delegate, queue, closure or dialog) sets the credentials
     // and calls retryUsingSuppliedCredentials(), or cancelAuthentication();
     // both hop to the network thread.
-    int authenticationNeeded() const { return authenticationNeeded_; }
-    const std::string& domain() const { return domain_; }
-    void setDomain(std::string domain) { domain_ = std::move(domain); }
-    const std::string& proxyUsername() const { return proxyUsername_; }
-    void setProxyUsername(std::string name) { proxyUsername_ = std::move(name); }
-    const std::string& proxyPassword() const { return proxyPassword_; }
-    void setProxyPassword(std::string password) { proxyPassword_ = std::move(password); }
-    const std::string& proxyDomain() const { return proxyDomain_; }
-    void setProxyDomain(std::string domain) { proxyDomain_ = std::move(domain); }
-    const std::string& proxyAuthenticationScheme() const { return proxyAuthenticationScheme_; }
-    const std::string& proxyAuthenticationRealm() const { return proxyAuthenticationRealm_; }
-    DictRef requestCredentials() const { return requestCredentials_; }
-    DictRef proxyCredentials() const { return proxyCredentials_; }
-    int authenticationRetryCount() const { return authenticationRetryCount_; }
-    int proxyAuthenticationRetryCount() const { return proxyAuthenticationRetryCount_; }
-    bool useKeychainPersistence() const { return useKeychainPersistence_; }
-    void setUseKeychainPersistence(bool use) { useKeychainPersistence_ = use; }
-    bool shouldPresentAuthenticationDialog() const { return shouldPresentAuthenticationDialog_; }
-    void setShouldPresentAuthenticationDialog(bool present) { shouldPresentAuthenticationDialog_ = present; }
-    bool shouldPresentProxyAuthenticationDialog() const { return shouldPresentProxyAuthenticationDialog_; }
-    void setShouldPresentProxyAuthenticationDialog(bool present) { shouldPresentProxyAuthenticationDialog_ = present; }
-    void setAuthenticationNeededBlock(Block block) { authenticationNeededBlock_ = std::move(block); }
-    void setProxyAuthenticationNeededBlock(Block block) { proxyAuthenticationNeededBlock_ = std::move(block); }
+    int authenticationNeeded() const { return credentials_.authenticationNeeded; }
+    const std::string& domain() const { return credentials_.server.domain; }
+    void setDomain(std::string domain) { credentials_.server.domain = std::move(domain); }
+    const std::string& proxyUsername() const { return credentials_.proxy.username; }
+    void setProxyUsername(std::string name) { credentials_.proxy.username = std::move(name); }
+    const std::string& proxyPassword() const { return credentials_.proxy.password; }
+    void setProxyPassword(std::string password) { credentials_.proxy.password = std::move(password); }
+    const std::string& proxyDomain() const { return credentials_.proxy.domain; }
+    void setProxyDomain(std::string domain) { credentials_.proxy.domain = std::move(domain); }
+    const std::string& proxyAuthenticationScheme() const { return credentials_.proxy.scheme; }
+    const std::string& proxyAuthenticationRealm() const { return credentials_.proxy.realm; }
+    DictRef requestCredentials() const { return credentials_.server.appliedCredentials; }
+    DictRef proxyCredentials() const { return credentials_.proxy.appliedCredentials; }
+    int authenticationRetryCount() const { return credentials_.server.retryCount; }
+    int proxyAuthenticationRetryCount() const { return credentials_.proxy.retryCount; }
+    bool useKeychainPersistence() const { return credentials_.useKeychainPersistence; }
+    void setUseKeychainPersistence(bool use) { credentials_.useKeychainPersistence = use; }
+    bool shouldPresentAuthenticationDialog() const { return credentials_.server.shouldPresentDialog; }
+    void setShouldPresentAuthenticationDialog(bool present) { credentials_.server.shouldPresentDialog = present; }
+    bool shouldPresentProxyAuthenticationDialog() const { return credentials_.proxy.shouldPresentDialog; }
+    void setShouldPresentProxyAuthenticationDialog(bool present) { credentials_.proxy.shouldPresentDialog = present; }
+    void setAuthenticationNeededBlock(Block block) { credentials_.server.neededBlock = std::move(block); }
+    void setProxyAuthenticationNeededBlock(Block block) { credentials_.proxy.neededBlock = std::move(block); }
     TxHTTPRequestRef mainRequest() const { return mainRequest_.lock(); }
     void setMainRequest(const TxHTTPRequestRef& request) { mainRequest_ = request; }
     void retryUsingSuppliedCredentials();
@@ -456,12 +464,6 @@ private:
     bool haveBuiltRequestHeaders_ = false;
     std::string userAgent_;
     TxRequestBody body_;
-    std::string username_;
-    std::string password_;
-    std::string authenticationScheme_;
-    std::string authenticationRealm_;
-    bool shouldPresentCredentialsBeforeChallenge_ = true;
-    bool useSessionPersistence_ = true;
     bool useCookiePersistence_ = true;
     std::vector<HTTPCookieRef> requestCookies_;
     std::vector<HTTPCookieRef> responseCookies_;
@@ -505,24 +507,7 @@ private:
 
     TxRedirects redirects_;
 
-    std::atomic<int> authenticationNeeded_{TxAuthNeededNone};
-    HTTPAuthenticationRef requestAuthentication_;
-    HTTPAuthenticationRef proxyAuthentication_;
-    DictRef requestCredentials_;
-    DictRef proxyCredentials_;
-    int authenticationRetryCount_ = 0;
-    int proxyAuthenticationRetryCount_ = 0;
-    std::string domain_;
-    std::string proxyUsername_;
-    std::string proxyPassword_;
-    std::string proxyDomain_;
-    std::string proxyAuthenticationScheme_;
-    std::string proxyAuthenticationRealm_;
-    bool useKeychainPersistence_ = false;
-    bool shouldPresentAuthenticationDialog_ = false;
-    bool shouldPresentProxyAuthenticationDialog_ = true;
-    Block authenticationNeededBlock_;
-    Block proxyAuthenticationNeededBlock_;
+    TxRequestCredentials credentials_;
     std::weak_ptr<TxHTTPRequest> mainRequest_;
 
     std::string proxyHost_;
@@ -534,7 +519,6 @@ private:
     std::shared_ptr<FileInputStream> PACFileReadStream_;
     std::optional<Bytes> PACFileData_;
     TimerRef PACReadTimer_;
-    HTTPMessageRef challengeReply_;
 
     std::shared_ptr<TxCacheDelegate> downloadCache_;
     std::int32_t cachePolicy_ = 0;
@@ -569,21 +553,14 @@ private:
     void answerChallengeWithoutCredentials(bool proxy);
     void retryWithKnownCredentials(bool proxy);
     bool applyStoredSessionCredentials(bool proxy);
-    DictRef findCredentials();
-    DictRef findProxyCredentials();
     bool applyCredentials(const DictRef& credentials);
     bool applyProxyCredentials(const DictRef& credentials);
-    void saveCredentialsToKeychain(const DictRef& credentials);
-    void saveProxyCredentialsToKeychain(const DictRef& credentials);
-    DictRef credentialsDictionary(std::string user, const std::string& password, bool needsDomain,
-                                  const std::string& firstDomain, const std::string& secondDomain) const;
     bool willAskDelegateForCredentials(bool proxy);
     void askDelegateForCredentials(bool proxy);
     bool showAuthenticationDialog(bool proxy);
     bool waitForAnswer(bool proxy);
     void failAuthentication();
     void applyStoredCredentialsBeforeChallenge();
-    void releaseAuthenticationObjects();
 
     // Proxies.
     bool configureProxies();

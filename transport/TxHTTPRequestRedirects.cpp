@@ -80,7 +80,7 @@ void TxHTTPRequest::turnRedirectIntoGet() {
 void TxHTTPRequest::withholdCredentialsFromAnotherOrigin() {
     if (redirects_.redirectCount() == 0 || !originalURL_ || HTTPMessage::isSameOrigin(*url_, *originalURL_)) return;
     TxRedirects::removeAuthorization(requestHeaders_);
-    authenticationScheme_.clear();
+    credentials_.server.scheme.clear();
 }
 
 bool TxHTTPRequest::willAskDelegateToConfirmRedirect() {
