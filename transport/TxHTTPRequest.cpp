@@ -589,7 +589,7 @@ void TxHTTPRequest::startRequest() {
         return;
     }
     if (HTTPMessage::isSecure(*url_)) readStream_->setValidatesCertificateChain(validatesSecureCertificate_);
-    applyProxyToReadStream();
+    proxy_.applyTo(*readStream_);
     requestLoop_ = &RunLoop::current();
     HTTPReadStreamRef previousStream = selectConnection();
     if (budget().mayScheduleReadStream()) scheduleReadStream();
@@ -852,7 +852,7 @@ bool TxHTTPRequest::retryUsingNewConnection() {
 }
 
 void TxHTTPRequest::cancelLoad() {
-    stopPACDiscovery();
+    proxy_.stop();
     destroyReadStream();
     body_.releaseReadStream();
     if (!downloadsToFile()) {
@@ -1005,7 +1005,7 @@ void TxHTTPRequest::performOnMainThread(Block work) {
     auto keep = self();
     if (!keep) return;
     // A proxy script fetch reports to its owner on the network thread.
-    if (isPACFileRequest_) {
+    if (proxy_.isPACFileRequest()) {
         work();
         return;
     }

@@ -32,6 +32,7 @@
 #include "transport/TxHTTPRequestError.h"
 #include "transport/TxProgressDelegate.h"
 #include "transport/TxProgressReporter.h"
+#include "transport/TxProxyDiscovery.h"
 #include "transport/TxRedirects.h"
 #include "transport/TxRequestCredentials.h"
 #include "transport/TxSavedCredentials.h"
@@ -321,16 +322,16 @@ public:
     DictRef findSessionProxyAuthenticationCredentials() const;
 
     // Proxies (TxHTTPRequestProxies.cpp).
-    const std::string& proxyHost() const { return proxyHost_; }
-    void setProxyHost(std::string host) { proxyHost_ = std::move(host); }
-    int proxyPort() const { return proxyPort_; }
-    void setProxyPort(int port) { proxyPort_ = port; }
-    const std::string& proxyType() const { return proxyType_; }
-    void setProxyType(std::string type) { proxyType_ = std::move(type); }
-    std::optional<Url> PACurl() const { return PACurl_; }
-    void setPACurl(std::optional<Url> url) { PACurl_ = std::move(url); }
-    bool isPACFileRequest() const { return isPACFileRequest_; }
-    void setIsPACFileRequest(bool isPAC) { isPACFileRequest_ = isPAC; }
+    const std::string& proxyHost() const { return proxy_.host(); }
+    void setProxyHost(std::string host) { proxy_.setHost(std::move(host)); }
+    int proxyPort() const { return proxy_.port(); }
+    void setProxyPort(int port) { proxy_.setPort(port); }
+    const std::string& proxyType() const { return proxy_.type(); }
+    void setProxyType(std::string type) { proxy_.setType(std::move(type)); }
+    std::optional<Url> PACurl() const { return proxy_.PACurl(); }
+    void setPACurl(std::optional<Url> url) { proxy_.setPACurl(std::move(url)); }
+    bool isPACFileRequest() const { return proxy_.isPACFileRequest(); }
+    void setIsPACFileRequest(bool isPAC) { proxy_.setIsPACFileRequest(isPAC); }
 
     // A HEAD request for the same URL with this one's settings, serving it
     // as its main request; for a queue that measures downloads first.
@@ -510,15 +511,7 @@ private:
     TxRequestCredentials credentials_;
     std::weak_ptr<TxHTTPRequest> mainRequest_;
 
-    std::string proxyHost_;
-    int proxyPort_ = 0;
-    std::string proxyType_;
-    std::optional<Url> PACurl_;
-    bool isPACFileRequest_ = false;
-    TxHTTPRequestRef PACFileRequest_;
-    std::shared_ptr<FileInputStream> PACFileReadStream_;
-    std::optional<Bytes> PACFileData_;
-    TimerRef PACReadTimer_;
+    TxProxyDiscovery proxy_;
 
     std::shared_ptr<TxCacheDelegate> downloadCache_;
     std::int32_t cachePolicy_ = 0;
@@ -564,17 +557,12 @@ private:
 
     // Proxies.
     bool configureProxies();
-    void takeProxyFromDescription(const DictRef& description);
     void fetchPACFile();
     void readLocalPACFile();
     void handlePACFileEvent(bool failed);
     void startExchangeAfterDiscovery();
-    void timeOutPACRead();
     void fetchPACFileOverHTTP();
     void finishedDownloadingPACFile(TxHTTPRequest& scriptRequest);
-    void runPACScript(const std::optional<std::string>& script);
-    void stopPACDiscovery();
-    void applyProxyToReadStream();
 
     // Response cache steps.
     bool answerFromCacheAtStart();

@@ -155,7 +155,7 @@ void TxHTTPRequest::answerChallengeWithoutCredentials(bool proxy) {
     }
     auto main = mainRequest();
     const TxRequestCredentials* mainCredentials = main ? &main->credentials_ : nullptr;
-    DictRef found = proxy ? credentials_.findProxyCredentials(proxyHost_, proxyPort_, mainCredentials)
+    DictRef found = proxy ? credentials_.findProxyCredentials(proxy_.host(), proxy_.port(), mainCredentials)
                           : credentials_.findServerCredentials(url_, mainCredentials);
     if (found) {
         if (proxy ? applyProxyCredentials(found) : applyCredentials(found)) {
@@ -188,7 +188,7 @@ bool TxHTTPRequest::applyStoredSessionCredentials(bool proxy) {
 }
 
 DictRef TxHTTPRequest::findSessionProxyAuthenticationCredentials() const {
-    return TxSessionStore::findSessionProxyAuthenticationCredentials(proxyHost_, proxyPort_);
+    return TxSessionStore::findSessionProxyAuthenticationCredentials(proxy_.host(), proxy_.port());
 }
 
 bool TxHTTPRequest::applyCredentials(const DictRef& credentials) {
@@ -219,13 +219,13 @@ bool TxHTTPRequest::applyProxyCredentials(const DictRef& credentials) {
         TxSessionStore::removeProxyAuthenticationCredentialsFromSessionStore(credentials);
         return false;
     }
-    if (credentials_.useKeychainPersistence) credentials_.saveProxyCredentials(credentials, proxyHost_, proxyPort_);
+    if (credentials_.useKeychainPersistence) credentials_.saveProxyCredentials(credentials, proxy_.host(), proxy_.port());
     if (credentials_.useSessionPersistence) {
         TxSessionStore::storeProxyAuthenticationCredentialsInSessionStore(
             Dict::make({{TxSessionStore::kAuthenticationKey, Value(credentials_.proxy.authentication)},
                         {TxSessionStore::kCredentialsKey, Value(credentials)},
-                        {TxSessionStore::kHostKey, Value(proxyHost_)},
-                        {TxSessionStore::kPortKey, Value(proxyPort_)},
+                        {TxSessionStore::kHostKey, Value(proxy_.host())},
+                        {TxSessionStore::kPortKey, Value(proxy_.port())},
                         {TxSessionStore::kSchemeKey, Value(credentials_.proxy.scheme)}}));
     }
     credentials_.proxy.appliedCredentials = credentials;

@@ -20,13 +20,13 @@ void TxHTTPRequest::copySharedSettingsTo(TxHTTPRequest& other) const {
     other.useCookiePersistence_ = useCookiePersistence_;
     credentials_.copySettingsTo(other.credentials_);
     other.allowCompressedResponse_ = allowCompressedResponse_;
-    other.proxyHost_ = proxyHost_;
-    other.proxyPort_ = proxyPort_;
-    other.proxyType_ = proxyType_;
+    other.proxy_.setHost(proxy_.host());
+    other.proxy_.setPort(proxy_.port());
+    other.proxy_.setType(proxy_.type());
     other.timeOutSeconds_ = timeOutSeconds_;
     other.useHTTPVersionOne_ = useHTTPVersionOne_;
     other.validatesSecureCertificate_ = validatesSecureCertificate_;
-    other.PACurl_ = PACurl_;
+    other.proxy_.setPACurl(proxy_.PACurl());
     other.numberOfTimesToRetryOnTimeout_ = numberOfTimesToRetryOnTimeout_;
     other.redirects_.setShouldUseRFC2616RedirectBehaviour(redirects_.shouldUseRFC2616RedirectBehaviour());
     other.shouldAttemptPersistentConnection_ = shouldAttemptPersistentConnection_;
