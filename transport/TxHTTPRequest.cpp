@@ -19,7 +19,6 @@
 #include "platform/net/HTTPHeaderFields.h"
 #include "platform/net/HTTPHeaderNames.h"
 #include "platform/net/StreamError.h"
-#include "transport/TxCachePolicy.h"
 #include "transport/TxDataCompressor.h"
 #include "transport/TxDefaultCache.h"
 #include "transport/TxDefaultUserAgent.h"
@@ -51,8 +50,6 @@ std::recursive_mutex& progressUpdateLock() {
     static std::recursive_mutex lock;
     return lock;
 }
-
-constexpr const char* kGetMethod = "GET";
 
 struct CharsetEncoding {
     const char* charset;
@@ -87,7 +84,7 @@ TxHTTPRequest::TxHTTPRequest(std::optional<Url> url)
     : url_(std::move(url)),
       timeOutSeconds_(defaultTimeOut()),
       progress_(*this, [this](Block work) { performOnMainThread(std::move(work)); }),
-      downloadCache_(TxDefaultCache::cache()) {
+      cache_(TxDefaultCache::cache()) {
     // A partial file that the reply does not continue no longer counts towards the download.
     download_.setDiscardedHandler(
         [this](std::uint64_t partialBytes) { incrementDownloadSizeBy(-static_cast<std::int64_t>(partialBytes)); });
@@ -442,7 +439,7 @@ void TxHTTPRequest::runMain() {
         return;
     }
     complete_ = false;
-    didUseCachedResponse_ = false;
+    cache_.setDidUseCachedResponse(false);
     if (!url_) {
         failWithError(TxHTTPRequestError::badURLError());
         return;
@@ -450,7 +447,7 @@ void TxHTTPRequest::runMain() {
     auto main = mainRequest();
     if (!main) buildPostBody();
     if (error()) return;
-    if (requestMethod_ != kGetMethod) downloadCache_.reset();
+    cache_.forgetUnlessGet(requestMethod_);
     request_ = HTTPMessage::makeRequest(requestMethod_, *url_,
                                         useHTTPVersionOne_ ? HTTPMessage::kVersion1_0 : HTTPMessage::kVersion1_1);
     if (main) main->buildRequestHeadersLocked();
@@ -784,7 +781,7 @@ void TxHTTPRequest::handleStreamComplete() {
     setStatusTimer(nullptr);
     downloadComplete_ = true;
     if (!responseHeaders()) readResponseHeaders();
-    if (didUseCachedResponse_) return;
+    if (cache_.didUseCachedResponse()) return;
     ErrorRef fileError;
     {
         std::lock_guard progress(progressUpdateLock());
@@ -802,7 +799,7 @@ void TxHTTPRequest::handleStreamComplete() {
             // A redirect sends the body again (307) or drops it once the redirected request ends.
             if (!redirects_.needsRedirect()) removeUploadFilesIfOwned();
             if (downloadsToFile() && !fileError && !redirects_.needsRedirect()) fileError = download_.finish(downloadReply());
-            if (downloadCache_ && !fileError) downloadCache_->storeResponseForRequest(*this, secondsToCache_);
+            if (!fileError) cache_.store(*this);
         }
     }
     {
@@ -1061,27 +1058,17 @@ bool TxHTTPRequest::delegateReceivesData() const {
 // ---- Response cache
 
 bool TxHTTPRequest::answerFromCacheAtStart() {
-    if (!downloadCache_) return false;
-    if (cachePolicy_ == CachePolicyDefault) cachePolicy_ = downloadCache_->defaultCachePolicy();
-    if (downloadCache_->canUseCachedDataForRequest(*this)) {
+    if (cache_.answersAtStart(*this)) {
         useDataFromCache();
         return true;
     }
-    if (cachePolicy_ & (CachePolicyRevalidateWhenStale | CachePolicyRevalidateAlways)) {
-        DictRef cached = downloadCache_->cachedResponseHeadersForURL(*url_);
-        if (auto etag = HTTPHeaderFields::value(cached, HTTPHeaderNames::kETag)) {
-            addRequestHeader(HTTPHeaderNames::kIfNoneMatch, *etag);
-        }
-        if (auto modified = HTTPHeaderFields::value(cached, HTTPHeaderNames::kLastModified)) {
-            addRequestHeader(HTTPHeaderNames::kIfModifiedSince, *modified);
-        }
-    }
+    DictRef validators = cache_.validatorHeaders(*url_);
+    for (const auto& [name, value] : *validators) addRequestHeader(name, value.string());
     return false;
 }
 
 bool TxHTTPRequest::answerFromCacheAfterHeaders() {
-    if (!downloadCache_ || !downloadCache_->canUseCachedDataForRequest(*this)) return false;
-    downloadCache_->updateExpiryForRequest(*this, secondsToCache_);
+    if (!cache_.answersAfterHeaders(*this)) return false;
     // The stored reply stands in for this one, so the exchange is not read to its end.
     connectionCanBeReused_ = false;
     {
@@ -1095,16 +1082,13 @@ bool TxHTTPRequest::answerFromCacheAfterHeaders() {
 }
 
 bool TxHTTPRequest::answerFromCacheOnFailure() {
-    if (!downloadCache_ || !(cachePolicy_ & CachePolicyCacheOnFailure)) return false;
-    if (!downloadCache_->canUseCachedDataForRequest(*this)) return false;
+    if (!cache_.answersOnFailure(*this)) return false;
     useDataFromCache();
     return true;
 }
 
 void TxHTTPRequest::useDataFromCache() {
-    DictRef headers = downloadCache_ ? downloadCache_->cachedResponseHeadersForURL(*url_) : nullptr;
-    auto bodyPath = downloadCache_ ? downloadCache_->pathToCachedResponseDataForURL(*url_) : std::nullopt;
-    if (headers && bodyPath) takeCachedReply(headers, *bodyPath);
+    if (auto stored = cache_.storedReply(*url_)) takeCachedReply(stored->headers, stored->bodyPath);
     complete_ = true;
     downloadComplete_ = true;
     originalURL_ = url_;
@@ -1114,7 +1098,7 @@ void TxHTTPRequest::useDataFromCache() {
 
 void TxHTTPRequest::takeCachedReply(const DictRef& headers, const std::string& bodyPath) {
     responseStatusCode_ = headers->get(TxCacheDelegate::kStatusCodeHeader).intValue();
-    didUseCachedResponse_ = true;
+    cache_.setDidUseCachedResponse(true);
     {
         std::lock_guard guard(propertyLock_);
         responseHeaders_ = headers;

@@ -35,6 +35,7 @@
 #include "transport/TxProxyDiscovery.h"
 #include "transport/TxRedirects.h"
 #include "transport/TxRequestCredentials.h"
+#include "transport/TxResponseCacheUse.h"
 #include "transport/TxSavedCredentials.h"
 #include "transport/TxRequestBody.h"
 #include "transport/TxThrottledTransfer.h"
@@ -413,15 +414,15 @@ public:
     // (TxDefaultCache) before the request is made. Only GET requests use it.
     static std::shared_ptr<TxCacheDelegate> defaultCache() { return TxDefaultCache::cache(); }
     static void setDefaultCache(std::shared_ptr<TxCacheDelegate> cache) { TxDefaultCache::setCache(std::move(cache)); }
-    std::shared_ptr<TxCacheDelegate> downloadCache() const { return downloadCache_; }
-    void setDownloadCache(std::shared_ptr<TxCacheDelegate> cache) { downloadCache_ = std::move(cache); }
-    std::int32_t cachePolicy() const { return cachePolicy_; }
-    void setCachePolicy(std::int32_t policy) { cachePolicy_ = policy; }
-    std::int32_t cacheStoragePolicy() const { return cacheStoragePolicy_; }
-    void setCacheStoragePolicy(std::int32_t policy) { cacheStoragePolicy_ = policy; }
-    double secondsToCache() const { return secondsToCache_; }
-    void setSecondsToCache(double seconds) { secondsToCache_ = seconds; }
-    bool didUseCachedResponse() const { return didUseCachedResponse_; }
+    std::shared_ptr<TxCacheDelegate> downloadCache() const { return cache_.cache(); }
+    void setDownloadCache(std::shared_ptr<TxCacheDelegate> cache) { cache_.setCache(std::move(cache)); }
+    std::int32_t cachePolicy() const { return cache_.policy(); }
+    void setCachePolicy(std::int32_t policy) { cache_.setPolicy(policy); }
+    std::int32_t cacheStoragePolicy() const { return cache_.storagePolicy(); }
+    void setCacheStoragePolicy(std::int32_t policy) { cache_.setStoragePolicy(policy); }
+    double secondsToCache() const { return cache_.secondsToCache(); }
+    void setSecondsToCache(double seconds) { cache_.setSecondsToCache(seconds); }
+    bool didUseCachedResponse() const { return cache_.didUseCachedResponse(); }
     // Completes the request with the stored reply for its URL.
     void useDataFromCache();
 
@@ -513,11 +514,7 @@ private:
 
     TxProxyDiscovery proxy_;
 
-    std::shared_ptr<TxCacheDelegate> downloadCache_;
-    std::int32_t cachePolicy_ = 0;
-    std::int32_t cacheStoragePolicy_ = 0;
-    double secondsToCache_ = 0;
-    std::atomic<bool> didUseCachedResponse_{false};
+    TxResponseCacheUse cache_;
 
     TxHTTPRequestRef self();
 
