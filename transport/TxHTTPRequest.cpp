@@ -41,11 +41,6 @@ constexpr const char* kRangeFormat = "bytes=%llu-";
 constexpr int kStreamEvents =
     HTTPReadStream::kHasBytesAvailable | HTTPReadStream::kErrorOccurred | HTTPReadStream::kEndEncountered;
 
-std::atomic<double>& defaultTimeOut() {
-    static std::atomic<double> seconds{20.0};
-    return seconds;
-}
-
 std::recursive_mutex& progressUpdateLock() {
     static std::recursive_mutex lock;
     return lock;
@@ -82,7 +77,6 @@ bool isDroppedConnection(const ErrorRef& error) {
 
 TxHTTPRequest::TxHTTPRequest(std::optional<Url> url)
     : url_(std::move(url)),
-      timeOutSeconds_(defaultTimeOut()),
       progress_(*this, [this](Block work) { performOnMainThread(std::move(work)); }),
       cache_(TxDefaultCache::cache()) {
     // A partial file that the reply does not continue no longer counts towards the download.
@@ -109,10 +103,6 @@ TxHTTPRequestRef TxHTTPRequest::requestWithURLUsingCache(std::optional<Url> url,
 
 // Null while the request is being destroyed: nothing is reported then.
 TxHTTPRequestRef TxHTTPRequest::self() { return std::static_pointer_cast<TxHTTPRequest>(weak_from_this().lock()); }
-
-double TxHTTPRequest::defaultTimeOutSeconds() { return defaultTimeOut(); }
-
-void TxHTTPRequest::setDefaultTimeOutSeconds(double seconds) { defaultTimeOut() = seconds; }
 
 RunLoop& TxHTTPRequest::threadForRequest() {
     static auto* thread = new RunLoopThread("TxNetworkThread");  // the one network thread, for the process
@@ -224,7 +214,7 @@ void TxHTTPRequest::setRequestMethod(const std::string& method) {
     Lock lock(cancelledLock_);
     requestMethod_ = method;
     if (method == "POST" || method == "PUT" || !body_.isEmpty()) {
-        shouldAttemptPersistentConnection_ = false;
+        options_.shouldAttemptPersistentConnection = false;
     }
 }
 
@@ -449,7 +439,7 @@ void TxHTTPRequest::runMain() {
     if (error()) return;
     cache_.forgetUnlessGet(requestMethod_);
     request_ = HTTPMessage::makeRequest(requestMethod_, *url_,
-                                        useHTTPVersionOne_ ? HTTPMessage::kVersion1_0 : HTTPMessage::kVersion1_1);
+                                        options_.useHTTPVersionOne ? HTTPMessage::kVersion1_0 : HTTPMessage::kVersion1_1);
     if (main) main->buildRequestHeadersLocked();
     buildRequestHeaders();
     if (error()) return;
@@ -504,7 +494,7 @@ void TxHTTPRequest::buildRequestHeaders() {
         auto agent = userAgent_.empty() ? TxDefaultUserAgent::string() : userAgent_;
         if (agent) addRequestHeader(HTTPHeaderNames::kUserAgent, *agent);
     }
-    if (allowCompressedResponse_) addRequestHeader(HTTPHeaderNames::kAcceptEncoding, "gzip,deflate");
+    if (options_.allowCompressedResponse) addRequestHeader(HTTPHeaderNames::kAcceptEncoding, "gzip,deflate");
     if (body_.shouldCompress()) addRequestHeader(HTTPHeaderNames::kContentEncoding, kContentEncodingGzip);
     updatePartialDownloadSize();
     if (partialDownloadSize() > 0) {
@@ -585,7 +575,7 @@ void TxHTTPRequest::startRequest() {
         failWithError(TxHTTPRequestError::make(TxErrorBuildingRequest, TxHTTPRequestError::kCreateReadStreamText));
         return;
     }
-    if (HTTPMessage::isSecure(*url_)) readStream_->setValidatesCertificateChain(validatesSecureCertificate_);
+    if (HTTPMessage::isSecure(*url_)) readStream_->setValidatesCertificateChain(options_.validatesSecureCertificate);
     proxy_.applyTo(*readStream_);
     requestLoop_ = &RunLoop::current();
     HTTPReadStreamRef previousStream = selectConnection();
@@ -611,9 +601,9 @@ HTTPReadStreamRef TxHTTPRequest::selectConnection() {
     std::lock_guard guard(pool.lock());
     if (url_->host().empty() || url_->scheme().empty()) {
         connectionInfo_.reset();
-        shouldAttemptPersistentConnection_ = false;
+        options_.shouldAttemptPersistentConnection = false;
     }
-    if (!shouldAttemptPersistentConnection_) return nullptr;
+    if (!options_.shouldAttemptPersistentConnection) return nullptr;
     auto choice = pool.choose(connectionInfo_, *url_, requestID_, readStream_);
     connectionInfo_ = choice.record;
     readStream_->setAttemptPersistentConnection(true);
@@ -743,11 +733,11 @@ void TxHTTPRequest::readResponseHeaders() {
     readResponseEncoding(headers);
     keepResponseCookies(*head);
     if (!willRedirect()) readContentLength(headers);
-    if (shouldAttemptPersistentConnection_) {
+    if (options_.shouldAttemptPersistentConnection) {
         connectionCanBeReused_ = TxConnectionPool::replyAllowsReuse(
             head->version(), HTTPHeaderFields::value(headers, HTTPHeaderNames::kConnection),
             HTTPHeaderFields::value(headers, HTTPHeaderNames::kKeepAlive),
-            persistentConnectionTimeoutSeconds_);
+            options_.persistentConnectionTimeoutSeconds);
     }
     DictRef copy = headers->deepCopy();
     performOnMainThread([this, copy] { reportReceivedResponseHeaders(copy); });
@@ -806,7 +796,7 @@ void TxHTTPRequest::handleStreamComplete() {
         TxConnectionPool& pool = TxConnectionPool::shared();
         std::lock_guard guard(pool.lock());
         if (!connectionCanBeReused_) unscheduleReadStream();
-        pool.release(connectionInfo_, persistentConnectionTimeoutSeconds_);
+        pool.release(connectionInfo_, options_.persistentConnectionTimeoutSeconds);
     }
     // A challenge is answered on the same message; its reply is not reported.
     if (credentials_.authenticationNeeded != TxAuthNeededNone) {
@@ -894,7 +884,7 @@ void TxHTTPRequest::checkRequestStatus() {
     if (cancelled_ || complete_) return;
     performThrottling();
     if (shouldTimeOut()) {
-        if (retryCount_ < numberOfTimesToRetryOnTimeout_) {
+        if (retryCount_ < options_.numberOfTimesToRetryOnTimeout) {
             retryAfterTimeOut();
             return;
         }
@@ -916,11 +906,11 @@ void TxHTTPRequest::checkRequestStatus() {
 }
 
 bool TxHTTPRequest::shouldTimeOut() const {
-    if (!readStream_ || !readStreamIsScheduled_ || !lastActivityTime_ || timeOutSeconds_ <= 0) return false;
+    if (!readStream_ || !readStreamIsScheduled_ || !lastActivityTime_ || options_.timeOutSeconds <= 0) return false;
     double idle = toSeconds(Clock::current().now() - *lastActivityTime_);
-    if (idle <= timeOutSeconds_) return false;
+    if (idle <= options_.timeOutSeconds) return false;
     if (postLength() == 0 || (uploadBufferSize() > 0 && totalBytesSent_ > uploadBufferSize())) return true;
-    return idle > kBodyTimeOutFactor * timeOutSeconds_;
+    return idle > kBodyTimeOutFactor * options_.timeOutSeconds;
 }
 
 void TxHTTPRequest::retryAfterTimeOut() {
@@ -956,7 +946,7 @@ void TxHTTPRequest::failWithError(const ErrorRef& failure) {
         }
         destroyReadStream();
     }
-    if (connectionCanBeReused_) pool.setExpiry(connectionInfo_, persistentConnectionTimeoutSeconds_);
+    if (connectionCanBeReused_) pool.setExpiry(connectionInfo_, options_.persistentConnectionTimeoutSeconds);
     if (isCancelled() || error()) return;
     if (answerFromCacheOnFailure()) return;
     {

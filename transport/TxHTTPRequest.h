@@ -35,6 +35,7 @@
 #include "transport/TxProxyDiscovery.h"
 #include "transport/TxRedirects.h"
 #include "transport/TxRequestCredentials.h"
+#include "transport/TxRequestOptions.h"
 #include "transport/TxResponseCacheUse.h"
 #include "transport/TxSavedCredentials.h"
 #include "transport/TxRequestBody.h"
@@ -82,8 +83,8 @@ public:
     static TxHTTPRequestRef requestWithURLUsingCache(std::optional<Url> url, std::shared_ptr<TxCacheDelegate> cache,
                                                      std::int32_t cachePolicy = 0);
 
-    static double defaultTimeOutSeconds();
-    static void setDefaultTimeOutSeconds(double seconds);
+    static double defaultTimeOutSeconds() { return TxRequestOptions::defaultTimeOutSeconds(); }
+    static void setDefaultTimeOutSeconds(double seconds) { TxRequestOptions::setDefaultTimeOutSeconds(seconds); }
     static RunLoop& threadForRequest();
     static OperationQueue& sharedQueue();
     static bool isNetworkInUse();
@@ -150,8 +151,8 @@ public:
     std::optional<Url> originalURL() const;
     std::string requestMethod() const;
     void setRequestMethod(const std::string& method);
-    bool useHTTPVersionOne() const { return useHTTPVersionOne_; }
-    void setUseHTTPVersionOne(bool one) { useHTTPVersionOne_ = one; }
+    bool useHTTPVersionOne() const { return options_.useHTTPVersionOne; }
+    void setUseHTTPVersionOne(bool one) { options_.useHTTPVersionOne = one; }
     const std::string& runLoopMode() const { return runLoopMode_; }
     bool isSynchronous() const { return isSynchronous_; }
     void setSynchronous(bool synchronous) { isSynchronous_ = synchronous; }
@@ -234,8 +235,8 @@ public:
     std::uint32_t defaultResponseEncoding() const { return defaultResponseEncoding_; }
     void setDefaultResponseEncoding(std::uint32_t encoding) { defaultResponseEncoding_ = encoding; }
     std::uint32_t responseEncoding() const { return responseEncoding_; }
-    bool allowCompressedResponse() const { return allowCompressedResponse_; }
-    void setAllowCompressedResponse(bool allow) { allowCompressedResponse_ = allow; }
+    bool allowCompressedResponse() const { return options_.allowCompressedResponse; }
+    void setAllowCompressedResponse(bool allow) { options_.allowCompressedResponse = allow; }
     bool shouldWaitToInflateCompressedResponses() const { return shouldWaitToInflateCompressedResponses_; }
     void setShouldWaitToInflateCompressedResponses(bool wait) { shouldWaitToInflateCompressedResponses_ = wait; }
     bool isResponseCompressed() const;
@@ -252,22 +253,22 @@ public:
     void setAllowResumeForFileDownloads(bool allow) { download_.setAllowResume(allow); }
 
     // Time-outs and retries.
-    double timeOutSeconds() const { return timeOutSeconds_; }
-    void setTimeOutSeconds(double seconds) { timeOutSeconds_ = seconds; }
-    int numberOfTimesToRetryOnTimeout() const { return numberOfTimesToRetryOnTimeout_; }
-    void setNumberOfTimesToRetryOnTimeout(int times) { numberOfTimesToRetryOnTimeout_ = times; }
+    double timeOutSeconds() const { return options_.timeOutSeconds; }
+    void setTimeOutSeconds(double seconds) { options_.timeOutSeconds = seconds; }
+    int numberOfTimesToRetryOnTimeout() const { return options_.numberOfTimesToRetryOnTimeout; }
+    void setNumberOfTimesToRetryOnTimeout(int times) { options_.numberOfTimesToRetryOnTimeout = times; }
     int retryCount() const { return retryCount_; }
 
     // Connections and security.
-    bool shouldAttemptPersistentConnection() const { return shouldAttemptPersistentConnection_; }
-    void setShouldAttemptPersistentConnection(bool attempt) { shouldAttemptPersistentConnection_ = attempt; }
-    double persistentConnectionTimeoutSeconds() const { return persistentConnectionTimeoutSeconds_; }
-    void setPersistentConnectionTimeoutSeconds(double seconds) { persistentConnectionTimeoutSeconds_ = seconds; }
+    bool shouldAttemptPersistentConnection() const { return options_.shouldAttemptPersistentConnection; }
+    void setShouldAttemptPersistentConnection(bool attempt) { options_.shouldAttemptPersistentConnection = attempt; }
+    double persistentConnectionTimeoutSeconds() const { return options_.persistentConnectionTimeoutSeconds; }
+    void setPersistentConnectionTimeoutSeconds(double seconds) { options_.persistentConnectionTimeoutSeconds = seconds; }
     bool connectionCanBeReused() const { return connectionCanBeReused_; }
     TxConnectionRecordRef connectionInfo() const;
     std::uint32_t requestID() const { return requestID_; }
-    bool validatesSecureCertificate() const { return validatesSecureCertificate_; }
-    void setValidatesSecureCertificate(bool validates) { validatesSecureCertificate_ = validates; }
+    bool validatesSecureCertificate() const { return options_.validatesSecureCertificate; }
+    void setValidatesSecureCertificate(bool validates) { options_.validatesSecureCertificate = validates; }
 
     // Exchange state, readable on the network thread (and after the end).
     bool downloadComplete() const { return downloadComplete_; }
@@ -436,7 +437,7 @@ private:
     std::optional<Url> url_;
     std::optional<Url> originalURL_;
     std::string requestMethod_ = "GET";
-    bool useHTTPVersionOne_ = false;
+    TxRequestOptions options_;
     std::string runLoopMode_ = RunLoop::kDefaultMode;
     bool isSynchronous_ = false;
     RunLoop* synchronousCallerLoop_ = nullptr;  // under cancelledLock_, while startSynchronous runs
@@ -481,28 +482,22 @@ private:
     std::atomic<std::uint64_t> lastBytesSent_{0};
     std::uint32_t defaultResponseEncoding_ = kISOLatin1StringEncoding;
     std::atomic<std::uint32_t> responseEncoding_{0};
-    bool allowCompressedResponse_ = false;
     bool shouldWaitToInflateCompressedResponses_ = true;
     std::unique_ptr<TxDataDecompressor> dataDecompressor_;
 
     TxDownloadFile download_;
 
-    double timeOutSeconds_;
     std::optional<TimePoint> lastActivityTime_;
-    int numberOfTimesToRetryOnTimeout_ = 0;
     std::atomic<int> retryCount_{0};
     bool willRetryRequest_ = false;
     TimerRef statusTimer_;
     RunLoop* requestLoop_ = nullptr;
 
-    bool shouldAttemptPersistentConnection_ = true;
-    double persistentConnectionTimeoutSeconds_ = 60.0;
     bool connectionCanBeReused_ = false;
     TxConnectionRecordRef connectionInfo_;
     std::uint32_t requestID_ = 0;
     HTTPReadStreamRef readStream_;
     bool readStreamIsScheduled_ = false;
-    bool validatesSecureCertificate_ = true;
     bool shouldContinueWhenAppEntersBackground_ = false;
 
     TxProgressReporter progress_;

@@ -19,18 +19,12 @@ void TxHTTPRequest::copySharedSettingsTo(TxHTTPRequest& other) const {
     other.requestCookies_ = requestCookies_;
     other.useCookiePersistence_ = useCookiePersistence_;
     credentials_.copySettingsTo(other.credentials_);
-    other.allowCompressedResponse_ = allowCompressedResponse_;
+    other.options_ = options_;
     other.proxy_.setHost(proxy_.host());
     other.proxy_.setPort(proxy_.port());
     other.proxy_.setType(proxy_.type());
-    other.timeOutSeconds_ = timeOutSeconds_;
-    other.useHTTPVersionOne_ = useHTTPVersionOne_;
-    other.validatesSecureCertificate_ = validatesSecureCertificate_;
     other.proxy_.setPACurl(proxy_.PACurl());
-    other.numberOfTimesToRetryOnTimeout_ = numberOfTimesToRetryOnTimeout_;
     other.redirects_.setShouldUseRFC2616RedirectBehaviour(redirects_.shouldUseRFC2616RedirectBehaviour());
-    other.shouldAttemptPersistentConnection_ = shouldAttemptPersistentConnection_;
-    other.persistentConnectionTimeoutSeconds_ = persistentConnectionTimeoutSeconds_;
 }
 
 }  // namespace velora::transport

@@ -43,7 +43,7 @@ void TxHTTPRequest::readLocalPACFile() {
     requestLoop_ = &RunLoop::current();
     std::weak_ptr<TxHTTPRequest> weak = self();
     proxy_.setLocalReadTimer(requestLoop_->performAfter(
-        seconds(timeOutSeconds_),
+        seconds(options_.timeOutSeconds),
         [weak] {
             if (auto request = weak.lock()) request->handlePACFileEvent(true);
         },
@@ -73,7 +73,7 @@ void TxHTTPRequest::handlePACFileEvent(bool failed) {
 void TxHTTPRequest::fetchPACFileOverHTTP() {
     auto scriptRequest = requestWithURL(proxy_.PACurl());
     scriptRequest->setIsPACFileRequest(true);
-    scriptRequest->setTimeOutSeconds(timeOutSeconds_);
+    scriptRequest->setTimeOutSeconds(options_.timeOutSeconds);
     if (isSynchronous_) {
         scriptRequest->startSynchronous();
         if (!scriptRequest->error()) proxy_.runScript(scriptRequest->responseString(), *url_);

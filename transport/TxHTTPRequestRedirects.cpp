@@ -41,7 +41,7 @@ void TxHTTPRequest::readContentLength(const DictRef& headers) {
     std::optional<std::uint64_t> length;
     if (auto text = HTTPHeaderFields::value(headers, HTTPHeaderNames::kContentLength)) length = decimalLength(*text);
     // A compressed HEAD reply may announce its empty gzip stream, not the download.
-    const bool lengthIsEmptyGzip = main && allowCompressedResponse_ && length == kEmptyGzipStreamLength;
+    const bool lengthIsEmptyGzip = main && options_.allowCompressedResponse && length == kEmptyGzipStreamLength;
     if (length && !(countsDownload && lengthIsEmptyGzip)) {
         target.contentLength_ = *length;
         if (countsDownload) {
