@@ -77,6 +77,7 @@ bool isDroppedConnection(const ErrorRef& error) {
 
 TxHTTPRequest::TxHTTPRequest(std::optional<Url> url)
     : url_(std::move(url)),
+      reports_(*this),
       progress_(*this, [this](Block work) { performOnMainThread(std::move(work)); }),
       cache_(TxDefaultCache::cache()) {
     // A partial file that the reply does not continue no longer counts towards the download.
@@ -163,14 +164,11 @@ TxHTTPRequestRef TxHTTPRequest::copy() const {
     Lock lock(cancelledLock_);
     auto other = requestWithURL(url_);
     copySharedSettingsTo(*other);
-    other->delegate_ = delegate_;
+    reports_.copyTo(other->reports_);
     other->requestMethod_ = requestMethod_;
     body_.copyTo(other->body_);
     other->download_.setDestinationPath(download_.destinationPath());
     other->download_.setTemporaryPath(download_.temporaryPath());
-    other->didStartSelector_ = didStartSelector_;
-    other->didFinishSelector_ = didFinishSelector_;
-    other->didFailSelector_ = didFailSelector_;
     other->defaultResponseEncoding_ = defaultResponseEncoding_;
     other->download_.setAllowResume(download_.allowResume());
     other->userInfo_ = userInfo_ ? userInfo_->deepCopy() : nullptr;
@@ -218,26 +216,6 @@ void TxHTTPRequest::setRequestMethod(const std::string& method) {
     }
 }
 
-std::shared_ptr<TxHTTPRequestDelegate> TxHTTPRequest::delegate() const {
-    Lock lock(cancelledLock_);
-    return delegate_.lock();
-}
-
-void TxHTTPRequest::setDelegate(const std::shared_ptr<TxHTTPRequestDelegate>& delegate) {
-    Lock lock(cancelledLock_);
-    delegate_ = delegate;
-}
-
-std::shared_ptr<TxHTTPRequestDelegate> TxHTTPRequest::queue() const {
-    Lock lock(cancelledLock_);
-    return queue_;
-}
-
-void TxHTTPRequest::setQueue(std::shared_ptr<TxHTTPRequestDelegate> queue) {
-    Lock lock(cancelledLock_);
-    queue_ = std::move(queue);
-}
-
 bool TxHTTPRequest::isCancelled() const {
     Lock lock(cancelledLock_);
     return cancelled_;
@@ -282,34 +260,6 @@ TxProgressReporter::Counts TxHTTPRequest::progressCounts() const {
     return {responseHeaders() != nullptr, redirects_.needsRedirect(), complete_, cancelled_, contentLength_,
             totalBytesRead_, partialDownloadSize(), totalBytesSent_, lastBytesSent_, postLength()};
 }
-
-std::shared_ptr<TxProgressDelegate> TxHTTPRequest::uploadProgressDelegate() const {
-    Lock lock(cancelledLock_);
-    return progress_.uploadProgressDelegate();
-}
-
-void TxHTTPRequest::setUploadProgressDelegate(const std::shared_ptr<TxProgressDelegate>& delegate) {
-    Lock lock(cancelledLock_);
-    progress_.setUploadProgressDelegate(delegate);
-}
-
-std::shared_ptr<TxProgressDelegate> TxHTTPRequest::downloadProgressDelegate() const {
-    Lock lock(cancelledLock_);
-    return progress_.downloadProgressDelegate();
-}
-
-void TxHTTPRequest::setDownloadProgressDelegate(const std::shared_ptr<TxProgressDelegate>& delegate) {
-    Lock lock(cancelledLock_);
-    progress_.setDownloadProgressDelegate(delegate);
-}
-
-// The request's completion closure runs on success only, on the main thread;
-// it stands in for the operation's own completion block.
-void TxHTTPRequest::setStartedBlock(Block block) { startedBlock_ = std::move(block); }
-void TxHTTPRequest::setHeadersReceivedBlock(HeadersBlock block) { headersReceivedBlock_ = std::move(block); }
-void TxHTTPRequest::setCompletionBlock(Block block) { completionBlock_ = std::move(block); }
-void TxHTTPRequest::setFailedBlock(Block block) { failureBlock_ = std::move(block); }
-void TxHTTPRequest::setDataReceivedBlock(DataBlock block) { dataReceivedBlock_ = std::move(block); }
 
 // ---- Reply access
 
@@ -393,18 +343,7 @@ bool TxHTTPRequest::handCancelToSynchronousCaller() {
 void TxHTTPRequest::clearDelegatesAndCancel() {
     {
         Lock lock(cancelledLock_);
-        delegate_.reset();
-        queue_.reset();
-        // The closures die on the main thread, where they were meant to run.
-        auto blocks = std::make_shared<std::tuple<Block, HeadersBlock, Block, Block, DataBlock>>(
-            std::move(startedBlock_), std::move(headersReceivedBlock_), std::move(completionBlock_),
-            std::move(failureBlock_), std::move(dataReceivedBlock_));
-        startedBlock_ = nullptr;
-        headersReceivedBlock_ = nullptr;
-        completionBlock_ = nullptr;
-        failureBlock_ = nullptr;
-        dataReceivedBlock_ = nullptr;
-        performOnMain([blocks]() mutable { blocks.reset(); });
+        reports_.clear();
         progress_.releaseBlocksOnMainThread(redirects_.takeRedirectedBlock());
     }
     cancel();
@@ -682,9 +621,9 @@ void TxHTTPRequest::storeReceivedBytes(const std::uint8_t* bytes, std::size_t co
     incrementBandwidthUsedInLastSecond(count);
     // The body of a redirect is not part of the file being resumed.
     if (redirects_.needsRedirect() && download_.allowResume()) return;
-    if (delegateReceivesData()) {
+    if (reports_.delegateReceivesData()) {
         Bytes data = inflated ? std::move(*inflated) : Bytes(bytes, bytes + count);
-        performOnMainThread([this, data = std::move(data)] { passOnReceivedData(data); });
+        performOnMainThread([this, data = std::move(data)] { reports_.receivedData(data); });
     } else if (downloadsToFile()) {
         writeToDownloadFile(bytes, count, inflated);
     } else {
@@ -962,7 +901,7 @@ void TxHTTPRequest::failWithError(const ErrorRef& failure) {
 void TxHTTPRequest::reportFailureOf(const ErrorRef& failure) {
     auto main = mainRequest();
     if (!main) {
-        performOnMainThread([this] { reportFailure(); });
+        performOnMainThread([this] { reports_.failed(); });
         return;
     }
     {
@@ -971,7 +910,7 @@ void TxHTTPRequest::reportFailureOf(const ErrorRef& failure) {
         if (main->cancelled_ || main->error_) return;
         main->error_ = failure;
     }
-    main->performOnMainThread([reported = main.get()] { reported->reportFailure(); });
+    main->performOnMainThread([reported = main.get()] { reported->reports_.failed(); });
 }
 
 void TxHTTPRequest::markAsFinished() {
@@ -985,7 +924,7 @@ void TxHTTPRequest::markAsFinished() {
 
 void TxHTTPRequest::requestFinished() {
     if (error() || mainRequest()) return;
-    performOnMainThread([this] { reportFinished(); });
+    performOnMainThread([this] { reports_.finished(); });
 }
 
 void TxHTTPRequest::performOnMainThread(Block work) {
@@ -999,50 +938,14 @@ void TxHTTPRequest::performOnMainThread(Block work) {
     performOnMain([keep, work = std::move(work)] { work(); });
 }
 
-void TxHTTPRequest::tellDelegate(const std::string& selector, const Value& argument) {
-    auto receiver = delegate();
-    if (receiver && receiver->respondsToSelector(selector)) receiver->perform(selector, *this, argument);
-}
-
-void TxHTTPRequest::tellQueue(const std::string& selector, const Value& argument) {
-    auto receiver = queue();
-    if (receiver && receiver->respondsToSelector(selector)) receiver->perform(selector, *this, argument);
-}
-
 void TxHTTPRequest::reportStarted() {
     if (error() || mainRequest()) return;
-    tellDelegate(didStartSelector_, {});
-    if (startedBlock_) startedBlock_();
-    tellQueue(TxHTTPRequestDelegate::kRequestStarted, {});
+    reports_.started();
 }
 
 void TxHTTPRequest::reportReceivedResponseHeaders(const DictRef& headers) {
     if (error() || mainRequest()) return;
-    tellDelegate(didReceiveResponseHeadersSelector_, Value(headers));
-    if (headersReceivedBlock_) headersReceivedBlock_(headers);
-    tellQueue(TxHTTPRequestDelegate::kDidReceiveResponseHeaders, Value(headers));
-}
-
-void TxHTTPRequest::reportFinished() {
-    tellDelegate(didFinishSelector_, {});
-    if (completionBlock_) completionBlock_();
-    tellQueue(TxHTTPRequestDelegate::kRequestFinished, {});
-}
-
-void TxHTTPRequest::reportFailure() {
-    tellDelegate(didFailSelector_, {});
-    if (failureBlock_) failureBlock_();
-    tellQueue(TxHTTPRequestDelegate::kRequestFailed, {});
-}
-
-void TxHTTPRequest::passOnReceivedData(const Bytes& data) {
-    tellDelegate(didReceiveDataSelector_, Value(data));
-    if (dataReceivedBlock_) dataReceivedBlock_(data);
-}
-
-bool TxHTTPRequest::delegateReceivesData() const {
-    auto receiver = delegate();
-    return (receiver && receiver->respondsToSelector(didReceiveDataSelector_)) || dataReceivedBlock_;
+    reports_.receivedResponseHeaders(headers);
 }
 
 // ---- Response cache

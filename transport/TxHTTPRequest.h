@@ -36,6 +36,7 @@
 #include "transport/TxRedirects.h"
 #include "transport/TxRequestCredentials.h"
 #include "transport/TxRequestOptions.h"
+#include "transport/TxRequestReports.h"
 #include "transport/TxResponseCacheUse.h"
 #include "transport/TxSavedCredentials.h"
 #include "transport/TxRequestBody.h"
@@ -65,8 +66,8 @@ using TxHTTPRequestRef = std::shared_ptr<TxHTTPRequest>;
 class TxHTTPRequest : public Operation, public TxThrottledTransfer {
 public:
     using Block = std::function<void()>;
-    using HeadersBlock = std::function<void(const DictRef&)>;
-    using DataBlock = std::function<void(const Bytes&)>;
+    using HeadersBlock = TxRequestReports::HeadersBlock;
+    using DataBlock = TxRequestReports::DataBlock;
     using BytesBlock = TxProgressReporter::BytesBlock;
     using SizeBlock = TxProgressReporter::SizeBlock;
 
@@ -161,30 +162,34 @@ public:
     ErrorRef error() const;
 
     // Delegation and caller data.
-    std::shared_ptr<TxHTTPRequestDelegate> delegate() const;
-    void setDelegate(const std::shared_ptr<TxHTTPRequestDelegate>& delegate);
-    std::shared_ptr<TxHTTPRequestDelegate> queue() const;
-    void setQueue(std::shared_ptr<TxHTTPRequestDelegate> queue);
-    const std::string& didStartSelector() const { return didStartSelector_; }
-    void setDidStartSelector(std::string selector) { didStartSelector_ = std::move(selector); }
-    const std::string& didReceiveResponseHeadersSelector() const { return didReceiveResponseHeadersSelector_; }
-    void setDidReceiveResponseHeadersSelector(std::string selector) { didReceiveResponseHeadersSelector_ = std::move(selector); }
-    const std::string& didFinishSelector() const { return didFinishSelector_; }
-    void setDidFinishSelector(std::string selector) { didFinishSelector_ = std::move(selector); }
-    const std::string& didFailSelector() const { return didFailSelector_; }
-    void setDidFailSelector(std::string selector) { didFailSelector_ = std::move(selector); }
-    const std::string& didReceiveDataSelector() const { return didReceiveDataSelector_; }
-    void setDidReceiveDataSelector(std::string selector) { didReceiveDataSelector_ = std::move(selector); }
+    std::shared_ptr<TxHTTPRequestDelegate> delegate() const { return reports_.delegate(); }
+    void setDelegate(const std::shared_ptr<TxHTTPRequestDelegate>& delegate) { reports_.setDelegate(delegate); }
+    std::shared_ptr<TxHTTPRequestDelegate> queue() const { return reports_.queue(); }
+    void setQueue(std::shared_ptr<TxHTTPRequestDelegate> queue) { reports_.setQueue(std::move(queue)); }
+    const std::string& didStartSelector() const { return reports_.didStartSelector(); }
+    void setDidStartSelector(std::string selector) { reports_.setDidStartSelector(std::move(selector)); }
+    const std::string& didReceiveResponseHeadersSelector() const { return reports_.didReceiveResponseHeadersSelector(); }
+    void setDidReceiveResponseHeadersSelector(std::string selector) {
+        reports_.setDidReceiveResponseHeadersSelector(std::move(selector));
+    }
+    const std::string& didFinishSelector() const { return reports_.didFinishSelector(); }
+    void setDidFinishSelector(std::string selector) { reports_.setDidFinishSelector(std::move(selector)); }
+    const std::string& didFailSelector() const { return reports_.didFailSelector(); }
+    void setDidFailSelector(std::string selector) { reports_.setDidFailSelector(std::move(selector)); }
+    const std::string& didReceiveDataSelector() const { return reports_.didReceiveDataSelector(); }
+    void setDidReceiveDataSelector(std::string selector) { reports_.setDidReceiveDataSelector(std::move(selector)); }
     DictRef userInfo() const;
     void setUserInfo(DictRef userInfo);
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
-    void setStartedBlock(Block block);
-    void setHeadersReceivedBlock(HeadersBlock block);
-    void setCompletionBlock(Block block);
-    void setFailedBlock(Block block);
-    void setDataReceivedBlock(DataBlock block);
+    // The completion closure runs on success only, on the main thread; it
+    // stands in for the operation's own completion block.
+    void setStartedBlock(Block block) { reports_.setStartedBlock(std::move(block)); }
+    void setHeadersReceivedBlock(HeadersBlock block) { reports_.setHeadersReceivedBlock(std::move(block)); }
+    void setCompletionBlock(Block block) { reports_.setCompletionBlock(std::move(block)); }
+    void setFailedBlock(Block block) { reports_.setFailedBlock(std::move(block)); }
+    void setDataReceivedBlock(DataBlock block) { reports_.setDataReceivedBlock(std::move(block)); }
 
     // Request headers and body.
     void addRequestHeader(const std::string& name, const std::string& value);
@@ -357,10 +362,14 @@ public:
     void setShouldResetDownloadProgress(bool reset) { progress_.setShouldResetDownloadProgress(reset); }
     bool shouldResetUploadProgress() const { return progress_.shouldResetUploadProgress(); }
     void setShouldResetUploadProgress(bool reset) { progress_.setShouldResetUploadProgress(reset); }
-    std::shared_ptr<TxProgressDelegate> uploadProgressDelegate() const;
-    void setUploadProgressDelegate(const std::shared_ptr<TxProgressDelegate>& delegate);
-    std::shared_ptr<TxProgressDelegate> downloadProgressDelegate() const;
-    void setDownloadProgressDelegate(const std::shared_ptr<TxProgressDelegate>& delegate);
+    std::shared_ptr<TxProgressDelegate> uploadProgressDelegate() const { return progress_.uploadProgressDelegate(); }
+    void setUploadProgressDelegate(const std::shared_ptr<TxProgressDelegate>& delegate) {
+        progress_.setUploadProgressDelegate(delegate);
+    }
+    std::shared_ptr<TxProgressDelegate> downloadProgressDelegate() const { return progress_.downloadProgressDelegate(); }
+    void setDownloadProgressDelegate(const std::shared_ptr<TxProgressDelegate>& delegate) {
+        progress_.setDownloadProgressDelegate(delegate);
+    }
     std::uint64_t lastBytesRead() const { return progress_.lastBytesRead(); }
     void setBytesReceivedBlock(BytesBlock block) { progress_.setBytesReceivedBlock(std::move(block)); }
     void setBytesSentBlock(BytesBlock block) { progress_.setBytesSentBlock(std::move(block)); }
@@ -448,20 +457,9 @@ private:
     std::atomic<bool> downloadComplete_{false};
     ErrorRef error_;
 
-    std::weak_ptr<TxHTTPRequestDelegate> delegate_;
-    std::shared_ptr<TxHTTPRequestDelegate> queue_;
-    std::string didStartSelector_ = TxHTTPRequestDelegate::kRequestStarted;
-    std::string didReceiveResponseHeadersSelector_ = TxHTTPRequestDelegate::kDidReceiveResponseHeaders;
-    std::string didFinishSelector_ = TxHTTPRequestDelegate::kRequestFinished;
-    std::string didFailSelector_ = TxHTTPRequestDelegate::kRequestFailed;
-    std::string didReceiveDataSelector_ = TxHTTPRequestDelegate::kDidReceiveData;
+    TxRequestReports reports_;
     DictRef userInfo_;
     int tag_ = 0;
-    Block startedBlock_;
-    HeadersBlock headersReceivedBlock_;
-    Block completionBlock_;
-    Block failureBlock_;
-    DataBlock dataReceivedBlock_;
 
     DictRef requestHeaders_;
     bool haveBuiltRequestHeaders_ = false;
@@ -612,13 +610,7 @@ private:
     void requestFinished();
     void reportStarted();
     void reportReceivedResponseHeaders(const DictRef& headers);
-    void reportFinished();
-    void reportFailure();
     void reportFailureOf(const ErrorRef& failure);
-    void passOnReceivedData(const Bytes& data);
-    bool delegateReceivesData() const;
-    void tellDelegate(const std::string& selector, const Value& argument);
-    void tellQueue(const std::string& selector, const Value& argument);
     void performOnMainThread(Block work);
 };
 

@@ -85,9 +85,10 @@ void TxHTTPRequest::withholdCredentialsFromAnotherOrigin() {
 
 bool TxHTTPRequest::willAskDelegateToConfirmRedirect() {
     Lock lock(cancelledLock_);
-    auto receiver = delegate_.lock();
+    auto receiver = reports_.delegate();
     const bool asksDelegate = receiver && receiver->respondsToSelector(redirects_.willRedirectSelector());
-    const bool asksQueue = queue_ && queue_->respondsToSelector(TxHTTPRequestDelegate::kWillRedirectToURL);
+    const auto& queue = reports_.queue();
+    const bool asksQueue = queue && queue->respondsToSelector(TxHTTPRequestDelegate::kWillRedirectToURL);
     if (!asksDelegate && !asksQueue) return false;
     const std::string target = redirects_.redirectURL() ? redirects_.redirectURL()->absoluteString() : std::string();
     redirects_.clear();
@@ -126,14 +127,14 @@ void TxHTTPRequest::redirectAfterExchangeIfNeeded() {
 
 void TxHTTPRequest::reportRedirected() {
     if (error() || mainRequest()) return;
-    tellDelegate(TxHTTPRequestDelegate::kRequestRedirected, {});
+    reports_.tellDelegate(TxHTTPRequestDelegate::kRequestRedirected, {});
     if (redirects_.redirectedBlock()) redirects_.redirectedBlock()();
 }
 
 void TxHTTPRequest::reportWillRedirectToURL(const std::string& url) {
     if (error() || mainRequest()) return;
-    tellDelegate(redirects_.willRedirectSelector(), Value(url));
-    tellQueue(TxHTTPRequestDelegate::kWillRedirectToURL, Value(url));
+    reports_.tellDelegate(redirects_.willRedirectSelector(), Value(url));
+    reports_.tellQueue(TxHTTPRequestDelegate::kWillRedirectToURL, Value(url));
 }
 
 }  // namespace velora::transport

@@ -18,6 +18,26 @@ void TxProgressReporter::releaseBlocksOnMainThread(Block alsoRelease) {
     performOnMain([blocks]() mutable { blocks.reset(); });
 }
 
+std::shared_ptr<TxProgressDelegate> TxProgressReporter::uploadProgressDelegate() const {
+    std::lock_guard guard(delegatesLock_);
+    return uploadProgressDelegate_.lock();
+}
+
+void TxProgressReporter::setUploadProgressDelegate(std::weak_ptr<TxProgressDelegate> delegate) {
+    std::lock_guard guard(delegatesLock_);
+    uploadProgressDelegate_ = std::move(delegate);
+}
+
+std::shared_ptr<TxProgressDelegate> TxProgressReporter::downloadProgressDelegate() const {
+    std::lock_guard guard(delegatesLock_);
+    return downloadProgressDelegate_.lock();
+}
+
+void TxProgressReporter::setDownloadProgressDelegate(std::weak_ptr<TxProgressDelegate> delegate) {
+    std::lock_guard guard(delegatesLock_);
+    downloadProgressDelegate_ = std::move(delegate);
+}
+
 std::shared_ptr<TxProgressDelegate> TxProgressReporter::receiver(Target target) const {
     switch (target) {
     case Target::Queue: {
@@ -25,8 +45,8 @@ std::shared_ptr<TxProgressDelegate> TxProgressReporter::receiver(Target target) 
         TxProgressDelegate* receiver = queue ? queue->progressDelegate() : nullptr;
         return receiver ? std::shared_ptr<TxProgressDelegate>(queue, receiver) : nullptr;
     }
-    case Target::UploadDelegate: return request_.uploadProgressDelegate();
-    case Target::DownloadDelegate: return request_.downloadProgressDelegate();
+    case Target::UploadDelegate: return uploadProgressDelegate();
+    case Target::DownloadDelegate: return downloadProgressDelegate();
     }
     return nullptr;
 }

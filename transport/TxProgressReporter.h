@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "transport/TxHTTPRequestDelegate.h"
@@ -22,7 +23,8 @@ class TxHTTPRequest;
 // length, or showAccurateProgress off) a transfer counts as one step,
 // reported when complete. Owned by one request, which it names as the
 // sender; its counts come from the request's exchange on the network
-// thread, which also passes the way to the main thread.
+// thread, which also passes the way to the main thread. The progress
+// delegates may be set and read on any thread.
 class TxProgressReporter {
 public:
     using Block = std::function<void()>;
@@ -62,13 +64,11 @@ public:
     void setShouldResetDownloadProgress(bool reset) { shouldResetDownloadProgress_ = reset; }
     bool shouldResetUploadProgress() const { return shouldResetUploadProgress_; }
     void setShouldResetUploadProgress(bool reset) { shouldResetUploadProgress_ = reset; }
-    // Under the request's lock.
-    std::shared_ptr<TxProgressDelegate> uploadProgressDelegate() const { return uploadProgressDelegate_.lock(); }
-    void setUploadProgressDelegate(std::weak_ptr<TxProgressDelegate> delegate) { uploadProgressDelegate_ = std::move(delegate); }
-    std::shared_ptr<TxProgressDelegate> downloadProgressDelegate() const { return downloadProgressDelegate_.lock(); }
-    void setDownloadProgressDelegate(std::weak_ptr<TxProgressDelegate> delegate) {
-        downloadProgressDelegate_ = std::move(delegate);
-    }
+    // Any thread.
+    std::shared_ptr<TxProgressDelegate> uploadProgressDelegate() const;
+    void setUploadProgressDelegate(std::weak_ptr<TxProgressDelegate> delegate);
+    std::shared_ptr<TxProgressDelegate> downloadProgressDelegate() const;
+    void setDownloadProgressDelegate(std::weak_ptr<TxProgressDelegate> delegate);
     std::uint64_t lastBytesRead() const { return lastBytesRead_; }
     void forgetBytesRead() { lastBytesRead_ = 0; }
     // The bytes the platform buffered at once when the upload began.
@@ -105,6 +105,7 @@ private:
     bool updatedProgress_ = false;
     bool shouldResetDownloadProgress_ = true;
     bool shouldResetUploadProgress_ = true;
+    mutable std::mutex delegatesLock_;
     std::weak_ptr<TxProgressDelegate> uploadProgressDelegate_;
     std::weak_ptr<TxProgressDelegate> downloadProgressDelegate_;
     std::atomic<std::uint64_t> lastBytesRead_{0};

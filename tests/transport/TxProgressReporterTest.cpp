@@ -27,8 +27,8 @@ protected:
     TxProgressReporter reporter{*request, [](TxProgressReporter::Block work) { work(); }};
 
     void SetUp() override {
-        request->setDownloadProgressDelegate(indicator);
-        request->setUploadProgressDelegate(indicator);
+        reporter.setDownloadProgressDelegate(indicator);
+        reporter.setUploadProgressDelegate(indicator);
     }
     static TxProgressReporter::Counts download(std::uint64_t length, std::uint64_t read, bool complete = false) {
         TxProgressReporter::Counts counts;
