@@ -46,23 +46,6 @@ std::recursive_mutex& progressUpdateLock() {
     return lock;
 }
 
-struct CharsetEncoding {
-    const char* charset;
-    std::uint32_t encoding;
-};
-constexpr CharsetEncoding kCharsetEncodings[] = {
-    {"us-ascii", TxHTTPRequest::kASCIIStringEncoding},   {"utf-8", TxHTTPRequest::kUTF8StringEncoding},
-    {"iso-8859-1", TxHTTPRequest::kISOLatin1StringEncoding}, {"utf-16", 10},
-    {"windows-1252", 12},  {"gb18030", 0x80000632},  {"gbk", 0x80000421},  {"gb2312", 0x80000930},
-};
-
-std::optional<std::string> charsetOfEncoding(std::uint32_t encoding) {
-    for (const auto& entry : kCharsetEncodings) {
-        if (entry.encoding == encoding) return entry.charset;
-    }
-    return std::nullopt;
-}
-
 bool isDroppedConnection(const ErrorRef& error) {
     if (!error) return false;
     if (error->domain() == StreamError::kPOSIXDomain) {
@@ -169,7 +152,7 @@ TxHTTPRequestRef TxHTTPRequest::copy() const {
     body_.copyTo(other->body_);
     other->download_.setDestinationPath(download_.destinationPath());
     other->download_.setTemporaryPath(download_.temporaryPath());
-    other->defaultResponseEncoding_ = defaultResponseEncoding_;
+    other->response_.setDefaultEncoding(response_.defaultEncoding());
     other->download_.setAllowResume(download_.allowResume());
     other->userInfo_ = userInfo_ ? userInfo_->deepCopy() : nullptr;
     other->tag_ = tag_;
@@ -236,50 +219,14 @@ void TxHTTPRequest::setUserInfo(DictRef userInfo) {
     userInfo_ = std::move(userInfo);
 }
 
-std::string TxHTTPRequest::responseStatusMessage() const {
-    std::lock_guard guard(propertyLock_);
-    return responseStatusMessage_;
-}
-
-DictRef TxHTTPRequest::responseHeaders() const {
-    std::lock_guard guard(propertyLock_);
-    return responseHeaders_;
-}
-
-std::optional<Bytes> TxHTTPRequest::rawResponseData() const {
-    std::lock_guard guard(propertyLock_);
-    return rawResponseData_;
-}
-
 TxConnectionRecordRef TxHTTPRequest::connectionInfo() const {
     std::lock_guard guard(TxConnectionPool::shared().lock());
     return connectionInfo_;
 }
 
 TxProgressReporter::Counts TxHTTPRequest::progressCounts() const {
-    return {responseHeaders() != nullptr, redirects_.needsRedirect(), complete_, cancelled_, contentLength_,
-            totalBytesRead_, partialDownloadSize(), totalBytesSent_, lastBytesSent_, postLength()};
-}
-
-// ---- Reply access
-
-bool TxHTTPRequest::isResponseCompressed() const {
-    auto encoding = HTTPHeaderFields::value(responseHeaders(), HTTPHeaderNames::kContentEncoding);
-    return encoding && encoding->find(kContentEncodingGzip) != std::string::npos;
-}
-
-std::optional<Bytes> TxHTTPRequest::responseData() const {
-    auto raw = rawResponseData();
-    if (!raw || !isResponseCompressed() || !shouldWaitToInflateCompressedResponses_) return raw;
-    return TxDataDecompressor::uncompressData(*raw);
-}
-
-std::optional<std::string> TxHTTPRequest::responseString() const {
-    auto data = responseData();
-    if (!data) return std::nullopt;
-    auto charset = charsetOfEncoding(responseEncoding_);
-    if (!charset) return std::nullopt;
-    return TextEncoding::decode(*data, *charset);
+    return {responseHeaders() != nullptr, redirects_.needsRedirect(), complete_, cancelled_, contentLength(),
+            totalBytesRead(), partialDownloadSize(), totalBytesSent_, lastBytesSent_, postLength()};
 }
 
 // ---- Starting and stopping
@@ -464,18 +411,10 @@ void TxHTTPRequest::applyCookieHeader() {
 
 void TxHTTPRequest::keepResponseCookies(const HTTPMessage& head) {
     auto cookies = HTTPCookie::cookiesFromResponse(head, *url_);
-    {
-        std::lock_guard guard(propertyLock_);
-        responseCookies_ = cookies;
-    }
+    response_.setCookies(cookies);
     if (!useCookiePersistence_) return;
     HTTPCookieStorage::sharedHTTPCookieStorage().setCookies(cookies);
     for (const auto& cookie : cookies) TxSessionStore::addSessionCookie(cookie);
-}
-
-std::vector<HTTPCookieRef> TxHTTPRequest::responseCookies() const {
-    std::lock_guard guard(propertyLock_);
-    return responseCookies_;
 }
 
 void TxHTTPRequest::updatePartialDownloadSize() {
@@ -487,15 +426,11 @@ void TxHTTPRequest::updatePartialDownloadSize() {
 void TxHTTPRequest::resetReplyState() {
     downloadComplete_ = false;
     complete_ = false;
-    totalBytesRead_ = 0;
     progress_.forgetBytesRead();
     if (!originalURL_) originalURL_ = url_;
     if (lastBytesSent_ > 0) removeUploadProgressSoFar();
     lastBytesSent_ = 0;
-    contentLength_ = 0;
-    std::lock_guard guard(propertyLock_);
-    responseHeaders_.reset();
-    if (!downloadsToFile()) rawResponseData_ = Bytes{};
+    response_.reset(downloadsToFile());
 }
 
 bool TxHTTPRequest::createReadStream() {
@@ -593,9 +528,10 @@ void TxHTTPRequest::handleNetworkEvent(int event) {
 void TxHTTPRequest::handleBytesAvailable() {
     if (!responseHeaders()) readResponseHeaders();
     if (complete_ || !readStream_ || !readStream_->hasBytesAvailable()) return;
-    std::size_t bufferSize = contentLength_ > kLargeReadBuffer    ? kLargeReadBuffer
-                             : contentLength_ > kMediumReadBuffer ? kMediumReadBuffer
-                                                                  : kSmallReadBuffer;
+    const std::uint64_t length = contentLength();
+    std::size_t bufferSize = length > kLargeReadBuffer    ? kLargeReadBuffer
+                             : length > kMediumReadBuffer ? kMediumReadBuffer
+                                                          : kSmallReadBuffer;
     std::uint8_t buffer[kLargeReadBuffer];
     long count = readStream_->read(buffer, budget().throttledReadSize(bufferSize));
     if (count < 0) {
@@ -607,16 +543,10 @@ void TxHTTPRequest::handleBytesAvailable() {
 
 void TxHTTPRequest::storeReceivedBytes(const std::uint8_t* bytes, std::size_t count) {
     std::optional<Bytes> inflated;
-    if (isResponseCompressed() && !shouldWaitToInflateCompressedResponses_) {
-        if (!dataDecompressor_) dataDecompressor_ = TxDataDecompressor::decompressor();
-        ErrorRef inflateError;
-        inflated = dataDecompressor_->uncompressBytes(bytes, count, &inflateError);
-        if (inflateError) {
-            failWithError(inflateError);
-            return;
-        }
+    if (ErrorRef inflateError = response_.receive(bytes, count, inflated)) {
+        failWithError(inflateError);
+        return;
     }
-    totalBytesRead_ += count;
     lastActivityTime_ = Clock::current().now();
     incrementBandwidthUsedInLastSecond(count);
     // The body of a redirect is not part of the file being resumed.
@@ -627,26 +557,22 @@ void TxHTTPRequest::storeReceivedBytes(const std::uint8_t* bytes, std::size_t co
     } else if (downloadsToFile()) {
         writeToDownloadFile(bytes, count, inflated);
     } else {
-        std::lock_guard guard(propertyLock_);
-        if (inflated) rawResponseData_->insert(rawResponseData_->end(), inflated->begin(), inflated->end());
-        else rawResponseData_->insert(rawResponseData_->end(), bytes, bytes + count);
+        response_.keep(bytes, count, inflated);
     }
 }
 
-bool TxHTTPRequest::replyIsSuccessful() const { return responseStatusCode_ >= 200 && responseStatusCode_ < 300; }
-
 TxDownloadFile::Reply TxHTTPRequest::downloadReply() const {
     const bool compressed = isResponseCompressed();
-    return {responseStatusCode_, responseHeaders(),
+    return {responseStatusCode(), responseHeaders(),
             request_ && request_->headerFieldValue(HTTPHeaderNames::kRange).has_value(), compressed,
-            compressed && !shouldWaitToInflateCompressedResponses_};
+            compressed && !shouldWaitToInflateCompressedResponses()};
 }
 
 bool TxHTTPRequest::openDownloadFile() { return download_.open(downloadReply()); }
 
 void TxHTTPRequest::writeToDownloadFile(const std::uint8_t* bytes, std::size_t count, const std::optional<Bytes>& inflated) {
     // A reply that is not a success is not the file: the partial file stays as it was.
-    if (!replyIsSuccessful()) return;
+    if (!response_.isSuccessful()) return;
     if ((download_.isOpen() || openDownloadFile()) && download_.write(bytes, count, inflated)) return;
     ErrorRef streamError = download_.streamError();
     cancelLoad();
@@ -657,19 +583,13 @@ void TxHTTPRequest::readResponseHeaders() {
     credentials_.authenticationNeeded = TxAuthNeededNone;
     HTTPMessageRef head = readStream_ ? readStream_->responseHeader() : nullptr;
     if (!head || !head->isHeaderComplete()) return;
-    DictRef headers = head->copyAllHeaderFields();
-    {
-        std::lock_guard guard(propertyLock_);
-        responseHeaders_ = headers;
-        responseStatusMessage_ = head->statusLine();
-    }
-    responseStatusCode_ = head->statusCode();
+    DictRef headers = response_.takeHead(*head);
     if (answerFromCacheAfterHeaders()) return;
-    if (responseStatusCode_ == 401) credentials_.authenticationNeeded = TxAuthNeededServer;
-    if (responseStatusCode_ == 407) credentials_.authenticationNeeded = TxAuthNeededProxy;
+    if (responseStatusCode() == 401) credentials_.authenticationNeeded = TxAuthNeededServer;
+    if (responseStatusCode() == 407) credentials_.authenticationNeeded = TxAuthNeededProxy;
     if (credentials_.authenticationNeeded != TxAuthNeededNone) credentials_.challengeReply = head;
     storeAcceptedBasicCredentials();
-    readResponseEncoding(headers);
+    response_.readEncoding(headers);
     keepResponseCookies(*head);
     if (!willRedirect()) readContentLength(headers);
     if (options_.shouldAttemptPersistentConnection) {
@@ -680,30 +600,6 @@ void TxHTTPRequest::readResponseHeaders() {
     }
     DictRef copy = headers->deepCopy();
     performOnMainThread([this, copy] { reportReceivedResponseHeaders(copy); });
-}
-
-void TxHTTPRequest::readResponseEncoding(const DictRef& headers) {
-    std::uint32_t encoding = 0;
-    parseMimeType(nullptr, &encoding, HTTPHeaderFields::value(headers, HTTPHeaderNames::kContentType));
-    responseEncoding_ = encoding ? encoding : defaultResponseEncoding_;
-}
-
-void TxHTTPRequest::parseMimeType(std::string* mimeType, std::uint32_t* encoding,
-                                  const std::optional<std::string>& contentType) {
-    if (!contentType) return;
-    std::string text = *contentType;
-    auto separator = text.find(';');
-    if (mimeType) *mimeType = Text::trimWhitespaceAndNewlines(text.substr(0, separator));
-    if (separator == std::string::npos) return;
-    auto charset = Text::lowercase(text).find("charset=", separator);
-    if (charset == std::string::npos || !encoding) return;
-    std::string name = Text::lowercase(text.substr(charset + 8));
-    name = name.substr(0, name.find(';'));
-    name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
-    name = Text::trimWhitespaceAndNewlines(name);
-    for (const auto& entry : kCharsetEncodings) {
-        if (name == entry.charset) *encoding = entry.encoding;
-    }
 }
 
 void TxHTTPRequest::handleStreamComplete() {
@@ -717,13 +613,10 @@ void TxHTTPRequest::handleStreamComplete() {
         lastBytesSent_ = totalBytesSent_.load();
         if (readStream_) totalBytesSent_ = readStream_->requestBytesWrittenCount();
         complete_ = true;
-        if (contentLength_ == 0) contentLength_ = totalBytesRead_.load();
+        if (contentLength() == 0) response_.setContentLength(totalBytesRead());
         updateProgressIndicators();
         body_.releaseReadStream();
-        if (dataDecompressor_ && !dataDecompressor_->reachedStreamEnd()) {
-            fileError = TxDataDecompressor::inflateErrorWithCode(Z_BUF_ERROR);
-        }
-        dataDecompressor_.reset();
+        fileError = response_.finishInflating();
         if (credentials_.authenticationNeeded == TxAuthNeededNone) {
             // A redirect sends the body again (307) or drops it once the redirected request ends.
             if (!redirects_.needsRedirect()) removeUploadFilesIfOwned();
@@ -782,8 +675,7 @@ void TxHTTPRequest::cancelLoad() {
     destroyReadStream();
     body_.releaseReadStream();
     if (!downloadsToFile()) {
-        std::lock_guard guard(propertyLock_);
-        if (!complete_) rawResponseData_.reset();
+        if (!complete_) response_.discardBody();
     } else if (complete_) {
         download_.closeStreams();
     } else if (ErrorRef removeError = download_.abandon()) {
@@ -990,23 +882,11 @@ void TxHTTPRequest::useDataFromCache() {
 }
 
 void TxHTTPRequest::takeCachedReply(const DictRef& headers, const std::string& bodyPath) {
-    responseStatusCode_ = headers->get(TxCacheDelegate::kStatusCodeHeader).intValue();
     cache_.setDidUseCachedResponse(true);
-    {
-        std::lock_guard guard(propertyLock_);
-        responseHeaders_ = headers;
-    }
-    if (downloadsToFile()) {
-        download_.takeCachedFile(bodyPath);
-    } else {
-        auto body = FileManager::defaultManager().contentsAtPath(bodyPath);
-        std::lock_guard guard(propertyLock_);
-        rawResponseData_ = body.value_or(Bytes{});
-    }
-    auto length = HTTPHeaderFields::value(headers, HTTPHeaderNames::kContentLength);
-    contentLength_ = length ? std::strtoull(length->c_str(), nullptr, 10) : 0;
-    totalBytesRead_ = contentLength_.load();
-    readResponseEncoding(headers);
+    std::optional<Bytes> body;
+    if (downloadsToFile()) download_.takeCachedFile(bodyPath);
+    else body = FileManager::defaultManager().contentsAtPath(bodyPath).value_or(Bytes{});
+    response_.takeStored(headers, std::move(body));
 }
 
 }  // namespace velora::transport

@@ -37,6 +37,7 @@
 #include "transport/TxRequestCredentials.h"
 #include "transport/TxRequestOptions.h"
 #include "transport/TxRequestReports.h"
+#include "transport/TxResponse.h"
 #include "transport/TxResponseCacheUse.h"
 #include "transport/TxSavedCredentials.h"
 #include "transport/TxRequestBody.h"
@@ -72,10 +73,10 @@ public:
     using SizeBlock = TxProgressReporter::SizeBlock;
 
     static constexpr const char* kSynchronousRunLoopMode = "TxHTTPRequestRunLoopMode";
-    static constexpr const char* kContentEncodingGzip = "gzip";
-    static constexpr std::uint32_t kASCIIStringEncoding = 1;
-    static constexpr std::uint32_t kUTF8StringEncoding = 4;
-    static constexpr std::uint32_t kISOLatin1StringEncoding = 5;
+    static constexpr const char* kContentEncodingGzip = TxResponse::kContentEncodingGzip;
+    static constexpr std::uint32_t kASCIIStringEncoding = TxResponse::kASCIIStringEncoding;
+    static constexpr std::uint32_t kUTF8StringEncoding = TxResponse::kUTF8StringEncoding;
+    static constexpr std::uint32_t kISOLatin1StringEncoding = TxResponse::kISOLatin1StringEncoding;
 
     // initWithURL:; a request without a URL fails with code 5 when started.
     explicit TxHTTPRequest(std::optional<Url> url);
@@ -101,7 +102,9 @@ public:
     // The MIME type and the encoding named by a "Content-Type" value; each
     // stays as it was when the value does not give it.
     static void parseMimeType(std::string* mimeType, std::uint32_t* encoding,
-                              const std::optional<std::string>& contentType);
+                              const std::optional<std::string>& contentType) {
+        TxResponse::parseMimeType(mimeType, encoding, contentType);
+    }
 
     // Default credentials of the platform's credential store (TxSavedCredentials).
     static void saveCredentialsForHost(const URLCredential& credential, const std::string& host, int port,
@@ -223,30 +226,30 @@ public:
     DictRef findSessionAuthenticationCredentials() const;
     const std::vector<HTTPCookieRef>& requestCookies() const { return requestCookies_; }
     void setRequestCookies(std::vector<HTTPCookieRef> cookies) { requestCookies_ = std::move(cookies); }
-    std::vector<HTTPCookieRef> responseCookies() const;
+    std::vector<HTTPCookieRef> responseCookies() const { return response_.cookies(); }
     bool shouldPresentCredentialsBeforeChallenge() const { return credentials_.shouldPresentCredentialsBeforeChallenge; }
     void setShouldPresentCredentialsBeforeChallenge(bool present) { credentials_.shouldPresentCredentialsBeforeChallenge = present; }
     void addBasicAuthenticationHeader(const std::string& username, const std::string& password);
 
     // Response.
-    int responseStatusCode() const { return responseStatusCode_; }
-    std::string responseStatusMessage() const;
-    DictRef responseHeaders() const;
-    std::optional<Bytes> rawResponseData() const;
-    std::uint64_t contentLength() const { return contentLength_; }
-    std::uint64_t totalBytesRead() const { return totalBytesRead_; }
+    int responseStatusCode() const { return response_.statusCode(); }
+    std::string responseStatusMessage() const { return response_.statusMessage(); }
+    DictRef responseHeaders() const { return response_.headers(); }
+    std::optional<Bytes> rawResponseData() const { return response_.rawData(); }
+    std::uint64_t contentLength() const { return response_.contentLength(); }
+    std::uint64_t totalBytesRead() const { return response_.bytesRead(); }
     std::uint64_t totalBytesSent() const { return totalBytesSent_; }
     std::uint64_t partialDownloadSize() const { return download_.partialDownloadSize(); }
-    std::uint32_t defaultResponseEncoding() const { return defaultResponseEncoding_; }
-    void setDefaultResponseEncoding(std::uint32_t encoding) { defaultResponseEncoding_ = encoding; }
-    std::uint32_t responseEncoding() const { return responseEncoding_; }
+    std::uint32_t defaultResponseEncoding() const { return response_.defaultEncoding(); }
+    void setDefaultResponseEncoding(std::uint32_t encoding) { response_.setDefaultEncoding(encoding); }
+    std::uint32_t responseEncoding() const { return response_.encoding(); }
     bool allowCompressedResponse() const { return options_.allowCompressedResponse; }
     void setAllowCompressedResponse(bool allow) { options_.allowCompressedResponse = allow; }
-    bool shouldWaitToInflateCompressedResponses() const { return shouldWaitToInflateCompressedResponses_; }
-    void setShouldWaitToInflateCompressedResponses(bool wait) { shouldWaitToInflateCompressedResponses_ = wait; }
-    bool isResponseCompressed() const;
-    std::optional<Bytes> responseData() const;
-    std::optional<std::string> responseString() const;
+    bool shouldWaitToInflateCompressedResponses() const { return response_.shouldWaitToInflate(); }
+    void setShouldWaitToInflateCompressedResponses(bool wait) { response_.setShouldWaitToInflate(wait); }
+    bool isResponseCompressed() const { return response_.isCompressed(); }
+    std::optional<Bytes> responseData() const { return response_.data(); }
+    std::optional<std::string> responseString() const { return response_.string(); }
 
     // Downloads to files.
     const std::string& downloadDestinationPath() const { return download_.destinationPath(); }
@@ -467,21 +470,11 @@ private:
     TxRequestBody body_;
     bool useCookiePersistence_ = true;
     std::vector<HTTPCookieRef> requestCookies_;
-    std::vector<HTTPCookieRef> responseCookies_;
 
     HTTPMessageRef request_;
-    std::atomic<int> responseStatusCode_{0};
-    std::string responseStatusMessage_;
-    DictRef responseHeaders_;
-    std::optional<Bytes> rawResponseData_;
-    std::atomic<std::uint64_t> contentLength_{0};
-    std::atomic<std::uint64_t> totalBytesRead_{0};
+    TxResponse response_;
     std::atomic<std::uint64_t> totalBytesSent_{0};
     std::atomic<std::uint64_t> lastBytesSent_{0};
-    std::uint32_t defaultResponseEncoding_ = kISOLatin1StringEncoding;
-    std::atomic<std::uint32_t> responseEncoding_{0};
-    bool shouldWaitToInflateCompressedResponses_ = true;
-    std::unique_ptr<TxDataDecompressor> dataDecompressor_;
 
     TxDownloadFile download_;
 
@@ -559,7 +552,6 @@ private:
     bool answerFromCacheAfterHeaders();
     bool answerFromCacheOnFailure();
     void takeCachedReply(const DictRef& headers, const std::string& bodyPath);
-    void readResponseEncoding(const DictRef& headers);
 
     // Building (main routine).
     void main() override;
@@ -597,7 +589,6 @@ private:
     bool handCancelToSynchronousCaller();
     void removeUploadFilesIfOwned();
     bool downloadsToFile() const { return download_.isUsed(); }
-    bool replyIsSuccessful() const;
 
     // Status timer.
     void updateStatus();

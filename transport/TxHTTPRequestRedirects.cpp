@@ -43,9 +43,9 @@ void TxHTTPRequest::readContentLength(const DictRef& headers) {
     // A compressed HEAD reply may announce its empty gzip stream, not the download.
     const bool lengthIsEmptyGzip = main && options_.allowCompressedResponse && length == kEmptyGzipStreamLength;
     if (length && !(countsDownload && lengthIsEmptyGzip)) {
-        target.contentLength_ = *length;
+        target.response_.setContentLength(*length);
         if (countsDownload) {
-            target.incrementDownloadSizeBy(static_cast<std::int64_t>(target.contentLength_ + target.partialDownloadSize()));
+            target.incrementDownloadSizeBy(static_cast<std::int64_t>(*length + target.partialDownloadSize()));
         }
     } else if (countsDownload) {
         // Without a usable length the download counts as one step, reported at the end.
@@ -55,11 +55,11 @@ void TxHTTPRequest::readContentLength(const DictRef& headers) {
 }
 
 bool TxHTTPRequest::willRedirect() {
-    auto location = redirects_.locationToFollow(responseStatusCode_, responseHeaders());
+    auto location = redirects_.locationToFollow(responseStatusCode(), responseHeaders());
     if (!location) return false;
     performOnMainThread([this] { reportRedirected(); });
     // Method, body and headers go again; the cookies are those stored for the new address.
-    if (redirects_.keepsMethod(responseStatusCode_)) TxRedirects::removeCookie(requestHeaders_);
+    if (redirects_.keepsMethod(responseStatusCode())) TxRedirects::removeCookie(requestHeaders_);
     else turnRedirectIntoGet();
     haveBuiltRequestHeaders_ = false;
     // An unreadable "Location" leaves no URL, and the redirected request fails as a bad URL.
