@@ -85,7 +85,7 @@ std::string HTTPMessage::serializedHead(bool throughProxy) const {
     }
     for (const auto& [name, value] : fields_) {
         // Proxy credentials are for the proxy alone, never for the server.
-        if (!throughProxy && Text::lowercase(name) == Text::lowercase(kProxyAuthorization)) continue;
+        if (!throughProxy && Text::lowercase(name) == Text::lowercase(HTTPHeaderNames::kProxyAuthorization)) continue;
         head += name + ": " + value + "\r\n";
     }
     return head + "\r\n";

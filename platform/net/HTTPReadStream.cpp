@@ -75,8 +75,8 @@ std::string HTTPReadStream::connectHead() const {
     const Url& url = request_->url();
     std::string authority = url.host() + ":" + std::to_string(HTTPMessage::connectPort(url));
     std::string head = "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\n";
-    if (auto credentials = request_->headerFieldValue(HTTPMessage::kProxyAuthorization)) {
-        head += std::string(HTTPMessage::kProxyAuthorization) + ": " + *credentials + "\r\n";
+    if (auto credentials = request_->headerFieldValue(HTTPHeaderNames::kProxyAuthorization)) {
+        head += std::string(HTTPHeaderNames::kProxyAuthorization) + ": " + *credentials + "\r\n";
     }
     return head + "\r\n";
 }
