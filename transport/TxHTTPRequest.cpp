@@ -38,8 +38,6 @@ constexpr std::size_t kMediumReadBuffer = 65536;
 constexpr std::size_t kSmallReadBuffer = 16384;
 constexpr double kBodyTimeOutFactor = 1.5;
 constexpr const char* kRangeFormat = "bytes=%llu-";
-constexpr int kStreamEvents =
-    HTTPReadStream::kHasBytesAvailable | HTTPReadStream::kErrorOccurred | HTTPReadStream::kEndEncountered;
 
 std::recursive_mutex& progressUpdateLock() {
     static std::recursive_mutex lock;
@@ -217,11 +215,6 @@ DictRef TxHTTPRequest::userInfo() const {
 void TxHTTPRequest::setUserInfo(DictRef userInfo) {
     std::lock_guard guard(propertyLock_);
     userInfo_ = std::move(userInfo);
-}
-
-TxConnectionRecordRef TxHTTPRequest::connectionInfo() const {
-    std::lock_guard guard(TxConnectionPool::shared().lock());
-    return connectionInfo_;
 }
 
 TxProgressReporter::Counts TxHTTPRequest::progressCounts() const {
@@ -433,31 +426,25 @@ void TxHTTPRequest::resetReplyState() {
     response_.reset(downloadsToFile());
 }
 
-bool TxHTTPRequest::createReadStream() {
-    InputStreamRef bodyStream = body_.makeReadStream(self());
-    readStream_ = bodyStream ? HTTPReadStream::createForStreamedHTTPRequest(request_, bodyStream)
-                             : HTTPReadStream::createForHTTPRequest(request_);
-    return readStream_ != nullptr;
-}
-
 void TxHTTPRequest::startRequest() {
     if (isCancelled()) return;
     performOnMainThread([this] { reportStarted(); });
     resetReplyState();
-    readStreamIsScheduled_ = false;
-    if (!createReadStream()) {
+    if (!connection_.create(request_, body_.makeReadStream(self()))) {
         failWithError(TxHTTPRequestError::make(TxErrorBuildingRequest, TxHTTPRequestError::kCreateReadStreamText));
         return;
     }
-    if (HTTPMessage::isSecure(*url_)) readStream_->setValidatesCertificateChain(options_.validatesSecureCertificate);
-    proxy_.applyTo(*readStream_);
+    const HTTPReadStreamRef& stream = connection_.readStream();
+    if (HTTPMessage::isSecure(*url_)) stream->setValidatesCertificateChain(options_.validatesSecureCertificate);
+    proxy_.applyTo(*stream);
     requestLoop_ = &RunLoop::current();
-    HTTPReadStreamRef previousStream = selectConnection();
+    HTTPReadStreamRef previousStream =
+        connection_.choosePooledConnection(*url_, options_.shouldAttemptPersistentConnection);
     if (budget().mayScheduleReadStream()) scheduleReadStream();
-    bool opened = readStream_->open();
-    if (previousStream && previousStream != readStream_) previousStream->close();
+    bool opened = stream->open();
+    if (previousStream && previousStream != stream) previousStream->close();
     if (!opened) {
-        connectionCanBeReused_ = false;
+        connection_.setCanBeReused(false);
         destroyReadStream();
         failWithError(TxHTTPRequestError::make(TxErrorBuildingRequest, TxHTTPRequestError::kStartConnectionText));
         return;
@@ -469,47 +456,12 @@ void TxHTTPRequest::startRequest() {
                                           [request](Timer&) { request->updateStatus(); }, {runLoopMode_}));
 }
 
-HTTPReadStreamRef TxHTTPRequest::selectConnection() {
-    TxConnectionPool& pool = TxConnectionPool::shared();
-    pool.expirePersistentConnections();
-    std::lock_guard guard(pool.lock());
-    if (url_->host().empty() || url_->scheme().empty()) {
-        connectionInfo_.reset();
-        options_.shouldAttemptPersistentConnection = false;
-    }
-    if (!options_.shouldAttemptPersistentConnection) return nullptr;
-    auto choice = pool.choose(connectionInfo_, *url_, requestID_, readStream_);
-    connectionInfo_ = choice.record;
-    readStream_->setAttemptPersistentConnection(true);
-    readStream_->setStreamID(connectionInfo_->id);
-    return choice.previousStream;
-}
-
 void TxHTTPRequest::scheduleReadStream() {
-    if (!readStream_ || readStreamIsScheduled_) return;
-    TxConnectionPool::shared().streamScheduled();
-    lastActivityTime_ = Clock::current().now();
     std::weak_ptr<TxHTTPRequest> weak = self();
-    readStream_->setClient(kStreamEvents, [weak](int event) {
+    auto handler = [weak](int event) {
         if (auto request = weak.lock()) request->handleNetworkEvent(event);
-    });
-    readStream_->scheduleInRunLoop(*requestLoop_, runLoopMode_);
-    readStreamIsScheduled_ = true;
-}
-
-void TxHTTPRequest::unscheduleReadStream() {
-    if (!readStream_ || !readStreamIsScheduled_) return;
-    TxConnectionPool::shared().streamUnscheduled();
-    readStream_->setClient(0, nullptr);
-    readStream_->unscheduleFromRunLoop();
-    readStreamIsScheduled_ = false;
-}
-
-void TxHTTPRequest::destroyReadStream() {
-    if (!readStream_) return;
-    unscheduleReadStream();
-    if (!connectionCanBeReused_) readStream_->close();
-    readStream_.reset();
+    };
+    if (connection_.schedule(*requestLoop_, runLoopMode_, handler)) lastActivityTime_ = Clock::current().now();
 }
 
 void TxHTTPRequest::handleNetworkEvent(int event) {
@@ -527,13 +479,14 @@ void TxHTTPRequest::handleNetworkEvent(int event) {
 
 void TxHTTPRequest::handleBytesAvailable() {
     if (!responseHeaders()) readResponseHeaders();
-    if (complete_ || !readStream_ || !readStream_->hasBytesAvailable()) return;
+    const HTTPReadStreamRef& stream = connection_.readStream();
+    if (complete_ || !stream || !stream->hasBytesAvailable()) return;
     const std::uint64_t length = contentLength();
     std::size_t bufferSize = length > kLargeReadBuffer    ? kLargeReadBuffer
                              : length > kMediumReadBuffer ? kMediumReadBuffer
                                                           : kSmallReadBuffer;
     std::uint8_t buffer[kLargeReadBuffer];
-    long count = readStream_->read(buffer, budget().throttledReadSize(bufferSize));
+    long count = stream->read(buffer, budget().throttledReadSize(bufferSize));
     if (count < 0) {
         handleStreamError();
         return;
@@ -581,7 +534,7 @@ void TxHTTPRequest::writeToDownloadFile(const std::uint8_t* bytes, std::size_t c
 
 void TxHTTPRequest::readResponseHeaders() {
     credentials_.authenticationNeeded = TxAuthNeededNone;
-    HTTPMessageRef head = readStream_ ? readStream_->responseHeader() : nullptr;
+    HTTPMessageRef head = readStream() ? readStream()->responseHeader() : nullptr;
     if (!head || !head->isHeaderComplete()) return;
     DictRef headers = response_.takeHead(*head);
     if (answerFromCacheAfterHeaders()) return;
@@ -593,10 +546,10 @@ void TxHTTPRequest::readResponseHeaders() {
     keepResponseCookies(*head);
     if (!willRedirect()) readContentLength(headers);
     if (options_.shouldAttemptPersistentConnection) {
-        connectionCanBeReused_ = TxConnectionPool::replyAllowsReuse(
+        connection_.setCanBeReused(TxConnectionPool::replyAllowsReuse(
             head->version(), HTTPHeaderFields::value(headers, HTTPHeaderNames::kConnection),
             HTTPHeaderFields::value(headers, HTTPHeaderNames::kKeepAlive),
-            options_.persistentConnectionTimeoutSeconds);
+            options_.persistentConnectionTimeoutSeconds));
     }
     DictRef copy = headers->deepCopy();
     performOnMainThread([this, copy] { reportReceivedResponseHeaders(copy); });
@@ -611,7 +564,7 @@ void TxHTTPRequest::handleStreamComplete() {
     {
         std::lock_guard progress(progressUpdateLock());
         lastBytesSent_ = totalBytesSent_.load();
-        if (readStream_) totalBytesSent_ = readStream_->requestBytesWrittenCount();
+        if (readStream()) totalBytesSent_ = readStream()->requestBytesWrittenCount();
         complete_ = true;
         if (contentLength() == 0) response_.setContentLength(totalBytesRead());
         updateProgressIndicators();
@@ -624,12 +577,7 @@ void TxHTTPRequest::handleStreamComplete() {
             if (!fileError) cache_.store(*this);
         }
     }
-    {
-        TxConnectionPool& pool = TxConnectionPool::shared();
-        std::lock_guard guard(pool.lock());
-        if (!connectionCanBeReused_) unscheduleReadStream();
-        pool.release(connectionInfo_, options_.persistentConnectionTimeoutSeconds);
-    }
+    connection_.release(options_.persistentConnectionTimeoutSeconds);
     // A challenge is answered on the same message; its reply is not reported.
     if (credentials_.authenticationNeeded != TxAuthNeededNone) {
         attemptToApplyCredentialsAndResume();
@@ -643,7 +591,7 @@ void TxHTTPRequest::handleStreamComplete() {
 }
 
 void TxHTTPRequest::handleStreamError() {
-    ErrorRef streamError = readStream_ ? readStream_->error() : nullptr;
+    ErrorRef streamError = readStream() ? readStream()->error() : nullptr;
     if (error()) {
         cancelLoad();
     } else {
@@ -659,12 +607,7 @@ bool TxHTTPRequest::retryUsingNewConnection() {
     willRetryRequest_ = true;
     cancelLoad();
     willRetryRequest_ = false;
-    {
-        TxConnectionPool& pool = TxConnectionPool::shared();
-        std::lock_guard guard(pool.lock());
-        pool.abandon(connectionInfo_);
-        connectionInfo_.reset();
-    }
+    connection_.abandon(true);
     ++retryCount_;
     startRequest();
     return true;
@@ -689,7 +632,7 @@ void TxHTTPRequest::removeUploadFilesIfOwned() {
 }
 
 void TxHTTPRequest::performThrottling() {
-    if (!readStream_) return;
+    if (!readStream()) return;
     switch (budget().adviceForReadStream()) {
     case TxBandwidthBudget::StreamAdvice::Schedule: scheduleReadStream(); break;
     case TxBandwidthBudget::StreamAdvice::Unschedule: unscheduleReadStream(); break;
@@ -724,10 +667,10 @@ void TxHTTPRequest::checkRequestStatus() {
         complete_ = true;
         return;
     }
-    if (!readStream_) return;
+    if (!readStream()) return;
     if (postLength() > 0) {
         lastBytesSent_ = totalBytesSent_.load();
-        totalBytesSent_ = readStream_->requestBytesWrittenCount();
+        totalBytesSent_ = readStream()->requestBytesWrittenCount();
         if (totalBytesSent_ > lastBytesSent_) {
             lastActivityTime_ = Clock::current().now();
             incrementBandwidthUsedInLastSecond(totalBytesSent_ - lastBytesSent_);
@@ -737,7 +680,7 @@ void TxHTTPRequest::checkRequestStatus() {
 }
 
 bool TxHTTPRequest::shouldTimeOut() const {
-    if (!readStream_ || !readStreamIsScheduled_ || !lastActivityTime_ || options_.timeOutSeconds <= 0) return false;
+    if (!readStream() || !connection_.isScheduled() || !lastActivityTime_ || options_.timeOutSeconds <= 0) return false;
     double idle = toSeconds(Clock::current().now() - *lastActivityTime_);
     if (idle <= options_.timeOutSeconds) return false;
     if (postLength() == 0 || (uploadBufferSize() > 0 && totalBytesSent_ > uploadBufferSize())) return true;
@@ -753,14 +696,8 @@ void TxHTTPRequest::retryAfterTimeOut() {
     ++retryCount_;
     unscheduleReadStream();
     // The stalled connection is given up, so its socket does not stay open in the pool.
-    {
-        TxConnectionPool& pool = TxConnectionPool::shared();
-        std::lock_guard guard(pool.lock());
-        pool.abandon(connectionInfo_);
-        connectionInfo_.reset();
-    }
-    if (readStream_) readStream_->close();
-    readStream_.reset();
+    connection_.abandon(true);
+    connection_.close();
     download_.closeStreams();
     startRequest();
 }
@@ -769,15 +706,11 @@ void TxHTTPRequest::retryAfterTimeOut() {
 
 void TxHTTPRequest::failWithError(const ErrorRef& failure) {
     complete_ = true;
-    TxConnectionPool& pool = TxConnectionPool::shared();
     if (failure && failure->code() != TxErrorAuthentication && failure->code() != TxErrorTooManyRedirects) {
-        {
-            std::lock_guard guard(pool.lock());
-            pool.abandon(connectionInfo_);
-        }
+        connection_.abandon(false);
         destroyReadStream();
     }
-    if (connectionCanBeReused_) pool.setExpiry(connectionInfo_, options_.persistentConnectionTimeoutSeconds);
+    if (connection_.canBeReused()) connection_.keepFor(options_.persistentConnectionTimeoutSeconds);
     if (isCancelled() || error()) return;
     if (answerFromCacheOnFailure()) return;
     {
@@ -855,12 +788,8 @@ bool TxHTTPRequest::answerFromCacheAtStart() {
 bool TxHTTPRequest::answerFromCacheAfterHeaders() {
     if (!cache_.answersAfterHeaders(*this)) return false;
     // The stored reply stands in for this one, so the exchange is not read to its end.
-    connectionCanBeReused_ = false;
-    {
-        TxConnectionPool& pool = TxConnectionPool::shared();
-        std::lock_guard guard(pool.lock());
-        pool.abandon(connectionInfo_);
-    }
+    connection_.setCanBeReused(false);
+    connection_.abandon(false);
     destroyReadStream();
     useDataFromCache();
     return true;

@@ -28,6 +28,7 @@
 #include "transport/TxDefaultCache.h"
 #include "transport/TxDefaultUserAgent.h"
 #include "transport/TxDownloadFile.h"
+#include "transport/TxExchangeConnection.h"
 #include "transport/TxHTTPRequestDelegate.h"
 #include "transport/TxHTTPRequestError.h"
 #include "transport/TxProgressDelegate.h"
@@ -272,9 +273,9 @@ public:
     void setShouldAttemptPersistentConnection(bool attempt) { options_.shouldAttemptPersistentConnection = attempt; }
     double persistentConnectionTimeoutSeconds() const { return options_.persistentConnectionTimeoutSeconds; }
     void setPersistentConnectionTimeoutSeconds(double seconds) { options_.persistentConnectionTimeoutSeconds = seconds; }
-    bool connectionCanBeReused() const { return connectionCanBeReused_; }
-    TxConnectionRecordRef connectionInfo() const;
-    std::uint32_t requestID() const { return requestID_; }
+    bool connectionCanBeReused() const { return connection_.canBeReused(); }
+    TxConnectionRecordRef connectionInfo() const { return connection_.info(); }
+    std::uint32_t requestID() const { return connection_.requestID(); }
     bool validatesSecureCertificate() const { return options_.validatesSecureCertificate; }
     void setValidatesSecureCertificate(bool validates) { options_.validatesSecureCertificate = validates; }
 
@@ -290,8 +291,8 @@ public:
     void setUploadBufferSize(std::uint64_t size) { progress_.setUploadBufferSize(size); }
     std::optional<TimePoint> lastActivityTime() const { return lastActivityTime_; }
     bool willRetryRequest() const { return willRetryRequest_; }
-    HTTPReadStreamRef readStream() const { return readStream_; }
-    bool readStreamIsScheduled() const { return readStreamIsScheduled_; }
+    HTTPReadStreamRef readStream() const { return connection_.readStream(); }
+    bool readStreamIsScheduled() const { return connection_.isScheduled(); }
     bool shouldContinueWhenAppEntersBackground() const { return shouldContinueWhenAppEntersBackground_; }
     void setShouldContinueWhenAppEntersBackground(bool shouldContinue) { shouldContinueWhenAppEntersBackground_ = shouldContinue; }
     TimerRef statusTimer() const { return statusTimer_; }
@@ -484,11 +485,7 @@ private:
     TimerRef statusTimer_;
     RunLoop* requestLoop_ = nullptr;
 
-    bool connectionCanBeReused_ = false;
-    TxConnectionRecordRef connectionInfo_;
-    std::uint32_t requestID_ = 0;
-    HTTPReadStreamRef readStream_;
-    bool readStreamIsScheduled_ = false;
+    TxExchangeConnection connection_;
     bool shouldContinueWhenAppEntersBackground_ = false;
 
     TxProgressReporter progress_;
@@ -569,11 +566,9 @@ private:
     // The exchange.
     void startRequest();
     void resetReplyState();
-    bool createReadStream();
-    HTTPReadStreamRef selectConnection();
     void scheduleReadStream();
-    void unscheduleReadStream();
-    void destroyReadStream();
+    void unscheduleReadStream() { connection_.unschedule(); }
+    void destroyReadStream() { connection_.destroy(); }
     void handleNetworkEvent(int event);
     void handleBytesAvailable();
     void storeReceivedBytes(const std::uint8_t* bytes, std::size_t count);
