@@ -37,7 +37,6 @@ constexpr std::size_t kLargeReadBuffer = 262144;
 constexpr std::size_t kMediumReadBuffer = 65536;
 constexpr std::size_t kSmallReadBuffer = 16384;
 constexpr double kBodyTimeOutFactor = 1.5;
-constexpr const char* kRangeFormat = "bytes=%llu-";
 
 std::recursive_mutex& progressUpdateLock() {
     static std::recursive_mutex lock;
@@ -325,16 +324,13 @@ void TxHTTPRequest::runMain() {
     withholdCredentialsFromAnotherOrigin();
     if (answerFromCacheAtStart()) return;
     applyAuthorizationHeader();
-    if (requestHeaders_) {
-        for (const auto& [name, value] : *requestHeaders_) request_->setHeaderFieldValue(name, value.stringValue());
-    }
+    headers_.copyInto(*request_);
     applyStoredCredentialsBeforeChallenge();
     if (configureProxies()) startRequest();
 }
 
 void TxHTTPRequest::addRequestHeader(const std::string& name, const std::string& value) {
-    if (!requestHeaders_) requestHeaders_ = Dict::make();
-    requestHeaders_->set(name, Value(value));
+    headers_.add(name, value);
 }
 
 void TxHTTPRequest::appendPostData(const Bytes& data) { body_.append(data); }
@@ -362,52 +358,29 @@ void TxHTTPRequest::buildRequestHeadersLocked() {
 }
 
 void TxHTTPRequest::buildRequestHeaders() {
-    if (haveBuiltRequestHeaders_) return;
-    haveBuiltRequestHeaders_ = true;
+    if (headers_.isBuilt()) return;
+    headers_.markBuilt();
     if (auto main = mainRequest()) {
         copyRequestHeadersOf(*main);
         return;
     }
-    applyCookieHeader();
-    if (!HTTPHeaderFields::value(requestHeaders_, HTTPHeaderNames::kUserAgent)) {
-        auto agent = userAgent_.empty() ? TxDefaultUserAgent::string() : userAgent_;
-        if (agent) addRequestHeader(HTTPHeaderNames::kUserAgent, *agent);
-    }
-    if (options_.allowCompressedResponse) addRequestHeader(HTTPHeaderNames::kAcceptEncoding, "gzip,deflate");
-    if (body_.shouldCompress()) addRequestHeader(HTTPHeaderNames::kContentEncoding, kContentEncodingGzip);
+    headers_.addBuiltFields({url_, options_.allowCompressedResponse, body_.shouldCompress()});
     updatePartialDownloadSize();
-    if (partialDownloadSize() > 0) {
-        addRequestHeader(HTTPHeaderNames::kRange, format(kRangeFormat, static_cast<unsigned long long>(partialDownloadSize())));
-    }
+    headers_.addRange(partialDownloadSize());
 }
 
 // A HEAD request made for another asks exactly what that request will ask.
 void TxHTTPRequest::copyRequestHeadersOf(const TxHTTPRequest& main) {
     Lock lock(main.cancelledLock_);
-    if (!main.requestHeaders_) return;
-    for (const auto& [name, value] : *main.requestHeaders_) addRequestHeader(name, value.stringValue());
-}
-
-void TxHTTPRequest::applyCookieHeader() {
-    if (useCookiePersistence_ && url_) {
-        auto stored = HTTPCookieStorage::sharedHTTPCookieStorage().cookiesForURL(*url_);
-        requestCookies_.insert(requestCookies_.end(), stored.begin(), stored.end());
-    }
-    if (requestCookies_.empty()) return;
-    std::string header;
-    for (const auto& cookie : requestCookies_) {
-        header = header.empty() ? format("%@=%@", cookie->name, cookie->value)
-                                : format("%@; %@=%@", header, cookie->name, cookie->value);
-    }
-    addRequestHeader(HTTPHeaderNames::kCookie, header);
+    const DictRef& fields = main.headers_.fields();
+    if (!fields) return;
+    for (const auto& [name, value] : *fields) addRequestHeader(name, value.stringValue());
 }
 
 void TxHTTPRequest::keepResponseCookies(const HTTPMessage& head) {
     auto cookies = HTTPCookie::cookiesFromResponse(head, *url_);
     response_.setCookies(cookies);
-    if (!useCookiePersistence_) return;
-    HTTPCookieStorage::sharedHTTPCookieStorage().setCookies(cookies);
-    for (const auto& cookie : cookies) TxSessionStore::addSessionCookie(cookie);
+    headers_.keepReplyCookies(cookies);
 }
 
 void TxHTTPRequest::updatePartialDownloadSize() {
@@ -690,8 +663,7 @@ bool TxHTTPRequest::shouldTimeOut() const {
 void TxHTTPRequest::retryAfterTimeOut() {
     updatePartialDownloadSize();
     if (partialDownloadSize() > 0) {
-        request_->setHeaderFieldValue(HTTPHeaderNames::kRange,
-                                      format(kRangeFormat, static_cast<unsigned long long>(partialDownloadSize())));
+        request_->setHeaderFieldValue(HTTPHeaderNames::kRange, TxRequestHeaders::rangeValue(partialDownloadSize()));
     }
     ++retryCount_;
     unscheduleReadStream();

@@ -36,6 +36,7 @@
 #include "transport/TxProxyDiscovery.h"
 #include "transport/TxRedirects.h"
 #include "transport/TxRequestCredentials.h"
+#include "transport/TxRequestHeaders.h"
 #include "transport/TxRequestOptions.h"
 #include "transport/TxRequestReports.h"
 #include "transport/TxResponse.h"
@@ -197,10 +198,10 @@ public:
 
     // Request headers and body.
     void addRequestHeader(const std::string& name, const std::string& value);
-    DictRef requestHeaders() const { return requestHeaders_; }
-    void setRequestHeaders(DictRef headers) { requestHeaders_ = std::move(headers); }
-    const std::string& userAgent() const { return userAgent_; }
-    void setUserAgent(std::string agent) { userAgent_ = std::move(agent); }
+    DictRef requestHeaders() const { return headers_.fields(); }
+    void setRequestHeaders(DictRef headers) { headers_.setFields(std::move(headers)); }
+    const std::string& userAgent() const { return headers_.userAgent(); }
+    void setUserAgent(std::string agent) { headers_.setUserAgent(std::move(agent)); }
     void appendPostData(const Bytes& data);
     void appendPostDataFromFile(const std::string& path);
     const Bytes& postBody() const { return body_.data(); }
@@ -222,11 +223,11 @@ public:
     void setAuthenticationRealm(std::string realm) { credentials_.server.realm = std::move(realm); }
     bool useSessionPersistence() const { return credentials_.useSessionPersistence; }
     void setUseSessionPersistence(bool use) { credentials_.useSessionPersistence = use; }
-    bool useCookiePersistence() const { return useCookiePersistence_; }
-    void setUseCookiePersistence(bool use) { useCookiePersistence_ = use; }
+    bool useCookiePersistence() const { return headers_.useCookiePersistence(); }
+    void setUseCookiePersistence(bool use) { headers_.setUseCookiePersistence(use); }
     DictRef findSessionAuthenticationCredentials() const;
-    const std::vector<HTTPCookieRef>& requestCookies() const { return requestCookies_; }
-    void setRequestCookies(std::vector<HTTPCookieRef> cookies) { requestCookies_ = std::move(cookies); }
+    const std::vector<HTTPCookieRef>& requestCookies() const { return headers_.cookies(); }
+    void setRequestCookies(std::vector<HTTPCookieRef> cookies) { headers_.setCookies(std::move(cookies)); }
     std::vector<HTTPCookieRef> responseCookies() const { return response_.cookies(); }
     bool shouldPresentCredentialsBeforeChallenge() const { return credentials_.shouldPresentCredentialsBeforeChallenge; }
     void setShouldPresentCredentialsBeforeChallenge(bool present) { credentials_.shouldPresentCredentialsBeforeChallenge = present; }
@@ -282,7 +283,7 @@ public:
     // Exchange state, readable on the network thread (and after the end).
     bool downloadComplete() const { return downloadComplete_; }
     bool haveBuiltPostBody() const { return body_.isBuilt(); }
-    bool haveBuiltRequestHeaders() const { return haveBuiltRequestHeaders_; }
+    bool haveBuiltRequestHeaders() const { return headers_.isBuilt(); }
     bool didCreateTemporaryPostDataFile() const { return body_.didCreateTemporaryFile(); }
     const Bytes& compressedPostBody() const { return body_.compressedData(); }
     const std::string& compressedPostBodyFilePath() const { return body_.compressedFilePath(); }
@@ -465,12 +466,8 @@ private:
     DictRef userInfo_;
     int tag_ = 0;
 
-    DictRef requestHeaders_;
-    bool haveBuiltRequestHeaders_ = false;
-    std::string userAgent_;
+    TxRequestHeaders headers_;
     TxRequestBody body_;
-    bool useCookiePersistence_ = true;
-    std::vector<HTTPCookieRef> requestCookies_;
 
     HTTPMessageRef request_;
     TxResponse response_;
@@ -560,7 +557,6 @@ private:
     void applyAuthorizationHeader();
     void updatePartialDownloadSize();
     void storeAcceptedBasicCredentials();
-    void applyCookieHeader();
     void keepResponseCookies(const HTTPMessage& head);
 
     // The exchange.

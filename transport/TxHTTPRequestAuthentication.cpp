@@ -282,7 +282,7 @@ DictRef TxHTTPRequest::findSessionAuthenticationCredentials() const {
 
 void TxHTTPRequest::applyAuthorizationHeader() {
     if (!credentials_.shouldPresentCredentialsBeforeChallenge ||
-        HTTPHeaderFields::value(requestHeaders_, HTTPHeaderNames::kAuthorization)) {
+        HTTPHeaderFields::value(requestHeaders(), HTTPHeaderNames::kAuthorization)) {
         return;
     }
     if (credentials_.server.hasUserAndPassword() && credentials_.server.scheme == kBasicScheme) {

@@ -15,9 +15,7 @@ TxHTTPRequestRef TxHTTPRequest::HEADRequest() const {
 // What a copy and a HEAD request both take over: headers, cookies,
 // credentials, proxy, redirect and connection settings.
 void TxHTTPRequest::copySharedSettingsTo(TxHTTPRequest& other) const {
-    other.requestHeaders_ = requestHeaders_ ? requestHeaders_->deepCopy() : nullptr;
-    other.requestCookies_ = requestCookies_;
-    other.useCookiePersistence_ = useCookiePersistence_;
+    headers_.copyTo(other.headers_);
     credentials_.copySettingsTo(other.credentials_);
     other.options_ = options_;
     other.proxy_.setHost(proxy_.host());

@@ -59,19 +59,19 @@ bool TxHTTPRequest::willRedirect() {
     if (!location) return false;
     performOnMainThread([this] { reportRedirected(); });
     // Method, body and headers go again; the cookies are those stored for the new address.
-    if (redirects_.keepsMethod(responseStatusCode())) TxRedirects::removeCookie(requestHeaders_);
+    if (redirects_.keepsMethod(responseStatusCode())) TxRedirects::removeCookie(requestHeaders());
     else turnRedirectIntoGet();
-    haveBuiltRequestHeaders_ = false;
+    headers_.rebuildLater();
     // An unreadable "Location" leaves no URL, and the redirected request fails as a bad URL.
     redirects_.begin(*location, url_);
-    requestCookies_.clear();
+    headers_.setCookies({});
     return true;
 }
 
 void TxHTTPRequest::turnRedirectIntoGet() {
     requestMethod_ = "GET";
     body_.drop();
-    requestHeaders_ = TxRedirects::headersKeptForGet(requestHeaders_);
+    headers_.setFields(TxRedirects::headersKeptForGet(requestHeaders()));
 }
 
 // Credentials meant for the first server never follow a redirect to another
@@ -79,7 +79,7 @@ void TxHTTPRequest::turnRedirectIntoGet() {
 // password is not offered there before a challenge.
 void TxHTTPRequest::withholdCredentialsFromAnotherOrigin() {
     if (redirects_.redirectCount() == 0 || !originalURL_ || HTTPMessage::isSameOrigin(*url_, *originalURL_)) return;
-    TxRedirects::removeAuthorization(requestHeaders_);
+    TxRedirects::removeAuthorization(requestHeaders());
     credentials_.server.scheme.clear();
 }
 
