@@ -37,6 +37,7 @@ constexpr std::size_t kLargeReadBuffer = 262144;
 constexpr std::size_t kMediumReadBuffer = 65536;
 constexpr std::size_t kSmallReadBuffer = 16384;
 constexpr double kBodyTimeOutFactor = 1.5;
+constexpr std::uint64_t kEmptyGzipStreamLength = 20;
 
 std::recursive_mutex& progressUpdateLock() {
     static std::recursive_mutex lock;
@@ -160,6 +161,28 @@ TxHTTPRequestRef TxHTTPRequest::copy() const {
     other->progress_.setShowAccurateProgress(progress_.showAccurateProgress());
     other->redirects_.setShouldRedirect(redirects_.shouldRedirect());
     return other;
+}
+
+TxHTTPRequestRef TxHTTPRequest::HEADRequest() const {
+    Lock lock(cancelledLock_);
+    auto head = requestWithURL(url_);
+    copySharedSettingsTo(*head);
+    head->mainRequest_ = std::static_pointer_cast<TxHTTPRequest>(std::const_pointer_cast<Operation>(shared_from_this()));
+    head->requestMethod_ = "HEAD";
+    return head;
+}
+
+// What a copy and a HEAD request both take over: headers, cookies,
+// credentials, proxy, redirect and connection settings.
+void TxHTTPRequest::copySharedSettingsTo(TxHTTPRequest& other) const {
+    headers_.copyTo(other.headers_);
+    credentials_.copySettingsTo(other.credentials_);
+    other.options_ = options_;
+    other.proxy_.setHost(proxy_.host());
+    other.proxy_.setPort(proxy_.port());
+    other.proxy_.setType(proxy_.type());
+    other.proxy_.setPACurl(proxy_.PACurl());
+    other.redirects_.setShouldUseRFC2616RedirectBehaviour(redirects_.shouldUseRFC2616RedirectBehaviour());
 }
 
 // ---- Locked accessors
@@ -526,6 +549,27 @@ void TxHTTPRequest::readResponseHeaders() {
     }
     DictRef copy = headers->deepCopy();
     performOnMainThread([this, copy] { reportReceivedResponseHeaders(copy); });
+}
+
+// A HEAD request made for a main request measures the download for it, so
+// the length and the download size go to the main request.
+void TxHTTPRequest::readContentLength(const DictRef& headers) {
+    auto main = mainRequest();
+    TxHTTPRequest& target = main ? *main : *this;
+    const bool countsDownload = progress_.showAccurateProgress() && progress_.shouldResetDownloadProgress();
+    std::optional<std::uint64_t> length = TxResponse::announcedLength(headers);
+    // A compressed HEAD reply may announce its empty gzip stream, not the download.
+    const bool lengthIsEmptyGzip = main && options_.allowCompressedResponse && length == kEmptyGzipStreamLength;
+    if (length && !(countsDownload && lengthIsEmptyGzip)) {
+        target.response_.setContentLength(*length);
+        if (countsDownload) {
+            target.incrementDownloadSizeBy(static_cast<std::int64_t>(*length + target.partialDownloadSize()));
+        }
+    } else if (countsDownload) {
+        // Without a usable length the download counts as one step, reported at the end.
+        target.progress_.setShowAccurateProgress(false);
+        target.incrementDownloadSizeBy(1);
+    }
 }
 
 void TxHTTPRequest::handleStreamComplete() {

@@ -1,29 +1,9 @@
-// What TxHTTPRequest takes from a reply's headers beyond the basics (the
-// body length and the download size), and how it follows redirects.
+// How TxHTTPRequest follows redirects (TxRedirects): it tells the delegate,
+// asks it to confirm when it wants to, and runs again for the new URL.
 #include "transport/TxHTTPRequest.h"
-
-#include <charconv>
-
-#include "platform/foundation/Text.h"
-#include "platform/net/HTTPHeaderFields.h"
-#include "platform/net/HTTPHeaderNames.h"
 #include "transport/Namespace.h"
 
 namespace velora::transport {
-
-namespace {
-
-constexpr std::uint64_t kEmptyGzipStreamLength = 20;
-
-// Decimal digits only: "0x10" or "010" are not read as hexadecimal or octal.
-std::uint64_t decimalLength(const std::string& text) {
-    const std::string digits = Text::trimWhitespaceAndNewlines(text);
-    std::uint64_t length = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), length);
-    return length;
-}
-
-}  // namespace
 
 std::optional<Url> TxHTTPRequest::redirectURL() const {
     Lock lock(cancelledLock_);
@@ -31,28 +11,6 @@ std::optional<Url> TxHTTPRequest::redirectURL() const {
 }
 
 void TxHTTPRequest::setRequestRedirectedBlock(Block block) { redirects_.setRedirectedBlock(std::move(block)); }
-
-// A HEAD request made for a main request measures the download for it, so
-// the length and the download size go to the main request.
-void TxHTTPRequest::readContentLength(const DictRef& headers) {
-    auto main = mainRequest();
-    TxHTTPRequest& target = main ? *main : *this;
-    const bool countsDownload = progress_.showAccurateProgress() && progress_.shouldResetDownloadProgress();
-    std::optional<std::uint64_t> length;
-    if (auto text = HTTPHeaderFields::value(headers, HTTPHeaderNames::kContentLength)) length = decimalLength(*text);
-    // A compressed HEAD reply may announce its empty gzip stream, not the download.
-    const bool lengthIsEmptyGzip = main && options_.allowCompressedResponse && length == kEmptyGzipStreamLength;
-    if (length && !(countsDownload && lengthIsEmptyGzip)) {
-        target.response_.setContentLength(*length);
-        if (countsDownload) {
-            target.incrementDownloadSizeBy(static_cast<std::int64_t>(*length + target.partialDownloadSize()));
-        }
-    } else if (countsDownload) {
-        // Without a usable length the download counts as one step, reported at the end.
-        target.progress_.setShowAccurateProgress(false);
-        target.incrementDownloadSizeBy(1);
-    }
-}
 
 bool TxHTTPRequest::willRedirect() {
     auto location = redirects_.locationToFollow(responseStatusCode(), responseHeaders());

@@ -1,6 +1,7 @@
 #include "transport/TxResponse.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 #include "platform/foundation/Text.h"
@@ -142,6 +143,15 @@ ErrorRef TxResponse::finishInflating() {
 void TxResponse::discardBody() {
     std::lock_guard guard(lock_);
     rawData_.reset();
+}
+
+std::optional<std::uint64_t> TxResponse::announcedLength(const DictRef& headers) {
+    auto text = HTTPHeaderFields::value(headers, HTTPHeaderNames::kContentLength);
+    if (!text) return std::nullopt;
+    const std::string digits = Text::trimWhitespaceAndNewlines(*text);
+    std::uint64_t length = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), length);
+    return length;
 }
 
 void TxResponse::parseMimeType(std::string* mimeType, std::uint32_t* encoding,

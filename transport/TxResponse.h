@@ -68,6 +68,9 @@ public:
     // The body so far is not the reply (the exchange stopped).
     void discardBody();
 
+    // The "Content-Length" of `headers`, read as decimal digits only ("0x10"
+    // or "010" are not hexadecimal or octal); 0 when they are not digits.
+    static std::optional<std::uint64_t> announcedLength(const DictRef& headers);
     // The MIME type and the encoding named by a "Content-Type" value; each
     // stays as it was when the value does not give it.
     static void parseMimeType(std::string* mimeType, std::uint32_t* encoding,

@@ -82,3 +82,14 @@ TEST(TxResponseTest, AGzipStreamCutShortFailsAtItsEnd) {
     receive(response, Bytes(packed.begin(), packed.end() - 8));
     EXPECT_NE(response.finishInflating(), nullptr);
 }
+
+TEST(TxResponseTest, TheAnnouncedLengthIsReadAsDecimalDigitsOnly) {
+    struct Case {
+        const char* value;
+        std::uint64_t length;
+    } cases[] = {{" 42 ", 42}, {"010", 10}, {"0x10", 0}, {"many", 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(TxResponse::announcedLength(Dict::make({{"content-length", Value(c.value)}})), c.length) << c.value;
+    }
+    EXPECT_EQ(TxResponse::announcedLength(Dict::make()), std::nullopt);
+}
