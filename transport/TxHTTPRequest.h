@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Error.h"
@@ -14,9 +15,6 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
-#include "platform/net/FileInputStream.h"
-#include "platform/net/FileOutputStream.h"
-#include "platform/net/HTTPAuthentication.h"
 #include "platform/net/HTTPCookie.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPReadStream.h"
@@ -24,7 +22,6 @@
 #include "transport/TxBandwidthBudget.h"
 #include "transport/TxCacheDelegate.h"
 #include "transport/TxConnectionPool.h"
-#include "transport/TxDataDecompressor.h"
 #include "transport/TxDefaultCache.h"
 #include "transport/TxDefaultUserAgent.h"
 #include "transport/TxDownloadFile.h"
@@ -35,6 +32,7 @@
 #include "transport/TxProgressReporter.h"
 #include "transport/TxProxyDiscovery.h"
 #include "transport/TxRedirects.h"
+#include "transport/TxRequestBody.h"
 #include "transport/TxRequestCredentials.h"
 #include "transport/TxRequestHeaders.h"
 #include "transport/TxRequestOptions.h"
@@ -42,7 +40,6 @@
 #include "transport/TxResponse.h"
 #include "transport/TxResponseCacheUse.h"
 #include "transport/TxSavedCredentials.h"
-#include "transport/TxRequestBody.h"
 #include "transport/TxThrottledTransfer.h"
 #include "transport/Namespace.h"
 
@@ -300,7 +297,7 @@ public:
     // Replacing the timer invalidates a different earlier one.
     void setStatusTimer(TimerRef timer);
 
-    // Authentication (TxHTTPRequestAuthentication.cpp). The answerer of a
+    // Authentication (TxRequestCredentials). The answerer of a
     // challenge (delegate, queue, closure or dialog) sets the credentials
     // and calls retryUsingSuppliedCredentials(), or cancelAuthentication();
     // both hop to the network thread.
@@ -333,7 +330,7 @@ public:
     void cancelAuthentication();
     DictRef findSessionProxyAuthenticationCredentials() const;
 
-    // Proxies (TxHTTPRequestProxies.cpp).
+    // Proxies (TxProxyDiscovery).
     const std::string& proxyHost() const { return proxy_.host(); }
     void setProxyHost(std::string host) { proxy_.setHost(std::move(host)); }
     int proxyPort() const { return proxy_.port(); }
@@ -445,13 +442,12 @@ private:
     friend class TxNetworkQueue;
     using Lock = std::lock_guard<std::recursive_mutex>;
 
+    // The request's life cycle.
     mutable std::recursive_mutex cancelledLock_;
-    mutable std::mutex propertyLock_;
-
+    mutable std::mutex propertyLock_;  // error_ and userInfo_
     std::optional<Url> url_;
     std::optional<Url> originalURL_;
     std::string requestMethod_ = "GET";
-    TxRequestOptions options_;
     std::string runLoopMode_ = RunLoop::kDefaultMode;
     bool isSynchronous_ = false;
     RunLoop* synchronousCallerLoop_ = nullptr;  // under cancelledLock_, while startSynchronous runs
@@ -461,39 +457,33 @@ private:
     std::atomic<bool> complete_{false};
     std::atomic<bool> downloadComplete_{false};
     ErrorRef error_;
-
-    TxRequestReports reports_;
     DictRef userInfo_;
     int tag_ = 0;
+    std::weak_ptr<TxHTTPRequest> mainRequest_;
+    bool shouldContinueWhenAppEntersBackground_ = false;
 
-    TxRequestHeaders headers_;
-    TxRequestBody body_;
-
+    // The exchange in progress: its message, what was sent, its timing and retries.
     HTTPMessageRef request_;
-    TxResponse response_;
     std::atomic<std::uint64_t> totalBytesSent_{0};
     std::atomic<std::uint64_t> lastBytesSent_{0};
-
-    TxDownloadFile download_;
-
     std::optional<TimePoint> lastActivityTime_;
     std::atomic<int> retryCount_{0};
     bool willRetryRequest_ = false;
     TimerRef statusTimer_;
     RunLoop* requestLoop_ = nullptr;
 
-    TxExchangeConnection connection_;
-    bool shouldContinueWhenAppEntersBackground_ = false;
-
-    TxProgressReporter progress_;
-
-    TxRedirects redirects_;
-
+    // The parts the request owns, one concern each.
+    TxRequestOptions options_;
+    TxRequestReports reports_;
+    TxRequestHeaders headers_;
+    TxRequestBody body_;
     TxRequestCredentials credentials_;
-    std::weak_ptr<TxHTTPRequest> mainRequest_;
-
     TxProxyDiscovery proxy_;
-
+    TxExchangeConnection connection_;
+    TxResponse response_;
+    TxDownloadFile download_;
+    TxProgressReporter progress_;
+    TxRedirects redirects_;
     TxResponseCacheUse cache_;
 
     TxHTTPRequestRef self();
