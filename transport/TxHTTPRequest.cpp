@@ -59,7 +59,7 @@ bool isDroppedConnection(const ErrorRef& error) {
 TxHTTPRequest::TxHTTPRequest(std::optional<Url> url)
     : url_(std::move(url)),
       reports_(*this),
-      progress_(*this, [this](Block work) { performOnMainThread(std::move(work)); }),
+      progress_(*this, reports_, body_, [this](Block work) { performOnMainThread(std::move(work)); }),
       cache_(TxDefaultCache::cache()) {
     // A partial file that the reply does not continue no longer counts towards the download.
     download_.setDiscardedHandler(
@@ -445,7 +445,7 @@ void TxHTTPRequest::startRequest() {
         failWithError(TxHTTPRequestError::make(TxErrorBuildingRequest, TxHTTPRequestError::kStartConnectionText));
         return;
     }
-    progress_.reset(progressCounts());
+    if (!mainRequest()) progress_.reset(progressCounts());
     lastActivityTime_ = Clock::current().now();
     auto request = self();
     setStatusTimer(requestLoop_->addTimer(seconds(kStatusTimerInterval), true,
@@ -631,7 +631,7 @@ bool TxHTTPRequest::retryUsingNewConnection() {
 }
 
 void TxHTTPRequest::cancelLoad() {
-    proxy_.stop();
+    stopPACDiscovery();
     destroyReadStream();
     body_.releaseReadStream();
     if (!downloadsToFile()) {

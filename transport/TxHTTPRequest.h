@@ -377,8 +377,11 @@ public:
     void setBytesSentBlock(BytesBlock block) { progress_.setBytesSentBlock(std::move(block)); }
     void setDownloadSizeIncrementedBlock(SizeBlock block) { progress_.setDownloadSizeIncrementedBlock(std::move(block)); }
     void setUploadSizeIncrementedBlock(SizeBlock block) { progress_.setUploadSizeIncrementedBlock(std::move(block)); }
-    // Called by the exchange on each status tick and at its end.
-    void updateProgressIndicators() { progress_.update(progressCounts()); }
+    // Called by the exchange on each status tick and at its end. A HEAD
+    // request made for a main request reports no progress of its own.
+    void updateProgressIndicators() {
+        if (!mainRequest()) progress_.update(progressCounts());
+    }
     void updateDownloadProgress() { progress_.updateDownload(progressCounts()); }
     void updateUploadProgress() { progress_.updateUpload(progressCounts()); }
     void incrementDownloadSizeBy(std::int64_t amount) { progress_.incrementDownloadSizeBy(amount); }
@@ -530,6 +533,7 @@ private:
     void startExchangeAfterDiscovery();
     void fetchPACFileOverHTTP();
     void finishedDownloadingPACFile(TxHTTPRequest& scriptRequest);
+    void stopPACDiscovery();
 
     // Response cache steps.
     bool answerFromCacheAtStart();

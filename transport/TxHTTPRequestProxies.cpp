@@ -11,6 +11,13 @@ namespace {
 
 constexpr const char* kProxyInformationText = "Unable to obtain information on proxy servers needed for request";
 
+// The script fetch needs a slot even when its owner and three others fill the queue.
+void widenSharedQueueBy(int slots) {
+    std::lock_guard guard(TxConnectionPool::shared().lock());
+    OperationQueue& queue = TxHTTPRequest::sharedQueue();
+    queue.setMaxConcurrentOperationCount(queue.maxConcurrentOperationCount() + slots);
+}
+
 }  // namespace
 
 bool TxHTTPRequest::configureProxies() {
@@ -90,14 +97,25 @@ void TxHTTPRequest::fetchPACFileOverHTTP() {
     };
     scriptRequest->setCompletionBlock(finished);
     scriptRequest->setFailedBlock(finished);
-    proxy_.startScriptRequest(scriptRequest);
+    proxy_.holdScriptRequest(scriptRequest);
+    scriptRequest->startAsynchronous();
+    widenSharedQueueBy(1);
+}
+
+void TxHTTPRequest::stopPACDiscovery() {
+    proxy_.stopReading();
+    if (auto scriptRequest = proxy_.takeScriptRequest()) {
+        scriptRequest->clearDelegatesAndCancel();
+        widenSharedQueueBy(-1);
+    }
 }
 
 void TxHTTPRequest::finishedDownloadingPACFile(TxHTTPRequest& scriptRequest) {
     Lock lock(cancelledLock_);
     if (!proxy_.isScriptRequest(scriptRequest)) return;
     if (!scriptRequest.error()) proxy_.runScript(scriptRequest.responseString(), *url_);
-    proxy_.finishScriptRequest();
+    widenSharedQueueBy(-1);
+    proxy_.takeScriptRequest();
     startExchangeAfterDiscovery();
 }
 

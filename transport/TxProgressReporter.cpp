@@ -2,13 +2,16 @@
 
 #include <tuple>
 
-#include "transport/TxHTTPRequest.h"
+#include "platform/foundation/RunLoop.h"
+#include "transport/TxRequestBody.h"
+#include "transport/TxRequestReports.h"
 #include "transport/Namespace.h"
 
 namespace velora::transport {
 
-TxProgressReporter::TxProgressReporter(TxHTTPRequest& request, MainThreadHop hop)
-    : request_(request), onMainThread_(std::move(hop)) {}
+TxProgressReporter::TxProgressReporter(TxHTTPRequest& request, const TxRequestReports& reports,
+                                       const TxRequestBody& body, MainThreadHop hop)
+    : request_(request), reports_(reports), body_(body), onMainThread_(std::move(hop)) {}
 
 void TxProgressReporter::releaseBlocksOnMainThread(Block alsoRelease) {
     auto blocks = std::make_shared<std::tuple<BytesBlock, BytesBlock, SizeBlock, SizeBlock, Block>>(
@@ -41,7 +44,7 @@ void TxProgressReporter::setDownloadProgressDelegate(std::weak_ptr<TxProgressDel
 std::shared_ptr<TxProgressDelegate> TxProgressReporter::receiver(Target target) const {
     switch (target) {
     case Target::Queue: {
-        auto queue = request_.queue();
+        auto queue = reports_.queue();
         TxProgressDelegate* receiver = queue ? queue->progressDelegate() : nullptr;
         return receiver ? std::shared_ptr<TxProgressDelegate>(queue, receiver) : nullptr;
     }
@@ -72,13 +75,11 @@ void TxProgressReporter::updateIndicator(Target target, std::uint64_t progress, 
 void TxProgressReporter::tellDelegateFraction(const std::string& selector, std::uint64_t done, std::uint64_t total) {
     if (total == 0) return;
     float fraction = static_cast<float>(static_cast<double>(done) / static_cast<double>(total));
-    auto delegate = request_.delegate();
+    auto delegate = reports_.delegate();
     if (delegate && delegate->respondsToSelector(selector)) delegate->perform(selector, request_, Value(fraction));
 }
 
-// A HEAD request made for a main request reports no progress of its own.
 void TxProgressReporter::reset(const Counts& counts) {
-    if (request_.mainRequest()) return;
     if (shouldResetUploadProgress_) {
         incrementUploadSizeBy(showAccurateProgress_ ? static_cast<std::int64_t>(counts.postLength) : 1);
         updateIndicator(Target::UploadDelegate, 0, 1);
@@ -89,7 +90,6 @@ void TxProgressReporter::reset(const Counts& counts) {
 }
 
 void TxProgressReporter::update(const Counts& counts) {
-    if (request_.mainRequest()) return;
     if (!showAccurateProgress_ && !(counts.complete && !updatedProgress_)) return;
     if (isUpLoad_) updateUpload(counts);
     else updateDownload(counts);
@@ -140,7 +140,7 @@ void TxProgressReporter::updateUpload(const Counts& counts) {
     }
     if (bytesSentBlock_) {
         onMainThread_([this, amount] {
-            if (bytesSentBlock_) bytesSentBlock_(amount, request_.postLength());
+            if (bytesSentBlock_) bytesSentBlock_(amount, body_.length());
         });
     }
 }
@@ -170,7 +170,7 @@ void TxProgressReporter::removeUploadProgressSoFar(const Counts& counts) {
     updateIndicator(Target::UploadDelegate, 0, counts.postLength);
     if (!bytesSentBlock_) return;
     onMainThread_([this, amount] {
-        if (bytesSentBlock_) bytesSentBlock_(amount, request_.postLength());
+        if (bytesSentBlock_) bytesSentBlock_(amount, body_.length());
     });
 }
 

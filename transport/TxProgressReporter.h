@@ -14,6 +14,8 @@
 namespace velora::transport {
 
 class TxHTTPRequest;
+class TxRequestBody;
+class TxRequestReports;
 
 // The progress a request reports: byte counts and size increments to its
 // queue, its progress delegates and its closures, on the main thread (the
@@ -22,9 +24,10 @@ class TxHTTPRequest;
 // (0 to 1) at once, on the network thread. Without an accurate count (no
 // length, or showAccurateProgress off) a transfer counts as one step,
 // reported when complete. Owned by one request, which it names as the
-// sender; its counts come from the request's exchange on the network
-// thread, which also passes the way to the main thread. The progress
-// delegates may be set and read on any thread.
+// sender, beside the request's reports (its queue and delegate hear progress
+// too) and body (the upload's length); its counts come from the request's
+// exchange on the network thread, which also passes the way to the main
+// thread. The progress delegates may be set and read on any thread.
 class TxProgressReporter {
 public:
     using Block = std::function<void()>;
@@ -47,7 +50,8 @@ public:
         std::uint64_t postLength = 0;
     };
 
-    TxProgressReporter(TxHTTPRequest& request, MainThreadHop hop);
+    TxProgressReporter(TxHTTPRequest& request, const TxRequestReports& reports, const TxRequestBody& body,
+                       MainThreadHop hop);
 
     bool isShowProgress() const { return isShowProgress_; }
     void setIsShowProgress(bool show) { isShowProgress_ = show; }
@@ -96,6 +100,8 @@ private:
     enum class Target { Queue, UploadDelegate, DownloadDelegate };
 
     TxHTTPRequest& request_;
+    const TxRequestReports& reports_;
+    const TxRequestBody& body_;
     MainThreadHop onMainThread_;
     std::atomic<bool> isShowProgress_{false};
     std::atomic<bool> isUpLoad_{false};

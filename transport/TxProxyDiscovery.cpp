@@ -5,8 +5,6 @@
 #include "platform/net/ProxyDescription.h"
 #include "platform/net/ProxyScriptEvaluator.h"
 #include "platform/net/SystemProxySettings.h"
-#include "transport/TxConnectionPool.h"
-#include "transport/TxHTTPRequest.h"
 #include "transport/Namespace.h"
 
 namespace velora::transport {
@@ -94,31 +92,8 @@ void TxProxyDiscovery::closeLocalScript() {
     localScriptData_.reset();
 }
 
-void TxProxyDiscovery::widenSharedQueueBy(int slots) {
-    std::lock_guard guard(TxConnectionPool::shared().lock());
-    OperationQueue& queue = TxHTTPRequest::sharedQueue();
-    queue.setMaxConcurrentOperationCount(queue.maxConcurrentOperationCount() + slots);
-}
-
-// The fetch needs a slot even when its owner and three others fill the queue.
-void TxProxyDiscovery::startScriptRequest(const std::shared_ptr<TxHTTPRequest>& request) {
-    scriptRequest_ = request;
-    request->startAsynchronous();
-    widenSharedQueueBy(1);
-}
-
-void TxProxyDiscovery::finishScriptRequest() {
-    widenSharedQueueBy(-1);
-    scriptRequest_.reset();
-}
-
-void TxProxyDiscovery::stop() {
+void TxProxyDiscovery::stopReading() {
     if (localScript_) closeLocalScript();
-    if (scriptRequest_) {
-        auto request = std::move(scriptRequest_);
-        request->clearDelegatesAndCancel();
-        widenSharedQueueBy(-1);
-    }
 }
 
 }  // namespace velora::transport

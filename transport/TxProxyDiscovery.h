@@ -54,13 +54,13 @@ public:
     void setLocalReadTimer(TimerRef timer) { localReadTimer_ = std::move(timer); }
     bool isReadingLocalScript() const { return localScript_ != nullptr; }
 
-    // Starts the request fetching the script over HTTP; it takes one more
-    // slot of the shared queue while it runs.
-    void startScriptRequest(const std::shared_ptr<TxHTTPRequest>& request);
+    // The request fetching the script over HTTP, while it runs.
+    void holdScriptRequest(std::shared_ptr<TxHTTPRequest> request) { scriptRequest_ = std::move(request); }
     bool isScriptRequest(const TxHTTPRequest& request) const { return scriptRequest_.get() == &request; }
-    void finishScriptRequest();
-    // The owner stopped while its script was on the way.
-    void stop();
+    std::shared_ptr<TxHTTPRequest> takeScriptRequest() { return std::move(scriptRequest_); }
+    // The owner stopped while its script was on the way: the local read ends
+    // (the script request, if any, is the caller's to take and cancel).
+    void stopReading();
 
 private:
     std::string host_;
@@ -75,7 +75,6 @@ private:
 
     void takeFromDescription(const DictRef& description);
     void closeLocalScript();
-    static void widenSharedQueueBy(int slots);
 };
 
 }  // namespace velora::transport

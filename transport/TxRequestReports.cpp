@@ -3,7 +3,6 @@
 #include <tuple>
 
 #include "platform/foundation/RunLoop.h"
-#include "transport/TxHTTPRequest.h"
 #include "transport/Namespace.h"
 
 namespace velora::transport {

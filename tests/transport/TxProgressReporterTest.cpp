@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "transport/TxHTTPRequest.h"
+#include "transport/TxRequestBody.h"
+#include "transport/TxRequestReports.h"
 
 using namespace velora::transport;
 
@@ -24,7 +26,9 @@ class TxProgressReporterTest : public ::testing::Test {
 protected:
     TxHTTPRequestRef request = TxHTTPRequest::requestWithURL(Url::parse("http://127.0.0.1/file"));
     std::shared_ptr<Indicator> indicator = std::make_shared<Indicator>();
-    TxProgressReporter reporter{*request, [](TxProgressReporter::Block work) { work(); }};
+    TxRequestReports reports{*request};
+    TxRequestBody body;
+    TxProgressReporter reporter{*request, reports, body, [](TxProgressReporter::Block work) { work(); }};
 
     void SetUp() override {
         reporter.setDownloadProgressDelegate(indicator);
