@@ -1,10 +1,5 @@
 #include "transport/TxHTTPRequest.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <typeinfo>
 
@@ -14,16 +9,10 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoopThread.h"
 #include "platform/foundation/Text.h"
-#include "platform/foundation/TextEncoding.h"
-#include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/HTTPHeaderFields.h"
 #include "platform/net/HTTPHeaderNames.h"
 #include "platform/net/StreamError.h"
-#include "transport/TxDataCompressor.h"
 #include "transport/TxDefaultCache.h"
-#include "transport/TxDefaultUserAgent.h"
-#include "transport/TxInputStream.h"
-#include "transport/TxSessionStore.h"
 #include "transport/TxTemporaryFiles.h"
 #include "transport/Namespace.h"
 

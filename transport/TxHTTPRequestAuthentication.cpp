@@ -1,10 +1,11 @@
+#include "transport/TxHTTPRequest.h"
+
 #include <mutex>
 
 #include "platform/foundation/Format.h"
 #include "platform/net/HTTPHeaderFields.h"
 #include "platform/net/HTTPHeaderNames.h"
 #include "transport/TxAuthenticationDialog.h"
-#include "transport/TxHTTPRequest.h"
 #include "transport/TxSessionStore.h"
 #include "transport/Namespace.h"
 
