@@ -1,3 +1,5 @@
+#include "transport/TxDefaultUserAgent.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Bundle.h"
@@ -13,21 +15,21 @@ using namespace velora::transport;
 
 namespace {
 
-class TxHTTPRequestUserAgentTest : public ::testing::Test {
+class TxDefaultUserAgentTest : public ::testing::Test {
 protected:
     Bundle& bundle = Bundle::mainBundle();
 
-    void SetUp() override { TxHTTPRequest::setDefaultUserAgentString(std::nullopt); }
+    void SetUp() override { TxDefaultUserAgent::set(std::nullopt); }
     void TearDown() override {
         bundle.restoreDefaults();
         Device::current().restoreDefaults();
-        TxHTTPRequest::setDefaultUserAgentString(std::nullopt);
+        TxDefaultUserAgent::set(std::nullopt);
     }
 };
 
 }  // namespace
 
-TEST_F(TxHTTPRequestUserAgentTest, BuiltFromTheBundleVersionsAndTheDevice) {
+TEST_F(TxDefaultUserAgentTest, BuiltFromTheBundleVersionsAndTheDevice) {
     struct Case {
         std::optional<std::string> shortVersion;
         std::optional<std::string> version;
@@ -41,29 +43,29 @@ TEST_F(TxHTTPRequestUserAgentTest, BuiltFromTheBundleVersionsAndTheDevice) {
     for (const auto& c : cases) {
         bundle.setObjectForInfoDictionaryKey(Bundle::kShortVersionKey, c.shortVersion);
         bundle.setObjectForInfoDictionaryKey(Bundle::kVersionKey, c.version);
-        TxHTTPRequest::setDefaultUserAgentString(std::nullopt);
-        EXPECT_EQ(TxHTTPRequest::defaultUserAgentString(), c.expected);
+        TxDefaultUserAgent::set(std::nullopt);
+        EXPECT_EQ(TxDefaultUserAgent::string(), c.expected);
     }
 }
 
-TEST_F(TxHTTPRequestUserAgentTest, DisplayNameComesFirstAndNoNameGivesNone) {
+TEST_F(TxDefaultUserAgentTest, DisplayNameComesFirstAndNoNameGivesNone) {
     Device::current().setLocaleIdentifier("zh_CN");
     bundle.setObjectForInfoDictionaryKey(Bundle::kDisplayNameKey, "和彩云");
-    EXPECT_EQ(TxHTTPRequest::defaultUserAgentString(), "和彩云 1.0 (iPad; iPhone OS 6.1; zh_CN)");
+    EXPECT_EQ(TxDefaultUserAgent::string(), "和彩云 1.0 (iPad; iPhone OS 6.1; zh_CN)");
 
     bundle.setObjectForInfoDictionaryKey(Bundle::kDisplayNameKey, std::nullopt);
-    TxHTTPRequest::setDefaultUserAgentString(std::nullopt);
-    EXPECT_EQ(TxHTTPRequest::defaultUserAgentString(), "Velora 1.0 (iPad; iPhone OS 6.1; zh_CN)");
+    TxDefaultUserAgent::set(std::nullopt);
+    EXPECT_EQ(TxDefaultUserAgent::string(), "Velora 1.0 (iPad; iPhone OS 6.1; zh_CN)");
 
     bundle.setObjectForInfoDictionaryKey(Bundle::kNameKey, std::nullopt);
-    TxHTTPRequest::setDefaultUserAgentString(std::nullopt);
-    EXPECT_EQ(TxHTTPRequest::defaultUserAgentString(), std::nullopt);
+    TxDefaultUserAgent::set(std::nullopt);
+    EXPECT_EQ(TxDefaultUserAgent::string(), std::nullopt);
 }
 
-TEST_F(TxHTTPRequestUserAgentTest, BuiltOnceThenKeptAndSentByRequestsWithoutTheirOwn) {
+TEST_F(TxDefaultUserAgentTest, BuiltOnceThenKeptAndSentByRequestsWithoutTheirOwn) {
     std::string built = TxHTTPRequest::defaultUserAgentString().value_or("");
     bundle.setObjectForInfoDictionaryKey(Bundle::kVersionKey, "999");
-    EXPECT_EQ(TxHTTPRequest::defaultUserAgentString(), built);
+    EXPECT_EQ(TxDefaultUserAgent::string(), built);
 
     ScriptedHttpPeer peer([](const RecordedRequest&) { return ScriptedReply::withLength(200, "ok"); });
     auto plain = TxHTTPRequest::requestWithURL(Url::parse(peer.baseUrl() + "/plain"));

@@ -1,7 +1,10 @@
+#include "transport/TxDefaultUserAgent.h"
+
+#include <mutex>
+
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
-#include "transport/TxHTTPRequest.h"
 #include "transport/Namespace.h"
 
 namespace velora::transport {
@@ -14,7 +17,7 @@ struct DefaultUserAgent {
 };
 
 DefaultUserAgent& defaultUserAgent() {
-    static auto* shared = new DefaultUserAgent();  // class-wide setting
+    static auto* shared = new DefaultUserAgent();  // for the process
     return *shared;
 }
 
@@ -42,14 +45,14 @@ std::optional<std::string> buildUserAgent() {
 
 }  // namespace
 
-std::optional<std::string> TxHTTPRequest::defaultUserAgentString() {
+std::optional<std::string> TxDefaultUserAgent::string() {
     std::lock_guard guard(defaultUserAgent().lock);
     auto& text = defaultUserAgent().text;
     if (!text) text = buildUserAgent();
     return text;
 }
 
-void TxHTTPRequest::setDefaultUserAgentString(std::optional<std::string> agent) {
+void TxDefaultUserAgent::set(std::optional<std::string> agent) {
     std::lock_guard guard(defaultUserAgent().lock);
     defaultUserAgent().text = std::move(agent);
 }
