@@ -13,7 +13,7 @@ namespace {
 std::string number(CGFloat value) {
     char text[32];
     // The shortest form that reads back to the same value.
-    for (int digits = 1; digits <= 17; ++digits) {
+    for (int digits = 6; digits <= 17; ++digits) {
         std::snprintf(text, sizeof text, "%.*g", digits, value);
         if (std::strtod(text, nullptr) == value) break;
     }
