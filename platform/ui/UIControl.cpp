@@ -71,7 +71,7 @@ std::shared_ptr<UIView> UIControl::hitTest(CGPoint point) {
 bool UIControl::gestureRecognizerShouldBegin(const UIGestureRecognizer& recognizer) const {
     auto tap = dynamic_cast<const UITapGestureRecognizer*>(&recognizer);
     const bool singleTapOfAnother = tap && tap->numberOfTapsRequired() == 1 && tap->numberOfTouchesRequired() == 1 &&
-                                    tap->view().get() != this;
+                                    tap->attachedView() != this;
     return !singleTapOfAnother;
 }
 

@@ -13,6 +13,10 @@ UIGestureRecognizer::UIGestureRecognizer(std::weak_ptr<void> target, Action acti
     addTarget(std::move(target), std::move(action));
 }
 
+std::shared_ptr<UIView> UIGestureRecognizer::view() const {
+    return view_ ? view_->weak_from_this().lock() : nullptr;
+}
+
 void UIGestureRecognizer::addTarget(std::weak_ptr<void> target, Action action) {
     targetActions_.push_back({std::move(target), std::move(action)});
 }

@@ -61,7 +61,9 @@ public:
     void removeTarget(const void* target);
 
     UIGestureRecognizerState state() const { return state_; }
-    std::shared_ptr<UIView> view() const { return view_.lock(); }
+    std::shared_ptr<UIView> view() const;
+    // The view without taking a reference; null when detached.
+    UIView* attachedView() const { return view_; }
     bool isEnabled() const { return enabled_; }
     // Off cancels a gesture under way.
     void setEnabled(bool enabled);
@@ -76,7 +78,8 @@ public:
     std::size_t numberOfTouches() const { return touches_.size(); }
 
     // The platform's side.
-    void attachTo(std::weak_ptr<UIView> view) { view_ = std::move(view); }
+    // The view keeps this pointer valid: it detaches its recognisers when it goes.
+    void attachTo(UIView* view) { view_ = view; }
     void touchesBegan(const UITouches& touches, const UIEvent& event);
     void touchesMoved(const UITouches& touches, const UIEvent& event);
     void touchesEnded(const UITouches& touches, const UIEvent& event);
@@ -110,7 +113,7 @@ private:
         Action action;
     };
     std::vector<TargetAction> targetActions_;
-    std::weak_ptr<UIView> view_;
+    UIView* view_ = nullptr;
     std::weak_ptr<UIGestureRecognizerDelegate> delegate_;
     UITouches touches_;
     UIGestureRecognizerState state_ = UIGestureRecognizerState::Possible;

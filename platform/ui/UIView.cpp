@@ -73,7 +73,15 @@ std::pair<CGFloat, CGFloat> resizeAxis(CGFloat offset, CGFloat length, CGFloat o
 UIView::UIView(CGRect frame)
     : center_{CGRectGetMidX(frame), CGRectGetMidY(frame)}, bounds_{{}, frame.size} {}
 
-UIView::~UIView() { ViewAnimations::shared().forget(*this); }
+UIView::~UIView() {
+    for (const auto& subview : subviews_) subview->superview_ = nullptr;
+    for (const auto& recognizer : recognizers_) recognizer->attachTo(nullptr);
+    ViewAnimations::shared().forget(*this);
+}
+
+std::shared_ptr<UIView> UIView::superview() const {
+    return superview_ ? superview_->weak_from_this().lock() : nullptr;
+}
 
 std::shared_ptr<UIView> UIView::shared_from_this() {
     return std::static_pointer_cast<UIView>(UIResponder::shared_from_this());
@@ -165,7 +173,7 @@ void UIView::sizeToFit() {
 
 std::shared_ptr<UIWindow> UIView::window() const {
     const UIView* root = this;
-    for (auto parent = superview(); parent; parent = parent->superview()) root = parent.get();
+    while (root->superview_) root = root->superview_;
     auto window = dynamic_cast<const UIWindow*>(root);
     return window ? std::static_pointer_cast<UIWindow>(std::const_pointer_cast<UIView>(window->shared_from_this()))
                   : nullptr;
@@ -183,7 +191,7 @@ void UIView::insertSubviewAboveSubview(const std::shared_ptr<UIView>& view, cons
     if (found == subviews_.end() || sameView) return insertSubview(view, sameView ? 0 : subviews_.size());
     // Found before `view` leaves its place, so count the move.
     std::size_t index = static_cast<std::size_t>(found - subviews_.begin()) + 1;
-    if (view->superview().get() == this) {
+    if (view->superview_ == this) {
         auto current = std::find(subviews_.begin(), subviews_.end(), view);
         if (current < found) --index;
     }
@@ -194,7 +202,7 @@ void UIView::insertSubviewBelowSubview(const std::shared_ptr<UIView>& view, cons
     auto found = std::find(subviews_.begin(), subviews_.end(), sibling);
     if (found == subviews_.end() || view == sibling) return insertSubview(view, 0);
     std::size_t index = static_cast<std::size_t>(found - subviews_.begin());
-    if (view->superview().get() == this) {
+    if (view->superview_ == this) {
         auto current = std::find(subviews_.begin(), subviews_.end(), view);
         if (current < found) --index;
     }
@@ -206,15 +214,15 @@ void UIView::insertSubview(const std::shared_ptr<UIView>& view, std::size_t inde
     if (view->isSelfOrAncestorOf(*this)) {
         throw Exception(NSInvalidArgumentException, "Can't add a view or its ancestor as its subview");
     }
-    if (view->superview().get() == this) {
+    if (view->superview_ == this) {
         // A move within this view: no removal hooks, the first responder stays.
         std::erase(subviews_, view);
     } else {
         view->removeFromSuperview();
     }
     subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())), view);
-    const bool moved = view->superview_.lock().get() != this;
-    view->superview_ = weak_from_this();
+    const bool moved = view->superview_ != this;
+    view->superview_ = this;
     if (moved) view->didMoveToSuperview();
     didAddSubview(view);
     view->setNeedsLayout();
@@ -222,23 +230,23 @@ void UIView::insertSubview(const std::shared_ptr<UIView>& view, std::size_t inde
 }
 
 void UIView::bringSubviewToFront(const std::shared_ptr<UIView>& view) {
-    if (view && view->superview().get() == this) insertSubview(view, subviews_.size());
+    if (view && view->superview_ == this) insertSubview(view, subviews_.size());
 }
 
 void UIView::sendSubviewToBack(const std::shared_ptr<UIView>& view) {
-    if (view && view->superview().get() == this) insertSubview(view, 0);
+    if (view && view->superview_ == this) insertSubview(view, 0);
 }
 
 void UIView::removeFromSuperview() {
     assertMainThread();
-    std::shared_ptr<UIView> parent = superview_.lock();
+    UIView* parent = superview_;
     if (!parent) return;
     // The superview may hold the only reference to this view.
     std::shared_ptr<UIView> keepAlive = shared_from_this();
     endEditing(true);
     parent->willRemoveSubview(keepAlive);
     std::erase(parent->subviews_, keepAlive);
-    superview_.reset();
+    superview_ = nullptr;
     didMoveToSuperview();
     parent->setNeedsLayout();
 }
@@ -256,7 +264,7 @@ bool UIView::endEditing(bool force) {
 bool UIView::isDescendantOfView(const UIView* view) const { return view && view->isSelfOrAncestorOf(*this); }
 
 bool UIView::isSelfOrAncestorOf(const UIView& view) const {
-    for (const UIView* current = &view; current; current = current->superview_.lock().get()) {
+    for (const UIView* current = &view; current; current = current->superview_) {
         if (current == this) return true;
     }
     return false;
@@ -331,7 +339,7 @@ std::shared_ptr<UIView> UIView::hitTest(CGPoint point) {
 bool UIView::pointInside(CGPoint point) const { return CGRectContainsPoint(bounds_, point); }
 
 bool UIView::isReachableByTouch() const {
-    for (const UIView* view = this; view; view = view->superview_.lock().get()) {
+    for (const UIView* view = this; view; view = view->superview_) {
         if (view->hidden_ || !view->userInteractionEnabled_ || view->alpha_ < 0.01) return false;
     }
     return true;
@@ -339,23 +347,25 @@ bool UIView::isReachableByTouch() const {
 
 void UIView::addGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer) {
     assertMainThread();
-    if (auto former = recognizer->view(); former && former.get() != this) former->removeGestureRecognizer(recognizer);
+    if (UIView* former = recognizer->attachedView(); former && former != this) {
+        former->removeGestureRecognizer(recognizer);
+    }
     if (std::find(recognizers_.begin(), recognizers_.end(), recognizer) == recognizers_.end()) {
         recognizers_.push_back(recognizer);
     }
-    recognizer->attachTo(weak_from_this());
+    recognizer->attachTo(this);
 }
 
 void UIView::removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer) {
     assertMainThread();
     if (std::find(recognizers_.begin(), recognizers_.end(), recognizer) == recognizers_.end()) return;
     std::erase(recognizers_, recognizer);
-    recognizer->attachTo({});
+    recognizer->attachTo(nullptr);
 }
 
 bool UIView::gestureRecognizerShouldBegin(const UIGestureRecognizer& /*recognizer*/) const { return true; }
 
-UIResponder* UIView::nextResponder() const { return superview_.lock().get(); }
+UIResponder* UIView::nextResponder() const { return superview_; }
 
 // --- Coordinates
 
@@ -373,16 +383,16 @@ CGPoint UIView::pointFromSuperview(CGPoint point) const {
 
 CGPoint UIView::pointToRoot(CGPoint point, const UIView*& root) const {
     root = this;
-    for (auto parent = superview(); parent; parent = parent->superview()) {
+    for (const UIView* parent = superview_; parent; parent = parent->superview_) {
         point = root->pointToSuperview(point);
-        root = parent.get();
+        root = parent;
     }
     return point;
 }
 
 CGPoint UIView::pointFromRoot(CGPoint point) const {
     std::vector<const UIView*> chain;
-    for (const UIView* view = this; view->superview(); view = view->superview().get()) chain.push_back(view);
+    for (const UIView* view = this; view->superview_; view = view->superview_) chain.push_back(view);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) point = (*it)->pointFromSuperview(point);
     return point;
 }

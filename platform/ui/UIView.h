@@ -74,6 +74,7 @@ inline constexpr UIViewAnimationOptions UIViewAnimationOptionBeginFromCurrentSta
 //
 // Views live in std::shared_ptr (make them with std::make_shared): a
 // superview owns its subviews, a subview only refers back to its superview.
+// A view may add subviews (and recognisers) in its own constructor.
 // Main thread only: a call from another thread stops the debug build.
 class UIView : public UIResponder {
 public:
@@ -109,7 +110,7 @@ public:
     // The tree. Subviews are back to front: the last is on top.
     const std::vector<std::shared_ptr<UIView>>& subviews() const { return subviews_; }
     // Null for a view that is in no tree.
-    std::shared_ptr<UIView> superview() const { return superview_.lock(); }
+    std::shared_ptr<UIView> superview() const;
     // The window at the root of the view's tree, or null.
     std::shared_ptr<UIWindow> window() const;
     // Each puts `view` into this view's subviews, taking it from its former
@@ -246,7 +247,10 @@ private:
     CGRect bounds_;
     CGAffineTransform transform_;
     std::vector<std::shared_ptr<UIView>> subviews_;
-    std::weak_ptr<UIView> superview_;
+    // Set while this view is among the superview's subviews; the superview
+    // clears it when it goes, so it never dangles. A plain pointer, so that a
+    // view can build its subviews in its constructor.
+    UIView* superview_ = nullptr;
     std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers_;
     CALayer layer_;
     std::optional<UIColor> backgroundColor_;

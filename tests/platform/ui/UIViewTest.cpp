@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/foundation/Exception.h"
+#include "platform/ui/UITapGestureRecognizer.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIWindow.h"
@@ -112,6 +113,25 @@ TEST_F(UIViewTest, TouchReachesOnlyShownInteractiveTrees) {
     root->setHidden(false);
     root->setUserInteractionEnabled(false);
     EXPECT_FALSE(leaf->isReachableByTouch());
+}
+
+TEST_F(UIViewTest, ViewBuildsItsSubviewsAndRecognizersInItsConstructor) {
+    class Panel : public UIView {
+    public:
+        std::shared_ptr<UIView> inner = std::make_shared<UIView>(CGRect{{10, 10}, {50, 50}});
+        std::shared_ptr<UITapGestureRecognizer> tap = std::make_shared<UITapGestureRecognizer>();
+        Panel() : UIView(CGRect{{0, 0}, {200, 200}}) {
+            addSubview(inner);
+            inner->addGestureRecognizer(tap);
+        }
+    };
+    auto panel = std::make_shared<Panel>();
+    driver.show(panel);
+    EXPECT_EQ(panel->inner->superview(), panel);
+    EXPECT_EQ(panel->inner->window(), driver.keyWindow());
+    EXPECT_EQ(panel->tap->view(), panel->inner);
+    EXPECT_EQ(driver.tapAt({20, 20}), panel->inner);
+    EXPECT_EQ(panel->tap->state(), UIGestureRecognizerState::Ended);
 }
 
 TEST_F(UIViewTest, SubviewOrderOperations) {
