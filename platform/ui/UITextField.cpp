@@ -12,18 +12,10 @@ UITextField::UITextField(CGRect frame) : UIControl(frame) {
     setContentVerticalAlignment(UIControlContentVerticalAlignment::Top);
 }
 
-void UITextField::setText(std::string text) {
-    text_ = std::move(text);
-    selectedRange_ = {TextRanges::length(text_), 0};
-    setNeedsDisplay();
-}
-
-void UITextField::setSelectedRange(NSRange range) { selectedRange_ = TextRanges::clamped(text_, range); }
-
-void UITextField::selectAll() { selectedRange_ = {0, TextRanges::length(text_)}; }
+void UITextField::selectAll() { setSelectedRange({0, TextRanges::length(text())}); }
 
 bool UITextField::isClearButtonVisible() const {
-    if (text_.empty()) return false;
+    if (!hasText()) return false;
     switch (clearButtonMode_) {
         case UITextFieldViewMode::Never: return false;
         case UITextFieldViewMode::WhileEditing: return editing_;
@@ -37,10 +29,8 @@ void UITextField::tapClearButton() {
     assertMainThread();
     if (!isClearButtonVisible()) return;
     if (auto delegate = delegate_.lock(); delegate && !delegate->textFieldShouldClear(*this)) return;
-    text_.clear();
-    selectedRange_ = {};
-    sendActionsForControlEvents(UIControlEventEditingChanged);
-    NotificationCenter::defaultCenter().post(kTextDidChangeNotification, this);
+    setText("");
+    textDidChange();
 }
 
 bool UITextField::canBecomeFirstResponder() const {
@@ -56,8 +46,8 @@ bool UITextField::canResignFirstResponder() const {
 
 void UITextField::didBecomeFirstResponder() {
     editing_ = true;
-    if (clearsOnBeginEditing_) text_.clear();
-    selectedRange_ = {TextRanges::length(text_), 0};
+    if (clearsOnBeginEditing_) setText("");
+    setSelectedRange({TextRanges::length(text()), 0});
     if (auto delegate = delegate_.lock()) delegate->textFieldDidBeginEditing(*this);
     sendActionsForControlEvents(UIControlEventEditingDidBegin);
     NotificationCenter::defaultCenter().post(kTextDidBeginEditingNotification, this);
@@ -70,38 +60,24 @@ void UITextField::didResignFirstResponder() {
     NotificationCenter::defaultCenter().post(kTextDidEndEditingNotification, this);
 }
 
-bool UITextField::change(NSRange range, const std::string& replacement) {
-    if (auto delegate = delegate_.lock();
-        delegate && !delegate->textFieldShouldChangeCharactersInRange(*this, range, replacement)) {
-        return false;
-    }
-    text_ = TextRanges::replace(text_, range, replacement);
-    selectedRange_ = {range.location + TextRanges::length(replacement), 0};
-    setNeedsDisplay();
+bool UITextField::shouldChangeText(NSRange range, const std::string& replacement) {
+    auto delegate = delegate_.lock();
+    return !delegate || delegate->textFieldShouldChangeCharactersInRange(*this, range, replacement);
+}
+
+void UITextField::textDidChange() {
     sendActionsForControlEvents(UIControlEventEditingChanged);
     NotificationCenter::defaultCenter().post(kTextDidChangeNotification, this);
-    return true;
 }
 
-void UITextField::insertText(const std::string& text) {
-    assertMainThread();
-    if (text == "\n") return pressReturn();
-    change(TextRanges::clamped(text_, selectedRange_), text);
-}
-
-void UITextField::deleteBackward() {
-    assertMainThread();
-    const NSRange range = TextRanges::deletion(text_, selectedRange_);
-    if (range.length > 0) change(range, "");
-}
-
-void UITextField::pressReturn() {
+bool UITextField::handleReturn() {
     std::shared_ptr<UIView> self = shared_from_this();
     auto delegate = delegate_.lock();
-    if (delegate && !delegate->textFieldShouldReturn(*this)) return;
-    if (!(allControlEvents() & UIControlEventEditingDidEndOnExit)) return;
+    if (delegate && !delegate->textFieldShouldReturn(*this)) return true;
+    if (!(allControlEvents() & UIControlEventEditingDidEndOnExit)) return true;
     sendActionsForControlEvents(UIControlEventEditingDidEndOnExit);
     resignFirstResponder();
+    return true;
 }
 
 void UITextField::touchesEnded(const UITouches& touches, const UIEvent& event) {

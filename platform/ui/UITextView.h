@@ -3,12 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/EditableText.h"
 #include "platform/ui/Geometry.h"
-#include "platform/ui/TextStyles.h"
-#include "platform/ui/UIColor.h"
-#include "platform/ui/UIFont.h"
-#include "platform/ui/UIKeyInput.h"
-#include "platform/ui/UITextInputTraits.h"
 #include "platform/ui/UITextViewDelegate.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/Namespace.h"
@@ -29,7 +25,7 @@ inline constexpr UIDataDetectorTypes UIDataDetectorTypeLink = 1u << 1;
 // selection by program tells no one.
 //
 // The delegate is not owned. Main thread only.
-class UITextView : public UIView, public UIKeyInput, public UITextInputTraits {
+class UITextView : public UIView, public EditableText {
 public:
     static constexpr const char* kTextDidBeginEditingNotification = "UITextViewTextDidBeginEditingNotification";
     static constexpr const char* kTextDidChangeNotification = "UITextViewTextDidChangeNotification";
@@ -37,15 +33,6 @@ public:
 
     explicit UITextView(CGRect frame = {});
 
-    const std::string& text() const { return text_; }
-    // Puts the caret at the end.
-    void setText(std::string text);
-    const UIFont& font() const { return font_; }
-    void setFont(UIFont font) { font_ = std::move(font); }
-    const UIColor& textColor() const { return textColor_; }
-    void setTextColor(UIColor color) { textColor_ = color; }
-    UITextAlignment textAlignment() const { return textAlignment_; }
-    void setTextAlignment(UITextAlignment alignment) { textAlignment_ = alignment; }
     bool isEditable() const { return editable_; }
     // Off also ends editing.
     void setEditable(bool editable);
@@ -54,32 +41,21 @@ public:
     std::shared_ptr<UITextViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<UITextViewDelegate> delegate) { delegate_ = std::move(delegate); }
 
-    // In UTF-16 units, cut to the text.
-    NSRange selectedRange() const { return selectedRange_; }
-    void setSelectedRange(NSRange range);
-
     bool canBecomeFirstResponder() const override;
     bool canResignFirstResponder() const override;
-    bool hasText() const override { return !text_.empty(); }
-    void insertText(const std::string& text) override;
-    void deleteBackward() override;
     void touchesEnded(const UITouches& touches, const UIEvent& event) override;
 
 protected:
     void didBecomeFirstResponder() override;
     void didResignFirstResponder() override;
+    bool shouldChangeText(NSRange range, const std::string& replacement) override;
+    void textDidChange() override;
+    void textStorageDidChange() override { setNeedsDisplay(); }
 
 private:
-    std::string text_;
-    UIFont font_ = UIFont::systemFontOfSize(UIFont::smallSystemFontSize());
-    UIColor textColor_ = UIColor::blackColor();
-    UITextAlignment textAlignment_ = UITextAlignment::Left;
     std::weak_ptr<UITextViewDelegate> delegate_;
-    NSRange selectedRange_;
     UIDataDetectorTypes dataDetectorTypes_ = UIDataDetectorTypeNone;
     bool editable_ = true;
-
-    void change(NSRange range, const std::string& replacement);
 };
 
 }  // namespace velora::platform::ui

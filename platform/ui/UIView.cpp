@@ -71,7 +71,9 @@ std::pair<CGFloat, CGFloat> resizeAxis(CGFloat offset, CGFloat length, CGFloat o
 }  // namespace
 
 UIView::UIView(CGRect frame)
-    : center_{CGRectGetMidX(frame), CGRectGetMidY(frame)}, bounds_{{}, frame.size} {}
+    : center_{CGRectGetMidX(frame), CGRectGetMidY(frame)}, bounds_{{}, frame.size} {
+    assertMainThread();
+}
 
 UIView::~UIView() {
     for (const auto& subview : subviews_) subview->superview_ = nullptr;
@@ -280,6 +282,11 @@ std::shared_ptr<UIView> UIView::viewWithTag(int tag) {
 
 // --- Appearance
 
+void UIView::setHidden(bool hidden) {
+    assertMainThread();
+    hidden_ = hidden;
+}
+
 void UIView::setAlpha(CGFloat alpha) {
     assertMainThread();
     ViewAnimations::shared().noteChange(*this, AnimatedProperty::Alpha);
@@ -325,6 +332,11 @@ void UIView::displayIfNeeded() {
 }
 
 // --- Touches
+
+void UIView::setUserInteractionEnabled(bool enabled) {
+    assertMainThread();
+    userInteractionEnabled_ = enabled;
+}
 
 std::shared_ptr<UIView> UIView::hitTest(CGPoint point) {
     if (hidden_ || !userInteractionEnabled_ || alpha_ < 0.01) return nullptr;

@@ -139,7 +139,7 @@ public:
 
     // Appearance.
     bool isHidden() const { return hidden_; }
-    void setHidden(bool hidden) { hidden_ = hidden; }
+    void setHidden(bool hidden);
     CGFloat alpha() const { return alpha_; }
     // Kept between 0 and 1.
     void setAlpha(CGFloat alpha);
@@ -181,7 +181,7 @@ public:
 
     // Touches.
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
-    void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+    void setUserInteractionEnabled(bool enabled);
     bool isMultipleTouchEnabled() const { return multipleTouchEnabled_; }
     void setMultipleTouchEnabled(bool enabled) { multipleTouchEnabled_ = enabled; }
     // The deepest view at `point` (in this view's coordinates) that takes

@@ -154,8 +154,25 @@ void UIDriver::typeText(const std::string& text) {
 }
 
 void UIDriver::typeInto(const UIView& field, const std::string& text) {
-    tap(field);
+    if (field.window()) {
+        tap(field);
+    } else if (isInShownAlertOrSheet(field)) {
+        // Alerts stand outside the windows: their fields are given the keyboard directly.
+        const_cast<UIView&>(field).becomeFirstResponder();
+    } else {
+        throw std::logic_error("the view is not on the screen");
+    }
     typeText(text);
+}
+
+bool UIDriver::isInShownAlertOrSheet(const UIView& view) {
+    for (const auto& alert : UIAlertView::visibleAlerts()) {
+        if (view.isDescendantOfView(alert.get())) return true;
+    }
+    for (const auto& sheet : UIActionSheet::visibleSheets()) {
+        if (view.isDescendantOfView(sheet.get())) return true;
+    }
+    return false;
 }
 
 void UIDriver::pressReturn() {

@@ -91,7 +91,8 @@ public:
 
     // Typing, into the first responder.
     void typeText(const std::string& text);
-    // Taps the field (or text view) to edit it, then types.
+    // Taps the field (or text view) to edit it, then types; a field of a
+    // shown alert starts editing without a tap.
     void typeInto(const UIView& field, const std::string& text);
     void pressReturn();
     void pressDelete();
@@ -117,6 +118,7 @@ private:
     std::shared_ptr<UIWindow> keyWindow_;
 
     static void resetScreen();
+    static bool isInShownAlertOrSheet(const UIView& view);
 };
 
 }  // namespace velora::platform::ui::testing

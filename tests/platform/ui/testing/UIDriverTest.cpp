@@ -6,6 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UITextField.h"
 #include "platform/ui/testing/UIDriver.h"
 
 using namespace velora::platform;
@@ -70,4 +71,16 @@ TEST(UIDriverTest, TouchingAViewOffTheScreenIsATestMistake) {
     auto loose = std::make_shared<UIView>(CGRect{{0, 0}, {10, 10}});
     EXPECT_THROW(driver.tap(*loose), std::logic_error);
     EXPECT_THROW(driver.typeText("x"), std::logic_error);
+}
+
+TEST(UIDriverTest, TypesIntoTheFieldOfAShownAlert) {
+    UIDriver driver;
+    auto alert = std::make_shared<UIAlertView>("新建文件夹", "\n", std::weak_ptr<UIAlertViewDelegate>(), "取消",
+                                               std::vector<std::string>{"确认"});
+    auto name = alert->addTextField(false);
+    EXPECT_THROW(driver.typeInto(*name, "x"), std::logic_error) << "not shown yet";
+    alert->show();
+    driver.typeInto(*name, "照片");
+    EXPECT_EQ(name->text(), "照片");
+    EXPECT_NE(driver.screenText().find("  UITextField {{0, 0}, {0, 0}} \"照片\" editing"), std::string::npos);
 }
