@@ -31,6 +31,7 @@ void UIGestureRecognizer::setEnabled(bool enabled) {
         const bool begun = state_ != UIGestureRecognizerState::Possible;
         setState(begun ? UIGestureRecognizerState::Cancelled : UIGestureRecognizerState::Failed);
     }
+    if (!enabled) touches_.clear();
     enabled_ = enabled;
 }
 

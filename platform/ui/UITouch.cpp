@@ -27,8 +27,16 @@ CGPoint UITouch::previousLocationInView(const UIView* view) const { return conve
 
 void UITouch::setView(const std::shared_ptr<UIView>& view) { view_ = view; }
 
+std::vector<std::shared_ptr<UIGestureRecognizer>> UITouch::gestureRecognizers() const {
+    std::vector<std::shared_ptr<UIGestureRecognizer>> alive;
+    for (const auto& weak : recognizers_) {
+        if (auto recognizer = weak.lock()) alive.push_back(std::move(recognizer));
+    }
+    return alive;
+}
+
 void UITouch::setGestureRecognizers(std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers) {
-    recognizers_ = std::move(recognizers);
+    recognizers_.assign(recognizers.begin(), recognizers.end());
 }
 
 void UITouch::moveTo(CGPoint locationInWindow, TimePoint timestamp) {

@@ -33,8 +33,9 @@ public:
     CGPoint locationInView(const UIView* view) const;
     CGPoint previousLocationInView(const UIView* view) const;
     // The recognisers that receive this touch: those of its view and of the
-    // view's ancestors, nearest first.
-    const std::vector<std::shared_ptr<UIGestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
+    // view's ancestors, nearest first (those still alive; not owned, as the
+    // recognisers hold their touches).
+    std::vector<std::shared_ptr<UIGestureRecognizer>> gestureRecognizers() const;
 
     // The platform's side.
     void setView(const std::shared_ptr<UIView>& view);
@@ -51,7 +52,7 @@ public:
 private:
     std::weak_ptr<UIWindow> window_;
     std::weak_ptr<UIView> view_;
-    std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers_;
+    std::vector<std::weak_ptr<UIGestureRecognizer>> recognizers_;
     CGPoint start_;
     CGPoint location_;
     CGPoint previousLocation_;
