@@ -56,6 +56,7 @@ void UIControl::sendActionsForControlEvents(UIControlEvents events) {
     assertMainThread();
     // An action may add targets; those answer the next event.
     const std::vector<TargetAction> current = targetActions_;
+    // Held: an action may drop the last reference to the control.
     std::shared_ptr<UIView> self = weak_from_this().lock();
     for (const TargetAction& entry : current) {
         if (!(entry.events & events)) continue;

@@ -27,6 +27,8 @@ public:
     UIDeviceOrientation orientation() const { return orientation_; }
     // The platform's side: the device turned. Nothing for the same orientation.
     void setOrientation(UIDeviceOrientation orientation);
+    // Back to landscape without a notification. For tests.
+    void reset() { orientation_ = UIDeviceOrientation::LandscapeLeft; }
 
 private:
     UIDevice() = default;

@@ -188,9 +188,9 @@ void UIView::insertSubviewAtIndex(const std::shared_ptr<UIView>& view, std::size
 }
 
 void UIView::insertSubviewAboveSubview(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& sibling) {
+    if (view == sibling) return;
     auto found = std::find(subviews_.begin(), subviews_.end(), sibling);
-    const bool sameView = view == sibling;
-    if (found == subviews_.end() || sameView) return insertSubview(view, sameView ? 0 : subviews_.size());
+    if (found == subviews_.end()) return insertSubview(view, subviews_.size());
     // Found before `view` leaves its place, so count the move.
     std::size_t index = static_cast<std::size_t>(found - subviews_.begin()) + 1;
     if (view->superview_ == this) {
@@ -201,8 +201,9 @@ void UIView::insertSubviewAboveSubview(const std::shared_ptr<UIView>& view, cons
 }
 
 void UIView::insertSubviewBelowSubview(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& sibling) {
+    if (view == sibling) return;
     auto found = std::find(subviews_.begin(), subviews_.end(), sibling);
-    if (found == subviews_.end() || view == sibling) return insertSubview(view, 0);
+    if (found == subviews_.end()) return insertSubview(view, 0);
     std::size_t index = static_cast<std::size_t>(found - subviews_.begin());
     if (view->superview_ == this) {
         auto current = std::find(subviews_.begin(), subviews_.end(), view);

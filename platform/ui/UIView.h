@@ -109,7 +109,8 @@ public:
 
     // The tree. Subviews are back to front: the last is on top.
     const std::vector<std::shared_ptr<UIView>>& subviews() const { return subviews_; }
-    // Null for a view that is in no tree.
+    // Null for a view that is in no tree (and while the superview is still
+    // in its constructor).
     std::shared_ptr<UIView> superview() const;
     // The window at the root of the view's tree, or null.
     std::shared_ptr<UIWindow> window() const;
@@ -120,7 +121,7 @@ public:
     // An index past the end puts the view on top.
     void insertSubviewAtIndex(const std::shared_ptr<UIView>& view, std::size_t index);
     // A sibling that is not a subview puts the view on top (above) or at the
-    // bottom (below).
+    // bottom (below); the view itself as its sibling changes nothing.
     void insertSubviewAboveSubview(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& sibling);
     void insertSubviewBelowSubview(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& sibling);
     // Nothing for a view that is not a subview.

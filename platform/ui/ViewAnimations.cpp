@@ -102,6 +102,16 @@ void ViewAnimations::commit() {
     if (history_.size() > kHistoryLength) history_.pop_front();
 }
 
+void ViewAnimations::reset() {
+    for (auto& [id, running] : running_) {
+        if (running.timer) running.timer->invalidate();
+    }
+    running_.clear();
+    owners_.clear();
+    open_.clear();
+    history_.clear();
+}
+
 void ViewAnimations::takeOver(std::uint64_t id, const Key& key) {
     auto owner = owners_.find(key);
     if (owner != owners_.end() && owner->second != id) {

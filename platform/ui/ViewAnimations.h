@@ -55,7 +55,9 @@ public:
 
     // Committed animations, the oldest first.
     const std::deque<AnimationRecord>& history() const { return history_; }
-    void clearHistory() { history_.clear(); }
+    // Forgets every animation, begun or running, without calling anything,
+    // and the history. For tests, between one and the next.
+    void reset();
     // Committed animations whose completion has not run yet.
     std::size_t runningCount() const { return running_.size(); }
 

@@ -41,9 +41,9 @@ void UIDriver::resetScreen() {
     if (auto first = UIResponder::currentFirstResponder()) first->forceResignFirstResponder();
     UIKeyboard::shared().reset();
     UIApplication::sharedApplication().resetScreenState();
-    UIDevice::currentDevice().setOrientation(UIDeviceOrientation::LandscapeLeft);
+    UIDevice::currentDevice().reset();
     UIScreen::mainScreen().setScale(1);
-    ViewAnimations::shared().clearHistory();
+    ViewAnimations::shared().reset();
 }
 
 std::shared_ptr<UIWindow> UIDriver::keyWindow() {

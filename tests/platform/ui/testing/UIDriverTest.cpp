@@ -84,3 +84,15 @@ TEST(UIDriverTest, TypesIntoTheFieldOfAShownAlert) {
     EXPECT_EQ(name->text(), "照片");
     EXPECT_NE(driver.screenText().find("  UITextField {{0, 0}, {0, 0}} \"照片\" editing"), std::string::npos);
 }
+
+TEST(UIDriverTest, AnimationsLeftRunningByATestEndWithItsDriver) {
+    int completions = 0;
+    {
+        UIDriver driver;
+        auto view = std::make_shared<UIView>();
+        UIView::animateWithDuration(1.0, [&] { view->setAlpha(0); }, [&](bool) { ++completions; });
+    }
+    UIDriver next;
+    next.advance(2.0);
+    EXPECT_EQ(completions, 0);
+}
