@@ -1,0 +1,10 @@
+#include "platform/ui/CALayer.h"
+
+#include "platform/ui/ViewRenderer.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
+
+void CALayer::renderInContext(GraphicsContext& context) const { ViewRenderer::drawContent(view_, context); }
+
+}  // namespace velora::platform::ui
