@@ -5,6 +5,9 @@
 
 namespace velora::platform::ui {
 
-void CALayer::renderInContext(GraphicsContext& context) const { ViewRenderer::drawContent(view_, context); }
+void CALayer::renderInContext(GraphicsContext& context) const {
+    view_.layoutIfNeeded();
+    ViewRenderer::drawContent(view_, context);
+}
 
 }  // namespace velora::platform::ui

@@ -24,7 +24,8 @@ public:
 
     // Draws the view and its subviews into `context` in the view's own
     // coordinates (its bounds), as the view shows them, whatever its place,
-    // transform or hidden flag; for pictures made of views.
+    // transform or hidden flag, after the layout it asked for; for pictures
+    // made of views.
     void renderInContext(GraphicsContext& context) const;
 
     CGFloat cornerRadius() const { return cornerRadius_; }
