@@ -232,13 +232,16 @@ TEST(ViewRendererTest, StretchableBackgroundKeepsItsCapsAtEverySize) {
     UIGraphicsEndImageContext();
     ASSERT_NE(picture, nullptr);
 
-    // The corners keep their size: the same pixels at the top left of the
-    // smallest and the largest button.
+    // The corners keep their size: the same pixels at the top left of a
+    // middle-sized and the largest button (the smaller ones' titles overlap
+    // their corners).
     const Image& pixels = picture->CGImage();
-    const int largestTop = 4 + 21 + 6 + 30 + 6 + 44 + 6;
+    const int middleTop = 4 + 21 + 6 + 30 + 6;
+    const int largestTop = middleTop + 44 + 6;
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < 10; ++x) {
-            EXPECT_EQ(TestPictures::pixelAt(pixels, 4 + x, 4 + y), TestPictures::pixelAt(pixels, 4 + x, largestTop + y))
+            EXPECT_EQ(TestPictures::pixelAt(pixels, 4 + x, middleTop + y),
+                      TestPictures::pixelAt(pixels, 4 + x, largestTop + y))
                 << "at " << x << ", " << y;
         }
     }
