@@ -63,6 +63,8 @@ void UIAlertView::setAlertViewStyle(UIAlertViewStyle style) {
 std::shared_ptr<UITextField> UIAlertView::addTextField(bool secure) {
     auto field = std::make_shared<UITextField>();
     field->setSecureTextEntry(secure);
+    field->setBorderStyle(UITextBorderStyle::Line);
+    field->setBackgroundColor(UIColor::whiteColor());
     addSubview(field);
     textFields_.push_back(field);
     return field;
@@ -168,8 +170,6 @@ CGSize UIAlertView::sizeThatFits(CGSize /*size*/) const {
 void UIAlertView::layoutSubviews() {
     CGFloat top = fieldsTop();
     for (const auto& field : textFields_) {
-        field->setBorderStyle(UITextBorderStyle::Line);
-        field->setBackgroundColor(UIColor::whiteColor());
         field->setFrame({{kMargin, top}, {kContentWidth, kFieldHeight}});
         top += kFieldHeight + kGap;
     }
