@@ -1,9 +1,9 @@
 #include "platform/ui/UITextView.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/UITouch.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/UIStringDrawing.h"
+#include "platform/ui/UITouch.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
