@@ -299,3 +299,19 @@ TEST(ViewRendererTest, HiddenAndTransparentViewsDrawNothing) {
     EXPECT_EQ(TestPictures::pixelAt(picture, 10, 10), (Rgba{255, 255, 255, 255}));
     EXPECT_EQ(TestPictures::pixelAt(picture, 30, 10), (Rgba{255, 255, 255, 255}));
 }
+
+TEST(ViewRendererTest, PatternBackgroundsTileTheirPicture) {
+    UIDriver driver;
+    const Image checker = TestPictures::make(2, 1, [](int x, int) { return x == 0 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255}; });
+    const UIImageRef tile = std::make_shared<const UIImage>(checker);
+    auto view = std::make_shared<UIView>(CGRect{{0, 0}, {6, 2}});
+    view->setBackgroundColor(UIColor::colorWithPatternImage(tile));
+    EXPECT_EQ(view->backgroundColor(), UIColor::colorWithPatternImage(tile));
+    EXPECT_NE(view->backgroundColor(), UIColor::redColor());
+    auto bitmap = BitmapContext::create({6, 2}, true);
+    view->layer().renderInContext(bitmap->context());
+    const Image picture = *bitmap->image();
+    for (int x = 0; x < 6; ++x) {
+        EXPECT_EQ(TestPictures::pixelAt(picture, x, 1), x % 2 == 0 ? (Rgba{255, 0, 0, 255}) : (Rgba{0, 0, 255, 255}));
+    }
+}
