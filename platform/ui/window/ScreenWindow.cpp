@@ -58,6 +58,8 @@ ScreenWindow::~ScreenWindow() {
     SDL_StopTextInput();
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last part of SDL in use lets SDL go altogether, D-Bus included.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 void ScreenWindow::attach(CloseHandler onClose) {
