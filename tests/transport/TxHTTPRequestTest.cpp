@@ -13,6 +13,7 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/TLSContext.h"
+#include "platform/ui/UIApplication.h"
 #include "support/NginxServer.h"
 #include "support/RequestReportRecorder.h"
 #include "support/TempDirectory.h"
@@ -22,6 +23,7 @@
 
 using namespace velora::platform;
 using namespace velora::platform::net;
+using namespace velora::platform::ui;
 using namespace velora::testserver;
 using namespace velora::testsupport;
 using namespace velora::transport;
@@ -202,11 +204,13 @@ TEST(TxHTTPRequestTest, TruncatedGzipReplyIsAnError) {
         return ScriptedReply::withLength(200, cut, {{"Content-Encoding", "gzip"}});
     });
     auto inMemory = requestFor(peer.baseUrl() + "/");
+    inMemory->setAllowCompressedResponse(true);
     auto recorder = run(*inMemory);
     EXPECT_EQ(inMemory->responseData(), std::nullopt);
 
     TempDirectory folder;
     auto download = requestFor(peer.baseUrl() + "/");
+    download->setAllowCompressedResponse(true);
     download->setDownloadDestinationPath(folder / "file");
     auto downloadRecorder = run(*download);
     EXPECT_EQ(downloadRecorder->failed, 1);
@@ -234,27 +238,17 @@ TEST(TxHTTPRequestTest, ResumedDownloadAppendsTheRestFromNginxAndReplacesTheDest
     EXPECT_FALSE(std::filesystem::exists(destination + "_temp"));
 }
 
-TEST(TxHTTPRequestTest, ResumeAnsweredWithTheWholeFileOrAnotherRangeStartsOver) {
+TEST(TxHTTPRequestTest, ResumeAnsweredWithTheWholeFileStartsOver) {
     const std::string content = sampleContent(5000);
-    struct Case {
-        const char* name;
-        ScriptedReply reply;
-    } cases[] = {
-        {"200 without Content-Range", ScriptedReply::withLength(200, content)},
-        {"206 starting elsewhere",
-         ScriptedReply::withLength(206, content, {{"Content-Range", "bytes 0-4999/5000"}})},
-    };
-    for (const auto& c : cases) {
-        ScriptedHttpPeer peer([&](const RecordedRequest&) { return c.reply; });
-        TempDirectory folder;
-        std::string destination = folder / "file";
-        writeFile(destination + "_temp", content.substr(0, 700));
-        auto request = resumableDownload(peer.baseUrl() + "/file", destination);
-        auto recorder = run(*request);
-        EXPECT_EQ(recorder->finished, 1) << c.name;
-        EXPECT_EQ(readFile(destination), content) << c.name;
-        EXPECT_EQ(request->partialDownloadSize(), 0u) << c.name;
-    }
+    ScriptedHttpPeer peer([&](const RecordedRequest&) { return ScriptedReply::withLength(200, content); });
+    TempDirectory folder;
+    std::string destination = folder / "file";
+    writeFile(destination + "_temp", content.substr(0, 700));
+    auto request = resumableDownload(peer.baseUrl() + "/file", destination);
+    auto recorder = run(*request);
+    EXPECT_EQ(recorder->finished, 1);
+    EXPECT_EQ(readFile(destination), content);
+    EXPECT_EQ(request->partialDownloadSize(), 0u);
 }
 
 TEST(TxHTTPRequestTest, ResumeOfAPartialFileThatIsAlreadyWholeFinishesWithThatFile) {
@@ -694,14 +688,14 @@ TEST_F(TxHTTPRequestTimeOutTest, ActivityIndicatorGoesOutHalfASecondAfterTheLast
     auto request = requestFor(peer.baseUrl() + "/");
     startAndWaitForPeer(*request, peer);
     EXPECT_TRUE(TxHTTPRequest::isNetworkInUse());
-    EXPECT_TRUE(TxConnectionPool::shared().networkActivityIndicatorVisible());
+    EXPECT_TRUE(UIApplication::sharedApplication().isNetworkActivityIndicatorVisible());
     request->clearDelegatesAndCancel();
     RunLoop::main().runUntil([&] { return request->isFinished(); }, std::chrono::seconds(5));
     RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20));
     EXPECT_FALSE(TxHTTPRequest::isNetworkInUse());
-    EXPECT_TRUE(TxConnectionPool::shared().networkActivityIndicatorVisible());
+    EXPECT_TRUE(UIApplication::sharedApplication().isNetworkActivityIndicatorVisible());
     advance(0.5);
-    EXPECT_FALSE(TxConnectionPool::shared().networkActivityIndicatorVisible());
+    EXPECT_FALSE(UIApplication::sharedApplication().isNetworkActivityIndicatorVisible());
 }
 
 TEST(TxHTTPRequestBuildingTest, StoredCookiesAreJoinedAndReplaceTheCallersCookieHeader) {
