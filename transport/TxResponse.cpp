@@ -11,6 +11,23 @@
 
 namespace velora::transport {
 
+namespace {
+
+constexpr const char* kCharsetParameter = "charset=";
+
+// Positions in `text` itself: a Unicode lower-casing may change its length.
+std::size_t findIgnoringASCIICase(std::string_view text, std::string_view lowerNeedle, std::size_t from) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t at = from; at + lowerNeedle.size() <= text.size(); ++at) {
+        std::size_t matched = 0;
+        while (matched < lowerNeedle.size() && lower(text[at + matched]) == lowerNeedle[matched]) ++matched;
+        if (matched == lowerNeedle.size()) return at;
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
 std::string TxResponse::statusMessage() const {
     std::lock_guard guard(lock_);
     return statusMessage_;
@@ -136,9 +153,9 @@ void TxResponse::parseMimeType(std::string* mimeType, std::uint32_t* encoding,
     auto separator = text.find(';');
     if (mimeType) *mimeType = Text::trimWhitespaceAndNewlines(text.substr(0, separator));
     if (separator == std::string::npos) return;
-    auto charset = Text::lowercase(text).find("charset=", separator);
+    auto charset = findIgnoringASCIICase(text, kCharsetParameter, separator);
     if (charset == std::string::npos || !encoding) return;
-    std::string name = Text::lowercase(text.substr(charset + 8));
+    std::string name = text.substr(charset + std::string_view(kCharsetParameter).size());
     name = name.substr(0, name.find(';'));
     name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
     name = Text::trimWhitespaceAndNewlines(name);

@@ -39,7 +39,10 @@ TEST(TxResponseTest, AContentTypeGivesTheMimeTypeAndTheEncodingItNames) {
                  {"text/html; charset=cp1252", "text/html", 12},
                  {"text/html; charset=Shift_JIS", "text/html", 8},
                  {"text/html; charset=big5", "text/html", 0x80000A03},
-                 {"text/plain; charset=klingon", "text/plain", 99}};
+                 {"text/plain; charset=klingon", "text/plain", 99},
+                 // Found by fuzzing: "İ" grows when lower-cased, which once moved the charset out of the text.
+                 {"text/plain; İİİİ charset=utf-8", "text/plain", TxResponse::kUTF8StringEncoding},
+                 {"text/plain; \xff\xfe\xfd charset=", "text/plain", 99}};
     for (const auto& c : cases) {
         std::string mimeType;
         std::uint32_t encoding = 99;
