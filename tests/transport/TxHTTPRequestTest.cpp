@@ -15,6 +15,7 @@
 
 #include "platform/foundation/ManualClock.h"
 #include "platform/net/HTTPCookieStorage.h"
+#include "platform/net/SecIdentity.h"
 #include "platform/net/StreamError.h"
 #include "platform/net/TLSContext.h"
 #include "platform/ui/UIApplication.h"
@@ -1019,4 +1020,74 @@ TEST(TxHTTPRequestHostilePeerTest, AConnectionOpenedWithoutCheckingTheCertificat
     EXPECT_FALSE(get(true)->error());
     TLSContext::setExtraTrustedAuthorityFile("");
     EXPECT_TRUE(get(true)->error()) << "the connection checked against another authority was reused";
+}
+
+TEST(TxHTTPRequestTest, ClearDelegatesAndCancelAlsoLetsGoOfTheProgressDelegates) {
+    ScriptedHttpPeer peer(stall);
+    auto request = requestFor(peer.baseUrl() + "/");
+    auto progress = std::make_shared<TxProgressDelegate>();
+    request->setDownloadProgressDelegate(progress);
+    request->setUploadProgressDelegate(progress);
+    startAndWaitForPeer(*request, peer);
+    request->clearDelegatesAndCancel();
+    EXPECT_EQ(request->downloadProgressDelegate(), nullptr);
+    EXPECT_EQ(request->uploadProgressDelegate(), nullptr);
+    RunLoop::main().runUntil([&] { return request->isFinished(); }, std::chrono::seconds(5));
+}
+
+TEST(TxHTTPRequestTest, ARequestThatMayContinueInTheBackgroundHoldsABackgroundTaskWhileItRuns) {
+    UIApplication& application = UIApplication::sharedApplication();
+    ScriptedHttpPeer peer(stall);
+    auto request = requestFor(peer.baseUrl() + "/");
+    request->setShouldContinueWhenAppEntersBackground(true);
+    auto recorder = RequestReportRecorder::attach(*request);
+    const std::size_t before = application.outstandingBackgroundTaskCount();
+    startAndWaitForPeer(*request, peer);
+    EXPECT_EQ(application.outstandingBackgroundTaskCount(), before + 1);
+    EXPECT_NE(request->backgroundTask(), UIBackgroundTaskInvalid);
+
+    // The time runs out: the task ends and the request is cancelled.
+    application.expireBackgroundTasks();
+    ASSERT_TRUE(recorder->waitForEnd(std::chrono::seconds(5)));
+    EXPECT_EQ(request->error()->code(), TxErrorCancelled);
+    EXPECT_EQ(request->backgroundTask(), UIBackgroundTaskInvalid);
+    EXPECT_EQ(application.outstandingBackgroundTaskCount(), before);
+
+    // One that finishes ends its task on the main thread.
+    ScriptedHttpPeer quick(empty200);
+    auto finished = requestFor(quick.baseUrl() + "/");
+    finished->setShouldContinueWhenAppEntersBackground(true);
+    EXPECT_EQ(run(*finished)->finished, 1);
+    RunLoop::main().runUntil([&] { return application.outstandingBackgroundTaskCount() == before; }, std::chrono::seconds(5));
+    EXPECT_EQ(application.outstandingBackgroundTaskCount(), before);
+}
+
+TEST(TxHTTPRequestTest, AClientCertificateOpensAServerThatVerifiesClients) {
+    if (!NginxServer::available()) GTEST_SKIP() << NginxServer::kMissingMessage;
+    NginxServer nginx(true);
+    nginx.writeFile("member.txt", "members only");
+    TLSContext::setExtraTrustedAuthorityFile(nginx.certificatePath());
+    std::string archive = readFile(nginx.clientIdentityPath());
+    auto identity = SecIdentity::fromPKCS12(Bytes(archive.begin(), archive.end()), NginxServer::kClientIdentityPassword);
+    ASSERT_TRUE(identity);
+    EXPECT_FALSE(SecIdentity::fromPKCS12(Bytes(archive.begin(), archive.end()), "wrong password"));
+
+    auto anonymous = requestFor(nginx.clientCertificateURL("/member.txt"));
+    run(*anonymous);
+    EXPECT_TRUE(anonymous->error() || anonymous->responseStatusCode() == 400) << "nginx refuses a client without one";
+
+    auto member = requestFor(nginx.clientCertificateURL("/member.txt"));
+    member->setClientCertificateIdentity(identity);
+    auto recorder = run(*member);
+    EXPECT_EQ(recorder->finished, 1);
+    EXPECT_EQ(member->responseStatusCode(), 200);
+    EXPECT_EQ(text(member->responseData()), "members only");
+
+    // The copy carries the identity; the anonymous request's kept-alive
+    // connection never serves it.
+    auto again = member->copy();
+    EXPECT_EQ(again->clientCertificateIdentity(), identity);
+    run(*again);
+    EXPECT_EQ(text(again->responseData()), "members only");
+    TLSContext::setExtraTrustedAuthorityFile("");
 }
