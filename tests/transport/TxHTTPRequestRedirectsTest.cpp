@@ -209,7 +209,7 @@ TEST(TxHTTPRequestRedirectsTest, NoFieldCarryingACredentialFollowsARedirectToAno
         request->markHeaderAsCredential("x-session");
         EXPECT_EQ(run(*request)->finished, 1);
         const bool sameServer = std::string(path) == "/same";
-        const RecordedRequest& followed = (sameServer ? first : elsewhere).recorder().requests().back();
+        const RecordedRequest followed = (sameServer ? first : elsewhere).recorder().requests().back();
         for (const char* name : credentials) EXPECT_EQ(followed.hasHeader(name), sameServer) << path << " " << name;
         EXPECT_EQ(followed.header("X-Plain"), "plain") << path;
     }
