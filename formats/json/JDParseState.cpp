@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -430,7 +431,9 @@ bool JDParseState::convertNumber(const std::string& text, bool isDouble, bool ne
         char* end = nullptr;
         errno = 0;
         const double value = std::strtod(text.c_str(), &end);
-        if (errno == ERANGE) {
+        // The C library also reports a subnormal result as out of range; a
+        // finite non-zero result is a value all the same.
+        if (errno == ERANGE && (value == 0.0 || std::isinf(value))) {
             recordError(format(kNotADouble, text, value == 0.0 ? "underflow" : "overflow"));
             return false;
         }

@@ -135,6 +135,37 @@ TEST(JSONDecoderTest, NumberKindsFollowTheirRange) {
     EXPECT_EQ(numbers->objectAtIndex(4), Value(-5));
 }
 
+// Each number as its kind and value, and the same again after the
+// serializer wrote it and the decoder read it back.
+TEST(JSONDecoderTest, NumbersSurviveARoundTripThroughTheSerializer) {
+    struct Case {
+        const char* text;
+        Value::Type type;
+        double value;
+    };
+    const Case cases[] = {
+        {"0.30000000000000004", Value::Type::Double, 0.30000000000000004},
+        {"1e-310", Value::Type::Double, 1e-310},
+        {"-4.9e-324", Value::Type::Double, -4.9e-324},
+        {"2.2250738585072011e-308", Value::Type::Double, 2.2250738585072011e-308},
+        {"1.7976931348623157e308", Value::Type::Double, 1.7976931348623157e308},
+        {"-0", Value::Type::Double, -0.0},
+        {"-9223372036854775808", Value::Type::Int, -9223372036854775808.0},
+        {"18446744073709551615", Value::Type::UInt, 18446744073709551615.0},
+    };
+    for (const auto& [text, type, number] : cases) {
+        const Value decoded = decode("[" + std::string(text) + "]");
+        ASSERT_FALSE(decoded.isNil()) << text;
+        const Value element = decoded.objectAs<JDArray>()->objectAtIndex(0);
+        EXPECT_EQ(element.type(), type) << text;
+        EXPECT_EQ(element.doubleValue(), number) << text;
+        const Value written = JDSerializer::JSONString(decoded);
+        const Value again = decode(written.string());
+        ASSERT_FALSE(again.isNil()) << written.string();
+        EXPECT_EQ(again.objectAs<JDArray>()->objectAtIndex(0), element) << written.string();
+    }
+}
+
 TEST(JSONDecoderTest, RepeatedKeyKeepsTheLaterValueAsOnePair) {
     auto object = decode("{\"k\":1,\"k\":2}").objectAs<JDDictionary>();
     ASSERT_TRUE(object);
