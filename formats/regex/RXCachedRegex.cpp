@@ -67,6 +67,13 @@ bool RXCachedRegex::matches(std::string_view pattern, RXRegexOptions options) co
 }
 
 void RXCachedRegex::setRange(RXRange range, UErrorCode& status) {
+    // A later search may take over or continue a non-empty match; after an
+    // empty one, at the end of the text there is nothing to continue, and a
+    // new operation must not read that as "no further match".
+    if (binding_.lastMatchRange.found() && binding_.lastMatchRange.length == 0) {
+        binding_.lastFindRange = RXRange::notFound();
+        binding_.lastMatchRange = RXRange::notFound();
+    }
     if (range == binding_.setToRange) return;
     binding_.lastFindRange = RXRange::notFound();
     binding_.lastMatchRange = RXRange::notFound();
