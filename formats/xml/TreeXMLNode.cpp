@@ -234,7 +234,9 @@ std::optional<std::string> TreeXMLNode::XMLString() const {
     if (!buffer) return std::nullopt;
     std::optional<std::string> result;
     TreeXMLNamespaceEscaper escaper(xmlNode_);
-    if (xmlNodeDump(buffer, xmlNode_->doc, xmlNode_, 0, 0) >= 0) {
+    // A namespace declaration is smaller than a node and has no document.
+    xmlDocPtr doc = isNamespaceDeclaration() ? nullptr : xmlNode_->doc;
+    if (xmlNodeDump(buffer, doc, xmlNode_, 0, 0) >= 0) {
         std::string dumped(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
                            static_cast<std::size_t>(xmlBufferLength(buffer)));
         const auto first = dumped.find_first_not_of(" \t\r\n");

@@ -152,6 +152,7 @@ TEST(TreeXMLDocumentTest, NamespaceValuesAreEscapedWhenWritten) {
     const std::string element = root->XMLString().value_or("");
     EXPECT_NE(element.find("xmlns:a=\"x&lt;y&#38;z\""), std::string::npos) << element;
     EXPECT_NE(element.find("xmlns:b=\"p&amp;q&lt;r\""), std::string::npos) << element;
+    EXPECT_EQ(root->namespaces().front()->XMLString(), "xmlns:a=\"x&lt;y&#38;z\"");
 
     auto data = doc->XMLData();
     ASSERT_TRUE(data);
