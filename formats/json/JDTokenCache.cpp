@@ -10,11 +10,18 @@ namespace velora::formats::json {
 
 JDTokenCache::JDTokenCache() : table_(std::make_unique<Table>()) {}
 
-JDTokenCache::Lookup JDTokenCache::objectFor(const JDParseToken& token) {
-    const std::string_view bytes = valueBytes(token);
-    if (token.valueType == JDValueType::String && bytes.empty()) {
+std::optional<JDTokenCache::Lookup> JDTokenCache::objectFor(const JDParseToken& token,
+                                                            const NumberConversion& convert) {
+    const std::string_view bytes = token.string;
+    const bool isNumber = token.valueType != JDValueType::String;
+    if (!isNumber && bytes.empty()) {
         uncached_ = Value(std::string());
-        return {uncached_, nullptr};
+        return Lookup{uncached_, nullptr};
+    }
+    if (isNumber && bytes.size() > kNumberTextLength) {
+        if (!convert()) return std::nullopt;
+        uncached_ = makeObject(token);
+        return Lookup{uncached_, nullptr};
     }
 
     const std::uint32_t hash = token.valueHash;
@@ -27,7 +34,7 @@ JDTokenCache::Lookup JDTokenCache::objectFor(const JDParseToken& token) {
             chosen = &item;
             break;
         }
-        if (matches(item, token, bytes)) return {objectOf(item), &item};
+        if (matches(item, token, bytes)) return Lookup{objectOf(item), &item};
         if (chosen) continue;
         if (table_->ages[index] == 0) {
             chosen = &item;
@@ -35,12 +42,13 @@ JDTokenCache::Lookup JDTokenCache::objectFor(const JDParseToken& token) {
             age(index);
         }
     }
+    if (isNumber && !convert()) return std::nullopt;
     if (!chosen) {
         uncached_ = makeObject(token);
-        return {uncached_, nullptr};
+        return Lookup{uncached_, nullptr};
     }
     store(*chosen, token);
-    return {objectOf(*chosen), chosen};
+    return Lookup{objectOf(*chosen), chosen};
 }
 
 std::uint32_t JDTokenCache::keyHash(JDTokenCacheItem* item, std::string_view key) {
@@ -79,13 +87,8 @@ bool JDTokenCache::matches(const JDTokenCacheItem& item, const JDParseToken& tok
     const std::string_view cached = item.kind == JDValueType::String
                                         ? std::string_view(objectOf(item).string())
                                         : std::string_view(reinterpret_cast<const char*>(item.numberBytes.data()),
-                                                           item.numberBytes.size());
+                                                           item.byteCount);
     return cached == bytes;
-}
-
-std::string_view JDTokenCache::valueBytes(const JDParseToken& token) {
-    if (token.valueType == JDValueType::String) return token.string;
-    return {reinterpret_cast<const char*>(&token.doubleValue), sizeof(token.doubleValue)};
 }
 
 // Halves an old entry's age and two others drawn at random, so that ages
@@ -114,9 +117,8 @@ void JDTokenCache::store(JDTokenCacheItem& item, const JDParseToken& token) {
     item.valueHash = token.valueHash;
     item.platformHash = 0;
     item.kind = token.valueType;
-    const std::string_view bytes = valueBytes(token);
-    item.byteCount = static_cast<std::uint32_t>(bytes.size());
-    if (token.valueType != JDValueType::String) std::memcpy(item.numberBytes.data(), bytes.data(), item.numberBytes.size());
+    item.byteCount = static_cast<std::uint32_t>(token.string.size());
+    if (token.valueType != JDValueType::String) std::memcpy(item.numberBytes.data(), token.string.data(), item.byteCount);
     table_->ages[static_cast<std::size_t>(&item - table_->items.data())] = 0;
 }
 

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "formats/json/JDParseToken.h"
@@ -16,13 +18,21 @@ namespace velora::formats::json {
 
 // The JSON decoder's cache of string and number objects, so that repeated
 // keys and values (in one document and across documents decoded with one
-// decoder) are made once and copied from then on. A small open-addressing table found by the token's
-// value hash; an entry matches only on equal hash, kind and bytes, so a hash
-// collision never hands out another value. A full neighbourhood replaces an
-// entry. Belongs to one decoder, and so to one thread at a time.
+// decoder) are made once and copied from then on, and a repeated number is
+// converted once: numbers are found by their text, short ones only (longer
+// ones, sizes and identifiers, seldom repeat). A small open-addressing table
+// found by the token's value hash; an entry matches only on equal hash, kind
+// and bytes, so a hash collision never hands out another value. A full
+// neighbourhood replaces an entry. Belongs to one decoder, and so to one
+// thread at a time.
 class JDTokenCache {
 public:
     static constexpr std::size_t kCount = 1024;
+    // The longest number text that is cached.
+    static constexpr std::size_t kNumberTextLength = 8;
+    // Turns the current number token's text into its value; false when it
+    // cannot (the caller has recorded why).
+    using NumberConversion = std::function<bool()>;
 
     struct Lookup {
         // Valid until the next lookup or clear().
@@ -33,8 +43,10 @@ public:
 
     JDTokenCache();
 
-    // The object for the current string or number token.
-    Lookup objectFor(const JDParseToken& token);
+    // The object for the current string token, or for the current number
+    // token, which `convert` turns into its value unless the cache knows it;
+    // none when that conversion fails.
+    std::optional<Lookup> objectFor(const JDParseToken& token, const NumberConversion& convert = {});
     // A dictionary key's hash, kept in the entry that holds the key.
     static std::uint32_t keyHash(JDTokenCacheItem* item, std::string_view key);
     // Empties every entry and its age.
@@ -62,7 +74,6 @@ private:
     static Value makeObject(const JDParseToken& token);
     bool matches(const JDTokenCacheItem& item, const JDParseToken& token, std::string_view bytes) const;
     const Value& objectOf(const JDTokenCacheItem& item) const { return objects_[item.objectSlot - 1]; }
-    static std::string_view valueBytes(const JDParseToken& token);
     void age(std::size_t index);
     std::size_t nextRandomIndex();
     void store(JDTokenCacheItem& item, const JDParseToken& token);

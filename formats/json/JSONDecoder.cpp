@@ -140,12 +140,18 @@ Value JSONDecoder::parseTopLevel() {
 }
 
 // Builds the value of the current token on top of the stack, where its
-// container takes it from; false when the value is a container that failed.
+// container takes it from; false when the value is a number out of range or
+// a container that failed.
 bool JSONDecoder::pushValue() {
     const JDParseToken& token = state_.token();
     switch (token.type) {
         case JDTokenType::Number:
-        case JDTokenType::String: values_.push_back(cache_.objectFor(token).object); return true;
+        case JDTokenType::String: {
+            const auto cached = cache_.objectFor(token, [this] { return state_.convertNumber(); });
+            if (!cached) return false;
+            values_.push_back(cached->object);
+            return true;
+        }
         case JDTokenType::ArrayBegin: return pushContainer(parseArray());
         case JDTokenType::ObjectBegin: return pushContainer(parseObject());
         case JDTokenType::True: values_.emplace_back(true); return true;
@@ -240,7 +246,7 @@ Value JSONDecoder::parseObject() {
 // The current token is a key; pushes the key and then its value. On failure
 // the object drops what it pushed.
 bool JSONDecoder::parseMember(unsigned accept) {
-    const JDTokenCache::Lookup cached = cache_.objectFor(state_.token());
+    const JDTokenCache::Lookup cached = *cache_.objectFor(state_.token());
     keys_.push_back(cached.object.string());
     // Plain dictionaries keep no hashes.
     keyHashes_.push_back(containers_ == Containers::Plain ? 0 : JDTokenCache::keyHash(cached.item, keys_.back()));
