@@ -20,6 +20,8 @@ namespace velora::formats::json {
 // (UInt from 2^63 up), other numbers Double, null the null marker.
 // Strings and numbers pass through a cache that the decoder keeps across
 // parses until clearCache(); a repeated key's dictionary hash is kept there.
+// The JDArray and JDDictionary containers of one result share one arena: a
+// container kept alive keeps the memory of its whole tree.
 // Nesting deeper than kMaxDepth fails like any other malformed input, so that
 // hostile input cannot exhaust the stack.
 // Errors are in JDErrorDomain, code -1, with the position and line of the
