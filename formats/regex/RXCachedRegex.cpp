@@ -67,9 +67,10 @@ bool RXCachedRegex::matches(std::string_view pattern, RXRegexOptions options) co
 }
 
 void RXCachedRegex::setRange(RXRange range, UErrorCode& status) {
-    // A later search may take over or continue a non-empty match; after an
-    // empty one, at the end of the text there is nothing to continue, and a
-    // new operation must not read that as "no further match".
+    // A new operation may take over the last match, or continue after it,
+    // when that match is not empty. After an empty one it starts afresh: an
+    // empty match at the end of the text leaves nothing to continue, and
+    // continuing would answer a repeated question with "no match".
     if (binding_.lastMatchRange.found() && binding_.lastMatchRange.length == 0) {
         binding_.lastFindRange = RXRange::notFound();
         binding_.lastMatchRange = RXRange::notFound();
