@@ -116,9 +116,14 @@ std::size_t JDParseState::lineEndLength(std::size_t index) const {
     return 0;
 }
 
+// Most tokens follow one another directly: a printable ASCII byte other than
+// "/" ends the white space at once.
+bool JDParseState::endsWhiteSpace(unsigned char c) { return c > ' ' && c < 0x80 && c != '/'; }
+
 void JDParseState::skipWhiteSpace() {
     while (!atEnd()) {
         const unsigned char c = byteAt(position_);
+        if (endsWhiteSpace(c)) return;
         if (c == ' ' || c == '\t') {
             ++position_;
         } else if (std::size_t length = lineEndLength(position_)) {

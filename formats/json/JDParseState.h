@@ -74,6 +74,7 @@ private:
 
     unsigned char byteAt(std::size_t index) const { return static_cast<unsigned char>(input_[index]); }
     bool has(std::size_t index) const { return index < input_.size(); }
+    static bool endsWhiteSpace(unsigned char c);
     std::size_t lineEndLength(std::size_t index) const;
     void skipBlockComment();
     void skipLineComment();

@@ -10,19 +10,10 @@ namespace velora::formats::json {
 
 JDTokenCache::JDTokenCache() : table_(std::make_unique<Table>()) {}
 
-std::optional<JDTokenCache::Lookup> JDTokenCache::objectFor(const JDParseToken& token,
-                                                            const NumberConversion& convert) {
+JDTokenCache::Slot JDTokenCache::find(const JDParseToken& token) {
     const std::string_view bytes = token.string;
     const bool isNumber = token.valueType != JDValueType::String;
-    if (!isNumber && bytes.empty()) {
-        uncached_ = Value(std::string());
-        return Lookup{uncached_, nullptr};
-    }
-    if (isNumber && bytes.size() > kNumberTextLength) {
-        if (!convert()) return std::nullopt;
-        uncached_ = makeObject(token);
-        return Lookup{uncached_, nullptr};
-    }
+    if ((!isNumber && bytes.empty()) || (isNumber && bytes.size() > kNumberTextLength)) return {nullptr, false};
 
     const std::uint32_t hash = token.valueHash;
     const std::uint32_t stride = static_cast<std::uint32_t>(bytes.size()) + static_cast<std::uint32_t>(token.valueType) + 3;
@@ -30,11 +21,8 @@ std::optional<JDTokenCache::Lookup> JDTokenCache::objectFor(const JDParseToken& 
     for (std::uint32_t probe = 0; probe < kProbes; ++probe) {
         const std::size_t index = (hash + probe * stride) & (kCount - 1);
         JDTokenCacheItem& item = table_->items[index];
-        if (item.isEmpty()) {
-            chosen = &item;
-            break;
-        }
-        if (matches(item, token, bytes)) return Lookup{objectOf(item), &item};
+        if (item.isEmpty()) return {&item, false};
+        if (matches(item, token, bytes)) return {&item, true};
         if (chosen) continue;
         if (table_->ages[index] == 0) {
             chosen = &item;
@@ -42,13 +30,17 @@ std::optional<JDTokenCache::Lookup> JDTokenCache::objectFor(const JDParseToken& 
             age(index);
         }
     }
-    if (isNumber && !convert()) return std::nullopt;
+    return {chosen, false};
+}
+
+// The empty string and long numbers are made afresh each time.
+JDTokenCache::Lookup JDTokenCache::take(JDTokenCacheItem* chosen, const JDParseToken& token) {
     if (!chosen) {
         uncached_ = makeObject(token);
-        return Lookup{uncached_, nullptr};
+        return {uncached_, nullptr};
     }
     store(*chosen, token);
-    return Lookup{objectOf(*chosen), chosen};
+    return {objectOf(*chosen), chosen};
 }
 
 std::uint32_t JDTokenCache::keyHash(JDTokenCacheItem* item, std::string_view key) {

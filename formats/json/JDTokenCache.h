@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -30,9 +29,6 @@ public:
     static constexpr std::size_t kCount = 1024;
     // The longest number text that is cached.
     static constexpr std::size_t kNumberTextLength = 8;
-    // Turns the current number token's text into its value; false when it
-    // cannot (the caller has recorded why).
-    using NumberConversion = std::function<bool()>;
 
     struct Lookup {
         // Valid until the next lookup or clear().
@@ -44,9 +40,20 @@ public:
     JDTokenCache();
 
     // The object for the current string token, or for the current number
-    // token, which `convert` turns into its value unless the cache knows it;
-    // none when that conversion fails.
-    std::optional<Lookup> objectFor(const JDParseToken& token, const NumberConversion& convert = {});
+    // token, which convert() turns into its value unless the cache knows it
+    // (it answers false, having recorded why, when it cannot); none when
+    // that conversion fails.
+    template <class Convert>
+    std::optional<Lookup> objectFor(const JDParseToken& token, Convert&& convert) {
+        const Slot slot = find(token);
+        if (slot.found) return Lookup{objectOf(*slot.item), slot.item};
+        if (token.valueType != JDValueType::String && !convert()) return std::nullopt;
+        return take(slot.item, token);
+    }
+    // The object for the current string token.
+    Lookup objectFor(const JDParseToken& token) {
+        return *objectFor(token, [] { return true; });
+    }
     // A dictionary key's hash, kept in the entry that holds the key.
     static std::uint32_t keyHash(JDTokenCacheItem* item, std::string_view key);
     // Empties every entry and its age.
@@ -56,6 +63,13 @@ public:
 private:
     static constexpr std::size_t kProbes = 4;
     static constexpr std::uint32_t kRandomTaps = 0x80200003;
+
+    // Where a token's object is or goes: its entry when found, else the
+    // entry chosen for it, or none when it is not to be kept.
+    struct Slot {
+        JDTokenCacheItem* item;
+        bool found;
+    };
 
     struct Table {
         std::array<JDTokenCacheItem, kCount> items;
@@ -71,6 +85,8 @@ private:
     // The object of a lookup that no entry took.
     Value uncached_;
 
+    Slot find(const JDParseToken& token);
+    Lookup take(JDTokenCacheItem* chosen, const JDParseToken& token);
     static Value makeObject(const JDParseToken& token);
     bool matches(const JDTokenCacheItem& item, const JDParseToken& token, std::string_view bytes) const;
     const Value& objectOf(const JDTokenCacheItem& item) const { return objects_[item.objectSlot - 1]; }

@@ -246,7 +246,7 @@ Value JSONDecoder::parseObject() {
 // The current token is a key; pushes the key and then its value. On failure
 // the object drops what it pushed.
 bool JSONDecoder::parseMember(unsigned accept) {
-    const JDTokenCache::Lookup cached = *cache_.objectFor(state_.token());
+    const JDTokenCache::Lookup cached = cache_.objectFor(state_.token());
     keys_.push_back(cached.object.string());
     // Plain dictionaries keep no hashes.
     keyHashes_.push_back(containers_ == Containers::Plain ? 0 : JDTokenCache::keyHash(cached.item, keys_.back()));

@@ -97,8 +97,8 @@ TEST(JDTokenCacheTest, EqualHashesOfDifferentTextsNeverShareAnEntry) {
     ASSERT_EQ(first.token().valueHash, second.token().valueHash);
     JDTokenCache cache;
     for (int round = 0; round < 2; ++round) {
-        EXPECT_EQ(cache.objectFor(first.token())->object, Value("aaabA"));
-        EXPECT_EQ(cache.objectFor(second.token())->object, Value("aaacb"));
+        EXPECT_EQ(cache.objectFor(first.token()).object, Value("aaabA"));
+        EXPECT_EQ(cache.objectFor(second.token()).object, Value("aaacb"));
     }
 }
 
