@@ -1,0 +1,9 @@
+#pragma once
+
+// Names of the parts this one stands on, visible here without qualification.
+namespace velora::platform {}
+namespace velora::platform::graphics {}
+namespace velora::platform::media {
+using namespace velora::platform;
+using namespace velora::platform::graphics;
+}  // namespace velora::platform::media
