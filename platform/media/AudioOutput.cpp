@@ -1,0 +1,25 @@
+#include "platform/media/AudioOutput.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/media/NullAudioSink.h"
+#include "platform/media/SdlAudioSink.h"
+
+namespace velora::platform::media {
+
+AudioOutput::Kind AudioOutput::fromSetting() {
+    const char* setting = std::getenv("VELORA_AUDIO_OUTPUT");
+    if (setting && std::string_view(setting) == "null") return Kind::PacedNull;
+    if (setting && std::string_view(setting) == "device") return Kind::Device;
+    return std::getenv("CI") ? Kind::PacedNull : Kind::Device;
+}
+
+std::unique_ptr<AudioSink> AudioOutput::makeSink(Kind kind, double sampleRate, std::uint32_t channels) {
+    if (kind == Kind::Device) {
+        if (auto device = SdlAudioSink::open(sampleRate, channels)) return device;
+    }
+    return std::make_unique<NullAudioSink>(sampleRate, kind != Kind::UnpacedNull);
+}
+
+}  // namespace velora::platform::media
