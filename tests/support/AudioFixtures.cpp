@@ -58,12 +58,17 @@ std::string AudioFixtures::soxTone(const std::string& name, double seconds, int 
 std::string AudioFixtures::videoClip(const std::string& name, double seconds, int width, int height,
                                      int rotation) const {
     const std::string path = (folder_ / name).string();
+    const std::string plain = (folder_ / ("plain-" + name)).string();
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const std::string box = "drawbox=x=0:y=0:w=" + std::to_string(width / 2) + ":h=" + std::to_string(height / 2) +
                             ":color=blue:t=fill";
     run({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-f", "lavfi", "-i",
          "color=c=red:s=" + size + ":r=25:d=" + number(seconds), "-vf", box, "-c:v", "mpeg4", "-q:v", "2",
-         "-pix_fmt", "yuv420p", "-metadata:s:v", "rotate=" + std::to_string(rotation), path});
+         "-pix_fmt", "yuv420p", plain});
+    // ffmpeg 5.1 writes the display matrix only when copying, and reads its
+    // "rotate" value counter-clockwise.
+    run({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", plain, "-c", "copy", "-metadata:s:v:0",
+         "rotate=" + std::to_string((360 - rotation) % 360), path});
     return path;
 }
 
