@@ -54,7 +54,6 @@ protected:
             RunLoop::main().runUntil([&] { return !player->isPlaying() || player->currentTime() != before; },
                                      std::chrono::seconds(5));
         }
-        RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20));
     }
 
     TempDirectory folder;
