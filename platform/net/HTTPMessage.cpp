@@ -155,6 +155,27 @@ void HTTPMessage::parseHead() {
     }
 }
 
+void HTTPMessage::markHeadless() {
+    complete_ = true;
+    valid_ = true;
+    statusCode_ = 200;
+    version_ = "HTTP/0.9";
+    pending_.clear();
+}
+
+HTTPMessageRef HTTPMessage::redirectedRequest(const Url& target, int status) const {
+    const bool changesToGet = status == 303 && method_ != "HEAD";
+    auto next = makeRequest(changesToGet ? "GET" : method_, target, version_);
+    const bool sameOrigin = isSameOrigin(url_, target);
+    for (const auto& [name, value] : fields_) {
+        const std::string lowered = Text::lowercase(name);
+        if (lowered == "host") continue;
+        if (!sameOrigin && (lowered == "authorization" || lowered == "cookie")) continue;
+        next->setHeaderFieldValue(name, value);
+    }
+    return next;
+}
+
 void HTTPMessage::parseStatusLine(const std::string& line) {
     statusLine_ = line;
     auto space = line.find(' ');

@@ -59,6 +59,13 @@ public:
     bool isHeaderComplete() const { return complete_; }
     // False when the head received is not a valid HTTP response.
     bool isValid() const { return valid_; }
+    // Makes this a reply that came without a status line (HTTP/0.9, or the
+    // "ICY 200 OK" of a radio server): status 200, no fields, and every byte
+    // received is body.
+    void markHeadless();
+    // The request for the target of a redirection: same method (GET after a
+    // 303), version and fields, less the credentials when the origin changes.
+    HTTPMessageRef redirectedRequest(const Url& target, int status) const;
     int statusCode() const { return statusCode_; }
     const std::string& statusLine() const { return statusLine_; }
 

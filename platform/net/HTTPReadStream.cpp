@@ -18,6 +18,8 @@ namespace {
 constexpr std::size_t kWireReadSize = 256 * 1024;
 constexpr std::size_t kBodyPieceSize = 64 * 1024;
 constexpr int kRoundsPerWakeUp = 8;
+constexpr int kMaximumRedirects = 16;
+constexpr std::string_view kStatusLineStart = "HTTP/";
 
 ErrorRef connectionLost() { return StreamError::cfNetwork(StreamError::kConnectionLost, "The network connection was lost."); }
 
@@ -59,6 +61,12 @@ void HTTPReadStream::unscheduleFromRunLoop() {
     if (loop_ && watchID_) loop_->unwatch(watchID_);
     watchID_ = 0;
     loop_ = nullptr;
+}
+
+bool HTTPReadStream::setShouldAutoredirect(bool follows) {
+    if (state_ != State::NotOpen) return false;
+    followsRedirects_ = follows;
+    return true;
 }
 
 void HTTPReadStream::setHTTPProxy(std::string host, int port) {
@@ -307,7 +315,22 @@ void HTTPReadStream::peerClosed() {
     finishExchange();
 }
 
+bool HTTPReadStream::probeHead(std::string_view& wire) {
+    headProbe_.append(wire);
+    const std::size_t compared = std::min(headProbe_.size(), kStatusLineStart.size());
+    const bool statusLineSoFar = headProbe_.compare(0, compared, kStatusLineStart, 0, compared) == 0;
+    if (statusLineSoFar && headProbe_.size() < kStatusLineStart.size()) return false;
+    headProbed_ = true;
+    wire = headProbe_;
+    if (!statusLineSoFar) {
+        response_->markHeadless();
+        beginBody();
+    }
+    return true;
+}
+
 void HTTPReadStream::consumeWire(std::string_view wire) {
+    if (!headProbed_ && !probeHead(wire)) return;
     if (!response_->isHeaderComplete()) {
         wire.remove_prefix(response_->appendResponseBytes(wire));
         if (!response_->isHeaderComplete()) return;
@@ -319,6 +342,10 @@ void HTTPReadStream::consumeWire(std::string_view wire) {
         if (status >= 100 && status < 200 && status != 101) {
             response_ = HTTPMessage::makeEmptyResponse();
             consumeWire(wire);
+            return;
+        }
+        if (redirects()) {
+            followRedirect();
             return;
         }
         beginBody();
@@ -344,6 +371,42 @@ void HTTPReadStream::beginBody() {
     }
     decoder_ = HTTPBodyDecoder(framing, length);
     if (decoder_.isDone()) finishExchange();
+}
+
+bool HTTPReadStream::redirects() const {
+    const int status = response_->statusCode();
+    const bool redirection = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    return followsRedirects_ && !bodyStream_ && redirection && response_->headerFieldValue("Location");
+}
+
+// Starts the exchange again with the request for the reply's Location.
+void HTTPReadStream::followRedirect() {
+    const auto target = Url::parse(*response_->headerFieldValue("Location"), request_->url());
+    const std::string scheme = target ? Text::lowercase(target->scheme()) : "";
+    if (!target || (scheme != "http" && scheme != "https") || target->host().empty()) {
+        fail(StreamError::cfNetwork(StreamError::kBadServerResponse, "The server redirected to an unusable location."));
+        return;
+    }
+    if (++redirects_ > kMaximumRedirects) {
+        fail(StreamError::cfNetwork(StreamError::kTooManyRedirects, "The server redirected too many times."));
+        return;
+    }
+    request_ = request_->redirectedRequest(*target, response_->statusCode());
+    if (loop_ && watchID_) loop_->unwatch(watchID_);
+    watchID_ = 0;
+    watchedEvents_ = 0;
+    connection_.reset();
+    response_ = HTTPMessage::makeEmptyResponse();
+    headProbe_.clear();
+    headProbed_ = false;
+    outgoing_.clear();
+    outgoingOffset_ = 0;
+    headSent_ = false;
+    tunnelOpen_ = false;
+    tunnelReply_.clear();
+    reusedConnection_ = false;
+    state_ = State::NotOpen;
+    open();
 }
 
 bool HTTPReadStream::replyAllowsReuse() const {

@@ -39,6 +39,11 @@ public:
     void setValidatesCertificateChain(bool validates) { validatesCertificateChain_ = validates; }
     void setAttemptPersistentConnection(bool attempt) { attemptPersistentConnection_ = attempt; }
     void setStreamID(int streamID) { streamID_ = streamID; }
+    // Follows 301, 302, 303, 307 and 308 replies to their Location (at most
+    // 16 in a row) before any body is delivered; off by default. A stream
+    // with a body stream does not follow. Answers whether the property was
+    // taken (set before open()).
+    bool setShouldAutoredirect(bool follows);
     // Sends the request through the HTTP proxy at host:port: a plain "http"
     // request names the whole URL, a secure one goes through a tunnel the
     // proxy opens (CONNECT), whose refusal (such as a 407) is read as the
@@ -99,6 +104,10 @@ private:
     State state_ = State::NotOpen;
     ErrorRef error_;
     bool finalEventReported_ = false;
+    bool followsRedirects_ = false;
+    int redirects_ = 0;
+    std::string headProbe_;  // the first bytes of a reply, until they show whether it has a status line
+    bool headProbed_ = false;
 
     int events_ = 0;
     Client client_;
@@ -125,6 +134,11 @@ private:
     void peerClosed();
     void consumeWire(std::string_view wire);
     void beginBody();
+    // False while too few bytes have come to tell an HTTP status line from a
+    // reply without one; then `wire` becomes every byte of the reply so far.
+    bool probeHead(std::string_view& wire);
+    bool redirects() const;
+    void followRedirect();
     void finishExchange();
     bool replyAllowsReuse() const;
     void fail(ErrorRef error);
