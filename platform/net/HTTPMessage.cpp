@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/foundation/Text.h"
+#include "platform/net/HTTPHeaderNames.h"
 #include "platform/net/Namespace.h"
 
 namespace velora::platform::net {
@@ -79,12 +80,12 @@ std::string HTTPMessage::serializedHead(bool throughProxy) const {
                                             (url_.port() ? ":" + std::to_string(*url_.port()) : "") + requestTarget()
                                       : requestTarget();
     std::string head = method_ + " " + target + " " + version_ + "\r\n";
-    if (!headerFieldValue("Host")) {
-        head += "Host: " + url_.host() + (url_.port() ? ":" + std::to_string(*url_.port()) : "") + "\r\n";
+    if (!headerFieldValue(HTTPHeaderNames::kHost)) {
+        head += std::string(HTTPHeaderNames::kHost) + ": " + url_.host() + (url_.port() ? ":" + std::to_string(*url_.port()) : "") + "\r\n";
     }
     for (const auto& [name, value] : fields_) {
         // Proxy credentials are for the proxy alone, never for the server.
-        if (!throughProxy && Text::lowercase(name) == Text::lowercase(kProxyAuthorization)) continue;
+        if (!throughProxy && Text::lowercase(name) == Text::lowercase(HTTPHeaderNames::kProxyAuthorization)) continue;
         head += name + ": " + value + "\r\n";
     }
     return head + "\r\n";
@@ -167,10 +168,12 @@ HTTPMessageRef HTTPMessage::redirectedRequest(const Url& target, int status) con
     const bool changesToGet = status == 303 && method_ != "HEAD";
     auto next = makeRequest(changesToGet ? "GET" : method_, target, version_);
     const bool sameOrigin = isSameOrigin(url_, target);
+    const auto named = [](const std::string& name, const char* wanted) {
+        return Text::lowercase(name) == Text::lowercase(wanted);
+    };
     for (const auto& [name, value] : fields_) {
-        const std::string lowered = Text::lowercase(name);
-        if (lowered == "host") continue;
-        if (!sameOrigin && (lowered == "authorization" || lowered == "cookie")) continue;
+        if (named(name, HTTPHeaderNames::kHost)) continue;
+        if (!sameOrigin && (named(name, HTTPHeaderNames::kAuthorization) || named(name, HTTPHeaderNames::kCookie))) continue;
         next->setHeaderFieldValue(name, value);
     }
     return next;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/foundation/Text.h"
+#include "platform/net/HTTPHeaderNames.h"
 #include "platform/net/KeptAliveConnections.h"
 #include "platform/net/StreamError.h"
 #include "platform/net/Namespace.h"
@@ -82,8 +83,8 @@ std::string HTTPReadStream::connectHead() const {
     const Url& url = request_->url();
     std::string authority = url.host() + ":" + std::to_string(HTTPMessage::connectPort(url));
     std::string head = "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\n";
-    if (auto credentials = request_->headerFieldValue(HTTPMessage::kProxyAuthorization)) {
-        head += std::string(HTTPMessage::kProxyAuthorization) + ": " + *credentials + "\r\n";
+    if (auto credentials = request_->headerFieldValue(HTTPHeaderNames::kProxyAuthorization)) {
+        head += std::string(HTTPHeaderNames::kProxyAuthorization) + ": " + *credentials + "\r\n";
     }
     return head + "\r\n";
 }
@@ -359,8 +360,8 @@ void HTTPReadStream::beginBody() {
     int status = response_->statusCode();
     auto framing = HTTPBodyDecoder::Framing::UntilClose;
     std::uint64_t length = 0;
-    auto transferEncoding = response_->headerFieldValue("Transfer-Encoding");
-    auto contentLength = response_->headerFieldValue("Content-Length");
+    auto transferEncoding = response_->headerFieldValue(HTTPHeaderNames::kTransferEncoding);
+    auto contentLength = response_->headerFieldValue(HTTPHeaderNames::kContentLength);
     if (request_->method() == "HEAD" || status == 204 || status == 304) {
         framing = HTTPBodyDecoder::Framing::None;
     } else if (transferEncoding && Text::lowercase(*transferEncoding).find("chunked") != std::string::npos) {
@@ -376,12 +377,12 @@ void HTTPReadStream::beginBody() {
 bool HTTPReadStream::redirects() const {
     const int status = response_->statusCode();
     const bool redirection = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-    return followsRedirects_ && !bodyStream_ && redirection && response_->headerFieldValue("Location");
+    return followsRedirects_ && !bodyStream_ && redirection && response_->headerFieldValue(HTTPHeaderNames::kLocation);
 }
 
 // Starts the exchange again with the request for the reply's Location.
 void HTTPReadStream::followRedirect() {
-    const auto target = Url::parse(*response_->headerFieldValue("Location"), request_->url());
+    const auto target = Url::parse(*response_->headerFieldValue(HTTPHeaderNames::kLocation), request_->url());
     const std::string scheme = target ? Text::lowercase(target->scheme()) : "";
     if (!target || (scheme != "http" && scheme != "https") || target->host().empty()) {
         fail(StreamError::cfNetwork(StreamError::kBadServerResponse, "The server redirected to an unusable location."));
@@ -410,7 +411,7 @@ void HTTPReadStream::followRedirect() {
 }
 
 bool HTTPReadStream::replyAllowsReuse() const {
-    std::string connection = Text::lowercase(response_->headerFieldValue("Connection").value_or(""));
+    std::string connection = Text::lowercase(response_->headerFieldValue(HTTPHeaderNames::kConnection).value_or(""));
     if (connection == "close") return false;
     return response_->version() != HTTPMessage::kVersion1_0 || connection == "keep-alive";
 }
