@@ -1,5 +1,7 @@
 #include "platform/media/AudioOutput.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <string_view>
 
@@ -7,6 +9,19 @@
 #include "platform/media/SdlAudioSink.h"
 
 namespace velora::platform::media {
+
+namespace {
+
+std::atomic<float>& outputVolume() {
+    static std::atomic<float> volume{1.0f};
+    return volume;
+}
+
+}  // namespace
+
+float AudioOutput::volume() { return outputVolume().load(); }
+
+void AudioOutput::setVolume(float volume) { outputVolume().store(std::clamp(volume, 0.0f, 1.0f)); }
 
 AudioOutput::Kind AudioOutput::fromSetting() {
     const char* setting = std::getenv("VELORA_AUDIO_OUTPUT");

@@ -18,6 +18,11 @@ public:
 
     static Kind fromSetting();
     static std::unique_ptr<AudioSink> makeSink(Kind kind, double sampleRate, std::uint32_t channels);
+
+    // The system's output volume, 0 to 1, over every queue (the volume view
+    // sets it); 1 at first. Any thread.
+    static float volume();
+    static void setVolume(float volume);
 };
 
 }  // namespace velora::platform::media

@@ -335,8 +335,9 @@ bool AudioQueue::decodeNext() {
 void AudioQueue::writeSamples() {
     const std::size_t frames = samples_.size() / format_.channelsPerFrame;
     if (frames == 0) return;
-    if (volume_ < 1.0f) {
-        for (float& sample : samples_) sample *= volume_;
+    const float gain = volume_ * AudioOutput::volume();
+    if (gain < 1.0f) {
+        for (float& sample : samples_) sample *= gain;
     }
     if (metering_) meter_.measure(samples_.data(), frames, sink_->writtenFrames());
     sink_->write(samples_.data(), frames);

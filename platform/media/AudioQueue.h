@@ -64,7 +64,7 @@ public:
     OSStatus getPropertySize(AudioQueuePropertyID property, std::uint32_t& outSize);
     OSStatus getProperty(AudioQueuePropertyID property, void* outData, std::uint32_t& ioSize);
     OSStatus setProperty(AudioQueuePropertyID property, const void* data, std::uint32_t size);
-    // Volume from 0 to 1.
+    // Volume from 0 to 1, under the system's output volume.
     OSStatus setParameter(AudioQueueParameterID parameter, float value);
 
 private:
