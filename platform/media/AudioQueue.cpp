@@ -276,9 +276,9 @@ void AudioQueue::pump() {
     std::vector<AudioQueueBuffer*> finished;
     bool ended = false;
     {
-        std::unique_lock lock(mutex_);
+        std::lock_guard lock(mutex_);
         if (disposed_ || state_ != RunState::Running) return;
-        fillOutput(lock, finished);
+        fillOutput(finished);
         if (queued_.empty() && stopWhenDrained_) {
             if (!decoderDrained_) {
                 decoder_->drain(samples_);
@@ -300,7 +300,7 @@ void AudioQueue::pump() {
     deliver(finished, ended);
 }
 
-void AudioQueue::fillOutput(std::unique_lock<std::mutex>&, std::vector<AudioQueueBuffer*>& finished) {
+void AudioQueue::fillOutput(std::vector<AudioQueueBuffer*>& finished) {
     const std::uint64_t target = lookaheadFrames();
     while (!queued_.empty() && sink_->bufferedFrames() < target) {
         if (!queued_.front().buffer) {  // a flush mark

@@ -104,7 +104,7 @@ private:
     // The queue's thread: decodes ahead of the output, hands back finished
     // buffers, ends a deferred stop, and sets the timer for its next turn.
     void pump();
-    void fillOutput(std::unique_lock<std::mutex>& lock, std::vector<AudioQueueBuffer*>& finished);
+    void fillOutput(std::vector<AudioQueueBuffer*>& finished);
     bool decodeNext();
     void writeSamples();
     void scheduleWake(Duration delay);

@@ -76,14 +76,14 @@ bool MoviePlayback::openLocked() {
     return !decoders_.empty() && pending_ && frame_;
 }
 
-double MoviePlayback::decodeUntilLocked(double seconds) {
+double MoviePlayback::decodeUntilLocked(double until) {
     AVFormatContext* format = source_->format();
     while (true) {
         if (!pending_->data && av_read_frame(format, pending_.get()) < 0) return -1;
         const AVStream* stream = format->streams[pending_->stream_index];
         const std::int64_t stamp = pending_->dts != AV_NOPTS_VALUE ? pending_->dts : pending_->pts;
         const double at = stamp == AV_NOPTS_VALUE ? 0 : (stamp - std::max<std::int64_t>(0, stream->start_time)) * av_q2d(stream->time_base);
-        if (at > seconds) return at;
+        if (at > until) return at;
         const auto decoder = decoders_.find(pending_->stream_index);
         if (decoder != decoders_.end() && avcodec_send_packet(decoder->second.get(), pending_.get()) >= 0) {
             while (avcodec_receive_frame(decoder->second.get(), frame_.get()) == 0) av_frame_unref(frame_.get());

@@ -55,9 +55,9 @@ private:
 
     double playedSecondsLocked() const;
     bool openLocked();
-    // Decodes and drops the packets due by `seconds`; the next packet's time,
-    // or a negative number at the end of the file.
-    double decodeUntilLocked(double seconds);
+    // Decodes and drops the packets due by `until` (seconds); the next
+    // packet's time, or a negative number at the end of the file.
+    double decodeUntilLocked(double until);
     void endLocked(Ending ending);
 };
 
