@@ -189,6 +189,29 @@ void HTTPMessage::parseHead() {
     }
 }
 
+void HTTPMessage::markHeadless() {
+    complete_ = true;
+    valid_ = true;
+    statusCode_ = 200;
+    version_ = "HTTP/0.9";
+    pending_.clear();
+}
+
+HTTPMessageRef HTTPMessage::redirectedRequest(const Url& target, int status) const {
+    const bool changesToGet = status == 303 && method_ != "HEAD";
+    auto next = makeRequest(changesToGet ? "GET" : method_, target, version_);
+    const bool sameOrigin = isSameOrigin(url_, target);
+    const auto named = [](const std::string& name, const char* wanted) {
+        return Text::lowercase(name) == Text::lowercase(wanted);
+    };
+    for (const auto& [name, value] : fields_) {
+        if (named(name, HTTPHeaderNames::kHost)) continue;
+        if (!sameOrigin && (named(name, HTTPHeaderNames::kAuthorization) || named(name, HTTPHeaderNames::kCookie))) continue;
+        next->setHeaderFieldValue(name, value);
+    }
+    return next;
+}
+
 // "HTTP/1.x", one space, three digits, then the end or a space and a reason.
 void HTTPMessage::parseStatusLine(const std::string& line) {
     statusLine_ = line;

@@ -65,6 +65,13 @@ public:
     // then says what is wrong with it.
     bool isValid() const { return valid_; }
     const std::string& problem() const { return problem_; }
+    // Makes this a reply that came without a status line (HTTP/0.9, or the
+    // "ICY 200 OK" of a radio server): status 200, no fields, and every byte
+    // received is body.
+    void markHeadless();
+    // The request for the target of a redirection: same method (GET after a
+    // 303), version and fields, less the credentials when the origin changes.
+    HTTPMessageRef redirectedRequest(const Url& target, int status) const;
     int statusCode() const { return statusCode_; }
     const std::string& statusLine() const { return statusLine_; }
 

@@ -19,6 +19,7 @@ namespace {
 constexpr std::size_t kWireReadSize = 256 * 1024;
 constexpr std::size_t kBodyPieceSize = 64 * 1024;
 constexpr int kRoundsPerWakeUp = 8;
+constexpr int kMaximumRedirects = 16;
 
 ErrorRef connectionLost() { return StreamError::cfNetwork(StreamError::kConnectionLost, "The network connection was lost."); }
 
@@ -60,6 +61,19 @@ void HTTPReadStream::unscheduleFromRunLoop() {
     if (loop_ && watchID_) loop_->unwatch(watchID_);
     watchID_ = 0;
     loop_ = nullptr;
+}
+
+bool HTTPReadStream::setShouldAutoredirect(bool follows) {
+    if (state_ != State::NotOpen) return false;
+    followsRedirects_ = follows;
+    return true;
+}
+
+bool HTTPReadStream::setAcceptsHeadlessReplies(bool accepts) {
+    if (state_ != State::NotOpen) return false;
+    acceptsHeadlessReplies_ = accepts;
+    if (accepts) parser_.acceptHeadlessReplies();
+    return true;
 }
 
 void HTTPReadStream::setHTTPProxy(std::string host, int port) {
@@ -324,6 +338,14 @@ void HTTPReadStream::peerClosed() {
 
 void HTTPReadStream::consumeWire(std::string_view wire) {
     parser_.consume(wire, body_);
+    if (!redirectChecked_ && parser_.state() != HTTPResponseParser::State::Head &&
+        parser_.state() != HTTPResponseParser::State::Failed) {
+        redirectChecked_ = true;
+        if (redirects()) {
+            followRedirect();
+            return;
+        }
+    }
     switch (parser_.state()) {
     case HTTPResponseParser::State::Failed:
         fail(StreamError::cfNetwork(StreamError::kBadServerResponse, parser_.problem()));
@@ -332,6 +354,45 @@ void HTTPReadStream::consumeWire(std::string_view wire) {
     case HTTPResponseParser::State::Head:
     case HTTPResponseParser::State::Body: break;
     }
+}
+
+bool HTTPReadStream::redirects() const {
+    const HTTPMessage& response = *parser_.response();
+    const int status = response.statusCode();
+    const bool redirection = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    return followsRedirects_ && !bodyStream_ && redirection && response.headerFieldValue(HTTPHeaderNames::kLocation);
+}
+
+// Starts the exchange again with the request for the reply's Location.
+void HTTPReadStream::followRedirect() {
+    const HTTPMessage& response = *parser_.response();
+    const auto target = Url::parse(*response.headerFieldValue(HTTPHeaderNames::kLocation), request_->url());
+    const std::string scheme = target ? Text::lowercase(target->scheme()) : "";
+    if (!target || (scheme != "http" && scheme != "https") || target->host().empty()) {
+        fail(StreamError::cfNetwork(StreamError::kBadServerResponse, "The server redirected to an unusable location."));
+        return;
+    }
+    if (++redirects_ > kMaximumRedirects) {
+        fail(StreamError::cfNetwork(StreamError::kTooManyRedirects, "The server redirected too many times."));
+        return;
+    }
+    request_ = request_->redirectedRequest(*target, response.statusCode());
+    if (loop_ && watchID_) loop_->unwatch(watchID_);
+    watchID_ = 0;
+    watchedEvents_ = 0;
+    connection_.reset();
+    parser_ = HTTPResponseParser(request_->method());
+    if (acceptsHeadlessReplies_) parser_.acceptHeadlessReplies();
+    redirectChecked_ = false;
+    body_.clear();
+    outgoing_.clear();
+    outgoingOffset_ = 0;
+    headSent_ = false;
+    tunnelOpen_ = false;
+    tunnelReply_.clear();
+    reusedConnection_ = false;
+    state_ = State::NotOpen;
+    open();
 }
 
 bool HTTPReadStream::replyAllowsReuse() const {

@@ -45,6 +45,15 @@ public:
     void setClientCertificates(SecIdentityRef identity, std::vector<SecCertificateRef> certificates);
     void setAttemptPersistentConnection(bool attempt) { attemptPersistentConnection_ = attempt; }
     void setStreamID(int streamID) { streamID_ = streamID; }
+    // Follows 301, 302, 303, 307 and 308 replies to their Location (at most
+    // 16 in a row) before any body is delivered; off by default. A stream
+    // with a body stream does not follow. Answers whether the property was
+    // taken (set before open()).
+    bool setShouldAutoredirect(bool follows);
+    // Reads a reply without an HTTP status line ("ICY 200 OK" of a radio
+    // server, or none at all) as status 200 whose every byte is body. Set
+    // before open(); answers whether the property was taken.
+    bool setAcceptsHeadlessReplies(bool accepts);
     // Sends the request through the HTTP proxy at host:port: a plain "http"
     // request names the whole URL, a secure one goes through a tunnel the
     // proxy opens (CONNECT), whose refusal (such as a 407) is read as the
@@ -104,6 +113,10 @@ private:
     State state_ = State::NotOpen;
     ErrorRef error_;
     bool finalEventReported_ = false;
+    bool followsRedirects_ = false;
+    int redirects_ = 0;
+    bool acceptsHeadlessReplies_ = false;
+    bool redirectChecked_ = false;  // of the reply being read
 
     int events_ = 0;
     Client client_;
@@ -130,6 +143,8 @@ private:
     bool fillOutgoingFromBody();
     void peerClosed();
     void consumeWire(std::string_view wire);
+    bool redirects() const;
+    void followRedirect();
     void finishExchange();
     bool replyAllowsReuse() const;
     void fail(ErrorRef error);

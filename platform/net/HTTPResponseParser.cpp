@@ -9,6 +9,7 @@ namespace velora::platform::net {
 namespace {
 
 constexpr const char* kChunked = "chunked";
+constexpr std::string_view kStatusLineStart = "HTTP/";
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -41,6 +42,7 @@ bool isInterim(int status) { return status >= 100 && status < 200 && status != 1
 HTTPResponseParser::HTTPResponseParser(std::string requestMethod) : requestMethod_(std::move(requestMethod)) {}
 
 std::size_t HTTPResponseParser::consume(std::string_view wire, std::string& body) {
+    if (acceptsHeadless_ && state_ == State::Head) return probeHead(wire, body);
     std::size_t taken = 0;
     while (state_ == State::Head && taken < wire.size()) taken += consumeHead(wire.substr(taken));
     if (state_ != State::Body) return taken;
@@ -48,6 +50,25 @@ std::size_t HTTPResponseParser::consume(std::string_view wire, std::string& body
     if (decoder_.failed()) fail(decoder_.problem());
     else if (decoder_.isDone()) state_ = State::Done;
     return taken;
+}
+
+// Holds the first bytes until they show whether the reply begins with a
+// status line, then reads what it held as head or as body.
+std::size_t HTTPResponseParser::probeHead(std::string_view wire, std::string& body) {
+    const std::size_t held = headProbe_.size();
+    headProbe_.append(wire);
+    const std::size_t compared = std::min(headProbe_.size(), kStatusLineStart.size());
+    const bool statusLineSoFar = headProbe_.compare(0, compared, kStatusLineStart, 0, compared) == 0;
+    if (statusLineSoFar && headProbe_.size() < kStatusLineStart.size()) return wire.size();
+    acceptsHeadless_ = false;
+    const std::string probed = std::move(headProbe_);
+    if (!statusLineSoFar) {
+        response_->markHeadless();
+        decoder_ = HTTPBodyDecoder(HTTPBodyDecoder::Framing::UntilClose);
+        state_ = State::Body;
+    }
+    const std::size_t taken = consume(probed, body);
+    return taken > held ? taken - held : 0;
 }
 
 std::size_t HTTPResponseParser::consumeHead(std::string_view wire) {

@@ -23,6 +23,12 @@ public:
 
     explicit HTTPResponseParser(std::string requestMethod);
 
+    // Radio servers answer "ICY 200 OK" or with no status line at all. Once
+    // this is called, a reply whose first bytes are not "HTTP/" is read as
+    // status 200 with no fields and every byte, first line included, as body
+    // up to the close. Without it such a reply fails like any malformed head.
+    void acceptHeadlessReplies() { acceptsHeadless_ = true; }
+
     // Appends the body bytes found in `wire` to `body`; answers how many bytes
     // were taken (fewer than given only once the response is done or failed).
     std::size_t consume(std::string_view wire, std::string& body);
@@ -43,7 +49,10 @@ private:
     HTTPBodyDecoder decoder_;
     State state_ = State::Head;
     std::string problem_;
+    bool acceptsHeadless_ = false;
+    std::string headProbe_;  // the first bytes, until they show whether a status line comes
 
+    std::size_t probeHead(std::string_view wire, std::string& body);
     std::size_t consumeHead(std::string_view wire);
     void beginBody();
     void fail(std::string problem);

@@ -27,8 +27,9 @@ std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
 }
 
 // Feeds `wire` in pieces of `piece` bytes (all at once for 0), then the close.
-Outcome parse(const std::string& wire, std::size_t piece, const std::string& method = "GET") {
+Outcome parse(const std::string& wire, std::size_t piece, const std::string& method = "GET", bool headless = false) {
     HTTPResponseParser parser(method);
+    if (headless) parser.acceptHeadlessReplies();
     std::string body;
     const std::size_t step = piece == 0 ? std::max<std::size_t>(wire.size(), 1) : piece;
     for (std::size_t at = 0; at < wire.size() && parser.state() != State::Failed; at += step) {
@@ -70,6 +71,24 @@ TEST(HTTPResponseParserTest, EveryReplyGivesTheSameOutcomeWholeOrByteByByte) {
     for (const std::string& reply : kReplies) {
         const Outcome whole = parse(reply, 0);
         for (std::size_t piece : {1, 2, 3, 7}) EXPECT_EQ(parse(reply, piece), whole) << reply << " in pieces of " << piece;
+    }
+}
+
+TEST(HTTPResponseParserTest, AcceptingHeadlessRepliesReadsEveryByteOfOneWithoutAStatusLineAsBody) {
+    const std::vector<std::string> headless = {"ICY 200 OK\r\nicy-metaint: 16\r\n\r\nmusic", "\xFF\xFB\x90"};
+    for (const std::string& reply : headless) {
+        for (std::size_t piece : {0, 1, 2, 3}) {
+            const Outcome outcome = parse(reply, piece, "GET", true);
+            EXPECT_EQ(outcome, (Outcome{State::Done, 200, reply, "", 0})) << reply << " in pieces of " << piece;
+        }
+    }
+    // Bytes that may yet begin a status line are not a reply when the connection closes there.
+    for (const std::string& cut : {std::string(), std::string("HTT")}) {
+        EXPECT_EQ(parse(cut, 1, "GET", true).state, State::Failed) << cut;
+    }
+    // A status line, whole or in pieces, is still read as one.
+    for (std::size_t piece : {0, 1, 2, 3}) {
+        EXPECT_EQ(parse(kReplies[0], piece, "GET", true), parse(kReplies[0], 0)) << "in pieces of " << piece;
     }
 }
 
