@@ -1,13 +1,10 @@
 #include "platform/ui/testing/ScreenText.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <memory>
-#include <typeinfo>
 
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Text.h"
+#include "platform/ui/ClassName.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIActivityIndicatorView.h"
 #include "platform/ui/UIAlertView.h"
@@ -51,15 +48,7 @@ std::string stateOf(const UIView& view) {
 
 }  // namespace
 
-std::string ScreenText::classNameOf(const UIView& view) {
-    const char* mangled = typeid(view).name();
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                     std::free);
-    std::string name = status == 0 && demangled ? demangled.get() : mangled;
-    const auto colons = name.rfind("::");
-    return colons == std::string::npos ? name : name.substr(colons + 2);
-}
+std::string ScreenText::classNameOf(const UIView& view) { return unqualifiedClassName(typeid(view)); }
 
 std::string ScreenText::textOf(const UIView& view) {
     if (auto label = dynamic_cast<const UILabel*>(&view)) return label->text();
