@@ -1,6 +1,7 @@
 #include "platform/ui/testing/ScreenText.h"
 
 #include <memory>
+#include <vector>
 
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Text.h"
@@ -27,6 +28,22 @@ namespace {
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// The state words of a table's row, each with a leading blank.
+std::string cellStateOf(const UITableViewCell& cell) {
+    std::string state;
+    if (cell.isSelected()) state += " selected";
+    if (cell.isEditing()) state += " editing";
+    if (cell.showingDeleteConfirmation()) state += " confirming-delete";
+    return state;
+}
+
+// The texts a view and what it holds show, in order.
+void collectTexts(const UIView& view, std::vector<std::string>& into) {
+    if (!ScreenText::isShown(view)) return;
+    if (std::string text = ScreenText::textOf(view); !text.empty()) into.push_back(std::move(text));
+    for (const auto& subview : view.subviews()) collectTexts(*subview, into);
+}
+
 // The state words of a view, each with a leading blank.
 std::string stateOf(const UIView& view) {
     std::string state;
@@ -41,6 +58,7 @@ std::string stateOf(const UIView& view) {
     }
     if (view.isFirstResponder() && !dynamic_cast<const UITextField*>(&view)) state += " editing";
     if (auto window = dynamic_cast<const UIWindow*>(&view); window && window->isKeyWindow()) state += " key";
+    if (auto cell = dynamic_cast<const UITableViewCell*>(&view)) state += cellStateOf(*cell);
     if (view.tag() != 0) state += format(" tag=%d", view.tag());
     if (!view.accessibilityLabel().empty()) state += " label=" + quoted(view.accessibilityLabel());
     return state;
@@ -84,6 +102,34 @@ std::string ScreenText::describe(const UIView& view, int depth) {
     line += stateOf(view) + "\n";
     for (const auto& subview : view.subviews()) line += describe(*subview, depth + 1);
     return line;
+}
+
+std::string ScreenText::describeTable(UITableView& table) {
+    const auto cells = table.visibleCells();
+    const auto paths = table.indexPathsForVisibleRows();
+    std::string text = format("table %d sections", table.numberOfSections());
+    if (!table.sectionIndexTitles().empty()) {
+        text += " index";
+        for (const auto& title : table.sectionIndexTitles()) text += " " + title;
+    }
+    text += "\n";
+    auto dataSource = table.dataSource();
+    for (int section = 0; section < table.numberOfSections(); ++section) {
+        text += format("section %d", section);
+        if (dataSource) {
+            if (auto title = dataSource->tableViewTitleForHeaderInSection(table, section)) text += " " + quoted(*title);
+        }
+        text += format(" %d rows\n", table.numberOfRowsInSection(section));
+        for (std::size_t index = 0; index < paths.size(); ++index) {
+            if (paths[index].section() != section) continue;
+            std::vector<std::string> texts;
+            collectTexts(*cells[index], texts);
+            std::string joined;
+            for (const auto& part : texts) joined += (joined.empty() ? "" : " | ") + part;
+            text += "  " + paths[index].description() + " " + quoted(joined) + cellStateOf(*cells[index]) + "\n";
+        }
+    }
+    return text;
 }
 
 std::string ScreenText::describeScreen() {
