@@ -189,6 +189,9 @@ void UINavigationController::showTop(const std::shared_ptr<UIViewController>& ol
                                      const std::shared_ptr<UIViewController>& newTop, bool animated, bool forward) {
     if (oldTop == newTop) return refreshBarItems();
     std::shared_ptr<UINavigationController> self = std::static_pointer_cast<UINavigationController>(shared_from_this());
+    // The new screen is loaded before the delegate hears of it, so that the
+    // delegate may change its view.
+    if (newTop && isViewLoaded()) newTop->view();
     auto delegate = delegate_.lock();
     if (delegate && newTop) delegate->navigationControllerWillShowViewController(*this, *newTop, animated);
     refreshBarItems();

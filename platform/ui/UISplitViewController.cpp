@@ -43,8 +43,8 @@ void UISplitViewController::setViewControllers(const std::vector<std::shared_ptr
         addChildViewController(controller);
         controller->didMoveToParentViewController(this);
     }
-    if (isViewLoaded()) layoutColumns();
     for (const auto& child : leaving) child->endAppearanceTransition();
+    if (isViewLoaded()) layoutColumns();
     if (!shown) return;
     for (const auto& controller : arriving) controller->beginAppearanceTransition(true, false);
     for (const auto& controller : arriving) controller->endAppearanceTransition();
