@@ -103,6 +103,10 @@ void UINavigationController::refreshBarItems() {
     navigationBar_->setItems(std::move(items));
 }
 
+bool UINavigationController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation /*orientation*/) {
+    return true;
+}
+
 CGSize UINavigationController::contentSizeForViewInPopover() const {
     auto top = topViewController();
     if (!top) return UIViewController::contentSizeForViewInPopover();

@@ -76,6 +76,8 @@ public:
     void setDelegate(std::weak_ptr<UINavigationControllerDelegate> delegate) { delegate_ = std::move(delegate); }
 
     void loadView() override;
+    // The navigation controller turns when its top screen does.
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override;
     // The top screen's size with the bar.
     CGSize contentSizeForViewInPopover() const override;
     bool navigationBarShouldPopItem(UINavigationBar& bar, UINavigationItem& item) override;

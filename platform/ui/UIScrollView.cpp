@@ -230,9 +230,9 @@ void UIScrollView::moveOffset(CGPoint target, double duration, MotionEnd end) {
     if (end == MotionEnd::Deceleration) decelerating_ = true;
     const CGPoint start = contentOffset();
     if (start == target) {
-        // Still ends on a later turn, as a motion does.
+        // Nothing to move: the motion still takes its time.
         std::weak_ptr<UIView> weak = weak_from_this();
-        motion_ = RunLoop::main().performAfter(Duration::zero(), [weak, end] {
+        motion_ = RunLoop::main().performAfter(seconds(duration), [weak, end] {
             if (auto self = std::static_pointer_cast<UIScrollView>(weak.lock())) self->finishMotion(end);
         });
         return;

@@ -34,6 +34,13 @@ std::string cellStateOf(const UITableViewCell& cell) {
     if (cell.isSelected()) state += " selected";
     if (cell.isEditing()) state += " editing";
     if (cell.showingDeleteConfirmation()) state += " confirming-delete";
+    if (cell.accessoryView()) return state;
+    switch (cell.accessoryType()) {
+        case UITableViewCellAccessoryType::None: break;
+        case UITableViewCellAccessoryType::DisclosureIndicator: state += " disclosure"; break;
+        case UITableViewCellAccessoryType::DetailDisclosureButton: state += " detail-disclosure"; break;
+        case UITableViewCellAccessoryType::Checkmark: state += " checkmark"; break;
+    }
     return state;
 }
 

@@ -26,7 +26,8 @@ public:
     static std::string describeScreen();
     // A table's sections (header and footer titles, row counts), its index
     // titles and its visible rows: the texts their cells show, joined by
-    // " | ", and their state (selected, editing, a delete confirmation).
+    // " | ", and their state (selected, editing, a delete confirmation, the
+    // accessory).
     static std::string describeTable(UITableView& table);
 };
 

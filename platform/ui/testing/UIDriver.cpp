@@ -122,7 +122,11 @@ std::shared_ptr<UIView> UIDriver::tapAt(CGPoint screenPoint) {
     return touch->view();
 }
 
-std::shared_ptr<UIView> UIDriver::tap(const UIView& view) { return tapAt(screenCenterOf(view)); }
+std::shared_ptr<UIView> UIDriver::tap(const UIView& view) {
+    // Pending layout first: it may move the view.
+    settle();
+    return tapAt(screenCenterOf(view));
+}
 
 std::shared_ptr<UIView> UIDriver::doubleTap(const UIView& view) {
     const CGPoint point = screenCenterOf(view);

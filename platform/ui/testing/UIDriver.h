@@ -33,9 +33,9 @@ namespace velora::platform::ui::testing {
 // their completions) and puts the system clock back.
 //
 // Touches go through the application's hit testing, so what lies on top gets
-// them, as on a device; a view is touched at the centre of its frame. Every
-// touch and key ends by running what became ready on the main run loop
-// (settle). A tap holds the finger down for kTapDuration of the clock.
+// them, as on a device; a view is touched at the centre of its frame, once
+// pending layout has run. Every touch and key ends by running what became
+// ready on the main run loop (settle). A tap holds the finger down for kTapDuration of the clock.
 // Misuse by a test (a view that is not on the screen, typing with no field
 // editing) throws std::logic_error.
 class UIDriver {

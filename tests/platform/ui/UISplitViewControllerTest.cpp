@@ -67,12 +67,13 @@ TEST_F(UISplitViewControllerTest, MasterColumnAndDetailSideShareTheScreen) {
 TEST_F(UISplitViewControllerTest, ReplacingTheDetailMakesTheOldOneDisappearAndTheNewOneAppear) {
     auto music = make("music");
     auto detail = std::make_shared<UINavigationController>(music);
+    auto oldDetail = split->viewControllers()[1];
     split->setViewControllers({masterNavigation, detail});
 
     EXPECT_EQ(takeLog(), (Log{"home willDisappear", "home didDisappear", "music load", "music willAppear",
                               "music didAppear"}));
     EXPECT_EQ(detail->view()->frame(), (CGRect{{208, 0}, {816, 748}}));
-    EXPECT_EQ(home->navigationController()->view()->superview(), nullptr);
+    EXPECT_EQ(oldDetail->view()->superview(), nullptr);
     EXPECT_EQ(split->viewControllers()[1], detail);
 }
 
