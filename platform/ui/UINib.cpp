@@ -142,9 +142,8 @@ void UINib::connect(const Dict& connection, const Objects& objects) const {
         const auto destination = objectNamed(objects, connection.get("destination").stringValue(), name_);
         if (NibProperties::connectPlatformOutlet(*source, outlet.string(), destination)) return;
         if (!declaredBy(*source).connectOutlet(outlet.string(), destination)) {
-            throw Exception(kUnknownKeyException, "[<" + unqualifiedClassName(typeid(*source)) +
-                                                      "> setValue:forUndefinedKey:]: this class is not key value "
-                                                      "coding-compliant for the key " + outlet.string() + ".");
+            ConsoleLog::write("[<" + unqualifiedClassName(typeid(*source)) + "> setValue:forUndefinedKey:]: " +
+                              name_ + " connects no outlet " + outlet.string() + " of this class");
         }
         return;
     }
@@ -158,8 +157,9 @@ void UINib::connect(const Dict& connection, const Objects& objects) const {
     const NibConnections declared = declaredBy(*target);
     const UIControl::Action* call = declared.actionNamed(action);
     if (!call) {
-        throw Exception(NSInvalidArgumentException,
-                        "-[" + unqualifiedClassName(typeid(*target)) + " " + action + "]: unrecognized selector");
+        ConsoleLog::write("-[" + unqualifiedClassName(typeid(*target)) + " " + action + "]: " + name_ +
+                          " connects an action this class does not have");
+        return;
     }
     const Value event = connection.get("event");
     control->addTarget(target, *call, eventNamed(event.isString() ? event.string() : "touchUpInside"));

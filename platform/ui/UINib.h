@@ -38,10 +38,10 @@ namespace velora::platform::ui {
 //
 // Loading builds the views, makes the connections and then tells every
 // view of the file that takes connections awakeFromNib. An outlet that the
-// source does not declare raises NSUnknownKeyException, an action the
-// target does not declare NSInvalidArgumentException, a damaged file
-// NSInternalInconsistencyException: interface files are part of the
-// program, so these are the program's faults, as on the platform.
+// source does not declare (or of another type), or an action the target
+// does not declare, is left unconnected with a console line: one file may
+// serve owners of several classes. A damaged file, an unknown class or an
+// object name that names nothing raises NSInternalInconsistencyException.
 //
 // Main thread only.
 class UINib {
@@ -49,7 +49,6 @@ public:
     using Factory = std::function<std::shared_ptr<UIView>()>;
 
     static constexpr const char* kOwnerName = "owner";
-    static constexpr const char* kUnknownKeyException = "NSUnknownKeyException";
 
     // Null when the resource folder has no interface file of that name.
     static std::shared_ptr<UINib> nibWithNibName(const std::string& name);

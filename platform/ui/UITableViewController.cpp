@@ -8,7 +8,7 @@ namespace velora::platform::ui {
 UITableViewController::UITableViewController(UITableViewStyle style) : style_(style) {}
 
 std::shared_ptr<UITableView> UITableViewController::tableView() {
-    return std::static_pointer_cast<UITableView>(view());
+    return std::dynamic_pointer_cast<UITableView>(view());
 }
 
 std::shared_ptr<UITableView> UITableViewController::tableView() const {
@@ -16,6 +16,7 @@ std::shared_ptr<UITableView> UITableViewController::tableView() const {
 }
 
 void UITableViewController::loadView() {
+    if (loadViewFromNibIfAny()) return;
     auto table = std::make_shared<UITableView>(UIScreen::mainScreen().applicationFrame(), style_);
     table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     auto self = std::static_pointer_cast<UITableViewController>(shared_from_this());
@@ -24,9 +25,18 @@ void UITableViewController::loadView() {
     setView(table);
 }
 
-void UITableViewController::viewWillAppear(bool animated) {
-    if (!clearsSelectionOnViewWillAppear_) return;
+bool UITableViewController::isEditing() const {
     auto table = tableView();
+    return table && table->isEditing();
+}
+
+void UITableViewController::setEditing(bool editing, bool animated) {
+    if (auto table = tableView()) table->setEditing(editing, animated);
+}
+
+void UITableViewController::viewWillAppear(bool animated) {
+    auto table = tableView();
+    if (!clearsSelectionOnViewWillAppear_ || !table) return;
     for (const NSIndexPath& path : table->indexPathsForSelectedRows()) table->deselectRowAtIndexPath(path, animated);
 }
 

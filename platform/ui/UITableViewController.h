@@ -8,8 +8,9 @@
 
 namespace velora::platform::ui {
 
-// A screen that is one table, whose data source and delegate it is. The
-// table loads its rows when it first shows; each time the screen is about
+// A screen that is one table, whose data source and delegate it is (unless
+// its interface file says otherwise). The table loads its rows when it
+// first shows; each time the screen is about
 // to appear, the selected row is deselected (clearsSelectionOnViewWillAppear).
 // A subclass gives the rows; the base has none. Editing mode goes to the
 // table. Main thread only; controllers live in std::shared_ptr.
@@ -17,11 +18,12 @@ class UITableViewController : public UIViewController, public UITableViewDataSou
 public:
     explicit UITableViewController(UITableViewStyle style = UITableViewStyle::Plain);
 
+    // The view, when it is a table (null otherwise).
     std::shared_ptr<UITableView> tableView();
     bool clearsSelectionOnViewWillAppear() const { return clearsSelectionOnViewWillAppear_; }
     void setClearsSelectionOnViewWillAppear(bool clears) { clearsSelectionOnViewWillAppear_ = clears; }
-    bool isEditing() const { return tableView()->isEditing(); }
-    void setEditing(bool editing, bool animated = false) { tableView()->setEditing(editing, animated); }
+    bool isEditing() const;
+    void setEditing(bool editing, bool animated = false);
 
     void loadView() override;
     void viewWillAppear(bool animated) override;

@@ -78,17 +78,23 @@ std::shared_ptr<UIView> UIViewController::view() {
 
 void UIViewController::setView(std::shared_ptr<UIView> view) { view_ = std::move(view); }
 
-void UIViewController::loadView() {
+bool UIViewController::loadViewFromNibIfAny() {
     const std::string name = nibName_.value_or(unqualifiedClassName(typeid(*this)));
-    if (auto nib = UINib::nibWithNibName(name)) {
-        nib->instantiateWithOwner(shared_from_this());
-        if (!view_) {
-            throw Exception(NSInternalInconsistencyException,
-                            "loaded the \"" + name + "\" nib but the view outlet was not set.");
-        }
-        return;
+    auto nib = UINib::nibWithNibName(name);
+    if (!nib) {
+        if (nibName_) throw Exception(NSInternalInconsistencyException, "Could not load NIB with name '" + name + "'");
+        return false;
     }
-    if (nibName_) throw Exception(NSInternalInconsistencyException, "Could not load NIB with name '" + name + "'");
+    nib->instantiateWithOwner(shared_from_this());
+    if (!view_) {
+        throw Exception(NSInternalInconsistencyException,
+                        "loaded the \"" + name + "\" nib but the view outlet was not set.");
+    }
+    return true;
+}
+
+void UIViewController::loadView() {
+    if (loadViewFromNibIfAny()) return;
     auto view = std::make_shared<UIView>(UIScreen::mainScreen().applicationFrame());
     view->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     setView(std::move(view));

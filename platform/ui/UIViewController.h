@@ -170,6 +170,10 @@ public:
     void rotateToInterfaceOrientation(UIInterfaceOrientation orientation);
 
 protected:
+    // Loads the view from the controller's interface file (its nib name, or
+    // without one a file named after the class) when there is one; answers
+    // whether it did.
+    bool loadViewFromNibIfAny();
     // The children shown with this controller, which appear and disappear
     // with it: every child unless a container says otherwise.
     virtual std::vector<std::shared_ptr<UIViewController>> childViewControllersForAppearance() const;
@@ -207,7 +211,6 @@ private:
     // the controller that presents and is presented.
     std::shared_ptr<UIViewController> presentationHost();
     std::shared_ptr<const UIViewController> presentationHost() const;
-    void loadViewFromNib(const std::string& name);
     void observeMemoryWarnings();
 };
 
