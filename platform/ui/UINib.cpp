@@ -150,10 +150,12 @@ void UINib::connect(const Dict& connection, const Objects& objects) const {
     const std::string action = connection.get("action").stringValue();
     auto control = std::dynamic_pointer_cast<UIControl>(source);
     const auto target = objectNamed(objects, connection.get("target").stringValue(), name_);
-    if (!control || !target) {
+    if (!control) {
         throw Exception(NSInternalInconsistencyException,
-                        "The interface file " + name_ + " connects " + action + " from no control to no target");
+                        "The interface file " + name_ + " connects " + action + " from a view that is no control");
     }
+    // Loaded without an owner, the owner's actions have no target.
+    if (!target) return;
     const NibConnections declared = declaredBy(*target);
     const UIControl::Action* call = declared.actionNamed(action);
     if (!call) {

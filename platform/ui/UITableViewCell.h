@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/NibConnections.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
@@ -37,11 +38,13 @@ inline constexpr UITableViewCellEditingStyle UITableViewCellEditingStyleMultiSel
 // highlight and editing state, so whatever the data source set and did not
 // reset stays (prepareForReuse is the hook to reset more). The image view is
 // made on first use. Touches on the row select it through its table; the
-// accessory and editing controls answer their own taps.
+// accessory and editing controls answer their own taps. A cell class of the
+// program that an interface file builds declares its outlets
+// (NibConnectable).
 //
 // Main thread only; cells live in std::shared_ptr (the table holds those it
 // shows and those waiting for reuse).
-class UITableViewCell : public UIView {
+class UITableViewCell : public UIView, public NibConnectable {
 public:
     static constexpr CGFloat kDefaultHeight = 44;
     static constexpr CGFloat kAccessoryWidth = 20;
