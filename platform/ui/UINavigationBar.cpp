@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/ui/MainThread.h"
+#include "platform/ui/SystemVersion.h"
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/Namespace.h"
 
@@ -20,6 +21,8 @@ constexpr CGFloat kBackPadding = 14;
 UINavigationBar::UINavigationBar(CGRect frame) : UIView(frame) {
     setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
 }
+
+bool UINavigationBar::respondsToSetBackgroundImage() { return systemVersionIsAtLeast(5); }
 
 void UINavigationBar::setBackgroundImage(UIImageRef image, UIBarMetrics metrics) {
     backgroundImages_[metrics] = std::move(image);

@@ -49,6 +49,9 @@ public:
     void setTranslucent(bool translucent) { translucent_ = translucent; }
     const std::optional<UIColor>& tintColor() const { return tintColor_; }
     void setTintColor(std::optional<UIColor> color) { tintColor_ = color; }
+    // Whether bars take background images: from system version 5.0 on, as
+    // the screens ask before they set one (the platform's respondsToSelector:).
+    static bool respondsToSetBackgroundImage();
     void setBackgroundImage(UIImageRef image, UIBarMetrics metrics);
     UIImageRef backgroundImageForBarMetrics(UIBarMetrics metrics) const;
 

@@ -56,6 +56,7 @@ UITableView::~UITableView() = default;
 
 void UITableView::setDataSource(std::weak_ptr<UITableViewDataSource> dataSource) {
     dataSource_ = std::move(dataSource);
+    recycleVisibleCells();
     loaded_ = false;
     setNeedsLayout();
 }

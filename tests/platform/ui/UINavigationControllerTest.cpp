@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Device.h"
 #include "platform/foundation/Exception.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "support/RecordingViewController.h"
@@ -162,6 +163,13 @@ TEST_F(UINavigationControllerTest, ContentFillsTheViewUnderAHiddenOrTranslucentB
     navigation->navigationBar()->setBarStyle(UIBarStyle::BlackTranslucent);
     navigation->setNavigationBarHidden(false);
     EXPECT_EQ(second->view()->frame(), (CGRect{{0, 0}, {1024, 748}}));
+}
+
+TEST_F(UINavigationControllerTest, BarsTakeBackgroundImagesFromSystemFiveOn) {
+    EXPECT_TRUE(UINavigationBar::respondsToSetBackgroundImage());
+    Device::current().setSystemVersion("4.3");
+    EXPECT_FALSE(UINavigationBar::respondsToSetBackgroundImage());
+    Device::current().restoreDefaults();
 }
 
 TEST_F(UINavigationControllerTest, ToolbarShowsTheTopScreensItemsWithSpaces) {
