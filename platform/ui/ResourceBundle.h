@@ -20,7 +20,8 @@ namespace velora::platform::ui {
 // to the program's folder). Names may carry sub-folders ("PbPhotoBrowser.bundle/
 // images/x.png"); a name that would leave the folder finds nothing.
 //
-// Thread-safe: string tables are read once and kept.
+// Thread-safe (string tables are read once and kept), but for imageNamed,
+// which reads the screen's scale: main thread only.
 class ResourceBundle {
 public:
     static constexpr const char* kFolderName = "resources";
