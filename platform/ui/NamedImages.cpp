@@ -1,8 +1,7 @@
 #include "platform/ui/NamedImages.h"
 
-#include <cstdlib>
-
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/Namespace.h"
@@ -18,14 +17,9 @@ NamedImages& NamedImages::shared() {
     return *images;
 }
 
-NamedImages::NamedImages() : folder_(defaultFolder()) {
+NamedImages::NamedImages() {
     NotificationCenter::defaultCenter().addObserver(this, UIApplication::kDidReceiveMemoryWarningNotification,
                                                     nullptr, [this](const Notification&) { removeAllImages(); });
-}
-
-std::string NamedImages::defaultFolder() {
-    if (const char* folder = std::getenv(kFolderVariable)) return folder;
-    return VELORA_RESOURCE_FOLDER;
 }
 
 std::vector<std::string> NamedImages::variantsForMainScreen() {
@@ -34,22 +28,14 @@ std::vector<std::string> NamedImages::variantsForMainScreen() {
     return ImageCatalog::variantsForScale(screen.scale());
 }
 
-std::string NamedImages::folder() const {
-    std::lock_guard lock(mutex_);
-    return folder_;
-}
-
-void NamedImages::setFolder(std::string folder) {
-    std::lock_guard lock(mutex_);
-    folder_ = folder.empty() ? defaultFolder() : std::move(folder);
-    catalog_.reset();
-}
-
 UIImageRef NamedImages::imageNamed(const std::string& name) {
     std::vector<std::string> variants = variantsForMainScreen();
+    std::string folder = ResourceBundle::mainBundle().resourcePath();
+    if (folder.empty()) return nullptr;
     std::lock_guard lock(mutex_);
-    if (!catalog_ || variants != variants_) {
+    if (!catalog_ || variants != variants_ || folder != folder_) {
         variants_ = std::move(variants);
+        folder_ = std::move(folder);
         catalog_ = std::make_unique<ImageCatalog>(folder_, variants_);
     }
     std::optional<Image> image = catalog_->imageNamed(name);

@@ -1,10 +1,13 @@
 #include "platform/ui/UIWindow.h"
 
+#include <utility>
+
 #include "platform/ui/MainThread.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIEvent.h"
 #include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UITouch.h"
+#include "platform/ui/UIViewController.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -22,8 +25,21 @@ bool UIWindow::isKeyWindow() const { return UIApplication::sharedApplication().k
 void UIWindow::makeKeyWindow() { UIApplication::sharedApplication().setKeyWindow(this); }
 
 void UIWindow::makeKeyAndVisible() {
+    const bool appearing = isHidden();
     setHidden(false);
     makeKeyWindow();
+    if (appearing && rootViewController_) {
+        rootViewController_->beginAppearanceTransition(true, false);
+        rootViewController_->endAppearanceTransition();
+    }
+}
+
+void UIWindow::setRootViewController(std::shared_ptr<UIViewController> controller) {
+    assertMainThread();
+    if (controller == rootViewController_) return;
+    std::shared_ptr<UIViewController> old = std::exchange(rootViewController_, std::move(controller));
+    if (old) old->didStopBeingRootOfWindow();
+    if (rootViewController_) rootViewController_->didBecomeRootOfWindow(*this);
 }
 
 CGPoint UIWindow::convertPointFromScreen(CGPoint point) const { return pointFromSuperview(point); }

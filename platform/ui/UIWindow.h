@@ -21,8 +21,7 @@ inline constexpr UIWindowLevel UIWindowLevelAlert = 2000;
 // that land on it (UIApplication's touch calls): a window closed to touches
 // swallows them, whatever lies below it.
 //
-// The root view controller is a slot the controllers layer fills; the window
-// only keeps it. Main thread only.
+// The window owns its root view controller. Main thread only.
 class UIWindow : public UIView {
 public:
     explicit UIWindow(CGRect frame = {});
@@ -35,9 +34,10 @@ public:
     void makeKeyAndVisible();
 
     const std::shared_ptr<UIViewController>& rootViewController() const { return rootViewController_; }
-    void setRootViewController(std::shared_ptr<UIViewController> controller) {
-        rootViewController_ = std::move(controller);
-    }
+    // The controller's view fills the application frame at the bottom of
+    // the window; the controller appears now if the window shows, else when
+    // it is made visible.
+    void setRootViewController(std::shared_ptr<UIViewController> controller);
 
     // Between the window's coordinates and the screen's.
     CGPoint convertPointFromScreen(CGPoint point) const;

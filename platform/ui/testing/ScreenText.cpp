@@ -1,13 +1,11 @@
 #include "platform/ui/testing/ScreenText.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <memory>
-#include <typeinfo>
+#include <vector>
 
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Text.h"
+#include "platform/ui/ClassName.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIActivityIndicatorView.h"
 #include "platform/ui/UIAlertView.h"
@@ -30,6 +28,29 @@ namespace {
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// The state words of a table's row, each with a leading blank.
+std::string cellStateOf(const UITableViewCell& cell) {
+    std::string state;
+    if (cell.isSelected()) state += " selected";
+    if (cell.isEditing()) state += " editing";
+    if (cell.showingDeleteConfirmation()) state += " confirming-delete";
+    if (cell.accessoryView()) return state;
+    switch (cell.accessoryType()) {
+        case UITableViewCellAccessoryType::None: break;
+        case UITableViewCellAccessoryType::DisclosureIndicator: state += " disclosure"; break;
+        case UITableViewCellAccessoryType::DetailDisclosureButton: state += " detail-disclosure"; break;
+        case UITableViewCellAccessoryType::Checkmark: state += " checkmark"; break;
+    }
+    return state;
+}
+
+// The texts a view and what it holds show, in order.
+void collectTexts(const UIView& view, std::vector<std::string>& into) {
+    if (!ScreenText::isShown(view)) return;
+    if (std::string text = ScreenText::textOf(view); !text.empty()) into.push_back(std::move(text));
+    for (const auto& subview : view.subviews()) collectTexts(*subview, into);
+}
+
 // The state words of a view, each with a leading blank.
 std::string stateOf(const UIView& view) {
     std::string state;
@@ -44,6 +65,7 @@ std::string stateOf(const UIView& view) {
     }
     if (view.isFirstResponder() && !dynamic_cast<const UITextField*>(&view)) state += " editing";
     if (auto window = dynamic_cast<const UIWindow*>(&view); window && window->isKeyWindow()) state += " key";
+    if (auto cell = dynamic_cast<const UITableViewCell*>(&view)) state += cellStateOf(*cell);
     if (view.tag() != 0) state += format(" tag=%d", view.tag());
     if (!view.accessibilityLabel().empty()) state += " label=" + quoted(view.accessibilityLabel());
     return state;
@@ -51,15 +73,7 @@ std::string stateOf(const UIView& view) {
 
 }  // namespace
 
-std::string ScreenText::classNameOf(const UIView& view) {
-    const char* mangled = typeid(view).name();
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                     std::free);
-    std::string name = status == 0 && demangled ? demangled.get() : mangled;
-    const auto colons = name.rfind("::");
-    return colons == std::string::npos ? name : name.substr(colons + 2);
-}
+std::string ScreenText::classNameOf(const UIView& view) { return unqualifiedClassName(typeid(view)); }
 
 std::string ScreenText::textOf(const UIView& view) {
     if (auto label = dynamic_cast<const UILabel*>(&view)) return label->text();
@@ -95,6 +109,34 @@ std::string ScreenText::describe(const UIView& view, int depth) {
     line += stateOf(view) + "\n";
     for (const auto& subview : view.subviews()) line += describe(*subview, depth + 1);
     return line;
+}
+
+std::string ScreenText::describeTable(UITableView& table) {
+    const auto cells = table.visibleCells();
+    const auto paths = table.indexPathsForVisibleRows();
+    std::string text = format("table %d sections", table.numberOfSections());
+    if (!table.sectionIndexTitles().empty()) {
+        text += " index";
+        for (const auto& title : table.sectionIndexTitles()) text += " " + title;
+    }
+    text += "\n";
+    auto dataSource = table.dataSource();
+    for (int section = 0; section < table.numberOfSections(); ++section) {
+        text += format("section %d", section);
+        if (dataSource) {
+            if (auto title = dataSource->tableViewTitleForHeaderInSection(table, section)) text += " " + quoted(*title);
+        }
+        text += format(" %d rows\n", table.numberOfRowsInSection(section));
+        for (std::size_t index = 0; index < paths.size(); ++index) {
+            if (paths[index].section() != section) continue;
+            std::vector<std::string> texts;
+            collectTexts(*cells[index], texts);
+            std::string joined;
+            for (const auto& part : texts) joined += (joined.empty() ? "" : " | ") + part;
+            text += "  " + paths[index].description() + " " + quoted(joined) + cellStateOf(*cells[index]) + "\n";
+        }
+    }
+    return text;
 }
 
 std::string ScreenText::describeScreen() {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/ui/UITableView.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/testing/Namespace.h"
 
@@ -23,6 +24,11 @@ public:
     static std::string describe(const UIView& view, int depth = 0);
     // Every window, back to front, then the shown alerts and action sheets.
     static std::string describeScreen();
+    // A table's sections (header and footer titles, row counts), its index
+    // titles and its visible rows: the texts their cells show, joined by
+    // " | ", and their state (selected, editing, a delete confirmation, the
+    // accessory).
+    static std::string describeTable(UITableView& table);
 };
 
 }  // namespace velora::platform::ui::testing

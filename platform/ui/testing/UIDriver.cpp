@@ -1,6 +1,8 @@
 #include "platform/ui/testing/UIDriver.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/foundation/RunLoop.h"
@@ -9,7 +11,9 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UIKeyboard.h"
+#include "platform/ui/PopoverDimmingView.h"
 #include "platform/ui/UIResponder.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/ViewAnimations.h"
 #include "platform/ui/testing/ScreenText.h"
@@ -118,7 +122,11 @@ std::shared_ptr<UIView> UIDriver::tapAt(CGPoint screenPoint) {
     return touch->view();
 }
 
-std::shared_ptr<UIView> UIDriver::tap(const UIView& view) { return tapAt(screenCenterOf(view)); }
+std::shared_ptr<UIView> UIDriver::tap(const UIView& view) {
+    // Pending layout first: it may move the view.
+    settle();
+    return tapAt(screenCenterOf(view));
+}
 
 std::shared_ptr<UIView> UIDriver::doubleTap(const UIView& view) {
     const CGPoint point = screenCenterOf(view);
@@ -146,6 +154,41 @@ std::shared_ptr<UIView> UIDriver::drag(const UIView& view, CGPoint screenTo, int
     }
     touchUp(touch);
     return touch->view();
+}
+
+std::shared_ptr<UIView> UIDriver::dragWithVelocity(const UIView& view, CGPoint screenTo, CGFloat pointsPerSecond) {
+    const CGPoint from = screenCenterOf(view);
+    const CGFloat distance = std::hypot(screenTo.x - from.x, screenTo.y - from.y);
+    const CGFloat stepLength = pointsPerSecond * kTick;
+    const int steps = std::max(1, static_cast<int>(std::ceil(distance / stepLength)));
+    auto touch = touchDown(from);
+    for (int step = 1; step <= steps; ++step) {
+        const CGFloat part = std::min<CGFloat>(1, step * stepLength / distance);
+        clock_->advance(velora::platform::seconds(kTick));
+        touchMove(touch, {from.x + (screenTo.x - from.x) * part, from.y + (screenTo.y - from.y) * part});
+    }
+    touchUp(touch);
+    return touch->view();
+}
+
+void UIDriver::pinch(const UIView& view, CGFloat scale) {
+    constexpr CGFloat kHalfSpan = 50;
+    constexpr int kSteps = 5;
+    const CGPoint centre = screenCenterOf(view);
+    auto left = touchDown({centre.x - kHalfSpan, centre.y});
+    auto right = touchDown({centre.x + kHalfSpan, centre.y});
+    for (int step = 1; step <= kSteps; ++step) {
+        const CGFloat half = kHalfSpan * (1 + (scale - 1) * step / kSteps);
+        touchMove(left, {centre.x - half, centre.y});
+        touchMove(right, {centre.x + half, centre.y});
+    }
+    touchUp(left);
+    touchUp(right);
+}
+
+void UIDriver::tapStatusBar() {
+    UIScrollView::scrollToTopForStatusBarTap();
+    settle();
 }
 
 void UIDriver::typeText(const std::string& text) {
@@ -209,6 +252,79 @@ void UIDriver::pressSheetButton(const std::string& title) {
     sheets.back()->tapButtonWithTitle(title);
     settle();
 }
+
+void UIDriver::tapBarItem(UIBarButtonItem& item) {
+    std::shared_ptr<UIView> view = item.view();
+    if (!view) throw std::logic_error("a space shows nothing to tap");
+    tap(*view);
+}
+
+void UIDriver::tapBackButton(const UINavigationBar& bar) {
+    auto button = bar.backButton();
+    if (!button) throw std::logic_error("the bar shows no back button");
+    tap(*button);
+}
+
+void UIDriver::dismissPopoverByTappingOutside(const UIPopoverController& popover) {
+    auto box = popover.popoverView();
+    if (!box) throw std::logic_error("the popover is not shown");
+    auto dimming = std::static_pointer_cast<PopoverDimmingView>(box->superview());
+    const CGRect whole = dimming->bounds();
+    const CGRect frame = box->frame();
+    // The widest strip of the window beside the box.
+    const CGFloat left = frame.origin.x - whole.origin.x;
+    const CGFloat right = CGRectGetMaxX(whole) - CGRectGetMaxX(frame);
+    const CGFloat above = frame.origin.y - whole.origin.y;
+    const CGFloat below = CGRectGetMaxY(whole) - CGRectGetMaxY(frame);
+    CGPoint point{CGRectGetMidX(whole), CGRectGetMidY(whole)};
+    const CGFloat widest = std::max({left, right, above, below});
+    if (widest == left) point = {left / 2, CGRectGetMidY(frame)};
+    else if (widest == right) point = {CGRectGetMaxX(frame) + right / 2, CGRectGetMidY(frame)};
+    else if (widest == above) point = {CGRectGetMidX(frame), above / 2};
+    else point = {CGRectGetMidX(frame), CGRectGetMaxY(frame) + below / 2};
+    tapAt(screenPointIn(*dimming, point));
+    advance(UIPopoverController::kAnimationDuration);
+}
+
+void UIDriver::scrollTableToRow(UITableView& table, const NSIndexPath& indexPath) {
+    const auto visible = table.indexPathsForVisibleRows();
+    const CGRect row = table.rectForRowAtIndexPath(indexPath);
+    const CGRect shown = table.bounds();
+    const bool whole = row.origin.y >= shown.origin.y && CGRectGetMaxY(row) <= CGRectGetMaxY(shown);
+    if (std::find(visible.begin(), visible.end(), indexPath) == visible.end() || !whole) {
+        table.scrollToRowAtIndexPath(indexPath, UITableViewScrollPosition::Top, false);
+    }
+    settle();
+}
+
+void UIDriver::tapRow(UITableView& table, const NSIndexPath& indexPath) {
+    scrollTableToRow(table, indexPath);
+    auto cell = table.cellForRowAtIndexPath(indexPath);
+    if (!cell) throw std::logic_error("the table has no row " + indexPath.description());
+    // Beside the editing control and left of the accessory.
+    const CGRect content = cell->contentView()->frame();
+    tapAt(screenPointIn(*cell, {CGRectGetMidX(content), CGRectGetMidY(content)}));
+}
+
+void UIDriver::swipeRow(UITableView& table, const NSIndexPath& indexPath) {
+    scrollTableToRow(table, indexPath);
+    auto cell = table.cellForRowAtIndexPath(indexPath);
+    if (!cell) throw std::logic_error("the table has no row " + indexPath.description());
+    const CGPoint from = screenCenterOf(*cell);
+    auto touch = touchDown(from);
+    for (int step = 1; step <= 4; ++step) touchMove(touch, {from.x - 20 * step, from.y});
+    touchUp(touch);
+}
+
+void UIDriver::tapSectionIndexTitle(UITableView& table, const std::string& title) {
+    const auto& titles = table.sectionIndexTitles();
+    auto found = std::find(titles.begin(), titles.end(), title);
+    if (found == titles.end()) throw std::logic_error("the table's index has no title " + title);
+    table.sectionIndexTitleTouched(static_cast<int>(found - titles.begin()));
+    settle();
+}
+
+std::string UIDriver::tableText(UITableView& table) { return ScreenText::describeTable(table); }
 
 std::string UIDriver::screenText() const { return ScreenText::describeScreen(); }
 

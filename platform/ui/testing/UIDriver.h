@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "platform/foundation/ManualClock.h"
+#include "platform/ui/NSIndexPath.h"
+#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UINavigationBar.h"
+#include "platform/ui/UIPopoverController.h"
 #include "platform/ui/UISlider.h"
 #include "platform/ui/UISwitch.h"
+#include "platform/ui/UITableView.h"
 #include "platform/ui/UITouch.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIWindow.h"
@@ -28,9 +33,9 @@ namespace velora::platform::ui::testing {
 // their completions) and puts the system clock back.
 //
 // Touches go through the application's hit testing, so what lies on top gets
-// them, as on a device; a view is touched at the centre of its frame. Every
-// touch and key ends by running what became ready on the main run loop
-// (settle). A tap holds the finger down for kTapDuration of the clock.
+// them, as on a device; a view is touched at the centre of its frame, once
+// pending layout has run. Every touch and key ends by running what became
+// ready on the main run loop (settle). A tap holds the finger down for kTapDuration of the clock.
 // Misuse by a test (a view that is not on the screen, typing with no field
 // editing) throws std::logic_error.
 class UIDriver {
@@ -82,6 +87,15 @@ public:
     std::shared_ptr<UIView> longPress(const UIView& view, double seconds);
     // Down at the view's centre, along `steps` moves to the point, up there.
     std::shared_ptr<UIView> drag(const UIView& view, CGPoint screenTo, int steps = 4);
+    // Down at the view's centre, then moves of kTick of the clock each at
+    // `pointsPerSecond` towards the point, up there: the view's scroll view
+    // sees that speed when the finger lifts.
+    std::shared_ptr<UIView> dragWithVelocity(const UIView& view, CGPoint screenTo, CGFloat pointsPerSecond);
+    // Two fingers 100 points apart across the view's centre move until
+    // their distance is `scale` times that, then lift.
+    void pinch(const UIView& view, CGFloat scale);
+    // A tap on the status bar: the scroll view that scrolls to the top does.
+    void tapStatusBar();
     // One finger, step by step.
     std::shared_ptr<UITouch> touchDown(CGPoint screenPoint, int tapCount = 1);
     void touchMove(const std::shared_ptr<UITouch>& touch, CGPoint screenPoint);
@@ -104,6 +118,23 @@ public:
     // The button of the only (or the latest) shown alert or sheet with that title.
     void pressAlertButton(const std::string& title);
     void pressSheetButton(const std::string& title);
+
+    // Bars and popovers.
+    void tapBarItem(UIBarButtonItem& item);
+    void tapBackButton(const UINavigationBar& bar);
+    // Taps the window beside the shown popover's box (where nothing else
+    // of it lies), then lets its closing animation run.
+    void dismissPopoverByTappingOutside(const UIPopoverController& popover);
+
+    // Tables. Rows out of view are scrolled into view first (to the top).
+    void scrollTableToRow(UITableView& table, const NSIndexPath& indexPath);
+    void tapRow(UITableView& table, const NSIndexPath& indexPath);
+    // A sideways swipe across the row (leftwards), as to delete it.
+    void swipeRow(UITableView& table, const NSIndexPath& indexPath);
+    void tapSectionIndexTitle(UITableView& table, const std::string& title);
+    // The table as text: its sections (header title, row count), its index
+    // titles, and its visible rows with their cells' texts and states.
+    std::string tableText(UITableView& table);
 
     // The screen as text (ScreenText::describeScreen).
     std::string screenText() const;

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/PngCodec.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIImage.h"
@@ -24,8 +25,8 @@ namespace {
 
 class NamedImagesTest : public ::testing::Test {
 protected:
-    void SetUp() override { NamedImages::shared().setFolder(folder.path().string()); }
-    void TearDown() override { NamedImages::shared().setFolder(""); }
+    void SetUp() override { ResourceBundle::mainBundle().setResourcePath(folder.path().string()); }
+    void TearDown() override { ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR); }
 
     // A picture of one colour, `side` pixels square.
     void write(const std::string& name, int side, Rgba colour) {

@@ -1,0 +1,164 @@
+#include "platform/ui/UINavigationBar.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/ui/MainThread.h"
+#include "platform/ui/SystemVersion.h"
+#include "platform/ui/UIStringDrawing.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
+
+namespace {
+
+constexpr CGFloat kEdgeMargin = 5;
+constexpr CGFloat kButtonHeight = 30;
+constexpr CGFloat kBackPadding = 14;
+
+}  // namespace
+
+UINavigationBar::UINavigationBar(CGRect frame) : UIView(frame) {
+    setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+}
+
+bool UINavigationBar::respondsToSetBackgroundImage() { return systemVersionIsAtLeast(5); }
+
+void UINavigationBar::setBackgroundImage(UIImageRef image, UIBarMetrics metrics) {
+    backgroundImages_[metrics] = std::move(image);
+    setNeedsDisplay();
+}
+
+UIImageRef UINavigationBar::backgroundImageForBarMetrics(UIBarMetrics metrics) const {
+    auto found = backgroundImages_.find(metrics);
+    return found == backgroundImages_.end() ? nullptr : found->second;
+}
+
+void UINavigationBar::setItems(std::vector<UINavigationItemRef> items, bool /*animated*/) {
+    assertMainThread();
+    for (const auto& item : items_) item->setBar({});
+    items_ = std::move(items);
+    auto self = std::static_pointer_cast<UINavigationBar>(shared_from_this());
+    for (const auto& item : items_) item->setBar(self);
+    layoutItems();
+}
+
+void UINavigationBar::pushNavigationItem(UINavigationItemRef item, bool /*animated*/) {
+    assertMainThread();
+    item->setBar(std::static_pointer_cast<UINavigationBar>(shared_from_this()));
+    items_.push_back(std::move(item));
+    layoutItems();
+}
+
+UINavigationItemRef UINavigationBar::popNavigationItemAnimated(bool /*animated*/) {
+    assertMainThread();
+    if (items_.empty()) return nullptr;
+    UINavigationItemRef popped = items_.back();
+    items_.pop_back();
+    popped->setBar({});
+    layoutItems();
+    if (auto delegate = delegate_.lock()) delegate->navigationBarDidPopItem(*this, *popped);
+    return popped;
+}
+
+UINavigationItemRef UINavigationBar::topItem() const { return items_.empty() ? nullptr : items_.back(); }
+
+UINavigationItemRef UINavigationBar::backItem() const {
+    return items_.size() < 2 ? nullptr : items_[items_.size() - 2];
+}
+
+std::string UINavigationBar::backTitle() const {
+    UINavigationItemRef back = backItem();
+    if (back->backBarButtonItem() && !back->backBarButtonItem()->title().empty()) {
+        return back->backBarButtonItem()->title();
+    }
+    return back->title().empty() ? kDefaultBackTitle : back->title();
+}
+
+void UINavigationBar::backTapped() {
+    UINavigationItemRef top = topItem();
+    if (!top) return;
+    auto delegate = delegate_.lock();
+    if (!delegate || delegate->navigationBarShouldPopItem(*this, *top)) popNavigationItemAnimated(true);
+}
+
+void UINavigationBar::layoutSubviews() { placeItems(); }
+
+void UINavigationBar::layoutItems() {
+    assertMainThread();
+    for (const auto& view : {leftView_, rightView_, centreView_}) {
+        if (view && view->superview().get() == this) view->removeFromSuperview();
+    }
+    leftView_.reset();
+    rightView_.reset();
+    centreView_.reset();
+    backButton_.reset();
+    titleLabel_.reset();
+    UINavigationItemRef top = topItem();
+    if (!top) return;
+    if (UIBarButtonItemRef item = top->leftBarButtonItem(); item && item->view()) {
+        leftView_ = item->view();
+    } else if (backItem() && !top->hidesBackButton()) {
+        backButton_ = makeBackButton();
+        leftView_ = backButton_;
+    }
+    if (UIBarButtonItemRef item = top->rightBarButtonItem(); item && item->view()) rightView_ = item->view();
+    if (top->titleView()) {
+        centreView_ = top->titleView();
+    } else {
+        titleLabel_ = std::make_shared<UILabel>();
+        titleLabel_->setText(top->title());
+        titleLabel_->setFont(UIFont::boldSystemFontOfSize(20));
+        titleLabel_->setTextColor(UIColor::whiteColor());
+        titleLabel_->setBackgroundColor(UIColor::clearColor());
+        titleLabel_->setTextAlignment(UITextAlignment::Center);
+        centreView_ = titleLabel_;
+    }
+    for (const auto& view : {leftView_, rightView_, centreView_}) {
+        if (view) addSubview(view);
+    }
+    placeItems();
+}
+
+std::shared_ptr<UIButton> UINavigationBar::makeBackButton() {
+    auto button = UIButton::buttonWithType(UIButtonType::Custom);
+    button->setTitle(backTitle());
+    button->titleLabel()->setFont(UIFont::boldSystemFontOfSize(UIFont::smallSystemFontSize()));
+    const CGFloat width = UIStringDrawing::sizeWithFont(button->currentTitle(), button->titleLabel()->font()).width;
+    button->setBounds({{}, {width + 2 * kBackPadding, kButtonHeight}});
+    std::weak_ptr<UINavigationBar> weak = std::static_pointer_cast<UINavigationBar>(shared_from_this());
+    button->addTarget(weak, [weak](UIControl&) {
+        if (auto bar = weak.lock()) bar->backTapped();
+    });
+    return button;
+}
+
+void UINavigationBar::placeItems() {
+    const CGFloat width = bounds().size.width;
+    const CGFloat height = bounds().size.height;
+    auto centredY = [height](CGFloat itemHeight) { return (height - itemHeight) / 2; };
+    CGFloat left = kEdgeMargin;
+    if (leftView_) {
+        const CGSize size = leftView_->bounds().size;
+        leftView_->setFrame({{left, centredY(size.height)}, size});
+        left += size.width + kEdgeMargin;
+    }
+    CGFloat right = width - kEdgeMargin;
+    if (rightView_) {
+        const CGSize size = rightView_->bounds().size;
+        right -= size.width;
+        rightView_->setFrame({{right, centredY(size.height)}, size});
+        right -= kEdgeMargin;
+    }
+    if (!centreView_) return;
+    if (centreView_ != titleLabel_) {
+        const CGSize size = centreView_->bounds().size;
+        centreView_->setFrame({{(width - size.width) / 2, centredY(size.height)}, size});
+        return;
+    }
+    // The title stays centred on the bar, as wide as the buttons leave room for.
+    const CGFloat half = std::max<CGFloat>(0, std::min(width / 2 - left, right - width / 2));
+    titleLabel_->setFrame({{width / 2 - half, 0}, {2 * half, height}});
+}
+
+}  // namespace velora::platform::ui

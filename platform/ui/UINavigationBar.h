@@ -1,0 +1,98 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UINavigationItem.h"
+#include "platform/ui/UIView.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
+
+class UINavigationBar;
+
+// What a navigation bar asks and tells its delegate when its back button
+// is tapped; both optional.
+class UINavigationBarDelegate {
+public:
+    virtual ~UINavigationBarDelegate() = default;
+
+    virtual bool navigationBarShouldPopItem(UINavigationBar& /*bar*/, UINavigationItem& /*item*/) { return true; }
+    virtual void navigationBarDidPopItem(UINavigationBar& /*bar*/, UINavigationItem& /*item*/) {}
+};
+
+// The bar across the top of a stack of screens: it shows the top item's
+// title (or title view) in the middle, its left button or else a back button
+// titled after the item below (its back item's title, its title, or
+// "Back"), and its right button. A tap on the back button asks the delegate
+// and pops the top item. The style, tint and background images are kept for
+// the drawing layer.
+//
+// Items are held by the bar while on its stack. The delegate is not owned.
+// Main thread only; bars live in std::shared_ptr.
+class UINavigationBar : public UIView {
+public:
+    static constexpr CGFloat kHeight = 44;
+    static constexpr const char* kDefaultBackTitle = "Back";
+
+    explicit UINavigationBar(CGRect frame = {});
+
+    UIBarStyle barStyle() const { return barStyle_; }
+    void setBarStyle(UIBarStyle style) { barStyle_ = style; }
+    // A black translucent bar is translucent whatever this flag says.
+    bool isTranslucent() const { return translucent_ || barStyle_ == UIBarStyle::BlackTranslucent; }
+    void setTranslucent(bool translucent) { translucent_ = translucent; }
+    const std::optional<UIColor>& tintColor() const { return tintColor_; }
+    void setTintColor(std::optional<UIColor> color) { tintColor_ = color; }
+    // Whether bars take background images: from system version 5.0 on, as
+    // the screens ask before they set one (the platform's respondsToSelector:).
+    static bool respondsToSetBackgroundImage();
+    void setBackgroundImage(UIImageRef image, UIBarMetrics metrics);
+    UIImageRef backgroundImageForBarMetrics(UIBarMetrics metrics) const;
+
+    const std::vector<UINavigationItemRef>& items() const { return items_; }
+    void setItems(std::vector<UINavigationItemRef> items, bool animated = false);
+    void pushNavigationItem(UINavigationItemRef item, bool animated = false);
+    // Null when no item is on the stack.
+    UINavigationItemRef popNavigationItemAnimated(bool animated);
+    UINavigationItemRef topItem() const;
+    UINavigationItemRef backItem() const;
+
+    std::shared_ptr<UINavigationBarDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<UINavigationBarDelegate> delegate) { delegate_ = std::move(delegate); }
+
+    // What the bar shows now: the back button (null while none shows) and
+    // the title label (null while a title view shows).
+    std::shared_ptr<UIButton> backButton() const { return backButton_; }
+    std::shared_ptr<UILabel> titleLabel() const { return titleLabel_; }
+
+    // Shows the top item's views; the items call it when they change.
+    void layoutItems();
+    // Places the views shown.
+    void layoutSubviews() override;
+
+private:
+    UIBarStyle barStyle_ = UIBarStyle::Default;
+    bool translucent_ = false;
+    std::optional<UIColor> tintColor_;
+    std::map<UIBarMetrics, UIImageRef> backgroundImages_;
+    std::vector<UINavigationItemRef> items_;
+    std::weak_ptr<UINavigationBarDelegate> delegate_;
+    std::shared_ptr<UIView> leftView_;
+    std::shared_ptr<UIView> rightView_;
+    std::shared_ptr<UIView> centreView_;
+    std::shared_ptr<UIButton> backButton_;
+    std::shared_ptr<UILabel> titleLabel_;
+
+    std::string backTitle() const;
+    void backTapped();
+    std::shared_ptr<UIButton> makeBackButton();
+    void placeItems();
+};
+
+}  // namespace velora::platform::ui

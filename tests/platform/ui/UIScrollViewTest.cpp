@@ -1,0 +1,199 @@
+#include "platform/ui/UIScrollView.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/Format.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/testing/UIDriver.h"
+
+using namespace velora::platform;
+using namespace velora::platform::ui;
+using namespace velora::platform::ui::testing;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Records the delegate's calls, did-scroll once per run of them.
+class RecordingScrollDelegate : public UIScrollViewDelegate {
+public:
+    Log events;
+    std::shared_ptr<UIView> zoomed;
+    std::function<void(UIScrollView&, CGFloat)> onEndZooming;
+
+    void scrollViewDidScroll(UIScrollView&) override { add("didScroll"); }
+    void scrollViewWillBeginDragging(UIScrollView&) override { add("willBeginDragging"); }
+    void scrollViewDidEndDragging(UIScrollView&, bool decelerate) override {
+        add(decelerate ? "didEndDragging decelerate" : "didEndDragging");
+    }
+    void scrollViewWillBeginDecelerating(UIScrollView&) override { add("willBeginDecelerating"); }
+    void scrollViewDidEndDecelerating(UIScrollView&) override { add("didEndDecelerating"); }
+    void scrollViewDidEndScrollingAnimation(UIScrollView&) override { add("didEndScrollingAnimation"); }
+    std::shared_ptr<UIView> viewForZoomingInScrollView(UIScrollView&) override { return zoomed; }
+    void scrollViewWillBeginZooming(UIScrollView&, UIView*) override { add("willBeginZooming"); }
+    void scrollViewDidEndZooming(UIScrollView& scrollView, UIView*, CGFloat scale) override {
+        add(format("didEndZooming %g", scale));
+        if (onEndZooming) onEndZooming(scrollView, scale);
+    }
+
+private:
+    void add(const std::string& event) {
+        if (event == "didScroll" && !events.empty() && events.back() == event) return;
+        events.push_back(event);
+    }
+};
+
+class LayoutCountingScrollView : public UIScrollView {
+public:
+    using UIScrollView::UIScrollView;
+    int layouts = 0;
+    void layoutSubviews() override { ++layouts; }
+};
+
+class UIScrollViewTest : public ::testing::Test {
+protected:
+    UIDriver driver;
+    std::shared_ptr<LayoutCountingScrollView> scrollView =
+        std::make_shared<LayoutCountingScrollView>(CGRect{{0, 20}, {1024, 704}});
+    std::shared_ptr<RecordingScrollDelegate> delegate = std::make_shared<RecordingScrollDelegate>();
+
+    UIScrollViewTest() {
+        scrollView->setDelegate(delegate);
+        driver.show(scrollView);
+    }
+    Log takeEvents() { return std::exchange(delegate->events, {}); }
+    CGPoint centre() const { return driver.screenCenterOf(*scrollView); }
+};
+
+TEST_F(UIScrollViewTest, SlowDragMovesTheContentAndStopsWhereLetGo) {
+    scrollView->setContentSize({1024, 3000});
+    const int layoutsBefore = scrollView->layouts;
+    driver.drag(*scrollView, {centre().x, centre().y - 200});
+
+    EXPECT_EQ(scrollView->contentOffset(), (CGPoint{0, 200}));
+    EXPECT_EQ(takeEvents(), (Log{"willBeginDragging", "didScroll", "didEndDragging"}));
+    EXPECT_GT(scrollView->layouts, layoutsBefore) << "layout follows scrolling";
+    EXPECT_FALSE(scrollView->isDragging());
+}
+
+TEST_F(UIScrollViewTest, FlickDeceleratesOnTheClockWithinTheContent) {
+    scrollView->setContentSize({1024, 3000});
+    driver.dragWithVelocity(*scrollView, {centre().x, centre().y - 100}, 2000);
+    EXPECT_EQ(takeEvents(), (Log{"willBeginDragging", "didScroll", "didEndDragging decelerate", "willBeginDecelerating"}));
+    EXPECT_TRUE(scrollView->isDecelerating());
+
+    driver.advance(4);
+    EXPECT_EQ(takeEvents(), (Log{"didScroll", "didEndDecelerating"}));
+    EXPECT_FALSE(scrollView->isDecelerating());
+    EXPECT_NEAR(scrollView->contentOffset().y, 100 + 2000 * UIScrollView::kDecelerationTime, 0.5);
+}
+
+TEST_F(UIScrollViewTest, ContentPulledPastTheTopMovesHalfAsFarAndBouncesBack) {
+    scrollView->setContentSize({1024, 3000});
+    auto touch = driver.touchDown(centre());
+    driver.touchMove(touch, {centre().x, centre().y + 60});
+    driver.touchMove(touch, {centre().x, centre().y + 140});
+    EXPECT_EQ(scrollView->contentOffset(), (CGPoint{0, -70}));
+    driver.touchUp(touch);
+    EXPECT_EQ(takeEvents(), (Log{"willBeginDragging", "didScroll", "didEndDragging decelerate", "willBeginDecelerating"}));
+    driver.advance(UIScrollView::kAnimationDuration + UIDriver::kTick);
+    EXPECT_EQ(scrollView->contentOffset(), (CGPoint{0, 0}));
+
+    scrollView->setBounces(false);
+    driver.drag(*scrollView, {centre().x, centre().y + 140});
+    EXPECT_EQ(scrollView->contentOffset(), (CGPoint{0, 0}));
+}
+
+TEST_F(UIScrollViewTest, InsetWidensWhereTheContentMayRest) {
+    scrollView->setContentSize({1024, 3000});
+    scrollView->setContentInset({60, 0, 0, 0});
+    EXPECT_EQ(scrollView->minimumContentOffset(), (CGPoint{0, -60}));
+    scrollView->setContentOffset({0, -100});
+    driver.drag(*scrollView, {centre().x, centre().y + 30});
+    driver.advance(1);
+    EXPECT_EQ(scrollView->contentOffset(), (CGPoint{0, -60}));
+}
+
+TEST_F(UIScrollViewTest, PagingRestsOnPageBoundaries) {
+    scrollView->setPagingEnabled(true);
+    scrollView->setContentSize({4 * 1024, 704});
+
+    driver.drag(*scrollView, {centre().x - 300, centre().y});
+    driver.advance(1);
+    EXPECT_EQ(scrollView->contentOffset(), (CGPoint{0, 0})) << "a slow drag short of half a page goes back";
+
+    driver.dragWithVelocity(*scrollView, {centre().x - 100, centre().y}, 1500);
+    driver.advance(1);
+    EXPECT_EQ(scrollView->contentOffset(), (CGPoint{1024, 0})) << "a flick turns one page";
+    EXPECT_EQ(takeEvents().back(), "didEndDecelerating");
+
+    driver.drag(*scrollView, {centre().x - 700, centre().y});
+    driver.advance(1);
+    EXPECT_EQ(scrollView->contentOffset(), (CGPoint{2048, 0}));
+}
+
+TEST_F(UIScrollViewTest, VerticalListIgnoresSidewaysDrags) {
+    scrollView->setContentSize({1024, 3000});
+    driver.drag(*scrollView, {centre().x - 300, centre().y});
+    EXPECT_EQ(scrollView->contentOffset(), (CGPoint{0, 0}));
+    EXPECT_TRUE(takeEvents().empty());
+}
+
+TEST_F(UIScrollViewTest, AnimatedOffsetEndsWithTheScrollingAnimation) {
+    scrollView->setContentSize({1024, 3000});
+    scrollView->setContentOffset({0, 500}, true);
+    EXPECT_EQ(scrollView->contentOffset(), (CGPoint{0, 0}));
+    driver.advance(UIScrollView::kAnimationDuration + UIDriver::kTick);
+    EXPECT_EQ(scrollView->contentOffset(), (CGPoint{0, 500}));
+    EXPECT_EQ(takeEvents(), (Log{"didScroll", "didEndScrollingAnimation"}));
+}
+
+TEST_F(UIScrollViewTest, StatusBarTapScrollsTheOneScrollViewToTheTop) {
+    scrollView->setContentSize({1024, 3000});
+    scrollView->setContentOffset({0, 900});
+    driver.tapStatusBar();
+    EXPECT_EQ(scrollView->contentOffset(), (CGPoint{0, 0}));
+}
+
+class UIScrollViewZoomTest : public UIScrollViewTest {
+protected:
+    std::shared_ptr<UIImageView> picture = std::make_shared<UIImageView>(CGRect{{0, 0}, {1024, 704}});
+
+    UIScrollViewZoomTest() {
+        scrollView->addSubview(picture);
+        delegate->zoomed = picture;
+        scrollView->setMinimumZoomScale(1);
+        scrollView->setMaximumZoomScale(2.5);
+    }
+};
+
+TEST_F(UIScrollViewZoomTest, ZoomToRectFillsTheViewWithTheRectAsFarAsTheScalesAllow) {
+    scrollView->zoomToRect({{512, 352}, {512, 352}}, false);
+    EXPECT_EQ(scrollView->zoomScale(), 2);
+    EXPECT_EQ(scrollView->contentSize(), (CGSize{2048, 1408}));
+    EXPECT_EQ(scrollView->contentOffset(), (CGPoint{1024, 704}));
+    EXPECT_EQ(picture->frame(), (CGRect{{0, 0}, {2048, 1408}}));
+
+    scrollView->zoomToRect({{0, 0}, {100, 100}}, true);
+    EXPECT_EQ(scrollView->zoomScale(), 2.5) << "kept at the maximum";
+    EXPECT_EQ(scrollView->contentOffset(), (CGPoint{0, 0}));
+    driver.advance(UIScrollView::kAnimationDuration + UIDriver::kTick);
+    EXPECT_EQ(takeEvents().back(), "didEndZooming 2.5");
+
+    scrollView->setZoomScale(0.5);
+    EXPECT_EQ(scrollView->zoomScale(), 1);
+    EXPECT_EQ(scrollView->contentSize(), (CGSize{1024, 704}));
+}
+
+TEST_F(UIScrollViewZoomTest, PinchZoomsAndTheDelegateSettlesTheScale) {
+    delegate->onEndZooming = [](UIScrollView& view, CGFloat scale) {
+        if (scale > 2) view.setZoomScale(2, true);
+    };
+    driver.pinch(*scrollView, 3);
+    EXPECT_EQ(takeEvents(), (Log{"willBeginZooming", "didScroll", "didEndZooming 2.5", "didScroll"}));
+    EXPECT_EQ(scrollView->zoomScale(), 2);
+    driver.advance(UIScrollView::kAnimationDuration + UIDriver::kTick);
+    EXPECT_EQ(takeEvents(), (Log{"didEndZooming 2"}));
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+// Draws the pictures of the resource folder from tools/resource-images/images.txt:
+//   generate_resource_images <images.txt> <resource folder>
+// Each line names a picture, its size in pixels and its kind; the drawing is
+// a plain function of those, so running it again gives the same files. The
+// pictures are committed; run this (the resource_images target) after
+// changing the list.
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Gradient.h"
+#include "platform/graphics/PngCodec.h"
+
+namespace {
+
+using namespace velora::platform::graphics;
+using velora::platform::graphics::CGPoint;
+using velora::platform::graphics::CGRect;
+using velora::platform::graphics::CGSize;
+
+struct Picture {
+    std::string name;
+    double width = 0;
+    double height = 0;
+    std::string kind;
+};
+
+bool nameHas(const std::string& name, std::initializer_list<const char*> words) {
+    std::string lower;
+    for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* word : words) {
+        if (lower.find(word) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// A calm tint per picture: the application's blue, a slate and a teal,
+// chosen by the name so that neighbours differ.
+Color tintOf(const std::string& name, double lightness) {
+    static const double kTints[][3] = {{0.0, 0.6, 0.9}, {0.35, 0.45, 0.58}, {0.1, 0.58, 0.55}, {0.85, 0.45, 0.2}};
+    std::size_t hash = 0;
+    for (char c : name) hash = hash * 31 + static_cast<unsigned char>(c);
+    const double* tint = kTints[hash % 4];
+    auto mix = [lightness](double channel) { return channel + (1 - channel) * lightness; };
+    return Color::rgb(mix(tint[0]), mix(tint[1]), mix(tint[2]));
+}
+
+void fillWithGradient(GraphicsContext& context, CGRect rect, double radius, Color top, Color bottom) {
+    context.saveGState();
+    context.addRoundedRect(rect, radius);
+    context.clip();
+    context.drawLinearGradient(Gradient({top, bottom}), {0, rect.origin.y}, {0, rect.origin.y + rect.size.height}, 0);
+    context.restoreGState();
+}
+
+void outline(GraphicsContext& context, CGRect rect, double radius, Color color) {
+    context.setStrokeColor(color);
+    context.setLineWidth(1);
+    context.addRoundedRect({{rect.origin.x + 0.5, rect.origin.y + 0.5}, {rect.size.width - 1, rect.size.height - 1}},
+                           radius);
+    context.strokePath();
+}
+
+void drawBackground(GraphicsContext& context, const Picture& picture) {
+    const CGRect rect{{0, 0}, {picture.width, picture.height}};
+    const bool bar = picture.height <= 60;
+    fillWithGradient(context, rect, 0, tintOf(picture.name, bar ? 0.35 : 0.9), tintOf(picture.name, bar ? 0.1 : 0.75));
+    if (picture.width > 2 && picture.height > 2) outline(context, rect, 0, tintOf(picture.name, bar ? 0.0 : 0.55));
+}
+
+void drawButton(GraphicsContext& context, const Picture& picture) {
+    const CGRect rect{{0, 0}, {picture.width, picture.height}};
+    const double radius = std::min(8.0, picture.height / 3);
+    const bool pressed = nameHas(picture.name, {"on", "hover", "press", "sure"});
+    fillWithGradient(context, rect, radius, tintOf(picture.name, pressed ? 0.2 : 0.5), tintOf(picture.name, pressed ? 0.0 : 0.15));
+    outline(context, rect, radius, tintOf(picture.name, 0.0));
+}
+
+// The glyphs of icons, drawn in white on a box of side 1 that the caller
+// scales to the icon.
+using Glyph = std::function<void(GraphicsContext&)>;
+
+void polyline(GraphicsContext& context, std::initializer_list<CGPoint> points, bool closed = false) {
+    bool first = true;
+    for (const CGPoint& point : points) {
+        if (first) context.moveToPoint(point.x, point.y);
+        else context.addLineToPoint(point.x, point.y);
+        first = false;
+    }
+    if (closed) context.closePath();
+    context.strokePath();
+}
+
+Glyph glyphFor(const std::string& name) {
+    if (nameHas(name, {"wancheng"})) return [](GraphicsContext& c) { polyline(c, {{0.25, 0.52}, {0.43, 0.7}, {0.75, 0.32}}); };
+    if (nameHas(name, {"paused"})) return [](GraphicsContext& c) {
+        polyline(c, {{0.4, 0.3}, {0.4, 0.7}});
+        polyline(c, {{0.6, 0.3}, {0.6, 0.7}});
+    };
+    if (nameHas(name, {"waiting"})) return [](GraphicsContext& c) {
+        c.addArc(0.5, 0.5, 0.25, 0, 2 * M_PI, 0);
+        c.strokePath();
+        polyline(c, {{0.5, 0.35}, {0.5, 0.5}, {0.62, 0.58}});
+    };
+    if (nameHas(name, {"del", "close", "cancel", "failed", "trash", "@2x01"})) {
+        return [](GraphicsContext& c) {
+            polyline(c, {{0.32, 0.32}, {0.68, 0.68}});
+            polyline(c, {{0.68, 0.32}, {0.32, 0.68}});
+        };
+    }
+    if (nameHas(name, {"next", "right", "moveHere"})) return [](GraphicsContext& c) { polyline(c, {{0.42, 0.28}, {0.64, 0.5}, {0.42, 0.72}}); };
+    if (nameHas(name, {"previous", "back", "left"})) return [](GraphicsContext& c) { polyline(c, {{0.58, 0.28}, {0.36, 0.5}, {0.58, 0.72}}); };
+    if (nameHas(name, {"down", "@2x03"})) return [](GraphicsContext& c) {
+        polyline(c, {{0.5, 0.26}, {0.5, 0.72}});
+        polyline(c, {{0.32, 0.55}, {0.5, 0.73}, {0.68, 0.55}});
+    };
+    if (nameHas(name, {"up", "starting", "zhengzai"})) return [](GraphicsContext& c) {
+        polyline(c, {{0.5, 0.74}, {0.5, 0.28}});
+        polyline(c, {{0.32, 0.45}, {0.5, 0.27}, {0.68, 0.45}});
+    };
+    if (nameHas(name, {"music", "mp3"})) return [](GraphicsContext& c) {
+        c.addArc(0.4, 0.68, 0.09, 0, 2 * M_PI, 0);
+        c.strokePath();
+        polyline(c, {{0.49, 0.68}, {0.49, 0.28}, {0.68, 0.34}});
+    };
+    if (nameHas(name, {"vedio", "video", "mov", "play", "repeat"})) {
+        return [](GraphicsContext& c) { polyline(c, {{0.4, 0.3}, {0.7, 0.5}, {0.4, 0.7}}, true); };
+    }
+    if (nameHas(name, {"doc", "ebook", "file", "png"})) return [](GraphicsContext& c) {
+        polyline(c, {{0.32, 0.24}, {0.58, 0.24}, {0.7, 0.36}, {0.7, 0.76}, {0.32, 0.76}}, true);
+        polyline(c, {{0.4, 0.5}, {0.62, 0.5}});
+        polyline(c, {{0.4, 0.6}, {0.62, 0.6}});
+    };
+    if (nameHas(name, {"fold"})) return [](GraphicsContext& c) {
+        polyline(c, {{0.24, 0.32}, {0.44, 0.32}, {0.5, 0.38}, {0.76, 0.38}, {0.76, 0.7}, {0.24, 0.7}}, true);
+    };
+    if (nameHas(name, {"share", "at"})) return [](GraphicsContext& c) {
+        polyline(c, {{0.32, 0.5}, {0.66, 0.32}});
+        polyline(c, {{0.32, 0.5}, {0.66, 0.68}});
+        for (const CGPoint& dot : {CGPoint{0.32, 0.5}, CGPoint{0.66, 0.32}, CGPoint{0.66, 0.68}}) {
+            c.addArc(dot.x, dot.y, 0.06, 0, 2 * M_PI, 0);
+            c.strokePath();
+        }
+    };
+    if (nameHas(name, {"mail", "message"})) return [](GraphicsContext& c) {
+        polyline(c, {{0.24, 0.32}, {0.76, 0.32}, {0.76, 0.68}, {0.24, 0.68}}, true);
+        polyline(c, {{0.24, 0.32}, {0.5, 0.52}, {0.76, 0.32}});
+    };
+    if (nameHas(name, {"edit", "copy"})) return [](GraphicsContext& c) {
+        polyline(c, {{0.3, 0.7}, {0.34, 0.56}, {0.62, 0.28}, {0.72, 0.38}, {0.44, 0.66}}, true);
+    };
+    if (nameHas(name, {"image", "pic", "photo", "camera", "touxiang", "portrait", "100", "weibo"})) {
+        return [](GraphicsContext& c) {
+            c.addArc(0.5, 0.4, 0.12, 0, 2 * M_PI, 0);
+            c.strokePath();
+            polyline(c, {{0.28, 0.74}, {0.34, 0.6}, {0.66, 0.6}, {0.72, 0.74}});
+        };
+    }
+    return [](GraphicsContext& c) {
+        c.addArc(0.5, 0.5, 0.2, 0, 2 * M_PI, 0);
+        c.strokePath();
+    };
+}
+
+void drawIcon(GraphicsContext& context, const Picture& picture) {
+    const double side = std::min(picture.width, picture.height);
+    const CGRect tile{{(picture.width - side) / 2, (picture.height - side) / 2}, {side, side}};
+    fillWithGradient(context, tile, side / 5, tintOf(picture.name, 0.3), tintOf(picture.name, 0.0));
+    context.saveGState();
+    context.translateCTM(tile.origin.x, tile.origin.y);
+    context.scaleCTM(side, side);
+    context.setStrokeColor(Color::white(1));
+    context.setLineWidth(std::max(1.5, side / 14) / side);
+    context.setLineCap(LineCap::Round);
+    context.setLineJoin(LineJoin::Round);
+    glyphFor(picture.name)(context);
+    context.restoreGState();
+}
+
+void drawLine(GraphicsContext& context, const Picture& picture) {
+    context.setFillColor(Color::white(0.72));
+    context.fillRect({{0, 0}, {picture.width, picture.height}});
+}
+
+std::vector<Picture> readList(const std::string& path) {
+    std::vector<Picture> pictures;
+    std::ifstream list(path);
+    std::string line;
+    while (std::getline(list, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        Picture picture;
+        std::getline(fields, picture.name, '\t');
+        fields >> picture.width >> picture.height >> picture.kind;
+        if (!fields || picture.width <= 0 || picture.height <= 0) {
+            throw std::runtime_error("bad line in " + path + ": " + line);
+        }
+        pictures.push_back(picture);
+    }
+    return pictures;
+}
+
+bool draw(const Picture& picture, const std::filesystem::path& folder) {
+    auto bitmap = BitmapContext::create({picture.width, picture.height});
+    if (!bitmap) return false;
+    GraphicsContext& context = bitmap->context();
+    if (picture.kind == "background") drawBackground(context, picture);
+    else if (picture.kind == "button") drawButton(context, picture);
+    else if (picture.kind == "icon") drawIcon(context, picture);
+    else if (picture.kind == "line") drawLine(context, picture);
+    else return false;
+    auto image = bitmap->image();
+    auto png = image ? PngCodec::encode(*image) : std::nullopt;
+    if (!png) return false;
+    const std::filesystem::path file = folder / (picture.name + ".png");
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: generate_resource_images <images.txt> <resource folder>\n";
+        return 2;
+    }
+    try {
+        int failed = 0;
+        for (const Picture& picture : readList(argv[1])) {
+            if (!draw(picture, argv[2])) {
+                std::cerr << "could not draw " << picture.name << "\n";
+                ++failed;
+            }
+        }
+        return failed ? 1 : 0;
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << "\n";
+        return 1;
+    }
+}
