@@ -42,7 +42,7 @@ public:
         std::string messageId = "M1";
         // Seconds since 1970.
         std::uint32_t date = 0;
-        std::string from;
+        std::string from = "13900000000/TYPE=PLMN";
         std::vector<std::string> to;
         std::optional<std::string> subject;
         // The start and type parameters of multipart.related.
