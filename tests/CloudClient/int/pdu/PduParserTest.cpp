@@ -5,30 +5,12 @@
 
 #include <string>
 
+#include "support/Octets.h"
+
 using namespace velora::cloud;
-using velora::platform::Bytes;
+using namespace velora::testsupport;
 
 namespace {
-
-Bytes bytes(std::initializer_list<int> octets) {
-    Bytes out;
-    for (int octet : octets) out.push_back(static_cast<std::uint8_t>(octet));
-    return out;
-}
-
-Bytes operator+(Bytes a, std::string_view text) {
-    a.insert(a.end(), text.begin(), text.end());
-    return a;
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-std::string text(const std::optional<Bytes>& value) {
-    return value ? std::string(value->begin(), value->end()) : "(nothing)";
-}
 
 TEST(PduParserTest, UnsignedIntegersAndLengths) {
     struct Case {
