@@ -217,55 +217,56 @@ int IMessage::parseFramed(const OptionalText& xml, const DictRef& output, const 
     return status;
 }
 
-int IMessage::parseAddMsgXml(const OptionalText& xml, const DictRef& output) {
+int IMessage::parseLogged(const OptionalText& xml, const DictRef& output, const std::function<int()>& parse) {
     ZZLOG_INFO(" Begin.");
     ZZLOG_VERBOSE("response Xml = %@", LogMask::body(xml));
-    const int status = parseFramed(xml, output, [&output](const TreeXMLElementRef& root) {
-        for (const auto& added : root->elementsForName("addMsgRt")) {
-            getXmlNode(added, output, "msgID");
-            if (auto disk = firstChild(added, "diskInfo")) copyChildren(disk, output, kDiskKeys);
-        }
-        return 0;
-    });
+    const int status = parse();
     ZZLOG_VERBOSE("dictionary = %@", LogMask::value(output));
     ZZLOG_INFO(" End.");
     return status;
+}
+
+int IMessage::parseAddMsgXml(const OptionalText& xml, const DictRef& output) {
+    return parseLogged(xml, output, [&] {
+        return parseFramed(xml, output, [&output](const TreeXMLElementRef& root) {
+            for (const auto& added : root->elementsForName("addMsgRt")) {
+                getXmlNode(added, output, "msgID");
+                if (auto disk = firstChild(added, "diskInfo")) copyChildren(disk, output, kDiskKeys);
+            }
+            return 0;
+        });
+    });
 }
 
 int IMessage::parseDeleteMsgXml(const OptionalText& xml, const DictRef& output) {
-    ZZLOG_INFO(" Begin.");
-    ZZLOG_VERBOSE("response Xml = %@", LogMask::body(xml));
-    const int status = parseFramed(xml, output, [](const TreeXMLElementRef&) { return 0; });
-    ZZLOG_VERBOSE("dictionary = %@", LogMask::value(output));
-    ZZLOG_INFO(" End.");
-    return status;
+    return parseLogged(xml, output,
+                       [&] { return parseFramed(xml, output, [](const TreeXMLElementRef&) { return 0; }); });
+}
+
+int IMessage::parseGetMsgXml(const OptionalText& xml, const DictRef& output) {
+    return parseLogged(xml, output, [&] {
+        return parseFramed(xml, output, [&output](const TreeXMLElementRef& root) { return readList(root, output); });
+    });
 }
 
 // A list without its two counts cannot be paged: a failure.
-int IMessage::parseGetMsgXml(const OptionalText& xml, const DictRef& output) {
-    ZZLOG_INFO(" Begin.");
-    ZZLOG_VERBOSE("response Xml = %@", LogMask::body(xml));
-    const int status = parseFramed(xml, output, [&output](const TreeXMLElementRef& root) {
-        auto set = firstChild(root, "uniMsgSet");
-        if (!set) return 0;
-        if (!firstChild(set, "count") || !firstChild(set, "unrdMsgSum")) return -1;
-        copyChildren(set, output, {"count", "unrdMsgSum"});
-        auto list = firstChild(set, "msgLst");
-        auto messages = std::make_shared<Array>();
-        for (const auto& message : list ? list->elementsForName("uniMsg") : std::vector<TreeXMLElementRef>()) {
-            auto record = std::make_shared<Dict>();
-            copyChildren(message, record, kMessageKeys);
-            copyChildren(message, record, kListedMessageTail);
-            setList(record, "ctnLst", childRecords(message, "ctnLst", "msgCtn", kContentKeys));
-            copyChildren(message, record, kListedMessageEnd);
-            messages->push(record);
-        }
-        if (!messages->empty()) output->set("msgLst", messages);
-        return 0;
-    });
-    ZZLOG_VERBOSE("dictionary = %@", LogMask::value(output));
-    ZZLOG_INFO(" End.");
-    return status;
+int IMessage::readList(const TreeXMLElementRef& root, const DictRef& output) {
+    auto set = firstChild(root, "uniMsgSet");
+    if (!set) return 0;
+    if (!firstChild(set, "count") || !firstChild(set, "unrdMsgSum")) return -1;
+    copyChildren(set, output, {"count", "unrdMsgSum"});
+    auto list = firstChild(set, "msgLst");
+    auto messages = std::make_shared<Array>();
+    for (const auto& message : list ? list->elementsForName("uniMsg") : std::vector<TreeXMLElementRef>()) {
+        auto record = std::make_shared<Dict>();
+        copyChildren(message, record, kMessageKeys);
+        copyChildren(message, record, kListedMessageTail);
+        setList(record, "ctnLst", childRecords(message, "ctnLst", "msgCtn", kContentKeys));
+        copyChildren(message, record, kListedMessageEnd);
+        messages->push(record);
+    }
+    if (!messages->empty()) output->set("msgLst", messages);
+    return 0;
 }
 
 int IMessage::parseGetMsgByIDXml(const OptionalText& xml, const DictRef& output) {
@@ -283,24 +284,19 @@ int IMessage::parseGetMsgByIDXml(const OptionalText& xml, const DictRef& output)
 }
 
 int IMessage::parseGetMsgContactXml(const OptionalText& xml, const DictRef& output) {
-    ZZLOG_INFO(" Begin.");
-    ZZLOG_VERBOSE("response Xml = %@", LogMask::body(xml));
-    const int status = parseFramed(xml, output, [&output](const TreeXMLElementRef& root) {
-        setList(output, "msgContact", childRecords(root, "array", "msgContact", kContactKeys));
-        return 0;
+    return parseLogged(xml, output, [&] {
+        return parseFramed(xml, output, [&output](const TreeXMLElementRef& root) {
+            setList(output, "msgContact", childRecords(root, "array", "msgContact", kContactKeys));
+            return 0;
+        });
     });
-    ZZLOG_VERBOSE("dictionary = %@", LogMask::value(output));
-    ZZLOG_INFO(" End.");
-    return status;
 }
 
 int IMessage::parseGetMsgByIDXmlEx(const OptionalText& xml, const DictRef& output) {
-    ZZLOG_INFO(" Begin.");
-    ZZLOG_VERBOSE("response Xml = %@", LogMask::body(xml));
-    int status;
-    if (strBoundary_.empty() || !xml || xml->empty() || xml->find(strBoundary_) == std::string::npos) {
-        status = parseGetMsgByIDXml(xml, output);
-    } else {
+    return parseLogged(xml, output, [&] {
+        if (strBoundary_.empty() || !xml || xml->empty() || xml->find(strBoundary_) == std::string::npos) {
+            return parseGetMsgByIDXml(xml, output);
+        }
         const auto start = xml->find(kResultStart);
         const auto end = xml->find(kResultEnd);
         if (start == std::string::npos || end == std::string::npos || end < start) {
@@ -312,11 +308,8 @@ int IMessage::parseGetMsgByIDXmlEx(const OptionalText& xml, const DictRef& outpu
             ZZLOG_ERROR("bad xml format");
             return -1;
         }
-        status = parseAttachment(xml->substr(xmlEnd), output);
-    }
-    ZZLOG_VERBOSE("dictionary = %@", LogMask::value(output));
-    ZZLOG_INFO(" End.");
-    return status;
+        return parseAttachment(xml->substr(xmlEnd), output);
+    });
 }
 
 // A part without usable data (no binary header, no closing boundary, too

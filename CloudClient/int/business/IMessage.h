@@ -77,6 +77,9 @@ private:
     // The reply frame: "resultCode", and the first "desc" on failure; a
     // success goes on with the type's reader, whose status is returned.
     int parseFramed(const OptionalText& xml, const DictRef& output, const ReplyReader& read);
+    // The reply and the dictionary around a parse, in the log.
+    int parseLogged(const OptionalText& xml, const DictRef& output, const std::function<int()>& parse);
+    static int readList(const TreeXMLElementRef& root, const DictRef& output);
     int parseAttachment(const std::string& rest, const DictRef& output);
     void observeBoundary();
 };
