@@ -98,6 +98,13 @@ std::string ContactBook::record(char kind, std::int64_t localID, std::int64_t so
     return text + (end == std::string::npos ? vcard : vcard.substr(0, end)) + std::string(kEndVCard) + "\n";
 }
 
+void ContactBook::sendToDevice(const std::vector<std::int64_t>& sourceIDs, Outcome& outcome) const {
+    for (std::int64_t sourceID : sourceIDs) {
+        outcome.records += record('A', 0, sourceID, contacts_.at(sourceID));
+        ++outcome.counters.add;
+    }
+}
+
 std::vector<ContactBook::Taken> ContactBook::take(const DeviceMap& map, const std::vector<DevicePerson>& people,
                                                   std::vector<std::int64_t>& untaken) const {
     std::vector<Taken> taken;
@@ -171,10 +178,7 @@ ContactBook::Outcome ContactBook::download(const std::string& device, const std:
         fresh[localID] = {*entry.sourceID, vcard};
         outcome.map.emplace_back(localID, *entry.sourceID);
     }
-    for (std::int64_t sourceID : untaken) {
-        outcome.records += record('A', 0, sourceID, contacts_[sourceID]);
-        ++outcome.counters.add;
-    }
+    sendToDevice(untaken, outcome);
     if (!deletes.empty()) outcome.records += "Delete:\n" + deletes;
     devices_[device] = std::move(fresh);
     return outcome;
@@ -204,10 +208,7 @@ ContactBook::Outcome ContactBook::merge(const std::string& device, const std::ve
         fresh[person.localID] = {sourceID, contacts_[sourceID]};
         outcome.map.emplace_back(person.localID, sourceID);
     }
-    for (std::int64_t sourceID : untaken) {
-        outcome.records += record('A', 0, sourceID, contacts_[sourceID]);
-        ++outcome.counters.add;
-    }
+    sendToDevice(untaken, outcome);
     devices_[device] = std::move(fresh);
     return outcome;
 }

@@ -115,6 +115,8 @@ private:
 
     std::vector<Taken> take(const DeviceMap& map, const std::vector<DevicePerson>& people,
                             std::vector<std::int64_t>& untaken) const;
+    // Adds an "A" record of each contact.
+    void sendToDevice(const std::vector<std::int64_t>& sourceIDs, Outcome& outcome) const;
     static bool same(const std::string& first, const std::string& second, bool withGroups);
     static std::string record(char kind, std::int64_t localID, std::int64_t sourceID, const std::string& vcard);
 };
