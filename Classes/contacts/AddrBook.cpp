@@ -95,7 +95,6 @@ std::shared_ptr<AddressBook> AddrBook::addressBook() {
 
 void AddrBook::allocNewAddressRef() {
     std::shared_ptr<AddressBook> fresh = AddressBook::create();
-    if (!fresh) return;
     std::lock_guard bracket(bookBracket());
     std::lock_guard lock(mutex_);
     handle_.swap(fresh);

@@ -38,6 +38,7 @@ public:
     AddrBook& operator=(const AddrBook&) = delete;
 
     // The shared handle, opened on first use; use it inside the bracket.
+    // None while the book cannot be opened (access refused, store unreadable).
     std::shared_ptr<AddressBook> addressBook();
     // Replaces the shared handle with a fresh one on the book.
     void allocNewAddressRef();

@@ -79,7 +79,8 @@ BookContactRef BookContact::contactWithRecord(RecordRef record) { return std::ma
 
 BookContactRef BookContact::contactWithRecordID(ABRecordID recordID) {
     ContactBracket::Scope bracket(GlobalDataManager::addressbookCondition());
-    RecordRef person = AddrBook::sharedAddrBook().addressBook()->personWithRecordID(recordID);
+    auto book = AddrBook::sharedAddrBook().addressBook();
+    RecordRef person = book ? book->personWithRecordID(recordID) : nullptr;
     return person ? contactWithRecord(std::move(person)) : nullptr;
 }
 
@@ -245,7 +246,7 @@ void BookContact::setDictionaries(const std::vector<DictRef>& dictionaries, ABPr
 bool BookContact::removeSelfFromAddressBook(ErrorRef* error) {
     ContactBracket::Scope bracket(GlobalDataManager::addressbookCondition());
     auto book = AddrBook::sharedAddrBook().addressBook();
-    return book->removeRecord(record_, error) && book->save(error);
+    return book && book->removeRecord(record_, error) && book->save(error);
 }
 
 std::string BookContact::joined(const ArrayRef& values) {

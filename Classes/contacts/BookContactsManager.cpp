@@ -17,7 +17,14 @@ using Bracket = ContactBracket::Scope;
 
 ContactBracket& bookBracket() { return GlobalDataManager::addressbookCondition(); }
 
-std::shared_ptr<AddressBook> sharedBook() { return AddrBook::sharedAddrBook().addressBook(); }
+// Runs `work` on the shared book inside the address-book bracket; `none`
+// when the book cannot be opened (access refused, store unreadable).
+template <class Result, class Work>
+Result onSharedBook(Result none, Work&& work) {
+    Bracket bracket(bookBracket());
+    auto book = AddrBook::sharedAddrBook().addressBook();
+    return book ? work(*book) : none;
+}
 
 std::optional<std::string> nameOf(const RecordRef& group) { return group->copyCompositeName(); }
 
@@ -43,27 +50,29 @@ BookContactsManager& BookContactsManager::sharedBookContactsManager() {
 }
 
 bool BookContactsManager::deleteNullGroup() {
-    Bracket bracket(bookBracket());
-    for (const BookGroupRef& group : groups()) {
-        if (personCountInGroup(group->recordID()) == 0) group->removeSelfFromAddressBook();
-    }
-    return sharedBook()->save();
+    return onSharedBook(false, [&](AddressBook& book) {
+        for (const BookGroupRef& group : groups()) {
+            if (personCountInGroup(group->recordID()) == 0) group->removeSelfFromAddressBook();
+        }
+        return book.save();
+    });
 }
 
 std::vector<BookGroupRef> BookContactsManager::groups() {
-    Bracket bracket(bookBracket());
-    std::vector<BookGroupRef> named;
-    for (const RecordRef& group : sharedBook()->copyArrayOfAllGroups())
-        if (isNamed(nameOf(group))) named.push_back(BookGroup::groupWithRecord(group));
-    return named;
+    return onSharedBook(std::vector<BookGroupRef>(), [](AddressBook& book) {
+        std::vector<BookGroupRef> named;
+        for (const RecordRef& group : book.copyArrayOfAllGroups())
+            if (isNamed(nameOf(group))) named.push_back(BookGroup::groupWithRecord(group));
+        return named;
+    });
 }
 
 long BookContactsManager::personCountInGroup(ABRecordID groupID) {
-    Bracket bracket(bookBracket());
-    auto book = sharedBook();
-    if (groupID == 0) return static_cast<long>(book->personCount());
-    RecordRef group = book->groupWithRecordID(groupID);
-    return group ? static_cast<long>(group->copyArrayOfAllMembers().size()) : 0;
+    return onSharedBook(0L, [&](AddressBook& book) {
+        if (groupID == 0) return static_cast<long>(book.personCount());
+        RecordRef group = book.groupWithRecordID(groupID);
+        return group ? static_cast<long>(group->copyArrayOfAllMembers().size()) : 0L;
+    });
 }
 
 GroupMembersMap BookContactsManager::dicGroupsContainContactsWithAddressBook(AddressBook& book, GroupNamesMap& names) {
@@ -91,67 +100,71 @@ std::vector<std::string> BookContactsManager::getMatchGroupNames(ABRecordID pers
 }
 
 std::vector<std::string> BookContactsManager::getAllGroupsName() {
-    Bracket bracket(bookBracket());
-    std::vector<std::string> names;
-    for (const RecordRef& group : sharedBook()->copyArrayOfAllGroups()) {
-        auto name = nameOf(group);
-        if (name && !name->empty()) names.push_back(*name);
-    }
-    return names;
+    return onSharedBook(std::vector<std::string>(), [](AddressBook& book) {
+        std::vector<std::string> names;
+        for (const RecordRef& group : book.copyArrayOfAllGroups()) {
+            auto name = nameOf(group);
+            if (name && !name->empty()) names.push_back(*name);
+        }
+        return names;
+    });
 }
 
 bool BookContactsManager::download_AddGroupwithName(const std::string& name, ErrorRef*) { return addGroupNamed(name); }
 
 bool BookContactsManager::addGroupNamed(const std::string& name) {
-    Bracket bracket(bookBracket());
-    auto book = sharedBook();
-    RecordRef group = AddressBookRecord::createGroup();
-    group->setValue(AB::kGroupNameProperty, name);
-    if (book->addRecord(group)) {
-        book->save();
-        return true;
-    }
-    RecordRef localSource;
-    for (const RecordRef& source : book->copyArrayOfAllSources())
-        if (source->copyValue(AB::kSourceTypeProperty).intValue() == AB::kSourceTypeLocal) localSource = source;
-    if (!localSource) return false;
-    group = AddressBookRecord::createGroupInSource(localSource);
-    group->setValue(AB::kGroupNameProperty, name);
-    bool added = book->addRecord(group);
-    book->save();
-    return added;
+    return onSharedBook(false, [&](AddressBook& book) {
+        RecordRef group = AddressBookRecord::createGroup();
+        group->setValue(AB::kGroupNameProperty, name);
+        if (book.addRecord(group)) {
+            book.save();
+            return true;
+        }
+        RecordRef localSource;
+        for (const RecordRef& source : book.copyArrayOfAllSources())
+            if (source->copyValue(AB::kSourceTypeProperty).intValue() == AB::kSourceTypeLocal) localSource = source;
+        if (!localSource) return false;
+        group = AddressBookRecord::createGroupInSource(localSource);
+        group->setValue(AB::kGroupNameProperty, name);
+        bool added = book.addRecord(group);
+        book.save();
+        return added;
+    });
 }
 
 bool BookContactsManager::download_AddContactWithID(const RecordRef& person, ABRecordID groupID, ErrorRef* error) {
-    Bracket bracket(bookBracket());
-    RecordRef group = sharedBook()->groupWithRecordID(groupID);
-    if (group && person) group->addMember(person, error);
-    return false;
+    return onSharedBook(false, [&](AddressBook& book) {
+        RecordRef group = book.groupWithRecordID(groupID);
+        if (group && person) group->addMember(person, error);
+        return false;
+    });
 }
 
 ABRecordID BookContactsManager::findGroupWitName(const std::string& name) {
-    Bracket bracket(bookBracket());
     const std::string wanted = Text::trimWhitespace(name);
-    for (const RecordRef& group : sharedBook()->copyArrayOfAllGroups())
-        if (nameOf(group) == wanted) return group->recordID();
-    return AB::kInvalidRecordID;
+    return onSharedBook(AB::kInvalidRecordID, [&](AddressBook& book) {
+        for (const RecordRef& group : book.copyArrayOfAllGroups())
+            if (nameOf(group) == wanted) return group->recordID();
+        return AB::kInvalidRecordID;
+    });
 }
 
 std::set<std::string> BookContactsManager::dicGroupNameWithRecordID(ABRecordID personID) {
-    Bracket bracket(bookBracket());
-    std::set<std::string> names;
-    for (const RecordRef& group : sharedBook()->copyArrayOfAllGroups()) {
-        auto name = nameOf(group);
-        if (isNamed(name) && contactsMatchingNameInGroupWithID(group->recordID(), personID)) names.insert(*name);
-    }
-    return names;
+    return onSharedBook(std::set<std::string>(), [&](AddressBook& book) {
+        std::set<std::string> names;
+        for (const RecordRef& group : book.copyArrayOfAllGroups()) {
+            auto name = nameOf(group);
+            if (isNamed(name) && contactsMatchingNameInGroupWithID(group->recordID(), personID)) names.insert(*name);
+        }
+        return names;
+    });
 }
 
 bool BookContactsManager::contactsMatchingNameInGroupWithID(ABRecordID groupID, ABRecordID personID) {
-    Bracket bracket(bookBracket());
-    auto book = sharedBook();
-    RecordRef group = book->groupWithRecordID(groupID);
-    return group && book->personWithRecordID(personID) && holdsPerson(group, personID);
+    return onSharedBook(false, [&](AddressBook& book) {
+        RecordRef group = book.groupWithRecordID(groupID);
+        return group && book.personWithRecordID(personID) && holdsPerson(group, personID);
+    });
 }
 
 bool BookContactsManager::removeContactFromGroupArray(const std::vector<std::string>& names, ABRecordID personID) {
@@ -166,21 +179,20 @@ bool BookContactsManager::removeContactFromGroupArray(const std::vector<std::str
 
 bool BookContactsManager::cancelGroupWithContacts(ABRecordID groupID, const std::vector<ABRecordID>& personIDs,
                                                   ErrorRef* error) {
-    Bracket bracket(bookBracket());
-    if (BookGroupRef group = BookGroup::groupWithRecordID(groupID)) {
-        auto members = group->members();
-        for (ABRecordID personID : personIDs) {
-            BookContactRef contact = BookContact::contactWithRecordID(personID);
-            if (contact && holds(members, *contact)) group->removeMember(*contact, error);
+    return onSharedBook(false, [&](AddressBook& book) {
+        if (BookGroupRef group = BookGroup::groupWithRecordID(groupID)) {
+            auto members = group->members();
+            for (ABRecordID personID : personIDs) {
+                BookContactRef contact = BookContact::contactWithRecordID(personID);
+                if (contact && holds(members, *contact)) group->removeMember(*contact, error);
+            }
         }
-    }
-    return sharedBook()->save(error);
+        return book.save(error);
+    });
 }
 
 bool BookContactsManager::addGroup(const BookGroup& group, ErrorRef* error) {
-    Bracket bracket(bookBracket());
-    auto book = sharedBook();
-    return book->addRecord(group.record(), error) && book->save(error);
+    return onSharedBook(false, [&](AddressBook& book) { return book.addRecord(group.record(), error) && book.save(error); });
 }
 
 bool BookContactsManager::addGroupwithName(const std::string& name, ErrorRef*) {
@@ -188,12 +200,12 @@ bool BookContactsManager::addGroupwithName(const std::string& name, ErrorRef*) {
 }
 
 bool BookContactsManager::updateGroup(const BookGroup& group, const std::string& newName, ErrorRef*) {
-    Bracket bracket(bookBracket());
-    auto book = sharedBook();
-    if (RecordRef stored = book->groupWithRecordID(group.recordID())) {
-        stored->setValue(AB::kGroupNameProperty, Text::trimWhitespace(newName));
-    }
-    return book->save();
+    return onSharedBook(false, [&](AddressBook& book) {
+        if (RecordRef stored = book.groupWithRecordID(group.recordID())) {
+            stored->setValue(AB::kGroupNameProperty, Text::trimWhitespace(newName));
+        }
+        return book.save();
+    });
 }
 
 bool BookContactsManager::download_AddContactWithRecord(const RecordRef& person, const RecordRef& group,
@@ -208,50 +220,50 @@ bool BookContactsManager::deleteGroup(const BookGroup& group, ErrorRef*) {
 }
 
 bool BookContactsManager::cancelGroupWithContact(const BookGroup& group, const BookContact& contact, ErrorRef* error) {
-    Bracket bracket(bookBracket());
-    if (!holds(group.members(), contact)) return true;
-    return BookGroup(group.record()).removeMember(contact, error) && sharedBook()->save(error);
+    return onSharedBook(false, [&](AddressBook& book) {
+        if (!holds(group.members(), contact)) return true;
+        return BookGroup(group.record()).removeMember(contact, error) && book.save(error);
+    });
 }
 
 bool BookContactsManager::cancelGroupWithContactID(ABRecordID groupID, ABRecordID personID, ErrorRef* error) {
-    Bracket bracket(bookBracket());
-    auto book = sharedBook();
-    RecordRef group = book->groupWithRecordID(groupID);
-    RecordRef person = book->personWithRecordID(personID);
-    return group && person && group->removeMember(person, error) && book->save(error);
+    return onSharedBook(false, [&](AddressBook& book) {
+        RecordRef group = book.groupWithRecordID(groupID);
+        RecordRef person = book.personWithRecordID(personID);
+        return group && person && group->removeMember(person, error) && book.save(error);
+    });
 }
 
 bool BookContactsManager::addContactWithID(ABRecordID personID, ABRecordID groupID, ErrorRef* error) {
-    Bracket bracket(bookBracket());
-    if (contactsMatchingNameInGroupWithID(groupID, personID)) return false;
-    auto book = sharedBook();
-    RecordRef group = book->groupWithRecordID(groupID);
-    RecordRef person = book->personWithRecordID(personID);
-    return group && person && group->addMember(person, error) && book->save(error);
+    return onSharedBook(false, [&](AddressBook& book) {
+        if (contactsMatchingNameInGroupWithID(groupID, personID)) return false;
+        RecordRef group = book.groupWithRecordID(groupID);
+        RecordRef person = book.personWithRecordID(personID);
+        return group && person && group->addMember(person, error) && book.save(error);
+    });
 }
 
 bool BookContactsManager::addContactWithContacts(const std::vector<ABRecordID>& personIDs, ABRecordID groupID,
                                                  ErrorRef* error) {
-    Bracket bracket(bookBracket());
-    auto book = sharedBook();
-    if (RecordRef group = book->groupWithRecordID(groupID)) {
-        for (ABRecordID personID : personIDs)
-            if (RecordRef person = book->personWithRecordID(personID)) group->addMember(person, error);
-    }
-    return book->save(error);
+    return onSharedBook(false, [&](AddressBook& book) {
+        if (RecordRef group = book.groupWithRecordID(groupID)) {
+            for (ABRecordID personID : personIDs)
+                if (RecordRef person = book.personWithRecordID(personID)) group->addMember(person, error);
+        }
+        return book.save(error);
+    });
 }
 
 std::vector<BookContactRef> BookContactsManager::contacts() {
-    Bracket bracket(bookBracket());
-    std::vector<BookContactRef> all;
-    for (const RecordRef& person : sharedBook()->copyArrayOfAllPeople()) all.push_back(BookContact::contactWithRecord(person));
-    return all;
+    return onSharedBook(std::vector<BookContactRef>(), [](AddressBook& book) {
+        std::vector<BookContactRef> all;
+        for (const RecordRef& person : book.copyArrayOfAllPeople()) all.push_back(BookContact::contactWithRecord(person));
+        return all;
+    });
 }
 
 bool BookContactsManager::addContact(const BookContact& contact, ErrorRef* error) {
-    Bracket bracket(bookBracket());
-    auto book = sharedBook();
-    return book->addRecord(contact.record(), error) && book->save(error);
+    return onSharedBook(false, [&](AddressBook& book) { return book.addRecord(contact.record(), error) && book.save(error); });
 }
 
 bool BookContactsManager::contactsMatchingNameInGroup(const BookGroup& group, const BookContact& contact) {
@@ -273,13 +285,14 @@ bool BookContactsManager::deleteContacts(const std::vector<ABRecordID>& personID
 }
 
 std::map<ABRecordID, GroupChoice> BookContactsManager::groupsNameWithPerson(ABRecordID personID) {
-    Bracket bracket(bookBracket());
-    std::map<ABRecordID, GroupChoice> choices;
-    for (const RecordRef& group : sharedBook()->copyArrayOfAllGroups()) {
-        auto name = nameOf(group);
-        if (isNamed(name)) choices[group->recordID()] = {*name, holdsPerson(group, personID)};
-    }
-    return choices;
+    return onSharedBook(std::map<ABRecordID, GroupChoice>(), [&](AddressBook& book) {
+        std::map<ABRecordID, GroupChoice> choices;
+        for (const RecordRef& group : book.copyArrayOfAllGroups()) {
+            auto name = nameOf(group);
+            if (isNamed(name)) choices[group->recordID()] = {*name, holdsPerson(group, personID)};
+        }
+        return choices;
+    });
 }
 
 void BookContactsManager::updatesGroup(const std::map<ABRecordID, GroupChoice>& choices, ABRecordID personID) {
@@ -292,20 +305,21 @@ void BookContactsManager::updatesGroup(const std::map<ABRecordID, GroupChoice>& 
 }
 
 bool BookContactsManager::deleteAllGroups() {
-    Bracket bracket(bookBracket());
-    auto book = sharedBook();
-    for (const RecordRef& group : book->copyArrayOfAllGroups()) book->removeRecord(group);
-    return book->save();
+    return onSharedBook(false, [](AddressBook& book) {
+        for (const RecordRef& group : book.copyArrayOfAllGroups()) book.removeRecord(group);
+        return book.save();
+    });
 }
 
 std::vector<std::string> BookContactsManager::groupNameWithRecordID(ABRecordID personID) {
-    Bracket bracket(bookBracket());
-    std::vector<std::string> names;
-    for (const RecordRef& group : sharedBook()->copyArrayOfAllGroups()) {
-        auto name = nameOf(group);
-        if (isNamed(name) && holdsPerson(group, personID)) names.push_back(*name);
-    }
-    return names;
+    return onSharedBook(std::vector<std::string>(), [&](AddressBook& book) {
+        std::vector<std::string> names;
+        for (const RecordRef& group : book.copyArrayOfAllGroups()) {
+            auto name = nameOf(group);
+            if (isNamed(name) && holdsPerson(group, personID)) names.push_back(*name);
+        }
+        return names;
+    });
 }
 
 bool BookContactsManager::deleteAllContacts() {
@@ -358,26 +372,26 @@ SectionedContacts BookContactsManager::contactsWithNoGroupWithFilterNullNumber()
 
 SectionedContacts BookContactsManager::contactsWithNoGroup(bool withPhoneOnly) {
     Bracket listBracket(GlobalDataManager::allContactsCondition());
-    Bracket bracket(bookBracket());
-    SectionedContacts result = ContactSections::makeEmpty();
     auto all = GlobalDataManager::AllContacts();
-    if (!all) return result;
-    auto book = sharedBook();
-    std::vector<std::vector<BookContactRef>> groupMembers;
-    for (const RecordRef& group : book->copyArrayOfAllGroups())
-        groupMembers.push_back(BookGroup::groupWithRecord(group)->membersContainsSqlite());
-    for (std::size_t index = 0; index < all->size() && index < result.size(); ++index) {
-        for (const BookContactRef& contact : (*all)[index]) {
-            if (withPhoneOnly) {
-                RecordRef person = book->personWithRecordID(contact->recordID());
-                if (!person || !BookContact(person).phoneArray()) continue;
+    return onSharedBook(ContactSections::makeEmpty(), [&](AddressBook& book) {
+        SectionedContacts result = ContactSections::makeEmpty();
+        if (!all) return result;
+        std::vector<std::vector<BookContactRef>> groupMembers;
+        for (const RecordRef& group : book.copyArrayOfAllGroups())
+            groupMembers.push_back(BookGroup::groupWithRecord(group)->membersContainsSqlite());
+        for (std::size_t index = 0; index < all->size() && index < result.size(); ++index) {
+            for (const BookContactRef& contact : (*all)[index]) {
+                if (withPhoneOnly) {
+                    RecordRef person = book.personWithRecordID(contact->recordID());
+                    if (!person || !BookContact(person).phoneArray()) continue;
+                }
+                bool grouped = std::any_of(groupMembers.begin(), groupMembers.end(),
+                                           [&](const auto& members) { return holds(members, *contact); });
+                if (!grouped) result[index].push_back(contact);
             }
-            bool grouped = std::any_of(groupMembers.begin(), groupMembers.end(),
-                                       [&](const auto& members) { return holds(members, *contact); });
-            if (!grouped) result[index].push_back(contact);
         }
-    }
-    return result;
+        return result;
+    });
 }
 
 long BookContactsManager::searchContact(const std::optional<std::string>& name) {

@@ -11,7 +11,8 @@ BookGroupRef BookGroup::groupWithRecord(RecordRef record) { return std::make_sha
 
 BookGroupRef BookGroup::groupWithRecordID(ABRecordID recordID) {
     ContactBracket::Scope bracket(GlobalDataManager::addressbookCondition());
-    RecordRef group = AddrBook::sharedAddrBook().addressBook()->groupWithRecordID(recordID);
+    auto book = AddrBook::sharedAddrBook().addressBook();
+    RecordRef group = book ? book->groupWithRecordID(recordID) : nullptr;
     return group ? groupWithRecord(std::move(group)) : nullptr;
 }
 
@@ -50,7 +51,7 @@ bool BookGroup::removeMember(const BookContact& contact, ErrorRef* error) {
 bool BookGroup::removeSelfFromAddressBook(ErrorRef* error) {
     ContactBracket::Scope bracket(GlobalDataManager::addressbookCondition());
     auto book = AddrBook::sharedAddrBook().addressBook();
-    return book->removeRecord(record_, error) && book->save(error);
+    return book && book->removeRecord(record_, error) && book->save(error);
 }
 
 SectionedContacts BookGroup::membersWithSorting(PersonSortOrdering ordering) const {

@@ -7,7 +7,8 @@ namespace velora::app {
 
 std::int32_t ContactsHelper::getAllPersonCount() {
     ContactBracket::Scope bracket(GlobalDataManager::addressbookCondition());
-    return static_cast<std::int32_t>(AddrBook::sharedAddrBook().addressBook()->personCount());
+    auto book = AddrBook::sharedAddrBook().addressBook();
+    return book ? static_cast<std::int32_t>(book->personCount()) : 0;
 }
 
 }  // namespace velora::app

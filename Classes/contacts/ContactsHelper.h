@@ -6,8 +6,9 @@
 
 namespace velora::app {
 
-// The person count the contacts screen shows. Any thread; waits while
-// another thread holds the address-book bracket.
+// The person count the contacts screen shows (0 while the book cannot be
+// opened). Any thread; waits while another thread holds the address-book
+// bracket.
 class ContactsHelper {
 public:
     ContactsHelper() = delete;

@@ -19,6 +19,7 @@ void DeviceBookFixture::SetUp() {
 }
 
 void DeviceBookFixture::TearDown() {
+    AddressBook::setAuthorizationStatus(AddressBook::AuthorizationStatus::Authorized);
     addrBook.setDelegate({});
     addrBook.cancel(false);
     app::GlobalDataManager::setAllContacts(nullptr);

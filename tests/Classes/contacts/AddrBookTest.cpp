@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Classes/contacts/BookContactsManager.h"
+#include "Classes/contacts/ContactsHelper.h"
 #include "support/AddrBookRecorder.h"
 #include "support/DeviceBookFixture.h"
 
@@ -40,6 +42,24 @@ TEST_F(AddrBookTest, OneSharedInstanceWhoseHandleIsRenewed) {
     addrBook.allocNewAddressRef();
     EXPECT_TRUE(old.expired());
     EXPECT_EQ(addrBook.addressBook(), addrBook.addressBook());
+}
+
+// Access to the book refused: nothing to count, find or write, and a
+// write-back fails instead of reporting success.
+TEST_F(AddrBookTest, WithoutAccessToTheBookNothingIsFoundOrWritten) {
+    RecordRef person = addPerson({{AB::kPersonFirstNameProperty, "Ann"}});
+    AddressBook::setAuthorizationStatus(AddressBook::AuthorizationStatus::Denied);
+    addrBook.allocNewAddressRef();
+    EXPECT_EQ(addrBook.addressBook(), nullptr);
+    EXPECT_EQ(ContactsHelper::getAllPersonCount(), 0);
+    EXPECT_EQ(BookContact::contactWithRecordID(person->recordID()), nullptr);
+    EXPECT_TRUE(BookContactsManager::sharedBookContactsManager().getAllGroupsName().empty());
+    EXPECT_EQ(addrBook.writeAddressBook("BEGIN:INFO\ndelete:1\nEND:INFO\nDelete:\nD:" +
+                                        std::to_string(person->recordID()) + ":0\n"),
+              std::nullopt);
+    EXPECT_EQ(read(), "");
+    AddressBook::setAuthorizationStatus(AddressBook::AuthorizationStatus::Authorized);
+    EXPECT_EQ(savedBook()->personCount(), 1u);
 }
 
 TEST_F(AddrBookTest, ReadingProgressComesEveryFiftiethOfTheBook) {
