@@ -3,13 +3,13 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/foundation/Text.h"
 #include "platform/net/HTTPHeaderNames.h"
 #include "platform/net/KeptAliveConnections.h"
 #include "platform/net/StreamError.h"
+#include "platform/net/TLSContext.h"
 #include "platform/net/Namespace.h"
 
 namespace velora::platform::net {
@@ -19,13 +19,14 @@ namespace {
 constexpr std::size_t kWireReadSize = 256 * 1024;
 constexpr std::size_t kBodyPieceSize = 64 * 1024;
 constexpr int kRoundsPerWakeUp = 8;
+constexpr int kMaximumRedirects = 16;
 
 ErrorRef connectionLost() { return StreamError::cfNetwork(StreamError::kConnectionLost, "The network connection was lost."); }
 
 }  // namespace
 
 HTTPReadStream::HTTPReadStream(HTTPMessageRef request, InputStreamRef body)
-    : request_(std::move(request)), bodyStream_(std::move(body)) {}
+    : request_(std::move(request)), bodyStream_(std::move(body)), parser_(request_->method()) {}
 
 std::shared_ptr<HTTPReadStream> HTTPReadStream::createForHTTPRequest(HTTPMessageRef request) {
     if (!request) return nullptr;
@@ -62,9 +63,36 @@ void HTTPReadStream::unscheduleFromRunLoop() {
     loop_ = nullptr;
 }
 
+bool HTTPReadStream::setShouldAutoredirect(bool follows) {
+    if (state_ != State::NotOpen) return false;
+    followsRedirects_ = follows;
+    return true;
+}
+
+bool HTTPReadStream::setAcceptsHeadlessReplies(bool accepts) {
+    if (state_ != State::NotOpen) return false;
+    acceptsHeadlessReplies_ = accepts;
+    if (accepts) parser_.acceptHeadlessReplies();
+    return true;
+}
+
 void HTTPReadStream::setHTTPProxy(std::string host, int port) {
     proxyHost_ = std::move(host);
     proxyPort_ = port;
+}
+
+void HTTPReadStream::setClientCertificates(SecIdentityRef identity, std::vector<SecCertificateRef> certificates) {
+    tls_.clientIdentity = std::move(identity);
+    tls_.clientCertificates = std::move(certificates);
+}
+
+// A plain connection has no TLS settings; a checking one also depends on the
+// authority trusted at the time.
+TLSClientSettings HTTPReadStream::connectionTLS() const {
+    if (!HTTPMessage::isSecure(request_->url())) return {};
+    TLSClientSettings settings = tls_;
+    if (settings.validatesCertificateChain) settings.trustedAuthorityFile = TLSContext::extraTrustedAuthorityFile();
+    return settings;
 }
 
 bool HTTPReadStream::goesThroughProxy() const { return !proxyHost_.empty() && !HTTPMessage::isSecure(request_->url()); }
@@ -90,14 +118,14 @@ bool HTTPReadStream::open() {
     if (tunnels()) attemptPersistentConnection_ = false;
     const std::string host = proxied ? proxyHost_ : url.host();
     const int port = proxied ? proxyPort_ : HTTPMessage::connectPort(url);
+    const TLSClientSettings tls = connectionTLS();
     if (attemptPersistentConnection_ && streamID_) {
-        connection_ = KeptAliveConnections::take(streamID_, url.scheme(), host, port);
+        connection_ = KeptAliveConnections::take(streamID_, url.scheme(), host, port, tls);
         reusedConnection_ = connection_ != nullptr;
     }
     if (!connection_) {
         connection_ = std::make_shared<SocketConnection>(url.scheme(), host, port,
-                                                         HTTPMessage::isSecure(url) && !tunnels(),
-                                                         validatesCertificateChain_);
+                                                         HTTPMessage::isSecure(url) && !tunnels(), tls);
         state_ = State::Connecting;
         if (connection_->connect() == SocketConnection::Progress::Failed) {
             fail(connection_->error());
@@ -300,8 +328,8 @@ bool HTTPReadStream::advanceReceiving() {
 }
 
 void HTTPReadStream::peerClosed() {
-    if (response_->isHeaderComplete()) decoder_.connectionClosed();
-    if (!response_->isHeaderComplete() || decoder_.failed()) {
+    parser_.connectionClosed();
+    if (parser_.state() == HTTPResponseParser::State::Failed) {
         fail(connectionLost());
         return;
     }
@@ -309,54 +337,75 @@ void HTTPReadStream::peerClosed() {
 }
 
 void HTTPReadStream::consumeWire(std::string_view wire) {
-    if (!response_->isHeaderComplete()) {
-        wire.remove_prefix(response_->appendResponseBytes(wire));
-        if (!response_->isHeaderComplete()) return;
-        if (!response_->isValid()) {
-            fail(StreamError::cfNetwork(StreamError::kBadServerResponse, "The server sent a bad response."));
+    parser_.consume(wire, body_);
+    if (!redirectChecked_ && parser_.state() != HTTPResponseParser::State::Head &&
+        parser_.state() != HTTPResponseParser::State::Failed) {
+        redirectChecked_ = true;
+        if (redirects()) {
+            followRedirect();
             return;
         }
-        int status = response_->statusCode();
-        if (status >= 100 && status < 200 && status != 101) {
-            response_ = HTTPMessage::makeEmptyResponse();
-            consumeWire(wire);
-            return;
-        }
-        beginBody();
     }
-    if (state_ != State::Receiving) return;
-    decoder_.decode(wire, body_);
-    if (decoder_.isDone()) finishExchange();
+    switch (parser_.state()) {
+    case HTTPResponseParser::State::Failed:
+        fail(StreamError::cfNetwork(StreamError::kBadServerResponse, parser_.problem()));
+        break;
+    case HTTPResponseParser::State::Done: finishExchange(); break;
+    case HTTPResponseParser::State::Head:
+    case HTTPResponseParser::State::Body: break;
+    }
 }
 
-void HTTPReadStream::beginBody() {
-    int status = response_->statusCode();
-    auto framing = HTTPBodyDecoder::Framing::UntilClose;
-    std::uint64_t length = 0;
-    auto transferEncoding = response_->headerFieldValue(HTTPHeaderNames::kTransferEncoding);
-    auto contentLength = response_->headerFieldValue(HTTPHeaderNames::kContentLength);
-    if (request_->method() == "HEAD" || status == 204 || status == 304) {
-        framing = HTTPBodyDecoder::Framing::None;
-    } else if (transferEncoding && Text::lowercase(*transferEncoding).find("chunked") != std::string::npos) {
-        framing = HTTPBodyDecoder::Framing::Chunked;
-    } else if (contentLength) {
-        framing = HTTPBodyDecoder::Framing::Length;
-        length = std::strtoull(contentLength->c_str(), nullptr, 10);
+bool HTTPReadStream::redirects() const {
+    const HTTPMessage& response = *parser_.response();
+    const int status = response.statusCode();
+    const bool redirection = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    return followsRedirects_ && !bodyStream_ && redirection && response.headerFieldValue(HTTPHeaderNames::kLocation);
+}
+
+// Starts the exchange again with the request for the reply's Location.
+void HTTPReadStream::followRedirect() {
+    const HTTPMessage& response = *parser_.response();
+    const auto target = Url::parse(*response.headerFieldValue(HTTPHeaderNames::kLocation), request_->url());
+    const std::string scheme = target ? Text::lowercase(target->scheme()) : "";
+    if (!target || (scheme != "http" && scheme != "https") || target->host().empty()) {
+        fail(StreamError::cfNetwork(StreamError::kBadServerResponse, "The server redirected to an unusable location."));
+        return;
     }
-    decoder_ = HTTPBodyDecoder(framing, length);
-    if (decoder_.isDone()) finishExchange();
+    if (++redirects_ > kMaximumRedirects) {
+        fail(StreamError::cfNetwork(StreamError::kTooManyRedirects, "The server redirected too many times."));
+        return;
+    }
+    request_ = request_->redirectedRequest(*target, response.statusCode());
+    if (loop_ && watchID_) loop_->unwatch(watchID_);
+    watchID_ = 0;
+    watchedEvents_ = 0;
+    connection_.reset();
+    parser_ = HTTPResponseParser(request_->method());
+    if (acceptsHeadlessReplies_) parser_.acceptHeadlessReplies();
+    redirectChecked_ = false;
+    body_.clear();
+    outgoing_.clear();
+    outgoingOffset_ = 0;
+    headSent_ = false;
+    tunnelOpen_ = false;
+    tunnelReply_.clear();
+    reusedConnection_ = false;
+    state_ = State::NotOpen;
+    open();
 }
 
 bool HTTPReadStream::replyAllowsReuse() const {
-    std::string connection = Text::lowercase(response_->headerFieldValue(HTTPHeaderNames::kConnection).value_or(""));
+    const HTTPMessage& response = *parser_.response();
+    std::string connection = Text::lowercase(response.headerFieldValue(HTTPHeaderNames::kConnection).value_or(""));
     if (connection == "close") return false;
-    return response_->version() != HTTPMessage::kVersion1_0 || connection == "keep-alive";
+    return response.version() != HTTPMessage::kVersion1_0 || connection == "keep-alive";
 }
 
 void HTTPReadStream::finishExchange() {
     state_ = State::AtEnd;
     waitFor(0);
-    if (attemptPersistentConnection_ && streamID_ && decoder_.leavesConnectionUsable() && replyAllowsReuse()) {
+    if (attemptPersistentConnection_ && streamID_ && parser_.leavesConnectionUsable() && replyAllowsReuse()) {
         KeptAliveConnections::park(streamID_, connection_);
     }
 }

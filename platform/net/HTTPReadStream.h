@@ -8,16 +8,19 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/net/HTTPBodyDecoder.h"
 #include "platform/net/HTTPMessage.h"
+#include "platform/net/HTTPResponseParser.h"
 #include "platform/net/InputStream.h"
 #include "platform/net/SocketConnection.h"
+#include "platform/net/TLSClientSettings.h"
 #include "platform/net/Namespace.h"
 
 namespace velora::platform::net {
 
 // A read stream that sends one HTTP request (with an optional body stream)
-// and yields the reply body, de-chunked. It runs on the run loop it is
+// and yields the reply body, de-chunked. A reply that breaks HTTP (status
+// line, framing, chunks) ends in an error (kBadServerResponse, saying what was
+// wrong), never in a clean end. It runs on the run loop it is
 // scheduled in: socket work happens there, and the client hears of bytes
 // available, errors and the end there, one event at a time. The client may
 // read, unschedule or close the stream from inside its callback.
@@ -36,9 +39,21 @@ public:
     static std::shared_ptr<HTTPReadStream> createForStreamedHTTPRequest(HTTPMessageRef request, InputStreamRef body);
     ~HTTPReadStream();
 
-    void setValidatesCertificateChain(bool validates) { validatesCertificateChain_ = validates; }
+    void setValidatesCertificateChain(bool validates) { tls_.validatesCertificateChain = validates; }
+    // The identity (and the further certificates of its chain) a secure
+    // connection presents when the server asks for a client certificate.
+    void setClientCertificates(SecIdentityRef identity, std::vector<SecCertificateRef> certificates);
     void setAttemptPersistentConnection(bool attempt) { attemptPersistentConnection_ = attempt; }
     void setStreamID(int streamID) { streamID_ = streamID; }
+    // Follows 301, 302, 303, 307 and 308 replies to their Location (at most
+    // 16 in a row) before any body is delivered; off by default. A stream
+    // with a body stream does not follow. Answers whether the property was
+    // taken (set before open()).
+    bool setShouldAutoredirect(bool follows);
+    // Reads a reply without an HTTP status line ("ICY 200 OK" of a radio
+    // server, or none at all) as status 200 whose every byte is body. Set
+    // before open(); answers whether the property was taken.
+    bool setAcceptsHeadlessReplies(bool accepts);
     // Sends the request through the HTTP proxy at host:port: a plain "http"
     // request names the whole URL, a secure one goes through a tunnel the
     // proxy opens (CONNECT), whose refusal (such as a 407) is read as the
@@ -64,7 +79,7 @@ public:
     // Body bytes written to the connection so far; any thread.
     std::uint64_t requestBytesWrittenCount() const { return bodyBytesWritten_; }
     // The reply head (complete or not) once any of it arrived, else null.
-    HTTPMessageRef responseHeader() const { return responseStarted_ ? response_ : nullptr; }
+    HTTPMessageRef responseHeader() const { return responseStarted_ ? parser_.response() : nullptr; }
     const ErrorRef& error() const { return error_; }
     bool reusedConnection() const { return reusedConnection_; }
 
@@ -75,9 +90,8 @@ private:
 
     HTTPMessageRef request_;
     InputStreamRef bodyStream_;
-    HTTPMessageRef response_ = HTTPMessage::makeEmptyResponse();
+    HTTPResponseParser parser_;
     bool responseStarted_ = false;
-    HTTPBodyDecoder decoder_;
     std::string body_;
     std::size_t bodyOffset_ = 0;
     std::string outgoing_;
@@ -89,7 +103,7 @@ private:
     std::uint64_t wireBytesRead_ = 0;
     std::atomic<std::uint64_t> bodyBytesWritten_{0};
 
-    bool validatesCertificateChain_ = true;
+    TLSClientSettings tls_;
     std::string proxyHost_;
     int proxyPort_ = 0;
     bool attemptPersistentConnection_ = false;
@@ -99,6 +113,10 @@ private:
     State state_ = State::NotOpen;
     ErrorRef error_;
     bool finalEventReported_ = false;
+    bool followsRedirects_ = false;
+    int redirects_ = 0;
+    bool acceptsHeadlessReplies_ = false;
+    bool redirectChecked_ = false;  // of the reply being read
 
     int events_ = 0;
     Client client_;
@@ -108,6 +126,7 @@ private:
     short watchedEvents_ = 0;
     bool deliveryPosted_ = false;
 
+    TLSClientSettings connectionTLS() const;
     bool goesThroughProxy() const;
     bool tunnels() const;
     bool tunnelOpen_ = false;
@@ -124,7 +143,8 @@ private:
     bool fillOutgoingFromBody();
     void peerClosed();
     void consumeWire(std::string_view wire);
-    void beginBody();
+    bool redirects() const;
+    void followRedirect();
     void finishExchange();
     bool replyAllowsReuse() const;
     void fail(ErrorRef error);

@@ -53,3 +53,20 @@ TEST(HTTPMessageTest, SameOriginMeansSameSchemeHostAndPort) {
     const Url first = *Url::parse("http://example.com/a");
     for (const auto& c : cases) EXPECT_EQ(HTTPMessage::isSameOrigin(first, *Url::parse(c.other)), c.same) << c.other;
 }
+
+TEST(HTTPMessageTest, RedirectedRequestKeepsFieldsButNotCredentialsForAnotherOrigin) {
+    auto request = HTTPMessage::makeRequest("POST", *Url::parse("http://a.example/form"));
+    request->setHeaderFieldValue("Authorization", "Basic dTpw");
+    request->setHeaderFieldValue("Cookie", "s=1");
+    request->setHeaderFieldValue("icy-metadata", "1");
+
+    auto sameOrigin = request->redirectedRequest(*Url::parse("http://a.example/other"), 307);
+    EXPECT_EQ(sameOrigin->method(), "POST");
+    EXPECT_EQ(sameOrigin->headerFieldValue("Authorization"), "Basic dTpw");
+
+    auto elsewhere = request->redirectedRequest(*Url::parse("https://b.example/done"), 303);
+    EXPECT_EQ(elsewhere->method(), "GET");
+    EXPECT_FALSE(elsewhere->headerFieldValue("Authorization"));
+    EXPECT_FALSE(elsewhere->headerFieldValue("Cookie"));
+    EXPECT_EQ(elsewhere->headerFieldValue("icy-metadata"), "1");
+}

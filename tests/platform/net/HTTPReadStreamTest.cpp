@@ -161,3 +161,63 @@ TEST(HTTPReadStreamTest, SameStreamIDTakesOverTheKeptAliveConnection) {
     other->close();
     EXPECT_EQ(peer.acceptedConnections(), 2);
 }
+
+TEST(HTTPReadStreamTest, RepliesWithoutAnHttpStatusLineComeThroughWholeAsBody) {
+    const std::string icy = "ICY 200 OK\r\nicy-metaint: 8192\r\nicy-name: Radio\r\n\r\n" + std::string(3000, 'a');
+    const std::string bare = std::string("\xFF\xFB\x90\x64", 4) + std::string(500, 'b');
+    for (const std::string& reply : {icy, bare}) {
+        ScriptedHttpPeer peer([&](const RecordedRequest&) { return ScriptedReply().send(reply).close(); });
+        auto request = HTTPMessage::makeRequest("GET", *Url::parse(peer.baseUrl() + "/stream"));
+        request->setHeaderFieldValue("icy-metadata", "1");
+        auto stream = HTTPReadStream::createForHTTPRequest(request);
+        EXPECT_TRUE(stream->setAcceptsHeadlessReplies(true));
+        Exchange exchange = run(stream);
+        EXPECT_TRUE(exchange.ended);
+        EXPECT_EQ(exchange.status, 200);
+        EXPECT_EQ(exchange.body, reply);
+    }
+    // A status line that arrives in pieces is still one.
+    ScriptedHttpPeer split([](const RecordedRequest&) {
+        return ScriptedReply().send("HTT").send("P/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok").close();
+    });
+    auto pieces = get(split.baseUrl() + "/");
+    pieces->setAcceptsHeadlessReplies(true);
+    Exchange exchange = run(pieces);
+    EXPECT_EQ(exchange.status, 200);
+    EXPECT_EQ(exchange.body, "ok");
+    // Without the radio mode, a reply without a status line is a bad reply.
+    ScriptedHttpPeer radio([&](const RecordedRequest&) { return ScriptedReply().send("ICY 200 OK\r\n\r\nx").close(); });
+    Exchange refused = run(get(radio.baseUrl() + "/"));
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->code(), StreamError::kBadServerResponse);
+}
+
+TEST(HTTPReadStreamTest, FollowsRedirectsWhenAskedKeepingTheRequestFields) {
+    ScriptedHttpPeer peer([](const RecordedRequest& request) {
+        if (request.path == "/old") return ScriptedReply::withLength(302, "", {{"Location", "/new?x=1"}});
+        if (request.path == "/loop") return ScriptedReply::withLength(301, "", {{"Location", "/loop"}});
+        return ScriptedReply::withLength(200, "moved here");
+    });
+    auto request = HTTPMessage::makeRequest("GET", *Url::parse(peer.baseUrl() + "/old"));
+    request->setHeaderFieldValue("icy-metadata", "1");
+    auto stream = HTTPReadStream::createForHTTPRequest(request);
+    EXPECT_TRUE(stream->setShouldAutoredirect(true));
+    Exchange followed = run(stream);
+    EXPECT_EQ(followed.status, 200);
+    EXPECT_EQ(followed.body, "moved here");
+    const auto requests = peer.recorder().requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].path, "/new");
+    EXPECT_EQ(requests[1].query, "x=1");
+    EXPECT_EQ(requests[1].header("icy-metadata"), "1");
+    EXPECT_FALSE(stream->setShouldAutoredirect(false));  // too late once open
+
+    Exchange notFollowed = run(get(peer.baseUrl() + "/old"));
+    EXPECT_EQ(notFollowed.status, 302);
+
+    auto looping = get(peer.baseUrl() + "/loop");
+    looping->setShouldAutoredirect(true);
+    Exchange loop = run(looping);
+    ASSERT_TRUE(loop.error);
+    EXPECT_EQ(loop.error->code(), StreamError::kTooManyRedirects);
+}

@@ -1,0 +1,11 @@
+// libFuzzer target: AudioFileStream on arbitrary bytes with the MP3 hint, fed
+// in pieces whose sizes come from the input, with a discontinuity and a seek.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/AudioFileStreamFuzzing.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    velora::fuzz::parseAudioStream(data, size, velora::platform::media::kAudioFileMP3Type);
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/media/ChunkedFileReader.h"
+
+namespace velora::platform::media {
+
+// Reads AIFF and AIFF-C files of linear PCM (big-endian integers, "sowt"
+// little-endian integers, and 32- or 64-bit floats).
+class AiffStreamReader final : public ChunkedFileReader {
+protected:
+    std::size_t preambleSize() const override { return 12; }
+    OSStatus readPreamble(std::span<const std::uint8_t> preamble, AudioStreamFacts& facts) override;
+    std::size_t chunkHeaderSize() const override { return 8; }
+    ChunkHeader readChunkHeader(std::span<const std::uint8_t> header) const override;
+    bool padsChunks() const override { return true; }
+    ChunkUse use(std::uint32_t type) const override;
+    OSStatus readChunk(std::uint32_t type, std::span<const std::uint8_t> body, AudioStreamFacts& facts) override;
+    std::size_t audioPrologueSize() const override { return 8; }
+    OSStatus readAudioPrologue(std::span<const std::uint8_t> prologue, std::uint64_t& skip) override;
+
+private:
+    bool compressedForm_ = false;
+};
+
+}  // namespace velora::platform::media

@@ -1,0 +1,381 @@
+#include "platform/media/AudioQueue.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstring>
+#include <future>
+#include <utility>
+
+namespace velora::platform::media {
+
+namespace {
+
+// How far decoding runs ahead of what is heard.
+constexpr double kLookaheadSeconds = 0.25;
+
+}  // namespace
+
+OSStatus AudioQueue::newOutput(const AudioStreamBasicDescription& format, OutputCallback callback,
+                               std::shared_ptr<AudioQueue>& outQueue, AudioOutput::Kind output) {
+    if (!callback) return kAudioQueueErr_InvalidParameter;
+    auto decoder = PacketDecoder::make(format, {});
+    if (!decoder) return kAudioQueueErr_CodecNotFound;
+    auto sink = AudioOutput::makeSink(output, format.sampleRate, format.channelsPerFrame);
+    std::shared_ptr<AudioQueue> queue(new AudioQueue(format, std::move(callback), std::move(sink)));
+    queue->decoder_ = std::move(decoder);
+    queue->startThread();
+    outQueue = std::move(queue);
+    return kNoErr;
+}
+
+AudioQueue::AudioQueue(const AudioStreamBasicDescription& format, OutputCallback callback,
+                       std::unique_ptr<AudioSink> sink)
+    : format_(format), callback_(std::move(callback)), sink_(std::move(sink)), meter_(format.channelsPerFrame) {}
+
+AudioQueue::~AudioQueue() {
+    if (!disposed_) dispose();
+}
+
+void AudioQueue::startThread() {
+    std::promise<RunLoop*> started;
+    auto loopReady = started.get_future();
+    thread_ = std::thread([started = std::move(started)]() mutable {
+        pthread_setname_np(pthread_self(), "AudioQueue");
+        RunLoop& loop = RunLoop::current();
+        started.set_value(&loop);
+        loop.run();
+    });
+    loop_ = loopReady.get();
+}
+
+void AudioQueue::post(std::function<void(AudioQueue&)> task) {
+    if (!loop_) return;
+    loop_->post([weak = weak_from_this(), task = std::move(task)] {
+        if (auto self = weak.lock()) task(*self);
+    });
+}
+
+std::uint64_t AudioQueue::lookaheadFrames() const {
+    return static_cast<std::uint64_t>(kLookaheadSeconds * format_.sampleRate);
+}
+
+bool AudioQueue::owns(const AudioQueueBuffer* buffer) const {
+    return std::any_of(buffers_.begin(), buffers_.end(), [buffer](const auto& owned) { return owned.get() == buffer; });
+}
+
+bool AudioQueue::isQueued(const AudioQueueBuffer* buffer) const {
+    return std::any_of(queued_.begin(), queued_.end(), [buffer](const Queued& item) { return item.buffer == buffer; });
+}
+
+OSStatus AudioQueue::addPropertyListener(AudioQueuePropertyID property, PropertyListener listener) {
+    std::lock_guard lock(mutex_);
+    if (disposed_) return kAudioQueueErr_DisposalPending;
+    if (property != kAudioQueueProperty_IsRunning) return kAudioQueueErr_InvalidProperty;
+    if (!listener) return kAudioQueueErr_InvalidParameter;
+    runningListeners_.push_back(std::move(listener));
+    return kNoErr;
+}
+
+OSStatus AudioQueue::allocateBuffer(std::uint32_t capacity, AudioQueueBuffer*& outBuffer) {
+    std::lock_guard lock(mutex_);
+    if (disposed_) return kAudioQueueErr_DisposalPending;
+    if (capacity == 0) return kAudioQueueErr_InvalidParameter;
+    buffers_.push_back(std::make_unique<AudioQueueBuffer>(capacity));
+    outBuffer = buffers_.back().get();
+    return kNoErr;
+}
+
+OSStatus AudioQueue::enqueueBuffer(AudioQueueBuffer* buffer, std::uint32_t numPacketDescriptions,
+                                   const AudioStreamPacketDescription* packetDescriptions) {
+    std::lock_guard lock(mutex_);
+    if (disposed_) return kAudioQueueErr_DisposalPending;
+    if (!owns(buffer) || buffer->audioDataByteSize > buffer->audioDataBytesCapacity) return kAudioQueueErr_InvalidBuffer;
+    if (isQueued(buffer)) return kAudioQueueErr_BufferInQueue;
+    if (buffer->audioDataByteSize == 0) return kAudioQueueErr_BufferEmpty;
+    Queued item{buffer, {}};
+    if (format_.formatID != kAudioFormatLinearPCM) {
+        if (numPacketDescriptions == 0 || !packetDescriptions) return kAudioQueueErr_InvalidPacketDescription;
+        for (std::uint32_t i = 0; i < numPacketDescriptions; ++i) {
+            const auto& packet = packetDescriptions[i];
+            if (packet.startOffset < 0 || packet.dataByteSize == 0 ||
+                static_cast<std::uint64_t>(packet.startOffset) + packet.dataByteSize > buffer->audioDataByteSize) {
+                return kAudioQueueErr_InvalidPacketDescription;
+            }
+        }
+        item.packets.assign(packetDescriptions, packetDescriptions + numPacketDescriptions);
+    }
+    queued_.push_back(std::move(item));
+    decoderDrained_ = false;
+    if (state_ == RunState::Running) post([](AudioQueue& queue) { queue.pump(); });
+    return kNoErr;
+}
+
+OSStatus AudioQueue::start() {
+    std::lock_guard lock(mutex_);
+    if (disposed_) return kAudioQueueErr_DisposalPending;
+    if (state_ == RunState::Running) return kNoErr;
+    const bool wasStopped = state_ == RunState::Stopped;
+    if (wasStopped) {
+        sink_->reset();
+        meter_.reset();
+    }
+    sink_->resume();
+    state_ = RunState::Running;
+    post([](AudioQueue& queue) { queue.pump(); });
+    if (wasStopped) post([](AudioQueue& queue) { queue.deliver({}, true); });
+    return kNoErr;
+}
+
+OSStatus AudioQueue::pause() {
+    std::lock_guard lock(mutex_);
+    if (disposed_) return kAudioQueueErr_DisposalPending;
+    if (state_ != RunState::Running) return kNoErr;
+    sink_->pause();
+    state_ = RunState::Paused;
+    if (wakeTimer_) wakeTimer_->invalidate();
+    return kNoErr;
+}
+
+OSStatus AudioQueue::stop(bool immediate) {
+    std::lock_guard lock(mutex_);
+    if (disposed_) return kAudioQueueErr_DisposalPending;
+    if (!immediate) {
+        stopWhenDrained_ = state_ != RunState::Stopped;
+        if (state_ == RunState::Running) post([](AudioQueue& queue) { queue.pump(); });
+        return kNoErr;
+    }
+    std::vector<AudioQueueBuffer*> returned;
+    for (const Queued& item : queued_) {
+        if (item.buffer) returned.push_back(item.buffer);
+    }
+    queued_.clear();
+    nextPacket_ = 0;
+    const bool wasRunning = state_ != RunState::Stopped;
+    state_ = RunState::Stopped;
+    stopWhenDrained_ = false;
+    sink_->reset();
+    decoder_->reset();
+    meter_.reset();
+    if (wakeTimer_) wakeTimer_->invalidate();
+    if (!returned.empty() || wasRunning) {
+        post([returned, wasRunning](AudioQueue& queue) { queue.deliver(returned, wasRunning); });
+    }
+    return kNoErr;
+}
+
+OSStatus AudioQueue::flush() {
+    std::lock_guard lock(mutex_);
+    if (disposed_) return kAudioQueueErr_DisposalPending;
+    queued_.push_back(Queued{});
+    if (state_ == RunState::Running) post([](AudioQueue& queue) { queue.pump(); });
+    return kNoErr;
+}
+
+OSStatus AudioQueue::dispose() {
+    std::unique_lock lock(mutex_);
+    if (disposed_) return kAudioQueueErr_DisposalPending;
+    disposed_ = true;
+    const bool onQueueThread = std::this_thread::get_id() == thread_.get_id();
+    const bool callbackRunning = inCallback_;
+    RunLoop* loop = std::exchange(loop_, nullptr);
+    if (wakeTimer_) wakeTimer_->invalidate();
+    queued_.clear();
+    decoder_.reset();
+    sink_.reset();
+    lock.unlock();
+    loop->stop();
+    // A running callback may wait for a lock our caller holds: do not wait for it.
+    if (onQueueThread || callbackRunning) {
+        thread_.detach();
+    } else {
+        thread_.join();
+    }
+    return kNoErr;
+}
+
+OSStatus AudioQueue::getCurrentTime(AudioTimeStamp& outTime) {
+    std::lock_guard lock(mutex_);
+    if (disposed_) return kAudioQueueErr_DisposalPending;
+    if (state_ == RunState::Stopped) return kAudioQueueStatus_Stopped;
+    outTime.sampleTime = static_cast<double>(sink_->playedFrames());
+    outTime.flags = AudioTimeStamp::kSampleTimeValid;
+    return kNoErr;
+}
+
+OSStatus AudioQueue::getPropertySize(AudioQueuePropertyID property, std::uint32_t& outSize) {
+    std::lock_guard lock(mutex_);
+    if (disposed_) return kAudioQueueErr_DisposalPending;
+    switch (property) {
+    case kAudioQueueProperty_IsRunning:
+    case kAudioQueueProperty_EnableLevelMetering:
+        outSize = sizeof(std::uint32_t);
+        return kNoErr;
+    case kAudioQueueProperty_CurrentLevelMeter:
+        outSize = static_cast<std::uint32_t>(format_.channelsPerFrame * sizeof(AudioQueueLevelMeterState));
+        return kNoErr;
+    case kAudioQueueProperty_MagicCookie:
+        outSize = static_cast<std::uint32_t>(cookie_.size());
+        return kNoErr;
+    default:
+        return kAudioQueueErr_InvalidProperty;
+    }
+}
+
+OSStatus AudioQueue::getProperty(AudioQueuePropertyID property, void* outData, std::uint32_t& ioSize) {
+    std::uint32_t size = 0;
+    const OSStatus status = getPropertySize(property, size);
+    if (status != kNoErr) return status;
+    if (!outData || ioSize < size) return kAudioQueueErr_InvalidPropertySize;
+    std::lock_guard lock(mutex_);
+    if (property == kAudioQueueProperty_IsRunning || property == kAudioQueueProperty_EnableLevelMetering) {
+        const std::uint32_t value = property == kAudioQueueProperty_IsRunning ? state_ != RunState::Stopped : metering_;
+        std::memcpy(outData, &value, sizeof value);
+    } else if (property == kAudioQueueProperty_CurrentLevelMeter) {
+        if (!metering_) return kAudioQueueErr_InvalidPropertyValue;
+        const auto levels = meter_.levelsAt(sink_->playedFrames());
+        std::memcpy(outData, levels.data(), size);
+    } else if (size > 0) {
+        std::memcpy(outData, cookie_.data(), size);
+    }
+    ioSize = size;
+    return kNoErr;
+}
+
+OSStatus AudioQueue::setProperty(AudioQueuePropertyID property, const void* data, std::uint32_t size) {
+    std::lock_guard lock(mutex_);
+    if (disposed_) return kAudioQueueErr_DisposalPending;
+    if (!data && size > 0) return kAudioQueueErr_InvalidParameter;
+    if (property == kAudioQueueProperty_EnableLevelMetering) {
+        if (size != sizeof(std::uint32_t)) return kAudioQueueErr_InvalidPropertySize;
+        std::uint32_t value = 0;
+        std::memcpy(&value, data, sizeof value);
+        metering_ = value != 0;
+        return kNoErr;
+    }
+    if (property == kAudioQueueProperty_MagicCookie) {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        auto decoder = PacketDecoder::make(format_, {bytes, size});
+        if (!decoder) return kAudioQueueErr_InvalidPropertyValue;
+        cookie_.assign(bytes, bytes + size);
+        decoder_ = std::move(decoder);
+        return kNoErr;
+    }
+    return kAudioQueueErr_InvalidProperty;
+}
+
+OSStatus AudioQueue::setParameter(AudioQueueParameterID parameter, float value) {
+    std::lock_guard lock(mutex_);
+    if (disposed_) return kAudioQueueErr_DisposalPending;
+    if (parameter != kAudioQueueParam_Volume) return kAudioQueueErr_InvalidParameter;
+    volume_ = std::clamp(value, 0.0f, 1.0f);
+    return kNoErr;
+}
+
+void AudioQueue::pump() {
+    std::vector<AudioQueueBuffer*> finished;
+    bool ended = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (disposed_ || state_ != RunState::Running) return;
+        fillOutput(finished);
+        if (queued_.empty() && stopWhenDrained_) {
+            if (!decoderDrained_) {
+                decoder_->drain(samples_);
+                writeSamples();
+                decoderDrained_ = true;
+            }
+            if (sink_->bufferedFrames() == 0) {
+                state_ = RunState::Stopped;
+                stopWhenDrained_ = false;
+                sink_->pause();
+                ended = true;
+            } else {
+                scheduleWake(sink_->timeUntilBuffered(0));
+            }
+        } else if (!queued_.empty()) {
+            scheduleWake(sink_->timeUntilBuffered(lookaheadFrames() / 2));
+        }
+    }
+    deliver(finished, ended);
+}
+
+void AudioQueue::fillOutput(std::vector<AudioQueueBuffer*>& finished) {
+    const std::uint64_t target = lookaheadFrames();
+    while (!queued_.empty() && sink_->bufferedFrames() < target) {
+        if (!queued_.front().buffer) {  // a flush mark
+            decoder_->drain(samples_);
+            writeSamples();
+            queued_.pop_front();
+            continue;
+        }
+        if (decodeNext()) {
+            finished.push_back(queued_.front().buffer);
+            queued_.pop_front();
+            nextPacket_ = 0;
+        }
+    }
+}
+
+bool AudioQueue::decodeNext() {
+    const Queued& item = queued_.front();
+    const std::uint8_t* data = item.buffer->audioData;
+    if (item.packets.empty()) {
+        decoder_->decode({data, item.buffer->audioDataByteSize}, samples_);
+        writeSamples();
+        return true;
+    }
+    // A packet that does not decode leaves a gap, as a damaged frame would.
+    const AudioStreamPacketDescription& packet = item.packets[nextPacket_++];
+    decoder_->decode({data + packet.startOffset, packet.dataByteSize}, samples_);
+    writeSamples();
+    return nextPacket_ >= item.packets.size();
+}
+
+void AudioQueue::writeSamples() {
+    const std::size_t frames = samples_.size() / format_.channelsPerFrame;
+    if (frames == 0) return;
+    const float gain = volume_ * AudioOutput::volume();
+    if (gain < 1.0f) {
+        for (float& sample : samples_) sample *= gain;
+    }
+    if (metering_) meter_.measure(samples_.data(), frames, sink_->writtenFrames());
+    sink_->write(samples_.data(), frames);
+    samples_.clear();
+}
+
+void AudioQueue::scheduleWake(Duration delay) {
+    if (wakeTimer_) wakeTimer_->invalidate();
+    if (!loop_) return;
+    wakeTimer_ = loop_->performAfter(delay, [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->pump();
+    });
+}
+
+void AudioQueue::deliver(const std::vector<AudioQueueBuffer*>& buffers, bool runningChanged) {
+    const auto guarded = [this](const std::function<void()>& call) {
+        {
+            std::lock_guard lock(mutex_);
+            if (disposed_) return false;
+            inCallback_ = true;
+        }
+        call();
+        std::lock_guard lock(mutex_);
+        inCallback_ = false;
+        return true;
+    };
+    for (AudioQueueBuffer* buffer : buffers) {
+        if (!guarded([&] { callback_(*this, buffer); })) return;
+    }
+    if (!runningChanged) return;
+    std::vector<PropertyListener> listeners;
+    {
+        std::lock_guard lock(mutex_);
+        listeners = runningListeners_;
+    }
+    for (const auto& listener : listeners) {
+        if (!guarded([&] { listener(*this, kAudioQueueProperty_IsRunning); })) return;
+    }
+}
+
+}  // namespace velora::platform::media

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/media/AudioFormat.h"
+#include "platform/media/AudioOutput.h"
+#include "platform/media/AudioQueueTypes.h"
+#include "platform/media/LevelMeter.h"
+#include "platform/media/PacketDecoder.h"
+
+namespace velora::platform::media {
+
+// The platform's audio output queue: the client fills buffers with packets
+// and enqueues them; the queue decodes them (libavcodec, libswresample) and
+// plays them to its output, in order, handing each buffer back through the
+// output callback once its audio is on its way to the output (a quarter of a
+// second ahead of what is heard). Start plays, pause holds, stop ends at once
+// (every enqueued buffer comes back) or, deferred, after the queued audio has
+// played. The running-state listener hears the start and the end of playing.
+// The current time counts the frames played since the start.
+//
+// Threads: every operation may be called from any thread; the callbacks and
+// listeners run on the queue's own thread, one at a time, and may call the
+// queue (a buffer may be enqueued again from the output callback). dispose()
+// ends the thread: no callback begins after it returns, though one already
+// running (it may wait for a lock its caller holds) can still finish, so a
+// callback should reach its client through a weak reference. A queue that
+// is not disposed lives on with its thread.
+class AudioQueue : public std::enable_shared_from_this<AudioQueue> {
+public:
+    using OutputCallback = std::function<void(AudioQueue& queue, AudioQueueBuffer* buffer)>;
+    using PropertyListener = std::function<void(AudioQueue& queue, AudioQueuePropertyID property)>;
+
+    // CodecNotFound for a format it cannot play.
+    static OSStatus newOutput(const AudioStreamBasicDescription& format, OutputCallback callback,
+                              std::shared_ptr<AudioQueue>& outQueue,
+                              AudioOutput::Kind output = AudioOutput::fromSetting());
+    ~AudioQueue();
+    AudioQueue(const AudioQueue&) = delete;
+    AudioQueue& operator=(const AudioQueue&) = delete;
+
+    // Only kAudioQueueProperty_IsRunning has listeners.
+    OSStatus addPropertyListener(AudioQueuePropertyID property, PropertyListener listener);
+    OSStatus allocateBuffer(std::uint32_t capacity, AudioQueueBuffer*& outBuffer);
+    // Packets of a compressed format need descriptions; linear PCM needs none.
+    OSStatus enqueueBuffer(AudioQueueBuffer* buffer, std::uint32_t numPacketDescriptions,
+                           const AudioStreamPacketDescription* packetDescriptions);
+    OSStatus start();
+    OSStatus pause();
+    OSStatus stop(bool immediate);
+    // Plays out what the decoder holds once the buffers enqueued so far are done.
+    OSStatus flush();
+    OSStatus dispose();
+    // kAudioQueueStatus_Stopped while the queue does not run.
+    OSStatus getCurrentTime(AudioTimeStamp& outTime);
+
+    OSStatus getPropertySize(AudioQueuePropertyID property, std::uint32_t& outSize);
+    OSStatus getProperty(AudioQueuePropertyID property, void* outData, std::uint32_t& ioSize);
+    OSStatus setProperty(AudioQueuePropertyID property, const void* data, std::uint32_t size);
+    // Volume from 0 to 1, under the system's output volume.
+    OSStatus setParameter(AudioQueueParameterID parameter, float value);
+
+private:
+    AudioQueue(const AudioStreamBasicDescription& format, OutputCallback callback, std::unique_ptr<AudioSink> sink);
+
+    enum class RunState { Stopped, Running, Paused };
+    struct Queued {
+        AudioQueueBuffer* buffer = nullptr;  // null for a flush mark
+        std::vector<AudioStreamPacketDescription> packets;
+    };
+
+    const AudioStreamBasicDescription format_;
+    const OutputCallback callback_;
+    std::mutex mutex_;
+    std::vector<PropertyListener> runningListeners_;
+    std::unique_ptr<AudioSink> sink_;
+    std::unique_ptr<PacketDecoder> decoder_;
+    std::vector<std::uint8_t> cookie_;
+    std::vector<std::unique_ptr<AudioQueueBuffer>> buffers_;
+    std::deque<Queued> queued_;
+    std::size_t nextPacket_ = 0;
+    RunState state_ = RunState::Stopped;
+    bool stopWhenDrained_ = false;
+    bool decoderDrained_ = false;
+    bool disposed_ = false;
+    bool inCallback_ = false;
+    bool metering_ = false;
+    float volume_ = 1.0f;
+    LevelMeter meter_;
+    std::vector<float> samples_;
+    RunLoop* loop_ = nullptr;
+    TimerRef wakeTimer_;
+    std::thread thread_;
+
+    void startThread();
+    void post(std::function<void(AudioQueue&)> task);
+    // The queue's thread: decodes ahead of the output, hands back finished
+    // buffers, ends a deferred stop, and sets the timer for its next turn.
+    void pump();
+    void fillOutput(std::vector<AudioQueueBuffer*>& finished);
+    bool decodeNext();
+    void writeSamples();
+    void scheduleWake(Duration delay);
+    void deliver(const std::vector<AudioQueueBuffer*>& buffers, bool runningChanged);
+    bool owns(const AudioQueueBuffer* buffer) const;
+    bool isQueued(const AudioQueueBuffer* buffer) const;
+    std::uint64_t lookaheadFrames() const;
+};
+
+}  // namespace velora::platform::media

@@ -1,0 +1,49 @@
+#include "platform/media/NullAudioSink.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velora::platform::media {
+
+NullAudioSink::NullAudioSink(double sampleRate, bool paced) : sampleRate_(sampleRate), paced_(paced) {}
+
+void NullAudioSink::catchUp() {
+    const TimePoint now = Clock::current().now();
+    if (playing_) playingTime_ += now - since_;
+    since_ = now;
+}
+
+void NullAudioSink::write(const float*, std::size_t frames) { written_ += frames; }
+
+std::uint64_t NullAudioSink::playedFrames() {
+    if (!paced_) return written_;
+    catchUp();
+    const auto clockFrames = static_cast<std::uint64_t>(std::floor(toSeconds(playingTime_) * sampleRate_));
+    return std::min(written_, clockFrames);
+}
+
+void NullAudioSink::pause() {
+    catchUp();
+    playing_ = false;
+}
+
+void NullAudioSink::resume() {
+    catchUp();
+    playing_ = true;
+}
+
+void NullAudioSink::reset() {
+    written_ = 0;
+    playingTime_ = {};
+    playing_ = false;
+    since_ = Clock::current().now();
+}
+
+Duration NullAudioSink::timeUntilBuffered(std::uint64_t frames) {
+    const std::uint64_t played = playedFrames();
+    if (!paced_ || !playing_ || written_ - played <= frames) return Duration::zero();
+    const double seconds = double(written_ - played - frames) / sampleRate_;
+    return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds)) + std::chrono::nanoseconds(1);
+}
+
+}  // namespace velora::platform::media

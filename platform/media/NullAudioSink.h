@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/media/AudioSink.h"
+
+namespace velora::platform::media {
+
+// An output without sound. Paced, it plays at the rate of the run loop's
+// clock (a ManualClock in tests): the frames played are those the clock has
+// passed while playing, at most those written. A writer that falls behind
+// catches up at once, so no time is lost when a manual clock jumps ahead.
+// Unpaced, every frame written counts as played at once (for measuring the
+// decoding alone).
+class NullAudioSink final : public AudioSink {
+public:
+    NullAudioSink(double sampleRate, bool paced);
+
+    void write(const float* samples, std::size_t frames) override;
+    std::uint64_t writtenFrames() const override { return written_; }
+    std::uint64_t playedFrames() override;
+    void pause() override;
+    void resume() override;
+    void reset() override;
+    Duration timeUntilBuffered(std::uint64_t frames) override;
+
+private:
+    double sampleRate_;
+    bool paced_;
+    bool playing_ = false;
+    std::uint64_t written_ = 0;
+    Duration playingTime_{};  // clock time spent playing since the reset
+    TimePoint since_;         // when playingTime_ was last brought up to date
+
+    void catchUp();
+};
+
+}  // namespace velora::platform::media
