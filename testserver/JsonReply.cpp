@@ -13,8 +13,14 @@ std::string JsonReply::array(const std::vector<std::string>& texts) {
 }
 
 std::string JsonReply::object(const Fields& fields) {
+    Fields quotedValues;
+    for (const auto& [name, text] : fields) quotedValues.emplace_back(name, quoted(text));
+    return members(quotedValues);
+}
+
+std::string JsonReply::members(const Fields& jsonValues) {
     std::string json = "{";
-    for (const auto& [name, text] : fields) json += (json.size() > 1 ? "," : "") + quoted(name) + ":" + quoted(text);
+    for (const auto& [name, value] : jsonValues) json += (json.size() > 1 ? "," : "") + quoted(name) + ":" + value;
     return json + "}";
 }
 

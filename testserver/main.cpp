@@ -9,6 +9,7 @@
 #include <string>
 
 #include "testserver/CloudService.h"
+#include "testserver/ContactSyncService.h"
 #include "testserver/SignInService.h"
 #include "testserver/TestServer.h"
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     try {
         TestServer server;
         CloudService cloud(server);
+        ContactSyncService contacts(server, cloud.account());
         SignInService signIn(SignInService::Settings{}, TestSubscriber{}, cloud.account());
         signIn.install(server);
         server.start(options.httpPort, options.httpsPort);
