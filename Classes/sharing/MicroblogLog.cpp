@@ -37,9 +37,8 @@ std::string MicroblogLog::maskedAddress(std::string_view address) {
     }
 }
 
-void MicroblogLog::write(const std::string& line, std::source_location where) {
-    formats::log::ZLLog::log(false, 0, formats::log::ZLLogFlagInfo, 0, where.file_name(), where.function_name(), static_cast<int>(where.line()),
-               "%@", line);
+void MicroblogLog::write(const std::string& line) {
+    formats::log::ZLLog::log(false, 0, formats::log::ZLLogFlagInfo, 0, __FILE__, __func__, __LINE__, "%@", line);
 }
 
 bool MicroblogLog::isSecretName(std::string_view name) {

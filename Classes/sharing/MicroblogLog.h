@@ -1,6 +1,5 @@
 #pragma once
 
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -23,7 +22,7 @@ public:
     // "openkey", "oauth_token", "oauth_token_secret", "oauth_verifier",
     // "oauth_signature" and "client_secret", names compared without case.
     static std::string maskedAddress(std::string_view address);
-    static void write(const std::string& line, std::source_location where = std::source_location::current());
+    static void write(const std::string& line);
 
 private:
     static bool isSecretName(std::string_view name);

@@ -33,6 +33,8 @@ public:
     static constexpr const char* kParseErrorCodeText = "200";
     static constexpr const char* kBoundary = "010epzgrhyiuoxqtahfd43prrvrp428p16ytmllzxitw1op";
     static constexpr double kTimeoutInterval = 180.0;
+    // Posted by connect() with the address, a std::string, as its sender
+    // (valid during the delivery).
     static constexpr const char* kURLPostNotification = "URLPost";
     // The file names of a picture part and of a bytes part.
     static constexpr const char* kPictureFileName = "image";
@@ -64,7 +66,8 @@ public:
     TMBRequest& operator=(const TMBRequest&) = delete;
 
     Bytes postBody() const;
-    // Starts the exchange on this thread's run loop.
+    // Starts the exchange on this thread's run loop, logging the address
+    // with its secrets masked.
     void connect();
     // A GET of the address while the calling thread waits: the reply body,
     // or nothing when the exchange failed. Nothing is reported.

@@ -203,5 +203,14 @@ TEST_F(TMBRequestTest, SynchronousGetAndTheLoggedAddress) {
     EXPECT_TRUE(lines.back().starts_with("URL String:" + api("user/info") + "?access_token=********&")) << lines.back();
 }
 
+TEST_F(TMBRequestTest, AnUntrustedCertificateStopsTheExchangeBeforeAnyTokenIsSent) {
+    TLSContext::setExtraTrustedAuthorityFile("");
+    const std::size_t before = server.recorder().count();
+    run(signedRequest("user/info", "GET", nullptr));
+    ASSERT_TRUE(recorder->error);
+    EXPECT_NE(recorder->error->domain(), TMBRequest::kErrorDomain);
+    EXPECT_EQ(server.recorder().count(), before);
+}
+
 }  // namespace
 }  // namespace velora::app
