@@ -1,7 +1,8 @@
 # Run as a script: cmake -DROOT=<source> -DTABLE=<layers-table.cmake> -P CheckLayers.cmake
 # A file of a part may include headers of its own part and of the parts below
-# it. A test under tests/<folder of a part> may also include the test support
-# and the loopback service. Reports every include that breaks this, then fails.
+# it. A test under tests/<folder of a part> may also include the test support,
+# the loopback service and the parts nested in the part's folder. Reports
+# every include that breaks this, then fails.
 cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 include(${TABLE})
 
@@ -30,7 +31,12 @@ foreach(part IN LISTS PARTS)
     foreach(file IN LISTS files)
       part_of("${file}" owner)
       if(file MATCHES "^tests/")
-        set(allowed ${${part}_ALLOWED} testserver ${testserver_ALLOWED})
+        string(REGEX REPLACE "^tests/" "" tested "${file}")
+        part_of("${tested}" tested_part)
+        if(NOT tested_part STREQUAL part)
+          continue()  # the tests of a part nested below this one
+        endif()
+        set(allowed ${${part}_ALLOWED} testserver ${testserver_ALLOWED} ${${part}_NESTED})
         set(test_file TRUE)
       elseif(owner STREQUAL part)
         set(allowed ${${part}_ALLOWED})

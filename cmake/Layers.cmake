@@ -6,6 +6,43 @@
 
 set_property(GLOBAL PROPERTY VELORA_PARTS "")
 
+# Drops from list_var every path that lies below the folder `dir`.
+function(velora_remove_below list_var dir)
+  set(kept)
+  foreach(path IN LISTS ${list_var})
+    string(FIND "${path}" "${dir}/" at)
+    if(NOT at EQUAL 0)
+      list(APPEND kept ${path})
+    endif()
+  endforeach()
+  set(${list_var} ${kept} PARENT_SCOPE)
+endfunction()
+
+# A part declared with a folder below the folder of a part declared earlier
+# (platform/ui/testing below platform/ui) takes that folder's sources and
+# tests from the outer part; the outer part's tests may use it.
+function(velora_take_nested_folders name dirs)
+  get_property(known GLOBAL PROPERTY VELORA_PARTS)
+  foreach(outer IN LISTS known)
+    get_property(outer_dirs GLOBAL PROPERTY VELORA_PART_DIRS_${outer})
+    foreach(outer_dir IN LISTS outer_dirs)
+      foreach(dir IN LISTS dirs)
+        string(FIND "${dir}/" "${outer_dir}/" at)
+        if(at EQUAL 0)
+          set_property(GLOBAL APPEND PROPERTY VELORA_PART_NESTED_DIRS_${outer} ${dir})
+          set_property(GLOBAL APPEND PROPERTY VELORA_PART_NESTED_PARTS_${outer} ${name})
+          get_target_property(type ${outer} TYPE)
+          if(NOT type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(outer_sources ${outer} SOURCES)
+            velora_remove_below(outer_sources ${CMAKE_SOURCE_DIR}/${dir})
+            set_target_properties(${outer} PROPERTIES SOURCES "${outer_sources}")
+          endif()
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endfunction()
+
 function(velora_part name)
   cmake_parse_arguments(PART "" "" "DIRS;LINKS" ${ARGN})
   set(sources)
@@ -24,6 +61,8 @@ function(velora_part name)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${PART_LINKS})
   endif()
+
+  velora_take_nested_folders(${name} "${PART_DIRS}")
 
   get_property(known GLOBAL PROPERTY VELORA_PARTS)
   set(linked_parts)
@@ -56,7 +95,8 @@ function(velora_check_layers)
   foreach(part IN LISTS parts)
     get_property(dirs GLOBAL PROPERTY VELORA_PART_DIRS_${part})
     velora_part_closure(${part} allowed)
-    string(APPEND table "set(${part}_DIRS ${dirs})\nset(${part}_ALLOWED ${allowed})\n")
+    get_property(nested GLOBAL PROPERTY VELORA_PART_NESTED_PARTS_${part})
+    string(APPEND table "set(${part}_DIRS ${dirs})\nset(${part}_ALLOWED ${allowed})\nset(${part}_NESTED ${nested})\n")
     foreach(dir IN LISTS dirs)
       file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.h ${CMAKE_SOURCE_DIR}/${dir}/*.cpp
            ${CMAKE_SOURCE_DIR}/tests/${dir}/*.h ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)

@@ -8,6 +8,7 @@
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
@@ -15,6 +16,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Text.h"
 #include "platform/net/HTTPHeaderFields.h"
+#include "platform/net/HTTPHeaderNames.h"
 #include "transport/TxHTTPRequest.h"
 #include "transport/Namespace.h"
 
@@ -22,12 +24,6 @@ namespace velora::transport {
 
 namespace {
 
-constexpr const char* kEtagHeader = "Etag";
-constexpr const char* kLastModifiedHeader = "Last-Modified";
-constexpr const char* kCacheControlHeader = "Cache-Control";
-constexpr const char* kPragmaHeader = "Pragma";
-constexpr const char* kExpiresHTTPHeader = "Expires";
-constexpr const char* kContentEncodingHeader = "Content-Encoding";
 constexpr const char* kMaxAgeDirective = "max-age=";
 
 // A name part taken from the address must not be able to leave the folder.
@@ -182,10 +178,12 @@ std::optional<Bytes> TxDownloadCache::cachedResponseDataForURL(const Url& url) {
 std::optional<Date> TxDownloadCache::expiryDateForRequest(const TxHTTPRequest& request, double maxAge) {
     if (maxAge > 0) return Date{nowSince1970() + maxAge};
     DictRef headers = request.responseHeaders();
-    if (auto cacheControl = HTTPHeaderFields::value(headers, kCacheControlHeader)) {
+    if (auto cacheControl = HTTPHeaderFields::value(headers, HTTPHeaderNames::kCacheControl)) {
         if (auto age = maxAgeOf(*cacheControl)) return Date{nowSince1970() + *age};
     }
-    if (auto expires = HTTPHeaderFields::value(headers, kExpiresHTTPHeader)) return TxHTTPRequest::dateFromRFC1123String(*expires);
+    if (auto expires = HTTPHeaderFields::value(headers, HTTPHeaderNames::kExpires)) {
+        return DateFormatter::dateFromRFC1123String(*expires);
+    }
     return std::nullopt;
 }
 
@@ -222,7 +220,7 @@ bool TxDownloadCache::isCachedDataCurrentForRequest(const TxHTTPRequest& request
     if (request.responseStatusCode() == 304) return true;
     DictRef received = request.responseHeaders();
     if (received && request.complete()) {
-        for (const char* name : {kEtagHeader, kLastModifiedHeader}) {
+        for (const char* name : {HTTPHeaderNames::kETag, HTTPHeaderNames::kLastModified}) {
             if (HTTPHeaderFields::value(received, name) != HTTPHeaderFields::value(cached, name)) return false;
         }
     }
@@ -233,8 +231,9 @@ bool TxDownloadCache::isCachedDataCurrentForRequest(const TxHTTPRequest& request
 
 bool TxDownloadCache::serverAllowsResponseCachingForRequest(const TxHTTPRequest& request) {
     DictRef headers = request.responseHeaders();
-    std::string cacheControl = Text::lowercase(HTTPHeaderFields::value(headers, kCacheControlHeader).value_or(""));
-    std::string pragma = Text::lowercase(HTTPHeaderFields::value(headers, kPragmaHeader).value_or(""));
+    std::string cacheControl =
+        Text::lowercase(HTTPHeaderFields::value(headers, HTTPHeaderNames::kCacheControl).value_or(""));
+    std::string pragma = Text::lowercase(HTTPHeaderFields::value(headers, HTTPHeaderNames::kPragma).value_or(""));
     return cacheControl != "no-cache" && cacheControl != "no-store" && pragma != "no-cache";
 }
 
@@ -255,7 +254,7 @@ void TxDownloadCache::storeResponseForRequest(const TxHTTPRequest& request, doub
     auto bodyPath = pathToStoreCachedResponseDataForRequest(request);
     if (!headersPath || !bodyPath) return;
     DictRef headers = request.responseHeaders()->deepCopy();
-    auto encodingName = HTTPHeaderFields::storedName(*headers, kContentEncodingHeader);
+    auto encodingName = HTTPHeaderFields::storedName(*headers, HTTPHeaderNames::kContentEncoding);
     if (encodingName && request.isResponseCompressed()) headers->remove(*encodingName);
     if (auto expiry = expiryDateForRequest(request, maxAge)) headers->set(kExpiresHeader, Value(expiry->secondsSince1970));
     headers->set(kStatusCodeHeader, Value(request.responseStatusCode()));

@@ -1,12 +1,6 @@
 #include "transport/TxHTTPRequest.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <typeinfo>
 
 #include "formats/codec/Base64Codec.h"
@@ -15,14 +9,11 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoopThread.h"
 #include "platform/foundation/Text.h"
-#include "platform/foundation/TextEncoding.h"
-#include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/HTTPHeaderFields.h"
+#include "platform/net/HTTPHeaderNames.h"
 #include "platform/net/StreamError.h"
-#include "transport/TxCachePolicy.h"
-#include "transport/TxDataCompressor.h"
-#include "transport/TxInputStream.h"
-#include "transport/TxSessionStore.h"
+#include "transport/TxDefaultCache.h"
+#include "transport/TxTemporaryFiles.h"
 #include "transport/Namespace.h"
 
 namespace velora::transport {
@@ -34,77 +25,12 @@ constexpr int kMaxConcurrentRequests = 4;
 constexpr std::size_t kLargeReadBuffer = 262144;
 constexpr std::size_t kMediumReadBuffer = 65536;
 constexpr std::size_t kSmallReadBuffer = 16384;
-constexpr std::size_t kBodyFilePiece = 262144;
 constexpr double kBodyTimeOutFactor = 1.5;
-constexpr int kRangeNotSatisfiable = 416;
-constexpr const char* kBasicScheme = "Basic";
-constexpr const char* kRangeFormat = "bytes=%llu-";
-constexpr const char* kWriteFileFormat = "Failed to write to file at path '%@'";
-constexpr int kStreamEvents =
-    HTTPReadStream::kHasBytesAvailable | HTTPReadStream::kErrorOccurred | HTTPReadStream::kEndEncountered;
-
-std::atomic<double>& defaultTimeOut() {
-    static std::atomic<double> seconds{20.0};
-    return seconds;
-}
+constexpr std::uint64_t kEmptyGzipStreamLength = 20;
 
 std::recursive_mutex& progressUpdateLock() {
     static std::recursive_mutex lock;
     return lock;
-}
-
-constexpr const char* kGetMethod = "GET";
-
-std::mutex gDefaultCacheMutex;
-
-std::shared_ptr<TxCacheDelegate>& defaultCacheSlot() {
-    static std::shared_ptr<TxCacheDelegate> cache;
-    return cache;
-}
-
-// A new empty file beside `path` (same folder, so a rename over `path` is atomic).
-std::string uniquePathBeside(const std::string& path) {
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (folder.empty()) folder = std::filesystem::temp_directory_path();
-    std::string pattern = (folder / ".TxHTTPRequest-XXXXXX").string();
-    int fd = mkstemp(pattern.data());
-    if (fd >= 0) close(fd);
-    return pattern;
-}
-
-std::string uniqueTemporaryPath() {
-    return uniquePathBeside((std::filesystem::temp_directory_path() / "body").string());
-}
-
-struct CharsetEncoding {
-    const char* charset;
-    std::uint32_t encoding;
-};
-constexpr CharsetEncoding kCharsetEncodings[] = {
-    {"us-ascii", TxHTTPRequest::kASCIIStringEncoding},   {"utf-8", TxHTTPRequest::kUTF8StringEncoding},
-    {"iso-8859-1", TxHTTPRequest::kISOLatin1StringEncoding}, {"utf-16", 10},
-    {"windows-1252", 12},  {"gb18030", 0x80000632},  {"gbk", 0x80000421},  {"gb2312", 0x80000930},
-};
-
-std::optional<std::string> charsetOfEncoding(std::uint32_t encoding) {
-    for (const auto& entry : kCharsetEncodings) {
-        if (entry.encoding == encoding) return entry.charset;
-    }
-    return std::nullopt;
-}
-
-// "bytes START-END/TOTAL" -> START.
-std::optional<std::uint64_t> contentRangeStart(const std::string& value) {
-    auto digits = value.find_first_of("0123456789");
-    if (digits == std::string::npos) return std::nullopt;
-    return std::strtoull(value.c_str() + digits, nullptr, 10);
-}
-
-// "bytes */TOTAL" (the answer to a range past the end) -> TOTAL.
-std::optional<std::uint64_t> unsatisfiedRangeTotal(const std::string& value) {
-    auto slash = value.find("*/");
-    if (slash == std::string::npos || !std::isdigit(static_cast<unsigned char>(value[slash + 2]))) return std::nullopt;
-    return std::strtoull(value.c_str() + slash + 2, nullptr, 10);
 }
 
 bool isDroppedConnection(const ErrorRef& error) {
@@ -120,7 +46,14 @@ bool isDroppedConnection(const ErrorRef& error) {
 // ---- Creation and class settings
 
 TxHTTPRequest::TxHTTPRequest(std::optional<Url> url)
-    : url_(std::move(url)), timeOutSeconds_(defaultTimeOut()), downloadCache_(defaultCache()) {}
+    : url_(std::move(url)),
+      reports_(*this),
+      progress_(*this, reports_, body_, [this](Block work) { performOnMainThread(std::move(work)); }),
+      cache_(TxDefaultCache::cache()) {
+    // A partial file that the reply does not continue no longer counts towards the download.
+    download_.setDiscardedHandler(
+        [this](std::uint64_t partialBytes) { incrementDownloadSizeBy(-static_cast<std::int64_t>(partialBytes)); });
+}
 
 TxHTTPRequest::~TxHTTPRequest() {
     if (statusTimer_) statusTimer_->invalidate();
@@ -141,10 +74,6 @@ TxHTTPRequestRef TxHTTPRequest::requestWithURLUsingCache(std::optional<Url> url,
 
 // Null while the request is being destroyed: nothing is reported then.
 TxHTTPRequestRef TxHTTPRequest::self() { return std::static_pointer_cast<TxHTTPRequest>(weak_from_this().lock()); }
-
-double TxHTTPRequest::defaultTimeOutSeconds() { return defaultTimeOut(); }
-
-void TxHTTPRequest::setDefaultTimeOutSeconds(double seconds) { defaultTimeOut() = seconds; }
 
 RunLoop& TxHTTPRequest::threadForRequest() {
     static auto* thread = new RunLoopThread("TxNetworkThread");  // the one network thread, for the process
@@ -167,14 +96,7 @@ void TxHTTPRequest::setShouldUpdateNetworkActivityIndicator(bool update) {
 }
 
 bool TxHTTPRequest::removeFileAtPath(const std::string& path, ErrorRef* error) {
-    std::error_code failure;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, failure))) return true;
-    if (std::filesystem::remove(path, failure)) return true;
-    if (error) {
-        *error = TxHTTPRequestError::make(TxErrorFileManagement, format(TxHTTPRequestError::kDeleteFileFormat, path),
-                                          StreamError::fromErrno(failure.value()));
-    }
-    return false;
+    return TxTemporaryFiles::removeFileAtPath(path, error);
 }
 
 std::string TxHTTPRequest::base64forData(const Bytes& data) {
@@ -182,10 +104,7 @@ std::string TxHTTPRequest::base64forData(const Bytes& data) {
 }
 
 std::optional<Date> TxHTTPRequest::dateFromRFC1123String(const std::string& text) {
-    std::size_t colons = static_cast<std::size_t>(std::count(text.begin(), text.end(), ':'));
-    std::string pattern = format("%@dd MMM yyyy HH:mm%@ z", text.find(',') != std::string::npos ? "EEE, " : "",
-                                 colons == 2 ? ":ss" : "");
-    return DateFormatter(pattern, DateFormatter::kPosixLocale).dateFromString(text);
+    return DateFormatter::dateFromRFC1123String(text);
 }
 
 std::optional<std::string> TxHTTPRequest::mimeTypeForFileAtPath(const std::string& path) {
@@ -215,29 +134,44 @@ TxHTTPRequestRef TxHTTPRequest::copy() const {
     Lock lock(cancelledLock_);
     auto other = requestWithURL(url_);
     copySharedSettingsTo(*other);
-    other->delegate_ = delegate_;
+    reports_.copyTo(other->reports_);
     other->requestMethod_ = requestMethod_;
-    other->postBody_ = postBody_;
-    other->shouldStreamPostDataFromDisk_ = shouldStreamPostDataFromDisk_;
-    other->postBodyFilePath_ = postBodyFilePath_;
-    other->downloadDestinationPath_ = downloadDestinationPath_;
-    other->temporaryFileDownloadPath_ = temporaryFileDownloadPath_;
-    other->postLength_ = postLength_;
-    other->haveBuiltPostBody_ = haveBuiltPostBody_;
-    other->didStartSelector_ = didStartSelector_;
-    other->didFinishSelector_ = didFinishSelector_;
-    other->didFailSelector_ = didFailSelector_;
-    other->defaultResponseEncoding_ = defaultResponseEncoding_;
-    other->allowResumeForFileDownloads_ = allowResumeForFileDownloads_;
+    body_.copyTo(other->body_);
+    other->download_.setDestinationPath(download_.destinationPath());
+    other->download_.setTemporaryPath(download_.temporaryPath());
+    other->response_.setDefaultEncoding(response_.defaultEncoding());
+    other->download_.setAllowResume(download_.allowResume());
     other->userInfo_ = userInfo_ ? userInfo_->deepCopy() : nullptr;
     other->tag_ = tag_;
-    other->uploadProgressDelegate_ = uploadProgressDelegate_;
-    other->downloadProgressDelegate_ = downloadProgressDelegate_;
-    other->shouldResetDownloadProgress_ = shouldResetDownloadProgress_;
-    other->shouldResetUploadProgress_ = shouldResetUploadProgress_;
-    other->showAccurateProgress_ = showAccurateProgress_;
-    other->shouldRedirect_ = shouldRedirect_;
+    other->progress_.setUploadProgressDelegate(progress_.uploadProgressDelegate());
+    other->progress_.setDownloadProgressDelegate(progress_.downloadProgressDelegate());
+    other->progress_.setShouldResetDownloadProgress(progress_.shouldResetDownloadProgress());
+    other->progress_.setShouldResetUploadProgress(progress_.shouldResetUploadProgress());
+    other->progress_.setShowAccurateProgress(progress_.showAccurateProgress());
+    other->redirects_.setShouldRedirect(redirects_.shouldRedirect());
     return other;
+}
+
+TxHTTPRequestRef TxHTTPRequest::HEADRequest() const {
+    Lock lock(cancelledLock_);
+    auto head = requestWithURL(url_);
+    copySharedSettingsTo(*head);
+    head->mainRequest_ = std::static_pointer_cast<TxHTTPRequest>(std::const_pointer_cast<Operation>(shared_from_this()));
+    head->requestMethod_ = "HEAD";
+    return head;
+}
+
+// What a copy and a HEAD request both take over: headers, cookies,
+// credentials, proxy, redirect and connection settings.
+void TxHTTPRequest::copySharedSettingsTo(TxHTTPRequest& other) const {
+    headers_.copyTo(other.headers_);
+    credentials_.copySettingsTo(other.credentials_);
+    other.options_ = options_;
+    other.proxy_.setHost(proxy_.host());
+    other.proxy_.setPort(proxy_.port());
+    other.proxy_.setType(proxy_.type());
+    other.proxy_.setPACurl(proxy_.PACurl());
+    other.redirects_.setShouldUseRFC2616RedirectBehaviour(redirects_.shouldUseRFC2616RedirectBehaviour());
 }
 
 // ---- Locked accessors
@@ -252,8 +186,8 @@ void TxHTTPRequest::setURL(std::optional<Url> url) {
     if (url == url_) return;
     url_ = std::move(url);
     request_.reset();
-    redirectURL_.reset();
-    releaseAuthenticationObjects();
+    redirects_.clear();
+    credentials_.releaseAuthenticationObjects();
 }
 
 std::optional<Url> TxHTTPRequest::originalURL() const {
@@ -269,29 +203,9 @@ std::string TxHTTPRequest::requestMethod() const {
 void TxHTTPRequest::setRequestMethod(const std::string& method) {
     Lock lock(cancelledLock_);
     requestMethod_ = method;
-    if (method == "POST" || method == "PUT" || !postBody_.empty() || !postBodyFilePath_.empty()) {
-        shouldAttemptPersistentConnection_ = false;
+    if (method == "POST" || method == "PUT" || !body_.isEmpty()) {
+        options_.shouldAttemptPersistentConnection = false;
     }
-}
-
-std::shared_ptr<TxHTTPRequestDelegate> TxHTTPRequest::delegate() const {
-    Lock lock(cancelledLock_);
-    return delegate_.lock();
-}
-
-void TxHTTPRequest::setDelegate(const std::shared_ptr<TxHTTPRequestDelegate>& delegate) {
-    Lock lock(cancelledLock_);
-    delegate_ = delegate;
-}
-
-std::shared_ptr<TxHTTPRequestDelegate> TxHTTPRequest::queue() const {
-    Lock lock(cancelledLock_);
-    return queue_;
-}
-
-void TxHTTPRequest::setQueue(std::shared_ptr<TxHTTPRequestDelegate> queue) {
-    Lock lock(cancelledLock_);
-    queue_ = std::move(queue);
 }
 
 bool TxHTTPRequest::isCancelled() const {
@@ -314,53 +228,9 @@ void TxHTTPRequest::setUserInfo(DictRef userInfo) {
     userInfo_ = std::move(userInfo);
 }
 
-std::string TxHTTPRequest::responseStatusMessage() const {
-    std::lock_guard guard(propertyLock_);
-    return responseStatusMessage_;
-}
-
-DictRef TxHTTPRequest::responseHeaders() const {
-    std::lock_guard guard(propertyLock_);
-    return responseHeaders_;
-}
-
-std::optional<Bytes> TxHTTPRequest::rawResponseData() const {
-    std::lock_guard guard(propertyLock_);
-    return rawResponseData_;
-}
-
-TxConnectionRecordRef TxHTTPRequest::connectionInfo() const {
-    std::lock_guard guard(TxConnectionPool::shared().lock());
-    return connectionInfo_;
-}
-
-// The request's completion closure runs on success only, on the main thread;
-// it stands in for the operation's own completion block.
-void TxHTTPRequest::setStartedBlock(Block block) { startedBlock_ = std::move(block); }
-void TxHTTPRequest::setHeadersReceivedBlock(HeadersBlock block) { headersReceivedBlock_ = std::move(block); }
-void TxHTTPRequest::setCompletionBlock(Block block) { completionBlock_ = std::move(block); }
-void TxHTTPRequest::setFailedBlock(Block block) { failureBlock_ = std::move(block); }
-void TxHTTPRequest::setDataReceivedBlock(DataBlock block) { dataReceivedBlock_ = std::move(block); }
-
-// ---- Reply access
-
-bool TxHTTPRequest::isResponseCompressed() const {
-    auto encoding = HTTPHeaderFields::value(responseHeaders(), "Content-Encoding");
-    return encoding && encoding->find(kContentEncodingGzip) != std::string::npos;
-}
-
-std::optional<Bytes> TxHTTPRequest::responseData() const {
-    auto raw = rawResponseData();
-    if (!raw || !isResponseCompressed() || !shouldWaitToInflateCompressedResponses_) return raw;
-    return TxDataDecompressor::uncompressData(*raw);
-}
-
-std::optional<std::string> TxHTTPRequest::responseString() const {
-    auto data = responseData();
-    if (!data) return std::nullopt;
-    auto charset = charsetOfEncoding(responseEncoding_);
-    if (!charset) return std::nullopt;
-    return TextEncoding::decode(*data, *charset);
+TxProgressReporter::Counts TxHTTPRequest::progressCounts() const {
+    return {responseHeaders() != nullptr, redirects_.needsRedirect(), complete_, cancelled_, contentLength(),
+            totalBytesRead(), partialDownloadSize(), totalBytesSent_, lastBytesSent_, postLength()};
 }
 
 // ---- Starting and stopping
@@ -402,7 +272,7 @@ void TxHTTPRequest::cancelOnRequestThread() {
     Lock lock(cancelledLock_);
     if (handCancelToSynchronousCaller()) return;
     // A redirect waiting for the delegate's confirmation can still be cancelled.
-    if (cancelled_ || (complete_ && !needsRedirect_)) return;
+    if (cancelled_ || (complete_ && !redirects_.needsRedirect())) return;
     failWithError(TxHTTPRequestError::cancelledError());
     complete_ = true;
     cancelLoad();
@@ -424,19 +294,8 @@ bool TxHTTPRequest::handCancelToSynchronousCaller() {
 void TxHTTPRequest::clearDelegatesAndCancel() {
     {
         Lock lock(cancelledLock_);
-        delegate_.reset();
-        queue_.reset();
-        // The closures die on the main thread, where they were meant to run.
-        auto blocks = std::make_shared<std::tuple<Block, HeadersBlock, Block, Block, DataBlock>>(
-            std::move(startedBlock_), std::move(headersReceivedBlock_), std::move(completionBlock_),
-            std::move(failureBlock_), std::move(dataReceivedBlock_));
-        startedBlock_ = nullptr;
-        headersReceivedBlock_ = nullptr;
-        completionBlock_ = nullptr;
-        failureBlock_ = nullptr;
-        dataReceivedBlock_ = nullptr;
-        performOnMain([blocks]() mutable { blocks.reset(); });
-        releaseProgressAndRedirectBlocksOnMainThread();
+        reports_.clear();
+        progress_.releaseBlocksOnMainThread(redirects_.takeRedirectedBlock());
     }
     cancel();
 }
@@ -460,7 +319,7 @@ void TxHTTPRequest::runMain() {
         return;
     }
     complete_ = false;
-    didUseCachedResponse_ = false;
+    cache_.setDidUseCachedResponse(false);
     if (!url_) {
         failWithError(TxHTTPRequestError::badURLError());
         return;
@@ -468,111 +327,41 @@ void TxHTTPRequest::runMain() {
     auto main = mainRequest();
     if (!main) buildPostBody();
     if (error()) return;
-    if (requestMethod_ != kGetMethod) downloadCache_.reset();
+    cache_.forgetUnlessGet(requestMethod_);
     request_ = HTTPMessage::makeRequest(requestMethod_, *url_,
-                                        useHTTPVersionOne_ ? HTTPMessage::kVersion1_0 : HTTPMessage::kVersion1_1);
+                                        options_.useHTTPVersionOne ? HTTPMessage::kVersion1_0 : HTTPMessage::kVersion1_1);
     if (main) main->buildRequestHeadersLocked();
     buildRequestHeaders();
     if (error()) return;
     withholdCredentialsFromAnotherOrigin();
     if (answerFromCacheAtStart()) return;
     applyAuthorizationHeader();
-    if (requestHeaders_) {
-        for (const auto& [name, value] : *requestHeaders_) request_->setHeaderFieldValue(name, value.stringValue());
-    }
+    headers_.copyInto(*request_);
     applyStoredCredentialsBeforeChallenge();
     if (configureProxies()) startRequest();
 }
 
 void TxHTTPRequest::addRequestHeader(const std::string& name, const std::string& value) {
-    if (!requestHeaders_) requestHeaders_ = Dict::make();
-    requestHeaders_->set(name, Value(value));
+    headers_.add(name, value);
 }
 
-void TxHTTPRequest::setupPostBody() {
-    if (!shouldStreamPostDataFromDisk_) return;
-    if (postBodyFilePath_.empty()) {
-        postBodyFilePath_ = uniqueTemporaryPath();
-        didCreateTemporaryPostDataFile_ = true;
-    }
-    if (!postBodyWriteStream_) {
-        postBodyWriteStream_ = std::make_unique<FileOutputStream>(postBodyFilePath_, false);
-        postBodyWriteStream_->open();
-    }
-}
+void TxHTTPRequest::appendPostData(const Bytes& data) { body_.append(data); }
 
-void TxHTTPRequest::appendPostData(const Bytes& data) {
-    setupPostBody();
-    if (data.empty()) return;
-    if (shouldStreamPostDataFromDisk_) {
-        postBodyWriteStream_->write(data.data(), data.size());
-    } else {
-        postBody_.insert(postBody_.end(), data.begin(), data.end());
-    }
-}
-
-void TxHTTPRequest::appendPostDataFromFile(const std::string& path) {
-    setupPostBody();
-    std::ifstream input(path, std::ios::binary);
-    Bytes piece(kBodyFilePiece);
-    while (input) {
-        input.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
-        auto count = static_cast<std::size_t>(input.gcount());
-        if (count == 0) break;
-        appendPostData(Bytes(piece.begin(), piece.begin() + static_cast<long>(count)));
-    }
-}
-
-bool TxHTTPRequest::measureBodyFile() {
-    postBodyWriteStream_.reset();
-    std::string measured = postBodyFilePath_;
-    if (shouldCompressRequestBody_) {
-        if (compressedPostBodyFilePath_.empty()) {
-            compressedPostBodyFilePath_ = uniqueTemporaryPath();
-            ErrorRef compressionError;
-            if (!TxDataCompressor::compressDataFromFile(postBodyFilePath_, compressedPostBodyFilePath_, &compressionError)) {
-                failWithError(compressionError);
-                return false;
-            }
-        }
-        measured = compressedPostBodyFilePath_;
-    }
-    std::error_code failure;
-    auto size = std::filesystem::file_size(measured, failure);
-    if (failure) {
-        failWithError(TxHTTPRequestError::make(TxErrorFileManagement,
-                                               format(TxHTTPRequestError::kFileAttributesFormat, measured),
-                                               StreamError::fromErrno(failure.value())));
-        return false;
-    }
-    postLength_ = size;
-    return true;
-}
+void TxHTTPRequest::appendPostDataFromFile(const std::string& path) { body_.appendContentsOfFile(path); }
 
 void TxHTTPRequest::buildPostBody() {
-    if (haveBuiltPostBody_) return;
-    if (!postBodyFilePath_.empty()) {
-        if (!measureBodyFile()) return;
-    } else if (shouldCompressRequestBody_ && !postBody_.empty()) {
-        ErrorRef compressionError;
-        auto compressed = TxDataCompressor::compressData(postBody_, &compressionError);
-        if (!compressed) {
-            failWithError(compressionError);
-            return;
-        }
-        compressedPostBody_ = std::move(*compressed);
-        postLength_ = compressedPostBody_.size();
-    } else {
-        postLength_ = postBody_.size();
+    if (body_.isBuilt()) return;
+    if (ErrorRef buildError = body_.build()) {
+        failWithError(buildError);
+        return;
     }
-    if (postLength_ > 0) {
+    if (postLength() > 0) {
         if (requestMethod_ == "GET" || requestMethod_ == "DELETE" || requestMethod_ == "HEAD") setRequestMethod("POST");
-        addRequestHeader("Content-Length", format("%llu", static_cast<unsigned long long>(postLength_)));
+        addRequestHeader(HTTPHeaderNames::kContentLength, format("%llu", static_cast<unsigned long long>(postLength())));
     } else if (requestMethod_ == "POST" || requestMethod_ == "PUT") {
         // Without it a server reads a body until the connection closes.
-        addRequestHeader("Content-Length", "0");
+        addRequestHeader(HTTPHeaderNames::kContentLength, "0");
     }
-    haveBuiltPostBody_ = true;
 }
 
 void TxHTTPRequest::buildRequestHeadersLocked() {
@@ -581,122 +370,33 @@ void TxHTTPRequest::buildRequestHeadersLocked() {
 }
 
 void TxHTTPRequest::buildRequestHeaders() {
-    if (haveBuiltRequestHeaders_) return;
-    haveBuiltRequestHeaders_ = true;
+    if (headers_.isBuilt()) return;
+    headers_.markBuilt();
     if (auto main = mainRequest()) {
         copyRequestHeadersOf(*main);
         return;
     }
-    applyCookieHeader();
-    if (!HTTPHeaderFields::value(requestHeaders_, "User-Agent")) {
-        auto agent = userAgent_.empty() ? defaultUserAgentString() : userAgent_;
-        if (agent) addRequestHeader("User-Agent", *agent);
-    }
-    if (allowCompressedResponse_) addRequestHeader("Accept-Encoding", "gzip,deflate");
-    if (shouldCompressRequestBody_) addRequestHeader("Content-Encoding", kContentEncodingGzip);
+    headers_.addBuiltFields({url_, options_.allowCompressedResponse, body_.shouldCompress()});
     updatePartialDownloadSize();
-    if (partialDownloadSize_ > 0) {
-        addRequestHeader("Range", format(kRangeFormat, static_cast<unsigned long long>(partialDownloadSize_.load())));
-    }
+    headers_.addRange(partialDownloadSize());
 }
 
 // A HEAD request made for another asks exactly what that request will ask.
 void TxHTTPRequest::copyRequestHeadersOf(const TxHTTPRequest& main) {
     Lock lock(main.cancelledLock_);
-    if (!main.requestHeaders_) return;
-    for (const auto& [name, value] : *main.requestHeaders_) addRequestHeader(name, value.stringValue());
-}
-
-void TxHTTPRequest::applyCookieHeader() {
-    if (useCookiePersistence_ && url_) {
-        auto stored = HTTPCookieStorage::sharedHTTPCookieStorage().cookiesForURL(*url_);
-        requestCookies_.insert(requestCookies_.end(), stored.begin(), stored.end());
-    }
-    if (requestCookies_.empty()) return;
-    std::string header;
-    for (const auto& cookie : requestCookies_) {
-        header = header.empty() ? format("%@=%@", cookie->name, cookie->value)
-                                : format("%@; %@=%@", header, cookie->name, cookie->value);
-    }
-    addRequestHeader("Cookie", header);
+    const DictRef& fields = main.headers_.fields();
+    if (!fields) return;
+    for (const auto& [name, value] : *fields) addRequestHeader(name, value.stringValue());
 }
 
 void TxHTTPRequest::keepResponseCookies(const HTTPMessage& head) {
     auto cookies = HTTPCookie::cookiesFromResponse(head, *url_);
-    {
-        std::lock_guard guard(propertyLock_);
-        responseCookies_ = cookies;
-    }
-    if (!useCookiePersistence_) return;
-    HTTPCookieStorage::sharedHTTPCookieStorage().setCookies(cookies);
-    for (const auto& cookie : cookies) TxSessionStore::addSessionCookie(cookie);
-}
-
-std::vector<HTTPCookieRef> TxHTTPRequest::responseCookies() const {
-    std::lock_guard guard(propertyLock_);
-    return responseCookies_;
+    response_.setCookies(cookies);
+    headers_.keepReplyCookies(cookies);
 }
 
 void TxHTTPRequest::updatePartialDownloadSize() {
-    if (!allowResumeForFileDownloads_ || !downloadsToFile() || temporaryFileDownloadPath_.empty()) return;
-    std::error_code failure;
-    if (!std::filesystem::exists(temporaryFileDownloadPath_, failure)) return;
-    auto size = std::filesystem::file_size(temporaryFileDownloadPath_, failure);
-    if (failure) {
-        failWithError(TxHTTPRequestError::make(
-            TxErrorFileManagement, format(TxHTTPRequestError::kFileAttributesFormat, temporaryFileDownloadPath_),
-            StreamError::fromErrno(failure.value())));
-        return;
-    }
-    partialDownloadSize_ = size;
-}
-
-void TxHTTPRequest::addBasicAuthenticationHeader(const std::string& username, const std::string& password) {
-    std::string credentials = format("%@:%@", username, password);
-    addRequestHeader("Authorization", "Basic " + base64forData(Bytes(credentials.begin(), credentials.end())));
-    authenticationScheme_ = kBasicScheme;
-}
-
-DictRef TxHTTPRequest::findSessionAuthenticationCredentials() const {
-    if (!url_) return nullptr;
-    return TxSessionStore::findSessionAuthenticationCredentials(*url_, authenticationRealm_, username_, password_);
-}
-
-void TxHTTPRequest::applyAuthorizationHeader() {
-    if (!shouldPresentCredentialsBeforeChallenge_ || HTTPHeaderFields::value(requestHeaders_, "Authorization")) return;
-    if (!username_.empty() && !password_.empty() && authenticationScheme_ == kBasicScheme) {
-        addBasicAuthenticationHeader(username_, password_);
-        return;
-    }
-    if (!useSessionPersistence_) return;
-    DictRef stored = findSessionAuthenticationCredentials();
-    if (!stored) return;
-    DictRef credentials = stored->get(TxSessionStore::kCredentialsKey).dict();
-    if (!credentials) return;
-    if (auto authentication = stored->get(TxSessionStore::kAuthenticationKey).objectAs<HTTPAuthentication>()) {
-        if (authentication->applyCredentials(*request_, *credentials)) {
-            authenticationScheme_ = stored->get(TxSessionStore::kSchemeKey).stringValue();
-        } else {
-            TxSessionStore::removeAuthenticationCredentialsFromSessionStore(credentials);
-        }
-        return;
-    }
-    addBasicAuthenticationHeader(credentials->get(TxSessionStore::kUsernameKey).string(),
-                                 credentials->get(TxSessionStore::kPasswordKey).string());
-}
-
-// Credentials sent before any challenge and not refused are kept for the session.
-void TxHTTPRequest::storeAcceptedBasicCredentials() {
-    if (authenticationNeeded_ != TxAuthNeededNone || requestAuthentication_ || authenticationScheme_ != kBasicScheme || username_.empty() || password_.empty() ||
-        !useSessionPersistence_ || !url_) {
-        return;
-    }
-    auto credentials = Dict::make({{TxSessionStore::kUsernameKey, Value(username_)},
-                                   {TxSessionStore::kPasswordKey, Value(password_)}});
-    TxSessionStore::storeAuthenticationCredentialsInSessionStore(
-        Dict::make({{TxSessionStore::kCredentialsKey, Value(credentials)},
-                    {TxSessionStore::kURLKey, Value(url_->absoluteString())},
-                    {TxSessionStore::kSchemeKey, Value(kBasicScheme)}}));
+    if (ErrorRef measureError = download_.measurePartialFile()) failWithError(measureError);
 }
 
 // ---- The exchange
@@ -704,106 +404,49 @@ void TxHTTPRequest::storeAcceptedBasicCredentials() {
 void TxHTTPRequest::resetReplyState() {
     downloadComplete_ = false;
     complete_ = false;
-    totalBytesRead_ = 0;
-    lastBytesRead_ = 0;
+    progress_.forgetBytesRead();
     if (!originalURL_) originalURL_ = url_;
     if (lastBytesSent_ > 0) removeUploadProgressSoFar();
     lastBytesSent_ = 0;
-    contentLength_ = 0;
-    std::lock_guard guard(propertyLock_);
-    responseHeaders_.reset();
-    if (!downloadsToFile()) rawResponseData_ = Bytes{};
-}
-
-bool TxHTTPRequest::createReadStream() {
-    std::error_code missing;
-    if (shouldStreamPostDataFromDisk_ && std::filesystem::exists(postBodyFilePath_, missing)) {
-        bool compressed = !compressedPostBodyFilePath_.empty() && std::filesystem::exists(compressedPostBodyFilePath_, missing);
-        postBodyReadStream_ =
-            TxInputStream::inputStreamWithFileAtPath(compressed ? compressedPostBodyFilePath_ : postBodyFilePath_, self());
-    } else if (!postBody_.empty()) {
-        bool compressed = shouldCompressRequestBody_ && !compressedPostBody_.empty();
-        // Shares the body, holding this request, instead of copying it.
-        postBodyReadStream_ = TxInputStream::inputStreamWithData(
-            std::shared_ptr<const Bytes>(self(), compressed ? &compressedPostBody_ : &postBody_), self());
-    } else {
-        postBodyReadStream_.reset();
-    }
-    readStream_ = postBodyReadStream_ ? HTTPReadStream::createForStreamedHTTPRequest(request_, postBodyReadStream_)
-                                      : HTTPReadStream::createForHTTPRequest(request_);
-    return readStream_ != nullptr;
+    response_.reset(downloadsToFile());
 }
 
 void TxHTTPRequest::startRequest() {
     if (isCancelled()) return;
     performOnMainThread([this] { reportStarted(); });
     resetReplyState();
-    readStreamIsScheduled_ = false;
-    if (!createReadStream()) {
+    if (!connection_.create(request_, body_.makeReadStream(self()))) {
         failWithError(TxHTTPRequestError::make(TxErrorBuildingRequest, TxHTTPRequestError::kCreateReadStreamText));
         return;
     }
-    if (HTTPMessage::isSecure(*url_)) readStream_->setValidatesCertificateChain(validatesSecureCertificate_);
-    applyProxyToReadStream();
+    const HTTPReadStreamRef& stream = connection_.readStream();
+    if (HTTPMessage::isSecure(*url_)) stream->setValidatesCertificateChain(options_.validatesSecureCertificate);
+    proxy_.applyTo(*stream);
     requestLoop_ = &RunLoop::current();
-    HTTPReadStreamRef previousStream = selectConnection();
-    if (mayScheduleReadStream()) scheduleReadStream();
-    bool opened = readStream_->open();
-    if (previousStream && previousStream != readStream_) previousStream->close();
+    HTTPReadStreamRef previousStream =
+        connection_.choosePooledConnection(*url_, options_.shouldAttemptPersistentConnection);
+    if (budget().mayScheduleReadStream()) scheduleReadStream();
+    bool opened = stream->open();
+    if (previousStream && previousStream != stream) previousStream->close();
     if (!opened) {
-        connectionCanBeReused_ = false;
+        connection_.setCanBeReused(false);
         destroyReadStream();
         failWithError(TxHTTPRequestError::make(TxErrorBuildingRequest, TxHTTPRequestError::kStartConnectionText));
         return;
     }
-    resetProgressIndicators();
+    if (!mainRequest()) progress_.reset(progressCounts());
     lastActivityTime_ = Clock::current().now();
     auto request = self();
     setStatusTimer(requestLoop_->addTimer(seconds(kStatusTimerInterval), true,
                                           [request](Timer&) { request->updateStatus(); }, {runLoopMode_}));
 }
 
-HTTPReadStreamRef TxHTTPRequest::selectConnection() {
-    TxConnectionPool& pool = TxConnectionPool::shared();
-    pool.expirePersistentConnections();
-    std::lock_guard guard(pool.lock());
-    if (url_->host().empty() || url_->scheme().empty()) {
-        connectionInfo_.reset();
-        shouldAttemptPersistentConnection_ = false;
-    }
-    if (!shouldAttemptPersistentConnection_) return nullptr;
-    auto choice = pool.choose(connectionInfo_, *url_, requestID_, readStream_);
-    connectionInfo_ = choice.record;
-    readStream_->setAttemptPersistentConnection(true);
-    readStream_->setStreamID(connectionInfo_->id);
-    return choice.previousStream;
-}
-
 void TxHTTPRequest::scheduleReadStream() {
-    if (!readStream_ || readStreamIsScheduled_) return;
-    TxConnectionPool::shared().streamScheduled();
-    lastActivityTime_ = Clock::current().now();
     std::weak_ptr<TxHTTPRequest> weak = self();
-    readStream_->setClient(kStreamEvents, [weak](int event) {
+    auto handler = [weak](int event) {
         if (auto request = weak.lock()) request->handleNetworkEvent(event);
-    });
-    readStream_->scheduleInRunLoop(*requestLoop_, runLoopMode_);
-    readStreamIsScheduled_ = true;
-}
-
-void TxHTTPRequest::unscheduleReadStream() {
-    if (!readStream_ || !readStreamIsScheduled_) return;
-    TxConnectionPool::shared().streamUnscheduled();
-    readStream_->setClient(0, nullptr);
-    readStream_->unscheduleFromRunLoop();
-    readStreamIsScheduled_ = false;
-}
-
-void TxHTTPRequest::destroyReadStream() {
-    if (!readStream_) return;
-    unscheduleReadStream();
-    if (!connectionCanBeReused_) readStream_->close();
-    readStream_.reset();
+    };
+    if (connection_.schedule(*requestLoop_, runLoopMode_, handler)) lastActivityTime_ = Clock::current().now();
 }
 
 void TxHTTPRequest::handleNetworkEvent(int event) {
@@ -821,12 +464,14 @@ void TxHTTPRequest::handleNetworkEvent(int event) {
 
 void TxHTTPRequest::handleBytesAvailable() {
     if (!responseHeaders()) readResponseHeaders();
-    if (complete_ || !readStream_ || !readStream_->hasBytesAvailable()) return;
-    std::size_t bufferSize = contentLength_ > kLargeReadBuffer    ? kLargeReadBuffer
-                             : contentLength_ > kMediumReadBuffer ? kMediumReadBuffer
-                                                                  : kSmallReadBuffer;
+    const HTTPReadStreamRef& stream = connection_.readStream();
+    if (complete_ || !stream || !stream->hasBytesAvailable()) return;
+    const std::uint64_t length = contentLength();
+    std::size_t bufferSize = length > kLargeReadBuffer    ? kLargeReadBuffer
+                             : length > kMediumReadBuffer ? kMediumReadBuffer
+                                                          : kSmallReadBuffer;
     std::uint8_t buffer[kLargeReadBuffer];
-    long count = readStream_->read(buffer, throttledReadSize(bufferSize));
+    long count = stream->read(buffer, budget().throttledReadSize(bufferSize));
     if (count < 0) {
         handleStreamError();
         return;
@@ -836,136 +481,83 @@ void TxHTTPRequest::handleBytesAvailable() {
 
 void TxHTTPRequest::storeReceivedBytes(const std::uint8_t* bytes, std::size_t count) {
     std::optional<Bytes> inflated;
-    if (isResponseCompressed() && !shouldWaitToInflateCompressedResponses_) {
-        if (!dataDecompressor_) dataDecompressor_ = TxDataDecompressor::decompressor();
-        ErrorRef inflateError;
-        inflated = dataDecompressor_->uncompressBytes(bytes, count, &inflateError);
-        if (inflateError) {
-            failWithError(inflateError);
-            return;
-        }
+    if (ErrorRef inflateError = response_.receive(bytes, count, inflated)) {
+        failWithError(inflateError);
+        return;
     }
-    totalBytesRead_ += count;
     lastActivityTime_ = Clock::current().now();
     incrementBandwidthUsedInLastSecond(count);
     // The body of a redirect is not part of the file being resumed.
-    if (needsRedirect_ && allowResumeForFileDownloads_) return;
-    if (delegateReceivesData()) {
+    if (redirects_.needsRedirect() && download_.allowResume()) return;
+    if (reports_.delegateReceivesData()) {
         Bytes data = inflated ? std::move(*inflated) : Bytes(bytes, bytes + count);
-        performOnMainThread([this, data = std::move(data)] { passOnReceivedData(data); });
+        performOnMainThread([this, data = std::move(data)] { reports_.receivedData(data); });
     } else if (downloadsToFile()) {
         writeToDownloadFile(bytes, count, inflated);
     } else {
-        std::lock_guard guard(propertyLock_);
-        if (inflated) rawResponseData_->insert(rawResponseData_->end(), inflated->begin(), inflated->end());
-        else rawResponseData_->insert(rawResponseData_->end(), bytes, bytes + count);
+        response_.keep(bytes, count, inflated);
     }
 }
 
-bool TxHTTPRequest::replyIsSuccessful() const { return responseStatusCode_ >= 200 && responseStatusCode_ < 300; }
-
-bool TxHTTPRequest::replyResumesPartialFile() const {
-    auto range = HTTPHeaderFields::value(responseHeaders(), "Content-Range");
-    if (!range) return false;
-    auto start = contentRangeStart(*range);
-    return start && *start == partialDownloadSize_;
+TxDownloadFile::Reply TxHTTPRequest::downloadReply() const {
+    const bool compressed = isResponseCompressed();
+    return {responseStatusCode(), responseHeaders(),
+            request_ && request_->headerFieldValue(HTTPHeaderNames::kRange).has_value(), compressed,
+            compressed && !shouldWaitToInflateCompressedResponses()};
 }
 
-// A resume refused as past the end of a file exactly as long as the partial
-// one: the partial file is the whole file.
-bool TxHTTPRequest::replyCompletesPartialFile() const {
-    if (responseStatusCode_ != kRangeNotSatisfiable || partialDownloadSize_ == 0) return false;
-    auto range = HTTPHeaderFields::value(responseHeaders(), "Content-Range");
-    return range && unsatisfiedRangeTotal(*range) == partialDownloadSize_.load();
-}
-
-bool TxHTTPRequest::openDownloadFile() {
-    bool append = false;
-    if (temporaryFileDownloadPath_.empty()) {
-        temporaryFileDownloadPath_ = uniquePathBeside(downloadDestinationPath_);
-    } else if (allowResumeForFileDownloads_ && request_ && request_->headerFieldValue("Range")) {
-        // Append only when the reply continues exactly where the partial file ends.
-        append = replyResumesPartialFile();
-        if (!append) {
-            incrementDownloadSizeBy(-static_cast<std::int64_t>(partialDownloadSize_.load()));
-            partialDownloadSize_ = 0;
-        }
-    }
-    fileDownloadOutputStream_ = std::make_unique<FileOutputStream>(temporaryFileDownloadPath_, append);
-    bool opened = fileDownloadOutputStream_->open();
-    if (opened && isResponseCompressed() && !shouldWaitToInflateCompressedResponses_) {
-        if (temporaryUncompressedDataDownloadPath_.empty()) {
-            temporaryUncompressedDataDownloadPath_ = uniquePathBeside(downloadDestinationPath_);
-        }
-        inflatedFileDownloadOutputStream_ = std::make_unique<FileOutputStream>(temporaryUncompressedDataDownloadPath_, append);
-        opened = inflatedFileDownloadOutputStream_->open();
-    }
-    return opened;
-}
+bool TxHTTPRequest::openDownloadFile() { return download_.open(downloadReply()); }
 
 void TxHTTPRequest::writeToDownloadFile(const std::uint8_t* bytes, std::size_t count, const std::optional<Bytes>& inflated) {
     // A reply that is not a success is not the file: the partial file stays as it was.
-    if (!replyIsSuccessful()) return;
-    bool written = (fileDownloadOutputStream_ || openDownloadFile()) && fileDownloadOutputStream_->write(bytes, count);
-    if (written && inflated && inflatedFileDownloadOutputStream_) {
-        written = inflatedFileDownloadOutputStream_->write(inflated->data(), inflated->size());
-    }
-    if (written) return;
-    ErrorRef streamError = fileDownloadOutputStream_ ? fileDownloadOutputStream_->streamError() : nullptr;
+    if (!response_.isSuccessful()) return;
+    if ((download_.isOpen() || openDownloadFile()) && download_.write(bytes, count, inflated)) return;
+    ErrorRef streamError = download_.streamError();
     cancelLoad();
-    failWithError(TxHTTPRequestError::make(TxErrorFileManagement, format(kWriteFileFormat, temporaryFileDownloadPath_),
-                                           streamError));
+    failWithError(download_.writeFailure(streamError));
 }
 
 void TxHTTPRequest::readResponseHeaders() {
-    authenticationNeeded_ = TxAuthNeededNone;
-    HTTPMessageRef head = readStream_ ? readStream_->responseHeader() : nullptr;
+    credentials_.authenticationNeeded = TxAuthNeededNone;
+    HTTPMessageRef head = readStream() ? readStream()->responseHeader() : nullptr;
     if (!head || !head->isHeaderComplete()) return;
-    DictRef headers = head->copyAllHeaderFields();
-    {
-        std::lock_guard guard(propertyLock_);
-        responseHeaders_ = headers;
-        responseStatusMessage_ = head->statusLine();
-    }
-    responseStatusCode_ = head->statusCode();
+    DictRef headers = response_.takeHead(*head);
     if (answerFromCacheAfterHeaders()) return;
-    if (responseStatusCode_ == 401) authenticationNeeded_ = TxAuthNeededServer;
-    if (responseStatusCode_ == 407) authenticationNeeded_ = TxAuthNeededProxy;
-    if (authenticationNeeded_ != TxAuthNeededNone) challengeReply_ = head;
+    if (responseStatusCode() == 401) credentials_.authenticationNeeded = TxAuthNeededServer;
+    if (responseStatusCode() == 407) credentials_.authenticationNeeded = TxAuthNeededProxy;
+    if (credentials_.authenticationNeeded != TxAuthNeededNone) credentials_.challengeReply = head;
     storeAcceptedBasicCredentials();
-    readResponseEncoding(headers);
+    response_.readEncoding(headers);
     keepResponseCookies(*head);
     if (!willRedirect()) readContentLength(headers);
-    if (shouldAttemptPersistentConnection_) {
-        connectionCanBeReused_ = TxConnectionPool::replyAllowsReuse(
-            head->version(), HTTPHeaderFields::value(headers, "Connection"), HTTPHeaderFields::value(headers, "Keep-Alive"),
-            persistentConnectionTimeoutSeconds_);
+    if (options_.shouldAttemptPersistentConnection) {
+        connection_.setCanBeReused(TxConnectionPool::replyAllowsReuse(
+            head->version(), HTTPHeaderFields::value(headers, HTTPHeaderNames::kConnection),
+            HTTPHeaderFields::value(headers, HTTPHeaderNames::kKeepAlive),
+            options_.persistentConnectionTimeoutSeconds));
     }
     DictRef copy = headers->deepCopy();
     performOnMainThread([this, copy] { reportReceivedResponseHeaders(copy); });
 }
 
-void TxHTTPRequest::readResponseEncoding(const DictRef& headers) {
-    std::uint32_t encoding = 0;
-    parseMimeType(nullptr, &encoding, HTTPHeaderFields::value(headers, "Content-Type"));
-    responseEncoding_ = encoding ? encoding : defaultResponseEncoding_;
-}
-
-void TxHTTPRequest::parseMimeType(std::string* mimeType, std::uint32_t* encoding,
-                                  const std::optional<std::string>& contentType) {
-    if (!contentType) return;
-    std::string text = *contentType;
-    auto separator = text.find(';');
-    if (mimeType) *mimeType = Text::trimWhitespaceAndNewlines(text.substr(0, separator));
-    if (separator == std::string::npos) return;
-    auto charset = Text::lowercase(text).find("charset=", separator);
-    if (charset == std::string::npos || !encoding) return;
-    std::string name = Text::lowercase(text.substr(charset + 8));
-    name = name.substr(0, name.find(';'));
-    name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
-    name = Text::trimWhitespaceAndNewlines(name);
-    for (const auto& entry : kCharsetEncodings) {
-        if (name == entry.charset) *encoding = entry.encoding;
+// A HEAD request made for a main request measures the download for it, so
+// the length and the download size go to the main request.
+void TxHTTPRequest::readContentLength(const DictRef& headers) {
+    auto main = mainRequest();
+    TxHTTPRequest& target = main ? *main : *this;
+    const bool countsDownload = progress_.showAccurateProgress() && progress_.shouldResetDownloadProgress();
+    std::optional<std::uint64_t> length = TxResponse::announcedLength(headers);
+    // A compressed HEAD reply may announce its empty gzip stream, not the download.
+    const bool lengthIsEmptyGzip = main && options_.allowCompressedResponse && length == kEmptyGzipStreamLength;
+    if (length && !(countsDownload && lengthIsEmptyGzip)) {
+        target.response_.setContentLength(*length);
+        if (countsDownload) {
+            target.incrementDownloadSizeBy(static_cast<std::int64_t>(*length + target.partialDownloadSize()));
+        }
+    } else if (countsDownload) {
+        // Without a usable length the download counts as one step, reported at the end.
+        target.progress_.setShowAccurateProgress(false);
+        target.incrementDownloadSizeBy(1);
     }
 }
 
@@ -973,92 +565,39 @@ void TxHTTPRequest::handleStreamComplete() {
     setStatusTimer(nullptr);
     downloadComplete_ = true;
     if (!responseHeaders()) readResponseHeaders();
-    if (didUseCachedResponse_) return;
+    if (cache_.didUseCachedResponse()) return;
     ErrorRef fileError;
     {
         std::lock_guard progress(progressUpdateLock());
         lastBytesSent_ = totalBytesSent_.load();
-        if (readStream_) totalBytesSent_ = readStream_->requestBytesWrittenCount();
+        if (readStream()) totalBytesSent_ = readStream()->requestBytesWrittenCount();
         complete_ = true;
-        if (contentLength_ == 0) contentLength_ = totalBytesRead_.load();
+        if (contentLength() == 0) response_.setContentLength(totalBytesRead());
         updateProgressIndicators();
-        postBodyReadStream_.reset();
-        if (dataDecompressor_ && !dataDecompressor_->reachedStreamEnd()) {
-            fileError = TxDataDecompressor::inflateErrorWithCode(Z_BUF_ERROR);
-        }
-        dataDecompressor_.reset();
-        if (authenticationNeeded_ == TxAuthNeededNone) {
+        body_.releaseReadStream();
+        fileError = response_.finishInflating();
+        if (credentials_.authenticationNeeded == TxAuthNeededNone) {
             // A redirect sends the body again (307) or drops it once the redirected request ends.
-            if (!needsRedirect_) removeUploadFilesIfOwned();
-            if (downloadsToFile() && !fileError && !needsRedirect_) fileError = finishDownloadFile();
-            if (downloadCache_ && !fileError) downloadCache_->storeResponseForRequest(*this, secondsToCache_);
+            if (!redirects_.needsRedirect()) removeUploadFilesIfOwned();
+            if (downloadsToFile() && !fileError && !redirects_.needsRedirect()) fileError = download_.finish(downloadReply());
+            if (!fileError) cache_.store(*this);
         }
     }
-    {
-        TxConnectionPool& pool = TxConnectionPool::shared();
-        std::lock_guard guard(pool.lock());
-        if (!connectionCanBeReused_) unscheduleReadStream();
-        pool.release(connectionInfo_, persistentConnectionTimeoutSeconds_);
-    }
+    connection_.release(options_.persistentConnectionTimeoutSeconds);
     // A challenge is answered on the same message; its reply is not reported.
-    if (authenticationNeeded_ != TxAuthNeededNone) {
+    if (credentials_.authenticationNeeded != TxAuthNeededNone) {
         attemptToApplyCredentialsAndResume();
         return;
     }
     destroyReadStream();
-    if (needsRedirect_) return;
+    if (redirects_.needsRedirect()) return;
     if (fileError) failWithError(fileError);
     else requestFinished();
     markAsFinished();
 }
 
-ErrorRef TxHTTPRequest::finishDownloadFile() {
-    fileDownloadOutputStream_.reset();
-    inflatedFileDownloadOutputStream_.reset();
-    if (replyCompletesPartialFile()) return moveTemporaryFileIntoPlace();
-    if (!replyIsSuccessful()) {
-        return TxHTTPRequestError::make(TxErrorConnectionFailure, TxHTTPRequestError::kConnectionFailureText);
-    }
-    // A reply without a body still makes a file: an empty one.
-    if (temporaryFileDownloadPath_.empty() || !std::filesystem::exists(temporaryFileDownloadPath_)) {
-        if (!openDownloadFile()) return TxHTTPRequestError::make(TxErrorFileManagement, format(kWriteFileFormat, temporaryFileDownloadPath_));
-        fileDownloadOutputStream_.reset();
-        inflatedFileDownloadOutputStream_.reset();
-    }
-    if (!isResponseCompressed()) return moveTemporaryFileIntoPlace();
-    ErrorRef inflateError;
-    if (shouldWaitToInflateCompressedResponses_) {
-        std::string inflated = uniquePathBeside(downloadDestinationPath_);
-        if (TxDataDecompressor::uncompressDataFromFile(temporaryFileDownloadPath_, inflated, &inflateError)) {
-            inflateError = moveIntoPlace(inflated);
-        }
-        if (inflateError) removeFileAtPath(inflated, nullptr);
-    } else {
-        inflateError = moveIntoPlace(temporaryUncompressedDataDownloadPath_);
-        temporaryUncompressedDataDownloadPath_.clear();
-    }
-    removeTemporaryDownloadFile();
-    return inflateError;
-}
-
-ErrorRef TxHTTPRequest::moveTemporaryFileIntoPlace() {
-    ErrorRef moveError = moveIntoPlace(temporaryFileDownloadPath_);
-    if (!moveError) temporaryFileDownloadPath_.clear();
-    return moveError;
-}
-
-ErrorRef TxHTTPRequest::moveIntoPlace(const std::string& from) {
-    // rename(2) replaces the destination atomically: the old file stays until the new one is whole.
-    std::error_code failure;
-    std::filesystem::rename(from, downloadDestinationPath_, failure);
-    if (!failure) return nullptr;
-    return TxHTTPRequestError::make(TxErrorFileManagement,
-                                    format(TxHTTPRequestError::kMoveFileFormat, from, downloadDestinationPath_),
-                                    StreamError::fromErrno(failure.value()));
-}
-
 void TxHTTPRequest::handleStreamError() {
-    ErrorRef streamError = readStream_ ? readStream_->error() : nullptr;
+    ErrorRef streamError = readStream() ? readStream()->error() : nullptr;
     if (error()) {
         cancelLoad();
     } else {
@@ -1074,12 +613,7 @@ bool TxHTTPRequest::retryUsingNewConnection() {
     willRetryRequest_ = true;
     cancelLoad();
     willRetryRequest_ = false;
-    {
-        TxConnectionPool& pool = TxConnectionPool::shared();
-        std::lock_guard guard(pool.lock());
-        pool.abandon(connectionInfo_);
-        connectionInfo_.reset();
-    }
+    connection_.abandon(true);
     ++retryCount_;
     startRequest();
     return true;
@@ -1088,46 +622,29 @@ bool TxHTTPRequest::retryUsingNewConnection() {
 void TxHTTPRequest::cancelLoad() {
     stopPACDiscovery();
     destroyReadStream();
-    postBodyReadStream_.reset();
+    body_.releaseReadStream();
     if (!downloadsToFile()) {
-        std::lock_guard guard(propertyLock_);
-        if (!complete_) rawResponseData_.reset();
-    } else {
-        fileDownloadOutputStream_.reset();
-        inflatedFileDownloadOutputStream_.reset();
-        if (!complete_) {
-            if (!allowResumeForFileDownloads_) removeTemporaryDownloadFile();
-            removeTemporaryUncompressedDownloadFile();
-        }
+        if (!complete_) response_.discardBody();
+    } else if (complete_) {
+        download_.closeStreams();
+    } else if (ErrorRef removeError = download_.abandon()) {
+        failWithError(removeError);
     }
-    if (!willRetryRequest_ && authenticationNeeded_ == TxAuthNeededNone) removeUploadFilesIfOwned();
+    if (!willRetryRequest_ && credentials_.authenticationNeeded == TxAuthNeededNone) removeUploadFilesIfOwned();
 }
 
 void TxHTTPRequest::removeUploadFilesIfOwned() {
-    if (!didCreateTemporaryPostDataFile_) return;
-    removeTemporaryUploadFile();
-    removeTemporaryCompressedUploadFile();
-    didCreateTemporaryPostDataFile_ = false;
+    if (ErrorRef removeError = body_.removeOwnedFiles()) failWithError(removeError);
 }
 
-bool TxHTTPRequest::removeFileAndClearPath(std::string& path) {
-    if (path.empty()) return true;
-    ErrorRef removeError;
-    bool removed = removeFileAtPath(path, &removeError);
-    if (!removed) failWithError(removeError);
-    path.clear();
-    return removed;
+void TxHTTPRequest::performThrottling() {
+    if (!readStream()) return;
+    switch (budget().adviceForReadStream()) {
+    case TxBandwidthBudget::StreamAdvice::Schedule: scheduleReadStream(); break;
+    case TxBandwidthBudget::StreamAdvice::Unschedule: unscheduleReadStream(); break;
+    case TxBandwidthBudget::StreamAdvice::Keep: break;
+    }
 }
-
-bool TxHTTPRequest::removeTemporaryDownloadFile() { return removeFileAndClearPath(temporaryFileDownloadPath_); }
-
-bool TxHTTPRequest::removeTemporaryUncompressedDownloadFile() {
-    return removeFileAndClearPath(temporaryUncompressedDataDownloadPath_);
-}
-
-bool TxHTTPRequest::removeTemporaryUploadFile() { return removeFileAndClearPath(postBodyFilePath_); }
-
-bool TxHTTPRequest::removeTemporaryCompressedUploadFile() { return removeFileAndClearPath(compressedPostBodyFilePath_); }
 
 // ---- Status timer and time-outs
 
@@ -1147,7 +664,7 @@ void TxHTTPRequest::checkRequestStatus() {
     if (cancelled_ || complete_) return;
     performThrottling();
     if (shouldTimeOut()) {
-        if (retryCount_ < numberOfTimesToRetryOnTimeout_) {
+        if (retryCount_ < options_.numberOfTimesToRetryOnTimeout) {
             retryAfterTimeOut();
             return;
         }
@@ -1156,10 +673,10 @@ void TxHTTPRequest::checkRequestStatus() {
         complete_ = true;
         return;
     }
-    if (!readStream_) return;
-    if (postLength_ > 0) {
+    if (!readStream()) return;
+    if (postLength() > 0) {
         lastBytesSent_ = totalBytesSent_.load();
-        totalBytesSent_ = readStream_->requestBytesWrittenCount();
+        totalBytesSent_ = readStream()->requestBytesWrittenCount();
         if (totalBytesSent_ > lastBytesSent_) {
             lastActivityTime_ = Clock::current().now();
             incrementBandwidthUsedInLastSecond(totalBytesSent_ - lastBytesSent_);
@@ -1169,32 +686,24 @@ void TxHTTPRequest::checkRequestStatus() {
 }
 
 bool TxHTTPRequest::shouldTimeOut() const {
-    if (!readStream_ || !readStreamIsScheduled_ || !lastActivityTime_ || timeOutSeconds_ <= 0) return false;
+    if (!readStream() || !connection_.isScheduled() || !lastActivityTime_ || options_.timeOutSeconds <= 0) return false;
     double idle = toSeconds(Clock::current().now() - *lastActivityTime_);
-    if (idle <= timeOutSeconds_) return false;
-    if (postLength_ == 0 || (uploadBufferSize_ > 0 && totalBytesSent_ > uploadBufferSize_)) return true;
-    return idle > kBodyTimeOutFactor * timeOutSeconds_;
+    if (idle <= options_.timeOutSeconds) return false;
+    if (postLength() == 0 || (uploadBufferSize() > 0 && totalBytesSent_ > uploadBufferSize())) return true;
+    return idle > kBodyTimeOutFactor * options_.timeOutSeconds;
 }
 
 void TxHTTPRequest::retryAfterTimeOut() {
     updatePartialDownloadSize();
-    if (partialDownloadSize_ > 0) {
-        request_->setHeaderFieldValue("Range",
-                                      format(kRangeFormat, static_cast<unsigned long long>(partialDownloadSize_.load())));
+    if (partialDownloadSize() > 0) {
+        request_->setHeaderFieldValue(HTTPHeaderNames::kRange, TxRequestHeaders::rangeValue(partialDownloadSize()));
     }
     ++retryCount_;
     unscheduleReadStream();
     // The stalled connection is given up, so its socket does not stay open in the pool.
-    {
-        TxConnectionPool& pool = TxConnectionPool::shared();
-        std::lock_guard guard(pool.lock());
-        pool.abandon(connectionInfo_);
-        connectionInfo_.reset();
-    }
-    if (readStream_) readStream_->close();
-    readStream_.reset();
-    fileDownloadOutputStream_.reset();
-    inflatedFileDownloadOutputStream_.reset();
+    connection_.abandon(true);
+    connection_.close();
+    download_.closeStreams();
     startRequest();
 }
 
@@ -1202,15 +711,11 @@ void TxHTTPRequest::retryAfterTimeOut() {
 
 void TxHTTPRequest::failWithError(const ErrorRef& failure) {
     complete_ = true;
-    TxConnectionPool& pool = TxConnectionPool::shared();
     if (failure && failure->code() != TxErrorAuthentication && failure->code() != TxErrorTooManyRedirects) {
-        {
-            std::lock_guard guard(pool.lock());
-            pool.abandon(connectionInfo_);
-        }
+        connection_.abandon(false);
         destroyReadStream();
     }
-    if (connectionCanBeReused_) pool.setExpiry(connectionInfo_, persistentConnectionTimeoutSeconds_);
+    if (connection_.canBeReused()) connection_.keepFor(options_.persistentConnectionTimeoutSeconds);
     if (isCancelled() || error()) return;
     if (answerFromCacheOnFailure()) return;
     {
@@ -1226,7 +731,7 @@ void TxHTTPRequest::failWithError(const ErrorRef& failure) {
 void TxHTTPRequest::reportFailureOf(const ErrorRef& failure) {
     auto main = mainRequest();
     if (!main) {
-        performOnMainThread([this] { reportFailure(); });
+        performOnMainThread([this] { reports_.failed(); });
         return;
     }
     {
@@ -1235,7 +740,7 @@ void TxHTTPRequest::reportFailureOf(const ErrorRef& failure) {
         if (main->cancelled_ || main->error_) return;
         main->error_ = failure;
     }
-    main->performOnMainThread([reported = main.get()] { reported->reportFailure(); });
+    main->performOnMainThread([reported = main.get()] { reported->reports_.failed(); });
 }
 
 void TxHTTPRequest::markAsFinished() {
@@ -1249,119 +754,60 @@ void TxHTTPRequest::markAsFinished() {
 
 void TxHTTPRequest::requestFinished() {
     if (error() || mainRequest()) return;
-    performOnMainThread([this] { reportFinished(); });
+    performOnMainThread([this] { reports_.finished(); });
 }
 
 void TxHTTPRequest::performOnMainThread(Block work) {
     auto keep = self();
     if (!keep) return;
     // A proxy script fetch reports to its owner on the network thread.
-    if (isPACFileRequest_) {
+    if (proxy_.isPACFileRequest()) {
         work();
         return;
     }
     performOnMain([keep, work = std::move(work)] { work(); });
 }
 
-void TxHTTPRequest::tellDelegate(const std::string& selector, const Value& argument) {
-    auto receiver = delegate();
-    if (receiver && receiver->respondsToSelector(selector)) receiver->perform(selector, *this, argument);
-}
-
-void TxHTTPRequest::tellQueue(const std::string& selector, const Value& argument) {
-    auto receiver = queue();
-    if (receiver && receiver->respondsToSelector(selector)) receiver->perform(selector, *this, argument);
-}
-
 void TxHTTPRequest::reportStarted() {
     if (error() || mainRequest()) return;
-    tellDelegate(didStartSelector_, {});
-    if (startedBlock_) startedBlock_();
-    tellQueue(TxHTTPRequestDelegate::kRequestStarted, {});
+    reports_.started();
 }
 
 void TxHTTPRequest::reportReceivedResponseHeaders(const DictRef& headers) {
     if (error() || mainRequest()) return;
-    tellDelegate(didReceiveResponseHeadersSelector_, Value(headers));
-    if (headersReceivedBlock_) headersReceivedBlock_(headers);
-    tellQueue(TxHTTPRequestDelegate::kDidReceiveResponseHeaders, Value(headers));
-}
-
-void TxHTTPRequest::reportFinished() {
-    tellDelegate(didFinishSelector_, {});
-    if (completionBlock_) completionBlock_();
-    tellQueue(TxHTTPRequestDelegate::kRequestFinished, {});
-}
-
-void TxHTTPRequest::reportFailure() {
-    tellDelegate(didFailSelector_, {});
-    if (failureBlock_) failureBlock_();
-    tellQueue(TxHTTPRequestDelegate::kRequestFailed, {});
-}
-
-void TxHTTPRequest::passOnReceivedData(const Bytes& data) {
-    tellDelegate(didReceiveDataSelector_, Value(data));
-    if (dataReceivedBlock_) dataReceivedBlock_(data);
-}
-
-bool TxHTTPRequest::delegateReceivesData() const {
-    auto receiver = delegate();
-    return (receiver && receiver->respondsToSelector(didReceiveDataSelector_)) || dataReceivedBlock_;
+    reports_.receivedResponseHeaders(headers);
 }
 
 // ---- Response cache
 
-std::shared_ptr<TxCacheDelegate> TxHTTPRequest::defaultCache() {
-    std::lock_guard guard(gDefaultCacheMutex);
-    return defaultCacheSlot();
-}
-
-void TxHTTPRequest::setDefaultCache(std::shared_ptr<TxCacheDelegate> cache) {
-    std::lock_guard guard(gDefaultCacheMutex);
-    defaultCacheSlot() = std::move(cache);
-}
-
 bool TxHTTPRequest::answerFromCacheAtStart() {
-    if (!downloadCache_) return false;
-    if (cachePolicy_ == CachePolicyDefault) cachePolicy_ = downloadCache_->defaultCachePolicy();
-    if (downloadCache_->canUseCachedDataForRequest(*this)) {
+    if (cache_.answersAtStart(*this)) {
         useDataFromCache();
         return true;
     }
-    if (cachePolicy_ & (CachePolicyRevalidateWhenStale | CachePolicyRevalidateAlways)) {
-        DictRef cached = downloadCache_->cachedResponseHeadersForURL(*url_);
-        if (auto etag = HTTPHeaderFields::value(cached, "Etag")) addRequestHeader("If-None-Match", *etag);
-        if (auto modified = HTTPHeaderFields::value(cached, "Last-Modified")) addRequestHeader("If-Modified-Since", *modified);
-    }
+    DictRef validators = cache_.validatorHeaders(*url_);
+    for (const auto& [name, value] : *validators) addRequestHeader(name, value.string());
     return false;
 }
 
 bool TxHTTPRequest::answerFromCacheAfterHeaders() {
-    if (!downloadCache_ || !downloadCache_->canUseCachedDataForRequest(*this)) return false;
-    downloadCache_->updateExpiryForRequest(*this, secondsToCache_);
+    if (!cache_.answersAfterHeaders(*this)) return false;
     // The stored reply stands in for this one, so the exchange is not read to its end.
-    connectionCanBeReused_ = false;
-    {
-        TxConnectionPool& pool = TxConnectionPool::shared();
-        std::lock_guard guard(pool.lock());
-        pool.abandon(connectionInfo_);
-    }
+    connection_.setCanBeReused(false);
+    connection_.abandon(false);
     destroyReadStream();
     useDataFromCache();
     return true;
 }
 
 bool TxHTTPRequest::answerFromCacheOnFailure() {
-    if (!downloadCache_ || !(cachePolicy_ & CachePolicyCacheOnFailure)) return false;
-    if (!downloadCache_->canUseCachedDataForRequest(*this)) return false;
+    if (!cache_.answersOnFailure(*this)) return false;
     useDataFromCache();
     return true;
 }
 
 void TxHTTPRequest::useDataFromCache() {
-    DictRef headers = downloadCache_ ? downloadCache_->cachedResponseHeadersForURL(*url_) : nullptr;
-    auto bodyPath = downloadCache_ ? downloadCache_->pathToCachedResponseDataForURL(*url_) : std::nullopt;
-    if (headers && bodyPath) takeCachedReply(headers, *bodyPath);
+    if (auto stored = cache_.storedReply(*url_)) takeCachedReply(stored->headers, stored->bodyPath);
     complete_ = true;
     downloadComplete_ = true;
     originalURL_ = url_;
@@ -1370,23 +816,11 @@ void TxHTTPRequest::useDataFromCache() {
 }
 
 void TxHTTPRequest::takeCachedReply(const DictRef& headers, const std::string& bodyPath) {
-    responseStatusCode_ = headers->get(TxCacheDelegate::kStatusCodeHeader).intValue();
-    didUseCachedResponse_ = true;
-    {
-        std::lock_guard guard(propertyLock_);
-        responseHeaders_ = headers;
-    }
-    if (downloadsToFile()) {
-        downloadDestinationPath_ = bodyPath;
-    } else {
-        auto body = FileManager::defaultManager().contentsAtPath(bodyPath);
-        std::lock_guard guard(propertyLock_);
-        rawResponseData_ = body.value_or(Bytes{});
-    }
-    auto length = HTTPHeaderFields::value(headers, "Content-Length");
-    contentLength_ = length ? std::strtoull(length->c_str(), nullptr, 10) : 0;
-    totalBytesRead_ = contentLength_.load();
-    readResponseEncoding(headers);
+    cache_.setDidUseCachedResponse(true);
+    std::optional<Bytes> body;
+    if (downloadsToFile()) download_.takeCachedFile(bodyPath);
+    else body = FileManager::defaultManager().contentsAtPath(bodyPath).value_or(Bytes{});
+    response_.takeStored(headers, std::move(body));
 }
 
 }  // namespace velora::transport

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Error.h"
@@ -14,31 +15,38 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
-#include "platform/net/FileInputStream.h"
-#include "platform/net/FileOutputStream.h"
-#include "platform/net/HTTPAuthentication.h"
 #include "platform/net/HTTPCookie.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPReadStream.h"
 #include "platform/net/URLCredential.h"
+#include "transport/TxBandwidthBudget.h"
 #include "transport/TxCacheDelegate.h"
 #include "transport/TxConnectionPool.h"
-#include "transport/TxDataDecompressor.h"
+#include "transport/TxDefaultCache.h"
+#include "transport/TxDefaultUserAgent.h"
+#include "transport/TxDownloadFile.h"
+#include "transport/TxExchangeConnection.h"
 #include "transport/TxHTTPRequestDelegate.h"
 #include "transport/TxHTTPRequestError.h"
 #include "transport/TxProgressDelegate.h"
+#include "transport/TxProgressReporter.h"
+#include "transport/TxProxyDiscovery.h"
+#include "transport/TxRedirects.h"
+#include "transport/TxRequestBody.h"
+#include "transport/TxRequestCredentials.h"
+#include "transport/TxRequestHeaders.h"
+#include "transport/TxRequestOptions.h"
+#include "transport/TxRequestReports.h"
+#include "transport/TxResponse.h"
+#include "transport/TxResponseCacheUse.h"
+#include "transport/TxSavedCredentials.h"
+#include "transport/TxThrottledTransfer.h"
 #include "transport/Namespace.h"
 
 namespace velora::transport {
 
 class TxHTTPRequest;
 using TxHTTPRequestRef = std::shared_ptr<TxHTTPRequest>;
-
-enum TxAuthenticationState {
-    TxAuthNeededNone = 0,
-    TxAuthNeededServer = 1,
-    TxAuthNeededProxy = 2,
-};
 
 // One HTTP exchange, as a concurrent operation. Configure it on any thread
 // before it starts; start() hands the work to the transport's one network
@@ -55,19 +63,19 @@ enum TxAuthenticationState {
 // requestMethod, delegate, queue, isCancelled) on any thread. Byte counts and
 // flags may be read from any thread while the request runs; the other
 // settings belong to the configuring thread until start().
-class TxHTTPRequest : public Operation {
+class TxHTTPRequest : public Operation, public TxThrottledTransfer {
 public:
     using Block = std::function<void()>;
-    using HeadersBlock = std::function<void(const DictRef&)>;
-    using DataBlock = std::function<void(const Bytes&)>;
-    using BytesBlock = std::function<void(std::int64_t amount, std::uint64_t total)>;
-    using SizeBlock = std::function<void(std::int64_t amount)>;
+    using HeadersBlock = TxRequestReports::HeadersBlock;
+    using DataBlock = TxRequestReports::DataBlock;
+    using BytesBlock = TxProgressReporter::BytesBlock;
+    using SizeBlock = TxProgressReporter::SizeBlock;
 
     static constexpr const char* kSynchronousRunLoopMode = "TxHTTPRequestRunLoopMode";
-    static constexpr const char* kContentEncodingGzip = "gzip";
-    static constexpr std::uint32_t kASCIIStringEncoding = 1;
-    static constexpr std::uint32_t kUTF8StringEncoding = 4;
-    static constexpr std::uint32_t kISOLatin1StringEncoding = 5;
+    static constexpr const char* kContentEncodingGzip = TxResponse::kContentEncodingGzip;
+    static constexpr std::uint32_t kASCIIStringEncoding = TxResponse::kASCIIStringEncoding;
+    static constexpr std::uint32_t kUTF8StringEncoding = TxResponse::kUTF8StringEncoding;
+    static constexpr std::uint32_t kISOLatin1StringEncoding = TxResponse::kISOLatin1StringEncoding;
 
     // initWithURL:; a request without a URL fails with code 5 when started.
     explicit TxHTTPRequest(std::optional<Url> url);
@@ -76,8 +84,8 @@ public:
     static TxHTTPRequestRef requestWithURLUsingCache(std::optional<Url> url, std::shared_ptr<TxCacheDelegate> cache,
                                                      std::int32_t cachePolicy = 0);
 
-    static double defaultTimeOutSeconds();
-    static void setDefaultTimeOutSeconds(double seconds);
+    static double defaultTimeOutSeconds() { return TxRequestOptions::defaultTimeOutSeconds(); }
+    static void setDefaultTimeOutSeconds(double seconds) { TxRequestOptions::setDefaultTimeOutSeconds(seconds); }
     static RunLoop& threadForRequest();
     static OperationQueue& sharedQueue();
     static bool isNetworkInUse();
@@ -87,30 +95,42 @@ public:
     static std::optional<Date> dateFromRFC1123String(const std::string& text);
     // The MIME type of a file by its extension; nullopt when no file is there.
     static std::optional<std::string> mimeTypeForFileAtPath(const std::string& path);
-    // The "User-Agent" of requests without their own: built once from the
-    // main bundle and the device, "Velora 1.0 (iPad; iPhone OS 6.1; en_US)";
-    // none when the bundle has no name. Setting none builds it again on next use.
-    static std::optional<std::string> defaultUserAgentString();
-    static void setDefaultUserAgentString(std::optional<std::string> agent);
+    // The "User-Agent" of requests without their own (TxDefaultUserAgent).
+    static std::optional<std::string> defaultUserAgentString() { return TxDefaultUserAgent::string(); }
+    static void setDefaultUserAgentString(std::optional<std::string> agent) { TxDefaultUserAgent::set(std::move(agent)); }
     // The MIME type and the encoding named by a "Content-Type" value; each
     // stays as it was when the value does not give it.
     static void parseMimeType(std::string* mimeType, std::uint32_t* encoding,
-                              const std::optional<std::string>& contentType);
+                              const std::optional<std::string>& contentType) {
+        TxResponse::parseMimeType(mimeType, encoding, contentType);
+    }
 
-    // Default credentials of the platform's credential store, per protection
-    // space (default authentication method); proxy spaces are HTTP proxies.
+    // Default credentials of the platform's credential store (TxSavedCredentials).
     static void saveCredentialsForHost(const URLCredential& credential, const std::string& host, int port,
-                                       const std::string& protocol, const std::string& realm);
+                                       const std::string& protocol, const std::string& realm) {
+        TxSavedCredentials::saveForHost(credential, host, port, protocol, realm);
+    }
     static void saveCredentialsForProxy(const URLCredential& credential, const std::string& proxyHost, int port,
-                                        const std::string& realm);
+                                        const std::string& realm) {
+        TxSavedCredentials::saveForProxy(credential, proxyHost, port, realm);
+    }
     static std::optional<URLCredential> savedCredentialsForHost(const std::string& host, int port,
-                                                                const std::string& protocol, const std::string& realm);
+                                                                const std::string& protocol, const std::string& realm) {
+        return TxSavedCredentials::forHost(host, port, protocol, realm);
+    }
     // `protocol` plays no part: a proxy space has none.
     static std::optional<URLCredential> savedCredentialsForProxy(const std::string& proxyHost, int port,
-                                                                 const std::string& protocol, const std::string& realm);
+                                                                 const std::string& /*protocol*/,
+                                                                 const std::string& realm) {
+        return TxSavedCredentials::forProxy(proxyHost, port, realm);
+    }
     static void removeCredentialsForHost(const std::string& host, int port, const std::string& protocol,
-                                         const std::string& realm);
-    static void removeCredentialsForProxy(const std::string& proxyHost, int port, const std::string& realm);
+                                         const std::string& realm) {
+        TxSavedCredentials::removeForHost(host, port, protocol, realm);
+    }
+    static void removeCredentialsForProxy(const std::string& proxyHost, int port, const std::string& realm) {
+        TxSavedCredentials::removeForProxy(proxyHost, port, realm);
+    }
 
     // A new request for the same URL with this one's settings (copyWithZone:).
     TxHTTPRequestRef copy() const;
@@ -134,8 +154,8 @@ public:
     std::optional<Url> originalURL() const;
     std::string requestMethod() const;
     void setRequestMethod(const std::string& method);
-    bool useHTTPVersionOne() const { return useHTTPVersionOne_; }
-    void setUseHTTPVersionOne(bool one) { useHTTPVersionOne_ = one; }
+    bool useHTTPVersionOne() const { return options_.useHTTPVersionOne; }
+    void setUseHTTPVersionOne(bool one) { options_.useHTTPVersionOne = one; }
     const std::string& runLoopMode() const { return runLoopMode_; }
     bool isSynchronous() const { return isSynchronous_; }
     void setSynchronous(bool synchronous) { isSynchronous_ = synchronous; }
@@ -144,179 +164,183 @@ public:
     ErrorRef error() const;
 
     // Delegation and caller data.
-    std::shared_ptr<TxHTTPRequestDelegate> delegate() const;
-    void setDelegate(const std::shared_ptr<TxHTTPRequestDelegate>& delegate);
-    std::shared_ptr<TxHTTPRequestDelegate> queue() const;
-    void setQueue(std::shared_ptr<TxHTTPRequestDelegate> queue);
-    const std::string& didStartSelector() const { return didStartSelector_; }
-    void setDidStartSelector(std::string selector) { didStartSelector_ = std::move(selector); }
-    const std::string& didReceiveResponseHeadersSelector() const { return didReceiveResponseHeadersSelector_; }
-    void setDidReceiveResponseHeadersSelector(std::string selector) { didReceiveResponseHeadersSelector_ = std::move(selector); }
-    const std::string& didFinishSelector() const { return didFinishSelector_; }
-    void setDidFinishSelector(std::string selector) { didFinishSelector_ = std::move(selector); }
-    const std::string& didFailSelector() const { return didFailSelector_; }
-    void setDidFailSelector(std::string selector) { didFailSelector_ = std::move(selector); }
-    const std::string& didReceiveDataSelector() const { return didReceiveDataSelector_; }
-    void setDidReceiveDataSelector(std::string selector) { didReceiveDataSelector_ = std::move(selector); }
+    std::shared_ptr<TxHTTPRequestDelegate> delegate() const { return reports_.delegate(); }
+    void setDelegate(const std::shared_ptr<TxHTTPRequestDelegate>& delegate) { reports_.setDelegate(delegate); }
+    std::shared_ptr<TxHTTPRequestDelegate> queue() const { return reports_.queue(); }
+    void setQueue(std::shared_ptr<TxHTTPRequestDelegate> queue) { reports_.setQueue(std::move(queue)); }
+    const std::string& didStartSelector() const { return reports_.didStartSelector(); }
+    void setDidStartSelector(std::string selector) { reports_.setDidStartSelector(std::move(selector)); }
+    const std::string& didReceiveResponseHeadersSelector() const { return reports_.didReceiveResponseHeadersSelector(); }
+    void setDidReceiveResponseHeadersSelector(std::string selector) {
+        reports_.setDidReceiveResponseHeadersSelector(std::move(selector));
+    }
+    const std::string& didFinishSelector() const { return reports_.didFinishSelector(); }
+    void setDidFinishSelector(std::string selector) { reports_.setDidFinishSelector(std::move(selector)); }
+    const std::string& didFailSelector() const { return reports_.didFailSelector(); }
+    void setDidFailSelector(std::string selector) { reports_.setDidFailSelector(std::move(selector)); }
+    const std::string& didReceiveDataSelector() const { return reports_.didReceiveDataSelector(); }
+    void setDidReceiveDataSelector(std::string selector) { reports_.setDidReceiveDataSelector(std::move(selector)); }
     DictRef userInfo() const;
     void setUserInfo(DictRef userInfo);
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
-    void setStartedBlock(Block block);
-    void setHeadersReceivedBlock(HeadersBlock block);
-    void setCompletionBlock(Block block);
-    void setFailedBlock(Block block);
-    void setDataReceivedBlock(DataBlock block);
+    // The completion closure runs on success only, on the main thread; it
+    // stands in for the operation's own completion block.
+    void setStartedBlock(Block block) { reports_.setStartedBlock(std::move(block)); }
+    void setHeadersReceivedBlock(HeadersBlock block) { reports_.setHeadersReceivedBlock(std::move(block)); }
+    void setCompletionBlock(Block block) { reports_.setCompletionBlock(std::move(block)); }
+    void setFailedBlock(Block block) { reports_.setFailedBlock(std::move(block)); }
+    void setDataReceivedBlock(DataBlock block) { reports_.setDataReceivedBlock(std::move(block)); }
 
     // Request headers and body.
     void addRequestHeader(const std::string& name, const std::string& value);
-    DictRef requestHeaders() const { return requestHeaders_; }
-    void setRequestHeaders(DictRef headers) { requestHeaders_ = std::move(headers); }
-    const std::string& userAgent() const { return userAgent_; }
-    void setUserAgent(std::string agent) { userAgent_ = std::move(agent); }
+    DictRef requestHeaders() const { return headers_.fields(); }
+    void setRequestHeaders(DictRef headers) { headers_.setFields(std::move(headers)); }
+    const std::string& userAgent() const { return headers_.userAgent(); }
+    void setUserAgent(std::string agent) { headers_.setUserAgent(std::move(agent)); }
     void appendPostData(const Bytes& data);
     void appendPostDataFromFile(const std::string& path);
-    const Bytes& postBody() const { return postBody_; }
-    void setPostBody(Bytes body) { postBody_ = std::move(body); }
-    std::uint64_t postLength() const { return postLength_; }
-    bool shouldStreamPostDataFromDisk() const { return shouldStreamPostDataFromDisk_; }
-    void setShouldStreamPostDataFromDisk(bool stream) { shouldStreamPostDataFromDisk_ = stream; }
-    const std::string& postBodyFilePath() const { return postBodyFilePath_; }
-    void setPostBodyFilePath(std::string path) { postBodyFilePath_ = std::move(path); }
-    bool shouldCompressRequestBody() const { return shouldCompressRequestBody_; }
-    void setShouldCompressRequestBody(bool compress) { shouldCompressRequestBody_ = compress; }
-    const std::string& username() const { return username_; }
-    void setUsername(std::string name) { username_ = std::move(name); }
-    const std::string& password() const { return password_; }
-    void setPassword(std::string password) { password_ = std::move(password); }
-    const std::string& authenticationScheme() const { return authenticationScheme_; }
-    void setAuthenticationScheme(std::string scheme) { authenticationScheme_ = std::move(scheme); }
-    const std::string& authenticationRealm() const { return authenticationRealm_; }
-    void setAuthenticationRealm(std::string realm) { authenticationRealm_ = std::move(realm); }
-    bool useSessionPersistence() const { return useSessionPersistence_; }
-    void setUseSessionPersistence(bool use) { useSessionPersistence_ = use; }
-    bool useCookiePersistence() const { return useCookiePersistence_; }
-    void setUseCookiePersistence(bool use) { useCookiePersistence_ = use; }
+    const Bytes& postBody() const { return body_.data(); }
+    void setPostBody(Bytes body) { body_.setData(std::move(body)); }
+    std::uint64_t postLength() const { return body_.length(); }
+    bool shouldStreamPostDataFromDisk() const { return body_.shouldStreamFromDisk(); }
+    void setShouldStreamPostDataFromDisk(bool stream) { body_.setShouldStreamFromDisk(stream); }
+    const std::string& postBodyFilePath() const { return body_.filePath(); }
+    void setPostBodyFilePath(std::string path) { body_.setFilePath(std::move(path)); }
+    bool shouldCompressRequestBody() const { return body_.shouldCompress(); }
+    void setShouldCompressRequestBody(bool compress) { body_.setShouldCompress(compress); }
+    const std::string& username() const { return credentials_.server.username; }
+    void setUsername(std::string name) { credentials_.server.username = std::move(name); }
+    const std::string& password() const { return credentials_.server.password; }
+    void setPassword(std::string password) { credentials_.server.password = std::move(password); }
+    const std::string& authenticationScheme() const { return credentials_.server.scheme; }
+    void setAuthenticationScheme(std::string scheme) { credentials_.server.scheme = std::move(scheme); }
+    const std::string& authenticationRealm() const { return credentials_.server.realm; }
+    void setAuthenticationRealm(std::string realm) { credentials_.server.realm = std::move(realm); }
+    bool useSessionPersistence() const { return credentials_.useSessionPersistence; }
+    void setUseSessionPersistence(bool use) { credentials_.useSessionPersistence = use; }
+    bool useCookiePersistence() const { return headers_.useCookiePersistence(); }
+    void setUseCookiePersistence(bool use) { headers_.setUseCookiePersistence(use); }
     DictRef findSessionAuthenticationCredentials() const;
-    const std::vector<HTTPCookieRef>& requestCookies() const { return requestCookies_; }
-    void setRequestCookies(std::vector<HTTPCookieRef> cookies) { requestCookies_ = std::move(cookies); }
-    std::vector<HTTPCookieRef> responseCookies() const;
-    bool shouldPresentCredentialsBeforeChallenge() const { return shouldPresentCredentialsBeforeChallenge_; }
-    void setShouldPresentCredentialsBeforeChallenge(bool present) { shouldPresentCredentialsBeforeChallenge_ = present; }
+    const std::vector<HTTPCookieRef>& requestCookies() const { return headers_.cookies(); }
+    void setRequestCookies(std::vector<HTTPCookieRef> cookies) { headers_.setCookies(std::move(cookies)); }
+    std::vector<HTTPCookieRef> responseCookies() const { return response_.cookies(); }
+    bool shouldPresentCredentialsBeforeChallenge() const { return credentials_.shouldPresentCredentialsBeforeChallenge; }
+    void setShouldPresentCredentialsBeforeChallenge(bool present) { credentials_.shouldPresentCredentialsBeforeChallenge = present; }
     void addBasicAuthenticationHeader(const std::string& username, const std::string& password);
 
     // Response.
-    int responseStatusCode() const { return responseStatusCode_; }
-    std::string responseStatusMessage() const;
-    DictRef responseHeaders() const;
-    std::optional<Bytes> rawResponseData() const;
-    std::uint64_t contentLength() const { return contentLength_; }
-    std::uint64_t totalBytesRead() const { return totalBytesRead_; }
+    int responseStatusCode() const { return response_.statusCode(); }
+    std::string responseStatusMessage() const { return response_.statusMessage(); }
+    DictRef responseHeaders() const { return response_.headers(); }
+    std::optional<Bytes> rawResponseData() const { return response_.rawData(); }
+    std::uint64_t contentLength() const { return response_.contentLength(); }
+    std::uint64_t totalBytesRead() const { return response_.bytesRead(); }
     std::uint64_t totalBytesSent() const { return totalBytesSent_; }
-    std::uint64_t partialDownloadSize() const { return partialDownloadSize_; }
-    std::uint32_t defaultResponseEncoding() const { return defaultResponseEncoding_; }
-    void setDefaultResponseEncoding(std::uint32_t encoding) { defaultResponseEncoding_ = encoding; }
-    std::uint32_t responseEncoding() const { return responseEncoding_; }
-    bool allowCompressedResponse() const { return allowCompressedResponse_; }
-    void setAllowCompressedResponse(bool allow) { allowCompressedResponse_ = allow; }
-    bool shouldWaitToInflateCompressedResponses() const { return shouldWaitToInflateCompressedResponses_; }
-    void setShouldWaitToInflateCompressedResponses(bool wait) { shouldWaitToInflateCompressedResponses_ = wait; }
-    bool isResponseCompressed() const;
-    std::optional<Bytes> responseData() const;
-    std::optional<std::string> responseString() const;
+    std::uint64_t partialDownloadSize() const { return download_.partialDownloadSize(); }
+    std::uint32_t defaultResponseEncoding() const { return response_.defaultEncoding(); }
+    void setDefaultResponseEncoding(std::uint32_t encoding) { response_.setDefaultEncoding(encoding); }
+    std::uint32_t responseEncoding() const { return response_.encoding(); }
+    bool allowCompressedResponse() const { return options_.allowCompressedResponse; }
+    void setAllowCompressedResponse(bool allow) { options_.allowCompressedResponse = allow; }
+    bool shouldWaitToInflateCompressedResponses() const { return response_.shouldWaitToInflate(); }
+    void setShouldWaitToInflateCompressedResponses(bool wait) { response_.setShouldWaitToInflate(wait); }
+    bool isResponseCompressed() const { return response_.isCompressed(); }
+    std::optional<Bytes> responseData() const { return response_.data(); }
+    std::optional<std::string> responseString() const { return response_.string(); }
 
     // Downloads to files.
-    const std::string& downloadDestinationPath() const { return downloadDestinationPath_; }
-    void setDownloadDestinationPath(std::string path) { downloadDestinationPath_ = std::move(path); }
-    const std::string& temporaryFileDownloadPath() const { return temporaryFileDownloadPath_; }
-    void setTemporaryFileDownloadPath(std::string path) { temporaryFileDownloadPath_ = std::move(path); }
-    const std::string& temporaryUncompressedDataDownloadPath() const { return temporaryUncompressedDataDownloadPath_; }
-    bool allowResumeForFileDownloads() const { return allowResumeForFileDownloads_; }
-    void setAllowResumeForFileDownloads(bool allow) { allowResumeForFileDownloads_ = allow; }
+    const std::string& downloadDestinationPath() const { return download_.destinationPath(); }
+    void setDownloadDestinationPath(std::string path) { download_.setDestinationPath(std::move(path)); }
+    const std::string& temporaryFileDownloadPath() const { return download_.temporaryPath(); }
+    void setTemporaryFileDownloadPath(std::string path) { download_.setTemporaryPath(std::move(path)); }
+    const std::string& temporaryUncompressedDataDownloadPath() const { return download_.temporaryUncompressedPath(); }
+    bool allowResumeForFileDownloads() const { return download_.allowResume(); }
+    void setAllowResumeForFileDownloads(bool allow) { download_.setAllowResume(allow); }
 
     // Time-outs and retries.
-    double timeOutSeconds() const { return timeOutSeconds_; }
-    void setTimeOutSeconds(double seconds) { timeOutSeconds_ = seconds; }
-    int numberOfTimesToRetryOnTimeout() const { return numberOfTimesToRetryOnTimeout_; }
-    void setNumberOfTimesToRetryOnTimeout(int times) { numberOfTimesToRetryOnTimeout_ = times; }
+    double timeOutSeconds() const { return options_.timeOutSeconds; }
+    void setTimeOutSeconds(double seconds) { options_.timeOutSeconds = seconds; }
+    int numberOfTimesToRetryOnTimeout() const { return options_.numberOfTimesToRetryOnTimeout; }
+    void setNumberOfTimesToRetryOnTimeout(int times) { options_.numberOfTimesToRetryOnTimeout = times; }
     int retryCount() const { return retryCount_; }
 
     // Connections and security.
-    bool shouldAttemptPersistentConnection() const { return shouldAttemptPersistentConnection_; }
-    void setShouldAttemptPersistentConnection(bool attempt) { shouldAttemptPersistentConnection_ = attempt; }
-    double persistentConnectionTimeoutSeconds() const { return persistentConnectionTimeoutSeconds_; }
-    void setPersistentConnectionTimeoutSeconds(double seconds) { persistentConnectionTimeoutSeconds_ = seconds; }
-    bool connectionCanBeReused() const { return connectionCanBeReused_; }
-    TxConnectionRecordRef connectionInfo() const;
-    std::uint32_t requestID() const { return requestID_; }
-    bool validatesSecureCertificate() const { return validatesSecureCertificate_; }
-    void setValidatesSecureCertificate(bool validates) { validatesSecureCertificate_ = validates; }
+    bool shouldAttemptPersistentConnection() const { return options_.shouldAttemptPersistentConnection; }
+    void setShouldAttemptPersistentConnection(bool attempt) { options_.shouldAttemptPersistentConnection = attempt; }
+    double persistentConnectionTimeoutSeconds() const { return options_.persistentConnectionTimeoutSeconds; }
+    void setPersistentConnectionTimeoutSeconds(double seconds) { options_.persistentConnectionTimeoutSeconds = seconds; }
+    bool connectionCanBeReused() const { return connection_.canBeReused(); }
+    TxConnectionRecordRef connectionInfo() const { return connection_.info(); }
+    std::uint32_t requestID() const { return connection_.requestID(); }
+    bool validatesSecureCertificate() const { return options_.validatesSecureCertificate; }
+    void setValidatesSecureCertificate(bool validates) { options_.validatesSecureCertificate = validates; }
 
     // Exchange state, readable on the network thread (and after the end).
     bool downloadComplete() const { return downloadComplete_; }
-    bool haveBuiltPostBody() const { return haveBuiltPostBody_; }
-    bool haveBuiltRequestHeaders() const { return haveBuiltRequestHeaders_; }
-    bool didCreateTemporaryPostDataFile() const { return didCreateTemporaryPostDataFile_; }
-    const Bytes& compressedPostBody() const { return compressedPostBody_; }
-    const std::string& compressedPostBodyFilePath() const { return compressedPostBodyFilePath_; }
+    bool haveBuiltPostBody() const { return body_.isBuilt(); }
+    bool haveBuiltRequestHeaders() const { return headers_.isBuilt(); }
+    bool didCreateTemporaryPostDataFile() const { return body_.didCreateTemporaryFile(); }
+    const Bytes& compressedPostBody() const { return body_.compressedData(); }
+    const std::string& compressedPostBodyFilePath() const { return body_.compressedFilePath(); }
     std::uint64_t lastBytesSent() const { return lastBytesSent_; }
-    std::uint64_t uploadBufferSize() const { return uploadBufferSize_; }
-    void setUploadBufferSize(std::uint64_t size) { uploadBufferSize_ = size; }
+    std::uint64_t uploadBufferSize() const { return progress_.uploadBufferSize(); }
+    void setUploadBufferSize(std::uint64_t size) { progress_.setUploadBufferSize(size); }
     std::optional<TimePoint> lastActivityTime() const { return lastActivityTime_; }
     bool willRetryRequest() const { return willRetryRequest_; }
-    HTTPReadStreamRef readStream() const { return readStream_; }
-    bool readStreamIsScheduled() const { return readStreamIsScheduled_; }
+    HTTPReadStreamRef readStream() const { return connection_.readStream(); }
+    bool readStreamIsScheduled() const { return connection_.isScheduled(); }
     bool shouldContinueWhenAppEntersBackground() const { return shouldContinueWhenAppEntersBackground_; }
     void setShouldContinueWhenAppEntersBackground(bool shouldContinue) { shouldContinueWhenAppEntersBackground_ = shouldContinue; }
     TimerRef statusTimer() const { return statusTimer_; }
     // Replacing the timer invalidates a different earlier one.
     void setStatusTimer(TimerRef timer);
 
-    // Authentication (TxHTTPRequestAuthentication.cpp). The answerer of a
+    // Authentication (TxRequestCredentials). The answerer of a
     // challenge (delegate, queue, closure or dialog) sets the credentials
     // and calls retryUsingSuppliedCredentials(), or cancelAuthentication();
     // both hop to the network thread.
-    int authenticationNeeded() const { return authenticationNeeded_; }
-    const std::string& domain() const { return domain_; }
-    void setDomain(std::string domain) { domain_ = std::move(domain); }
-    const std::string& proxyUsername() const { return proxyUsername_; }
-    void setProxyUsername(std::string name) { proxyUsername_ = std::move(name); }
-    const std::string& proxyPassword() const { return proxyPassword_; }
-    void setProxyPassword(std::string password) { proxyPassword_ = std::move(password); }
-    const std::string& proxyDomain() const { return proxyDomain_; }
-    void setProxyDomain(std::string domain) { proxyDomain_ = std::move(domain); }
-    const std::string& proxyAuthenticationScheme() const { return proxyAuthenticationScheme_; }
-    const std::string& proxyAuthenticationRealm() const { return proxyAuthenticationRealm_; }
-    DictRef requestCredentials() const { return requestCredentials_; }
-    DictRef proxyCredentials() const { return proxyCredentials_; }
-    int authenticationRetryCount() const { return authenticationRetryCount_; }
-    int proxyAuthenticationRetryCount() const { return proxyAuthenticationRetryCount_; }
-    bool useKeychainPersistence() const { return useKeychainPersistence_; }
-    void setUseKeychainPersistence(bool use) { useKeychainPersistence_ = use; }
-    bool shouldPresentAuthenticationDialog() const { return shouldPresentAuthenticationDialog_; }
-    void setShouldPresentAuthenticationDialog(bool present) { shouldPresentAuthenticationDialog_ = present; }
-    bool shouldPresentProxyAuthenticationDialog() const { return shouldPresentProxyAuthenticationDialog_; }
-    void setShouldPresentProxyAuthenticationDialog(bool present) { shouldPresentProxyAuthenticationDialog_ = present; }
-    void setAuthenticationNeededBlock(Block block) { authenticationNeededBlock_ = std::move(block); }
-    void setProxyAuthenticationNeededBlock(Block block) { proxyAuthenticationNeededBlock_ = std::move(block); }
+    int authenticationNeeded() const { return credentials_.authenticationNeeded; }
+    const std::string& domain() const { return credentials_.server.domain; }
+    void setDomain(std::string domain) { credentials_.server.domain = std::move(domain); }
+    const std::string& proxyUsername() const { return credentials_.proxy.username; }
+    void setProxyUsername(std::string name) { credentials_.proxy.username = std::move(name); }
+    const std::string& proxyPassword() const { return credentials_.proxy.password; }
+    void setProxyPassword(std::string password) { credentials_.proxy.password = std::move(password); }
+    const std::string& proxyDomain() const { return credentials_.proxy.domain; }
+    void setProxyDomain(std::string domain) { credentials_.proxy.domain = std::move(domain); }
+    const std::string& proxyAuthenticationScheme() const { return credentials_.proxy.scheme; }
+    const std::string& proxyAuthenticationRealm() const { return credentials_.proxy.realm; }
+    DictRef requestCredentials() const { return credentials_.server.appliedCredentials; }
+    DictRef proxyCredentials() const { return credentials_.proxy.appliedCredentials; }
+    int authenticationRetryCount() const { return credentials_.server.retryCount; }
+    int proxyAuthenticationRetryCount() const { return credentials_.proxy.retryCount; }
+    bool useKeychainPersistence() const { return credentials_.useKeychainPersistence; }
+    void setUseKeychainPersistence(bool use) { credentials_.useKeychainPersistence = use; }
+    bool shouldPresentAuthenticationDialog() const { return credentials_.server.shouldPresentDialog; }
+    void setShouldPresentAuthenticationDialog(bool present) { credentials_.server.shouldPresentDialog = present; }
+    bool shouldPresentProxyAuthenticationDialog() const { return credentials_.proxy.shouldPresentDialog; }
+    void setShouldPresentProxyAuthenticationDialog(bool present) { credentials_.proxy.shouldPresentDialog = present; }
+    void setAuthenticationNeededBlock(Block block) { credentials_.server.neededBlock = std::move(block); }
+    void setProxyAuthenticationNeededBlock(Block block) { credentials_.proxy.neededBlock = std::move(block); }
     TxHTTPRequestRef mainRequest() const { return mainRequest_.lock(); }
     void setMainRequest(const TxHTTPRequestRef& request) { mainRequest_ = request; }
     void retryUsingSuppliedCredentials();
     void cancelAuthentication();
     DictRef findSessionProxyAuthenticationCredentials() const;
 
-    // Proxies (TxHTTPRequestProxies.cpp).
-    const std::string& proxyHost() const { return proxyHost_; }
-    void setProxyHost(std::string host) { proxyHost_ = std::move(host); }
-    int proxyPort() const { return proxyPort_; }
-    void setProxyPort(int port) { proxyPort_ = port; }
-    const std::string& proxyType() const { return proxyType_; }
-    void setProxyType(std::string type) { proxyType_ = std::move(type); }
-    std::optional<Url> PACurl() const { return PACurl_; }
-    void setPACurl(std::optional<Url> url) { PACurl_ = std::move(url); }
-    bool isPACFileRequest() const { return isPACFileRequest_; }
-    void setIsPACFileRequest(bool isPAC) { isPACFileRequest_ = isPAC; }
+    // Proxies (TxProxyDiscovery).
+    const std::string& proxyHost() const { return proxy_.host(); }
+    void setProxyHost(std::string host) { proxy_.setHost(std::move(host)); }
+    int proxyPort() const { return proxy_.port(); }
+    void setProxyPort(int port) { proxy_.setPort(port); }
+    const std::string& proxyType() const { return proxy_.type(); }
+    void setProxyType(std::string type) { proxy_.setType(std::move(type)); }
+    std::optional<Url> PACurl() const { return proxy_.PACurl(); }
+    void setPACurl(std::optional<Url> url) { proxy_.setPACurl(std::move(url)); }
+    bool isPACFileRequest() const { return proxy_.isPACFileRequest(); }
+    void setIsPACFileRequest(bool isPAC) { proxy_.setIsPACFileRequest(isPAC); }
 
     // A HEAD request for the same URL with this one's settings, serving it
     // as its main request; for a queue that measures downloads first.
@@ -325,91 +349,95 @@ public:
     // Progress. Byte counts and sizes go to the queue, the progress delegates
     // and the closures on the main thread; with isShowProgress the delegate
     // also hears the fraction done (0 to 1) at once, on the network thread.
-    bool isShowProgress() const { return isShowProgress_; }
-    void setIsShowProgress(bool show) { isShowProgress_ = show; }
-    bool isUpLoad() const { return isUpLoad_; }
-    void setIsUpLoad(bool upload) { isUpLoad_ = upload; }
-    const std::string& didDownProgressSelector() const { return didDownProgressSelector_; }
-    void setDidDownProgressSelector(std::string selector) { didDownProgressSelector_ = std::move(selector); }
-    const std::string& didUpProgressSelector() const { return didUpProgressSelector_; }
-    void setDidUpProgressSelector(std::string selector) { didUpProgressSelector_ = std::move(selector); }
-    bool showAccurateProgress() const { return showAccurateProgress_; }
-    void setShowAccurateProgress(bool accurate) { showAccurateProgress_ = accurate; }
-    bool updatedProgress() const { return updatedProgress_; }
-    bool shouldResetDownloadProgress() const { return shouldResetDownloadProgress_; }
-    void setShouldResetDownloadProgress(bool reset) { shouldResetDownloadProgress_ = reset; }
-    bool shouldResetUploadProgress() const { return shouldResetUploadProgress_; }
-    void setShouldResetUploadProgress(bool reset) { shouldResetUploadProgress_ = reset; }
-    std::shared_ptr<TxProgressDelegate> uploadProgressDelegate() const;
-    void setUploadProgressDelegate(const std::shared_ptr<TxProgressDelegate>& delegate);
-    std::shared_ptr<TxProgressDelegate> downloadProgressDelegate() const;
-    void setDownloadProgressDelegate(const std::shared_ptr<TxProgressDelegate>& delegate);
-    std::uint64_t lastBytesRead() const { return lastBytesRead_; }
-    void setBytesReceivedBlock(BytesBlock block);
-    void setBytesSentBlock(BytesBlock block);
-    void setDownloadSizeIncrementedBlock(SizeBlock block);
-    void setUploadSizeIncrementedBlock(SizeBlock block);
-    // Called by the exchange on each status tick and at its end.
-    void updateProgressIndicators();
-    void updateDownloadProgress();
-    void updateUploadProgress();
-    void incrementDownloadSizeBy(std::int64_t amount);
-    void incrementUploadSizeBy(std::int64_t amount);
+    bool isShowProgress() const { return progress_.isShowProgress(); }
+    void setIsShowProgress(bool show) { progress_.setIsShowProgress(show); }
+    bool isUpLoad() const { return progress_.isUpLoad(); }
+    void setIsUpLoad(bool upload) { progress_.setIsUpLoad(upload); }
+    const std::string& didDownProgressSelector() const { return progress_.didDownProgressSelector(); }
+    void setDidDownProgressSelector(std::string selector) { progress_.setDidDownProgressSelector(std::move(selector)); }
+    const std::string& didUpProgressSelector() const { return progress_.didUpProgressSelector(); }
+    void setDidUpProgressSelector(std::string selector) { progress_.setDidUpProgressSelector(std::move(selector)); }
+    bool showAccurateProgress() const { return progress_.showAccurateProgress(); }
+    void setShowAccurateProgress(bool accurate) { progress_.setShowAccurateProgress(accurate); }
+    bool updatedProgress() const { return progress_.updatedProgress(); }
+    bool shouldResetDownloadProgress() const { return progress_.shouldResetDownloadProgress(); }
+    void setShouldResetDownloadProgress(bool reset) { progress_.setShouldResetDownloadProgress(reset); }
+    bool shouldResetUploadProgress() const { return progress_.shouldResetUploadProgress(); }
+    void setShouldResetUploadProgress(bool reset) { progress_.setShouldResetUploadProgress(reset); }
+    std::shared_ptr<TxProgressDelegate> uploadProgressDelegate() const { return progress_.uploadProgressDelegate(); }
+    void setUploadProgressDelegate(const std::shared_ptr<TxProgressDelegate>& delegate) {
+        progress_.setUploadProgressDelegate(delegate);
+    }
+    std::shared_ptr<TxProgressDelegate> downloadProgressDelegate() const { return progress_.downloadProgressDelegate(); }
+    void setDownloadProgressDelegate(const std::shared_ptr<TxProgressDelegate>& delegate) {
+        progress_.setDownloadProgressDelegate(delegate);
+    }
+    std::uint64_t lastBytesRead() const { return progress_.lastBytesRead(); }
+    void setBytesReceivedBlock(BytesBlock block) { progress_.setBytesReceivedBlock(std::move(block)); }
+    void setBytesSentBlock(BytesBlock block) { progress_.setBytesSentBlock(std::move(block)); }
+    void setDownloadSizeIncrementedBlock(SizeBlock block) { progress_.setDownloadSizeIncrementedBlock(std::move(block)); }
+    void setUploadSizeIncrementedBlock(SizeBlock block) { progress_.setUploadSizeIncrementedBlock(std::move(block)); }
+    // Called by the exchange on each status tick and at its end. A HEAD
+    // request made for a main request reports no progress of its own.
+    void updateProgressIndicators() {
+        if (!mainRequest()) progress_.update(progressCounts());
+    }
+    void updateDownloadProgress() { progress_.updateDownload(progressCounts()); }
+    void updateUploadProgress() { progress_.updateUpload(progressCounts()); }
+    void incrementDownloadSizeBy(std::int64_t amount) { progress_.incrementDownloadSizeBy(amount); }
+    void incrementUploadSizeBy(std::int64_t amount) { progress_.incrementUploadSizeBy(amount); }
     // Takes back what an earlier attempt reported as sent.
-    void removeUploadProgressSoFar();
+    void removeUploadProgressSoFar() { progress_.removeUploadProgressSoFar(progressCounts()); }
 
     // Redirects 301, 302, 303 and 307, followed up to kMaxRedirects times.
-    static constexpr int kMaxRedirects = 10;
-    bool shouldRedirect() const { return shouldRedirect_; }
-    void setShouldRedirect(bool redirect) { shouldRedirect_ = redirect; }
-    bool shouldUseRFC2616RedirectBehaviour() const { return shouldUseRFC2616RedirectBehaviour_; }
-    void setShouldUseRFC2616RedirectBehaviour(bool rfc) { shouldUseRFC2616RedirectBehaviour_ = rfc; }
-    bool needsRedirect() const { return needsRedirect_; }
+    static constexpr int kMaxRedirects = TxRedirects::kMaxRedirects;
+    bool shouldRedirect() const { return redirects_.shouldRedirect(); }
+    void setShouldRedirect(bool redirect) { redirects_.setShouldRedirect(redirect); }
+    bool shouldUseRFC2616RedirectBehaviour() const { return redirects_.shouldUseRFC2616RedirectBehaviour(); }
+    void setShouldUseRFC2616RedirectBehaviour(bool rfc) { redirects_.setShouldUseRFC2616RedirectBehaviour(rfc); }
+    bool needsRedirect() const { return redirects_.needsRedirect(); }
     std::optional<Url> redirectURL() const;
-    int redirectCount() const { return redirectCount_; }
-    const std::string& willRedirectSelector() const { return willRedirectSelector_; }
-    void setWillRedirectSelector(std::string selector) { willRedirectSelector_ = std::move(selector); }
+    int redirectCount() const { return redirects_.redirectCount(); }
+    const std::string& willRedirectSelector() const { return redirects_.willRedirectSelector(); }
+    void setWillRedirectSelector(std::string selector) { redirects_.setWillRedirectSelector(std::move(selector)); }
     void setRequestRedirectedBlock(Block block);
     // The delegate's answer to request:willRedirectToURL:: go on to `url`.
     void redirectToURL(const Url& url);
 
-    // The bandwidth budget shared by every request of the process, in bytes
-    // per one-second period; 0 means no limit. Any thread.
-    static constexpr std::uint32_t kWWANBandwidthLimit = 14800;
-    static bool isBandwidthThrottled();
-    static std::uint32_t maxBandwidthPerSecond();
-    static void setMaxBandwidthPerSecond(std::uint32_t bytes);
-    static void incrementBandwidthUsedInLastSecond(std::uint64_t bytes);
-    static std::uint32_t averageBandwidthUsedPerSecond();
-    static void measureBandwidthUsage();
-    // How many body bytes one read may take now.
-    static std::uint32_t maxUploadReadLength();
-    static std::optional<TimePoint> throttleWakeUpDate();
-    static std::optional<TimePoint> bandwidthPeriodEnd();
-    // The limit applies only while the internet is reached over WWAN.
-    static void setShouldThrottleBandwidthForWWAN(bool throttle);
-    static void throttleBandwidthForWWANUsingLimit(std::uint32_t limit);
-    static bool isNetworkReachableViaWWAN();
-    static void reachabilityChanged();
+    // The process-wide bandwidth budget (TxBandwidthBudget::shared()).
+    static constexpr std::uint32_t kWWANBandwidthLimit = TxBandwidthBudget::kWWANBandwidthLimit;
+    static bool isBandwidthThrottled() { return budget().isThrottled(); }
+    static std::uint32_t maxBandwidthPerSecond() { return budget().maxBandwidthPerSecond(); }
+    static void setMaxBandwidthPerSecond(std::uint32_t bytes) { budget().setMaxBandwidthPerSecond(bytes); }
+    static void incrementBandwidthUsedInLastSecond(std::uint64_t bytes) { budget().incrementBandwidthUsedInLastSecond(bytes); }
+    static std::uint32_t averageBandwidthUsedPerSecond() { return budget().averageBandwidthUsedPerSecond(); }
+    static void measureBandwidthUsage() { budget().measureBandwidthUsage(); }
+    static std::uint32_t maxUploadReadLength() { return budget().maxUploadReadLength(); }
+    static std::optional<TimePoint> throttleWakeUpDate() { return budget().throttleWakeUpDate(); }
+    static std::optional<TimePoint> bandwidthPeriodEnd() { return budget().bandwidthPeriodEnd(); }
+    static void setShouldThrottleBandwidthForWWAN(bool throttle) { budget().setShouldThrottleBandwidthForWWAN(throttle); }
+    static void throttleBandwidthForWWANUsingLimit(std::uint32_t limit) { budget().throttleBandwidthForWWANUsingLimit(limit); }
+    static bool isNetworkReachableViaWWAN() { return TxBandwidthBudget::isNetworkReachableViaWWAN(); }
+    static void reachabilityChanged() { budget().reachabilityChanged(); }
     // Pauses or resumes this request's read stream according to the budget.
-    void performThrottling();
+    void performThrottling() override;
 
     // Failure report and finish; public for the credentials and redirect steps.
     void failWithError(const ErrorRef& error);
 
-    // Response cache: none unless given, or set as the class default before
-    // the request is made. Only GET requests use it.
-    static std::shared_ptr<TxCacheDelegate> defaultCache();
-    static void setDefaultCache(std::shared_ptr<TxCacheDelegate> cache);
-    std::shared_ptr<TxCacheDelegate> downloadCache() const { return downloadCache_; }
-    void setDownloadCache(std::shared_ptr<TxCacheDelegate> cache) { downloadCache_ = std::move(cache); }
-    std::int32_t cachePolicy() const { return cachePolicy_; }
-    void setCachePolicy(std::int32_t policy) { cachePolicy_ = policy; }
-    std::int32_t cacheStoragePolicy() const { return cacheStoragePolicy_; }
-    void setCacheStoragePolicy(std::int32_t policy) { cacheStoragePolicy_ = policy; }
-    double secondsToCache() const { return secondsToCache_; }
-    void setSecondsToCache(double seconds) { secondsToCache_ = seconds; }
-    bool didUseCachedResponse() const { return didUseCachedResponse_; }
+    // Response cache: none unless given, or set as the process default
+    // (TxDefaultCache) before the request is made. Only GET requests use it.
+    static std::shared_ptr<TxCacheDelegate> defaultCache() { return TxDefaultCache::cache(); }
+    static void setDefaultCache(std::shared_ptr<TxCacheDelegate> cache) { TxDefaultCache::setCache(std::move(cache)); }
+    std::shared_ptr<TxCacheDelegate> downloadCache() const { return cache_.cache(); }
+    void setDownloadCache(std::shared_ptr<TxCacheDelegate> cache) { cache_.setCache(std::move(cache)); }
+    std::int32_t cachePolicy() const { return cache_.policy(); }
+    void setCachePolicy(std::int32_t policy) { cache_.setPolicy(policy); }
+    std::int32_t cacheStoragePolicy() const { return cache_.storagePolicy(); }
+    void setCacheStoragePolicy(std::int32_t policy) { cache_.setStoragePolicy(policy); }
+    double secondsToCache() const { return cache_.secondsToCache(); }
+    void setSecondsToCache(double seconds) { cache_.setSecondsToCache(seconds); }
+    bool didUseCachedResponse() const { return cache_.didUseCachedResponse(); }
     // Completes the request with the stored reply for its URL.
     void useDataFromCache();
 
@@ -417,13 +445,12 @@ private:
     friend class TxNetworkQueue;
     using Lock = std::lock_guard<std::recursive_mutex>;
 
+    // The request's life cycle.
     mutable std::recursive_mutex cancelledLock_;
-    mutable std::mutex propertyLock_;
-
+    mutable std::mutex propertyLock_;  // error_ and userInfo_
     std::optional<Url> url_;
     std::optional<Url> originalURL_;
     std::string requestMethod_ = "GET";
-    bool useHTTPVersionOne_ = false;
     std::string runLoopMode_ = RunLoop::kDefaultMode;
     bool isSynchronous_ = false;
     RunLoop* synchronousCallerLoop_ = nullptr;  // under cancelledLock_, while startSynchronous runs
@@ -433,164 +460,42 @@ private:
     std::atomic<bool> complete_{false};
     std::atomic<bool> downloadComplete_{false};
     ErrorRef error_;
-
-    std::weak_ptr<TxHTTPRequestDelegate> delegate_;
-    std::shared_ptr<TxHTTPRequestDelegate> queue_;
-    std::string didStartSelector_ = TxHTTPRequestDelegate::kRequestStarted;
-    std::string didReceiveResponseHeadersSelector_ = TxHTTPRequestDelegate::kDidReceiveResponseHeaders;
-    std::string didFinishSelector_ = TxHTTPRequestDelegate::kRequestFinished;
-    std::string didFailSelector_ = TxHTTPRequestDelegate::kRequestFailed;
-    std::string didReceiveDataSelector_ = TxHTTPRequestDelegate::kDidReceiveData;
     DictRef userInfo_;
     int tag_ = 0;
-    Block startedBlock_;
-    HeadersBlock headersReceivedBlock_;
-    Block completionBlock_;
-    Block failureBlock_;
-    DataBlock dataReceivedBlock_;
+    std::weak_ptr<TxHTTPRequest> mainRequest_;
+    bool shouldContinueWhenAppEntersBackground_ = false;
 
-    DictRef requestHeaders_;
-    bool haveBuiltRequestHeaders_ = false;
-    std::string userAgent_;
-    Bytes postBody_;
-    std::uint64_t postLength_ = 0;
-    bool haveBuiltPostBody_ = false;
-    bool shouldStreamPostDataFromDisk_ = false;
-    std::string postBodyFilePath_;
-    bool didCreateTemporaryPostDataFile_ = false;
-    std::unique_ptr<FileOutputStream> postBodyWriteStream_;
-    InputStreamRef postBodyReadStream_;
-    bool shouldCompressRequestBody_ = false;
-    Bytes compressedPostBody_;
-    std::string compressedPostBodyFilePath_;
-    std::string username_;
-    std::string password_;
-    std::string authenticationScheme_;
-    std::string authenticationRealm_;
-    bool shouldPresentCredentialsBeforeChallenge_ = true;
-    bool useSessionPersistence_ = true;
-    bool useCookiePersistence_ = true;
-    std::vector<HTTPCookieRef> requestCookies_;
-    std::vector<HTTPCookieRef> responseCookies_;
-
+    // The exchange in progress: its message, what was sent, its timing and retries.
     HTTPMessageRef request_;
-    std::atomic<int> responseStatusCode_{0};
-    std::string responseStatusMessage_;
-    DictRef responseHeaders_;
-    std::optional<Bytes> rawResponseData_;
-    std::atomic<std::uint64_t> contentLength_{0};
-    std::atomic<std::uint64_t> totalBytesRead_{0};
     std::atomic<std::uint64_t> totalBytesSent_{0};
     std::atomic<std::uint64_t> lastBytesSent_{0};
-    std::atomic<std::uint64_t> partialDownloadSize_{0};
-    std::uint64_t uploadBufferSize_ = 0;
-    std::uint32_t defaultResponseEncoding_ = kISOLatin1StringEncoding;
-    std::atomic<std::uint32_t> responseEncoding_{0};
-    bool allowCompressedResponse_ = false;
-    bool shouldWaitToInflateCompressedResponses_ = true;
-    std::unique_ptr<TxDataDecompressor> dataDecompressor_;
-
-    std::string downloadDestinationPath_;
-    std::string temporaryFileDownloadPath_;
-    std::string temporaryUncompressedDataDownloadPath_;
-    bool allowResumeForFileDownloads_ = false;
-    std::unique_ptr<FileOutputStream> fileDownloadOutputStream_;
-    std::unique_ptr<FileOutputStream> inflatedFileDownloadOutputStream_;
-
-    double timeOutSeconds_;
     std::optional<TimePoint> lastActivityTime_;
-    int numberOfTimesToRetryOnTimeout_ = 0;
     std::atomic<int> retryCount_{0};
     bool willRetryRequest_ = false;
     TimerRef statusTimer_;
     RunLoop* requestLoop_ = nullptr;
 
-    bool shouldAttemptPersistentConnection_ = true;
-    double persistentConnectionTimeoutSeconds_ = 60.0;
-    bool connectionCanBeReused_ = false;
-    TxConnectionRecordRef connectionInfo_;
-    std::uint32_t requestID_ = 0;
-    HTTPReadStreamRef readStream_;
-    bool readStreamIsScheduled_ = false;
-    bool validatesSecureCertificate_ = true;
-    bool shouldContinueWhenAppEntersBackground_ = false;
-
-    std::atomic<bool> isShowProgress_{false};
-    std::atomic<bool> isUpLoad_{false};
-    std::string didDownProgressSelector_ = TxHTTPRequestDelegate::kDownProgress;
-    std::string didUpProgressSelector_ = TxHTTPRequestDelegate::kUpProgress;
-    bool showAccurateProgress_ = true;
-    bool updatedProgress_ = false;
-    bool shouldResetDownloadProgress_ = true;
-    bool shouldResetUploadProgress_ = true;
-    std::weak_ptr<TxProgressDelegate> uploadProgressDelegate_;
-    std::weak_ptr<TxProgressDelegate> downloadProgressDelegate_;
-    std::atomic<std::uint64_t> lastBytesRead_{0};
-    BytesBlock bytesReceivedBlock_;
-    BytesBlock bytesSentBlock_;
-    SizeBlock downloadSizeIncrementedBlock_;
-    SizeBlock uploadSizeIncrementedBlock_;
-
-    bool shouldRedirect_ = true;
-    bool shouldUseRFC2616RedirectBehaviour_ = false;
-    bool needsRedirect_ = false;
-    std::optional<Url> redirectURL_;
-    int redirectCount_ = 0;
-    std::string willRedirectSelector_ = TxHTTPRequestDelegate::kWillRedirectToURL;
-    Block requestRedirectedBlock_;
-
-    std::atomic<int> authenticationNeeded_{TxAuthNeededNone};
-    HTTPAuthenticationRef requestAuthentication_;
-    HTTPAuthenticationRef proxyAuthentication_;
-    DictRef requestCredentials_;
-    DictRef proxyCredentials_;
-    int authenticationRetryCount_ = 0;
-    int proxyAuthenticationRetryCount_ = 0;
-    std::string domain_;
-    std::string proxyUsername_;
-    std::string proxyPassword_;
-    std::string proxyDomain_;
-    std::string proxyAuthenticationScheme_;
-    std::string proxyAuthenticationRealm_;
-    bool useKeychainPersistence_ = false;
-    bool shouldPresentAuthenticationDialog_ = false;
-    bool shouldPresentProxyAuthenticationDialog_ = true;
-    Block authenticationNeededBlock_;
-    Block proxyAuthenticationNeededBlock_;
-    std::weak_ptr<TxHTTPRequest> mainRequest_;
-
-    std::string proxyHost_;
-    int proxyPort_ = 0;
-    std::string proxyType_;
-    std::optional<Url> PACurl_;
-    bool isPACFileRequest_ = false;
-    TxHTTPRequestRef PACFileRequest_;
-    std::shared_ptr<FileInputStream> PACFileReadStream_;
-    std::optional<Bytes> PACFileData_;
-    TimerRef PACReadTimer_;
-    HTTPMessageRef challengeReply_;
-
-    std::shared_ptr<TxCacheDelegate> downloadCache_;
-    std::int32_t cachePolicy_ = 0;
-    std::int32_t cacheStoragePolicy_ = 0;
-    double secondsToCache_ = 0;
-    std::atomic<bool> didUseCachedResponse_{false};
+    // The parts the request owns, one concern each.
+    TxRequestOptions options_;
+    TxRequestReports reports_;
+    TxRequestHeaders headers_;
+    TxRequestBody body_;
+    TxRequestCredentials credentials_;
+    TxProxyDiscovery proxy_;
+    TxExchangeConnection connection_;
+    TxResponse response_;
+    TxDownloadFile download_;
+    TxProgressReporter progress_;
+    TxRedirects redirects_;
+    TxResponseCacheUse cache_;
 
     TxHTTPRequestRef self();
 
-    // Progress.
-    enum class ProgressTarget { Queue, UploadDelegate, DownloadDelegate };
-    std::shared_ptr<TxProgressDelegate> progressReceiver(ProgressTarget target);
-    void tellProgress(ProgressTarget target, const char* selector, std::int64_t amount);
-    void updateProgressIndicator(ProgressTarget target, std::uint64_t progress, std::uint64_t total);
-    void tellDelegateFraction(const std::string& selector, std::uint64_t done, std::uint64_t total);
-    void resetProgressIndicators();
-    void releaseProgressAndRedirectBlocksOnMainThread();
+    TxProgressReporter::Counts progressCounts() const;
 
     // Response headers and redirects.
     void readContentLength(const DictRef& headers);
     bool willRedirect();
-    void keepMethodForRedirect();
     void turnRedirectIntoGet();
     bool willAskDelegateToConfirmRedirect();
     void performRedirect();
@@ -599,9 +504,7 @@ private:
     void redirectAfterExchangeIfNeeded();
     void withholdCredentialsFromAnotherOrigin();
 
-    // Bandwidth.
-    static bool mayScheduleReadStream();
-    static std::size_t throttledReadSize(std::size_t bufferSize);
+    static TxBandwidthBudget& budget() { return TxBandwidthBudget::shared(); }
 
     void copySharedSettingsTo(TxHTTPRequest& other) const;
 
@@ -613,91 +516,64 @@ private:
     void answerChallengeWithoutCredentials(bool proxy);
     void retryWithKnownCredentials(bool proxy);
     bool applyStoredSessionCredentials(bool proxy);
-    DictRef findCredentials();
-    DictRef findProxyCredentials();
     bool applyCredentials(const DictRef& credentials);
     bool applyProxyCredentials(const DictRef& credentials);
-    void saveCredentialsToKeychain(const DictRef& credentials);
-    void saveProxyCredentialsToKeychain(const DictRef& credentials);
-    DictRef credentialsDictionary(std::string user, const std::string& password, bool needsDomain,
-                                  const std::string& firstDomain, const std::string& secondDomain) const;
     bool willAskDelegateForCredentials(bool proxy);
     void askDelegateForCredentials(bool proxy);
     bool showAuthenticationDialog(bool proxy);
     bool waitForAnswer(bool proxy);
     void failAuthentication();
     void applyStoredCredentialsBeforeChallenge();
-    void releaseAuthenticationObjects();
 
     // Proxies.
     bool configureProxies();
-    void takeProxyFromDescription(const DictRef& description);
     void fetchPACFile();
     void readLocalPACFile();
     void handlePACFileEvent(bool failed);
     void startExchangeAfterDiscovery();
-    void timeOutPACRead();
     void fetchPACFileOverHTTP();
     void finishedDownloadingPACFile(TxHTTPRequest& scriptRequest);
-    void runPACScript(const std::optional<std::string>& script);
     void stopPACDiscovery();
-    void applyProxyToReadStream();
 
     // Response cache steps.
     bool answerFromCacheAtStart();
     bool answerFromCacheAfterHeaders();
     bool answerFromCacheOnFailure();
     void takeCachedReply(const DictRef& headers, const std::string& bodyPath);
-    void readResponseEncoding(const DictRef& headers);
 
     // Building (main routine).
     void main() override;
     void runMain();
     void buildPostBody();
-    bool measureBodyFile();
-    void setupPostBody();
     void buildRequestHeaders();
     void buildRequestHeadersLocked();
     void copyRequestHeadersOf(const TxHTTPRequest& main);
     void applyAuthorizationHeader();
     void updatePartialDownloadSize();
     void storeAcceptedBasicCredentials();
-    void applyCookieHeader();
     void keepResponseCookies(const HTTPMessage& head);
 
     // The exchange.
     void startRequest();
     void resetReplyState();
-    bool createReadStream();
-    HTTPReadStreamRef selectConnection();
     void scheduleReadStream();
-    void unscheduleReadStream();
-    void destroyReadStream();
+    void unscheduleReadStream() { connection_.unschedule(); }
+    void destroyReadStream() { connection_.destroy(); }
     void handleNetworkEvent(int event);
     void handleBytesAvailable();
     void storeReceivedBytes(const std::uint8_t* bytes, std::size_t count);
     void writeToDownloadFile(const std::uint8_t* bytes, std::size_t count, const std::optional<Bytes>& inflated);
+    TxDownloadFile::Reply downloadReply() const;
     bool openDownloadFile();
-    bool replyResumesPartialFile() const;
-    bool replyCompletesPartialFile() const;
     void readResponseHeaders();
     void handleStreamComplete();
-    ErrorRef finishDownloadFile();
-    ErrorRef moveTemporaryFileIntoPlace();
-    ErrorRef moveIntoPlace(const std::string& from);
     void handleStreamError();
     bool retryUsingNewConnection();
     void cancelLoad();
     void cancelOnRequestThread();
     bool handCancelToSynchronousCaller();
     void removeUploadFilesIfOwned();
-    bool removeTemporaryDownloadFile();
-    bool removeTemporaryUncompressedDownloadFile();
-    bool removeTemporaryUploadFile();
-    bool removeTemporaryCompressedUploadFile();
-    bool removeFileAndClearPath(std::string& path);
-    bool downloadsToFile() const { return !downloadDestinationPath_.empty(); }
-    bool replyIsSuccessful() const;
+    bool downloadsToFile() const { return download_.isUsed(); }
 
     // Status timer.
     void updateStatus();
@@ -710,13 +586,7 @@ private:
     void requestFinished();
     void reportStarted();
     void reportReceivedResponseHeaders(const DictRef& headers);
-    void reportFinished();
-    void reportFailure();
     void reportFailureOf(const ErrorRef& failure);
-    void passOnReceivedData(const Bytes& data);
-    bool delegateReceivesData() const;
-    void tellDelegate(const std::string& selector, const Value& argument);
-    void tellQueue(const std::string& selector, const Value& argument);
     void performOnMainThread(Block work);
 };
 

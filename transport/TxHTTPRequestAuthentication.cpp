@@ -1,8 +1,11 @@
+#include "transport/TxHTTPRequest.h"
+
 #include <mutex>
 
 #include "platform/foundation/Format.h"
+#include "platform/net/HTTPHeaderFields.h"
+#include "platform/net/HTTPHeaderNames.h"
 #include "transport/TxAuthenticationDialog.h"
-#include "transport/TxHTTPRequest.h"
 #include "transport/TxSessionStore.h"
 #include "transport/Namespace.h"
 
@@ -19,6 +22,7 @@ constexpr const char* kNoAuthenticationObjectText = "Failed to get authenticatio
 constexpr const char* kApplyCredentialsText = "Failed to apply credentials to request";
 constexpr const char* kApplyProxyCredentialsText = "Failed to apply proxy credentials to request";
 constexpr int kNTLMAttempts = 2;
+constexpr const char* kBasicScheme = "Basic";
 
 // Looking up and asking is one request at a time, so that a second request
 // challenged by the same server finds what the first one obtained.
@@ -53,14 +57,9 @@ void TxHTTPRequest::cancelAuthentication() {
 
 void TxHTTPRequest::failAuthentication() { failWithError(TxHTTPRequestError::authenticationFailedError()); }
 
-void TxHTTPRequest::releaseAuthenticationObjects() {
-    requestAuthentication_.reset();
-    proxyAuthentication_.reset();
-}
-
 void TxHTTPRequest::attemptToApplyCredentialsAndResume() {
     if (error() || isCancelled()) return;
-    if (authenticationNeeded_ == TxAuthNeededProxy) {
+    if (credentials_.authenticationNeeded == TxAuthNeededProxy) {
         attemptToApplyProxyCredentialsAndResume();
         return;
     }
@@ -77,21 +76,22 @@ void TxHTTPRequest::attemptToApplyProxyCredentialsAndResume() {
 // Steps shared by the server and proxy procedures up to a valid challenge
 // object; false when the request failed or now waits for an answer.
 bool TxHTTPRequest::prepareChallenge(bool proxy) {
-    HTTPAuthenticationRef& authentication = proxy ? proxyAuthentication_ : requestAuthentication_;
+    HTTPAuthenticationRef& authentication = credentials_.side(proxy).authentication;
     if (!authentication) {
-        authentication = challengeReply_ ? HTTPAuthentication::createFromResponse(*challengeReply_) : nullptr;
+        const HTTPMessageRef& reply = credentials_.challengeReply;
+        authentication = reply ? HTTPAuthentication::createFromResponse(*reply) : nullptr;
         if (!authentication) {
             cancelLoad();
             failWithError(TxHTTPRequestError::make(TxErrorApplyingCredentials, kNoAuthenticationObjectText));
             return false;
         }
-        (proxy ? proxyAuthenticationScheme_ : authenticationScheme_) = authentication->method();
+        credentials_.side(proxy).scheme = authentication->method();
     }
-    std::string& realm = proxy ? proxyAuthenticationRealm_ : authenticationRealm_;
+    std::string& realm = credentials_.side(proxy).realm;
     realm.clear();
     if (!authentication->requiresAccountDomain()) realm = authentication->realm();
     ErrorRef reason;
-    if (!authentication->validFor(*challengeReply_, &reason)) {
+    if (!authentication->validFor(*credentials_.challengeReply, &reason)) {
         authentication.reset();
         return recoverFromRefusedCredentials(proxy, reason);
     }
@@ -102,18 +102,19 @@ bool TxHTTPRequest::prepareChallenge(bool proxy) {
 bool TxHTTPRequest::recoverFromRefusedCredentials(bool proxy, const ErrorRef& reason) {
     if (wasRefused(reason)) {
         std::lock_guard prompt(credentialPromptLock());
-        DictRef& refused = proxy ? proxyCredentials_ : requestCredentials_;
+        DictRef& refused = credentials_.side(proxy).appliedCredentials;
         if (proxy) TxSessionStore::removeProxyAuthenticationCredentialsFromSessionStore(refused);
         else TxSessionStore::removeAuthenticationCredentialsFromSessionStore(refused);
         refused.reset();
         if (error() || isCancelled()) return false;
-        if (useSessionPersistence_ && challengeReply_) {
-            (proxy ? proxyAuthentication_ : requestAuthentication_) = HTTPAuthentication::createFromResponse(*challengeReply_);
+        if (credentials_.useSessionPersistence && credentials_.challengeReply) {
+            auto& authentication = credentials_.side(proxy).authentication;
+            authentication = HTTPAuthentication::createFromResponse(*credentials_.challengeReply);
             if (applyStoredSessionCredentials(proxy)) {
                 startRequest();
                 return false;
             }
-            (proxy ? proxyAuthentication_ : requestAuthentication_).reset();
+            authentication.reset();
         }
         if (waitForAnswer(proxy)) return false;
     }
@@ -123,13 +124,13 @@ bool TxHTTPRequest::recoverFromRefusedCredentials(bool proxy, const ErrorRef& re
 }
 
 void TxHTTPRequest::retryWithKnownCredentials(bool proxy) {
-    const DictRef& applied = proxy ? proxyCredentials_ : requestCredentials_;
+    const DictRef& applied = credentials_.side(proxy).appliedCredentials;
     if (!applied) {
         answerChallengeWithoutCredentials(proxy);
         return;
     }
-    const bool ntlm = (proxy ? proxyAuthenticationScheme_ : authenticationScheme_) == HTTPAuthentication::kNTLMScheme;
-    const int attempts = proxy ? proxyAuthenticationRetryCount_ : authenticationRetryCount_;
+    const bool ntlm = credentials_.side(proxy).scheme == HTTPAuthentication::kNTLMScheme;
+    const int attempts = credentials_.side(proxy).retryCount;
     if ((!ntlm || attempts < kNTLMAttempts) && (proxy ? applyProxyCredentials(applied) : applyCredentials(applied))) {
         startRequest();
     } else if (ntlm && attempts == kNTLMAttempts) {
@@ -141,7 +142,7 @@ void TxHTTPRequest::retryWithKnownCredentials(bool proxy) {
 }
 
 void TxHTTPRequest::answerChallengeWithoutCredentials(bool proxy) {
-    const HTTPAuthenticationRef& authentication = proxy ? proxyAuthentication_ : requestAuthentication_;
+    const HTTPAuthenticationRef& authentication = credentials_.side(proxy).authentication;
     // A challenge that needs nothing we could give must still end the request.
     if (!authentication->requiresUserNameAndPassword()) {
         failAuthentication();
@@ -149,11 +150,14 @@ void TxHTTPRequest::answerChallengeWithoutCredentials(bool proxy) {
     }
     std::lock_guard prompt(credentialPromptLock());
     if (error() || isCancelled()) return;
-    if (useSessionPersistence_ && applyStoredSessionCredentials(proxy)) {
+    if (credentials_.useSessionPersistence && applyStoredSessionCredentials(proxy)) {
         startRequest();
         return;
     }
-    DictRef found = proxy ? findProxyCredentials() : findCredentials();
+    auto main = mainRequest();
+    const TxRequestCredentials* mainCredentials = main ? &main->credentials_ : nullptr;
+    DictRef found = proxy ? credentials_.findProxyCredentials(proxy_.host(), proxy_.port(), mainCredentials)
+                          : credentials_.findServerCredentials(url_, mainCredentials);
     if (found) {
         if (proxy ? applyProxyCredentials(found) : applyCredentials(found)) {
             startRequest();
@@ -185,115 +189,47 @@ bool TxHTTPRequest::applyStoredSessionCredentials(bool proxy) {
 }
 
 DictRef TxHTTPRequest::findSessionProxyAuthenticationCredentials() const {
-    return TxSessionStore::findSessionProxyAuthenticationCredentials(proxyHost_, proxyPort_);
-}
-
-DictRef TxHTTPRequest::credentialsDictionary(std::string user, const std::string& password, bool needsDomain,
-                                             const std::string& firstDomain, const std::string& secondDomain) const {
-    if (user.empty() || password.empty()) return nullptr;
-    auto credentials = Dict::make({{TxSessionStore::kUsernameKey, Value(user)},
-                                   {TxSessionStore::kPasswordKey, Value(password)}});
-    if (!needsDomain) return credentials;
-    std::string domain = firstDomain;
-    auto backslash = user.find('\\');
-    if (domain.empty() && backslash != std::string::npos && user.find('\\', backslash + 1) == std::string::npos) {
-        domain = user.substr(0, backslash);
-        credentials->set(TxSessionStore::kUsernameKey, Value(user.substr(backslash + 1)));
-    } else if (domain.empty()) {
-        domain = secondDomain;
-    }
-    credentials->set(TxSessionStore::kAccountDomainKey, Value(domain));
-    return credentials;
-}
-
-DictRef TxHTTPRequest::findCredentials() {
-    std::string user = url_ ? url_->user() : "";
-    std::string password = url_ ? url_->password() : "";
-    if (user.empty() || password.empty()) {
-        auto main = mainRequest();
-        if (main && !main->username_.empty() && !main->password_.empty()) {
-            user = main->username_;
-            password = main->password_;
-        } else if (!username_.empty() && !password_.empty()) {
-            user = username_;
-            password = password_;
-        }
-    }
-    if ((user.empty() || password.empty()) && useKeychainPersistence_ && url_) {
-        if (auto saved = savedCredentialsForHost(url_->host(), url_->port().value_or(0), url_->scheme(),
-                                                 authenticationRealm_)) {
-            user = saved->user();
-            password = saved->password();
-        }
-    }
-    bool needsDomain = requestAuthentication_ && requestAuthentication_->requiresAccountDomain();
-    return credentialsDictionary(user, password, needsDomain, domain_, "");
-}
-
-DictRef TxHTTPRequest::findProxyCredentials() {
-    std::string user;
-    std::string password;
-    auto main = mainRequest();
-    if (main && !main->proxyUsername_.empty() && !main->proxyPassword_.empty()) {
-        user = main->proxyUsername_;
-        password = main->proxyPassword_;
-    } else if (!proxyUsername_.empty() && !proxyPassword_.empty()) {
-        user = proxyUsername_;
-        password = proxyPassword_;
-    }
-    if ((user.empty() || password.empty()) && proxyAuthenticationScheme_ == HTTPAuthentication::kNTLMScheme) {
-        user = username_;
-        password = password_;
-    }
-    // Saved proxy credentials are read only when the request keeps credentials.
-    if ((user.empty() || password.empty()) && useKeychainPersistence_) {
-        if (auto saved = savedCredentialsForProxy(proxyHost_, proxyPort_, url_ ? url_->scheme() : "",
-                                                  proxyAuthenticationRealm_)) {
-            user = saved->user();
-            password = saved->password();
-        }
-    }
-    bool needsDomain = proxyAuthentication_ && proxyAuthentication_->requiresAccountDomain();
-    return credentialsDictionary(user, password, needsDomain, proxyDomain_, domain_);
+    return TxSessionStore::findSessionProxyAuthenticationCredentials(proxy_.host(), proxy_.port());
 }
 
 bool TxHTTPRequest::applyCredentials(const DictRef& credentials) {
-    ++authenticationRetryCount_;
-    if (!credentials || !requestAuthentication_ || !request_) return false;
-    if (!requestAuthentication_->applyCredentials(*request_, *credentials)) {
+    ++credentials_.server.retryCount;
+    if (!credentials || !credentials_.server.authentication || !request_) return false;
+    if (!credentials_.server.authentication->applyCredentials(*request_, *credentials)) {
         TxSessionStore::removeAuthenticationCredentialsFromSessionStore(credentials);
         return false;
     }
-    if (useKeychainPersistence_) saveCredentialsToKeychain(credentials);
-    if (useSessionPersistence_) {
-        auto record = Dict::make({{TxSessionStore::kAuthenticationKey, Value(requestAuthentication_)},
+    if (credentials_.useKeychainPersistence) credentials_.saveServerCredentials(credentials, *url_);
+    if (credentials_.useSessionPersistence) {
+        auto record = Dict::make({{TxSessionStore::kAuthenticationKey, Value(credentials_.server.authentication)},
                                   {TxSessionStore::kCredentialsKey, Value(credentials)},
                                   {TxSessionStore::kURLKey, Value(url_->absoluteString())},
-                                  {TxSessionStore::kSchemeKey, Value(authenticationScheme_)}});
-        if (!authenticationRealm_.empty()) record->set(TxSessionStore::kRealmKey, Value(authenticationRealm_));
+                                  {TxSessionStore::kSchemeKey, Value(credentials_.server.scheme)}});
+        const std::string& realm = credentials_.server.realm;
+        if (!realm.empty()) record->set(TxSessionStore::kRealmKey, Value(realm));
         TxSessionStore::storeAuthenticationCredentialsInSessionStore(record);
     }
-    requestCredentials_ = credentials;
+    credentials_.server.appliedCredentials = credentials;
     return true;
 }
 
 bool TxHTTPRequest::applyProxyCredentials(const DictRef& credentials) {
-    ++proxyAuthenticationRetryCount_;
-    if (!credentials || !proxyAuthentication_ || !request_) return false;
-    if (!proxyAuthentication_->applyCredentials(*request_, *credentials)) {
+    ++credentials_.proxy.retryCount;
+    if (!credentials || !credentials_.proxy.authentication || !request_) return false;
+    if (!credentials_.proxy.authentication->applyCredentials(*request_, *credentials)) {
         TxSessionStore::removeProxyAuthenticationCredentialsFromSessionStore(credentials);
         return false;
     }
-    if (useKeychainPersistence_) saveProxyCredentialsToKeychain(credentials);
-    if (useSessionPersistence_) {
+    if (credentials_.useKeychainPersistence) credentials_.saveProxyCredentials(credentials, proxy_.host(), proxy_.port());
+    if (credentials_.useSessionPersistence) {
         TxSessionStore::storeProxyAuthenticationCredentialsInSessionStore(
-            Dict::make({{TxSessionStore::kAuthenticationKey, Value(proxyAuthentication_)},
+            Dict::make({{TxSessionStore::kAuthenticationKey, Value(credentials_.proxy.authentication)},
                         {TxSessionStore::kCredentialsKey, Value(credentials)},
-                        {TxSessionStore::kHostKey, Value(proxyHost_)},
-                        {TxSessionStore::kPortKey, Value(proxyPort_)},
-                        {TxSessionStore::kSchemeKey, Value(proxyAuthenticationScheme_)}}));
+                        {TxSessionStore::kHostKey, Value(proxy_.host())},
+                        {TxSessionStore::kPortKey, Value(proxy_.port())},
+                        {TxSessionStore::kSchemeKey, Value(credentials_.proxy.scheme)}}));
     }
-    proxyCredentials_ = credentials;
+    credentials_.proxy.appliedCredentials = credentials;
     return true;
 }
 
@@ -304,7 +240,7 @@ bool TxHTTPRequest::willAskDelegateForCredentials(bool proxy) {
     const char* selector = proxy ? TxHTTPRequestDelegate::kProxyAuthenticationNeeded
                                  : TxHTTPRequestDelegate::kAuthenticationNeeded;
     bool answers = (receiver && receiver->respondsToSelector(selector)) ||
-                   (proxy ? proxyAuthenticationNeededBlock_ : authenticationNeededBlock_);
+                   credentials_.side(proxy).neededBlock;
     if (!answers) return false;
     performOnMainThread([this, proxy] { askDelegateForCredentials(proxy); });
     return true;
@@ -319,12 +255,12 @@ void TxHTTPRequest::askDelegateForCredentials(bool proxy) {
         receiver->perform(selector, *this);
         return;
     }
-    const Block& block = proxy ? proxyAuthenticationNeededBlock_ : authenticationNeededBlock_;
+    const Block& block = credentials_.side(proxy).neededBlock;
     if (block) block();
 }
 
 bool TxHTTPRequest::showAuthenticationDialog(bool proxy) {
-    if (isSynchronous_ || !(proxy ? shouldPresentProxyAuthenticationDialog_ : shouldPresentAuthenticationDialog_)) {
+    if (isSynchronous_ || !credentials_.side(proxy).shouldPresentDialog) {
         return false;
     }
     auto request = self();
@@ -332,10 +268,64 @@ bool TxHTTPRequest::showAuthenticationDialog(bool proxy) {
     return true;
 }
 
+void TxHTTPRequest::addBasicAuthenticationHeader(const std::string& username, const std::string& password) {
+    std::string credentials = format("%@:%@", username, password);
+    addRequestHeader(HTTPHeaderNames::kAuthorization,
+                     "Basic " + base64forData(Bytes(credentials.begin(), credentials.end())));
+    credentials_.server.scheme = kBasicScheme;
+}
+
+DictRef TxHTTPRequest::findSessionAuthenticationCredentials() const {
+    if (!url_) return nullptr;
+    const auto& server = credentials_.server;
+    return TxSessionStore::findSessionAuthenticationCredentials(*url_, server.realm, server.username, server.password);
+}
+
+void TxHTTPRequest::applyAuthorizationHeader() {
+    if (!credentials_.shouldPresentCredentialsBeforeChallenge ||
+        HTTPHeaderFields::value(requestHeaders(), HTTPHeaderNames::kAuthorization)) {
+        return;
+    }
+    if (credentials_.server.hasUserAndPassword() && credentials_.server.scheme == kBasicScheme) {
+        addBasicAuthenticationHeader(credentials_.server.username, credentials_.server.password);
+        return;
+    }
+    if (!credentials_.useSessionPersistence) return;
+    DictRef stored = findSessionAuthenticationCredentials();
+    if (!stored) return;
+    DictRef credentials = stored->get(TxSessionStore::kCredentialsKey).dict();
+    if (!credentials) return;
+    if (auto authentication = stored->get(TxSessionStore::kAuthenticationKey).objectAs<HTTPAuthentication>()) {
+        if (authentication->applyCredentials(*request_, *credentials)) {
+            credentials_.server.scheme = stored->get(TxSessionStore::kSchemeKey).stringValue();
+        } else {
+            TxSessionStore::removeAuthenticationCredentialsFromSessionStore(credentials);
+        }
+        return;
+    }
+    addBasicAuthenticationHeader(credentials->get(TxSessionStore::kUsernameKey).string(),
+                                 credentials->get(TxSessionStore::kPasswordKey).string());
+}
+
+// Credentials sent before any challenge and not refused are kept for the session.
+void TxHTTPRequest::storeAcceptedBasicCredentials() {
+    const auto& server = credentials_.server;
+    if (credentials_.authenticationNeeded != TxAuthNeededNone || server.authentication || server.scheme != kBasicScheme ||
+        !server.hasUserAndPassword() || !credentials_.useSessionPersistence || !url_) {
+        return;
+    }
+    auto credentials = Dict::make({{TxSessionStore::kUsernameKey, Value(server.username)},
+                                   {TxSessionStore::kPasswordKey, Value(server.password)}});
+    TxSessionStore::storeAuthenticationCredentialsInSessionStore(
+        Dict::make({{TxSessionStore::kCredentialsKey, Value(credentials)},
+                    {TxSessionStore::kURLKey, Value(url_->absoluteString())},
+                    {TxSessionStore::kSchemeKey, Value(kBasicScheme)}}));
+}
+
 // Credentials known before any challenge go out with the first request:
 // stored answers to earlier challenges of this server and of the proxy.
 void TxHTTPRequest::applyStoredCredentialsBeforeChallenge() {
-    if (!useSessionPersistence_) return;
+    if (!credentials_.useSessionPersistence) return;
     DictRef proxyRecord = findSessionProxyAuthenticationCredentials();
     if (!proxyRecord) return;
     auto authentication = proxyRecord->get(TxSessionStore::kAuthenticationKey).objectAs<HTTPAuthentication>();

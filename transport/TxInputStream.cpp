@@ -4,7 +4,7 @@
 
 #include "platform/net/FileInputStream.h"
 #include "platform/net/MemoryInputStream.h"
-#include "transport/TxHTTPRequest.h"
+#include "transport/TxBandwidthBudget.h"
 #include "transport/Namespace.h"
 
 namespace velora::transport {
@@ -18,23 +18,24 @@ std::mutex& bodyReadLock() {
 
 }  // namespace
 
-TxInputStream::TxInputStream(InputStreamRef stream, std::weak_ptr<TxHTTPRequest> request)
+TxInputStream::TxInputStream(InputStreamRef stream, std::weak_ptr<TxThrottledTransfer> request)
     : stream_(std::move(stream)), request_(std::move(request)) {}
 
 std::shared_ptr<TxInputStream> TxInputStream::inputStreamWithFileAtPath(const std::string& path,
-                                                                        std::weak_ptr<TxHTTPRequest> request) {
+                                                                        std::weak_ptr<TxThrottledTransfer> request) {
     return std::make_shared<TxInputStream>(std::make_shared<FileInputStream>(path), std::move(request));
 }
 
 std::shared_ptr<TxInputStream> TxInputStream::inputStreamWithData(std::shared_ptr<const Bytes> data,
-                                                                  std::weak_ptr<TxHTTPRequest> request) {
+                                                                  std::weak_ptr<TxThrottledTransfer> request) {
     return std::make_shared<TxInputStream>(std::make_shared<MemoryInputStream>(std::move(data)), std::move(request));
 }
 
 std::size_t TxInputStream::allowedReadLength(std::size_t size) const {
     std::lock_guard lock(bodyReadLock());
-    if (!TxHTTPRequest::isBandwidthThrottled()) return size;
-    const std::size_t allowed = TxHTTPRequest::maxUploadReadLength();
+    TxBandwidthBudget& budget = TxBandwidthBudget::shared();
+    if (!budget.isThrottled()) return size;
+    const std::size_t allowed = budget.maxUploadReadLength();
     if (auto owner = request_.lock()) owner->performThrottling();
     if (size < allowed) return size;
     return allowed == 0 ? 1 : allowed;
@@ -42,7 +43,7 @@ std::size_t TxInputStream::allowedReadLength(std::size_t size) const {
 
 long TxInputStream::read(std::uint8_t* buffer, std::size_t size) {
     const long count = stream_->read(buffer, allowedReadLength(size));
-    if (count > 0) TxHTTPRequest::incrementBandwidthUsedInLastSecond(static_cast<std::uint64_t>(count));
+    if (count > 0) TxBandwidthBudget::shared().incrementBandwidthUsedInLastSecond(static_cast<std::uint64_t>(count));
     return count;
 }
 

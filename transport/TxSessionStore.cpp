@@ -4,7 +4,7 @@
 
 #include "platform/net/HTTPCookieStorage.h"
 #include "transport/TxCachePolicy.h"
-#include "transport/TxHTTPRequest.h"
+#include "transport/TxDefaultCache.h"
 #include "transport/Namespace.h"
 
 namespace velora::transport {
@@ -58,7 +58,7 @@ void TxSessionStore::clearSession() {
         stores().server.clear();
     }
     setSessionCookies({});
-    if (auto cache = TxHTTPRequest::defaultCache()) cache->clearCachedResponsesForStoragePolicy(CacheStorageSession);
+    if (auto cache = TxDefaultCache::cache()) cache->clearCachedResponsesForStoragePolicy(CacheStorageSession);
 }
 
 std::vector<HTTPCookieRef> TxSessionStore::sessionCookies() {

@@ -2,6 +2,8 @@
 
 #include <unicode/udat.h>
 
+#include <algorithm>
+
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Text.h"
@@ -43,6 +45,13 @@ DateFormatter& DateFormatter::operator=(DateFormatter&&) noexcept = default;
 
 DateFormatter DateFormatter::rfc1123() {
     return DateFormatter(kRfc1123Pattern, kPosixLocale, kGmt);
+}
+
+std::optional<Date> DateFormatter::dateFromRFC1123String(std::string_view text) {
+    std::string pattern = "dd MMM yyyy HH:mm";
+    if (text.find(',') != std::string_view::npos) pattern = "EEE, " + pattern;
+    if (std::count(text.begin(), text.end(), ':') == 2) pattern += ":ss";
+    return DateFormatter(pattern + " z", kPosixLocale).dateFromString(text);
 }
 
 std::string DateFormatter::stringFromDate(Date date) const {

@@ -29,6 +29,9 @@ public:
     DateFormatter& operator=(DateFormatter&&) noexcept;
 
     static DateFormatter rfc1123();
+    // An HTTP date as servers send it: the weekday and the seconds may be
+    // missing ("06 Nov 1994 08:49 GMT"); the zone is read, not assumed.
+    static std::optional<Date> dateFromRFC1123String(std::string_view text);
 
     std::string stringFromDate(Date date) const;
     std::optional<Date> dateFromString(std::string_view text) const;

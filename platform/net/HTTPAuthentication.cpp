@@ -9,14 +9,13 @@
 #include "platform/crypto/SecureRandom.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Text.h"
+#include "platform/net/HTTPHeaderNames.h"
 #include "platform/net/Namespace.h"
 
 namespace velora::platform::net {
 
 namespace {
 
-constexpr const char* kWWWAuthenticate = "WWW-Authenticate";
-constexpr const char* kProxyAuthenticate = "Proxy-Authenticate";
 constexpr int kProxyAuthenticationRequired = 407;
 // Seconds from 1601-01-01 (NTLM's epoch) to 1970-01-01.
 constexpr std::uint64_t kWindowsEpochOffset = 11644473600ULL;
@@ -137,7 +136,8 @@ std::optional<HTTPAuthentication> HTTPAuthentication::parseChallenge(const std::
 HTTPAuthenticationRef HTTPAuthentication::createFromResponse(const HTTPMessage& response) {
     bool proxy = response.statusCode() == kProxyAuthenticationRequired;
     std::optional<HTTPAuthentication> best;
-    for (const auto& header : response.headerFieldValues(proxy ? kProxyAuthenticate : kWWWAuthenticate)) {
+    const char* challengeName = proxy ? HTTPHeaderNames::kProxyAuthenticate : HTTPHeaderNames::kWWWAuthenticate;
+    for (const auto& header : response.headerFieldValues(challengeName)) {
         auto challenge = parseChallenge(header);
         if (challenge && (!best || schemeRank(challenge->scheme_) > schemeRank(best->scheme_))) best = challenge;
     }
@@ -146,9 +146,13 @@ HTTPAuthenticationRef HTTPAuthentication::createFromResponse(const HTTPMessage& 
     return std::make_shared<HTTPAuthentication>(std::move(*best));
 }
 
-std::string HTTPAuthentication::challengeHeaderName() const { return proxy_ ? kProxyAuthenticate : kWWWAuthenticate; }
+std::string HTTPAuthentication::challengeHeaderName() const {
+    return proxy_ ? HTTPHeaderNames::kProxyAuthenticate : HTTPHeaderNames::kWWWAuthenticate;
+}
 
-std::string HTTPAuthentication::answerHeaderName() const { return proxy_ ? "Proxy-Authorization" : "Authorization"; }
+std::string HTTPAuthentication::answerHeaderName() const {
+    return proxy_ ? HTTPHeaderNames::kProxyAuthorization : HTTPHeaderNames::kAuthorization;
+}
 
 ErrorRef HTTPAuthentication::refused() const {
     return Error::make(kHTTPStreamErrorDomain, appliedUser_.empty() ? kBadUserName : kBadPassword,

@@ -5,6 +5,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Text.h"
+#include "platform/net/HTTPHeaderNames.h"
 #include "platform/net/Namespace.h"
 
 namespace velora::platform::net {
@@ -74,7 +75,7 @@ HTTPCookieRef HTTPCookie::parse(const std::string& setCookie, const Url& url) {
 
 std::vector<HTTPCookieRef> HTTPCookie::cookiesFromResponse(const HTTPMessage& response, const Url& url) {
     std::vector<HTTPCookieRef> cookies;
-    for (const std::string& field : response.headerFieldValues("Set-Cookie")) {
+    for (const std::string& field : response.headerFieldValues(HTTPHeaderNames::kSetCookie)) {
         if (auto cookie = parse(field, url)) cookies.push_back(cookie);
     }
     return cookies;

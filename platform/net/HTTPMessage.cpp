@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/foundation/Text.h"
+#include "platform/net/HTTPHeaderNames.h"
 #include "platform/net/Namespace.h"
 
 namespace velora::platform::net {
@@ -79,12 +80,12 @@ std::string HTTPMessage::serializedHead(bool throughProxy) const {
                                             (url_.port() ? ":" + std::to_string(*url_.port()) : "") + requestTarget()
                                       : requestTarget();
     std::string head = method_ + " " + target + " " + version_ + "\r\n";
-    if (!headerFieldValue("Host")) {
-        head += "Host: " + url_.host() + (url_.port() ? ":" + std::to_string(*url_.port()) : "") + "\r\n";
+    if (!headerFieldValue(HTTPHeaderNames::kHost)) {
+        head += std::string(HTTPHeaderNames::kHost) + ": " + url_.host() + (url_.port() ? ":" + std::to_string(*url_.port()) : "") + "\r\n";
     }
     for (const auto& [name, value] : fields_) {
         // Proxy credentials are for the proxy alone, never for the server.
-        if (!throughProxy && Text::lowercase(name) == Text::lowercase(kProxyAuthorization)) continue;
+        if (!throughProxy && Text::lowercase(name) == Text::lowercase(HTTPHeaderNames::kProxyAuthorization)) continue;
         head += name + ": " + value + "\r\n";
     }
     return head + "\r\n";

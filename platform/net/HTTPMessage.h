@@ -25,7 +25,6 @@ class HTTPMessage {
 public:
     static constexpr const char* kVersion1_0 = "HTTP/1.0";
     static constexpr const char* kVersion1_1 = "HTTP/1.1";
-    static constexpr const char* kProxyAuthorization = "Proxy-Authorization";
 
     static HTTPMessageRef makeRequest(std::string method, Url url, std::string version = kVersion1_1);
     static HTTPMessageRef makeEmptyResponse();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/foundation/Text.h"
+#include "platform/net/HTTPHeaderNames.h"
 #include "platform/net/KeptAliveConnections.h"
 #include "platform/net/StreamError.h"
 #include "platform/net/Namespace.h"
@@ -74,8 +75,8 @@ std::string HTTPReadStream::connectHead() const {
     const Url& url = request_->url();
     std::string authority = url.host() + ":" + std::to_string(HTTPMessage::connectPort(url));
     std::string head = "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\n";
-    if (auto credentials = request_->headerFieldValue(HTTPMessage::kProxyAuthorization)) {
-        head += std::string(HTTPMessage::kProxyAuthorization) + ": " + *credentials + "\r\n";
+    if (auto credentials = request_->headerFieldValue(HTTPHeaderNames::kProxyAuthorization)) {
+        head += std::string(HTTPHeaderNames::kProxyAuthorization) + ": " + *credentials + "\r\n";
     }
     return head + "\r\n";
 }
@@ -332,8 +333,8 @@ void HTTPReadStream::beginBody() {
     int status = response_->statusCode();
     auto framing = HTTPBodyDecoder::Framing::UntilClose;
     std::uint64_t length = 0;
-    auto transferEncoding = response_->headerFieldValue("Transfer-Encoding");
-    auto contentLength = response_->headerFieldValue("Content-Length");
+    auto transferEncoding = response_->headerFieldValue(HTTPHeaderNames::kTransferEncoding);
+    auto contentLength = response_->headerFieldValue(HTTPHeaderNames::kContentLength);
     if (request_->method() == "HEAD" || status == 204 || status == 304) {
         framing = HTTPBodyDecoder::Framing::None;
     } else if (transferEncoding && Text::lowercase(*transferEncoding).find("chunked") != std::string::npos) {
@@ -347,7 +348,7 @@ void HTTPReadStream::beginBody() {
 }
 
 bool HTTPReadStream::replyAllowsReuse() const {
-    std::string connection = Text::lowercase(response_->headerFieldValue("Connection").value_or(""));
+    std::string connection = Text::lowercase(response_->headerFieldValue(HTTPHeaderNames::kConnection).value_or(""));
     if (connection == "close") return false;
     return response_->version() != HTTPMessage::kVersion1_0 || connection == "keep-alive";
 }

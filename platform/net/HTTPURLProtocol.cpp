@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/HTTPHeaderNames.h"
 #include "platform/net/MemoryInputStream.h"
 #include "platform/net/StreamError.h"
 #include "platform/net/URLError.h"
@@ -47,7 +48,7 @@ void HTTPURLProtocol::startLoading() {
         if (methodCarriesBody(load.httpMethod())) message->setHeaderFieldValue("Content-Length", "0");
         stream_ = HTTPReadStream::createForHTTPRequest(message);
     } else {
-        message->setHeaderFieldValue("Content-Length", std::to_string(load.httpBody().size()));
+        message->setHeaderFieldValue(HTTPHeaderNames::kContentLength, std::to_string(load.httpBody().size()));
         stream_ = HTTPReadStream::createForStreamedHTTPRequest(message, std::make_shared<MemoryInputStream>(load.httpBody()));
     }
     std::weak_ptr<URLProtocol> weakSelf = shared_from_this();
@@ -104,7 +105,7 @@ bool HTTPURLProtocol::readResponseHead() {
 
 std::optional<URLRequest> HTTPURLProtocol::redirectRequest() const {
     if (!isRedirectStatus(response_->statusCode())) return std::nullopt;
-    auto location = response_->valueForHTTPHeaderField("Location");
+    auto location = response_->valueForHTTPHeaderField(HTTPHeaderNames::kLocation);
     if (!location) return std::nullopt;
     auto target = Url::parse(*location, request().url());
     if (!target) return std::nullopt;
@@ -114,7 +115,7 @@ std::optional<URLRequest> HTTPURLProtocol::redirectRequest() const {
     if (status == 303 || (status != 307 && request().httpMethod() == "POST")) {
         next.setHTTPMethod(URLRequest::kDefaultMethod);
         next.setHTTPBody({});
-        next.setValueForHTTPHeaderField(std::nullopt, "Content-Type");
+        next.setValueForHTTPHeaderField(std::nullopt, HTTPHeaderNames::kContentType);
     }
     return next;
 }

@@ -7,6 +7,7 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Text.h"
 #include "platform/net/HTTPHeaderFields.h"
+#include "platform/net/HTTPHeaderNames.h"
 #include "platform/net/Namespace.h"
 
 namespace velora::platform::net {
@@ -41,12 +42,12 @@ std::optional<std::string> URLResponse::valueForHTTPHeaderField(std::string_view
 }
 
 std::string URLResponse::mimeType() const {
-    std::string type = valueForHTTPHeaderField("Content-Type").value_or("");
+    std::string type = valueForHTTPHeaderField(HTTPHeaderNames::kContentType).value_or("");
     return Text::lowercase(Text::trimWhitespace(type.substr(0, type.find(';'))));
 }
 
 std::int64_t URLResponse::expectedContentLength() const {
-    auto length = valueForHTTPHeaderField("Content-Length");
+    auto length = valueForHTTPHeaderField(HTTPHeaderNames::kContentLength);
     return length ? std::strtoll(length->c_str(), nullptr, 10) : kUnknownLength;
 }
 

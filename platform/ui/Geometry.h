@@ -1,10 +1,17 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
 
-// Screen geometry in points, as views keep it.
+// Screen geometry in points, as views keep it. Nothing is rounded: a value
+// set is the value read.
 using CGFloat = double;
 
 struct CGPoint {
@@ -19,10 +26,50 @@ struct CGSize {
     bool operator==(const CGSize&) const = default;
 };
 
+// A rectangle whose size may be negative, as the platform allows; the
+// functions below read it in its standardised form (positive size).
 struct CGRect {
     CGPoint origin;
     CGSize size;
     bool operator==(const CGRect&) const = default;
 };
+
+// Distances inward from each edge.
+struct UIEdgeInsets {
+    CGFloat top = 0;
+    CGFloat left = 0;
+    CGFloat bottom = 0;
+    CGFloat right = 0;
+    bool operator==(const UIEdgeInsets&) const = default;
+};
+
+// A run of a text in UTF-16 units, as the platform counts characters.
+struct NSRange {
+    std::size_t location = 0;
+    std::size_t length = 0;
+    bool operator==(const NSRange&) const = default;
+};
+
+CGFloat CGRectGetMinX(const CGRect& rect);
+CGFloat CGRectGetMaxX(const CGRect& rect);
+CGFloat CGRectGetMinY(const CGRect& rect);
+CGFloat CGRectGetMaxY(const CGRect& rect);
+CGFloat CGRectGetMidX(const CGRect& rect);
+CGFloat CGRectGetMidY(const CGRect& rect);
+// Left and top edges inside, right and bottom edges outside.
+bool CGRectContainsPoint(const CGRect& rect, CGPoint point);
+CGRect UIEdgeInsetsInsetRect(const CGRect& rect, const UIEdgeInsets& insets);
+// The smallest upright rectangle that holds the four corners of `rect` as
+// `map` places them.
+CGRect CGRectMapCorners(const CGRect& rect, const std::function<CGPoint(CGPoint)>& map);
+
+// The platform's text form of a rectangle, "{{x, y}, {w, h}}", numbers
+// written shortest ("8", "47.5").
+std::string NSStringFromCGRect(const CGRect& rect);
+std::string NSStringFromCGPoint(CGPoint point);
+std::string NSStringFromCGSize(CGSize size);
+// Reads the first four numbers of the text in order, whatever stands between
+// them; missing numbers are 0, so text that is no rectangle gives the zero rectangle.
+CGRect CGRectFromString(std::string_view text);
 
 }  // namespace velora::platform::ui

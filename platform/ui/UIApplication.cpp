@@ -1,9 +1,17 @@
 #include "platform/ui/UIApplication.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/MainThread.h"
+#include "platform/ui/UIEvent.h"
+#include "platform/ui/UIGestureRecognizer.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UITouch.h"
+#include "platform/ui/UIWindow.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -40,6 +48,124 @@ void UIApplication::expireBackgroundTasks() {
     }
     // Called outside the lock: a handler ends its task.
     for (ExpirationHandler& handler : handlers) performOnMain(std::move(handler));
+}
+
+void UIApplication::setStatusBarStyle(UIStatusBarStyle style, bool /*animated*/) {
+    assertMainThread();
+    statusBarStyle_ = style;
+}
+
+void UIApplication::setStatusBarHidden(bool hidden, bool /*animated*/) {
+    assertMainThread();
+    statusBarHidden_ = hidden;
+}
+
+CGRect UIApplication::statusBarFrame() const {
+    return statusBarHidden_ ? CGRect{} : CGRect{{0, 0}, {UIScreen::kWidth, kStatusBarHeight}};
+}
+
+void UIApplication::setStatusBarOrientation(UIInterfaceOrientation orientation, bool /*animated*/) {
+    assertMainThread();
+    statusBarOrientation_ = orientation;
+}
+
+bool UIApplication::supportsOrientation(UIInterfaceOrientation orientation) const {
+    return (supportedOrientations_ & (1u << static_cast<int>(orientation))) != 0;
+}
+
+void UIApplication::registerWindow(UIWindow* window) { windows_.push_back(window); }
+
+void UIApplication::unregisterWindow(UIWindow* window) {
+    std::erase(windows_, window);
+    if (keyWindow_ == window) keyWindow_ = nullptr;
+}
+
+void UIApplication::setKeyWindow(UIWindow* window) {
+    assertMainThread();
+    keyWindow_ = window;
+}
+
+std::vector<std::shared_ptr<UIWindow>> UIApplication::windows() const {
+    assertMainThread();
+    std::vector<std::shared_ptr<UIWindow>> windows;
+    for (UIWindow* window : windows_) {
+        // A window made outside a std::shared_ptr cannot be handed out.
+        if (auto owned = std::static_pointer_cast<UIWindow>(window->weak_from_this().lock())) {
+            windows.push_back(std::move(owned));
+        }
+    }
+    std::stable_sort(windows.begin(), windows.end(),
+                     [](const auto& a, const auto& b) { return a->windowLevel() < b->windowLevel(); });
+    return windows;
+}
+
+std::shared_ptr<UIWindow> UIApplication::keyWindow() const {
+    if (!keyWindow_) return nullptr;
+    return std::static_pointer_cast<UIWindow>(keyWindow_->weak_from_this().lock());
+}
+
+std::shared_ptr<UITouch> UIApplication::beginTouch(CGPoint screenPoint, int tapCount) {
+    assertMainThread();
+    std::shared_ptr<UIWindow> target;
+    const auto shown = windows();
+    for (auto it = shown.rbegin(); it != shown.rend() && !target; ++it) {
+        if (!(*it)->isHidden() && CGRectContainsPoint((*it)->frame(), screenPoint)) target = *it;
+    }
+    const CGPoint inWindow = target ? target->convertPointFromScreen(screenPoint) : screenPoint;
+    auto touch = std::make_shared<UITouch>(target, inWindow, tapCount, Clock::current().now());
+    if (target) {
+        if (std::shared_ptr<UIView> hit = target->hitTest(inWindow)) {
+            touch->setView(hit);
+            std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers;
+            for (std::shared_ptr<UIView> view = hit; view; view = view->superview()) {
+                for (const auto& recognizer : view->gestureRecognizers()) {
+                    if (recognizer->isEnabled()) recognizers.push_back(recognizer);
+                }
+            }
+            touch->setGestureRecognizers(std::move(recognizers));
+        }
+    }
+    touches_.push_back(touch);
+    deliver(touch);
+    return touch;
+}
+
+void UIApplication::moveTouch(const std::shared_ptr<UITouch>& touch, CGPoint screenPoint) {
+    assertMainThread();
+    std::shared_ptr<UIWindow> window = touch->window();
+    touch->moveTo(window ? window->convertPointFromScreen(screenPoint) : screenPoint, Clock::current().now());
+    deliver(touch);
+}
+
+void UIApplication::endTouch(const std::shared_ptr<UITouch>& touch) {
+    assertMainThread();
+    touch->setPhase(UITouchPhase::Ended, Clock::current().now());
+    deliver(touch);
+    std::erase(touches_, touch);
+}
+
+void UIApplication::cancelTouch(const std::shared_ptr<UITouch>& touch) {
+    assertMainThread();
+    touch->setPhase(UITouchPhase::Cancelled, Clock::current().now());
+    deliver(touch);
+    std::erase(touches_, touch);
+}
+
+void UIApplication::deliver(const std::shared_ptr<UITouch>& touch) {
+    for (const auto& other : touches_) {
+        if (other != touch) other->setPhase(UITouchPhase::Stationary, other->timestamp());
+    }
+    if (std::shared_ptr<UIWindow> window = touch->window()) window->sendEvent(UIEvent(touches_));
+}
+
+void UIApplication::resetScreenState() {
+    assertMainThread();
+    keyWindow_ = nullptr;
+    touches_.clear();
+    statusBarStyle_ = UIStatusBarStyle::Default;
+    statusBarHidden_ = false;
+    statusBarOrientation_ = UIInterfaceOrientation::LandscapeRight;
+    supportedOrientations_ = UIInterfaceOrientationMaskLandscape;
 }
 
 }  // namespace velora::platform::ui

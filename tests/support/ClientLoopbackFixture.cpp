@@ -37,10 +37,8 @@ void ClientLoopbackFixture::TearDown() {
 
 void ClientLoopbackFixture::installSignIn() {
     cloud->account().setCredentials(subscriber.account, "issued-by-no-sign-in");
-    signInService = std::make_unique<SignInService>(
-        SignInService::Settings{"im.velora.test", Config::kCloudWebDomain, Config::kAppointCode,
-                                Config::kiPadAppointCode},
-        subscriber, cloud->account());
+    // The service's own settings, never the client's: a wrong value on one side must fail the sign-in.
+    signInService = std::make_unique<SignInService>(SignInService::Settings{}, subscriber, cloud->account());
     signInService->install(server);
     TLSContext::setExtraTrustedAuthorityFile(server.authority().caCertificatePath());
     Config& config = Config::getInstance();

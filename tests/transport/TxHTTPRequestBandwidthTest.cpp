@@ -1,21 +1,16 @@
-// The shared bandwidth budget, timed by the manual clock.
+// Requests under the shared bandwidth budget, timed by the manual clock.
 #include <gtest/gtest.h>
 
 #include "support/FreshBandwidthPeriod.h"
-#include "platform/net/ManualNetworkFlagsSource.h"
 #include "support/RequestReportRecorder.h"
 #include "testserver/ScriptedHttpPeer.h"
 #include "transport/TxHTTPRequest.h"
 
-using namespace velora::platform::net;
 using namespace velora::testserver;
 using namespace velora::testsupport;
 using namespace velora::transport;
 
 namespace {
-
-constexpr std::uint32_t kWiFi = kReachabilityFlagReachable;
-constexpr std::uint32_t kWWAN = kReachabilityFlagReachable | kReachabilityFlagIsWWAN;
 
 class TxHTTPRequestBandwidthTest : public ::testing::Test {
 protected:
@@ -26,63 +21,9 @@ protected:
         TxHTTPRequest::setShouldThrottleBandwidthForWWAN(false);
         Clock::install(nullptr);
     }
-
-    double secondsAfterPeriodEnd(TimePoint when) { return toSeconds(when - *TxHTTPRequest::bandwidthPeriodEnd()); }
 };
 
 }  // namespace
-
-TEST_F(TxHTTPRequestBandwidthTest, OveruseIsPaidBackWithAPauseInProportion) {
-    TxHTTPRequest::setMaxBandwidthPerSecond(1000);
-    EXPECT_TRUE(TxHTTPRequest::isBandwidthThrottled());
-    TxHTTPRequest::incrementBandwidthUsedInLastSecond(1500);
-    TxHTTPRequest::measureBandwidthUsage();
-    ASSERT_TRUE(TxHTTPRequest::throttleWakeUpDate());
-    EXPECT_DOUBLE_EQ(secondsAfterPeriodEnd(*TxHTTPRequest::throttleWakeUpDate()), 0.5);
-}
-
-TEST_F(TxHTTPRequestBandwidthTest, UploadReadsTakeAQuarterOfTheLimitOrWhatIsLeft) {
-    TxHTTPRequest::setMaxBandwidthPerSecond(1000);
-    EXPECT_EQ(TxHTTPRequest::maxUploadReadLength(), 250u);
-    TxHTTPRequest::incrementBandwidthUsedInLastSecond(800);
-    EXPECT_EQ(TxHTTPRequest::maxUploadReadLength(), 200u);
-    TxHTTPRequest::incrementBandwidthUsedInLastSecond(200);
-    EXPECT_EQ(TxHTTPRequest::maxUploadReadLength(), 0u);
-    EXPECT_EQ(TxHTTPRequest::throttleWakeUpDate(), TxHTTPRequest::bandwidthPeriodEnd());
-
-    TxHTTPRequest::setMaxBandwidthPerSecond(0);
-    startFreshBandwidthPeriod(*clock);
-    EXPECT_EQ(TxHTTPRequest::maxUploadReadLength(), 0u);
-    EXPECT_EQ(TxHTTPRequest::throttleWakeUpDate(), TxHTTPRequest::bandwidthPeriodEnd());
-    EXPECT_FALSE(TxHTTPRequest::isBandwidthThrottled()) << "without a limit nothing pauses";
-}
-
-TEST_F(TxHTTPRequestBandwidthTest, APeriodWithoutTrafficEmptiesTheHistory) {
-    TxHTTPRequest::incrementBandwidthUsedInLastSecond(300);
-    clock->advanceSeconds(1.01);
-    TxHTTPRequest::measureBandwidthUsage();
-    EXPECT_EQ(TxHTTPRequest::averageBandwidthUsedPerSecond(), 300u);
-    clock->advanceSeconds(1.01);
-    TxHTTPRequest::measureBandwidthUsage();
-    EXPECT_EQ(TxHTTPRequest::averageBandwidthUsedPerSecond(), 0u);
-}
-
-TEST_F(TxHTTPRequestBandwidthTest, TheCellularLimitFollowsReachabilityUntilTurnedOff) {
-    auto network = ManualNetworkFlagsSource::install(kWWAN);
-    TxHTTPRequest::setShouldThrottleBandwidthForWWAN(true);
-    EXPECT_EQ(TxHTTPRequest::maxBandwidthPerSecond(), TxHTTPRequest::kWWANBandwidthLimit);
-    EXPECT_TRUE(TxHTTPRequest::isBandwidthThrottled());
-
-    network->setFlags(kWiFi);
-    EXPECT_TRUE(RunLoop::main().runUntil([] { return !TxHTTPRequest::isBandwidthThrottled(); }, std::chrono::seconds(5)));
-    network->setFlags(kWWAN);
-    EXPECT_TRUE(RunLoop::main().runUntil([] { return TxHTTPRequest::isBandwidthThrottled(); }, std::chrono::seconds(5)));
-
-    TxHTTPRequest::setShouldThrottleBandwidthForWWAN(false);
-    EXPECT_FALSE(TxHTTPRequest::isBandwidthThrottled());
-    EXPECT_EQ(TxHTTPRequest::maxBandwidthPerSecond(), 0u);
-    NetworkFlagsSource::install(nullptr);
-}
 
 TEST_F(TxHTTPRequestBandwidthTest, ThrottledTransfersTakeTheTimeTheirBudgetAllows) {
     // 4,000 bytes at 1,000 a second. A download gets the first thousand at

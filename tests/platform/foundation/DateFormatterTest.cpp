@@ -57,19 +57,26 @@ TEST(DateFormatterTest, Rfc1123DatesAreGmtInThePosixLocale) {
     Device::current().setLocaleIdentifier("zh_CN");
     EXPECT_EQ(DateFormatter::rfc1123().stringFromDate(Date{kRfcExample}), "Sun, 06 Nov 1994 08:49:37 GMT");
     Device::current().restoreDefaults();
+}
 
+TEST(DateFormatterTest, ReadsHttpDatesWithOrWithoutWeekdayAndSeconds) {
+    Device::current().setLocaleIdentifier("zh_CN");
     struct Case {
-        const char* pattern;
         const char* text;
-        double seconds;
+        std::optional<double> seconds;
     };
-    for (const Case& c : {Case{"EEE, dd MMM yyyy HH:mm:ss z", "Sun, 06 Nov 1994 08:49:37 GMT", kRfcExample},
-                          Case{"dd MMM yyyy HH:mm:ss z", "06 Nov 1994 08:49:37 GMT", kRfcExample},
-                          Case{"EEE, dd MMM yyyy HH:mm z", "Sun, 06 Nov 1994 08:49 GMT", kRfcExample - 37}}) {
-        auto date = DateFormatter(c.pattern, DateFormatter::kPosixLocale).dateFromString(c.text);
-        ASSERT_TRUE(date) << c.text;
-        EXPECT_EQ(date->secondsSince1970, c.seconds) << c.text;
+    for (const Case& c : {Case{"Sun, 06 Nov 1994 08:49:37 GMT", kRfcExample},
+                          Case{"06 Nov 1994 08:49:37 GMT", kRfcExample},
+                          Case{"Sun, 06 Nov 1994 08:49 GMT", kRfcExample - 37},
+                          Case{"Sun, 06 Nov 1994 09:49:37 +0100", kRfcExample},
+                          Case{"yesterday", std::nullopt}}) {
+        auto date = DateFormatter::dateFromRFC1123String(c.text);
+        EXPECT_EQ(date.has_value(), c.seconds.has_value()) << c.text;
+        if (date && c.seconds) {
+            EXPECT_EQ(date->secondsSince1970, *c.seconds) << c.text;
+        }
     }
+    Device::current().restoreDefaults();
 }
 
 TEST(DateFormatterTest, NowComesFromTheInstalledClock) {

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+
+#include "platform/ui/Geometry.h"
+#include "platform/ui/UIColor.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
+
+// The drawing properties a view keeps beside its geometry: rounded corners,
+// a border, clipping of its content and sublayers to its bounds, and a
+// picture shown as its content. Owned by its view (UIView::layer()); main
+// thread only.
+class CALayer {
+public:
+    CGFloat cornerRadius() const { return cornerRadius_; }
+    void setCornerRadius(CGFloat radius) { cornerRadius_ = radius; }
+    CGFloat borderWidth() const { return borderWidth_; }
+    void setBorderWidth(CGFloat width) { borderWidth_ = width; }
+    // Opaque black unless set.
+    UIColor borderColor() const { return borderColor_; }
+    void setBorderColor(UIColor color) { borderColor_ = color; }
+    // The same flag as the view's clipsToBounds.
+    bool masksToBounds() const { return masksToBounds_; }
+    void setMasksToBounds(bool masks) { masksToBounds_ = masks; }
+    const UIImageRef& contents() const { return contents_; }
+    void setContents(UIImageRef contents) { contents_ = std::move(contents); }
+
+private:
+    CGFloat cornerRadius_ = 0;
+    CGFloat borderWidth_ = 0;
+    UIColor borderColor_ = UIColor::blackColor();
+    bool masksToBounds_ = false;
+    UIImageRef contents_;
+};
+
+}  // namespace velora::platform::ui

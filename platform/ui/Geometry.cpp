@@ -1,0 +1,90 @@
+#include "platform/ui/Geometry.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
+
+namespace {
+
+std::string number(CGFloat value) {
+    char text[32];
+    // The shortest form that reads back to the same value.
+    for (int digits = 6; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) break;
+    }
+    return text;
+}
+
+bool startsNumber(std::string_view text, std::size_t at) {
+    char c = text[at];
+    if (c >= '0' && c <= '9') return true;
+    if ((c == '-' || c == '+' || c == '.') && at + 1 < text.size()) {
+        char next = text[at + 1];
+        return (next >= '0' && next <= '9') || (c != '.' && next == '.');
+    }
+    return false;
+}
+
+}  // namespace
+
+CGFloat CGRectGetMinX(const CGRect& rect) { return std::min(rect.origin.x, rect.origin.x + rect.size.width); }
+CGFloat CGRectGetMaxX(const CGRect& rect) { return std::max(rect.origin.x, rect.origin.x + rect.size.width); }
+CGFloat CGRectGetMinY(const CGRect& rect) { return std::min(rect.origin.y, rect.origin.y + rect.size.height); }
+CGFloat CGRectGetMaxY(const CGRect& rect) { return std::max(rect.origin.y, rect.origin.y + rect.size.height); }
+CGFloat CGRectGetMidX(const CGRect& rect) { return rect.origin.x + rect.size.width / 2; }
+CGFloat CGRectGetMidY(const CGRect& rect) { return rect.origin.y + rect.size.height / 2; }
+
+bool CGRectContainsPoint(const CGRect& rect, CGPoint point) {
+    return point.x >= CGRectGetMinX(rect) && point.x < CGRectGetMaxX(rect) && point.y >= CGRectGetMinY(rect) &&
+           point.y < CGRectGetMaxY(rect);
+}
+
+CGRect UIEdgeInsetsInsetRect(const CGRect& rect, const UIEdgeInsets& insets) {
+    return {{rect.origin.x + insets.left, rect.origin.y + insets.top},
+            {rect.size.width - insets.left - insets.right, rect.size.height - insets.top - insets.bottom}};
+}
+
+CGRect CGRectMapCorners(const CGRect& rect, const std::function<CGPoint(CGPoint)>& map) {
+    const CGFloat left = CGRectGetMinX(rect), right = CGRectGetMaxX(rect);
+    const CGFloat top = CGRectGetMinY(rect), bottom = CGRectGetMaxY(rect);
+    const CGPoint corners[4] = {map({left, top}), map({right, top}), map({left, bottom}), map({right, bottom})};
+    CGFloat minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const CGPoint& corner : corners) {
+        minX = std::min(minX, corner.x);
+        maxX = std::max(maxX, corner.x);
+        minY = std::min(minY, corner.y);
+        maxY = std::max(maxY, corner.y);
+    }
+    return {{minX, minY}, {maxX - minX, maxY - minY}};
+}
+
+std::string NSStringFromCGPoint(CGPoint point) { return "{" + number(point.x) + ", " + number(point.y) + "}"; }
+
+std::string NSStringFromCGSize(CGSize size) { return "{" + number(size.width) + ", " + number(size.height) + "}"; }
+
+std::string NSStringFromCGRect(const CGRect& rect) {
+    return "{" + NSStringFromCGPoint(rect.origin) + ", " + NSStringFromCGSize(rect.size) + "}";
+}
+
+CGRect CGRectFromString(std::string_view text) {
+    CGFloat values[4] = {0, 0, 0, 0};
+    std::size_t found = 0;
+    const std::string copy(text);  // strtod needs a terminated text
+    for (std::size_t at = 0; at < copy.size() && found < 4;) {
+        if (!startsNumber(copy, at)) {
+            ++at;
+            continue;
+        }
+        char* end = nullptr;
+        values[found++] = std::strtod(copy.c_str() + at, &end);
+        at = static_cast<std::size_t>(end - copy.c_str());
+    }
+    return {{values[0], values[1]}, {values[2], values[3]}};
+}
+
+}  // namespace velora::platform::ui

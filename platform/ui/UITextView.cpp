@@ -1,0 +1,56 @@
+#include "platform/ui/UITextView.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/UITouch.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
+
+UITextView::UITextView(CGRect frame) : UIView(frame) { setBackgroundColor(UIColor::whiteColor()); }
+
+void UITextView::setEditable(bool editable) {
+    editable_ = editable;
+    if (!editable) resignFirstResponder();
+}
+
+bool UITextView::canBecomeFirstResponder() const {
+    if (!editable_) return false;
+    auto delegate = delegate_.lock();
+    return !delegate || delegate->textViewShouldBeginEditing(const_cast<UITextView&>(*this));
+}
+
+bool UITextView::canResignFirstResponder() const {
+    auto delegate = delegate_.lock();
+    return !delegate || delegate->textViewShouldEndEditing(const_cast<UITextView&>(*this));
+}
+
+void UITextView::didBecomeFirstResponder() {
+    if (auto delegate = delegate_.lock()) delegate->textViewDidBeginEditing(*this);
+    NotificationCenter::defaultCenter().post(kTextDidBeginEditingNotification, this);
+}
+
+void UITextView::didResignFirstResponder() {
+    if (auto delegate = delegate_.lock()) delegate->textViewDidEndEditing(*this);
+    NotificationCenter::defaultCenter().post(kTextDidEndEditingNotification, this);
+}
+
+bool UITextView::shouldChangeText(NSRange range, const std::string& replacement) {
+    auto delegate = delegate_.lock();
+    return !delegate || delegate->textViewShouldChangeTextInRange(*this, range, replacement);
+}
+
+void UITextView::textDidChange() {
+    if (auto delegate = delegate_.lock()) delegate->textViewDidChange(*this);
+    NotificationCenter::defaultCenter().post(kTextDidChangeNotification, this);
+}
+
+void UITextView::touchesEnded(const UITouches& touches, const UIEvent& event) {
+    const UITouch& touch = *touches.front();
+    if (pointInside(touch.locationInView(this))) {
+        becomeFirstResponder();
+    } else {
+        UIView::touchesEnded(touches, event);
+    }
+}
+
+}  // namespace velora::platform::ui

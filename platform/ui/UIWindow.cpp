@@ -1,0 +1,62 @@
+#include "platform/ui/UIWindow.h"
+
+#include "platform/ui/MainThread.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIEvent.h"
+#include "platform/ui/UIGestureRecognizer.h"
+#include "platform/ui/UITouch.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
+
+UIWindow::UIWindow(CGRect frame) : UIView(frame) {
+    assertMainThread();
+    setHidden(true);
+    UIApplication::sharedApplication().registerWindow(this);
+}
+
+UIWindow::~UIWindow() { UIApplication::sharedApplication().unregisterWindow(this); }
+
+bool UIWindow::isKeyWindow() const { return UIApplication::sharedApplication().keyWindow().get() == this; }
+
+void UIWindow::makeKeyWindow() { UIApplication::sharedApplication().setKeyWindow(this); }
+
+void UIWindow::makeKeyAndVisible() {
+    setHidden(false);
+    makeKeyWindow();
+}
+
+CGPoint UIWindow::convertPointFromScreen(CGPoint point) const { return pointFromSuperview(point); }
+
+CGPoint UIWindow::convertPointToScreen(CGPoint point) const { return pointToSuperview(point); }
+
+void UIWindow::sendEvent(const UIEvent& event) {
+    assertMainThread();
+    std::shared_ptr<UIView> self = shared_from_this();
+    for (const auto& touch : event.allTouches()) {
+        if (touch->window().get() != this || touch->phase() == UITouchPhase::Stationary) continue;
+        const UITouches one{touch};
+        // Recognisers first: one that takes the touch cancels it for the view.
+        const auto recognizers = touch->gestureRecognizers();
+        for (const auto& recognizer : recognizers) {
+            switch (touch->phase()) {
+                case UITouchPhase::Began: recognizer->touchesBegan(one, event); break;
+                case UITouchPhase::Moved: recognizer->touchesMoved(one, event); break;
+                case UITouchPhase::Ended: recognizer->touchesEnded(one, event); break;
+                case UITouchPhase::Cancelled: recognizer->touchesCancelled(one, event); break;
+                case UITouchPhase::Stationary: break;
+            }
+        }
+        std::shared_ptr<UIView> view = touch->view();
+        if (!view || touch->isCancelledForView()) continue;
+        switch (touch->phase()) {
+            case UITouchPhase::Began: view->touchesBegan(one, event); break;
+            case UITouchPhase::Moved: view->touchesMoved(one, event); break;
+            case UITouchPhase::Ended: view->touchesEnded(one, event); break;
+            case UITouchPhase::Cancelled: view->touchesCancelled(one, event); break;
+            case UITouchPhase::Stationary: break;
+        }
+    }
+}
+
+}  // namespace velora::platform::ui

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/UIView.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
+
+class UIViewController;
+class UIEvent;
+
+using UIWindowLevel = double;
+inline constexpr UIWindowLevel UIWindowLevelNormal = 0;
+inline constexpr UIWindowLevel UIWindowLevelStatusBar = 1000;
+inline constexpr UIWindowLevel UIWindowLevelAlert = 2000;
+
+// The root of a view tree on the screen; its frame is in the screen's
+// coordinates. A window is hidden until made visible, registers with the
+// application while it exists (UIApplication::windows) and takes the touches
+// that land on it (UIApplication's touch calls): a window closed to touches
+// swallows them, whatever lies below it.
+//
+// The root view controller is a slot the controllers layer fills; the window
+// only keeps it. Main thread only.
+class UIWindow : public UIView {
+public:
+    explicit UIWindow(CGRect frame = {});
+    ~UIWindow() override;
+
+    UIWindowLevel windowLevel() const { return windowLevel_; }
+    void setWindowLevel(UIWindowLevel level) { windowLevel_ = level; }
+    bool isKeyWindow() const;
+    void makeKeyWindow();
+    void makeKeyAndVisible();
+
+    const std::shared_ptr<UIViewController>& rootViewController() const { return rootViewController_; }
+    void setRootViewController(std::shared_ptr<UIViewController> controller) {
+        rootViewController_ = std::move(controller);
+    }
+
+    // Between the window's coordinates and the screen's.
+    CGPoint convertPointFromScreen(CGPoint point) const;
+    CGPoint convertPointToScreen(CGPoint point) const;
+
+    // Delivers the event's touches of this window to their recognisers and
+    // views. The platform's side.
+    void sendEvent(const UIEvent& event);
+
+private:
+    UIWindowLevel windowLevel_ = UIWindowLevelNormal;
+    std::shared_ptr<UIViewController> rootViewController_;
+};
+
+}  // namespace velora::platform::ui

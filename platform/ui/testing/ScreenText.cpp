@@ -1,0 +1,121 @@
+#include "platform/ui/testing/ScreenText.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Text.h"
+#include "platform/ui/UIActionSheet.h"
+#include "platform/ui/UIActivityIndicatorView.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIPageControl.h"
+#include "platform/ui/UIProgressView.h"
+#include "platform/ui/UISlider.h"
+#include "platform/ui/UISwitch.h"
+#include "platform/ui/UITextField.h"
+#include "platform/ui/UITextView.h"
+#include "platform/ui/UIWindow.h"
+#include "platform/ui/testing/Namespace.h"
+
+namespace velora::platform::ui::testing {
+
+namespace {
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The state words of a view, each with a leading blank.
+std::string stateOf(const UIView& view) {
+    std::string state;
+    if (auto control = dynamic_cast<const UIControl*>(&view)) {
+        if (!control->isEnabled()) state += " disabled";
+        if (control->isSelected()) state += " selected";
+        if (control->isHighlighted()) state += " highlighted";
+    }
+    if (auto field = dynamic_cast<const UITextField*>(&view)) {
+        if (!field->placeholder().empty()) state += " placeholder=" + quoted(field->placeholder());
+        if (field->isEditing()) state += " editing";
+    }
+    if (view.isFirstResponder() && !dynamic_cast<const UITextField*>(&view)) state += " editing";
+    if (auto window = dynamic_cast<const UIWindow*>(&view); window && window->isKeyWindow()) state += " key";
+    if (view.tag() != 0) state += format(" tag=%d", view.tag());
+    if (!view.accessibilityLabel().empty()) state += " label=" + quoted(view.accessibilityLabel());
+    return state;
+}
+
+}  // namespace
+
+std::string ScreenText::classNameOf(const UIView& view) {
+    const char* mangled = typeid(view).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                     std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : mangled;
+    const auto colons = name.rfind("::");
+    return colons == std::string::npos ? name : name.substr(colons + 2);
+}
+
+std::string ScreenText::textOf(const UIView& view) {
+    if (auto label = dynamic_cast<const UILabel*>(&view)) return label->text();
+    if (auto button = dynamic_cast<const UIButton*>(&view)) return button->currentTitle();
+    if (auto field = dynamic_cast<const UITextField*>(&view)) {
+        return field->isSecureTextEntry() ? std::string(Text::utf16Length(field->text()), '*') : field->text();
+    }
+    if (auto textView = dynamic_cast<const UITextView*>(&view)) return textView->text();
+    if (auto toggle = dynamic_cast<const UISwitch*>(&view)) return toggle->isOn() ? "on" : "off";
+    if (auto slider = dynamic_cast<const UISlider*>(&view)) return format("%g", slider->value());
+    if (auto progress = dynamic_cast<const UIProgressView*>(&view)) return format("%g", progress->progress());
+    if (auto pages = dynamic_cast<const UIPageControl*>(&view)) {
+        return format("page %d of %d", pages->currentPage() + 1, pages->numberOfPages());
+    }
+    if (auto spinner = dynamic_cast<const UIActivityIndicatorView*>(&view)) {
+        return spinner->isAnimating() ? "spinning" : "stopped";
+    }
+    if (auto image = dynamic_cast<const UIImageView*>(&view); image && image->currentImage()) {
+        return image->currentImage()->name();
+    }
+    if (auto alert = dynamic_cast<const UIAlertView*>(&view)) return alert->title();
+    if (auto sheet = dynamic_cast<const UIActionSheet*>(&view)) return sheet->title().value_or("");
+    return "";
+}
+
+bool ScreenText::isShown(const UIView& view) { return !view.isHidden() && view.alpha() >= 0.01; }
+
+std::string ScreenText::describe(const UIView& view, int depth) {
+    if (!isShown(view)) return "";
+    std::string line(static_cast<std::size_t>(depth) * 2, ' ');
+    line += classNameOf(view) + " " + NSStringFromCGRect(view.frame());
+    if (std::string text = textOf(view); !text.empty()) line += " " + quoted(text);
+    line += stateOf(view) + "\n";
+    for (const auto& subview : view.subviews()) line += describe(*subview, depth + 1);
+    return line;
+}
+
+std::string ScreenText::describeScreen() {
+    std::string screen;
+    for (const auto& window : UIApplication::sharedApplication().windows()) screen += describe(*window);
+    for (const auto& alert : UIAlertView::visibleAlerts()) {
+        screen += "alert " + quoted(alert->title()) + " " + quoted(alert->message());
+        for (int index = 0; index < alert->numberOfButtons(); ++index) {
+            screen += " [" + alert->buttonTitleAtIndex(index).value_or("") + "]";
+        }
+        screen += "\n";
+        for (const auto& subview : alert->subviews()) screen += describe(*subview, 1);
+    }
+    for (const auto& sheet : UIActionSheet::visibleSheets()) {
+        screen += "sheet " + quoted(sheet->title().value_or(""));
+        for (int index = 0; index < sheet->numberOfButtons(); ++index) {
+            screen += " [" + sheet->buttonTitleAtIndex(index).value_or("") + "]";
+        }
+        screen += "\n";
+    }
+    return screen;
+}
+
+}  // namespace velora::platform::ui::testing

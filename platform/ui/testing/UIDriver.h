@@ -1,0 +1,125 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/ManualClock.h"
+#include "platform/ui/UISlider.h"
+#include "platform/ui/UISwitch.h"
+#include "platform/ui/UITouch.h"
+#include "platform/ui/UIView.h"
+#include "platform/ui/UIWindow.h"
+#include "platform/ui/testing/Namespace.h"
+
+namespace velora::platform::ui::testing {
+
+// Drives the headless screen as a person would, for tests: finds views, taps,
+// presses, drags, types, presses the buttons of alerts and action sheets,
+// reads the screen as text and lets time pass on a manual clock.
+//
+// One driver per test, made on the main thread at the test's start: it
+// installs a ManualClock and brings the screen state to its start (no key
+// window, keyboard down, no first responder, status bar shown, landscape,
+// no animations); when it goes it takes shown alerts and sheets off the
+// screen, does the same again (animations still running are dropped without
+// their completions) and puts the system clock back.
+//
+// Touches go through the application's hit testing, so what lies on top gets
+// them, as on a device; a view is touched at the centre of its frame. Every
+// touch and key ends by running what became ready on the main run loop
+// (settle). A tap holds the finger down for kTapDuration of the clock.
+// Misuse by a test (a view that is not on the screen, typing with no field
+// editing) throws std::logic_error.
+class UIDriver {
+public:
+    static constexpr double kTick = 0.01;
+    static constexpr double kTapDuration = 0.05;
+
+    UIDriver();
+    ~UIDriver();
+    UIDriver(const UIDriver&) = delete;
+    UIDriver& operator=(const UIDriver&) = delete;
+
+    ManualClock& clock() { return *clock_; }
+
+    // A shown key window over the whole screen, made on first use.
+    std::shared_ptr<UIWindow> keyWindow();
+    // Puts the view on top of the key window.
+    void show(const std::shared_ptr<UIView>& view);
+
+    // Finding, among the windows front to back and then the shown alerts
+    // and sheets, each depth first; only views that are shown count.
+    std::vector<std::shared_ptr<UIView>> shownViews() const;
+    std::shared_ptr<UIView> viewWithTag(int tag) const;
+    // The text as ScreenText reads it.
+    std::shared_ptr<UIView> viewWithText(std::string_view text) const;
+    std::shared_ptr<UIView> viewWithAccessibilityLabel(std::string_view label) const;
+    template <class T>
+    std::shared_ptr<T> find(const std::function<bool(const T&)>& match = {}) const {
+        for (const auto& view : shownViews()) {
+            auto typed = std::dynamic_pointer_cast<T>(view);
+            if (typed && (!match || match(*typed))) return typed;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<std::shared_ptr<T>> findAll() const {
+        std::vector<std::shared_ptr<T>> found;
+        for (const auto& view : shownViews()) {
+            if (auto typed = std::dynamic_pointer_cast<T>(view)) found.push_back(typed);
+        }
+        return found;
+    }
+
+    // Touching. Each answers the view the touch landed on (null when it was
+    // swallowed).
+    std::shared_ptr<UIView> tap(const UIView& view);
+    std::shared_ptr<UIView> tapAt(CGPoint screenPoint);
+    std::shared_ptr<UIView> doubleTap(const UIView& view);
+    std::shared_ptr<UIView> longPress(const UIView& view, double seconds);
+    // Down at the view's centre, along `steps` moves to the point, up there.
+    std::shared_ptr<UIView> drag(const UIView& view, CGPoint screenTo, int steps = 4);
+    // One finger, step by step.
+    std::shared_ptr<UITouch> touchDown(CGPoint screenPoint, int tapCount = 1);
+    void touchMove(const std::shared_ptr<UITouch>& touch, CGPoint screenPoint);
+    void touchUp(const std::shared_ptr<UITouch>& touch);
+    // The centre of a view's frame in the screen's coordinates.
+    CGPoint screenCenterOf(const UIView& view) const;
+    CGPoint screenPointIn(const UIView& view, CGPoint point) const;
+
+    // Typing, into the first responder.
+    void typeText(const std::string& text);
+    // Taps the field (or text view) to edit it, then types; a field of a
+    // shown alert starts editing without a tap.
+    void typeInto(const UIView& field, const std::string& text);
+    void pressReturn();
+    void pressDelete();
+
+    // Controls, moved by touch.
+    void dragSlider(const UISlider& slider, float value);
+    void toggleSwitch(const UISwitch& toggle);
+    // The button of the only (or the latest) shown alert or sheet with that title.
+    void pressAlertButton(const std::string& title);
+    void pressSheetButton(const std::string& title);
+
+    // The screen as text (ScreenText::describeScreen).
+    std::string screenText() const;
+
+    // Lets time pass on the clock in steps of kTick, running what comes due
+    // at each step.
+    void advance(double seconds);
+    // Runs what is ready on the main run loop now, and what that makes ready.
+    void settle();
+
+private:
+    std::shared_ptr<ManualClock> clock_;
+    std::shared_ptr<UIWindow> keyWindow_;
+
+    static void resetScreen();
+    static bool isInShownAlertOrSheet(const UIView& view);
+};
+
+}  // namespace velora::platform::ui::testing

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/RectValue.h"
+#include "platform/ui/UIKeyboard.h"
+#include "platform/ui/UITextField.h"
+#include "platform/ui/testing/UIDriver.h"
+
+using namespace velora::platform;
+using namespace velora::platform::ui;
+using namespace velora::platform::ui::testing;
+
+namespace {
+
+// A sign-in form that moves up while a field is edited and back when the
+// keyboard will hide, in an animation named "Curl".
+class SignInForm : public UITextFieldDelegate, public std::enable_shared_from_this<SignInForm> {
+public:
+    std::shared_ptr<UIView> background = std::make_shared<UIView>(CGRect{{0, 0}, {1024, 768}});
+    std::shared_ptr<UITextField> name = std::make_shared<UITextField>(CGRect{{573, 305}, {295, 40}});
+    std::shared_ptr<UITextField> password = std::make_shared<UITextField>(CGRect{{573, 365}, {295, 40}});
+    std::vector<std::string> notes;
+    std::vector<CGFloat> keyboardHeights;
+
+    void build() {
+        background->addSubview(name);
+        background->addSubview(password);
+        name->setDelegate(shared_from_this());
+        password->setDelegate(shared_from_this());
+        auto& center = NotificationCenter::defaultCenter();
+        for (const char* note : {UIKeyboard::kWillShowNotification, UIKeyboard::kDidShowNotification,
+                                 UIKeyboard::kWillHideNotification, UIKeyboard::kDidHideNotification}) {
+            center.addObserver(this, note, nullptr, [this](const Notification& n) { heard(n); });
+        }
+    }
+    ~SignInForm() override { NotificationCenter::defaultCenter().removeObserver(this); }
+
+    void textFieldDidBeginEditing(UITextField&) override { moveTo({512, 280}); }
+
+private:
+    void heard(const Notification& note) {
+        notes.push_back(note.name);
+        if (auto end = RectValue::from(note.userInfo->get(UIKeyboard::kFrameEndUserInfoKey))) {
+            keyboardHeights.push_back(end->size.height);
+        }
+        if (note.name == UIKeyboard::kWillHideNotification) moveTo({512, 384});
+    }
+    void moveTo(CGPoint center) {
+        UIView::beginAnimations("Curl");
+        UIView::setAnimationCurve(UIViewAnimationCurve::EaseInOut);
+        UIView::setAnimationDuration(0.25);
+        background->setCenter(center);
+        UIView::commitAnimations();
+    }
+};
+
+}  // namespace
+
+class UIKeyboardTest : public ::testing::Test {
+protected:
+    UIDriver driver;
+    std::shared_ptr<SignInForm> form = std::make_shared<SignInForm>();
+
+    void SetUp() override {
+        form->build();
+        driver.show(form->background);
+    }
+};
+
+TEST_F(UIKeyboardTest, NotificationsCarryTheFramesAndMoveTheForm) {
+    driver.tap(*form->name);
+    EXPECT_EQ(form->background->center(), (CGPoint{512, 280}));
+    EXPECT_EQ(form->notes, (std::vector<std::string>{UIKeyboard::kWillShowNotification}));
+    driver.advance(0.25);
+    EXPECT_EQ(form->notes.back(), UIKeyboard::kDidShowNotification) << "after the keyboard's slide";
+
+    driver.tap(*form->password);
+    EXPECT_EQ(form->notes.size(), 2u) << "moving between fields keeps the keyboard up";
+
+    form->password->resignFirstResponder();
+    EXPECT_EQ(form->background->center(), (CGPoint{512, 384}));
+    driver.advance(0.3);
+    EXPECT_EQ(form->notes, (std::vector<std::string>{UIKeyboard::kWillShowNotification,
+                                                     UIKeyboard::kDidShowNotification,
+                                                     UIKeyboard::kWillHideNotification,
+                                                     UIKeyboard::kDidHideNotification}));
+    EXPECT_EQ(form->keyboardHeights, (std::vector<CGFloat>{352, 352, 352, 352}));
+    EXPECT_EQ(UIKeyboard::shownFrame(), (CGRect{{0, 416}, {1024, 352}}));
+}
+
+TEST_F(UIKeyboardTest, SlideCutShortPostsNoDidNotification) {
+    driver.tap(*form->name);
+    form->name->resignFirstResponder();
+    driver.advance(0.5);
+    EXPECT_EQ(form->notes, (std::vector<std::string>{UIKeyboard::kWillShowNotification,
+                                                     UIKeyboard::kWillHideNotification,
+                                                     UIKeyboard::kDidHideNotification}));
+}

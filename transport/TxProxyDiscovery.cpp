@@ -1,0 +1,99 @@
+#include "transport/TxProxyDiscovery.h"
+
+#include "platform/foundation/Text.h"
+#include "platform/foundation/TextEncoding.h"
+#include "platform/net/ProxyDescription.h"
+#include "platform/net/ProxyScriptEvaluator.h"
+#include "platform/net/SystemProxySettings.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
+
+namespace {
+
+constexpr std::size_t kPACReadPiece = 16384;
+
+}  // namespace
+
+TxProxyDiscovery::Next TxProxyDiscovery::choose(const Url& url) {
+    if (isPACFileRequest_ || !host_.empty() || port_ != 0) return Next::Connect;
+    if (PACurl_) return Next::FetchScript;
+    ArrayRef proxies = SystemProxySettings::copyProxiesForURL(url, SystemProxySettings::copySystemProxySettings());
+    if (!proxies) return Next::Fail;
+    if (proxies->size() == 0) return Next::Connect;
+    DictRef first = proxies->get(0).dict();
+    Value scriptAddress = first ? first->get(ProxyDescription::kCFProxyAutoConfigurationURLKey) : Value();
+    if (scriptAddress.isString()) {
+        PACurl_ = Url::parse(scriptAddress.string());
+        return Next::FetchScript;
+    }
+    takeFromDescription(first);
+    return Next::Connect;
+}
+
+void TxProxyDiscovery::takeFromDescription(const DictRef& description) {
+    if (!description) return;
+    host_ = description->get(ProxyDescription::kCFProxyHostNameKey).stringValue();
+    Value port = description->get(ProxyDescription::kCFProxyPortNumberKey);
+    port_ = port ? port.intValue() : 0;
+    type_ = description->get(ProxyDescription::kCFProxyTypeKey).stringValue();
+    if (type_ == ProxyDescription::kCFProxyTypeNone) host_.clear();
+}
+
+TxProxyDiscovery::ScriptSource TxProxyDiscovery::scriptSource() const {
+    std::string scheme = PACurl_ ? Text::lowercase(PACurl_->scheme()) : "";
+    if (scheme == "file") return ScriptSource::LocalFile;
+    if (scheme == "http" || scheme == "https") return ScriptSource::HTTP;
+    return ScriptSource::None;
+}
+
+void TxProxyDiscovery::runScript(const std::optional<std::string>& script, const Url& url) {
+    if (!script) return;
+    ErrorRef evaluationError;
+    ArrayRef proxies = ProxyScriptEvaluator::copyProxiesForAutoConfigurationScript(*script, url, &evaluationError);
+    if (evaluationError || !proxies || proxies->size() == 0) return;
+    takeFromDescription(proxies->get(0).dict());
+}
+
+void TxProxyDiscovery::applyTo(HTTPReadStream& stream) {
+    if (host_.empty() || port_ == 0) return;
+    if (type_.empty()) type_ = ProxyDescription::kCFProxyTypeHTTP;
+    if (type_ != ProxyDescription::kCFProxyTypeSOCKS) stream.setHTTPProxy(host_, port_);
+}
+
+void TxProxyDiscovery::openLocalScript() {
+    localScript_ = std::make_shared<FileInputStream>(PACurl_->path());
+    localScript_->open();
+}
+
+TxProxyDiscovery::Piece TxProxyDiscovery::readLocalScriptPiece(bool failed, const Url& url) {
+    if (!localScript_) return Piece::NotReading;
+    std::uint8_t buffer[kPACReadPiece];
+    long count = failed ? -1 : localScript_->read(buffer, sizeof buffer);
+    if (count > 0) {
+        if (!localScriptData_) localScriptData_ = Bytes();
+        localScriptData_->insert(localScriptData_->end(), buffer, buffer + count);
+        return Piece::More;
+    }
+    if (count == 0 && localScriptData_) {
+        auto script = TextEncoding::decode(*localScriptData_, "utf-8");
+        if (!script) script = TextEncoding::decode(*localScriptData_, "iso-8859-1");
+        runScript(script, url);
+    }
+    closeLocalScript();
+    return Piece::Done;
+}
+
+void TxProxyDiscovery::closeLocalScript() {
+    if (localReadTimer_) localReadTimer_->invalidate();
+    localReadTimer_.reset();
+    if (localScript_) localScript_->close();
+    localScript_.reset();
+    localScriptData_.reset();
+}
+
+void TxProxyDiscovery::stopReading() {
+    if (localScript_) closeLocalScript();
+}
+
+}  // namespace velora::transport

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Dict.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Url.h"
+#include "platform/net/FileInputStream.h"
+#include "platform/net/HTTPReadStream.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
+
+class TxHTTPRequest;
+
+// The proxy a request goes through: the caller's, the system's, or the
+// answer of a proxy auto-configuration script, read from a local file a
+// piece at a time or fetched by a request of its own (which reports on the
+// network thread). A script that cannot be had or run leaves the request
+// direct. Owned by one request and used on its network thread under its
+// lock; the settings belong to the configuring thread until start.
+class TxProxyDiscovery {
+public:
+    // What the request does before its exchange opens.
+    enum class Next { Connect, FetchScript, Fail };
+    enum class ScriptSource { LocalFile, HTTP, None };
+
+    const std::string& host() const { return host_; }
+    void setHost(std::string host) { host_ = std::move(host); }
+    int port() const { return port_; }
+    void setPort(int port) { port_ = port; }
+    const std::string& type() const { return type_; }
+    void setType(std::string type) { type_ = std::move(type); }
+    const std::optional<Url>& PACurl() const { return PACurl_; }
+    void setPACurl(std::optional<Url> url) { PACurl_ = std::move(url); }
+    bool isPACFileRequest() const { return isPACFileRequest_; }
+    void setIsPACFileRequest(bool isPAC) { isPACFileRequest_ = isPAC; }
+
+    // Takes the system's proxy for `url` unless one is set or a script is named.
+    Next choose(const Url& url);
+    ScriptSource scriptSource() const;
+    // Evaluates the script for `url` and takes its first answer.
+    void runScript(const std::optional<std::string>& script, const Url& url);
+    void applyTo(HTTPReadStream& stream);
+
+    // The local script, read a piece per call; at its end (or once
+    // `failed`) the script runs and discovery is done.
+    enum class Piece { NotReading, More, Done };
+    void openLocalScript();
+    Piece readLocalScriptPiece(bool failed, const Url& url);
+    // Gives up the read after `timer` fires.
+    void setLocalReadTimer(TimerRef timer) { localReadTimer_ = std::move(timer); }
+    bool isReadingLocalScript() const { return localScript_ != nullptr; }
+
+    // The request fetching the script over HTTP, while it runs.
+    void holdScriptRequest(std::shared_ptr<TxHTTPRequest> request) { scriptRequest_ = std::move(request); }
+    bool isScriptRequest(const TxHTTPRequest& request) const { return scriptRequest_.get() == &request; }
+    std::shared_ptr<TxHTTPRequest> takeScriptRequest() { return std::move(scriptRequest_); }
+    // The owner stopped while its script was on the way: the local read ends
+    // (the script request, if any, is the caller's to take and cancel).
+    void stopReading();
+
+private:
+    std::string host_;
+    int port_ = 0;
+    std::string type_;
+    std::optional<Url> PACurl_;
+    bool isPACFileRequest_ = false;
+    std::shared_ptr<TxHTTPRequest> scriptRequest_;
+    std::shared_ptr<FileInputStream> localScript_;
+    std::optional<Bytes> localScriptData_;
+    TimerRef localReadTimer_;
+
+    void takeFromDescription(const DictRef& description);
+    void closeLocalScript();
+};
+
+}  // namespace velora::transport

@@ -1,0 +1,22 @@
+#include "transport/TxRequestOptions.h"
+
+#include <atomic>
+
+#include "transport/Namespace.h"
+
+namespace velora::transport {
+
+namespace {
+
+std::atomic<double>& defaultTimeOut() {
+    static std::atomic<double> seconds{20.0};
+    return seconds;
+}
+
+}  // namespace
+
+double TxRequestOptions::defaultTimeOutSeconds() { return defaultTimeOut(); }
+
+void TxRequestOptions::setDefaultTimeOutSeconds(double seconds) { defaultTimeOut() = seconds; }
+
+}  // namespace velora::transport

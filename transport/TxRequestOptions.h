@@ -1,0 +1,25 @@
+#pragma once
+
+#include "transport/Namespace.h"
+
+namespace velora::transport {
+
+// The settings that shape one request's exchange: time-out and retries,
+// HTTP version, certificate checks, connection reuse, compressed replies.
+// A copy of the request and a HEAD request made for it take them all. They
+// belong to the configuring thread until start, then to the network thread.
+// New requests wait defaultTimeOutSeconds() (20 s unless set; any thread).
+struct TxRequestOptions {
+    static double defaultTimeOutSeconds();
+    static void setDefaultTimeOutSeconds(double seconds);
+
+    double timeOutSeconds = defaultTimeOutSeconds();
+    int numberOfTimesToRetryOnTimeout = 0;
+    bool useHTTPVersionOne = false;
+    bool validatesSecureCertificate = true;
+    bool shouldAttemptPersistentConnection = true;
+    double persistentConnectionTimeoutSeconds = 60.0;
+    bool allowCompressedResponse = false;
+};
+
+}  // namespace velora::transport

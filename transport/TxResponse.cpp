@@ -1,0 +1,175 @@
+#include "transport/TxResponse.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+
+#include "platform/foundation/Text.h"
+#include "platform/foundation/TextEncoding.h"
+#include "platform/net/HTTPHeaderFields.h"
+#include "platform/net/HTTPHeaderNames.h"
+#include "transport/TxCacheDelegate.h"
+#include "transport/Namespace.h"
+
+namespace velora::transport {
+
+namespace {
+
+struct CharsetEncoding {
+    const char* charset;
+    std::uint32_t encoding;
+};
+constexpr CharsetEncoding kCharsetEncodings[] = {
+    {"us-ascii", TxResponse::kASCIIStringEncoding},   {"utf-8", TxResponse::kUTF8StringEncoding},
+    {"iso-8859-1", TxResponse::kISOLatin1StringEncoding}, {"utf-16", 10},
+    {"windows-1252", 12},  {"gb18030", 0x80000632},  {"gbk", 0x80000421},  {"gb2312", 0x80000930},
+};
+
+std::optional<std::string> charsetOfEncoding(std::uint32_t encoding) {
+    for (const auto& entry : kCharsetEncodings) {
+        if (entry.encoding == encoding) return entry.charset;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string TxResponse::statusMessage() const {
+    std::lock_guard guard(lock_);
+    return statusMessage_;
+}
+
+DictRef TxResponse::headers() const {
+    std::lock_guard guard(lock_);
+    return headers_;
+}
+
+std::optional<Bytes> TxResponse::rawData() const {
+    std::lock_guard guard(lock_);
+    return rawData_;
+}
+
+std::vector<HTTPCookieRef> TxResponse::cookies() const {
+    std::lock_guard guard(lock_);
+    return cookies_;
+}
+
+void TxResponse::setCookies(std::vector<HTTPCookieRef> cookies) {
+    std::lock_guard guard(lock_);
+    cookies_ = std::move(cookies);
+}
+
+bool TxResponse::isCompressed() const {
+    auto encoding = HTTPHeaderFields::value(headers(), HTTPHeaderNames::kContentEncoding);
+    return encoding && encoding->find(kContentEncodingGzip) != std::string::npos;
+}
+
+std::optional<Bytes> TxResponse::data() const {
+    auto raw = rawData();
+    if (!raw || !isCompressed() || !shouldWaitToInflate_) return raw;
+    return TxDataDecompressor::uncompressData(*raw);
+}
+
+std::optional<std::string> TxResponse::string() const {
+    auto body = data();
+    if (!body) return std::nullopt;
+    auto charset = charsetOfEncoding(encoding_);
+    if (!charset) return std::nullopt;
+    return TextEncoding::decode(*body, *charset);
+}
+
+void TxResponse::reset(bool toFile) {
+    bytesRead_ = 0;
+    contentLength_ = 0;
+    std::lock_guard guard(lock_);
+    headers_.reset();
+    if (!toFile) rawData_ = Bytes{};
+}
+
+DictRef TxResponse::takeHead(const HTTPMessage& head) {
+    DictRef headers = head.copyAllHeaderFields();
+    {
+        std::lock_guard guard(lock_);
+        headers_ = headers;
+        statusMessage_ = head.statusLine();
+    }
+    statusCode_ = head.statusCode();
+    return headers;
+}
+
+void TxResponse::takeStored(const DictRef& headers, std::optional<Bytes> body) {
+    statusCode_ = headers->get(TxCacheDelegate::kStatusCodeHeader).intValue();
+    {
+        std::lock_guard guard(lock_);
+        headers_ = headers;
+        if (body) rawData_ = std::move(body);
+    }
+    auto length = HTTPHeaderFields::value(headers, HTTPHeaderNames::kContentLength);
+    contentLength_ = length ? std::strtoull(length->c_str(), nullptr, 10) : 0;
+    bytesRead_ = contentLength_.load();
+    readEncoding(headers);
+}
+
+void TxResponse::readEncoding(const DictRef& headers) {
+    std::uint32_t found = 0;
+    parseMimeType(nullptr, &found, HTTPHeaderFields::value(headers, HTTPHeaderNames::kContentType));
+    encoding_ = found ? found : defaultEncoding_;
+}
+
+ErrorRef TxResponse::receive(const std::uint8_t* bytes, std::size_t count, std::optional<Bytes>& inflated) {
+    if (inflatesAsReceived()) {
+        if (!decompressor_) decompressor_ = TxDataDecompressor::decompressor();
+        ErrorRef inflateError;
+        inflated = decompressor_->uncompressBytes(bytes, count, &inflateError);
+        if (inflateError) return inflateError;
+    }
+    bytesRead_ += count;
+    return nullptr;
+}
+
+void TxResponse::keep(const std::uint8_t* bytes, std::size_t count, const std::optional<Bytes>& inflated) {
+    std::lock_guard guard(lock_);
+    if (inflated) rawData_->insert(rawData_->end(), inflated->begin(), inflated->end());
+    else rawData_->insert(rawData_->end(), bytes, bytes + count);
+}
+
+ErrorRef TxResponse::finishInflating() {
+    ErrorRef truncated;
+    if (decompressor_ && !decompressor_->reachedStreamEnd()) truncated = TxDataDecompressor::inflateErrorWithCode(Z_BUF_ERROR);
+    decompressor_.reset();
+    return truncated;
+}
+
+void TxResponse::discardBody() {
+    std::lock_guard guard(lock_);
+    rawData_.reset();
+}
+
+std::optional<std::uint64_t> TxResponse::announcedLength(const DictRef& headers) {
+    auto text = HTTPHeaderFields::value(headers, HTTPHeaderNames::kContentLength);
+    if (!text) return std::nullopt;
+    const std::string digits = Text::trimWhitespaceAndNewlines(*text);
+    std::uint64_t length = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), length);
+    return length;
+}
+
+void TxResponse::parseMimeType(std::string* mimeType, std::uint32_t* encoding,
+                               const std::optional<std::string>& contentType) {
+    if (!contentType) return;
+    std::string text = *contentType;
+    auto separator = text.find(';');
+    if (mimeType) *mimeType = Text::trimWhitespaceAndNewlines(text.substr(0, separator));
+    if (separator == std::string::npos) return;
+    auto charset = Text::lowercase(text).find("charset=", separator);
+    if (charset == std::string::npos || !encoding) return;
+    std::string name = Text::lowercase(text.substr(charset + 8));
+    name = name.substr(0, name.find(';'));
+    name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+    name = Text::trimWhitespaceAndNewlines(name);
+    for (const auto& entry : kCharsetEncodings) {
+        if (name == entry.charset) *encoding = entry.encoding;
+    }
+}
+
+}  // namespace velora::transport
