@@ -181,8 +181,12 @@ void SinaMicroblogService::statuses(const Request& request, Response& response,
         reply = failure(kExpiredToken, "expired_token", where);
         break;
     case OAuth2Tokens::Check::Valid:
-        reply = read.wellFormed() ? answer(read, response.status)
-                                  : failure(kMissingParameter, "bad request", where);
+        if (read.wellFormed()) {
+            reply = answer(read, response.status);
+        } else {
+            response.status = kBadRequest;
+            reply = failure(kMissingParameter, "bad request", where);
+        }
         break;
     }
     MicroblogFaults::reply(response, *change, reply, kJsonType);
