@@ -1,7 +1,9 @@
 // Decodes one generated 20 MB JSON document with both of the system's codecs
-// and with nlohmann/json, for comparison.
+// and, for comparison, with simdjson (its DOM parser, the peer to reach) and
+// nlohmann/json.
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include <random>
 #include <string>
@@ -91,6 +93,18 @@ void BM_StdJsonParser(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document().size()));
 }
 
+// The parser keeps its buffers from round to round, as the decoder keeps its cache.
+void BM_SimdjsonDom(benchmark::State& state) {
+    const simdjson::padded_string text(document());
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element value;
+        if (parser.parse(text).get(value) != simdjson::SUCCESS) state.SkipWithError("parsing failed");
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document().size()));
+}
+
 void BM_NlohmannJson(benchmark::State& state) {
     const std::string& text = document();
     for (auto _ : state) {
@@ -102,10 +116,15 @@ void BM_NlohmannJson(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_JSONDecoder)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JSONDecoderPlainContainers)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JSONDecoderSmallReplies)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ObjectFromJSONStringSmallReply)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StdJsonParser)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NlohmannJson)->Unit(benchmark::kMillisecond);
+// A round of the large document takes tens to hundreds of milliseconds: a
+// few seconds per benchmark give enough rounds for figures that hold still.
+const double kMinSeconds = 5;
+
+BENCHMARK(BM_JSONDecoder)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
+BENCHMARK(BM_JSONDecoderPlainContainers)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
+BENCHMARK(BM_JSONDecoderSmallReplies)->Unit(benchmark::kMicrosecond)->MinTime(kMinSeconds);
+BENCHMARK(BM_ObjectFromJSONStringSmallReply)->Unit(benchmark::kMicrosecond)->MinTime(kMinSeconds);
+BENCHMARK(BM_StdJsonParser)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
+BENCHMARK(BM_SimdjsonDom)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
+BENCHMARK(BM_NlohmannJson)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
 BENCHMARK_MAIN();

@@ -31,8 +31,10 @@ public:
     template <class Service>
     void addAll(Service& service,
                 std::initializer_list<std::pair<const char*, std::string (Service::*)(const XmlRequest&)>> members) {
-        for (const auto& [name, member] : members) {
-            add(name, [&service, member](const XmlRequest& request) { return (service.*member)(request); });
+        for (const auto& entry : members) {
+            add(entry.first, [&service, member = entry.second](const XmlRequest& request) {
+                return (service.*member)(request);
+            });
         }
     }
     bool knows(const std::string& rootName) const;

@@ -23,6 +23,15 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
+HttpRequestReader::HttpRequestReader(int fd)
+    : receive_([fd](char* buffer, std::size_t size) -> long {
+          ssize_t received;
+          do {
+              received = recv(fd, buffer, size, 0);
+          } while (received < 0 && errno == EINTR);
+          return static_cast<long>(received);
+      }) {}
+
 std::optional<RecordedRequest> HttpRequestReader::next() {
     std::size_t end;
     while ((end = buffer_.find(kEndOfHead)) == std::string::npos) {
@@ -40,10 +49,7 @@ std::optional<RecordedRequest> HttpRequestReader::next() {
 
 bool HttpRequestReader::fill() {
     char chunk[kReadSize];
-    ssize_t received;
-    do {
-        received = recv(fd_, chunk, sizeof chunk, 0);
-    } while (received < 0 && errno == EINTR);
+    long received = receive_(chunk, sizeof chunk);
     if (received <= 0) return false;
     buffer_.append(chunk, static_cast<std::size_t>(received));
     return true;

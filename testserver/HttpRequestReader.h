@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -9,18 +10,23 @@
 namespace velora::testserver {
 
 // Reads HTTP/1.x requests one after another from a connected socket it does
-// not own, keeping bytes that arrive early for the next request. Bodies are
-// read by Content-Length; a request with none has an empty body. Blocking.
+// not own (or from any source of bytes), keeping bytes that arrive early for
+// the next request. Bodies are read by Content-Length; a request with none
+// has an empty body. Blocking.
 class HttpRequestReader {
 public:
-    explicit HttpRequestReader(int fd) : fd_(fd) {}
+    // Up to `size` bytes into `buffer`: the count, 0 at the end, < 0 on failure.
+    using Receive = std::function<long(char* buffer, std::size_t size)>;
+
+    explicit HttpRequestReader(int fd);
+    explicit HttpRequestReader(Receive receive) : receive_(std::move(receive)) {}
 
     // The next request; nothing once the peer closes, the socket fails or the
     // request head cannot be read.
     std::optional<RecordedRequest> next();
 
 private:
-    int fd_;
+    Receive receive_;
     std::string buffer_;
 
     bool fill();

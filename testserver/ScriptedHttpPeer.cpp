@@ -26,12 +26,26 @@ int peerPort(int fd) {
 
 }  // namespace
 
-ScriptedHttpPeer::ScriptedHttpPeer(Responder responder) : responder_(std::move(responder)) {
+ScriptedHttpPeer::ScriptedHttpPeer(Responder responder, const TestCertificateAuthority* authority)
+    : responder_(std::move(responder)) {
+    if (authority) makeTLSContext(*authority);
     listenOnLoopback();
     acceptThread_ = std::thread([this] { acceptLoop(); });
 }
 
-ScriptedHttpPeer::~ScriptedHttpPeer() { stop(); }
+ScriptedHttpPeer::~ScriptedHttpPeer() {
+    stop();
+    SSL_CTX_free(tlsContext_);
+}
+
+void ScriptedHttpPeer::makeTLSContext(const TestCertificateAuthority& authority) {
+    tlsContext_ = SSL_CTX_new(TLS_server_method());
+    if (!tlsContext_ || SSL_CTX_use_certificate(tlsContext_, authority.serverCertificate()) != 1 ||
+        SSL_CTX_use_PrivateKey(tlsContext_, authority.serverKey()) != 1) {
+        SSL_CTX_free(tlsContext_);
+        throw std::runtime_error("scripted peer: cannot set up TLS");
+    }
+}
 
 void ScriptedHttpPeer::listenOnLoopback() {
     listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -48,7 +62,9 @@ void ScriptedHttpPeer::listenOnLoopback() {
     port_ = ntohs(address.sin_port);
 }
 
-std::string ScriptedHttpPeer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string ScriptedHttpPeer::baseUrl() const {
+    return (tlsContext_ ? "https://localhost:" : "http://127.0.0.1:") + std::to_string(port_);
+}
 
 int ScriptedHttpPeer::acceptedConnections() const {
     std::lock_guard lock(mutex_);
@@ -71,40 +87,73 @@ void ScriptedHttpPeer::acceptLoop() {
 }
 
 void ScriptedHttpPeer::serve(int fd) {
-    HttpRequestReader reader(fd);
-    int remotePort = peerPort(fd);
-    while (auto request = reader.next()) {
-        request->remotePort = remotePort;
-        recorder_.record(*request);
-        if (!play(fd, responder_(*request))) break;
+    Link link{fd, nullptr};
+    if (tlsContext_) {
+        link.ssl = SSL_new(tlsContext_);
+        SSL_set_fd(link.ssl, fd);
+        if (SSL_accept(link.ssl) != 1) {
+            SSL_free(link.ssl);
+            link.ssl = nullptr;
+        }
     }
+    if (!tlsContext_ || link.ssl) serveRequests(link);
+    if (link.ssl) SSL_free(link.ssl);
     std::lock_guard lock(mutex_);
     openConnections_.erase(fd);
     ::close(fd);
 }
 
+void ScriptedHttpPeer::serveRequests(Link& link) {
+    HttpRequestReader reader([&link](char* buffer, std::size_t size) { return receive(link, buffer, size); });
+    int remotePort = peerPort(link.fd);
+    while (auto request = reader.next()) {
+        request->remotePort = remotePort;
+        recorder_.record(*request);
+        if (!play(link, responder_(*request))) break;
+    }
+}
+
+long ScriptedHttpPeer::receive(Link& link, char* buffer, std::size_t size) {
+    if (link.ssl) return SSL_read(link.ssl, buffer, static_cast<int>(size));
+    ssize_t received;
+    do {
+        received = recv(link.fd, buffer, size, 0);
+    } while (received < 0 && errno == EINTR);
+    return static_cast<long>(received);
+}
+
 // False once the connection is closed or broken.
-bool ScriptedHttpPeer::play(int fd, const ScriptedReply& reply) {
+bool ScriptedHttpPeer::play(Link& link, const ScriptedReply& reply) {
     for (const ScriptedReply::Step& step : reply.steps()) {
         switch (step.action) {
         case ScriptedReply::Action::Send:
-            if (!sendAll(fd, step.bytes)) return false;
+            if (!sendAll(link, step.bytes)) return false;
             break;
         case ScriptedReply::Action::Stall:
             if (!waitForRelease()) return false;
             break;
         case ScriptedReply::Action::Close:
-            shutdown(fd, SHUT_WR);
+            if (link.ssl) SSL_shutdown(link.ssl);
+            shutdown(link.fd, SHUT_WR);
+            return false;
+        case ScriptedReply::Action::CutOff:
+            shutdown(link.fd, SHUT_WR);
             return false;
         }
     }
     return true;
 }
 
-bool ScriptedHttpPeer::sendAll(int fd, const std::string& bytes) {
+bool ScriptedHttpPeer::sendAll(Link& link, const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-        ssize_t written = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (link.ssl) {
+            int written = SSL_write(link.ssl, bytes.data() + sent, static_cast<int>(bytes.size() - sent));
+            if (written <= 0) return false;
+            sent += static_cast<std::size_t>(written);
+            continue;
+        }
+        ssize_t written = ::send(link.fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return false;
         sent += static_cast<std::size_t>(written);

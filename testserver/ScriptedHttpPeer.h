@@ -8,30 +8,36 @@
 #include <thread>
 #include <vector>
 
+#include <openssl/ssl.h>
+
 #include "testserver/RequestRecorder.h"
 #include "testserver/ScriptedReply.h"
+#include "testserver/TestCertificateAuthority.h"
 #include "testserver/Namespace.h"
 
 namespace velora::testserver {
 
 // A raw HTTP peer on 127.0.0.1 for what a real server will not do on demand:
-// stalled, truncated, chunked and close-delimited replies, dropped connections.
-// It listens on an ephemeral port from construction, serves each connection on
-// a thread of its own, records each request, then plays the reply the responder
-// scripts for it. The responder may run on several connection threads at once.
-// stop() (or destruction) closes every connection and ends every stall.
+// stalled, truncated, chunked and close-delimited replies, dropped connections,
+// and (over TLS, with a certificate of a test authority for "localhost")
+// connections cut without ending TLS. It listens on an ephemeral port from
+// construction, serves each connection on a thread of its own, records each
+// request, then plays the reply the responder scripts for it. The responder
+// may run on several connection threads at once. stop() (or destruction)
+// closes every connection and ends every stall.
 class ScriptedHttpPeer {
 public:
     using Responder = std::function<ScriptedReply(const RecordedRequest&)>;
 
-    // Throws std::runtime_error when it cannot listen.
-    explicit ScriptedHttpPeer(Responder responder);
+    // Plain HTTP, or TLS with the server certificate of `authority` (which
+    // must outlive the peer). Throws std::runtime_error when it cannot listen.
+    explicit ScriptedHttpPeer(Responder responder, const TestCertificateAuthority* authority = nullptr);
     ~ScriptedHttpPeer();
     ScriptedHttpPeer(const ScriptedHttpPeer&) = delete;
     ScriptedHttpPeer& operator=(const ScriptedHttpPeer&) = delete;
 
     int port() const { return port_; }
-    // "http://127.0.0.1:PORT"
+    // "http://127.0.0.1:PORT", or "https://localhost:PORT" over TLS.
     std::string baseUrl() const;
     // Connections accepted so far.
     int acceptedConnections() const;
@@ -43,7 +49,14 @@ public:
     void stop();
 
 private:
+    // One accepted connection, plain or under TLS.
+    struct Link {
+        int fd = -1;
+        SSL* ssl = nullptr;
+    };
+
     Responder responder_;
+    SSL_CTX* tlsContext_ = nullptr;
     RequestRecorder recorder_;
     int listenFd_ = -1;
     int port_ = 0;
@@ -59,9 +72,12 @@ private:
 
     void listenOnLoopback();
     void acceptLoop();
+    void makeTLSContext(const TestCertificateAuthority& authority);
     void serve(int fd);
-    bool play(int fd, const ScriptedReply& reply);
-    bool sendAll(int fd, const std::string& bytes);
+    void serveRequests(Link& link);
+    bool play(Link& link, const ScriptedReply& reply);
+    static long receive(Link& link, char* buffer, std::size_t size);
+    static bool sendAll(Link& link, const std::string& bytes);
     // False when the peer stopped while waiting.
     bool waitForRelease();
     void closeConnections();

@@ -128,10 +128,15 @@ ScriptedReply& ScriptedReply::close() {
     return *this;
 }
 
+ScriptedReply& ScriptedReply::cutOff() {
+    steps_.push_back({Action::CutOff, {}});
+    return *this;
+}
+
 ScriptedReply& ScriptedReply::dropAfter(std::size_t count) {
     std::vector<Step> kept;
     for (Step& step : steps_) {
-        if (step.action == Action::Close) break;
+        if (step.action == Action::Close || step.action == Action::CutOff) break;
         if (step.action == Action::Send) {
             if (count == 0) break;
             if (step.bytes.size() > count) step.bytes.resize(count);

@@ -10,12 +10,13 @@
 namespace velora::testserver {
 
 // What a ScriptedHttpPeer does on a connection in answer to one request: bytes
-// to send, stalls and a close, in order. A reply that does not close leaves the
+// to send, stalls and a close (over TLS: with a close_notify, or cut off
+// without one), in order. A reply that does not close leaves the
 // connection open for the next request. The factories give well-formed HTTP/1.1
 // replies; send() and dropAfter() make broken ones.
 class ScriptedReply {
 public:
-    enum class Action { Send, Stall, Close };
+    enum class Action { Send, Stall, Close, CutOff };
     struct Step {
         Action action;
         std::string bytes;
@@ -38,6 +39,8 @@ public:
     // Waits, sending nothing, until the peer releases the stall or stops.
     ScriptedReply& stall();
     ScriptedReply& close();
+    // Closes the connection without ending TLS first (as close() over plain HTTP).
+    ScriptedReply& cutOff();
     // Sends only the first `count` bytes the script would send, then closes.
     ScriptedReply& dropAfter(std::size_t count);
 

@@ -304,10 +304,12 @@ std::string ShareBook::copyShared(const XmlRequest& request) {
     const auto objects = objectsOf(request, "contentInfoList", "ID", "catalogInfoList", "ID");
     if (owner.empty() || catalogID.empty() || objects.empty()) return XmlReply::failure(kBadRequest, "nothing to copy");
     Texts sources;
-    for (const auto& [kind, ids] : {std::pair{kContentKind, objects.contents}, std::pair{kCatalogKind, objects.catalogs}}) {
+    for (const auto& [kindName, ids] :
+         {std::pair{kContentKind, objects.contents}, std::pair{kCatalogKind, objects.catalogs}}) {
+        const std::string kind(kindName);
         for (const auto& id : ids) {
             auto granted = std::find_if(shares_.begin(), shares_.end(), [&](const Share& share) {
-                return share.donee == owner && share.kind == std::string(kind) && share.objectID == id;
+                return share.donee == owner && share.kind == kind && share.objectID == id;
             });
             if (granted == shares_.end()) return XmlReply::failure(kNoSuchShare, "no such share");
             if (granted->canDownload != "1") return XmlReply::failure(kNotAllowed, "no download right");

@@ -6,6 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/net/HTTPMessage.h"
+#include "platform/ui/UIApplication.h"
 #include "transport/Namespace.h"
 
 namespace velora::transport {
@@ -129,7 +130,7 @@ bool TxConnectionPool::replyAllowsReuse(const std::string& httpVersion, const st
 void TxConnectionPool::streamScheduled() {
     std::lock_guard guard(lock_);
     ++scheduledStreamCount_;
-    if (shouldUpdateNetworkActivityIndicator_) indicatorVisible_ = true;
+    if (shouldUpdateNetworkActivityIndicator_) UIApplication::sharedApplication().setNetworkActivityIndicatorVisible(true);
 }
 
 void TxConnectionPool::streamUnscheduled() {
@@ -143,7 +144,7 @@ void TxConnectionPool::streamUnscheduled() {
 void TxConnectionPool::hideNetworkActivityIndicatorAfterDelay() {
     RunLoop::current().performAfter(seconds(kIndicatorHideDelaySeconds), [this] {
         std::lock_guard guard(lock_);
-        if (scheduledStreamCount_ == 0) indicatorVisible_ = false;
+        if (scheduledStreamCount_ == 0) UIApplication::sharedApplication().setNetworkActivityIndicatorVisible(false);
     });
 }
 

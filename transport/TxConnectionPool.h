@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -28,8 +27,9 @@ struct TxConnectionRecord {
 using TxConnectionRecordRef = std::shared_ptr<TxConnectionRecord>;
 
 // The process-wide pool of persistent-connection records every request
-// chooses from, with the count of scheduled streams behind the network
-// activity indicator. Every member takes the pool's recursive lock, which
+// chooses from, with the count of scheduled streams behind the application's
+// network activity indicator (shown with the first scheduled stream, hidden
+// half a second after the last one stopped). Every member takes the pool's recursive lock, which
 // callers may also hold around a sequence of calls (after a request's own
 // lock, never before it).
 class TxConnectionPool {
@@ -68,7 +68,6 @@ public:
     void streamUnscheduled();
     bool isNetworkInUse();
     void setShouldUpdateNetworkActivityIndicator(bool update);
-    bool networkActivityIndicatorVisible() const { return indicatorVisible_; }
 
 private:
     std::recursive_mutex lock_;
@@ -77,7 +76,6 @@ private:
     std::uint32_t lastRequestNumber_ = 0;
     int scheduledStreamCount_ = 0;
     bool shouldUpdateNetworkActivityIndicator_ = true;
-    std::atomic<bool> indicatorVisible_{false};
 
     bool fits(const TxConnectionRecord& record, const Url& url) const;
     TxConnectionRecordRef keepCurrent(TxConnectionRecordRef current, const Url& url);

@@ -90,17 +90,20 @@ bool TxDataCompressor::compressDataFromFile(const std::string& sourcePath, const
     }
     TxFileCodec codec{"Compression", sourcePath, destinationPath};
     return codec.run(
-        [&](const Bytes& piece, bool lastPiece, ErrorRef* pieceError) {
-            return compressor.compressBytes(piece.data(), piece.size(), pieceError, lastPiece);
+        [&](const Bytes& piece, bool lastPiece, const TxFileCodec::Writer& write) -> ErrorRef {
+            ErrorRef pieceError;
+            auto compressed = compressor.compressBytes(piece.data(), piece.size(), &pieceError, lastPiece);
+            if (!compressed) return pieceError;
+            return write(compressed->data(), compressed->size());
         },
-        [&](Bytes& tail) -> ErrorRef {
+        [&](const TxFileCodec::Writer& write) -> ErrorRef {
             // A source of an exact multiple of the piece size ends without a
             // finishing piece: close the gzip stream here.
             if (!compressor.finished_) {
                 ErrorRef finishError;
                 auto rest = compressor.deflatePiece(nullptr, 0, &finishError, true);
                 if (!rest) return finishError;
-                tail = std::move(*rest);
+                if (ErrorRef writeError = write(rest->data(), rest->size())) return writeError;
             }
             return compressor.closeStream();
         },

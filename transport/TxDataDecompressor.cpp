@@ -1,5 +1,8 @@
 #include "transport/TxDataDecompressor.h"
 
+#include <array>
+#include <mutex>
+
 #include "platform/foundation/Format.h"
 #include "transport/TxHTTPRequestError.h"
 #include "transport/TxFileCodec.h"
@@ -8,7 +11,30 @@
 namespace velora::transport {
 
 namespace {
+
 constexpr int kAutoDetectWindowBits = 15 + 32;
+constexpr std::size_t kStepSize = 64 * 1024;
+
+std::mutex& limitLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+TxDataDecompressor::Limit& sharedLimit() {
+    static TxDataDecompressor::Limit limit;
+    return limit;
+}
+
+}  // namespace
+
+TxDataDecompressor::Limit TxDataDecompressor::limit() {
+    std::lock_guard guard(limitLock());
+    return sharedLimit();
+}
+
+void TxDataDecompressor::setLimit(Limit limit) {
+    std::lock_guard guard(limitLock());
+    sharedLimit() = limit;
 }
 
 TxDataDecompressor::TxDataDecompressor() = default;
@@ -40,29 +66,51 @@ ErrorRef TxDataDecompressor::closeStream() {
     return status == Z_OK ? nullptr : inflateErrorWithCode(status);
 }
 
-std::optional<Bytes> TxDataDecompressor::uncompressBytes(const std::uint8_t* bytes, std::size_t length, ErrorRef* error) {
-    if (length == 0) return std::nullopt;
-    if (!streamReady_ || reachedEnd_) return Bytes{};
-    Bytes output(length + length / 2);
+ErrorRef TxDataDecompressor::checkLimit() const {
+    const Limit allowed = limit();
+    const std::uint64_t out = zStream_.total_out;
+    const std::uint64_t in = zStream_.total_in;
+    if (out <= allowed.bytesAlwaysAllowed || out / allowed.maxRatio <= in) return nullptr;
+    return TxHTTPRequestError::make(TxErrorCompression, format(kInflateLimitFormat, std::to_string(out), std::to_string(in)));
+}
+
+ErrorRef TxDataDecompressor::inflatePiece(const std::uint8_t* bytes, std::size_t length, const Sink& sink) {
+    if (!streamReady_ || reachedEnd_) return nullptr;
+    std::array<std::uint8_t, kStepSize> step;
     zStream_.next_in = const_cast<Bytef*>(bytes);
     zStream_.avail_in = static_cast<uInt>(length);
-    const uLong startTotal = zStream_.total_out;
-    while (zStream_.avail_in != 0) {
-        std::size_t produced = zStream_.total_out - startTotal;
-        if (produced >= output.size()) output.resize(output.size() + length / 2 + 1);
-        zStream_.next_out = output.data() + produced;
-        zStream_.avail_out = static_cast<uInt>(output.size() - produced);
+    // Also once more after the input is used up: zlib may still hold output.
+    do {
+        zStream_.next_out = step.data();
+        zStream_.avail_out = static_cast<uInt>(step.size());
         int status = inflate(&zStream_, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return inflateErrorWithCode(status);
+        const std::size_t produced = step.size() - zStream_.avail_out;
+        if (ErrorRef limitError = checkLimit()) return limitError;
+        if (produced > 0) {
+            if (ErrorRef sinkError = sink(step.data(), produced)) return sinkError;
+        }
         if (status == Z_STREAM_END) {
+            // Bytes after the end of the gzip stream are not part of it.
             reachedEnd_ = true;
-            break;
+            return nullptr;
         }
-        if (status != Z_OK) {
-            if (error) *error = inflateErrorWithCode(status);
-            return std::nullopt;
-        }
+        if (status == Z_BUF_ERROR) return nullptr;
+    } while (zStream_.avail_in != 0 || zStream_.avail_out == 0);
+    return nullptr;
+}
+
+std::optional<Bytes> TxDataDecompressor::uncompressBytes(const std::uint8_t* bytes, std::size_t length, ErrorRef* error) {
+    if (length == 0) return std::nullopt;
+    Bytes output;
+    ErrorRef inflateError = inflatePiece(bytes, length, [&](const std::uint8_t* inflated, std::size_t count) -> ErrorRef {
+        output.insert(output.end(), inflated, inflated + count);
+        return nullptr;
+    });
+    if (inflateError) {
+        if (error) *error = inflateError;
+        return std::nullopt;
     }
-    output.resize(zStream_.total_out - startTotal);
     return output;
 }
 
@@ -89,10 +137,10 @@ bool TxDataDecompressor::uncompressDataFromFile(const std::string& sourcePath, c
     }
     TxFileCodec codec{"Decompression", sourcePath, destinationPath};
     return codec.run(
-        [&](const Bytes& piece, bool, ErrorRef* pieceError) {
-            return decompressor.uncompressBytes(piece.data(), piece.size(), pieceError);
+        [&](const Bytes& piece, bool, const TxFileCodec::Writer& write) {
+            return decompressor.inflatePiece(piece.data(), piece.size(), write);
         },
-        [&](Bytes&) -> ErrorRef {
+        [&](const TxFileCodec::Writer&) -> ErrorRef {
             if (!decompressor.reachedStreamEnd()) return inflateErrorWithCode(Z_BUF_ERROR);
             return decompressor.closeStream();
         },

@@ -220,8 +220,10 @@ bool TxDownloadCache::isCachedDataCurrentForRequest(const TxHTTPRequest& request
     if (request.responseStatusCode() == 304) return true;
     DictRef received = request.responseHeaders();
     if (received && request.complete()) {
+        // A validator missing on either side proves nothing: not current.
         for (const char* name : {HTTPHeaderNames::kETag, HTTPHeaderNames::kLastModified}) {
-            if (HTTPHeaderFields::value(received, name) != HTTPHeaderFields::value(cached, name)) return false;
+            auto now = HTTPHeaderFields::value(received, name);
+            if (!now || now != HTTPHeaderFields::value(cached, name)) return false;
         }
     }
     if (!shouldRespectCacheControlHeaders_) return true;

@@ -1,8 +1,9 @@
 #include "transport/TxDownloadFile.h"
 
-#include <cctype>
-#include <cstdlib>
 #include <filesystem>
+#include <string_view>
+
+#include "platform/foundation/DecimalNumber.h"
 
 #include "platform/foundation/Format.h"
 #include "platform/net/HTTPHeaderFields.h"
@@ -17,42 +18,81 @@ namespace velora::transport {
 
 namespace {
 
+constexpr int kPartialContent = 206;
 constexpr int kRangeNotSatisfiable = 416;
 constexpr const char* kWriteFileFormat = "Failed to write to file at path '%@'";
 
-// "bytes START-END/TOTAL" -> START.
-std::optional<std::uint64_t> contentRangeStart(const std::string& value) {
-    auto digits = value.find_first_of("0123456789");
-    if (digits == std::string::npos) return std::nullopt;
-    return std::strtoull(value.c_str() + digits, nullptr, 10);
+// "bytes START-END/TOTAL" -> START; nullopt for any other form.
+std::optional<std::uint64_t> contentRangeStart(std::string_view value) {
+    constexpr std::string_view kUnit = "bytes ";
+    if (!value.starts_with(kUnit)) return std::nullopt;
+    value.remove_prefix(kUnit.size());
+    auto dash = value.find('-');
+    auto slash = value.find('/');
+    if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) return std::nullopt;
+    auto start = DecimalNumber::parse<std::uint64_t>(value.substr(0, dash));
+    auto end = DecimalNumber::parse<std::uint64_t>(value.substr(dash + 1, slash - dash - 1));
+    std::string_view total = value.substr(slash + 1);
+    if (!start || !end || *end < *start) return std::nullopt;
+    if (total != "*" && !DecimalNumber::parse<std::uint64_t>(total)) return std::nullopt;
+    return start;
 }
 
 // "bytes */TOTAL" (the answer to a range past the end) -> TOTAL.
-std::optional<std::uint64_t> unsatisfiedRangeTotal(const std::string& value) {
-    auto slash = value.find("*/");
-    if (slash == std::string::npos || !std::isdigit(static_cast<unsigned char>(value[slash + 2]))) return std::nullopt;
-    return std::strtoull(value.c_str() + slash + 2, nullptr, 10);
+std::optional<std::uint64_t> unsatisfiedRangeTotal(std::string_view value) {
+    constexpr std::string_view kUnsatisfied = "bytes */";
+    if (!value.starts_with(kUnsatisfied)) return std::nullopt;
+    return DecimalNumber::parse<std::uint64_t>(value.substr(kUnsatisfied.size()));
 }
 
 }  // namespace
 
 ErrorRef TxDownloadFile::measurePartialFile() {
-    if (!allowResume_ || !isUsed() || temporaryPath_.empty()) return nullptr;
+    if (!resumes() || temporaryPath_.empty()) return nullptr;
     std::error_code missing;
-    if (!std::filesystem::exists(temporaryPath_, missing)) return nullptr;
+    if (!std::filesystem::exists(temporaryPath_, missing)) {
+        partialDownloadSize_ = 0;
+        validators_.remove(temporaryPath_);
+        return nullptr;
+    }
     std::uint64_t size = 0;
     ErrorRef sizeError = TxTemporaryFiles::sizeOfFile(temporaryPath_, size);
-    if (!sizeError) partialDownloadSize_ = size;
-    return sizeError;
+    if (sizeError) return sizeError;
+    partialDownloadSize_ = size;
+    validators_.load(temporaryPath_);
+    return nullptr;
 }
 
 bool TxDownloadFile::replyIsSuccessful(const Reply& reply) { return reply.statusCode >= 200 && reply.statusCode < 300; }
 
 bool TxDownloadFile::replyResumesPartialFile(const Reply& reply) const {
+    if (reply.statusCode != kPartialContent || !reply.rangeRequested || !validators_.sameVersion(reply.headers)) {
+        return false;
+    }
     auto range = HTTPHeaderFields::value(reply.headers, HTTPHeaderNames::kContentRange);
     if (!range) return false;
     auto start = contentRangeStart(*range);
     return start && *start == partialDownloadSize_;
+}
+
+bool TxDownloadFile::replyIsStrayRange(const Reply& reply) const {
+    return reply.statusCode == kPartialContent && !(resumes() && replyResumesPartialFile(reply));
+}
+
+ErrorRef TxDownloadFile::discardPartialFileToFetchAgain() {
+    fetchedWholeFileAgain_ = true;
+    closeStreams();
+    if (discardedHandler_ && partialDownloadSize_ > 0) discardedHandler_(partialDownloadSize_);
+    partialDownloadSize_ = 0;
+    return removeTemporaryFile();
+}
+
+ErrorRef TxDownloadFile::removeTemporaryFile() {
+    validators_.remove(temporaryPath_);
+    if (temporaryPath_.empty()) return nullptr;
+    ErrorRef removeError;
+    TxTemporaryFiles::removeFileAtPath(temporaryPath_, &removeError);
+    return removeError;
 }
 
 // A resume refused as past the end of a file exactly as long as the partial
@@ -75,6 +115,8 @@ bool TxDownloadFile::open(const Reply& reply) {
             partialDownloadSize_ = 0;
         }
     }
+    // A file started anew is of the reply's version.
+    if (allowResume_ && !append) validators_.keep(temporaryPath_, reply.headers);
     fileStream_ = std::make_unique<FileOutputStream>(temporaryPath_, append);
     bool opened = fileStream_->open();
     if (opened && reply.inflateAsReceived) {
@@ -131,14 +173,17 @@ ErrorRef TxDownloadFile::inflateIntoPlace(const Reply& reply) {
         }
         if (inflateError) TxTemporaryFiles::removeFileAtPath(inflated, nullptr);
     }
-    ErrorRef removeError = TxTemporaryFiles::removeAndForget(temporaryPath_);
+    ErrorRef removeError = removeTemporaryFile();
+    temporaryPath_.clear();
     return removeError ? removeError : inflateError;
 }
 
 ErrorRef TxDownloadFile::moveTemporaryFileIntoPlace() {
     ErrorRef moveError = moveIntoPlace(temporaryPath_);
-    if (!moveError) temporaryPath_.clear();
-    return moveError;
+    if (moveError) return moveError;
+    validators_.remove(temporaryPath_);
+    temporaryPath_.clear();
+    return nullptr;
 }
 
 ErrorRef TxDownloadFile::moveIntoPlace(const std::string& from) const {
@@ -154,7 +199,10 @@ ErrorRef TxDownloadFile::moveIntoPlace(const std::string& from) const {
 ErrorRef TxDownloadFile::abandon() {
     closeStreams();
     ErrorRef removeError;
-    if (!allowResume_) removeError = TxTemporaryFiles::removeAndForget(temporaryPath_);
+    if (!allowResume_) {
+        removeError = removeTemporaryFile();
+        temporaryPath_.clear();
+    }
     ErrorRef uncompressedError = TxTemporaryFiles::removeAndForget(temporaryUncompressedPath_);
     return removeError ? removeError : uncompressedError;
 }

@@ -10,6 +10,7 @@
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Error.h"
 #include "platform/net/FileOutputStream.h"
+#include "transport/TxResumeValidators.h"
 #include "transport/Namespace.h"
 
 namespace velora::transport {
@@ -19,9 +20,12 @@ namespace velora::transport {
 // second one); once the reply is whole and successful the result is renamed
 // over the destination, so the old file stays until the new one is complete.
 // With resume allowed, a partial temporary file of an earlier attempt is
-// continued only when the reply's "Content-Range" starts where it ends, and a
-// 416 reply naming exactly its length completes it; otherwise it starts anew
-// and the discarded handler hears how many partial bytes were given up.
+// continued only when the reply is a 206 whose "Content-Range" starts where
+// it ends, of the same version (TxResumeValidators, whose "If-Range" the
+// request sends), and a 416 reply naming exactly its length completes it; a
+// whole reply (200) starts it anew, and the discarded handler hears how many
+// partial bytes were given up. A 206 that does not continue it never becomes
+// the file: the request fetches the whole file once more, or fails.
 // Owned by one request and used on its network thread under its lock;
 // partialDownloadSize() may be read from any thread.
 class TxDownloadFile {
@@ -46,10 +50,22 @@ public:
     void setDiscardedHandler(DiscardedHandler handler) { discardedHandler_ = std::move(handler); }
     // The request downloads to a file at all.
     bool isUsed() const { return !destinationPath_.empty(); }
+    // A partial file of an earlier attempt is continued.
+    bool resumes() const { return allowResume_ && isUsed(); }
     std::uint64_t partialDownloadSize() const { return partialDownloadSize_; }
 
-    // Takes the size of the partial file to resume; an error when unreadable.
+    // Takes the size (and the validators) of the partial file to resume; an
+    // error when unreadable.
     ErrorRef measurePartialFile();
+    // The "If-Range" of a resume: the partial file's version.
+    std::optional<std::string> ifRangeValue() const { return validators_.ifRangeValue(); }
+    // A 206 that is not the rest of the partial file (or that nobody asked for).
+    bool replyIsStrayRange(const Reply& reply) const;
+    // Whether the partial file may still be given up for one more request
+    // of the whole file (only once).
+    bool mayFetchWholeFileAgain() const { return !fetchedWholeFileAgain_; }
+    // Gives the partial file up for a request of the whole file.
+    ErrorRef discardPartialFileToFetchAgain();
     bool isOpen() const { return fileStream_ != nullptr; }
     bool open(const Reply& reply);
     bool write(const std::uint8_t* bytes, std::size_t count, const std::optional<Bytes>& inflated);
@@ -78,7 +94,10 @@ private:
     std::unique_ptr<FileOutputStream> fileStream_;
     std::unique_ptr<FileOutputStream> inflatedStream_;
     DiscardedHandler discardedHandler_;
+    TxResumeValidators validators_;
+    bool fetchedWholeFileAgain_ = false;
 
+    ErrorRef removeTemporaryFile();
     ErrorRef moveTemporaryFileIntoPlace();
     ErrorRef moveIntoPlace(const std::string& from) const;
     ErrorRef inflateIntoPlace(const Reply& reply);

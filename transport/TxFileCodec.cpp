@@ -47,6 +47,10 @@ bool TxFileCodec::run(const Transform& transform, const Finish& finish, ErrorRef
     if (!std::filesystem::exists(sourcePath_, ignored)) return failWith(error, textError(kMissingSourceFormat));
     File input(std::fopen(sourcePath_.c_str(), "rb"));
     if (!input) return failWith(error, textError(kReadFailedFormat, StreamError::fromErrno(errno)));
+    const Writer write = [&](const std::uint8_t* bytes, std::size_t count) -> ErrorRef {
+        if (std::fwrite(bytes, 1, count, output.get()) == count) return nullptr;
+        return textError(kWriteFailedFormat, StreamError::fromErrno(errno));
+    };
     Bytes piece(kPieceSize);
     while (true) {
         piece.resize(kPieceSize);
@@ -54,17 +58,9 @@ bool TxFileCodec::run(const Transform& transform, const Finish& finish, ErrorRef
         if (std::ferror(input.get())) return failWith(error, textError(kReadFailedFormat, StreamError::fromErrno(errno)));
         if (count == 0) break;
         piece.resize(count);
-        auto produced = transform(piece, count < kPieceSize, error);
-        if (!produced) return false;
-        if (!produced->empty() && std::fwrite(produced->data(), 1, produced->size(), output.get()) != produced->size()) {
-            return failWith(error, textError(kWriteFailedFormat, StreamError::fromErrno(errno)));
-        }
+        if (ErrorRef pieceError = transform(piece, count < kPieceSize, write)) return failWith(error, pieceError);
     }
-    Bytes tail;
-    if (ErrorRef finishError = finish(tail)) return failWith(error, finishError);
-    if (!tail.empty() && std::fwrite(tail.data(), 1, tail.size(), output.get()) != tail.size()) {
-        return failWith(error, textError(kWriteFailedFormat, StreamError::fromErrno(errno)));
-    }
+    if (ErrorRef finishError = finish(write)) return failWith(error, finishError);
     if (std::fflush(output.get()) != 0) return failWith(error, textError(kWriteFailedFormat, StreamError::fromErrno(errno)));
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,15 +13,18 @@ namespace velora::transport {
 
 // Runs a piecewise codec from one file into another in 256 KiB pieces, with
 // the error texts of the transport's file codecs ("Decompression of ..." or
-// "Compression of ..."). The destination is created empty first.
+// "Compression of ..."). The destination is created empty first; the codec
+// writes its output through a writer as it goes, so none of it piles up.
 class TxFileCodec {
 public:
     static constexpr std::size_t kPieceSize = 256 * 1024;
-    // A piece in, its output out; nullopt on error (with the error set).
-    // `lastPiece` is true when the piece is shorter than kPieceSize.
-    using Transform = std::function<std::optional<Bytes>(const Bytes& piece, bool lastPiece, ErrorRef* error)>;
-    // After the last piece: bytes still to write, or an error.
-    using Finish = std::function<ErrorRef(Bytes& tail)>;
+    // Appends output to the destination; an error when that fails.
+    using Writer = std::function<ErrorRef(const std::uint8_t* bytes, std::size_t count)>;
+    // A piece in, its output to `write`. `lastPiece` is true when the piece
+    // is shorter than kPieceSize.
+    using Transform = std::function<ErrorRef(const Bytes& piece, bool lastPiece, const Writer& write)>;
+    // After the last piece: writes what is still to come.
+    using Finish = std::function<ErrorRef(const Writer& write)>;
 
     TxFileCodec(std::string operation, std::string sourcePath, std::string destinationPath);
 

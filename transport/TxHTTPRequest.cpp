@@ -1,7 +1,6 @@
 #include "transport/TxHTTPRequest.h"
 
 #include <filesystem>
-#include <typeinfo>
 
 #include "formats/codec/Base64Codec.h"
 #include "platform/foundation/DateFormatter.h"
@@ -295,6 +294,9 @@ void TxHTTPRequest::clearDelegatesAndCancel() {
     {
         Lock lock(cancelledLock_);
         reports_.clear();
+        // Reports already on their way find no receiver.
+        progress_.setUploadProgressDelegate({});
+        progress_.setDownloadProgressDelegate({});
         progress_.releaseBlocksOnMainThread(redirects_.takeRedirectedBlock());
     }
     cancel();
@@ -308,11 +310,15 @@ void TxHTTPRequest::main() {
     try {
         runMain();
     } catch (const std::exception& exception) {
-        failWithError(TxHTTPRequestError::unhandledException(typeid(exception).name(), exception.what()));
+        failWithError(TxHTTPRequestError::unhandledException(exception));
     }
 }
 
 void TxHTTPRequest::runMain() {
+    std::weak_ptr<TxHTTPRequest> weak = self();
+    backgroundTask_.begin([weak] {
+        if (auto request = weak.lock()) request->cancel();
+    });
     if (error()) {
         complete_ = true;
         markAsFinished();
@@ -378,7 +384,7 @@ void TxHTTPRequest::buildRequestHeaders() {
     }
     headers_.addBuiltFields({url_, options_.allowCompressedResponse, body_.shouldCompress()});
     updatePartialDownloadSize();
-    headers_.addRange(partialDownloadSize());
+    headers_.addRange(partialDownloadSize(), download_.ifRangeValue());
 }
 
 // A HEAD request made for another asks exactly what that request will ask.
@@ -408,7 +414,25 @@ void TxHTTPRequest::resetReplyState() {
     if (!originalURL_) originalURL_ = url_;
     if (lastBytesSent_ > 0) removeUploadProgressSoFar();
     lastBytesSent_ = 0;
-    response_.reset(downloadsToFile());
+    response_.reset(downloadsToFile(), acceptsGzip());
+}
+
+// Only a reply encoding the request said it accepts is decoded.
+bool TxHTTPRequest::acceptsGzip() const {
+    auto accepted = request_ ? request_->headerFieldValue(HTTPHeaderNames::kAcceptEncoding) : std::nullopt;
+    return accepted && Text::lowercase(*accepted).find(kContentEncodingGzip) != std::string::npos;
+}
+
+// Each attempt asks only for what the partial file still lacks, of the
+// version it holds: an earlier attempt may have added to it.
+void TxHTTPRequest::askForRestOfPartialFile() {
+    if (!download_.resumes()) return;
+    updatePartialDownloadSize();
+    request_->removeHeaderField(HTTPHeaderNames::kRange);
+    request_->removeHeaderField(HTTPHeaderNames::kIfRange);
+    if (partialDownloadSize() == 0) return;
+    request_->setHeaderFieldValue(HTTPHeaderNames::kRange, TxRequestHeaders::rangeValue(partialDownloadSize()));
+    if (auto ifRange = download_.ifRangeValue()) request_->setHeaderFieldValue(HTTPHeaderNames::kIfRange, *ifRange);
 }
 
 void TxHTTPRequest::startRequest() {
@@ -420,7 +444,10 @@ void TxHTTPRequest::startRequest() {
         return;
     }
     const HTTPReadStreamRef& stream = connection_.readStream();
-    if (HTTPMessage::isSecure(*url_)) stream->setValidatesCertificateChain(options_.validatesSecureCertificate);
+    if (HTTPMessage::isSecure(*url_)) {
+        stream->setValidatesCertificateChain(options_.validatesSecureCertificate);
+        stream->setClientCertificates(options_.clientCertificateIdentity, options_.clientCertificates);
+    }
     proxy_.applyTo(*stream);
     requestLoop_ = &RunLoop::current();
     HTTPReadStreamRef previousStream =
@@ -463,7 +490,7 @@ void TxHTTPRequest::handleNetworkEvent(int event) {
 }
 
 void TxHTTPRequest::handleBytesAvailable() {
-    if (!responseHeaders()) readResponseHeaders();
+    if (!responseHeaders() && !readResponseHeaders()) return;
     const HTTPReadStreamRef& stream = connection_.readStream();
     if (complete_ || !stream || !stream->hasBytesAvailable()) return;
     const std::uint64_t length = contentLength();
@@ -517,12 +544,16 @@ void TxHTTPRequest::writeToDownloadFile(const std::uint8_t* bytes, std::size_t c
     failWithError(download_.writeFailure(streamError));
 }
 
-void TxHTTPRequest::readResponseHeaders() {
+bool TxHTTPRequest::readResponseHeaders() {
     credentials_.authenticationNeeded = TxAuthNeededNone;
     HTTPMessageRef head = readStream() ? readStream()->responseHeader() : nullptr;
-    if (!head || !head->isHeaderComplete()) return;
+    if (!head || !head->isHeaderComplete()) return true;
     DictRef headers = response_.takeHead(*head);
-    if (answerFromCacheAfterHeaders()) return;
+    if (answerFromCacheAfterHeaders()) return false;
+    if (downloadsToFile() && !reports_.delegateReceivesData() && download_.replyIsStrayRange(downloadReply())) {
+        refuseStrayRange();
+        return false;
+    }
     if (responseStatusCode() == 401) credentials_.authenticationNeeded = TxAuthNeededServer;
     if (responseStatusCode() == 407) credentials_.authenticationNeeded = TxAuthNeededProxy;
     if (credentials_.authenticationNeeded != TxAuthNeededNone) credentials_.challengeReply = head;
@@ -538,6 +569,31 @@ void TxHTTPRequest::readResponseHeaders() {
     }
     DictRef copy = headers->deepCopy();
     performOnMainThread([this, copy] { reportReceivedResponseHeaders(copy); });
+    return true;
+}
+
+// A 206 that does not continue the partial file never becomes the file: the
+// partial file is given up and the whole file fetched once more, or the
+// request fails.
+void TxHTTPRequest::refuseStrayRange() {
+    const bool fetchAgain = download_.mayFetchWholeFileAgain();
+    connection_.setCanBeReused(false);
+    willRetryRequest_ = fetchAgain;
+    cancelLoad();
+    willRetryRequest_ = false;
+    if (!fetchAgain) {
+        failWithError(TxHTTPRequestError::connectionFailure(StreamError::cfNetwork(
+            StreamError::kBadServerResponse, "The server answered with a part of the file that was not asked for.")));
+        return;
+    }
+    if (ErrorRef discardError = download_.discardPartialFileToFetchAgain()) {
+        failWithError(discardError);
+        return;
+    }
+    connection_.abandon(true);
+    request_->removeHeaderField(HTTPHeaderNames::kRange);
+    request_->removeHeaderField(HTTPHeaderNames::kIfRange);
+    startRequest();
 }
 
 // A HEAD request made for a main request measures the download for it, so
@@ -564,8 +620,7 @@ void TxHTTPRequest::readContentLength(const DictRef& headers) {
 void TxHTTPRequest::handleStreamComplete() {
     setStatusTimer(nullptr);
     downloadComplete_ = true;
-    if (!responseHeaders()) readResponseHeaders();
-    if (cache_.didUseCachedResponse()) return;
+    if (!responseHeaders() && !readResponseHeaders()) return;
     ErrorRef fileError;
     {
         std::lock_guard progress(progressUpdateLock());
@@ -615,6 +670,7 @@ bool TxHTTPRequest::retryUsingNewConnection() {
     willRetryRequest_ = false;
     connection_.abandon(true);
     ++retryCount_;
+    askForRestOfPartialFile();
     startRequest();
     return true;
 }
@@ -694,16 +750,13 @@ bool TxHTTPRequest::shouldTimeOut() const {
 }
 
 void TxHTTPRequest::retryAfterTimeOut() {
-    updatePartialDownloadSize();
-    if (partialDownloadSize() > 0) {
-        request_->setHeaderFieldValue(HTTPHeaderNames::kRange, TxRequestHeaders::rangeValue(partialDownloadSize()));
-    }
     ++retryCount_;
     unscheduleReadStream();
     // The stalled connection is given up, so its socket does not stay open in the pool.
     connection_.abandon(true);
     connection_.close();
     download_.closeStreams();
+    askForRestOfPartialFile();
     startRequest();
 }
 
@@ -750,6 +803,7 @@ void TxHTTPRequest::markAsFinished() {
     bool wasFinished = finished_.exchange(true);
     if (wasExecuting) didChangeExecuting();
     if (!wasFinished) didChangeFinished();
+    backgroundTask_.endOnMainThread();
 }
 
 void TxHTTPRequest::requestFinished() {
@@ -807,10 +861,17 @@ bool TxHTTPRequest::answerFromCacheOnFailure() {
 }
 
 void TxHTTPRequest::useDataFromCache() {
-    if (auto stored = cache_.storedReply(*url_)) takeCachedReply(stored->headers, stored->bodyPath);
+    auto stored = cache_.storedReply(*url_);
+    if (stored) takeCachedReply(stored->headers, stored->bodyPath);
     complete_ = true;
     downloadComplete_ = true;
+    // A stored redirect leads on, as it did when it was received.
+    if (stored && willRedirect()) {
+        if (!willAskDelegateToConfirmRedirect()) performRedirect();
+        return;
+    }
     originalURL_ = url_;
+    updateProgressIndicators();
     requestFinished();
     markAsFinished();
 }
@@ -821,6 +882,7 @@ void TxHTTPRequest::takeCachedReply(const DictRef& headers, const std::string& b
     if (downloadsToFile()) download_.takeCachedFile(bodyPath);
     else body = FileManager::defaultManager().contentsAtPath(bodyPath).value_or(Bytes{});
     response_.takeStored(headers, std::move(body));
+    response_.setCookies(HTTPCookie::cookiesFromHeaderFields(*headers, *url_));
 }
 
 }  // namespace velora::transport

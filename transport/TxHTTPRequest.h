@@ -19,6 +19,7 @@
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPReadStream.h"
 #include "platform/net/URLCredential.h"
+#include "transport/TxBackgroundTask.h"
 #include "transport/TxBandwidthBudget.h"
 #include "transport/TxCacheDelegate.h"
 #include "transport/TxConnectionPool.h"
@@ -195,6 +196,10 @@ public:
 
     // Request headers and body.
     void addRequestHeader(const std::string& name, const std::string& value);
+    // The field `name` carries a credential: it is not sent on to another
+    // server after a redirect ("Authorization", "Cookie" and the service's
+    // token fields are marked already).
+    void markHeaderAsCredential(const std::string& name) { headers_.markAsCredential(name); }
     DictRef requestHeaders() const { return headers_.fields(); }
     void setRequestHeaders(DictRef headers) { headers_.setFields(std::move(headers)); }
     const std::string& userAgent() const { return headers_.userAgent(); }
@@ -276,6 +281,14 @@ public:
     std::uint32_t requestID() const { return connection_.requestID(); }
     bool validatesSecureCertificate() const { return options_.validatesSecureCertificate; }
     void setValidatesSecureCertificate(bool validates) { options_.validatesSecureCertificate = validates; }
+    // The identity a secure server that asks for a client certificate gets,
+    // followed by clientCertificates() (the rest of its chain); null clears it.
+    const SecIdentityRef& clientCertificateIdentity() const { return options_.clientCertificateIdentity; }
+    void setClientCertificateIdentity(SecIdentityRef identity) { options_.clientCertificateIdentity = std::move(identity); }
+    const std::vector<SecCertificateRef>& clientCertificates() const { return options_.clientCertificates; }
+    void setClientCertificates(std::vector<SecCertificateRef> certificates) {
+        options_.clientCertificates = std::move(certificates);
+    }
 
     // Exchange state, readable on the network thread (and after the end).
     bool downloadComplete() const { return downloadComplete_; }
@@ -291,8 +304,9 @@ public:
     bool willRetryRequest() const { return willRetryRequest_; }
     HTTPReadStreamRef readStream() const { return connection_.readStream(); }
     bool readStreamIsScheduled() const { return connection_.isScheduled(); }
-    bool shouldContinueWhenAppEntersBackground() const { return shouldContinueWhenAppEntersBackground_; }
-    void setShouldContinueWhenAppEntersBackground(bool shouldContinue) { shouldContinueWhenAppEntersBackground_ = shouldContinue; }
+    bool shouldContinueWhenAppEntersBackground() const { return backgroundTask_.shouldContinue(); }
+    void setShouldContinueWhenAppEntersBackground(bool shouldContinue) { backgroundTask_.setShouldContinue(shouldContinue); }
+    UIBackgroundTaskIdentifier backgroundTask() const { return backgroundTask_.identifier(); }
     TimerRef statusTimer() const { return statusTimer_; }
     // Replacing the timer invalidates a different earlier one.
     void setStatusTimer(TimerRef timer);
@@ -463,7 +477,6 @@ private:
     DictRef userInfo_;
     int tag_ = 0;
     std::weak_ptr<TxHTTPRequest> mainRequest_;
-    bool shouldContinueWhenAppEntersBackground_ = false;
 
     // The exchange in progress: its message, what was sent, its timing and retries.
     HTTPMessageRef request_;
@@ -488,6 +501,7 @@ private:
     TxProgressReporter progress_;
     TxRedirects redirects_;
     TxResponseCacheUse cache_;
+    TxBackgroundTask backgroundTask_;
 
     TxHTTPRequestRef self();
 
@@ -565,7 +579,12 @@ private:
     void writeToDownloadFile(const std::uint8_t* bytes, std::size_t count, const std::optional<Bytes>& inflated);
     TxDownloadFile::Reply downloadReply() const;
     bool openDownloadFile();
-    void readResponseHeaders();
+    // False when the reply's headers ended the exchange (answered from the
+    // cache, failed, or replaced by another attempt).
+    bool readResponseHeaders();
+    void refuseStrayRange();
+    bool acceptsGzip() const;
+    void askForRestOfPartialFile();
     void handleStreamComplete();
     void handleStreamError();
     bool retryUsingNewConnection();

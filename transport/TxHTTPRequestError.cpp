@@ -1,5 +1,11 @@
 #include "transport/TxHTTPRequestError.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
 #include "platform/foundation/Format.h"
 #include "platform/net/StreamError.h"
 #include "transport/Namespace.h"
@@ -36,15 +42,36 @@ const ErrorRef& TxHTTPRequestError::tooManyRedirectsError() {
 }
 
 ErrorRef TxHTTPRequestError::connectionFailure(const ErrorRef& streamError) {
-    std::string reason = kConnectionFailureText;
+    std::string description = kConnectionFailureText;
     bool secureTransport = streamError && streamError->domain() == StreamError::kOSStatusDomain &&
                            streamError->code() >= -9818 && streamError->code() <= -9800;
-    if (secureTransport) reason = format(kSSLProblemFormat, reason);
-    return make(TxErrorConnectionFailure, reason, streamError);
+    if (secureTransport) description = format(kSSLProblemFormat, description);
+    auto info = Dict::make({{Error::kLocalizedDescriptionKey, Value(description)}});
+    if (streamError) {
+        info->set(Error::kLocalizedFailureReasonKey, Value(streamError->localizedDescription()));
+        info->set(Error::kUnderlyingErrorKey, Value(std::const_pointer_cast<Error>(streamError)));
+    }
+    return std::make_shared<Error>(kDomain, TxErrorConnectionFailure, info);
 }
 
-ErrorRef TxHTTPRequestError::unhandledException(const std::string& name, const std::string& reason) {
-    auto underlying = std::make_shared<Error>(kDomain, TxErrorUnhandledException);
+namespace {
+
+std::string readableTypeName(const std::exception& exception) {
+    const char* mangled = typeid(exception).name();
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                           &std::free);
+    return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangled);
+}
+
+}  // namespace
+
+ErrorRef TxHTTPRequestError::unhandledException(const std::exception& exception) {
+    const std::string name = readableTypeName(exception);
+    const std::string reason = exception.what();
+    auto underlying = std::make_shared<Error>(
+        kDomain, TxErrorUnhandledException,
+        Dict::make({{Error::kLocalizedDescriptionKey, Value(name)}, {Error::kLocalizedFailureReasonKey, Value(reason)}}));
     auto info = Dict::make({{Error::kLocalizedDescriptionKey, Value(name)},
                             {Error::kLocalizedFailureReasonKey, Value(reason)},
                             {Error::kUnderlyingErrorKey, Value(underlying)}});

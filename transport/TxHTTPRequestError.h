@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 
 #include "platform/foundation/Error.h"
@@ -49,9 +50,13 @@ public:
     static const ErrorRef& tooManyRedirectsError();
 
     // A stream failure: "A connection failure occurred", or the SSL text for
-    // secure-transport codes -9818 to -9800.
+    // secure-transport codes -9818 to -9800; the stream's own description
+    // (what happened) is the failure reason, the stream error the underlying one.
     static ErrorRef connectionFailure(const ErrorRef& streamError);
-    static ErrorRef unhandledException(const std::string& name, const std::string& reason);
+    // An exception escaped the main routine: its type name (as written in
+    // C++) is the description, its what() the failure reason, here and in
+    // the underlying error of the same code.
+    static ErrorRef unhandledException(const std::exception& exception);
 };
 
 }  // namespace velora::transport

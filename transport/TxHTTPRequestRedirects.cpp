@@ -33,11 +33,11 @@ void TxHTTPRequest::turnRedirectIntoGet() {
 }
 
 // Credentials meant for the first server never follow a redirect to another
-// one (scheme, host or port): its "Authorization" is dropped and a known Basic
-// password is not offered there before a challenge.
+// one (scheme, host or port): every field carrying one is dropped and a known
+// Basic password is not offered there before a challenge.
 void TxHTTPRequest::withholdCredentialsFromAnotherOrigin() {
     if (redirects_.redirectCount() == 0 || !originalURL_ || HTTPMessage::isSameOrigin(*url_, *originalURL_)) return;
-    TxRedirects::removeAuthorization(requestHeaders());
+    headers_.removeCredentials();
     credentials_.server.scheme.clear();
 }
 

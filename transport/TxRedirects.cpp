@@ -1,6 +1,5 @@
 #include "transport/TxRedirects.h"
 
-#include "platform/foundation/Text.h"
 #include "platform/net/HTTPHeaderFields.h"
 #include "platform/net/HTTPHeaderNames.h"
 #include "transport/Namespace.h"
@@ -46,13 +45,6 @@ DictRef TxRedirects::headersKeptForGet(const DictRef& headers) {
 
 void TxRedirects::removeCookie(const DictRef& headers) {
     if (headers) headers->remove(HTTPHeaderNames::kCookie);
-}
-
-void TxRedirects::removeAuthorization(const DictRef& headers) {
-    if (!headers) return;
-    for (const auto& name : headers->keys()) {
-        if (Text::lowercase(name) == Text::lowercase(HTTPHeaderNames::kAuthorization)) headers->remove(name);
-    }
 }
 
 }  // namespace velora::transport

@@ -14,8 +14,8 @@ namespace velora::transport {
 // How a request follows redirects (301, 302, 303 and 307, at most
 // kMaxRedirects times), and what it sends after one: the same method, body
 // and headers (307, or any but 303 with the RFC 2616 behaviour), less its
-// cookies; otherwise a GET with only "User-Agent" and "Accept"; and never an
-// "Authorization" to another origin. Owned by one request: the state is
+// cookies; otherwise a GET with only "User-Agent" and "Accept"; and never a
+// credential to another origin (TxRequestHeaders). Owned by one request: the state is
 // changed on the network thread under the request's lock; the settings
 // belong to the configuring thread until start.
 class TxRedirects {
@@ -50,7 +50,6 @@ public:
     // The headers a redirect turned into GET sends again.
     static DictRef headersKeptForGet(const DictRef& headers);
     static void removeCookie(const DictRef& headers);
-    static void removeAuthorization(const DictRef& headers);
 
 private:
     bool shouldRedirect_ = true;

@@ -1,6 +1,7 @@
 #include "transport/TxRequestHeaders.h"
 
 #include "platform/foundation/Format.h"
+#include "platform/foundation/Text.h"
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/HTTPHeaderFields.h"
 #include "platform/net/HTTPHeaderNames.h"
@@ -14,6 +15,8 @@ namespace velora::transport {
 namespace {
 
 constexpr const char* kRangeFormat = "bytes=%llu-";
+constexpr const char* kCredentialFields[] = {HTTPHeaderNames::kAuthorization, HTTPHeaderNames::kProxyAuthorization,
+                                             HTTPHeaderNames::kCookie, "ssic", "X-WSSE"};
 
 }  // namespace
 
@@ -26,6 +29,25 @@ void TxRequestHeaders::copyTo(TxRequestHeaders& other) const {
     other.fields_ = fields_ ? fields_->deepCopy() : nullptr;
     other.cookies_ = cookies_;
     other.useCookiePersistence_ = useCookiePersistence_;
+    other.credentialNames_ = credentialNames_;
+}
+
+void TxRequestHeaders::markAsCredential(const std::string& name) { credentialNames_.insert(Text::lowercase(name)); }
+
+bool TxRequestHeaders::isCredential(std::string_view name) const {
+    const std::string lower = Text::lowercase(name);
+    if (credentialNames_.contains(lower)) return true;
+    for (const char* field : kCredentialFields) {
+        if (lower == Text::lowercase(field)) return true;
+    }
+    return false;
+}
+
+void TxRequestHeaders::removeCredentials() {
+    if (!fields_) return;
+    for (const std::string& name : fields_->keys()) {
+        if (isCredential(name)) fields_->remove(name);
+    }
 }
 
 void TxRequestHeaders::addBuiltFields(const Needs& needs) {
@@ -56,8 +78,10 @@ std::string TxRequestHeaders::rangeValue(std::uint64_t partialSize) {
     return format(kRangeFormat, static_cast<unsigned long long>(partialSize));
 }
 
-void TxRequestHeaders::addRange(std::uint64_t partialSize) {
-    if (partialSize > 0) add(HTTPHeaderNames::kRange, rangeValue(partialSize));
+void TxRequestHeaders::addRange(std::uint64_t partialSize, const std::optional<std::string>& ifRange) {
+    if (partialSize == 0) return;
+    add(HTTPHeaderNames::kRange, rangeValue(partialSize));
+    if (ifRange) add(HTTPHeaderNames::kIfRange, *ifRange);
 }
 
 void TxRequestHeaders::copyInto(HTTPMessage& message) const {

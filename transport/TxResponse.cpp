@@ -1,8 +1,6 @@
 #include "transport/TxResponse.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdlib>
 
 #include "platform/foundation/Text.h"
 #include "platform/foundation/TextEncoding.h"
@@ -15,21 +13,17 @@ namespace velora::transport {
 
 namespace {
 
-struct CharsetEncoding {
-    const char* charset;
-    std::uint32_t encoding;
-};
-constexpr CharsetEncoding kCharsetEncodings[] = {
-    {"us-ascii", TxResponse::kASCIIStringEncoding},   {"utf-8", TxResponse::kUTF8StringEncoding},
-    {"iso-8859-1", TxResponse::kISOLatin1StringEncoding}, {"utf-16", 10},
-    {"windows-1252", 12},  {"gb18030", 0x80000632},  {"gbk", 0x80000421},  {"gb2312", 0x80000930},
-};
+constexpr const char* kCharsetParameter = "charset=";
 
-std::optional<std::string> charsetOfEncoding(std::uint32_t encoding) {
-    for (const auto& entry : kCharsetEncodings) {
-        if (entry.encoding == encoding) return entry.charset;
+// Positions in `text` itself: a Unicode lower-casing may change its length.
+std::size_t findIgnoringASCIICase(std::string_view text, std::string_view lowerNeedle, std::size_t from) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t at = from; at + lowerNeedle.size() <= text.size(); ++at) {
+        std::size_t matched = 0;
+        while (matched < lowerNeedle.size() && lower(text[at + matched]) == lowerNeedle[matched]) ++matched;
+        if (matched == lowerNeedle.size()) return at;
     }
-    return std::nullopt;
+    return std::string::npos;
 }
 
 }  // namespace
@@ -60,6 +54,7 @@ void TxResponse::setCookies(std::vector<HTTPCookieRef> cookies) {
 }
 
 bool TxResponse::isCompressed() const {
+    if (!acceptsGzip_) return false;
     auto encoding = HTTPHeaderFields::value(headers(), HTTPHeaderNames::kContentEncoding);
     return encoding && encoding->find(kContentEncodingGzip) != std::string::npos;
 }
@@ -73,12 +68,13 @@ std::optional<Bytes> TxResponse::data() const {
 std::optional<std::string> TxResponse::string() const {
     auto body = data();
     if (!body) return std::nullopt;
-    auto charset = charsetOfEncoding(encoding_);
+    auto charset = TextEncoding::charsetOfStringEncoding(encoding_);
     if (!charset) return std::nullopt;
     return TextEncoding::decode(*body, *charset);
 }
 
-void TxResponse::reset(bool toFile) {
+void TxResponse::reset(bool toFile, bool acceptsGzip) {
+    acceptsGzip_ = acceptsGzip;
     bytesRead_ = 0;
     contentLength_ = 0;
     std::lock_guard guard(lock_);
@@ -104,8 +100,7 @@ void TxResponse::takeStored(const DictRef& headers, std::optional<Bytes> body) {
         headers_ = headers;
         if (body) rawData_ = std::move(body);
     }
-    auto length = HTTPHeaderFields::value(headers, HTTPHeaderNames::kContentLength);
-    contentLength_ = length ? std::strtoull(length->c_str(), nullptr, 10) : 0;
+    contentLength_ = announcedLength(headers).value_or(0);
     bytesRead_ = contentLength_.load();
     readEncoding(headers);
 }
@@ -148,10 +143,7 @@ void TxResponse::discardBody() {
 std::optional<std::uint64_t> TxResponse::announcedLength(const DictRef& headers) {
     auto text = HTTPHeaderFields::value(headers, HTTPHeaderNames::kContentLength);
     if (!text) return std::nullopt;
-    const std::string digits = Text::trimWhitespaceAndNewlines(*text);
-    std::uint64_t length = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), length);
-    return length;
+    return HTTPHeaderFields::contentLength(*text);
 }
 
 void TxResponse::parseMimeType(std::string* mimeType, std::uint32_t* encoding,
@@ -161,15 +153,13 @@ void TxResponse::parseMimeType(std::string* mimeType, std::uint32_t* encoding,
     auto separator = text.find(';');
     if (mimeType) *mimeType = Text::trimWhitespaceAndNewlines(text.substr(0, separator));
     if (separator == std::string::npos) return;
-    auto charset = Text::lowercase(text).find("charset=", separator);
+    auto charset = findIgnoringASCIICase(text, kCharsetParameter, separator);
     if (charset == std::string::npos || !encoding) return;
-    std::string name = Text::lowercase(text.substr(charset + 8));
+    std::string name = text.substr(charset + std::string_view(kCharsetParameter).size());
     name = name.substr(0, name.find(';'));
     name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
     name = Text::trimWhitespaceAndNewlines(name);
-    for (const auto& entry : kCharsetEncodings) {
-        if (name == entry.charset) *encoding = entry.encoding;
-    }
+    if (auto known = TextEncoding::stringEncodingOfCharset(name)) *encoding = *known;
 }
 
 }  // namespace velora::transport

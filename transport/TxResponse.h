@@ -19,8 +19,9 @@ namespace velora::transport {
 
 // The reply a request reads: status, headers, cookies, the body kept in
 // memory (unless it goes to a file or a delegate), its length and text
-// encoding. A gzip body is inflated when read (shouldWaitToInflate...) or as
-// it arrives. Written by the request's exchange on the network thread; every
+// encoding. A gzip body the request asked for is inflated when read
+// (shouldWaitToInflate...) or as it arrives, within the inflate limit of
+// TxDataDecompressor; one the request did not ask for is the body as it came. Written by the request's exchange on the network thread; every
 // accessor may be called from any thread (the headers, status line, body and
 // cookies under a lock of the part's own, the counts atomic).
 class TxResponse {
@@ -45,6 +46,8 @@ public:
     bool shouldWaitToInflate() const { return shouldWaitToInflate_; }
     void setShouldWaitToInflate(bool wait) { shouldWaitToInflate_ = wait; }
 
+    // The body is gzip (its "Content-Encoding" says so) and the request
+    // accepted gzip, so it is inflated.
     bool isCompressed() const;
     bool inflatesAsReceived() const { return isCompressed() && !shouldWaitToInflate_; }
     bool isSuccessful() const { return statusCode_ >= 200 && statusCode_ < 300; }
@@ -53,8 +56,9 @@ public:
     // The body as text in the reply's encoding; none for an unknown encoding.
     std::optional<std::string> string() const;
 
-    // A new attempt: nothing read yet; the body is kept in memory unless `toFile`.
-    void reset(bool toFile);
+    // A new attempt: nothing read yet; the body is kept in memory unless
+    // `toFile`; `acceptsGzip` when the request said it accepts gzip.
+    void reset(bool toFile, bool acceptsGzip);
     // Takes the status and headers of `head`; the headers are returned.
     DictRef takeHead(const HTTPMessage& head);
     // Takes a stored reply (status in its headers) and, unless it goes to a file, its body.
@@ -69,7 +73,8 @@ public:
     void discardBody();
 
     // The "Content-Length" of `headers`, read as decimal digits only ("0x10"
-    // or "010" are not hexadecimal or octal); 0 when they are not digits.
+    // or "010" are not hexadecimal or octal); nullopt when it is absent or
+    // not one decimal number.
     static std::optional<std::uint64_t> announcedLength(const DictRef& headers);
     // The MIME type and the encoding named by a "Content-Type" value; each
     // stays as it was when the value does not give it.
@@ -88,6 +93,7 @@ private:
     std::uint32_t defaultEncoding_ = kISOLatin1StringEncoding;
     std::atomic<std::uint32_t> encoding_{0};
     bool shouldWaitToInflate_ = true;
+    std::atomic<bool> acceptsGzip_{false};
     std::unique_ptr<TxDataDecompressor> decompressor_;
 };
 

@@ -1,6 +1,7 @@
 #include "formats/json/JDArray.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Exception.h"
@@ -18,8 +19,27 @@ const char* const kInsertBeyondBounds = "*** -[%@ %@]: index (%u) beyond bounds 
 const std::size_t kGrowth = 16;
 }  // namespace
 
-JDArray::JDArray(CreationKey, std::vector<Value> objects, bool isMutable)
-    : objects_(std::move(objects)), count_(static_cast<std::uint32_t>(objects_.size())), mutations_(isMutable ? 1 : 0) {}
+JDArray::JDArray(CreationKey, std::span<Value> objects, bool isMutable, JDArena& arena)
+    : objects_(static_cast<Value*>(arena.allocate(objects.size() * sizeof(Value), alignof(Value)))),
+      count_(static_cast<std::uint32_t>(objects.size())),
+      capacity_(count_),
+      mutations_(isMutable ? 1 : 0) {
+    std::uninitialized_move(objects.begin(), objects.end(), objects_);
+}
+
+// Arena places are destroyed here and freed with the arena.
+JDArray::~JDArray() {
+    if (!ownObjects_) std::destroy_n(objects_, capacity_);
+}
+
+void JDArray::grow(std::size_t capacity) {
+    auto grown = std::make_unique<Value[]>(capacity);
+    std::move(objects_, objects_ + count_, grown.get());
+    if (!ownObjects_) std::destroy_n(objects_, capacity_);
+    ownObjects_ = std::move(grown);
+    objects_ = ownObjects_.get();
+    capacity_ = static_cast<std::uint32_t>(capacity);
+}
 
 void JDArray::requireMutable(const char* operation) const {
     if (mutations_ == 0) {
@@ -51,14 +71,13 @@ std::vector<Value> JDArray::getObjects(std::size_t location, std::size_t length)
     if (location + length > count_) {
         throw Exception(NSRangeException, format(kBeyondBounds, kClassName, "getObjects", location + length, count_));
     }
-    return {objects_.begin() + static_cast<std::ptrdiff_t>(location),
-            objects_.begin() + static_cast<std::ptrdiff_t>(location + length)};
+    return std::vector<Value>(objects_ + location, objects_ + location + length);
 }
 
 std::size_t JDArray::countByEnumerating(JDFastEnumerationState& state, Value* buffer, std::size_t count) const {
     state.mutationsPtr = &mutations_;
     const std::size_t handed = std::min(count, count_ - std::min<std::size_t>(state.position, count_));
-    std::copy_n(objects_.begin() + static_cast<std::ptrdiff_t>(state.position), handed, buffer);
+    std::copy_n(objects_ + state.position, handed, buffer);
     state.position += handed;
     return handed;
 }
@@ -70,9 +89,8 @@ void JDArray::insertObject(Value object, std::size_t index) {
         throw Exception(NSRangeException,
                         format(kInsertBeyondBounds, kClassName, "insertObject", index, count_ + 1ul));
     }
-    if (count_ + 1 >= objects_.size()) objects_.resize(objects_.size() + kGrowth);
-    std::move_backward(objects_.begin() + static_cast<std::ptrdiff_t>(index), objects_.begin() + count_,
-                       objects_.begin() + count_ + 1);
+    if (count_ + 1 >= capacity_) grow(capacity_ + kGrowth);
+    std::move_backward(objects_ + index, objects_ + count_, objects_ + count_ + 1);
     objects_[index] = std::move(object);
     ++count_;
     changed();
@@ -81,8 +99,7 @@ void JDArray::insertObject(Value object, std::size_t index) {
 void JDArray::removeObjectAtIndex(std::size_t index) {
     requireMutable("removeObjectAtIndex");
     requireIndex(index, "removeObjectAtIndex");
-    std::move(objects_.begin() + static_cast<std::ptrdiff_t>(index) + 1, objects_.begin() + count_,
-              objects_.begin() + static_cast<std::ptrdiff_t>(index));
+    std::move(objects_ + index + 1, objects_ + count_, objects_ + index);
     objects_[--count_] = Value();
     changed();
 }
@@ -101,7 +118,7 @@ Value JDArray::copy() const {
 }
 
 Value JDArray::mutableCopy() const {
-    return Value(std::make_shared<Array>(std::vector<Value>(objects_.begin(), objects_.begin() + count_)));
+    return Value(std::make_shared<Array>(std::vector<Value>(objects_, objects_ + count_)));
 }
 
 std::string JDArray::description() const { return mutableCopy().description(); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/json/JDArena.h"
 #include "formats/json/JDFastEnumerationState.h"
 #include "platform/foundation/Value.h"
 #include "formats/json/Namespace.h"
@@ -14,11 +15,12 @@ namespace velora::formats::json {
 class JSONDecoder;
 
 // An array that the JSON decoder builds, mutable or not by one flag. Only the
-// decoder makes them; a change to an immutable one, a nil element or a bad
-// index raises an Exception (NSInternalInconsistencyException,
-// NSInvalidArgumentException, NSRangeException) and leaves it unchanged. An
-// immutable instance may be read from several threads; a mutable one belongs
-// to one thread.
+// decoder makes them, with their elements in the decode's arena; a mutable
+// array that outgrows them moves them to storage of its own. A change to an
+// immutable one, a nil element or a bad index raises an Exception
+// (NSInternalInconsistencyException, NSInvalidArgumentException,
+// NSRangeException) and leaves it unchanged. An immutable instance may be read
+// from several threads; a mutable one belongs to one thread.
 class JDArray : public Object, public std::enable_shared_from_this<JDArray> {
 public:
     // Only the decoder can make the key, so only it creates instances.
@@ -27,17 +29,21 @@ public:
         friend class JSONDecoder;
     };
 
-    JDArray(CreationKey, std::vector<Value> objects, bool isMutable);
+    // Takes the elements over, moving them into the arena.
+    JDArray(CreationKey, std::span<Value> objects, bool isMutable, JDArena& arena);
+    ~JDArray() override;
+    JDArray(const JDArray&) = delete;
+    JDArray& operator=(const JDArray&) = delete;
 
     std::size_t count() const { return count_; }
-    std::size_t capacity() const { return objects_.size(); }
+    std::size_t capacity() const { return capacity_; }
     // 0 for an immutable array; changes with every change of a mutable one.
     std::uint32_t mutations() const { return mutations_; }
 
     const Value& objectAtIndex(std::size_t index) const;
     std::vector<Value> getObjects(std::size_t location, std::size_t length) const;
     // The elements in place, valid until the next change.
-    std::span<const Value> objects() const { return {objects_.data(), count_}; }
+    std::span<const Value> objects() const { return {objects_, count_}; }
     // Hands out up to count elements into buffer; 0 at the end.
     std::size_t countByEnumerating(JDFastEnumerationState& state, Value* buffer, std::size_t count) const;
 
@@ -52,14 +58,19 @@ public:
     std::string description() const override;
 
 private:
-    std::vector<Value> objects_;
+    // capacity_ places, all constructed; the first count_ are the elements.
+    Value* objects_;
     std::uint32_t count_;
+    std::uint32_t capacity_;
     std::uint32_t mutations_;
+    // The places once the array has outgrown the arena.
+    std::unique_ptr<Value[]> ownObjects_;
 
     void requireMutable(const char* operation) const;
     void requireObject(const Value& object, const char* operation) const;
     void requireIndex(std::size_t index, const char* operation) const;
     void changed();
+    void grow(std::size_t capacity);
 };
 
 }  // namespace velora::formats::json

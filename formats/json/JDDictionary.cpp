@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "formats/json/JDDictionaryEnumerator.h"
 #include "platform/foundation/Dict.h"
@@ -32,9 +33,20 @@ std::string keyText(const Value& key) { return key.isString() ? key.string() : k
 
 }  // namespace
 
-JDDictionary::JDDictionary(CreationKey, std::vector<Member> members, bool isMutable)
-    : mutations_(isMutable ? 1 : 0), table_(capacityForCount(members.size())) {
-    for (auto& member : members) insert(member.keyHash, std::move(member.key), std::move(member.object));
+JDDictionary::JDDictionary(CreationKey, std::span<std::string> keys, std::span<const std::uint32_t> keyHashes,
+                           std::span<Value> objects, bool isMutable, JDArena& arena)
+    : capacity_(static_cast<std::uint32_t>(capacityForCount(objects.size()) <= kLinearCapacity
+                                               ? objects.size()
+                                               : capacityForCount(objects.size()))),
+      mutations_(isMutable ? 1 : 0),
+      table_(static_cast<Entry*>(arena.allocate(capacity_ * sizeof(Entry), alignof(Entry)))) {
+    std::uninitialized_default_construct_n(table_, capacity_);
+    for (std::size_t i = 0; i < objects.size(); ++i) insert(keyHashes[i], std::move(keys[i]), std::move(objects[i]));
+}
+
+// Arena slots are destroyed here and freed with the arena.
+JDDictionary::~JDDictionary() {
+    if (!ownTable_) std::destroy_n(table_, capacity_);
 }
 
 std::size_t JDDictionary::capacityForCount(std::size_t count) {
@@ -48,7 +60,13 @@ std::uint32_t JDDictionary::keyHash(std::string_view key) {
 }
 
 std::size_t JDDictionary::find(std::string_view key, std::uint32_t hash) const {
-    const std::size_t capacity = table_.size();
+    if (isLinear()) {
+        for (std::size_t slot = 0; slot < count_; ++slot) {
+            if (table_[slot].keyHash == hash && table_[slot].key == key) return slot;
+        }
+        return kNotFound;
+    }
+    const std::size_t capacity = capacity_;
     for (std::size_t i = 0; i < capacity; ++i) {
         const std::size_t slot = (hash % capacity + i) % capacity;
         const Entry& entry = table_[slot];
@@ -59,25 +77,42 @@ std::size_t JDDictionary::find(std::string_view key, std::uint32_t hash) const {
 }
 
 // A full table drops the pair.
-void JDDictionary::insert(std::uint32_t hash, std::string key, Value object) {
-    const std::size_t capacity = table_.size();
+void JDDictionary::insert(std::uint32_t hash, std::string&& key, Value&& object) {
+    if (isLinear()) {
+        if (const std::size_t slot = find(key, hash); slot != kNotFound) removeSlot(slot);
+        if (count_ < capacity_) fill(table_[count_], hash, std::move(key), std::move(object));
+        return;
+    }
+    const std::size_t capacity = capacity_;
     for (std::size_t i = 0; i < capacity; ++i) {
         const std::size_t slot = (hash % capacity + i) % capacity;
         Entry& entry = table_[slot];
         if (!entry.object.isNil() && entry.keyHash == hash && entry.key == key) removeSlot(slot);
         if (entry.object.isNil()) {
-            entry = Entry{hash, std::move(key), std::move(object)};
-            ++count_;
+            fill(entry, hash, std::move(key), std::move(object));
             return;
         }
     }
 }
 
-// Re-seats the rest of the probe chain so that no lookup stops early.
+void JDDictionary::fill(Entry& entry, std::uint32_t hash, std::string&& key, Value&& object) {
+    entry.keyHash = hash;
+    entry.key = std::move(key);
+    entry.object = std::move(object);
+    ++count_;
+}
+
+// A list closes up behind the slot; a table re-seats the rest of the probe
+// chain so that no lookup stops early.
 void JDDictionary::removeSlot(std::size_t slot) {
+    if (isLinear()) {
+        std::move(table_ + slot + 1, table_ + count_, table_ + slot);
+        table_[--count_] = Entry();
+        return;
+    }
     table_[slot] = Entry();
     --count_;
-    const std::size_t capacity = table_.size();
+    const std::size_t capacity = capacity_;
     for (std::size_t i = 1; i < capacity; ++i) {
         Entry& entry = table_[(slot + i) % capacity];
         if (entry.object.isNil()) return;
@@ -90,13 +125,19 @@ void JDDictionary::removeSlot(std::size_t slot) {
 
 void JDDictionary::growFor(std::size_t count) {
     const std::size_t capacity = capacityForCount(count);
-    if (table_.size() >= capacity) return;
-    std::vector<Entry> old(capacity);
-    old.swap(table_);
+    if (capacity_ >= capacity) return;
+    std::unique_ptr<Entry[]> oldOwnTable = std::move(ownTable_);
+    Entry* const old = table_;
+    const std::size_t oldCapacity = capacity_;
+    ownTable_ = std::make_unique<Entry[]>(capacity);
+    table_ = ownTable_.get();
+    capacity_ = static_cast<std::uint32_t>(capacity);
     count_ = 0;
-    for (Entry& entry : old) {
+    for (std::size_t slot = 0; slot < oldCapacity; ++slot) {
+        Entry& entry = old[slot];
         if (!entry.object.isNil()) insert(entry.keyHash, std::move(entry.key), std::move(entry.object));
     }
+    if (!oldOwnTable) std::destroy_n(old, oldCapacity);
 }
 
 void JDDictionary::requireMutable(const char* operation) const {
@@ -110,14 +151,14 @@ void JDDictionary::changed() {
 }
 
 Value JDDictionary::objectForKey(const Value& key) const {
-    if (key.isNil() || table_.empty()) return {};
+    if (key.isNil() || capacity_ == 0) return {};
     const std::string text = keyText(key);
     const std::size_t slot = find(text, keyHash(text));
     return slot == kNotFound ? Value() : table_[slot].object;
 }
 
 void JDDictionary::getObjects(std::vector<Value>* objects, std::vector<std::string>* keys) const {
-    for (const Entry& entry : table_) {
+    for (const Entry& entry : std::span(table_, capacity_)) {
         if (entry.object.isNil()) continue;
         if (objects) objects->push_back(entry.object);
         if (keys) keys->push_back(entry.key);
@@ -127,7 +168,7 @@ void JDDictionary::getObjects(std::vector<Value>* objects, std::vector<std::stri
 std::vector<std::pair<const std::string*, const Value*>> JDDictionary::members() const {
     std::vector<std::pair<const std::string*, const Value*>> members;
     members.reserve(count_);
-    for (const Entry& entry : table_) {
+    for (const Entry& entry : std::span(table_, capacity_)) {
         if (!entry.object.isNil()) members.emplace_back(&entry.key, &entry.object);
     }
     return members;
@@ -137,7 +178,7 @@ std::size_t JDDictionary::countByEnumerating(JDFastEnumerationState& state, Valu
                                              std::size_t count) const {
     state.mutationsPtr = &mutations_;
     std::size_t handed = 0;
-    for (; state.position < table_.size() && handed < count; ++state.position) {
+    for (; state.position < capacity_ && handed < count; ++state.position) {
         const Entry& entry = table_[state.position];
         if (!entry.object.isNil()) buffer[handed++] = Value(entry.key);
     }
@@ -166,7 +207,7 @@ void JDDictionary::removeObjectForKey(const Value& key) {
     if (key.isNil()) {
         throw Exception(NSInvalidArgumentException, format(kRemoveNilKey, kClassName, "removeObjectForKey"));
     }
-    if (table_.empty()) return;
+    if (capacity_ == 0) return;
     const std::string text = keyText(key);
     const std::size_t slot = find(text, keyHash(text));
     if (slot == kNotFound) return;
@@ -181,7 +222,7 @@ Value JDDictionary::copy() const {
 
 Value JDDictionary::mutableCopy() const {
     auto dict = std::make_shared<Dict>();
-    for (const Entry& entry : table_) {
+    for (const Entry& entry : std::span(table_, capacity_)) {
         if (!entry.object.isNil()) dict->set(entry.key, entry.object);
     }
     return Value(std::move(dict));

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "formats/json/JDArena.h"
 #include "formats/json/JDFastEnumerationState.h"
 #include "platform/foundation/Value.h"
 #include "formats/json/Namespace.h"
@@ -16,32 +19,35 @@ class JSONDecoder;
 class JDDictionaryEnumerator;
 
 // A dictionary that the JSON decoder builds: text keys in an open-addressing
-// table that stores each key's hash, mutable or not by one flag. Only the
-// decoder makes them; misuse raises an Exception and leaves it unchanged.
-// Keys come out in table order. An immutable instance may be read from
-// several threads; a mutable one belongs to one thread.
+// table that stores each key's hash, mutable or not by one flag. A small
+// dictionary needs no table: up to kLinearCapacity slots, the pairs stand in
+// order at the front and are found by comparing the stored hashes in turn,
+// and one made by the decoder has exactly as many slots as pairs. Only the
+// decoder makes them, with their table in the decode's arena; a mutable
+// dictionary that outgrows it moves to a table of its own. Misuse raises an
+// Exception and leaves it unchanged. Keys come out in table order. An
+// immutable instance may be read from several threads; a mutable one belongs
+// to one thread.
 class JDDictionary : public Object, public std::enable_shared_from_this<JDDictionary> {
 public:
     class CreationKey {
         CreationKey() = default;
         friend class JSONDecoder;
     };
-    // A pair with its key's hash as keyHash() gives it.
-    struct Member {
-        std::uint32_t keyHash;
-        std::string key;
-        Value object;
-    };
-
-    // Members go in in order; a later equal key replaces the earlier pair.
-    JDDictionary(CreationKey, std::vector<Member> members, bool isMutable);
+    // The pairs go in in order, each key with its hash as keyHash() gives it,
+    // moved into a table in the arena; a later equal key replaces the earlier pair.
+    JDDictionary(CreationKey, std::span<std::string> keys, std::span<const std::uint32_t> keyHashes,
+                 std::span<Value> objects, bool isMutable, JDArena& arena);
+    ~JDDictionary() override;
+    JDDictionary(const JDDictionary&) = delete;
+    JDDictionary& operator=(const JDDictionary&) = delete;
 
     // The table size for n pairs.
     static std::size_t capacityForCount(std::size_t count);
     static std::uint32_t keyHash(std::string_view key);
 
     std::size_t count() const { return count_; }
-    std::size_t capacity() const { return table_.size(); }
+    std::size_t capacity() const { return capacity_; }
     std::uint32_t mutations() const { return mutations_; }
 
     // nil when absent.
@@ -74,11 +80,19 @@ private:
     };
 
     std::uint32_t count_ = 0;
+    std::uint32_t capacity_;
     std::uint32_t mutations_;
-    std::vector<Entry> table_;
+    // capacity_ slots, all constructed.
+    Entry* table_;
+    // The table once the dictionary has outgrown the arena.
+    std::unique_ptr<Entry[]> ownTable_;
 
     std::size_t find(std::string_view key, std::uint32_t hash) const;
-    void insert(std::uint32_t hash, std::string key, Value object);
+    static constexpr std::uint32_t kLinearCapacity = 13;
+
+    bool isLinear() const { return capacity_ <= kLinearCapacity; }
+    void insert(std::uint32_t hash, std::string&& key, Value&& object);
+    void fill(Entry& entry, std::uint32_t hash, std::string&& key, Value&& object);
     void removeSlot(std::size_t slot);
     void growFor(std::size_t count);
     void requireMutable(const char* operation) const;

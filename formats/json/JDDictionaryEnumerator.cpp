@@ -6,9 +6,9 @@
 namespace velora::formats::json {
 
 Value JDDictionaryEnumerator::nextObject() {
-    const auto& table = collection_->table_;
-    while (nextObject_ < table.size()) {
-        const auto& entry = table[nextObject_++];
+    const JDDictionary& dictionary = *collection_;
+    while (nextObject_ < dictionary.capacity_) {
+        const auto& entry = dictionary.table_[nextObject_++];
         if (!entry.object.isNil()) return Value(entry.key);
     }
     return {};

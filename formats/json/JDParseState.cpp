@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -91,10 +92,12 @@ void JDParseState::end() {
     error_ = nullptr;
 }
 
-void JDParseState::recordError(std::string message) {
+void JDParseState::recordError(std::string message) { recordErrorAt(std::move(message), position_); }
+
+void JDParseState::recordErrorAt(std::string message, std::size_t position) {
     if (error_) return;
     auto info = Dict::make({{Error::kLocalizedDescriptionKey, Value(std::move(message))},
-                            {kAtIndexKey, Value(std::uint64_t{position_})},
+                            {kAtIndexKey, Value(std::uint64_t{position})},
                             {kLineNumberKey, Value(std::uint64_t{lineNumber_})}});
     error_ = std::make_shared<Error>(kErrorDomain, -1, info);
 }
@@ -113,9 +116,14 @@ std::size_t JDParseState::lineEndLength(std::size_t index) const {
     return 0;
 }
 
+// Most tokens follow one another directly: a printable ASCII byte other than
+// "/" ends the white space at once.
+bool JDParseState::endsWhiteSpace(unsigned char c) { return c > ' ' && c < 0x80 && c != '/'; }
+
 void JDParseState::skipWhiteSpace() {
     while (!atEnd()) {
         const unsigned char c = byteAt(position_);
+        if (endsWhiteSpace(c)) return;
         if (c == ' ' || c == '\t') {
             ++position_;
         } else if (std::size_t length = lineEndLength(position_)) {
@@ -372,6 +380,9 @@ bool JDParseState::decodeUnicodeEscape(std::size_t& index) {
     return appendToToken(encoded, JDUTF8::encode(codePoint, encoded));
 }
 
+// Checks the number's grammar and takes its kind from its form; the text is
+// turned into the number only when the decoder needs it (convertNumber), so
+// that a number the cache knows is never converted again.
 bool JDParseState::scanNumber() {
     const std::size_t start = position_;
     std::size_t index = position_;
@@ -404,55 +415,47 @@ bool JDParseState::scanNumber() {
         recordError(kInvalidNumber);
         return false;
     }
-    const std::string text(input_.substr(start, index - start));
-    if (!convertNumber(text, isDouble || text == "-0", negative)) {
-        recordError(kInvalidNumber);
-        return false;
-    }
-    position_ = index;
+    const std::string_view text = input_.substr(start, index - start);
     token_.type = JDTokenType::Number;
-    hashNumber();
+    token_.valueType = isDouble || text == "-0" ? JDValueType::Double
+                       : negative               ? JDValueType::LongLong
+                                                : JDValueType::UnsignedLongLong;
+    token_.string = text;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    token_.valueHash = hashBytes(kJDValueHashSeed + static_cast<std::uint32_t>(token_.valueType), bytes, text.size());
+    position_ = index;
     return true;
 }
 
-// The number's 8 bytes as stored, so that equal values of one kind hash alike.
-void JDParseState::hashNumber() {
-    std::uint32_t hash = kJDValueHashSeed + static_cast<std::uint32_t>(token_.valueType);
-    if (token_.valueType == JDValueType::LongLong) hash += static_cast<std::uint32_t>(token_.longLongValue);
-    if (token_.valueType == JDValueType::UnsignedLongLong) hash += static_cast<std::uint32_t>(token_.unsignedLongLongValue);
-    unsigned char bytes[sizeof(token_.doubleValue)];
-    std::memcpy(bytes, &token_.doubleValue, sizeof(bytes));
-    token_.valueHash = hashBytes(hash, bytes, sizeof(bytes));
-}
-
-bool JDParseState::convertNumber(const std::string& text, bool isDouble, bool negative) {
-    if (isDouble) {
+// Errors are placed at the number, where the scanner met it.
+bool JDParseState::convertNumber() {
+    const std::string text(token_.string);
+    const std::size_t at = static_cast<std::size_t>(token_.string.data() - input_.data());
+    auto fail = [&](std::string message) {
+        recordErrorAt(std::move(message), at);
+        recordErrorAt(kInvalidNumber, at);
+        return false;
+    };
+    if (token_.valueType == JDValueType::Double) {
         char* end = nullptr;
         errno = 0;
         const double value = std::strtod(text.c_str(), &end);
-        if (errno == ERANGE) {
-            recordError(format(kNotADouble, text, value == 0.0 ? "underflow" : "overflow"));
-            return false;
+        // The C library also reports a subnormal result as out of range; a
+        // finite non-zero result is a value all the same.
+        if (errno == ERANGE && (value == 0.0 || std::isinf(value))) {
+            return fail(format(kNotADouble, text, value == 0.0 ? "underflow" : "overflow"));
         }
-        if (end != text.c_str() + text.size()) {
-            recordError(kNotAllConsumed);
-            return false;
-        }
-        token_.valueType = JDValueType::Double;
+        if (end != text.c_str() + text.size()) return fail(kNotAllConsumed);
         token_.doubleValue = value;
         return true;
     }
     bool outOfRange = false;
-    if (negative) {
-        const bool converted = convertInteger(text, token_.longLongValue, outOfRange);
-        if (outOfRange) recordError(format(kBelowMinimum, text, LLONG_MIN));
-        token_.valueType = JDValueType::LongLong;
-        return converted;
+    if (token_.valueType == JDValueType::LongLong) {
+        if (convertInteger(text, token_.longLongValue, outOfRange)) return true;
+        return fail(outOfRange ? format(kBelowMinimum, text, LLONG_MIN) : std::string(kInvalidNumber));
     }
-    const bool converted = convertInteger(text, token_.unsignedLongLongValue, outOfRange);
-    if (outOfRange) recordError(format(kAboveMaximum, text, ULLONG_MAX));
-    token_.valueType = JDValueType::UnsignedLongLong;
-    return converted;
+    if (convertInteger(text, token_.unsignedLongLongValue, outOfRange)) return true;
+    return fail(outOfRange ? format(kAboveMaximum, text, ULLONG_MAX) : std::string(kInvalidNumber));
 }
 
 }  // namespace velora::formats::json

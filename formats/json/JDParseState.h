@@ -52,6 +52,10 @@ public:
     std::size_t position() const { return position_; }
     std::size_t lineNumber() const { return lineNumber_; }
 
+    // Turns the current number token's text into its value; false, with the
+    // error recorded, when the number is out of its kind's range.
+    bool convertNumber();
+
     // Keeps only the first error of a parse.
     void recordError(std::string message);
     const ErrorRef& error() const { return error_; }
@@ -70,6 +74,7 @@ private:
 
     unsigned char byteAt(std::size_t index) const { return static_cast<unsigned char>(input_[index]); }
     bool has(std::size_t index) const { return index < input_.size(); }
+    static bool endsWhiteSpace(unsigned char c);
     std::size_t lineEndLength(std::size_t index) const;
     void skipBlockComment();
     void skipLineComment();
@@ -85,9 +90,8 @@ private:
     bool appendReplacementOrFail(const char* message);
     bool appendToToken(const void* bytes, std::size_t length);
     void finishDecodedString(std::size_t end);
-    void hashNumber();
     bool scanNumber();
-    bool convertNumber(const std::string& text, bool isDouble, bool negative);
+    void recordErrorAt(std::string message, std::size_t position);
 };
 
 }  // namespace velora::formats::json

@@ -42,8 +42,9 @@ constexpr std::uint32_t JDValueHashStep(std::uint32_t hash, unsigned char byte) 
 // The token last read: its bytes in the input (a string's with both quotes)
 // and its value. A string's value bytes point into the input when it had no
 // escapes, else into the parse state's token buffer; either way they are valid
-// until the next token is read. A number's value bytes are the 8 bytes of
-// the number as stored in memory.
+// until the next token is read. A number's value bytes are its text, its kind
+// comes from the text's form, and the number itself is there once the parse
+// state has converted it.
 struct JDParseToken {
     JDTokenType type = JDTokenType::Invalid;
     std::string_view bytes;

@@ -46,7 +46,8 @@ std::string className(const Value& value) {
         case Value::Type::Bool:
         case Value::Type::Int:
         case Value::Type::UInt:
-        case Value::Type::Double: return "Number";
+        case Value::Type::Double:
+        case Value::Type::Decimal: return "Number";
         case Value::Type::String: return "String";
         case Value::Type::Data: return "Data";
         case Value::Type::Date: return "Date";
@@ -149,7 +150,8 @@ bool JDSerializer::encode(const Value& object, const Value* replaced) {
         case Value::Type::Bool:
         case Value::Type::Int:
         case Value::Type::UInt:
-        case Value::Type::Double: return encodeOnce(&object, [&] { return encodeNumber(object); });
+        case Value::Type::Double:
+        case Value::Type::Decimal: return encodeOnce(&object, [&] { return encodeNumber(object); });
         case Value::Type::Null: return encodeOnce(&object, [&] { return write("null"); });
         case Value::Type::Array: return encodeArray(object.array()->items());
         case Value::Type::Dict: {
@@ -232,6 +234,7 @@ bool JDSerializer::encodeNumber(const Value& number) {
         case Value::Type::Bool: return write(number.boolValue() ? "true" : "false");
         case Value::Type::Int: return write(std::to_string(number.longLongValue()));
         case Value::Type::UInt: return write(std::to_string(number.unsignedLongLongValue()));
+        case Value::Type::Decimal: return write(number.stringValue());
         default: break;
     }
     const double d = number.doubleValue();

@@ -10,12 +10,10 @@ namespace velora::formats::json {
 
 JDTokenCache::JDTokenCache() : table_(std::make_unique<Table>()) {}
 
-JDTokenCache::Lookup JDTokenCache::objectFor(const JDParseToken& token) {
-    const std::string_view bytes = valueBytes(token);
-    if (token.valueType == JDValueType::String && bytes.empty()) {
-        uncached_ = Value(std::string());
-        return {uncached_, nullptr};
-    }
+JDTokenCache::Slot JDTokenCache::find(const JDParseToken& token) {
+    const std::string_view bytes = token.string;
+    const bool isNumber = token.valueType != JDValueType::String;
+    if ((!isNumber && bytes.empty()) || (isNumber && bytes.size() > kNumberTextLength)) return {nullptr, false};
 
     const std::uint32_t hash = token.valueHash;
     const std::uint32_t stride = static_cast<std::uint32_t>(bytes.size()) + static_cast<std::uint32_t>(token.valueType) + 3;
@@ -23,11 +21,8 @@ JDTokenCache::Lookup JDTokenCache::objectFor(const JDParseToken& token) {
     for (std::uint32_t probe = 0; probe < kProbes; ++probe) {
         const std::size_t index = (hash + probe * stride) & (kCount - 1);
         JDTokenCacheItem& item = table_->items[index];
-        if (item.isEmpty()) {
-            chosen = &item;
-            break;
-        }
-        if (matches(item, token, bytes)) return {objectOf(item), &item};
+        if (item.isEmpty()) return {&item, false};
+        if (matches(item, token, bytes)) return {&item, true};
         if (chosen) continue;
         if (table_->ages[index] == 0) {
             chosen = &item;
@@ -35,6 +30,11 @@ JDTokenCache::Lookup JDTokenCache::objectFor(const JDParseToken& token) {
             age(index);
         }
     }
+    return {chosen, false};
+}
+
+// The empty string and long numbers are made afresh each time.
+JDTokenCache::Lookup JDTokenCache::take(JDTokenCacheItem* chosen, const JDParseToken& token) {
     if (!chosen) {
         uncached_ = makeObject(token);
         return {uncached_, nullptr};
@@ -79,13 +79,8 @@ bool JDTokenCache::matches(const JDTokenCacheItem& item, const JDParseToken& tok
     const std::string_view cached = item.kind == JDValueType::String
                                         ? std::string_view(objectOf(item).string())
                                         : std::string_view(reinterpret_cast<const char*>(item.numberBytes.data()),
-                                                           item.numberBytes.size());
+                                                           item.byteCount);
     return cached == bytes;
-}
-
-std::string_view JDTokenCache::valueBytes(const JDParseToken& token) {
-    if (token.valueType == JDValueType::String) return token.string;
-    return {reinterpret_cast<const char*>(&token.doubleValue), sizeof(token.doubleValue)};
 }
 
 // Halves an old entry's age and two others drawn at random, so that ages
@@ -114,9 +109,8 @@ void JDTokenCache::store(JDTokenCacheItem& item, const JDParseToken& token) {
     item.valueHash = token.valueHash;
     item.platformHash = 0;
     item.kind = token.valueType;
-    const std::string_view bytes = valueBytes(token);
-    item.byteCount = static_cast<std::uint32_t>(bytes.size());
-    if (token.valueType != JDValueType::String) std::memcpy(item.numberBytes.data(), bytes.data(), item.numberBytes.size());
+    item.byteCount = static_cast<std::uint32_t>(token.string.size());
+    if (token.valueType != JDValueType::String) std::memcpy(item.numberBytes.data(), token.string.data(), item.byteCount);
     table_->ages[static_cast<std::size_t>(&item - table_->items.data())] = 0;
 }
 

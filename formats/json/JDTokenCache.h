@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "formats/json/JDParseToken.h"
@@ -16,13 +17,18 @@ namespace velora::formats::json {
 
 // The JSON decoder's cache of string and number objects, so that repeated
 // keys and values (in one document and across documents decoded with one
-// decoder) are made once and copied from then on. A small open-addressing table found by the token's
-// value hash; an entry matches only on equal hash, kind and bytes, so a hash
-// collision never hands out another value. A full neighbourhood replaces an
-// entry. Belongs to one decoder, and so to one thread at a time.
+// decoder) are made once and copied from then on, and a repeated number is
+// converted once: numbers are found by their text, short ones only (longer
+// ones, sizes and identifiers, seldom repeat). A small open-addressing table
+// found by the token's value hash; an entry matches only on equal hash, kind
+// and bytes, so a hash collision never hands out another value. A full
+// neighbourhood replaces an entry. Belongs to one decoder, and so to one
+// thread at a time.
 class JDTokenCache {
 public:
     static constexpr std::size_t kCount = 1024;
+    // The longest number text that is cached.
+    static constexpr std::size_t kNumberTextLength = 8;
 
     struct Lookup {
         // Valid until the next lookup or clear().
@@ -33,8 +39,21 @@ public:
 
     JDTokenCache();
 
-    // The object for the current string or number token.
-    Lookup objectFor(const JDParseToken& token);
+    // The object for the current string token, or for the current number
+    // token, which convert() turns into its value unless the cache knows it
+    // (it answers false, having recorded why, when it cannot); none when
+    // that conversion fails.
+    template <class Convert>
+    std::optional<Lookup> objectFor(const JDParseToken& token, Convert&& convert) {
+        const Slot slot = find(token);
+        if (slot.found) return Lookup{objectOf(*slot.item), slot.item};
+        if (token.valueType != JDValueType::String && !convert()) return std::nullopt;
+        return take(slot.item, token);
+    }
+    // The object for the current string token.
+    Lookup objectFor(const JDParseToken& token) {
+        return *objectFor(token, [] { return true; });
+    }
     // A dictionary key's hash, kept in the entry that holds the key.
     static std::uint32_t keyHash(JDTokenCacheItem* item, std::string_view key);
     // Empties every entry and its age.
@@ -44,6 +63,13 @@ public:
 private:
     static constexpr std::size_t kProbes = 4;
     static constexpr std::uint32_t kRandomTaps = 0x80200003;
+
+    // Where a token's object is or goes: its entry when found, else the
+    // entry chosen for it, or none when it is not to be kept.
+    struct Slot {
+        JDTokenCacheItem* item;
+        bool found;
+    };
 
     struct Table {
         std::array<JDTokenCacheItem, kCount> items;
@@ -59,10 +85,11 @@ private:
     // The object of a lookup that no entry took.
     Value uncached_;
 
+    Slot find(const JDParseToken& token);
+    Lookup take(JDTokenCacheItem* chosen, const JDParseToken& token);
     static Value makeObject(const JDParseToken& token);
     bool matches(const JDTokenCacheItem& item, const JDParseToken& token, std::string_view bytes) const;
     const Value& objectOf(const JDTokenCacheItem& item) const { return objects_[item.objectSlot - 1]; }
-    static std::string_view valueBytes(const JDParseToken& token);
     void age(std::size_t index);
     std::size_t nextRandomIndex();
     void store(JDTokenCacheItem& item, const JDParseToken& token);

@@ -21,7 +21,7 @@ struct JDTokenCacheItem {
     // The dictionary-key hash of a string, taken on first need; 0 = not yet.
     std::uint32_t platformHash;
     std::uint32_t byteCount;
-    // A number's 8 bytes; a string's bytes are its object's text.
+    // A number's text (at most 8 bytes); a string's bytes are its object's text.
     std::array<unsigned char, 8> numberBytes;
 
     bool isEmpty() const { return objectSlot == 0; }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "formats/json/JDArenaAllocator.h"
 #include "formats/json/JDArray.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
@@ -100,10 +101,13 @@ Value JSONDecoder::parse(const char* bytes, std::size_t length, Containers conta
     if (!bytes && length > 0) throw Exception(NSInvalidArgumentException, kStringArgumentNull);
     containers_ = containers;
     depth_ = 0;
+    // The containers of this tree share one arena, which they keep alive.
+    if (containers != Containers::Plain) arena_ = std::make_shared<JDArena>();
     state_.begin(std::string_view(bytes ? bytes : "", length));
     Value result = parseTopLevel();
     if (result.isNil() && error) *error = state_.error();
     state_.end();
+    arena_ = nullptr;
     values_.clear();
     keys_.clear();
     keyHashes_.clear();
@@ -121,7 +125,7 @@ Value JSONDecoder::parseTopLevel() {
         state_.recordError(kExpectedContainer);
         return {};
     }
-    Value result = parseValue();
+    Value result = type == JDTokenType::ArrayBegin ? parseArray() : parseObject();
     if (result.isNil()) {
         if (state_.atEnd()) state_.recordError(kEndOfBuffer);
         state_.recordError(kUnableToParse);
@@ -135,18 +139,31 @@ Value JSONDecoder::parseTopLevel() {
     return result;
 }
 
-// Builds the value of the current token.
-Value JSONDecoder::parseValue() {
+// Builds the value of the current token on top of the stack, where its
+// container takes it from; false when the value is a number out of range or
+// a container that failed.
+bool JSONDecoder::pushValue() {
     const JDParseToken& token = state_.token();
     switch (token.type) {
         case JDTokenType::Number:
-        case JDTokenType::String: return cache_.objectFor(token).object;
-        case JDTokenType::ArrayBegin: return parseArray();
-        case JDTokenType::ObjectBegin: return parseObject();
-        case JDTokenType::True: return Value(true);
-        case JDTokenType::False: return Value(false);
-        default: return Value::null();
+        case JDTokenType::String: {
+            const auto cached = cache_.objectFor(token, [this] { return state_.convertNumber(); });
+            if (!cached) return false;
+            values_.push_back(cached->object);
+            return true;
+        }
+        case JDTokenType::ArrayBegin: return pushContainer(parseArray());
+        case JDTokenType::ObjectBegin: return pushContainer(parseObject());
+        case JDTokenType::True: values_.emplace_back(true); return true;
+        case JDTokenType::False: values_.emplace_back(false); return true;
+        default: values_.push_back(Value::null()); return true;
     }
+}
+
+bool JSONDecoder::pushContainer(Value container) {
+    if (container.isNil()) return false;
+    values_.push_back(std::move(container));
+    return true;
 }
 
 bool JSONDecoder::enterLevel() {
@@ -179,12 +196,10 @@ Value JSONDecoder::parseArray() {
     while (!failed && !state_.atEnd() && state_.nextToken()) {
         const JDTokenType type = state_.token().type;
         if (isValueToken(type) && (accept & AcceptValue)) {
-            Value element = parseValue();
-            if (element.isNil()) {
+            if (!pushValue()) {
                 state_.recordError(kObjectNull);
                 break;
             }
-            values_.push_back(std::move(element));
             accept = AcceptComma | AcceptEnd;
         } else if (type == JDTokenType::Comma && (accept & AcceptComma)) {
             accept = AcceptValue;
@@ -228,12 +243,13 @@ Value JSONDecoder::parseObject() {
     return {};
 }
 
-// The current token is a key; pushes the key and its value once both are read.
+// The current token is a key; pushes the key and then its value. On failure
+// the object drops what it pushed.
 bool JSONDecoder::parseMember(unsigned accept) {
     const JDTokenCache::Lookup cached = cache_.objectFor(state_.token());
-    std::string key = cached.object.string();
+    keys_.push_back(cached.object.string());
     // Plain dictionaries keep no hashes.
-    const std::uint32_t keyHash = containers_ == Containers::Plain ? 0 : JDTokenCache::keyHash(cached.item, key);
+    keyHashes_.push_back(containers_ == Containers::Plain ? 0 : JDTokenCache::keyHash(cached.item, keys_.back()));
     if (!state_.nextToken()) return false;
     if (state_.token().type != JDTokenType::Separator) {
         state_.recordError(kExpectedSeparator);
@@ -244,24 +260,25 @@ bool JSONDecoder::parseMember(unsigned accept) {
         failExpecting(accept, kValueText, kObjectEndText);
         return false;
     }
-    Value member = parseValue();
-    if (member.isNil()) {
+    if (!pushValue()) {
         state_.recordError(kObjectNullInDictionary);
         return false;
     }
-    keys_.push_back(std::move(key));
-    keyHashes_.push_back(keyHash);
-    values_.push_back(std::move(member));
     return true;
 }
 
 Value JSONDecoder::makeArray(std::size_t start) {
-    std::vector<Value> elements(std::make_move_iterator(values_.begin() + static_cast<std::ptrdiff_t>(start)),
-                                std::make_move_iterator(values_.end()));
+    const std::span<Value> elements(values_.data() + start, values_.size() - start);
+    Value result;
+    if (containers_ == Containers::Plain) {
+        result = Value(std::make_shared<Array>(std::vector<Value>(std::make_move_iterator(elements.begin()),
+                                                                  std::make_move_iterator(elements.end()))));
+    } else {
+        result = Value(std::allocate_shared<JDArray>(JDArenaAllocator<JDArray>(arena_), JDArray::CreationKey{},
+                                                     elements, containers_ == Containers::Mutable, *arena_));
+    }
     values_.resize(start);
-    if (containers_ == Containers::Plain) return Value(std::make_shared<Array>(std::move(elements)));
-    return Value(std::make_shared<JDArray>(JDArray::CreationKey{}, std::move(elements),
-                                           containers_ == Containers::Mutable));
+    return result;
 }
 
 Value JSONDecoder::makeDictionary(std::size_t start, std::size_t keyStart) {
@@ -272,13 +289,10 @@ Value JSONDecoder::makeDictionary(std::size_t start, std::size_t keyStart) {
         for (std::size_t i = 0; i < count; ++i) dict->set(std::move(keys_[keyStart + i]), std::move(values_[start + i]));
         result = Value(std::move(dict));
     } else {
-        std::vector<JDDictionary::Member> members;
-        members.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            members.push_back({keyHashes_[keyStart + i], std::move(keys_[keyStart + i]), std::move(values_[start + i])});
-        }
-        result = Value(std::make_shared<JDDictionary>(JDDictionary::CreationKey{}, std::move(members),
-                                                      containers_ == Containers::Mutable));
+        result = Value(std::allocate_shared<JDDictionary>(
+            JDArenaAllocator<JDDictionary>(arena_), JDDictionary::CreationKey{},
+            std::span(keys_.data() + keyStart, count), std::span(keyHashes_.data() + keyStart, count),
+            std::span(values_.data() + start, count), containers_ == Containers::Mutable, *arena_));
     }
     values_.resize(start);
     keys_.resize(keyStart);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/json/JDArena.h"
 #include "formats/json/JDDictionary.h"
 #include "formats/json/JDParseState.h"
 #include "formats/json/JDTokenCache.h"
@@ -19,6 +20,8 @@ namespace velora::formats::json {
 // (UInt from 2^63 up), other numbers Double, null the null marker.
 // Strings and numbers pass through a cache that the decoder keeps across
 // parses until clearCache(); a repeated key's dictionary hash is kept there.
+// The JDArray and JDDictionary containers of one result share one arena: a
+// container kept alive keeps the memory of its whole tree.
 // Nesting deeper than kMaxDepth fails like any other malformed input, so that
 // hostile input cannot exhaust the stack.
 // Errors are in JDErrorDomain, code -1, with the position and line of the
@@ -67,6 +70,8 @@ private:
     JDTokenCache cache_;
     Containers containers_ = Containers::Immutable;
     unsigned depth_ = 0;
+    // The memory of the tree being built (not for plain containers).
+    std::shared_ptr<JDArena> arena_;
     // The elements and members of every container under construction; each
     // container owns the slice from its start to the top.
     std::vector<Value> values_;
@@ -76,7 +81,8 @@ private:
     static Value decodeOnce(const char* bytes, std::size_t length, unsigned parseOptions, ErrorRef* error);
     Value parse(const char* bytes, std::size_t length, Containers containers, ErrorRef* error);
     Value parseTopLevel();
-    Value parseValue();
+    bool pushValue();
+    bool pushContainer(Value container);
     Value parseArray();
     Value parseObject();
     bool parseMember(unsigned accept);

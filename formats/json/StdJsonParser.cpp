@@ -1,8 +1,6 @@
 #include "formats/json/StdJsonParser.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include <optional>
 
 #include "formats/json/JDUTF8.h"
 #include "platform/foundation/Array.h"
@@ -382,14 +380,12 @@ bool StdJsonParser::readNumber(Value& value) {
         value = Value(negative ? -integer : integer);
         return true;
     }
-    // Decimals are read as Double; only a number beyond its range fails.
-    const std::string text(input_.substr(start, c_ - start));
-    const double decimal = std::strtod(text.c_str(), nullptr);
-    if (std::isinf(decimal)) {
+    const std::optional<Decimal> decimal = Decimal::fromString(input_.substr(start, c_ - start));
+    if (!decimal) {
         addErrorWithCode(EPARSENUM, kFailedDecimal);
         return false;
     }
-    value = Value(decimal);
+    value = Value(*decimal);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "formats/json/StdJsonWriter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "platform/foundation/Array.h"
@@ -66,7 +67,8 @@ bool StdJsonWriter::appendValue(const Value& value, std::string& out) {
         case Value::Type::Bool:
         case Value::Type::Int:
         case Value::Type::UInt:
-        case Value::Type::Double: return appendNumber(value, out);
+        case Value::Type::Double:
+        case Value::Type::Decimal: return appendNumber(value, out);
         default: addErrorWithCode(EUNSUPPORTED, format(kNotSupported, kindName(value))); return false;
     }
 }
@@ -111,16 +113,22 @@ bool StdJsonWriter::appendNumber(const Value& number, std::string& out) {
         out += number.boolValue() ? "true" : "false";
         return true;
     }
+    if (number.type() != Value::Type::Double) {
+        out += number.stringValue();
+        return true;
+    }
     const double d = number.doubleValue();
-    if (number.type() == Value::Type::Double && std::isnan(d)) {
+    if (std::isnan(d)) {
         addErrorWithCode(EUNSUPPORTED, kNaN);
         return false;
     }
-    if (number.type() == Value::Type::Double && std::isinf(d)) {
+    if (std::isinf(d)) {
         addErrorWithCode(EUNSUPPORTED, kInfinity);
         return false;
     }
-    out += number.stringValue();
+    // The shortest text that reads back as the same double.
+    char text[32];
+    out.append(text, std::to_chars(text, text + sizeof text, d).ptr);
     return true;
 }
 

@@ -67,6 +67,14 @@ bool RXCachedRegex::matches(std::string_view pattern, RXRegexOptions options) co
 }
 
 void RXCachedRegex::setRange(RXRange range, UErrorCode& status) {
+    // A new operation may take over the last match, or continue after it,
+    // when that match is not empty. After an empty one it starts afresh: an
+    // empty match at the end of the text leaves nothing to continue, and
+    // continuing would answer a repeated question with "no match".
+    if (binding_.lastMatchRange.found() && binding_.lastMatchRange.length == 0) {
+        binding_.lastFindRange = RXRange::notFound();
+        binding_.lastMatchRange = RXRange::notFound();
+    }
     if (range == binding_.setToRange) return;
     binding_.lastFindRange = RXRange::notFound();
     binding_.lastMatchRange = RXRange::notFound();

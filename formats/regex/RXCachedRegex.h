@@ -60,7 +60,8 @@ public:
     const Binding& binding() const { return binding_; }
 
     // Hands ICU the part `range` of the bound text when it differs from the
-    // part it has; forgets the last search then.
+    // part it has; forgets the last search then. A new operation calls it
+    // before its first search.
     void setRange(RXRange range, UErrorCode& status);
     // Finds the next match in `range` (which ends where the bound part ends).
     // With `update`, `range` moves past the match, or becomes empty at its end.

@@ -69,11 +69,12 @@ void RXRegexErrors::raiseDelayed(const RXCaller& caller, const RXException& dela
     throw RXException(delayed.name(), reasonFor(caller, delayed.reason()), delayed.userInfo());
 }
 
-RXException RXRegexErrors::assertion(const std::string& description, std::source_location where) {
+RXException RXRegexErrors::assertion(const std::string& description, const char* function, const char* file,
+                                     int line) {
     auto info = Dict::make({{"description", description},
-                            {"function", where.function_name()},
-                            {"file", where.file_name()},
-                            {"line", static_cast<std::int64_t>(where.line())},
+                            {"function", function},
+                            {"file", file},
+                            {"line", static_cast<std::int64_t>(line)},
                             {"exceptionName", RXException::kInternalInconsistency}});
     return RXException(RXException::kInternalInconsistency, description, info);
 }

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -75,9 +74,11 @@ public:
     // An exception made under the lock, raised once the lock is released, with
     // the public operation named in its reason.
     [[noreturn]] static void raiseDelayed(const RXCaller& caller, const RXException& delayed);
-    // A broken internal rule, reported as the platform's assertion handler does.
-    static RXException assertion(const std::string& description,
-                                 std::source_location where = std::source_location::current());
+    // A broken internal rule, reported as the platform's assertion handler
+    // does, with the caller's place. (The compiler built-ins serve where the
+    // standard library's source_location needs a newer compiler.)
+    static RXException assertion(const std::string& description, const char* function = __builtin_FUNCTION(),
+                                 const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 private:
     static std::string failureReason(const RXErrorContext& context);

@@ -141,13 +141,20 @@ std::unique_ptr<QuickXML> QuickXML::quickXMLWithXMLFile(const std::string& path)
     return quickXMLWithXMLData(contents);
 }
 
-QuickXML::~QuickXML() {
+QuickXML::~QuickXML() { releaseBlocks(); }
+
+void QuickXML::releaseBlocks() {
     while (currentElementBuffer_) delete std::exchange(currentElementBuffer_, currentElementBuffer_->previous);
     while (currentAttributeBuffer_) delete std::exchange(currentAttributeBuffer_, currentAttributeBuffer_->previous);
+    rootXMLElement_ = nullptr;
+    currentElement_ = 0;
+    currentAttribute_ = 0;
 }
 
 void QuickXML::decodeData(std::span<const std::uint8_t> data) {
     if (data.size() >= INT32_MAX) throw std::length_error("XML document too large");
+    // The elements of an earlier document point into the buffer replaced here.
+    releaseBlocks();
     bytesLength_ = static_cast<std::int32_t>(data.size());
     bytes_ = std::make_unique<char[]>(data.size() + 1);
     if (!data.empty()) std::memcpy(bytes_.get(), data.data(), data.size());

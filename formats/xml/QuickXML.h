@@ -58,6 +58,8 @@ public:
     QuickXML(const QuickXML&) = delete;
     QuickXML& operator=(const QuickXML&) = delete;
 
+    // Reads a new document in place of the one read so far: every element,
+    // attribute and text handed out before dies here.
     void decodeData(std::span<const std::uint8_t> data);
 
     // None when the document holds no element.
@@ -81,6 +83,7 @@ private:
     std::unique_ptr<char[]> bytes_;
     std::int32_t bytesLength_ = 0;
 
+    void releaseBlocks();
     void decodeBytes();
     char* readTag(char* open, QuickXMLElement*& current);
     void readAttributes(QuickXMLElement* element, char* from, char* tagEnd);

@@ -1,9 +1,11 @@
 #include "formats/xml/TreeXMLDocument.h"
 
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
 
 #include <climits>
 
+#include "formats/xml/TreeXMLNamespaceEscaper.h"
 #include "platform/foundation/Format.h"
 #include "formats/xml/Namespace.h"
 
@@ -12,6 +14,7 @@ namespace velora::formats::xml {
 namespace {
 
 constexpr int kParseOptions = XML_PARSE_NOCDATA | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+constexpr const char* kFallbackEncoding = "UTF-8";
 
 void replaceText(const xmlChar*& field, const std::optional<std::string>& value) {
     if (field) xmlFree(const_cast<xmlChar*>(field));
@@ -62,9 +65,21 @@ TreeXMLElementRef TreeXMLDocument::rootElement() const {
 }
 
 std::optional<Bytes> TreeXMLDocument::XMLData() const {
+    TreeXMLNamespaceEscaper escaper(reinterpret_cast<xmlNodePtr>(xmlDoc_));
+    std::optional<Bytes> data = dump(nullptr);
+    // A reader learns the encoding from a declaration it can read first; in
+    // an encoding that even writes "<" differently (UTF-7), nothing could
+    // read it back, so such a document is written, and declared, in UTF-8.
+    if (data && (data->size() < 4 || xmlDetectCharEncoding(data->data(), 4) == XML_CHAR_ENCODING_NONE)) {
+        data = dump(kFallbackEncoding);
+    }
+    return data;
+}
+
+std::optional<Bytes> TreeXMLDocument::dump(const char* encoding) const {
     xmlChar* buffer = nullptr;
     int size = 0;
-    xmlDocDumpMemory(xmlDoc_, &buffer, &size);
+    xmlDocDumpMemoryEnc(xmlDoc_, &buffer, &size, encoding);
     if (!buffer) return std::nullopt;
     Bytes data(buffer, buffer + size);
     xmlFree(buffer);

@@ -53,6 +53,8 @@ public:
 private:
     explicit TreeXMLDocument(xmlDocPtr doc);
     void addStringsCacheToDoc();
+    // The document's text in the encoding, or in its own when none is given.
+    std::optional<Bytes> dump(const char* encoding) const;
 
     xmlDocPtr xmlDoc_;
     TreeXMLStringCache stringsCache_;

@@ -9,6 +9,7 @@
 
 #include "formats/xml/TreeXMLDocument.h"
 #include "formats/xml/TreeXMLElement.h"
+#include "formats/xml/TreeXMLNamespaceEscaper.h"
 #include "platform/foundation/Format.h"
 #include "formats/xml/Namespace.h"
 
@@ -103,6 +104,20 @@ std::string_view qualifiedNameInPlace(xmlNodePtr node, std::string& buffer) {
     if (!node->ns || !node->ns->prefix) return view(node->name);
     buffer.assign(view(node->ns->prefix)).append(1, ':').append(view(node->name));
     return buffer;
+}
+
+// The first child of a node of this tree. An entity reference's children
+// field points at the entity's declaration, which belongs to the document type
+// and is not laid out as a node: references are not descended into.
+xmlNodePtr firstChildOf(const xmlNode* node) {
+    if (!node || node->type == XML_NAMESPACE_DECL || node->type == XML_ENTITY_REF_NODE) return nullptr;
+    return node->children;
+}
+
+// Only elements and attributes carry a namespace; in the declarations of a
+// document type the same place holds other fields.
+const xmlNs* namespaceOf(const xmlNode* node) {
+    return node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE ? node->ns : nullptr;
 }
 
 std::size_t countList(xmlNodePtr first) {
@@ -218,7 +233,10 @@ std::optional<std::string> TreeXMLNode::XMLString() const {
     xmlBufferPtr buffer = xmlBufferCreate();
     if (!buffer) return std::nullopt;
     std::optional<std::string> result;
-    if (xmlNodeDump(buffer, xmlNode_->doc, xmlNode_, 0, 0) >= 0) {
+    TreeXMLNamespaceEscaper escaper(xmlNode_);
+    // A namespace declaration is smaller than a node and has no document.
+    xmlDocPtr doc = isNamespaceDeclaration() ? nullptr : xmlNode_->doc;
+    if (xmlNodeDump(buffer, doc, xmlNode_, 0, 0) >= 0) {
         std::string dumped(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
                            static_cast<std::size_t>(xmlBufferLength(buffer)));
         const auto first = dumped.find_first_not_of(" \t\r\n");
@@ -250,9 +268,8 @@ std::optional<std::string> TreeXMLNode::qualifiedName() const {
         const xmlChar* prefix = reinterpret_cast<xmlNsPtr>(xmlNode_)->prefix;
         return prefix ? text(prefix) : std::string();
     }
-    if (xmlNode_->ns && xmlNode_->ns->prefix) {
-        return format("%s:%s", text(xmlNode_->ns->prefix), xmlNode_->name ? text(xmlNode_->name) : "");
-    }
+    const xmlNs* ns = namespaceOf(xmlNode_);
+    if (ns && ns->prefix) return format("%s:%s", text(ns->prefix), xmlNode_->name ? text(xmlNode_->name) : "");
     return ownName();
 }
 
@@ -264,13 +281,15 @@ std::optional<std::string> TreeXMLNode::localName() const {
 
 std::optional<std::string> TreeXMLNode::prefix() const {
     if (!xmlNode_) return std::nullopt;
-    if (isNamespaceDeclaration() || !xmlNode_->ns || !xmlNode_->ns->prefix) return std::string();
-    return stringFromXMLString(xmlNode_->ns->prefix);
+    const xmlNs* ns = isNamespaceDeclaration() ? nullptr : namespaceOf(xmlNode_);
+    if (!ns || !ns->prefix) return std::string();
+    return stringFromXMLString(ns->prefix);
 }
 
 std::optional<std::string> TreeXMLNode::URI() const {
-    if (!xmlNode_ || isNamespaceDeclaration() || !xmlNode_->ns) return std::nullopt;
-    return stringFromXMLString(xmlNode_->ns->href);
+    const xmlNs* ns = xmlNode_ && !isNamespaceDeclaration() ? namespaceOf(xmlNode_) : nullptr;
+    if (!ns) return std::nullopt;
+    return stringFromXMLString(ns->href);
 }
 
 const TreeXMLNodes& TreeXMLNode::cachedList(TreeXMLNodes& cache, bool& built, xmlNodePtr first) {
@@ -282,14 +301,12 @@ const TreeXMLNodes& TreeXMLNode::cachedList(TreeXMLNodes& cache, bool& built, xm
 }
 
 const TreeXMLNodes& TreeXMLNode::children() {
-    xmlNodePtr first = xmlNode_ && !isNamespaceDeclaration() ? xmlNode_->children : nullptr;
-    return cachedList(cachedChildren_, hasCachedChildren_, first);
+    return cachedList(cachedChildren_, hasCachedChildren_, firstChildOf(xmlNode_));
 }
 
 std::size_t TreeXMLNode::childCount() const {
     if (hasCachedChildren_) return cachedChildren_.size();
-    if (!xmlNode_ || isNamespaceDeclaration()) return 0;
-    return countList(xmlNode_->children);
+    return countList(firstChildOf(xmlNode_));
 }
 
 void TreeXMLNode::forEachChildElement(const ChildElementVisitor& visit) const {
@@ -297,9 +314,8 @@ void TreeXMLNode::forEachChildElement(const ChildElementVisitor& visit) const {
 }
 
 void TreeXMLNode::forEachChildElementOfNode(xmlNodePtr parent, const ChildElementVisitor& visit) {
-    if (!parent || parent->type == XML_NAMESPACE_DECL) return;
     std::string joinedName;
-    for (xmlNodePtr child = parent->children; child; child = child->next) {
+    for (xmlNodePtr child = firstChildOf(parent); child; child = child->next) {
         if (child->type != XML_ELEMENT_NODE || !child->name) continue;
         const std::string_view name = qualifiedNameInPlace(child, joinedName);
         const std::size_t count = countList(child->children);

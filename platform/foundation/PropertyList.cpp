@@ -143,6 +143,8 @@ public:
             case Value::Type::Int: return element(parent, kInteger, numberText(value.longLongValue()));
             case Value::Type::UInt: return element(parent, kInteger, numberText(value.unsignedLongLongValue()));
             case Value::Type::Double: return element(parent, kReal, numberText(value.doubleValue()));
+            // Read back as a double, as the platform's decimal numbers are.
+            case Value::Type::Decimal: return element(parent, kReal, value.stringValue());
             case Value::Type::String: return writeText(parent, kString, value.string());
             case Value::Type::Data: return element(parent, kData, base64(value.data()));
             case Value::Type::Date: return element(parent, kDate, dateText(value.date()));

@@ -1,5 +1,6 @@
 #include "platform/foundation/TextEncoding.h"
 
+#include <initializer_list>
 #include <memory>
 
 #include <unicode/ucnv.h>
@@ -28,6 +29,82 @@ Converter openConverter(std::string_view ianaName) {
     return converter;
 }
 
+// The platform numbers charsets itself: its own constants for the common
+// ones, 0x80000000 plus its extended number for the rest. Keys are the
+// charsets' MIME names (else IANA names) as ICU gives them, lower case.
+struct NumberedCharset {
+    const char* name;
+    std::uint32_t encoding;
+};
+constexpr std::uint32_t kExtended = 0x80000000;
+constexpr NumberedCharset kNumberedCharsets[] = {
+    {"us-ascii", 1},
+    {"euc-jp", 3},
+    {"utf-8", 4},
+    {"iso-8859-1", 5},
+    {"shift_jis", 8},
+    {"iso-8859-2", 9},
+    {"utf-16", 10},
+    {"windows-1251", 11},
+    {"windows-1252", 12},
+    {"windows-1253", 13},
+    {"windows-1254", 14},
+    {"windows-1250", 15},
+    {"iso-2022-jp", 21},
+    {"macintosh", 30},
+    {"utf-16be", 0x90000100},
+    {"utf-16le", 0x94000100},
+    {"utf-32", 0x8c000100},
+    {"utf-32be", 0x98000100},
+    {"utf-32le", 0x9c000100},
+    {"iso-8859-3", kExtended | 0x0203},
+    {"iso-8859-4", kExtended | 0x0204},
+    {"iso-8859-5", kExtended | 0x0205},
+    {"iso-8859-6", kExtended | 0x0206},
+    {"iso-8859-7", kExtended | 0x0207},
+    {"iso-8859-8", kExtended | 0x0208},
+    {"iso-8859-9", kExtended | 0x0209},
+    {"iso-8859-10", kExtended | 0x020A},
+    {"iso-8859-13", kExtended | 0x020D},
+    {"iso-8859-14", kExtended | 0x020E},
+    {"iso-8859-15", kExtended | 0x020F},
+    {"ibm437", kExtended | 0x0400},
+    {"ibm850", kExtended | 0x0410},
+    {"ibm852", kExtended | 0x0412},
+    {"ibm866", kExtended | 0x041B},
+    {"gbk", kExtended | 0x0421},
+    {"windows-1255", kExtended | 0x0505},
+    {"windows-1256", kExtended | 0x0506},
+    {"windows-1257", kExtended | 0x0507},
+    {"windows-1258", kExtended | 0x0508},
+    {"gb18030", kExtended | 0x0632},
+    {"iso-2022-cn", kExtended | 0x0830},
+    {"iso-2022-kr", kExtended | 0x0840},
+    {"gb2312", kExtended | 0x0930},
+    {"euc-kr", kExtended | 0x0940},
+    {"koi8-r", kExtended | 0x0A02},
+    {"big5", kExtended | 0x0A03},
+    {"hz-gb-2312", kExtended | 0x0A05},
+    {"big5-hkscs", kExtended | 0x0A06},
+    {"koi8-u", kExtended | 0x0A08},
+};
+
+// The name a charset goes by, whichever alias was given; empty when ICU
+// does not know it.
+std::string standardName(std::string_view ianaName) {
+    Converter converter = openConverter(ianaName);
+    if (!converter) return {};
+    UErrorCode status = U_ZERO_ERROR;
+    const char* converterName = ucnv_getName(converter.get(), &status);
+    if (U_FAILURE(status)) return {};
+    for (const char* standard : {"MIME", "IANA"}) {
+        status = U_ZERO_ERROR;
+        const char* name = ucnv_getStandardName(converterName, standard, &status);
+        if (U_SUCCESS(status) && name) return Text::lowercase(name);
+    }
+    return {};
+}
+
 struct DetectorCloser {
     void operator()(UCharsetDetector* detector) const { ucsdet_close(detector); }
 };
@@ -36,6 +113,21 @@ struct DetectorCloser {
 
 bool TextEncoding::isKnownCharset(std::string_view ianaName) {
     return openConverter(ianaName) != nullptr;
+}
+
+std::optional<std::uint32_t> TextEncoding::stringEncodingOfCharset(std::string_view ianaName) {
+    const std::string name = standardName(ianaName);
+    for (const NumberedCharset& charset : kNumberedCharsets) {
+        if (name == charset.name) return charset.encoding;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> TextEncoding::charsetOfStringEncoding(std::uint32_t encoding) {
+    for (const NumberedCharset& charset : kNumberedCharsets) {
+        if (charset.encoding == encoding) return std::string(charset.name);
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> TextEncoding::decode(std::string_view bytes, std::string_view ianaName) {

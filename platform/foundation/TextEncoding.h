@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,14 @@ public:
     static constexpr const char* kGbk = "GBK";
 
     static bool isKnownCharset(std::string_view ianaName);
+
+    // The platform's string-encoding number (1 ASCII, 4 UTF-8, 5 ISO Latin-1,
+    // 12 Windows Latin-1, 0x80000632 GB 18030, ...) of a charset ICU knows by
+    // `ianaName` or any of its aliases ("latin1", "cp1252", "x-gbk"); nullopt
+    // for a charset ICU does not know or the platform does not number.
+    static std::optional<std::uint32_t> stringEncodingOfCharset(std::string_view ianaName);
+    // The charset name of a string-encoding number, as decode() takes it.
+    static std::optional<std::string> charsetOfStringEncoding(std::uint32_t encoding);
 
     // Empty when the name is unknown or the bytes are not valid in that charset.
     static std::optional<std::string> decode(std::string_view bytes, std::string_view ianaName);

@@ -126,7 +126,7 @@ Value Value::null() {
 
 bool Value::isNumber() const {
     Type t = type();
-    return t == Type::Bool || t == Type::Int || t == Type::UInt || t == Type::Double;
+    return t == Type::Bool || t == Type::Int || t == Type::UInt || t == Type::Double || t == Type::Decimal;
 }
 
 ArrayRef Value::array() const {
@@ -175,6 +175,7 @@ std::int64_t Value::longLongValue() const {
             if (d <= -9.2233720368547758e18) return INT64_MIN;
             return static_cast<std::int64_t>(d);
         }
+        case Type::Decimal: return std::get<Decimal>(v_).toInt64();
         case Type::String: return parseInt64(std::get<std::string>(v_));
         default: return 0;
     }
@@ -190,6 +191,7 @@ int Value::intValue() const {
 
 std::uint64_t Value::unsignedLongLongValue() const {
     if (type() == Type::UInt) return std::get<std::uint64_t>(v_);
+    if (type() == Type::Decimal) return std::get<Decimal>(v_).toUInt64();
     return static_cast<std::uint64_t>(longLongValue());
 }
 
@@ -197,6 +199,7 @@ double Value::doubleValue() const {
     switch (type()) {
         case Type::Double: return std::get<double>(v_);
         case Type::UInt: return static_cast<double>(std::get<std::uint64_t>(v_));
+        case Type::Decimal: return std::get<Decimal>(v_).toDouble();
         case Type::String: return parseDouble(std::get<std::string>(v_));
         default: return static_cast<double>(longLongValue());
     }
@@ -209,6 +212,7 @@ bool Value::boolValue() const {
         case Type::String: return parseBool(std::get<std::string>(v_));
         case Type::Double: return std::get<double>(v_) != 0;
         case Type::UInt: return std::get<std::uint64_t>(v_) != 0;
+        case Type::Decimal: return !std::get<Decimal>(v_).isZero();
         default: return longLongValue() != 0;
     }
 }
@@ -220,6 +224,7 @@ std::string Value::stringValue() const {
         case Type::Int: return std::to_string(std::get<std::int64_t>(v_));
         case Type::UInt: return std::to_string(std::get<std::uint64_t>(v_));
         case Type::Double: return formatDouble(std::get<double>(v_));
+        case Type::Decimal: return std::get<Decimal>(v_).toString();
         default: return description();
     }
 }
@@ -276,6 +281,15 @@ std::string Value::describe(int indent) const {
     }
 }
 
+// A number other than a double, exactly.
+Decimal Value::exactNumber() const {
+    switch (type()) {
+        case Type::Decimal: return std::get<Decimal>(v_);
+        case Type::UInt: return Decimal(std::get<std::uint64_t>(v_));
+        default: return Decimal(longLongValue());
+    }
+}
+
 Value Value::deepCopy() const {
     if (auto a = array()) return Value(a->deepCopy());
     if (auto d = dict()) return Value(d->deepCopy());
@@ -285,6 +299,7 @@ Value Value::deepCopy() const {
 bool Value::operator==(const Value& other) const {
     if (isNumber() && other.isNumber()) {
         if (type() == Type::Double || other.type() == Type::Double) return doubleValue() == other.doubleValue();
+        if (type() == Type::Decimal || other.type() == Type::Decimal) return exactNumber() == other.exactNumber();
         if (type() == Type::UInt || other.type() == Type::UInt) {
             bool thisNegative = type() == Type::Int && std::get<std::int64_t>(v_) < 0;
             bool otherNegative = other.type() == Type::Int && std::get<std::int64_t>(other.v_) < 0;

@@ -4,8 +4,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
+
+#include "platform/foundation/Decimal.h"
 
 namespace velora::platform {
 
@@ -32,13 +35,13 @@ public:
 using ObjectRef = std::shared_ptr<Object>;
 
 // The platform's dynamic value: nil (a missing object), the null marker, a
-// number, text, bytes, a date, an array, a dictionary or an object.
+// number (boolean, 64-bit integer, double or exact decimal), text, bytes, a date, an array, a dictionary or an object.
 // Scalars are copied; arrays, dictionaries and objects are shared by reference,
 // so every holder of one dictionary sees its changes. Not thread-safe: a value
 // shared between threads needs the caller's lock.
 class Value {
 public:
-    enum class Type { Nil, Null, Bool, Int, UInt, Double, String, Data, Date, Array, Dict, Object };
+    enum class Type { Nil, Null, Bool, Int, UInt, Double, Decimal, String, Data, Date, Array, Dict, Object };
 
     Value() = default;
     Value(std::nullptr_t) {}
@@ -51,6 +54,7 @@ public:
     Value(unsigned long long u) : v_(std::uint64_t{u}) {}
     Value(double d) : v_(d) {}
     Value(float f) : v_(double{f}) {}
+    Value(Decimal d) : v_(d) {}
     Value(const char* s);
     Value(std::string s) : v_(std::move(s)) {}
     Value(std::string_view s) : v_(std::string(s)) {}
@@ -59,8 +63,10 @@ public:
     Value(ArrayRef a);
     Value(DictRef d);
     Value(ObjectRef o);
+    // Array and Dict are still incomplete here, and asking whether an
+    // incomplete type derives from Object is ill-formed: they are ruled out first.
     template <class T>
-        requires std::is_base_of_v<Object, T>
+        requires(!std::is_same_v<T, Array> && !std::is_same_v<T, Dict> && std::is_base_of_v<Object, T>)
     Value(std::shared_ptr<T> o) : Value(ObjectRef(std::move(o))) {}
 
     // The platform's null marker (as opposed to nil, a missing object).
@@ -117,11 +123,12 @@ private:
     struct NullMarker {
         bool operator==(const NullMarker&) const = default;
     };
-    using Storage = std::variant<std::monostate, NullMarker, bool, std::int64_t, std::uint64_t, double,
+    using Storage = std::variant<std::monostate, NullMarker, bool, std::int64_t, std::uint64_t, double, Decimal,
                                  std::string, Bytes, Date, ArrayRef, DictRef, ObjectRef>;
     Storage v_;
 
     std::string describe(int indent) const;
+    Decimal exactNumber() const;
     friend class Array;
     friend class Dict;
 };

@@ -32,6 +32,43 @@ bool pathMatches(const std::string& requestPath, const std::string& cookiePath) 
     return path.size() == cookiePath.size() || cookiePath.back() == '/' || path[cookiePath.size()] == '/';
 }
 
+// The forms of "Expires" servers send, all in GMT: RFC 1123, RFC 850 (full
+// weekday, two-digit year), the dashed form of either year length, and the
+// C library's asctime().
+constexpr const char* kExpiresPatterns[] = {
+    DateFormatter::kRfc1123Pattern,
+    "EEEE, dd-MMM-yy HH:mm:ss 'GMT'",
+    "EEE, dd-MMM-yy HH:mm:ss 'GMT'",
+    "EEE, dd-MMM-yyyy HH:mm:ss 'GMT'",
+    "EEE MMM d HH:mm:ss yyyy",
+};
+
+std::optional<Date> expiryDate(const std::string& value) {
+    // asctime() pads a one-digit day with a second space.
+    std::string text;
+    for (char c : value) {
+        if (c != ' ' || text.empty() || text.back() != ' ') text += c;
+    }
+    for (const char* pattern : kExpiresPatterns) {
+        if (auto date = DateFormatter(pattern, DateFormatter::kPosixLocale, DateFormatter::kGmt).dateFromString(text)) {
+            return date;
+        }
+    }
+    return std::nullopt;
+}
+
+// Where a joined "Set-Cookie" value (the field repeated, joined with ", ")
+// starts its next cookie: at a comma followed by "name=" before any ";",
+// which a comma inside an "Expires" date never is.
+std::size_t nextCookieStart(const std::string& joined, std::size_t from) {
+    for (auto comma = joined.find(',', from); comma != std::string::npos; comma = joined.find(',', comma + 1)) {
+        auto end = joined.find_first_of(";,", comma + 1);
+        auto equals = joined.find('=', comma + 1);
+        if (equals != std::string::npos && (end == std::string::npos || equals < end)) return comma;
+    }
+    return std::string::npos;
+}
+
 }  // namespace
 
 HTTPCookieRef HTTPCookie::parse(const std::string& setCookie, const Url& url) {
@@ -60,7 +97,7 @@ HTTPCookieRef HTTPCookie::parse(const std::string& setCookie, const Url& url) {
         } else if (attribute == "path" && !value.empty() && value[0] == '/') {
             cookie->path = value;
         } else if (attribute == "expires") {
-            if (auto date = DateFormatter::rfc1123().dateFromString(value)) cookie->expires = date;
+            if (auto date = expiryDate(value)) cookie->expires = date;
         } else if (attribute == "max-age") {
             Date now = Clock::current().wallNow();
             cookie->expires = Date{now.secondsSince1970 + std::strtod(value.c_str(), nullptr)};
@@ -71,6 +108,22 @@ HTTPCookieRef HTTPCookie::parse(const std::string& setCookie, const Url& url) {
     if (cookie->domain.empty()) cookie->domain = Text::lowercase(url.host());
     if (!domainMatches(Text::lowercase(url.host()), cookie->domain)) return nullptr;
     return cookie;
+}
+
+std::vector<HTTPCookieRef> HTTPCookie::cookiesFromHeaderFields(const Dict& fields, const Url& url) {
+    std::vector<HTTPCookieRef> cookies;
+    for (const auto& [name, value] : fields) {
+        if (Text::lowercase(name) != Text::lowercase(HTTPHeaderNames::kSetCookie)) continue;
+        const std::string joined = value.stringValue();
+        for (std::size_t start = 0; start <= joined.size();) {
+            std::size_t end = nextCookieStart(joined, start);
+            if (auto cookie = parse(joined.substr(start, end == std::string::npos ? end : end - start), url)) {
+                cookies.push_back(cookie);
+            }
+            start = end == std::string::npos ? joined.size() + 1 : end + 1;
+        }
+    }
+    return cookies;
 }
 
 std::vector<HTTPCookieRef> HTTPCookie::cookiesFromResponse(const HTTPMessage& response, const Url& url) {

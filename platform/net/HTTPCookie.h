@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Dict.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/HTTPMessage.h"
@@ -31,6 +32,10 @@ public:
     // The cookies of every "Set-Cookie" field of `response`, for `url`; a
     // cookie for another domain than the URL's host is dropped.
     static std::vector<HTTPCookieRef> cookiesFromResponse(const HTTPMessage& response, const Url& url);
+    // The same from header fields kept in a dictionary, whose repeated
+    // "Set-Cookie" fields are joined with ", " (a stored reply).
+    static std::vector<HTTPCookieRef> cookiesFromHeaderFields(const Dict& fields, const Url& url);
+    // "Expires" is read in the RFC 1123, RFC 850, dashed and asctime() forms.
     static HTTPCookieRef parse(const std::string& setCookie, const Url& url);
 
     bool isExpired(Date now) const { return expires && expires->secondsSince1970 <= now.secondsSince1970; }

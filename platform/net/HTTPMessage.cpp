@@ -1,8 +1,5 @@
 #include "platform/net/HTTPMessage.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cstdlib>
 
 #include "platform/foundation/Text.h"
 #include "platform/net/HTTPHeaderNames.h"
@@ -13,11 +10,22 @@ namespace velora::platform::net {
 namespace {
 
 constexpr std::size_t kMaxHeadBytes = 256 * 1024;
+constexpr std::size_t kStatusCodeDigits = 3;
 
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
+// Field names are ASCII tokens: no locale, no Unicode case rules.
+std::string lowercaseName(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "HTTP/1.0", "HTTP/1.1" and any later HTTP/1 minor version.
+bool isHTTP1Version(std::string_view version) {
+    return version.size() == 8 && version.starts_with("HTTP/1.") && isDigit(version[7]);
 }
 
 }  // namespace
@@ -32,38 +40,51 @@ HTTPMessageRef HTTPMessage::makeRequest(std::string method, Url url, std::string
 
 HTTPMessageRef HTTPMessage::makeEmptyResponse() { return std::make_shared<HTTPMessage>(); }
 
+std::optional<std::size_t> HTTPMessage::fieldPosition(std::string_view name) const {
+    auto found = fieldIndex_.find(lowercaseName(name));
+    if (found == fieldIndex_.end()) return std::nullopt;
+    return found->second;
+}
+
 void HTTPMessage::setHeaderFieldValue(const std::string& name, const std::string& value) {
-    for (auto& field : fields_) {
-        if (sameName(field.first, name)) {
-            field.second = value;
-            return;
-        }
+    if (auto at = fieldPosition(name)) {
+        fields_[*at].second = value;
+        return;
     }
+    fieldIndex_.emplace(lowercaseName(name), fields_.size());
     fields_.emplace_back(name, value);
+}
+
+void HTTPMessage::removeHeaderField(std::string_view name) {
+    auto at = fieldPosition(name);
+    if (!at) return;
+    fields_.erase(fields_.begin() + static_cast<long>(*at));
+    fieldIndex_.clear();
+    for (std::size_t position = 0; position < fields_.size(); ++position) {
+        fieldIndex_.emplace(lowercaseName(fields_[position].first), position);
+    }
 }
 
 void HTTPMessage::addField(const std::string& name, const std::string& value) {
     receivedLines_.emplace_back(name, value);
-    for (auto& field : fields_) {
-        if (sameName(field.first, name)) {
-            field.second += ", " + value;
-            return;
-        }
+    if (auto at = fieldPosition(name)) {
+        fields_[*at].second += ", " + value;
+        return;
     }
+    fieldIndex_.emplace(lowercaseName(name), fields_.size());
     fields_.emplace_back(name, value);
 }
 
 std::optional<std::string> HTTPMessage::headerFieldValue(std::string_view name) const {
-    for (const auto& field : fields_) {
-        if (sameName(field.first, name)) return field.second;
-    }
+    if (auto at = fieldPosition(name)) return fields_[*at].second;
     return std::nullopt;
 }
 
 std::vector<std::string> HTTPMessage::headerFieldValues(std::string_view name) const {
+    const std::string wanted = lowercaseName(name);
     std::vector<std::string> values;
     for (const auto& [field, value] : receivedLines_) {
-        if (sameName(field, name)) values.push_back(value);
+        if (field.size() == wanted.size() && lowercaseName(field) == wanted) values.push_back(value);
     }
     return values;
 }
@@ -85,7 +106,7 @@ std::string HTTPMessage::serializedHead(bool throughProxy) const {
     }
     for (const auto& [name, value] : fields_) {
         // Proxy credentials are for the proxy alone, never for the server.
-        if (!throughProxy && Text::lowercase(name) == Text::lowercase(HTTPHeaderNames::kProxyAuthorization)) continue;
+        if (!throughProxy && lowercaseName(name) == lowercaseName(HTTPHeaderNames::kProxyAuthorization)) continue;
         head += name + ": " + value + "\r\n";
     }
     return head + "\r\n";
@@ -111,29 +132,41 @@ std::string HTTPMessage::requestTarget() const {
     return target;
 }
 
+// The end of the head (just past its first empty line), looking at the line
+// breaks from `from` on; npos when the head is not complete yet. Each break
+// is judged by the bytes before it, so a head fed in pieces ends where the
+// same head fed at once ends.
+std::size_t HTTPMessage::endOfHead(std::string_view bytes, std::size_t from) {
+    for (auto at = bytes.find('\n', from); at != std::string_view::npos; at = bytes.find('\n', at + 1)) {
+        if (at >= 1 && bytes[at - 1] == '\n') return at + 1;
+        if (at >= 2 && bytes[at - 1] == '\r' && bytes[at - 2] == '\n') return at + 1;
+    }
+    return std::string_view::npos;
+}
+
 std::size_t HTTPMessage::appendResponseBytes(std::string_view bytes) {
     if (complete_) return 0;
-    std::size_t before = pending_.size();
+    const std::size_t before = pending_.size();
     pending_.append(bytes);
-    auto end = pending_.find("\r\n\r\n");
-    std::size_t terminator = 4;
-    if (end == std::string::npos) {
-        end = pending_.find("\n\n");
-        terminator = 2;
-    }
-    if (end == std::string::npos) {
+    const std::size_t end = endOfHead(pending_, before);
+    if (end == std::string::npos || end > kMaxHeadBytes) {
         if (pending_.size() > kMaxHeadBytes) {
-            valid_ = false;
+            invalidate("The reply head is longer than 256 KiB.");
             complete_ = true;
         }
         return bytes.size();
     }
-    pending_.resize(end + terminator);
+    pending_.resize(end);
     parseHead();
     complete_ = true;
-    std::size_t taken = pending_.size() - before;
     pending_.clear();
-    return taken;
+    return end - before;
+}
+
+void HTTPMessage::invalidate(std::string problem) {
+    if (!valid_) return;
+    valid_ = false;
+    problem_ = std::move(problem);
 }
 
 void HTTPMessage::parseHead() {
@@ -156,13 +189,22 @@ void HTTPMessage::parseHead() {
     }
 }
 
+// "HTTP/1.x", one space, three digits, then the end or a space and a reason.
 void HTTPMessage::parseStatusLine(const std::string& line) {
     statusLine_ = line;
     auto space = line.find(' ');
     version_ = line.substr(0, space);
-    valid_ = version_.rfind("HTTP/", 0) == 0 && space != std::string::npos;
-    if (valid_) statusCode_ = std::atoi(line.c_str() + space + 1);
-    valid_ = valid_ && statusCode_ >= 100 && statusCode_ <= 999;
+    if (space == std::string::npos || !isHTTP1Version(version_)) {
+        invalidate("The reply does not start with an HTTP/1 status line.");
+        return;
+    }
+    std::string_view code = std::string_view(line).substr(space + 1);
+    const bool digits = code.size() >= kStatusCodeDigits && isDigit(code[0]) && isDigit(code[1]) && isDigit(code[2]);
+    if (!digits || (code.size() > kStatusCodeDigits && code[kStatusCodeDigits] != ' ') || code[0] == '0') {
+        invalidate("The reply's status code is not three digits.");
+        return;
+    }
+    statusCode_ = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
 }
 
 }  // namespace velora::platform::net

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -18,9 +19,12 @@ using HTTPMessageRef = std::shared_ptr<HTTPMessage>;
 
 // An HTTP request or response head: start line and header fields. A request
 // is built field by field and serialised; a response is fed the bytes of the
-// wire until its head is complete. Header names compare case-insensitively and
-// keep the order and spelling of their first appearance; a repeated field is
-// joined with ", ". Not thread-safe.
+// wire until its head is complete, in pieces of any size: the head ends at its
+// first empty line ("\r\n\r\n" or a bare "\n\n"), wherever the pieces are cut,
+// and the status line must be "HTTP/1.x" and three digits. Header names
+// compare case-insensitively and keep the order and spelling of their first
+// appearance; a repeated field is joined with ", ". Work is linear in the
+// size of the head. Not thread-safe.
 class HTTPMessage {
 public:
     static constexpr const char* kVersion1_0 = "HTTP/1.0";
@@ -40,6 +44,7 @@ public:
     const std::string& version() const { return version_; }
 
     void setHeaderFieldValue(const std::string& name, const std::string& value);
+    void removeHeaderField(std::string_view name);
     std::optional<std::string> headerFieldValue(std::string_view name) const;
     // Every value a response gave the field, one per line it came on.
     std::vector<std::string> headerFieldValues(std::string_view name) const;
@@ -56,8 +61,10 @@ public:
     // were taken (the rest is body). False from `isHeaderComplete` until then.
     std::size_t appendResponseBytes(std::string_view bytes);
     bool isHeaderComplete() const { return complete_; }
-    // False when the head received is not a valid HTTP response.
+    // False when the head received is not a valid HTTP response; problem()
+    // then says what is wrong with it.
     bool isValid() const { return valid_; }
+    const std::string& problem() const { return problem_; }
     int statusCode() const { return statusCode_; }
     const std::string& statusLine() const { return statusLine_; }
 
@@ -66,16 +73,21 @@ private:
     Url url_;
     std::string version_;
     std::vector<std::pair<std::string, std::string>> fields_;
+    std::unordered_map<std::string, std::size_t> fieldIndex_;  // lower-case name -> position in fields_
     std::vector<std::pair<std::string, std::string>> receivedLines_;
     std::string pending_;
     bool complete_ = false;
     bool valid_ = true;
+    std::string problem_;
     int statusCode_ = 0;
     std::string statusLine_;
 
+    std::optional<std::size_t> fieldPosition(std::string_view name) const;
     void addField(const std::string& name, const std::string& value);
+    static std::size_t endOfHead(std::string_view bytes, std::size_t from);
     void parseHead();
     void parseStatusLine(const std::string& line);
+    void invalidate(std::string problem);
 };
 
 }  // namespace velora::platform::net

@@ -3,13 +3,13 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/foundation/Text.h"
 #include "platform/net/HTTPHeaderNames.h"
 #include "platform/net/KeptAliveConnections.h"
 #include "platform/net/StreamError.h"
+#include "platform/net/TLSContext.h"
 #include "platform/net/Namespace.h"
 
 namespace velora::platform::net {
@@ -25,7 +25,7 @@ ErrorRef connectionLost() { return StreamError::cfNetwork(StreamError::kConnecti
 }  // namespace
 
 HTTPReadStream::HTTPReadStream(HTTPMessageRef request, InputStreamRef body)
-    : request_(std::move(request)), bodyStream_(std::move(body)) {}
+    : request_(std::move(request)), bodyStream_(std::move(body)), parser_(request_->method()) {}
 
 std::shared_ptr<HTTPReadStream> HTTPReadStream::createForHTTPRequest(HTTPMessageRef request) {
     if (!request) return nullptr;
@@ -67,6 +67,20 @@ void HTTPReadStream::setHTTPProxy(std::string host, int port) {
     proxyPort_ = port;
 }
 
+void HTTPReadStream::setClientCertificates(SecIdentityRef identity, std::vector<SecCertificateRef> certificates) {
+    tls_.clientIdentity = std::move(identity);
+    tls_.clientCertificates = std::move(certificates);
+}
+
+// A plain connection has no TLS settings; a checking one also depends on the
+// authority trusted at the time.
+TLSClientSettings HTTPReadStream::connectionTLS() const {
+    if (!HTTPMessage::isSecure(request_->url())) return {};
+    TLSClientSettings settings = tls_;
+    if (settings.validatesCertificateChain) settings.trustedAuthorityFile = TLSContext::extraTrustedAuthorityFile();
+    return settings;
+}
+
 bool HTTPReadStream::goesThroughProxy() const { return !proxyHost_.empty() && !HTTPMessage::isSecure(request_->url()); }
 
 bool HTTPReadStream::tunnels() const { return !proxyHost_.empty() && HTTPMessage::isSecure(request_->url()); }
@@ -90,14 +104,14 @@ bool HTTPReadStream::open() {
     if (tunnels()) attemptPersistentConnection_ = false;
     const std::string host = proxied ? proxyHost_ : url.host();
     const int port = proxied ? proxyPort_ : HTTPMessage::connectPort(url);
+    const TLSClientSettings tls = connectionTLS();
     if (attemptPersistentConnection_ && streamID_) {
-        connection_ = KeptAliveConnections::take(streamID_, url.scheme(), host, port);
+        connection_ = KeptAliveConnections::take(streamID_, url.scheme(), host, port, tls);
         reusedConnection_ = connection_ != nullptr;
     }
     if (!connection_) {
         connection_ = std::make_shared<SocketConnection>(url.scheme(), host, port,
-                                                         HTTPMessage::isSecure(url) && !tunnels(),
-                                                         validatesCertificateChain_);
+                                                         HTTPMessage::isSecure(url) && !tunnels(), tls);
         state_ = State::Connecting;
         if (connection_->connect() == SocketConnection::Progress::Failed) {
             fail(connection_->error());
@@ -300,8 +314,8 @@ bool HTTPReadStream::advanceReceiving() {
 }
 
 void HTTPReadStream::peerClosed() {
-    if (response_->isHeaderComplete()) decoder_.connectionClosed();
-    if (!response_->isHeaderComplete() || decoder_.failed()) {
+    parser_.connectionClosed();
+    if (parser_.state() == HTTPResponseParser::State::Failed) {
         fail(connectionLost());
         return;
     }
@@ -309,54 +323,28 @@ void HTTPReadStream::peerClosed() {
 }
 
 void HTTPReadStream::consumeWire(std::string_view wire) {
-    if (!response_->isHeaderComplete()) {
-        wire.remove_prefix(response_->appendResponseBytes(wire));
-        if (!response_->isHeaderComplete()) return;
-        if (!response_->isValid()) {
-            fail(StreamError::cfNetwork(StreamError::kBadServerResponse, "The server sent a bad response."));
-            return;
-        }
-        int status = response_->statusCode();
-        if (status >= 100 && status < 200 && status != 101) {
-            response_ = HTTPMessage::makeEmptyResponse();
-            consumeWire(wire);
-            return;
-        }
-        beginBody();
+    parser_.consume(wire, body_);
+    switch (parser_.state()) {
+    case HTTPResponseParser::State::Failed:
+        fail(StreamError::cfNetwork(StreamError::kBadServerResponse, parser_.problem()));
+        break;
+    case HTTPResponseParser::State::Done: finishExchange(); break;
+    case HTTPResponseParser::State::Head:
+    case HTTPResponseParser::State::Body: break;
     }
-    if (state_ != State::Receiving) return;
-    decoder_.decode(wire, body_);
-    if (decoder_.isDone()) finishExchange();
-}
-
-void HTTPReadStream::beginBody() {
-    int status = response_->statusCode();
-    auto framing = HTTPBodyDecoder::Framing::UntilClose;
-    std::uint64_t length = 0;
-    auto transferEncoding = response_->headerFieldValue(HTTPHeaderNames::kTransferEncoding);
-    auto contentLength = response_->headerFieldValue(HTTPHeaderNames::kContentLength);
-    if (request_->method() == "HEAD" || status == 204 || status == 304) {
-        framing = HTTPBodyDecoder::Framing::None;
-    } else if (transferEncoding && Text::lowercase(*transferEncoding).find("chunked") != std::string::npos) {
-        framing = HTTPBodyDecoder::Framing::Chunked;
-    } else if (contentLength) {
-        framing = HTTPBodyDecoder::Framing::Length;
-        length = std::strtoull(contentLength->c_str(), nullptr, 10);
-    }
-    decoder_ = HTTPBodyDecoder(framing, length);
-    if (decoder_.isDone()) finishExchange();
 }
 
 bool HTTPReadStream::replyAllowsReuse() const {
-    std::string connection = Text::lowercase(response_->headerFieldValue(HTTPHeaderNames::kConnection).value_or(""));
+    const HTTPMessage& response = *parser_.response();
+    std::string connection = Text::lowercase(response.headerFieldValue(HTTPHeaderNames::kConnection).value_or(""));
     if (connection == "close") return false;
-    return response_->version() != HTTPMessage::kVersion1_0 || connection == "keep-alive";
+    return response.version() != HTTPMessage::kVersion1_0 || connection == "keep-alive";
 }
 
 void HTTPReadStream::finishExchange() {
     state_ = State::AtEnd;
     waitFor(0);
-    if (attemptPersistentConnection_ && streamID_ && decoder_.leavesConnectionUsable() && replyAllowsReuse()) {
+    if (attemptPersistentConnection_ && streamID_ && parser_.leavesConnectionUsable() && replyAllowsReuse()) {
         KeptAliveConnections::park(streamID_, connection_);
     }
 }

@@ -8,16 +8,19 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/net/HTTPBodyDecoder.h"
 #include "platform/net/HTTPMessage.h"
+#include "platform/net/HTTPResponseParser.h"
 #include "platform/net/InputStream.h"
 #include "platform/net/SocketConnection.h"
+#include "platform/net/TLSClientSettings.h"
 #include "platform/net/Namespace.h"
 
 namespace velora::platform::net {
 
 // A read stream that sends one HTTP request (with an optional body stream)
-// and yields the reply body, de-chunked. It runs on the run loop it is
+// and yields the reply body, de-chunked. A reply that breaks HTTP (status
+// line, framing, chunks) ends in an error (kBadServerResponse, saying what was
+// wrong), never in a clean end. It runs on the run loop it is
 // scheduled in: socket work happens there, and the client hears of bytes
 // available, errors and the end there, one event at a time. The client may
 // read, unschedule or close the stream from inside its callback.
@@ -36,7 +39,10 @@ public:
     static std::shared_ptr<HTTPReadStream> createForStreamedHTTPRequest(HTTPMessageRef request, InputStreamRef body);
     ~HTTPReadStream();
 
-    void setValidatesCertificateChain(bool validates) { validatesCertificateChain_ = validates; }
+    void setValidatesCertificateChain(bool validates) { tls_.validatesCertificateChain = validates; }
+    // The identity (and the further certificates of its chain) a secure
+    // connection presents when the server asks for a client certificate.
+    void setClientCertificates(SecIdentityRef identity, std::vector<SecCertificateRef> certificates);
     void setAttemptPersistentConnection(bool attempt) { attemptPersistentConnection_ = attempt; }
     void setStreamID(int streamID) { streamID_ = streamID; }
     // Sends the request through the HTTP proxy at host:port: a plain "http"
@@ -64,7 +70,7 @@ public:
     // Body bytes written to the connection so far; any thread.
     std::uint64_t requestBytesWrittenCount() const { return bodyBytesWritten_; }
     // The reply head (complete or not) once any of it arrived, else null.
-    HTTPMessageRef responseHeader() const { return responseStarted_ ? response_ : nullptr; }
+    HTTPMessageRef responseHeader() const { return responseStarted_ ? parser_.response() : nullptr; }
     const ErrorRef& error() const { return error_; }
     bool reusedConnection() const { return reusedConnection_; }
 
@@ -75,9 +81,8 @@ private:
 
     HTTPMessageRef request_;
     InputStreamRef bodyStream_;
-    HTTPMessageRef response_ = HTTPMessage::makeEmptyResponse();
+    HTTPResponseParser parser_;
     bool responseStarted_ = false;
-    HTTPBodyDecoder decoder_;
     std::string body_;
     std::size_t bodyOffset_ = 0;
     std::string outgoing_;
@@ -89,7 +94,7 @@ private:
     std::uint64_t wireBytesRead_ = 0;
     std::atomic<std::uint64_t> bodyBytesWritten_{0};
 
-    bool validatesCertificateChain_ = true;
+    TLSClientSettings tls_;
     std::string proxyHost_;
     int proxyPort_ = 0;
     bool attemptPersistentConnection_ = false;
@@ -108,6 +113,7 @@ private:
     short watchedEvents_ = 0;
     bool deliveryPosted_ = false;
 
+    TLSClientSettings connectionTLS() const;
     bool goesThroughProxy() const;
     bool tunnels() const;
     bool tunnelOpen_ = false;
@@ -124,7 +130,6 @@ private:
     bool fillOutgoingFromBody();
     void peerClosed();
     void consumeWire(std::string_view wire);
-    void beginBody();
     void finishExchange();
     bool replyAllowsReuse() const;
     void fail(ErrorRef error);

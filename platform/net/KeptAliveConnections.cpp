@@ -19,13 +19,14 @@ void KeptAliveConnections::park(int streamID, ConnectionRef connection) {
 }
 
 KeptAliveConnections::ConnectionRef KeptAliveConnections::take(int streamID, const std::string& scheme,
-                                                               const std::string& host, int port) {
+                                                               const std::string& host, int port,
+                                                               const TLSClientSettings& tls) {
     std::lock_guard guard(mutex());
     auto found = parked().find(streamID);
     if (found == parked().end()) return nullptr;
     ConnectionRef connection = std::move(found->second);
     parked().erase(found);
-    if (!connection->matches(scheme, host, port) || !connection->isIdleAndOpen()) return nullptr;
+    if (!connection->matches(scheme, host, port, tls) || !connection->isIdleAndOpen()) return nullptr;
     return connection;
 }
 

@@ -12,7 +12,9 @@ namespace velora::platform::net {
 
 // Idle kept-alive connections, each parked under the connection number of
 // the stream that last used it ("TxStreamID"): only a later stream with the
-// same number may take it over, so two numbers never share a socket.
+// same number, to the same server with the same TLS settings (a connection
+// opened without checking the certificate never serves a stream that checks
+// it), may take it over, so two numbers never share a socket.
 // Thread-safe.
 class KeptAliveConnections {
 public:
@@ -20,8 +22,10 @@ public:
 
     static void park(int streamID, ConnectionRef connection);
     // The connection parked under `streamID` when it leads to the same server
-    // and is still open; it is no longer parked afterwards.
-    static ConnectionRef take(int streamID, const std::string& scheme, const std::string& host, int port);
+    // with the same TLS settings and is still open; it is no longer parked
+    // afterwards.
+    static ConnectionRef take(int streamID, const std::string& scheme, const std::string& host, int port,
+                              const TLSClientSettings& tls);
     // Forgets `connection` if it is still parked (its last stream closed).
     static void release(int streamID, const ConnectionRef& connection);
 

@@ -15,6 +15,13 @@ constexpr std::size_t kReceiveBufferSize = 32 * 1024;
 // The kernel answers a dump at once; this only guards against a stuck read.
 constexpr timeval kDumpReadTimeout{2, 0};
 
+// NLMSG_OK, comparing the unsigned message length with the length left as
+// unsigned (the macro mixes signs, which clang reports).
+bool isWholeMessage(const nlmsghdr* message, int length) {
+    return length >= static_cast<int>(sizeof(nlmsghdr)) && message->nlmsg_len >= sizeof(nlmsghdr) &&
+           message->nlmsg_len <= static_cast<unsigned>(length);
+}
+
 }  // namespace
 
 NetlinkSocket::NetlinkSocket(std::uint32_t groups) {
@@ -63,7 +70,7 @@ int NetlinkSocket::readDumpPart(const std::function<void(const nlmsghdr&)>& each
     ssize_t received = ::recv(fd_, buffer, sizeof buffer, 0);
     if (received <= 0) return -1;
     int length = static_cast<int>(received);
-    for (auto* message = reinterpret_cast<const nlmsghdr*>(buffer); NLMSG_OK(message, length);
+    for (auto* message = reinterpret_cast<const nlmsghdr*>(buffer); isWholeMessage(message, length);
          message = NLMSG_NEXT(message, length)) {
         if (message->nlmsg_seq != sequence_) continue;  // a late answer to an earlier request
         if (message->nlmsg_type == NLMSG_DONE) return 1;

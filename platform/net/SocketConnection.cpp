@@ -21,18 +21,30 @@
 
 namespace velora::platform::net {
 
-SocketConnection::SocketConnection(std::string scheme, std::string host, int port, bool secure,
-                                   bool validatesCertificateChain)
+namespace {
+
+// What OpenSSL's queue says went wrong, or `fallback`.
+std::string openSSLReason(const char* fallback) {
+    const char* reason = ERR_reason_error_string(ERR_peek_last_error());
+    return reason ? std::string(fallback) + ": " + reason : fallback;
+}
+
+bool isUnexpectedEndOfFile() { return ERR_GET_REASON(ERR_peek_last_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING; }
+
+}  // namespace
+
+SocketConnection::SocketConnection(std::string scheme, std::string host, int port, bool secure, TLSClientSettings tls)
     : scheme_(std::move(scheme)), host_(std::move(host)), tlsHost_(host_), port_(port), secure_(secure),
-      validates_(validatesCertificateChain) {}
+      tls_(std::move(tls)) {}
 
 SocketConnection::~SocketConnection() {
     if (ssl_) SSL_free(ssl_);
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool SocketConnection::matches(const std::string& scheme, const std::string& host, int port) const {
-    return scheme == scheme_ && host == host_ && port == port_ && !error_;
+bool SocketConnection::matches(const std::string& scheme, const std::string& host, int port,
+                               const TLSClientSettings& tls) const {
+    return scheme == scheme_ && host == host_ && port == port_ && tls == tls_ && !error_;
 }
 
 bool SocketConnection::isIdleAndOpen() const {
@@ -100,16 +112,28 @@ SocketConnection::Progress SocketConnection::startTLSThroughTunnel(const std::st
 }
 
 SocketConnection::Progress SocketConnection::startTLS() {
-    SSL_CTX* context = TLSContext::acquire(validates_);
+    SSL_CTX* context = TLSContext::acquire(tls_.validatesCertificateChain);
     if (!context) return failTLS(StreamError::kSSLProtocol, "TLS could not be set up");
     ssl_ = SSL_new(context);
     SSL_CTX_free(context);
     if (!ssl_) return failTLS(StreamError::kSSLProtocol, "TLS could not be set up");
     SSL_set_fd(ssl_, fd_);
     SSL_set_tlsext_host_name(ssl_, tlsHost_.c_str());
-    if (validates_) SSL_set1_host(ssl_, tlsHost_.c_str());
+    if (tls_.validatesCertificateChain) SSL_set1_host(ssl_, tlsHost_.c_str());
+    if (!presentClientIdentity()) return failTLS(StreamError::kSSLProtocol, openSSLReason("The client identity cannot be used"));
     SSL_set_connect_state(ssl_);
     return Progress::WantWrite;
+}
+
+// The identity first, then the further certificates of its chain.
+bool SocketConnection::presentClientIdentity() {
+    if (!tls_.clientIdentity) return true;
+    if (SSL_use_certificate(ssl_, tls_.clientIdentity->certificate()) != 1) return false;
+    if (SSL_use_PrivateKey(ssl_, tls_.clientIdentity->privateKey()) != 1) return false;
+    for (const SecCertificateRef& certificate : tls_.clientCertificates) {
+        if (certificate && SSL_add1_chain_cert(ssl_, certificate->x509()) != 1) return false;
+    }
+    return true;
 }
 
 SocketConnection::Progress SocketConnection::advanceHandshake() {
@@ -120,10 +144,14 @@ SocketConnection::Progress SocketConnection::advanceHandshake() {
     if (reason == SSL_ERROR_WANT_READ) return Progress::WantRead;
     if (reason == SSL_ERROR_WANT_WRITE) return Progress::WantWrite;
     long verify = SSL_get_verify_result(ssl_);
-    if (validates_ && verify != X509_V_OK) {
+    if (tls_.validatesCertificateChain && verify != X509_V_OK) {
         return failTLS(StreamError::kSSLCertificateChainInvalid, X509_verify_cert_error_string(verify));
     }
-    return failTLS(StreamError::kSSLProtocol, "TLS handshake failed");
+    if (reason == SSL_ERROR_SYSCALL || isUnexpectedEndOfFile()) {
+        error_ = StreamError::cfNetwork(StreamError::kConnectionLost, "The server closed the connection during the TLS handshake.");
+        return Progress::Failed;
+    }
+    return failTLS(StreamError::kSSLProtocol, openSSLReason("TLS handshake failed"));
 }
 
 SocketConnection::IOResult SocketConnection::tlsResult(int result, bool reading) {
@@ -132,9 +160,15 @@ SocketConnection::IOResult SocketConnection::tlsResult(int result, bool reading)
     if (reason == SSL_ERROR_WANT_READ) return {-1, Progress::WantRead};
     if (reason == SSL_ERROR_WANT_WRITE) return {-1, Progress::WantWrite};
     if (reason == SSL_ERROR_ZERO_RETURN) return {0, Progress::Done};
-    if (reason == SSL_ERROR_SYSCALL && errno == 0 && reading) return {0, Progress::Done};
     if (reason == SSL_ERROR_SYSCALL && errno != 0) return {-1, failWithErrno(errno)};
-    return {-1, failTLS(StreamError::kSSLProtocol, "TLS read or write failed")};
+    // The peer closed the socket without ending TLS first: the data may be
+    // cut short, and nothing about it concerns certificates.
+    if ((reason == SSL_ERROR_SYSCALL || isUnexpectedEndOfFile()) && reading) {
+        error_ = StreamError::cfNetwork(StreamError::kConnectionLost,
+                                        "The server closed the secure connection without a TLS close_notify.");
+        return {-1, Progress::Failed};
+    }
+    return {-1, failTLS(StreamError::kSSLProtocol, openSSLReason(reading ? "TLS read failed" : "TLS write failed"))};
 }
 
 SocketConnection::IOResult SocketConnection::read(char* buffer, std::size_t size) {

@@ -6,12 +6,13 @@
 #include <openssl/ssl.h>
 
 #include "platform/foundation/Error.h"
+#include "platform/net/TLSClientSettings.h"
 #include "platform/net/Namespace.h"
 
 namespace velora::platform::net {
 
 // One non-blocking TCP connection to a server, optionally under TLS with
-// chain and host-name verification. Driven by its owner's poll events:
+// chain and host-name verification and a client identity. Driven by its owner's poll events:
 // connect() starts, advanceConnect() is called whenever the socket is ready
 // until it answers Done. Single-threaded; the socket closes with the object.
 class SocketConnection {
@@ -23,7 +24,7 @@ public:
         Progress state = Progress::Done;
     };
 
-    SocketConnection(std::string scheme, std::string host, int port, bool secure, bool validatesCertificateChain);
+    SocketConnection(std::string scheme, std::string host, int port, bool secure, TLSClientSettings tls);
     ~SocketConnection();
     SocketConnection(const SocketConnection&) = delete;
     SocketConnection& operator=(const SocketConnection&) = delete;
@@ -38,7 +39,8 @@ public:
 
     int fd() const { return fd_; }
     const ErrorRef& error() const { return error_; }
-    bool matches(const std::string& scheme, const std::string& host, int port) const;
+    // The same server, reached the same way (TLS settings included).
+    bool matches(const std::string& scheme, const std::string& host, int port, const TLSClientSettings& tls) const;
     // An idle kept-alive connection that the peer has not closed or written to.
     bool isIdleAndOpen() const;
 
@@ -48,7 +50,7 @@ private:
     std::string tlsHost_;
     int port_;
     bool secure_;
-    bool validates_;
+    TLSClientSettings tls_;
     int fd_ = -1;
     SSL* ssl_ = nullptr;
     bool tcpConnected_ = false;
@@ -57,6 +59,7 @@ private:
     Progress failWithErrno(int linuxErrno);
     Progress failTLS(int code, const std::string& description);
     Progress startTLS();
+    bool presentClientIdentity();
     Progress advanceHandshake();
     IOResult tlsResult(int result, bool reading);
 };

@@ -24,16 +24,21 @@ constexpr const char* kNginx = "/usr/sbin/nginx";
 
 bool NginxServer::available() { return access(kNginx, X_OK) == 0; }
 
-NginxServer::NginxServer() : root_(directory_.path() / "www") {
+NginxServer::NginxServer(bool askForClientCertificates) : root_(directory_.path() / "www") {
     std::filesystem::create_directories(root_);
     std::filesystem::create_directories(directory_.path() / "temp");
     port_ = LoopbackPort::unused();
     securePort_ = LoopbackPort::unused();
     generateCertificate();
+    if (askForClientCertificates) {
+        clientCertificatePort_ = LoopbackPort::unused();
+        generateClientIdentity();
+    }
     writeConfiguration();
     launch();
     waitUntilListening(port_);
     waitUntilListening(securePort_);
+    if (clientCertificatePort_) waitUntilListening(clientCertificatePort_);
 }
 
 NginxServer::~NginxServer() {
@@ -51,6 +56,12 @@ std::string NginxServer::secureURL(const std::string& path) const {
     return "https://localhost:" + std::to_string(securePort_) + path;
 }
 
+std::string NginxServer::clientCertificateURL(const std::string& path) const {
+    return "https://localhost:" + std::to_string(clientCertificatePort_) + path;
+}
+
+std::string NginxServer::clientIdentityPath() const { return (directory_.path() / "client.p12").string(); }
+
 std::string NginxServer::certificatePath() const { return (directory_.path() / "cert.pem").string(); }
 
 void NginxServer::writeFile(const std::string& name, const std::string& contents) const {
@@ -63,6 +74,20 @@ void NginxServer::generateCertificate() const {
                           (directory_.path() / "key.pem").string() + "' -out '" + certificatePath() +
                           "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) throw std::runtime_error("NginxServer: openssl req failed");
+}
+
+void NginxServer::generateClientIdentity() const {
+    const std::string base = directory_.path().string();
+    const std::string command =
+        "cd '" + base + "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2"
+        " -subj /CN=clients -keyout clientca.key -out clientca.pem >/dev/null 2>&1"
+        " && openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=tablet"
+        " -keyout client.key -out client.csr >/dev/null 2>&1"
+        " && openssl x509 -req -in client.csr -CA clientca.pem -CAkey clientca.key -CAcreateserial -days 2"
+        " -out client.pem >/dev/null 2>&1"
+        " && openssl pkcs12 -export -inkey client.key -in client.pem -passout pass:" +
+        std::string(kClientIdentityPassword) + " -out client.p12 >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("NginxServer: client certificates failed");
 }
 
 void NginxServer::writeConfiguration() const {
@@ -90,7 +115,15 @@ void NginxServer::writeConfiguration() const {
            << "    location = /reflect { return 200 \"$request_method $http_x_echo_body\"; }\n"
            << "    location /protected/ {\n      auth_basic \"" << kProtectedRealm << "\";\n"
            << "      auth_basic_user_file " << base << "/htpasswd;\n    }\n"
-           << "  }\n}\n";
+           << "  }\n";
+    if (clientCertificatePort_) {
+        config << "  server {\n    listen 127.0.0.1:" << clientCertificatePort_ << " ssl;\n"
+               << "    ssl_certificate " << certificatePath() << ";\n"
+               << "    ssl_certificate_key " << base << "/key.pem;\n"
+               << "    ssl_verify_client on;\n    ssl_client_certificate " << base << "/clientca.pem;\n"
+               << "    root " << root_.string() << ";\n  }\n";
+    }
+    config << "}\n";
     std::ofstream(directory_.path() / "htpasswd") << kProtectedUser << ":{PLAIN}" << kProtectedPassword << "\n";
 }
 

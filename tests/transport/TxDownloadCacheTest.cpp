@@ -37,6 +37,10 @@ ScriptedReply reply(const RecordedRequest& request) {
     if (request.path == "/private") return ScriptedReply::withLength(200, "x", {{"Cache-Control", "private, no-store"}});
     if (request.path == "/missing") return ScriptedReply::withLength(404, "none");
     if (request.path == "/moved") return ScriptedReply::withLength(302, "", {{"Location", "/doc.php"}});
+    if (request.path == "/cookies") {
+        return ScriptedReply::withLength(200, "with cookies",
+                                         {{"Set-Cookie", "a=1; Expires=Sun, 06 Nov 2044 08:49:37 GMT"}, {"Set-Cookie", "b=2"}});
+    }
     return ScriptedReply::withLength(200, "plain");
 }
 
@@ -223,3 +227,23 @@ TEST_F(TxDownloadCacheTest, SettingsAndDirectoryFailures) {
 }
 
 }  // namespace
+
+TEST_F(TxDownloadCacheTest, AStoredReplyLeadsOnAndBringsItsCookiesBack) {
+    fetch("/moved");
+    ASSERT_TRUE(isStored("/moved"));
+    auto redirected = fetch("/moved", CachePolicyPreferCache);
+    EXPECT_FALSE(redirected->error());
+    EXPECT_EQ(redirected->redirectCount(), 1);
+    EXPECT_EQ(redirected->url()->path(), "/doc.php");
+    EXPECT_EQ(text(redirected->responseData()), "document");
+
+    fetch("/cookies");
+    std::size_t before = requestsReceived();
+    auto cached = fetch("/cookies", CachePolicyPreferCache);
+    EXPECT_EQ(requestsReceived(), before);
+    EXPECT_TRUE(cached->didUseCachedResponse());
+    ASSERT_EQ(cached->responseCookies().size(), 2u);
+    EXPECT_EQ(cached->responseCookies()[0]->name, "a");
+    EXPECT_TRUE(cached->responseCookies()[0]->expires.has_value());
+    EXPECT_EQ(cached->responseCookies()[1]->value, "2");
+}

@@ -193,3 +193,24 @@ TEST(TxHTTPRequestRedirectsTest, ReplyHeadersGiveEncodingLengthAndKeepAliveTime)
     EXPECT_TRUE(request->connectionCanBeReused());
     EXPECT_EQ(request->persistentConnectionTimeoutSeconds(), 15.0);
 }
+
+TEST(TxHTTPRequestRedirectsTest, NoFieldCarryingACredentialFollowsARedirectToAnotherServer) {
+    ScriptedHttpPeer elsewhere([](const RecordedRequest&) { return ScriptedReply::withLength(200, "there"); });
+    ScriptedHttpPeer first([&](const RecordedRequest& request) {
+        if (request.path == "/same") return ScriptedReply::withLength(307, "", {{"Location", "/arrived"}});
+        if (request.path == "/arrived") return ScriptedReply::withLength(200, "here");
+        return ScriptedReply::withLength(307, "", {{"Location", elsewhere.baseUrl() + "/"}});
+    });
+    const char* credentials[] = {"Authorization", "ssic", "X-WSSE", "X-Session"};
+    for (const char* path : {"/same", "/other"}) {
+        auto request = requestFor(first.baseUrl() + path);
+        for (const char* name : credentials) request->addRequestHeader(name, "secret");
+        request->addRequestHeader("X-Plain", "plain");
+        request->markHeaderAsCredential("x-session");
+        EXPECT_EQ(run(*request)->finished, 1);
+        const bool sameServer = std::string(path) == "/same";
+        const RecordedRequest followed = (sameServer ? first : elsewhere).recorder().requests().back();
+        for (const char* name : credentials) EXPECT_EQ(followed.hasHeader(name), sameServer) << path << " " << name;
+        EXPECT_EQ(followed.header("X-Plain"), "plain") << path;
+    }
+}

@@ -5,23 +5,33 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
 #include <openssl/evp.h>
+#include <zlib.h>
 
 #include "platform/foundation/ManualClock.h"
 #include "platform/net/HTTPCookieStorage.h"
+#include "platform/net/SecIdentity.h"
+#include "platform/net/StreamError.h"
 #include "platform/net/TLSContext.h"
+#include "platform/ui/UIApplication.h"
 #include "support/NginxServer.h"
+#include "support/ProcessMemory.h"
 #include "support/RequestReportRecorder.h"
 #include "support/TempDirectory.h"
 #include "testserver/ScriptedHttpPeer.h"
+#include "testserver/TestCertificateAuthority.h"
 #include "transport/TxDataCompressor.h"
+#include "transport/TxDataDecompressor.h"
 #include "transport/TxSessionStore.h"
 
 using namespace velora::platform;
 using namespace velora::platform::net;
+using namespace velora::platform::ui;
 using namespace velora::testserver;
 using namespace velora::testsupport;
 using namespace velora::transport;
@@ -85,6 +95,47 @@ void startAndWaitForPeer(TxHTTPRequest& request, ScriptedHttpPeer& peer, std::si
 }
 
 ScriptedReply stall(const RecordedRequest&) { return ScriptedReply().stall(); }
+
+// A gzip stream of `mebibytes` MiB of zeros, about a thousand times smaller:
+// each MiB is compressed alone (a full flush), so one compressed MiB is
+// repeated, and the stream is closed by hand (an empty final block, then the
+// CRC and length of the whole).
+std::string gzipOfZeros(unsigned mebibytes) {
+    const std::vector<unsigned char> zeros(1 << 20, 0);
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    auto compressMebibyte = [&] {
+        std::string out(1 << 16, '\0');
+        stream.next_in = const_cast<unsigned char*>(zeros.data());
+        stream.avail_in = static_cast<uInt>(zeros.size());
+        stream.next_out = reinterpret_cast<unsigned char*>(out.data());
+        stream.avail_out = static_cast<uInt>(out.size());
+        deflate(&stream, Z_FULL_FLUSH);
+        out.resize(out.size() - stream.avail_out);
+        return out;
+    };
+    std::string gzip = compressMebibyte();  // with the gzip header
+    const std::string repeated = compressMebibyte();
+    deflateEnd(&stream);
+    for (unsigned i = 2; i < mebibytes; ++i) gzip += repeated;
+    gzip += std::string("\x03\x00", 2);
+    uLong crc = crc32(0, zeros.data(), static_cast<uInt>(zeros.size()));
+    const uLong crcOfMebibyte = crc;
+    for (unsigned i = 1; i < mebibytes; ++i) crc = crc32_combine(crc, crcOfMebibyte, static_cast<z_off_t>(zeros.size()));
+    const std::uint64_t size = static_cast<std::uint64_t>(mebibytes) << 20;
+    for (std::uint64_t word : {static_cast<std::uint64_t>(crc), size}) {
+        for (int byte = 0; byte < 4; ++byte) gzip += static_cast<char>((word >> (8 * byte)) & 0xFF);
+    }
+    return gzip;
+}
+
+// How far this process's resident memory rises while `work` runs, in MiB.
+long peakGrowthMiB(const std::function<void()>& work) {
+    ProcessMemory::resetPeak();
+    const long before = ProcessMemory::statusKiB("VmRSS:");
+    work();
+    return (ProcessMemory::statusKiB("VmHWM:") - before) / 1024;
+}
 
 ScriptedReply empty200(const RecordedRequest&) { return ScriptedReply::withLength(200, ""); }
 
@@ -202,11 +253,13 @@ TEST(TxHTTPRequestTest, TruncatedGzipReplyIsAnError) {
         return ScriptedReply::withLength(200, cut, {{"Content-Encoding", "gzip"}});
     });
     auto inMemory = requestFor(peer.baseUrl() + "/");
+    inMemory->setAllowCompressedResponse(true);
     auto recorder = run(*inMemory);
     EXPECT_EQ(inMemory->responseData(), std::nullopt);
 
     TempDirectory folder;
     auto download = requestFor(peer.baseUrl() + "/");
+    download->setAllowCompressedResponse(true);
     download->setDownloadDestinationPath(folder / "file");
     auto downloadRecorder = run(*download);
     EXPECT_EQ(downloadRecorder->failed, 1);
@@ -234,27 +287,17 @@ TEST(TxHTTPRequestTest, ResumedDownloadAppendsTheRestFromNginxAndReplacesTheDest
     EXPECT_FALSE(std::filesystem::exists(destination + "_temp"));
 }
 
-TEST(TxHTTPRequestTest, ResumeAnsweredWithTheWholeFileOrAnotherRangeStartsOver) {
+TEST(TxHTTPRequestTest, ResumeAnsweredWithTheWholeFileStartsOver) {
     const std::string content = sampleContent(5000);
-    struct Case {
-        const char* name;
-        ScriptedReply reply;
-    } cases[] = {
-        {"200 without Content-Range", ScriptedReply::withLength(200, content)},
-        {"206 starting elsewhere",
-         ScriptedReply::withLength(206, content, {{"Content-Range", "bytes 0-4999/5000"}})},
-    };
-    for (const auto& c : cases) {
-        ScriptedHttpPeer peer([&](const RecordedRequest&) { return c.reply; });
-        TempDirectory folder;
-        std::string destination = folder / "file";
-        writeFile(destination + "_temp", content.substr(0, 700));
-        auto request = resumableDownload(peer.baseUrl() + "/file", destination);
-        auto recorder = run(*request);
-        EXPECT_EQ(recorder->finished, 1) << c.name;
-        EXPECT_EQ(readFile(destination), content) << c.name;
-        EXPECT_EQ(request->partialDownloadSize(), 0u) << c.name;
-    }
+    ScriptedHttpPeer peer([&](const RecordedRequest&) { return ScriptedReply::withLength(200, content); });
+    TempDirectory folder;
+    std::string destination = folder / "file";
+    writeFile(destination + "_temp", content.substr(0, 700));
+    auto request = resumableDownload(peer.baseUrl() + "/file", destination);
+    auto recorder = run(*request);
+    EXPECT_EQ(recorder->finished, 1);
+    EXPECT_EQ(readFile(destination), content);
+    EXPECT_EQ(request->partialDownloadSize(), 0u);
 }
 
 TEST(TxHTTPRequestTest, ResumeOfAPartialFileThatIsAlreadyWholeFinishesWithThatFile) {
@@ -694,14 +737,14 @@ TEST_F(TxHTTPRequestTimeOutTest, ActivityIndicatorGoesOutHalfASecondAfterTheLast
     auto request = requestFor(peer.baseUrl() + "/");
     startAndWaitForPeer(*request, peer);
     EXPECT_TRUE(TxHTTPRequest::isNetworkInUse());
-    EXPECT_TRUE(TxConnectionPool::shared().networkActivityIndicatorVisible());
+    EXPECT_TRUE(UIApplication::sharedApplication().isNetworkActivityIndicatorVisible());
     request->clearDelegatesAndCancel();
     RunLoop::main().runUntil([&] { return request->isFinished(); }, std::chrono::seconds(5));
     RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20));
     EXPECT_FALSE(TxHTTPRequest::isNetworkInUse());
-    EXPECT_TRUE(TxConnectionPool::shared().networkActivityIndicatorVisible());
+    EXPECT_TRUE(UIApplication::sharedApplication().isNetworkActivityIndicatorVisible());
     advance(0.5);
-    EXPECT_FALSE(TxConnectionPool::shared().networkActivityIndicatorVisible());
+    EXPECT_FALSE(UIApplication::sharedApplication().isNetworkActivityIndicatorVisible());
 }
 
 TEST(TxHTTPRequestBuildingTest, StoredCookiesAreJoinedAndReplaceTheCallersCookieHeader) {
@@ -724,4 +767,327 @@ TEST(TxHTTPRequestBuildingTest, StoredCookiesAreJoinedAndReplaceTheCallersCookie
 
     TxSessionStore::clearSession();
     EXPECT_TRUE(HTTPCookieStorage::sharedHTTPCookieStorage().cookiesForURL(*Url::parse(peer.baseUrl() + "/")).empty());
+}
+
+// ---- A hostile peer and an unlucky network
+
+TEST(TxHTTPRequestHostilePeerTest, AResumeRetriedAfterADropAsksForWhatThePartialFileLacks) {
+    const std::string content = sampleContent(100000);
+    std::atomic<int> served{0};
+    ScriptedHttpPeer peer([&](const RecordedRequest& request) {
+        auto reply = ScriptedReply::forRange(request.header("Range"), content);
+        return served++ == 0 ? reply.dropAfter(20000) : reply;
+    });
+    TempDirectory folder;
+    std::string destination = folder / "file.bin";
+    writeFile(destination + "_temp", content.substr(0, 10000));
+    auto request = resumableDownload(peer.baseUrl() + "/file.bin", destination);
+    auto recorder = run(*request);
+    EXPECT_EQ(recorder->finished, 1);
+    EXPECT_EQ(request->retryCount(), 1);
+    ASSERT_EQ(peer.recorder().requests().size(), 2u);
+    EXPECT_EQ(peer.recorder().requests()[0].header("Range"), "bytes=10000-");
+    EXPECT_NE(peer.recorder().requests()[1].header("Range"), "bytes=10000-");
+    EXPECT_EQ(sha256(readFile(destination)), sha256(content));
+}
+
+TEST(TxHTTPRequestHostilePeerTest, ABrokenChunkedBodyFailsAndIsNeverMovedIntoPlace) {
+    const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::string first = "5\r\nfirst\r\n";
+    struct Case {
+        const char* name;
+        std::string rest;
+    } cases[] = {
+        {"a size that is not hexadecimal", "zz\r\nmore\r\n0\r\n\r\n"},
+        {"data not followed by a line break", "4\r\nmoreXX\r\n0\r\n\r\n"},
+        {"a size line over the limit", std::string(5000, '0') + "1\r\n"},
+        {"a size past 64 bits", "100000000000000000000\r\nx\r\n0\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        ScriptedHttpPeer peer([&](const RecordedRequest&) { return ScriptedReply().send(head + first + c.rest).close(); });
+        TempDirectory folder;
+        std::string destination = folder / "file";
+        writeFile(destination, "the old file");
+        auto request = resumableDownload(peer.baseUrl() + "/file", destination);
+        auto recorder = run(*request);
+        EXPECT_EQ(recorder->failed, 1) << c.name;
+        ASSERT_TRUE(request->error()) << c.name;
+        EXPECT_EQ(request->error()->code(), TxErrorConnectionFailure) << c.name;
+        EXPECT_EQ(request->error()->underlyingError()->code(), StreamError::kBadServerResponse) << c.name;
+        EXPECT_EQ(readFile(destination), "the old file") << c.name;
+        // Only bytes of the body before the fault may be kept for a resume.
+        EXPECT_TRUE(std::string("first").starts_with(readFile(destination + "_temp"))) << c.name;
+    }
+}
+
+TEST(TxHTTPRequestHostilePeerTest, ARangeThatDoesNotContinueThePartialFileIsNeverTheFile) {
+    const std::string content = sampleContent(5000);
+    const std::string total = "/" + std::to_string(content.size());
+    struct Case {
+        const char* name;
+        ScriptedReply::Headers range;
+    } cases[] = {
+        {"no Content-Range", {}},
+        {"an unreadable Content-Range", {{"Content-Range", "bytes seven-/x"}}},
+        {"a range starting elsewhere", {{"Content-Range", "bytes 300-4999" + total}}},
+    };
+    for (const auto& c : cases) {
+        for (bool serverMendsItsWays : {true, false}) {
+            ScriptedHttpPeer peer([&](const RecordedRequest& request) {
+                if (serverMendsItsWays && !request.hasHeader("Range")) return ScriptedReply::withLength(200, content);
+                return ScriptedReply::withLength(206, content.substr(300), c.range);
+            });
+            TempDirectory folder;
+            std::string destination = folder / "file";
+            writeFile(destination, "the old file");
+            writeFile(destination + "_temp", content.substr(0, 700));
+            auto request = resumableDownload(peer.baseUrl() + "/file", destination);
+            auto recorder = run(*request);
+            ASSERT_EQ(peer.recorder().requests().size(), 2u) << c.name;
+            EXPECT_FALSE(peer.recorder().requests()[1].hasHeader("Range")) << c.name;
+            if (serverMendsItsWays) {
+                EXPECT_EQ(recorder->finished, 1) << c.name;
+                EXPECT_EQ(sha256(readFile(destination)), sha256(content)) << c.name;
+            } else {
+                EXPECT_EQ(recorder->failed, 1) << c.name;
+                EXPECT_EQ(request->error()->code(), TxErrorConnectionFailure) << c.name;
+                EXPECT_EQ(readFile(destination), "the old file") << c.name;
+            }
+        }
+    }
+}
+
+TEST(TxHTTPRequestHostilePeerTest, AFileChangedBetweenTwoAttemptsIsFetchedWholeNotSpliced) {
+    std::mutex versionLock;
+    std::string content = sampleContent(200000);
+    std::string etag = "\"v1\"";
+    bool honoursIfRange = true;
+    // The first attempt and its silent retry are cut short.
+    std::atomic<int> dropsLeft{2};
+    ScriptedHttpPeer peer([&](const RecordedRequest& request) {
+        std::lock_guard lock(versionLock);
+        const ScriptedReply::Headers validators = {{"ETag", etag}};
+        const bool sameVersion = !request.hasHeader("If-Range") || request.header("If-Range") == etag;
+        auto reply = honoursIfRange && !sameVersion ? ScriptedReply::withLength(200, content, validators)
+                                                    : ScriptedReply::forRange(request.header("Range"), content, validators);
+        return dropsLeft-- > 0 ? reply.dropAfter(50000) : reply;
+    });
+    for (bool honours : {true, false}) {
+        TempDirectory folder;
+        std::string destination = folder / "file";
+        {
+            std::lock_guard lock(versionLock);
+            content = sampleContent(200000);
+            etag = "\"v1\"";
+            honoursIfRange = honours;
+        }
+        dropsLeft = 2;
+        auto first = resumableDownload(peer.baseUrl() + "/file", destination);
+        EXPECT_EQ(run(*first)->failed, 1);
+        ASSERT_TRUE(std::filesystem::exists(destination + "_temp"));
+        {
+            std::lock_guard lock(versionLock);
+            const std::string changed = sampleContent(300000);
+            content = std::string(changed.rbegin(), changed.rend());
+            etag = "\"v2\"";
+        }
+        auto second = resumableDownload(peer.baseUrl() + "/file", destination);
+        auto recorder = run(*second);
+        EXPECT_EQ(recorder->finished, 1) << honours;
+        EXPECT_EQ(peer.recorder().requests().back().header("If-Range"), honours ? "\"v1\"" : "") << honours;
+        EXPECT_EQ(sha256(readFile(destination)), sha256(content)) << honours;
+        EXPECT_FALSE(std::filesystem::exists(destination + "_temp.validators")) << honours;
+    }
+}
+
+TEST(TxHTTPRequestHostilePeerTest, ACompressionBombStopsWithinBoundedMemory) {
+    const std::string bomb = gzipOfZeros(1024);  // 1 GiB of zeros in about 1 MB
+    ASSERT_LT(bomb.size(), 2u << 20);
+    ScriptedHttpPeer peer([&](const RecordedRequest&) {
+        return ScriptedReply::withLength(200, bomb, {{"Content-Encoding", "gzip"}});
+    });
+    // Far above what the limit lets through (16 MiB, or 100 times the input),
+    // far below the gibibyte the bomb unpacks to.
+    constexpr long kBoundMiB = 300;
+    TempDirectory folder;
+    std::string destination = folder / "file";
+    writeFile(destination, "the old file");
+    for (bool waitToInflate : {true, false}) {
+        auto download = requestFor(peer.baseUrl() + "/bomb");
+        download->setAllowCompressedResponse(true);
+        download->setShouldWaitToInflateCompressedResponses(waitToInflate);
+        download->setDownloadDestinationPath(destination);
+        std::shared_ptr<RequestReportRecorder> recorder;
+        EXPECT_LT(peakGrowthMiB([&] { recorder = run(*download); }), kBoundMiB) << waitToInflate;
+        EXPECT_EQ(recorder->failed, 1) << waitToInflate;
+        ASSERT_TRUE(download->error());
+        EXPECT_EQ(download->error()->code(), TxErrorCompression) << waitToInflate;
+        EXPECT_EQ(readFile(destination), "the old file") << waitToInflate;
+    }
+
+    auto inMemory = requestFor(peer.baseUrl() + "/bomb");
+    inMemory->setAllowCompressedResponse(true);
+    EXPECT_LT(peakGrowthMiB([&] {
+                  run(*inMemory);
+                  EXPECT_EQ(inMemory->responseData(), std::nullopt);
+              }),
+              kBoundMiB);
+
+    // Not asked for: delivered as it came.
+    auto unasked = requestFor(peer.baseUrl() + "/bomb");
+    unasked->setDownloadDestinationPath(destination);
+    auto recorder = run(*unasked);
+    EXPECT_EQ(recorder->finished, 1);
+    EXPECT_EQ(sha256(readFile(destination)), sha256(bomb));
+}
+
+TEST(TxHTTPRequestHostilePeerTest, MalformedRepliesFailAsConnectionFailuresSayingWhy) {
+    const char* replies[] = {
+        "HTTP/9.9 200 OK\r\nContent-Length: 2\r\n\r\nok",
+        "HTTP/1.1 200abc\r\nContent-Length: 2\r\n\r\nok",
+        "HTTP/1.1 200 OK\r\nContent-Length: 5x\r\n\r\nhello",
+        "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\nhello",
+        "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 7\r\n\r\nok",
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0x2\r\nok\r\n0\r\n\r\n",
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" "10000000000000000000\r\nok\r\n0\r\n\r\n",
+    };
+    for (const char* reply : replies) {
+        ScriptedHttpPeer peer([&](const RecordedRequest&) { return ScriptedReply().send(reply).close(); });
+        auto request = requestFor(peer.baseUrl() + "/");
+        auto recorder = run(*request);
+        EXPECT_EQ(recorder->failed, 1) << reply;
+        ASSERT_TRUE(request->error()) << reply;
+        EXPECT_EQ(request->error()->code(), TxErrorConnectionFailure) << reply;
+        EXPECT_EQ(request->error()->localizedDescription(), "A connection failure occurred") << reply;
+        EXPECT_FALSE(request->error()->localizedFailureReason().empty()) << reply;
+    }
+    // A last coding other than "chunked" is read to the close of the connection.
+    ScriptedHttpPeer peer([&](const RecordedRequest&) {
+        return ScriptedReply().send("HTTP/1.1 200 OK\r\nTransfer-Encoding: bigchunked\r\n\r\n2\r\nok").close();
+    });
+    auto request = requestFor(peer.baseUrl() + "/");
+    run(*request);
+    EXPECT_EQ(text(request->responseData()), "2\r\nok");
+}
+
+TEST(TxHTTPRequestHostilePeerTest, AQuarterMegabyteOfDistinctHeaderFieldsIsReadWhole) {
+    std::string head = "HTTP/1.1 200 OK\r\n";
+    int fields = 0;
+    while (head.size() < 250 * 1024) head += "X-Field-" + std::to_string(fields++) + ": v\r\n";
+    ScriptedHttpPeer peer([&](const RecordedRequest&) { return ScriptedReply().send(head + "Content-Length: 2\r\n\r\nok"); });
+    auto request = requestFor(peer.baseUrl() + "/");
+    auto recorder = run(*request);
+    EXPECT_EQ(recorder->finished, 1);
+    EXPECT_EQ(request->responseHeaders()->size(), static_cast<std::size_t>(fields + 1));
+}
+
+TEST(TxHTTPRequestHostilePeerTest, ASecureConnectionCutWithoutCloseNotifyIsNotACertificateProblem) {
+    TestCertificateAuthority authority;
+    TLSContext::setExtraTrustedAuthorityFile(authority.caCertificatePath());
+    ScriptedHttpPeer peer(
+        [](const RecordedRequest&) { return ScriptedReply().send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart").cutOff(); },
+        &authority);
+    auto request = requestFor(peer.baseUrl() + "/");
+    auto recorder = run(*request);
+    TLSContext::setExtraTrustedAuthorityFile("");
+    EXPECT_EQ(recorder->failed, 1);
+    ASSERT_TRUE(request->error());
+    EXPECT_EQ(request->error()->code(), TxErrorConnectionFailure);
+    EXPECT_EQ(request->error()->localizedDescription(), "A connection failure occurred");
+    EXPECT_EQ(request->error()->localizedFailureReason(),
+              "The server closed the secure connection without a TLS close_notify.");
+    EXPECT_EQ(request->error()->underlyingError()->code(), StreamError::kConnectionLost);
+}
+
+TEST(TxHTTPRequestHostilePeerTest, AConnectionOpenedWithoutCheckingTheCertificateServesNoRequestThatChecks) {
+    if (!NginxServer::available()) GTEST_SKIP() << NginxServer::kMissingMessage;
+    NginxServer nginx;
+    nginx.writeFile("a.txt", "a");
+    auto get = [&](bool validates) {
+        auto request = requestFor(nginx.secureURL("/a.txt"));
+        request->setValidatesSecureCertificate(validates);
+        run(*request);
+        return request;
+    };
+    TLSContext::setExtraTrustedAuthorityFile("");
+    EXPECT_FALSE(get(false)->error());
+    auto checking = get(true);
+    ASSERT_TRUE(checking->error()) << "the unchecked connection was reused";
+    EXPECT_EQ(checking->error()->underlyingError()->code(), StreamError::kSSLCertificateChainInvalid);
+
+    // Nor does one checked against an authority no longer trusted.
+    TLSContext::setExtraTrustedAuthorityFile(nginx.certificatePath());
+    EXPECT_FALSE(get(true)->error());
+    TLSContext::setExtraTrustedAuthorityFile("");
+    EXPECT_TRUE(get(true)->error()) << "the connection checked against another authority was reused";
+}
+
+TEST(TxHTTPRequestTest, ClearDelegatesAndCancelAlsoLetsGoOfTheProgressDelegates) {
+    ScriptedHttpPeer peer(stall);
+    auto request = requestFor(peer.baseUrl() + "/");
+    auto progress = std::make_shared<TxProgressDelegate>();
+    request->setDownloadProgressDelegate(progress);
+    request->setUploadProgressDelegate(progress);
+    startAndWaitForPeer(*request, peer);
+    request->clearDelegatesAndCancel();
+    EXPECT_EQ(request->downloadProgressDelegate(), nullptr);
+    EXPECT_EQ(request->uploadProgressDelegate(), nullptr);
+    RunLoop::main().runUntil([&] { return request->isFinished(); }, std::chrono::seconds(5));
+}
+
+TEST(TxHTTPRequestTest, ARequestThatMayContinueInTheBackgroundHoldsABackgroundTaskWhileItRuns) {
+    UIApplication& application = UIApplication::sharedApplication();
+    ScriptedHttpPeer peer(stall);
+    auto request = requestFor(peer.baseUrl() + "/");
+    request->setShouldContinueWhenAppEntersBackground(true);
+    auto recorder = RequestReportRecorder::attach(*request);
+    const std::size_t before = application.outstandingBackgroundTaskCount();
+    startAndWaitForPeer(*request, peer);
+    EXPECT_EQ(application.outstandingBackgroundTaskCount(), before + 1);
+    EXPECT_NE(request->backgroundTask(), UIBackgroundTaskInvalid);
+
+    // The time runs out: the task ends and the request is cancelled.
+    application.expireBackgroundTasks();
+    ASSERT_TRUE(recorder->waitForEnd(std::chrono::seconds(5)));
+    EXPECT_EQ(request->error()->code(), TxErrorCancelled);
+    EXPECT_EQ(request->backgroundTask(), UIBackgroundTaskInvalid);
+    EXPECT_EQ(application.outstandingBackgroundTaskCount(), before);
+
+    // One that finishes ends its task on the main thread.
+    ScriptedHttpPeer quick(empty200);
+    auto finished = requestFor(quick.baseUrl() + "/");
+    finished->setShouldContinueWhenAppEntersBackground(true);
+    EXPECT_EQ(run(*finished)->finished, 1);
+    RunLoop::main().runUntil([&] { return application.outstandingBackgroundTaskCount() == before; }, std::chrono::seconds(5));
+    EXPECT_EQ(application.outstandingBackgroundTaskCount(), before);
+}
+
+TEST(TxHTTPRequestTest, AClientCertificateOpensAServerThatVerifiesClients) {
+    if (!NginxServer::available()) GTEST_SKIP() << NginxServer::kMissingMessage;
+    NginxServer nginx(true);
+    nginx.writeFile("member.txt", "members only");
+    TLSContext::setExtraTrustedAuthorityFile(nginx.certificatePath());
+    std::string archive = readFile(nginx.clientIdentityPath());
+    auto identity = SecIdentity::fromPKCS12(Bytes(archive.begin(), archive.end()), NginxServer::kClientIdentityPassword);
+    ASSERT_TRUE(identity);
+    EXPECT_FALSE(SecIdentity::fromPKCS12(Bytes(archive.begin(), archive.end()), "wrong password"));
+
+    auto anonymous = requestFor(nginx.clientCertificateURL("/member.txt"));
+    run(*anonymous);
+    EXPECT_TRUE(anonymous->error() || anonymous->responseStatusCode() == 400) << "nginx refuses a client without one";
+
+    auto member = requestFor(nginx.clientCertificateURL("/member.txt"));
+    member->setClientCertificateIdentity(identity);
+    auto recorder = run(*member);
+    EXPECT_EQ(recorder->finished, 1);
+    EXPECT_EQ(member->responseStatusCode(), 200);
+    EXPECT_EQ(text(member->responseData()), "members only");
+
+    // The copy carries the identity; the anonymous request's kept-alive
+    // connection never serves it.
+    auto again = member->copy();
+    EXPECT_EQ(again->clientCertificateIdentity(), identity);
+    run(*again);
+    EXPECT_EQ(text(again->responseData()), "members only");
+    TLSContext::setExtraTrustedAuthorityFile("");
 }

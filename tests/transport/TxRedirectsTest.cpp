@@ -34,7 +34,7 @@ TEST(TxRedirectsTest, OnlyA307OrTheRfc2616BehaviourKeepTheMethod) {
     EXPECT_FALSE(redirects.keepsMethod(303));
 }
 
-TEST(TxRedirectsTest, AGetKeepsOnlyTheAgentAndAcceptAndNoOriginGetsAnotherOnesAuthorization) {
+TEST(TxRedirectsTest, AGetKeepsOnlyTheAgentAndAccept) {
     auto sent = headers({{"user-agent", "Velora"}, {"Accept", "*/*"}, {"Cookie", "a=1"}, {"X-Token", "t"}});
     DictRef kept = TxRedirects::headersKeptForGet(sent);
     EXPECT_EQ(kept->keys(), (std::vector<std::string>{"User-Agent", "Accept"}));
@@ -42,9 +42,6 @@ TEST(TxRedirectsTest, AGetKeepsOnlyTheAgentAndAcceptAndNoOriginGetsAnotherOnesAu
 
     TxRedirects::removeCookie(sent);
     EXPECT_FALSE(sent->contains("Cookie"));
-    auto secret = headers({{"authorization", "Basic x"}, {"AUTHORIZATION", "Basic y"}, {"Accept", "*/*"}});
-    TxRedirects::removeAuthorization(secret);
-    EXPECT_EQ(secret->keys(), std::vector<std::string>{"Accept"});
 }
 
 TEST(TxRedirectsTest, ALocationIsReadAgainstTheCurrentURLAndTenAreTaken) {

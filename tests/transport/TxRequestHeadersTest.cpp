@@ -54,15 +54,26 @@ TEST(TxRequestHeadersTest, OwnAndStoredCookiesGoOutInOneField) {
 TEST(TxRequestHeadersTest, EncodingsAndARangeAreAskedOnlyWhenNeeded) {
     TxRequestHeaders none;
     none.addBuiltFields({std::nullopt, false, false});
-    none.addRange(0);
+    none.addRange(0, "\"v1\"");
     EXPECT_EQ(field(none, "Accept-Encoding"), "(none)");
     EXPECT_EQ(field(none, "Content-Encoding"), "(none)");
     EXPECT_EQ(field(none, "Range"), "(none)");
 
     TxRequestHeaders all;
     all.addBuiltFields({std::nullopt, true, true});
-    all.addRange(1024);
+    all.addRange(1024, "\"v1\"");
     EXPECT_EQ(field(all, "Accept-Encoding"), "gzip,deflate");
     EXPECT_EQ(field(all, "Content-Encoding"), "gzip");
     EXPECT_EQ(field(all, "Range"), "bytes=1024-");
+    EXPECT_EQ(field(all, "If-Range"), "\"v1\"");
+}
+
+TEST(TxRequestHeadersTest, FieldsCarryingCredentialsAreRemovedTogether) {
+    TxRequestHeaders headers;
+    for (const char* name : {"authorization", "COOKIE", "ssic", "x-wsse", "X-Session", "Accept", "Proxy-Authorization"}) {
+        headers.add(name, "value");
+    }
+    headers.markAsCredential("x-session");
+    headers.removeCredentials();
+    EXPECT_EQ(headers.fields()->keys(), std::vector<std::string>{"Accept"});
 }

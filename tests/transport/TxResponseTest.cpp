@@ -9,10 +9,10 @@ using namespace velora::transport;
 namespace {
 
 // A new reply whose head (status line and fields) has just been read.
-void begin(TxResponse& response, const std::string& head) {
+void begin(TxResponse& response, const std::string& head, bool acceptsGzip = true) {
     auto message = HTTPMessage::makeEmptyResponse();
     message->appendResponseBytes(head + "\r\n");
-    response.reset(false);
+    response.reset(false, acceptsGzip);
     response.readEncoding(response.takeHead(*message));
 }
 
@@ -34,7 +34,15 @@ TEST(TxResponseTest, AContentTypeGivesTheMimeTypeAndTheEncodingItNames) {
     } cases[] = {{"text/xml; charset=UTF-8", "text/xml", TxResponse::kUTF8StringEncoding},
                  {" text/xml ", "text/xml", 99},
                  {"text/html;charset=\"gbk\"", "text/html", 0x80000421},
-                 {"text/plain; charset=klingon", "text/plain", 99}};
+                 {"text/html; charset=x-gbk", "text/html", 0x80000421},
+                 {"text/html; charset=latin1", "text/html", TxResponse::kISOLatin1StringEncoding},
+                 {"text/html; charset=cp1252", "text/html", 12},
+                 {"text/html; charset=Shift_JIS", "text/html", 8},
+                 {"text/html; charset=big5", "text/html", 0x80000A03},
+                 {"text/plain; charset=klingon", "text/plain", 99},
+                 // Found by fuzzing: "İ" grows when lower-cased, which once moved the charset out of the text.
+                 {"text/plain; İİİİ charset=utf-8", "text/plain", TxResponse::kUTF8StringEncoding},
+                 {"text/plain; \xff\xfe\xfd charset=", "text/plain", 99}};
     for (const auto& c : cases) {
         std::string mimeType;
         std::uint32_t encoding = 99;
@@ -74,6 +82,15 @@ TEST(TxResponseTest, AGzipBodyIsInflatedWhenReadOrAsItArrives) {
     }
 }
 
+TEST(TxResponseTest, AGzipBodyTheRequestDidNotAskForIsTheBodyAsItCame) {
+    TxResponse response;
+    begin(response, "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n", false);
+    EXPECT_FALSE(response.isCompressed());
+    Bytes packed = gzip("as it came");
+    receive(response, packed);
+    EXPECT_EQ(response.data(), packed);
+}
+
 TEST(TxResponseTest, AGzipStreamCutShortFailsAtItsEnd) {
     TxResponse response;
     response.setShouldWaitToInflate(false);
@@ -86,8 +103,10 @@ TEST(TxResponseTest, AGzipStreamCutShortFailsAtItsEnd) {
 TEST(TxResponseTest, TheAnnouncedLengthIsReadAsDecimalDigitsOnly) {
     struct Case {
         const char* value;
-        std::uint64_t length;
-    } cases[] = {{" 42 ", 42}, {"010", 10}, {"0x10", 0}, {"many", 0}};
+        std::optional<std::uint64_t> length;
+    } cases[] = {{" 42 ", 42},           {"010", 10},           {"0x10", std::nullopt}, {"many", std::nullopt},
+                 {"5x", std::nullopt},   {"-1", std::nullopt},  {"+5", std::nullopt},   {"5, 7", std::nullopt},
+                 {"5, 5", 5},            {"", std::nullopt},    {"99999999999999999999", std::nullopt}};
     for (const auto& c : cases) {
         EXPECT_EQ(TxResponse::announcedLength(Dict::make({{"content-length", Value(c.value)}})), c.length) << c.value;
     }

@@ -24,7 +24,7 @@ URLRequest requestFor(const std::string& url) { return URLRequest(*Url::parse(ur
 class WvCachingURLProtocolTest : public ::testing::Test {
 protected:
     TempDirectory data;
-    ScriptedHttpPeer peer{[this](const RecordedRequest& request) { return reply(request); }};
+    ScriptedHttpPeer peer{[](const RecordedRequest& request) { return reply(request); }};
 
     void SetUp() override {
         Paths::setDataDirectory(data.path().string());

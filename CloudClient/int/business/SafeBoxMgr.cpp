@@ -17,7 +17,6 @@ constexpr const char* kWrongParameterLog = "The input parameter:%@[%@] is wrong.
 constexpr const char* kLoginInfoName = "appLoginRspInfo";
 constexpr const char* kSessionElement = "x-app-sessionid";
 constexpr const char* kSuccessCode = "0";
-constexpr const char* kOpened = "0";
 constexpr int kWrongPassword = 2;
 
 bool isZero(const std::string& text) { return Value(text).intValue() == 0; }

@@ -9,7 +9,8 @@ using namespace velora::formats::json;
 
 namespace {
 
-// Scans the one token of a JSON text, as the decoder's scanner reads it.
+// Scans the one token of a JSON text, as the decoder's scanner reads it, and
+// looks it up as the decoder does.
 class ScannedToken {
 public:
     explicit ScannedToken(const std::string& text) : input_(text + " "), state_(JDParseStrict) {
@@ -17,6 +18,13 @@ public:
         EXPECT_TRUE(state_.nextToken()) << text;
     }
     const JDParseToken& token() const { return state_.token(); }
+    JDTokenCache::Lookup lookUpIn(JDTokenCache& cache) {
+        return *cache.objectFor(state_.token(), [this] {
+            ++conversions;
+            return state_.convertNumber();
+        });
+    }
+    int conversions = 0;
 
 private:
     std::string input_;
@@ -25,9 +33,9 @@ private:
 
 TEST(JDTokenCacheTest, RepeatedValuesAreServedFromTheirEntry) {
     JDTokenCache cache;
-    const JDTokenCache::Lookup first = cache.objectFor(ScannedToken("\"name\"").token());
+    const JDTokenCache::Lookup first = ScannedToken("\"name\"").lookUpIn(cache);
     const Value* stored = &first.object;
-    const JDTokenCache::Lookup again = cache.objectFor(ScannedToken("\"n\\u0061me\"").token());
+    const JDTokenCache::Lookup again = ScannedToken("\"n\\u0061me\"").lookUpIn(cache);
     EXPECT_EQ(again.item, first.item);
     EXPECT_EQ(&again.object, stored);
     EXPECT_EQ(again.object, Value("name"));
@@ -51,12 +59,36 @@ TEST(JDTokenCacheTest, KindsAndBytesKeepEqualLookingValuesApart) {
     JDTokenCache cache;
     for (int round = 0; round < 2; ++round) {
         for (const auto& c : cases) {
-            const Value& object = cache.objectFor(ScannedToken(c.text).token()).object;
+            const Value& object = ScannedToken(c.text).lookUpIn(cache).object;
             EXPECT_EQ(object, c.expected) << c.text;
             EXPECT_EQ(object.type(), c.type) << c.text;
         }
     }
-    EXPECT_EQ(cache.usedCount(), std::size(cases));
+    EXPECT_EQ(cache.usedCount(), std::size(cases) - 1) << "every value but the long number is kept";
+}
+
+// The saving of the cache: a number it knows is not converted again. Long
+// numbers are not kept; the same value written otherwise is another entry.
+TEST(JDTokenCacheTest, RepeatedShortNumbersAreConvertedOnce) {
+    JDTokenCache cache;
+    ScannedToken first("2.5E-3");
+    const JDTokenCache::Lookup stored = first.lookUpIn(cache);
+    EXPECT_EQ(stored.object, Value(0.0025));
+    EXPECT_EQ(first.conversions, 1);
+    ScannedToken again("2.5E-3");
+    EXPECT_EQ(again.lookUpIn(cache).item, stored.item);
+    EXPECT_EQ(again.conversions, 0);
+    ScannedToken otherText("2.5e-3");
+    EXPECT_EQ(otherText.lookUpIn(cache).object, Value(0.0025));
+    EXPECT_EQ(otherText.conversions, 1);
+    for (int round = 0; round < 2; ++round) {
+        ScannedToken longNumber("123456789");
+        const JDTokenCache::Lookup lookup = longNumber.lookUpIn(cache);
+        EXPECT_EQ(lookup.object, Value(123456789));
+        EXPECT_EQ(lookup.item, nullptr);
+        EXPECT_EQ(longNumber.conversions, 1);
+    }
+    EXPECT_EQ(cache.usedCount(), 2u);
 }
 
 TEST(JDTokenCacheTest, EqualHashesOfDifferentTextsNeverShareAnEntry) {
@@ -72,7 +104,7 @@ TEST(JDTokenCacheTest, EqualHashesOfDifferentTextsNeverShareAnEntry) {
 
 TEST(JDTokenCacheTest, EmptyStringIsNeverStored) {
     JDTokenCache cache;
-    const JDTokenCache::Lookup lookup = cache.objectFor(ScannedToken("\"\"").token());
+    const JDTokenCache::Lookup lookup = ScannedToken("\"\"").lookUpIn(cache);
     EXPECT_EQ(lookup.object, Value(""));
     EXPECT_EQ(lookup.item, nullptr);
     EXPECT_EQ(cache.usedCount(), 0u);
@@ -80,7 +112,7 @@ TEST(JDTokenCacheTest, EmptyStringIsNeverStored) {
 
 TEST(JDTokenCacheTest, KeyHashIsTakenOnceAndKept) {
     JDTokenCache cache;
-    JDTokenCacheItem* item = cache.objectFor(ScannedToken("\"key\"").token()).item;
+    JDTokenCacheItem* item = ScannedToken("\"key\"").lookUpIn(cache).item;
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(JDTokenCache::keyHash(item, "key"), JDDictionary::keyHash("key"));
     EXPECT_EQ(item->platformHash, JDDictionary::keyHash("key"));
@@ -92,8 +124,8 @@ TEST(JDTokenCacheTest, FullCacheReplacesEntriesAndStillAnswersRight) {
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < 5000; ++i) {
             const std::string text = "v" + std::to_string(i);
-            EXPECT_EQ(cache.objectFor(ScannedToken("\"" + text + "\"").token()).object, Value(text));
-            EXPECT_EQ(cache.objectFor(ScannedToken(std::to_string(i)).token()).object, Value(i));
+            EXPECT_EQ(ScannedToken("\"" + text + "\"").lookUpIn(cache).object, Value(text));
+            EXPECT_EQ(ScannedToken(std::to_string(i)).lookUpIn(cache).object, Value(i));
         }
     }
     EXPECT_LE(cache.usedCount(), JDTokenCache::kCount);
@@ -102,10 +134,10 @@ TEST(JDTokenCacheTest, FullCacheReplacesEntriesAndStillAnswersRight) {
 
 TEST(JDTokenCacheTest, ClearEmptiesEveryEntry) {
     JDTokenCache cache;
-    for (int i = 0; i < 100; ++i) cache.objectFor(ScannedToken(std::to_string(i)).token());
+    for (int i = 0; i < 100; ++i) ScannedToken(std::to_string(i)).lookUpIn(cache);
     cache.clear();
     EXPECT_EQ(cache.usedCount(), 0u);
-    EXPECT_EQ(cache.objectFor(ScannedToken("7").token()).object, Value(7));
+    EXPECT_EQ(ScannedToken("7").lookUpIn(cache).object, Value(7));
     EXPECT_EQ(cache.usedCount(), 1u);
 }
 

@@ -135,6 +135,78 @@ TEST(JSONDecoderTest, NumberKindsFollowTheirRange) {
     EXPECT_EQ(numbers->objectAtIndex(4), Value(-5));
 }
 
+// Each number as its kind and value, and the same again after the
+// serializer wrote it and the decoder read it back.
+TEST(JSONDecoderTest, NumbersSurviveARoundTripThroughTheSerializer) {
+    struct Case {
+        const char* text;
+        Value::Type type;
+        double value;
+    };
+    const Case cases[] = {
+        {"0.30000000000000004", Value::Type::Double, 0.30000000000000004},
+        {"1e-310", Value::Type::Double, 1e-310},
+        {"-4.9e-324", Value::Type::Double, -4.9e-324},
+        {"2.2250738585072011e-308", Value::Type::Double, 2.2250738585072011e-308},
+        {"1.7976931348623157e308", Value::Type::Double, 1.7976931348623157e308},
+        {"-0", Value::Type::Double, -0.0},
+        {"-9223372036854775808", Value::Type::Int, -9223372036854775808.0},
+        {"18446744073709551615", Value::Type::UInt, 18446744073709551615.0},
+    };
+    for (const auto& [text, type, number] : cases) {
+        const Value decoded = decode("[" + std::string(text) + "]");
+        ASSERT_FALSE(decoded.isNil()) << text;
+        const Value element = decoded.objectAs<JDArray>()->objectAtIndex(0);
+        EXPECT_EQ(element.type(), type) << text;
+        EXPECT_EQ(element.doubleValue(), number) << text;
+        const Value written = JDSerializer::JSONString(decoded);
+        const Value again = decode(written.string());
+        ASSERT_FALSE(again.isNil()) << written.string();
+        EXPECT_EQ(again.objectAs<JDArray>()->objectAtIndex(0), element) << written.string();
+    }
+}
+
+// The containers of a tree share the memory of their decode: any one of them
+// may outlive the decoder, the root and its siblings, and grow.
+TEST(JSONDecoderTest, ContainersOutliveTheirDecoderAndTheirParents) {
+    Value inner;
+    Value object;
+    {
+        JSONDecoder decoder;
+        const std::string text = "{\"a\":[1,\"two\",{\"k\":\"v\"}],\"b\":{\"x\":1}}";
+        const Value root = decoder.mutableObjectWithUTF8String(text.data(), text.size());
+        ASSERT_FALSE(root.isNil());
+        inner = root.objectAs<JDDictionary>()->objectForKey(Value("a"));
+        object = root.objectAs<JDDictionary>()->objectForKey(Value("b"));
+    }
+    auto array = inner.objectAs<JDArray>();
+    ASSERT_TRUE(array);
+    for (int i = 0; i < 40; ++i) array->insertObject(Value(i), array->count());
+    EXPECT_EQ(array->count(), 43u);
+    EXPECT_EQ(array->objectAtIndex(1), Value("two"));
+    EXPECT_EQ(array->objectAtIndex(2).objectAs<JDDictionary>()->objectForKey(Value("k")), Value("v"));
+    auto dictionary = object.objectAs<JDDictionary>();
+    for (int i = 0; i < 40; ++i) dictionary->setObject(Value(i), Value("key" + std::to_string(i)));
+    EXPECT_EQ(dictionary->count(), 41u);
+    EXPECT_EQ(dictionary->objectForKey(Value("x")), Value(1));
+}
+
+// Small objects are kept as lists, larger ones as tables: every key is found
+// either way, and a repeated key counts once.
+TEST(JSONDecoderTest, ObjectsOfEverySizeFindEveryKey) {
+    for (int size : {1, 2, 9, 10, 11, 12, 40}) {
+        std::string text = "{";
+        for (int i = 0; i <= size; ++i) text += "\"k" + std::to_string(i % size) + "\":" + std::to_string(i) + ",";
+        text.back() = '}';
+        auto object = decode(text).objectAs<JDDictionary>();
+        ASSERT_TRUE(object) << text;
+        EXPECT_EQ(object->count(), static_cast<std::size_t>(size)) << text;
+        EXPECT_EQ(object->objectForKey(Value("k0")), Value(size)) << "the repeated key keeps the later value";
+        for (int i = 1; i < size; ++i) EXPECT_EQ(object->objectForKey(Value("k" + std::to_string(i))), Value(i));
+        EXPECT_TRUE(object->objectForKey(Value("k")).isNil());
+    }
+}
+
 TEST(JSONDecoderTest, RepeatedKeyKeepsTheLaterValueAsOnePair) {
     auto object = decode("{\"k\":1,\"k\":2}").objectAs<JDDictionary>();
     ASSERT_TRUE(object);

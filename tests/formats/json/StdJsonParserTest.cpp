@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <cmath>
-
+#include "formats/json/StdJsonWriter.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
 
@@ -108,21 +106,50 @@ TEST(StdJsonParserTest, ReadsContainersLiteralsAndStrings) {
     EXPECT_EQ(array, Value(Array::make({1, 2, true, false, Value::null()})));
 }
 
-TEST(StdJsonParserTest, NumbersAreIntegersUntilTheyOverflowOrHaveAFraction) {
-    Value value = StdJsonParser::JSONValue(
-        Value("[9223372036854775807, 9223372036854775808, -0, 1.5, 2e3, -12, 0.0]"));
-    ASSERT_TRUE(value.isArray());
-    const Array& numbers = *value.array();
-    EXPECT_EQ(numbers.at(0).type(), Value::Type::Int);
-    EXPECT_EQ(numbers.at(0).longLongValue(), LLONG_MAX);
-    EXPECT_EQ(numbers.at(1).type(), Value::Type::Double);
-    EXPECT_EQ(numbers.at(1).doubleValue(), 9223372036854775808.0);
-    EXPECT_EQ(numbers.at(2).type(), Value::Type::Int);
-    EXPECT_EQ(numbers.at(2).longLongValue(), 0);
-    EXPECT_EQ(numbers.at(3), Value(1.5));
-    EXPECT_EQ(numbers.at(4).type(), Value::Type::Double);
-    EXPECT_EQ(numbers.at(5), Value(-12));
-    EXPECT_EQ(numbers.at(6).type(), Value::Type::Double);
+struct NumberCase {
+    const char* text;
+    Value::Type type;
+    // As the writer gives it back.
+    std::string written;
+};
+
+// Integers while they fit 64 bits, exact decimals otherwise: the digits of the
+// text survive a read and a write.
+TEST(StdJsonParserTest, NumbersKeepTheirDigitsThroughReadingAndWriting) {
+    const NumberCase cases[] = {
+        {"9223372036854775807", Value::Type::Int, "9223372036854775807"},
+        {"-0", Value::Type::Int, "0"},
+        {"-12", Value::Type::Int, "-12"},
+        {"9223372036854775808", Value::Type::Decimal, "9223372036854775808"},
+        {"10000000000000000999", Value::Type::Decimal, "10000000000000000999"},
+        {"-9223372036854775809", Value::Type::Decimal, "-9223372036854775809"},
+        {"1.5", Value::Type::Decimal, "1.5"},
+        {"1.50", Value::Type::Decimal, "1.50"},
+        {"0.0", Value::Type::Decimal, "0.0"},
+        {"0.30000000000000004", Value::Type::Decimal, "0.30000000000000004"},
+        {"2e3", Value::Type::Decimal, "2000"},
+        {"2.5E-3", Value::Type::Decimal, "0.0025"},
+        {"1e-128", Value::Type::Decimal, "0." + std::string(127, '0') + "1"},
+        {"12345678901234567890.123456789012345678", Value::Type::Decimal, "12345678901234567890.123456789012345678"},
+    };
+    StdJsonParser parser;
+    StdJsonWriter writer;
+    for (const auto& [text, type, written] : cases) {
+        const Value array = parser.objectWithString(Value("[" + std::string(text) + "]"));
+        ASSERT_TRUE(array.isArray()) << text;
+        EXPECT_EQ(array[0].type(), type) << text;
+        EXPECT_EQ(writer.stringWithObject(array).string(), "[" + written + "]") << text;
+    }
+}
+
+TEST(StdJsonParserTest, NumbersBeyondTheDecimalRangeFailOnBothSides) {
+    for (const char* text : {"[1e400]", "[1E-999]", "[-1e-129]"}) {
+        StdJsonParser parser;
+        EXPECT_TRUE(parser.objectWithString(Value(text)).isNil()) << text;
+        ASSERT_FALSE(parser.errorTrace().empty());
+        EXPECT_EQ(parser.errorTrace()[0]->code(), 2);
+        EXPECT_EQ(parser.errorTrace()[0]->localizedDescription(), "Failed creating decimal instance");
+    }
 }
 
 TEST(StdJsonParserTest, NestingLimitIs512ByDefaultAndZeroLiftsIt) {

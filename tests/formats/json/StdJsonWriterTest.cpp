@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "formats/json/StdJSON.h"
 #include "platform/foundation/Array.h"
@@ -25,6 +28,18 @@ TEST(StdJsonWriterTest, SortsKeysAndIndentsOneMemberPerLine) {
     writer.setHumanReadable(true);
     Value object(Dict::make({{"b", Array::make({1})}, {"a", Array::make()}}));
     EXPECT_EQ(writer.stringWithObject(object).string(), "{\n  \"a\" : [],\n  \"b\" : [\n    1\n  ]\n}");
+}
+
+// Each double as the shortest text that reads back as the same double.
+TEST(StdJsonWriterTest, WritesDoublesSoThatTheyReadBackTheSame) {
+    const std::pair<double, const char*> cases[] = {
+        {0.30000000000000004, "0.30000000000000004"}, {0.1, "0.1"}, {100.0, "100"}, {-2.5, "-2.5"},
+        {1e21, "1e+21"}, {5e-324, "5e-324"}, {1.7976931348623157e308, "1.7976931348623157e+308"},
+    };
+    for (const auto& [number, text] : cases) {
+        EXPECT_EQ(StdJsonWriter::JSONRepresentation(Value(Array::make({number}))).string(), "[" + std::string(text) + "]");
+        EXPECT_EQ(std::strtod(text, nullptr), number) << text;
+    }
 }
 
 TEST(StdJsonWriterTest, RefusesWhatJSONCannotHold) {

@@ -86,6 +86,19 @@ TEST_F(RXRegexCacheTest, LongSubjectsAndRebindingGiveFreshResults) {
     EXPECT_EQ(RXRegexAdditions::rangeOfRegex(longText, "Z"), (RXRange{0, 1}));
 }
 
+// An empty match at the end of the text leaves nothing to continue: asking
+// again must not read that as "no further match".
+TEST_F(RXRegexCacheTest, RepeatedQueriesAfterAnEmptyMatchAnswerTheSame) {
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_TRUE(RXRegexAdditions::isMatchedByRegex("", "^\\s*$")) << round;
+        EXPECT_EQ(RXRegexAdditions::rangeOfRegex("", "x*"), (RXRange{0, 0})) << round;
+        EXPECT_EQ(RXRegexAdditions::rangeOfRegexInRange("ab", "x*", {2, 0}), (RXRange{2, 0})) << round;
+        EXPECT_EQ(RXRegexAdditions::componentsMatchedByRegex("ab", "x*"), (std::vector<std::string>{"", "", ""}))
+            << round;
+        EXPECT_EQ(RXRegexAdditions::rangeOfRegex("ab", "x*"), (RXRange{0, 0})) << round;
+    }
+}
+
 TEST_F(RXRegexCacheTest, LowMemoryPurgeWaitsForTheLockWithoutBlocking) {
     auto clock = ManualClock::install();
     RXRegexAdditions::isRegexValid("kept");

@@ -144,3 +144,20 @@ TEST(QuickXMLTest, ReadsFilesAndData) {
     const std::vector<std::uint8_t> data{'<', 'r', '>', 0, 'x', '<', '/', 'r', '>'};
     EXPECT_EQ(QuickXML::elementName(QuickXML::quickXMLWithXMLData(data)->rootXMLElement()), "r");
 }
+
+TEST(QuickXMLTest, DecodingAgainReplacesTheDocument) {
+    QuickXML reader;
+    const std::string broken = "<<";
+    reader.decodeData({reinterpret_cast<const std::uint8_t*>(broken.data()), broken.size()});
+    reader.decodeData({reinterpret_cast<const std::uint8_t*>(broken.data()), broken.size()});
+    EXPECT_EQ(QuickXML::elementName(reader.rootXMLElement()), "");
+
+    std::string document = "<a><b>1</b></a>";
+    reader.decodeData({reinterpret_cast<const std::uint8_t*>(document.data()), document.size()});
+    document = "<c k=\"v\"/>";
+    reader.decodeData({reinterpret_cast<const std::uint8_t*>(document.data()), document.size()});
+    ASSERT_TRUE(reader.rootXMLElement());
+    EXPECT_EQ(QuickXML::elementName(reader.rootXMLElement()), "c");
+    EXPECT_EQ(QuickXML::valueOfAttributeNamed("k", reader.rootXMLElement()), "v");
+    EXPECT_EQ(reader.rootXMLElement()->firstChild, nullptr);
+}

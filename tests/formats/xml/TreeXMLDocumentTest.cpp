@@ -122,6 +122,49 @@ TEST(TreeXMLDocumentTest, BuildsAndSerialisesDocuments) {
         << "an existing attribute is never replaced";
 }
 
+// What a document writes must read back, whatever encoding it declares.
+TEST(TreeXMLDocumentTest, DocumentsInAnEncodingNoReaderCanTellAreWrittenInUTF8) {
+    auto doc = parse("<?xml version=\"1.0\" encoding=\"UTF-7\"?><r a=\"b\">caf+AOk-</r>");
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->rootElement()->stringValue(), "caf\xC3\xA9");
+    auto data = doc->XMLData();
+    ASSERT_TRUE(data);
+    const std::string text(data->begin(), data->end());
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << text;
+    auto again = TreeXMLDocument::initWithData(*data, 0, nullptr);
+    ASSERT_TRUE(again) << text;
+    EXPECT_EQ(again->rootElement()->stringValue(), "caf\xC3\xA9");
+
+    auto latin = parse("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>caf\xE9</r>");
+    ASSERT_TRUE(latin);
+    auto latinData = latin->XMLData();
+    ASSERT_TRUE(latinData);
+    EXPECT_NE(std::string(latinData->begin(), latinData->end()).find("encoding=\"ISO-8859-1\"?>\n<r>caf\xE9</r>"),
+              std::string::npos)
+        << "an encoding a reader can tell is kept";
+}
+
+TEST(TreeXMLDocumentTest, NamespaceValuesAreEscapedWhenWritten) {
+    auto doc = parse("<r xmlns:a=\"x&lt;y&amp;z\"><a:c/></r>");
+    ASSERT_TRUE(doc);
+    auto root = doc->rootElement();
+    root->addNamespace(*TreeXMLNode::namespaceWithName("b", "p&q<r"));
+    const std::string element = root->XMLString().value_or("");
+    EXPECT_NE(element.find("xmlns:a=\"x&lt;y&#38;z\""), std::string::npos) << element;
+    EXPECT_NE(element.find("xmlns:b=\"p&amp;q&lt;r\""), std::string::npos) << element;
+    EXPECT_EQ(root->namespaces().front()->XMLString(), "xmlns:a=\"x&lt;y&#38;z\"");
+
+    auto data = doc->XMLData();
+    ASSERT_TRUE(data);
+    auto again = TreeXMLDocument::initWithData(*data, 0, nullptr);
+    ASSERT_TRUE(again) << std::string(data->begin(), data->end());
+    EXPECT_EQ(again->rootElement()->childAtIndex(0)->URI(), root->childAtIndex(0)->URI());
+    EXPECT_EQ(root->childAtIndex(0)->URI(), "x<y&#38;z") << "the tree keeps its own values";
+    const auto namespaces = again->rootElement()->namespaces();
+    ASSERT_EQ(namespaces.size(), 2u);
+    EXPECT_EQ(namespaces[1]->stringValue(), "p&#38;q<r");
+}
+
 TEST(TreeXMLDocumentTest, GraftedNamesTakeNamespacesInScope) {
     auto doc = parse("<r xmlns:p=\"urn:p\" xmlns:q=\"urn:q\"/>");
     auto root = doc->rootElement();

@@ -2,6 +2,10 @@
 
 #include "formats/xml/TreeXMLDocument.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 using namespace velora::formats::xml;
 
 namespace {
@@ -56,4 +60,39 @@ TEST(TreeXMLNodeTest, NodesWithoutChildElementsVisitNothing) {
     EXPECT_TRUE(visit(*root->childAtIndex(0)).empty()) << "text node";
     EXPECT_TRUE(visit(*root->attributeForName("k")).empty()) << "attribute";
     EXPECT_TRUE(visit(*root->namespaces().front()).empty()) << "namespace declaration";
+}
+
+// Every node of a tree with a document type, entity references and
+// declarations answers its name, namespace and text without reading fields
+// that its kind does not have.
+TEST(TreeXMLNodeTest, DocumentTypeDeclarationsAndEntityReferencesAreSafeToRead) {
+    auto doc = TreeXMLDocument::initWithXMLString(
+        "<!DOCTYPE r [<!NOTATION n SYSTEM \"urn:n\"><!ENTITY a \"\"><!ENTITY b \"<i>x</i>\">"
+        "<!ELEMENT r ANY><!ATTLIST r x CDATA \"1\">]><r>&a;&b;</r>",
+        0, nullptr);
+    ASSERT_TRUE(doc);
+    auto root = doc->rootElement();
+    ASSERT_EQ(root->childCount(), 2u);
+    auto reference = root->childAtIndex(0);
+    EXPECT_EQ(reference->kind(), TreeXMLNode::EntityDeclaration);
+    EXPECT_EQ(reference->name(), "a");
+    EXPECT_TRUE(reference->children().empty());
+    EXPECT_EQ(reference->childCount(), 0u);
+    EXPECT_EQ(reference->childAtIndex(0), nullptr);
+    EXPECT_TRUE(visit(*root->childAtIndex(1)).empty());
+    EXPECT_EQ(root->stringValue(), "x");
+
+    std::vector<std::string> names;
+    std::function<void(const TreeXMLNodeRef&)> walk = [&](const TreeXMLNodeRef& node) {
+        names.push_back(node->name().value_or("(none)") + "/" + node->prefix().value_or("(none)"));
+        EXPECT_FALSE(node->URI());
+        node->stringValue();
+        node->XMLString();
+        for (const auto& child : node->children()) walk(child);
+    };
+    walk(TreeXMLNode::nodeBorrowingXMLNode(reinterpret_cast<xmlNodePtr>(root->XMLNode()->doc)));
+    // The document, its type with the two entities (one holding an element),
+    // the element and attribute declarations, and the root with its references.
+    EXPECT_EQ(names, (std::vector<std::string>{"(none)/", "r/", "a/", "b/", "i/", "text/", "r/", "x/", "r/", "a/",
+                                               "b/"}));
 }

@@ -87,7 +87,8 @@ TEST(OperationQueueTest, NeverRunsMoreOperationsThanItsWidth) {
     const int processors = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     const std::pair<int, int> widthsAndLimits[] = {
         {1, 1}, {3, 3}, {OperationQueue::kDefaultMaxConcurrentOperationCount, processors}};
-    for (auto [width, limit] : widthsAndLimits) {
+    for (const auto& [width, widthLimit] : widthsAndLimits) {
+        const int limit = widthLimit;
         SCOPED_TRACE(width);
         const int total = limit + 5;
         OperationQueue queue;

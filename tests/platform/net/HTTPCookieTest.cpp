@@ -58,3 +58,23 @@ TEST(HTTPCookieStorageTest, ReplacesTheSameCookieAndAnExpiredOneDeletesIt) {
     storage.setCookies({HTTPCookie::parse("b=gone; Max-Age=0", url("http://h/"))});
     EXPECT_EQ(storage.cookies().size(), 1u);
 }
+
+TEST(HTTPCookieTest, TheCommonFormsOfExpiresAreRead) {
+    const char* forms[] = {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
+                           "Sun, 06-Nov-1994 08:49:37 GMT", "Sun Nov  6 08:49:37 1994"};
+    for (const char* form : forms) {
+        auto cookie = HTTPCookie::parse(std::string("a=1; Expires=") + form, url("http://h/"));
+        ASSERT_TRUE(cookie) << form;
+        ASSERT_TRUE(cookie->expires) << form;
+        EXPECT_EQ(cookie->expires->secondsSince1970, 784111777) << form;
+    }
+}
+
+TEST(HTTPCookieTest, JoinedSetCookieFieldsSplitBetweenCookiesNotInsideDates) {
+    auto fields = Dict::make({{"Set-Cookie", Value("a=1; Expires=Sun, 06 Nov 1994 08:49:37 GMT, b=2; Path=/x, c=3")}});
+    auto cookies = HTTPCookie::cookiesFromHeaderFields(*fields, url("http://h/"));
+    ASSERT_EQ(cookies.size(), 3u);
+    EXPECT_EQ(cookies[0]->expires->secondsSince1970, 784111777);
+    EXPECT_EQ(cookies[1]->path, "/x");
+    EXPECT_EQ(cookies[2]->name, "c");
+}

@@ -92,6 +92,13 @@ std::string readAll(SocketConnection& connection) {
     return received;
 }
 
+TLSClientSettings tlsSettings(bool validates, std::string authority = {}) {
+    TLSClientSettings settings;
+    settings.validatesCertificateChain = validates;
+    settings.trustedAuthorityFile = std::move(authority);
+    return settings;
+}
+
 void writeAll(SocketConnection& connection, const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
@@ -105,7 +112,7 @@ void writeAll(SocketConnection& connection, const std::string& bytes) {
 
 TEST(SocketConnectionTest, PlainConnectionCarriesBytesBothWaysAndSeesTheEndOfTheStream) {
     LoopbackListener listener;
-    SocketConnection connection("http", "127.0.0.1", listener.port(), false, true);
+    SocketConnection connection("http", "127.0.0.1", listener.port(), false, TLSClientSettings{});
     ASSERT_EQ(connect(connection), Progress::Done);
     const int server = listener.accept();
     ASSERT_GE(server, 0);
@@ -123,18 +130,21 @@ TEST(SocketConnectionTest, PlainConnectionCarriesBytesBothWaysAndSeesTheEndOfThe
 
 TEST(SocketConnectionTest, AnIdleConnectionIsOpenUntilThePeerWritesOrCloses) {
     LoopbackListener listener;
-    SocketConnection quiet("http", "127.0.0.1", listener.port(), false, true);
+    SocketConnection quiet("http", "127.0.0.1", listener.port(), false, TLSClientSettings{});
     ASSERT_EQ(connect(quiet), Progress::Done);
     const int server = listener.accept();
     EXPECT_TRUE(quiet.isIdleAndOpen());
-    EXPECT_TRUE(quiet.matches("http", "127.0.0.1", listener.port()));
-    EXPECT_FALSE(quiet.matches("https", "127.0.0.1", listener.port()));
+    EXPECT_TRUE(quiet.matches("http", "127.0.0.1", listener.port(), TLSClientSettings{}));
+    EXPECT_FALSE(quiet.matches("https", "127.0.0.1", listener.port(), TLSClientSettings{}));
+    // Connections opened with other TLS settings are not interchangeable.
+    EXPECT_FALSE(quiet.matches("http", "127.0.0.1", listener.port(), tlsSettings(false)));
+    EXPECT_FALSE(quiet.matches("http", "127.0.0.1", listener.port(), tlsSettings(true, "/other/ca.pem")));
 
     ASSERT_EQ(::send(server, "x", 1, 0), 1);
     ASSERT_TRUE(waitFor(quiet.fd(), POLLIN));
     EXPECT_FALSE(quiet.isIdleAndOpen());
 
-    SocketConnection closed("http", "127.0.0.1", listener.port(), false, true);
+    SocketConnection closed("http", "127.0.0.1", listener.port(), false, TLSClientSettings{});
     ASSERT_EQ(connect(closed), Progress::Done);
     listener.accept();
     listener.closeAccepted();
@@ -144,13 +154,13 @@ TEST(SocketConnectionTest, AnIdleConnectionIsOpenUntilThePeerWritesOrCloses) {
 
 TEST(SocketConnectionTest, ARefusedConnectionFailsWithThePosixCode) {
     const int port = LoopbackPort::unused();
-    SocketConnection connection("http", "127.0.0.1", port, false, true);
+    SocketConnection connection("http", "127.0.0.1", port, false, TLSClientSettings{});
     ASSERT_EQ(connect(connection), Progress::Failed);
     ASSERT_TRUE(connection.error());
     EXPECT_EQ(connection.error()->domain(), StreamError::kPOSIXDomain);
     EXPECT_EQ(connection.error()->code(), StreamError::kConnectionRefused);
     // A failed connection is never handed out again.
-    EXPECT_FALSE(connection.matches("http", "127.0.0.1", port));
+    EXPECT_FALSE(connection.matches("http", "127.0.0.1", port, TLSClientSettings{}));
     EXPECT_FALSE(connection.isIdleAndOpen());
 }
 
@@ -170,12 +180,12 @@ protected:
 };
 
 TEST_P(SocketConnectionTLSTest, VerifiesTheChainAndTheHostNameBeforeAnyByteGoesOut) {
-    SocketConnection untrusted("https", GetParam(), server.httpsPort(), true, true);
+    SocketConnection untrusted("https", GetParam(), server.httpsPort(), true, TLSClientSettings{});
     ASSERT_EQ(connect(untrusted), Progress::Failed);
     EXPECT_EQ(untrusted.error()->code(), StreamError::kSSLCertificateChainInvalid);
 
     TLSContext::setExtraTrustedAuthorityFile(server.authority().caCertificatePath());
-    SocketConnection trusted("https", GetParam(), server.httpsPort(), true, true);
+    SocketConnection trusted("https", GetParam(), server.httpsPort(), true, TLSClientSettings{});
     ASSERT_EQ(connect(trusted), Progress::Done);
     const std::string reply = get(trusted);
     EXPECT_TRUE(reply.starts_with("HTTP/1.1 200")) << reply;
@@ -183,14 +193,14 @@ TEST_P(SocketConnectionTLSTest, VerifiesTheChainAndTheHostNameBeforeAnyByteGoesO
     EXPECT_FALSE(trusted.error());
 
     // Through a tunnel the name checked is the one TLS starts with.
-    SocketConnection tunnel("http", GetParam(), server.httpsPort(), false, true);
+    SocketConnection tunnel("http", GetParam(), server.httpsPort(), false, TLSClientSettings{});
     ASSERT_EQ(connect(tunnel), Progress::Done);
     ASSERT_EQ(advance(tunnel, tunnel.startTLSThroughTunnel("elsewhere.velora.test")), Progress::Failed);
     EXPECT_EQ(tunnel.error()->code(), StreamError::kSSLCertificateChainInvalid);
 }
 
 TEST_P(SocketConnectionTLSTest, WithoutValidationAnyCertificateIsTaken) {
-    SocketConnection connection("https", GetParam(), server.httpsPort(), true, false);
+    SocketConnection connection("https", GetParam(), server.httpsPort(), true, tlsSettings(false));
     ASSERT_EQ(connect(connection), Progress::Done);
     EXPECT_TRUE(get(connection).ends_with("hi"));
 }
