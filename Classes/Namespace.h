@@ -4,10 +4,14 @@
 namespace velora::platform {}
 namespace velora::platform::net {}
 namespace velora::platform::ui {}
+namespace velora::platform::stores {}
+namespace velora::platform::graphics {}
 namespace velora::cloud {}
 namespace velora::app {
 using namespace velora::platform;
 using namespace velora::platform::net;
 using namespace velora::platform::ui;
+using namespace velora::platform::stores;
+using namespace velora::platform::graphics;
 using namespace velora::cloud;
 }  // namespace velora::app

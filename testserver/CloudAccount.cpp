@@ -1,21 +1,9 @@
 #include "testserver/CloudAccount.h"
 
-#include <algorithm>
-
 #include "testserver/TextCodec.h"
 #include "testserver/Namespace.h"
 
 namespace velora::testserver {
-
-namespace {
-
-template <class Map>
-std::optional<typename Map::mapped_type> lookup(const Map& map, const std::string& key) {
-    auto found = map.find(key);
-    return found == map.end() ? std::nullopt : std::optional<typename Map::mapped_type>(found->second);
-}
-
-}  // namespace
 
 std::string CloudAccount::mobileNumber() const {
     std::lock_guard lock(mutex_);
@@ -47,16 +35,6 @@ void CloudAccount::setDiskSizes(std::string diskSize, std::string freeDiskSize) 
     std::lock_guard lock(mutex_);
     diskSize_ = std::move(diskSize);
     freeDiskSize_ = std::move(freeDiskSize);
-}
-
-void CloudAccount::putMessageAttachment(const std::string& msgID, Bytes attachment) {
-    std::lock_guard lock(mutex_);
-    attachments_[msgID] = std::move(attachment);
-}
-
-std::optional<Bytes> CloudAccount::messageAttachment(const std::string& msgID) const {
-    std::lock_guard lock(mutex_);
-    return lookup(attachments_, msgID);
 }
 
 }  // namespace velora::testserver

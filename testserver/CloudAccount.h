@@ -1,9 +1,6 @@
 #pragma once
 
-#include <cstdint>
-#include <map>
 #include <mutex>
-#include <optional>
 #include <string>
 
 #include "platform/foundation/Value.h"
@@ -11,10 +8,10 @@
 
 namespace velora::testserver {
 
-// The loopback service's one account: its mobile number and authentication
-// token, disk figures and message attachments; its files live in the cloud
-// service's store. Every member may be called from any thread (the server's
-// workers and the test).
+// The loopback service's one account: its mobile number, authentication
+// token and disk figures; its files live in the cloud service's store, its
+// message records in the message store. Every member may be called from any
+// thread (the server's workers and the test).
 class CloudAccount {
 public:
     static constexpr const char* kDefaultMobileNumber = "13800138000";
@@ -31,16 +28,12 @@ public:
     std::pair<std::string, std::string> diskSizes() const;
     void setDiskSizes(std::string diskSize, std::string freeDiskSize);
 
-    void putMessageAttachment(const std::string& msgID, Bytes attachment);
-    std::optional<Bytes> messageAttachment(const std::string& msgID) const;
-
 private:
     mutable std::mutex mutex_;
     std::string mobileNumber_ = kDefaultMobileNumber;
     std::string token_ = kDefaultToken;
     std::string diskSize_ = "1048576";
     std::string freeDiskSize_ = "524288";
-    std::map<std::string, Bytes> attachments_;
 };
 
 }  // namespace velora::testserver

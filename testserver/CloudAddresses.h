@@ -8,13 +8,15 @@
 namespace velora::testserver {
 
 // The addresses the loopback cloud service hands out in its replies: where
-// upload chunks go, where a file is downloaded, its thumbnail and a share link.
+// upload chunks go, where a file is downloaded, its thumbnail, a share link
+// and an MMS body.
 class CloudAddresses {
 public:
     static constexpr const char* kUploadPath = "/salvoriaApp/uploadChunk";
     static constexpr const char* kDownloadPrefix = "/salvoriaApp/download/";
     static constexpr const char* kThumbnailPrefix = "/salvoriaApp/thumbnail/";
     static constexpr const char* kSharePrefix = "/salvoriaApp/share/";
+    static constexpr const char* kMmsBodyPrefix = "/salvoriaApp/mms/";
 
     // Gives "http://host:port", without a final slash, when an address is
     // made: a server knows its port only once it listens.
@@ -26,6 +28,8 @@ public:
     std::string download(const std::string& contentID) const { return baseUrl_() + kDownloadPrefix + contentID; }
     std::string thumbnail(const std::string& contentID) const { return baseUrl_() + kThumbnailPrefix + contentID; }
     std::string share(const std::string& linkID) const { return baseUrl_() + kSharePrefix + linkID; }
+    // Where the Base64 text of a message's MMS body is fetched.
+    std::string mmsBody(const std::string& msgID) const { return baseUrl_() + kMmsBodyPrefix + msgID; }
 
 private:
     BaseUrl baseUrl_;

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/Format.h"
-#include "testserver/TextCodec.h"
+#include "testserver/MessageSeeds.h"
 #include "testserver/XmlReply.h"
 #include "testserver/Namespace.h"
 
@@ -30,11 +30,11 @@ std::optional<std::pair<std::int64_t, std::int64_t>> byteRange(const std::string
 }  // namespace
 
 CloudService::CloudService(TestServer& server)
-    : server_(server), cloud_([this] { return server_.baseUrl(); }) {
+    : server_(server),
+      cloud_([this] { return server_.baseUrl(); }),
+      messageAnswers_(messages_, CloudAddresses([this] { return server_.baseUrl(); })) {
+    MessageSeeds::plant(messages_, account_.mobileNumber());
     handlers_["getDiskInfo"] = [this](const XmlRequest& request, httplib::Response&) { return diskInfo(request); };
-    handlers_["getUniMsgByID"] = [this](const XmlRequest& request, httplib::Response& response) {
-        return messageDetail(request, response);
-    };
     auto xml = [this](const httplib::Request& request, httplib::Response& response) { answerXml(request, response); };
     server_.routePrefix("POST", kDevAppPrefix, xml);
     server_.routePrefix("POST", kExtIntfPrefix, xml);
@@ -49,6 +49,10 @@ CloudService::CloudService(TestServer& server)
     server_.routePrefix("GET", CloudAddresses::kSharePrefix,
                         [this](const httplib::Request& request, httplib::Response& response) {
                             sendShared(request, response);
+                        });
+    server_.routePrefix("GET", CloudAddresses::kMmsBodyPrefix,
+                        [this](const httplib::Request& request, httplib::Response& response) {
+                            sendMmsBody(request, response);
                         });
 }
 
@@ -73,6 +77,15 @@ void CloudService::answerXml(const httplib::Request& request, httplib::Response&
                              kXmlType);
         return;
     }
+    if (parsed && messageAnswers_.knows(root)) {
+        if (!signedByAccount(request)) {
+            response.set_content(XmlReply::failure(kNotSignedIn, "not signed in"), kXmlType);
+            return;
+        }
+        auto reply = messageAnswers_.answer(*parsed, account_.mobileNumber());
+        response.set_content(reply.body, reply.contentType);
+        return;
+    }
     auto handler = handlers_.find(root);
     if (!parsed || handler == handlers_.end()) {
         response.set_content(XmlReply::failure(kUnknownRequestCode, "unknown request"), kXmlType);
@@ -89,22 +102,14 @@ std::string CloudService::diskInfo(const XmlRequest& request) {
                             XmlReply::record("diskInfo", {{"diskSize", diskSize}, {"freeDiskSize", freeDiskSize}}));
 }
 
-std::string CloudService::messageDetail(const XmlRequest& request, httplib::Response& response) {
-    const std::string msgID = request.text("msgID");
-    auto attachment = account_.messageAttachment(msgID);
-    const std::string xml = XmlReply::result(
-        XmlReply::kSuccess,
-        XmlReply::record("uniMsgDtlWithAtt", {},
-                         XmlReply::record("uniMsgDtl", {}, XmlReply::record("uniMsg", {{"msgID", msgID}}))));
-    if (!attachment) return xml;
-    const std::string boundary = kMessageBoundary;
-    const std::string encoded = TextCodec::base64(*attachment);
-    response.set_content("--" + boundary + "\r\nContent-Type: text/xml\r\n\r\n" + xml + "\r\n--" + boundary +
-                             "\r\nContent-Type: application/vnd.wap.mms-message\r\n"
-                             "Content-Transfer-Encoding:Binary\r\n\r\n" +
-                             encoded + "\r\n--" + boundary + "--\r\n",
-                         format("multipart/related; type=\"text/xml\"; boundary=\"%@\"", boundary));
-    return {};
+void CloudService::sendMmsBody(const httplib::Request& request, httplib::Response& response) {
+    const std::string msgID = request.path.substr(std::string_view(CloudAddresses::kMmsBodyPrefix).size());
+    auto body = messageAnswers_.mmsBody(account_.mobileNumber(), msgID);
+    if (!body) {
+        response.status = 404;
+        return;
+    }
+    response.set_content(*body, MessageAnswers::kBodyType);
 }
 
 bool CloudService::signedByAccount(const httplib::Request& request) const {

@@ -12,6 +12,8 @@
 
 #include "testserver/CloudAccount.h"
 #include "testserver/LoopbackCloud.h"
+#include "testserver/MessageAnswers.h"
+#include "testserver/MessageStore.h"
 #include "testserver/TestServer.h"
 #include "testserver/XmlRequest.h"
 #include "testserver/Namespace.h"
@@ -21,8 +23,9 @@ namespace velora::testserver {
 // The cloud server's interfaces on a test server: the XML requests POSTed
 // under "/salvoriaApp/devapp/" and "/salvoriaApp/extIntf/", routed by the
 // request's root element and answered from the account and its cloud disk
-// (folders, files and transfers, which answer only requests signed with the
-// account's credentials); the upload-chunk address, which checks each
+// (folders, files, transfers and message records, which answer only requests
+// signed with the account's credentials); the MMS bodies of message records
+// served by address; the upload-chunk address, which checks each
 // chunk's headers against its bytes and stores them in the disk's upload
 // task; ranged downloads of the disk's files, which a test can hold after a
 // number of bytes to interrupt one halfway; thumbnails and share links.
@@ -32,7 +35,6 @@ public:
     static constexpr const char* kExtIntfPrefix = "/salvoriaApp/extIntf/";
     static constexpr const char* kUploadPath = CloudAddresses::kUploadPath;
     static constexpr const char* kDownloadPrefix = CloudAddresses::kDownloadPrefix;
-    static constexpr const char* kMessageBoundary = "velora-message-part";
     // The result code of a request whose root element the service does not know.
     static constexpr int kUnknownRequestCode = 9000;
     static constexpr int kNotSignedIn = 1042;
@@ -46,6 +48,9 @@ public:
 
     CloudAccount& account() { return account_; }
     CloudStore& store() { return cloud_.store(); }
+    // The account's message records (seeded), and the switches of their replies.
+    MessageStore& messages() { return messages_; }
+    MessageAnswers& messageAnswers() { return messageAnswers_; }
     std::string uploadUrl() const;
     std::string downloadUrl(const std::string& fileID) const;
 
@@ -60,6 +65,8 @@ private:
     TestServer& server_;
     CloudAccount account_;
     LoopbackCloud cloud_;
+    MessageStore messages_;
+    MessageAnswers messageAnswers_;
     std::map<std::string, RequestHandler> handlers_;
     std::mutex holdMutex_;
     std::condition_variable holdChanged_;
@@ -68,7 +75,7 @@ private:
 
     void answerXml(const httplib::Request& request, httplib::Response& response);
     std::string diskInfo(const XmlRequest& request);
-    std::string messageDetail(const XmlRequest& request, httplib::Response& response);
+    void sendMmsBody(const httplib::Request& request, httplib::Response& response);
     void receiveChunk(const httplib::Request& request, httplib::Response& response);
     std::optional<std::string> chunkProblem(const httplib::Request& request,
                                             const std::optional<CloudStore::UploadFile>& file);

@@ -141,8 +141,9 @@ void UINib::connect(const Dict& connection, const Objects& objects) const {
     if (const Value outlet = connection.get("outlet"); outlet.isString()) {
         const auto destination = objectNamed(objects, connection.get("destination").stringValue(), name_);
         if (NibProperties::connectPlatformOutlet(*source, outlet.string(), destination)) return;
-        if (!declaredBy(*source).connectOutlet(outlet.string(), destination)) {
-            ConsoleLog::write("[<" + unqualifiedClassName(typeid(*source)) + "> setValue:forUndefinedKey:]: " +
+        UIResponder& sourceObject = *source;
+        if (!declaredBy(sourceObject).connectOutlet(outlet.string(), destination)) {
+            ConsoleLog::write("[<" + unqualifiedClassName(typeid(sourceObject)) + "> setValue:forUndefinedKey:]: " +
                               name_ + " connects no outlet " + outlet.string() + " of this class");
         }
         return;
@@ -156,10 +157,11 @@ void UINib::connect(const Dict& connection, const Objects& objects) const {
     }
     // Loaded without an owner, the owner's actions have no target.
     if (!target) return;
-    const NibConnections declared = declaredBy(*target);
+    UIResponder& targetObject = *target;
+    const NibConnections declared = declaredBy(targetObject);
     const UIControl::Action* call = declared.actionNamed(action);
     if (!call) {
-        ConsoleLog::write("-[" + unqualifiedClassName(typeid(*target)) + " " + action + "]: " + name_ +
+        ConsoleLog::write("-[" + unqualifiedClassName(typeid(targetObject)) + " " + action + "]: " + name_ +
                           " connects an action this class does not have");
         return;
     }

@@ -1,11 +1,13 @@
 #include "CloudClient/int/business/IMessage.h"
 
+#include <span>
+
 #include "CloudClient/int/framework/ClientLog.h"
 #include "CloudClient/int/framework/LogMask.h"
 #include "CloudClient/int/framework/ZNotification.h"
+#include "CloudClient/int/pdu/PduParser.h"
 #include "formats/codec/Base64Codec.h"
 #include "formats/xml/TreeXMLElement.h"
-#include "formats/xml/ZXml.h"
 #include "CloudClient/Namespace.h"
 
 namespace velora::cloud {
@@ -26,7 +28,31 @@ constexpr RequestFrame kFrames[] = {
     {"/devapp/IMessage", "getMsgContacts"},
 };
 
-constexpr const char* kDetailChildren[] = {"account", "msgID"};
+using Keys = std::initializer_list<const char*>;
+
+// The fields of a message a 4000 request sends; "cc" goes out twice.
+constexpr Keys kAddedMessageKeys = {"msgID", "oID",    "usr",    "rcv",   "snd",    "ttl",   "mType",  "drct",
+                                    "c",     "t",      "sz",     "osz",   "flt",    "cc",    "bcc",    "ctlg",
+                                    "txt",   "txtType", "mCls",  "mdType", "pID",   "cc",    "impt",   "dFlg",
+                                    "rdFlg", "rpFlg",  "state",  "fwdFlg", "cmnt",  "cNum",  "attachInfo"};
+constexpr Keys kContentKeys = {"sn", "name", "size", "type", "url", "cid", "ctn"};
+constexpr Keys kListRequestKeys = {"account", "ctlg", "numFlg", "mType", "srt", "lType", "dFlg",
+                                   "srtDr",   "rdFlg", "bNum",  "eNum",  "snd", "rcv",   "bTime",
+                                   "eTime",   "impt",  "t",     "channelList", "threadFlag"};
+constexpr Keys kContactRequestKeys = {"MSISDN", "catalogID", "logType"};
+constexpr Keys kContactRangeKeys = {"operation", "startNum", "endNum", "reFreshFlag"};
+// The fields a list or detail reply gives of a message, before its contents.
+constexpr Keys kMessageKeys = {"msgID", "oID",  "usr",   "rcv",   "snd",    "ttl",    "mType", "drct",
+                               "lType", "t",    "sz",    "osz",   "flt",    "cc",     "bcc",   "ctlg",
+                               "txt",   "txtType", "mCls", "mdType", "pID",  "impt",   "dFlg",  "rdFlg",
+                               "rpFlg", "state", "fwdFlg", "cmnt", "cNum"};
+constexpr Keys kListedMessageTail = {"attachInfo", "channel"};
+constexpr Keys kListedMessageEnd = {"duration", "deDuplicateSrvFlag"};
+constexpr Keys kDetailMessageEnd = {"attachInfo", "duration", "channel", "deDuplicateSrvFlag"};
+constexpr Keys kDiskKeys = {"cSize", "oSize", "sz"};
+constexpr Keys kReceiptKeys = {"rcv", "stat"};
+constexpr Keys kContactKeys = {"MSISDN", "msgNum", "unReadMsgNum", "maxTime", "msgType", "msgCtnt"};
+constexpr const char* kNoRange = "0";
 
 // Characters between the end of the binary header and the Base64 text (its
 // line end and the empty line), and between the text and the boundary (the
@@ -34,26 +60,60 @@ constexpr const char* kDetailChildren[] = {"account", "msgID"};
 constexpr std::size_t kBinaryLead = 4;
 constexpr std::size_t kBoundaryLead = 4;
 
+void copyChildren(const TreeXMLElementRef& element, const DictRef& output, Keys keys) {
+    for (const char* key : keys) IMessage::getXmlNode(element, output, key);
+}
+
+// One dictionary of the keys per `item` child of the element's first `list`
+// child; nothing when there is no such item.
+ArrayRef childRecords(const TreeXMLElementRef& element, const char* list, const char* item, Keys keys) {
+    auto holder = element ? BaseService::firstChild(element, list) : nullptr;
+    if (!holder) return nullptr;
+    auto records = std::make_shared<Array>();
+    for (const auto& child : holder->elementsForName(item)) {
+        auto record = std::make_shared<Dict>();
+        copyChildren(child, record, keys);
+        records->push(record);
+    }
+    return records->empty() ? nullptr : records;
+}
+
+void setList(const DictRef& output, const char* key, const ArrayRef& list) {
+    if (list) output->set(key, list);
+}
+
+void writeKeys(ServiceXmlWriter& body, const DictRef& dict, Keys keys) {
+    for (const char* key : keys) body.value(key, dict ? dict->get(key) : Value());
+}
+
 }  // namespace
 
 IMessage::~IMessage() {
     if (observingBoundary_) ZNotification::sharedInstance().removeObserver(this, kBoundaryNotification);
 }
 
-bool IMessage::canHandleReq(int type) {
-    return type >= CloudRequestAddMsg && type <= kLastAcceptedType;
-}
+bool IMessage::canHandleReq(int type) { return type >= CloudRequestAddMsg && type <= kLastAcceptedType; }
 
 std::shared_ptr<HttpParam> IMessage::createXmlRequest(const DictRef& dict, int type) {
-    if (type == CloudRequestGetUniMsgByID) return createGetMsgByIDXmlRequest(dict);
-    if (type < CloudRequestAddMsg || type > CloudRequestGetMsgContacts) return nullptr;
-    return createFramedRequest(dict, type, {});
+    switch (type) {
+    case CloudRequestAddMsg: return createAddMsgXmlRequest(dict);
+    case CloudRequestDelCatalogMsg: return createDeleteMsgXmlRequest(dict);
+    case CloudRequestGetUniMsgByID: return createGetMsgByIDXmlRequest(dict);
+    case CloudRequestGetUniMsg: return createGetMsgXmlRequest(dict);
+    case CloudRequestGetMsgContacts: return createGetMsgContactXmlRequest(dict);
+    default: return nullptr;
+    }
 }
 
 int IMessage::parseXml(const OptionalText& xml, int type, const DictRef& output) {
-    if (type == CloudRequestGetUniMsgByID) return parseGetMsgByIDXmlEx(xml, output);
-    if (type < CloudRequestAddMsg || type > CloudRequestGetMsgContacts) return -1;
-    return parseFrame(xml, output);
+    switch (type) {
+    case CloudRequestAddMsg: return parseAddMsgXml(xml, output);
+    case CloudRequestDelCatalogMsg: return parseDeleteMsgXml(xml, output);
+    case CloudRequestGetUniMsgByID: return parseGetMsgByIDXmlEx(xml, output);
+    case CloudRequestGetUniMsg: return parseGetMsgXml(xml, output);
+    case CloudRequestGetMsgContacts: return parseGetMsgContactXml(xml, output);
+    default: return -1;
+    }
 }
 
 void IMessage::setBoundary(const Notification& notification) {
@@ -68,61 +128,192 @@ void IMessage::observeBoundary() {
         this, [this](const Notification& notification) { setBoundary(notification); }, kBoundaryNotification);
 }
 
-std::shared_ptr<HttpParam> IMessage::createGetMsgByIDXmlRequest(const DictRef& dict) {
-    observeBoundary();
-    return createFramedRequest(dict, CloudRequestGetUniMsgByID, kDetailChildren);
+void IMessage::getXmlNode(const TreeXMLElementRef& element, const DictRef& output, const std::string& key) {
+    auto child = element ? firstChild(element, key) : nullptr;
+    if (!child) return;
+    output->set(key, child->stringValue().value_or(""));
 }
 
-std::shared_ptr<HttpParam> IMessage::createFramedRequest(const DictRef& dict, int type,
-                                                         std::span<const char* const> children) {
+// Requests.
+
+std::shared_ptr<HttpParam> IMessage::framedRequest(const DictRef& dict, int type, const BodyWriter& children) {
     ZZLOG_INFO(" Begin.");
     const RequestFrame& frame = kFrames[type - CloudRequestAddMsg];
     auto param = createHttpParamWithType(type, frame.suffix, dict);
-    ZXml body;
-    body.addNodeHead(kXmlHead);
-    body.addNodeHead(frame.root);
-    for (const char* child : children) body.addNode(child, dict->get(child));
-    body.addNodeEnd(frame.root);
-    param->setStrBody(body.getXml());
-    ZZLOG_VERBOSE("Body = %@", LogMask::body(body.getXml()));
-    ZZLOG_INFO("xml = %@", LogMask::body(body.getXml()));
+    ServiceXmlWriter body;
+    body.open(frame.root);
+    children(body);
+    body.close(frame.root);
+    param->setStrBody(body.text());
+    ZZLOG_VERBOSE("Body = %@", LogMask::body(body.text()));
+    ZZLOG_INFO("xml = %@", LogMask::body(body.text()));
     ZZLOG_INFO(" End.");
     return param;
 }
 
-int IMessage::parseFrame(const OptionalText& xml, const DictRef& output) {
+std::shared_ptr<HttpParam> IMessage::createAddMsgXmlRequest(const DictRef& dict) {
+    return framedRequest(dict, CloudRequestAddMsg, [&dict](ServiceXmlWriter& body) {
+        if (auto messages = dict ? dict->get("msg").array() : nullptr) {
+            for (const auto& message : *messages) {
+                body.open("uniMsg");
+                writeKeys(body, message.dict(), kAddedMessageKeys);
+                auto contents = message["ctnLst"].array();
+                if (contents && !contents->empty()) {
+                    body.openList("ctnLst", contents->size());
+                    for (const auto& content : *contents) {
+                        body.open("msgCtn");
+                        writeKeys(body, content.dict(), kContentKeys);
+                        body.close("msgCtn");
+                    }
+                    body.close("ctnLst");
+                }
+                body.close("uniMsg");
+            }
+        }
+        writeKeys(body, dict, {"usrType"});
+    });
+}
+
+std::shared_ptr<HttpParam> IMessage::createDeleteMsgXmlRequest(const DictRef& dict) {
+    return framedRequest(dict, CloudRequestDelCatalogMsg, [&dict](ServiceXmlWriter& body) {
+        writeKeys(body, dict, {"ownerMSISDN"});
+        body.list("catalogIDs", dict ? dict->get("catalogIDs") : Value(), "ID");
+        body.list("msgIDs", dict ? dict->get("msgIDs") : Value(), "ID");
+    });
+}
+
+std::shared_ptr<HttpParam> IMessage::createGetMsgByIDXmlRequest(const DictRef& dict) {
+    observeBoundary();
+    return framedRequest(dict, CloudRequestGetUniMsgByID,
+                         [&dict](ServiceXmlWriter& body) { writeKeys(body, dict, {"account", "msgID"}); });
+}
+
+std::shared_ptr<HttpParam> IMessage::createGetMsgXmlRequest(const DictRef& dict) {
+    return framedRequest(dict, CloudRequestGetUniMsg,
+                         [&dict](ServiceXmlWriter& body) { writeKeys(body, dict, kListRequestKeys); });
+}
+
+std::shared_ptr<HttpParam> IMessage::createGetMsgContactXmlRequest(const DictRef& dict) {
+    return framedRequest(dict, CloudRequestGetMsgContacts, [&dict](ServiceXmlWriter& body) {
+        writeKeys(body, dict, kContactRequestKeys);
+        for (const char* key : kContactRangeKeys) {
+            const Value value = dict ? dict->get(key) : Value();
+            body.value(key, value.isNil() ? Value(kNoRange) : value);
+        }
+    });
+}
+
+// Replies.
+
+int IMessage::parseFramed(const OptionalText& xml, const DictRef& output, const ReplyReader& read) {
     std::shared_ptr<TreeXMLDocument> document;
     if (parseDocument(xml, document) != 0) return -1;
     auto root = document->rootElement();
     const int status = readResultCode(root, output);
-    if (status == 0) return status;
+    if (status == 0) return read(root);
     if (auto desc = firstChild(root, kDescKey)) {
         if (auto text = desc->stringValue()) output->set(kDescKey, *text);
     }
     return status;
 }
 
-int IMessage::parseGetMsgByIDXmlEx(const OptionalText& xml, const DictRef& output) {
+int IMessage::parseLogged(const OptionalText& xml, const DictRef& output, const std::function<int()>& parse) {
     ZZLOG_INFO(" Begin.");
-    if (strBoundary_.empty() || !xml || xml->empty() || xml->find(strBoundary_) == std::string::npos) {
-        return parseFrame(xml, output);
-    }
-    const auto start = xml->find(kResultStart);
-    const auto end = xml->find(kResultEnd);
-    if (start == std::string::npos || end == std::string::npos || end < start) {
-        ZZLOG_ERROR("bad message format, can't find xml part");
-        return -1;
-    }
-    const auto xmlEnd = end + std::string_view(kResultEnd).size();
-    if (parseFrame(xml->substr(start, xmlEnd - start), output) != 0) {
-        ZZLOG_ERROR("bad xml format");
-        return -1;
-    }
-    return parseAttachment(xml->substr(xmlEnd), output);
+    ZZLOG_VERBOSE("response Xml = %@", LogMask::body(xml));
+    const int status = parse();
+    ZZLOG_VERBOSE("dictionary = %@", LogMask::value(output));
+    ZZLOG_INFO(" End.");
+    return status;
 }
 
-// A part without usable data (no binary header, no closing boundary) leaves
-// the reply without an attachment.
+int IMessage::parseAddMsgXml(const OptionalText& xml, const DictRef& output) {
+    return parseLogged(xml, output, [&] {
+        return parseFramed(xml, output, [&output](const TreeXMLElementRef& root) {
+            for (const auto& added : root->elementsForName("addMsgRt")) {
+                getXmlNode(added, output, "msgID");
+                if (auto disk = firstChild(added, "diskInfo")) copyChildren(disk, output, kDiskKeys);
+            }
+            return 0;
+        });
+    });
+}
+
+int IMessage::parseDeleteMsgXml(const OptionalText& xml, const DictRef& output) {
+    return parseLogged(xml, output,
+                       [&] { return parseFramed(xml, output, [](const TreeXMLElementRef&) { return 0; }); });
+}
+
+int IMessage::parseGetMsgXml(const OptionalText& xml, const DictRef& output) {
+    return parseLogged(xml, output, [&] {
+        return parseFramed(xml, output, [&output](const TreeXMLElementRef& root) { return readList(root, output); });
+    });
+}
+
+// A list without its two counts cannot be paged: a failure.
+int IMessage::readList(const TreeXMLElementRef& root, const DictRef& output) {
+    auto set = firstChild(root, "uniMsgSet");
+    if (!set) return 0;
+    if (!firstChild(set, "count") || !firstChild(set, "unrdMsgSum")) return -1;
+    copyChildren(set, output, {"count", "unrdMsgSum"});
+    auto list = firstChild(set, "msgLst");
+    auto messages = std::make_shared<Array>();
+    for (const auto& message : list ? list->elementsForName("uniMsg") : std::vector<TreeXMLElementRef>()) {
+        auto record = std::make_shared<Dict>();
+        copyChildren(message, record, kMessageKeys);
+        copyChildren(message, record, kListedMessageTail);
+        setList(record, "ctnLst", childRecords(message, "ctnLst", "msgCtn", kContentKeys));
+        copyChildren(message, record, kListedMessageEnd);
+        messages->push(record);
+    }
+    if (!messages->empty()) output->set("msgLst", messages);
+    return 0;
+}
+
+int IMessage::parseGetMsgByIDXml(const OptionalText& xml, const DictRef& output) {
+    return parseFramed(xml, output, [&output](const TreeXMLElementRef& root) {
+        auto withAttachment = firstChild(root, "uniMsgDtlWithAtt");
+        auto detail = withAttachment ? firstChild(withAttachment, "uniMsgDtl") : nullptr;
+        auto message = detail ? firstChild(detail, "uniMsg") : nullptr;
+        if (!message) return 0;
+        copyChildren(message, output, kMessageKeys);
+        setList(output, "ctnLst", childRecords(message, "ctnLst", "msgCtn", kContentKeys));
+        copyChildren(message, output, kDetailMessageEnd);
+        setList(output, "rcvRpt", childRecords(detail, "rcvRpt", "msgRcvRpt", kReceiptKeys));
+        return 0;
+    });
+}
+
+int IMessage::parseGetMsgContactXml(const OptionalText& xml, const DictRef& output) {
+    return parseLogged(xml, output, [&] {
+        return parseFramed(xml, output, [&output](const TreeXMLElementRef& root) {
+            setList(output, "msgContact", childRecords(root, "array", "msgContact", kContactKeys));
+            return 0;
+        });
+    });
+}
+
+int IMessage::parseGetMsgByIDXmlEx(const OptionalText& xml, const DictRef& output) {
+    return parseLogged(xml, output, [&] {
+        if (strBoundary_.empty() || !xml || xml->empty() || xml->find(strBoundary_) == std::string::npos) {
+            return parseGetMsgByIDXml(xml, output);
+        }
+        const auto start = xml->find(kResultStart);
+        const auto end = xml->find(kResultEnd);
+        if (start == std::string::npos || end == std::string::npos || end < start) {
+            ZZLOG_ERROR("bad message format, can't find xml part");
+            return -1;
+        }
+        const auto xmlEnd = end + std::string_view(kResultEnd).size();
+        if (parseGetMsgByIDXml(xml->substr(start, xmlEnd - start), output) != 0) {
+            ZZLOG_ERROR("bad xml format");
+            return -1;
+        }
+        return parseAttachment(xml->substr(xmlEnd), output);
+    });
+}
+
+// A part without usable data (no binary header, no closing boundary, too
+// short) leaves the reply without MMS data.
 int IMessage::parseAttachment(const std::string& rest, const DictRef& output) {
     const auto header = rest.find(kBinaryHeader);
     if (rest.find(strBoundary_) == std::string::npos || header == std::string::npos) {
@@ -135,14 +326,22 @@ int IMessage::parseAttachment(const std::string& rest, const DictRef& output) {
         ZZLOG_ERROR("Error: not found banary part.");
         return 0;
     }
-    const std::string encoded = rest.substr(textStart, boundary - kBoundaryLead - textStart);
-    auto decoded = Base64Codec::decodeData(
+    const std::string_view encoded = std::string_view(rest).substr(textStart, boundary - kBoundaryLead - textStart);
+    auto pdu = Base64Codec::decodeData(
         std::span(reinterpret_cast<const std::uint8_t*>(encoded.data()), encoded.size()));
-    if (!decoded) {
+    if (!pdu) {
         ZZLOG_ERROR("Decode base64 error.");
         return -1;
     }
-    output->set(kAttachmentKey, std::move(*decoded));
+    PduParser parser;
+    auto body = parser.parseData(*pdu);
+    if (!body) {
+        ZZLOG_ERROR("Decode PDU error.");
+        return -1;
+    }
+    auto parts = std::make_shared<Array>();
+    for (const auto& part : body->getAllParts()) parts->push(part);
+    output->set(kAttachmentKey, parts);
     return 0;
 }
 

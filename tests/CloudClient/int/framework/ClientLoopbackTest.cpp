@@ -8,6 +8,7 @@
 #include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/HttpParam.h"
 #include "CloudClient/int/framework/IClient.h"
+#include "platform/foundation/Array.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "support/ClientLoopbackFixture.h"
@@ -200,17 +201,19 @@ TEST_F(ClientLoopbackTest, TransferProgressReachesTheFirstRegisteredHandler) {
 }
 
 TEST_F(ClientLoopbackTest, MessageDetailBoundaryIsPublishedBeforeTheReplyIsRead) {
-    const Bytes attachment = patterned(3000);
-    cloud->account().putMessageAttachment("m7", attachment);
     auto handler = std::make_shared<ReplyCollector>();
     client.registerResponseHandler(handler, 4002);
 
-    EXPECT_EQ(client.postRequest(Dict::make({{"account", cloud->account().mobileNumber()}, {"msgID", "m7"}}), 4002), 0);
+    EXPECT_EQ(client.postRequest(Dict::make({{"account", cloud->account().mobileNumber()}, {"msgID", "seed-mms-1"}}),
+                                 4002),
+              0);
     ASSERT_TRUE(pumpUntil([&] { return !handler->replies.empty(); }));
     client.unregisterResponseHander(handler, 4002);
 
     EXPECT_EQ(handler->replies[0].status, 0);
-    EXPECT_EQ(handler->replies[0].dict->get("MsgAttachmentData").data(), attachment);
+    auto parts = handler->replies[0].dict->get("MsgAttachmentData").array();
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->size(), 4u);
     EXPECT_EQ(requestsTo("/salvoriaApp/extIntf/IMessage").size(), 1u);
 }
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CloudClient/int/pdu/PduPart.h"
+#include "CloudClient/Namespace.h"
+
+namespace velora::cloud {
+
+// One multipart MMS body: its parts in order and four maps from the UTF-8
+// text of a part's content id, content location, name and file name to the
+// part (a later part with the same key replaces an earlier one in its map).
+// Belongs to the caller of the decoder; one thread at a time.
+class PduBody {
+public:
+    // Enters the part in the maps and appends it; nothing for no part.
+    bool addPart(const PduPartRef& part);
+    // Enters the part in the maps and inserts it at the index (at most the count).
+    void addPart(std::size_t index, const PduPartRef& part);
+
+    PduPartRef getPart(std::size_t index) const { return index < mParts_.size() ? mParts_[index] : nullptr; }
+    const std::vector<PduPartRef>& getAllParts() const { return mParts_; }
+    std::size_t getPartsNum() const { return mParts_.size(); }
+
+    PduPartRef getPartByContentId(const std::string& id) const { return find(mPartMapByContentId_, id); }
+    PduPartRef getPartByContentLocation(const std::string& location) const {
+        return find(mPartMapByContentLocation_, location);
+    }
+    PduPartRef getPartByName(const std::string& name) const { return find(mPartMapByName_, name); }
+    PduPartRef getPartByFileName(const std::string& fileName) const { return find(mPartMapByFileName_, fileName); }
+
+private:
+    using PartMap = std::map<std::string, PduPartRef>;
+
+    std::vector<PduPartRef> mParts_;
+    PartMap mPartMapByContentId_;
+    PartMap mPartMapByContentLocation_;
+    PartMap mPartMapByName_;
+    PartMap mPartMapByFileName_;
+
+    void putPartToMaps(const PduPartRef& part);
+    static PduPartRef find(const PartMap& map, const std::string& key);
+};
+
+}  // namespace velora::cloud

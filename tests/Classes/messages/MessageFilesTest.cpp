@@ -1,0 +1,99 @@
+#include "Classes/messages/MessageFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Paths.h"
+#include "support/TempDirectory.h"
+
+using namespace velora::app;
+using velora::testsupport::TempDirectory;
+
+namespace {
+
+class MessageFilesTest : public ::testing::Test {
+protected:
+    TempDirectory data;
+    void SetUp() override { Paths::setDataDirectory(data.path().string()); }
+    void TearDown() override { Paths::setDataDirectory(""); }
+
+    static Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+    static PduPart named(std::optional<std::string_view> name, std::string_view data = "data") {
+        PduPart part;
+        if (name) part.setName(bytesOf(*name));
+        part.setContentType(bytesOf("image/jpeg"));
+        part.setMPartData(bytesOf(data));
+        return part;
+    }
+
+    // Whether the path is a direct child of the folder.
+    static bool directlyIn(const std::string& folder, const std::string& path) {
+        return std::filesystem::path(path).parent_path() == std::filesystem::path(folder);
+    }
+};
+
+TEST_F(MessageFilesTest, ComponentsAndTheirDigests) {
+    EXPECT_EQ(MessageFiles::component("photo.jpg"), "photo.jpg");
+    EXPECT_EQ(MessageFiles::component("照片.jpg"), "照片.jpg");
+    EXPECT_EQ(MessageFiles::component(""), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(MessageFiles::component(".."), "58b9e70b65a77700ba66e9c64d6b9f89");
+    EXPECT_EQ(MessageFiles::component(std::string(255, 'a')), std::string(255, 'a'));
+    const std::string_view hostiles[] = {"../x.jpg", "a/b", ".", "..", "/", std::string_view("a\0b", 3)};
+    for (std::string_view hostile : hostiles) {
+        EXPECT_FALSE(MessageFiles::isComponent(hostile)) << hostile;
+        EXPECT_EQ(MessageFiles::component(hostile).size(), 32u) << hostile;
+    }
+    EXPECT_FALSE(MessageFiles::isComponent(std::string(256, 'a')));
+}
+
+TEST_F(MessageFilesTest, HostileNamesLandInsideTheFolder) {
+    const std::string documents = Paths::documentsDirectory();
+    const std::string tooLong(300, 'x');
+    const std::string_view names[] = {"../x.jpg", "a/b", "", ".", "..", std::string_view("a\0b.jpg", 7), tooLong,
+                                      "same.jpg", "same.jpg"};
+    for (const std::string& descriptor : {std::string("../../escape"), std::string("mms-1")}) {
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            const auto placement = MessageFiles::place(descriptor, named(names[i]), i);
+            EXPECT_TRUE(directlyIn(documents, placement.folder)) << placement.folder;
+            auto saved = MessageFiles::save(descriptor, named(names[i], "part " + std::to_string(i)), i);
+            ASSERT_TRUE(saved) << i;
+            EXPECT_EQ(*saved, placement.file);
+            EXPECT_TRUE(directlyIn(placement.folder, *saved)) << *saved;
+            EXPECT_EQ(FileManager::defaultManager().contentsAtPath(*saved), bytesOf("part " + std::to_string(i)));
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "escape"));
+    // The last of two parts named alike is the one kept.
+    EXPECT_EQ(FileManager::defaultManager().contentsAtPath(documents + "/mms-1/same.jpg"), bytesOf("part 8"));
+}
+
+TEST_F(MessageFilesTest, APartWithoutANameTakesItsFileNameLocationOrIndex) {
+    PduPart withFilename = named(std::nullopt);
+    withFilename.setFilename(bytesOf("photo.jpg"));
+    withFilename.setContentLocation(bytesOf("loc.jpg"));
+    EXPECT_EQ(std::filesystem::path(MessageFiles::place("m", withFilename, 0).file).filename(), "photo.jpg");
+
+    PduPart withLocation = named(std::nullopt);
+    withLocation.setContentLocation(bytesOf("loc.jpg"));
+    EXPECT_EQ(std::filesystem::path(MessageFiles::place("m", withLocation, 0).file).filename(), "loc.jpg");
+
+    struct Case {
+        std::string location;
+        std::string type;
+        std::string file;
+    };
+    const Case cases[] = {{"../loc.jpg", "image/jpeg", "part2.jpg"}, {"", "audio/amr", "part2.amr"},
+                          {"", "text/plain", "part2.txt"},           {"", "audio/mpeg", "part2.mp3"},
+                          {"", "image/png", "part2.png"},            {"", "application/smil", "part2"}};
+    for (const auto& c : cases) {
+        PduPart part;
+        part.setContentType(bytesOf(c.type));
+        if (!c.location.empty()) part.setContentLocation(bytesOf(c.location));
+        EXPECT_EQ(std::filesystem::path(MessageFiles::place("m", part, 2).file).filename(), c.file) << c.type;
+    }
+}
+
+}  // namespace
