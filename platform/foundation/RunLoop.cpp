@@ -14,13 +14,14 @@ namespace velora::platform {
 
 namespace {
 
+// Never destroyed: a worker thread's loop may end after exit handlers ran.
 std::mutex& registryMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 std::set<RunLoop*>& registry() {
-    static std::set<RunLoop*> loops;
-    return loops;
+    static auto* loops = new std::set<RunLoop*>;
+    return *loops;
 }
 
 int pollTimeoutMs(Duration wait) {
