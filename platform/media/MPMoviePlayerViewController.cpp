@@ -51,6 +51,4 @@ void presentMoviePlayerViewControllerAnimated(UIViewController& host,
     host.presentViewController(player, true);
 }
 
-void dismissMoviePlayerViewControllerAnimated(UIViewController& host) { host.dismissViewControllerAnimated(true); }
-
 }  // namespace velora::platform::media

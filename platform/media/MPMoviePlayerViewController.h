@@ -34,11 +34,10 @@ private:
     std::shared_ptr<UIButton> doneButton_;
 };
 
-// The platform's additions to every view controller: presents the movie
-// screen full screen over `host` (its playback starts when it has appeared),
-// and takes it away again.
+// The platform's addition to every view controller: presents the movie
+// screen full screen over `host`, fading it in; its playback starts when it
+// has appeared.
 void presentMoviePlayerViewControllerAnimated(UIViewController& host,
                                               const std::shared_ptr<MPMoviePlayerViewController>& player);
-void dismissMoviePlayerViewControllerAnimated(UIViewController& host);
 
 }  // namespace velora::platform::media
