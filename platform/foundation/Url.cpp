@@ -121,7 +121,7 @@ bool Url::parseAuthority(std::string_view authority) {
         hasPassword_ = colon < userInfo.size();
         if (hasPassword_) password_ = userInfo.substr(colon + 1);
     }
-    std::size_t hostEnd = authority.starts_with('[') ? authority.find(']') : authority.rfind(':');
+    std::size_t hostEnd = authority.starts_with('[') ? authority.find(']') : authority.find(':');
     if (authority.starts_with('[')) {
         if (hostEnd == std::string_view::npos) return false;
         ++hostEnd;
@@ -150,29 +150,28 @@ void Url::copyAuthority(const Url& from) {
 }
 
 Url Url::resolvedAgainst(const Url& base) const {
-    if (!scheme_.empty()) {
-        Url target = *this;
-        target.path_ = removeDotSegments(path_);
-        return target;
-    }
     Url target = *this;
-    target.scheme_ = base.scheme_;
-    if (hasAuthority_) {
-        target.path_ = removeDotSegments(path_);
-        return target;
-    }
-    target.copyAuthority(base);
-    if (path_.empty()) {
-        target.path_ = base.path_;
-        if (!hasQuery_) {
-            target.hasQuery_ = base.hasQuery_;
-            target.query_ = base.query_;
-        }
-    } else if (path_.starts_with('/')) {
+    if (!scheme_.empty() || hasAuthority_) {
+        if (scheme_.empty()) target.scheme_ = base.scheme_;
         target.path_ = removeDotSegments(path_);
     } else {
-        target.path_ = removeDotSegments(mergePaths(base.path_, base.hasAuthority_, path_));
+        target.scheme_ = base.scheme_;
+        target.copyAuthority(base);
+        if (path_.empty()) {
+            target.path_ = base.path_;
+            if (!hasQuery_) {
+                target.hasQuery_ = base.hasQuery_;
+                target.query_ = base.query_;
+            }
+        } else if (path_.starts_with('/')) {
+            target.path_ = removeDotSegments(path_);
+        } else {
+            target.path_ = removeDotSegments(mergePaths(base.path_, base.hasAuthority_, path_));
+        }
     }
+    // Written out, a path starting "//" without an authority would read back
+    // as one ("http:/..//h/x" is not a link to the host h).
+    if (!target.hasAuthority_ && target.path_.starts_with("//")) target.path_.insert(0, "/.");
     return target;
 }
 

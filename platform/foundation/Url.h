@@ -7,7 +7,8 @@
 namespace velora::platform {
 
 // A URL or relative reference split into its parts. Parts are kept as written
-// (escapes included, case unchanged), so absoluteString() gives the text back;
+// (escapes included, case unchanged), so absoluteString() gives the text back,
+// but for the port, which it writes as its number (none for an empty one);
 // only lastPathComponent() and pathExtension() are decoded, as names of files.
 // Absent parts read as empty text (the port as none). Immutable; thread-safe.
 class Url {

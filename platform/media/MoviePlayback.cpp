@@ -108,7 +108,8 @@ void MoviePlayback::pump(RunLoop& loop, const std::shared_ptr<MoviePlayback>& se
     const double wake = next < 0 ? duration_ : next;
     if (timer_) timer_->invalidate();
     std::weak_ptr<MoviePlayback> weak = self;
-    timer_ = loop.performAfter(seconds(std::max(0.0, wake - now)), [weak, &loop] {
+    // Measured again: the clock went on while the packets were decoded.
+    timer_ = loop.performAfter(seconds(std::max(0.0, wake - playedSecondsLocked())), [weak, &loop] {
         if (auto playback = weak.lock()) playback->pump(loop, playback);
     });
 }

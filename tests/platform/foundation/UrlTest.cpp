@@ -39,7 +39,9 @@ TEST(UrlTest, AbsentPartsStayAbsent) {
 
 TEST(UrlTest, InvalidTextGivesNoUrl) {
     for (const char* text : {"http://a b/", "http://h/中", "http://h:99999/", "http://h:8x/", "http://h/%zz",
-                             "http://h/%4", "http://[::1/", "http://h/{x}"}) {
+                             "http://h/%4", "http://[::1/", "http://h/{x}",
+                             // a host has no colon: the text after the first one is the port
+                             "http://a:b:/", "http://u:p@h]:x!y:/home"}) {
         EXPECT_EQ(Url::parse(text), std::nullopt) << text;
     }
 }
@@ -57,7 +59,7 @@ TEST(UrlTest, ResolvesReferencesLikeABrowser) {
                           Case{"#s", "http://a/b/c/d;p?q#s"}, Case{"", "http://a/b/c/d;p?q"},
                           Case{".", "http://a/b/c/"}, Case{"..", "http://a/b/"}, Case{"../g", "http://a/b/g"},
                           Case{"../../../g", "http://a/g"}, Case{"/./g", "http://a/g"}, Case{"g/../h", "http://a/b/c/h"},
-                          Case{"https://x/./y/../z", "https://x/z"}}) {
+                          Case{"https://x/./y/../z", "https://x/z"}, Case{"g:/..//h/x", "g:/.//h/x"}}) {
         auto resolved = Url::parse(c.reference, *base);
         ASSERT_TRUE(resolved) << c.reference;
         EXPECT_EQ(resolved->absoluteString(), c.resolved) << c.reference;
