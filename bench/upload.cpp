@@ -1,20 +1,15 @@
 // Uploads a 256 MiB file to the loopback cloud service (velora-cloudsim, in a
 // process of its own) in 512 KiB chunks: once through IClient (an upload task,
 // 5000, then one chunk after the other, as the upload queue sends them) and
-// once with one curl run POSTing the same chunks with the same headers over a
-// kept-alive connection. Reports wall time, throughput and peak memory (the
-// client's high-water mark above what it held before; curl's maximum resident
-// size). The digest sent with each task is made up, so that the service never
+// once with one curl run POSTing the same chunks, each streamed from a file of
+// its own, with the same headers over a kept-alive connection. Reports wall
+// time, throughput and peak memory (the client's high-water mark above what
+// it held before; curl's maximum resident size). The digest sent with each task is made up, so that the service never
 // answers with an instant upload.
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,7 +20,9 @@
 #include "CloudClient/int/framework/IClient.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/RunLoop.h"
+#include "support/CloudSimProcess.h"
 #include "support/ProcessMemory.h"
+#include "support/ProgramRun.h"
 #include "support/TempDirectory.h"
 #include "testserver/CloudAccount.h"
 
@@ -33,8 +30,6 @@ using namespace velora::cloud;
 using namespace velora::platform;
 using namespace velora::testserver;
 using namespace velora::testsupport;
-
-extern char** environ;
 
 namespace {
 
@@ -59,46 +54,8 @@ public:
     void fileReponse(const std::string&, int status) override { onCompletion(status); }
 };
 
-// velora-cloudsim beside the benchmark's folder, on a port it reports.
-class CloudSim {
-public:
-    CloudSim() {
-        const auto program = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() /
-                             "velora-cloudsim";
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) throw std::runtime_error("no pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-        std::string path = program.string();
-        char* argv[] = {path.data(), nullptr};
-        if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ) != 0) {
-            throw std::runtime_error("velora-cloudsim did not start");
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeEnds[1]);
-        FILE* output = fdopen(pipeEnds[0], "r");
-        char line[512] = {};
-        if (!fgets(line, sizeof line, output)) throw std::runtime_error("velora-cloudsim said nothing");
-        fclose(output);
-        const std::string text = line;
-        const auto start = text.find("http://");
-        baseUrl_ = text.substr(start, text.find(' ', start) - start);
-    }
-    ~CloudSim() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    const std::string& baseUrl() const { return baseUrl_; }
-
-private:
-    pid_t pid_ = 0;
-    std::string baseUrl_;
-};
-
 struct Setup {
-    CloudSim cloudsim;
+    CloudSimProcess cloudsim;
     TempDirectory folder;
     std::string path = folder / "big.bin";
     int tasks = 0;
@@ -175,7 +132,8 @@ void uploadWithClient(const std::string& taskID, const std::string& upUrl) {
     if (!done || failed) throw std::runtime_error("upload failed");
 }
 
-// The chunk files and one curl command line that POSTs them in order.
+// The chunk files and one curl command line that POSTs them in order, each
+// streamed from its file, over one kept-alive connection.
 std::vector<std::string> curlArguments(const std::string& taskID, const std::string& upUrl) {
     std::vector<std::string> arguments = {"curl", "-s", "-o", "/dev/null"};
     std::ifstream file(setup().path, std::ios::binary);
@@ -196,22 +154,10 @@ std::vector<std::string> curlArguments(const std::string& taskID, const std::str
         for (const auto& header : headers) {
             arguments.insert(arguments.end(), {"-H", header});
         }
-        arguments.insert(arguments.end(), {"-s", "-o", "/dev/null", "--data-binary", "@" + chunkPath, upUrl});
+        // -T streams the file as it sends it (--data-binary @file would read it into memory first).
+        arguments.insert(arguments.end(), {"-s", "-o", "/dev/null", "-H", "Expect:", "-X", "POST", "-T", chunkPath, upUrl});
     }
     return arguments;
-}
-
-long runCurl(std::vector<std::string> arguments) {
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) throw std::runtime_error("no curl");
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("curl failed");
-    return usage.ru_maxrss;
 }
 
 void BM_IClientUpload(benchmark::State& state) {
@@ -239,7 +185,7 @@ void BM_CurlUpload(benchmark::State& state) {
         const auto [taskID, upUrl, contentID] = createTask();
         auto arguments = curlArguments(taskID, upUrl);
         state.ResumeTiming();
-        peakKiB = std::max(peakKiB, runCurl(std::move(arguments)));
+        peakKiB = std::max(peakKiB, ProgramRun::runToEnd(std::move(arguments)).ru_maxrss);
         state.PauseTiming();
         removeContent(contentID);
         state.ResumeTiming();
