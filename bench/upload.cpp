@@ -1,11 +1,11 @@
-// Uploads a 256 MiB file to the loopback cloud service (velora-cloudsim, in a
-// process of its own) in 512 KiB chunks: once through IClient (an upload task,
-// 5000, then one chunk after the other, as the upload queue sends them) and
-// once with one curl run POSTing the same chunks, each streamed from a file of
-// its own, with the same headers over a kept-alive connection. Reports wall
-// time, throughput and peak memory (the client's high-water mark above what
-// it held before; curl's maximum resident size). The digest sent with each task is made up, so that the service never
-// answers with an instant upload.
+// Uploads a 256 MiB file in 512 KiB chunks to a sink that drops the bytes
+// (nginx on loopback answering every POST with an empty 200): once through
+// IClient (one chunk after the other, as the upload queue sends them, with
+// the chunk headers of an upload task) and once with one curl run POSTing the
+// same chunks, each streamed from a file of its own, with the same headers
+// over a kept-alive connection. Reports wall time, throughput and peak memory
+// (the client's high-water mark above what it held before; curl's maximum
+// resident size).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -18,9 +18,8 @@
 #include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/HttpParam.h"
 #include "CloudClient/int/framework/IClient.h"
-#include "platform/foundation/Array.h"
 #include "platform/foundation/RunLoop.h"
-#include "support/CloudSimProcess.h"
+#include "support/NginxServer.h"
 #include "support/ProcessMemory.h"
 #include "support/ProgramRun.h"
 #include "support/TempDirectory.h"
@@ -37,17 +36,6 @@ constexpr std::int64_t kFileSize = 256ll * 1024 * 1024;
 constexpr std::int64_t kChunk = 524288;
 constexpr auto kPatience = std::chrono::minutes(5);
 
-struct Reply {
-    DictRef dict;
-    int status = -99;
-};
-
-class OneReply : public ICloudProtocolUI {
-public:
-    std::optional<Reply> reply;
-    void handleResponse(const DictRef& dict, int, int status) override { reply = Reply{dict, status}; }
-};
-
 class ChunkDone : public ITransferProtocol {
 public:
     std::function<void(int)> onCompletion;
@@ -55,7 +43,7 @@ public:
 };
 
 struct Setup {
-    CloudSimProcess cloudsim;
+    NginxServer sink;
     TempDirectory folder;
     std::string path = folder / "big.bin";
     int tasks = 0;
@@ -68,40 +56,17 @@ struct Setup {
             file.write(block.data(), static_cast<std::streamsize>(block.size()));
         }
         Config& config = Config::getInstance();
-        config.setStrOseServer(cloudsim.baseUrl() + Config::kCloudRoot);
         config.setStrMobileNumber(CloudAccount::kDefaultMobileNumber);
         config.setStrAasToken(CloudAccount::kDefaultToken);
     }
+
+    std::string nextTaskID() { return "BENCH" + std::to_string(++tasks); }
+    std::string sinkUrl() const { return sink.url("/sink"); }
 };
 
 Setup& setup() {
     static Setup shared;
     return shared;
-}
-
-Reply post(const DictRef& dict, int type) {
-    IClient& client = IClient::sharedInstance();
-    auto handler = std::make_shared<OneReply>();
-    client.registerResponseHandler(handler, type);
-    if (client.postRequest(dict, type) == 0) RunLoop::main().runUntil([&] { return handler->reply.has_value(); }, kPatience);
-    client.unregisterResponseHander(handler, type);
-    if (!handler->reply || handler->reply->status != 0) throw std::runtime_error("request failed");
-    return *handler->reply;
-}
-
-// An upload task for the file; its id, upload address and content id.
-std::array<std::string, 3> createTask() {
-    auto file = Dict::make({{"contentName", "big.bin"}, {"contentSize", kFileSize},
-                            {"md5Digest", "BENCH" + std::to_string(++setup().tasks)}});
-    const Reply reply = post(Dict::make({{"ownerMSISDN", CloudAccount::kDefaultMobileNumber}, {"fileCount", 1},
-                                         {"totalSize", kFileSize}, {"uploadContentList", Array::make({file})}}),
-                             5000);
-    return {reply.dict->get("uploadTaskID").stringValue(), reply.dict->get("redirectionUrl").stringValue(),
-            reply.dict->get("TransferResultArray")[0]["contentID"].stringValue()};
-}
-
-void removeContent(const std::string& contentID) {
-    post(Dict::make({{"contentIDs", Array::make({contentID})}}), 2005);
 }
 
 void uploadWithClient(const std::string& taskID, const std::string& upUrl) {
@@ -164,14 +129,13 @@ void BM_IClientUpload(benchmark::State& state) {
     long peakAboveBaseKiB = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const auto [taskID, upUrl, contentID] = createTask();
+        const std::string taskID = setup().nextTaskID();
         ProcessMemory::resetPeak();
         const long baseline = ProcessMemory::statusKiB("VmRSS:");
         state.ResumeTiming();
-        uploadWithClient(taskID, upUrl);
+        uploadWithClient(taskID, setup().sinkUrl());
         state.PauseTiming();
         peakAboveBaseKiB = std::max(peakAboveBaseKiB, ProcessMemory::statusKiB("VmHWM:") - baseline);
-        removeContent(contentID);
         state.ResumeTiming();
     }
     state.counters["peak_extra_MiB"] = static_cast<double>(peakAboveBaseKiB) / 1024.0;
@@ -182,13 +146,9 @@ void BM_CurlUpload(benchmark::State& state) {
     long peakKiB = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const auto [taskID, upUrl, contentID] = createTask();
-        auto arguments = curlArguments(taskID, upUrl);
+        auto arguments = curlArguments(setup().nextTaskID(), setup().sinkUrl());
         state.ResumeTiming();
         peakKiB = std::max(peakKiB, ProgramRun::runToEnd(std::move(arguments)).ru_maxrss);
-        state.PauseTiming();
-        removeContent(contentID);
-        state.ResumeTiming();
     }
     state.counters["curl_peak_rss_MiB"] = static_cast<double>(peakKiB) / 1024.0;
     state.SetBytesProcessed(state.iterations() * kFileSize);
