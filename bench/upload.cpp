@@ -1,20 +1,15 @@
-// Uploads a 256 MiB file to the loopback cloud service (velora-cloudsim, in a
-// process of its own) in 512 KiB chunks: once through IClient (an upload task,
-// 5000, then one chunk after the other, as the upload queue sends them) and
-// once with one curl run POSTing the same chunks with the same headers over a
-// kept-alive connection. Reports wall time, throughput and peak memory (the
-// client's high-water mark above what it held before; curl's maximum resident
-// size). The digest sent with each task is made up, so that the service never
-// answers with an instant upload.
+// Uploads a 256 MiB file in 512 KiB chunks to a sink that drops the bytes
+// (nginx on loopback answering every POST with an empty 200): once through
+// IClient (one chunk after the other, as the upload queue sends them, with
+// the chunk headers of an upload task) and once with one curl run POSTing the
+// same chunks, each streamed from a file of its own, with the same headers
+// over a kept-alive connection. Reports wall time, throughput and peak memory
+// (the client's high-water mark above what it held before; curl's maximum
+// resident size).
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,9 +18,10 @@
 #include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/HttpParam.h"
 #include "CloudClient/int/framework/IClient.h"
-#include "platform/foundation/Array.h"
 #include "platform/foundation/RunLoop.h"
+#include "support/NginxServer.h"
 #include "support/ProcessMemory.h"
+#include "support/ProgramRun.h"
 #include "support/TempDirectory.h"
 #include "testserver/CloudAccount.h"
 
@@ -34,24 +30,11 @@ using namespace velora::platform;
 using namespace velora::testserver;
 using namespace velora::testsupport;
 
-extern char** environ;
-
 namespace {
 
 constexpr std::int64_t kFileSize = 256ll * 1024 * 1024;
 constexpr std::int64_t kChunk = 524288;
 constexpr auto kPatience = std::chrono::minutes(5);
-
-struct Reply {
-    DictRef dict;
-    int status = -99;
-};
-
-class OneReply : public ICloudProtocolUI {
-public:
-    std::optional<Reply> reply;
-    void handleResponse(const DictRef& dict, int, int status) override { reply = Reply{dict, status}; }
-};
 
 class ChunkDone : public ITransferProtocol {
 public:
@@ -59,46 +42,8 @@ public:
     void fileReponse(const std::string&, int status) override { onCompletion(status); }
 };
 
-// velora-cloudsim beside the benchmark's folder, on a port it reports.
-class CloudSim {
-public:
-    CloudSim() {
-        const auto program = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() /
-                             "velora-cloudsim";
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) throw std::runtime_error("no pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-        std::string path = program.string();
-        char* argv[] = {path.data(), nullptr};
-        if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ) != 0) {
-            throw std::runtime_error("velora-cloudsim did not start");
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeEnds[1]);
-        FILE* output = fdopen(pipeEnds[0], "r");
-        char line[512] = {};
-        if (!fgets(line, sizeof line, output)) throw std::runtime_error("velora-cloudsim said nothing");
-        fclose(output);
-        const std::string text = line;
-        const auto start = text.find("http://");
-        baseUrl_ = text.substr(start, text.find(' ', start) - start);
-    }
-    ~CloudSim() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    const std::string& baseUrl() const { return baseUrl_; }
-
-private:
-    pid_t pid_ = 0;
-    std::string baseUrl_;
-};
-
 struct Setup {
-    CloudSim cloudsim;
+    NginxServer sink;
     TempDirectory folder;
     std::string path = folder / "big.bin";
     int tasks = 0;
@@ -111,40 +56,17 @@ struct Setup {
             file.write(block.data(), static_cast<std::streamsize>(block.size()));
         }
         Config& config = Config::getInstance();
-        config.setStrOseServer(cloudsim.baseUrl() + Config::kCloudRoot);
         config.setStrMobileNumber(CloudAccount::kDefaultMobileNumber);
         config.setStrAasToken(CloudAccount::kDefaultToken);
     }
+
+    std::string nextTaskID() { return "BENCH" + std::to_string(++tasks); }
+    std::string sinkUrl() const { return sink.url("/sink"); }
 };
 
 Setup& setup() {
     static Setup shared;
     return shared;
-}
-
-Reply post(const DictRef& dict, int type) {
-    IClient& client = IClient::sharedInstance();
-    auto handler = std::make_shared<OneReply>();
-    client.registerResponseHandler(handler, type);
-    if (client.postRequest(dict, type) == 0) RunLoop::main().runUntil([&] { return handler->reply.has_value(); }, kPatience);
-    client.unregisterResponseHander(handler, type);
-    if (!handler->reply || handler->reply->status != 0) throw std::runtime_error("request failed");
-    return *handler->reply;
-}
-
-// An upload task for the file; its id, upload address and content id.
-std::array<std::string, 3> createTask() {
-    auto file = Dict::make({{"contentName", "big.bin"}, {"contentSize", kFileSize},
-                            {"md5Digest", "BENCH" + std::to_string(++setup().tasks)}});
-    const Reply reply = post(Dict::make({{"ownerMSISDN", CloudAccount::kDefaultMobileNumber}, {"fileCount", 1},
-                                         {"totalSize", kFileSize}, {"uploadContentList", Array::make({file})}}),
-                             5000);
-    return {reply.dict->get("uploadTaskID").stringValue(), reply.dict->get("redirectionUrl").stringValue(),
-            reply.dict->get("TransferResultArray")[0]["contentID"].stringValue()};
-}
-
-void removeContent(const std::string& contentID) {
-    post(Dict::make({{"contentIDs", Array::make({contentID})}}), 2005);
 }
 
 void uploadWithClient(const std::string& taskID, const std::string& upUrl) {
@@ -175,7 +97,8 @@ void uploadWithClient(const std::string& taskID, const std::string& upUrl) {
     if (!done || failed) throw std::runtime_error("upload failed");
 }
 
-// The chunk files and one curl command line that POSTs them in order.
+// The chunk files and one curl command line that POSTs them in order, each
+// streamed from its file, over one kept-alive connection.
 std::vector<std::string> curlArguments(const std::string& taskID, const std::string& upUrl) {
     std::vector<std::string> arguments = {"curl", "-s", "-o", "/dev/null"};
     std::ifstream file(setup().path, std::ios::binary);
@@ -196,36 +119,23 @@ std::vector<std::string> curlArguments(const std::string& taskID, const std::str
         for (const auto& header : headers) {
             arguments.insert(arguments.end(), {"-H", header});
         }
-        arguments.insert(arguments.end(), {"-s", "-o", "/dev/null", "--data-binary", "@" + chunkPath, upUrl});
+        // -T streams the file as it sends it (--data-binary @file would read it into memory first).
+        arguments.insert(arguments.end(), {"-s", "-o", "/dev/null", "-H", "Expect:", "-X", "POST", "-T", chunkPath, upUrl});
     }
     return arguments;
-}
-
-long runCurl(std::vector<std::string> arguments) {
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) throw std::runtime_error("no curl");
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("curl failed");
-    return usage.ru_maxrss;
 }
 
 void BM_IClientUpload(benchmark::State& state) {
     long peakAboveBaseKiB = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const auto [taskID, upUrl, contentID] = createTask();
+        const std::string taskID = setup().nextTaskID();
         ProcessMemory::resetPeak();
         const long baseline = ProcessMemory::statusKiB("VmRSS:");
         state.ResumeTiming();
-        uploadWithClient(taskID, upUrl);
+        uploadWithClient(taskID, setup().sinkUrl());
         state.PauseTiming();
         peakAboveBaseKiB = std::max(peakAboveBaseKiB, ProcessMemory::statusKiB("VmHWM:") - baseline);
-        removeContent(contentID);
         state.ResumeTiming();
     }
     state.counters["peak_extra_MiB"] = static_cast<double>(peakAboveBaseKiB) / 1024.0;
@@ -236,13 +146,9 @@ void BM_CurlUpload(benchmark::State& state) {
     long peakKiB = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const auto [taskID, upUrl, contentID] = createTask();
-        auto arguments = curlArguments(taskID, upUrl);
+        auto arguments = curlArguments(setup().nextTaskID(), setup().sinkUrl());
         state.ResumeTiming();
-        peakKiB = std::max(peakKiB, runCurl(std::move(arguments)));
-        state.PauseTiming();
-        removeContent(contentID);
-        state.ResumeTiming();
+        peakKiB = std::max(peakKiB, ProgramRun::runToEnd(std::move(arguments)).ru_maxrss);
     }
     state.counters["curl_peak_rss_MiB"] = static_cast<double>(peakKiB) / 1024.0;
     state.SetBytesProcessed(state.iterations() * kFileSize);
@@ -250,6 +156,6 @@ void BM_CurlUpload(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_IClientUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_CurlUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_IClientUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_CurlUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK_MAIN();

@@ -66,11 +66,15 @@ std::optional<Bytes> TxResponse::data() const {
 }
 
 std::optional<std::string> TxResponse::string() const {
-    auto body = data();
-    if (!body) return std::nullopt;
-    auto charset = TextEncoding::charsetOfStringEncoding(encoding_);
+    const auto charset = TextEncoding::charsetOfStringEncoding(encoding_);
     if (!charset) return std::nullopt;
-    return TextEncoding::decode(*body, *charset);
+    if (isCompressed() && shouldWaitToInflate_) {
+        const auto body = data();
+        return body ? TextEncoding::decode(*body, *charset) : std::nullopt;
+    }
+    // Read in place: a listing's body is megabytes.
+    std::lock_guard guard(lock_);
+    return rawData_ ? TextEncoding::decode(*rawData_, *charset) : std::nullopt;
 }
 
 void TxResponse::reset(bool toFile, bool acceptsGzip) {

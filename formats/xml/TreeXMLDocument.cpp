@@ -3,7 +3,10 @@
 #include <libxml/encoding.h>
 #include <libxml/parser.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
+#include <span>
 
 #include "formats/xml/TreeXMLNamespaceEscaper.h"
 #include "platform/foundation/Format.h"
@@ -15,6 +18,19 @@ namespace {
 
 constexpr int kParseOptions = XML_PARSE_NOCDATA | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 constexpr const char* kFallbackEncoding = "UTF-8";
+
+// Hands libxml2 the text in pieces of the size it asks for.
+struct MemoryPieces {
+    std::span<const std::uint8_t> rest;
+
+    static int read(void* context, char* buffer, int length) {
+        auto& pieces = *static_cast<MemoryPieces*>(context);
+        const std::size_t count = std::min(pieces.rest.size(), static_cast<std::size_t>(std::max(length, 0)));
+        std::memcpy(buffer, pieces.rest.data(), count);
+        pieces.rest = pieces.rest.subspan(count);
+        return static_cast<int>(count);
+    }
+};
 
 void replaceText(const xmlChar*& field, const std::optional<std::string>& value) {
     if (field) xmlFree(const_cast<xmlChar*>(field));
@@ -40,10 +56,12 @@ std::shared_ptr<TreeXMLDocument> TreeXMLDocument::initWithXMLString(std::string_
 
 std::shared_ptr<TreeXMLDocument> TreeXMLDocument::initWithData(std::span<const std::uint8_t> data, unsigned,
                                                                ErrorRef* error) {
+    // Read piece by piece: xmlReadMemory would first copy the whole text,
+    // megabytes for a listing, into a buffer of its own.
+    MemoryPieces pieces{data};
     xmlDocPtr doc = data.size() > INT_MAX ? nullptr
-                                          : xmlReadMemory(reinterpret_cast<const char*>(data.data()),
-                                                          static_cast<int>(data.size()), nullptr, nullptr,
-                                                          kParseOptions);
+                                          : xmlReadIO(&MemoryPieces::read, nullptr, &pieces, nullptr, nullptr,
+                                                      kParseOptions);
     if (!doc) {
         if (error) *error = std::make_shared<Error>(TreeXMLNode::kErrorDomain, -1);
         return nullptr;

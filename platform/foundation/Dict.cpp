@@ -59,6 +59,14 @@ void Dict::remove(std::string_view key) {
     }
 }
 
+Value Dict::take(std::string_view key) {
+    const std::size_t at = position(key);
+    if (at == kAbsent) return Value();
+    Value taken = std::move(entries_[at].second);
+    remove(key);
+    return taken;
+}
+
 void Dict::clear() {
     entries_.clear();
     index_.clear();

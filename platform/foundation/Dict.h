@@ -32,6 +32,8 @@ public:
 
     void set(std::string key, Value v);
     void remove(std::string_view key);
+    // Removes the entry and hands its value over without a copy; nil when absent.
+    Value take(std::string_view key);
     void clear();
     // Adds every entry of other, replacing equal keys.
     void merge(const Dict& other);

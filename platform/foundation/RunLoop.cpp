@@ -88,7 +88,7 @@ TimerRef RunLoop::addTimer(Duration interval, bool repeats, Timer::Action action
     auto timer = std::make_shared<Timer>(interval, repeats, std::move(action));
     {
         std::lock_guard lock(mutex_);
-        timers_.emplace(Clock::current().now() + interval, ScheduledTimer{timer, std::move(modes)});
+        timers_.schedule(Clock::current().now() + interval, timer, std::move(modes));
     }
     wakeUp();
     return timer;
@@ -144,23 +144,12 @@ bool RunLoop::runReadyTasks(const std::string& mode) {
 }
 
 bool RunLoop::fireDueTimers(const std::string& mode) {
-    std::vector<std::pair<TimePoint, ScheduledTimer>> due;
-    const TimePoint now = Clock::current().now();
+    std::vector<TimerQueue::Scheduled> due;
     {
         std::lock_guard lock(mutex_);
-        for (auto it = timers_.begin(); it != timers_.end();) {
-            bool valid = it->second.timer->isValid();
-            if (valid && it->first <= now && inMode(it->second.modes, mode)) {
-                due.emplace_back(it->first, std::move(it->second));
-                it = timers_.erase(it);
-            } else if (!valid) {
-                it = timers_.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        due = timers_.takeDue(Clock::current().now(), [&](const Modes& modes) { return inMode(modes, mode); });
     }
-    for (auto& [fireTime, scheduled] : due) {
+    for (auto& scheduled : due) {
         Timer& timer = *scheduled.timer;
         if (!timer.isValid()) continue;
         timer.action_(timer);
@@ -169,11 +158,11 @@ bool RunLoop::fireDueTimers(const std::string& mode) {
             continue;
         }
         if (!timer.isValid()) continue;
-        TimePoint next = fireTime + timer.interval_;
+        TimePoint next = scheduled.fireTime + timer.interval_;
         TimePoint later = Clock::current().now();
         if (next <= later) next = later + timer.interval_;
         std::lock_guard lock(mutex_);
-        timers_.emplace(next, std::move(scheduled));
+        timers_.schedule(next, std::move(scheduled.timer), std::move(scheduled.modes));
     }
     return !due.empty();
 }
@@ -192,11 +181,8 @@ void RunLoop::waitForEvents(const std::string& mode, Duration limit) {
         for (const auto& task : tasks_) {
             if (inMode(task.modes, mode)) wait = Duration::zero();
         }
-        for (const auto& [fireTime, scheduled] : timers_) {
-            if (scheduled.timer->isValid() && inMode(scheduled.modes, mode)) {
-                wait = std::min(wait, Clock::current().realWaitUntil(fireTime));
-                break;  // the map is ordered: the first timer in this mode is the next to fire
-            }
+        if (auto next = timers_.nextFireTime([&](const Modes& modes) { return inMode(modes, mode); })) {
+            wait = std::min(wait, Clock::current().realWaitUntil(*next));
         }
     }
     int ready = poll(fds.data(), fds.size(), pollTimeoutMs(wait));

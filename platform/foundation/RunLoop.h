@@ -12,6 +12,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Timer.h"
+#include "platform/foundation/TimerQueue.h"
 
 namespace velora::platform {
 
@@ -74,10 +75,6 @@ private:
         Task task;
         Modes modes;
     };
-    struct ScheduledTimer {
-        TimerRef timer;
-        Modes modes;
-    };
     struct FdSource {
         int fd;
         short events;
@@ -87,7 +84,7 @@ private:
 
     std::mutex mutex_;
     std::deque<PostedTask> tasks_;
-    std::multimap<TimePoint, ScheduledTimer> timers_;
+    TimerQueue timers_;
     std::map<int, FdSource> sources_;
     std::set<std::string> commonModes_{kDefaultMode};
     int nextSourceId_ = 1;

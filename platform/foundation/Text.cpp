@@ -1,5 +1,9 @@
 #include "platform/foundation/Text.h"
 
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -66,9 +70,17 @@ std::size_t Text::utf16Length(std::string_view utf8) {
 }
 
 bool Text::isValidUtf8(std::string_view bytes) {
+    // Megabytes of mostly ASCII: eight bytes at a time while none has its high bit.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return false;
     const auto length = static_cast<int32_t>(bytes.size());
     for (int32_t i = 0; i < length;) {
+        std::uint64_t word;
+        if (length - i >= 8 && (std::memcpy(&word, data + i, 8), (word & kHighBits) == 0)) {
+            i += 8;
+            continue;
+        }
         UChar32 c;
         U8_NEXT(data, i, length, c);
         if (c < 0) return false;

@@ -1,5 +1,6 @@
 #include "platform/foundation/TextEncoding.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 
@@ -105,6 +106,11 @@ std::string standardName(std::string_view ianaName) {
     return {};
 }
 
+bool isCharset(std::string_view ianaName, const char* charset) {
+    const std::string name(ianaName);
+    return ucnv_compareNames(name.c_str(), charset) == 0;
+}
+
 struct DetectorCloser {
     void operator()(UCharsetDetector* detector) const { ucsdet_close(detector); }
 };
@@ -131,6 +137,9 @@ std::optional<std::string> TextEncoding::charsetOfStringEncoding(std::uint32_t e
 }
 
 std::optional<std::string> TextEncoding::decode(std::string_view bytes, std::string_view ianaName) {
+    // Replies of megabytes come in these two; both read the same without ICU.
+    if (isCharset(ianaName, kUtf8) && Text::isValidUtf8(bytes)) return std::string(bytes);
+    if (isCharset(ianaName, kIsoLatin1) || isCharset(ianaName, "latin1")) return fromLatin1(bytes);
     Converter converter = openConverter(ianaName);
     if (!converter) return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
@@ -177,14 +186,16 @@ std::optional<std::string> TextEncoding::decodeDetectingCharset(std::string_view
 }
 
 std::string TextEncoding::fromLatin1(std::string_view bytes) {
-    std::string utf8;
-    utf8.reserve(bytes.size());
-    for (unsigned char byte : bytes) {
-        if (byte < 0x80) {
-            utf8 += static_cast<char>(byte);
+    const auto isHigh = [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; };
+    std::string utf8(bytes.size() + static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(), isHigh)), '\0');
+    char* out = utf8.data();
+    for (char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value < 0x80) {
+            *out++ = byte;
         } else {
-            utf8 += static_cast<char>(0xC0 | (byte >> 6));
-            utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+            *out++ = static_cast<char>(0xC0 | (value >> 6));
+            *out++ = static_cast<char>(0x80 | (value & 0x3F));
         }
     }
     return utf8;

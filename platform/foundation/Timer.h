@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -24,17 +25,22 @@ public:
     Timer(Duration interval, bool repeats, Action action)
         : interval_(interval), repeats_(repeats), action_(std::move(action)) {}
 
-    void invalidate() { valid_ = false; }
+    void invalidate() {
+        if (valid_.exchange(false) && invalidations_) ++*invalidations_;
+    }
     bool isValid() const { return valid_; }
     bool repeats() const { return repeats_; }
     Duration interval() const { return interval_; }
 
 private:
     friend class RunLoop;
+    friend class TimerQueue;
     Duration interval_;
     bool repeats_;
     Action action_;
     std::atomic<bool> valid_{true};
+    // The count of the queue that holds the timer, so that it sweeps it out.
+    std::shared_ptr<std::atomic<std::size_t>> invalidations_;
 };
 using TimerRef = std::shared_ptr<Timer>;
 

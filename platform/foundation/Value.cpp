@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
@@ -148,6 +149,10 @@ const std::string& Value::string() const {
 const Bytes& Value::data() const {
     auto p = std::get_if<Bytes>(&v_);
     return p ? *p : kEmptyBytes;
+}
+Bytes Value::takeData() {
+    auto p = std::get_if<Bytes>(&v_);
+    return p ? std::exchange(*p, Bytes()) : Bytes();
 }
 Date Value::date() const {
     auto p = std::get_if<Date>(&v_);

@@ -91,6 +91,8 @@ public:
     std::shared_ptr<T> objectAs() const { return std::dynamic_pointer_cast<T>(object()); }
     const std::string& string() const;
     const Bytes& data() const;
+    // The bytes moved out, leaving this value empty data; empty when not data.
+    Bytes takeData();
     Date date() const;
 
     // Dictionary lookup and array index; nil when absent or not a container.

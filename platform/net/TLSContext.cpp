@@ -1,4 +1,6 @@
 #include "platform/net/TLSContext.h"
+
+#include "platform/net/SystemTrustStore.h"
 #include "platform/net/Namespace.h"
 
 namespace velora::platform::net {
@@ -55,8 +57,9 @@ SSL_CTX* TLSContext::build(bool validates, const std::string& extraAuthorityFile
     SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
     SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     if (validates) {
-        SSL_CTX_set_default_verify_paths(context);
-        if (!extraAuthorityFile.empty()) SSL_CTX_load_verify_locations(context, extraAuthorityFile.c_str(), nullptr);
+        if (X509_STORE* store = SystemTrustStore::newVerifyingStore(extraAuthorityFile)) {
+            SSL_CTX_set_cert_store(context, store);
+        }
         SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
     } else {
         SSL_CTX_set_verify(context, SSL_VERIFY_NONE, nullptr);

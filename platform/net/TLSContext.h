@@ -11,8 +11,8 @@
 namespace velora::platform::net {
 
 // The OpenSSL client contexts of every secure stream: one that verifies the
-// peer's chain against the system's authorities plus an optional extra
-// authority file (a setting, so a private test authority can be trusted), and
+// peer's chain against the system's authorities (SystemTrustStore, read once
+// per process and only when needed) plus an optional extra authority file (a setting, so a private test authority can be trusted), and
 // one that does not verify (for requests that turn validation off).
 // Thread-safe; contexts are made on first use and rebuilt after a change.
 class TLSContext {

@@ -113,6 +113,7 @@ void NginxServer::writeConfiguration() const {
            << "    location = /echo {\n      proxy_set_header X-Echo-Body $request_body;\n"
            << "      proxy_pass http://127.0.0.1:" << port_ << "/reflect;\n    }\n"
            << "    location = /reflect { return 200 \"$request_method $http_x_echo_body\"; }\n"
+           << "    location = /sink { client_max_body_size 0; return 200; }\n"
            << "    location /protected/ {\n      auth_basic \"" << kProtectedRealm << "\";\n"
            << "      auth_basic_user_file " << base << "/htpasswd;\n    }\n"
            << "  }\n";

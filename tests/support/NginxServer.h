@@ -14,7 +14,8 @@ namespace velora::testsupport {
 // Debian's nginx on two ephemeral loopback ports (HTTP and HTTPS with a
 // freshly generated self-signed certificate for "localhost"), serving the
 // files put under root(): gzip on the fly for text, ranges, keep-alive, and
-// "/echo", which answers a POST with its body; files under "/protected/" ask
+// "/echo", which answers a POST with its body, "/sink", which drops what is
+// POSTed to it and answers 200 with nothing; files under "/protected/" ask
 // for Basic credentials (kProtectedUser, kProtectedPassword). With client
 // certificates asked for, a third (HTTPS) port serves the same files only to
 // a client presenting a certificate of a client authority made up on the spot

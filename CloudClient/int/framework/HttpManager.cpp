@@ -36,11 +36,9 @@ void useFixedProxyIfTriggered(TxHTTPRequest& request, const std::string& url) {
     request.setProxyPort(config.fixedProxyPort());
 }
 
-// Read in place: a chunk is large, and a copy of it would delay its sending.
-const Bytes& chunkBytes(const Dict& transfer) {
-    static const Bytes kNoBytes;
-    const Value* found = transfer.find(TransferFields::kUpData);
-    return found ? found->data() : kNoBytes;
+// Moved out, not copied: a chunk is large, and a copy would delay its sending.
+Bytes takeChunkBytes(Dict& transfer) {
+    return transfer.take(TransferFields::kUpData).takeData();
 }
 
 std::string transferIDOf(const TxHTTPRequest& request) {
@@ -128,9 +126,10 @@ void HttpManager::addHttpUpLoadFileRequest(const DictRef& dict, const DictRef& h
     request->setRequestMethod(kPost);
     request->setIsShowProgress(true);
     request->setIsUpLoad(true);
-    const Bytes& data = chunkBytes(*dict);
-    request->appendPostData(data);
-    ZZLOG_INFO("strUrl = %@  data size = %d", LogMask::url(url), data.size());
+    Bytes data = takeChunkBytes(*dict);
+    const std::size_t size = data.size();
+    request->setPostBody(std::move(data));
+    ZZLOG_INFO("strUrl = %@  data size = %d", LogMask::url(url), size);
     ZZLOG_INFO("hdic = %@", LogMask::value(header));
     request->setDelegate(shared_from_this());
     request->setShouldAttemptPersistentConnection(true);

@@ -51,8 +51,8 @@ public:
     // TransferFields kFileID, kSavePath, kDownUrl: a resumable download into
     // the save path.
     void addHttpDownFileRequest(const DictRef& dict);
-    // TransferFields kUpTaskID, kUpUrl, kUpData and the chunk's header
-    // dictionary.
+    // TransferFields kUpTaskID, kUpUrl, kUpData (whose bytes are moved out
+    // into the request body) and the chunk's header dictionary. Any thread.
     void addHttpUpLoadFileRequest(const DictRef& dict, const DictRef& header);
     // Cancels the first download, else the first upload, of that transfer id.
     void stopFileDownOrUp(const std::string& transferID);

@@ -196,7 +196,15 @@ void ICloudManager::postFileUpLoadRequest(const DictRef& dict) {
     const std::int64_t endPos = dict->get(TransferFields::kEndPos).longLongValue();
     param->recordUpload(filePath, upUrl);
     auto header = createUpLoadHeader(text(dict, TransferFields::kContentName), filePath, upTaskID, beginPos, endPos);
-    auto bytes = createUpData(filePath, beginPos, endPos);
+    // Reading half a megabyte on the main thread held up the run loop between chunks.
+    auto self = shared_from_this();
+    chunkReader_->async([self, upTaskID, upUrl, filePath, beginPos, endPos, header] {
+        self->sendChunk(upTaskID, upUrl, createUpData(filePath, beginPos, endPos), header);
+    });
+}
+
+void ICloudManager::sendChunk(const std::string& upTaskID, const std::string& upUrl, std::optional<Bytes> bytes,
+                              const DictRef& header) {
     if (!bytes) {
         failChunkLater(upTaskID);
         return;
@@ -223,7 +231,7 @@ void ICloudManager::pauseDownLoad(const std::string& fileID) {
 }
 
 void ICloudManager::pauseUpLoad(const std::string& upTaskID) {
-    HttpManager::getInstance().stopFileDownOrUp(upTaskID);
+    chunkReader_->sync([&] { HttpManager::getInstance().stopFileDownOrUp(upTaskID); });
 }
 
 void ICloudManager::httpFileReponse(const std::string& transferID, int status) {

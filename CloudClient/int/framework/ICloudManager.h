@@ -13,6 +13,7 @@
 #include "CloudClient/int/framework/HttpProtocol.h"
 #include "CloudClient/int/framework/HttpTransferProtocol.h"
 #include "CloudClient/int/framework/InternalManager.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Value.h"
 #include "CloudClient/Namespace.h"
 
@@ -61,11 +62,14 @@ public:
     // Sent only for a registered file id; otherwise dropped.
     void postFileDownRequest(const DictRef& dict);
     void postFileDownRequestWithHandler(const DictRef& dict, const std::shared_ptr<ITransferProtocol>& handler);
-    // Sent only for a registered upload-task id; otherwise dropped. A chunk
-    // whose file cannot be read fails at once (-1 on the main thread).
+    // Sent only for a registered upload-task id; otherwise dropped. The
+    // chunk is read on a thread of its own, straight into the body that is
+    // sent. A chunk whose file cannot be read fails at once (-1 on the main
+    // thread).
     void postFileUpLoadRequest(const DictRef& dict);
     void postFileUpLoadRequestWithHandler(const DictRef& dict, const std::shared_ptr<ITransferProtocol>& handler);
     void pauseDownLoad(const std::string& fileID);
+    // Waits for the chunks posted before it to be read, so that it finds them.
     void pauseUpLoad(const std::string& upTaskID);
 
     void httpFileReponse(const std::string& transferID, int status) override;
@@ -87,12 +91,16 @@ private:
     std::unique_ptr<InternalManager> internalManager_;
     std::mutex lock_;
     std::mutex lockFile_;
+    // Serial: chunks go out in the order they were posted.
+    DispatchQueueRef chunkReader_ = DispatchQueue::makeSerial("velora.upload-chunk-reader");
 
     std::vector<std::shared_ptr<HandleParam>> responseHandlersSnapshot();
     std::vector<std::shared_ptr<FileParam>> fileHandlersSnapshot();
     std::shared_ptr<FileParam> firstFileParam(const std::function<bool(const FileParam&)>& match);
     void registerFileParam(std::shared_ptr<FileParam> param,
                            const std::function<bool(const FileParam&)>& isSameRegistration);
+    void sendChunk(const std::string& upTaskID, const std::string& upUrl, std::optional<Bytes> bytes,
+                   const DictRef& header);
     void failChunkLater(const std::string& upTaskID);
 };
 

@@ -40,6 +40,15 @@ TEST_F(RunLoopTest, TimersFireInOrderOfFireTimeUnderManualClock) {
     EXPECT_EQ(fired, (std::vector<std::string>{"0.1", "tick1", "0.3", "tick2"}));
 }
 
+TEST_F(RunLoopTest, TimersDueTogetherFireInTheOrderTheyWereAdded) {
+    std::vector<int> fired;
+    auto& loop = RunLoop::main();
+    for (int i = 0; i < 20; ++i) loop.performAfter(seconds(i % 2 ? 0.2 : 0.1), [&fired, i] { fired.push_back(i); });
+    clock->advanceSeconds(0.5);
+    loop.runUntil([&] { return fired.size() == 20; }, std::chrono::seconds(1));
+    EXPECT_EQ(fired, (std::vector<int>{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19}));
+}
+
 TEST_F(RunLoopTest, TasksFromOtherThreadsRunOnMainInOrder) {
     std::vector<int> order;
     std::atomic<bool> allOnMain{true};

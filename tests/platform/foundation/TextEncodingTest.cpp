@@ -30,6 +30,27 @@ TEST(TextEncodingTest, UnknownNameOrInvalidBytesGiveNothing) {
     EXPECT_EQ(TextEncoding::decode(std::string_view("\xFF\xFF"), "Shift_JIS"), std::nullopt);
 }
 
+// UTF-8 and ISO Latin-1 are read without ICU; an alias that ICU alone knows
+// takes ICU's converter, which must agree, the invalid cases included.
+TEST(TextEncodingTest, Utf8AndLatin1ReadAsIcuReadsThem) {
+    const std::string longAscii = "sixteen ascii by";
+    for (const std::string& bytes : {std::string("plain"), longAscii + "tes", std::string("\xEF\xBB\xBF" "bom"),
+                                     std::string("a\0b", 3), std::string("\xF0\x9F\x98\x80 \xEF\xBF\xBF"),
+                                     longAscii + "\xE4\xB8\xAD" + longAscii, longAscii + "\xE4\xB8",
+                                     longAscii + "\xFF" + longAscii, std::string("\xED\xA0\x80"),
+                                     std::string("\xC0\xAF"), std::string("\xF4\x90\x80\x80"),
+                                     std::string("\x80"), std::string()}) {
+        EXPECT_EQ(TextEncoding::decode(bytes, TextEncoding::kUtf8), TextEncoding::decode(bytes, "ibm-1208")) << bytes;
+        EXPECT_EQ(TextEncoding::decode(bytes, "utf8"), TextEncoding::decode(bytes, "ibm-1208")) << bytes;
+    }
+    EXPECT_EQ(TextEncoding::decode(longAscii + "\xE4\xB8", TextEncoding::kUtf8), std::nullopt);
+    std::string everyByte;
+    for (int byte = 0; byte < 256; ++byte) everyByte += static_cast<char>(byte);
+    ASSERT_TRUE(TextEncoding::decode(everyByte, "IBM819"));
+    EXPECT_EQ(TextEncoding::decode(everyByte, TextEncoding::kIsoLatin1), TextEncoding::decode(everyByte, "IBM819"));
+    EXPECT_EQ(TextEncoding::decode(everyByte, "latin1"), TextEncoding::decode(everyByte, "IBM819"));
+}
+
 TEST(TextEncodingTest, Utf8CarriedAsLatin1ComesBack) {
     std::string name = "文件 1.txt";
     std::string carried = TextEncoding::fromLatin1(name);

@@ -60,6 +60,20 @@ TEST(ValueTest, DictionaryFindsKeysWhileGrowingAndShrinking) {
     EXPECT_EQ(*d.deepCopy(), d);
 }
 
+TEST(ValueTest, DictionaryHandsDataOverWithoutACopy) {
+    auto dict = Dict::make({{"name", "chunk"}, {"data", Bytes(1000, 7)}});
+    const std::uint8_t* stored = dict->find("data")->data().data();
+    Value taken = dict->take("data");
+    EXPECT_FALSE(dict->contains("data"));
+    EXPECT_EQ(dict->size(), 1u);
+    Bytes bytes = taken.takeData();
+    EXPECT_EQ(bytes.data(), stored);
+    EXPECT_EQ(bytes.size(), 1000u);
+    EXPECT_TRUE(taken.data().empty());
+    EXPECT_TRUE(dict->take("absent").isNil());
+    EXPECT_TRUE(Value("text").takeData().empty());
+}
+
 TEST(ValueTest, NumberReadingsOfTextFollowTheCRules) {
     struct Case {
         const char* text;

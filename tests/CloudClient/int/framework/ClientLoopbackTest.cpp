@@ -171,6 +171,25 @@ TEST_F(ClientLoopbackTest, DownloadPausedHalfwayResumesToAnIdenticalFile) {
     EXPECT_EQ(requests[1].header("Range"), "bytes=" + std::to_string(kept) + "-");
 }
 
+// The chunk is read off the caller's thread; a pause that follows its post
+// at once must still find and cancel it.
+TEST_F(ClientLoopbackTest, AChunkPausedRightAfterItsPostIsCancelled) {
+    constexpr std::int64_t kSize = 4'000'000;
+    const std::string path = folder / "paused.bin";
+    ASSERT_TRUE(FileManager::defaultManager().writeAtomically(path, patterned(kSize)));
+    CloudStore& store = cloud->store();
+    const std::string taskID =
+        store.createUploadTask(store.topCatalogID(), std::nullopt, {{"paused.bin", kSize, "", "", {}}}).value.taskID;
+    auto uploader = std::make_shared<TransferCollector>();
+    client.registerFileUpLoadHandler(uploader, taskID);
+    client.postFileUpLoadRequest(Dict::make({{"upTaskID", taskID}, {"filePath", path}, {"upUrl", cloud->uploadUrl()},
+                                             {"contentName", "paused.bin"}, {"beginPos", 0}, {"endPos", kSize}}));
+    client.pauseUpLoad(taskID);
+    ASSERT_TRUE(pumpUntil([&] { return !uploader->completions.empty(); }));
+    client.unregisterFileHander(uploader, taskID);
+    EXPECT_EQ(uploader->completions, std::vector<int>{-1});
+}
+
 TEST_F(ClientLoopbackTest, TransferProgressReachesTheFirstRegisteredHandler) {
     constexpr std::size_t kSize = 3'000'000;
     CloudStore& store = cloud->store();

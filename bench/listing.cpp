@@ -1,0 +1,236 @@
+// Lists a folder of 10,000 and one of 200,000 files (Chinese names, so the
+// reply is UTF-8 beyond ASCII) from the loopback cloud service, run by this
+// program in a child process of its own so that its memory is not counted:
+// once through IClient (request, reply body, text, XML tree, one dictionary
+// per entry) and once with curl POSTing the same request. Reports wall time,
+// the client's CPU time of all its threads (the client's work; the service
+// works in the other process), the reply's size and peak memory: the
+// high-water mark above what the process held before, its ratio to the reply,
+// and getrusage's maximum resident size (curl's for the peer).
+#include <benchmark/benchmark.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "CloudClient/int/business/Catalog.h"
+#include "CloudClient/int/framework/Config.h"
+#include "CloudClient/int/framework/HttpParam.h"
+#include "CloudClient/int/framework/IClient.h"
+#include "platform/foundation/Array.h"
+#include "platform/foundation/RunLoop.h"
+#include "support/ProcessMemory.h"
+#include "support/ProgramRun.h"
+#include "testserver/CloudService.h"
+#include "testserver/TestServer.h"
+
+using namespace velora::cloud;
+using namespace velora::platform;
+using namespace velora::testserver;
+using namespace velora::testsupport;
+
+namespace {
+
+constexpr const char* kServeFlag = "--serve-listings";
+constexpr std::int64_t kSizes[] = {10000, 200000};
+constexpr auto kPatience = std::chrono::minutes(5);
+
+double cpuSeconds(const rusage& usage) {
+    auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double selfCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return cpuSeconds(usage);
+}
+
+long selfMaxRssKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The child: a service whose folders hold the listed files, one folder per
+// size, named by its size. Prints its address and the folders' ids, then
+// serves until SIGTERM.
+int serveListings() {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    TestServer server;
+    CloudService cloud(server);
+    std::string line = "";
+    for (std::int64_t size : kSizes) {
+        const auto folder = cloud.store().createCatalog(cloud.store().rootCatalogID(), std::to_string(size));
+        for (std::int64_t i = 0; i < size; ++i) {
+            cloud.store().addContent(folder.value.catalogID, "照片 " + std::to_string(i) + ".jpg", Bytes{});
+        }
+        line += " " + folder.value.catalogID;
+    }
+    server.start();
+    std::cout << server.baseUrl() << line << std::endl;
+    int received = 0;
+    sigwait(&stop, &received);
+    return 0;
+}
+
+class ListingService {
+public:
+    ListingService() {
+        FILE* output = nullptr;
+        pid_ = ProgramRun::startReadingOutput({std::filesystem::read_symlink("/proc/self/exe").string(), kServeFlag},
+                                              {}, output);
+        char line[512] = {};
+        const bool said = fgets(line, sizeof line, output) != nullptr;
+        fclose(output);
+        if (!said) throw std::runtime_error("the listing service said nothing");
+        std::istringstream words(line);
+        words >> baseUrl_;
+        for (std::string id; words >> id;) folderIDs_.push_back(id);
+        Config& config = Config::getInstance();
+        config.setStrOseServer(baseUrl_ + Config::kCloudRoot);
+        config.setStrMobileNumber(CloudAccount::kDefaultMobileNumber);
+        config.setStrAasToken(CloudAccount::kDefaultToken);
+    }
+    ~ListingService() {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    const std::string& folderOfSize(std::int64_t size) const {
+        return folderIDs_.at(size == kSizes[0] ? 0 : 1);
+    }
+
+private:
+    pid_t pid_ = 0;
+    std::string baseUrl_;
+    std::vector<std::string> folderIDs_;
+};
+
+ListingService& service() {
+    static ListingService shared;
+    return shared;
+}
+
+DictRef listingRequest(std::int64_t size) {
+    return Dict::make({{"MSISDN", CloudAccount::kDefaultMobileNumber},
+                       {"catalogID", service().folderOfSize(size)},
+                       {"startNumber", 1},
+                       {"endNumber", size}});
+}
+
+class OneReply : public ICloudProtocolUI {
+public:
+    DictRef dict;
+    int status = -99;
+    bool arrived = false;
+    void handleResponse(const DictRef& reply, int, int replyStatus) override {
+        dict = reply;
+        status = replyStatus;
+        arrived = true;
+    }
+};
+
+std::size_t listWithClient(std::int64_t size) {
+    IClient& client = IClient::sharedInstance();
+    auto handler = std::make_shared<OneReply>();
+    client.registerResponseHandler(handler, Catalog::CloudRequestGetDisk);
+    if (client.postRequest(listingRequest(size), Catalog::CloudRequestGetDisk) == 0) {
+        RunLoop::main().runUntil([&] { return handler->arrived; }, kPatience);
+    }
+    client.unregisterResponseHander(handler, Catalog::CloudRequestGetDisk);
+    if (handler->status != 0) throw std::runtime_error("listing failed");
+    return handler->dict->get("contentList").array()->size();
+}
+
+struct CurlRun {
+    double cpuSeconds = 0;
+    long maxRssKiB = 0;
+    std::uintmax_t replyBytes = 0;
+};
+
+CurlRun listWithCurl(std::int64_t size, const std::string& replyPath) {
+    Catalog catalog;
+    const auto param = catalog.createXmlRequest(listingRequest(size), Catalog::CloudRequestGetDisk);
+    std::vector<std::string> arguments = {"curl", "-s", "-o", replyPath, "--data-binary", *param->strBody()};
+    for (const auto& [name, value] : *param->dictHead()) {
+        arguments.insert(arguments.end(), {"-H", name + ": " + value.stringValue()});
+    }
+    arguments.push_back(*param->strUrl());
+    const rusage usage = ProgramRun::runToEnd(std::move(arguments));
+    return {cpuSeconds(usage), usage.ru_maxrss, std::filesystem::file_size(replyPath)};
+}
+
+std::string replyPath() {
+    return (std::filesystem::temp_directory_path() / ("listing-" + std::to_string(getpid()))).string();
+}
+
+void BM_IClientListing(benchmark::State& state) {
+    const std::int64_t size = state.range(0);
+    service();
+    double cpu = 0;
+    long peakAboveBaseKiB = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ProcessMemory::resetPeak();
+        const long baseline = ProcessMemory::statusKiB("VmRSS:");
+        const double cpuBefore = selfCpuSeconds();
+        state.ResumeTiming();
+        const std::size_t entries = listWithClient(size);
+        state.PauseTiming();
+        cpu += selfCpuSeconds() - cpuBefore;
+        peakAboveBaseKiB = std::max(peakAboveBaseKiB, ProcessMemory::statusKiB("VmHWM:") - baseline);
+        if (static_cast<std::int64_t>(entries) != size) throw std::runtime_error("short listing");
+        state.ResumeTiming();
+    }
+    const double replyBytes = static_cast<double>(listWithCurl(size, replyPath()).replyBytes);
+    std::filesystem::remove(replyPath());
+    state.counters["client_cpu_ms"] = cpu * 1000 / static_cast<double>(state.iterations());
+    state.counters["reply_MiB"] = replyBytes / (1 << 20);
+    state.counters["peak_extra_MiB"] = static_cast<double>(peakAboveBaseKiB) / 1024.0;
+    state.counters["peak_per_reply_byte"] = static_cast<double>(peakAboveBaseKiB) * 1024 / replyBytes;
+    state.counters["maxrss_MiB"] = static_cast<double>(selfMaxRssKiB()) / 1024.0;
+}
+
+void BM_CurlListing(benchmark::State& state) {
+    const std::int64_t size = state.range(0);
+    service();
+    CurlRun run;
+    double cpu = 0;
+    long peakKiB = 0;
+    for (auto _ : state) {
+        run = listWithCurl(size, replyPath());
+        cpu += run.cpuSeconds;
+        peakKiB = std::max(peakKiB, run.maxRssKiB);
+    }
+    std::filesystem::remove(replyPath());
+    state.counters["curl_cpu_ms"] = cpu * 1000 / static_cast<double>(state.iterations());
+    state.counters["reply_MiB"] = static_cast<double>(run.replyBytes) / (1 << 20);
+    state.counters["curl_maxrss_MiB"] = static_cast<double>(peakKiB) / 1024.0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_IClientListing)->Arg(kSizes[0])->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_CurlListing)->Arg(kSizes[0])->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_IClientListing)->Arg(kSizes[1])->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_CurlListing)->Arg(kSizes[1])->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], kServeFlag) == 0) return serveListings();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
