@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "testserver/AppStoreLookup.h"
 #include "testserver/CloudService.h"
 #include "testserver/SignInService.h"
 #include "testserver/TestServer.h"
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
         CloudService cloud(server);
         SignInService signIn(SignInService::Settings{}, TestSubscriber{}, cloud.account());
         signIn.install(server);
+        AppStoreLookup lookup;
+        lookup.install(server);
         server.start(options.httpPort, options.httpsPort);
         std::cout << "velora-cloudsim listening on " << server.baseUrl() << " and " << server.httpsBaseUrl() << "\n"
                   << "certificate authority: " << server.authority().caCertificatePath() << std::endl;

@@ -31,6 +31,16 @@ std::string ContentModel::redecodedName(const std::string& name) {
     return TextEncoding::latin1TextAsUtf8(name).value_or(name);
 }
 
+ArrayRef ContentModel::modelsOfReply(const DictRef& reply) {
+    ArrayRef models = Array::make();
+    const ArrayRef items = reply ? reply->get("contentList").array() : nullptr;
+    if (!items) return models;
+    for (const Value& item : *items) {
+        if (DictRef fields = item.dict()) models->push(Value(initFromDictionary<ContentModel>(fields)));
+    }
+    return models;
+}
+
 ContentModel::ContentModel(KeyedUnarchiver& coder) {
     setContentName(textOf(coder.decodeObjectForKey(kNameKey)));
     setContentID(textOf(coder.decodeObjectForKey(kIDKey)));

@@ -5,6 +5,7 @@
 
 #include "Classes/session/BasicModel.h"
 #include "platform/foundation/Archivable.h"
+#include "platform/foundation/Array.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "Classes/Namespace.h"
 
@@ -26,6 +27,8 @@ public:
     // The reply's name, whose characters stand for the bytes of UTF-8 text,
     // read as that UTF-8; a name that does not make UTF-8 stays as it came.
     static std::string redecodedName(const std::string& name);
+    // One model per item of a reply's "contentList"; empty without one.
+    static ArrayRef modelsOfReply(const DictRef& reply);
 
     void parseFromDictionary(const Dict& dict) override;
     std::string archiveClassName() const override { return kArchiveClassName; }
