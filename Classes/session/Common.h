@@ -98,6 +98,8 @@ public:
     // The update check, when the network is up.
     void isUpload();
     void getLastVersion();
+    // From the check's start until its reply or failure has been handled.
+    bool isCheckingVersion() const { return versionRequest_ != nullptr; }
     void requestFinished(velora::transport::TxHTTPRequest& request) override;
     void requestFailed(velora::transport::TxHTTPRequest& request) override;
     // Where the update alert's "确定" opens the store page; nothing is opened

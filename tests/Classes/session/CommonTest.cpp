@@ -9,17 +9,23 @@
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/MusicPlayerSlots.h"
 #include "Classes/session/SavedList.h"
+#include "Classes/session/VersionCheckSettings.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/ui/ResourceBundle.h"
 #include "support/TempDirectory.h"
 #include "support/VisibleAlerts.h"
+#include "testserver/AppStoreLookup.h"
 
 using namespace velora::app;
+using velora::testserver::AppStoreLookup;
+using velora::testserver::TestServer;
 using velora::testsupport::TempDirectory;
 
 namespace {
@@ -255,6 +261,97 @@ TEST_F(CommonTest, UploadNamesCarryTheTime) {
     const std::string name = common.getUPloadFileName();
     EXPECT_EQ(name.rfind("velora_", 0), 0u);
     EXPECT_EQ(name.size(), std::string("velora_").size() + 14);
+}
+
+// The update check against the loopback App Store lookup.
+class CommonVersionCheckTest : public ::testing::Test {
+protected:
+    TestServer server;
+    AppStoreLookup lookup;
+    Common& common = Common::sharedManager();
+    std::vector<std::string> opened;
+
+    void SetUp() override {
+        lookup.install(server);
+        server.start();
+        VersionCheckSettings::shared().lookupAddress = AppStoreLookup::lookupAddress(server);
+        VersionCheckSettings::shared().storeId = "123";
+        Bundle::mainBundle().setObjectForInfoDictionaryKey(Bundle::kVersionKey, "1.0");
+        common.setURLOpener([this](const std::string& address) { opened.push_back(address); });
+    }
+    void TearDown() override {
+        velora::testsupport::dismissVisibleAlerts();
+        common.setURLOpener(nullptr);
+        VersionCheckSettings::shared() = VersionCheckSettings();
+        Bundle::mainBundle().restoreDefaults();
+        NetworkFlagsSource::install(nullptr);
+        server.stop();
+    }
+
+    // Runs the check to its end; the alerts it left.
+    std::vector<std::shared_ptr<UIAlertView>> check() {
+        common.getLastVersion();
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return !common.isCheckingVersion(); }, std::chrono::seconds(20)));
+        return UIAlertView::visibleAlerts();
+    }
+};
+
+TEST_F(CommonVersionCheckTest, ANewerPublishedVersionOffersTheStorePage) {
+    lookup.setPublishedVersion("1.1");
+    auto alerts = check();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->title(), "提示");
+    EXPECT_EQ(alerts[0]->message(), "是否获取最新版本？");
+    alerts[0]->tapButtonWithTitle("取消");
+    RunLoop::main().runUntil([] { return UIAlertView::visibleAlerts().empty(); }, std::chrono::seconds(5));
+    EXPECT_TRUE(opened.empty());
+
+    alerts = check();
+    ASSERT_EQ(alerts.size(), 1u);
+    alerts[0]->tapButtonWithTitle("确定");
+    RunLoop::main().runUntil([&] { return !opened.empty(); }, std::chrono::seconds(5));
+    EXPECT_EQ(opened, std::vector<std::string>{"itms-apps://itunes.apple.com/app/id123"});
+}
+
+TEST_F(CommonVersionCheckTest, NoOfferWithoutADifferentPublishedVersion) {
+    lookup.setPublishedVersion("1.0");
+    EXPECT_TRUE(check().empty()) << "the same version";
+    lookup.setPublishedVersion(std::nullopt);
+    EXPECT_TRUE(check().empty()) << "no results";
+}
+
+TEST_F(CommonVersionCheckTest, HostileRepliesOfferNothing) {
+    const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+    const std::string replies[] = {
+        "garbage",
+        "",
+        deep,
+        R"({"results": {"version": "9.9"}})",
+        R"({"results": "9.9"})",
+        R"({"results": []})",
+        R"({"results": [{"version": 9.9}]})",
+        R"({"results": [{"name": "no version"}]})",
+        R"({"results": [{"version": "9.9"}, 7]})",
+        R"(["results"])",
+    };
+    for (const std::string& reply : replies) {
+        lookup.setRawReply(reply);
+        EXPECT_TRUE(check().empty()) << reply.substr(0, 60);
+        velora::testsupport::dismissVisibleAlerts();
+    }
+    EXPECT_EQ(lookup.lookups(), static_cast<int>(std::size(replies)));
+}
+
+TEST_F(CommonVersionCheckTest, TheCheckStartsOnlyWithANetwork) {
+    lookup.setPublishedVersion("2.0");
+    auto network = ManualNetworkFlagsSource::install(0);
+    common.isUpload();
+    EXPECT_FALSE(common.isCheckingVersion());
+    network->setFlags(kReachabilityFlagReachable);
+    common.isUpload();
+    EXPECT_TRUE(common.isCheckingVersion());
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !common.isCheckingVersion(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(UIAlertView::visibleAlerts().size(), 1u);
 }
 
 }  // namespace
