@@ -315,13 +315,17 @@ void LoginRequest::authenticationReplied(const DictRef& dict, int status) {
     const OptionalText realUserID = session().realUserID();
     if (!realUserID || realUserID->empty()) session().setRealUserID(textOf(dict->get(Login::kLogoutLoginIdKey)));
 
-    if (status == 0 || dict->get(Login::kAasReturnCodeKey).stringValue() == "0") {
+    const Value returnCode = dict->get(Login::kAasReturnCodeKey);
+    if (status == 0 || returnCode.stringValue() == "0") {
         session().setAasLogoutToken(textOf(dict->get(Login::kLogoutTokenKey)));
         get742Token();
         NDRecordStatistics::eventStatisticsEnd(kSignInEvent, session().userID(), true);
         NDRecordStatistics::startWithAppkey();
         return;
     }
+    // The reply parser answers -1 for a refusal too; the server's own code
+    // tells a refusal from a failed exchange.
+    if (status == kFailed && returnCode.intValue() != 0) status = returnCode.intValue();
     if (status == kFailed) {
         tell(Login::CloudRequestLoginAasXml, status);
     } else if (status == 421) {
