@@ -7,6 +7,7 @@ namespace velora::platform::ui {}
 namespace velora::platform::stores {}
 namespace velora::platform::graphics {}
 namespace velora::platform::media {}
+namespace velora::transport {}
 namespace velora::cloud {}
 namespace velora::app {
 using namespace velora::platform;
@@ -15,5 +16,6 @@ using namespace velora::platform::ui;
 using namespace velora::platform::stores;
 using namespace velora::platform::graphics;
 using namespace velora::platform::media;
+using namespace velora::transport;
 using namespace velora::cloud;
 }  // namespace velora::app

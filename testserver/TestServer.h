@@ -18,7 +18,8 @@ namespace velora::testserver {
 // authority(), made fresh for each server. Handlers run on the listeners' worker
 // threads, several at a time; a request is recorded before its handler runs.
 // Replies to GET and HEAD honour the request's Range; others are sent whole.
-// Requests no route matches are answered 404. Connections stay alive for many
+// Requests no route matches are answered 404. A request sent as to a proxy
+// (its target a whole "http://" address) is routed by the address's path. Connections stay alive for many
 // requests, so tests can count them through RecordedRequest::remotePort.
 class TestServer {
 public:
@@ -62,6 +63,7 @@ private:
 
     void configure(httplib::Server& server);
     void handle(const httplib::Request& request, httplib::Response& response);
+    static void routeByOriginPath(const httplib::Request& request);
     static bool honoursRange(const std::string& method);
     static void ignoreRange(const httplib::Request& request);
     static int bind(httplib::Server& server, int port);
