@@ -1,6 +1,6 @@
 #include "Classes/session/SavedList.h"
 
-#include "platform/foundation/ConsoleLog.h"
+#include "Classes/session/DamagedFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
@@ -8,13 +8,6 @@
 #include "Classes/Namespace.h"
 
 namespace velora::app {
-
-namespace {
-
-// Enough numbered names for every damaged copy a person could care about.
-constexpr int kMostSetAsideCopies = 100;
-
-}  // namespace
 
 ArrayRef SavedList::readArchive(const std::string& path, const std::string& rootKey) {
     if (!FileManager::defaultManager().fileExists(path)) return Array::make();
@@ -36,18 +29,8 @@ bool SavedList::writePropertyList(const ArrayRef& list, const std::string& path)
 
 ArrayRef SavedList::listOrSetAside(const Value& read, const std::string& path) {
     if (ArrayRef list = read.array()) return list;
-    setAside(path);
+    DamagedFile::setAside(path);
     return Array::make();
-}
-
-void SavedList::setAside(const std::string& path) {
-    const FileManager& files = FileManager::defaultManager();
-    for (int copy = 0; copy < kMostSetAsideCopies; ++copy) {
-        const std::string aside = path + kDamagedSuffix + (copy ? "." + std::to_string(copy) : "");
-        if (files.fileExists(aside)) continue;
-        if (files.moveItem(path, aside)) ConsoleLog::write("damaged list set aside: " + aside);
-        return;
-    }
 }
 
 }  // namespace velora::app

@@ -8,7 +8,7 @@
 
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/MusicPlayerSlots.h"
-#include "Classes/session/SavedList.h"
+#include "Classes/session/DamagedFile.h"
 #include "Classes/session/VersionCheckSettings.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
@@ -155,12 +155,8 @@ TEST_F(CommonTest, DamagedListsReadAsEmptyAndAreSetAside) {
     EXPECT_TRUE(common.getLocalMusicList()->empty());
     for (const std::string file : {"13800138000.out", "13800138000a.out", "localMusic.out"}) {
         EXPECT_FALSE(exists(documents(file))) << file;
-        EXPECT_TRUE(exists(documents(file + SavedList::kDamagedSuffix))) << file;
+        EXPECT_TRUE(exists(documents(file + DamagedFile::kSuffix))) << file;
     }
-    // A second damaged copy does not replace the first.
-    ASSERT_TRUE(FileManager::defaultManager().writeAtomically(documents("localMusic.out"), std::string_view("x")));
-    EXPECT_TRUE(common.getLocalMusicList()->empty());
-    EXPECT_TRUE(exists(documents("localMusic.out.damaged.1")));
     common.saveLocalMusicList(Array::make({"song"}));
     EXPECT_EQ(common.getLocalMusicList()->size(), 1u);
 }
