@@ -114,8 +114,10 @@ TEST_F(CatalogRequestTest, FolderOperationsGiveModelsNewFoldersAndTheTree) {
 }
 
 TEST_F(CatalogRequestTest, BusyLeavesTheTypeRegisteredAndATimeoutAlertsWithoutTheDelegate) {
+    cloud->setBusyRequest("mgtVirDirInfo");
     adapter->removeCatalog(deletion("x"));
-    adapter->handleResponse(Dict::make(), 2009, kBusy);
+    ASSERT_TRUE(pumpUntil([] { return !UIAlertView::visibleAlerts().empty(); }));
+    cloud->setBusyRequest(std::nullopt);
     EXPECT_TRUE(adapter->isRegisteredFor(2009));
     ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
     EXPECT_EQ(UIAlertView::visibleAlerts()[0]->message(), "网络繁忙，请您稍后再试");
@@ -125,7 +127,9 @@ TEST_F(CatalogRequestTest, BusyLeavesTheTypeRegisteredAndATimeoutAlertsWithoutTh
     adapter->handleResponse(Dict::make(), 2009, kBusy);
     EXPECT_TRUE(UIAlertView::visibleAlerts().empty()) << "offline: no alert";
 
-    adapter->handleResponse(Dict::make(), 2009, 1042);
+    cloud->account().setCredentials(number(), "expired");
+    adapter->removeCatalog(deletion("x"));
+    ASSERT_TRUE(pumpUntil([] { return !UIAlertView::visibleAlerts().empty(); }));
     EXPECT_FALSE(adapter->isRegisteredFor(2009));
     ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u) << "the time-out alert shows offline too";
     EXPECT_EQ(UIAlertView::visibleAlerts()[0]->tag(), Common::kTokenTimeoutAlertTag);

@@ -111,29 +111,36 @@ TEST_F(ContentRequestTest, AnExpiredTokenShowsTheTimeoutAlertAndTellsNoDelegate)
     EXPECT_FALSE(adapter->isRegisteredFor(3004));
 }
 
-// The busy reply is handed in before the real one arrives; the adapter is
-// gone by the time that one comes.
 TEST_F(ContentRequestTest, BusyRepliesLeaveTheListTypesRegistered) {
     struct Case {
         int type;
+        const char* root;
         std::optional<std::string> online;
         bool stillRegistered;
         std::size_t alerts;
         std::size_t delegateCalls;
     };
     const Case cases[] = {
-        {3003, std::nullopt, true, 1, 0}, {3004, "1", true, 1, 0}, {3004, "0", true, 0, 0},
-        {3005, std::nullopt, false, 1, 1},
+        {3003, "getContentInfosByType", std::nullopt, true, 1, 0},
+        {3004, "getAllContentInfosBySuffix", "1", true, 1, 0},
+        {3004, "getAllContentInfosBySuffix", "0", true, 0, 0},
+        {3005, "getOutLink", std::nullopt, false, 1, 1},
     };
     for (const Case& c : cases) {
         auto request = std::make_unique<ContentRequest>();
         auto told = std::make_shared<RecordingContentDelegate>();
         request->setDelegate(told);
         session.setOnline(c.online);
+        cloud->setBusyRequest(c.root);
         if (c.type == 3003) request->getFilesContentByType(Dict::make({{"contentType", 1}}));
         if (c.type == 3004) request->getCloudImage(Dict::make({{"catalogID", photos}}));
         if (c.type == 3005) request->getOutLine(Dict::make({{"RequestContentIdArray", Array::make({"x"})}}));
-        request->handleResponse(Dict::make(), c.type, kBusy);
+        // Registered after the adapter, so it hears the reply after it.
+        auto witness = std::make_shared<ReplyCollector>();
+        client.registerResponseHandler(witness, c.type);
+        ASSERT_TRUE(pumpUntil([&] { return !witness->replies.empty(); })) << c.type;
+        client.unregisterResponseHander(witness, c.type);
+        EXPECT_EQ(witness->replies[0].status, kBusy);
         EXPECT_EQ(request->isRegisteredFor(c.type), c.stillRegistered) << c.type;
         const auto alerts = UIAlertView::visibleAlerts();
         EXPECT_EQ(alerts.size(), c.alerts) << c.type;
@@ -143,6 +150,7 @@ TEST_F(ContentRequestTest, BusyRepliesLeaveTheListTypesRegistered) {
         EXPECT_EQ(told->calls.size(), c.delegateCalls) << c.type;
         dismissVisibleAlerts();
     }
+    cloud->setBusyRequest(std::nullopt);
 }
 
 TEST_F(ContentRequestTest, ADestroyedAdapterHearsNoLateReply) {
