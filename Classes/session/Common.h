@@ -98,6 +98,9 @@ public:
     // The update check, when the network is up.
     void isUpload();
     void getLastVersion();
+    // The "version" text of the last of the lookup reply's "results"; empty
+    // for a reply without one (not JSON, no list, a version that is no text).
+    static std::string publishedVersion(const std::optional<std::string>& reply);
     // From the check's start until its reply or failure has been handled.
     bool isCheckingVersion() const { return versionRequest_ != nullptr; }
     void requestFinished(velora::transport::TxHTTPRequest& request) override;
@@ -145,7 +148,6 @@ private:
 
     static std::optional<std::string> userFile(const std::optional<std::string>& account, std::string_view suffix);
     static std::string documentsFile(const std::string& name);
-    static std::string publishedVersion(const std::optional<std::string>& reply);
     void offerUpdate();
 };
 
