@@ -17,6 +17,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/PngCodec.h"
+#include "platform/stores/DeviceStorePaths.h"
+#include "platform/stores/ManagedObject.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/ui/ResourceBundle.h"
 #include "support/TempDirectory.h"
@@ -251,6 +254,28 @@ TEST_F(CommonTest, UnusedWorkFilesAreCleared) {
     common.clearUnusedFile("sub");
     EXPECT_FALSE(exists(documents("sub/d.mp3_temp")));
     EXPECT_TRUE(exists(documents("sub/e.mp3")));
+}
+
+TEST_F(CommonTest, TheRecordedLocalCopyGoesBackToTheSavedPhotos) {
+    const std::string copy = documents("copy.png");
+    const auto png = graphics::PngCodec::encode(graphics::Image(graphics::Bitmap::create(4, 3)));
+    ASSERT_TRUE(png && FileManager::defaultManager().writeAtomically(copy, *png));
+    static const EntityDescription kDocument{"DocumentEntity", {"userID", "contentID", "photoURL", "picDocumentPath"}};
+    const auto record = [](const std::string& url, const std::string& path) {
+        return Value(std::make_shared<ManagedObject>(
+            kDocument, ManagedObjectID{"DocumentEntity", 0, 1},
+            ManagedObject::Values{{"photoURL", url}, {"picDocumentPath", path}}));
+    };
+    session.setLocalPhotoURLArr(Array::make({record("library://1", ""), record("library://2", copy)}));
+    const auto saved = [] {
+        return FileManager::defaultManager().contentsOfDirectory(DeviceStorePaths::picturesDirectory())
+            .value_or(std::vector<std::string>{});
+    };
+    common.saveToPhotoAlbum("library://1");
+    common.saveToPhotoAlbum("library://none");
+    common.saveToPhotoAlbum("library://2");
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !saved().empty(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(saved().size(), 1u) << "only the record with a local copy";
 }
 
 TEST_F(CommonTest, UploadNamesCarryTheTime) {
