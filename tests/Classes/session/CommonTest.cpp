@@ -254,6 +254,10 @@ TEST_F(CommonTest, UnusedWorkFilesAreCleared) {
     common.clearUnusedFile("sub");
     EXPECT_FALSE(exists(documents("sub/d.mp3_temp")));
     EXPECT_TRUE(exists(documents("sub/e.mp3")));
+    const std::string outside = (data.path() / "f.jpg_temp").string();
+    files.writeAtomically(outside, std::string_view("x"));
+    common.clearUnusedFile("..");
+    EXPECT_TRUE(exists(outside)) << "nothing outside Documents";
 }
 
 TEST_F(CommonTest, TheRecordedLocalCopyGoesBackToTheSavedPhotos) {
