@@ -90,7 +90,8 @@ std::string CatalogAnswers::syncDirFileInfo(const XmlRequest& request) {
 
 std::string CatalogAnswers::mgtVirDirInfo(const XmlRequest& request) {
     auto body = request.child("mgtVirDirInfoReq");
-    if (!body || body->number("opr") != CloudStore::kDeleteOperation) {
+    if (!body || body->number("opr") != CloudStore::kDeleteOperation ||
+        body->text("virCatalogID") != CloudStore::kDeleteVirCatalogID) {
         return CloudAnswers::refused(CloudStore::kBadRequest);
     }
     return CloudAnswers::outcome(

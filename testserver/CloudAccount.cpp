@@ -21,6 +21,11 @@ void CloudAccount::setCredentials(std::string mobileNumber, std::string token) {
     token_ = std::move(token);
 }
 
+void CloudAccount::expireToken() {
+    std::lock_guard lock(mutex_);
+    token_ = "expired-" + token_;
+}
+
 std::string CloudAccount::basicAuthorization() const {
     std::lock_guard lock(mutex_);
     return "Basic " + TextCodec::base64("mobile:" + mobileNumber_ + ":" + token_);

@@ -20,6 +20,9 @@ public:
     std::string mobileNumber() const;
     std::string token() const;
     void setCredentials(std::string mobileNumber, std::string token);
+    // The token stops signing requests: the cloud server answers 1042 until a
+    // sign-in sets new credentials.
+    void expireToken();
     // The "Authorization" value of requests signed with the current
     // credentials: Basic, of "mobile:", the number, ":" and the token.
     std::string basicAuthorization() const;

@@ -71,6 +71,10 @@ std::string CloudService::downloadUrl(const std::string& fileID) const { return 
 void CloudService::answerXml(const httplib::Request& request, httplib::Response& response) {
     const auto parsed = XmlRequest::parse(request.body);
     const std::string root = parsed ? parsed->rootName() : std::string();
+    if (isBusy(root)) {
+        response.set_content(XmlReply::failure(kServerBusy, "busy"), kXmlType);
+        return;
+    }
     if (cloud_.answers().knows(root)) {
         response.set_content(signedByAccount(request) ? cloud_.answer(request.body)
                                                       : XmlReply::failure(kNotSignedIn, "not signed in"),
@@ -93,6 +97,16 @@ void CloudService::answerXml(const httplib::Request& request, httplib::Response&
     }
     std::string reply = handler->second(*parsed, response);
     if (response.body.empty()) response.set_content(reply, kXmlType);
+}
+
+void CloudService::setBusyRequest(std::optional<std::string> rootName) {
+    std::lock_guard lock(busyMutex_);
+    busyRequest_ = std::move(rootName);
+}
+
+bool CloudService::isBusy(const std::string& rootName) const {
+    std::lock_guard lock(busyMutex_);
+    return busyRequest_ == rootName;
 }
 
 std::string CloudService::diskInfo(const XmlRequest& request) {

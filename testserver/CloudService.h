@@ -40,6 +40,7 @@ public:
     static constexpr int kNotSignedIn = 1042;
     static constexpr int kNoSuchUser = 9100;
     static constexpr int kBadChunk = 9200;
+    static constexpr int kServerBusy = 200000503;
 
     explicit CloudService(TestServer& server);
     ~CloudService();
@@ -58,6 +59,9 @@ public:
     // until release(); a client that gives up closes the connection.
     void holdDownloadsAfter(std::int64_t bytes);
     void releaseDownloads();
+    // Requests with this root element ("getDiskInfo") are answered with the
+    // busy code; an empty one switches it off.
+    void setBusyRequest(std::optional<std::string> rootName);
 
 private:
     using RequestHandler = std::function<std::string(const XmlRequest& request, httplib::Response& response)>;
@@ -72,6 +76,8 @@ private:
     std::condition_variable holdChanged_;
     std::optional<std::int64_t> holdAfter_;
     bool stopping_ = false;
+    mutable std::mutex busyMutex_;
+    std::optional<std::string> busyRequest_;
 
     void answerXml(const httplib::Request& request, httplib::Response& response);
     std::string diskInfo(const XmlRequest& request);
@@ -85,6 +91,7 @@ private:
     void sendBytes(std::shared_ptr<const Bytes> data, httplib::Response& response);
     bool waitWhileHeld(std::int64_t sentEnd, const httplib::DataSink& sink);
     bool signedByAccount(const httplib::Request& request) const;
+    bool isBusy(const std::string& rootName) const;
 };
 
 }  // namespace velora::testserver

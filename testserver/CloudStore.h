@@ -42,6 +42,8 @@ public:
     static constexpr const char* kTopSuffix = "00019700101000000002";
     // The operation of mgtVirDirInfo that deletes.
     static constexpr int kDeleteOperation = 2;
+    // The virtual folder through which the management request deletes.
+    static constexpr const char* kDeleteVirCatalogID = "66285634895795151661";
 
     struct Catalog {
         std::string catalogID;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -85,6 +86,7 @@ void SignInService::install(TestServer& server) {
     server.route("GET", "/nav/GetPicCodeV4.aspx", bind(&SignInService::pictureCode));
     server.route("POST", "/nav/SendSmsPwd.aspx", bind(&SignInService::smsCode));
     server.route("POST", "/tellin/thirdlogin.do", bind(&SignInService::aasSignIn));
+    server.route("POST", kSmsCodePath, bind(&SignInService::dynamicPassword));
     server.route("POST", "/login.xml", bind(&SignInService::tokenLogin));
     server.route("GET", "/login.xml", bind(&SignInService::tokenLogin));
     server.routeRegex("GET", "/[A-Za-z]+\\.json", bind(&SignInService::tokenJson));
@@ -122,17 +124,25 @@ void SignInService::portalSignIn(const Request& request, Response& response) {
     response.set_content(portalSuccess(request), kXmlType);
 }
 
-std::string SignInService::portalRefusal(const Request& request) const {
+std::string SignInService::portalRefusal(const Request& request) {
     if (busy_) return portalReply(kBusyStatus, "busy");
     if (param(request, "mobileno") != subscriber_.account) return portalReply("400", "unknown account");
-    if (requirePictureCode_) {
+    if (pictureCodeWanted()) {
         if (!request.has_param("pic")) return portalReply("420", "picture code required");
         if (param(request, "pid") != kPictureId || param(request, "pic") != kPictureCode) {
             return portalReply("421", "wrong picture code");
         }
     }
-    if (!digestMatches(request)) return portalReply("401", "wrong password");
+    if (!digestMatches(request)) {
+        ++wrongPasswords_;
+        return portalReply("401", "wrong password");
+    }
+    wrongPasswords_ = 0;
     return {};
+}
+
+bool SignInService::pictureCodeWanted() const {
+    return requirePictureCode_ || wrongPasswords_ >= settings_.wrongPasswordsBeforePictureCode;
 }
 
 bool SignInService::digestMatches(const Request& request) const {
@@ -176,13 +186,43 @@ void SignInService::smsCode(const Request& request, Response& response) {
     }
 }
 
+// A six-digit code in the outbox; the reply says only whether it was sent.
+void SignInService::dynamicPassword(const Request& request, Response& response) {
+    std::lock_guard lock(mutex_);
+    auto fields = bodyFields(request.body);
+    std::string code = kAasNotRegistered;
+    if (fields["account"] == subscriber_.account) {
+        const Bytes random = SecureRandom::bytes(4);
+        std::uint32_t number = 0;
+        for (std::uint8_t byte : random) number = number << 8 | byte;
+        char digits[7];
+        std::snprintf(digits, sizeof digits, "%06u", static_cast<unsigned>(number % 1000000));
+        smsCode_ = SmsCode{digits, Clock::current().now()};
+        outbox_.send(subscriber_.account, digits);
+        code = kAasOk;
+    }
+    response.set_content(rootRecord({{"return", code}}), kXmlType);
+}
+
+bool SignInService::takeSmsCode(const std::string& code) {
+    if (!smsCode_ || smsCode_->code != code) return false;
+    const bool fresh = Clock::current().now() - smsCode_->issued <= settings_.smsCodeLifetime;
+    smsCode_.reset();
+    return fresh;
+}
+
+bool SignInService::credentialAccepted(const std::string& pinType, const std::string& credential) {
+    if (credential.empty()) return false;
+    if (pinType == "5") return takeSmsCode(credential);
+    return credential == subscriber_.cloudCredential;
+}
+
 void SignInService::aasSignIn(const Request& request, Response& response) {
     std::lock_guard lock(mutex_);
     auto fields = bodyFields(request.body);
     const std::string credential = fields["dycpwd"];
     std::string reply;
-    if (fields["msisdn"] != subscriber_.account || credential.empty() ||
-        credential != subscriber_.cloudCredential) {
+    if (fields["msisdn"] != subscriber_.account || !credentialAccepted(fields["pintype"], credential)) {
         reply = rootRecord({{"return", kAasBadCredential}});
     } else if (!subscriber_.registeredAtAas) {
         reply = rootRecord({{"return", kAasNotRegistered}});

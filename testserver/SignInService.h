@@ -2,11 +2,15 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "testserver/CloudAccount.h"
+#include "platform/foundation/Clock.h"
 #include "testserver/ServiceSettings.h"
+#include "testserver/SmsOutbox.h"
 #include "testserver/TestServer.h"
 #include "testserver/TestSubscriber.h"
 #include "testserver/Namespace.h"
@@ -19,7 +23,11 @@ namespace velora::testserver {
 // the authentication server under "/tellin/" (its sign-in reply AES-128-ECB
 // encrypted as upper-case hexadecimal, keyed by the credential and the appoint
 // code of the client's device kind), the token server ("/login.xml" and the
-// ".json" paths) and the account-management proxy. The authentication token
+// ".json" paths) and the account-management proxy. The portal counts wrong
+// passwords and, after a set number, wants the picture code until a sign-in
+// succeeds. The SMS one-time password ("/tellin/getDyncPasswd.do") goes to
+// the outbox, and the authentication server takes it (pin type "5") once,
+// within its lifetime on the platform clock. The authentication token
 // it issues becomes the cloud account's token, so the cloud server's requests
 // are authorised by it. Handlers run on the server's worker threads; the
 // subscriber and the switches are guarded.
@@ -32,6 +40,8 @@ public:
         std::string cloudWebDomain = ServiceSettings::kCloudWebDomain;
         std::string appointCode = ServiceSettings::kAppointCode;
         std::string iPadAppointCode = ServiceSettings::kIPadAppointCode;
+        int wrongPasswordsBeforePictureCode = 3;
+        std::chrono::seconds smsCodeLifetime{300};
     };
 
     static constexpr const char* kBusyStatus = "200000503";
@@ -39,6 +49,7 @@ public:
     // The picture "shows" this code: its Base64 is the image text.
     static constexpr const char* kPictureCode = "7364";
     static constexpr const char* kProxyPath = "/miniBuzi/subsProxy";
+    static constexpr const char* kSmsCodePath = "/tellin/getDyncPasswd.do";
 
     // The account outlives the service.
     SignInService(Settings settings, TestSubscriber subscriber, CloudAccount& account);
@@ -50,6 +61,8 @@ public:
     void setBusy(bool busy);
     // The portal wants the picture code (420 without it, 421 when wrong).
     void setRequirePictureCode(bool required);
+    // The one-time passwords sent, for tests to read.
+    const SmsOutbox& outbox() const { return outbox_; }
 
 private:
     using Request = httplib::Request;
@@ -61,16 +74,28 @@ private:
     TestSubscriber subscriber_;
     bool busy_ = false;
     bool requirePictureCode_ = false;
+    int wrongPasswords_ = 0;
+    struct SmsCode {
+        std::string code;
+        TimePoint issued;
+    };
+    std::optional<SmsCode> smsCode_;
+    SmsOutbox outbox_;
 
     void portalSignIn(const Request& request, Response& response);
     void pictureCode(const Request& request, Response& response);
     void smsCode(const Request& request, Response& response);
+    void dynamicPassword(const Request& request, Response& response);
     void aasSignIn(const Request& request, Response& response);
     void tokenLogin(const Request& request, Response& response);
     void tokenJson(const Request& request, Response& response);
     void accountProxy(const Request& request, Response& response);
 
-    std::string portalRefusal(const Request& request) const;
+    std::string portalRefusal(const Request& request);
+    bool pictureCodeWanted() const;
+    // True once for the code last sent, within its lifetime.
+    bool takeSmsCode(const std::string& code);
+    bool credentialAccepted(const std::string& pinType, const std::string& credential);
     bool digestMatches(const Request& request) const;
     std::string portalSuccess(const Request& request);
     std::string encryptedAasReply(const std::string& plainXml, const std::string& credential,

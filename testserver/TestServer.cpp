@@ -74,8 +74,20 @@ void TestServer::configure(httplib::Server& server) {
 void TestServer::handle(const httplib::Request& request, httplib::Response& response) {
     restoreMultipartType(request);
     recorder_.record(recordOf(request));
+    routeByOriginPath(request);
     if (!honoursRange(request.method)) ignoreRange(request);
     if (!routes_.dispatch(request, response)) response.status = 404;
+}
+
+// A request sent to the service as to a proxy names the whole address
+// ("http://host:port/path"); it is served as its host would serve the path.
+// Cast as in ignoreRange().
+void TestServer::routeByOriginPath(const httplib::Request& request) {
+    constexpr std::string_view kPlainScheme = "http://";
+    if (!request.path.starts_with(kPlainScheme)) return;
+    const auto pathStart = request.path.find('/', kPlainScheme.size());
+    const_cast<httplib::Request&>(request).path =
+        pathStart == std::string::npos ? "/" : request.path.substr(pathStart);
 }
 
 bool TestServer::honoursRange(const std::string& method) { return method == "GET" || method == "HEAD"; }

@@ -20,8 +20,10 @@ namespace velora::testserver {
 // Replies to GET and HEAD honour the request's Range; others are sent whole.
 // Every body reaches handlers and the recorder as it was sent, multipart form
 // bodies too (the library would otherwise take those apart itself and keep
-// no body). Requests no route matches are answered 404. Connections stay alive for many
-// requests, so tests can count them through RecordedRequest::remotePort.
+// no body). Requests no route matches are answered 404. A request sent as to a
+// proxy (its target a whole "http://" address) is routed by the address's path.
+// Connections stay alive for many requests, so tests can count them through
+// RecordedRequest::remotePort.
 class TestServer {
 public:
     using Handler = RouteTable::Handler;
@@ -64,6 +66,7 @@ private:
 
     void configure(httplib::Server& server);
     void handle(const httplib::Request& request, httplib::Response& response);
+    static void routeByOriginPath(const httplib::Request& request);
     static bool honoursRange(const std::string& method);
     static void ignoreRange(const httplib::Request& request);
     static void hideMultipartType(const httplib::Request& request);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "testserver/AppStoreLookup.h"
 #include "testserver/CloudService.h"
 #include "testserver/ContactSyncService.h"
 #include "testserver/MicroblogSite.h"
@@ -79,6 +80,8 @@ int main(int argc, char** argv) {
         SinaMicroblogService sina;
         sina.install(server);
         MicroblogSite::install(server);
+        AppStoreLookup lookup;
+        lookup.install(server);
         server.start(options.httpPort, options.httpsPort);
         std::cout << "velora-cloudsim listening on " << server.baseUrl() << " and " << server.httpsBaseUrl() << "\n"
                   << "microblogs under " << TencentMicroblogService::kPrefix << " and " << SinaMicroblogService::kPrefix

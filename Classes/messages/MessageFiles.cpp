@@ -3,8 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/crypto/Digest.h"
-#include "platform/crypto/Hex.h"
+#include "Classes/session/LocalFileName.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Paths.h"
@@ -37,28 +36,16 @@ std::string extensionOf(const std::string& contentType) {
 
 }  // namespace
 
-bool MessageFiles::isComponent(std::string_view text) {
-    return !text.empty() && text.size() <= kLongestComponent && text != "." && text != ".." &&
-           text.find('/') == std::string_view::npos && text.find('\0') == std::string_view::npos;
-}
-
-std::string MessageFiles::component(std::string_view text) {
-    if (isComponent(text)) return std::string(text);
-    using namespace velora::platform::crypto;
-    const auto digest = Digest::md5(Digest::bytesOf(text));
-    return Hex::encode(digest, Hex::Case::Lower);
-}
-
 std::string MessageFiles::partFileName(const PduPart& part, std::size_t index) {
-    if (const std::string name = textOf(part.getName()); !name.empty()) return component(name);
-    if (const std::string filename = textOf(part.getFilename()); !filename.empty()) return component(filename);
-    if (const std::string location = textOf(part.getContentLocation()); isComponent(location)) return location;
+    if (const std::string name = textOf(part.getName()); !name.empty()) return LocalFileName::component(name);
+    if (const std::string filename = textOf(part.getFilename()); !filename.empty()) return LocalFileName::component(filename);
+    if (const std::string location = textOf(part.getContentLocation()); LocalFileName::isComponent(location)) return location;
     return format("part%lu", static_cast<unsigned long>(index)) + extensionOf(textOf(part.getContentType()));
 }
 
 MessageFiles::Placement MessageFiles::place(const std::string& descriptorName, const PduPart& part,
                                             std::size_t index) {
-    const std::string folder = Paths::documentsDirectory() + "/" + component(descriptorName);
+    const std::string folder = Paths::documentsDirectory() + "/" + LocalFileName::component(descriptorName);
     return {folder, folder + "/" + partFileName(part, index)};
 }
 

@@ -13,12 +13,10 @@ namespace velora::app {
 // Where the MMS parts of a message are kept: one folder under Documents,
 // named after the message's first attachment descriptor, one file per part,
 // named after the part. Both names come from the server, so each is kept to
-// one path component and replaced by its MD5 hex when it is not one.
+// one path component (LocalFileName).
 // Stateless; any thread.
 class MessageFiles {
 public:
-    static constexpr std::size_t kLongestComponent = 255;
-
     struct Placement {
         std::string folder;
         std::string file;
@@ -32,11 +30,6 @@ public:
     // Writes the part's data there, under a temporary name renamed over the
     // file, creating the folder; the file's path, or nothing on failure.
     static std::optional<std::string> save(const std::string& descriptorName, const PduPart& part, std::size_t index);
-
-    // Whether the text can name a file in a folder and nothing else.
-    static bool isComponent(std::string_view text);
-    // The text when it is a component, else its MD5 hex.
-    static std::string component(std::string_view text);
 
 private:
     static std::string partFileName(const PduPart& part, std::size_t index);

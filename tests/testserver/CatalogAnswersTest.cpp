@@ -90,6 +90,9 @@ TEST_F(CatalogAnswersTest, ChangesAnswerWithTheStoresResult) {
         {"<mgtVirDirInfo><mgtVirDirInfoReq><account>1</account><virCatalogID>66285634895795151661</virCatalogID>" +
              ids("catalogIDList", {a}, "catalogID") + "<opr>1</opr></mgtVirDirInfoReq></mgtVirDirInfo>",
          "9001"},
+        {"<mgtVirDirInfo><mgtVirDirInfoReq><account>1</account><virCatalogID>1</virCatalogID>" +
+             ids("catalogIDList", {a}, "catalogID") + "<opr>2</opr></mgtVirDirInfoReq></mgtVirDirInfo>",
+         "9001"},
         {"<mgtVirDirInfo><mgtVirDirInfoReq><account>1</account><virCatalogID>66285634895795151661</virCatalogID>" +
              ids("catalogIDList", {a}, "catalogID") + "<opr>2</opr></mgtVirDirInfoReq></mgtVirDirInfo>",
          "0"},

@@ -35,20 +35,6 @@ protected:
     }
 };
 
-TEST_F(MessageFilesTest, ComponentsAndTheirDigests) {
-    EXPECT_EQ(MessageFiles::component("photo.jpg"), "photo.jpg");
-    EXPECT_EQ(MessageFiles::component("照片.jpg"), "照片.jpg");
-    EXPECT_EQ(MessageFiles::component(""), "d41d8cd98f00b204e9800998ecf8427e");
-    EXPECT_EQ(MessageFiles::component(".."), "58b9e70b65a77700ba66e9c64d6b9f89");
-    EXPECT_EQ(MessageFiles::component(std::string(255, 'a')), std::string(255, 'a'));
-    const std::string_view hostiles[] = {"../x.jpg", "a/b", ".", "..", "/", std::string_view("a\0b", 3)};
-    for (std::string_view hostile : hostiles) {
-        EXPECT_FALSE(MessageFiles::isComponent(hostile)) << hostile;
-        EXPECT_EQ(MessageFiles::component(hostile).size(), 32u) << hostile;
-    }
-    EXPECT_FALSE(MessageFiles::isComponent(std::string(256, 'a')));
-}
-
 TEST_F(MessageFilesTest, HostileNamesLandInsideTheFolder) {
     const std::string documents = Paths::documentsDirectory();
     const std::string tooLong(300, 'x');

@@ -1,0 +1,276 @@
+#include "Classes/session/Common.h"
+
+#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/LocalFileName.h"
+#include "Classes/session/MusicPlayerSlots.h"
+#include "Classes/session/SavedList.h"
+#include "Classes/session/UpDownloaderCommon.h"
+#include "Classes/session/VersionCheckSettings.h"
+#include "formats/json/JSONDecoder.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PercentEscapes.h"
+#include "platform/foundation/Text.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/PngCodec.h"
+#include "platform/stores/AssetsLibrary.h"
+#include "platform/stores/ManagedObject.h"
+#include "platform/ui/ResourceBundle.h"
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+namespace {
+
+constexpr const char* kUploadNamePrefix = "velora_";
+constexpr const char* kUploadTimeFormat = "yyyyMMddHHmmss";
+constexpr const char* kContactLogSuffix = ".out";
+constexpr const char* kPicListSuffix = "a.out";
+constexpr const char* kTempMark = "_temp";
+constexpr const char* kPhotoURLKey = "photoURL";
+constexpr const char* kLocalCopyKey = "picDocumentPath";
+constexpr const char* kResultsKey = "results";
+constexpr const char* kVersionKey = "version";
+constexpr const char* kHint = "提示";
+constexpr const char* kUpdateQuestion = "是否获取最新版本？";
+constexpr const char* kCancel = "取消";
+constexpr const char* kOk = "确定";
+constexpr const char* kTimeoutTitle = "登录超时";
+constexpr const char* kTimeoutMessage = "请重新登录！";
+constexpr int kOpenStoreButton = 1;
+constexpr std::size_t kKeptHead = 8;
+constexpr std::size_t kKeptTail = 7;
+
+std::string extensionOf(const std::string& name) {
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+}  // namespace
+
+Common& Common::sharedManager() {
+    static const std::shared_ptr<Common> instance(new Common);
+    return *instance;
+}
+
+std::string Common::getCurrentTime(std::string_view dateFormat) const {
+    return DateFormatter(dateFormat).stringFromNow();
+}
+
+std::string Common::getUPloadFileName() const { return kUploadNamePrefix + getCurrentTime(kUploadTimeFormat); }
+
+std::string Common::documentsFile(const std::string& name) { return Paths::documentsDirectory() + "/" + name; }
+
+std::optional<std::string> Common::userFile(const std::optional<std::string>& account, std::string_view suffix) {
+    return LocalFileName::pathIn(Paths::documentsDirectory(), account, suffix);
+}
+
+ArrayRef Common::readContactLog() const {
+    const auto path = userFile(AppContextManagement::shareAppContextManagement().userID(), kContactLogSuffix);
+    return path ? SavedList::readPropertyList(*path) : Array::make();
+}
+
+void Common::saveContactLog(const ArrayRef& log) const {
+    const auto path = userFile(AppContextManagement::shareAppContextManagement().userID(), kContactLogSuffix);
+    if (path) SavedList::writePropertyList(log, *path);
+}
+
+void Common::saveLocalMusicList(const ArrayRef& list) const {
+    clearLocalMusicList();
+    SavedList::writeArchive(list, documentsFile(kMusicListFile), kMusicListKey);
+}
+
+void Common::clearLocalMusicList() const { FileManager::defaultManager().removeItem(documentsFile(kMusicListFile)); }
+
+ArrayRef Common::getLocalMusicList() const {
+    return SavedList::readArchive(documentsFile(kMusicListFile), kMusicListKey);
+}
+
+void Common::savePic(const ArrayRef& list) const {
+    clearPic();
+    const auto path = userFile(AppContextManagement::shareAppContextManagement().userID(), kPicListSuffix);
+    if (path) SavedList::writeArchive(list, *path, kPicListKey);
+}
+
+void Common::clearPic() const {
+    const auto path = userFile(AppContextManagement::shareAppContextManagement().userID(), kPicListSuffix);
+    if (path) FileManager::defaultManager().removeItem(*path);
+}
+
+ArrayRef Common::readPic() const {
+    const Value account = UserDefaults::standardUserDefaults().stringForKey(kUserNameKey);
+    const auto path = userFile(account.isString() ? std::optional(account.string()) : std::nullopt, kPicListSuffix);
+    return path ? SavedList::readArchive(*path, kPicListKey) : Array::make();
+}
+
+UIImageRef Common::getLogoBySuffix(const std::string& suffix) const {
+    const ResourceBundle& bundle = ResourceBundle::mainBundle();
+    if (UIImageRef own = bundle.imageNamed(Text::lowercase(suffix))) return own;
+    if (suffix == "jpg" || suffix == "bmp" || suffix == "png") return bundle.imageNamed("png");
+    if (suffix == "mp3") return bundle.imageNamed("mp3");
+    if (suffix == "mp4") return bundle.imageNamed("mov");
+    return bundle.imageNamed("defautldoc");
+}
+
+graphics::Image Common::scaleImage(const graphics::Image& image) const {
+    if (picType_ != 1) return image;
+    const auto png = graphics::PngCodec::encode(image);
+    if (!png || !isScaledForUpload(png->size())) return image;
+    const graphics::CGSize size = image.size();
+    auto context = graphics::BitmapContext::create({size.width * kUploadScale, size.height * kUploadScale});
+    if (!context) return image;
+    context->context().scaleCTM(kUploadScale, kUploadScale);
+    context->context().drawImageAtPoint(image, {0, 0});
+    return context->image().value_or(image);
+}
+
+std::string Common::getMovieNameByFullName(const std::string& name) {
+    const std::u16string units = Text::toUtf16(name);
+    if (units.size() < kShortenedNameLength) return name;
+    std::size_t headEnd = kKeptHead;
+    if (isHighSurrogate(units[headEnd - 1])) --headEnd;
+    std::size_t tailStart = units.size() - kKeptTail;
+    if (isLowSurrogate(units[tailStart])) ++tailStart;
+    return Text::fromUtf16(units.substr(0, headEnd)) + "..." + Text::fromUtf16(units.substr(tailStart));
+}
+
+void Common::stopPlay() {
+    if (const auto& stream = MusicPlayerSlots::streamPlayer(); stream && stream->isPlaying()) stream->stop();
+    if (const auto& local = MusicPlayerSlots::localPlayer()) {
+        local->stop();
+        MusicPlayerSlots::setLocalPlayer(nullptr);
+    }
+}
+
+void Common::playMusic(const std::string& address) {
+    stopPlay();
+    const auto url = Url::parse(PercentEscapes::escapeUrlText(address));
+    if (const auto& old = MusicPlayerSlots::streamPlayer()) {
+        old->stop();
+        MusicPlayerSlots::setStreamPlayer(nullptr);
+    }
+    if (!url) return;
+    MusicPlayerSlots::setStreamPlayer(AudioStreamPlayer::initWithURL(*url));
+    if (const auto& player = MusicPlayerSlots::streamPlayer()) player->start();
+}
+
+void Common::isUpload() {
+    if (UpDownloaderCommon::hasNetWork()) getLastVersion();
+}
+
+void Common::getLastVersion() {
+    const VersionCheckSettings& settings = VersionCheckSettings::shared();
+    versionRequest_ = velora::transport::TxHTTPRequest::requestWithURL(
+        Url::parse(format(settings.lookupAddress, settings.storeId)));
+    versionRequest_->setDelegate(shared_from_this());
+    versionRequest_->startAsynchronous();
+}
+
+std::string Common::publishedVersion(const std::optional<std::string>& reply) {
+    if (!reply) return {};
+    const Value decoded = velora::formats::json::JSONDecoder::objectFromJSONString(*reply);
+    const ArrayRef results = decoded[kResultsKey].array();
+    if (!results || results->empty()) return {};
+    const Value version = results->items().back()[kVersionKey];
+    return version.isString() ? version.string() : std::string();
+}
+
+void Common::requestFinished(velora::transport::TxHTTPRequest& request) {
+    const std::string published = publishedVersion(request.responseString());
+    versionRequest_.reset();
+    const auto own = Bundle::mainBundle().objectForInfoDictionaryKey(Bundle::kVersionKey);
+    if (!published.empty() && published != own.value_or("")) offerUpdate();
+}
+
+void Common::requestFailed(velora::transport::TxHTTPRequest&) { versionRequest_.reset(); }
+
+void Common::offerUpdate() { showAlertView(kHint, kUpdateQuestion, weak_from_this(), kCancel, kOk); }
+
+void Common::showAlertView(const std::string& title, const std::string& message,
+                           std::weak_ptr<UIAlertViewDelegate> delegate,
+                           const std::optional<std::string>& cancelButtonTitle,
+                           const std::optional<std::string>& otherButtonTitle) {
+    std::vector<std::string> others;
+    if (otherButtonTitle) others.push_back(*otherButtonTitle);
+    std::make_shared<UIAlertView>(title, message, std::move(delegate), cancelButtonTitle, std::move(others))->show();
+}
+
+void Common::alertViewClickedButtonAtIndex(UIAlertView& alertView, int buttonIndex) {
+    if (alertView.tag() == kTokenTimeoutAlertTag) {
+        realLoginOut();
+        return;
+    }
+    if (buttonIndex != kOpenStoreButton || !urlOpener_) return;
+    const VersionCheckSettings& settings = VersionCheckSettings::shared();
+    urlOpener_(format(settings.storePageAddress, settings.storeId));
+}
+
+void Common::isTokenTimeoutCheck(int) {
+    auto alert = std::make_shared<UIAlertView>(kTimeoutTitle, kTimeoutMessage, weak_from_this(),
+                                               std::optional<std::string>(kOk), std::vector<std::string>{});
+    alert->setTag(kTokenTimeoutAlertTag);
+    alert->show();
+}
+
+void Common::realLoginOut() {
+    if (realLoginOut_) realLoginOut_();
+}
+
+std::string Common::getUserSyncToken() const {
+    const auto account = AppContextManagement::shareAppContextManagement().userID();
+    const ArrayRef saved = UserDefaults::standardUserDefaults().arrayForKey(kSyncTokenKey);
+    std::string token = "0";
+    if (!saved || !account) return token;
+    for (const Value& entry : *saved) {
+        const Value owner = entry[kSyncTokenUserKey];
+        const Value entryToken = entry[kSyncTokenKey];
+        if (owner.isString() && owner.string() == *account && entryToken.isString()) token = entryToken.string();
+    }
+    return token;
+}
+
+void Common::saveUserSyncToken(const std::string& token) const {
+    const auto account = AppContextManagement::shareAppContextManagement().userID();
+    if (!account) return;
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    ArrayRef list = defaults.arrayForKey(kSyncTokenKey);
+    if (!list) list = Array::make();
+    list->push(Dict::make({{kSyncTokenUserKey, *account}, {kSyncTokenKey, token}}));
+    defaults.setObject(Value(list), kSyncTokenKey);
+    defaults.synchronize();
+}
+
+void Common::saveToPhotoAlbum(const std::string& photoURL) const {
+    const ArrayRef records = AppContextManagement::shareAppContextManagement().localPhotoURLArr();
+    if (!records) return;
+    for (const Value& entry : *records) {
+        const auto record = entry.objectAs<ManagedObject>();
+        if (!record || record->value(kPhotoURLKey) != photoURL) continue;
+        const auto localCopy = record->value(kLocalCopyKey);
+        if (!localCopy || localCopy->empty()) return;
+        AssetsLibrary().writeImageToSavedPhotosAlbum(LibraryImage::fromFile(*localCopy), nullptr,
+                                                     [](const std::string&, const ErrorRef&) {});
+        return;
+    }
+}
+
+void Common::clearUnusedFile(const std::string& folderName) const {
+    const std::string documents = Paths::documentsDirectory();
+    const std::string folder = folderName.empty() ? documents : documents + "/" + folderName;
+    if (!FileManager::isInside(documents, folder)) return;
+    const FileManager& files = FileManager::defaultManager();
+    const auto entries = files.contentsOfDirectory(folder);
+    if (!entries) return;
+    for (const std::string& entry : *entries) {
+        if (extensionOf(entry).find(kTempMark) != std::string::npos) files.removeItem(folder + "/" + entry);
+    }
+}
+
+}  // namespace velora::app

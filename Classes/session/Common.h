@@ -1,0 +1,154 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/Array.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIImage.h"
+#include "transport/TxHTTPRequest.h"
+#include "transport/TxHTTPRequestDelegate.h"
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+// The application's shared utility object: upload names and time texts, the
+// small per-user and per-device list files in Documents (the contact-sync
+// log "%@.out", the cached photo list "%@a.out", the play list
+// "localMusic.out"), icons by suffix, down-scaling of pictures for upload,
+// short movie names, streamed music, the update check, alerts, saving a
+// photo back to the album, clearing work files, and the token time-out with
+// the per-user sync token.
+//
+// Per-user file names come from account texts through LocalFileName, so no
+// account can name a file outside Documents; without an account there is no
+// such file. Damaged list files read as empty and are set aside (SavedList).
+//
+// Created on first use from any thread; everything else belongs to the main
+// thread, where the update check's reply and the alerts' answers arrive.
+class Common : public UIAlertViewDelegate,
+               public velora::transport::TxHTTPRequestDelegate,
+               public std::enable_shared_from_this<Common> {
+public:
+    static constexpr int kTokenTimeoutAlertTag = 142;
+    static constexpr const char* kSyncTokenKey = "kSyncToken";
+    static constexpr const char* kSyncTokenUserKey = "userId";
+    static constexpr const char* kUserNameKey = "userName";
+    static constexpr const char* kMusicListFile = "localMusic.out";
+    static constexpr const char* kMusicListKey = "music";
+    static constexpr const char* kPicListKey = "varpic";
+    // A PNG encoding longer than this is scaled down for upload.
+    static constexpr std::size_t kLargestUnscaledPng = 513023;
+    static constexpr double kUploadScale = 0.3;
+    // Names of this many UTF-16 units or more are shortened.
+    static constexpr std::size_t kShortenedNameLength = 16;
+
+    using URLOpener = std::function<void(const std::string& address)>;
+
+    static Common& sharedManager();
+
+    int musicPlayerIndex() const { return musicPlayerIndex_; }
+    void setMusicPlayerIndex(int index) { musicPlayerIndex_ = index; }
+    bool isEditing() const { return isEditing_; }
+    void setIsEditing(bool editing) { isEditing_ = editing; }
+    bool bigPhotoDel() const { return bigPhotoDel_; }
+    void setBigPhotoDel(bool deleted) { bigPhotoDel_ = deleted; }
+    bool ischooseSettingPic() const { return ischooseSettingPic_; }
+    void setIschooseSettingPic(bool chosen) { ischooseSettingPic_ = chosen; }
+    // 1 compressed, 0 full size.
+    int picType() const { return picType_; }
+    void setPicType(int type) { picType_ = type; }
+
+    std::string getCurrentTime(std::string_view dateFormat) const;
+    // "velora_" and the time as "yyyyMMddHHmmss".
+    std::string getUPloadFileName() const;
+
+    ArrayRef readContactLog() const;
+    void saveContactLog(const ArrayRef& log) const;
+    void saveLocalMusicList(const ArrayRef& list) const;
+    void clearLocalMusicList() const;
+    ArrayRef getLocalMusicList() const;
+    // Saved under the session's account; read under the remembered one
+    // ("userName"), as at launch.
+    void savePic(const ArrayRef& list) const;
+    void clearPic() const;
+    ArrayRef readPic() const;
+
+    // The bundle picture of the lower-cased suffix, else "png", "mp3", "mov"
+    // or "defautldoc" by the suffix as given.
+    UIImageRef getLogoBySuffix(const std::string& suffix) const;
+    // With picType 1, a picture whose PNG encoding is longer than
+    // kLargestUnscaledPng comes back at 30% of its size; otherwise unchanged.
+    graphics::Image scaleImage(const graphics::Image& image) const;
+    static bool isScaledForUpload(std::size_t pngLength) { return pngLength > kLargestUnscaledPng; }
+    // The first 8 and last 7 UTF-16 units around "..." for long names,
+    // never splitting a surrogate pair; shorter names unchanged.
+    static std::string getMovieNameByFullName(const std::string& name);
+
+    // Stops the stream player and stops and empties the local-player slot.
+    void stopPlay();
+    // Plays the address in a new stream player in the stream slot.
+    void playMusic(const std::string& address);
+
+    // The update check, when the network is up.
+    void isUpload();
+    void getLastVersion();
+    // The "version" text of the last of the lookup reply's "results"; empty
+    // for a reply without one (not JSON, no list, a version that is no text).
+    static std::string publishedVersion(const std::optional<std::string>& reply);
+    // From the check's start until its reply or failure has been handled.
+    bool isCheckingVersion() const { return versionRequest_ != nullptr; }
+    void requestFinished(velora::transport::TxHTTPRequest& request) override;
+    void requestFailed(velora::transport::TxHTTPRequest& request) override;
+    // Where the update alert's "确定" opens the store page; nothing is opened
+    // until one is set.
+    void setURLOpener(URLOpener opener) { urlOpener_ = std::move(opener); }
+
+    // An alert with exactly these values, shown also while offline.
+    static void showAlertView(const std::string& title, const std::string& message,
+                              std::weak_ptr<UIAlertViewDelegate> delegate,
+                              const std::optional<std::string>& cancelButtonTitle,
+                              const std::optional<std::string>& otherButtonTitle);
+    void alertViewClickedButtonAtIndex(UIAlertView& alertView, int buttonIndex) override;
+
+    // The sign-in has expired: alert 142, whose answer signs out locally.
+    void isTokenTimeoutCheck(int status);
+    // The local sign-out. The transfer queues provide its steps (they pause
+    // and save themselves first); until they are installed it does nothing.
+    void realLoginOut();
+    void setRealLoginOut(std::function<void()> signOut) { realLoginOut_ = std::move(signOut); }
+    // The last token saved for the session's account, "0" when none.
+    std::string getUserSyncToken() const;
+    // Appends the account's token; without an account nothing is saved.
+    void saveUserSyncToken(const std::string& token) const;
+
+    // Writes the local copy recorded for the photo-library address back into
+    // the saved photos.
+    void saveToPhotoAlbum(const std::string& photoURL) const;
+    // Deletes the entries of Documents (empty name) or Documents/name whose
+    // extension holds "_temp".
+    void clearUnusedFile(const std::string& folderName) const;
+
+private:
+    Common() = default;
+
+    int musicPlayerIndex_ = -1;
+    bool isEditing_ = false;
+    bool bigPhotoDel_ = false;
+    bool ischooseSettingPic_ = false;
+    int picType_ = 0;
+    velora::transport::TxHTTPRequestRef versionRequest_;
+    URLOpener urlOpener_;
+    std::function<void()> realLoginOut_;
+
+    static std::optional<std::string> userFile(const std::optional<std::string>& account, std::string_view suffix);
+    static std::string documentsFile(const std::string& name);
+    void offerUpdate();
+};
+
+}  // namespace velora::app
