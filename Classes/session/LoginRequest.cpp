@@ -98,8 +98,6 @@ std::shared_ptr<LoginRequest> LoginRequest::create() {
     return request;
 }
 
-OptionalText LoginRequest::rememberedPortalUserId() { return portalUserId; }
-
 // The chosen server set writes its addresses into Config; the push-settings
 // server and the feedback-upload root are the roots of the cloud and
 // feedback addresses.
@@ -110,9 +108,7 @@ void LoginRequest::configureClient() {
     client.setLoginMode(SignInSettings::shared().releaseServerSet);
     Config& config = Config::getInstance();
     config.setStrRMCManagerServer(originOf(config.strOseServer().value_or("")));
-    const std::string feedback = config.strFeedBackUrl().value_or("");
-    config.setStrFeedBackUploadUrl(originOf(feedback) + "/");
-    config.setStrFeedBackUrl(feedback);
+    config.setStrFeedBackUploadUrl(originOf(config.strFeedBackUrl().value_or("")) + "/");
     config.setChannelNumber(kChannelNumber);
 }
 
