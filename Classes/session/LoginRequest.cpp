@@ -27,6 +27,7 @@ constexpr int kServerBusy = 200000503;
 constexpr int kFailed = -1;
 constexpr int kDiskInfo = 6000;
 constexpr const char* kChannelNumber = "002";
+constexpr const char* kLoginTypeKey = "RequestLoginType";
 constexpr const char* kMobileNumberType = "RequestLoginTypeMobileNo";
 constexpr const char* kPasswordPinType = "2";
 constexpr const char* kSmsPinType = "5";
@@ -130,7 +131,7 @@ void LoginRequest::testLogin(const OptionalText& account, const OptionalText& pa
 void LoginRequest::loginTolvan() {
     post(entriesUntilAbsent({{Login::kAccountKey, strAccount_},
                              {Login::kPasswordKey, strPassword_},
-                             {"RequestLoginType", kMobileNumberType}}),
+                             {kLoginTypeKey, kMobileNumberType}}),
          Login::CloudRequestLoginTolvanXml);
 }
 
@@ -150,7 +151,7 @@ void LoginRequest::gettPictureVerify() {
 void LoginRequest::loginAAS() {
     post(entriesUntilAbsent({{Login::kAccountKey, strAccount_},
                              {Login::kPasswordKey, strPassword_},
-                             {"RequestLoginType", kMobileNumberType},
+                             {kLoginTypeKey, kMobileNumberType},
                              {Login::kPinTypeKey, kPasswordPinType},
                              {Login::kTolvan4AasTokenKey, session().strTolvan4Token()}}),
          Login::CloudRequestLoginAasXml);
@@ -159,7 +160,7 @@ void LoginRequest::loginAAS() {
 void LoginRequest::messLoginAAS(const OptionalText& account, const OptionalText& megCode) {
     beginSignIn(1, true);
     post(entriesUntilAbsent({{Login::kAccountKey, account},
-                             {"RequestLoginType", kMobileNumberType},
+                             {kLoginTypeKey, kMobileNumberType},
                              {Login::kPinTypeKey, kSmsPinType},
                              {Login::kTolvan4AasTokenKey, megCode}}),
          Login::CloudRequestLoginAasXml);
