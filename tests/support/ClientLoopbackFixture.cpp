@@ -17,6 +17,7 @@ constexpr auto kPatience = std::chrono::seconds(20);
 void ClientLoopbackFixture::SetUp() {
     server.start();
     cloud = std::make_unique<CloudService>(server);
+    contacts = std::make_unique<ContactSyncService>(server, cloud->account());
     Config& config = Config::getInstance();
     config.setStrOseServer(server.baseUrl() + Config::kCloudRoot);
     config.setStrMobileNumber(cloud->account().mobileNumber());
@@ -25,6 +26,7 @@ void ClientLoopbackFixture::SetUp() {
 
 void ClientLoopbackFixture::TearDown() {
     cloud->releaseDownloads();
+    contacts->releaseReplies();
     server.stop();
     Config::getInstance().setStrAasToken(std::nullopt);
     Config::getInstance().setBRelease(false);

@@ -10,13 +10,15 @@
 #include "CloudClient/int/framework/IClient.h"
 #include "support/TempDirectory.h"
 #include "testserver/CloudService.h"
+#include "testserver/ContactSyncService.h"
 #include "testserver/SignInService.h"
 #include "tests/support/Namespace.h"
 
 namespace velora::testsupport {
 
-// The client library against a loopback cloud service on a fresh server,
-// signed in with the service account's credentials, with a scratch folder.
+// The client library against a loopback cloud service (with the contacts
+// service on the same server) on a fresh server, signed in with the service
+// account's credentials, with a scratch folder.
 // installSignIn() adds the sign-in chain (portal, authentication server,
 // token server) for tests that sign in as the application does.
 class ClientLoopbackFixture : public ::testing::Test {
@@ -45,6 +47,7 @@ protected:
     IClient& client = IClient::sharedInstance();
     TestServer server;
     std::unique_ptr<CloudService> cloud;
+    std::unique_ptr<ContactSyncService> contacts;
     TempDirectory folder;
     TestSubscriber subscriber;
     std::unique_ptr<SignInService> signInService;

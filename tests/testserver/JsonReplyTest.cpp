@@ -9,6 +9,8 @@ TEST(JsonReplyTest, WritesArraysAndObjectsOfTexts) {
     EXPECT_EQ(JsonReply::array({}), "[]");
     EXPECT_EQ(JsonReply::object({{"error_code", "0"}, {"msg", "OK"}}), "{\"error_code\":\"0\",\"msg\":\"OK\"}");
     EXPECT_EQ(JsonReply::object({}), "{}");
+    EXPECT_EQ(JsonReply::objectOfJson({{"count", "3"}, {"list", "[\"a\"]"}, {"none", "null"}}),
+              "{\"count\":3,\"list\":[\"a\"],\"none\":null}");
 }
 
 TEST(JsonReplyTest, EscapesQuotesBackslashesAndControlCharacters) {

@@ -1,14 +1,16 @@
 // Writes the C++ source of the pinyin initial table: for each CJK ideograph
 // from U+4E00 to U+9FA5 the first letter of its Mandarin reading, taken from
 // ICU's Han-Latin transliterator (which reads the common reading of an
-// ideograph with several). The few ideographs ICU has no reading for take the
-// index letter that ICU's Chinese collation files them under. Run by the build:
+// ideograph with several). The few ideographs ICU has no reading for take
+// their letter from a reviewed list (NoMandarinReading.txt). Run by the build:
 //
-//   generate_pinyin_initials <output.cpp>
+//   generate_pinyin_initials <reviewed list> <output.cpp>
 //
-// Fails (exit 1) unless every entry is a lower-case ASCII letter.
+// Fails (exit 1), writing nothing, when a telling letter differs from the one
+// contact lists rely on, when an ideograph without reading is not in the list
+// (or a listed one has a reading now), or when a letter falls outside the 23
+// initials of pinyin (a to z without i, u and v).
 
-#include <unicode/alphaindex.h>
 #include <unicode/translit.h>
 #include <unicode/uclean.h>
 #include <unicode/unistr.h>
@@ -16,61 +18,88 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
 constexpr UChar32 kFirst = 0x4E00;
 constexpr UChar32 kLast = 0x9FA5;
 constexpr int kLettersPerLine = 64;
+constexpr std::string_view kInitials = "abcdefghjklmnopqrstwxyz";
 
-bool isLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
+// Letters the contact lists are tested against; an ideograph with several
+// readings keeps the letter of its common reading, not of its surname reading.
+const std::map<UChar32, char> kTellingLetters = {
+    {0x4E00, 'y'}, {0x4E01, 'd'}, {0x4E03, 'q'}, {0x4E07, 'w'}, {0x5F20, 'z'}, {0x674E, 'l'},
+    {0x66FE, 'c'}, {0x5355, 'd'}, {0x67E5, 'c'}, {0x89E3, 'j'}, {0x4E50, 'l'}, {0x9FA5, 'y'},
+};
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool isInitial(char c) { return c != '\0' && kInitials.find(c) != std::string_view::npos; }
 
-class InitialSource {
+// An ASCII letter in lower case; '\0' for anything else.
+char lowerLetter(UChar c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c) : '\0';
+}
+
+int fail(const std::string& message) {
+    std::cerr << "generate_pinyin_initials: " << message << "\n";
+    return 1;
+}
+
+std::string codePointName(UChar32 c) {
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+    return name;
+}
+
+// Lines "U+XXXX l  # comment"; blank lines and lines starting with '#' are skipped.
+bool readReviewedList(const char* path, std::map<UChar32, char>& letters, std::string& problem) {
+    std::ifstream in(path);
+    if (!in) {
+        problem = std::string("cannot read ") + path;
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string codePoint;
+        std::string letter;
+        fields >> codePoint >> letter;
+        unsigned value = 0;
+        if (codePoint.rfind("U+", 0) != 0 || std::sscanf(codePoint.c_str() + 2, "%x", &value) != 1 ||
+            letter.size() != 1 || !isInitial(letter[0]) || value < kFirst || value > kLast) {
+            problem = std::string(path) + ":" + std::to_string(number) + ": not \"U+XXXX letter\" within the table";
+            return false;
+        }
+        letters[static_cast<UChar32>(value)] = letter[0];
+    }
+    return true;
+}
+
+class MandarinReading {
 public:
-    bool open() {
+    bool open(std::string& problem) {
         UErrorCode status = U_ZERO_ERROR;
         reading_.reset(icu::Transliterator::createInstance("Han-Latin; Latin-ASCII", UTRANS_FORWARD, status));
-        if (U_FAILURE(status)) return fail("Han-Latin", status);
-        index_ = std::make_unique<icu::AlphabeticIndex>(icu::Locale::getChinese(), status);
-        if (U_FAILURE(status)) return fail("Chinese alphabetic index", status);
-        return true;
+        if (U_FAILURE(status)) problem = std::string("cannot open Han-Latin: ") + u_errorName(status);
+        return U_SUCCESS(status);
     }
 
-    // The letter, or 0 when neither source gives one.
-    char initialOf(UChar32 ideograph) {
+    // The first letter of the reading, or '\0' when ICU has none.
+    char initialOf(UChar32 ideograph) const {
         icu::UnicodeString text(ideograph);
         reading_->transliterate(text);
-        if (!text.isEmpty()) {
-            char first = lower(static_cast<char>(text.charAt(0) < 0x80 ? text.charAt(0) : 0));
-            if (isLowerLetter(first)) return first;
-        }
-        return indexLetterOf(ideograph);
+        return text.isEmpty() ? '\0' : lowerLetter(text.charAt(0));
     }
 
 private:
     std::unique_ptr<icu::Transliterator> reading_;
-    std::unique_ptr<icu::AlphabeticIndex> index_;
-
-    char indexLetterOf(UChar32 ideograph) {
-        UErrorCode status = U_ZERO_ERROR;
-        int32_t bucket = index_->getBucketIndex(icu::UnicodeString(ideograph), status);
-        index_->resetBucketIterator(status);
-        for (int32_t i = 0; U_SUCCESS(status) && index_->nextBucket(status); ++i) {
-            if (i != bucket) continue;
-            const icu::UnicodeString& label = index_->getBucketLabel();
-            return label.length() == 1 ? lower(static_cast<char>(label.charAt(0))) : 0;
-        }
-        return 0;
-    }
-
-    static bool fail(const char* what, UErrorCode status) {
-        std::cerr << "generate_pinyin_initials: cannot open " << what << ": " << u_errorName(status) << "\n";
-        return false;
-    }
 };
 
 bool writeTable(const std::string& letters, const char* path) {
@@ -87,29 +116,44 @@ bool writeTable(const std::string& letters, const char* path) {
     return static_cast<bool>(out);
 }
 
-bool generate(const char* path) {
-    InitialSource source;
-    if (!source.open()) return false;
+int generate(const char* reviewedPath, const char* outputPath) {
+    std::string problem;
+    std::map<UChar32, char> reviewed;
+    MandarinReading reading;
+    if (!readReviewedList(reviewedPath, reviewed, problem) || !reading.open(problem)) return fail(problem);
+
     std::string letters;
     for (UChar32 ideograph = kFirst; ideograph <= kLast; ++ideograph) {
-        char letter = source.initialOf(ideograph);
-        if (!isLowerLetter(letter)) {
-            std::fprintf(stderr, "generate_pinyin_initials: no initial for U+%04X\n", static_cast<unsigned>(ideograph));
-            return false;
+        const std::string name = codePointName(ideograph);
+        char letter = reading.initialOf(ideograph);
+        const auto listed = reviewed.find(ideograph);
+        if (letter != '\0' && !isInitial(letter)) {
+            return fail(name + " reads with the initial '" + letter + "', which pinyin does not have");
+        }
+        if (letter != '\0' && listed != reviewed.end()) {
+            return fail(name + " has a reading now: take it out of " + reviewedPath);
+        }
+        if (letter == '\0') {
+            if (listed == reviewed.end()) return fail(name + " has no Mandarin reading and is not in " + reviewedPath);
+            letter = listed->second;
+        }
+        const auto telling = kTellingLetters.find(ideograph);
+        if (telling != kTellingLetters.end() && telling->second != letter) {
+            return fail(name + " gives '" + letter + "' where contact lists expect '" + telling->second + "'");
         }
         letters += letter;
     }
-    return writeTable(letters, path);
+    return writeTable(letters, outputPath) ? 0 : fail(std::string("cannot write ") + outputPath);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: generate_pinyin_initials <output.cpp>\n";
+    if (argc != 3) {
+        std::cerr << "usage: generate_pinyin_initials <reviewed list> <output.cpp>\n";
         return 1;
     }
-    bool written = generate(argv[1]);
+    int status = generate(argv[1], argv[2]);
     u_cleanup();
-    return written ? 0 : 1;
+    return status;
 }
