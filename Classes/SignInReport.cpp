@@ -2,36 +2,27 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <memory>
 #include <sstream>
 
 #include "CloudClient/int/business/Catalog.h"
-#include "CloudClient/int/business/Disk.h"
-#include "CloudClient/int/business/Login.h"
 #include "CloudClient/int/framework/IClient.h"
 #include "Classes/ShownValue.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/UIAlertView.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {
 
 namespace {
 
-constexpr const char* kAppId = "velora";
-constexpr const char* kServiceTokenType = "vltoken";
-constexpr const char* kTokenOk = "0";
-constexpr const char* kAccountNotOpened = "1100";
 constexpr int kListingEnd = 200;
 constexpr auto kPatience = std::chrono::seconds(30);
-
-const std::map<int, std::string> kPortalRefusals = {
-    {400, "账号或者密码有误"},
-    {401, "密码错误"},
-    {420, "请输入验证码"},
-    {421, "请输入验证码"},
-    {200000503, "网络繁忙，请您稍后再试"},
-};
+constexpr int kServiceToken = 1010;
+constexpr int kDiskInfo = 6000;
+constexpr const char* kPictureCodeWanted = "请输入验证码";
 
 class ReplyWaiter : public ICloudProtocolUI {
 public:
@@ -55,16 +46,6 @@ std::shared_ptr<ReplyWaiter> post(const DictRef& input, int type) {
     return waiter;
 }
 
-std::shared_ptr<ReplyWaiter> askServiceToken(int type) {
-    const Config& config = Config::getInstance();
-    return post(Dict::make({{"appid", kAppId},
-                            {"service", config.strAuthService().value_or("")},
-                            {"once", "1"},
-                            {"credential", config.strAasToken().value_or("")},
-                            {"type", kServiceTokenType}}),
-                type);
-}
-
 // The lines of one kind of entry of a listing; nothing when one fails a check.
 bool appendEntries(std::ostringstream& lines, const Value& entries, const char* nameKey, const char* idKey,
                    const char* mark) {
@@ -81,49 +62,87 @@ bool appendEntries(std::ostringstream& lines, const Value& entries, const char* 
 
 }  // namespace
 
+// The chain's outcomes as the password screen hears them; a picture code
+// cannot be typed here, so asking for one ends the sign-in.
+class SignInReport::Outcomes : public LoginRequestDelegate {
+public:
+    std::map<int, int> statusByType;
+    bool pictureCodeWanted = false;
+
+    void updataLoginValue(int type, int status) override { statusByType[type] = status; }
+    void showLoading() override { pictureCodeWanted = true; }
+    void showVerificationView() override { pictureCodeWanted = true; }
+    bool respondsToShowLoading() const override { return true; }
+    bool respondsToShowVerificationView() const override { return true; }
+};
+
 int SignInReport::run(const std::string& account, const std::string& password) {
     if (int failed = signIn(account, password)) return failed;
-    if (int failed = showDisk(account)) return failed;
+    if (int failed = showSession(account)) return failed;
     return showRootFolder(account);
 }
 
 int SignInReport::signIn(const std::string& account, const std::string& password) {
-    auto portal = post(Dict::make({{Login::kAccountKey, account}, {Login::kPasswordKey, password}}),
-                       Login::CloudRequestLoginTolvanXml);
-    if (portal->status != 0) {
-        auto refusal = kPortalRefusals.find(portal->status);
-        return fail(refusal != kPortalRefusals.end() ? refusal->second
-                                                     : "sign-in failed (" + std::to_string(portal->status) + ")");
-    }
-    auto aas = post(Dict::make({{Login::kAccountKey, account},
-                                {Login::kTolvan4AasTokenKey, portal->dict->get(Login::kTolvan4AasTokenKey)},
-                                {Login::kPinTypeKey, "2"}}),
-                    Login::CloudRequestLoginAasXml);
-    if (aas->status != 0) {
-        const auto code = ShownValue::text(aas->dict->get(Login::kAasReturnCodeKey));
-        return fail("authentication refused (" + code.value_or("?") + ")");
-    }
-    auto token = askServiceToken(Login::CloudRequestCredentialLoginAas);
-    if (token->dict->get("error_code").stringValue() == kAccountNotOpened) {
-        askServiceToken(Login::CloudRequestRegisterAndLoginAas);
-        token = askServiceToken(Login::CloudRequestCredentialLoginAas);
-    }
-    if (token->status != 0 || token->dict->get("error_code").stringValue() != kTokenOk) {
-        return fail("service token refused");
-    }
+    outcomes_ = std::make_shared<Outcomes>();
+    request_ = LoginRequest::create();
+    request_->setLoginDelegate(outcomes_);
+    request_->testLogin(account, password);
+    if (int failed = awaitStep(kServiceToken, "sign-in")) return failed;
+    AppContextManagement& session = AppContextManagement::shareAppContextManagement();
+    session.setUserID(account);
+    session.setPassWord(password);
+    session.setLoginType("1");
+    session.setGuestUser("1");
+    session.setOnline("1");
     return 0;
 }
 
-int SignInReport::showDisk(const std::string& account) {
-    auto disk = post(Dict::make({{Disk::kMSISDNKey, account}, {"ownerMSISDN", account}}),
-                     Disk::CloudRequestGetDiskInfo);
-    if (disk->status != 0) return fail("disk size not available (" + std::to_string(disk->status) + ")");
-    const auto size = ShownValue::count(disk->dict->get(Disk::kDiskSizeKey));
+// The chain's alert says why a step was refused (the client library's own
+// alerts have no title and are not the chain's); a chain that ends silently
+// says nothing, and waiting for it ends at the patience's end.
+int SignInReport::awaitStep(int type, const std::string& what) {
+    const std::size_t alertsBefore = UIAlertView::visibleAlerts().size();
+    auto refusal = [alertsBefore]() -> std::optional<std::string> {
+        const auto alerts = UIAlertView::visibleAlerts();
+        for (std::size_t i = alertsBefore; i < alerts.size(); ++i) {
+            if (!alerts[i]->title().empty()) return alerts[i]->message();
+        }
+        return std::nullopt;
+    };
+    RunLoop::main().runUntil(
+        [&] { return outcomes_->statusByType.contains(type) || outcomes_->pictureCodeWanted || refusal(); },
+        kPatience);
+    if (const auto message = refusal()) return fail(*message);
+    if (outcomes_->pictureCodeWanted) return fail(kPictureCodeWanted);
+    const auto outcome = outcomes_->statusByType.find(type);
+    if (outcome == outcomes_->statusByType.end()) return fail(what + " got no answer");
+    if (outcome->second != 0) return fail(what + " failed (" + std::to_string(outcome->second) + ")");
+    return 0;
+}
+
+int SignInReport::showSession(const std::string& account) {
+    request_->getUserDiskInfoByUserID(account);
+    if (int failed = awaitStep(kDiskInfo, "disk size")) return failed;
+    const AppContextManagement& session = AppContextManagement::shareAppContextManagement();
+    auto shown = [](const OptionalText& text) { return ShownValue::text(text ? Value(*text) : Value()); };
+    const std::pair<const char*, OptionalText> ids[] = {
+        {"portal user id", session.realUserID()},       {"authentication user id", session.logOutIDString()},
+        {"photo catalog", session.photoCatalogID()},     {"video catalog", session.videoCatalogID()},
+        {"music catalog", session.musicCatalogID()},     {"document catalog", session.docCatalogID()},
+        {"sync catalog", session.syncCatalogID()},       {"e-book catalog", session.EBookeCatalogID()},
+    };
+    std::ostringstream lines;
+    for (const auto& [label, value] : ids) {
+        const auto text = shown(value);
+        if (!text) return badReply(std::string("the ") + label + " is not readable");
+        lines << label << ": " << *text << "\n";
+    }
+    const auto size = ShownValue::count(session.diskSize() ? Value(*session.diskSize()) : Value());
     if (!size) return badReply("the disk size is not a size");
-    const auto free = ShownValue::count(disk->dict->get(Disk::kFreeDiskSizeKey));
+    const auto free = ShownValue::count(session.freeDiskSize() ? Value(*session.freeDiskSize()) : Value());
     if (!free) return badReply("the free disk size is not a size");
     out_ << "signed in as " << account << "\n"
-         << "disk size: " << *size << ", free: " << *free << std::endl;
+         << lines.str() << "disk size: " << *size << ", free: " << *free << std::endl;
     return 0;
 }
 

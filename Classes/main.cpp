@@ -1,6 +1,7 @@
 // velora: until the application's screens exist, what the system shows is its
 // sign-in (SignInReport): the subscriber (the first argument, else the
-// configured number) signs in with the password from VELORA_PASSWORD.
+// configured number) signs in through the sign-in chain with the password
+// from VELORA_PASSWORD, and the session's ids, catalogs and quota show.
 // VELORA_TRUSTED_CA_FILE names an extra certificate authority to trust, such
 // as the loopback service's.
 //

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "testserver/CloudStore.h"
 #include "testserver/Namespace.h"
 
 namespace velora::testserver {
@@ -12,8 +13,9 @@ struct TestSubscriber {
     std::string account = "13800138000";
     std::string password = "velora-test-password";
     std::string userId = "100200300";
-    // Part of the ids the authentication server returns.
-    std::string aasUserId = "8800001234";
+    // The authentication server's user id: the cloud disk's, so that the
+    // system catalog ids the client forms from it name the disk's folders.
+    std::string aasUserId = CloudStore::kDefaultUserID;
 
     // The cloud-domain credential of the last portal sign-in.
     std::string cloudCredential;

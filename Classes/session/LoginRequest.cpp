@@ -27,6 +27,7 @@ constexpr int kServerBusy = 200000503;
 constexpr int kFailed = -1;
 constexpr int kDiskInfo = 6000;
 constexpr const char* kChannelNumber = "002";
+constexpr const char* kLoginTypeKey = "RequestLoginType";
 constexpr const char* kMobileNumberType = "RequestLoginTypeMobileNo";
 constexpr const char* kPasswordPinType = "2";
 constexpr const char* kSmsPinType = "5";
@@ -98,8 +99,6 @@ std::shared_ptr<LoginRequest> LoginRequest::create() {
     return request;
 }
 
-OptionalText LoginRequest::rememberedPortalUserId() { return portalUserId; }
-
 // The chosen server set writes its addresses into Config; the push-settings
 // server and the feedback-upload root are the roots of the cloud and
 // feedback addresses.
@@ -110,9 +109,7 @@ void LoginRequest::configureClient() {
     client.setLoginMode(SignInSettings::shared().releaseServerSet);
     Config& config = Config::getInstance();
     config.setStrRMCManagerServer(originOf(config.strOseServer().value_or("")));
-    const std::string feedback = config.strFeedBackUrl().value_or("");
-    config.setStrFeedBackUploadUrl(originOf(feedback) + "/");
-    config.setStrFeedBackUrl(feedback);
+    config.setStrFeedBackUploadUrl(originOf(config.strFeedBackUrl().value_or("")) + "/");
     config.setChannelNumber(kChannelNumber);
 }
 
@@ -134,7 +131,7 @@ void LoginRequest::testLogin(const OptionalText& account, const OptionalText& pa
 void LoginRequest::loginTolvan() {
     post(entriesUntilAbsent({{Login::kAccountKey, strAccount_},
                              {Login::kPasswordKey, strPassword_},
-                             {"RequestLoginType", kMobileNumberType}}),
+                             {kLoginTypeKey, kMobileNumberType}}),
          Login::CloudRequestLoginTolvanXml);
 }
 
@@ -154,7 +151,7 @@ void LoginRequest::gettPictureVerify() {
 void LoginRequest::loginAAS() {
     post(entriesUntilAbsent({{Login::kAccountKey, strAccount_},
                              {Login::kPasswordKey, strPassword_},
-                             {"RequestLoginType", kMobileNumberType},
+                             {kLoginTypeKey, kMobileNumberType},
                              {Login::kPinTypeKey, kPasswordPinType},
                              {Login::kTolvan4AasTokenKey, session().strTolvan4Token()}}),
          Login::CloudRequestLoginAasXml);
@@ -163,7 +160,7 @@ void LoginRequest::loginAAS() {
 void LoginRequest::messLoginAAS(const OptionalText& account, const OptionalText& megCode) {
     beginSignIn(1, true);
     post(entriesUntilAbsent({{Login::kAccountKey, account},
-                             {"RequestLoginType", kMobileNumberType},
+                             {kLoginTypeKey, kMobileNumberType},
                              {Login::kPinTypeKey, kSmsPinType},
                              {Login::kTolvan4AasTokenKey, megCode}}),
          Login::CloudRequestLoginAasXml);

@@ -57,9 +57,6 @@ public:
 
     void handleResponse(const DictRef& dict, int type, int status) override;
 
-    // The portal user id of the last successful portal sign-in in this process.
-    static OptionalText rememberedPortalUserId();
-
 private:
     std::weak_ptr<LoginRequestDelegate> delegate_;
     OptionalText strAccount_;

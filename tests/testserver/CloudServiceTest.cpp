@@ -105,3 +105,23 @@ TEST_F(CloudServiceTest, DownloadsHonourRanges) {
 }
 
 }  // namespace
+
+TEST_F(CloudServiceTest, SwitchesForABusyRequestAndAnExpiredToken) {
+    const std::string number = cloud.account().mobileNumber();
+    const std::string diskInfo = "<getDiskInfo><MSISDN>" + number + "</MSISDN></getDiskInfo>";
+    cloud.setBusyRequest("getDiskInfo");
+    EXPECT_NE(client->Post("/salvoriaApp/devapp/IUser", diskInfo, "text/xml")->body.find("resultCode=\"200000503\""),
+              std::string::npos);
+    cloud.setBusyRequest(std::nullopt);
+    EXPECT_NE(client->Post("/salvoriaApp/devapp/IUser", diskInfo, "text/xml")->body.find("resultCode=\"0\""),
+              std::string::npos);
+
+    const std::string listing = "<getDisk><MSISDN>" + number + "</MSISDN><catalogID>root</catalogID></getDisk>";
+    httplib::Headers signedWith{{"Authorization", kAuthorization}};
+    EXPECT_EQ(client->Post("/salvoriaApp/devapp/ICatalog", signedWith, listing, "text/xml")->body.find("1042"),
+              std::string::npos);
+    cloud.account().expireToken();
+    EXPECT_NE(client->Post("/salvoriaApp/devapp/ICatalog", signedWith, listing, "text/xml")->body.find(
+                  "resultCode=\"1042\""),
+              std::string::npos);
+}

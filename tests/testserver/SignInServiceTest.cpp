@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/foundation/ManualClock.h"
 #include "testserver/SignInService.h"
 #include "testserver/XmlRequest.h"
 
@@ -82,10 +83,12 @@ protected:
         service.setSubscriber(state);
     }
 
-    std::string aasSignIn(const std::string& credential, const std::string& clientType) {
+    std::string aasSignIn(const std::string& credential, const std::string& clientType,
+                          const std::string& pinType = "2") {
         auto reply = plain->Post("/tellin/thirdlogin.do",
                                  "<root><msisdn>" + subscriber.account + "</msisdn><clienttype>" + clientType +
-                                     "</clienttype><dycpwd>" + credential + "</dycpwd></root>",
+                                     "</clienttype><pintype>" + pinType + "</pintype><dycpwd>" + credential +
+                                     "</dycpwd></root>",
                                  "text/xml");
         return reply ? reply->body : "";
     }
@@ -198,4 +201,51 @@ TEST_F(SignInServiceTest, AccountProxyRegistersOnlyWithTheCloudCredential) {
     EXPECT_FALSE(service.subscriber().registeredAtAas);
     EXPECT_NE(registerWith(kCredential).find("<formnum>F1</formnum><retn>0</retn>"), std::string::npos);
     EXPECT_NE(decrypted(aasSignIn(kCredential, "411"), kPhoneKey).find("<return>0"), std::string::npos);
+}
+
+TEST_F(SignInServiceTest, WrongPasswordsBringThePictureCodeUntilASignInSucceeds) {
+    const std::string good = plainDigest(subscriber.password);
+    const std::string picture = "&pid=loopback-picture&pic=7364&algorithm=picc-PasswordErrorMax";
+    auto statusOf = [&](const std::string& digest, const std::string& extra) {
+        auto reply = signIn(subscriber.account, digest, extra);
+        auto read = reply ? XmlRequest::parse(reply->body) : std::nullopt;
+        return read ? read->attribute("status-code") : std::string();
+    };
+    for (int attempt = 0; attempt < kSettings.wrongPasswordsBeforePictureCode; ++attempt) {
+        EXPECT_EQ(statusOf(plainDigest("wrong"), ""), "401") << attempt;
+    }
+    EXPECT_EQ(statusOf(good, ""), "420");
+    EXPECT_EQ(statusOf(good, "&pid=loopback-picture&pic=1111&algorithm=picc-PasswordErrorMax"), "421");
+    EXPECT_EQ(statusOf(plainDigest("wrong"), picture), "401");
+    EXPECT_EQ(statusOf(good, picture), "200");
+    EXPECT_EQ(statusOf(good, ""), "200");
+}
+
+TEST_F(SignInServiceTest, TheSmsPasswordGoesToTheOutboxAndSignsInOnceWithinItsLifetime) {
+    auto ask = [&](const std::string& account) {
+        return plain->Post(SignInService::kSmsCodePath, "<root><account>" + account + "</account></root>", "text/xml")
+            ->body;
+    };
+    EXPECT_NE(ask("13900000000").find("<return>2002</return>"), std::string::npos);
+    EXPECT_TRUE(service.outbox().messages().empty());
+
+    EXPECT_NE(ask(subscriber.account).find("<return>0</return>"), std::string::npos);
+    const auto code = service.outbox().lastTextTo(subscriber.account);
+    ASSERT_TRUE(code);
+    ASSERT_EQ(code->size(), 6u);
+    EXPECT_EQ(code->find_first_not_of("0123456789"), std::string::npos);
+    aasSignIn(*code, "411", "2");
+    EXPECT_EQ(account.token(), CloudAccount::kDefaultToken) << "a one-time password is no portal credential";
+    aasSignIn(*code, "411", "5");
+    const std::string issued = account.token();
+    EXPECT_EQ(issued, service.subscriber().aasToken);
+    aasSignIn(*code, "411", "5");
+    EXPECT_EQ(service.subscriber().aasToken, issued) << "taken once";
+
+    auto clock = velora::platform::ManualClock::install();
+    ask(subscriber.account);
+    clock->advance(kSettings.smsCodeLifetime + std::chrono::seconds(1));
+    aasSignIn(*service.outbox().lastTextTo(subscriber.account), "411", "5");
+    velora::platform::Clock::install(nullptr);
+    EXPECT_EQ(service.subscriber().aasToken, issued) << "expired";
 }

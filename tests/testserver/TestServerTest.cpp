@@ -105,6 +105,16 @@ TEST_P(TestServerHttpsTest, VerifiesAgainstItsOwnAuthorityOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Hosts, TestServerHttpsTest, ::testing::Values("localhost", "127.0.0.1"));
 
+TEST_F(TestServerTest, ARequestSentAsToAProxyIsRoutedByItsPath) {
+    server.route("POST", "/miniBuzi/subsProxy", answer("proxied"));
+    httplib::Client client("proxy.velora.test", 80);
+    client.set_proxy("127.0.0.1", server.port());
+    auto reply = client.Post("/miniBuzi/subsProxy", "", "text/xml");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body, "proxied");
+    EXPECT_EQ(server.recorder().requests().back().path, "http://proxy.velora.test:80/miniBuzi/subsProxy");
+}
+
 TEST_F(TestServerTest, MultipartFormBodiesArriveAsSent) {
     const std::string body = "--B\r\nContent-Disposition: form-data; name=\"pic\";filename=\"image\"\r\n\r\nbytes\r\n--B--\r\n";
     std::string seenBody;

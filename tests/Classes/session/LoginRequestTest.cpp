@@ -198,6 +198,16 @@ TEST_P(SignInChainTest, RunsTheChain) {
 INSTANTIATE_TEST_SUITE_P(Chains, SignInChainTest, ::testing::ValuesIn(kChains),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(LoginRequestTest, CreationConfiguresTheClientForTheConfiguredServerSet) {
+    const cloud::Config& config = cloud::Config::getInstance();
+    EXPECT_EQ(config.strAasServer(), server.baseUrl());
+    EXPECT_EQ(config.strOseServer(), server.baseUrl() + "/salvoriaApp");
+    EXPECT_EQ(config.strRMCManagerServer(), server.baseUrl());
+    EXPECT_EQ(config.strFeedBackUploadUrl(), server.baseUrl() + "/");
+    EXPECT_EQ(config.strFeedBackUrl(), server.baseUrl() + "/marketPlat/feedback.action");
+    EXPECT_EQ(config.channelNumber(), "002");
+}
+
 TEST_F(LoginRequestTest, TheAuthenticationStepWaitsForThreeTenthsOfASecond) {
     signInWith(subscriber.password);
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return counter->replies == 1; }, std::chrono::seconds(20)));
