@@ -20,7 +20,9 @@ void WriteCrashLogForException(const CrashCapture::Report& report, CrashReportBu
 // signal's default action; it never returns into the faulting code. SIGPIPE
 // returns, so the write that raised it fails with EPIPE. A log that an
 // uncaught exception has just written is not replaced by the SIGABRT of its
-// abort. Main thread, at launch, before other threads start.
+// abort. Both installations use the platform's crash capture, which takes
+// uncaught exceptions as well once either is made. Main thread, at launch,
+// before other threads start.
 void InstallCrashSignalHandlers();
 // Counts the signal. Runs in signal context: async-signal-safe only.
 void CrashSignalHandler(int signalNumber);
