@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/graphics/BitmapContext.h"
+#include "platform/ui/ViewRenderer.h"
 
 namespace velora::app {
 
@@ -75,6 +76,13 @@ std::optional<Image> ImageHelper::imageCenterInView(const std::optional<Image>& 
     return imageCenterInSize(image, frameSizeOf(view));
 }
 
+std::optional<Image> ImageHelper::imageFromView(UIView& view) {
+    std::unique_ptr<BitmapContext> bitmap = BitmapContext::create(frameSizeOf(view));
+    if (!bitmap) return std::nullopt;
+    ViewRenderer::drawContent(view, bitmap->context());
+    return bitmap->image();
+}
+
 Image ImageHelper::imageWithOrientation(const Image& image, ImageOrientation orientation) {
     return image.withOrientation(orientation);
 }
@@ -141,8 +149,7 @@ graphics::CGSize ImageHelper::sizeOf(const std::optional<Image>& image) {
 }
 
 graphics::CGSize ImageHelper::frameSizeOf(const UIView& view) {
-    const auto frame = view.frame();
-    return {frame.size.width, frame.size.height};
+    return view.frame().size;
 }
 
 }  // namespace velora::app

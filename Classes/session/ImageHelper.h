@@ -14,8 +14,8 @@ namespace velora::app {
 // upright redraw. Every picture made is a new, not opaque, scale 1 image;
 // without a picture the result is a fully transparent box. Sizes are
 // computed in single precision. A box with no area (or no memory for it)
-// gives no image. Stateless; any thread, except the view variants, which read
-// the view on the main thread.
+// gives no image. Stateless; any thread, except the operations on views,
+// which read the view on the main thread.
 class ImageHelper {
 public:
     // (w, h) scaled down to fit into the box, keeping its aspect ratio; a size
@@ -29,6 +29,9 @@ public:
     static std::optional<Image> imageFillView(const std::optional<Image>& image, const UIView& view);
     static std::optional<Image> imageCenterInSize(const std::optional<Image>& image, graphics::CGSize box);
     static std::optional<Image> imageCenterInView(const std::optional<Image>& image, const UIView& view);
+    // The view's content and subviews, as its layer draws them, in a box of
+    // its frame size. Main thread.
+    static std::optional<Image> imageFromView(UIView& view);
 
     // The same pixels tagged with another orientation.
     static Image imageWithOrientation(const Image& image, ImageOrientation orientation);

@@ -127,6 +127,21 @@ TEST(ImageHelperTest, ViewVariantsUseTheFrameSize) {
     expectBoxOf(ImageHelper::imageCenterInView(solid(400, 300), view), 80, 60);
 }
 
+TEST(ImageHelperTest, ViewSnapshotIsItsLayerInAFrameSizedBox) {
+    ui::UIView view({{30, 40}, {20, 10}});
+    view.setBackgroundColor(ui::UIColor::redColor());
+    auto stripe = std::make_shared<ui::UIView>(ui::CGRect{{0, 0}, {5, 10}});
+    stripe->setBackgroundColor(ui::UIColor::blueColor());
+    view.addSubview(stripe);
+
+    std::optional<Image> snapshot = ImageHelper::imageFromView(view);
+    expectBoxOf(snapshot, 20, 10);
+    EXPECT_EQ(pixel(snapshot, 0, 0), kBlue);
+    EXPECT_EQ(pixel(snapshot, 4, 9), kBlue);
+    EXPECT_EQ(pixel(snapshot, 5, 0), kRed);
+    EXPECT_EQ(pixel(snapshot, 19, 9), kRed);
+}
+
 TEST(ImageHelperTest, UnrotatedImageStandsAsItsOrientationShowsIt) {
     // Six colours, so every turn and mirror shows.
     const Image stored = TestPictures::make(3, 2, [](int x, int y) { return Rgba{x * 100, y * 200, 50, 255}; });
