@@ -1,6 +1,9 @@
 #include "platform/ui/UITableViewCell.h"
 
+#include "platform/ui/CellAccessoryMark.h"
+#include "platform/ui/CellAppearance.h"
 #include "platform/ui/MainThread.h"
+#include "platform/ui/UIGraphics.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/Namespace.h"
 
@@ -10,6 +13,7 @@ namespace {
 
 constexpr CGFloat kValue2DetailWidth = 67;
 constexpr CGFloat kControlSize = 30;
+constexpr CGFloat kDeleteButtonRadius = 6;
 
 std::shared_ptr<UILabel> makeLabel(UIFont font, UIColor color) {
     auto label = std::make_shared<UILabel>();
@@ -29,7 +33,6 @@ UITableViewCell::UITableViewCell(UITableViewCellStyle style, std::string reuseId
       style_(style),
       reuseIdentifier_(std::move(reuseIdentifier)),
       contentView_(std::make_shared<UIView>(bounds())) {
-    setBackgroundColor(UIColor::whiteColor());
     contentView_->setBackgroundColor(UIColor::clearColor());
     contentView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     addSubview(contentView_);
@@ -86,12 +89,13 @@ void UITableViewCell::refreshAccessory() {
         });
         shownAccessory_ = accessoryButton_;
     } else if (accessoryType_ != UITableViewCellAccessoryType::None) {
-        auto mark = std::make_shared<UIImageView>(CGRect{{}, {kAccessoryWidth, kAccessoryWidth}});
-        mark->setAccessibilityLabel(accessoryType_ == UITableViewCellAccessoryType::Checkmark ? "checkmark"
-                                                                                             : "disclosure indicator");
-        shownAccessory_ = mark;
+        shownAccessory_ = std::make_shared<CellAccessoryMark>(
+            CGRect{{}, {kAccessoryWidth, kAccessoryWidth}},
+            accessoryType_ == UITableViewCellAccessoryType::Checkmark ? CellAccessoryMark::Kind::Checkmark
+                                                                      : CellAccessoryMark::Kind::DisclosureIndicator);
     }
     if (shownAccessory_) addSubview(shownAccessory_);
+    refreshSelectionLook();
     setNeedsLayout();
 }
 
@@ -122,12 +126,17 @@ void UITableViewCell::setHighlighted(bool highlighted, bool /*animated*/) {
     refreshSelectionLook();
 }
 
+bool UITableViewCell::showsSelection() const {
+    return (selected_ || highlighted_) && selectionStyle_ != UITableViewCellSelectionStyle::None;
+}
+
 void UITableViewCell::refreshSelectionLook() {
-    const bool marked = (selected_ || highlighted_) && selectionStyle_ != UITableViewCellSelectionStyle::None;
+    const bool marked = showsSelection();
     for (const auto& label : {textLabel_, detailTextLabel_}) {
         if (label) label->setHighlighted(marked);
     }
     if (imageView_) imageView_->setHighlighted(marked);
+    if (auto mark = std::dynamic_pointer_cast<CellAccessoryMark>(shownAccessory_)) mark->setHighlighted(marked);
     if (selectedBackgroundView_) {
         if (marked && selectedBackgroundView_->superview().get() != this) {
             if (backgroundView_) {
@@ -182,6 +191,7 @@ void UITableViewCell::showDeleteConfirmation(const std::string& title) {
     deleteButton_ = UIButton::buttonWithType(UIButtonType::Custom);
     deleteButton_->setTitle(title);
     deleteButton_->setBackgroundColor(UIColor::redColor());
+    deleteButton_->layer().setCornerRadius(kDeleteButtonRadius);
     deleteButton_->setBounds({{}, {kDeleteButtonWidth, kControlSize}});
     deleteButton_->addTarget(weak_from_this(), [this](UIControl&) {
         if (UITableView* owner = table()) owner->deleteConfirmationTapped(*this);
@@ -199,18 +209,24 @@ void UITableViewCell::hideDeleteConfirmation() {
 
 // --- Layout
 
+CGFloat UITableViewCell::groupedInset() const {
+    UITableView* owner = table();
+    return owner && owner->style() == UITableViewStyle::Grouped ? UITableView::groupedInset(owner->bounds().size.width) : 0;
+}
+
 void UITableViewCell::layoutSubviews() {
     const CGRect bounds = this->bounds();
+    const CGFloat inset = groupedInset();
     for (const auto& background : {backgroundView_, selectedBackgroundView_}) {
-        if (background) background->setFrame(bounds);
+        if (background) background->setFrame(UIEdgeInsetsInsetRect(bounds, {0, inset, 0, inset}));
     }
-    CGFloat left = 0;
-    CGFloat right = bounds.size.width;
+    CGFloat left = inset;
+    CGFloat right = bounds.size.width - inset;
     auto centredY = [&](CGFloat height) { return (bounds.size.height - height) / 2; };
     if (editingControl_) {
-        editingControl_->setFrame({{(kEditingControlWidth - kControlSize) / 2 + 1, centredY(kControlSize)},
+        editingControl_->setFrame({{left + (kEditingControlWidth - kControlSize) / 2 + 1, centredY(kControlSize)},
                                    {kControlSize, kControlSize}});
-        left = kEditingControlWidth;
+        left += kEditingControlWidth;
     }
     if (deleteButton_) {
         right -= kDeleteButtonWidth + kMargin;
@@ -250,6 +266,31 @@ void UITableViewCell::layoutLabels(CGRect content) {
             detailTextLabel_->setFrame({{x, height / 2}, {width, height / 2 - 2}});
             break;
     }
+}
+
+void UITableViewCell::drawRect(CGRect /*rect*/) {
+    GraphicsContext* context = UIGraphicsGetCurrentContext();
+    UITableView* owner = table();
+    if (!context) return;
+    const bool selectedLook = showsSelection() && !selectedBackgroundView_;
+    const bool gray = selectionStyle_ == UITableViewCellSelectionStyle::Gray;
+    const Color fill = backgroundColor().value_or(UIColor::whiteColor()).CGColor();
+    const bool grouped = owner && owner->style() == UITableViewStyle::Grouped;
+    std::optional<Color> separator;
+    if (owner && owner->separatorStyle() != UITableViewCellSeparatorStyle::None) {
+        separator = owner->separatorColor().value_or(grouped ? CellAppearance::groupedSeparatorColor()
+                                                             : CellAppearance::plainSeparatorColor())
+                        .CGColor();
+    }
+    if (!grouped) return CellAppearance::drawPlainRow(*context, bounds(), fill, selectedLook, gray, separator);
+    const std::optional<NSIndexPath> path = owner->indexPathForCell(*this);
+    const int rows = path ? owner->numberOfRowsInSection(path->section()) : 1;
+    const bool first = !path || path->row() == 0, last = !path || path->row() == rows - 1;
+    using BoxPart = CellAppearance::BoxPart;
+    const BoxPart part = first && last ? BoxPart::Single : first ? BoxPart::Top : last ? BoxPart::Bottom : BoxPart::Middle;
+    const CGFloat inset = groupedInset();
+    CellAppearance::drawGroupedRow(*context, UIEdgeInsetsInsetRect(bounds(), {0, inset, 0, inset}), part, fill,
+                                   selectedLook, gray, separator);
 }
 
 // --- Touches
