@@ -12,6 +12,8 @@ namespace {
 constexpr CGFloat kButtonRadius = 5;
 // How far the back button's arrow reaches into it.
 constexpr CGFloat kArrowDepth = 10;
+// How much of a black translucent bar covers what lies under it.
+constexpr CGFloat kTranslucentAlpha = 0.75;
 
 // `color` moved towards white (amount > 0) or black (amount < 0).
 Color shaded(const Color& color, double amount) {
@@ -52,6 +54,7 @@ void BarAppearance::drawBackground(GraphicsContext& context, CGRect rect, UIBarS
     const Color base = baseColor(style, tint);
     const CGFloat bottom = CGRectGetMaxY(rect);
     context.saveGState();
+    if (style == UIBarStyle::BlackTranslucent) context.setAlpha(kTranslucentAlpha);
     context.clipToRect(rect);
     context.drawLinearGradient(Gradient({shaded(base, 0.45), shaded(base, 0.1), base}), rect.origin,
                                {rect.origin.x, bottom}, 0);

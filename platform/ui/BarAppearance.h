@@ -10,7 +10,8 @@
 namespace velora::platform::ui {
 
 // The look navigation bars and toolbars share: a blue-grey gradient (black
-// for the black styles, shades of the tint when one is set) with a light top
+// for the black styles, see-through for the translucent one, shades of the
+// tint when one is set) with a light top
 // edge and a dark bottom edge, and the frames of their bordered, done and
 // back buttons. Each call leaves the context's state as it found it.
 // Stateless; any thread.

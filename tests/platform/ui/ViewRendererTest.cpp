@@ -311,7 +311,7 @@ TEST(ViewRendererTest, NavigationScreenDrawsItsBarsTableAndAccessories) {
 }
 
 // A grouped settings table in a popover pointing at a row of a split
-// view's master list.
+// view's master list; the detail side has a black translucent toolbar.
 TEST(ViewRendererTest, GroupedTableInAPopoverOverASplitView) {
     UIDriver driver;
     using Accessory = UITableViewCellAccessoryType;
@@ -319,9 +319,13 @@ TEST(ViewRendererTest, GroupedTableInAPopoverOverASplitView) {
         "云存储", UITableViewStyle::Plain,
         std::vector<Section>{{std::nullopt, std::nullopt, {{"文档"}, {"传输管理"}, {"设置"}}}});
     auto detail = documentsScreen();
+    detail->setToolbarItems({titledItem("全选", UIBarButtonItemStyle::Bordered),
+                             titledItem("删除", UIBarButtonItemStyle::Done)});
+    auto detailNavigation = std::make_shared<UINavigationController>(detail);
+    detailNavigation->toolbar()->setBarStyle(UIBarStyle::BlackTranslucent);
+    detailNavigation->setToolbarHidden(false);
     auto split = std::make_shared<UISplitViewController>();
-    split->setViewControllers(
-        {std::make_shared<UINavigationController>(master), std::make_shared<UINavigationController>(detail)});
+    split->setViewControllers({std::make_shared<UINavigationController>(master), detailNavigation});
     split->setMasterColumnWidth(207);
     driver.keyWindow()->setRootViewController(split);
     driver.keyWindow()->layoutIfNeeded();
