@@ -328,7 +328,7 @@ void UITableView::updateVisibleCells() {
 
 void UITableView::updateSectionViews(CGRect shown) {
     for (int index = 0; index < numberOfSections(); ++index) {
-        const CGRect header = rectForHeaderInSection(index);
+        const CGRect header = pinnedHeaderRect(index, shown);
         const CGRect footer = rectForFooterInSection(index);
         const bool headerShown = header.size.height > 0 && intersects(CGRectGetMinY(header), CGRectGetMaxY(header), shown);
         const bool footerShown = footer.size.height > 0 && intersects(CGRectGetMinY(footer), CGRectGetMaxY(footer), shown);
@@ -345,6 +345,14 @@ void UITableView::updateSectionViews(CGRect shown) {
             footerViews_.erase(found);
         }
     }
+}
+
+CGRect UITableView::pinnedHeaderRect(int section, CGRect shown) const {
+    CGRect header = rectForHeaderInSection(section);
+    if (style_ != UITableViewStyle::Plain || header.size.height <= 0) return header;
+    const CGFloat sectionBottom = CGRectGetMaxY(rectForSection(section));
+    header.origin.y = std::max(header.origin.y, std::min(CGRectGetMinY(shown), sectionBottom - header.size.height));
+    return header;
 }
 
 void UITableView::placeSectionView(std::map<int, std::shared_ptr<UIView>>& views, int section, CGRect frame,

@@ -136,7 +136,8 @@ public:
 // program's selectRow and deselectRow tell the delegate nothing.
 //
 // Look: a plain table is white, its rows separated by lines that go on
-// below the last row, its section titles on gradient strips; a grouped
+// below the last row, its section titles on gradient strips, a header
+// staying at the top while its section's rows scroll under it; a grouped
 // table shows each section as a rounded box inset from its sides
 // (groupedInset) on a grey pinstriped background, titles above and below
 // the boxes.
@@ -320,6 +321,10 @@ private:
     int rowAt(const Section& section, CGFloat y) const;
     void updateVisibleCells();
     void updateSectionViews(CGRect shown);
+    // Where a section's header shows: in a plain table it stays at the top
+    // of `shown` while its rows scroll under it, until the section's end
+    // pushes it up.
+    CGRect pinnedHeaderRect(int section, CGRect shown) const;
     void placeSectionView(std::map<int, std::shared_ptr<UIView>>& views, int section, CGRect frame, bool header);
     void enqueue(const std::shared_ptr<UITableViewCell>& cell);
     void recycleVisibleCells();
