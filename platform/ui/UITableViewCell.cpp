@@ -26,6 +26,27 @@ std::shared_ptr<UILabel> makeLabel(UIFont font, UIColor color) {
 
 UIColor detailBlue() { return UIColor::colorWithRed(0.22, 0.33, 0.53, 1); }
 
+// The line under a row of `table`, if its rows have one.
+std::optional<Color> separatorOf(const UITableView* table) {
+    if (!table || table->separatorStyle() == UITableViewCellSeparatorStyle::None) return std::nullopt;
+    const bool grouped = table->style() == UITableViewStyle::Grouped;
+    return table->separatorColor()
+        .value_or(grouped ? CellAppearance::groupedSeparatorColor() : CellAppearance::plainSeparatorColor())
+        .CGColor();
+}
+
+// Which part of its section's box a row of a grouped table draws.
+CellAppearance::BoxPart boxPartOf(const UITableView& table, const UITableViewCell& cell) {
+    using BoxPart = CellAppearance::BoxPart;
+    const std::optional<NSIndexPath> path = table.indexPathForCell(cell);
+    if (!path) return BoxPart::Single;
+    const bool first = path->row() == 0;
+    const bool last = path->row() == table.numberOfRowsInSection(path->section()) - 1;
+    if (first && last) return BoxPart::Single;
+    if (first) return BoxPart::Top;
+    return last ? BoxPart::Bottom : BoxPart::Middle;
+}
+
 }  // namespace
 
 UITableViewCell::UITableViewCell(UITableViewCellStyle style, std::string reuseIdentifier)
@@ -211,7 +232,8 @@ void UITableViewCell::hideDeleteConfirmation() {
 
 CGFloat UITableViewCell::groupedInset() const {
     UITableView* owner = table();
-    return owner && owner->style() == UITableViewStyle::Grouped ? UITableView::groupedInset(owner->bounds().size.width) : 0;
+    if (!owner || owner->style() != UITableViewStyle::Grouped) return 0;
+    return UITableView::groupedInset(owner->bounds().size.width);
 }
 
 void UITableViewCell::layoutSubviews() {
@@ -270,27 +292,17 @@ void UITableViewCell::layoutLabels(CGRect content) {
 
 void UITableViewCell::drawRect(CGRect /*rect*/) {
     GraphicsContext* context = UIGraphicsGetCurrentContext();
-    UITableView* owner = table();
     if (!context) return;
+    UITableView* owner = table();
     const bool selectedLook = showsSelection() && !selectedBackgroundView_;
     const bool gray = selectionStyle_ == UITableViewCellSelectionStyle::Gray;
     const Color fill = backgroundColor().value_or(UIColor::whiteColor()).CGColor();
-    const bool grouped = owner && owner->style() == UITableViewStyle::Grouped;
-    std::optional<Color> separator;
-    if (owner && owner->separatorStyle() != UITableViewCellSeparatorStyle::None) {
-        separator = owner->separatorColor().value_or(grouped ? CellAppearance::groupedSeparatorColor()
-                                                             : CellAppearance::plainSeparatorColor())
-                        .CGColor();
+    if (!owner || owner->style() != UITableViewStyle::Grouped) {
+        return CellAppearance::drawPlainRow(*context, bounds(), fill, selectedLook, gray, separatorOf(owner));
     }
-    if (!grouped) return CellAppearance::drawPlainRow(*context, bounds(), fill, selectedLook, gray, separator);
-    const std::optional<NSIndexPath> path = owner->indexPathForCell(*this);
-    const int rows = path ? owner->numberOfRowsInSection(path->section()) : 1;
-    const bool first = !path || path->row() == 0, last = !path || path->row() == rows - 1;
-    using BoxPart = CellAppearance::BoxPart;
-    const BoxPart part = first && last ? BoxPart::Single : first ? BoxPart::Top : last ? BoxPart::Bottom : BoxPart::Middle;
     const CGFloat inset = groupedInset();
-    CellAppearance::drawGroupedRow(*context, UIEdgeInsetsInsetRect(bounds(), {0, inset, 0, inset}), part, fill,
-                                   selectedLook, gray, separator);
+    CellAppearance::drawGroupedRow(*context, UIEdgeInsetsInsetRect(bounds(), {0, inset, 0, inset}),
+                                   boxPartOf(*owner, *this), fill, selectedLook, gray, separatorOf(owner));
 }
 
 // --- Touches
