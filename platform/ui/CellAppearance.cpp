@@ -62,8 +62,8 @@ void strokeGlyph(GraphicsContext& context, const Color& color, std::initializer_
 }
 
 void addChevron(GraphicsContext& context, CGPoint center, CGFloat half, const Color& color) {
-    strokeGlyph(context, color,
-                {{center.x - half / 2, center.y - half}, {center.x + half / 2, center.y}, {center.x - half / 2, center.y + half}});
+    const CGFloat left = center.x - half / 2, right = center.x + half / 2;
+    strokeGlyph(context, color, {{left, center.y - half}, {right, center.y}, {left, center.y + half}});
 }
 
 }  // namespace

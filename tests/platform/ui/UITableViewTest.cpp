@@ -183,6 +183,28 @@ TEST_F(UITableViewTest, PlainHeadersStayAtTheTopWhileTheirRowsScroll) {
     }
 }
 
+// A grouped table's rows lie in boxes inset from its sides, more on a wide
+// table; their contents and accessories stay inside the box.
+TEST(UITableViewGroupedTest, RowsKeepTheirContentInsideTheSectionBox) {
+    for (const CGFloat width : {320.0, 1024.0}) {
+        UIDriver driver;
+        auto rows = std::make_shared<Rows>(std::vector<int>{2});
+        auto table = std::make_shared<UITableView>(CGRect{{0, 20}, {width, 400}}, UITableViewStyle::Grouped);
+        table->setDataSource(rows);
+        driver.show(table);
+        table->layoutIfNeeded();
+        const CGFloat inset = UITableView::groupedInset(width);
+        EXPECT_EQ(inset, width < 400 ? 10 : 45);
+        auto cell = table->cellForRowAtIndexPath({0, 0});
+        ASSERT_NE(cell, nullptr);
+        cell->layoutIfNeeded();
+        EXPECT_EQ(cell->contentView()->frame().origin.x, inset) << width;
+        auto mark = driver.viewWithAccessibilityLabel("checkmark");
+        ASSERT_NE(mark, nullptr);
+        EXPECT_LE(CGRectGetMaxX(mark->frame()), width - inset) << width;
+    }
+}
+
 TEST_F(UITableViewTest, TapSelectsAfterAskingAndTakesTheSelectionFromTheRowBefore) {
     show({20});
     driver.tapRow(*table, {3, 0});
