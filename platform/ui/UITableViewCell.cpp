@@ -2,8 +2,10 @@
 
 #include "platform/ui/CellAccessoryMark.h"
 #include "platform/ui/CellAppearance.h"
+#include "platform/ui/CellEditingControl.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/UIGraphics.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/Namespace.h"
 
@@ -190,15 +192,19 @@ void UITableViewCell::refreshEditingControl() {
     editingControl_.reset();
     setNeedsLayout();
     if (!editing_ || editingStyle_ == UITableViewCellEditingStyleNone) return;
-    editingControl_ = UIButton::buttonWithType(UIButtonType::Custom);
+    using Kind = CellEditingControl::Kind;
+    const Kind kind = editingStyle_ == UITableViewCellEditingStyleMultiSelect ? Kind::MultiSelect
+                      : editingStyle_ == UITableViewCellEditingStyleDelete    ? Kind::Delete
+                                                                              : Kind::Insert;
+    editingControl_ = std::make_shared<CellEditingControl>(kind);
     editingControl_->setBounds({{}, {kControlSize, kControlSize}});
-    if (editingStyle_ == UITableViewCellEditingStyleMultiSelect) {
+    if (kind == Kind::MultiSelect) {
         // The mark shows the selection; a tap on it selects the row.
         editingControl_->setAccessibilityLabel("selection mark");
         editingControl_->setUserInteractionEnabled(false);
         editingControl_->setSelected(selected_);
     } else {
-        const bool deletes = editingStyle_ == UITableViewCellEditingStyleDelete;
+        const bool deletes = kind == Kind::Delete;
         editingControl_->setAccessibilityLabel(deletes ? "delete control" : "insert control");
         editingControl_->addTarget(weak_from_this(), [this, deletes](UIControl&) {
             if (UITableView* owner = table()) owner->editingControlTapped(*this, deletes);
@@ -274,10 +280,15 @@ void UITableViewCell::layoutLabels(CGRect content) {
     const CGFloat height = content.size.height;
     switch (style_) {
         case UITableViewCellStyle::Default: textLabel_->setFrame({{x, 0}, {width, height}}); break;
-        case UITableViewCellStyle::Value1:
-            textLabel_->setFrame({{x, 0}, {width / 2, height}});
-            detailTextLabel_->setFrame({{x + width / 2, 0}, {width / 2, height}});
+        case UITableViewCellStyle::Value1: {
+            // The detail keeps the width it needs, up to half the row; the text takes the rest.
+            const CGFloat detailWidth = std::min(
+                width / 2, UIStringDrawing::sizeWithFont(detailTextLabel_->text(), detailTextLabel_->font()).width);
+            const CGFloat gap = detailWidth > 0 ? kMargin : 0;
+            textLabel_->setFrame({{x, 0}, {std::max<CGFloat>(0, width - detailWidth - gap), height}});
+            detailTextLabel_->setFrame({{x + width - detailWidth, 0}, {detailWidth, height}});
             break;
+        }
         case UITableViewCellStyle::Value2:
             detailTextLabel_->setFrame({{x, 0}, {kValue2DetailWidth, height}});
             textLabel_->setFrame({{x + kValue2DetailWidth + kMargin / 2, 0},

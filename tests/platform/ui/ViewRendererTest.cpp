@@ -211,6 +211,7 @@ struct Section {
 class ListScreen : public UITableViewController {
 public:
     std::vector<Section> sections;
+    UITableViewCellEditingStyle editingStyle = UITableViewCellEditingStyleDelete;
 
     ListScreen(std::string title, UITableViewStyle style, std::vector<Section> content)
         : UITableViewController(style), sections(std::move(content)) {
@@ -241,6 +242,9 @@ public:
         }
         cell->setAccessoryView(toggle);
         return cell;
+    }
+    UITableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(UITableView&, const NSIndexPath&) override {
+        return editingStyle;
     }
 };
 
@@ -342,6 +346,33 @@ TEST(ViewRendererTest, GroupedTableInAPopoverOverASplitView) {
                                     UIPopoverArrowDirectionLeft, false);
     settings->tableView()->selectRowAtIndexPath(NSIndexPath(2, 1), false, UITableViewScrollPosition::None);
     ReferenceImage::expectMatches(*ScreenSnapshot::image(), "render-popover-grouped.png", kTolerance);
+}
+
+// Rows being edited show their controls: delete and insert discs, and
+// multi-selection marks, filled where a row is selected.
+TEST(ViewRendererTest, EditingRowsShowTheirControls) {
+    UIDriver driver;
+    auto canvas = std::make_shared<UIView>(CGRect{{0, 0}, {640, 160}});
+    canvas->setBackgroundColor(UIColor::whiteColor());
+    const UITableViewCellEditingStyle styles[] = {UITableViewCellEditingStyleDelete, UITableViewCellEditingStyleInsert,
+                                                  UITableViewCellEditingStyleMultiSelect};
+    std::vector<std::shared_ptr<ListScreen>> screens;
+    for (int index = 0; index < 3; ++index) {
+        auto screen = std::make_shared<ListScreen>(
+            "", UITableViewStyle::Plain,
+            std::vector<Section>{{std::nullopt, std::nullopt, {{"照片", "128 项"}, {"工作资料"}, {"共享"}}}});
+        screen->editingStyle = styles[index];
+        screen->view()->setFrame({{index * 214.0, 0}, {210, 160}});
+        canvas->addSubview(screen->view());
+        screen->tableView()->setAllowsMultipleSelectionDuringEditing(true);
+        screen->tableView()->setEditing(true);
+        screens.push_back(screen);
+    }
+    driver.show(canvas);
+    screens[2]->tableView()->layoutIfNeeded();
+    driver.tapRow(*screens[2]->tableView(), {1, 0});
+    ASSERT_EQ(screens[2]->tableView()->indexPathsForSelectedRows(), std::vector<NSIndexPath>{NSIndexPath(1, 0)});
+    ReferenceImage::expectMatches(rendered(*canvas), "render-editing-rows.png", kTolerance);
 }
 
 // What a scrolled table shows is the part of its rows at its offset, as a
