@@ -1,18 +1,23 @@
-// Frames per second of a full 1024 x 768 screen drawn headless: a form of
-// controls filling the screen (labels, buttons, fields, switches, sliders,
-// progress bars), drawn whole into a bitmap as the window draws each frame.
+// Frames per second of a full 1024 x 768 screen drawn headless, drawn whole
+// into a bitmap as the window draws each frame: a form of controls filling
+// the screen (labels, buttons, fields, switches, sliders, progress bars),
+// and a navigation screen of a table (bars, section headers, value 1 rows
+// with accessories, a selected row).
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIProgressView.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UISlider.h"
 #include "platform/ui/UISwitch.h"
+#include "platform/ui/UITableViewController.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/ViewRenderer.h"
@@ -55,8 +60,40 @@ std::shared_ptr<UIWindow> screenOfControls() {
     return window;
 }
 
-void FullScreenOfControls(benchmark::State& state) {
-    const auto window = screenOfControls();
+// Files in sections of ten, every other one a folder.
+class FileList : public UITableViewController {
+public:
+    int numberOfSectionsInTableView(UITableView&) override { return 10; }
+    int tableViewNumberOfRowsInSection(UITableView&, int) override { return 10; }
+    std::optional<std::string> tableViewTitleForHeaderInSection(UITableView&, int section) override {
+        return "第 " + std::to_string(section + 1) + " 组";
+    }
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView& table,
+                                                                    const NSIndexPath& path) override {
+        auto cell = table.dequeueReusableCellWithIdentifier("file");
+        if (!cell) cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Value1, "file");
+        const bool folder = path.row() % 2 == 0;
+        cell->textLabel()->setText((folder ? "文件夹 " : "文件 ") + std::to_string(path.row()) + ".docx");
+        cell->detailTextLabel()->setText(folder ? "12 项" : "2.1 MB");
+        cell->setAccessoryType(folder ? UITableViewCellAccessoryType::DisclosureIndicator
+                                      : UITableViewCellAccessoryType::Checkmark);
+        return cell;
+    }
+};
+
+std::shared_ptr<UIWindow> screenOfATable() {
+    auto window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
+    auto list = std::make_shared<FileList>();
+    list->setTitle("我的文档");
+    auto navigation = std::make_shared<UINavigationController>(list);
+    navigation->setToolbarHidden(false);
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    list->tableView()->selectRowAtIndexPath(NSIndexPath(3, 0), false, UITableViewScrollPosition::None);
+    return window;
+}
+
+void drawFrames(benchmark::State& state) {
     auto bitmap = velora::platform::graphics::BitmapContext::create(UIScreen::mainScreen().bounds().size, true);
     for (auto _ : state) {
         ViewRenderer::drawScreen(bitmap->context());
@@ -64,7 +101,18 @@ void FullScreenOfControls(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+void FullScreenOfControls(benchmark::State& state) {
+    const auto window = screenOfControls();
+    drawFrames(state);
+}
+
+void FullScreenOfATable(benchmark::State& state) {
+    const auto window = screenOfATable();
+    drawFrames(state);
+}
+
 }  // namespace
 
 BENCHMARK(FullScreenOfControls)->Unit(benchmark::kMillisecond);
+BENCHMARK(FullScreenOfATable)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -7,7 +7,11 @@ namespace velora::platform::ui {
 
 void CALayer::renderInContext(GraphicsContext& context) const {
     view_.layoutIfNeeded();
+    const CGPoint origin = view_.bounds().origin;
+    context.saveGState();
+    context.translateCTM(-origin.x, -origin.y);
     ViewRenderer::drawContent(view_, context);
+    context.restoreGState();
 }
 
 }  // namespace velora::platform::ui

@@ -22,10 +22,10 @@ public:
     CALayer(const CALayer&) = delete;
     CALayer& operator=(const CALayer&) = delete;
 
-    // Draws the view and its subviews into `context` in the view's own
-    // coordinates (its bounds), as the view shows them, whatever its place,
-    // transform or hidden flag, after the layout it asked for; for pictures
-    // made of views.
+    // Draws the view and its subviews into `context` as the view shows them,
+    // its bounds' origin at the context's origin (a scrolled view draws what
+    // is scrolled into view), whatever its place, transform or hidden flag,
+    // after the layout it asked for; for pictures made of views.
     void renderInContext(GraphicsContext& context) const;
 
     CGFloat cornerRadius() const { return cornerRadius_; }

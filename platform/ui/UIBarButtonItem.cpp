@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/BarAppearance.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/UIButton.h"
@@ -93,6 +94,7 @@ std::shared_ptr<UIView> UIBarButtonItem::view() {
     if (!button_) {
         auto button = UIButton::buttonWithType(UIButtonType::Custom);
         button->titleLabel()->setFont(buttonFont());
+        button->titleLabel()->setShadowColor(BarAppearance::titleShadowColor());
         std::weak_ptr<UIBarButtonItem> weak = weak_from_this();
         button->addTarget(weak, [weak](UIControl&) {
             if (auto item = weak.lock()) item->sendAction();

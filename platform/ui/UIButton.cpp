@@ -1,5 +1,6 @@
 #include "platform/ui/UIButton.h"
 
+#include "platform/ui/CellAppearance.h"
 #include "platform/ui/ControlAppearance.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/UIStringDrawing.h"
@@ -215,6 +216,8 @@ void UIButton::drawRect(CGRect /*rect*/) {
         }
         ControlAppearance::strokeRoundedRect(*context, bounds, kRoundedRectRadius,
                                              isEnabled() ? ControlAppearance::edge() : Color::white(0.8));
+    } else if (buttonType_ == UIButtonType::DetailDisclosure) {
+        CellAppearance::drawDetailDisclosureButton(*context, bounds, isHighlighted());
     }
     if (isHighlighted() && showsTouchWhenHighlighted_) {
         const CGPoint center{CGRectGetMidX(bounds), CGRectGetMidY(bounds)};

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/ui/BarAppearance.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/SystemVersion.h"
+#include "platform/ui/UIGraphics.h"
 #include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/Namespace.h"
 
@@ -15,6 +17,7 @@ namespace {
 constexpr CGFloat kEdgeMargin = 5;
 constexpr CGFloat kButtonHeight = 30;
 constexpr CGFloat kBackPadding = 14;
+constexpr CGFloat kBackTitleShift = 4;
 
 }  // namespace
 
@@ -110,6 +113,7 @@ void UINavigationBar::layoutItems() {
         titleLabel_->setText(top->title());
         titleLabel_->setFont(UIFont::boldSystemFontOfSize(20));
         titleLabel_->setTextColor(UIColor::whiteColor());
+        titleLabel_->setShadowColor(BarAppearance::titleShadowColor());
         titleLabel_->setBackgroundColor(UIColor::clearColor());
         titleLabel_->setTextAlignment(UITextAlignment::Center);
         centreView_ = titleLabel_;
@@ -124,6 +128,9 @@ std::shared_ptr<UIButton> UINavigationBar::makeBackButton() {
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
     button->setTitle(backTitle());
     button->titleLabel()->setFont(UIFont::boldSystemFontOfSize(UIFont::smallSystemFontSize()));
+    button->titleLabel()->setShadowColor(BarAppearance::titleShadowColor());
+    // The title sits centred on the part right of the arrow.
+    button->setTitleEdgeInsets({0, kBackTitleShift, 0, -kBackTitleShift});
     const CGFloat width = UIStringDrawing::sizeWithFont(button->currentTitle(), button->titleLabel()->font()).width;
     button->setBounds({{}, {width + 2 * kBackPadding, kButtonHeight}});
     std::weak_ptr<UINavigationBar> weak = std::static_pointer_cast<UINavigationBar>(shared_from_this());
@@ -159,6 +166,26 @@ void UINavigationBar::placeItems() {
     // The title stays centred on the bar, as wide as the buttons leave room for.
     const CGFloat half = std::max<CGFloat>(0, std::min(width / 2 - left, right - width / 2));
     titleLabel_->setFrame({{width / 2 - half, 0}, {2 * half, height}});
+}
+
+void UINavigationBar::drawRect(CGRect /*rect*/) {
+    GraphicsContext* context = UIGraphicsGetCurrentContext();
+    if (!context) return;
+    if (UIImageRef image = backgroundImageForBarMetrics(UIBarMetrics::Default)) {
+        image->drawInRect(bounds());
+    } else {
+        BarAppearance::drawBackground(*context, bounds(), barStyle_, tintColor_);
+    }
+    if (backButton_) {
+        BarAppearance::drawButtonFrame(*context, backButton_->frame(), BarAppearance::ButtonShape::Back, barStyle_,
+                                       tintColor_, backButton_->isHighlighted());
+    }
+    UINavigationItemRef top = topItem();
+    if (!top) return;
+    // On a navigation bar plain items have a frame too.
+    for (const UIBarButtonItemRef& item : {top->leftBarButtonItem(), top->rightBarButtonItem()}) {
+        if (item) BarAppearance::drawItemFrame(*context, *item, *this, barStyle_, tintColor_, true);
+    }
 }
 
 }  // namespace velora::platform::ui

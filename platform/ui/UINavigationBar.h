@@ -30,8 +30,9 @@ public:
 // title (or title view) in the middle, its left button or else a back button
 // titled after the item below (its back item's title, its title, or
 // "Back"), and its right button. A tap on the back button asks the delegate
-// and pops the top item. The style, tint and background images are kept for
-// the drawing layer.
+// and pops the top item. It draws its background image, or the bar gradient
+// of its style and tint, and the frames of its buttons (an arrow-shaped one
+// for the back button) behind them.
 //
 // Items are held by the bar while on its stack. The delegate is not owned.
 // Main thread only; bars live in std::shared_ptr.
@@ -75,6 +76,7 @@ public:
     void layoutItems();
     // Places the views shown.
     void layoutSubviews() override;
+    void drawRect(CGRect rect) override;
 
 private:
     UIBarStyle barStyle_ = UIBarStyle::Default;

@@ -99,7 +99,7 @@ void UIPopoverController::presentPopoverFromRect(CGRect rect, const UIView& view
         contentView->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
         box->addSubview(contentView);
     }
-    auto dimming = std::make_shared<PopoverDimmingView>(window->bounds(), shared_from_this(), box);
+    auto dimming = std::make_shared<PopoverDimmingView>(window->bounds(), shared_from_this(), box, direction, anchor);
     dimmingView_ = dimming;
     window->addSubview(dimming);
     if (!content_) return;

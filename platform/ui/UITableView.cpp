@@ -6,7 +6,11 @@
 
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/ui/CellAppearance.h"
 #include "platform/ui/MainThread.h"
+#include "platform/ui/TableSectionTitleView.h"
+#include "platform/ui/UIGraphics.h"
 #include "platform/ui/UISwipeGestureRecognizer.h"
 #include "platform/ui/Namespace.h"
 
@@ -27,13 +31,18 @@ protected:
     }
 };
 
-std::shared_ptr<UIView> makeTitleView(const std::string& title, UITableViewStyle style) {
-    auto label = std::make_shared<UILabel>();
-    label->setText(title);
-    label->setFont(UIFont::boldSystemFontOfSize(style == UITableViewStyle::Plain ? 18 : 17));
-    label->setTextColor(style == UITableViewStyle::Plain ? UIColor::whiteColor() : UIColor::darkGrayColor());
-    label->setBackgroundColor(style == UITableViewStyle::Plain ? UIColor::grayColor() : UIColor::clearColor());
-    return label;
+// The platform's grouped background: grey with fine vertical pinstripes.
+UIColor groupedBackgroundColor() {
+    static const UIColor color = [] {
+        constexpr int kStripe = 4, kPeriod = 7;
+        auto bitmap = BitmapContext::create({kPeriod, 1}, true);
+        bitmap->context().setFillColor(Color::rgb(0.77, 0.8, 0.83));
+        bitmap->context().fillRect({{0, 0}, {kStripe, 1}});
+        bitmap->context().setFillColor(Color::rgb(0.8, 0.82, 0.85));
+        bitmap->context().fillRect({{kStripe, 0}, {kPeriod - kStripe, 1}});
+        return UIColor::colorWithPatternImage(std::make_shared<const UIImage>(*bitmap->image()));
+    }();
+    return color;
 }
 
 bool intersects(CGFloat top, CGFloat bottom, CGRect shown) {
@@ -48,11 +57,13 @@ UITableView::UITableView(CGRect frame, UITableViewStyle style)
       sectionHeaderHeight_(style == UITableViewStyle::Plain ? kPlainSectionHeaderHeight : kGroupedSectionSpacing),
       sectionFooterHeight_(style == UITableViewStyle::Plain ? kPlainSectionHeaderHeight : kGroupedSectionSpacing) {
     setAlwaysBounceVertical(true);
-    setBackgroundColor(style == UITableViewStyle::Plain ? UIColor::whiteColor() : UIColor::lightGrayColor());
+    setBackgroundColor(style == UITableViewStyle::Plain ? UIColor::whiteColor() : groupedBackgroundColor());
     addGestureRecognizer(std::make_shared<RowSwipe>());
 }
 
 UITableView::~UITableView() = default;
+
+CGFloat UITableView::groupedInset(CGFloat tableWidth) { return tableWidth < 400 ? 10 : 45; }
 
 void UITableView::setDataSource(std::weak_ptr<UITableViewDataSource> dataSource) {
     dataSource_ = std::move(dataSource);
@@ -250,6 +261,21 @@ void UITableView::layoutSubviews() {
     updateVisibleCells();
 }
 
+void UITableView::drawRect(CGRect /*rect*/) {
+    GraphicsContext* context = UIGraphicsGetCurrentContext();
+    if (!context || style_ != UITableViewStyle::Plain || separatorStyle_ == UITableViewCellSeparatorStyle::None ||
+        tableFooterView_ || rowHeight_ <= 0) {
+        return;
+    }
+    const CGRect shown = bounds();
+    context->saveGState();
+    context->setFillColor(separatorColor_.value_or(CellAppearance::plainSeparatorColor()).CGColor());
+    for (CGFloat bottom = contentSize().height + rowHeight_; bottom - 1 < CGRectGetMaxY(shown); bottom += rowHeight_) {
+        if (bottom > CGRectGetMinY(shown)) context->fillRect({{shown.origin.x, bottom - 1}, {shown.size.width, 1}});
+    }
+    context->restoreGState();
+}
+
 void UITableView::updateVisibleCells() {
     assertMainThread();
     if (updatingCells_) return;
@@ -302,7 +328,7 @@ void UITableView::updateVisibleCells() {
 
 void UITableView::updateSectionViews(CGRect shown) {
     for (int index = 0; index < numberOfSections(); ++index) {
-        const CGRect header = rectForHeaderInSection(index);
+        const CGRect header = pinnedHeaderRect(index, shown);
         const CGRect footer = rectForFooterInSection(index);
         const bool headerShown = header.size.height > 0 && intersects(CGRectGetMinY(header), CGRectGetMaxY(header), shown);
         const bool footerShown = footer.size.height > 0 && intersects(CGRectGetMinY(footer), CGRectGetMaxY(footer), shown);
@@ -321,6 +347,14 @@ void UITableView::updateSectionViews(CGRect shown) {
     }
 }
 
+CGRect UITableView::pinnedHeaderRect(int section, CGRect shown) const {
+    CGRect header = rectForHeaderInSection(section);
+    if (style_ != UITableViewStyle::Plain || header.size.height <= 0) return header;
+    const CGFloat sectionBottom = CGRectGetMaxY(rectForSection(section));
+    header.origin.y = std::max(header.origin.y, std::min(CGRectGetMinY(shown), sectionBottom - header.size.height));
+    return header;
+}
+
 void UITableView::placeSectionView(std::map<int, std::shared_ptr<UIView>>& views, int section, CGRect frame,
                                    bool header) {
     auto found = views.find(section);
@@ -333,7 +367,7 @@ void UITableView::placeSectionView(std::map<int, std::shared_ptr<UIView>>& views
         }
         const Section& info = sections_[static_cast<std::size_t>(section)];
         const auto& title = header ? info.headerTitle : info.footerTitle;
-        if (!view && title) view = makeTitleView(*title, style_);
+        if (!view && title) view = std::make_shared<TableSectionTitleView>(*title, style_ == UITableViewStyle::Grouped, header);
         if (!view) return;
         found = views.emplace(section, view).first;
         addSubview(view);

@@ -135,6 +135,13 @@ public:
 // during editing allowed) select, and a tap on a marked row toggles it. The
 // program's selectRow and deselectRow tell the delegate nothing.
 //
+// Look: a plain table is white, its rows separated by lines that go on
+// below the last row, its section titles on gradient strips, a header
+// staying at the top while its section's rows scroll under it; a grouped
+// table shows each section as a rounded box inset from its sides
+// (groupedInset) on a grey pinstriped background, titles above and below
+// the boxes.
+//
 // Editing: a sideways swipe over a row whose data source commits edits,
 // that may be edited and whose editing style is delete shows a delete
 // confirmation button; a tap on it commits the deletion, a tap elsewhere on
@@ -151,6 +158,9 @@ public:
     static constexpr CGFloat kGroupedTitleHeight = 46;
 
     explicit UITableView(CGRect frame = {}, UITableViewStyle style = UITableViewStyle::Plain);
+    // The side margin of a grouped table's boxes: narrow tables keep more of
+    // their width.
+    static CGFloat groupedInset(CGFloat tableWidth);
     ~UITableView() override;
 
     UITableViewStyle style() const { return style_; }
@@ -235,6 +245,8 @@ public:
     std::optional<NSIndexPath> indexPathForDeleteConfirmation() const { return deleteConfirmation_; }
 
     void layoutSubviews() override;
+    // The separators of the empty rows below the last one, in a plain table.
+    void drawRect(CGRect rect) override;
 
     // The platform's side: touches and gestures over the rows.
     bool mayHighlightRowOf(const UITableViewCell& cell) const;
@@ -309,6 +321,10 @@ private:
     int rowAt(const Section& section, CGFloat y) const;
     void updateVisibleCells();
     void updateSectionViews(CGRect shown);
+    // Where a section's header shows: in a plain table it stays at the top
+    // of `shown` while its rows scroll under it, until the section's end
+    // pushes it up.
+    CGRect pinnedHeaderRect(int section, CGRect shown) const;
     void placeSectionView(std::map<int, std::shared_ptr<UIView>>& views, int section, CGRect frame, bool header);
     void enqueue(const std::shared_ptr<UITableViewCell>& cell);
     void recycleVisibleCells();

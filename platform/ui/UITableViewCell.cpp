@@ -1,6 +1,11 @@
 #include "platform/ui/UITableViewCell.h"
 
+#include "platform/ui/CellAccessoryMark.h"
+#include "platform/ui/CellAppearance.h"
+#include "platform/ui/CellEditingControl.h"
 #include "platform/ui/MainThread.h"
+#include "platform/ui/UIGraphics.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/Namespace.h"
 
@@ -10,6 +15,7 @@ namespace {
 
 constexpr CGFloat kValue2DetailWidth = 67;
 constexpr CGFloat kControlSize = 30;
+constexpr CGFloat kDeleteButtonRadius = 6;
 
 std::shared_ptr<UILabel> makeLabel(UIFont font, UIColor color) {
     auto label = std::make_shared<UILabel>();
@@ -22,6 +28,27 @@ std::shared_ptr<UILabel> makeLabel(UIFont font, UIColor color) {
 
 UIColor detailBlue() { return UIColor::colorWithRed(0.22, 0.33, 0.53, 1); }
 
+// The line under a row of `table`, if its rows have one.
+std::optional<Color> separatorOf(const UITableView* table) {
+    if (!table || table->separatorStyle() == UITableViewCellSeparatorStyle::None) return std::nullopt;
+    const bool grouped = table->style() == UITableViewStyle::Grouped;
+    return table->separatorColor()
+        .value_or(grouped ? CellAppearance::groupedSeparatorColor() : CellAppearance::plainSeparatorColor())
+        .CGColor();
+}
+
+// Which part of its section's box a row of a grouped table draws.
+CellAppearance::BoxPart boxPartOf(const UITableView& table, const UITableViewCell& cell) {
+    using BoxPart = CellAppearance::BoxPart;
+    const std::optional<NSIndexPath> path = table.indexPathForCell(cell);
+    if (!path) return BoxPart::Single;
+    const bool first = path->row() == 0;
+    const bool last = path->row() == table.numberOfRowsInSection(path->section()) - 1;
+    if (first && last) return BoxPart::Single;
+    if (first) return BoxPart::Top;
+    return last ? BoxPart::Bottom : BoxPart::Middle;
+}
+
 }  // namespace
 
 UITableViewCell::UITableViewCell(UITableViewCellStyle style, std::string reuseIdentifier)
@@ -29,7 +56,6 @@ UITableViewCell::UITableViewCell(UITableViewCellStyle style, std::string reuseId
       style_(style),
       reuseIdentifier_(std::move(reuseIdentifier)),
       contentView_(std::make_shared<UIView>(bounds())) {
-    setBackgroundColor(UIColor::whiteColor());
     contentView_->setBackgroundColor(UIColor::clearColor());
     contentView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     addSubview(contentView_);
@@ -86,12 +112,13 @@ void UITableViewCell::refreshAccessory() {
         });
         shownAccessory_ = accessoryButton_;
     } else if (accessoryType_ != UITableViewCellAccessoryType::None) {
-        auto mark = std::make_shared<UIImageView>(CGRect{{}, {kAccessoryWidth, kAccessoryWidth}});
-        mark->setAccessibilityLabel(accessoryType_ == UITableViewCellAccessoryType::Checkmark ? "checkmark"
-                                                                                             : "disclosure indicator");
-        shownAccessory_ = mark;
+        shownAccessory_ = std::make_shared<CellAccessoryMark>(
+            CGRect{{}, {kAccessoryWidth, kAccessoryWidth}},
+            accessoryType_ == UITableViewCellAccessoryType::Checkmark ? CellAccessoryMark::Kind::Checkmark
+                                                                      : CellAccessoryMark::Kind::DisclosureIndicator);
     }
     if (shownAccessory_) addSubview(shownAccessory_);
+    refreshSelectionLook();
     setNeedsLayout();
 }
 
@@ -122,12 +149,17 @@ void UITableViewCell::setHighlighted(bool highlighted, bool /*animated*/) {
     refreshSelectionLook();
 }
 
+bool UITableViewCell::showsSelection() const {
+    return (selected_ || highlighted_) && selectionStyle_ != UITableViewCellSelectionStyle::None;
+}
+
 void UITableViewCell::refreshSelectionLook() {
-    const bool marked = (selected_ || highlighted_) && selectionStyle_ != UITableViewCellSelectionStyle::None;
+    const bool marked = showsSelection();
     for (const auto& label : {textLabel_, detailTextLabel_}) {
         if (label) label->setHighlighted(marked);
     }
     if (imageView_) imageView_->setHighlighted(marked);
+    if (auto mark = std::dynamic_pointer_cast<CellAccessoryMark>(shownAccessory_)) mark->setHighlighted(marked);
     if (selectedBackgroundView_) {
         if (marked && selectedBackgroundView_->superview().get() != this) {
             if (backgroundView_) {
@@ -160,15 +192,19 @@ void UITableViewCell::refreshEditingControl() {
     editingControl_.reset();
     setNeedsLayout();
     if (!editing_ || editingStyle_ == UITableViewCellEditingStyleNone) return;
-    editingControl_ = UIButton::buttonWithType(UIButtonType::Custom);
+    using Kind = CellEditingControl::Kind;
+    const Kind kind = editingStyle_ == UITableViewCellEditingStyleMultiSelect ? Kind::MultiSelect
+                      : editingStyle_ == UITableViewCellEditingStyleDelete    ? Kind::Delete
+                                                                              : Kind::Insert;
+    editingControl_ = std::make_shared<CellEditingControl>(kind);
     editingControl_->setBounds({{}, {kControlSize, kControlSize}});
-    if (editingStyle_ == UITableViewCellEditingStyleMultiSelect) {
+    if (kind == Kind::MultiSelect) {
         // The mark shows the selection; a tap on it selects the row.
         editingControl_->setAccessibilityLabel("selection mark");
         editingControl_->setUserInteractionEnabled(false);
         editingControl_->setSelected(selected_);
     } else {
-        const bool deletes = editingStyle_ == UITableViewCellEditingStyleDelete;
+        const bool deletes = kind == Kind::Delete;
         editingControl_->setAccessibilityLabel(deletes ? "delete control" : "insert control");
         editingControl_->addTarget(weak_from_this(), [this, deletes](UIControl&) {
             if (UITableView* owner = table()) owner->editingControlTapped(*this, deletes);
@@ -182,6 +218,7 @@ void UITableViewCell::showDeleteConfirmation(const std::string& title) {
     deleteButton_ = UIButton::buttonWithType(UIButtonType::Custom);
     deleteButton_->setTitle(title);
     deleteButton_->setBackgroundColor(UIColor::redColor());
+    deleteButton_->layer().setCornerRadius(kDeleteButtonRadius);
     deleteButton_->setBounds({{}, {kDeleteButtonWidth, kControlSize}});
     deleteButton_->addTarget(weak_from_this(), [this](UIControl&) {
         if (UITableView* owner = table()) owner->deleteConfirmationTapped(*this);
@@ -199,18 +236,25 @@ void UITableViewCell::hideDeleteConfirmation() {
 
 // --- Layout
 
+CGFloat UITableViewCell::groupedInset() const {
+    UITableView* owner = table();
+    if (!owner || owner->style() != UITableViewStyle::Grouped) return 0;
+    return UITableView::groupedInset(owner->bounds().size.width);
+}
+
 void UITableViewCell::layoutSubviews() {
     const CGRect bounds = this->bounds();
+    const CGFloat inset = groupedInset();
     for (const auto& background : {backgroundView_, selectedBackgroundView_}) {
-        if (background) background->setFrame(bounds);
+        if (background) background->setFrame(UIEdgeInsetsInsetRect(bounds, {0, inset, 0, inset}));
     }
-    CGFloat left = 0;
-    CGFloat right = bounds.size.width;
+    CGFloat left = inset;
+    CGFloat right = bounds.size.width - inset;
     auto centredY = [&](CGFloat height) { return (bounds.size.height - height) / 2; };
     if (editingControl_) {
-        editingControl_->setFrame({{(kEditingControlWidth - kControlSize) / 2 + 1, centredY(kControlSize)},
+        editingControl_->setFrame({{left + (kEditingControlWidth - kControlSize) / 2 + 1, centredY(kControlSize)},
                                    {kControlSize, kControlSize}});
-        left = kEditingControlWidth;
+        left += kEditingControlWidth;
     }
     if (deleteButton_) {
         right -= kDeleteButtonWidth + kMargin;
@@ -236,10 +280,15 @@ void UITableViewCell::layoutLabels(CGRect content) {
     const CGFloat height = content.size.height;
     switch (style_) {
         case UITableViewCellStyle::Default: textLabel_->setFrame({{x, 0}, {width, height}}); break;
-        case UITableViewCellStyle::Value1:
-            textLabel_->setFrame({{x, 0}, {width / 2, height}});
-            detailTextLabel_->setFrame({{x + width / 2, 0}, {width / 2, height}});
+        case UITableViewCellStyle::Value1: {
+            // The detail keeps the width it needs, up to half the row; the text takes the rest.
+            const CGFloat detailWidth = std::min(
+                width / 2, UIStringDrawing::sizeWithFont(detailTextLabel_->text(), detailTextLabel_->font()).width);
+            const CGFloat gap = detailWidth > 0 ? kMargin : 0;
+            textLabel_->setFrame({{x, 0}, {std::max<CGFloat>(0, width - detailWidth - gap), height}});
+            detailTextLabel_->setFrame({{x + width - detailWidth, 0}, {detailWidth, height}});
             break;
+        }
         case UITableViewCellStyle::Value2:
             detailTextLabel_->setFrame({{x, 0}, {kValue2DetailWidth, height}});
             textLabel_->setFrame({{x + kValue2DetailWidth + kMargin / 2, 0},
@@ -250,6 +299,21 @@ void UITableViewCell::layoutLabels(CGRect content) {
             detailTextLabel_->setFrame({{x, height / 2}, {width, height / 2 - 2}});
             break;
     }
+}
+
+void UITableViewCell::drawRect(CGRect /*rect*/) {
+    GraphicsContext* context = UIGraphicsGetCurrentContext();
+    if (!context) return;
+    UITableView* owner = table();
+    const bool selectedLook = showsSelection() && !selectedBackgroundView_;
+    const bool gray = selectionStyle_ == UITableViewCellSelectionStyle::Gray;
+    const Color fill = backgroundColor().value_or(UIColor::whiteColor()).CGColor();
+    if (!owner || owner->style() != UITableViewStyle::Grouped) {
+        return CellAppearance::drawPlainRow(*context, bounds(), fill, selectedLook, gray, separatorOf(owner));
+    }
+    const CGFloat inset = groupedInset();
+    CellAppearance::drawGroupedRow(*context, UIEdgeInsetsInsetRect(bounds(), {0, inset, 0, inset}),
+                                   boxPartOf(*owner, *this), fill, selectedLook, gray, separatorOf(owner));
 }
 
 // --- Touches

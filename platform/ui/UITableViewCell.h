@@ -34,6 +34,12 @@ inline constexpr UITableViewCellEditingStyle UITableViewCellEditingStyleMultiSel
 // selected look, and, while editing, an editing control on the left and, on
 // a swipe, a delete confirmation button on the right.
 //
+// It draws itself as its table's rows look: white with a separator along
+// the bottom in a plain table; in a grouped table its part of the section's
+// rounded box, inset from the table's sides (its background colour, when
+// set, fills the whole row), and the blue or grey selection fill while
+// selected or highlighted, unless a selected background view shows.
+//
 // A cell is reused as it is: the table changes only its frame, selection,
 // highlight and editing state, so whatever the data source set and did not
 // reset stays (prepareForReuse is the hook to reset more). The image view is
@@ -103,6 +109,8 @@ public:
     const std::shared_ptr<UIButton>& accessoryButton() const { return accessoryButton_; }
 
     void layoutSubviews() override;
+    void drawRect(CGRect rect) override;
+    void didMoveToSuperview() override { setNeedsLayout(); }
     void touchesBegan(const UITouches& touches, const UIEvent& event) override;
     void touchesMoved(const UITouches& touches, const UIEvent& event) override;
     void touchesEnded(const UITouches& touches, const UIEvent& event) override;
@@ -134,6 +142,9 @@ private:
     bool editing_ = false;
 
     UITableView* table() const;
+    bool showsSelection() const;
+    // The side margin of a grouped table's box; 0 elsewhere.
+    CGFloat groupedInset() const;
     void refreshAccessory();
     void refreshEditingControl();
     void refreshSelectionLook();

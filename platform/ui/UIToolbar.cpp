@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/ui/BarAppearance.h"
 #include "platform/ui/MainThread.h"
+#include "platform/ui/UIGraphics.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -54,6 +56,14 @@ void UIToolbar::placeItems() {
         }
         x += width + kItemSpacing;
     }
+}
+
+void UIToolbar::drawRect(CGRect /*rect*/) {
+    GraphicsContext* context = UIGraphicsGetCurrentContext();
+    if (!context) return;
+    BarAppearance::drawBackground(*context, bounds(), barStyle_, tintColor_);
+    // Plain items show their title or icon alone.
+    for (const auto& item : items_) BarAppearance::drawItemFrame(*context, *item, *this, barStyle_, tintColor_, false);
 }
 
 }  // namespace velora::platform::ui

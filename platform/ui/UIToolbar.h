@@ -14,7 +14,8 @@ namespace velora::platform::ui {
 // centred, fixed spaces taking their width and flexible spaces sharing what
 // is left over. Views that callers add to the toolbar themselves (a strip
 // picture at index 1) stay where they are: the toolbar only moves its items'
-// views. Style, tint and translucency are kept for the drawing layer.
+// views. It draws the bar gradient of its style and tint, and frames behind
+// its bordered and done buttons.
 //
 // The toolbar holds its items. Main thread only; toolbars live in
 // std::shared_ptr.
@@ -37,6 +38,7 @@ public:
     void setItems(std::vector<UIBarButtonItemRef> items, bool animated = false);
 
     void layoutSubviews() override;
+    void drawRect(CGRect rect) override;
 
 private:
     UIBarStyle barStyle_ = UIBarStyle::Default;

@@ -159,6 +159,52 @@ TEST_F(UITableViewTest, RowsTakeTheirOwnHeightsAndSectionsTheirHeaders) {
     EXPECT_NE(driver.viewWithText("B"), nullptr) << "the header title shows";
 }
 
+// A plain table's header stays at the top while its section's rows scroll
+// under it, and the next section's header pushes it up.
+TEST_F(UITableViewTest, PlainHeadersStayAtTheTopWhileTheirRowsScroll) {
+    rows = std::make_shared<Rows>(std::vector<int>{30, 30});
+    rows->indexTitles = {"A", "B"};
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    driver.show(table);
+    const CGFloat header = UITableView::kPlainSectionHeaderHeight;
+    const CGFloat sectionBottom = CGRectGetMaxY(table->rectForSection(0));
+    const struct {
+        CGFloat offset;
+        CGFloat headerTop;
+    } cases[] = {{0, 0}, {300, 300}, {sectionBottom - header - 10, sectionBottom - header - 10},
+                 {sectionBottom - header + 5, sectionBottom - header}};
+    for (const auto& scrolled : cases) {
+        table->setContentOffset({0, scrolled.offset});
+        table->layoutIfNeeded();
+        auto title = driver.viewWithText("A");
+        ASSERT_NE(title, nullptr) << "at " << scrolled.offset;
+        EXPECT_EQ(title->superview()->frame().origin.y, scrolled.headerTop) << "at " << scrolled.offset;
+    }
+}
+
+// A grouped table's rows lie in boxes inset from its sides, more on a wide
+// table; their contents and accessories stay inside the box.
+TEST(UITableViewGroupedTest, RowsKeepTheirContentInsideTheSectionBox) {
+    for (const CGFloat width : {320.0, 1024.0}) {
+        UIDriver driver;
+        auto rows = std::make_shared<Rows>(std::vector<int>{2});
+        auto table = std::make_shared<UITableView>(CGRect{{0, 20}, {width, 400}}, UITableViewStyle::Grouped);
+        table->setDataSource(rows);
+        driver.show(table);
+        table->layoutIfNeeded();
+        const CGFloat inset = UITableView::groupedInset(width);
+        EXPECT_EQ(inset, width < 400 ? 10 : 45);
+        auto cell = table->cellForRowAtIndexPath({0, 0});
+        ASSERT_NE(cell, nullptr);
+        cell->layoutIfNeeded();
+        EXPECT_EQ(cell->contentView()->frame().origin.x, inset) << width;
+        auto mark = driver.viewWithAccessibilityLabel("checkmark");
+        ASSERT_NE(mark, nullptr);
+        EXPECT_LE(CGRectGetMaxX(mark->frame()), width - inset) << width;
+    }
+}
+
 TEST_F(UITableViewTest, TapSelectsAfterAskingAndTakesTheSelectionFromTheRowBefore) {
     show({20});
     driver.tapRow(*table, {3, 0});

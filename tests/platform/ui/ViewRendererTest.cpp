@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,11 @@
 #include "platform/ui/UIPageControl.h"
 #include "platform/ui/UIProgressView.h"
 #include "platform/ui/UISlider.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIPopoverController.h"
+#include "platform/ui/UISplitViewController.h"
 #include "platform/ui/UISwitch.h"
+#include "platform/ui/UITableViewController.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UITextView.h"
 #include "platform/ui/ViewRenderer.h"
@@ -185,7 +190,212 @@ std::shared_ptr<UIView> controlsScreen() {
     return screen;
 }
 
+struct Row {
+    Row(std::string text, std::string detail = "",
+        UITableViewCellAccessoryType accessory = UITableViewCellAccessoryType::None, bool toggle = false)
+        : text(std::move(text)), detail(std::move(detail)), accessory(accessory), toggle(toggle) {}
+    std::string text;
+    std::string detail;
+    UITableViewCellAccessoryType accessory;
+    bool toggle;
+};
+
+struct Section {
+    std::optional<std::string> header;
+    std::optional<std::string> footer;
+    std::vector<Row> rows;
+};
+
+// A list screen as the application writes them: rows with a detail text
+// (value 1 cells), an accessory or a switch, in titled sections.
+class ListScreen : public UITableViewController {
+public:
+    std::vector<Section> sections;
+    UITableViewCellEditingStyle editingStyle = UITableViewCellEditingStyleDelete;
+
+    ListScreen(std::string title, UITableViewStyle style, std::vector<Section> content)
+        : UITableViewController(style), sections(std::move(content)) {
+        setTitle(std::move(title));
+    }
+    int numberOfSectionsInTableView(UITableView&) override { return static_cast<int>(sections.size()); }
+    int tableViewNumberOfRowsInSection(UITableView&, int section) override {
+        return static_cast<int>(sections[static_cast<std::size_t>(section)].rows.size());
+    }
+    std::optional<std::string> tableViewTitleForHeaderInSection(UITableView&, int section) override {
+        return sections[static_cast<std::size_t>(section)].header;
+    }
+    std::optional<std::string> tableViewTitleForFooterInSection(UITableView&, int section) override {
+        return sections[static_cast<std::size_t>(section)].footer;
+    }
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView& table,
+                                                                    const NSIndexPath& path) override {
+        auto cell = table.dequeueReusableCellWithIdentifier("row");
+        if (!cell) cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Value1, "row");
+        const Row& row = sections[static_cast<std::size_t>(path.section())].rows[static_cast<std::size_t>(path.row())];
+        cell->textLabel()->setText(row.text);
+        cell->detailTextLabel()->setText(row.detail);
+        cell->setAccessoryType(row.accessory);
+        std::shared_ptr<UISwitch> toggle;
+        if (row.toggle) {
+            toggle = std::make_shared<UISwitch>();
+            toggle->setOn(true);
+        }
+        cell->setAccessoryView(toggle);
+        return cell;
+    }
+    UITableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(UITableView&, const NSIndexPath&) override {
+        return editingStyle;
+    }
+};
+
+std::shared_ptr<ListScreen> documentsScreen() {
+    using Accessory = UITableViewCellAccessoryType;
+    return std::make_shared<ListScreen>(
+        "我的文档", UITableViewStyle::Plain,
+        std::vector<Section>{
+            {"文件夹", std::nullopt,
+             {{"照片", "128 项", Accessory::DisclosureIndicator},
+              {"工作资料", "12 项", Accessory::DisclosureIndicator},
+              {"共享", "", Accessory::DetailDisclosureButton}}},
+            {"文件", std::nullopt,
+             {{"年度报告.doc", "2.1 MB", Accessory::Checkmark},
+              {"预算.xls", "860 KB"},
+              {"一个名字很长很长很长很长很长很长很长很长的文件.pdf", "12 MB"}}},
+        });
+}
+
+std::shared_ptr<UIBarButtonItem> titledItem(const std::string& title, UIBarButtonItemStyle style) {
+    return std::make_shared<UIBarButtonItem>(title, style, std::weak_ptr<void>(), nullptr);
+}
+
+// Rows of one height with no titles, enough to scroll.
+class NumberedRows : public UITableViewDataSource {
+public:
+    int tableViewNumberOfRowsInSection(UITableView&, int) override { return 40; }
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView& table,
+                                                                    const NSIndexPath& path) override {
+        auto cell = table.dequeueReusableCellWithIdentifier("row");
+        if (!cell) cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "row");
+        cell->textLabel()->setText("第 " + std::to_string(path.row()) + " 行");
+        return cell;
+    }
+};
+
+Image rendered(const UIView& view) {
+    auto bitmap = BitmapContext::create(view.bounds().size, true);
+    view.layer().renderInContext(bitmap->context());
+    return *bitmap->image();
+}
+
 }  // namespace
+
+// A navigation screen: the bar with its title, a back button and a right
+// item over a plain table with section headers, a selected row, accessories
+// of each kind, and a toolbar with bordered, plain and done items.
+TEST(ViewRendererTest, NavigationScreenDrawsItsBarsTableAndAccessories) {
+    UIDriver driver;
+    auto home = std::make_shared<ListScreen>("云存储", UITableViewStyle::Plain, std::vector<Section>{});
+    auto navigation = std::make_shared<UINavigationController>(home);
+    auto documents = documentsScreen();
+    documents->navigationItem().setRightBarButtonItem(titledItem("编辑", UIBarButtonItemStyle::Bordered));
+    documents->setToolbarItems({titledItem("上传", UIBarButtonItemStyle::Bordered),
+                                std::make_shared<UIBarButtonItem>(UIBarButtonSystemItem::FlexibleSpace,
+                                                                  std::weak_ptr<void>(), nullptr),
+                                titledItem("共 6 项", UIBarButtonItemStyle::Plain),
+                                std::make_shared<UIBarButtonItem>(UIBarButtonSystemItem::FlexibleSpace,
+                                                                  std::weak_ptr<void>(), nullptr),
+                                std::make_shared<UIBarButtonItem>(UIBarButtonSystemItem::Done, std::weak_ptr<void>(),
+                                                                  nullptr)});
+    navigation->pushViewController(documents, false);
+    navigation->setToolbarHidden(false);
+    driver.keyWindow()->setRootViewController(navigation);
+    documents->tableView()->selectRowAtIndexPath(NSIndexPath(1, 0), false, UITableViewScrollPosition::None);
+    ASSERT_EQ(navigation->navigationBar()->backButton()->currentTitle(), "云存储");
+    ReferenceImage::expectMatches(*ScreenSnapshot::image(), "render-navigation-table.png", kTolerance);
+}
+
+// A grouped settings table in a popover pointing at a row of a split
+// view's master list; the detail side has a black translucent toolbar.
+TEST(ViewRendererTest, GroupedTableInAPopoverOverASplitView) {
+    UIDriver driver;
+    using Accessory = UITableViewCellAccessoryType;
+    auto master = std::make_shared<ListScreen>(
+        "云存储", UITableViewStyle::Plain,
+        std::vector<Section>{{std::nullopt, std::nullopt, {{"文档"}, {"传输管理"}, {"设置"}}}});
+    auto detail = documentsScreen();
+    detail->setToolbarItems({titledItem("全选", UIBarButtonItemStyle::Bordered),
+                             titledItem("删除", UIBarButtonItemStyle::Done)});
+    auto detailNavigation = std::make_shared<UINavigationController>(detail);
+    detailNavigation->toolbar()->setBarStyle(UIBarStyle::BlackTranslucent);
+    detailNavigation->setToolbarHidden(false);
+    auto split = std::make_shared<UISplitViewController>();
+    split->setViewControllers({std::make_shared<UINavigationController>(master), detailNavigation});
+    split->setMasterColumnWidth(207);
+    driver.keyWindow()->setRootViewController(split);
+    driver.keyWindow()->layoutIfNeeded();
+
+    auto settings = std::make_shared<ListScreen>(
+        "设置", UITableViewStyle::Grouped,
+        std::vector<Section>{
+            {"账户", std::nullopt, {{"手机号", "138****8000"}, {"存储空间", "2.3 GB / 10 GB", Accessory::DisclosureIndicator}}},
+            {"同步", "照片只在连接 Wi-Fi 时上传", {{"自动上传照片", "", Accessory::None, true}, {"通讯录", "", Accessory::Checkmark}, {"短信"}}},
+        });
+    auto popover = std::make_shared<UIPopoverController>(std::make_shared<UINavigationController>(settings));
+    popover->setPopoverContentSize({400, 430});
+    popover->presentPopoverFromRect(master->tableView()->rectForRowAtIndexPath({2, 0}), *master->tableView(),
+                                    UIPopoverArrowDirectionLeft, false);
+    settings->tableView()->selectRowAtIndexPath(NSIndexPath(2, 1), false, UITableViewScrollPosition::None);
+    ReferenceImage::expectMatches(*ScreenSnapshot::image(), "render-popover-grouped.png", kTolerance);
+}
+
+// Rows being edited show their controls: delete and insert discs, and
+// multi-selection marks, filled where a row is selected.
+TEST(ViewRendererTest, EditingRowsShowTheirControls) {
+    UIDriver driver;
+    auto canvas = std::make_shared<UIView>(CGRect{{0, 0}, {640, 160}});
+    canvas->setBackgroundColor(UIColor::whiteColor());
+    const UITableViewCellEditingStyle styles[] = {UITableViewCellEditingStyleDelete, UITableViewCellEditingStyleInsert,
+                                                  UITableViewCellEditingStyleMultiSelect};
+    std::vector<std::shared_ptr<ListScreen>> screens;
+    for (int index = 0; index < 3; ++index) {
+        auto screen = std::make_shared<ListScreen>(
+            "", UITableViewStyle::Plain,
+            std::vector<Section>{{std::nullopt, std::nullopt, {{"照片", "128 项"}, {"工作资料"}, {"共享"}}}});
+        screen->editingStyle = styles[index];
+        screen->view()->setFrame({{index * 214.0, 0}, {210, 160}});
+        canvas->addSubview(screen->view());
+        screen->tableView()->setAllowsMultipleSelectionDuringEditing(true);
+        screen->tableView()->setEditing(true);
+        screens.push_back(screen);
+    }
+    driver.show(canvas);
+    screens[2]->tableView()->layoutIfNeeded();
+    driver.tapRow(*screens[2]->tableView(), {1, 0});
+    ASSERT_EQ(screens[2]->tableView()->indexPathsForSelectedRows(), std::vector<NSIndexPath>{NSIndexPath(1, 0)});
+    ReferenceImage::expectMatches(rendered(*canvas), "render-editing-rows.png", kTolerance);
+}
+
+// What a scrolled table shows is the part of its rows at its offset, as a
+// taller table shows them.
+TEST(ViewRendererTest, ScrolledTableDrawsTheRowsAtItsOffset) {
+    UIDriver driver;
+    auto rows = std::make_shared<NumberedRows>();
+    auto tall = std::make_shared<UITableView>(CGRect{{0, 0}, {200, 1000}});
+    tall->setDataSource(rows);
+    auto scrolled = std::make_shared<UITableView>(CGRect{{0, 0}, {200, 300}});
+    scrolled->setDataSource(rows);
+    scrolled->setContentOffset({0, 10 * UITableView::kDefaultRowHeight + 7});
+    const Image whole = rendered(*tall);
+    const Image shown = rendered(*scrolled);
+    ASSERT_EQ(scrolled->indexPathsForVisibleRows().front(), NSIndexPath(10, 0));
+    const int top = static_cast<int>(scrolled->contentOffset().y);
+    for (int y = 0; y < shown.pixelHeight(); ++y) {
+        for (int x = 0; x < shown.pixelWidth(); ++x) {
+            ASSERT_EQ(TestPictures::pixelAt(shown, x, y), TestPictures::pixelAt(whole, x, top + y))
+                << "at " << x << ", " << y;
+        }
+    }
+}
 
 TEST(ViewRendererTest, ControlsDrawAsAPersonSeesThem) {
     UIDriver driver;

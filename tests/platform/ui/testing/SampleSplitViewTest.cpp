@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIPopoverController.h"
 #include "platform/ui/UISplitViewController.h"
 #include "platform/ui/UITableViewController.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/testing/UIDriver.h"
+#include "support/ReferenceImage.h"
 
 using namespace velora::platform::ui;
 using namespace velora::platform::ui::testing;
@@ -144,6 +146,7 @@ TEST(SampleSplitViewTest, MasterListOpensDetailScreensAPopoverAndAFormSheet) {
     driver.advance(UIPopoverController::kAnimationDuration);
     ASSERT_TRUE(popover->isPopoverVisible());
     driver.swipeRow(*transfers->tableView(), {1, 0});
+    velora::testsupport::ReferenceImage::expectMatches(*ScreenSnapshot::image(), "sample-split-view.png", 3);
     driver.tap(*transfers->tableView()->cellForRowAtIndexPath({1, 0})->deleteConfirmationButton());
     EXPECT_EQ(transfers->rows, (std::vector<std::string>{"a.jpg", "c.doc"}));
     driver.dismissPopoverByTappingOutside(*popover);
