@@ -2,6 +2,8 @@
 
 // Names of the parts this one stands on, visible here without qualification.
 namespace velora::platform {}
+namespace velora::platform::net {}
 namespace velora::platform::ui {
 using namespace velora::platform;
+using namespace velora::platform::net;
 }  // namespace velora::platform::ui
