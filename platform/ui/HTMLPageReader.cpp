@@ -46,9 +46,13 @@ WebPage HTMLPageReader::read(std::string_view html, const Url& documentURL, std:
     if (html.size() > INT_MAX) return reader.page_;
     const std::string encoding(charset);
     const std::string address = documentURL.absoluteString();
-    std::unique_ptr<xmlDoc, DocumentDeleter> document(
-        htmlReadMemory(html.data(), static_cast<int>(html.size()), address.c_str(),
-                       encoding.empty() ? nullptr : encoding.c_str(), kParseOptions));
+    auto parse = [&](const char* charsetName) {
+        return std::unique_ptr<xmlDoc, DocumentDeleter>(
+            htmlReadMemory(html.data(), static_cast<int>(html.size()), address.c_str(), charsetName, kParseOptions));
+    };
+    auto document = parse(encoding.empty() ? nullptr : encoding.c_str());
+    // A charset libxml2 does not know: the document's own declaration decides.
+    if (!document && !encoding.empty()) document = parse(nullptr);
     if (document) reader.walk(xmlDocGetRootElement(document.get()));
     reader.flushText();
     return std::move(reader.page_);

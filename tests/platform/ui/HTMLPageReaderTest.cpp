@@ -47,6 +47,7 @@ TEST(HTMLPageReaderTest, TheCharsetComesFromTheReplyOrTheDocument) {
     EXPECT_EQ(HTMLPageReader::read(gbk, kPage, "GBK").title(), "中文");
     const std::string declared = "<html><head><meta http-equiv='Content-Type' content='text/html; charset=gb2312'>" + gbk;
     EXPECT_EQ(HTMLPageReader::read(declared, kPage).title(), "中文");
+    EXPECT_EQ(HTMLPageReader::read(declared, kPage, "x-no-such-charset").title(), "中文");
 }
 
 TEST(HTMLPageReaderTest, DamagedOrDeepDocumentsStillGiveAPage) {
