@@ -222,11 +222,12 @@ bool UIWebView::submitForm(std::size_t form, const std::vector<std::pair<std::st
     if (form >= page_.forms().size()) return false;
     const WebPage::Form& target = page_.forms()[form];
     std::string query;
-    for (auto [name, value] : page_.formFields(form)) {
-        const auto given = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == name; });
-        if (given != values.end()) value = given->second;
-        query += (query.empty() ? "" : "&") + PercentEscapes::escape(name, {}, kFormSpecials) + "=" +
-                 PercentEscapes::escape(value, {}, kFormSpecials);
+    for (auto field : page_.formFields(form)) {
+        const auto given =
+            std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == field.first; });
+        if (given != values.end()) field.second = given->second;
+        query += (query.empty() ? "" : "&") + PercentEscapes::escape(field.first, {}, kFormSpecials) + "=" +
+                 PercentEscapes::escape(field.second, {}, kFormSpecials);
     }
     std::optional<net::URLRequest> request;
     if (target.method == "POST") {
