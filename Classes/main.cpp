@@ -4,31 +4,89 @@
 // VELORA_TRUSTED_CA_FILE names an extra certificate authority to trust, such
 // as the loopback service's. "--open-url URL" launches the application
 // through its delegate with that URL to open instead.
+//
+// The report is printed and also shown on the screen: in a desktop window
+// while a display is present (VELORA_HEADLESS=1 keeps it headless) until the
+// window is closed, and as a picture with --screenshot FILE.png.
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "CloudClient/int/framework/Config.h"
 #include "Classes/SignInReport.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/net/TLSContext.h"
+#include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIApplicationMain.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UITextView.h"
+#include "platform/ui/UIWindow.h"
+#include "platform/ui/window/ScreenWindow.h"
 
 using namespace velora::app;
 using namespace velora::cloud;
+using namespace velora::platform;
 using namespace velora::platform::net;
 using namespace velora::platform::ui;
+using namespace velora::platform::ui::window;
 
 namespace {
 constexpr const char* kPasswordVariable = "VELORA_PASSWORD";
 constexpr const char* kTrustedAuthorityVariable = "VELORA_TRUSTED_CA_FILE";
+constexpr const char* kScreenshotOption = "--screenshot";
 constexpr const char* kDelegateClassName = "QuindleforIpadAppDelegate";
+
+struct Options {
+    std::optional<std::string> screenshot;
+    std::vector<std::string> arguments;
+};
+
+Options readOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == kScreenshotOption && i + 1 < argc) {
+            options.screenshot = argv[++i];
+        } else {
+            options.arguments.push_back(argument);
+        }
+    }
+    return options;
+}
+
+// The key window: a title over the report's text.
+std::shared_ptr<UIWindow> reportWindow(const std::string& report) {
+    const CGRect screen = UIScreen::mainScreen().bounds();
+    auto window = std::make_shared<UIWindow>(screen);
+    window->setBackgroundColor(UIColor::colorWithRed(0.86, 0.9, 0.95, 1));
+    auto title = std::make_shared<UILabel>(CGRect{{40, 30}, {screen.size.width - 80, 40}});
+    title->setText("Velora");
+    title->setFont(UIFont::boldSystemFontOfSize(28));
+    title->setBackgroundColor(UIColor::clearColor());
+    auto text = std::make_shared<UITextView>(CGRect{{40, 90}, {screen.size.width - 80, screen.size.height - 130}});
+    text->setText(report);
+    text->setFont(UIFont::systemFontOfSize(16));
+    text->setEditable(false);
+    text->layer().setCornerRadius(8);
+    window->addSubview(title);
+    window->addSubview(text);
+    window->makeKeyAndVisible();
+    return window;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (launchOptionsFromArguments(argc, argv)->get(UIApplication::kLaunchOptionsURLKey).isString()) {
         return UIApplicationMain(argc, argv, nullptr, kDelegateClassName);
     }
+    const Options options = readOptions(argc, argv);
     const char* password = std::getenv(kPasswordVariable);
     if (!password) {
         std::cerr << "velora: no password: set " << kPasswordVariable << std::endl;
@@ -37,6 +95,21 @@ int main(int argc, char** argv) {
     if (const char* authority = std::getenv(kTrustedAuthorityVariable)) {
         TLSContext::setExtraTrustedAuthorityFile(authority);
     }
-    const std::string account = argc > 1 ? argv[1] : Config::getInstance().strMobileNumber().value_or("");
-    return SignInReport(std::cout, std::cerr).run(account, password);
+    const std::string account =
+        !options.arguments.empty() ? options.arguments[0] : Config::getInstance().strMobileNumber().value_or("");
+    std::ostringstream shown, problems;
+    const int result = SignInReport(shown, problems).run(account, password);
+    std::cout << shown.str() << std::flush;
+    std::cerr << problems.str() << std::flush;
+
+    const auto window = reportWindow(shown.str() + problems.str());
+    if (options.screenshot && !ScreenSnapshot::writePNG(*options.screenshot)) {
+        std::cerr << "velora: could not write " << *options.screenshot << std::endl;
+        return 1;
+    }
+    if (auto desktop = ScreenWindow::open()) {
+        desktop->attach([] { RunLoop::main().stop(); });
+        RunLoop::main().run();
+    }
+    return result;
 }

@@ -27,7 +27,7 @@ constexpr auto kHoldPoll = std::chrono::milliseconds(20);
 std::string authSection(const std::string& json) { return "BEGIN:AUTH\n" + json + "\nEND:AUTH\n"; }
 
 std::string refusedAuth() {
-    return authSection(JsonReply::members({{"result", "0"},
+    return authSection(JsonReply::objectOfJson({{"result", "0"},
                                            {"error_code", std::to_string(ContactSyncService::kNotSignedIn)},
                                            {"error_message", JsonReply::quoted(kRefusal)}}));
 }
@@ -159,13 +159,13 @@ bool ContactSyncService::signedIn(const std::string& sessionText) {
 void ContactSyncService::answerCount(const Request& request, Response& response) {
     std::string json;
     if (request.get_param_value("action") != kCountAction) {
-        json = JsonReply::members({{"error_code", std::to_string(kUnknownAction)},
+        json = JsonReply::objectOfJson({{"error_code", std::to_string(kUnknownAction)},
                                    {"error_message", JsonReply::quoted("unknown action")}});
     } else if (!signedIn(request.get_param_value("zenlink_session"))) {
-        json = JsonReply::members(
+        json = JsonReply::objectOfJson(
             {{"error_code", std::to_string(kNotSignedIn)}, {"error_message", JsonReply::quoted(kRefusal)}});
     } else {
-        json = JsonReply::members({{"error_code", "null"}, {"contact_count", std::to_string(book().count())}});
+        json = JsonReply::objectOfJson({{"error_code", "null"}, {"contact_count", std::to_string(book().count())}});
     }
     response.set_content(json, kTextType);
 }
@@ -200,8 +200,8 @@ void ContactSyncService::answerSync(const Request& request, Response& response) 
 std::string ContactSyncService::initReply(const ContactSyncFrame& frame) {
     ContactBook& contacts = book();
     ContactBook::Session session = contacts.openSession(frame.field("zenlink_session"), frame.field("action"));
-    return authSection(JsonReply::members(
-               {{"result", "1"}, {"user_item", JsonReply::members({{"contactCount", std::to_string(contacts.count())}})}})) +
+    return authSection(JsonReply::objectOfJson(
+               {{"result", "1"}, {"user_item", JsonReply::objectOfJson({{"contactCount", std::to_string(contacts.count())}})}})) +
            "BEGIN:RSP\nsession=" + session.session + "\nuuid=" + session.uuid +
            "\nenableSync=" + (session.enableSync ? "1" : "0") + "\n";
 }
@@ -215,11 +215,11 @@ std::string ContactSyncService::stepOneReply(const ContactSyncFrame& frame, cons
     {
         std::lock_guard faults(faultsMutex_);
         if (replyFault_ == ReplyFault::ErrorCode) {
-            return authSection(JsonReply::members({{"result", "1"}})) + infoFailure(faultCode_, faultMessage_);
+            return authSection(JsonReply::objectOfJson({{"result", "1"}})) + infoFailure(faultCode_, faultMessage_);
         }
     }
-    std::string auth = authSection(JsonReply::members(
-        {{"result", "1"}, {"user_item", JsonReply::members({{"contactCount", std::to_string(contacts.count())}})}}));
+    std::string auth = authSection(JsonReply::objectOfJson(
+        {{"result", "1"}, {"user_item", JsonReply::objectOfJson({{"contactCount", std::to_string(contacts.count())}})}}));
     if (!contacts.takeSession(uuid, frame.field("zenlink_session"), frame.field("action"))) {
         return auth + infoFailure(kSessionExpired, "会话已过期，请重新同步");
     }
@@ -242,7 +242,7 @@ std::string ContactSyncService::applyStepOne(const ContactSyncFrame& frame) {
                        : idList(std::string_view(payload).substr(begin + kBeginJson.size(), end - begin - kBeginJson.size()));
         if (!ids) return infoFailure(kBadRequest, "bad contact list");
         int removed = contacts.remove(*ids);
-        return jsonSection(JsonReply::members({{"result", "1"}, {"deleted", std::to_string(removed)}}));
+        return jsonSection(JsonReply::objectOfJson({{"result", "1"}, {"deleted", std::to_string(removed)}}));
     }
     if (action != kUpload && action != kDownload && action != kMerge) return infoFailure(kUnknownAction, "unknown action");
     auto people = frame.devicePeople();
@@ -276,11 +276,11 @@ std::string ContactSyncService::queryJson() {
         };
         for (const auto& [key, values] : lists)
             if (!values.empty()) members.emplace_back(key, JsonReply::array(values));
-        list.push_back(JsonReply::members(members));
+        list.push_back(JsonReply::objectOfJson(members));
     }
     std::string array = "[";
     for (const std::string& contact : list) array += (array.size() > 1 ? "," : "") + contact;
-    return JsonReply::members({{"contactList", array + "]"}});
+    return JsonReply::objectOfJson({{"contactList", array + "]"}});
 }
 
 std::optional<ContactSyncService::Drop> ContactSyncService::takeDrop() {

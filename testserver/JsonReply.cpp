@@ -7,21 +7,33 @@
 namespace velora::testserver {
 
 std::string JsonReply::array(const std::vector<std::string>& texts) {
-    std::string json = "[";
-    for (const auto& text : texts) json += (json.size() > 1 ? "," : "") + quoted(text);
-    return json + "]";
+    std::vector<std::string> values;
+    for (const auto& text : texts) values.push_back(quoted(text));
+    return arrayOfJson(values);
 }
 
 std::string JsonReply::object(const Fields& fields) {
-    Fields quotedValues;
-    for (const auto& [name, text] : fields) quotedValues.emplace_back(name, quoted(text));
-    return members(quotedValues);
+    Fields members;
+    for (const auto& [name, text] : fields) members.emplace_back(name, quoted(text));
+    return objectOfJson(members);
 }
 
-std::string JsonReply::members(const Fields& jsonValues) {
+std::string JsonReply::arrayOfJson(const std::vector<std::string>& values) {
+    std::string json = "[";
+    for (const auto& value : values) json += (json.size() > 1 ? "," : "") + value;
+    return json + "]";
+}
+
+std::string JsonReply::objectOfJson(const Fields& fields) {
     std::string json = "{";
-    for (const auto& [name, value] : jsonValues) json += (json.size() > 1 ? "," : "") + quoted(name) + ":" + value;
+    for (const auto& [name, value] : fields) json += (json.size() > 1 ? "," : "") + quoted(name) + ":" + value;
     return json + "}";
+}
+
+std::string JsonReply::decimal(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", value);
+    return text;
 }
 
 std::string JsonReply::quoted(std::string_view text) {

@@ -9,17 +9,22 @@
 
 namespace velora::testserver {
 
-// The loopback service's JSON replies: an array of texts, an object of named
-// texts, and an object of named JSON values, in order, without spaces. Texts are
-// escaped as JSON requires and otherwise kept as UTF-8. Stateless.
+// The loopback service's JSON replies, in order, without spaces: an array
+// of texts and an object of named texts, or, for nested replies, an array
+// and an object of members that are JSON already (numbers, objects, arrays,
+// quoted texts). Texts are escaped as JSON requires and otherwise kept as
+// UTF-8. Stateless.
 class JsonReply {
 public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
 
     static std::string array(const std::vector<std::string>& texts);
     static std::string object(const Fields& fields);
-    // An object whose member values are JSON already (numbers, arrays, objects).
-    static std::string members(const Fields& jsonValues);
+    static std::string arrayOfJson(const std::vector<std::string>& values);
+    // Fields whose values are JSON texts.
+    static std::string objectOfJson(const Fields& fields);
+    // A number with six digits after the point.
+    static std::string decimal(double value);
     // The text as a JSON string, quotes included.
     static std::string quoted(std::string_view text);
 };

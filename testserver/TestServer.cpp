@@ -15,6 +15,10 @@ constexpr const char* kAnyPath = ".*";
 constexpr std::size_t kKeepAliveMaxRequests = 10000;
 // Stopping waits for idle kept-alive connections this long, so keep it short.
 constexpr time_t kKeepAliveIdleSeconds = 1;
+constexpr const char* kContentType = "Content-Type";
+constexpr const char* kMultipartFormType = "multipart/form-data";
+// Where a multipart form body's type waits while the library reads the body.
+constexpr const char* kHiddenContentType = "X-Velora-Hidden-Content-Type";
 
 // Fields the server library adds to the request's headers itself.
 bool isConnectionDetail(const std::string& name) {
@@ -55,6 +59,10 @@ void TestServer::configure(httplib::Server& server) {
     server.Patch(kAnyPath, handler);
     server.Delete(kAnyPath, handler);
     server.Options(kAnyPath, handler);
+    server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+        hideMultipartType(request);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     server.set_keep_alive_max_count(kKeepAliveMaxRequests);
     server.set_keep_alive_timeout(kKeepAliveIdleSeconds);
     // The library writes a reply's head and body apart; with Nagle's
@@ -64,6 +72,7 @@ void TestServer::configure(httplib::Server& server) {
 }
 
 void TestServer::handle(const httplib::Request& request, httplib::Response& response) {
+    restoreMultipartType(request);
     recorder_.record(recordOf(request));
     if (!honoursRange(request.method)) ignoreRange(request);
     if (!routes_.dispatch(request, response)) response.status = 404;
@@ -78,6 +87,27 @@ bool TestServer::honoursRange(const std::string& method) { return method == "GET
 // reference handlers get, so clearing its parsed ranges is sound.
 void TestServer::ignoreRange(const httplib::Request& request) {
     const_cast<httplib::Request&>(request).ranges.clear();
+}
+
+// The library reads the body after this, as plain bytes unless the type says
+// multipart form data. Handlers take their own request object apart, so
+// changing its headers before the body is read is sound (as above).
+void TestServer::hideMultipartType(const httplib::Request& request) {
+    auto& headers = const_cast<httplib::Request&>(request).headers;
+    auto type = headers.find(kContentType);
+    if (type == headers.end() || !type->second.starts_with(kMultipartFormType)) return;
+    std::string value = type->second;
+    headers.erase(type);
+    headers.emplace(kHiddenContentType, std::move(value));
+}
+
+void TestServer::restoreMultipartType(const httplib::Request& request) {
+    auto& headers = const_cast<httplib::Request&>(request).headers;
+    auto hidden = headers.find(kHiddenContentType);
+    if (hidden == headers.end()) return;
+    std::string value = hidden->second;
+    headers.erase(hidden);
+    headers.emplace(kContentType, std::move(value));
 }
 
 void TestServer::start(int httpPort, int httpsPort) {

@@ -18,7 +18,9 @@ namespace velora::testserver {
 // authority(), made fresh for each server. Handlers run on the listeners' worker
 // threads, several at a time; a request is recorded before its handler runs.
 // Replies to GET and HEAD honour the request's Range; others are sent whole.
-// Requests no route matches are answered 404. Connections stay alive for many
+// Every body reaches handlers and the recorder as it was sent, multipart form
+// bodies too (the library would otherwise take those apart itself and keep
+// no body). Requests no route matches are answered 404. Connections stay alive for many
 // requests, so tests can count them through RecordedRequest::remotePort.
 class TestServer {
 public:
@@ -64,6 +66,8 @@ private:
     void handle(const httplib::Request& request, httplib::Response& response);
     static bool honoursRange(const std::string& method);
     static void ignoreRange(const httplib::Request& request);
+    static void hideMultipartType(const httplib::Request& request);
+    static void restoreMultipartType(const httplib::Request& request);
     static int bind(httplib::Server& server, int port);
     static void waitUntilRunning(const httplib::Server& server);
 };

@@ -1,6 +1,8 @@
 #include "testserver/TextCodec.h"
 
+#include <iconv.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
@@ -27,6 +29,30 @@ std::string TextCodec::md5Hex(std::string_view text) { return md5Hex(Digest::byt
 
 std::string TextCodec::sha256Hex(std::string_view text) {
     return Hex::encode(Digest::sha256(Digest::bytesOf(text)), Hex::Case::Lower);
+}
+
+std::string TextCodec::hmacSha1Base64(std::string_view key, std::string_view text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(text.data()),
+         text.size(), digest, &length);
+    return base64(std::span<const std::uint8_t>(digest, length));
+}
+
+std::optional<std::string> TextCodec::gb18030(std::string_view utf8) {
+    iconv_t converter = iconv_open("GB18030", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    // GB 18030 takes at most four bytes for a character that UTF-8 writes in one to four.
+    std::string converted(utf8.size() * 4, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    char* out = converted.data();
+    std::size_t outLeft = converted.size();
+    const bool done = iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1);
+    iconv_close(converter);
+    if (!done) return std::nullopt;
+    converted.resize(converted.size() - outLeft);
+    return converted;
 }
 
 }  // namespace velora::testserver

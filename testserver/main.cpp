@@ -10,7 +10,10 @@
 
 #include "testserver/CloudService.h"
 #include "testserver/ContactSyncService.h"
+#include "testserver/MicroblogSite.h"
 #include "testserver/SignInService.h"
+#include "testserver/SinaMicroblogService.h"
+#include "testserver/TencentMicroblogService.h"
 #include "testserver/TestServer.h"
 
 using namespace velora::testserver;
@@ -71,8 +74,15 @@ int main(int argc, char** argv) {
         ContactSyncService contacts(server, cloud.account());
         SignInService signIn(SignInService::Settings{}, TestSubscriber{}, cloud.account());
         signIn.install(server);
+        TencentMicroblogService tencent;
+        tencent.install(server);
+        SinaMicroblogService sina;
+        sina.install(server);
+        MicroblogSite::install(server);
         server.start(options.httpPort, options.httpsPort);
         std::cout << "velora-cloudsim listening on " << server.baseUrl() << " and " << server.httpsBaseUrl() << "\n"
+                  << "microblogs under " << TencentMicroblogService::kPrefix << " and " << SinaMicroblogService::kPrefix
+                  << ", their site at " << MicroblogSite::address(server) << "\n"
                   << "certificate authority: " << server.authority().caCertificatePath() << std::endl;
         int received = 0;
         sigwait(&stopSignals, &received);

@@ -15,18 +15,18 @@ CGAffineTransform CGAffineTransform::makeRotation(CGFloat angle) {
 }
 
 CGAffineTransform CGAffineTransform::translated(CGFloat x, CGFloat y) const {
-    return makeTranslation(x, y).concatenated(*this);
+    return makeTranslation(x, y).concat(*this);
 }
 
 CGAffineTransform CGAffineTransform::scaled(CGFloat sx, CGFloat sy) const {
-    return makeScale(sx, sy).concatenated(*this);
+    return makeScale(sx, sy).concat(*this);
 }
 
 CGAffineTransform CGAffineTransform::rotated(CGFloat angle) const {
-    return makeRotation(angle).concatenated(*this);
+    return makeRotation(angle).concat(*this);
 }
 
-CGAffineTransform CGAffineTransform::concatenated(const CGAffineTransform& next) const {
+CGAffineTransform CGAffineTransform::concat(const CGAffineTransform& next) const {
     return {a * next.a + b * next.c,
             a * next.b + b * next.d,
             c * next.a + d * next.c,
@@ -48,6 +48,14 @@ CGAffineTransform CGAffineTransform::inverted() const {
 
 CGPoint CGAffineTransform::apply(CGPoint point) const {
     return {a * point.x + c * point.y + tx, b * point.x + d * point.y + ty};
+}
+
+CGSize CGAffineTransform::apply(CGSize size) const {
+    return {a * size.width + c * size.height, b * size.width + d * size.height};
+}
+
+CGRect CGAffineTransform::apply(const CGRect& rect) const {
+    return CGRectMapCorners(rect, [this](CGPoint point) { return apply(point); });
 }
 
 }  // namespace velora::platform::graphics

@@ -21,11 +21,17 @@ struct CGAffineTransform {
     CGAffineTransform translated(CGFloat x, CGFloat y) const;
     CGAffineTransform scaled(CGFloat sx, CGFloat sy) const;
     CGAffineTransform rotated(CGFloat angle) const;
-    CGAffineTransform concatenated(const CGAffineTransform& next) const;
+    CGAffineTransform concat(const CGAffineTransform& next) const;
     // The transform itself when it cannot be inverted, as the platform does.
     CGAffineTransform inverted() const;
+    bool isIdentity() const { return *this == identity(); }
+    bool isInvertible() const { return a * d - b * c != 0; }
 
     CGPoint apply(CGPoint point) const;
+    // The size mapped without the translation (components may turn negative).
+    CGSize apply(CGSize size) const;
+    // The smallest upright rectangle that holds the mapped corners.
+    CGRect apply(const CGRect& rect) const;
     bool operator==(const CGAffineTransform&) const = default;
 };
 

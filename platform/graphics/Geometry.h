@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/graphics/Namespace.h"
 
 namespace velora::platform::graphics {
@@ -20,10 +22,16 @@ struct CGSize {
     bool operator==(const CGSize&) const = default;
 };
 
+// A rectangle whose size may be negative, as the platform allows; the
+// functions read it in its standardised form (positive size).
 struct CGRect {
     CGPoint origin;
     CGSize size;
     bool operator==(const CGRect&) const = default;
 };
+
+// The smallest upright rectangle that holds the four corners of `rect` as
+// `map` places them.
+CGRect CGRectMapCorners(const CGRect& rect, const std::function<CGPoint(CGPoint)>& map);
 
 }  // namespace velora::platform::graphics

@@ -54,7 +54,7 @@ void paintSurface(cairo_t* cr, cairo_surface_t* source, const CGAffineTransform&
 // Maps `rect` onto the source rectangle (0, 0, width, height).
 CGAffineTransform rectToSource(CGRect rect, double width, double height) {
     return CGAffineTransform::makeTranslation(-rect.origin.x, -rect.origin.y)
-        .concatenated(CGAffineTransform::makeScale(width / rect.size.width, height / rect.size.height));
+        .concat(CGAffineTransform::makeScale(width / rect.size.width, height / rect.size.height));
 }
 
 void paintOriented(cairo_t* cr, const Image& image, CGRect rect, double alpha) {
@@ -62,7 +62,7 @@ void paintOriented(cairo_t* cr, const Image& image, CGRect rect, double alpha) {
     const double height = image.pixelHeight();
     const bool swapped = swapsWidthAndHeight(image.orientation());
     const CGAffineTransform toUpright = rectToSource(rect, swapped ? height : width, swapped ? width : height);
-    paintSurface(cr, image.bitmap().surface(), toUpright.concatenated(uprightToStored(image.orientation(), width, height)),
+    paintSurface(cr, image.bitmap().surface(), toUpright.concat(uprightToStored(image.orientation(), width, height)),
                  rect, alpha);
 }
 
@@ -135,7 +135,7 @@ void ImagePainter::paintFlipped(cairo_t* cr, const Image& image, CGRect rect, do
     if (rect.size.width <= 0 || rect.size.height <= 0) return;
     const CGAffineTransform toStored =
         CGAffineTransform::makeTranslation(-rect.origin.x, -(rect.origin.y + rect.size.height))
-            .concatenated(CGAffineTransform::makeScale(image.pixelWidth() / rect.size.width,
+            .concat(CGAffineTransform::makeScale(image.pixelWidth() / rect.size.width,
                                                        -image.pixelHeight() / rect.size.height));
     paintSurface(cr, image.bitmap().surface(), toStored, rect, alpha);
 }

@@ -24,6 +24,10 @@ bool isRefusal(const ErrorRef& error) {
 
 }  // namespace
 
+bool HTTPURLProtocol::methodCarriesBody(const std::string& method) {
+    return method == "POST" || method == "PUT" || method == "PATCH";
+}
+
 bool HTTPURLProtocol::canInitWithRequest(const URLRequest& request) {
     const std::string& scheme = request.url().scheme();
     return scheme == "http" || scheme == "https";
@@ -39,6 +43,9 @@ void HTTPURLProtocol::startLoading() {
     auto message = HTTPMessage::makeRequest(load.httpMethod(), load.url());
     for (const auto& [name, value] : load.allHTTPHeaderFields()) message->setHeaderFieldValue(name, value.string());
     if (load.httpBody().empty()) {
+        // Without a length many servers read a POST's body until the
+        // connection closes, as the platform's loading never lets happen.
+        if (methodCarriesBody(load.httpMethod())) message->setHeaderFieldValue("Content-Length", "0");
         stream_ = HTTPReadStream::createForHTTPRequest(message);
     } else {
         message->setHeaderFieldValue(HTTPHeaderNames::kContentLength, std::to_string(load.httpBody().size()));

@@ -32,6 +32,8 @@ private:
     URLResponseRef response_;
     bool done_ = false;
 
+    // Methods whose requests announce a length even for an empty body.
+    static bool methodCarriesBody(const std::string& method);
     void handleEvent(int event);
     bool readResponseHead();
     std::optional<URLRequest> redirectRequest() const;

@@ -24,6 +24,10 @@ public:
     static constexpr const char* kArchiveClassName = "URLRequest";
     static constexpr const char* kDefaultMethod = "GET";
     static constexpr double kDefaultTimeoutInterval = 60.0;
+    // The platform's cache policies; the loading system keeps no cache, so
+    // the policy is carried for the requests that name one.
+    static constexpr int kUseProtocolCachePolicy = 0;
+    static constexpr int kReloadIgnoringLocalCacheData = 1;
 
     explicit URLRequest(Url url);
     // Nullptr when the archived address is not a URL.
@@ -54,7 +58,7 @@ private:
     Url url_;
     std::string httpMethod_ = kDefaultMethod;
     Bytes httpBody_;
-    int cachePolicy_ = 0;
+    int cachePolicy_ = kUseProtocolCachePolicy;
     double timeoutInterval_ = kDefaultTimeoutInterval;
     Dict headers_;
 };

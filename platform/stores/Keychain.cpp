@@ -50,7 +50,7 @@ struct Keychain::Match {
 };
 
 Keychain& Keychain::defaultKeychain() {
-    static Keychain keychain(std::function<std::string()>(&DeviceStorePaths::keychainPath));
+    static Keychain keychain{std::function<std::string()>(&DeviceStorePaths::keychainPath)};
     return keychain;
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIImage.h"
@@ -9,12 +10,24 @@
 
 namespace velora::platform::ui {
 
+class UIView;
+
 // The drawing properties a view keeps beside its geometry: rounded corners,
 // a border, clipping of its content and sublayers to its bounds, and a
 // picture shown as its content. Owned by its view (UIView::layer()); main
 // thread only.
 class CALayer {
 public:
+    explicit CALayer(UIView& view) : view_(view) {}
+    CALayer(const CALayer&) = delete;
+    CALayer& operator=(const CALayer&) = delete;
+
+    // Draws the view and its subviews into `context` in the view's own
+    // coordinates (its bounds), as the view shows them, whatever its place,
+    // transform or hidden flag, after the layout it asked for; for pictures
+    // made of views.
+    void renderInContext(GraphicsContext& context) const;
+
     CGFloat cornerRadius() const { return cornerRadius_; }
     void setCornerRadius(CGFloat radius) { cornerRadius_ = radius; }
     CGFloat borderWidth() const { return borderWidth_; }
@@ -29,6 +42,7 @@ public:
     void setContents(UIImageRef contents) { contents_ = std::move(contents); }
 
 private:
+    UIView& view_;
     CGFloat cornerRadius_ = 0;
     CGFloat borderWidth_ = 0;
     UIColor borderColor_ = UIColor::blackColor();

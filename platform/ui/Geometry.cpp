@@ -49,20 +49,6 @@ CGRect UIEdgeInsetsInsetRect(const CGRect& rect, const UIEdgeInsets& insets) {
             {rect.size.width - insets.left - insets.right, rect.size.height - insets.top - insets.bottom}};
 }
 
-CGRect CGRectMapCorners(const CGRect& rect, const std::function<CGPoint(CGPoint)>& map) {
-    const CGFloat left = CGRectGetMinX(rect), right = CGRectGetMaxX(rect);
-    const CGFloat top = CGRectGetMinY(rect), bottom = CGRectGetMaxY(rect);
-    const CGPoint corners[4] = {map({left, top}), map({right, top}), map({left, bottom}), map({right, bottom})};
-    CGFloat minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const CGPoint& corner : corners) {
-        minX = std::min(minX, corner.x);
-        maxX = std::max(maxX, corner.x);
-        minY = std::min(minY, corner.y);
-        maxY = std::max(maxY, corner.y);
-    }
-    return {{minX, minY}, {maxX - minX, maxY - minY}};
-}
-
 std::string NSStringFromCGPoint(CGPoint point) { return "{" + number(point.x) + ", " + number(point.y) + "}"; }
 
 std::string NSStringFromCGSize(CGSize size) { return "{" + number(size.width) + ", " + number(size.height) + "}"; }

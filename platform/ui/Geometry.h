@@ -1,38 +1,18 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/graphics/Geometry.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
 
-// Screen geometry in points, as views keep it. Nothing is rounded: a value
-// set is the value read.
-using CGFloat = double;
-
-struct CGPoint {
-    CGFloat x = 0;
-    CGFloat y = 0;
-    bool operator==(const CGPoint&) const = default;
-};
-
-struct CGSize {
-    CGFloat width = 0;
-    CGFloat height = 0;
-    bool operator==(const CGSize&) const = default;
-};
-
-// A rectangle whose size may be negative, as the platform allows; the
-// functions below read it in its standardised form (positive size).
-struct CGRect {
-    CGPoint origin;
-    CGSize size;
-    bool operator==(const CGRect&) const = default;
-};
+// Screen geometry in points, as views keep it: the drawing layer's CGFloat,
+// CGPoint, CGSize and CGRect (platform/graphics/Geometry.h). Nothing is
+// rounded: a value set is the value read.
 
 // Distances inward from each edge.
 struct UIEdgeInsets {
@@ -59,9 +39,6 @@ CGFloat CGRectGetMidY(const CGRect& rect);
 // Left and top edges inside, right and bottom edges outside.
 bool CGRectContainsPoint(const CGRect& rect, CGPoint point);
 CGRect UIEdgeInsetsInsetRect(const CGRect& rect, const UIEdgeInsets& insets);
-// The smallest upright rectangle that holds the four corners of `rect` as
-// `map` places them.
-CGRect CGRectMapCorners(const CGRect& rect, const std::function<CGPoint(CGPoint)>& map);
 
 // The platform's text form of a rectangle, "{{x, y}, {w, h}}", numbers
 // written shortest ("8", "47.5").

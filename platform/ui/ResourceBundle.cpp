@@ -1,13 +1,11 @@
 #include "platform/ui/ResourceBundle.h"
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
-#include "platform/ui/UIScreen.h"
+#include "platform/ui/NamedImages.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -29,21 +27,6 @@ std::string findResourceFolder() {
         if (std::filesystem::is_directory(candidate, error)) return candidate.string();
     }
     return {};
-}
-
-// The width and height a PNG file's header gives, or nothing for a file
-// that is no PNG.
-std::optional<CGSize> pngSize(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::array<unsigned char, 24> header{};
-    if (!file.read(reinterpret_cast<char*>(header.data()), header.size())) return std::nullopt;
-    static constexpr std::array<unsigned char, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (!std::equal(kSignature.begin(), kSignature.end(), header.begin())) return std::nullopt;
-    auto word = [&header](std::size_t at) {
-        return static_cast<CGFloat>((std::uint32_t{header[at]} << 24) | (std::uint32_t{header[at + 1]} << 16) |
-                                    (std::uint32_t{header[at + 2]} << 8) | std::uint32_t{header[at + 3]});
-    };
-    return CGSize{word(16), word(20)};
 }
 
 }  // namespace
@@ -95,22 +78,7 @@ std::string ResourceBundle::localizedStringForKey(const std::string& key, const 
     return value.empty() ? key : value;
 }
 
-UIImageRef ResourceBundle::imageNamed(const std::string& name) const {
-    std::filesystem::path file(name);
-    const std::string extension = file.has_extension() ? file.extension().string().substr(1) : "png";
-    const std::string stem = (file.parent_path() / file.stem()).string();
-    const bool dense = UIScreen::mainScreen().scale() >= 2;
-    const std::array<std::pair<std::string, CGFloat>, 2> variants{{{dense ? "@2x" : "", dense ? 2.0 : 1.0},
-                                                                   {dense ? "" : "@2x", dense ? 1.0 : 2.0}}};
-    for (const auto& [suffix, scale] : variants) {
-        auto path = pathForResource(stem + suffix, extension);
-        if (!path) continue;
-        auto pixels = pngSize(*path);
-        if (!pixels) continue;
-        return std::make_shared<UIImage>(CGSize{pixels->width / scale, pixels->height / scale}, scale, name);
-    }
-    return nullptr;
-}
+UIImageRef ResourceBundle::imageNamed(const std::string& name) const { return NamedImages::shared().imageNamed(name); }
 
 std::string NSLocalizedString(const std::string& key, const std::string& /*comment*/) {
     return ResourceBundle::mainBundle().localizedStringForKey(key, "");

@@ -41,10 +41,8 @@ public:
     // the key itself. The table is kDefaultTable when empty.
     std::string localizedStringForKey(const std::string& key, const std::string& value,
                                       const std::string& table = {}) const;
-    // A picture by name as views hold it, with its size (in points: a
-    // "@2x" file counts at scale 2) read from the PNG file; the plain file is
-    // tried first on a screen of scale 1, "@2x" first on a denser one. Null
-    // when there is no such picture.
+    // A picture by name, decoded (NamedImages); null when there is no such
+    // picture.
     UIImageRef imageNamed(const std::string& name) const;
 
 private:

@@ -79,6 +79,16 @@ public:
     // without one), on the next turn of the main run loop.
     void tapOutside();
 
+    // How it looks: a grey panel (its frame, set when shown) centred on the
+    // screen with the title above a column of buttons; the destructive one
+    // red, the cancel one dark.
+    CGSize sizeThatFits(CGSize size) const override;
+    void drawRect(CGRect rect) override;
+    // In the sheet's coordinates; empty outside the buttons.
+    CGRect buttonRectAtIndex(int index) const;
+    // kNoButton when no button is at the point.
+    int buttonIndexAtPoint(CGPoint point) const;
+
 private:
     std::optional<std::string> title_;
     std::weak_ptr<UIActionSheetDelegate> delegate_;
@@ -93,6 +103,7 @@ private:
     bool visible_ = false;
 
     void show(UIActionSheetAnchor anchor);
+    CGFloat titleHeight() const;
     void press(int index);
     void pressLater(int index);
 };

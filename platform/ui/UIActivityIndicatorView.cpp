@@ -1,5 +1,12 @@
 #include "platform/ui/UIActivityIndicatorView.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+
+#include "platform/foundation/Clock.h"
+#include "platform/ui/UIGraphics.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -29,6 +36,39 @@ void UIActivityIndicatorView::startAnimating() {
 void UIActivityIndicatorView::stopAnimating() {
     animating_ = false;
     if (hidesWhenStopped_) setHidden(true);
+}
+
+namespace {
+constexpr int kSpokes = 12;
+constexpr auto kStep = std::chrono::milliseconds(1000 / kSpokes);
+}  // namespace
+
+void UIActivityIndicatorView::drawRect(CGRect /*rect*/) {
+    GraphicsContext* context = UIGraphicsGetCurrentContext();
+    if (!context) return;
+    const CGRect bounds = this->bounds();
+    const CGFloat outer = std::min(bounds.size.width, bounds.size.height) / 2;
+    const CGFloat inner = outer * 0.45;
+    const Color color = style_ == UIActivityIndicatorViewStyle::Gray ? Color::white(0.4) : Color::white(1);
+    int lead = 0;
+    if (animating_) {
+        const auto elapsed = Clock::current().now().time_since_epoch();
+        lead = static_cast<int>((elapsed / kStep) % kSpokes);
+    }
+    context->saveGState();
+    context->translateCTM(CGRectGetMidX(bounds), CGRectGetMidY(bounds));
+    context->setLineWidth(outer * 0.18);
+    context->setLineCap(LineCap::Round);
+    for (int spoke = 0; spoke < kSpokes; ++spoke) {
+        const int behind = (lead - spoke + kSpokes) % kSpokes;
+        const double angle = 2 * std::numbers::pi * spoke / kSpokes - std::numbers::pi / 2;
+        context->setStrokeColor(color.withAlpha(1.0 - 0.75 * behind / (kSpokes - 1)));
+        context->beginPath();
+        context->moveToPoint(inner * std::cos(angle), inner * std::sin(angle));
+        context->addLineToPoint(outer * 0.9 * std::cos(angle), outer * 0.9 * std::sin(angle));
+        context->strokePath();
+    }
+    context->restoreGState();
 }
 
 }  // namespace velora::platform::ui

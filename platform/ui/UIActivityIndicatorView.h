@@ -21,6 +21,9 @@ public:
     bool isAnimating() const { return animating_; }
     void startAnimating();
     void stopAnimating();
+    // Twelve spokes fading around the circle; while animating the brightest
+    // one turns a step every twelfth of a second on the run loop's clock.
+    void drawRect(CGRect rect) override;
 
 private:
     UIActivityIndicatorViewStyle style_;

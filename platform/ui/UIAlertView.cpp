@@ -5,6 +5,10 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/ControlAppearance.h"
+#include "platform/ui/UIGraphics.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -59,6 +63,8 @@ void UIAlertView::setAlertViewStyle(UIAlertViewStyle style) {
 std::shared_ptr<UITextField> UIAlertView::addTextField(bool secure) {
     auto field = std::make_shared<UITextField>();
     field->setSecureTextEntry(secure);
+    field->setBorderStyle(UITextBorderStyle::Line);
+    field->setBackgroundColor(UIColor::whiteColor());
     addSubview(field);
     textFields_.push_back(field);
     return field;
@@ -82,6 +88,10 @@ void UIAlertView::show() {
     if (visible_) return;
     if (auto delegate = delegate_.lock()) delegate->willPresentAlertView(*this);
     visible_ = true;
+    const CGRect screen = UIScreen::mainScreen().bounds();
+    const CGSize size = sizeThatFits(screen.size);
+    setFrame({{(screen.size.width - size.width) / 2, (screen.size.height - size.height) / 2}, size});
+    layoutSubviews();
     shownAlerts().push_back(std::static_pointer_cast<UIAlertView>(shared_from_this()));
     if (auto delegate = delegate_.lock()) delegate->didPresentAlertView(*this);
 }
@@ -121,6 +131,92 @@ void UIAlertView::press(int index) {
     if (!visible_) return;
     if (auto delegate = delegate_.lock()) delegate->alertViewClickedButtonAtIndex(*this, index);
     dismissWithClickedButtonIndex(index, true);
+}
+
+namespace {
+constexpr CGFloat kWidth = 284;
+constexpr CGFloat kMargin = 12;
+constexpr CGFloat kGap = 8;
+constexpr CGFloat kFieldHeight = 29;
+constexpr CGFloat kButtonHeight = 43;
+constexpr CGFloat kCornerRadius = 10;
+constexpr CGFloat kButtonRadius = 6;
+constexpr CGFloat kTitleFontSize = 18;
+constexpr CGFloat kMessageFontSize = 16;
+constexpr CGFloat kButtonFontSize = 17;
+constexpr CGFloat kContentWidth = kWidth - 2 * kMargin;
+constexpr CGFloat kTallest = 10000;
+
+CGFloat textHeight(const std::string& text, const UIFont& font) {
+    return text.empty() ? 0 : UIStringDrawing::sizeWithFont(text, font, {kContentWidth, kTallest}).height + kGap;
+}
+}  // namespace
+
+CGFloat UIAlertView::titleHeight() const { return textHeight(title_, UIFont::boldSystemFontOfSize(kTitleFontSize)); }
+
+CGFloat UIAlertView::messageHeight() const { return textHeight(message_, UIFont::systemFontOfSize(kMessageFontSize)); }
+
+CGFloat UIAlertView::fieldsTop() const { return kMargin + 4 + titleHeight() + messageHeight(); }
+
+CGFloat UIAlertView::buttonsTop() const {
+    return fieldsTop() + static_cast<CGFloat>(textFields_.size()) * (kFieldHeight + kGap);
+}
+
+CGSize UIAlertView::sizeThatFits(CGSize /*size*/) const {
+    const int rows = numberOfButtons() == 2 ? 1 : numberOfButtons();
+    return {kWidth, buttonsTop() + rows * (kButtonHeight + kGap) + kMargin};
+}
+
+void UIAlertView::layoutSubviews() {
+    CGFloat top = fieldsTop();
+    for (const auto& field : textFields_) {
+        field->setFrame({{kMargin, top}, {kContentWidth, kFieldHeight}});
+        top += kFieldHeight + kGap;
+    }
+}
+
+CGRect UIAlertView::buttonRectAtIndex(int index) const {
+    if (index < 0 || index >= numberOfButtons()) return {};
+    if (numberOfButtons() == 2) {
+        const CGFloat width = (kContentWidth - kGap) / 2;
+        return {{kMargin + index * (width + kGap), buttonsTop()}, {width, kButtonHeight}};
+    }
+    return {{kMargin, buttonsTop() + index * (kButtonHeight + kGap)}, {kContentWidth, kButtonHeight}};
+}
+
+int UIAlertView::buttonIndexAtPoint(CGPoint point) const {
+    for (int index = 0; index < numberOfButtons(); ++index) {
+        if (CGRectContainsPoint(buttonRectAtIndex(index), point)) return index;
+    }
+    return kNoButton;
+}
+
+void UIAlertView::drawRect(CGRect /*rect*/) {
+    GraphicsContext* context = UIGraphicsGetCurrentContext();
+    if (!context) return;
+    const CGRect bounds = this->bounds();
+    ControlAppearance::fillRoundedRectGradient(*context, bounds, kCornerRadius, Color::rgb(0.18, 0.25, 0.45, 0.94),
+                                               Color::rgb(0.03, 0.08, 0.25, 0.94));
+    ControlAppearance::strokeRoundedRect(*context, bounds, kCornerRadius, Color::white(1, 0.85), 2);
+    context->setFillColor(Color::white(1));
+    CGFloat top = kMargin + 4;
+    const UIFont titleFont = UIFont::boldSystemFontOfSize(kTitleFontSize);
+    UIStringDrawing::drawInRect(title_, {{kMargin, top}, {kContentWidth, titleHeight()}}, titleFont,
+                                UILineBreakMode::WordWrap, UITextAlignment::Center);
+    top += titleHeight();
+    UIStringDrawing::drawInRect(message_, {{kMargin, top}, {kContentWidth, messageHeight()}},
+                                UIFont::systemFontOfSize(kMessageFontSize), UILineBreakMode::WordWrap,
+                                UITextAlignment::Center);
+    const UIFont buttonFont = UIFont::boldSystemFontOfSize(kButtonFontSize);
+    for (int index = 0; index < numberOfButtons(); ++index) {
+        const CGRect button = buttonRectAtIndex(index);
+        const bool cancel = index == cancelButtonIndex_;
+        ControlAppearance::fillRoundedRectGradient(*context, button, kButtonRadius,
+                                                   cancel ? Color::rgb(0.3, 0.35, 0.5) : Color::rgb(0.5, 0.56, 0.72),
+                                                   cancel ? Color::rgb(0.12, 0.16, 0.3) : Color::rgb(0.22, 0.28, 0.45));
+        ControlAppearance::strokeRoundedRect(*context, button, kButtonRadius, Color::rgb(0.05, 0.07, 0.15));
+        ControlAppearance::drawCenteredText(*context, buttonTitles_[index], button, buttonFont, Color::white(1));
+    }
 }
 
 }  // namespace velora::platform::ui

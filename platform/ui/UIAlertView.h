@@ -75,6 +75,17 @@ public:
     void tapButtonAtIndex(int index);
     void tapButtonWithTitle(const std::string& title);
 
+    // How it looks: a dark blue box centred on the screen (its frame, set
+    // when shown), the title, the message, the text fields and the buttons
+    // (two side by side, otherwise one under another).
+    CGSize sizeThatFits(CGSize size) const override;
+    void layoutSubviews() override;
+    void drawRect(CGRect rect) override;
+    // In the alert's coordinates; empty outside the buttons.
+    CGRect buttonRectAtIndex(int index) const;
+    // kNoButton when no button is at the point.
+    int buttonIndexAtPoint(CGPoint point) const;
+
 private:
     std::string title_;
     std::string message_;
@@ -87,6 +98,10 @@ private:
 
     void removeTextFields();
     void press(int index);
+    CGFloat titleHeight() const;
+    CGFloat messageHeight() const;
+    CGFloat fieldsTop() const;
+    CGFloat buttonsTop() const;
 };
 
 }  // namespace velora::platform::ui

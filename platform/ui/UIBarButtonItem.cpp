@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/MainThread.h"
-#include "platform/ui/TextMetrics.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/Namespace.h"
 
@@ -118,7 +118,7 @@ CGFloat UIBarButtonItem::barWidth() {
     if (customView_) return customView_->frame().size.width;
     if (width_ > 0) return width_;
     if (image_) return image_->size().width + 2 * kImagePadding;
-    if (!title_.empty()) return TextMetrics::sizeOfLine(title_, buttonFont()).width + 2 * kTitlePadding;
+    if (!title_.empty()) return UIStringDrawing::sizeWithFont(title_, buttonFont()).width + 2 * kTitlePadding;
     return kSystemIconWidth;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/ui/UIButton.h"
 
-#include "platform/ui/TextMetrics.h"
+#include "platform/ui/ControlAppearance.h"
+#include "platform/ui/UIGraphics.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -21,6 +23,10 @@ UIButton::UIButton(CGRect frame) : UIControl(frame) {}
 std::shared_ptr<UIButton> UIButton::buttonWithType(UIButtonType type) {
     auto button = std::make_shared<UIButton>();
     button->buttonType_ = type;
+    if (type == UIButtonType::RoundedRect) {
+        button->setTitleColor(UIColor::colorWithRed(0.22, 0.33, 0.53, 1));
+        button->setTitleColor(UIColor::whiteColor(), UIControlStateHighlighted);
+    }
     return button;
 }
 
@@ -135,6 +141,7 @@ void UIButton::refreshContent() {
     if (titleLabel_) {
         titleLabel_->setText(currentTitle());
         titleLabel_->setTextColor(currentTitleColor());
+        titleLabel_->setEnabled(isEnabled());
     }
     if (imageView_) imageView_->setImage(currentImage());
     setNeedsLayout();
@@ -142,7 +149,7 @@ void UIButton::refreshContent() {
 }
 
 CGSize UIButton::titleSize() const {
-    return titleLabel_ ? TextMetrics::sizeOfLine(titleLabel_->text(), titleLabel_->font()) : CGSize{};
+    return titleLabel_ ? UIStringDrawing::sizeWithFont(titleLabel_->text(), titleLabel_->font()) : CGSize{};
 }
 
 CGSize UIButton::imageSize() const {
@@ -173,6 +180,48 @@ void UIButton::layoutSubviews() {
     if (titleLabel_) {
         titleLabel_->setFrame(
             UIEdgeInsetsInsetRect({{x + image.width, top(title.height)}, title}, titleEdgeInsets_));
+    }
+}
+
+namespace {
+constexpr CGFloat kRoundedRectRadius = 9;
+constexpr CGFloat kDisabledImageAlpha = 0.5;
+constexpr CGFloat kHighlightDarkening = 0.3;
+constexpr CGFloat kGlowRadius = 20;
+}  // namespace
+
+void UIButton::drawRect(CGRect /*rect*/) {
+    GraphicsContext* context = UIGraphicsGetCurrentContext();
+    if (!context) return;
+    const CGRect bounds = this->bounds();
+    if (UIImageRef background = currentBackgroundImage()) {
+        const bool dimmed = !isEnabled() && adjustsImageWhenDisabled_ && !backgroundImages_.count(UIControlStateDisabled);
+        background->drawInRect(bounds, dimmed ? kDisabledImageAlpha : 1);
+        if (isHighlighted() && adjustsImageWhenHighlighted_ && !backgroundImages_.count(UIControlStateHighlighted)) {
+            // Darkens the picture's own pixels only, not the transparent corners.
+            context->saveGState();
+            cairo_set_operator(context->cairo(), CAIRO_OPERATOR_ATOP);
+            context->setFillColor(Color::white(0, kHighlightDarkening));
+            context->fillRect(bounds);
+            context->restoreGState();
+        }
+    } else if (buttonType_ == UIButtonType::RoundedRect) {
+        const bool pressed = isHighlighted() || isSelected();
+        if (pressed) {
+            ControlAppearance::fillRoundedRectGradient(*context, bounds, kRoundedRectRadius,
+                                                       ControlAppearance::lightTint(), ControlAppearance::tint());
+        } else {
+            ControlAppearance::fillRoundedRect(*context, bounds, kRoundedRectRadius, Color::white(1));
+        }
+        ControlAppearance::strokeRoundedRect(*context, bounds, kRoundedRectRadius,
+                                             isEnabled() ? ControlAppearance::edge() : Color::white(0.8));
+    }
+    if (isHighlighted() && showsTouchWhenHighlighted_) {
+        const CGPoint center{CGRectGetMidX(bounds), CGRectGetMidY(bounds)};
+        context->saveGState();
+        context->drawRadialGradient(Gradient({Color::white(1, 0.8), Color::white(1, 0)}), center, 0, center,
+                                    kGlowRadius, 0);
+        context->restoreGState();
     }
 }
 

@@ -66,6 +66,10 @@ public:
     // The title and image side by side, with the content insets.
     CGSize sizeThatFits(CGSize size) const override;
     void layoutSubviews() override;
+    // The background picture of the state, or the rounded rectangle of its
+    // type; darkened while highlighted when no picture is set for that, and
+    // a glow under the finger when asked for.
+    void drawRect(CGRect rect) override;
 
 protected:
     void stateDidChange() override;

@@ -13,6 +13,6 @@ UIFont UIFont::fontWithName(std::string name, CGFloat size) {
 
 std::string UIFont::familyName() const { return name_.substr(0, name_.find('-')); }
 
-CGFloat UIFont::lineHeight() const { return std::ceil(pointSize_ * 1.2); }
+CGFloat UIFont::lineHeight() const { return std::ceil(font().lineHeight()); }
 
 }  // namespace velora::platform::ui

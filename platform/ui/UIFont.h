@@ -2,13 +2,15 @@
 
 #include <string>
 
+#include "platform/graphics/Font.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
 
 // A font as views name it: a face name, a size in points and whether the
-// face is bold. A plain value; the drawing layer turns it into glyphs.
+// face is bold. A plain value. Every face is set in the pinned font
+// (PinnedFonts), regular or bold, so that text measures the same everywhere.
 class UIFont {
 public:
     static constexpr const char* kSystemFontName = "Helvetica";
@@ -18,8 +20,8 @@ public:
     static UIFont boldSystemFontOfSize(CGFloat size) { return UIFont(kBoldSystemFontName, size, true); }
     // A face whose name says "Bold" counts as bold.
     static UIFont fontWithName(std::string name, CGFloat size);
-    static CGFloat systemFontSize() { return 14; }
-    static CGFloat smallSystemFontSize() { return 12; }
+    static CGFloat systemFontSize() { return Font::kSystemFontSize; }
+    static CGFloat smallSystemFontSize() { return Font::kSmallSystemFontSize; }
     static CGFloat labelFontSize() { return 17; }
 
     const std::string& fontName() const { return name_; }
@@ -30,6 +32,8 @@ public:
     UIFont fontWithSize(CGFloat size) const { return UIFont(name_, size, bold_); }
     // The height of one line of text, rounded up to whole points.
     CGFloat lineHeight() const;
+    // The drawing layer's font for this one.
+    Font font() const { return bold_ ? Font::boldSystemFont(pointSize_) : Font::systemFont(pointSize_); }
 
     bool operator==(const UIFont&) const = default;
 

@@ -1,5 +1,6 @@
 #include "platform/ui/UIImageView.h"
 
+#include "platform/ui/ControlAppearance.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -26,5 +27,11 @@ void UIImageView::setHighlighted(bool highlighted) {
 }
 
 CGSize UIImageView::sizeThatFits(CGSize /*size*/) const { return image_ ? image_->size() : CGSize{}; }
+
+void UIImageView::drawRect(CGRect /*rect*/) {
+    if (const UIImageRef& image = currentImage()) {
+        image->drawInRect(ControlAppearance::imageRect(contentMode(), image->size(), bounds()));
+    }
+}
 
 }  // namespace velora::platform::ui

@@ -26,6 +26,9 @@ public:
 
     // The image's size; zero without one.
     CGSize sizeThatFits(CGSize size) const override;
+    // The current picture placed by the content mode (stretchable pictures
+    // in nine slices).
+    void drawRect(CGRect rect) override;
 
 private:
     UIImageRef image_;

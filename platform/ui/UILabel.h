@@ -50,8 +50,12 @@ public:
     CGSize shadowOffset() const { return shadowOffset_; }
     void setShadowOffset(CGSize offset);
 
-    // One line of the text in the font (TextMetrics).
+    // One line of the text in the font (UIStringDrawing).
     CGSize sizeThatFits(CGSize size) const override;
+    // The text centred vertically in the bounds: one line shortened by the
+    // line break mode (after shrinking the font, when allowed), or wrapped
+    // to the number of lines; its shadow first.
+    void drawRect(CGRect rect) override;
 
 private:
     std::string text_;
@@ -68,6 +72,8 @@ private:
     bool adjustsFontSizeToFitWidth_ = false;
     bool highlighted_ = false;
     bool enabled_ = true;
+
+    void drawText(const UIColor& color, CGSize offset) const;
 };
 
 }  // namespace velora::platform::ui

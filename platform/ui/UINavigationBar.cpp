@@ -5,7 +5,7 @@
 
 #include "platform/ui/MainThread.h"
 #include "platform/ui/SystemVersion.h"
-#include "platform/ui/TextMetrics.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -124,7 +124,7 @@ std::shared_ptr<UIButton> UINavigationBar::makeBackButton() {
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
     button->setTitle(backTitle());
     button->titleLabel()->setFont(UIFont::boldSystemFontOfSize(UIFont::smallSystemFontSize()));
-    const CGFloat width = TextMetrics::sizeOfLine(button->currentTitle(), button->titleLabel()->font()).width;
+    const CGFloat width = UIStringDrawing::sizeWithFont(button->currentTitle(), button->titleLabel()->font()).width;
     button->setBounds({{}, {width + 2 * kBackPadding, kButtonHeight}});
     std::weak_ptr<UINavigationBar> weak = std::static_pointer_cast<UINavigationBar>(shared_from_this());
     button->addTarget(weak, [weak](UIControl&) {

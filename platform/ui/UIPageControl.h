@@ -19,6 +19,8 @@ public:
     void setCurrentPage(int page);
     bool hidesForSinglePage() const { return hidesForSinglePage_; }
     void setHidesForSinglePage(bool hides) { hidesForSinglePage_ = hides; }
+    // A centred row of white dots, the current page's opaque.
+    void drawRect(CGRect rect) override;
 
 protected:
     void endTracking(const UITouch& touch) override;

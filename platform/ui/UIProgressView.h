@@ -28,6 +28,12 @@ public:
     const std::optional<UIColor>& trackTintColor() const { return trackTintColor_; }
     void setTrackTintColor(std::optional<UIColor> color);
 
+    // The platform's drawing of the bar: a rounded white track with a blue
+    // fill in the default style, a grey track in the bar style, each in the
+    // tint colours when set. A subclass drawing some styles itself calls
+    // this for the others.
+    void drawRect(CGRect rect) override;
+
 private:
     UIProgressViewStyle style_ = UIProgressViewStyle::Default;
     float progress_ = 0;

@@ -1,5 +1,7 @@
 #include "platform/ui/UISearchBar.h"
 
+#include "platform/ui/ControlAppearance.h"
+#include "platform/ui/UIGraphics.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -76,6 +78,16 @@ void UISearchBar::layoutSubviews() {
     const CGFloat cancel = showsCancelButton() ? kCancelWidth + kMargin : 0;
     field_->setFrame({{kMargin, kMargin}, {std::max<CGFloat>(size.width - 2 * kMargin - cancel, 0), size.height - 2 * kMargin}});
     cancelButton_->setFrame({{size.width - kMargin - kCancelWidth, kMargin}, {kCancelWidth, size.height - 2 * kMargin}});
+}
+
+void UISearchBar::drawRect(CGRect /*rect*/) {
+    GraphicsContext* context = UIGraphicsGetCurrentContext();
+    if (!context) return;
+    const CGRect bounds = this->bounds();
+    ControlAppearance::fillRoundedRectGradient(*context, bounds, 0, Color::rgb(0.8, 0.84, 0.88),
+                                               Color::rgb(0.64, 0.69, 0.75));
+    ControlAppearance::fillRoundedRect(*context, {{bounds.origin.x, CGRectGetMaxY(bounds) - 1}, {bounds.size.width, 1}},
+                                       0, Color::rgb(0.4, 0.44, 0.5));
 }
 
 }  // namespace velora::platform::ui

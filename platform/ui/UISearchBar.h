@@ -41,6 +41,8 @@ public:
     bool becomeFirstResponder() override { return field_->becomeFirstResponder(); }
     bool resignFirstResponder() override { return field_->resignFirstResponder(); }
     void layoutSubviews() override;
+    // A grey-blue gradient with a dark line along its bottom.
+    void drawRect(CGRect rect) override;
 
 private:
     class FieldDelegate;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/ControlAppearance.h"
+#include "platform/ui/UIGraphics.h"
 #include "platform/ui/UITouch.h"
 #include "platform/ui/Namespace.h"
 
@@ -77,6 +79,48 @@ void UISlider::endTracking(const UITouch& /*touch*/) {
         sendActionsForControlEvents(UIControlEventValueChanged);
     }
     draggingThumb_ = false;
+}
+
+namespace {
+constexpr CGFloat kTrackHeight = 9;
+}  // namespace
+
+void UISlider::drawRect(CGRect /*rect*/) {
+    GraphicsContext* context = UIGraphicsGetCurrentContext();
+    if (!context) return;
+    const CGRect bounds = this->bounds();
+    const CGPoint thumb = thumbCenterForValue(value_);
+    const UIControlState now = state();
+    const CGFloat trackTop = CGRectGetMidY(bounds) - kTrackHeight / 2;
+    const CGRect minimumPart{{bounds.origin.x, trackTop}, {thumb.x - bounds.origin.x, kTrackHeight}};
+    const CGRect maximumPart{{thumb.x, trackTop}, {CGRectGetMaxX(bounds) - thumb.x, kTrackHeight}};
+    const CGRect track{{bounds.origin.x, trackTop}, {bounds.size.width, kTrackHeight}};
+    constexpr CGFloat radius = kTrackHeight / 2;
+
+    if (UIImageRef image = maximumTrackImageForState(now)) {
+        image->drawInRect(maximumPart);
+    } else {
+        context->saveGState();
+        context->clipToRect(maximumPart);
+        ControlAppearance::fillRoundedRectGradient(*context, track, radius, Color::white(0.85), Color::white(1));
+        ControlAppearance::strokeRoundedRect(*context, track, radius, ControlAppearance::edge());
+        context->restoreGState();
+    }
+    if (UIImageRef image = minimumTrackImageForState(now)) {
+        image->drawInRect(minimumPart);
+    } else {
+        context->saveGState();
+        context->clipToRect(minimumPart);
+        ControlAppearance::fillRoundedRectGradient(*context, track, radius, ControlAppearance::tint(),
+                                                   ControlAppearance::lightTint());
+        context->restoreGState();
+    }
+    if (UIImageRef image = thumbImageForState(now)) {
+        const CGSize size = image->size();
+        image->drawInRect({{thumb.x - size.width / 2, thumb.y - size.height / 2}, size});
+    } else {
+        ControlAppearance::drawKnob(*context, thumb, kThumbWidth / 2 - 1, isHighlighted());
+    }
 }
 
 }  // namespace velora::platform::ui

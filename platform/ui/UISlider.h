@@ -38,6 +38,9 @@ public:
 
     // Where the thumb's centre stands for a value, in the slider's coordinates.
     CGPoint thumbCenterForValue(float value) const;
+    // The track, blue (or the minimum track picture) up to the thumb and
+    // white (or the maximum track picture) after it, and the thumb.
+    void drawRect(CGRect rect) override;
 
 protected:
     void beginTracking(const UITouch& touch) override;

@@ -16,6 +16,9 @@ public:
 
     bool isOn() const { return on_; }
     void setOn(bool on, bool animated = false);
+    // A rounded track, blue with "ON" or grey with "OFF", and the knob at
+    // the end it points to.
+    void drawRect(CGRect rect) override;
 
 protected:
     void endTracking(const UITouch& touch) override;

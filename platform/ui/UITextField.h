@@ -61,6 +61,12 @@ public:
     bool canBecomeFirstResponder() const override;
     bool canResignFirstResponder() const override;
     void touchesEnded(const UITouches& touches, const UIEvent& event) override;
+    // The border of its style, the text (bullets when secure) or the
+    // placeholder on one line, the caret while editing and the clear button
+    // while it shows.
+    void drawRect(CGRect rect) override;
+    // Where the clear button stands, in the field's coordinates.
+    CGRect clearButtonRect() const;
 
 protected:
     void didBecomeFirstResponder() override;

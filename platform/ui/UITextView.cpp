@@ -1,6 +1,8 @@
 #include "platform/ui/UITextView.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/UIGraphics.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/UITouch.h"
 #include "platform/ui/Namespace.h"
 
@@ -51,6 +53,21 @@ void UITextView::touchesEnded(const UITouches& touches, const UIEvent& event) {
     } else {
         UIView::touchesEnded(touches, event);
     }
+}
+
+namespace {
+constexpr CGFloat kTextInset = 8;
+}  // namespace
+
+void UITextView::drawRect(CGRect /*rect*/) {
+    GraphicsContext* context = UIGraphicsGetCurrentContext();
+    if (!context || text().empty()) return;
+    const CGRect bounds = this->bounds();
+    context->setFillColor(textColor().CGColor());
+    UIStringDrawing::drawInRect(text(),
+                                {{bounds.origin.x + kTextInset, bounds.origin.y + kTextInset},
+                                 {bounds.size.width - 2 * kTextInset, bounds.size.height - 2 * kTextInset}},
+                                font(), UILineBreakMode::WordWrap, textAlignment());
 }
 
 }  // namespace velora::platform::ui

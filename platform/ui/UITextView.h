@@ -44,6 +44,8 @@ public:
     bool canBecomeFirstResponder() const override;
     bool canResignFirstResponder() const override;
     void touchesEnded(const UITouches& touches, const UIEvent& event) override;
+    // The text wrapped at words inside an 8-point margin.
+    void drawRect(CGRect rect) override;
 
 protected:
     void didBecomeFirstResponder() override;

@@ -253,7 +253,7 @@ private:
     // view can build its subviews in its constructor.
     UIView* superview_ = nullptr;
     std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers_;
-    CALayer layer_;
+    CALayer layer_{*this};
     std::optional<UIColor> backgroundColor_;
     std::string accessibilityLabel_;
     CGFloat alpha_ = 1;

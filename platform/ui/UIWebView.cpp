@@ -8,6 +8,9 @@
 #include "platform/foundation/TextEncoding.h"
 #include "platform/ui/HTMLPageReader.h"
 #include "platform/ui/MainThread.h"
+#include "platform/ui/UIColor.h"
+#include "platform/ui/UIGraphics.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/UITouch.h"
 #include "platform/ui/WebPageLoad.h"
 #include "platform/ui/Namespace.h"
@@ -187,6 +190,40 @@ void UIWebView::layoutSubviews() {
     scrollView_->setFrame(bounds());
     const CGFloat width = std::max<CGFloat>(bounds().size.width, 1);
     scrollView_->setContentSize({width, page_.layOut(width)});
+}
+
+void UIWebView::drawRect(CGRect rect) {
+    GraphicsContext* context = UIGraphicsGetCurrentContext();
+    if (!context) return;
+    const UIFont font = UIFont::systemFontOfSize(WebPage::kFontSize);
+    const CGPoint offset = scrollView_->contentOffset();
+    for (const WebPageElement& element : page_.elements()) {
+        const CGRect frame{{element.frame.origin.x - offset.x, element.frame.origin.y - offset.y}, element.frame.size};
+        // Only the lines in the rectangle asked for.
+        if (frame.origin.y + frame.size.height < rect.origin.y || frame.origin.y > rect.origin.y + rect.size.height) {
+            continue;
+        }
+        std::string text = element.text;
+        switch (element.kind) {
+            case WebPageElement::Kind::Text: context->setFillColor(UIColor::blackColor().CGColor()); break;
+            case WebPageElement::Kind::Link: context->setFillColor(UIColor::colorWithRed(0, 0, 0.93, 1).CGColor()); break;
+            case WebPageElement::Kind::Image:
+                context->setFillColor(UIColor::lightGrayColor().CGColor());
+                context->fillRect(frame);
+                context->setFillColor(UIColor::blackColor().CGColor());
+                break;
+            case WebPageElement::Kind::Field:
+            case WebPageElement::Kind::Button:
+                if (element.inputType == "hidden") continue;
+                if (element.inputType == "password") text = std::string(Text::utf16Length(text), '*');
+                context->setStrokeColor(UIColor::grayColor().CGColor());
+                context->setLineWidth(1);
+                context->strokeRect(frame);
+                context->setFillColor(UIColor::blackColor().CGColor());
+                break;
+        }
+        UIStringDrawing::drawInRect(text, frame, font);
+    }
 }
 
 std::string UIWebView::stringByEvaluatingJavaScriptFromString(const std::string& script) const {

@@ -23,8 +23,9 @@ class WebPageLoad;
 // protocols and cookies apply, "file:" URLs too) or from a string, reads it
 // (HTMLPageReader; plain text as lines) into a page of text, links, images
 // and form fields laid out as wide as the view, and keeps a history to go
-// back and forward in. The page is a model: nothing of it is drawn here.
-// A tap on a link follows it, a tap on a button submits its form; tests do
+// back and forward in. The page draws as laid out (drawRect): text in
+// black, links in blue, images as grey boxes with their alternative text,
+// fields and buttons as framed boxes. A tap on a link follows it, a tap on a button submits its form; tests do
 // that through the driver or followLink / submitForm.
 //
 // Loads: the delegate is asked first (see UIWebViewDelegate); an allowed
@@ -72,6 +73,7 @@ public:
     bool submitForm(std::size_t form, const std::vector<std::pair<std::string, std::string>>& values = {});
 
     void layoutSubviews() override;
+    void drawRect(CGRect rect) override;
     void touchesEnded(const UITouches& touches, const UIEvent& event) override;
 
 private:

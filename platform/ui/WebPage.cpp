@@ -4,7 +4,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/ui/TextMetrics.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/Namespace.h"
 
@@ -84,20 +84,20 @@ CGSize WebPage::sizeOf(const WebPageElement& element, CGFloat width) {
         case WebPageElement::Kind::Image: return {kImageSide, kImageSide};
         case WebPageElement::Kind::Field: return {kFieldWidth, kLineHeight + 4};
         case WebPageElement::Kind::Button: {
-            const CGSize text = TextMetrics::sizeOfLine(element.text, font);
+            const CGSize text = UIStringDrawing::sizeWithFont(element.text, font);
             return {std::min(width, text.width + 2 * kControlPadding), kLineHeight + 4};
         }
         case WebPageElement::Kind::Text:
         case WebPageElement::Kind::Link: break;
     }
-    const CGSize text = TextMetrics::sizeOfLine(element.text, font);
+    const CGSize text = UIStringDrawing::sizeWithFont(element.text, font);
     // A run wider than a line wraps onto as many full lines as it needs.
     const CGFloat lines = std::max<CGFloat>(1, std::ceil(text.width / width));
     return {lines > 1 ? width : text.width, lines * kLineHeight};
 }
 
 CGFloat WebPage::layOut(CGFloat width) {
-    const CGFloat space = TextMetrics::sizeOfLine(" ", UIFont::systemFontOfSize(kFontSize)).width;
+    const CGFloat space = UIStringDrawing::sizeWithFont(" ", UIFont::systemFontOfSize(kFontSize)).width;
     CGFloat x = 0;
     CGFloat y = 0;
     CGFloat lineBottom = 0;

@@ -13,7 +13,7 @@ namespace velora::platform::ui {
 
 // What a web view shows of a document: its title, the things it shows in
 // order (text, links, images, form fields and buttons) and its forms, laid
-// out in lines as wide as the view (TextMetrics measures the text). A plain
+// out in lines as wide as the view (UIStringDrawing measures the text). A plain
 // value; HTMLPageReader makes it from a document.
 class WebPage {
 public:

@@ -9,7 +9,7 @@ TEST(JsonReplyTest, WritesArraysAndObjectsOfTexts) {
     EXPECT_EQ(JsonReply::array({}), "[]");
     EXPECT_EQ(JsonReply::object({{"error_code", "0"}, {"msg", "OK"}}), "{\"error_code\":\"0\",\"msg\":\"OK\"}");
     EXPECT_EQ(JsonReply::object({}), "{}");
-    EXPECT_EQ(JsonReply::members({{"count", "3"}, {"list", "[\"a\"]"}, {"none", "null"}}),
+    EXPECT_EQ(JsonReply::objectOfJson({{"count", "3"}, {"list", "[\"a\"]"}, {"none", "null"}}),
               "{\"count\":3,\"list\":[\"a\"],\"none\":null}");
 }
 

@@ -104,3 +104,20 @@ TEST_P(TestServerHttpsTest, VerifiesAgainstItsOwnAuthorityOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, TestServerHttpsTest, ::testing::Values("localhost", "127.0.0.1"));
+
+TEST_F(TestServerTest, MultipartFormBodiesArriveAsSent) {
+    const std::string body = "--B\r\nContent-Disposition: form-data; name=\"pic\";filename=\"image\"\r\n\r\nbytes\r\n--B--\r\n";
+    std::string seenBody;
+    std::string seenType;
+    server.route("POST", "/form", [&](const httplib::Request& request, httplib::Response& response) {
+        seenBody = request.body;
+        seenType = request.get_header_value("Content-Type");
+        response.set_content("ok", "text/plain");
+    });
+    httplib::Client client("127.0.0.1", server.port());
+    ASSERT_TRUE(client.Post("/form", body, "multipart/form-data; boundary=B"));
+    EXPECT_EQ(seenBody, body);
+    EXPECT_EQ(seenType, "multipart/form-data; boundary=B");
+    EXPECT_EQ(server.recorder().requests().at(0).body, body);
+    EXPECT_EQ(server.recorder().requests().at(0).header("Content-Type"), "multipart/form-data; boundary=B");
+}

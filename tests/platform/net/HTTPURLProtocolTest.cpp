@@ -80,6 +80,19 @@ TEST_F(HTTPURLProtocolTest, SendsTheBodyWithItsLengthAndPassesTheReplyOn) {
     EXPECT_EQ(sent.body, "abc");
 }
 
+TEST_F(HTTPURLProtocolTest, AnEmptyPostAnnouncesItsLengthAndAnEmptyGetDoesNot) {
+    ScriptedHttpPeer peer([](const RecordedRequest&) { return ScriptedReply::withLength(200, "ok"); });
+    URLRequest empty = post(peer.baseUrl() + "/in");
+    empty.setHTTPBody({});
+    load(empty);
+    client = std::make_shared<RecordingClient>();
+    load(URLRequest(*Url::parse(peer.baseUrl() + "/out")));
+    const auto sent = peer.recorder().requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].header("Content-Length"), "0");
+    EXPECT_FALSE(sent[1].hasHeader("Content-Length"));
+}
+
 TEST_F(HTTPURLProtocolTest, RedirectsAreReportedNotFollowed) {
     struct Case {
         int status;

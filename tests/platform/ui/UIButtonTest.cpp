@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
+#include "platform/graphics/BitmapContext.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/testing/UIDriver.h"
 
 using namespace velora::platform::ui;
 using namespace velora::platform::ui::testing;
+
+namespace {
+
+UIImageRef blankImage(CGSize size) {
+    return std::make_shared<const UIImage>(*BitmapContext::create(size)->image());
+}
+
+}  // namespace
 
 class UIButtonTest : public ::testing::Test {
 protected:
@@ -17,7 +26,7 @@ TEST_F(UIButtonTest, StateValuesFallBackToNormal) {
     button->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
     button->setTitleColor(UIColor::greenColor(), UIControlStateHighlighted);
     button->setTitle("取消标星", UIControlStateSelected);
-    auto normalImage = std::make_shared<UIImage>(CGSize{20, 20}, 1, "btnOn.png");
+    auto normalImage = blankImage({20, 20});
     button->setImage(normalImage, UIControlStateNormal);
 
     struct Case {
@@ -41,7 +50,7 @@ TEST_F(UIButtonTest, LabelAndImageFollowTheStateAndTheLayout) {
     button->setFrame({{722, 8}, {80, 30}});
     button->setTitle("Save");
     button->setTitle("Saving", UIControlStateDisabled);
-    button->setImage(std::make_shared<UIImage>(CGSize{10, 10}));
+    button->setImage(blankImage({10, 10}));
     driver.show(button);
     EXPECT_EQ(button->titleLabel()->text(), "Save");
     button->setEnabled(false);
@@ -56,7 +65,7 @@ TEST_F(UIButtonTest, LabelAndImageFollowTheStateAndTheLayout) {
 }
 
 TEST_F(UIButtonTest, SizeToFitTakesTitleImageAndInsets) {
-    button->setImage(std::make_shared<UIImage>(CGSize{29, 29}));
+    button->setImage(blankImage({29, 29}));
     button->setContentEdgeInsets({2, 4, 2, 4});
     button->sizeToFit();
     EXPECT_EQ(button->bounds().size, (CGSize{37, 33}));

@@ -12,8 +12,12 @@
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/URLError.h"
 #include "platform/ui/NibProperties.h"
+#include "platform/ui/UIColor.h"
+#include "platform/ui/UIGraphics.h"
+#include "platform/ui/ViewRenderer.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "support/TempDirectory.h"
+#include "support/TestPictures.h"
 #include "testserver/TestServer.h"
 
 using namespace velora::platform;
@@ -21,7 +25,9 @@ using namespace velora::platform::net;
 using namespace velora::platform::ui;
 using velora::platform::ui::testing::UIDriver;
 using velora::testserver::TestServer;
+using velora::testsupport::Rgba;
 using velora::testsupport::TempDirectory;
+using velora::testsupport::TestPictures;
 
 namespace {
 
@@ -210,4 +216,38 @@ TEST(UIWebViewNibTest, InterfaceFilesMakeWebViewsAndConnectTheirDelegate) {
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(NibProperties::connectPlatformOutlet(*made, "delegate", owner));
     EXPECT_EQ(made->delegate().get(), static_cast<UIWebViewDelegate*>(owner.get()));
+}
+
+// The page draws where it is laid out: links in blue, text in black, images
+// as grey boxes.
+TEST(UIWebViewDrawingTest, ThePageDrawsWhereItIsLaidOut) {
+    UIDriver driver;
+    auto webView = std::make_shared<UIWebView>(CGRect{{0, 0}, {300, 120}});
+    webView->setBackgroundColor(UIColor::whiteColor());
+    webView->loadHTMLString("<p>正文文字</p><p><a href='x'>链接链接</a></p><img alt=''>", std::nullopt);
+    ASSERT_TRUE(driver.waitForPage(*webView));
+
+    UIGraphicsBeginImageContextWithOptions({300, 120}, true, 1);
+    ViewRenderer::drawContent(*webView, *UIGraphicsGetCurrentContext());
+    UIImageRef picture = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    ASSERT_NE(picture, nullptr);
+
+    auto inkIn = [&](const WebPageElement& element, auto isInk) {
+        int inked = 0;
+        for (int y = 0; y < static_cast<int>(element.frame.size.height); ++y) {
+            for (int x = 0; x < static_cast<int>(element.frame.size.width); ++x) {
+                const Rgba pixel = TestPictures::pixelAt(picture->CGImage(), static_cast<int>(element.frame.origin.x) + x,
+                                                         static_cast<int>(element.frame.origin.y) + y);
+                if (isInk(pixel)) ++inked;
+            }
+        }
+        return inked;
+    };
+    const auto& elements = webView->page().elements();
+    ASSERT_EQ(elements.size(), 3u);
+    EXPECT_GT(inkIn(elements[0], [](const Rgba& p) { return p.r < 100 && p.b < 100; }), 20) << "black text";
+    EXPECT_GT(inkIn(elements[1], [](const Rgba& p) { return p.b > 150 && p.r < 100; }), 20) << "a blue link";
+    EXPECT_GT(inkIn(elements[2], [](const Rgba& p) { return p.r > 140 && p.r < 200 && p.r == p.b; }), 5000)
+        << "a grey box";
 }

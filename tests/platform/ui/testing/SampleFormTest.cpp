@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISwitch.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/testing/UIDriver.h"
+#include "support/ReferenceImage.h"
 
 using namespace velora::platform::ui;
 using namespace velora::platform::ui::testing;
@@ -24,12 +26,20 @@ public:
     std::shared_ptr<UITextField> password = std::make_shared<UITextField>(CGRect{{573, 365}, {295, 40}});
     std::shared_ptr<UISwitch> remember = std::make_shared<UISwitch>(CGRect{{580, 475}, {}});
     std::shared_ptr<UILabel> rememberLabel = std::make_shared<UILabel>(CGRect{{670, 475}, {140, 30}});
-    std::shared_ptr<UIButton> signIn = UIButton::buttonWithType(UIButtonType::Custom);
+    std::shared_ptr<UIButton> signIn = UIButton::buttonWithType(UIButtonType::RoundedRect);
     std::string signedInAs;
     bool remembered = false;
 
     SignInForm() : UIView(CGRect{{0, 0}, {1024, 768}}) {
+        setBackgroundColor(UIColor::colorWithRed(0.86, 0.9, 0.95, 1));
         title->setText("登录");
+        title->setFont(UIFont::boldSystemFontOfSize(22));
+        title->setBackgroundColor(UIColor::clearColor());
+        rememberLabel->setBackgroundColor(UIColor::clearColor());
+        number->setBorderStyle(UITextBorderStyle::RoundedRect);
+        password->setBorderStyle(UITextBorderStyle::RoundedRect);
+        number->setFont(UIFont::systemFontOfSize(17));
+        password->setFont(UIFont::systemFontOfSize(17));
         number->setPlaceholder("手机号");
         number->setReturnKeyType(UIReturnKeyType::Next);
         password->setPlaceholder("登录密码");
@@ -99,7 +109,7 @@ TEST(SampleFormTest, FormIsFilledAndSubmittedAsAUserWould) {
               "    UISwitch {{580, 475}, {79, 27}} \"on\"\n"
               "    UILabel {{670, 475}, {140, 30}} \"下次自动登录\"\n"
               "    UIButton {{574, 419}, {140, 42}} \"登录\" label=\"sign in\"\n"
-              "      UILabel {{55, 12}, {30, 18}} \"登录\"\n");
+              "      UILabel {{55, 10}, {30, 22}} \"登录\"\n");
 
     driver.tap(*driver.viewWithAccessibilityLabel("sign in"));
     EXPECT_EQ(form->signedInAs, "13800138000");
@@ -121,4 +131,14 @@ TEST(SampleFormTest, SignInStaysDisabledUntilBothFieldsHoldText) {
     driver.typeText("q");
     driver.pressReturn();
     EXPECT_EQ(form->signedInAs, "1") << "Done signs in";
+}
+
+TEST(SampleFormTest, FormRendersAsAPersonSeesIt) {
+    UIDriver driver;
+    auto form = std::make_shared<SignInForm>();
+    form->connect();
+    driver.show(form);
+    driver.typeInto(*form->number, "13800138000");
+    driver.pressReturn();
+    velora::testsupport::ReferenceImage::expectMatches(*ScreenSnapshot::image(), "sample-form.png", 3);
 }

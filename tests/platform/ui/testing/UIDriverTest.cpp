@@ -82,7 +82,7 @@ TEST(UIDriverTest, TypesIntoTheFieldOfAShownAlert) {
     alert->show();
     driver.typeInto(*name, "照片");
     EXPECT_EQ(name->text(), "照片");
-    EXPECT_NE(driver.screenText().find("  UITextField {{0, 0}, {0, 0}} \"照片\" editing"), std::string::npos);
+    EXPECT_NE(driver.screenText().find("\"照片\" editing"), std::string::npos) << driver.screenText();
 }
 
 TEST(UIDriverTest, AnimationsLeftRunningByATestEndWithItsDriver) {

@@ -1,0 +1,70 @@
+// Frames per second of a full 1024 x 768 screen drawn headless: a form of
+// controls filling the screen (labels, buttons, fields, switches, sliders,
+// progress bars), drawn whole into a bitmap as the window draws each frame.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/graphics/BitmapContext.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIProgressView.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UISlider.h"
+#include "platform/ui/UISwitch.h"
+#include "platform/ui/UITextField.h"
+#include "platform/ui/UIWindow.h"
+#include "platform/ui/ViewRenderer.h"
+
+using namespace velora::platform::ui;
+
+namespace {
+
+constexpr int kRows = 16;
+constexpr CGFloat kRowHeight = 46;
+
+std::shared_ptr<UIWindow> screenOfControls() {
+    auto window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
+    window->setBackgroundColor(UIColor::colorWithRed(0.93, 0.94, 0.96, 1));
+    for (int row = 0; row < kRows; ++row) {
+        const CGFloat y = 10 + row * kRowHeight;
+        auto label = std::make_shared<UILabel>(CGRect{{20, y}, {200, 30}});
+        label->setText("文件 " + std::to_string(row) + " document_final.docx");
+        label->setBackgroundColor(UIColor::clearColor());
+        window->addSubview(label);
+        auto button = UIButton::buttonWithType(UIButtonType::RoundedRect);
+        button->setFrame({{240, y}, {110, 36}});
+        button->setTitle("下载");
+        window->addSubview(button);
+        auto field = std::make_shared<UITextField>(CGRect{{370, y}, {240, 31}});
+        field->setBorderStyle(UITextBorderStyle::RoundedRect);
+        field->setPlaceholder("备注");
+        window->addSubview(field);
+        auto toggle = std::make_shared<UISwitch>(CGRect{{630, y}, {}});
+        toggle->setOn(row % 2 == 0);
+        window->addSubview(toggle);
+        auto slider = std::make_shared<UISlider>(CGRect{{730, y}, {140, 23}});
+        slider->setValue(row / static_cast<float>(kRows));
+        window->addSubview(slider);
+        auto progress = std::make_shared<UIProgressView>(CGRect{{890, y + 10}, {110, 9}});
+        progress->setProgress(1 - row / static_cast<float>(kRows));
+        window->addSubview(progress);
+    }
+    window->makeKeyAndVisible();
+    return window;
+}
+
+void FullScreenOfControls(benchmark::State& state) {
+    const auto window = screenOfControls();
+    auto bitmap = velora::platform::graphics::BitmapContext::create(UIScreen::mainScreen().bounds().size, true);
+    for (auto _ : state) {
+        ViewRenderer::drawScreen(bitmap->context());
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(FullScreenOfControls)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

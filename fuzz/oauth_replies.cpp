@@ -1,0 +1,39 @@
+// libFuzzer target: the microblog clients' readers of outside text on
+// arbitrary bytes: token replies, request parameters from a query and from a
+// form body, percent-decoding, the masking of logged addresses, and the
+// Tencent request's reply handling (UTF-8 or GB 18030, JSON, "errorcode").
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Classes/SDK/TencentMicroblogSDK/TMBRequest.h"
+#include "Classes/sharing/MicroblogLog.h"
+#include "Classes/sharing/Oa1ParameterAdditions.h"
+#include "Classes/sharing/Oa1Token.h"
+#include "Classes/sharing/Oa1URLEncoding.h"
+
+using namespace velora::app;
+using velora::platform::Bytes;
+using velora::platform::Url;
+using velora::platform::net::URLRequest;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    (void)Oa1Token::fromHTTPResponseBody(text);
+    (void)Oa1URLEncoding::URLDecodedString(text);
+    (void)MicroblogLog::maskedAddress(text);
+
+    URLRequest form(*Url::parse("http://127.0.0.1/p"));
+    form.setHTTPMethod("POST");
+    form.setHTTPBody(Bytes(data, data + size));
+    (void)Oa1ParameterAdditions::parameters(form);
+    if (auto address = Url::parse("http://127.0.0.1/p?" + text)) {
+        URLRequest query(*address);
+        (void)Oa1ParameterAdditions::parameters(query);
+        query.setValueForHTTPHeaderField(Oa1ParameterAdditions::kMultipartTypePrefix, "Content-Type");
+        (void)Oa1ParameterAdditions::parameters(query);
+    }
+
+    TMBRequest::requestWithURL("http://127.0.0.1/api")->handleResponseData(Bytes(data, data + size));
+    return 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/ui/UIView.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
+
+// Draws views with the graphics layer, as the platform composes its layers:
+// for each view its background (rounded by the layer's corner radius), its
+// layer's picture, its own drawing (drawRect, with the context pushed as the
+// current one), its subviews back to front and last its border; clipped to
+// its bounds when it clips, its alpha applied to the whole of it. Hidden and
+// fully transparent views draw nothing. Layout asked for runs first.
+//
+// The context's user space must be in points. Main thread only, as views are.
+class ViewRenderer {
+public:
+    // The screen in its coordinates: the shown windows back to front, then,
+    // over a dimmed screen, the shown alerts and action sheets.
+    static void drawScreen(GraphicsContext& context);
+    // A view in its superview's coordinates: at its centre, turned by its
+    // transform, with its alpha.
+    static void drawView(UIView& view, GraphicsContext& context);
+    // A view's content and subviews in its own coordinates, without its
+    // place, transform, alpha or hidden flag.
+    static void drawContent(UIView& view, GraphicsContext& context);
+
+private:
+    static void addLayerShape(GraphicsContext& context, CGRect rect, CGFloat cornerRadius);
+    static void drawBorder(const UIView& view, GraphicsContext& context);
+};
+
+}  // namespace velora::platform::ui
