@@ -222,12 +222,12 @@ TEST(UIWebViewNibTest, InterfaceFilesMakeWebViewsAndConnectTheirDelegate) {
 // as grey boxes.
 TEST(UIWebViewDrawingTest, ThePageDrawsWhereItIsLaidOut) {
     UIDriver driver;
-    auto webView = std::make_shared<UIWebView>(CGRect{{0, 0}, {300, 120}});
+    auto webView = std::make_shared<UIWebView>(CGRect{{0, 0}, {300, 160}});
     webView->setBackgroundColor(UIColor::whiteColor());
     webView->loadHTMLString("<p>正文文字</p><p><a href='x'>链接链接</a></p><img alt=''>", std::nullopt);
     ASSERT_TRUE(driver.waitForPage(*webView));
 
-    UIGraphicsBeginImageContextWithOptions({300, 120}, true, 1);
+    UIGraphicsBeginImageContextWithOptions({300, 160}, true, 1);
     ViewRenderer::drawContent(*webView, *UIGraphicsGetCurrentContext());
     UIImageRef picture = UIGraphicsGetImageFromCurrentImageContext();
     UIGraphicsEndImageContext();
@@ -246,6 +246,7 @@ TEST(UIWebViewDrawingTest, ThePageDrawsWhereItIsLaidOut) {
     };
     const auto& elements = webView->page().elements();
     ASSERT_EQ(elements.size(), 3u);
+    ASSERT_LE(elements[2].frame.origin.y + elements[2].frame.size.height, 160) << "all of the page in the picture";
     EXPECT_GT(inkIn(elements[0], [](const Rgba& p) { return p.r < 100 && p.b < 100; }), 20) << "black text";
     EXPECT_GT(inkIn(elements[1], [](const Rgba& p) { return p.b > 150 && p.r < 100; }), 20) << "a blue link";
     EXPECT_GT(inkIn(elements[2], [](const Rgba& p) { return p.r > 140 && p.r < 200 && p.r == p.b; }), 5000)
