@@ -3,7 +3,8 @@
 // configured number) signs in through the sign-in chain with the password
 // from VELORA_PASSWORD, and the session's ids, catalogs and quota show.
 // VELORA_TRUSTED_CA_FILE names an extra certificate authority to trust, such
-// as the loopback service's.
+// as the loopback service's. "--open-url URL" launches the application
+// through its delegate with that URL to open instead.
 //
 // The report is printed and also shown on the screen: in a desktop window
 // while a display is present (VELORA_HEADLESS=1 keeps it headless) until the
@@ -21,6 +22,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/TLSContext.h"
 #include "platform/ui/ScreenSnapshot.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIApplicationMain.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITextView.h"
@@ -38,6 +41,7 @@ namespace {
 constexpr const char* kPasswordVariable = "VELORA_PASSWORD";
 constexpr const char* kTrustedAuthorityVariable = "VELORA_TRUSTED_CA_FILE";
 constexpr const char* kScreenshotOption = "--screenshot";
+constexpr const char* kDelegateClassName = "QuindleforIpadAppDelegate";
 
 struct Options {
     std::optional<std::string> screenshot;
@@ -80,6 +84,9 @@ std::shared_ptr<UIWindow> reportWindow(const std::string& report) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (launchOptionsFromArguments(argc, argv)->get(UIApplication::kLaunchOptionsURLKey).isString()) {
+        return UIApplicationMain(argc, argv, nullptr, kDelegateClassName);
+    }
     const Options options = readOptions(argc, argv);
     const char* password = std::getenv(kPasswordVariable);
     if (!password) {

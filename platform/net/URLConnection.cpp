@@ -1,6 +1,7 @@
 #include "platform/net/URLConnection.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/FileURLProtocol.h"
 #include "platform/net/HTTPURLProtocol.h"
 #include "platform/net/SynchronousURLLoad.h"
 #include "platform/net/URLError.h"
@@ -106,6 +107,8 @@ void URLConnection::startProtocol(const URLRequest& request) {
         protocol_ = registered->make(registered->canonicalRequestForRequest(request), client_);
     } else if (HTTPURLProtocol::canInitWithRequest(request)) {
         protocol_ = std::make_shared<HTTPURLProtocol>(request, client_);
+    } else if (FileURLProtocol::canInitWithRequest(request)) {
+        protocol_ = std::make_shared<FileURLProtocol>(request, client_);
     } else {
         ended_ = true;
         if (auto delegate = delegate_.lock()) delegate->didFailWithError(*this, URLError::make(URLError::kUnsupportedURL));

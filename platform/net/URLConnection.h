@@ -13,7 +13,8 @@ using URLConnectionRef = std::shared_ptr<URLConnection>;
 
 // One URL load on the run loop of the thread that starts it. Each request,
 // the first and every redirect, goes to the latest registered URLProtocol
-// that takes it, else to the system's own HTTP handler (HTTPURLProtocol).
+// that takes it, else to the system's own handlers of HTTP (HTTPURLProtocol)
+// and files (FileURLProtocol).
 // Redirects are put to the delegate (willSendRequest) and then loaded as new
 // requests, at most kMaximumRedirects times. A request nothing takes fails
 // with URLError::kUnsupportedURL. The delegate is not owned; the

@@ -14,6 +14,8 @@ const char* descriptionOf(URLError::Code code) {
         case URLError::kCannotConnectToHost: return "Could not connect to the server.";
         case URLError::kNetworkConnectionLost: return "The network connection was lost.";
         case URLError::kResourceUnavailable: return "The resource is not available.";
+        case URLError::kCancelled: return "The load was cancelled.";
+        case URLError::kFileDoesNotExist: return "The file does not exist.";
     }
     return "The URL load failed.";
 }

@@ -19,6 +19,8 @@ public:
         kCannotConnectToHost = -1004,
         kNetworkConnectionLost = -1005,
         kResourceUnavailable = -1008,
+        kCancelled = -999,
+        kFileDoesNotExist = -1100,
     };
 
     static ErrorRef make(Code code, ErrorRef underlying = nullptr);

@@ -3,7 +3,9 @@
 // Names of the parts this one stands on, visible here without qualification.
 namespace velora::platform {}
 namespace velora::platform::graphics {}
+namespace velora::platform::net {}
 namespace velora::platform::ui {
 using namespace velora::platform;
 using namespace velora::platform::graphics;
+using namespace velora::platform::net;
 }  // namespace velora::platform::ui

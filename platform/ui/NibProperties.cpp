@@ -22,6 +22,7 @@
 #include "platform/ui/UITableViewCell.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UITextView.h"
+#include "platform/ui/UIWebView.h"
 #include "platform/ui/UIToolbar.h"
 #include "platform/ui/Namespace.h"
 
@@ -164,6 +165,7 @@ const std::map<std::string, Maker>& makers() {
         {"UIImageView", [](const Dict&) { return std::make_shared<UIImageView>(); }},
         {"UITextField", [](const Dict&) { return std::make_shared<UITextField>(); }},
         {"UITextView", [](const Dict&) { return std::make_shared<UITextView>(); }},
+        {"UIWebView", [](const Dict&) { return std::make_shared<UIWebView>(); }},
         {"UISwitch", [](const Dict&) { return std::make_shared<UISwitch>(); }},
         {"UISlider", [](const Dict&) { return std::make_shared<UISlider>(); }},
         {"UIProgressView", [](const Dict&) { return std::make_shared<UIProgressView>(); }},
@@ -273,7 +275,8 @@ bool NibProperties::connectPlatformOutlet(UIResponder& source, const std::string
            setDelegateOf<UIScrollViewDelegate, UIScrollView>(source, destination) ||
            setDelegateOf<UITextFieldDelegate, UITextField>(source, destination) ||
            setDelegateOf<UITextViewDelegate, UITextView>(source, destination) ||
-           setDelegateOf<UISearchBarDelegate, UISearchBar>(source, destination);
+           setDelegateOf<UISearchBarDelegate, UISearchBar>(source, destination) ||
+           setDelegateOf<UIWebViewDelegate, UIWebView>(source, destination);
 }
 
 }  // namespace velora::platform::ui

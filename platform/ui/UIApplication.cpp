@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/MainThread.h"
+#include "platform/ui/UIApplicationDelegate.h"
 #include "platform/ui/UIEvent.h"
 #include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIScreen.h"
@@ -19,6 +21,101 @@ namespace velora::platform::ui {
 UIApplication& UIApplication::sharedApplication() {
     static UIApplication* application = new UIApplication();  // lives until exit
     return *application;
+}
+
+bool UIApplication::launch(std::shared_ptr<UIApplicationDelegate> delegate, const Dict& launchOptions) {
+    assertMainThread();
+    delegate_ = std::move(delegate);
+    applicationState_ = UIApplicationState::Inactive;
+    if (delegate_ && !delegate_->applicationDidFinishLaunchingWithOptions(*this, launchOptions)) return false;
+    NotificationCenter::defaultCenter().post(kDidFinishLaunchingNotification, this);
+    const Value urlText = launchOptions.get(kLaunchOptionsURLKey);
+    if (urlText.isString()) {
+        if (std::optional<Url> url = Url::parse(urlText.string())) handleOpenURL(*url);
+    }
+    becomeActive();
+    return true;
+}
+
+void UIApplication::tellDelegate(void (UIApplicationDelegate::*event)(UIApplication&), const char* notification) {
+    if (delegate_) ((*delegate_).*event)(*this);
+    NotificationCenter::defaultCenter().post(notification, this);
+}
+
+void UIApplication::resignActive() {
+    assertMainThread();
+    if (applicationState_ != UIApplicationState::Active) return;
+    applicationState_ = UIApplicationState::Inactive;
+    tellDelegate(&UIApplicationDelegate::applicationWillResignActive, kWillResignActiveNotification);
+}
+
+void UIApplication::becomeActive() {
+    assertMainThread();
+    if (applicationState_ != UIApplicationState::Inactive) return;
+    applicationState_ = UIApplicationState::Active;
+    tellDelegate(&UIApplicationDelegate::applicationDidBecomeActive, kDidBecomeActiveNotification);
+}
+
+void UIApplication::enterBackground() {
+    assertMainThread();
+    resignActive();
+    if (applicationState_ == UIApplicationState::Background) return;
+    applicationState_ = UIApplicationState::Background;
+    tellDelegate(&UIApplicationDelegate::applicationDidEnterBackground, kDidEnterBackgroundNotification);
+}
+
+void UIApplication::enterForeground() {
+    assertMainThread();
+    if (applicationState_ != UIApplicationState::Background) return;
+    applicationState_ = UIApplicationState::Inactive;
+    tellDelegate(&UIApplicationDelegate::applicationWillEnterForeground, kWillEnterForegroundNotification);
+    becomeActive();
+}
+
+void UIApplication::terminate() {
+    assertMainThread();
+    enterBackground();
+    tellDelegate(&UIApplicationDelegate::applicationWillTerminate, kWillTerminateNotification);
+    RunLoop::main().stop();
+}
+
+void UIApplication::receiveMemoryWarning() {
+    assertMainThread();
+    tellDelegate(&UIApplicationDelegate::applicationDidReceiveMemoryWarning, kDidReceiveMemoryWarningNotification);
+}
+
+bool UIApplication::handleOpenURL(const Url& url) {
+    assertMainThread();
+    return delegate_ && delegate_->applicationHandleOpenURL(*this, url);
+}
+
+bool UIApplication::openURL(const Url& url) {
+    assertMainThread();
+    return urlOpener_ && urlOpener_->openURL(url);
+}
+
+bool UIApplication::canOpenURL(const Url& url) const {
+    assertMainThread();
+    return urlOpener_ && urlOpener_->canOpenURL(url);
+}
+
+void UIApplication::registerForRemoteNotificationTypes(UIRemoteNotificationType types) {
+    assertMainThread();
+    remoteNotificationTypes_ = types;
+    deliverDeviceToken();
+}
+
+void UIApplication::setRemoteNotificationDeviceToken(Bytes token) {
+    assertMainThread();
+    deviceToken_ = std::move(token);
+    deliverDeviceToken();
+}
+
+void UIApplication::deliverDeviceToken() {
+    if (remoteNotificationTypes_ == UIRemoteNotificationTypeNone || !deviceToken_) return;
+    RunLoop::main().post([this, token = *deviceToken_] {
+        if (delegate_) delegate_->applicationDidRegisterForRemoteNotificationsWithDeviceToken(*this, token);
+    });
 }
 
 UIBackgroundTaskIdentifier UIApplication::beginBackgroundTask(ExpirationHandler expirationHandler) {
@@ -166,6 +263,17 @@ void UIApplication::resetScreenState() {
     statusBarHidden_ = false;
     statusBarOrientation_ = UIInterfaceOrientation::LandscapeRight;
     supportedOrientations_ = UIInterfaceOrientationMaskLandscape;
+}
+
+void UIApplication::resetLifeCycle() {
+    assertMainThread();
+    delegate_ = nullptr;
+    applicationState_ = UIApplicationState::Active;
+    urlOpener_ = URLOpener::fromSettings();
+    remoteNotificationTypes_ = UIRemoteNotificationTypeNone;
+    deviceToken_.reset();
+    idleTimerDisabled_ = false;
+    receivingRemoteControlEvents_ = false;
 }
 
 }  // namespace velora::platform::ui

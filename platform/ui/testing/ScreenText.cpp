@@ -19,6 +19,7 @@
 #include "platform/ui/UISwitch.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UITextView.h"
+#include "platform/ui/UIWebView.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/testing/Namespace.h"
 
@@ -82,6 +83,7 @@ std::string ScreenText::textOf(const UIView& view) {
         return field->isSecureTextEntry() ? std::string(Text::utf16Length(field->text()), '*') : field->text();
     }
     if (auto textView = dynamic_cast<const UITextView*>(&view)) return textView->text();
+    if (auto webView = dynamic_cast<const UIWebView*>(&view)) return webView->page().text();
     if (auto toggle = dynamic_cast<const UISwitch*>(&view)) return toggle->isOn() ? "on" : "off";
     if (auto slider = dynamic_cast<const UISlider*>(&view)) return format("%g", slider->value());
     if (auto progress = dynamic_cast<const UIProgressView*>(&view)) return format("%g", progress->progress());

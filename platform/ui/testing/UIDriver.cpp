@@ -337,6 +337,21 @@ void UIDriver::advance(double seconds) {
     }
 }
 
+void UIDriver::tapLink(const UIWebView& webView, std::string_view text) {
+    settle();
+    const WebPageElement* link = webView.page().linkWithText(text);
+    if (!link) throw std::logic_error("the page has no link " + std::string(text));
+    const CGPoint offset = webView.scrollView().contentOffset();
+    tapAt(screenPointIn(webView, {CGRectGetMidX(link->frame) - offset.x, CGRectGetMidY(link->frame) - offset.y}));
+}
+
+bool UIDriver::waitForPage(const UIWebView& webView, double seconds) {
+    const bool ended = RunLoop::main().runUntil([&] { return !webView.isLoading(); },
+                                                std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds)));
+    settle();
+    return ended;
+}
+
 void UIDriver::settle() {
     // Work that a turn of the loop makes ready runs on a later turn; a few
     // turns let such chains (a timer that posts, a post that lays out) finish.

@@ -16,6 +16,7 @@
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UITouch.h"
 #include "platform/ui/UIView.h"
+#include "platform/ui/UIWebView.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/testing/Namespace.h"
 
@@ -135,6 +136,12 @@ public:
     // The table as text: its sections (header title, row count), its index
     // titles, and its visible rows with their cells' texts and states.
     std::string tableText(UITableView& table);
+
+    // Web views. A tap on the link of the page with that text, where it is
+    // laid out (throws when the page has none); waiting, in real time, for
+    // the page's load to end (false when it has not within `seconds`).
+    void tapLink(const UIWebView& webView, std::string_view text);
+    bool waitForPage(const UIWebView& webView, double seconds = 10);
 
     // The screen as text (ScreenText::describeScreen).
     std::string screenText() const;

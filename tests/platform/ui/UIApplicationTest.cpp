@@ -2,10 +2,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/foundation/DesktopLauncher.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIApplicationDelegate.h"
+#include "platform/ui/UIApplicationMain.h"
 
 using namespace velora::platform;
 using namespace velora::platform::ui;
@@ -62,3 +70,191 @@ TEST_F(UIApplicationTest, TaskNotEndedByItsHandlerStaysOutstanding) {
     EXPECT_EQ(application.outstandingBackgroundTaskCount(), 1u);
     application.endBackgroundTask(task);
 }
+
+namespace {
+
+// Writes down each delegate call and each life-cycle notification, in order.
+class LifeCycleRecorder : public UIApplicationDelegate {
+public:
+    std::vector<std::string> events;
+    bool acceptLaunch = true;
+    std::function<void()> afterLaunch;
+    std::vector<std::string> openedURLs;
+    std::vector<Bytes> tokens;
+
+    LifeCycleRecorder() {
+        for (const char* name : {UIApplication::kDidFinishLaunchingNotification,
+                                 UIApplication::kDidBecomeActiveNotification,
+                                 UIApplication::kWillResignActiveNotification,
+                                 UIApplication::kDidEnterBackgroundNotification,
+                                 UIApplication::kWillEnterForegroundNotification,
+                                 UIApplication::kWillTerminateNotification,
+                                 UIApplication::kDidReceiveMemoryWarningNotification}) {
+            NotificationCenter::defaultCenter().addObserver(this, name, &UIApplication::sharedApplication(),
+                                                            [this, name](const Notification&) {
+                                                                events.push_back(std::string("posted ") + name);
+                                                            });
+        }
+    }
+    ~LifeCycleRecorder() override { NotificationCenter::defaultCenter().removeObserver(this); }
+
+    bool applicationDidFinishLaunchingWithOptions(UIApplication&, const Dict& options) override {
+        events.push_back("didFinishLaunching " + options.get(UIApplication::kLaunchOptionsURLKey).stringValue());
+        if (afterLaunch) RunLoop::main().post(afterLaunch);
+        return acceptLaunch;
+    }
+    void applicationDidBecomeActive(UIApplication&) override { events.push_back("didBecomeActive"); }
+    void applicationWillResignActive(UIApplication&) override { events.push_back("willResignActive"); }
+    void applicationDidEnterBackground(UIApplication&) override { events.push_back("didEnterBackground"); }
+    void applicationWillEnterForeground(UIApplication&) override { events.push_back("willEnterForeground"); }
+    void applicationWillTerminate(UIApplication&) override { events.push_back("willTerminate"); }
+    void applicationDidReceiveMemoryWarning(UIApplication&) override { events.push_back("memoryWarning"); }
+    bool applicationHandleOpenURL(UIApplication&, const Url& url) override {
+        events.push_back("handleOpenURL " + url.absoluteString());
+        return true;
+    }
+    void applicationDidRegisterForRemoteNotificationsWithDeviceToken(UIApplication&, const Bytes& token) override {
+        tokens.push_back(token);
+    }
+};
+
+class UIApplicationLifeCycleTest : public UIApplicationTest {
+protected:
+    void TearDown() override { application.resetLifeCycle(); }
+
+    std::vector<std::string> withoutNotifications(const std::vector<std::string>& events) {
+        std::vector<std::string> calls;
+        for (const auto& event : events) {
+            if (!event.starts_with("posted ")) calls.push_back(event);
+        }
+        return calls;
+    }
+};
+
+}  // namespace
+
+TEST_F(UIApplicationLifeCycleTest, LaunchFinishesThenOpensTheURLThenBecomesActive) {
+    auto recorder = std::make_shared<LifeCycleRecorder>();
+    DictRef options = Dict::make({{UIApplication::kLaunchOptionsURLKey, "velora1234://callback?code=abc"}});
+
+    EXPECT_TRUE(application.launch(recorder, *options));
+
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{
+                                    "didFinishLaunching velora1234://callback?code=abc",
+                                    "posted UIApplicationDidFinishLaunchingNotification",
+                                    "handleOpenURL velora1234://callback?code=abc",
+                                    "didBecomeActive",
+                                    "posted UIApplicationDidBecomeActiveNotification",
+                                }));
+    EXPECT_EQ(application.applicationState(), UIApplicationState::Active);
+    EXPECT_EQ(application.delegate(), recorder);
+}
+
+TEST_F(UIApplicationLifeCycleTest, RefusedLaunchStaysInactiveAndOpensNothing) {
+    auto recorder = std::make_shared<LifeCycleRecorder>();
+    recorder->acceptLaunch = false;
+    DictRef options = Dict::make({{UIApplication::kLaunchOptionsURLKey, "velora1234://x"}});
+
+    EXPECT_FALSE(application.launch(recorder, *options));
+
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"didFinishLaunching velora1234://x"}));
+    EXPECT_EQ(application.applicationState(), UIApplicationState::Inactive);
+}
+
+TEST_F(UIApplicationLifeCycleTest, BackgroundAndForegroundTellTheDelegateBeforeEachNotification) {
+    auto recorder = std::make_shared<LifeCycleRecorder>();
+    application.launch(recorder, *Dict::make());
+    recorder->events.clear();
+
+    application.enterBackground();
+    EXPECT_EQ(application.applicationState(), UIApplicationState::Background);
+    application.enterBackground();  // already there: nothing
+    application.receiveMemoryWarning();
+    application.enterForeground();
+    application.enterForeground();  // already active: nothing
+
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{
+                                    "willResignActive",
+                                    "posted UIApplicationWillResignActiveNotification",
+                                    "didEnterBackground",
+                                    "posted UIApplicationDidEnterBackgroundNotification",
+                                    "memoryWarning",
+                                    "posted UIApplicationDidReceiveMemoryWarningNotification",
+                                    "willEnterForeground",
+                                    "posted UIApplicationWillEnterForegroundNotification",
+                                    "didBecomeActive",
+                                    "posted UIApplicationDidBecomeActiveNotification",
+                                }));
+    EXPECT_EQ(application.applicationState(), UIApplicationState::Active);
+}
+
+TEST_F(UIApplicationLifeCycleTest, ApplicationMainRunsUntilTerminateWhichLeavesThroughTheBackground) {
+    auto recorder = std::make_shared<LifeCycleRecorder>();
+    recorder->afterLaunch = [] { UIApplication::sharedApplication().terminate(); };
+    registerApplicationDelegateClass("LifeCycleRecorder", [recorder] { return recorder; });
+    std::vector<std::string> arguments{"velora", "--open-url", "velora1234://done"};
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+
+    EXPECT_EQ(UIApplicationMain(static_cast<int>(argv.size()), argv.data(), nullptr, "LifeCycleRecorder"), 0);
+
+    EXPECT_EQ(withoutNotifications(recorder->events),
+              (std::vector<std::string>{"didFinishLaunching velora1234://done", "handleOpenURL velora1234://done",
+                                        "didBecomeActive", "willResignActive", "didEnterBackground",
+                                        "willTerminate"}));
+    EXPECT_EQ(recorder->events.back(), "posted UIApplicationWillTerminateNotification");
+}
+
+TEST_F(UIApplicationLifeCycleTest, ApplicationMainWithoutTheDelegateClassFails) {
+    char name[] = "velora";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(UIApplicationMain(1, argv, nullptr, "NoSuchDelegate"), 1);
+}
+
+TEST_F(UIApplicationLifeCycleTest, DeviceTokenReachesTheDelegateOnceAskedForAndGiven) {
+    auto recorder = std::make_shared<LifeCycleRecorder>();
+    application.launch(recorder, *Dict::make());
+    const Bytes token{0x3c, 0x9e, 0x1f, 0x0a};
+
+    application.setRemoteNotificationDeviceToken(token);
+    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_TRUE(recorder->tokens.empty()) << "not asked for yet";
+
+    application.registerForRemoteNotificationTypes(UIRemoteNotificationTypeBadge | UIRemoteNotificationTypeSound |
+                                                   UIRemoteNotificationTypeAlert);
+    EXPECT_TRUE(recorder->tokens.empty()) << "delivered on a later pass";
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return !recorder->tokens.empty(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(recorder->tokens, std::vector<Bytes>{token});
+    EXPECT_EQ(application.enabledRemoteNotificationTypes(), 7u);
+}
+
+TEST_F(UIApplicationLifeCycleTest, HandleOpenURLWithoutADelegateIsNotHandled) {
+    EXPECT_FALSE(application.handleOpenURL(*Url::parse("velora1234://x")));
+}
+
+TEST_F(UIApplicationLifeCycleTest, OpenedURLsAreRecordedAndNeverHandedToTheDesktopUnderTests) {
+    ASSERT_FALSE(application.urlOpener()->handsOffToDesktop());
+    EXPECT_TRUE(application.canOpenURL(*Url::parse("mailto:someone@example.com")));
+    EXPECT_TRUE(application.openURL(*Url::parse("https://example.com/a?b=c")));
+    EXPECT_TRUE(application.openURL(*Url::parse("sms://10086")));
+    EXPECT_FALSE(application.canOpenURL(*Url::parse("prefs:root=General")));
+    EXPECT_FALSE(application.openURL(*Url::parse("prefs:root=General")));
+
+    std::vector<std::string> opened;
+    for (const Url& url : application.urlOpener()->openedURLs()) opened.push_back(url.absoluteString());
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/a?b=c", "sms://10086"}));
+}
+
+TEST_F(UIApplicationLifeCycleTest, TheDesktopSettingIsIgnoredUnderCI) {
+    ::setenv(DesktopLauncher::kSettingVariable, "1", 1);
+    const char* ci = std::getenv("CI");
+    const std::string previousCI = ci ? ci : "";
+    ::setenv("CI", "true", 1);
+    EXPECT_FALSE(URLOpener::fromSettings()->handsOffToDesktop());
+    ::unsetenv("CI");
+    EXPECT_TRUE(URLOpener::fromSettings()->handsOffToDesktop());
+    ::unsetenv(DesktopLauncher::kSettingVariable);
+    if (ci) ::setenv("CI", previousCI.c_str(), 1);
+    EXPECT_FALSE(URLOpener::fromSettings()->handsOffToDesktop());
+}
+

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <libxml/HTMLparser.h>
+
+#include "platform/foundation/Url.h"
+#include "platform/ui/WebPage.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
+
+// Reads an HTML document, as it came from outside, into the page a web view
+// shows, with libxml2's forgiving HTML parser (no network, no entities from
+// outside). Links, images and form actions are resolved against the
+// document's base ("<base href>", else its own address). Scripts, styles
+// and templates show nothing; nothing is run. Single use; any thread.
+class HTMLPageReader {
+public:
+    // An empty `charset` lets the document's own declaration (or libxml2's
+    // guess) decide.
+    static WebPage read(std::string_view html, const Url& documentURL, std::string_view charset = {});
+
+private:
+    explicit HTMLPageReader(const Url& documentURL) : base_(documentURL), documentURL_(documentURL) {}
+
+    WebPage page_;
+    Url base_;
+    Url documentURL_;
+    bool lineBreakPending_ = true;
+    // The text run being read, and the link being read.
+    std::optional<WebPageElement> text_;
+    std::optional<WebPageElement> link_;
+    std::optional<std::size_t> form_;
+
+    void walk(xmlNode* root);
+    // False when the element's children are not to be read.
+    bool enter(xmlNode* element);
+    void leave(xmlNode* element);
+    void addText(const std::string& text);
+    void flushText();
+    void add(WebPageElement element);
+    void addInput(xmlNode* element);
+    void addSelect(xmlNode* element);
+    std::optional<Url> resolved(const std::string& reference) const;
+
+    static bool isBlock(std::string_view name);
+    static std::string attribute(xmlNode* element, const char* name);
+    static std::string collapsedContent(xmlNode* node);
+    static std::string collapsed(std::string_view text);
+};
+
+}  // namespace velora::platform::ui

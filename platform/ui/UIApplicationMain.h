@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/Dict.h"
+#include "platform/ui/UIApplicationDelegate.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
+
+using UIApplicationDelegateFactory = std::function<std::shared_ptr<UIApplicationDelegate>()>;
+
+// The program's application delegate classes, made by name.
+void registerApplicationDelegateClass(const std::string& className, UIApplicationDelegateFactory factory);
+
+// The launch options the command line gives: "--open-url URL" becomes
+// UIApplication::kLaunchOptionsURLKey. Other arguments are left alone.
+DictRef launchOptionsFromArguments(int argc, char** argv);
+
+// Runs the application on the main thread: makes the delegate of the
+// registered class `delegateClassName`, launches with the command line's
+// launch options and serves the main run loop until the application
+// terminates; then answers 0. Answers 1 at once (with a line on standard
+// error) when no such delegate class is registered. The application class is
+// always the platform's: `principalClassName` must be null.
+int UIApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName);
+
+}  // namespace velora::platform::ui

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/net/URLRequest.h"
+#include "platform/net/URLResponse.h"
+#include "platform/ui/UIScrollView.h"
+#include "platform/ui/UIView.h"
+#include "platform/ui/UIWebViewDelegate.h"
+#include "platform/ui/WebPage.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
+
+class WebPageLoad;
+
+// Shows a web page: loads it through the URL loading system (registered
+// protocols and cookies apply, "file:" URLs too) or from a string, reads it
+// (HTMLPageReader; plain text as lines) into a page of text, links, images
+// and form fields laid out as wide as the view, and keeps a history to go
+// back and forward in. The page draws as laid out (drawRect): text in
+// black, links in blue, images as grey boxes with their alternative text,
+// fields and buttons as framed boxes. A tap on a link follows it, a tap on a button submits its form; tests do
+// that through the driver or followLink / submitForm.
+//
+// Loads: the delegate is asked first (see UIWebViewDelegate); an allowed
+// load stops the one in progress (silently, as stopLoading does), tells the
+// delegate it started and, on a later pass of the run loop, finished (the
+// page and the history then change) or failed (they do not). A reply with
+// an error status is still a page that finished. Scripts do not run;
+// stringByEvaluatingJavaScriptFromString answers the few questions about
+// the page it knows (its title, its text, its address), else the empty text.
+//
+// Main thread; the delegate is not owned.
+class UIWebView : public UIView {
+public:
+    static constexpr const char* kWebKitErrorDomain = "WebKitErrorDomain";
+    static constexpr int kFrameLoadInterruptedError = 102;
+
+    explicit UIWebView(CGRect frame = {});
+    ~UIWebView() override;
+
+    std::shared_ptr<UIWebViewDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<UIWebViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    // The view the page scrolls in; its content size is the page's.
+    UIScrollView& scrollView() const { return *scrollView_; }
+
+    void loadRequest(const net::URLRequest& request);
+    // The page is read as if it came from `baseURL` ("about:blank" without one).
+    void loadHTMLString(const std::string& html, const std::optional<Url>& baseURL);
+    void stopLoading();
+    void reload();
+    bool isLoading() const { return loading_; }
+    bool canGoBack() const;
+    bool canGoForward() const;
+    void goBack();
+    void goForward();
+
+    // The request of the page shown (after redirects), none before the first.
+    const std::optional<net::URLRequest>& request() const { return request_; }
+    const WebPage& page() const { return page_; }
+    std::string stringByEvaluatingJavaScriptFromString(const std::string& script) const;
+
+    // The user's side: follows the first link of the page with this text
+    // (false when there is none); submits a form with some of its fields
+    // filled in (false when there is no such form).
+    bool followLink(std::string_view text);
+    bool submitForm(std::size_t form, const std::vector<std::pair<std::string, std::string>>& values = {});
+
+    void layoutSubviews() override;
+    void drawRect(CGRect rect) override;
+    void touchesEnded(const UITouches& touches, const UIEvent& event) override;
+
+private:
+    // A page of the history: a request to load, or a string to read.
+    struct Entry {
+        net::URLRequest request;
+        std::optional<std::string> html;
+    };
+
+    std::weak_ptr<UIWebViewDelegate> delegate_;
+    std::shared_ptr<UIScrollView> scrollView_;
+    std::shared_ptr<WebPageLoad> load_;
+    // Counts loads, so that a late report of a stopped one is ignored.
+    unsigned generation_ = 0;
+    bool loading_ = false;
+    std::optional<net::URLRequest> request_;
+    WebPage page_;
+    std::vector<Entry> history_;
+    std::size_t historyIndex_ = 0;  // of the page shown, when the history is not empty
+    // Where the load in progress puts its page in the history: a new entry
+    // after the current one, or an existing one.
+    std::optional<std::size_t> loadingHistoryIndex_;
+
+    void navigate(Entry entry, UIWebViewNavigationType type, std::optional<std::size_t> historyIndex);
+    void startLoad(const Entry& entry);
+    void finish(unsigned generation, Entry entry, const net::URLResponseRef& response, const Bytes& body);
+    void fail(unsigned generation, const ErrorRef& error);
+    void show(WebPage page);
+    void follow(const WebPageElement& element);
+    static WebPage pageOf(const net::URLResponseRef& response, const Bytes& body, const Url& url);
+};
+
+}  // namespace velora::platform::ui

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Url.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/WebPageElement.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
+
+// What a web view shows of a document: its title, the things it shows in
+// order (text, links, images, form fields and buttons) and its forms, laid
+// out in lines as wide as the view (UIStringDrawing measures the text). A plain
+// value; HTMLPageReader makes it from a document.
+class WebPage {
+public:
+    struct Form {
+        std::string method = "GET";  // upper case
+        Url action;
+    };
+
+    static constexpr CGFloat kLineHeight = 20;
+    static constexpr CGFloat kFontSize = 16;
+
+    WebPage() = default;
+    // A plain-text document: one text element per line.
+    static WebPage fromPlainText(const std::string& text);
+
+    const std::string& title() const { return title_; }
+    void setTitle(std::string title) { title_ = std::move(title); }
+    const std::vector<WebPageElement>& elements() const { return elements_; }
+    const std::vector<Form>& forms() const { return forms_; }
+    void addElement(WebPageElement element) { elements_.push_back(std::move(element)); }
+    std::size_t addForm(Form form);
+
+    // The shown text, a line for each line of the page; fields and buttons
+    // show their value and title, hidden fields nothing.
+    std::string text() const;
+    // The first link whose text is `text`.
+    const WebPageElement* linkWithText(std::string_view text) const;
+    // The element laid out at a point of the page.
+    const WebPageElement* elementAt(CGPoint point) const;
+    // The fields of a form, name and value, hidden ones included.
+    std::vector<std::pair<std::string, std::string>> formFields(std::size_t form) const;
+
+    // Places every element in lines no wider than `width`; answers the height.
+    CGFloat layOut(CGFloat width);
+
+private:
+    std::string title_;
+    std::vector<WebPageElement> elements_;
+    std::vector<Form> forms_;
+
+    static bool isShown(const WebPageElement& element);
+    static CGSize sizeOf(const WebPageElement& element, CGFloat width);
+};
+
+}  // namespace velora::platform::ui
