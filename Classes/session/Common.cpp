@@ -20,6 +20,7 @@
 #include "platform/stores/AssetsLibrary.h"
 #include "platform/stores/ManagedObject.h"
 #include "platform/ui/ResourceBundle.h"
+#include "platform/ui/UIApplication.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {
@@ -207,9 +208,14 @@ void Common::alertViewClickedButtonAtIndex(UIAlertView& alertView, int buttonInd
         realLoginOut();
         return;
     }
-    if (buttonIndex != kOpenStoreButton || !urlOpener_) return;
+    if (buttonIndex != kOpenStoreButton) return;
     const VersionCheckSettings& settings = VersionCheckSettings::shared();
-    urlOpener_(format(settings.storePageAddress, settings.storeId));
+    const std::string address = format(settings.storePageAddress, settings.storeId);
+    if (urlOpener_) {
+        urlOpener_(address);
+    } else if (const auto url = Url::parse(address)) {
+        UIApplication::sharedApplication().openURL(*url);
+    }
 }
 
 void Common::isTokenTimeoutCheck(int) {

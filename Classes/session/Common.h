@@ -105,8 +105,8 @@ public:
     bool isCheckingVersion() const { return versionRequest_ != nullptr; }
     void requestFinished(velora::transport::TxHTTPRequest& request) override;
     void requestFailed(velora::transport::TxHTTPRequest& request) override;
-    // Where the update alert's "确定" opens the store page; nothing is opened
-    // until one is set.
+    // Where the update alert's "确定" opens the store page: the application's
+    // openURL: unless a test sets another.
     void setURLOpener(URLOpener opener) { urlOpener_ = std::move(opener); }
 
     // An alert with exactly these values, shown also while offline.
