@@ -85,17 +85,26 @@ void RunLoop::post(Task task, Modes modes) {
 }
 
 TimerRef RunLoop::addTimer(Duration interval, bool repeats, Timer::Action action, Modes modes) {
-    auto timer = std::make_shared<Timer>(interval, repeats, std::move(action));
-    {
-        std::lock_guard lock(mutex_);
-        timers_.schedule(Clock::current().now() + interval, timer, std::move(modes));
-    }
-    wakeUp();
-    return timer;
+    return schedule(Clock::current().now() + interval, std::make_shared<Timer>(interval, repeats, std::move(action)),
+                    std::move(modes));
 }
 
 TimerRef RunLoop::performAfter(Duration delay, Task task, Modes modes) {
     return addTimer(delay, false, [task = std::move(task)](Timer&) { task(); }, std::move(modes));
+}
+
+TimerRef RunLoop::performAt(TimePoint when, Task task, Modes modes) {
+    return schedule(when, std::make_shared<Timer>(Duration::zero(), false, [task = std::move(task)](Timer&) { task(); }),
+                    std::move(modes));
+}
+
+TimerRef RunLoop::schedule(TimePoint firstFire, std::shared_ptr<Timer> timer, Modes modes) {
+    {
+        std::lock_guard lock(mutex_);
+        timers_.schedule(firstFire, timer, std::move(modes));
+    }
+    wakeUp();
+    return timer;
 }
 
 int RunLoop::watch(int fd, short events, std::function<void(short)> ready, Modes modes) {

@@ -23,7 +23,7 @@ using Task = std::function<void()>;
 // what is registered for that mode (the common-modes marker stands for the
 // default mode and every mode added with addCommonMode).
 //
-// post(), addTimer(), performAfter(), wakeUp() and Timer::invalidate() may be
+// post(), addTimer(), performAfter(), performAt(), wakeUp() and Timer::invalidate() may be
 // called from any thread; the rest belongs to the loop's own thread. Tasks and timers run on that thread,
 // one at a time, in the order they were posted or came due. Work added while
 // the loop serves a batch waits for the next pass.
@@ -49,6 +49,9 @@ public:
     void post(Task task, Modes modes = {kCommonModes});
     TimerRef addTimer(Duration interval, bool repeats, Timer::Action action, Modes modes = {kCommonModes});
     TimerRef performAfter(Duration delay, Task task, Modes modes = {kCommonModes});
+    // For a time worked out from an earlier reading of the clock: a delay
+    // would count from a later one, and a manual clock may jump in between.
+    TimerRef performAt(TimePoint when, Task task, Modes modes = {kCommonModes});
 
     // Calls `ready(revents)` on this loop when poll() reports `events` on fd.
     int watch(int fd, short events, std::function<void(short)> ready, Modes modes = {kCommonModes});
@@ -92,6 +95,7 @@ private:
     std::atomic<bool> stopped_{false};
     std::string currentMode_;
 
+    TimerRef schedule(TimePoint firstFire, std::shared_ptr<Timer> timer, Modes modes);
     bool inMode(const Modes& modes, const std::string& mode);
     bool runReadyTasks(const std::string& mode);
     bool fireDueTimers(const std::string& mode);

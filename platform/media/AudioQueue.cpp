@@ -291,10 +291,10 @@ void AudioQueue::pump() {
                 sink_->pause();
                 ended = true;
             } else {
-                scheduleWake(sink_->timeUntilBuffered(0));
+                scheduleWake(sink_->whenBuffered(0));
             }
         } else if (!queued_.empty()) {
-            scheduleWake(sink_->timeUntilBuffered(lookaheadFrames() / 2));
+            scheduleWake(sink_->whenBuffered(lookaheadFrames() / 2));
         }
     }
     deliver(finished, ended);
@@ -344,10 +344,10 @@ void AudioQueue::writeSamples() {
     samples_.clear();
 }
 
-void AudioQueue::scheduleWake(Duration delay) {
+void AudioQueue::scheduleWake(TimePoint when) {
     if (wakeTimer_) wakeTimer_->invalidate();
     if (!loop_) return;
-    wakeTimer_ = loop_->performAfter(delay, [weak = weak_from_this()] {
+    wakeTimer_ = loop_->performAt(when, [weak = weak_from_this()] {
         if (auto self = weak.lock()) self->pump();
     });
 }

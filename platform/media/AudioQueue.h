@@ -107,7 +107,7 @@ private:
     void fillOutput(std::vector<AudioQueueBuffer*>& finished);
     bool decodeNext();
     void writeSamples();
-    void scheduleWake(Duration delay);
+    void scheduleWake(TimePoint when);
     void deliver(const std::vector<AudioQueueBuffer*>& buffers, bool runningChanged);
     bool owns(const AudioQueueBuffer* buffer) const;
     bool isQueued(const AudioQueueBuffer* buffer) const;

@@ -23,9 +23,10 @@ public:
     virtual void resume() = 0;
     // Drops what is not played yet; counts restart at 0, paused.
     virtual void reset() = 0;
-    // How long until no more than `frames` wait to be played; zero when that
-    // holds already or while paused.
-    virtual Duration timeUntilBuffered(std::uint64_t frames) = 0;
+    // The clock time at which no more than `frames` wait to be played,
+    // reckoned from the same reading of the clock as the frames played; that
+    // reading itself when it holds already or while paused.
+    virtual TimePoint whenBuffered(std::uint64_t frames) = 0;
 };
 
 }  // namespace velora::platform::media

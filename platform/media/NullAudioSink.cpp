@@ -39,11 +39,12 @@ void NullAudioSink::reset() {
     since_ = Clock::current().now();
 }
 
-Duration NullAudioSink::timeUntilBuffered(std::uint64_t frames) {
+TimePoint NullAudioSink::whenBuffered(std::uint64_t frames) {
+    if (!paced_) return Clock::current().now();
     const std::uint64_t played = playedFrames();
-    if (!paced_ || !playing_ || written_ - played <= frames) return Duration::zero();
+    if (!playing_ || written_ - played <= frames) return since_;
     const double seconds = double(written_ - played - frames) / sampleRate_;
-    return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds)) + std::chrono::nanoseconds(1);
+    return since_ + std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds)) + std::chrono::nanoseconds(1);
 }
 
 }  // namespace velora::platform::media

@@ -20,7 +20,7 @@ public:
     void pause() override;
     void resume() override;
     void reset() override;
-    Duration timeUntilBuffered(std::uint64_t frames) override;
+    TimePoint whenBuffered(std::uint64_t frames) override;
 
 private:
     double sampleRate_;

@@ -53,10 +53,11 @@ void SdlAudioSink::reset() {
     written_ = 0;
 }
 
-Duration SdlAudioSink::timeUntilBuffered(std::uint64_t frames) {
+TimePoint SdlAudioSink::whenBuffered(std::uint64_t frames) {
+    const TimePoint now = Clock::current().now();
     const std::uint64_t buffered = bufferedFrames();
-    if (!playing_ || buffered <= frames) return Duration::zero();
-    return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(double(buffered - frames) / sampleRate_));
+    if (!playing_ || buffered <= frames) return now;
+    return now + std::chrono::duration_cast<Duration>(std::chrono::duration<double>(double(buffered - frames) / sampleRate_));
 }
 
 }  // namespace velora::platform::media

@@ -21,7 +21,7 @@ public:
     void pause() override;
     void resume() override;
     void reset() override;
-    Duration timeUntilBuffered(std::uint64_t frames) override;
+    TimePoint whenBuffered(std::uint64_t frames) override;
 
 private:
     SdlAudioSink(SDL_AudioDeviceID device, double sampleRate, std::uint32_t channels);

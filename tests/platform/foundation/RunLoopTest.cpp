@@ -49,6 +49,22 @@ TEST_F(RunLoopTest, TimersDueTogetherFireInTheOrderTheyWereAdded) {
     EXPECT_EQ(fired, (std::vector<int>{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19}));
 }
 
+// A time reckoned before the clock jumped stays that time: the first task
+// fires as soon as the loop looks, the second only when the clock reaches it.
+TEST_F(RunLoopTest, PerformAtFiresAtItsClockTimeWhateverTheClockDidMeanwhile) {
+    std::vector<std::string> fired;
+    auto& loop = RunLoop::main();
+    const TimePoint reckonedAt = clock->now();
+    clock->advanceSeconds(1.0);
+    loop.performAt(reckonedAt + seconds(0.5), [&] { fired.push_back("passed"); });
+    loop.performAt(reckonedAt + seconds(1.5), [&] { fired.push_back("ahead"); });
+    loop.runUntil([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_EQ(fired, (std::vector<std::string>{"passed"}));
+    clock->advanceSeconds(0.5);
+    loop.runUntil([&] { return fired.size() == 2; }, std::chrono::seconds(1));
+    EXPECT_EQ(fired, (std::vector<std::string>{"passed", "ahead"}));
+}
+
 TEST_F(RunLoopTest, TasksFromOtherThreadsRunOnMainInOrder) {
     std::vector<int> order;
     std::atomic<bool> allOnMain{true};
