@@ -1,6 +1,7 @@
 #include "Classes/session/Common.h"
 
 #include "Classes/session/AppContextManagement.h"
+#include "Classes/session/Document.h"
 #include "Classes/session/LocalFileName.h"
 #include "Classes/session/MusicPlayerSlots.h"
 #include "Classes/session/SavedList.h"
@@ -18,7 +19,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/stores/AssetsLibrary.h"
-#include "platform/stores/ManagedObject.h"
+#include "platform/stores/Predicate.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIApplication.h"
 #include "Classes/Namespace.h"
@@ -32,8 +33,7 @@ constexpr const char* kUploadTimeFormat = "yyyyMMddHHmmss";
 constexpr const char* kContactLogSuffix = ".out";
 constexpr const char* kPicListSuffix = "a.out";
 constexpr const char* kTempMark = "_temp";
-constexpr const char* kPhotoURLKey = "photoURL";
-constexpr const char* kLocalCopyKey = "picDocumentPath";
+constexpr const char* kUserFilter = "userID = %@";
 constexpr const char* kResultsKey = "results";
 constexpr const char* kVersionKey = "version";
 constexpr const char* kHint = "提示";
@@ -253,18 +253,59 @@ void Common::saveUserSyncToken(const std::string& token) const {
     defaults.synchronize();
 }
 
-void Common::saveToPhotoAlbum(const std::string& photoURL) const {
-    const ArrayRef records = AppContextManagement::shareAppContextManagement().localPhotoURLArr();
+void Common::readPhotoURL() {
+    LocalPhotoList& list = AppContextManagement::shareAppContextManagement().localPhotoURLArr();
+    list.replace({});
+    const Value account = UserDefaults::standardUserDefaults().stringForKey(kUserNameKey);
+    if (!account.isString()) return;
+    const auto filter = Predicate::withFormat(kUserFilter, {account});
+    const auto records = filter ? Document::fetchWithPredicate(*filter) : std::nullopt;
     if (!records) return;
-    for (const Value& entry : *records) {
-        const auto record = entry.objectAs<ManagedObject>();
-        if (!record || record->value(kPhotoURLKey) != photoURL) continue;
-        const auto localCopy = record->value(kLocalCopyKey);
-        if (!localCopy || localCopy->empty()) return;
-        AssetsLibrary().writeImageToSavedPhotosAlbum(LibraryImage::fromFile(*localCopy), nullptr,
-                                                     [](const std::string&, const ErrorRef&) {});
-        return;
-    }
+    std::vector<LocalPhotoRecord> loaded;
+    for (const auto& record : *records) loaded.push_back(localRecord(*record));
+    list.replace(std::move(loaded));
+}
+
+bool Common::saveContentIDLocal(const std::string& contentID, const std::string& photoURL,
+                                const std::string& documentPath) const {
+    const auto record = Document::newEntity();
+    if (!record) return false;
+    record->setUserID(AppContextManagement::shareAppContextManagement().userID());
+    record->setContentID(contentID);
+    record->setPhotoURL(photoURL);
+    record->setPicDocumentPath(documentPath);
+    const bool saved = Document::commit();
+    AppContextManagement::shareAppContextManagement().localPhotoURLArr().append(localRecord(*record));
+    return saved;
+}
+
+std::optional<std::string> Common::isNeedUpload(const std::string& photoURL) const {
+    const auto record = AppContextManagement::shareAppContextManagement().localPhotoURLArr().firstWithPhotoURL(photoURL);
+    return record ? record->contentID : std::nullopt;
+}
+
+void Common::deletePhotoURLModel(const std::string& contentID) const {
+    const auto removed =
+        AppContextManagement::shareAppContextManagement().localPhotoURLArr().removeFirstWithContentID(contentID);
+    if (!removed || !removed->picDocumentPath) return;
+    const FileManager& files = FileManager::defaultManager();
+    if (!files.fileExists(*removed->picDocumentPath) || !files.removeItem(*removed->picDocumentPath)) return;
+    const auto context = Document::managedObjectContextForCurrentThread();
+    const auto stored = context->objectWithID(removed->objectID);
+    if (!stored) return;
+    context->deleteObject(stored);
+    Document::commit();
+}
+
+LocalPhotoRecord Common::localRecord(const Document& record) {
+    return {record.objectID(), record.userID(), record.contentID(), record.photoURL(), record.picDocumentPath()};
+}
+
+void Common::saveToPhotoAlbum(const std::string& photoURL) const {
+    const auto record = AppContextManagement::shareAppContextManagement().localPhotoURLArr().firstWithPhotoURL(photoURL);
+    if (!record || !record->picDocumentPath || record->picDocumentPath->empty()) return;
+    AssetsLibrary().writeImageToSavedPhotosAlbum(LibraryImage::fromFile(*record->picDocumentPath), nullptr,
+                                                 [](const std::string&, const ErrorRef&) {});
 }
 
 void Common::clearUnusedFile(const std::string& folderName) const {

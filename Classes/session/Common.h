@@ -1,12 +1,15 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "Classes/session/LocalPhotoRecord.h"
 #include "platform/foundation/Array.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/UIAlertView.h"
@@ -16,6 +19,8 @@
 #include "Classes/Namespace.h"
 
 namespace velora::app {
+
+class Document;
 
 // The application's shared utility object: upload names and time texts, the
 // small per-user and per-device list files in Documents (the contact-sync
@@ -127,6 +132,28 @@ public:
     // Appends the account's token; without an account nothing is saved.
     void saveUserSyncToken(const std::string& token) const;
 
+    // Uploaded-photo records (Document). The session's list becomes the
+    // records of the remembered account ("userName"), or stays empty
+    // without one or when the store cannot be read.
+    static void readPhotoURL();
+    // Stores a record under the session's account and adds it to the list;
+    // a record the store cannot save stays in the list (false).
+    bool saveContentIDLocal(const std::string& contentID, const std::string& photoURL,
+                            const std::string& documentPath) const;
+    // The content id of the first recorded photo with that address; nothing
+    // when the photo still needs an upload. Any thread.
+    std::optional<std::string> isNeedUpload(const std::string& photoURL) const;
+    // Drops the first record of the content id from the list; once its local
+    // copy is removed, from the store too.
+    void deletePhotoURLModel(const std::string& contentID) const;
+    // How many of the upload tasks are not backup tasks; 0 without a list.
+    template <class UploadTask>
+    static int correctionOfQueryResults(const std::vector<std::shared_ptr<UploadTask>>* tasks) {
+        if (!tasks) return 0;
+        return static_cast<int>(std::count_if(tasks->begin(), tasks->end(),
+                                              [](const auto& task) { return !task->isBackUpTask(); }));
+    }
+
     // Writes the local copy recorded for the photo-library address back into
     // the saved photos.
     void saveToPhotoAlbum(const std::string& photoURL) const;
@@ -146,6 +173,7 @@ private:
     URLOpener urlOpener_;
     std::function<void()> realLoginOut_;
 
+    static LocalPhotoRecord localRecord(const Document& record);
     static std::optional<std::string> userFile(const std::optional<std::string>& account, std::string_view suffix);
     static std::string documentsFile(const std::string& name);
     void offerUpdate();
