@@ -2,6 +2,7 @@
 
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Document.h"
+#include "Classes/session/SynchTask.h"
 #include "Classes/session/LocalFileName.h"
 #include "Classes/session/MusicPlayerSlots.h"
 #include "Classes/session/SavedList.h"
@@ -10,10 +11,12 @@
 #include "formats/json/JSONDecoder.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PercentEscapes.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/BitmapContext.h"
@@ -34,6 +37,7 @@ constexpr const char* kContactLogSuffix = ".out";
 constexpr const char* kPicListSuffix = "a.out";
 constexpr const char* kTempMark = "_temp";
 constexpr const char* kUserFilter = "userID = %@";
+constexpr const char* kContentFilter = "contentID = %@";
 constexpr const char* kResultsKey = "results";
 constexpr const char* kVersionKey = "version";
 constexpr const char* kHint = "提示";
@@ -295,6 +299,51 @@ void Common::deletePhotoURLModel(const std::string& contentID) const {
     if (!stored) return;
     context->deleteObject(stored);
     Document::commit();
+}
+
+void Common::getPhotoURLFromPhotosAlbum(const std::string& contentID, const std::string& documentPath) {
+    const Dict info{{kSavedPhotoContentIDKey, contentID}, {kSavedPhotoPathKey, documentPath}};
+    std::weak_ptr<Common> weakSelf = weak_from_this();
+    RunLoop::main().performAfter(seconds(kSavedPhotoLookupDelay), [weakSelf, info] {
+        if (auto self = weakSelf.lock()) self->delayDoThing(info);
+    });
+}
+
+void Common::delayDoThing(const Dict& info) {
+    const Value contentID = info.get(kSavedPhotoContentIDKey);
+    const Value path = info.get(kSavedPhotoPathKey);
+    if (!contentID.isString() || !path.isString()) return;
+    assetGroups_.clear();
+    std::weak_ptr<Common> weakSelf = weak_from_this();
+    DispatchQueue::global()->async([weakSelf, contentID = contentID.string(), path = path.string()] {
+        AssetsLibrary().enumerateGroupsWithTypes(
+            AssetsGroup::kTypeAll,
+            [weakSelf, contentID, path](const AssetsGroupRef& group, bool&) {
+                auto self = weakSelf.lock();
+                if (!group || !self) return;
+                self->assetGroups_.push_back(group);
+                self->initApAssetTablePicker(contentID, path);
+            },
+            [](const ErrorRef&) {});
+    });
+}
+
+void Common::initApAssetTablePicker(const std::string& contentID, const std::string& documentPath) {
+    if (assetGroups_.empty()) return;
+    const AssetsGroupRef& group = assetGroups_.front();
+    group->setAssetsFilter(AssetsGroup::Filter::AllPhotos);
+    std::optional<std::string> newest;
+    group->enumerateAssets([&](const AssetRef& asset, std::size_t, bool&) {
+        if (asset) newest = asset->defaultRepresentation().url();
+    });
+    // An empty library has no photo to count as uploaded.
+    if (newest) saveContentIDLocal(contentID, *newest, documentPath);
+    const auto filter = Predicate::withFormat(kContentFilter, {contentID});
+    if (SynchTask::count() == 1 && filter) {
+        if (const auto task = SynchTask::getWithPredicate(*filter); task && task->newSyncToken())
+            saveUserSyncToken(*task->newSyncToken());
+    }
+    SynchTask::commit();
 }
 
 LocalPhotoRecord Common::localRecord(const Document& record) {

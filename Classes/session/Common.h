@@ -12,6 +12,7 @@
 #include "Classes/session/LocalPhotoRecord.h"
 #include "platform/foundation/Array.h"
 #include "platform/graphics/Image.h"
+#include "platform/stores/AssetsGroup.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIImage.h"
 #include "transport/TxHTTPRequest.h"
@@ -52,6 +53,9 @@ public:
     static constexpr double kUploadScale = 0.3;
     // Names of this many UTF-16 units or more are shortened.
     static constexpr std::size_t kShortenedNameLength = 16;
+    static constexpr const char* kSavedPhotoContentIDKey = "contentID";
+    static constexpr const char* kSavedPhotoPathKey = "docPath";
+    static constexpr double kSavedPhotoLookupDelay = 1.0;
 
     using URLOpener = std::function<void(const std::string& address)>;
 
@@ -146,6 +150,17 @@ public:
     // Drops the first record of the content id from the list; once its local
     // copy is removed, from the store too.
     void deletePhotoURLModel(const std::string& contentID) const;
+    // A second later (delayDoThing), records the photo library's newest
+    // photo under the content id and local copy of a picture just saved
+    // into the library. Main thread.
+    void getPhotoURLFromPhotosAlbum(const std::string& contentID, const std::string& documentPath);
+    // {"contentID", "docPath"}: lists the library's groups off the main
+    // thread; each group delivered runs initApAssetTablePicker on the main
+    // thread, so a library of several groups records the photo once each.
+    void delayDoThing(const Dict& info);
+    // Records the newest photo of the first group listed, then hands a sync
+    // token kept for the content id to the session's account.
+    void initApAssetTablePicker(const std::string& contentID, const std::string& documentPath);
     // How many of the upload tasks are not backup tasks; 0 without a list.
     template <class UploadTask>
     static int correctionOfQueryResults(const std::vector<std::shared_ptr<UploadTask>>* tasks) {
@@ -172,6 +187,7 @@ private:
     velora::transport::TxHTTPRequestRef versionRequest_;
     URLOpener urlOpener_;
     std::function<void()> realLoginOut_;
+    std::vector<AssetsGroupRef> assetGroups_;
 
     static LocalPhotoRecord localRecord(const Document& record);
     static std::optional<std::string> userFile(const std::optional<std::string>& account, std::string_view suffix);

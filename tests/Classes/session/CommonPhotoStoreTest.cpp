@@ -8,14 +8,21 @@
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/Document.h"
+#include "Classes/session/SynchTask.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/ManualClock.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/stores/AssetsLibrary.h"
+#include "platform/stores/DeviceStorePaths.h"
 #include "platform/ui/ResourceBundle.h"
+#include "support/SamplePhotos.h"
 #include "support/TempDirectory.h"
 
 using namespace velora::app;
 using velora::testsupport::TempDirectory;
+using velora::testsupport::writePhoto;
 
 namespace {
 
@@ -34,7 +41,10 @@ protected:
         session.setUserID(kAccount);
         session.localPhotoURLArr().replace({});
     }
-    void TearDown() override { Document::deleteStore(); }
+    void TearDown() override {
+        Document::deleteStore();
+        Clock::install(nullptr);
+    }
 
     void saveAs(const std::string& account, const std::string& contentID, const std::string& url = "library://x") {
         session.setUserID(account);
@@ -133,6 +143,52 @@ TEST_F(CommonPhotoStoreTest, ARecordLeavesTheStoreOnlyWhenItsLocalCopyIsRemoved)
     signIn(kAccount);
     Common::readPhotoURL();
     EXPECT_EQ(listedContentIDs(), std::vector<std::string>{"uncopied"});
+}
+
+// The address of the newest photo of the saved photos, as the library lists them.
+std::string newestPhotoURL() {
+    std::string newest;
+    bool listed = false;
+    AssetsLibrary().enumerateGroupsWithTypes(
+        AssetsGroup::kTypeSavedPhotos,
+        [&](const AssetsGroupRef& group, bool&) {
+            if (!group) return;
+            group->enumerateAssets([&](const AssetRef& asset, std::size_t, bool&) {
+                if (asset) newest = asset->defaultRepresentation().url();
+            });
+            listed = true;
+        },
+        [](const ErrorRef&) {});
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return listed; }, std::chrono::seconds(10)));
+    return newest;
+}
+
+TEST_F(CommonPhotoStoreTest, APictureSavedIntoTheLibraryIsRecordedASecondLaterAsTheNewestPhoto) {
+    auto clock = ManualClock::install();
+    const std::string pictures = DeviceStorePaths::picturesDirectory();
+    ASSERT_TRUE(writePhoto(pictures + "/saved.jpg", "2013:06:12 08:00:00"));
+    ASSERT_TRUE(writePhoto(pictures + "/older.jpg", "2013:06:01 08:00:00"));
+    const std::string newest = newestPhotoURL();
+    ASSERT_NE(newest.find("&ext=JPG"), std::string::npos) << newest;
+    auto synch = SynchTask::newEntity();
+    synch->setContentID("c9");
+    synch->setNewSyncToken("token9");
+    ASSERT_TRUE(SynchTask::commit());
+
+    common.getPhotoURLFromPhotosAlbum("c9", documents("c9.jpg"));
+    EXPECT_EQ(session.localPhotoURLArr().count(), 0u);
+    clock->advanceSeconds(Common::kSavedPhotoLookupDelay);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return session.localPhotoURLArr().count() > 0; },
+                                         std::chrono::seconds(10)));
+
+    EXPECT_EQ(common.isNeedUpload(newest), "c9");
+    const LocalPhotoRecord record = session.localPhotoURLArr().records().front();
+    EXPECT_EQ(record.picDocumentPath, documents("c9.jpg"));
+    EXPECT_EQ(record.userID, kAccount);
+    EXPECT_EQ(common.getUserSyncToken(), "token9");
+    signIn(kAccount);
+    Common::readPhotoURL();
+    EXPECT_EQ(listedContentIDs(), std::vector<std::string>{"c9"}) << "stored";
 }
 
 struct TaskStub {
