@@ -42,8 +42,7 @@ private:                                                                        
 // Threads: the fields of the automatic photo backup (counters, its flags and
 // systemPathOfPhotoBackuping) and the uploaded photos (localPhotoURLArr) may
 // be read and written from any thread; every other field belongs to the main
-// thread. The shared object is created on
-// first use and lives for the process.
+// thread. The shared object is created on first use and lives for the process.
 class AppContextManagement : private GuardedFields {
 public:
     // The one session object; the first call also sets settingSpaceAnimateFlag.

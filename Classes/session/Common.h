@@ -28,8 +28,9 @@ class Document;
 // log "%@.out", the cached photo list "%@a.out", the play list
 // "localMusic.out"), icons by suffix, down-scaling of pictures for upload,
 // short movie names, streamed music, the update check, alerts, saving a
-// photo back to the album, clearing work files, and the token time-out with
-// the per-user sync token.
+// photo back to the album, clearing work files, the token time-out with
+// the per-user sync token, and the records of uploaded photos (Document,
+// kept in the session's localPhotoURLArr).
 //
 // Per-user file names come from account texts through LocalFileName, so no
 // account can name a file outside Documents; without an account there is no
@@ -141,7 +142,8 @@ public:
     // without one or when the store cannot be read.
     static void readPhotoURL();
     // Stores a record under the session's account and adds it to the list;
-    // a record the store cannot save stays in the list (false).
+    // a record the store cannot save stays in the list (false). Main thread,
+    // where the session's account belongs.
     bool saveContentIDLocal(const std::string& contentID, const std::string& photoURL,
                             const std::string& documentPath) const;
     // The content id of the first recorded photo with that address; nothing
