@@ -123,6 +123,7 @@ TEST(CommonPhotoStoreCrashTest, AcknowledgedRecordsSurviveKillsAtRandomMoments) 
         EXPECT_FALSE(std::filesystem::exists(storeFile + DamagedFile::kSuffix)) << "never set aside";
         if (HasFailure()) return;
     }
+    std::cout << acknowledged.size() << " acknowledged saves" << std::endl;
     EXPECT_FALSE(acknowledged.empty()) << "the children got as far as saving";
 
     UserDefaults::standardUserDefaults().setObject(Value(kAccount), Common::kUserNameKey);
