@@ -54,7 +54,8 @@ TEST_F(MessageReportTest, ATextThatCouldSteerTheTerminalIsABadReply) {
     MessageStore::Record record;
     record.msgID = "steering";
     record.snd = MessageSeeds::kPeer;
-    record.ttl = "\x1b[2Jcleared";
+    // The C1 control sequence introducer (U+009B), which XML lets through.
+    record.ttl = "\xC2\x9B" "2Jcleared";
     record.t = "20991231235959";
     cloud->messages().put(cloud->account().mobileNumber(), std::move(record));
     EXPECT_EQ(MessageReport(out, err).run(), 1);
