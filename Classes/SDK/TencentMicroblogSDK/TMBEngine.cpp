@@ -268,27 +268,24 @@ void TMBEngine::managerRequestWithRequest(const TMBRequestRef& request, std::wea
     httpRequests_.push_back({request, DelegateObject(std::move(delegate)), std::move(onSuccess), std::move(onFailure)});
 }
 
-TMBEngine::RequestRecord* TMBEngine::recordOf(const TMBRequest& request) {
-    for (auto& record : httpRequests_) {
-        if (record.request.get() == &request) return &record;
+template <class Callback, class Argument>
+void TMBEngine::callRecordOf(const TMBRequest& request, Callback RequestRecord::*operation, const Argument& argument) {
+    for (const auto& record : httpRequests_) {
+        if (record.request.get() != &request) continue;
+        const auto target = record.delegate.delegate();
+        // A copy: the operation may register further requests.
+        const Callback callback = record.*operation;
+        if (target && callback) callback(argument);
+        return;
     }
-    return nullptr;
 }
 
 void TMBEngine::requestDidFinishLoadingWithResult(TMBRequest& request, const Value& result) {
-    const RequestRecord* record = recordOf(request);
-    if (!record) return;
-    const auto target = record->delegate.delegate();
-    const TMBSuccessCallback success = record->successCallBack;
-    if (target && success) success(result);
+    callRecordOf(request, &RequestRecord::successCallBack, result);
 }
 
 void TMBEngine::requestDidFailWithError(TMBRequest& request, const ErrorRef& error) {
-    const RequestRecord* record = recordOf(request);
-    if (!record) return;
-    const auto target = record->delegate.delegate();
-    const TMBFailureCallback failure = record->failureCallback;
-    if (target && failure) failure(error);
+    callRecordOf(request, &RequestRecord::failureCallback, error);
 }
 
 void TMBEngine::cancelAllRequest() {

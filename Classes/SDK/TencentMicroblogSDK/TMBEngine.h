@@ -275,7 +275,9 @@ private:
     // Step of an API call: refreshes an expired token; false when the call
     // ends here (its failure already reported, or silently).
     bool refreshWhenExpired();
-    RequestRecord* recordOf(const TMBRequest& request);
+    // Gives the first record of the request's operation the argument.
+    template <class Callback, class Argument>
+    void callRecordOf(const TMBRequest& request, Callback RequestRecord::*operation, const Argument& argument);
     static double now();
     static ErrorRef engineError(int code);
     static void showNeedsAlert(const char* message);

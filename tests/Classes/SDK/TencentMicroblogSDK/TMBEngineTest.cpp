@@ -181,7 +181,7 @@ TEST_F(TMBEngineTest, ANewEngineOnAnEmptyKeychainIsSignedOut) {
     ASSERT_EQ(outcome->failures.size(), 1u);
     EXPECT_EQ(outcome->failures[0]->domain(), "TCSDKError");
     EXPECT_EQ(outcome->failures[0]->code(), TMBEngine::kMissingCredentials);
-    EXPECT_FALSE(outcome->failures[0]->userInfo());
+    EXPECT_TRUE(outcome->failures[0]->userInfo()->empty());
     EXPECT_TRUE(apiRequests().empty());
 }
 
@@ -203,7 +203,8 @@ TEST_F(TMBEngineTest, SignInThroughTheScreenStoresTheSixItemsThenPosts) {
 
     ASSERT_TRUE(screen->webView()->followLink("授权"));
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return screen->returnCode().has_value(); }, kPatience));
-    for (const auto& [name, value] : *TMBEngine::createDicforAccesstoken(*screen->returnCode())) {
+    const DictRef grant = TMBEngine::createDicforAccesstoken(*screen->returnCode());
+    for (const auto& [name, value] : *grant) {
         if (name == "access_token" || name == "refresh_token" || name == "openkey") secrets.push_back(value.string());
     }
     EXPECT_EQ(screen->webView()->request()->url().path(), "/mb/tencent/cgi-bin/oauth2/authorize/ios")
@@ -637,7 +638,8 @@ TEST(TMBEngineResultTest, ResultTextsSplitIntoPairs) {
     };
     for (const Case& c : cases) {
         std::map<std::string, std::string> pairs;
-        for (const auto& [name, value] : *TMBEngine::createDicforAccesstoken(c.text)) pairs[name] = value.string();
+        const DictRef parsed = TMBEngine::createDicforAccesstoken(c.text);
+        for (const auto& [name, value] : *parsed) pairs[name] = value.string();
         EXPECT_EQ(pairs, c.pairs) << c.text.substr(0, 80);
     }
 }

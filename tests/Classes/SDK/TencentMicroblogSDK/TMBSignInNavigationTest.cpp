@@ -25,7 +25,7 @@ TEST(TMBSignInNavigationTest, TheGrantComesOnlyFromTheRedirectsFragment) {
         // No "#": nothing taken, and the token is not loaded either.
         {"http://127.0.0.1:8080/mb/site?access_token=T", Action::Refuse, ""},
         {"http://127.0.0.1:8080/mb/site#error=access_denied", Action::Load, ""},
-        {"http://127.0.0.1:8080/mb/site/", Action::Load, ""},
+        {"http://127.0.0.1:8080/mb/site/", Action::Refuse, ""},
         {"http://127.0.0.1:8080/mb/sitex#access_token=T", Action::Refuse, ""},
         {"http://127.0.0.1:8081/mb/site#access_token=T", Action::Refuse, ""},
         {"https://127.0.0.1:8080/mb/site#access_token=T", Action::Refuse, ""},
