@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/SDK/TencentMicroblogSDK/TMBEngine.h"
+#include "Classes/sharing/MicroblogSettings.h"
 #include "platform/foundation/InterfaceAddresses.h"
 #include "platform/foundation/Paths.h"
 #include "support/TempDirectory.h"
@@ -32,7 +33,7 @@ protected:
 
     static std::string clientAddress(std::vector<Entry> entries) {
         InterfaceAddresses::script(InterfaceAddresses::Lists{std::move(entries), {}});
-        return std::make_shared<TMBEngine>("846201937", "", "")->deviceIPAdress();
+        return std::make_shared<TMBEngine>(MicroblogSettings::kTencentAppKey, "", "")->deviceIPAdress();
     }
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/SDK/TencentMicroblogSDK/TMBEngine.h"
+#include "Classes/sharing/MicroblogSettings.h"
 #include "platform/foundation/Paths.h"
 #include "support/KilledWriter.h"
 #include "support/TempDirectory.h"
@@ -11,7 +12,7 @@
 namespace velora::app {
 namespace {
 
-constexpr const char* kAppKey = "846201937";
+constexpr const char* kAppKey = MicroblogSettings::kTencentAppKey;
 
 std::shared_ptr<TMBEngine> newEngine() { return std::make_shared<TMBEngine>(kAppKey, "", ""); }
 

@@ -567,6 +567,25 @@ TEST_F(TMBEngineTest, ThePictureAndMapOperationsAndTheNeedsAlerts) {
     EXPECT_TRUE(apiRequests().empty());
 }
 
+TEST_F(TMBEngineTest, APictureUploadCutHalfwayFailsAndTheNextOneIsStored) {
+    signInWith(service.issueGrant());
+    const Value picture = MicroblogPicture::value(testsupport::TestPictures::photoLike(64, 48));
+    service.faults().arm(testserver::MicroblogFaults::Fault::CutRequestBody);
+    engine->postPictureTweetWithFormat("json", "cut", "", picture, "", "", "", nullptr, outcome, onSuccess(),
+                                       onFailure());
+    waitForOutcome();
+    EXPECT_EQ(outcome->failures.size(), 1u);
+    EXPECT_EQ(service.timeline().size(), 0u);
+
+    outcome = std::make_shared<Outcome>();
+    engine->postPictureTweetWithFormat("json", "whole", "", picture, "", "", "", nullptr, outcome, onSuccess(),
+                                       onFailure());
+    waitForOutcome();
+    EXPECT_EQ(outcome->successes, 1);
+    ASSERT_EQ(service.timeline().size(), 1u);
+    EXPECT_EQ(service.timeline().statuses()[0].text, "whole");
+}
+
 TEST_F(TMBEngineTest, EachReplyReachesTheOperationsOfItsOwnRequest) {
     signInWith(service.issueGrant());
     auto first = std::make_shared<Outcome>();

@@ -21,6 +21,7 @@ TEST(TMBSignInNavigationTest, TheGrantComesOnlyFromTheRedirectsFragment) {
         {"http://127.0.0.1:8080/mb/site#access_token=T&openid=O", Action::TakeGrant, "access_token=T&openid=O"},
         {"HTTP://127.0.0.1:8080/mb/site#access_token=T", Action::TakeGrant, "access_token=T"},
         {"http://127.0.0.1:8080/mb/site?x=1#a=1#access_token=T", Action::TakeGrant, "a=1#access_token=T"},
+        {"http://127.0.0.1:8080/mb/site?a?b#access_token=T", Action::TakeGrant, "access_token=T"},
         {"http://127.0.0.1:8080/mb/site#access_token=" + longValue, Action::TakeGrant, "access_token=" + longValue},
         // No "#": nothing taken, and the token is not loaded either.
         {"http://127.0.0.1:8080/mb/site?access_token=T", Action::Refuse, ""},
