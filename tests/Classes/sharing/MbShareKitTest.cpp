@@ -271,7 +271,8 @@ TEST_F(MbShareKitTest, TencentSignInFromStartToTheArchivedDelegate) {
     ASSERT_TRUE(told()[0].object.isData());
     const auto kept = MbTokenStore::read(MbTokenStore::tokenKey("tx"));
     ASSERT_TRUE(kept);
-    EXPECT_EQ(std::string(told()[0].object.data().begin(), told()[0].object.data().end()), *kept);
+    const Bytes reply = told()[0].object.data();
+    EXPECT_EQ(std::string(reply.begin(), reply.end()), *kept);
     const Oa1Token access = Oa1Token::fromHTTPResponseBody(*kept);
     secrets.insert(secrets.end(), {access.key(), access.secret()});
     EXPECT_FALSE(access.key().empty());
@@ -296,30 +297,32 @@ TEST_F(MbShareKitTest, TencentSignInFromStartToTheArchivedDelegate) {
 // Each row starts a sign-in (unless nothing is pending) and opens one URL.
 TEST_F(MbShareKitTest, ReturnTable) {
     ASSERT_TRUE(kit().setDelegate(std::make_shared<LabelledDelegate>("table")));
+    // "{c}" stands for the callback, "{t}" for the pending request token.
     struct Row {
         const char* name;
         bool pending;
-        std::function<std::string(const std::string& token, const std::string& callback)> url;
+        std::string url;
         bool taken;
         bool fails;
     };
     const std::vector<Row> rows = {
-        {"another scheme", true, [](auto& t, auto&) { return "other://127.0.0.1?oauth_token=" + t + "&oauth_verifier=ab12cd"; }, false, false},
-        {"another host", true, [](auto& t, auto&) { return "oauth://evil.example?oauth_token=" + t + "&oauth_verifier=ab12cd"; }, false, false},
-        {"another path", true, [](auto& t, auto& c) { return c + "/x?oauth_token=" + t + "&oauth_verifier=ab12cd"; }, false, false},
-        {"user information", true, [](auto& t, auto&) { return "oauth://me@127.0.0.1?oauth_token=" + t + "&oauth_verifier=ab12cd"; }, false, false},
-        {"nothing pending", false, [](auto&, auto& c) { return c + "?oauth_token=t&oauth_verifier=ab12cd"; }, false, false},
-        {"a foreign token", true, [](auto&, auto& c) { return c + "?oauth_token=foreign&oauth_verifier=ab12cd"; }, true, true},
-        {"the token twice", true, [](auto& t, auto& c) { return c + "?oauth_token=" + t + "&oauth_token=" + t + "&oauth_verifier=ab12cd"; }, true, true},
-        {"no verifier", true, [](auto& t, auto& c) { return c + "?oauth_token=" + t; }, true, true},
-        {"a verifier that changes the address", true, [](auto& t, auto& c) { return c + "?oauth_token=" + t + "&oauth_verifier=a%26b%3Dc"; }, true, true},
+        {"nothing pending", false, "{c}?oauth_token=t&oauth_verifier=ab12cd", false, false},
+        {"another scheme", true, "other://127.0.0.1?oauth_token={t}&oauth_verifier=ab12cd", false, false},
+        {"another host", true, "oauth://evil.example?oauth_token={t}&oauth_verifier=ab12cd", false, false},
+        {"another path", true, "{c}/x?oauth_token={t}&oauth_verifier=ab12cd", false, false},
+        {"user information", true, "oauth://me@127.0.0.1?oauth_token={t}&oauth_verifier=ab12cd", false, false},
+        {"a foreign token", true, "{c}?oauth_token=foreign&oauth_verifier=ab12cd", true, true},
+        {"the token twice", true, "{c}?oauth_token={t}&oauth_token={t}&oauth_verifier=ab12cd", true, true},
+        {"no verifier", true, "{c}?oauth_token={t}", true, true},
+        {"a verifier that changes the address", true, "{c}?oauth_token={t}&oauth_verifier=a%26b%3Dc", true, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         told().clear();
         std::string token = "t";
         if (row.pending) token = startTencentSignIn();
-        EXPECT_EQ(open(row.url(token, MicroblogSettings::shared().oauthCallback())), row.taken);
+        std::string url = std::regex_replace(row.url, std::regex("\\{c\\}"), MicroblogSettings::shared().oauthCallback());
+        EXPECT_EQ(open(std::regex_replace(url, std::regex("\\{t\\}"), token)), row.taken);
         if (row.fails) {
             ASSERT_TRUE(waitForTold(1));
             EXPECT_EQ(told()[0].operation, kFailed);
