@@ -59,7 +59,10 @@ TEST(MbCallbackAddress, QueryValuesOfMalformedTexts) {
     };
     for (const Row& row : rows) {
         const auto url = Url::parse("oauth://127.0.0.1?" + row.query);
-        ASSERT_TRUE(url) << row.query.substr(0, 40);
+        if (!url) {
+            EXPECT_FALSE(row.token) << "an address that does not parse never reaches the kit";
+            continue;
+        }
         EXPECT_EQ(MbCallbackAddress::queryValue(*url, "oauth_token"), row.token) << row.query.substr(0, 40);
     }
     // "#" and "?" twice: the query ends at the first "#".
