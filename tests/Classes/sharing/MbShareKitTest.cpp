@@ -345,6 +345,17 @@ TEST_F(MbShareKitTest, DenialAndRefusedRepliesEndTheSignInWithItsFailure) {
     ASSERT_TRUE(waitForTold(1));
     EXPECT_EQ(told()[0].operation, kFailed);
 
+    // A verifier the service did not give: its 401 keeps no token.
+    told().clear();
+    const std::string token = startTencentSignIn();
+    EXPECT_TRUE(open(MicroblogSettings::shared().oauthCallback() + "?oauth_token=" + token + "&oauth_verifier=zzzzzz"));
+    ASSERT_TRUE(waitForTold(1));
+    EXPECT_EQ(told()[0].operation, kFailed);
+    ASSERT_TRUE(told()[0].object.objectAs<Error>());
+    EXPECT_EQ(told()[0].object.objectAs<Error>()->userInfo()->get("status").intValue(), 401);
+    EXPECT_FALSE(MbTokenStore::read(MbTokenStore::tokenKey("tx")));
+    EXPECT_FALSE(AppContextManagement::shareAppContextManagement().qqConect());
+
     // No Sina OAuth 1.0a peer is installed: its 404 opens no page.
     told().clear();
     const std::size_t opened = opener->openedURLs().size();
@@ -357,6 +368,16 @@ TEST_F(MbShareKitTest, DenialAndRefusedRepliesEndTheSignInWithItsFailure) {
     EXPECT_EQ(error->userInfo()->get("status").intValue(), 404);
     EXPECT_EQ(opener->openedURLs().size(), opened);
     EXPECT_FALSE(AppContextManagement::shareAppContextManagement().sinaConect());
+}
+
+TEST_F(MbShareKitTest, AnUntrustedServerCertificateEndsTheSignInBeforeAnyRequest) {
+    TLSContext::setExtraTrustedAuthorityFile("");
+    ASSERT_TRUE(kit().setDelegate(std::make_shared<LabelledDelegate>("screen")));
+    kit().startTxOauthWithSelector(kSucceeded, kFailed);
+    ASSERT_TRUE(waitForTold(1));
+    EXPECT_EQ(told()[0].operation, kFailed);
+    EXPECT_TRUE(opener->openedURLs().empty());
+    EXPECT_EQ(requestsTo("/cgi-bin/request_token"), 0u);
 }
 
 TEST_F(MbShareKitTest, OnlyRegisteredDelegateClassesAreDecoded) {
