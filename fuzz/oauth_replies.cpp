@@ -1,7 +1,8 @@
 // libFuzzer target: the microblog clients' readers of outside text on
 // arbitrary bytes: token replies, request parameters from a query and from a
 // form body, percent-decoding, the masking of logged addresses, and the
-// Tencent request's reply handling (UTF-8 or GB 18030, JSON, "errorcode").
+// Tencent request's reply handling (UTF-8 or GB 18030, JSON, "errorcode"),
+// and the Sina client's parameter lookup and redirect matching.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,8 @@
 #include "Classes/sharing/Oa1ParameterAdditions.h"
 #include "Classes/sharing/Oa1Token.h"
 #include "Classes/sharing/Oa1URLEncoding.h"
+#include "Classes/sharing/RedirectAddressMatch.h"
+#include "Classes/sharing/SinaMicroblogRequest.h"
 
 using namespace velora::app;
 using velora::platform::Bytes;
@@ -22,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)Oa1Token::fromHTTPResponseBody(text);
     (void)Oa1URLEncoding::URLDecodedString(text);
     (void)MicroblogLog::maskedAddress(text);
+    (void)SinaMicroblogRequest::getParamValueFromUrl(text, "code");
+    (void)RedirectAddressMatch::compare(text, "http://127.0.0.1/mb/site");
 
     URLRequest form(*Url::parse("http://127.0.0.1/p"));
     form.setHTTPMethod("POST");
