@@ -171,7 +171,8 @@ void SinaMicroblogRequest::didReceiveData(URLConnection&, const Bytes& data) {
 
 void SinaMicroblogRequest::didFinishLoading(URLConnection&) {
     const auto keep = shared_from_this();
-    handleResponseData(responseData_);
+    const Bytes data = std::move(responseData_);
+    handleResponseData(data);
     endExchange();
 }
 

@@ -8,13 +8,13 @@
 #include "formats/log/ZLLog.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/ViewAnimations.h"
-#include "platform/ui/testing/UIDriver.h"
+#include "support/ScreenDriver.h"
 #include "support/CapturingLogger.h"
 
 namespace velora::app {
 namespace {
 
-using platform::ui::testing::UIDriver;
+using UIDriver = testsupport::ScreenDriver;
 
 constexpr const char* kRedirect = "http://site.velora.test/mb/site";
 constexpr const char* kDirectory = "https://127.0.0.1:8443/mb/sina/2/oauth2/";

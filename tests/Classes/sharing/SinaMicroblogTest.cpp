@@ -10,10 +10,12 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/net/TLSContext.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/ScreenSnapshot.h"
-#include "platform/ui/testing/UIDriver.h"
+#include "platform/ui/ViewAnimations.h"
 #include "support/CapturingLogger.h"
 #include "support/ReferenceImage.h"
+#include "support/ScreenDriver.h"
 #include "support/TestPictures.h"
 #include "testserver/MicroblogSite.h"
 #include "testserver/SinaMicroblogService.h"
@@ -22,7 +24,7 @@
 namespace velora::app {
 namespace {
 
-using platform::ui::testing::UIDriver;
+using UIDriver = testsupport::ScreenDriver;
 using testserver::MicroblogFaults;
 using testserver::MicroblogSite;
 using testserver::SinaMicroblogService;
@@ -69,8 +71,11 @@ protected:
     std::shared_ptr<Listener> listener = std::make_shared<Listener>();
     std::shared_ptr<SinaMicroblog> client;
     std::shared_ptr<testsupport::CapturingLogger> logger;
+    // What no log line may hold.
+    std::vector<std::string> secrets = {MicroblogSettings::kSinaConsumer.secret};
 
     void SetUp() override {
+        ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
         service.install(server);
         MicroblogSite::install(server);
         server.start();
@@ -88,7 +93,6 @@ protected:
         logger->detach();
         TLSContext::setExtraTrustedAuthorityFile("");
         MicroblogSettings::shared().useServerSet(false);
-        std::vector<std::string> secrets = {MicroblogSettings::kSinaConsumer.secret};
         if (client->accessToken()) secrets.push_back(*client->accessToken());
         if (client->refreshToken()) secrets.push_back(*client->refreshToken());
         for (const auto& request : server.recorder().requests()) {
@@ -104,6 +108,7 @@ protected:
     // A token as a stored sign-in would put back.
     void restoreSignIn() {
         client->setAccessToken(service.issueAccessToken());
+        secrets.push_back(*client->accessToken());
         client->setUserID(service.uid());
         client->setExpirationDate(Date{Clock::current().wallNow().secondsSince1970 + 3600});
     }
@@ -131,6 +136,17 @@ protected:
         return request;
     }
 
+    // The durations of the animations that moved the view.
+    static std::vector<double> growthSteps(const UIView& view) {
+        std::vector<double> durations;
+        for (const auto& record : ViewAnimations::shared().history()) {
+            for (const auto& moved : record.views) {
+                if (moved.lock().get() == &view) durations.push_back(record.duration);
+            }
+        }
+        return durations;
+    }
+
     testserver::RecordedRequest lastRequestTo(const std::string& path) {
         const auto requests = server.recorder().requests();
         for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
@@ -145,16 +161,20 @@ TEST_F(SinaMicroblogTest, LogInShowsThePanelAndTheApprovedCodeSignsIn) {
     client->logIn();
     auto panel = shownPanel();
     ASSERT_TRUE(panel);
-    // The panel grows from almost nothing.
-    EXPECT_EQ(panel->transform(), CGAffineTransform::makeScale(0.001, 0.001));
+    // The panel grows from almost nothing past its size and back, each
+    // step after the one before.
+    EXPECT_EQ(growthSteps(*panel), (std::vector<double>{0.2}));
+    EXPECT_EQ(panel->transform(), CGAffineTransform::makeScale(1.1, 1.1));
     ASSERT_TRUE(driver.waitForPage(panel->webView()));
     driver.advance(1);
+    EXPECT_EQ(growthSteps(*panel), (std::vector<double>{0.2, 0.15, 0.15}));
     EXPECT_TRUE(panel->transform().isIdentity());
 
     // On the pad, 0.6 of the application frame turned to landscape, centred on it.
     EXPECT_EQ(panel->bounds().size, (CGSize{614, 448}));
     EXPECT_EQ(panel->center(), (CGPoint{512, 394}));
     EXPECT_EQ(panel->closeButton().frame(), (CGRect{{2, 2}, {29, 29}}));
+    EXPECT_TRUE(panel->closeButton().currentImage());
     EXPECT_EQ(panel->webView().frame(), (CGRect{{11, 11}, {614 - 22, 448 - 21}}));
     auto background = panel->superview();
     ASSERT_TRUE(background);
@@ -214,6 +234,7 @@ TEST_F(SinaMicroblogTest, LogInShowsThePanelAndTheApprovedCodeSignsIn) {
     EXPECT_EQ(listener->logIns, 2);
     EXPECT_FALSE(shownPanel());
 
+    secrets.push_back(*client->accessToken());
     client->logOut();
     EXPECT_EQ(listener->logOuts, 1);
     EXPECT_FALSE(client->isLoggedIn());
@@ -313,7 +334,7 @@ TEST_F(SinaMicroblogTest, AnUploadCutHalfwayFailsAndStoresNothing) {
     };
     service.faults().arm(MicroblogFaults::Fault::CutRequestBody);
     send("statuses/upload.json", params());
-    EXPECT_EQ(listener->failures.size() + listener->tokenErrors.size(), 1u);
+    EXPECT_EQ(listener->failures.size(), 1u);
     EXPECT_TRUE(listener->results.empty());
     EXPECT_EQ(service.timeline().size(), 0u);
 
