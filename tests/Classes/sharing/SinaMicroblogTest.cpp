@@ -9,6 +9,8 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PngCodec.h"
+#include "platform/net/HTTPCookie.h"
+#include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/TLSContext.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/ScreenSnapshot.h"
@@ -93,8 +95,8 @@ protected:
         logger->detach();
         TLSContext::setExtraTrustedAuthorityFile("");
         MicroblogSettings::shared().useServerSet(false);
-        if (client->accessToken()) secrets.push_back(*client->accessToken());
-        if (client->refreshToken()) secrets.push_back(*client->refreshToken());
+        if (client && client->accessToken()) secrets.push_back(*client->accessToken());
+        if (client && client->refreshToken()) secrets.push_back(*client->refreshToken());
         for (const auto& request : server.recorder().requests()) {
             if (auto code = SinaMicroblogRequest::getParamValueFromUrl("?" + request.query, "code")) {
                 secrets.push_back(*code);
@@ -241,7 +243,16 @@ TEST_F(SinaMicroblogTest, LogInShowsThePanelAndTheApprovedCodeSignsIn) {
 }
 
 TEST_F(SinaMicroblogTest, DenialAndTheCloseButtonReportACancel) {
+    // A fresh sign-in forgets the service's cookies, and only those.
+    HTTPCookieStorage& cookies = HTTPCookieStorage::sharedHTTPCookieStorage();
+    const Url sina = *Url::parse(MicroblogSettings::shared().sinaHttpsHost());
+    const Url other = *Url::parse("http://other.velora.test/");
+    cookies.setCookies({HTTPCookie::parse("SUB=s; Path=/", sina), HTTPCookie::parse("keep=k; Path=/", other)});
     auto panel = openPanel();
+    EXPECT_TRUE(cookies.cookiesForURL(sina).empty());
+    ASSERT_EQ(cookies.cookiesForURL(other).size(), 1u);
+    cookies.deleteCookie(cookies.cookiesForURL(other)[0]);
+
     ASSERT_TRUE(panel);
     driver.tapLink(panel->webView(), "取消");
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener->cancels == 1; }, kPatience));
@@ -341,6 +352,21 @@ TEST_F(SinaMicroblogTest, AnUploadCutHalfwayFailsAndStoresNothing) {
     send("statuses/upload.json", params());
     EXPECT_EQ(listener->results.size(), 1u);
     EXPECT_EQ(service.timeline().size(), 1u);
+}
+
+TEST_F(SinaMicroblogTest, ARequestLetsGoOfItsClientWhenItEndsOrTheClientGoes) {
+    restoreSignIn();
+    const auto ended = send("statuses/update.json", Dict::make({{"status", "1"}}));
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(ended->sinamicroblog());
+
+    const auto running = client->requestWithURL("statuses/update.json", Dict::make({{"status", "2"}}), "POST", listener);
+    ASSERT_TRUE(running);
+    EXPECT_EQ(running->sinamicroblog(), client);
+    client.reset();
+    EXPECT_FALSE(running->sinamicroblog());
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener->results.size() == 2; }, kPatience));
+    EXPECT_EQ(service.timeline().size(), 2u);
 }
 
 TEST_F(SinaMicroblogTest, AnUntrustedServerGetsNoToken) {
