@@ -65,7 +65,7 @@ void strokeLine(GraphicsContext& context, CGPoint from, CGPoint to) {
 std::shared_ptr<SinaMicroblogAuthorizeView> SinaMicroblogAuthorizeView::create(
     const DictRef& authParams, std::weak_ptr<SinaMicroblogAuthorizeViewDelegate> delegate) {
     std::shared_ptr<SinaMicroblogAuthorizeView> panel(new SinaMicroblogAuthorizeView(authParams, std::move(delegate)));
-    panel->connect();
+    panel->attachDelegates();
     return panel;
 }
 
@@ -100,7 +100,7 @@ SinaMicroblogAuthorizeView::SinaMicroblogAuthorizeView(const DictRef& authParams
 }
 
 // Wiring that needs the panel's own shared pointer.
-void SinaMicroblogAuthorizeView::connect() {
+void SinaMicroblogAuthorizeView::attachDelegates() {
     webView_->setDelegate(std::static_pointer_cast<UIWebViewDelegate>(self()));
     closeButton_->addTarget(weak_from_this(), [panel = std::weak_ptr(self())](UIControl&) {
         if (auto shown = panel.lock()) shown->cancel();

@@ -76,7 +76,7 @@ private:
     DictRef authParams_;
 
     SinaMicroblogAuthorizeView(const DictRef& authParams, std::weak_ptr<SinaMicroblogAuthorizeViewDelegate> delegate);
-    void connect();
+    void attachDelegates();
     void sizeToFitOrientation(bool transform);
     static CGAffineTransform transformForOrientation(UIInterfaceOrientation orientation);
     void addToWindow();
