@@ -2,8 +2,9 @@
 // arbitrary bytes: token replies, the share kit's return matching, request
 // parameters from a query and from a form body, percent-decoding, the masking
 // of logged addresses, the Tencent request's reply handling (UTF-8 or
-// GB 18030, JSON, "errorcode"), and the Tencent engine's sign-in results and
-// sign-in navigations.
+// GB 18030, JSON, "errorcode"), the Tencent engine's sign-in results and
+// sign-in navigations, and the Sina client's parameter lookup and redirect
+// matching.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,6 +17,8 @@
 #include "Classes/sharing/Oa1ParameterAdditions.h"
 #include "Classes/sharing/Oa1Token.h"
 #include "Classes/sharing/Oa1URLEncoding.h"
+#include "Classes/sharing/RedirectAddressMatch.h"
+#include "Classes/sharing/SinaMicroblogRequest.h"
 
 using namespace velora::app;
 using velora::platform::Bytes;
@@ -31,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto address = Url::parse("oauth://127.0.0.1?" + text)) {
         (void)MbCallbackAddress::queryValue(*address, "oauth_token");
     }
+    (void)SinaMicroblogRequest::getParamValueFromUrl(text, "code");
+    (void)RedirectAddressMatch::compare(text, "http://127.0.0.1/mb/site");
 
     URLRequest form(*Url::parse("http://127.0.0.1/p"));
     form.setHTTPMethod("POST");

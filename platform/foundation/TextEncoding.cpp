@@ -155,6 +155,22 @@ std::optional<std::string> TextEncoding::decode(const Bytes& bytes, std::string_
     return decode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), ianaName);
 }
 
+std::optional<std::string> TextEncoding::encode(std::string_view utf8, std::string_view ianaName) {
+    if (!Text::isValidUtf8(utf8)) return std::nullopt;
+    if (isCharset(ianaName, kUtf8)) return std::string(utf8);
+    Converter converter = openConverter(ianaName);
+    if (!converter) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+    std::string bytes(static_cast<std::size_t>(UCNV_GET_MAX_BYTES_FOR_STRING(text.length(), ucnv_getMaxCharSize(converter.get()))), '\0');
+    const int32_t length = ucnv_fromUChars(converter.get(), bytes.data(), static_cast<int32_t>(bytes.size()), text.getBuffer(),
+                                           text.length(), &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    bytes.resize(static_cast<std::size_t>(length));
+    return bytes;
+}
+
 std::vector<std::string> TextEncoding::detectCharsets(std::string_view bytes) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UCharsetDetector, DetectorCloser> detector(ucsdet_open(&status));

@@ -35,6 +35,9 @@ public:
     // Empty when the name is unknown or the bytes are not valid in that charset.
     static std::optional<std::string> decode(std::string_view bytes, std::string_view ianaName);
     static std::optional<std::string> decode(const Bytes& bytes, std::string_view ianaName);
+    // UTF-8 text as bytes of a named charset; empty when the name is unknown,
+    // the text is not UTF-8 or a character has no form in that charset.
+    static std::optional<std::string> encode(std::string_view utf8, std::string_view ianaName);
 
     // The charsets the detector finds plausible for `bytes`, the likeliest
     // first. GBK text is reported as GB18030, which contains it.
