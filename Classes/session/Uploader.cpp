@@ -209,12 +209,13 @@ void Uploader::handleResponse(const DictRef& reply, int type, int status) {
     if (status == kServerBusy) {
         AdapterAlert::showBusy();
         if (type == kDeleteType) abandonDelete();
+        if (type == kProgressType) abandonResume();
         return;
     }
     if (status == kTokenTimeout) {
         replies_.unregister(type);
         if (type == kDeleteType) abandonDelete();
-        if (type == kProgressType) pendingResumes_.clear();
+        while (type == kProgressType && !pendingResumes_.empty()) abandonResume();
         Common::sharedManager().isTokenTimeoutCheck(kTokenTimeout);
         return;
     }
@@ -635,6 +636,17 @@ void Uploader::resumeReply(const DictRef& reply) {
     }
     if (held) task->setUploadURL((*named)->uploadURL());
     resumeTask(task, held);
+}
+
+// The server did not answer the resume: the task waits, paused, for another.
+void Uploader::abandonResume() {
+    if (pendingResumes_.empty()) return;
+    const auto task = taskInfoFromTaskID(pendingResumes_.front());
+    pendingResumes_.pop_front();
+    if (!task || task->isPaused()) return;
+    task->setPaused(true);
+    postStatusChange(*task, nullptr);
+    changed();
 }
 
 // A failed reply, or one without a sound byte count, sends again from the

@@ -205,6 +205,7 @@ private:
     void updateSpeed(const UploadTask& task, float progress);
 
     void resumeReply(const DictRef& reply);
+    void abandonResume();
     void resumeTask(const std::shared_ptr<UploadTask>& task, const std::optional<std::int64_t>& heldBytes);
     void sendDelete(const std::string& taskID);
     void deleteReply();
