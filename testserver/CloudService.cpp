@@ -1,6 +1,12 @@
 #include "testserver/CloudService.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 #include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/Format.h"
@@ -178,7 +184,7 @@ void CloudService::receiveChunk(const httplib::Request& request, httplib::Respon
     auto problem = chunkProblem(request, file);
     auto range = byteRange(request.get_header_value("Range"));
     if (!problem && !passChunkBreak(taskID, name, range->first, request.body)) {
-        closeBeforeBody(response);
+        dropConnection(request.local_port, request.remote_port);
         return;
     }
     if (problem || store().storeChunk(taskID, name, range->first, Bytes(request.body.begin(), request.body.end())) !=
@@ -203,9 +209,25 @@ bool CloudService::passChunkBreak(const std::string& taskID, const std::string& 
     return broken->kind == TransferFaults::Break::Hold && faults_.waitForRelease([] { return true; });
 }
 
-// The reply's headers go out, then the connection closes.
-void CloudService::closeBeforeBody(httplib::Response& response) {
-    response.set_content_provider(1, kXmlType, [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+// The server library keeps the socket to itself; it is found among the
+// process's descriptors by its two ports.
+void CloudService::dropConnection(int localPort, int remotePort) {
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", failed)) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_in local{};
+        sockaddr_in peer{};
+        socklen_t localLength = sizeof(local);
+        socklen_t peerLength = sizeof(peer);
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0 || local.sin_family != AF_INET ||
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0) {
+            continue;
+        }
+        if (ntohs(local.sin_port) == localPort && ntohs(peer.sin_port) == remotePort) {
+            shutdown(fd, SHUT_RDWR);
+            return;
+        }
+    }
 }
 
 void CloudService::sendFile(const httplib::Request& request, httplib::Response& response) {
@@ -214,7 +236,7 @@ void CloudService::sendFile(const httplib::Request& request, httplib::Response& 
         response.status = 404;
         return;
     }
-    sendBytes(content->bytes, response, faults_.takeDownloadBreak());
+    sendBytes(content->bytes, response, faults_.takeDownloadBreak(), request.local_port, request.remote_port);
 }
 
 void CloudService::sendThumbnail(const httplib::Request& request, httplib::Response& response) {
@@ -247,14 +269,17 @@ void CloudService::sendShared(const httplib::Request& request, httplib::Response
 
 // A break counts the bytes of this reply, whatever range it serves.
 void CloudService::sendBytes(std::shared_ptr<const Bytes> data, httplib::Response& response,
-                             std::optional<TransferFaults::ArmedBreak> broken) {
+                             std::optional<TransferFaults::ArmedBreak> broken, int localPort, int remotePort) {
     response.set_content_provider(
         data->size(), kBinaryType,
-        [this, data, broken, sent = std::int64_t(0)](std::size_t offset, std::size_t length,
-                                                     httplib::DataSink& sink) mutable {
+        [this, data, broken, localPort, remotePort, sent = std::int64_t(0)](
+            std::size_t offset, std::size_t length, httplib::DataSink& sink) mutable {
             std::size_t piece = std::min(length, kDownloadPiece);
             if (broken && sent >= broken->afterBytes) {
-                if (broken->kind == TransferFaults::Break::Close) return false;
+                if (broken->kind == TransferFaults::Break::Close) {
+                    dropConnection(localPort, remotePort);
+                    return false;
+                }
                 if (!faults_.waitForRelease([&sink] { return sink.is_writable(); })) return false;
                 broken.reset();
             }

@@ -93,12 +93,15 @@ private:
     void sendThumbnail(const httplib::Request& request, httplib::Response& response);
     void sendShared(const httplib::Request& request, httplib::Response& response);
     void sendBytes(std::shared_ptr<const Bytes> data, httplib::Response& response,
-                   std::optional<TransferFaults::ArmedBreak> broken = std::nullopt);
+                   std::optional<TransferFaults::ArmedBreak> broken = std::nullopt, int localPort = -1,
+                   int remotePort = -1);
     bool answerFault(const std::string& rootName, httplib::Response& response);
     // False when the connection is to close after the bytes kept.
     bool passChunkBreak(const std::string& taskID, const std::string& name, std::int64_t offset,
                         const std::string& body);
-    static void closeBeforeBody(httplib::Response& response);
+    // Shuts the request's connection down at once, so the client sees it
+    // drop without a reply, or in the middle of one.
+    static void dropConnection(int localPort, int remotePort);
     bool waitWhileHeld(std::int64_t sentEnd, const httplib::DataSink& sink);
     bool signedByAccount(const httplib::Request& request) const;
     bool isBusy(const std::string& rootName) const;

@@ -11,10 +11,11 @@ namespace {
 // How often a held transfer asks whether its peer still waits.
 constexpr auto kHoldPoll = std::chrono::milliseconds(20);
 
-template <class T>
-std::optional<T> takeOnce(std::optional<T>& armed) {
-    auto taken = armed;
-    armed.reset();
+template <class Armed>
+std::optional<TransferFaults::ArmedBreak> takeOnce(std::optional<Armed>& armed) {
+    if (!armed) return std::nullopt;
+    auto taken = armed->broken;
+    if (--armed->times <= 0) armed.reset();
     return taken;
 }
 
@@ -51,14 +52,14 @@ std::optional<TransferFaults::ArmedReply> TransferFaults::takeReplyFault(int req
     return armed;
 }
 
-void TransferFaults::breakNextDownload(Break kind, std::int64_t afterBytes) {
+void TransferFaults::breakNextDownload(Break kind, std::int64_t afterBytes, int times) {
     std::lock_guard lock(mutex_);
-    download_ = ArmedBreak{kind, afterBytes};
+    download_ = Armed{{kind, afterBytes}, times};
 }
 
-void TransferFaults::breakNextChunk(Break kind, std::int64_t afterBytes) {
+void TransferFaults::breakNextChunk(Break kind, std::int64_t afterBytes, int times) {
     std::lock_guard lock(mutex_);
-    chunk_ = ArmedBreak{kind, afterBytes};
+    chunk_ = Armed{{kind, afterBytes}, times};
 }
 
 std::optional<TransferFaults::ArmedBreak> TransferFaults::takeDownloadBreak() {
@@ -69,6 +70,13 @@ std::optional<TransferFaults::ArmedBreak> TransferFaults::takeDownloadBreak() {
 std::optional<TransferFaults::ArmedBreak> TransferFaults::takeChunkBreak() {
     std::lock_guard lock(mutex_);
     return takeOnce(chunk_);
+}
+
+void TransferFaults::clear() {
+    std::lock_guard lock(mutex_);
+    replies_.clear();
+    download_.reset();
+    chunk_.reset();
 }
 
 void TransferFaults::release() {

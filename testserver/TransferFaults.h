@@ -15,9 +15,9 @@ namespace velora::testserver {
 // Fault switches of the transfer requests, for tests. Each switch is armed
 // for the next request it matches and used up by that request. A reply fault
 // answers in place of the disk, which does not see the request. A broken
-// transfer stops after the given number of bytes of its body: it closes the
-// connection there (a chunk's reply breaks off after its headers), or holds
-// until release() and then goes on. Every member may be called from any
+// transfer stops after the given number of bytes of its body: it drops the
+// connection there (a chunk gets no reply), or holds until release() and
+// then goes on. Every member may be called from any
 // thread; a held transfer waits on the thread that serves it.
 class TransferFaults {
 public:
@@ -52,11 +52,15 @@ public:
     void failNextReply(int requestType, ReplyFault fault, int code = kFaultCode);
     std::optional<ArmedReply> takeReplyFault(int requestType);
 
-    void breakNextDownload(Break kind, std::int64_t afterBytes);
-    void breakNextChunk(Break kind, std::int64_t afterBytes);
+    // The next `times` transfers break alike (the client's transport sends a
+    // request once more on a fresh connection when one drops).
+    void breakNextDownload(Break kind, std::int64_t afterBytes, int times = 1);
+    void breakNextChunk(Break kind, std::int64_t afterBytes, int times = 1);
     std::optional<ArmedBreak> takeDownloadBreak();
     std::optional<ArmedBreak> takeChunkBreak();
 
+    // Disarms every switch not used yet.
+    void clear();
     // Lets every transfer held so far go on.
     void release();
     // Blocks until release(), polling `stillWanted`; false when it answered
@@ -69,8 +73,12 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable released_;
     std::map<int, ArmedReply> replies_;
-    std::optional<ArmedBreak> download_;
-    std::optional<ArmedBreak> chunk_;
+    struct Armed {
+        ArmedBreak broken;
+        int times = 0;
+    };
+    std::optional<Armed> download_;
+    std::optional<Armed> chunk_;
     std::uint64_t releases_ = 0;
     int holding_ = 0;
     bool stopping_ = false;

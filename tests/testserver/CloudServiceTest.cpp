@@ -193,11 +193,11 @@ TEST_F(CloudServiceFaultTest, AnArmedReplyFaultAnswersTheNextRequestOfItsTypeInP
     EXPECT_FALSE(cloud.store().uploadTask(taskID));
 }
 
-TEST_F(CloudServiceFaultTest, AChunkCutAfterSomeBytesKeepsThemAndClosesBeforeTheReply) {
+TEST_F(CloudServiceFaultTest, AChunkCutAfterSomeBytesKeepsThemAndGetsNoReply) {
     const std::string taskID = taskFor("a.bin", 10);
     cloud.transferFaults().breakNextChunk(TransferFaults::Break::Close, 3);
     auto cut = postChunk(taskID, 0, "0123456789", 10);
-    EXPECT_TRUE(!cut || cut->body.empty());
+    EXPECT_FALSE(cut);
     EXPECT_EQ(received(taskID), 3);
 
     auto rest = postChunk(taskID, 3, "3456789", 10);
