@@ -23,7 +23,8 @@ std::string UploadReplyReader::resultCode(const DictRef& reply) { return textAt(
 
 std::shared_ptr<UploadTaskInfo_Content> UploadReplyReader::parseContentTaskInfo(const DictRef& reply) {
     UploadTaskInfo_Content::ContentInfos contents;
-    for (const auto& entry : *arrayAt(reply, kResultArrayKey)) {
+    const ArrayRef entries = arrayAt(reply, kResultArrayKey);
+    for (const auto& entry : *entries) {
         auto file = entry.dict();
         if (!file) continue;
         auto content = std::make_shared<ContentInfo>();
@@ -42,14 +43,16 @@ std::shared_ptr<UploadTaskInfo_Content> UploadReplyReader::parseContentTaskInfo(
 
 std::vector<std::shared_ptr<UploadTaskInfo_File>> UploadReplyReader::parseFileTaskInfo(const DictRef& reply) {
     std::vector<std::shared_ptr<UploadTaskInfo_File>> tasks;
-    for (const auto& entry : *arrayAt(reply, kResultArrayKey)) {
+    const ArrayRef entries = arrayAt(reply, kResultArrayKey);
+    for (const auto& entry : *entries) {
         auto dict = entry.dict();
         if (!dict) continue;
         auto task = std::make_shared<UploadTaskInfo_File>();
         task->setTaskID(textAt(dict, "taskID"));
         task->setUploadURL(textAt(dict, "uploadURL"));
         UploadTaskInfo_File::FileUploadInfos files;
-        for (const auto& fileEntry : *arrayAt(dict, "UploadInfos")) {
+        const ArrayRef fileEntries = arrayAt(dict, "UploadInfos");
+        for (const auto& fileEntry : *fileEntries) {
             auto fileDict = fileEntry.dict();
             if (!fileDict) continue;
             auto file = std::make_shared<FileUploadInfo>();
