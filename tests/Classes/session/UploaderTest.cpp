@@ -6,6 +6,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/ui/UIAlertView.h"
 #include "Classes/session/Common.h"
@@ -235,6 +236,24 @@ TEST_F(UploaderTest, PauseStartsTheNextTaskAndDeletesGoOneAtATime) {
     for (const auto& task : queue->uploadTasks()) queue->deleteUploadTask(task->taskID(), *session.userID());
     ASSERT_TRUE(pumpUntil([&] { return queue->uploadTasks().empty(); }));
     EXPECT_EQ(requestsNamed("delUploadTask"), 3u);
+}
+
+TEST_F(UploaderTest, ARegisteredTaskIsOnDiskBeforeItsFirstChunkAndAPauseByTheNextTurn) {
+    cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 0);
+    queueUpload({request("early.bin", kChunk + 5)});
+    ASSERT_TRUE(pumpUntil([&] { return cloud->transferFaults().holding() == 1; }));
+    auto onDisk = archived();
+    ASSERT_TRUE(onDisk);
+    ASSERT_EQ(onDisk->tasks.size(), 1u);
+    EXPECT_EQ(onDisk->tasks[0]->taskID(), onlyTask()->taskID());
+    EXPECT_TRUE(onDisk->tasks[0]->isStarted());
+
+    queue->pauseUploadTask(onlyTask()->taskID());
+    RunLoop::main().runOnce();
+    onDisk = archived();
+    ASSERT_TRUE(onDisk);
+    EXPECT_TRUE(onDisk->tasks[0]->isPaused());
+    EXPECT_EQ(onDisk->operationTaskID, onlyTask()->taskID());
 }
 
 TEST_F(UploaderTest, RunningTaskDeletedIsRemovedAfterItsCancelledRequestReports) {
