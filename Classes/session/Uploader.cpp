@@ -142,7 +142,7 @@ bool Uploader::isDegradedSignIn() {
 void Uploader::addUploadInfo(std::shared_ptr<UploadInfo> info) {
     if (handOffToMain([info](Uploader& queue) { queue.addUploadInfo(info); })) return;
     if (isDegradedSignIn() || !info) return;
-    if (!info->isBackUpTask() && hooks_.addUploadTaskJudgment) hooks_.addUploadTaskJudgment();
+    if (!info->isBackUpTask()) Common::sharedManager().addUploadTaskJudgment();
     uploadInfos_.push_back(std::move(info));
     changed();
 }
@@ -677,8 +677,7 @@ void Uploader::deleteUploadTask(const std::string& taskID, const std::string& MS
         return;
     }
     pauseUploadTask(taskID);
-    const bool userTransfers = hooks_.transmissionManagementTaskStateReturn && hooks_.transmissionManagementTaskStateReturn();
-    if (!userTransfers && hooks_.startBackupTask) hooks_.startBackupTask();
+    if (!Common::sharedManager().transmissionManagementTaskStateReturn()) Common::sharedManager().startBackupTask();
 }
 
 // One delete at a time: each reply removes the task it was sent for.
