@@ -1,5 +1,13 @@
 #include "testserver/CloudService.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
 #include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/Format.h"
 #include "testserver/MessageSeeds.h"
@@ -71,6 +79,7 @@ std::string CloudService::downloadUrl(const std::string& fileID) const { return 
 void CloudService::answerXml(const httplib::Request& request, httplib::Response& response) {
     const auto parsed = XmlRequest::parse(request.body);
     const std::string root = parsed ? parsed->rootName() : std::string();
+    if (answerFault(root, response)) return;
     if (isBusy(root)) {
         response.set_content(XmlReply::failure(kServerBusy, "busy"), kXmlType);
         return;
@@ -97,6 +106,21 @@ void CloudService::answerXml(const httplib::Request& request, httplib::Response&
     }
     std::string reply = handler->second(*parsed, response);
     if (response.body.empty()) response.set_content(reply, kXmlType);
+}
+
+bool CloudService::answerFault(const std::string& rootName, httplib::Response& response) {
+    const auto type = TransferFaults::requestType(rootName);
+    const auto armed = type ? faults_.takeReplyFault(*type) : std::nullopt;
+    if (!armed) return false;
+    using Fault = TransferFaults::ReplyFault;
+    switch (armed->fault) {
+        case Fault::Garbage: response.set_content("<result resultCode=\"0\"><uploadResult><upl", kXmlType); break;
+        case Fault::ErrorCode: response.set_content(XmlReply::failure(armed->code, "fault"), kXmlType); break;
+        case Fault::Http500: response.status = 500; break;
+        case Fault::Busy: response.set_content(XmlReply::failure(kServerBusy, "busy"), kXmlType); break;
+        case Fault::TokenTimeout: response.set_content(XmlReply::failure(kNotSignedIn, "not signed in"), kXmlType); break;
+    }
+    return true;
 }
 
 void CloudService::setBusyRequest(std::optional<std::string> rootName) {
@@ -159,6 +183,10 @@ void CloudService::receiveChunk(const httplib::Request& request, httplib::Respon
     }
     auto problem = chunkProblem(request, file);
     auto range = byteRange(request.get_header_value("Range"));
+    if (!problem && !passChunkBreak(taskID, name, range->first, request.body)) {
+        dropConnection(request.local_port, request.remote_port);
+        return;
+    }
     if (problem || store().storeChunk(taskID, name, range->first, Bytes(request.body.begin(), request.body.end())) !=
                        CloudStore::kOK) {
         store().rejectChunk(taskID);
@@ -169,13 +197,46 @@ void CloudService::receiveChunk(const httplib::Request& request, httplib::Respon
     response.set_content(XmlReply::result(XmlReply::kSuccess), kXmlType);
 }
 
+// The bytes before the break have arrived and are kept, as a server that
+// writes a chunk as it comes in would keep them.
+bool CloudService::passChunkBreak(const std::string& taskID, const std::string& name, std::int64_t offset,
+                                  const std::string& body) {
+    auto broken = faults_.takeChunkBreak();
+    if (!broken) return true;
+    const auto kept = static_cast<std::size_t>(std::clamp<std::int64_t>(broken->afterBytes, 0,
+                                                                        static_cast<std::int64_t>(body.size())));
+    if (kept > 0) store().storeChunk(taskID, name, offset, Bytes(body.begin(), body.begin() + kept));
+    return broken->kind == TransferFaults::Break::Hold && faults_.waitForRelease([] { return true; });
+}
+
+// The server library keeps the socket to itself; it is found among the
+// process's descriptors by its two ports.
+void CloudService::dropConnection(int localPort, int remotePort) {
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", failed)) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_in local{};
+        sockaddr_in peer{};
+        socklen_t localLength = sizeof(local);
+        socklen_t peerLength = sizeof(peer);
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0 || local.sin_family != AF_INET ||
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0) {
+            continue;
+        }
+        if (ntohs(local.sin_port) == localPort && ntohs(peer.sin_port) == remotePort) {
+            shutdown(fd, SHUT_RDWR);
+            return;
+        }
+    }
+}
+
 void CloudService::sendFile(const httplib::Request& request, httplib::Response& response) {
     auto content = store().content(request.path.substr(std::string_view(kDownloadPrefix).size()));
     if (!content) {
         response.status = 404;
         return;
     }
-    sendBytes(content->bytes, response);
+    sendBytes(content->bytes, response, faults_.takeDownloadBreak(), request.local_port, request.remote_port);
 }
 
 void CloudService::sendThumbnail(const httplib::Request& request, httplib::Response& response) {
@@ -206,13 +267,27 @@ void CloudService::sendShared(const httplib::Request& request, httplib::Response
     response.set_content(names, "text/plain; charset=utf-8");
 }
 
-void CloudService::sendBytes(std::shared_ptr<const Bytes> data, httplib::Response& response) {
-    response.set_content_provider(data->size(), kBinaryType,
-                                  [this, data](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                      const std::size_t piece = std::min(length, kDownloadPiece);
-                                      if (!waitWhileHeld(static_cast<std::int64_t>(offset + piece), sink)) return false;
-                                      return sink.write(reinterpret_cast<const char*>(data->data() + offset), piece);
-                                  });
+// A break counts the bytes of this reply, whatever range it serves.
+void CloudService::sendBytes(std::shared_ptr<const Bytes> data, httplib::Response& response,
+                             std::optional<TransferFaults::ArmedBreak> broken, int localPort, int remotePort) {
+    response.set_content_provider(
+        data->size(), kBinaryType,
+        [this, data, broken, localPort, remotePort, sent = std::int64_t(0)](
+            std::size_t offset, std::size_t length, httplib::DataSink& sink) mutable {
+            std::size_t piece = std::min(length, kDownloadPiece);
+            if (broken && sent >= broken->afterBytes) {
+                if (broken->kind == TransferFaults::Break::Close) {
+                    dropConnection(localPort, remotePort);
+                    return false;
+                }
+                if (!faults_.waitForRelease([&sink] { return sink.is_writable(); })) return false;
+                broken.reset();
+            }
+            if (broken) piece = std::min(piece, static_cast<std::size_t>(broken->afterBytes - sent));
+            if (!waitWhileHeld(static_cast<std::int64_t>(offset + piece), sink)) return false;
+            sent += static_cast<std::int64_t>(piece);
+            return sink.write(reinterpret_cast<const char*>(data->data() + offset), piece);
+        });
 }
 
 bool CloudService::waitWhileHeld(std::int64_t sentEnd, const httplib::DataSink& sink) {

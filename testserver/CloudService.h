@@ -15,6 +15,7 @@
 #include "testserver/MessageAnswers.h"
 #include "testserver/MessageStore.h"
 #include "testserver/TestServer.h"
+#include "testserver/TransferFaults.h"
 #include "testserver/XmlRequest.h"
 #include "testserver/Namespace.h"
 
@@ -29,6 +30,7 @@ namespace velora::testserver {
 // chunk's headers against its bytes and stores them in the disk's upload
 // task; ranged downloads of the disk's files, which a test can hold after a
 // number of bytes to interrupt one halfway; thumbnails and share links.
+// The transfer requests, chunks and downloads obey transferFaults().
 class CloudService {
 public:
     static constexpr const char* kDevAppPrefix = "/salvoriaApp/devapp/";
@@ -52,6 +54,7 @@ public:
     // The account's message records (seeded), and the switches of their replies.
     MessageStore& messages() { return messages_; }
     MessageAnswers& messageAnswers() { return messageAnswers_; }
+    TransferFaults& transferFaults() { return faults_; }
     std::string uploadUrl() const;
     std::string downloadUrl(const std::string& fileID) const;
 
@@ -71,6 +74,7 @@ private:
     LoopbackCloud cloud_;
     MessageStore messages_;
     MessageAnswers messageAnswers_;
+    TransferFaults faults_;
     std::map<std::string, RequestHandler> handlers_;
     std::mutex holdMutex_;
     std::condition_variable holdChanged_;
@@ -88,7 +92,16 @@ private:
     void sendFile(const httplib::Request& request, httplib::Response& response);
     void sendThumbnail(const httplib::Request& request, httplib::Response& response);
     void sendShared(const httplib::Request& request, httplib::Response& response);
-    void sendBytes(std::shared_ptr<const Bytes> data, httplib::Response& response);
+    void sendBytes(std::shared_ptr<const Bytes> data, httplib::Response& response,
+                   std::optional<TransferFaults::ArmedBreak> broken = std::nullopt, int localPort = -1,
+                   int remotePort = -1);
+    bool answerFault(const std::string& rootName, httplib::Response& response);
+    // False when the connection is to close after the bytes kept.
+    bool passChunkBreak(const std::string& taskID, const std::string& name, std::int64_t offset,
+                        const std::string& body);
+    // Shuts the request's connection down at once, so the client sees it
+    // drop without a reply, or in the middle of one.
+    static void dropConnection(int localPort, int remotePort);
     bool waitWhileHeld(std::int64_t sentEnd, const httplib::DataSink& sink);
     bool signedByAccount(const httplib::Request& request) const;
     bool isBusy(const std::string& rootName) const;

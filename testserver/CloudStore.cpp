@@ -266,6 +266,15 @@ CloudStore::Answer<CloudStore::Page> CloudStore::contentsBySuffix(const std::vec
     return {kOK, page({}, std::move(matching), first, last)};
 }
 
+std::vector<CloudStore::Content> CloudStore::contentsNamed(const std::string& name) const {
+    std::lock_guard lock(mutex_);
+    std::vector<Content> named;
+    for (const auto& [id, content] : contents_) {
+        if (content.contentName == name) named.push_back(content);
+    }
+    return named;
+}
+
 CloudStore::Answer<CloudStore::Content> CloudStore::addContent(const std::string& catalogID, const std::string& name,
                                                               Bytes bytes) {
     std::lock_guard lock(mutex_);

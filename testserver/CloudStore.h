@@ -135,6 +135,8 @@ public:
     CatalogNode wholeCatalog() const;
     std::optional<Catalog> catalog(const std::string& catalogID) const;
     std::optional<Content> content(const std::string& contentID) const;
+    // Every file of that name, wherever it is, with its bytes and folder.
+    std::vector<Content> contentsNamed(const std::string& name) const;
     // Folders first, then files, in the order they were added; entries
     // numbered from 1, both ends included.
     Answer<Page> list(const std::string& catalogID, std::int64_t first, std::int64_t last) const;

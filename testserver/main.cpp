@@ -4,9 +4,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "testserver/AppStoreLookup.h"
 #include "testserver/CloudService.h"
@@ -21,11 +24,14 @@ using namespace velora::testserver;
 
 namespace {
 
-constexpr const char* kUsage = "usage: velora-cloudsim [--port N] [--https-port N]   (0 = any free port)";
+constexpr const char* kUsage =
+    "usage: velora-cloudsim [--port N] [--https-port N] [--seed FILE]...   (0 = any free port; each FILE becomes a "
+    "content of the top folder to download)";
 
 struct Options {
     int httpPort = 0;
     int httpsPort = 0;
+    std::vector<std::string> seeds;
 };
 
 int portArgument(const char* text) {
@@ -42,9 +48,19 @@ Options parseOptions(int argc, char** argv) {
         if (i + 1 == argc) throw std::invalid_argument(name);
         if (name == "--port") options.httpPort = portArgument(argv[++i]);
         else if (name == "--https-port") options.httpsPort = portArgument(argv[++i]);
+        else if (name == "--seed") options.seeds.emplace_back(argv[++i]);
         else throw std::invalid_argument(name);
     }
     return options;
+}
+
+void seed(CloudStore& store, const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw std::runtime_error("cannot read " + path);
+    Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto added = store.addContent(store.topCatalogID(), std::filesystem::path(path).filename().string(), std::move(bytes));
+    if (added.code != CloudStore::kOK) throw std::runtime_error("cannot seed " + path);
+    std::cout << "seeded " << path << " as content " << added.value.contentID << "\n";
 }
 
 // Blocked before any thread starts, so every thread inherits the mask and the
@@ -72,6 +88,7 @@ int main(int argc, char** argv) {
     try {
         TestServer server;
         CloudService cloud(server);
+        for (const auto& path : options.seeds) seed(cloud.store(), path);
         ContactSyncService contacts(server, cloud.account());
         SignInService signIn(SignInService::Settings{}, TestSubscriber{}, cloud.account());
         signIn.install(server);

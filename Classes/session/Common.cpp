@@ -233,6 +233,19 @@ void Common::realLoginOut() {
     if (realLoginOut_) realLoginOut_();
 }
 
+void Common::addUploadTaskJudgment() {
+    if (backupControl_.addUploadTaskJudgment) backupControl_.addUploadTaskJudgment();
+}
+
+bool Common::transmissionManagementTaskStateReturn() const {
+    return backupControl_.transmissionManagementTaskStateReturn &&
+           backupControl_.transmissionManagementTaskStateReturn();
+}
+
+void Common::startBackupTask() {
+    if (backupControl_.startBackupTask) backupControl_.startBackupTask();
+}
+
 std::string Common::getUserSyncToken() const {
     const auto account = AppContextManagement::shareAppContextManagement().userID();
     const ArrayRef saved = UserDefaults::standardUserDefaults().arrayForKey(kSyncTokenKey);

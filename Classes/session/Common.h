@@ -132,6 +132,21 @@ public:
     // and save themselves first); until they are installed it does nothing.
     void realLoginOut();
     void setRealLoginOut(std::function<void()> signOut) { realLoginOut_ = std::move(signOut); }
+    // The automatic backup's control of its uploads, which the transfer
+    // queues call. The backup installs it; until then nothing is paused or
+    // restarted and no user transfer counts as waiting or running.
+    struct BackupControl {
+        std::function<void()> addUploadTaskJudgment;
+        std::function<bool()> transmissionManagementTaskStateReturn;
+        std::function<void()> startBackupTask;
+    };
+    void setBackupControl(BackupControl control) { backupControl_ = std::move(control); }
+    // Pauses the backup's running uploads before a user transfer is queued.
+    void addUploadTaskJudgment();
+    // Whether any user upload or download is waiting or running.
+    bool transmissionManagementTaskStateReturn() const;
+    // Resumes the backup's uploads.
+    void startBackupTask();
     // The last token saved for the session's account, "0" when none.
     std::string getUserSyncToken() const;
     // Appends the account's token; without an account nothing is saved.
@@ -190,6 +205,7 @@ private:
     URLOpener urlOpener_;
     std::function<void()> realLoginOut_;
     std::vector<AssetsGroupRef> assetGroups_;
+    BackupControl backupControl_;
 
     static LocalPhotoRecord localRecord(const Document& record);
     static std::optional<std::string> userFile(const std::optional<std::string>& account, std::string_view suffix);

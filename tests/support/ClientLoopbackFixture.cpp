@@ -26,6 +26,7 @@ void ClientLoopbackFixture::SetUp() {
 
 void ClientLoopbackFixture::TearDown() {
     cloud->releaseDownloads();
+    cloud->transferFaults().release();
     contacts->releaseReplies();
     server.stop();
     Config::getInstance().setStrAasToken(std::nullopt);

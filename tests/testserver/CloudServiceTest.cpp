@@ -1,6 +1,7 @@
 #include "testserver/CloudService.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace velora::testserver;
 
@@ -125,3 +126,125 @@ TEST_F(CloudServiceTest, SwitchesForABusyRequestAndAnExpiredToken) {
                   "resultCode=\"1042\""),
               std::string::npos);
 }
+
+namespace {
+
+using Fault = TransferFaults::ReplyFault;
+
+class CloudServiceFaultTest : public CloudServiceTest {
+protected:
+    void TearDown() override {
+        cloud.transferFaults().release();
+        CloudServiceTest::TearDown();
+    }
+
+    std::string taskFor(const std::string& name, std::int64_t size) {
+        return cloud.store().createUploadTask(cloud.store().topCatalogID(), std::nullopt, {{name, size, "", "", {}}})
+            .value.taskID;
+    }
+    httplib::Result postChunk(const std::string& taskID, std::int64_t first, const std::string& bytes,
+                              std::int64_t size) {
+        const std::string range = "bytes=" + std::to_string(first) + "-" +
+                                  std::to_string(first + static_cast<std::int64_t>(bytes.size()) - 1);
+        return client->Post(CloudService::kUploadPath, chunkHeaders(taskID, range, std::to_string(size)), bytes,
+                            "name=a.bin");
+    }
+    std::int64_t received(const std::string& taskID) { return cloud.store().uploadTask(taskID)->files[0].receivedBytes; }
+    void waitUntilHeld() {
+        while (cloud.transferFaults().holding() == 0) std::this_thread::yield();
+    }
+};
+
+TEST_F(CloudServiceFaultTest, AnArmedReplyFaultAnswersTheNextRequestOfItsTypeInPlaceOfTheDisk) {
+    const std::string taskID = taskFor("a.bin", 4);
+    const std::string body[] = {
+        "<pcUploadFileRequest><uploadContentList length=\"1\"><uploadContentInfo><contentName>n.txt</contentName>"
+        "<contentSize>3</contentSize></uploadContentInfo></uploadContentList></pcUploadFileRequest>",
+        "<syncUploadTaskInfo><taskList length=\"1\"><LiteTaskInfo><taskID>" + taskID +
+            "</taskID></LiteTaskInfo></taskList></syncUploadTaskInfo>",
+        "<delUploadTask><taskID>" + taskID + "</taskID></delUploadTask>",
+        "<downloadRequest><contentID>none</contentID></downloadRequest>",
+    };
+    const int types[] = {5000, 5001, 5002, 5003};
+    struct Case {
+        Fault fault;
+        int status;
+        std::string code;
+    };
+    const Case cases[] = {{Fault::ErrorCode, 200, "resultCode=\"1\""},
+                          {Fault::Http500, 500, ""},
+                          {Fault::Busy, 200, "resultCode=\"200000503\""},
+                          {Fault::TokenTimeout, 200, "resultCode=\"1042\""},
+                          {Fault::Garbage, 200, "<upl"}};
+    const httplib::Headers signedWith{{"Authorization", kAuthorization}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        for (const auto& c : cases) {
+            cloud.transferFaults().failNextReply(types[i], c.fault, 1);
+            auto faulted = client->Post("/salvoriaApp/devapp/ITransfer", signedWith, body[i], "text/xml");
+            ASSERT_TRUE(faulted);
+            EXPECT_EQ(faulted->status, c.status) << types[i];
+            EXPECT_NE(faulted->body.find(c.code), std::string::npos) << types[i] << " " << faulted->body;
+            EXPECT_TRUE(cloud.store().uploadTask(taskID)) << "the disk saw a faulted " << types[i];
+        }
+    }
+    EXPECT_TRUE(cloud.store().contentsNamed("n.txt").empty());
+    auto normal = client->Post("/salvoriaApp/devapp/ITransfer", signedWith, body[2], "text/xml");
+    EXPECT_NE(normal->body.find("resultCode=\"0\""), std::string::npos);
+    EXPECT_FALSE(cloud.store().uploadTask(taskID));
+}
+
+TEST_F(CloudServiceFaultTest, AChunkCutAfterSomeBytesKeepsThemAndGetsNoReply) {
+    const std::string taskID = taskFor("a.bin", 10);
+    cloud.transferFaults().breakNextChunk(TransferFaults::Break::Close, 3);
+    auto cut = postChunk(taskID, 0, "0123456789", 10);
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(received(taskID), 3);
+
+    auto rest = postChunk(taskID, 3, "3456789", 10);
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest->status, 200);
+    auto file = cloud.store().contentsNamed("a.bin");
+    ASSERT_EQ(file.size(), 1u);
+    EXPECT_EQ(std::string(file[0].bytes->begin(), file[0].bytes->end()), "0123456789");
+    EXPECT_EQ(file[0].parentCatalogID, cloud.store().topCatalogID());
+}
+
+TEST_F(CloudServiceFaultTest, AHeldChunkWaitsForReleaseWithItsFirstBytesKept) {
+    const std::string taskID = taskFor("a.bin", 10);
+    cloud.transferFaults().breakNextChunk(TransferFaults::Break::Hold, 4);
+    std::thread sender([&] {
+        auto reply = postChunk(taskID, 0, "0123456789", 10);
+        EXPECT_TRUE(reply && reply->status == 200);
+    });
+    waitUntilHeld();
+    EXPECT_EQ(received(taskID), 4);
+    cloud.transferFaults().release();
+    sender.join();
+    EXPECT_EQ(received(taskID), 10);
+}
+
+TEST_F(CloudServiceFaultTest, ADownloadCutOrHeldAfterSomeBytes) {
+    const Bytes bytes(100'000, 'x');
+    const std::string path = std::string(CloudService::kDownloadPrefix) +
+                             cloud.store().addContent(cloud.store().topCatalogID(), "d.bin", bytes).value.contentID;
+    auto fetch = [&](std::size_t& got) {
+        return client->Get(path, [&](const char*, std::size_t length) {
+            got += length;
+            return true;
+        });
+    };
+    cloud.transferFaults().breakNextDownload(TransferFaults::Break::Close, 20'000);
+    std::size_t cutAt = 0;
+    EXPECT_FALSE(fetch(cutAt));
+    EXPECT_EQ(cutAt, 20'000u);
+
+    cloud.transferFaults().breakNextDownload(TransferFaults::Break::Hold, 30'000);
+    std::size_t whole = 0;
+    std::thread receiver([&] { EXPECT_TRUE(fetch(whole)); });
+    waitUntilHeld();
+    cloud.transferFaults().release();
+    receiver.join();
+    EXPECT_EQ(whole, bytes.size());
+}
+
+}  // namespace

@@ -94,3 +94,18 @@ TEST_F(TransferAnswersTest, OfflineTasksAreAddedListedAndUpdated) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TransferAnswersTest, ACompletedTaskAnswersItsWholeSizeAsHeld) {
+    auto created = store().createUploadTask(store().topCatalogID(), std::nullopt, {{"done.txt", 4, "", "", {}}});
+    const std::string taskID = created.value.taskID;
+    store().storeChunk(taskID, "done.txt", 0, Bytes{'d', 'o', 'n', 'e'});
+    auto state = ask("<syncUploadTaskInfo><account>1</account><taskList length=\"1\"><LiteTaskInfo><taskID>" + taskID +
+                     "</taskID></LiteTaskInfo></taskList></syncUploadTaskInfo>");
+    auto infos = state.child("array")->children("uploadTaskInfo")[0].child("fileUploadInfos")->children("fileUploadInfo");
+    EXPECT_EQ(infos[0].text("pgs"), "4");
+    EXPECT_EQ(store().contentsNamed("done.txt").size(), 1u);
+}
+
+}  // namespace
