@@ -1,5 +1,7 @@
 #include "testserver/CloudService.h"
 
+#include <algorithm>
+
 #include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/Format.h"
 #include "testserver/MessageSeeds.h"
@@ -210,7 +212,14 @@ void CloudService::sendBytes(std::shared_ptr<const Bytes> data, httplib::Respons
     response.set_content_provider(data->size(), kBinaryType,
                                   [this, data](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                                       const std::size_t piece = std::min(length, kDownloadPiece);
-                                      if (!waitWhileHeld(static_cast<std::int64_t>(offset + piece), sink)) return false;
+                                      const auto sentEnd = static_cast<std::int64_t>(offset + piece);
+                                      if (const auto drop = dropPoint(sentEnd)) {
+                                          const auto kept = static_cast<std::size_t>(
+                                              std::max<std::int64_t>(*drop - static_cast<std::int64_t>(offset), 0));
+                                          sink.write(reinterpret_cast<const char*>(data->data() + offset), kept);
+                                          return false;
+                                      }
+                                      if (!waitWhileHeld(sentEnd, sink)) return false;
                                       return sink.write(reinterpret_cast<const char*>(data->data() + offset), piece);
                                   });
 }
@@ -222,6 +231,17 @@ bool CloudService::waitWhileHeld(std::int64_t sentEnd, const httplib::DataSink& 
         holdChanged_.wait_for(lock, kHoldPoll);
     }
     return !stopping_;
+}
+
+std::optional<std::int64_t> CloudService::dropPoint(std::int64_t sentEnd) {
+    std::lock_guard lock(holdMutex_);
+    if (!dropAfter_ || sentEnd <= *dropAfter_) return std::nullopt;
+    return dropAfter_;
+}
+
+void CloudService::dropDownloadsAfter(std::optional<std::int64_t> bytes) {
+    std::lock_guard lock(holdMutex_);
+    dropAfter_ = bytes;
 }
 
 void CloudService::holdDownloadsAfter(std::int64_t bytes) {

@@ -8,7 +8,7 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "Classes/session/DownloadFinishedTask.h"
 #include "Classes/session/TransferType.h"
-#include "tests/support/TestPictures.h"
+#include "support/TestPictures.h"
 
 using namespace velora::app;
 using velora::testsupport::TestPictures;

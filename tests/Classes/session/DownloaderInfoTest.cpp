@@ -6,8 +6,8 @@
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "Classes/session/TransferType.h"
-#include "tests/support/ForgedArchiveRecord.h"
-#include "tests/support/TestPictures.h"
+#include "support/ForgedArchiveRecord.h"
+#include "support/TestPictures.h"
 
 using namespace velora::app;
 using velora::testsupport::ForgedArchiveRecord;

@@ -9,8 +9,8 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "Classes/session/DownloadTask.h"
 #include "Classes/session/TransferType.h"
-#include "tests/support/ForgedArchiveRecord.h"
-#include "tests/support/TempDirectory.h"
+#include "support/ForgedArchiveRecord.h"
+#include "support/TempDirectory.h"
 
 using namespace velora::app;
 using velora::testsupport::ForgedArchiveRecord;

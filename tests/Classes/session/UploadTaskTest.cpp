@@ -6,7 +6,7 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "Classes/session/TransferType.h"
 #include "Classes/session/UploadFinishedTask.h"
-#include "tests/support/TestPictures.h"
+#include "support/TestPictures.h"
 
 using namespace velora::app;
 using velora::testsupport::TestPictures;
