@@ -13,6 +13,8 @@
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/TransferType.h"
 #include "support/ClientLoopbackFixture.h"
+#include "support/KilledWriter.h"
+#include "support/TempDirectory.h"
 #include "support/VisibleAlerts.h"
 
 using namespace velora::app;
@@ -236,7 +238,7 @@ TEST_F(DownloaderTest, DamagedOrMistypedArchivesStartEmptyAndAreKeptAside) {
     }
 }
 
-TEST_F(DownloaderTest, NoUserNoFile) {
+TEST_F(DownloaderTest, NoUserNoFileAndNoFileOfAnotherUser) {
     session.setUserID(std::nullopt);
     EXPECT_FALSE(queue->saveTaskInfo());
     session.setUserID("");
@@ -245,6 +247,11 @@ TEST_F(DownloaderTest, NoUserNoFile) {
     session.setUserID(user());
     EXPECT_TRUE(queue->saveTaskInfo());
     EXPECT_TRUE(files.fileExists(archivePath()));
+
+    ASSERT_TRUE(queue->addDownloadInfo(request("C", "c.bin", 1)));
+    session.setUserID("13900139000");
+    RunLoop::main().runOnce(RunLoop::kDefaultMode, std::chrono::milliseconds(0));
+    EXPECT_FALSE(files.fileExists(documents("13900139000.downloader"))) << "a change made for one user";
 }
 
 TEST_F(DownloaderTest, AddressChecksRefuseOutsidePathsAndCountUnusableReplies) {
@@ -294,6 +301,39 @@ TEST_F(DownloaderTest, ARestartAsksAgainOnlyForRequestsWithoutATaskAndStartsTheW
     EXPECT_EQ(files.contentsAtPath(documents("answered.bin")), answered);
     EXPECT_EQ(files.contentsAtPath(documents("lost.bin")), lost);
     EXPECT_EQ(restarted->taskCount(), 0u);
+}
+
+// Each turn adds one request; a process killed at any moment leaves an
+// archive that reads whole and holds every request of its finished turns.
+TEST(DownloaderArchiveTest, AKilledQueueLosesNoFinishedTurnAndLeavesNoHalfFile) {
+    TempDirectory data;
+    Paths::setDataDirectory(data.path().string());
+    AppContextManagement& session = AppContextManagement::shareAppContextManagement();
+    session.setUserID("13800138000");
+    const std::string archive = Paths::documentsDirectory() + "/13800138000.downloader";
+    std::shared_ptr<Downloader> writer;  // made in the child
+    for (int kill = 0; kill < 20; ++kill) {
+        KilledWriter::killWhileWriting(
+            [&](int round) {
+                if (!writer) {
+                    writer = std::make_shared<Downloader>(nullptr);
+                    writer->reloadDownloadData();
+                }
+                const std::string id = std::to_string(writer->downloadInfos().size() + 1);
+                writer->addDownloadInfo(std::make_shared<DownloaderInfo>(Paths::documentsDirectory() + "/f" + id, "u", id,
+                                                                         round, UIImageRef(), TransferTypeDocument));
+                RunLoop::main().runOnce(RunLoop::kDefaultMode, std::chrono::milliseconds(0));
+            },
+            std::chrono::milliseconds(30));
+        auto reader = std::make_shared<Downloader>(nullptr);
+        reader->reloadDownloadData();
+        EXPECT_TRUE(KilledWriter::temporaryFilesOf(archive).empty());
+        EXPECT_FALSE(FileManager::defaultManager().fileExists(archive + ".damaged")) << "after kill " << kill;
+        const auto& requests = reader->downloadInfos();
+        for (std::size_t i = 0; i < requests.size(); ++i) EXPECT_EQ(requests[i]->contentID(), std::to_string(i + 1));
+    }
+    session.setUserID(std::nullopt);
+    Paths::setDataDirectory("");
 }
 
 }  // namespace
