@@ -1,7 +1,9 @@
 // velora: until the application's screens exist, what the system shows is its
 // sign-in (SignInReport): the subscriber (the first argument, else the
 // configured number) signs in through the sign-in chain with the password
-// from VELORA_PASSWORD, and the session's ids, catalogs and quota show.
+// from VELORA_PASSWORD, and the session's ids, catalogs and quota show, then
+// the first page of the account's SMS and MMS records (MessageReport) with
+// the attachment files of each MMS.
 // VELORA_TRUSTED_CA_FILE names an extra certificate authority to trust, such
 // as the loopback service's. "--open-url URL" launches the application
 // through its delegate with that URL to open instead.
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "CloudClient/int/framework/Config.h"
+#include "Classes/MessageReport.h"
 #include "Classes/SignInReport.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/TLSContext.h"
@@ -99,7 +102,8 @@ int main(int argc, char** argv) {
     const std::string account =
         !options.arguments.empty() ? options.arguments[0] : Config::getInstance().strMobileNumber().value_or("");
     std::ostringstream shown, problems;
-    const int result = SignInReport(shown, problems).run(account, password);
+    int result = SignInReport(shown, problems).run(account, password);
+    if (result == 0) result = MessageReport(shown, problems).run();
     std::cout << shown.str() << std::flush;
     std::cerr << problems.str() << std::flush;
 

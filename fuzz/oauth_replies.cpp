@@ -1,12 +1,15 @@
 // libFuzzer target: the microblog clients' readers of outside text on
 // arbitrary bytes: token replies, request parameters from a query and from a
-// form body, percent-decoding, the masking of logged addresses, and the
-// Tencent request's reply handling (UTF-8 or GB 18030, JSON, "errorcode").
+// form body, percent-decoding, the masking of logged addresses, the
+// Tencent request's reply handling (UTF-8 or GB 18030, JSON, "errorcode"),
+// and the Tencent engine's sign-in results and sign-in navigations.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "Classes/SDK/TencentMicroblogSDK/TMBEngine.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBRequest.h"
+#include "Classes/SDK/TencentMicroblogSDK/TMBSignInNavigation.h"
 #include "Classes/sharing/MicroblogLog.h"
 #include "Classes/sharing/Oa1ParameterAdditions.h"
 #include "Classes/sharing/Oa1Token.h"
@@ -35,5 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     TMBRequest::requestWithURL("http://127.0.0.1/api")->handleResponseData(Bytes(data, data + size));
+    (void)TMBEngine::createDicforAccesstoken(text);
+    (void)TMBSignInNavigation::decide(text, "http://127.0.0.1:8080/mb/site", "https://127.0.0.1:8443/mb/tencent");
+    (void)TMBSignInNavigation::decide("http://127.0.0.1:8080/mb/site", text, text);
     return 0;
 }
