@@ -26,6 +26,11 @@ public:
 
     std::string upload() const { return baseUrl_() + kUploadPath; }
     std::string download(const std::string& contentID) const { return baseUrl_() + kDownloadPrefix + contentID; }
+    // What a download request answers: the file's address with the content
+    // id and its owner in the query, as the operator's service writes it.
+    std::string downloadTicket(const std::string& contentID, const std::string& owner) const {
+        return download(contentID) + "?contentID=" + contentID + "&ownerMSISDN=" + owner;
+    }
     std::string thumbnail(const std::string& contentID) const { return baseUrl_() + kThumbnailPrefix + contentID; }
     std::string share(const std::string& linkID) const { return baseUrl_() + kSharePrefix + linkID; }
     // Where the Base64 text of a message's MMS body is fetched.

@@ -267,7 +267,8 @@ void CloudService::sendShared(const httplib::Request& request, httplib::Response
     response.set_content(names, "text/plain; charset=utf-8");
 }
 
-// A break counts the bytes of this reply, whatever range it serves.
+// A break counts the bytes of this reply, whatever range it serves; a drop
+// point counts bytes of the file.
 void CloudService::sendBytes(std::shared_ptr<const Bytes> data, httplib::Response& response,
                              std::optional<TransferFaults::ArmedBreak> broken, int localPort, int remotePort) {
     response.set_content_provider(
@@ -284,7 +285,14 @@ void CloudService::sendBytes(std::shared_ptr<const Bytes> data, httplib::Respons
                 broken.reset();
             }
             if (broken) piece = std::min(piece, static_cast<std::size_t>(broken->afterBytes - sent));
-            if (!waitWhileHeld(static_cast<std::int64_t>(offset + piece), sink)) return false;
+            const auto sentEnd = static_cast<std::int64_t>(offset + piece);
+            if (const auto drop = dropPoint(sentEnd)) {
+                const auto kept =
+                    static_cast<std::size_t>(std::max<std::int64_t>(*drop - static_cast<std::int64_t>(offset), 0));
+                sink.write(reinterpret_cast<const char*>(data->data() + offset), kept);
+                return false;
+            }
+            if (!waitWhileHeld(sentEnd, sink)) return false;
             sent += static_cast<std::int64_t>(piece);
             return sink.write(reinterpret_cast<const char*>(data->data() + offset), piece);
         });
@@ -297,6 +305,17 @@ bool CloudService::waitWhileHeld(std::int64_t sentEnd, const httplib::DataSink& 
         holdChanged_.wait_for(lock, kHoldPoll);
     }
     return !stopping_;
+}
+
+std::optional<std::int64_t> CloudService::dropPoint(std::int64_t sentEnd) {
+    std::lock_guard lock(holdMutex_);
+    if (!dropAfter_ || sentEnd <= *dropAfter_) return std::nullopt;
+    return dropAfter_;
+}
+
+void CloudService::dropDownloadsAfter(std::optional<std::int64_t> bytes) {
+    std::lock_guard lock(holdMutex_);
+    dropAfter_ = bytes;
 }
 
 void CloudService::holdDownloadsAfter(std::int64_t bytes) {

@@ -93,7 +93,7 @@ std::string TransferAnswers::downloadRequest(const XmlRequest& request) {
     if (!store_.content(contentID)) {
         return XmlReply::failureDescribedTwice(CloudStore::kNoSuchContent, "no such file: " + contentID);
     }
-    return XmlReply::result(XmlReply::kSuccess, XmlReply::element("String", addresses_.download(contentID)));
+    return XmlReply::result(XmlReply::kSuccess, XmlReply::element("String", addresses_.downloadTicket(contentID, request.text("ownerMSISDN"))));
 }
 
 std::string TransferAnswers::addOffLineTask(const XmlRequest& request) {

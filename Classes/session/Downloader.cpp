@@ -361,6 +361,14 @@ void Downloader::beginNextUnstartTask() {
     if (!hasRunningTask()) downloadFile();
 }
 
+void Downloader::restartPendingRequests() {
+    std::erase_if(downloadInfos_, [this](const auto& info) { return taskFromContentID(info->contentID()) != nullptr; });
+    downloadReplyCounter_ = 1;
+    archive_.scheduleWrite();
+    download();
+    beginNextUnstartTask();
+}
+
 void Downloader::downloadFile() {
     const Tasks snapshot = downloadTaskInfos_;
     const auto next = std::find_if(snapshot.begin(), snapshot.end(), [](const auto& task) { return !task->isStarted(); });

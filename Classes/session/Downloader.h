@@ -124,6 +124,12 @@ public:
 
     // Starts the first waiting task when no task runs.
     void beginNextUnstartTask();
+    // After a sign-in has read the archive back: the pending requests that
+    // have no task yet go out again as a new batch counted from 1 (a reply
+    // lost to a killed process is asked for once more, and a request that
+    // has its task is not queued twice); then the next waiting task starts
+    // when none runs.
+    void restartPendingRequests();
 
     // Client callbacks.
     void handleResponse(const DictRef& dict, int type, int status) override;

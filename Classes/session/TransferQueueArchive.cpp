@@ -27,7 +27,9 @@ std::optional<std::string> TransferQueueArchive::path() const {
 
 DictRef TransferQueueArchive::read() const {
     const auto file = path();
-    if (!file || !FileManager::defaultManager().fileExists(*file)) return nullptr;
+    if (!file) return nullptr;
+    FileManager::defaultManager().removeTemporaryFiles(*file);
+    if (!FileManager::defaultManager().fileExists(*file)) return nullptr;
     ErrorRef error;
     DictRef root = KeyedUnarchiver::unarchiveObjectWithFile(*file, kRootKey, &error).dict();
     if (!root) {
@@ -51,9 +53,15 @@ void TransferQueueArchive::scheduleWrite() {
     if (pending_->scheduled) return;
     pending_->scheduled = true;
     std::weak_ptr<Pending> pending = pending_;
-    RunLoop::main().post([this, pending] {
+    // Changes made for one user never go into the file of the next.
+    RunLoop::main().post([this, pending, user = path()] {
         auto alive = pending.lock();
-        if (alive && alive->scheduled) write();
+        if (!alive || !alive->scheduled) return;
+        if (path() == user) {
+            write();
+        } else {
+            alive->scheduled = false;
+        }
     });
 }
 

@@ -36,7 +36,8 @@ public:
     // The signed-in user's file; nothing without a user.
     std::optional<std::string> path() const;
     // The archived dictionary; nullptr when there is no file, and also when
-    // it cannot be decoded, in which case it has been set aside.
+    // it cannot be decoded, in which case it has been set aside. Temporary
+    // files of writes a killed process left go first.
     DictRef read() const;
     // Writes the snapshot now; whether it was written.
     bool write();

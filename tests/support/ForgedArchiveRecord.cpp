@@ -1,4 +1,4 @@
-#include "tests/support/ForgedArchiveRecord.h"
+#include "support/ForgedArchiveRecord.h"
 
 #include <memory>
 #include <stdexcept>

@@ -5,7 +5,7 @@
 
 #include "platform/foundation/Archivable.h"
 #include "platform/foundation/KeyedArchiver.h"
-#include "tests/support/Namespace.h"
+#include "support/Namespace.h"
 
 namespace velora::testsupport {
 

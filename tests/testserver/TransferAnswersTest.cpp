@@ -64,8 +64,9 @@ TEST_F(TransferAnswersTest, UploadIntoANewFolderCreatesIt) {
 
 TEST_F(TransferAnswersTest, DownloadAddressOrAFailureWithItsDescriptionAsAttribute) {
     const std::string f = file("f.txt", "f", folder("a"));
-    auto reply = ask("<downloadRequest><appName>Apple Velora</appName><contentID>" + f + "</contentID></downloadRequest>");
-    EXPECT_EQ(reply.text("String"), "http://cloud/salvoriaApp/download/" + f);
+    auto reply = ask("<downloadRequest><appName>Apple Velora</appName><contentID>" + f +
+                     "</contentID><ownerMSISDN>138</ownerMSISDN></downloadRequest>");
+    EXPECT_EQ(reply.text("String"), "http://cloud/salvoriaApp/download/" + f + "?contentID=" + f + "&ownerMSISDN=138");
     auto missing = ask("<downloadRequest><contentID>none</contentID></downloadRequest>");
     EXPECT_EQ(resultCode(missing), "9211");
     EXPECT_FALSE(missing.attribute("desc").empty());
