@@ -24,6 +24,7 @@ void HttpRequest::start() {
 }
 
 void HttpRequest::reStart() {
+    waitingToRetry_ = false;
     startConnection();
     ++tryCount_;
 }
@@ -88,12 +89,14 @@ void HttpRequest::didFailWithError(URLConnection&, const ErrorRef& error) {
     }
     if (tryCount_ < maxCount_) {
         std::weak_ptr<HttpRequest> weak = weak_from_this();
+        waitingToRetry_ = true;
         retryTimer_ = RunLoop::current().performAfter(seconds(kRetryDelay), [weak] {
             if (auto request = weak.lock()) request->reStart();
         });
         return;
     }
-    if (isShowAlertView_) {
+    // Only a request allowed several tries asks; one of a single try fails at once.
+    if (isShowAlertView_ && maxCount_ > 1) {
         askWhetherToRetry();
         return;
     }

@@ -22,8 +22,8 @@ using HttpRequestRef = std::shared_ptr<HttpRequest>;
 // One HTTP exchange of the contact sync on a URL connection of its own:
 // the reply gathered in memory, the time-out capped at 30 s, a failed try
 // tried again 15 s later (on the run loop's clock) until the tries allowed
-// are spent, then, when armed, the question "温馨提示" whether to try once
-// more; the traffic counted and the network activity indicator shown while
+// are spent, then, when armed and more than one try was allowed, the
+// question "温馨提示" whether to try once more; the traffic counted and the network activity indicator shown while
 // it runs. A declined question performs the decline action while its target
 // lives; without one the delegate hears the failure, so the run it belongs
 // to ends. Made with std::make_shared; main thread only. The delegate and
@@ -54,6 +54,8 @@ public:
     void cancellWithSelector(std::function<void()> selector, std::weak_ptr<void> target);
     std::int32_t getflowCount() const { return flowCount_; }
     std::int32_t tryCount() const { return tryCount_; }
+    // Between a failed try and the next one.
+    bool isWaitingToRetry() const { return waitingToRetry_; }
     void httpDisconnect();
     Bytes allReceiveData() const;
 
@@ -84,6 +86,7 @@ private:
     std::weak_ptr<void> cancellTarget_;
     unsigned lastFailFlag_ = 1;
     TimerRef retryTimer_;
+    bool waitingToRetry_ = false;
 
     void stopConnection();
     void fail(unsigned flag);
