@@ -1,7 +1,9 @@
 // velora: until the application's screens exist, what the system shows is its
 // sign-in (SignInReport): the subscriber (the first argument, else the
 // configured number) signs in through the sign-in chain with the password
-// from VELORA_PASSWORD, and the session's ids, catalogs and quota show.
+// from VELORA_PASSWORD, and the session's ids, catalogs and quota show; then
+// the cloud contact count and the counters of a merge of the device book
+// with the cloud book (ContactSyncReport).
 // VELORA_TRUSTED_CA_FILE names an extra certificate authority to trust, such
 // as the loopback service's. "--open-url URL" launches the application
 // through its delegate with that URL to open instead.
@@ -18,7 +20,9 @@
 #include <vector>
 
 #include "CloudClient/int/framework/Config.h"
+#include "Classes/ContactSyncReport.h"
 #include "Classes/SignInReport.h"
+#include "Classes/session/AppContextManagement.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/TLSContext.h"
 #include "platform/ui/ScreenSnapshot.h"
@@ -99,7 +103,11 @@ int main(int argc, char** argv) {
     const std::string account =
         !options.arguments.empty() ? options.arguments[0] : Config::getInstance().strMobileNumber().value_or("");
     std::ostringstream shown, problems;
-    const int result = SignInReport(shown, problems).run(account, password);
+    int result = SignInReport(shown, problems).run(account, password);
+    if (result == 0) {
+        result = ContactSyncReport(shown, problems)
+                     .run(AppContextManagement::shareAppContextManagement().aasToken().value_or(""));
+    }
     std::cout << shown.str() << std::flush;
     std::cerr << problems.str() << std::flush;
 
