@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include "Classes/contacts/UploadContactEngine.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/stores/DeviceStorePaths.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
 #include "support/ContactSyncFixture.h"
@@ -205,6 +207,21 @@ TEST_F(ContactSyncReliabilityTest, ServerFaultsEndTheRunAndLeaveTheDeviceBook) {
         service->setRefuseAuth(false);
         service->setReplyFault(testserver::ContactSyncService::ReplyFault::None);
     }
+}
+
+// A save the store refuses ends the write-back as a failure, not a success.
+TEST_F(ContactSyncReliabilityTest, AFailedSaveEndsTheMergeAsALocalFailure) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(stores::DeviceStorePaths::addressBookPath().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE INSERT ON person BEGIN SELECT RAISE(ABORT, 'no'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    ASSERT_TRUE(run(std::make_shared<SynContactEngine>()));
+    EXPECT_EQ(recorder->failures(), (Failures{{-2, "对不起，网络异常，请稍候重试"}}));
+    EXPECT_TRUE(recorder->successes().empty());
+    EXPECT_TRUE(deviceBook().empty());
 }
 
 }  // namespace
