@@ -57,7 +57,10 @@ TEST_F(SyncNetworkEngineTest, TheCommonBlockWithoutAnOwnerAndTheFramesOfBothStep
     EXPECT_EQ(engine->request()->alertViewStr(), UploadContactEngine::kTryAgainText);
 }
 
-TEST_F(SyncNetworkEngineTest, ActionNames) {
+TEST_F(SyncNetworkEngineTest, ActionNamesAndStepsThatSendNothing) {
+    engine->requestWithTxHTTPOnMain(std::nullopt);
+    engine->requestWithTxHTTPOnMain(2);
+    EXPECT_FALSE(engine->request());
     const char* names[] = {"uploadKarsto", "downloadKarsto", "syncKarsto", "qsyncKarsto", "queryKarsto", "deleteKarsto", ""};
     for (int action = 0; action <= 6; ++action) {
         engine->setAction(action);
