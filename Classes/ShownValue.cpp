@@ -34,9 +34,12 @@ std::optional<std::uint64_t> ShownValue::count(const Value& value) {
 std::optional<std::string> ShownValue::text(const Value& value) {
     if (!value.isString()) return std::nullopt;
     const std::string& raw = value.string();
-    std::string shown = TextEncoding::latin1TextAsUtf8(raw).value_or(raw);
-    if (holdsControlCharacters(shown)) return std::nullopt;
-    return shown;
+    return decodedText(TextEncoding::latin1TextAsUtf8(raw).value_or(raw));
+}
+
+std::optional<std::string> ShownValue::decodedText(const std::string& text) {
+    if (holdsControlCharacters(text)) return std::nullopt;
+    return text;
 }
 
 }  // namespace velora::app

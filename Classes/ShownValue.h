@@ -20,6 +20,8 @@ public:
     // as the UTF-8 bytes it carries; nothing when it holds control
     // characters, which could steer the terminal.
     static std::optional<std::string> text(const Value& value);
+    // A text already decoded: nothing when it holds control characters.
+    static std::optional<std::string> decodedText(const std::string& text);
 };
 
 }  // namespace velora::app

@@ -1,9 +1,10 @@
 // velora: until the application's screens exist, what the system shows is its
 // sign-in (SignInReport): the subscriber (the first argument, else the
 // configured number) signs in through the sign-in chain with the password
-// from VELORA_PASSWORD, and the session's ids, catalogs and quota show; then
-// the cloud contact count and the counters of a merge of the device book
-// with the cloud book (ContactSyncReport).
+// from VELORA_PASSWORD, and the session's ids, catalogs and quota show, then
+// the first page of the account's SMS and MMS records (MessageReport) with
+// the attachment files of each MMS, the cloud contact count and the counters
+// of a merge of the device book with the cloud book (ContactSyncReport).
 // VELORA_TRUSTED_CA_FILE names an extra certificate authority to trust, such
 // as the loopback service's. "--open-url URL" launches the application
 // through its delegate with that URL to open instead.
@@ -21,6 +22,7 @@
 
 #include "CloudClient/int/framework/Config.h"
 #include "Classes/ContactSyncReport.h"
+#include "Classes/MessageReport.h"
 #include "Classes/SignInReport.h"
 #include "Classes/session/AppContextManagement.h"
 #include "platform/foundation/RunLoop.h"
@@ -104,6 +106,7 @@ int main(int argc, char** argv) {
         !options.arguments.empty() ? options.arguments[0] : Config::getInstance().strMobileNumber().value_or("");
     std::ostringstream shown, problems;
     int result = SignInReport(shown, problems).run(account, password);
+    if (result == 0) result = MessageReport(shown, problems).run();
     if (result == 0) {
         result = ContactSyncReport(shown, problems)
                      .run(AppContextManagement::shareAppContextManagement().aasToken().value_or(""));

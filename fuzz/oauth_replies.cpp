@@ -1,12 +1,17 @@
 // libFuzzer target: the microblog clients' readers of outside text on
-// arbitrary bytes: token replies, request parameters from a query and from a
-// form body, percent-decoding, the masking of logged addresses, and the
-// Tencent request's reply handling (UTF-8 or GB 18030, JSON, "errorcode").
+// arbitrary bytes: token replies, the share kit's return matching, request
+// parameters from a query and from a form body, percent-decoding, the masking
+// of logged addresses, the Tencent request's reply handling (UTF-8 or
+// GB 18030, JSON, "errorcode"), and the Tencent engine's sign-in results and
+// sign-in navigations.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "Classes/SDK/TencentMicroblogSDK/TMBEngine.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBRequest.h"
+#include "Classes/SDK/TencentMicroblogSDK/TMBSignInNavigation.h"
+#include "Classes/sharing/MbCallbackAddress.h"
 #include "Classes/sharing/MicroblogLog.h"
 #include "Classes/sharing/Oa1ParameterAdditions.h"
 #include "Classes/sharing/Oa1Token.h"
@@ -22,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)Oa1Token::fromHTTPResponseBody(text);
     (void)Oa1URLEncoding::URLDecodedString(text);
     (void)MicroblogLog::maskedAddress(text);
+    (void)MbCallbackAddress::matches(text, "oauth://127.0.0.1");
+    if (auto address = Url::parse("oauth://127.0.0.1?" + text)) {
+        (void)MbCallbackAddress::queryValue(*address, "oauth_token");
+    }
 
     URLRequest form(*Url::parse("http://127.0.0.1/p"));
     form.setHTTPMethod("POST");
@@ -35,5 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     TMBRequest::requestWithURL("http://127.0.0.1/api")->handleResponseData(Bytes(data, data + size));
+    (void)TMBEngine::createDicforAccesstoken(text);
+    (void)TMBSignInNavigation::decide(text, "http://127.0.0.1:8080/mb/site", "https://127.0.0.1:8443/mb/tencent");
+    (void)TMBSignInNavigation::decide("http://127.0.0.1:8080/mb/site", text, text);
     return 0;
 }

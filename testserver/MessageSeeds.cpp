@@ -100,7 +100,7 @@ std::vector<MmsPduWriter::Message> MessageSeeds::mmsMessages() {
     MmsPduWriter::Part photo{"image/jpeg", "photo.jpg", std::nullopt, "photo.jpg", "<0001>", "photo.jpg",
                              std::nullopt, jpeg(), {}};
     MmsPduWriter::Part note = textPart("note.txt", "");
-    note.data = quotedPrintable("明天下午三点在会议室 = 15:00 见，别忘了带上周的报告和新的样品。");
+    note.data = quotedPrintable(kMeetingNote);
     note.transferEncoding = "quoted-printable";
     MmsPduWriter::Part voice{"audio/amr", "voice.amr", std::nullopt, "voice.amr", std::nullopt, std::nullopt,
                              std::nullopt, amr(), {}};
@@ -108,7 +108,7 @@ std::vector<MmsPduWriter::Message> MessageSeeds::mmsMessages() {
     MmsPduWriter::Part animation{"image/gif", "smile.gif", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                                  "base64", bytesOf(gifText), {}};
     MmsPduWriter::Part alternative;
-    alternative.alternatives = {textPart("greeting.txt", "新年快乐！Happy New Year!"),
+    alternative.alternatives = {textPart("greeting.txt", kGreeting),
                                 {"text/html", "greeting.html", MmsPduWriter::kUtf8, std::nullopt, std::nullopt,
                                  std::nullopt, std::nullopt, bytesOf("<p>新年快乐！</p>"), {}}};
 
@@ -134,7 +134,7 @@ std::vector<MmsPduWriter::Message> MessageSeeds::mmsMessages() {
     byAddress.transactionId = "seed-3";
     byAddress.messageId = kMmsByAddressID;
     byAddress.subject = "照片";
-    byAddress.parts = {smilPart(), photo, textPart("caption.txt", "周末的照片")};
+    byAddress.parts = {smilPart(), photo, textPart("caption.txt", kCaption)};
     return {meeting, greeting, byAddress};
 }
 

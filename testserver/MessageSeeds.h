@@ -20,6 +20,10 @@ public:
     static constexpr const char* kSecondPeer = "13698765432";
     // The MMS whose body the detail reply leaves to its address.
     static constexpr const char* kMmsByAddressID = "seed-mms-3";
+    // The texts of the MMS text parts, before any transfer encoding.
+    static constexpr const char* kMeetingNote = "明天下午三点在会议室 = 15:00 见，别忘了带上周的报告和新的样品。";
+    static constexpr const char* kGreeting = "新年快乐！Happy New Year!";
+    static constexpr const char* kCaption = "周末的照片";
 
     static void plant(MessageStore& store, const std::string& account);
     // The MMS messages of the seeds, as written.

@@ -83,13 +83,10 @@ void MicroblogRequest::readAuthorization(const std::string& header) {
         if (equals == std::string_view::npos) continue;
         std::string_view value = field.substr(equals + 1);
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        auto name = FormText::decode(field.substr(0, equals));
-        auto decoded = FormText::decode(value);
-        if (!name || !decoded) {
-            wellFormed_ = false;
-            continue;
-        }
-        if (*name != "realm") authorization_.emplace_back(std::move(*name), std::move(*decoded));
+        // The HTTP library hands header values over percent-decoded already;
+        // decoding again would turn a signature's "+" into a blank.
+        const std::string_view name = field.substr(0, equals);
+        if (name != "realm") authorization_.emplace_back(std::string(name), std::string(value));
     }
 }
 

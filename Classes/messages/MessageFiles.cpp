@@ -36,25 +36,29 @@ std::string extensionOf(const std::string& contentType) {
 
 }  // namespace
 
-std::string MessageFiles::partFileName(const PduPart& part, std::size_t index) {
-    if (const std::string name = textOf(part.getName()); !name.empty()) return LocalFileName::component(name);
-    if (const std::string filename = textOf(part.getFilename()); !filename.empty()) return LocalFileName::component(filename);
-    if (const std::string location = textOf(part.getContentLocation()); LocalFileName::isComponent(location)) return location;
+std::string MessageFiles::folder(const std::string& descriptorName) {
+    return Paths::documentsDirectory() + "/" + LocalFileName::component(descriptorName);
+}
+
+std::string MessageFiles::partName(const PduPart& part, std::size_t index) {
+    if (std::string name = textOf(part.getName()); !name.empty()) return name;
+    if (std::string filename = textOf(part.getFilename()); !filename.empty()) return filename;
+    if (std::string location = textOf(part.getContentLocation()); LocalFileName::isComponent(location)) return location;
     return format("part%lu", static_cast<unsigned long>(index)) + extensionOf(textOf(part.getContentType()));
 }
 
-MessageFiles::Placement MessageFiles::place(const std::string& descriptorName, const PduPart& part,
-                                            std::size_t index) {
-    const std::string folder = Paths::documentsDirectory() + "/" + LocalFileName::component(descriptorName);
-    return {folder, folder + "/" + partFileName(part, index)};
+MessageFiles::Placement MessageFiles::place(const std::string& descriptorName, const std::string& partName) {
+    std::string messageFolder = folder(descriptorName);
+    std::string file = messageFolder + "/" + LocalFileName::component(partName);
+    return {std::move(messageFolder), std::move(file)};
 }
 
-std::optional<std::string> MessageFiles::save(const std::string& descriptorName, const PduPart& part,
-                                              std::size_t index) {
-    const Placement placement = place(descriptorName, part, index);
+std::optional<std::string> MessageFiles::save(const std::string& descriptorName, const std::string& partName,
+                                              const Bytes& data) {
+    const Placement placement = place(descriptorName, partName);
     const FileManager& files = FileManager::defaultManager();
     if (!files.createDirectory(placement.folder, true)) return std::nullopt;
-    if (!files.writeAtomically(placement.file, part.mPartData())) return std::nullopt;
+    if (!files.writeAtomically(placement.file, data)) return std::nullopt;
     return placement.file;
 }
 

@@ -13,8 +13,8 @@ namespace velora::app {
 // Where the MMS parts of a message are kept: one folder under Documents,
 // named after the message's first attachment descriptor, one file per part,
 // named after the part. Both names come from the server, so each is kept to
-// one path component (LocalFileName).
-// Stateless; any thread.
+// one path component (LocalFileName); the screens find a listed part again
+// with place(). Stateless; any thread.
 class MessageFiles {
 public:
     struct Placement {
@@ -22,17 +22,20 @@ public:
         std::string file;
     };
 
-    // The folder of the descriptor's message and the file of the part at
-    // `index` of its parts. A part without a name takes its file name, else
-    // a content location that is a component, else "part" with its index and
-    // an extension from its content type.
-    static Placement place(const std::string& descriptorName, const PduPart& part, std::size_t index);
-    // Writes the part's data there, under a temporary name renamed over the
-    // file, creating the folder; the file's path, or nothing on failure.
-    static std::optional<std::string> save(const std::string& descriptorName, const PduPart& part, std::size_t index);
-
-private:
-    static std::string partFileName(const PduPart& part, std::size_t index);
+    // The folder of the descriptor's message.
+    static std::string folder(const std::string& descriptorName);
+    // The name the part at `index` of its message's parts is listed under:
+    // its name, else its file name, else a content location that is a
+    // component, else "part" with its index and an extension from its
+    // content type.
+    static std::string partName(const PduPart& part, std::size_t index);
+    // The folder of the descriptor's message and the file of the part listed
+    // under `partName`.
+    static Placement place(const std::string& descriptorName, const std::string& partName);
+    // Writes the data there, under a temporary name renamed over the file,
+    // creating the folder; the file's path, or nothing on failure.
+    static std::optional<std::string> save(const std::string& descriptorName, const std::string& partName,
+                                           const Bytes& data);
 };
 
 }  // namespace velora::app

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "Classes/session/LocalPhotoList.h"
 #include "platform/foundation/GuardedFields.h"
 #include "platform/foundation/Array.h"
 #include "Classes/Namespace.h"
@@ -39,9 +40,9 @@ private:                                                                        
 // persists nothing. Texts start null, flags NO, numbers 0, lists null.
 //
 // Threads: the fields of the automatic photo backup (counters, its flags and
-// systemPathOfPhotoBackuping) may be read and written from any thread; every
-// other field belongs to the main thread. The shared object is created on
-// first use and lives for the process.
+// systemPathOfPhotoBackuping) and the uploaded photos (localPhotoURLArr) may
+// be read and written from any thread; every other field belongs to the main
+// thread. The shared object is created on first use and lives for the process.
 class AppContextManagement : private GuardedFields {
 public:
     // The one session object; the first call also sets settingSpaceAnimateFlag.
@@ -78,7 +79,6 @@ public:
     VELORA_SESSION_FIELD(OptionalText, EBookeCatalogID, setEBookeCatalogID, std::nullopt)
 
     // Lists and caches; shared with whoever assigned them.
-    VELORA_SESSION_FIELD(ArrayRef, localPhotoURLArr, setLocalPhotoURLArr, nullptr)
     VELORA_SESSION_FIELD(ArrayRef, cachPicArray, setCachPicArray, nullptr)
     VELORA_SESSION_FIELD(int, timeFirstShow, setTimeFirstShow, 0)
     VELORA_SESSION_FIELD(ArrayRef, playLocalMusic, setPlayLocalMusic, nullptr)
@@ -108,10 +108,15 @@ public:
     VELORA_SESSION_ATOMIC(bool, isBackupFinished, setIsBackupFinished)
 
 public:
+    // The uploaded photos; any thread.
+    LocalPhotoList& localPhotoURLArr() { return localPhotoURLArr_; }
+    const LocalPhotoList& localPhotoURLArr() const { return localPhotoURLArr_; }
+
     OptionalText systemPathOfPhotoBackuping() const { return read(systemPathOfPhotoBackuping_); }
     void setSystemPathOfPhotoBackuping(OptionalText value) { write(systemPathOfPhotoBackuping_, std::move(value)); }
 
 private:
+    LocalPhotoList localPhotoURLArr_;
     OptionalText systemPathOfPhotoBackuping_;
 };
 

@@ -17,6 +17,12 @@ constexpr int kTokenTimeout = 1042;
 constexpr int kServerBusy = 200000503;
 constexpr const char* kCatalogInfoKey = "catalogInfo";
 
+// The trial values the move, copy and rename operations send.
+constexpr const char* kTrialMobileNumber = "13900000000";
+constexpr const char* kTrialContentID = "trial-content";
+constexpr const char* kTrialCatalogIDs[] = {"trial-catalog-1", "trial-catalog-2", "trial-catalog-3"};
+constexpr const char* kTrialNewCatalogID = "trial-target";
+
 }  // namespace
 
 CatalogRequest::CatalogRequest()
@@ -36,6 +42,25 @@ void CatalogRequest::getWholeCatalog(const DictRef& dict) { post(dict, Catalog::
 void CatalogRequest::getCatalogListInfo(const DictRef& dict) { post(dict, Catalog::CloudRequestGetDisk); }
 
 void CatalogRequest::mkdirCatalog(const DictRef& dict) { post(dict, Catalog::CloudRequestCreatCatalog); }
+
+void CatalogRequest::moveCatalog() {
+    post(Dict::make({{"MSISDN", kTrialMobileNumber},
+                     {"contentInfoList", Array::make({kTrialContentID})},
+                     {"newCatalogID", kTrialNewCatalogID}}),
+         Catalog::CloudRequestMoveContentCatalog);
+}
+
+void CatalogRequest::copyCatalog() {
+    post(Dict::make({{"MSISDN", kTrialMobileNumber},
+                     {"catalogInfoList", Array::make({kTrialCatalogIDs[0], kTrialCatalogIDs[1], kTrialCatalogIDs[2]})},
+                     {"newCatalogID", kTrialNewCatalogID}}),
+         Catalog::CloudRequestCopyContentCatalog);
+}
+
+void CatalogRequest::updataCatalog() {
+    post(Dict::make({{"MSISDN", kTrialMobileNumber}, {"catalogID", kTrialCatalogIDs[0]}, {"catalogName", "trial"}}),
+         Catalog::CloudRequestUpdateCatalogInfo);
+}
 
 void CatalogRequest::showAlertView(const std::string& title, const std::string& message,
                                    std::weak_ptr<UIAlertViewDelegate> delegate,

@@ -14,7 +14,9 @@ namespace velora::app {
 
 // Deleting cloud items through the virtual delete folder (2009) and sending
 // feedback (10002) for the screens, and the folder operations that no
-// screen calls yet (2000 tree, 2001 listing, 2002 new folder). A busy reply
+// screen calls yet (2000 tree, 2001 listing, 2002 new folder; 2003 copy,
+// 2004 move and 2006 rename with fixed trial values, whose replies reach
+// nobody and leave the type registered). A busy reply
 // shows the busy alert (not while offline) and leaves the type registered; a
 // token time-out goes to Common's alert; other replies end their type's
 // registration and reach the delegate as a list: a delete as its status text
@@ -35,6 +37,9 @@ public:
     void getWholeCatalog(const DictRef& dict);
     void getCatalogListInfo(const DictRef& dict);
     void mkdirCatalog(const DictRef& dict);
+    void moveCatalog();
+    void copyCatalog();
+    void updataCatalog();
     void unregisterResponseHanderWithType(int type) { registration_.unregister(type); }
     bool isRegisteredFor(int type) const { return registration_.isRegisteredFor(type); }
     static void showAlertView(const std::string& title, const std::string& message,

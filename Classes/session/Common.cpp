@@ -1,6 +1,8 @@
 #include "Classes/session/Common.h"
 
 #include "Classes/session/AppContextManagement.h"
+#include "Classes/session/Document.h"
+#include "Classes/session/SynchTask.h"
 #include "Classes/session/LocalFileName.h"
 #include "Classes/session/MusicPlayerSlots.h"
 #include "Classes/session/SavedList.h"
@@ -9,16 +11,18 @@
 #include "formats/json/JSONDecoder.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PercentEscapes.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/stores/AssetsLibrary.h"
-#include "platform/stores/ManagedObject.h"
+#include "platform/stores/Predicate.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIApplication.h"
 #include "Classes/Namespace.h"
@@ -32,8 +36,8 @@ constexpr const char* kUploadTimeFormat = "yyyyMMddHHmmss";
 constexpr const char* kContactLogSuffix = ".out";
 constexpr const char* kPicListSuffix = "a.out";
 constexpr const char* kTempMark = "_temp";
-constexpr const char* kPhotoURLKey = "photoURL";
-constexpr const char* kLocalCopyKey = "picDocumentPath";
+constexpr const char* kUserFilter = "userID = %@";
+constexpr const char* kContentFilter = "contentID = %@";
 constexpr const char* kResultsKey = "results";
 constexpr const char* kVersionKey = "version";
 constexpr const char* kHint = "提示";
@@ -253,18 +257,104 @@ void Common::saveUserSyncToken(const std::string& token) const {
     defaults.synchronize();
 }
 
-void Common::saveToPhotoAlbum(const std::string& photoURL) const {
-    const ArrayRef records = AppContextManagement::shareAppContextManagement().localPhotoURLArr();
+void Common::readPhotoURL() {
+    LocalPhotoList& list = AppContextManagement::shareAppContextManagement().localPhotoURLArr();
+    list.replace({});
+    const Value account = UserDefaults::standardUserDefaults().stringForKey(kUserNameKey);
+    if (!account.isString()) return;
+    const auto filter = Predicate::withFormat(kUserFilter, {account});
+    const auto records = filter ? Document::fetchWithPredicate(*filter) : std::nullopt;
     if (!records) return;
-    for (const Value& entry : *records) {
-        const auto record = entry.objectAs<ManagedObject>();
-        if (!record || record->value(kPhotoURLKey) != photoURL) continue;
-        const auto localCopy = record->value(kLocalCopyKey);
-        if (!localCopy || localCopy->empty()) return;
-        AssetsLibrary().writeImageToSavedPhotosAlbum(LibraryImage::fromFile(*localCopy), nullptr,
-                                                     [](const std::string&, const ErrorRef&) {});
-        return;
+    std::vector<LocalPhotoRecord> loaded;
+    for (const auto& record : *records) loaded.push_back(localRecord(*record));
+    list.replace(std::move(loaded));
+}
+
+bool Common::saveContentIDLocal(const std::string& contentID, const std::string& photoURL,
+                                const std::string& documentPath) const {
+    const auto record = Document::newEntity();
+    if (!record) return false;
+    record->setUserID(AppContextManagement::shareAppContextManagement().userID());
+    record->setContentID(contentID);
+    record->setPhotoURL(photoURL);
+    record->setPicDocumentPath(documentPath);
+    const bool saved = Document::commit();
+    AppContextManagement::shareAppContextManagement().localPhotoURLArr().append(localRecord(*record));
+    return saved;
+}
+
+std::optional<std::string> Common::isNeedUpload(const std::string& photoURL) const {
+    const auto record = AppContextManagement::shareAppContextManagement().localPhotoURLArr().firstWithPhotoURL(photoURL);
+    return record ? record->contentID : std::nullopt;
+}
+
+void Common::deletePhotoURLModel(const std::string& contentID) const {
+    const auto removed =
+        AppContextManagement::shareAppContextManagement().localPhotoURLArr().removeFirstWithContentID(contentID);
+    if (!removed || !removed->picDocumentPath) return;
+    const FileManager& files = FileManager::defaultManager();
+    if (!files.fileExists(*removed->picDocumentPath) || !files.removeItem(*removed->picDocumentPath)) return;
+    const auto context = Document::managedObjectContextForCurrentThread();
+    const auto stored = context->objectWithID(removed->objectID);
+    if (!stored) return;
+    context->deleteObject(stored);
+    Document::commit();
+}
+
+void Common::getPhotoURLFromPhotosAlbum(const std::string& contentID, const std::string& documentPath) {
+    const Dict info{{kSavedPhotoContentIDKey, contentID}, {kSavedPhotoPathKey, documentPath}};
+    std::weak_ptr<Common> weakSelf = weak_from_this();
+    RunLoop::main().performAfter(seconds(kSavedPhotoLookupDelay), [weakSelf, info] {
+        if (auto self = weakSelf.lock()) self->delayDoThing(info);
+    });
+}
+
+void Common::delayDoThing(const Dict& info) {
+    const Value contentID = info.get(kSavedPhotoContentIDKey);
+    const Value path = info.get(kSavedPhotoPathKey);
+    if (!contentID.isString() || !path.isString()) return;
+    assetGroups_.clear();
+    std::weak_ptr<Common> weakSelf = weak_from_this();
+    DispatchQueue::global()->async([weakSelf, contentID = contentID.string(), path = path.string()] {
+        AssetsLibrary().enumerateGroupsWithTypes(
+            AssetsGroup::kTypeAll,
+            [weakSelf, contentID, path](const AssetsGroupRef& group, bool&) {
+                auto self = weakSelf.lock();
+                if (!group || !self) return;
+                self->assetGroups_.push_back(group);
+                self->initApAssetTablePicker(contentID, path);
+            },
+            [](const ErrorRef&) {});
+    });
+}
+
+void Common::initApAssetTablePicker(const std::string& contentID, const std::string& documentPath) {
+    if (assetGroups_.empty()) return;
+    const AssetsGroupRef& group = assetGroups_.front();
+    group->setAssetsFilter(AssetsGroup::Filter::AllPhotos);
+    std::optional<std::string> newest;
+    group->enumerateAssets([&](const AssetRef& asset, std::size_t, bool&) {
+        if (asset) newest = asset->defaultRepresentation().url();
+    });
+    // An empty library has no photo to count as uploaded.
+    if (newest) saveContentIDLocal(contentID, *newest, documentPath);
+    const auto filter = Predicate::withFormat(kContentFilter, {contentID});
+    if (SynchTask::count() == 1 && filter) {
+        if (const auto task = SynchTask::getWithPredicate(*filter); task && task->newSyncToken())
+            saveUserSyncToken(*task->newSyncToken());
     }
+    SynchTask::commit();
+}
+
+LocalPhotoRecord Common::localRecord(const Document& record) {
+    return {record.objectID(), record.userID(), record.contentID(), record.photoURL(), record.picDocumentPath()};
+}
+
+void Common::saveToPhotoAlbum(const std::string& photoURL) const {
+    const auto record = AppContextManagement::shareAppContextManagement().localPhotoURLArr().firstWithPhotoURL(photoURL);
+    if (!record || !record->picDocumentPath || record->picDocumentPath->empty()) return;
+    AssetsLibrary().writeImageToSavedPhotosAlbum(LibraryImage::fromFile(*record->picDocumentPath), nullptr,
+                                                 [](const std::string&, const ErrorRef&) {});
 }
 
 void Common::clearUnusedFile(const std::string& folderName) const {

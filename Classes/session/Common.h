@@ -1,14 +1,18 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "Classes/session/LocalPhotoRecord.h"
 #include "platform/foundation/Array.h"
 #include "platform/graphics/Image.h"
+#include "platform/stores/AssetsGroup.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIImage.h"
 #include "transport/TxHTTPRequest.h"
@@ -17,13 +21,16 @@
 
 namespace velora::app {
 
+class Document;
+
 // The application's shared utility object: upload names and time texts, the
 // small per-user and per-device list files in Documents (the contact-sync
 // log "%@.out", the cached photo list "%@a.out", the play list
 // "localMusic.out"), icons by suffix, down-scaling of pictures for upload,
 // short movie names, streamed music, the update check, alerts, saving a
-// photo back to the album, clearing work files, and the token time-out with
-// the per-user sync token.
+// photo back to the album, clearing work files, the token time-out with
+// the per-user sync token, and the records of uploaded photos (Document,
+// kept in the session's localPhotoURLArr).
 //
 // Per-user file names come from account texts through LocalFileName, so no
 // account can name a file outside Documents; without an account there is no
@@ -47,6 +54,9 @@ public:
     static constexpr double kUploadScale = 0.3;
     // Names of this many UTF-16 units or more are shortened.
     static constexpr std::size_t kShortenedNameLength = 16;
+    static constexpr const char* kSavedPhotoContentIDKey = "contentID";
+    static constexpr const char* kSavedPhotoPathKey = "docPath";
+    static constexpr double kSavedPhotoLookupDelay = 1.0;
 
     using URLOpener = std::function<void(const std::string& address)>;
 
@@ -127,6 +137,40 @@ public:
     // Appends the account's token; without an account nothing is saved.
     void saveUserSyncToken(const std::string& token) const;
 
+    // Uploaded-photo records (Document). The session's list becomes the
+    // records of the remembered account ("userName"), or stays empty
+    // without one or when the store cannot be read.
+    static void readPhotoURL();
+    // Stores a record under the session's account and adds it to the list;
+    // a record the store cannot save stays in the list (false). Main thread,
+    // where the session's account belongs.
+    bool saveContentIDLocal(const std::string& contentID, const std::string& photoURL,
+                            const std::string& documentPath) const;
+    // The content id of the first recorded photo with that address; nothing
+    // when the photo still needs an upload. Any thread.
+    std::optional<std::string> isNeedUpload(const std::string& photoURL) const;
+    // Drops the first record of the content id from the list; once its local
+    // copy is removed, from the store too.
+    void deletePhotoURLModel(const std::string& contentID) const;
+    // A second later (delayDoThing), records the photo library's newest
+    // photo under the content id and local copy of a picture just saved
+    // into the library. Main thread.
+    void getPhotoURLFromPhotosAlbum(const std::string& contentID, const std::string& documentPath);
+    // {"contentID", "docPath"}: lists the library's groups off the main
+    // thread; each group delivered runs initApAssetTablePicker on the main
+    // thread, so a library of several groups records the photo once each.
+    void delayDoThing(const Dict& info);
+    // Records the newest photo of the first group listed, then hands a sync
+    // token kept for the content id to the session's account.
+    void initApAssetTablePicker(const std::string& contentID, const std::string& documentPath);
+    // How many of the upload tasks are not backup tasks; 0 without a list.
+    template <class UploadTask>
+    static int correctionOfQueryResults(const std::vector<std::shared_ptr<UploadTask>>* tasks) {
+        if (!tasks) return 0;
+        return static_cast<int>(std::count_if(tasks->begin(), tasks->end(),
+                                              [](const auto& task) { return !task->isBackUpTask(); }));
+    }
+
     // Writes the local copy recorded for the photo-library address back into
     // the saved photos.
     void saveToPhotoAlbum(const std::string& photoURL) const;
@@ -145,7 +189,9 @@ private:
     velora::transport::TxHTTPRequestRef versionRequest_;
     URLOpener urlOpener_;
     std::function<void()> realLoginOut_;
+    std::vector<AssetsGroupRef> assetGroups_;
 
+    static LocalPhotoRecord localRecord(const Document& record);
     static std::optional<std::string> userFile(const std::optional<std::string>& account, std::string_view suffix);
     static std::string documentsFile(const std::string& name);
     void offerUpdate();

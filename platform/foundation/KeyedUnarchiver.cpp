@@ -51,6 +51,14 @@ Value KeyedUnarchiver::unarchiveObjectWithFile(const std::string& path, const st
     return decodeRoot(fromArchive(PropertyList::readFromFile(path, error), error), rootKey, error);
 }
 
+Value KeyedUnarchiver::unarchiveObjectOfClassesWithFile(const std::set<std::string>& classNames,
+                                                        const std::string& path, const std::string& rootKey,
+                                                        ErrorRef* error) {
+    auto unarchiver = fromArchive(PropertyList::readFromFile(path, error), error);
+    if (unarchiver) unarchiver->allowedClasses_ = std::make_shared<const std::set<std::string>>(classNames);
+    return decodeRoot(std::move(unarchiver), rootKey, error);
+}
+
 Value KeyedUnarchiver::decodeRoot(std::unique_ptr<KeyedUnarchiver> unarchiver, const std::string& rootKey,
                                   ErrorRef* error) {
     if (!unarchiver) return Value();
@@ -141,6 +149,10 @@ Value KeyedUnarchiver::decodedObject(const Dict& encoded, int depth) {
     auto coder = fromCoder(encoded.get(Archive::kCoderKey), depth + 1);
     if (!coder) return fail(format("object of class \"%@\" without its coder", className));
     if (!Archivable::isRegistered(className)) return fail(format("no class \"%@\" is registered", className));
+    if (allowedClasses_ && !allowedClasses_->contains(className)) {
+        return fail(format("class \"%@\" is not allowed here", className));
+    }
+    coder->allowedClasses_ = allowedClasses_;
     auto object = Archivable::instantiate(className, *coder);
     if (coder->error_) {
         if (!error_) error_ = coder->error_;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/foundation/Dict.h"
@@ -29,6 +30,12 @@ public:
     static Value unarchiveObjectWithFile(const std::string& path,
                                          const std::string& rootKey = KeyedArchiver::kDefaultRootKey,
                                          ErrorRef* error = nullptr);
+    // As unarchiveObjectWithFile, for an archive whose objects, at any depth,
+    // must be of the named classes: another class makes it nil with an error
+    // before that class's factory runs.
+    static Value unarchiveObjectOfClassesWithFile(const std::set<std::string>& classNames, const std::string& path,
+                                                  const std::string& rootKey = KeyedArchiver::kDefaultRootKey,
+                                                  ErrorRef* error = nullptr);
     // An unarchiver over a whole archive, to read several top-level keys;
     // nullptr with an error when the data is not an archive.
     static std::unique_ptr<KeyedUnarchiver> forReadingWithData(const Bytes& data, ErrorRef* error = nullptr);
@@ -61,6 +68,8 @@ private:
     DictRef keys_;
     std::optional<Bytes> data_;
     int depth_;
+    // Every class when unset.
+    std::shared_ptr<const std::set<std::string>> allowedClasses_;
     ErrorRef error_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,13 +10,18 @@
 
 namespace velora::platform::stores {
 
-// A data model: named entities with text attributes, declared in code. Names
+// A data model: named entities with text attributes, declared in code or read
+// from a compiled model file (a property list: a dictionary of entity name
+// to the array of its attribute names, in order). Names
 // become table and column names of the store, so only identifiers (a letter,
 // then letters, digits or "_") are taken. Not thread-safe while entities are
 // added; read-only and shareable once handed to a coordinator.
 class ManagedObjectModel {
 public:
     explicit ManagedObjectModel(std::string name) : name_(std::move(name)) {}
+    // The model in the file, named `name`; null when the file cannot be read
+    // or declares an entity or attribute that addEntity refuses.
+    static std::shared_ptr<ManagedObjectModel> modelWithContentsOfFile(std::string name, const std::string& path);
 
     const std::string& name() const { return name_; }
     // False, adding nothing, for a name or attribute that is not an

@@ -42,9 +42,11 @@ TEST_F(MessageFilesTest, HostileNamesLandInsideTheFolder) {
                                       "same.jpg", "same.jpg"};
     for (const std::string& descriptor : {std::string("../../escape"), std::string("mms-1")}) {
         for (std::size_t i = 0; i < std::size(names); ++i) {
-            const auto placement = MessageFiles::place(descriptor, named(names[i]), i);
+            const std::string name = MessageFiles::partName(named(names[i]), i);
+            const auto placement = MessageFiles::place(descriptor, name);
             EXPECT_TRUE(directlyIn(documents, placement.folder)) << placement.folder;
-            auto saved = MessageFiles::save(descriptor, named(names[i], "part " + std::to_string(i)), i);
+            EXPECT_EQ(placement.folder, MessageFiles::folder(descriptor));
+            auto saved = MessageFiles::save(descriptor, name, bytesOf("part " + std::to_string(i)));
             ASSERT_TRUE(saved) << i;
             EXPECT_EQ(*saved, placement.file);
             EXPECT_TRUE(directlyIn(placement.folder, *saved)) << *saved;
@@ -60,11 +62,11 @@ TEST_F(MessageFilesTest, APartWithoutANameTakesItsFileNameLocationOrIndex) {
     PduPart withFilename = named(std::nullopt);
     withFilename.setFilename(bytesOf("photo.jpg"));
     withFilename.setContentLocation(bytesOf("loc.jpg"));
-    EXPECT_EQ(std::filesystem::path(MessageFiles::place("m", withFilename, 0).file).filename(), "photo.jpg");
+    EXPECT_EQ(MessageFiles::partName(withFilename, 0), "photo.jpg");
 
     PduPart withLocation = named(std::nullopt);
     withLocation.setContentLocation(bytesOf("loc.jpg"));
-    EXPECT_EQ(std::filesystem::path(MessageFiles::place("m", withLocation, 0).file).filename(), "loc.jpg");
+    EXPECT_EQ(MessageFiles::partName(withLocation, 0), "loc.jpg");
 
     struct Case {
         std::string location;
@@ -78,7 +80,7 @@ TEST_F(MessageFilesTest, APartWithoutANameTakesItsFileNameLocationOrIndex) {
         PduPart part;
         part.setContentType(bytesOf(c.type));
         if (!c.location.empty()) part.setContentLocation(bytesOf(c.location));
-        EXPECT_EQ(std::filesystem::path(MessageFiles::place("m", part, 2).file).filename(), c.file) << c.type;
+        EXPECT_EQ(MessageFiles::partName(part, 2), c.file) << c.type;
     }
 }
 

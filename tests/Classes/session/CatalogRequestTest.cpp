@@ -7,6 +7,7 @@
 #include "Classes/session/Common.h"
 #include "Classes/session/ContentModel.h"
 #include "CloudClient/int/framework/Config.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIAlertView.h"
 #include "support/ClientLoopbackFixture.h"
 #include "support/VisibleAlerts.h"
@@ -111,6 +112,24 @@ TEST_F(CatalogRequestTest, FolderOperationsGiveModelsNewFoldersAndTheTree) {
     EXPECT_EQ(travel->catalogID(), entry->get("旅行").string());
     EXPECT_EQ(CloudCatalog::catalogByName(delegate->trees[0], "手机相册")->catalogID(), photos);
     EXPECT_FALSE(CloudCatalog::catalogByName(delegate->trees[0], "none"));
+}
+
+// Nothing hears these replies, so each type stays registered after its answer.
+TEST_F(CatalogRequestTest, MoveCopyAndRenameSendTheirTrialValuesAndTellNobody) {
+    const std::size_t before = server.recorder().count();
+    adapter->moveCatalog();
+    adapter->copyCatalog();
+    adapter->updataCatalog();
+    ASSERT_TRUE(pumpUntil([&] { return server.recorder().count() >= before + 3; }));
+    std::string bodies;
+    for (const auto& recorded : server.recorder().requests()) bodies += recorded.body;
+    for (const char* expected : {"<moveContentCatalog>", "<copyContentCatalog>", "<updateCatalogInfo>",
+                                 "<MSISDN>13900000000</MSISDN>", "trial-content", "trial-catalog-3", "trial-target"}) {
+        EXPECT_NE(bodies.find(expected), std::string::npos) << expected;
+    }
+    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(200));  // let the replies in
+    for (int type : {2003, 2004, 2006}) EXPECT_TRUE(adapter->isRegisteredFor(type)) << type;
+    EXPECT_TRUE(delegate->calls.empty());
 }
 
 TEST_F(CatalogRequestTest, BusyLeavesTheTypeRegisteredAndATimeoutAlertsWithoutTheDelegate) {

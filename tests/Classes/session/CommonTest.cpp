@@ -19,7 +19,6 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/stores/DeviceStorePaths.h"
-#include "platform/stores/ManagedObject.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/ui/ResourceBundle.h"
 #include "support/TempDirectory.h"
@@ -62,7 +61,7 @@ protected:
     void TearDown() override {
         velora::testsupport::dismissVisibleAlerts();
         session.setUserID(std::nullopt);
-        session.setLocalPhotoURLArr(nullptr);
+        session.localPhotoURLArr().replace({});
         common.setPicType(0);
         common.setRealLoginOut(nullptr);
         MusicPlayerSlots::setStreamPlayer(nullptr);
@@ -264,13 +263,10 @@ TEST_F(CommonTest, TheRecordedLocalCopyGoesBackToTheSavedPhotos) {
     const std::string copy = documents("copy.png");
     const auto png = graphics::PngCodec::encode(graphics::Image(graphics::Bitmap::create(4, 3)));
     ASSERT_TRUE(png && FileManager::defaultManager().writeAtomically(copy, *png));
-    static const EntityDescription kDocument{"DocumentEntity", {"userID", "contentID", "photoURL", "picDocumentPath"}};
     const auto record = [](const std::string& url, const std::string& path) {
-        return Value(std::make_shared<ManagedObject>(
-            kDocument, ManagedObjectID{"DocumentEntity", 0, 1},
-            ManagedObject::Values{{"photoURL", url}, {"picDocumentPath", path}}));
+        return LocalPhotoRecord{{"DocumentEntity", 1, 0}, "13800138000", "c", url, path};
     };
-    session.setLocalPhotoURLArr(Array::make({record("library://1", ""), record("library://2", copy)}));
+    session.localPhotoURLArr().replace({record("library://1", ""), record("library://2", copy)});
     const auto saved = [] {
         return FileManager::defaultManager().contentsOfDirectory(DeviceStorePaths::picturesDirectory())
             .value_or(std::vector<std::string>{});

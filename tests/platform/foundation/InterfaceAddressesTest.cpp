@@ -21,3 +21,21 @@ TEST(InterfaceAddressesTest, ListsTheLoopbackInterfaceUp) {
         EXPECT_EQ(parsed.s_addr, entry.addressValue) << entry.name;
     }
 }
+
+TEST(InterfaceAddressesTest, HardwareAddressesComeFromThePacketEntries) {
+    auto hardware = InterfaceAddresses::hardware();
+    auto loopback = std::find_if(hardware.begin(), hardware.end(),
+                                 [](const InterfaceAddresses::HardwareEntry& entry) { return entry.name == "lo"; });
+    ASSERT_NE(loopback, hardware.end());
+    EXPECT_EQ(loopback->address, std::vector<std::uint8_t>(6, 0));
+}
+
+TEST(InterfaceAddressesTest, AScriptStandsForTheMachineUntilCleared) {
+    InterfaceAddresses::script(InterfaceAddresses::Lists{{{"wlan0", "10.1.2.3", htonl(0x0A010203), false}},
+                                                         {{"wlan0", {1, 2, 3, 4, 5, 6}}}});
+    ASSERT_EQ(InterfaceAddresses::ipv4().size(), 1u);
+    EXPECT_FALSE(InterfaceAddresses::ipv4()[0].isUp);
+    EXPECT_EQ(InterfaceAddresses::hardware()[0].address, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
+    InterfaceAddresses::script(std::nullopt);
+    EXPECT_NE(InterfaceAddresses::ipv4()[0].name, "wlan0");
+}

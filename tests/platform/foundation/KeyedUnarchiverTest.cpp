@@ -126,3 +126,34 @@ TEST_F(KeyedUnarchiverTest, MissingKeysReadAsPlatformDefaults) {
     EXPECT_FALSE(unarchiver->decodeDataObject());
     EXPECT_FALSE(unarchiver->error());
 }
+
+TEST_F(KeyedUnarchiverTest, ClassesOutsideTheAllowedOnesAreNeverMade) {
+    class OtherTask : public SampleTask {
+    public:
+        std::string archiveClassName() const override { return "OtherTask"; }
+    };
+    int made = 0;
+    Archivable::registerClass("OtherTask", [&made](KeyedUnarchiver&) {
+        ++made;
+        return std::make_shared<OtherTask>();
+    });
+    TempDirectory temp;
+    const std::string path = temp / "delegate";
+    auto root = std::make_shared<SampleTask>();
+    root->children = Array::make({std::make_shared<OtherTask>()});
+    ASSERT_TRUE(KeyedArchiver::archiveRootObject(root, path));
+
+    ErrorRef error;
+    EXPECT_TRUE(KeyedUnarchiver::unarchiveObjectOfClassesWithFile({SampleTask::kClassName}, path,
+                                                                  KeyedArchiver::kDefaultRootKey, &error)
+                    .isNil());
+    EXPECT_TRUE(error);
+    EXPECT_EQ(made, 0) << "refused nested, before its factory runs";
+    EXPECT_TRUE(KeyedUnarchiver::unarchiveObjectOfClassesWithFile({"OtherTask"}, path).isNil()) << "and at the root";
+
+    auto decoded = KeyedUnarchiver::unarchiveObjectOfClassesWithFile({SampleTask::kClassName, "OtherTask"}, path)
+                       .objectAs<SampleTask>();
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(made, 1);
+    Archivable::registerClass("OtherTask", [](KeyedUnarchiver&) { return nullptr; });
+}

@@ -62,5 +62,29 @@ TEST(ManagedObjectModelTest, OnlyIdentifiersBecomeEntitiesAndAttributes) {
     EXPECT_EQ(model.entities().size(), 1u);
 }
 
+TEST(ManagedObjectModelTest, AModelFileDeclaresEntitiesWithTheirAttributesInOrder) {
+    TempDirectory folder;
+    const auto modelIn = [&](std::string_view body) {
+        const std::string path = folder / "Model.momd";
+        const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">" +
+                                 std::string(body) + "</plist>";
+        EXPECT_TRUE(FileManager::defaultManager().writeAtomically(path, std::string_view(text)));
+        return ManagedObjectModel::modelWithContentsOfFile("Model", path);
+    };
+    auto model = modelIn("<dict><key>A</key><array><string>b</string><string>a</string></array>"
+                         "<key>B</key><array/></dict>");
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->name(), "Model");
+    ASSERT_EQ(model->entities().size(), 2u);
+    EXPECT_EQ(model->entity("A")->attributes, (std::vector<std::string>{"b", "a"}));
+
+    for (std::string_view bad : {"<array/>", "<dict><key>A</key><string>b</string></dict>",
+                                 "<dict><key>A</key><array><integer>1</integer></array></dict>",
+                                 "<dict><key>A;DROP</key><array/></dict>",
+                                 "<dict><key>A</key><array><string>b c</string></array></dict>"})
+        EXPECT_FALSE(modelIn(bad)) << bad;
+    EXPECT_FALSE(ManagedObjectModel::modelWithContentsOfFile("Model", folder / "missing.momd"));
+}
+
 }  // namespace
 }  // namespace velora::platform::stores

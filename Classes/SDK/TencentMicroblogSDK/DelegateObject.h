@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+// A callback target held without owning it, so that the engine's request
+// records can name a caller that may be gone by the time the reply comes.
+class DelegateObject {
+public:
+    DelegateObject() = default;
+    explicit DelegateObject(std::weak_ptr<void> delegate) : delegate_(std::move(delegate)) {}
+
+    std::shared_ptr<void> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<void> delegate) { delegate_ = std::move(delegate); }
+    // Whether it names this object.
+    bool holds(const std::shared_ptr<void>& object) const {
+        return !delegate_.owner_before(object) && !object.owner_before(delegate_);
+    }
+
+private:
+    std::weak_ptr<void> delegate_;
+};
+
+}  // namespace velora::app

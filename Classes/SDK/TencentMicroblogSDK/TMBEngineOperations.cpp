@@ -1,0 +1,361 @@
+// The API operations of TMBEngine: each builds its parameters and takes the
+// common request path.
+#include "Classes/SDK/TencentMicroblogSDK/TMBEngine.h"
+
+#include <string>
+
+#include "Classes/sharing/MicroblogSettings.h"
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+namespace {
+
+constexpr const char* kGet = "GET";
+constexpr const char* kPost = "POST";
+
+// The parameters of one operation, "format" first.
+class Parameters {
+public:
+    explicit Parameters(const std::string& format) : dict_(Dict::make({{"format", format}})) {}
+
+    Parameters& text(const char* name, const std::string& value) {
+        dict_->set(name, value);
+        return *this;
+    }
+    Parameters& optional(const char* name, const std::string& value) {
+        if (!value.empty()) dict_->set(name, value);
+        return *this;
+    }
+    Parameters& number(const char* name, int value) { return text(name, std::to_string(value)); }
+    Parameters& file(const char* name, const Value& value) {
+        if (!value.isNil()) dict_->set(name, value);
+        return *this;
+    }
+    Parameters& reserved(const DictRef& parReserved) {
+        if (parReserved) dict_->merge(*parReserved);
+        return *this;
+    }
+    const DictRef& dict() const { return dict_; }
+
+private:
+    DictRef dict_;
+};
+
+}  // namespace
+
+void TMBEngine::postTextTweetWithFormat(const std::string& format, const std::string& content,
+                                        const std::string& clientIP, const std::string& longitude,
+                                        const std::string& latitude, const DictRef& parReserved,
+                                        std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
+                                        TMBFailureCallback onFailure) {
+    const Parameters params = Parameters(format)
+                                  .optional("content", content)
+                                  .optional("clientip", clientIP)
+                                  .optional("longitude", longitude)
+                                  .optional("latitude", latitude)
+                                  .reserved(parReserved);
+    initRequestWithMethodName("t/add", kPost, params.dict(), TMBRequest::kPostDataForm, nullptr,
+                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+}
+
+void TMBEngine::postPictureTweetWithFormat(const std::string& format, const std::string& content,
+                                           const std::string& clientIP, const Value& pic,
+                                           const std::string& compatibleFlag, const std::string& longitude,
+                                           const std::string& latitude, const DictRef& parReserved,
+                                           std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
+                                           TMBFailureCallback onFailure) {
+    const Parameters params = Parameters(format)
+                                  .optional("compatibleflag", compatibleFlag)
+                                  .optional("content", content)
+                                  .optional("clientip", clientIP)
+                                  .file("pic", pic)
+                                  .optional("longitude", longitude)
+                                  .optional("latitude", latitude)
+                                  .reserved(parReserved);
+    initRequestWithMethodName("t/add_pic", kPost, params.dict(), TMBRequest::kPostDataMultipart, nullptr,
+                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+}
+
+void TMBEngine::postPictureURLTweetWithFormat(const std::string& format, const std::string& content,
+                                              const std::string& clientIP, const std::string& picURL,
+                                              const std::string& compatibleFlag, const std::string& longitude,
+                                              const std::string& latitude, const DictRef&,
+                                              std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
+                                              TMBFailureCallback onFailure) {
+    const Parameters params = Parameters(format)
+                                  .optional("compatibleflag", compatibleFlag)
+                                  .optional("content", content)
+                                  .optional("clientip", clientIP)
+                                  .optional("pic_url", picURL)
+                                  .optional("longitude", longitude)
+                                  .optional("latitude", latitude);
+    initRequestWithMethodName("t/add_pic_url", kPost, params.dict(), TMBRequest::kPostDataForm, nullptr,
+                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+}
+
+void TMBEngine::repeatMsgWithFormat(const std::string& format, const std::string& content,
+                                    const std::string& clientip, const std::string& longitude,
+                                    const std::string& latitude, const std::string& picURL,
+                                    const std::string& videoURL, const std::string& musicURL,
+                                    const std::string& musicTitle, const std::string& musicAuthor,
+                                    const std::string& syncflag, const std::string& compatibleflag,
+                                    const DictRef& parReserved, std::weak_ptr<void> delegate,
+                                    TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
+    const Parameters params = Parameters(format)
+                                  .optional("content", content)
+                                  .optional("clientip", clientip)
+                                  .optional("longitude", longitude)
+                                  .optional("latitude", latitude)
+                                  .optional("pic_url", picURL)
+                                  .optional("video_url", videoURL)
+                                  .optional("music_url", musicURL)
+                                  .optional("music_author", musicAuthor)
+                                  .optional("music_title", musicTitle)
+                                  .optional("syncflag", syncflag)
+                                  .optional("compatibleflag", compatibleflag)
+                                  .reserved(parReserved);
+    initRequestWithMethodName("t/add_multi", kPost, params.dict(), TMBRequest::kPostDataForm, nullptr,
+                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+}
+
+void TMBEngine::rebroadMbWithFamat(const std::string& format, const std::string& content,
+                                   const std::string& conlitip, const std::string& longitude,
+                                   const std::string& latitude, const std::string& reid,
+                                   TMBRequest::PostDataType postDataType, std::weak_ptr<void> delegate,
+                                   TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
+    const Parameters params = Parameters(format)
+                                  .optional("content", content)
+                                  .optional("clientip", conlitip)
+                                  .optional("reid", reid)
+                                  .optional("longitude", longitude)
+                                  .optional("latitude", latitude);
+    initRequestWithMethodName("t/re_add", kPost, params.dict(), postDataType, nullptr, std::move(delegate),
+                              std::move(onSuccess), std::move(onFailure));
+}
+
+void TMBEngine::getViedoMsgWith(const std::string& format, const std::string& videoURL,
+                                std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
+                                TMBFailureCallback onFailure) {
+    const Parameters params = Parameters(format).optional("video_url", videoURL);
+    initRequestWithMethodName("t/getvideoinfo", kPost, params.dict(), TMBRequest::kPostDataForm, nullptr,
+                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+}
+
+void TMBEngine::getHomeTimelinewithFormat(const std::string& format, int pageFlag, const std::string& pageTime,
+                                          int reqNum, int type, int contentType, const DictRef&,
+                                          std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
+                                          TMBFailureCallback onFailure) {
+    const Parameters params = Parameters(format)
+                                  .optional("pagetime", pageTime)
+                                  .number("pageflag", pageFlag)
+                                  .number("reqnum", reqNum)
+                                  .number("type", type)
+                                  .number("contenttype", contentType);
+    initRequestWithMethodName("statuses/home_timeline", kGet, params.dict(), TMBRequest::kPostDataNone, nullptr,
+                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+}
+
+void TMBEngine::getUserTimelineWithFormat(const std::string& format, int pageFlag, const std::string& pageTime,
+                                          int reqNum, const std::string& lastid, const std::string& fopenID,
+                                          const std::string& name, int type, int contentType, const DictRef&,
+                                          std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
+                                          TMBFailureCallback onFailure) {
+    if (fopenID.empty() && name.empty()) return;
+    const Parameters params = Parameters(format)
+                                  .optional("pagetime", pageTime)
+                                  .optional("lastid", lastid)
+                                  .optional("fopenids", fopenID)
+                                  .optional("names", name)
+                                  .number("reqnum", reqNum)
+                                  .number("pageflag", pageFlag)
+                                  .number("type", type)
+                                  .number("contentType", contentType);
+    initRequestWithMethodName("statuses/user_timeline", kGet, params.dict(), TMBRequest::kPostDataNone, nullptr,
+                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+}
+
+void TMBEngine::gethtTimelineWithFormat(const std::string& format, int reqNum, const std::string& tweetID,
+                                        const std::string& time, int pageFlag, int flag, const std::string& htText,
+                                        const std::string& htID, int type, int contentType, const DictRef&,
+                                        std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
+                                        TMBFailureCallback onFailure) {
+    if (htID.empty() && htText.empty()) return;
+    Parameters params = Parameters(format)
+                            .number("reqnum", reqNum)
+                            .optional("tweetid", tweetID)
+                            .optional("time", time)
+                            .optional("htid", htID);
+    if (!htText.empty()) params.text("htid", "0").text("httext", htText);
+    params.number("pageflag", pageFlag).number("flag", flag).number("type", type).number("contentType", contentType);
+    initRequestWithMethodName("statuses/ht_timeline_ext", kGet, params.dict(), TMBRequest::kPostDataNone, nullptr,
+                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+}
+
+void TMBEngine::gethtRecentUsedWithFormat(const std::string& format, int reqNum, int page, int sortType,
+                                          const DictRef&, std::weak_ptr<void> delegate,
+                                          TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
+    const Parameters params =
+        Parameters(format).number("reqnum", reqNum).number("page", page).number("sorttype", sortType);
+    initRequestWithMethodName("ht/recent_used", kGet, params.dict(), TMBRequest::kPostDataNone, nullptr,
+                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+}
+
+void TMBEngine::getTransTweetWithFormat(const std::string& format, int flag, const std::string& rootID,
+                                        int pageFlag, const std::string& pageTime, int reqNum,
+                                        const std::string& tweetID, const DictRef&, std::weak_ptr<void> delegate,
+                                        TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
+    const Parameters params = Parameters(format)
+                                  .number("flag", flag)
+                                  .optional("rootid", rootID)
+                                  .number("pageflag", pageFlag)
+                                  .optional("pagetime", pageTime)
+                                  .number("reqnum", reqNum)
+                                  .optional("twitterid", tweetID);
+    initRequestWithMethodName("t/re_list", kGet, params.dict(), TMBRequest::kPostDataNone, nullptr,
+                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+}
+
+void TMBEngine::gethtFavListWithFormat(const std::string& format, int reqNum, int pageFlag,
+                                       const std::string& pageTime, const std::string& lastID, const DictRef&,
+                                       std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
+                                       TMBFailureCallback onFailure) {
+    const Parameters params = Parameters(format)
+                                  .number("reqnum", reqNum)
+                                  .number("pageflag", pageFlag)
+                                  .optional("pagetime", pageTime)
+                                  .optional("lastid", lastID);
+    initRequestWithMethodName("fav/list_ht", kGet, params.dict(), TMBRequest::kPostDataNone, nullptr,
+                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+}
+
+void TMBEngine::getUserInfoWithFormat(const std::string& format, const DictRef&, std::weak_ptr<void> delegate,
+                                      TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
+    initRequestWithMethodName("user/info", kGet, Parameters(format).dict(), TMBRequest::kPostDataNone, nullptr,
+                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+}
+
+void TMBEngine::getOtherUserInfoWithFormat(const std::string& format, const std::string& name,
+                                           const std::string& openID, const DictRef&, std::weak_ptr<void> delegate,
+                                           TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
+    if (name.empty() && openID.empty()) return showNeedsAlert(kNeedsNameOrOpenId);
+    const Parameters params = Parameters(format).optional("name", name).optional("fopenid", openID);
+    initRequestWithMethodName("user/other_info", kGet, params.dict(), TMBRequest::kPostDataNone, nullptr,
+                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+}
+
+void TMBEngine::getInfosWithFormat(const std::string& format, const std::string& names,
+                                   const std::string& fopenids, const DictRef&, std::weak_ptr<void> delegate,
+                                   TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
+    const Parameters params = Parameters(format).optional("names", names).optional("fopenids", fopenids);
+    initRequestWithMethodName("user/infos", kGet, params.dict(), TMBRequest::kPostDataNone, nullptr,
+                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+}
+
+void TMBEngine::getFriendIdolListWithFormat(const std::string& format, int reqNum, int startIndex, int install,
+                                            const DictRef&, std::weak_ptr<void> delegate,
+                                            TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
+    const Parameters params =
+        Parameters(format).number("reqnum", reqNum).number("startindex", startIndex).number("install", install);
+    initRequestWithMethodName("friends/idollist", kGet, params.dict(), TMBRequest::kPostDataNone, nullptr,
+                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+}
+
+void TMBEngine::getFriendFansListWithFormat(const std::string& format, int reqNum, int startIndex, int mode,
+                                            int install, int sex, const DictRef&, std::weak_ptr<void> delegate,
+                                            TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
+    const Parameters params = Parameters(format)
+                                  .number("reqnum", reqNum)
+                                  .number("startindex", startIndex)
+                                  .number("mode", mode)
+                                  .number("install", install)
+                                  .number("sex", sex);
+    initRequestWithMethodName("friends/fanslist", kGet, params.dict(), TMBRequest::kPostDataNone, nullptr,
+                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+}
+
+void TMBEngine::getFriendMutualListWithFormat(const std::string& format, const std::string& name,
+                                              const std::string& fopenID, int reqNum, int startIndex, int install,
+                                              const DictRef&, std::weak_ptr<void> delegate,
+                                              TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
+    if (name.empty() && fopenID.empty()) return showNeedsAlert(kNeedsNameOrOpenId);
+    const Parameters params = Parameters(format)
+                                  .optional("name", name)
+                                  .optional("fopenid", fopenID)
+                                  .number("reqnum", reqNum)
+                                  .number("startindex", startIndex)
+                                  .number("install", install);
+    initRequestWithMethodName("friends/mutual_list", kGet, params.dict(), TMBRequest::kPostDataNone, nullptr,
+                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+}
+
+void TMBEngine::getFriendIntimateListWithFormat(const std::string& format, int reqNum, const DictRef&,
+                                                std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
+                                                TMBFailureCallback onFailure) {
+    const Parameters params = Parameters(format).number("reqnum", reqNum);
+    initRequestWithMethodName("friends/get_intimate_friends", kGet, params.dict(), TMBRequest::kPostDataNone,
+                              nullptr, std::move(delegate), std::move(onSuccess), std::move(onFailure));
+}
+
+void TMBEngine::checkFriendWithFormat(const std::string& format, const std::string& names,
+                                      const std::string& fopenIDs, int flag, const DictRef&,
+                                      std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
+                                      TMBFailureCallback onFailure) {
+    if (names.empty() && fopenIDs.empty()) return showNeedsAlert(kNeedsNamesOrOpenIds);
+    const Parameters params =
+        Parameters(format).number("flag", flag).optional("names", names).optional("fopenids", fopenIDs);
+    initRequestWithMethodName("friends/check", kGet, params.dict(), TMBRequest::kPostDataNone, nullptr,
+                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+}
+
+void TMBEngine::addFriendsWithFormat(const std::string& format, const std::string& names,
+                                     const std::string& openIDs, const DictRef&, std::weak_ptr<void> delegate,
+                                     TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
+    if (names.empty() && openIDs.empty()) return showNeedsAlert(kNeedsNamesOrOpenIds);
+    const Parameters params = Parameters(format).optional("name", names).optional("fopenids", openIDs);
+    initRequestWithMethodName("friends/add", kPost, params.dict(), TMBRequest::kPostDataForm, nullptr,
+                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+}
+
+void TMBEngine::getAroundNewsWithFormat(const std::string& format, const std::string& longitude,
+                                        const std::string& latitude, const std::string& pageInfo, int pageSize,
+                                        const DictRef&, std::weak_ptr<void> delegate,
+                                        TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
+    const Parameters params = Parameters(format)
+                                  .optional("longitude", longitude)
+                                  .optional("latitude", latitude)
+                                  .text("pageinfo", pageInfo)
+                                  .number("pagesize", pageSize);
+    initRequestWithMethodName("lbs/get_around_new", kPost, params.dict(), TMBRequest::kPostDataForm, nullptr,
+                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+}
+
+void TMBEngine::getAroundPeopleWithFormat(const std::string& format, const std::string& longitude,
+                                          const std::string& latitude, const std::string& pageInfo, int pageSize,
+                                          int gender, const DictRef&, std::weak_ptr<void> delegate,
+                                          TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
+    const Parameters params = Parameters(format)
+                                  .optional("longitude", longitude)
+                                  .optional("latitude", latitude)
+                                  .text("pageinfo", pageInfo)
+                                  .number("pagesize", pageSize)
+                                  .number("gender", gender);
+    initRequestWithMethodName("lbs/get_around_people", kPost, params.dict(), TMBRequest::kPostDataForm, nullptr,
+                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+}
+
+void TMBEngine::getMapRegocWithLlnglat(const std::string& lnglat, const std::string& reqSrc, const DictRef&,
+                                       std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
+                                       TMBFailureCallback onFailure) {
+    rememberCall(delegate, onSuccess, onFailure);
+    auto params = Dict::make();
+    if (!lnglat.empty()) params->set("lnglat", lnglat);
+    if (!reqSrc.empty()) params->set("reqsrc", reqSrc);
+    const auto request = TMBRequest::requestWithURLHttpMethod(MicroblogSettings::shared().microblogSite(), kGet,
+                                                              params, TMBRequest::kPostDataNone, nullptr,
+                                                              weak_from_this());
+    request->connect();
+    managerRequestWithRequest(request, std::move(delegate), std::move(onSuccess), std::move(onFailure));
+}
+
+}  // namespace velora::app
