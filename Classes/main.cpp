@@ -3,7 +3,8 @@
 // configured number) signs in through the sign-in chain with the password
 // from VELORA_PASSWORD, and the session's ids, catalogs and quota show, then
 // the first page of the account's SMS and MMS records (MessageReport) with
-// the attachment files of each MMS.
+// the attachment files of each MMS, the cloud contact count and the counters
+// of a merge of the device book with the cloud book (ContactSyncReport).
 // VELORA_TRUSTED_CA_FILE names an extra certificate authority to trust, such
 // as the loopback service's. "--open-url URL" launches the application
 // through its delegate with that URL to open instead.
@@ -20,8 +21,10 @@
 #include <vector>
 
 #include "CloudClient/int/framework/Config.h"
+#include "Classes/ContactSyncReport.h"
 #include "Classes/MessageReport.h"
 #include "Classes/SignInReport.h"
+#include "Classes/session/AppContextManagement.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/TLSContext.h"
 #include "platform/ui/ScreenSnapshot.h"
@@ -104,6 +107,10 @@ int main(int argc, char** argv) {
     std::ostringstream shown, problems;
     int result = SignInReport(shown, problems).run(account, password);
     if (result == 0) result = MessageReport(shown, problems).run();
+    if (result == 0) {
+        result = ContactSyncReport(shown, problems)
+                     .run(AppContextManagement::shareAppContextManagement().aasToken().value_or(""));
+    }
     std::cout << shown.str() << std::flush;
     std::cerr << problems.str() << std::flush;
 

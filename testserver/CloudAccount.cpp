@@ -31,6 +31,16 @@ std::string CloudAccount::basicAuthorization() const {
     return "Basic " + TextCodec::base64("mobile:" + mobileNumber_ + ":" + token_);
 }
 
+std::string CloudAccount::serviceToken() const {
+    std::lock_guard lock(mutex_);
+    return serviceToken_;
+}
+
+void CloudAccount::setServiceToken(std::string token) {
+    std::lock_guard lock(mutex_);
+    serviceToken_ = std::move(token);
+}
+
 std::pair<std::string, std::string> CloudAccount::diskSizes() const {
     std::lock_guard lock(mutex_);
     return {diskSize_, freeDiskSize_};

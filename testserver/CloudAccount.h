@@ -26,6 +26,10 @@ public:
     // The "Authorization" value of requests signed with the current
     // credentials: Basic, of "mobile:", the number, ":" and the token.
     std::string basicAuthorization() const;
+    // The session token the token server issued at the last sign-in ("st"),
+    // which the application keeps as its session's token; empty before.
+    std::string serviceToken() const;
+    void setServiceToken(std::string token);
 
     // Sizes in the server's own unit, as texts.
     std::pair<std::string, std::string> diskSizes() const;
@@ -35,6 +39,7 @@ private:
     mutable std::mutex mutex_;
     std::string mobileNumber_ = kDefaultMobileNumber;
     std::string token_ = kDefaultToken;
+    std::string serviceToken_;
     std::string diskSize_ = "1048576";
     std::string freeDiskSize_ = "524288";
 };

@@ -153,7 +153,8 @@ void ContactSyncService::releaseReplies() {
 
 bool ContactSyncService::signedIn(const std::string& sessionText) {
     std::lock_guard lock(faultsMutex_);
-    return !refuseAuth_ && !sessionText.empty() && sessionText == account_.token();
+    return !refuseAuth_ && !sessionText.empty() &&
+           (sessionText == account_.token() || sessionText == account_.serviceToken());
 }
 
 void ContactSyncService::answerCount(const Request& request, Response& response) {

@@ -21,8 +21,9 @@ namespace velora::testserver {
 // The contacts service on a test server (plain HTTP, at the server's root):
 // GET "/zenlink_api.php" answers the cloud contact count as JSON, and POST
 // "/m742/client_index.php" the framed two-step sync exchanges. The session
-// text of a request must be the account's authentication token; any other
-// is refused in the AUTH section. Step 0 ("cmd=init") opens a session and
+// text of a request must be the account's authentication token or the
+// session token its last sign-in was issued; any other is refused in the
+// AUTH section. Step 0 ("cmd=init") opens a session and
 // answers it in RSP; step 1 ("cmd=send_data") takes that session and
 // answers, by action, the INFO counters with the device records (upload,
 // download, merge, see ContactBook) or a JSON section (query: "contactList";

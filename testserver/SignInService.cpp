@@ -265,8 +265,12 @@ void SignInService::tokenLogin(const Request& request, Response& response) {
     } else if (!subscriber_.openedAtTokenServer) {
         code = kTokenNotOpened;
     }
-    std::string data =
-        code == kTokenOk ? XmlReply::record("data", {{"st", newSecret()}, {"expires", kTokenExpires}}) : std::string();
+    std::string data;
+    if (code == kTokenOk) {
+        const std::string serviceToken = newSecret();
+        account_.setServiceToken(serviceToken);
+        data = XmlReply::record("data", {{"st", serviceToken}, {"expires", kTokenExpires}});
+    }
     response.set_content(rootRecord({{"error_code", code}, {"msg", code == kTokenOk ? "OK" : "refused"}}, data),
                          kXmlType);
 }

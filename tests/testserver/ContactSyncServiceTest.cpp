@@ -75,6 +75,11 @@ TEST_F(ContactSyncServiceTest, TheCountQueryAnswersTheCloudBooksSize) {
     auto refused = client->Get(query + "stranger");
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->body, "{\"error_code\":1001,\"error_message\":\"会话已失效，请重新登录\"}");
+    // The session token a sign-in was issued counts as well.
+    account.setServiceToken("issued-st");
+    auto issued = client->Get(query + "issued-st");
+    ASSERT_TRUE(issued);
+    EXPECT_EQ(issued->body, "{\"error_code\":null,\"contact_count\":3}");
 }
 
 TEST_F(ContactSyncServiceTest, StepZeroOpensASession) {

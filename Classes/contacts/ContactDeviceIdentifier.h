@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+// The device's identifier on the contact-sync server's "imei=" line: a
+// random UUID made the first time a data folder asks and kept in its Library
+// folder, never a hardware serial. Any thread.
+class ContactDeviceIdentifier {
+public:
+    static constexpr const char* kFileName = "ContactDeviceIdentifier";
+
+    ContactDeviceIdentifier() = delete;
+
+    static std::string uniqueIdentifier();
+};
+
+}  // namespace velora::app
