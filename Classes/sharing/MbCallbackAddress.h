@@ -22,10 +22,6 @@ public:
     // nullopt when it is absent, named twice, without "=", or does not
     // decode to UTF-8.
     static std::optional<std::string> queryValue(const Url& url, std::string_view name);
-
-private:
-    static bool carriesUserInformation(std::string_view address);
-    static std::optional<int> effectivePort(const Url& url);
 };
 
 }  // namespace velora::app

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/Url.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {
@@ -26,25 +25,29 @@ std::optional<int> effectivePort(const Url& url) {
     return std::nullopt;
 }
 
-// "user@" or ":@" both count, also when the parts are empty.
-bool hasUserInfo(std::string_view address) {
-    const std::size_t scheme = address.find("://");
-    if (scheme == std::string_view::npos) return false;
-    const std::string_view rest = address.substr(scheme + 3);
-    return rest.substr(0, rest.find_first_of("/?#")).find('@') != std::string_view::npos;
-}
-
 }  // namespace
 
 RedirectAddressMatch::Result RedirectAddressMatch::compare(std::string_view address, std::string_view redirect) {
     const auto url = Url::parse(address);
     const auto expected = Url::parse(redirect);
-    if (!url || !expected || expected->host().empty()) return Result::Different;
-    const bool same = equalIgnoringCase(url->scheme(), expected->scheme()) &&
-                      equalIgnoringCase(url->host(), expected->host()) &&
-                      effectivePort(*url) == effectivePort(*expected) && url->path() == expected->path();
-    if (!same) return Result::Different;
-    return hasUserInfo(address) ? Result::SameWithUserInfo : Result::Same;
+    if (!url || !expected || expected->host().empty() || !samePlace(*url, *expected)) return Result::Different;
+    return hasUserInformation(address) ? Result::SameWithUserInfo : Result::Same;
+}
+
+bool RedirectAddressMatch::sameOrigin(const Url& address, const Url& reference) {
+    return !address.scheme().empty() && equalIgnoringCase(address.scheme(), reference.scheme()) &&
+           equalIgnoringCase(address.host(), reference.host()) && effectivePort(address) == effectivePort(reference);
+}
+
+bool RedirectAddressMatch::samePlace(const Url& address, const Url& reference) {
+    return sameOrigin(address, reference) && address.path() == reference.path();
+}
+
+bool RedirectAddressMatch::hasUserInformation(std::string_view address) {
+    const std::size_t scheme = address.find("://");
+    if (scheme == std::string_view::npos) return false;
+    const std::string_view rest = address.substr(scheme + 3);
+    return rest.substr(0, rest.find_first_of("/?#")).find('@') != std::string_view::npos;
 }
 
 }  // namespace velora::app

@@ -30,10 +30,7 @@ public:
     static Decision decide(std::string_view address, const std::string& redirectURI, const std::string& tencentHost);
 
 private:
-    static bool sameOrigin(const Url& address, const Url& reference);
-    static bool samePlace(const Url& address, const Url& reference);
     static bool underHost(const Url& address, const Url& host);
-    static bool hasUserInformation(std::string_view address, const Url& parsed);
 };
 
 }  // namespace velora::app
