@@ -40,8 +40,18 @@ std::uint32_t IcyMetadataReader::parseInterval(const std::string& text) {
 IcyMetadataReader::Result IcyMetadataReader::read(const platform::net::HTTPMessage& response,
                                                   std::span<const std::uint8_t> bytes) {
     Result result;
-    if (metaDataInterval_ == 0 && !foundIcyStart_ && !parsedHeaders_ && response.statusCode() == 200) {
+    std::string start;
+    if (!detected_ && response.statusCode() == 200) {
+        // A status line cut by the read is completed by the next one.
+        heldStart_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (heldStart_.size() < kIcyStatusLine.size() &&
+            sameIgnoringCase(heldStart_, kIcyStatusLine.substr(0, heldStart_.size()))) {
+            return result;
+        }
+        start.swap(heldStart_);
+        bytes = {reinterpret_cast<const std::uint8_t*>(start.data()), start.size()};
         detect(response, bytes);
+        detected_ = true;
     }
     if (foundIcyStart_ && !foundIcyEnd_) {
         std::string rest;

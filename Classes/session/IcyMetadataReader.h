@@ -39,6 +39,8 @@ public:
     static std::uint32_t parseInterval(const std::string& text);
 
 private:
+    bool detected_ = false;
+    std::string heldStart_;  // the first bytes, while they may be a cut status line
     bool foundIcyStart_ = false;
     bool foundIcyEnd_ = false;
     bool parsedHeaders_ = false;
