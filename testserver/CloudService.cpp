@@ -1,5 +1,9 @@
 #include "testserver/CloudService.h"
 
+#include <algorithm>
+#include <limits>
+#include <map>
+
 #include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/Format.h"
 #include "testserver/MessageSeeds.h"
@@ -42,6 +46,9 @@ CloudService::CloudService(TestServer& server)
                   [this](const httplib::Request& request, httplib::Response& response) { receiveChunk(request, response); });
     server_.routePrefix("GET", kDownloadPrefix,
                         [this](const httplib::Request& request, httplib::Response& response) { sendFile(request, response); });
+    server_.routePrefix("GET", kRedirectPrefix, [](const httplib::Request& request, httplib::Response& response) {
+        response.set_redirect(std::string(kDownloadPrefix) + request.path.substr(std::string_view(kRedirectPrefix).size()));
+    });
     server_.routePrefix("GET", CloudAddresses::kThumbnailPrefix,
                         [this](const httplib::Request& request, httplib::Response& response) {
                             sendThumbnail(request, response);
@@ -175,7 +182,17 @@ void CloudService::sendFile(const httplib::Request& request, httplib::Response& 
         response.status = 404;
         return;
     }
-    sendBytes(content->bytes, response);
+    sendBytes(content->bytes, response, typeBySuffix(content->contentName));
+}
+
+std::string CloudService::typeBySuffix(const std::string& name) {
+    static const std::map<std::string, std::string> types = {
+        {"mp3", "audio/mpeg"},   {"aac", "audio/aac"},     {"m4a", "audio/x-m4a"},
+        {"wav", "audio/x-wav"},  {"aiff", "audio/x-aiff"}, {"caf", "audio/x-caf"},
+    };
+    const std::size_t dot = name.rfind('.');
+    const auto found = dot == std::string::npos ? types.end() : types.find(name.substr(dot + 1));
+    return found == types.end() ? kBinaryType : found->second;
 }
 
 void CloudService::sendThumbnail(const httplib::Request& request, httplib::Response& response) {
@@ -206,13 +223,27 @@ void CloudService::sendShared(const httplib::Request& request, httplib::Response
     response.set_content(names, "text/plain; charset=utf-8");
 }
 
-void CloudService::sendBytes(std::shared_ptr<const Bytes> data, httplib::Response& response) {
-    response.set_content_provider(data->size(), kBinaryType,
+void CloudService::sendBytes(std::shared_ptr<const Bytes> data, httplib::Response& response, const std::string& type) {
+    response.set_content_provider(data->size(), type,
                                   [this, data](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                      const std::size_t piece = std::min(length, kDownloadPiece);
+                                      std::size_t piece = std::min(length, kDownloadPiece);
                                       if (!waitWhileHeld(static_cast<std::int64_t>(offset + piece), sink)) return false;
-                                      return sink.write(reinterpret_cast<const char*>(data->data() + offset), piece);
+                                      const std::int64_t dropAt = dropPoint();
+                                      const bool drops = static_cast<std::int64_t>(offset + piece) > dropAt;
+                                      if (drops) piece = static_cast<std::size_t>(std::max<std::int64_t>(0, dropAt - static_cast<std::int64_t>(offset)));
+                                      if (piece > 0 && !sink.write(reinterpret_cast<const char*>(data->data() + offset), piece)) return false;
+                                      return !drops;
                                   });
+}
+
+std::int64_t CloudService::dropPoint() {
+    std::lock_guard lock(holdMutex_);
+    return dropAfter_.value_or(std::numeric_limits<std::int64_t>::max());
+}
+
+void CloudService::dropDownloadsAfter(std::optional<std::int64_t> bytes) {
+    std::lock_guard lock(holdMutex_);
+    dropAfter_ = bytes;
 }
 
 bool CloudService::waitWhileHeld(std::int64_t sentEnd, const httplib::DataSink& sink) {

@@ -35,6 +35,8 @@ public:
     static constexpr const char* kExtIntfPrefix = "/salvoriaApp/extIntf/";
     static constexpr const char* kUploadPath = CloudAddresses::kUploadPath;
     static constexpr const char* kDownloadPrefix = CloudAddresses::kDownloadPrefix;
+    // Answers 302 to the download of the same id.
+    static constexpr const char* kRedirectPrefix = "/salvoriaApp/redirect/";
     // The result code of a request whose root element the service does not know.
     static constexpr int kUnknownRequestCode = 9000;
     static constexpr int kNotSignedIn = 1042;
@@ -59,6 +61,9 @@ public:
     // until release(); a client that gives up closes the connection.
     void holdDownloadsAfter(std::int64_t bytes);
     void releaseDownloads();
+    // Downloads close their connection once `bytes` of a file have gone out
+    // in all, as a network drop would; none stops that.
+    void dropDownloadsAfter(std::optional<std::int64_t> bytes);
     // Requests with this root element ("getDiskInfo") are answered with the
     // busy code; an empty one switches it off.
     void setBusyRequest(std::optional<std::string> rootName);
@@ -75,6 +80,7 @@ private:
     std::mutex holdMutex_;
     std::condition_variable holdChanged_;
     std::optional<std::int64_t> holdAfter_;
+    std::optional<std::int64_t> dropAfter_;
     bool stopping_ = false;
     mutable std::mutex busyMutex_;
     std::optional<std::string> busyRequest_;
@@ -88,7 +94,12 @@ private:
     void sendFile(const httplib::Request& request, httplib::Response& response);
     void sendThumbnail(const httplib::Request& request, httplib::Response& response);
     void sendShared(const httplib::Request& request, httplib::Response& response);
-    void sendBytes(std::shared_ptr<const Bytes> data, httplib::Response& response);
+    void sendBytes(std::shared_ptr<const Bytes> data, httplib::Response& response,
+                   const std::string& type = "application/octet-stream");
+    // The Content-Type of a download, by the file name's suffix.
+    static std::string typeBySuffix(const std::string& name);
+    // Where downloads close their connection; the largest offset when they do not.
+    std::int64_t dropPoint();
     bool waitWhileHeld(std::int64_t sentEnd, const httplib::DataSink& sink);
     bool signedByAccount(const httplib::Request& request) const;
     bool isBusy(const std::string& rootName) const;

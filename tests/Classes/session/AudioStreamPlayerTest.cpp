@@ -8,21 +8,29 @@
 #include <string>
 #include <vector>
 
+#include "Classes/session/Common.h"
+#include "Classes/session/MusicPlayerSlots.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioSession.h"
 #include "support/AudioFixtures.h"
 #include "support/TempDirectory.h"
+#include "testserver/CloudService.h"
 #include "testserver/ScriptedHttpPeer.h"
+#include "testserver/TestServer.h"
 
 using velora::app::AudioStreamPlayer;
+using velora::app::Common;
+using velora::app::MusicPlayerSlots;
 using velora::platform::Clock;
 using velora::platform::ManualClock;
 using velora::platform::NotificationCenter;
 using velora::platform::RunLoop;
 using velora::platform::media::AudioSession;
+using velora::testserver::CloudService;
 using velora::testserver::RecordedRequest;
+using velora::testserver::TestServer;
 using velora::testserver::ScriptedHttpPeer;
 using velora::testserver::ScriptedReply;
 using velora::testsupport::AudioFixtures;
@@ -364,6 +372,44 @@ TEST_F(AudioStreamPlayerTest, HostileRepliesEndIdleWithNoAudioFound) {
         EXPECT_EQ(player->errorCode(), 7);
     }
     EXPECT_EQ(player->fileLength(), 0);
+}
+
+TEST_F(AudioStreamPlayerTest, CommonPlaysIntoTheSlotAndSignOutStopsAndClearsIt) {
+    const std::string content = bytesOf(fixtures.ffmpegTone("c.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const auto peer = serve(content, "audio/mpeg");
+    Common::sharedManager().playMusic(peer->baseUrl() + "/c.mp3");
+    const std::shared_ptr<AudioStreamPlayer> streamer = MusicPlayerSlots::streamPlayer();
+    ASSERT_NE(streamer, nullptr);
+    player = streamer;
+    ASSERT_TRUE(playUntil([&] { return streamer->isPlaying(); }));
+    MusicPlayerSlots::stopAndClearAll();
+    EXPECT_EQ(MusicPlayerSlots::streamPlayer(), nullptr);
+    EXPECT_TRUE(streamer->isIdle());
+}
+
+TEST_F(AudioStreamPlayerTest, CloudTrackThroughItsRedirectAfterADroppedDownload) {
+    const std::string content = bytesOf(fixtures.ffmpegTone("cloud.aac", 4.0, {"-c:a", "aac", "-b:a", "128k", "-f", "adts"}));
+    TestServer server;
+    server.start();
+    CloudService cloud(server);
+    const std::string id =
+        cloud.store()
+            .addContent(cloud.store().topCatalogID(), "歌.aac", velora::platform::Bytes(content.begin(), content.end()))
+            .value.contentID;
+    cloud.dropDownloadsAfter(static_cast<std::int64_t>(content.size() / 3));
+    makePlayer(server.baseUrl() + CloudService::kRedirectPrefix + id);
+    player->start();
+    ASSERT_TRUE(playUntil([&] { return finished(); }));
+    EXPECT_EQ(player->errorCode(), 7);
+    cloud.dropDownloadsAfter(std::nullopt);
+    NotificationCenter::defaultCenter().removeObserver(this);
+    states.clear();
+    makePlayer(server.baseUrl() + CloudService::kRedirectPrefix + id);
+    player->start();
+    expectPlayedToTheEnd();
+    EXPECT_NEAR(player->progress(), 4.0, 0.3);
+    player.reset();
+    server.stop();
 }
 
 TEST(AudioStreamPlayerTables, HintsAndErrorTexts) {
