@@ -56,6 +56,7 @@ public:
     static constexpr std::uint32_t kAQDefaultBufSize = 2048;
     static constexpr std::size_t kNumberOfBuffers = 2;
     static constexpr std::size_t kAQMaxPacketDescs = 512;
+    static constexpr int kMaximumRedirects = 10;
 
     static constexpr const char* kStatusChangedNotification = "StreamerStatusChangedNotification";
     static constexpr const char* kUpdateMetadataNotification = "StreamerUpdateMetadataNotification";

@@ -63,6 +63,8 @@ bool AudioStreamPlayer::openReadStream() {
     }
     stream_ = HTTPReadStream::createForHTTPRequest(request);
     icy_ = IcyMetadataReader();
+    stream_->setMaximumRedirects(kMaximumRedirects);
+    stream_->setRefusesInsecureRedirects(true);
     if (!stream_->setShouldAutoredirect(true) || !stream_->setAcceptsHeadlessReplies(true)) {
         stream_.reset();
         presentAlertWithTitle("File Error", "Unable to configure network read stream.");

@@ -412,6 +412,24 @@ TEST_F(AudioStreamPlayerTest, CloudTrackThroughItsRedirectAfterADroppedDownload)
     server.stop();
 }
 
+TEST_F(AudioStreamPlayerTest, RedirectionsStopAfterTen) {
+    const std::string content = bytesOf(fixtures.ffmpegTone("hop.mp3", 1.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    for (const int hops : {10, 11}) {
+        const auto peer = std::make_unique<ScriptedHttpPeer>([&](const RecordedRequest& request) {
+            const int hop = std::stoi(request.path.substr(1));
+            if (hop == hops) return ScriptedReply::withLength(200, content, {{"Content-Type", "audio/mpeg"}});
+            return ScriptedReply::withLength(302, "", {{"Location", "/" + std::to_string(hop + 1)}});
+        });
+        NotificationCenter::defaultCenter().removeObserver(this);
+        states.clear();
+        makePlayer(peer->baseUrl() + "/0");
+        player->start();
+        ASSERT_TRUE(playUntil([&] { return finished(); }));
+        EXPECT_EQ(player->errorCode(), hops == 10 ? 0 : 7) << hops;
+        player.reset();
+    }
+}
+
 TEST(AudioStreamPlayerTables, HintsAndErrorTexts) {
     using velora::platform::media::fourCharCode;
     EXPECT_EQ(Player::hintForMIMEType("audio/aacp"), fourCharCode("adts"));
