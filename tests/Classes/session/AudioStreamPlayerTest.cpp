@@ -14,10 +14,12 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioSession.h"
+#include "platform/net/TLSContext.h"
 #include "support/AudioFixtures.h"
 #include "support/TempDirectory.h"
 #include "testserver/CloudService.h"
 #include "testserver/ScriptedHttpPeer.h"
+#include "testserver/TestCertificateAuthority.h"
 #include "testserver/TestServer.h"
 
 using velora::app::AudioStreamPlayer;
@@ -426,6 +428,26 @@ TEST_F(AudioStreamPlayerTest, RedirectionsStopAfterTen) {
         player->start();
         ASSERT_TRUE(playUntil([&] { return finished(); }));
         EXPECT_EQ(player->errorCode(), hops == 10 ? 0 : 7) << hops;
+        player.reset();
+    }
+}
+
+TEST_F(AudioStreamPlayerTest, HttpsPlaysOnlyWhenItsAuthorityIsTrusted) {
+    const std::string content = bytesOf(fixtures.ffmpegTone("tls.mp3", 1.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const velora::testserver::TestCertificateAuthority authority;
+    const auto peer = std::make_unique<ScriptedHttpPeer>(
+        [&](const RecordedRequest& request) {
+            return ScriptedReply::forRange(request.header("Range"), content, {{"Content-Type", "audio/mpeg"}});
+        },
+        &authority);
+    for (const bool trusted : {true, false}) {
+        velora::platform::net::TLSContext::setExtraTrustedAuthorityFile(trusted ? authority.caCertificatePath() : "");
+        NotificationCenter::defaultCenter().removeObserver(this);
+        states.clear();
+        makePlayer(peer->baseUrl() + "/tls.mp3");
+        player->start();
+        ASSERT_TRUE(playUntil([&] { return finished(); }));
+        EXPECT_EQ(player->errorCode(), trusted ? 0 : 7) << trusted;
         player.reset();
     }
 }
