@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/Format.h"
@@ -50,6 +51,9 @@ CloudService::CloudService(TestServer& server)
                   [this](const httplib::Request& request, httplib::Response& response) { receiveChunk(request, response); });
     server_.routePrefix("GET", kDownloadPrefix,
                         [this](const httplib::Request& request, httplib::Response& response) { sendFile(request, response); });
+    server_.routePrefix("GET", kRedirectPrefix, [](const httplib::Request& request, httplib::Response& response) {
+        response.set_redirect(std::string(kDownloadPrefix) + request.path.substr(std::string_view(kRedirectPrefix).size()));
+    });
     server_.routePrefix("GET", CloudAddresses::kThumbnailPrefix,
                         [this](const httplib::Request& request, httplib::Response& response) {
                             sendThumbnail(request, response);
@@ -236,7 +240,18 @@ void CloudService::sendFile(const httplib::Request& request, httplib::Response& 
         response.status = 404;
         return;
     }
-    sendBytes(content->bytes, response, faults_.takeDownloadBreak(), request.local_port, request.remote_port);
+    sendBytes(content->bytes, response, typeBySuffix(content->contentName), faults_.takeDownloadBreak(),
+              request.local_port, request.remote_port);
+}
+
+std::string CloudService::typeBySuffix(const std::string& name) {
+    static const std::map<std::string, std::string> types = {
+        {"mp3", "audio/mpeg"},   {"aac", "audio/aac"},     {"m4a", "audio/x-m4a"},
+        {"wav", "audio/x-wav"},  {"aiff", "audio/x-aiff"}, {"caf", "audio/x-caf"},
+    };
+    const std::size_t dot = name.rfind('.');
+    const auto found = dot == std::string::npos ? types.end() : types.find(name.substr(dot + 1));
+    return found == types.end() ? kBinaryType : found->second;
 }
 
 void CloudService::sendThumbnail(const httplib::Request& request, httplib::Response& response) {
@@ -246,14 +261,14 @@ void CloudService::sendThumbnail(const httplib::Request& request, httplib::Respo
         response.status = 404;
         return;
     }
-    sendBytes(content->bytes, response);
+    sendBytes(content->bytes, response, kBinaryType);
 }
 
 void CloudService::sendShared(const httplib::Request& request, httplib::Response& response) {
     auto object = store().sharedObject(request.path.substr(std::string_view(CloudAddresses::kSharePrefix).size()));
     auto content = object ? store().content(*object) : std::nullopt;
     if (content) {
-        sendBytes(content->bytes, response);
+        sendBytes(content->bytes, response, kBinaryType);
         return;
     }
     auto listing = object ? store().list(*object, 1, 0) : CloudStore::Answer<CloudStore::Page>{CloudStore::kNoSuchCatalog, {}};
@@ -269,10 +284,10 @@ void CloudService::sendShared(const httplib::Request& request, httplib::Response
 
 // A break counts the bytes of this reply, whatever range it serves; a drop
 // point counts bytes of the file.
-void CloudService::sendBytes(std::shared_ptr<const Bytes> data, httplib::Response& response,
+void CloudService::sendBytes(std::shared_ptr<const Bytes> data, httplib::Response& response, const std::string& type,
                              std::optional<TransferFaults::ArmedBreak> broken, int localPort, int remotePort) {
     response.set_content_provider(
-        data->size(), kBinaryType,
+        data->size(), type,
         [this, data, broken, localPort, remotePort, sent = std::int64_t(0)](
             std::size_t offset, std::size_t length, httplib::DataSink& sink) mutable {
             std::size_t piece = std::min(length, kDownloadPiece);

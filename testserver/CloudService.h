@@ -37,6 +37,8 @@ public:
     static constexpr const char* kExtIntfPrefix = "/salvoriaApp/extIntf/";
     static constexpr const char* kUploadPath = CloudAddresses::kUploadPath;
     static constexpr const char* kDownloadPrefix = CloudAddresses::kDownloadPrefix;
+    // Answers 302 to the download of the same id.
+    static constexpr const char* kRedirectPrefix = "/salvoriaApp/redirect/";
     // The result code of a request whose root element the service does not know.
     static constexpr int kUnknownRequestCode = 9000;
     static constexpr int kNotSignedIn = 1042;
@@ -97,8 +99,10 @@ private:
     void sendThumbnail(const httplib::Request& request, httplib::Response& response);
     void sendShared(const httplib::Request& request, httplib::Response& response);
     void sendBytes(std::shared_ptr<const Bytes> data, httplib::Response& response,
-                   std::optional<TransferFaults::ArmedBreak> broken = std::nullopt, int localPort = -1,
-                   int remotePort = -1);
+                   const std::string& type, std::optional<TransferFaults::ArmedBreak> broken = std::nullopt,
+                   int localPort = -1, int remotePort = -1);
+    // The Content-Type of a download, by the file name's suffix.
+    static std::string typeBySuffix(const std::string& name);
     bool answerFault(const std::string& rootName, httplib::Response& response);
     // False when the connection is to close after the bytes kept.
     bool passChunkBreak(const std::string& taskID, const std::string& name, std::int64_t offset,

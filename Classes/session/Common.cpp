@@ -88,7 +88,8 @@ void Common::saveContactLog(const ArrayRef& log) const {
 }
 
 void Common::saveLocalMusicList(const ArrayRef& list) const {
-    clearLocalMusicList();
+    // The archive replaces the file in one step: removing it first would lose
+    // the list to a crash in between.
     SavedList::writeArchive(list, documentsFile(kMusicListFile), kMusicListKey);
 }
 

@@ -19,7 +19,6 @@ namespace {
 constexpr std::size_t kWireReadSize = 256 * 1024;
 constexpr std::size_t kBodyPieceSize = 64 * 1024;
 constexpr int kRoundsPerWakeUp = 8;
-constexpr int kMaximumRedirects = 16;
 
 ErrorRef connectionLost() { return StreamError::cfNetwork(StreamError::kConnectionLost, "The network connection was lost."); }
 
@@ -372,7 +371,11 @@ void HTTPReadStream::followRedirect() {
         fail(StreamError::cfNetwork(StreamError::kBadServerResponse, "The server redirected to an unusable location."));
         return;
     }
-    if (++redirects_ > kMaximumRedirects) {
+    if (refusesInsecureRedirects_ && HTTPMessage::isSecure(request_->url()) && scheme != "https") {
+        fail(StreamError::cfNetwork(StreamError::kBadServerResponse, "The server redirected to an insecure location."));
+        return;
+    }
+    if (++redirects_ > maximumRedirects_) {
         fail(StreamError::cfNetwork(StreamError::kTooManyRedirects, "The server redirected too many times."));
         return;
     }

@@ -32,6 +32,7 @@ namespace velora::platform::net {
 // closes the socket. Not thread-safe except requestBytesWrittenCount().
 class HTTPReadStream : public std::enable_shared_from_this<HTTPReadStream> {
 public:
+    static constexpr int kDefaultMaximumRedirects = 16;
     enum Event { kHasBytesAvailable = 2, kErrorOccurred = 8, kEndEncountered = 16 };
     using Client = std::function<void(int event)>;
 
@@ -46,10 +47,14 @@ public:
     void setAttemptPersistentConnection(bool attempt) { attemptPersistentConnection_ = attempt; }
     void setStreamID(int streamID) { streamID_ = streamID; }
     // Follows 301, 302, 303, 307 and 308 replies to their Location (at most
-    // 16 in a row) before any body is delivered; off by default. A stream
+    // kDefaultMaximumRedirects in a row) before any body is delivered; off by default. A stream
     // with a body stream does not follow. Answers whether the property was
     // taken (set before open()).
     bool setShouldAutoredirect(bool follows);
+    // Lowers the number of redirections followed in a row (set before open()).
+    void setMaximumRedirects(int maximum) { maximumRedirects_ = maximum; }
+    // Makes a redirection from a secure address to a plain one an error.
+    void setRefusesInsecureRedirects(bool refuses) { refusesInsecureRedirects_ = refuses; }
     // Reads a reply without an HTTP status line ("ICY 200 OK" of a radio
     // server, or none at all) as status 200 whose every byte is body. Set
     // before open(); answers whether the property was taken.
@@ -115,6 +120,8 @@ private:
     bool finalEventReported_ = false;
     bool followsRedirects_ = false;
     int redirects_ = 0;
+    int maximumRedirects_ = kDefaultMaximumRedirects;
+    bool refusesInsecureRedirects_ = false;
     bool acceptsHeadlessReplies_ = false;
     bool redirectChecked_ = false;  // of the reply being read
 

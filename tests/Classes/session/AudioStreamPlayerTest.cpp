@@ -1,0 +1,481 @@
+#include "Classes/session/AudioStreamPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Classes/session/Common.h"
+#include "Classes/session/MusicPlayerSlots.h"
+#include "platform/foundation/ManualClock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/media/AudioSession.h"
+#include "platform/net/TLSContext.h"
+#include "support/AudioFixtures.h"
+#include "support/TempDirectory.h"
+#include "testserver/CloudService.h"
+#include "testserver/ScriptedHttpPeer.h"
+#include "testserver/TestCertificateAuthority.h"
+#include "testserver/TestServer.h"
+
+using velora::app::AudioStreamPlayer;
+using velora::app::Common;
+using velora::app::MusicPlayerSlots;
+using velora::platform::Clock;
+using velora::platform::ManualClock;
+using velora::platform::NotificationCenter;
+using velora::platform::RunLoop;
+using velora::platform::media::AudioSession;
+using velora::testserver::CloudService;
+using velora::testserver::RecordedRequest;
+using velora::testserver::TestServer;
+using velora::testserver::ScriptedHttpPeer;
+using velora::testserver::ScriptedReply;
+using velora::testsupport::AudioFixtures;
+using velora::testsupport::TempDirectory;
+
+namespace {
+
+using Player = AudioStreamPlayer;
+
+// Every move the state machine may make; a notification reads the state at
+// delivery, so intermediate states may be skipped.
+bool reachable(int from, int to) {
+    static const std::set<std::pair<int, int>> moves = {
+        {0, 1}, {1, 2}, {1, 0}, {1, 8}, {2, 3}, {2, 4}, {6, 4}, {8, 4}, {3, 4}, {6, 5}, {4, 5}, {5, 6}, {5, 9},
+        {9, 5}, {5, 7}, {6, 7}, {9, 7}, {4, 7}, {2, 8}, {3, 8}, {7, 8}, {2, 7}, {7, 2}, {8, 2}, {5, 8}, {6, 8},
+        {4, 8}, {9, 8}, {3, 7}, {2, 0}, {7, 0}, {8, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {9, 0}, {3, 5},
+    };
+    if (moves.count({from, to})) return true;
+    // Skipped states: any path through the table.
+    std::set<int> seen{from};
+    std::vector<int> frontier{from};
+    while (!frontier.empty()) {
+        const int at = frontier.back();
+        frontier.pop_back();
+        for (const auto& [a, b] : moves) {
+            if (a == at && seen.insert(b).second) frontier.push_back(b);
+        }
+    }
+    return seen.count(to) > 0;
+}
+
+class AudioStreamPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("VELORA_AUDIO_OUTPUT", "null", 1);
+        clock = ManualClock::install();
+    }
+    void TearDown() override {
+        if (player) player->stop();
+        NotificationCenter::defaultCenter().removeObserver(this);
+        player.reset();
+        Clock::install(nullptr);
+    }
+
+    // Serves `content` with ranges, as `type`.
+    std::unique_ptr<ScriptedHttpPeer> serve(const std::string& content, const std::string& type) {
+        return std::make_unique<ScriptedHttpPeer>([content, type](const RecordedRequest& request) {
+            return ScriptedReply::forRange(request.header("Range"), content, {{"Content-Type", type}});
+        });
+    }
+
+    void makePlayer(const std::string& address) {
+        player = Player::initWithURL(*velora::platform::Url::parse(address));
+        NotificationCenter::defaultCenter().addObserver(this, Player::kStatusChangedNotification, player.get(),
+                                                        [this](const auto&) { states.push_back(player->state()); });
+        NotificationCenter::defaultCenter().addObserver(
+            this, Player::kUpdateMetadataNotification, player.get(), [this](const auto& note) {
+                std::lock_guard lock(titlesMutex);
+                titles.push_back(note.userInfo->get("metadata").stringValue());
+            });
+    }
+
+    // Moves the clock on in quarter seconds, serving the main loop, until the condition holds.
+    bool playUntil(const std::function<bool()>& condition, double clockLimit = 120) {
+        for (double passed = 0; passed < clockLimit; passed += 0.25) {
+            if (RunLoop::main().runUntil(condition, std::chrono::milliseconds(40))) return true;
+            const double now = player->progress();
+            ASSERT_GE_HELPER(now);
+            clock->advanceSeconds(0.25);
+        }
+        return condition();
+    }
+    void ASSERT_GE_HELPER(double progress) { EXPECT_GE(progress, 0.0); }
+
+    bool finished() { return player->state() == Player::kStateInitialized && !states.empty() && states.back() == 0; }
+
+    void expectPlayedToTheEnd() {
+        ASSERT_TRUE(playUntil([&] { return finished(); }));
+        EXPECT_EQ(player->errorCode(), 0);
+        EXPECT_EQ(player->stopReason(), Player::kStopEndOfStream);
+        for (std::size_t i = 1; i < states.size(); ++i) {
+            EXPECT_TRUE(reachable(states[i - 1], states[i])) << states[i - 1] << " -> " << states[i];
+        }
+    }
+
+    TempDirectory folder;
+    AudioFixtures fixtures{folder.path()};
+    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<Player> player;
+    std::vector<int> states;
+    std::mutex titlesMutex;
+    std::vector<std::string> titles;
+};
+
+std::string bytesOf(const std::string& path) {
+    const auto bytes = AudioFixtures::contents(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+struct Track {
+    const char* name;
+    const char* type;
+    std::vector<std::string> arguments;
+};
+
+class PlayToTheEnd : public AudioStreamPlayerTest, public ::testing::WithParamInterface<Track> {};
+
+TEST_P(PlayToTheEnd, PlaysWholeTrackAndEndsIdleWithEndOfStream) {
+    const Track& track = GetParam();
+    const std::string content = bytesOf(fixtures.ffmpegTone(track.name, 6.0, track.arguments));
+    const auto peer = serve(content, track.type);
+    makePlayer(peer->baseUrl() + "/" + track.name);
+    player->start();
+    double seenDuration = 0;
+    // Well past the first 50 packets.
+    ASSERT_TRUE(playUntil([&] { return player->isPlaying() && player->progress() > 2.0; }));
+    seenDuration = player->duration();
+    expectPlayedToTheEnd();
+    // The last reading of the clock comes at most one quarter second before the end.
+    EXPECT_NEAR(player->progress(), 6.0, 0.3);
+    // AAC's rate is an average over its first packets.
+    EXPECT_NEAR(seenDuration, 6.0, 0.25);
+    EXPECT_EQ(peer->recorder().requests().front().header("icy-metadata"), "1");
+    EXPECT_FALSE(peer->recorder().requests().front().hasHeader("Range"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tracks, PlayToTheEnd,
+    ::testing::Values(Track{"cbr.mp3", "audio/mpeg", {"-c:a", "libmp3lame", "-b:a", "128k"}},
+                      Track{"vbr.mp3", "audio/mpeg", {"-c:a", "libmp3lame", "-q:a", "4"}},
+                      Track{"tone.aac", "audio/aac", {"-c:a", "aac", "-b:a", "128k", "-f", "adts"}},
+                      Track{"tone.wav", "audio/x-wav", {"-c:a", "pcm_s16le"}}),
+    [](const auto& info) { return std::string(info.param.name).replace(std::string(info.param.name).find('.'), 1, "_"); });
+
+TEST_F(AudioStreamPlayerTest, StreamShorterThanOneBufferPlaysFromFlushing) {
+    const std::string content = bytesOf(fixtures.ffmpegTone("tiny.wav", 0.005, {"-c:a", "pcm_s16le"}, 44100, 1));
+    const auto peer = serve(content, "audio/x-wav");
+    makePlayer(peer->baseUrl() + "/tiny.wav");
+    player->start();
+    expectPlayedToTheEnd();
+}
+
+TEST_F(AudioStreamPlayerTest, PauseHoldsTheTrackAndStartResumesIt) {
+    const std::string content = bytesOf(fixtures.ffmpegTone("p.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const auto peer = serve(content, "audio/mpeg");
+    makePlayer(peer->baseUrl() + "/p.mp3");
+    player->pause();
+    EXPECT_EQ(player->state(), Player::kStateInitialized);
+    player->start();
+    ASSERT_TRUE(playUntil([&] { return player->progress() > 1.0; }));
+    player->pause();
+    EXPECT_TRUE(player->isPaused());
+    const double held = player->progress();
+    clock->advanceSeconds(2.0);
+    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_NEAR(player->progress(), held, 0.3);
+    player->start();
+    EXPECT_TRUE(player->isPlaying());
+    expectPlayedToTheEnd();
+}
+
+TEST_F(AudioStreamPlayerTest, InterruptionPausesAndItsEndResumes) {
+    const std::string content = bytesOf(fixtures.ffmpegTone("i.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const auto peer = serve(content, "audio/mpeg");
+    makePlayer(peer->baseUrl() + "/i.mp3");
+    player->start();
+    ASSERT_TRUE(playUntil([&] { return player->isPlaying(); }));
+    AudioSession::sharedInstance().beginInterruption();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return player->isPaused(); }, std::chrono::seconds(10)));
+    AudioSession::sharedInstance().endInterruption();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return player->isPlaying(); }, std::chrono::seconds(10)));
+    expectPlayedToTheEnd();
+}
+
+TEST_F(AudioStreamPlayerTest, SeekAsksForTheRangeAndProgressGoesOnFromThere) {
+    const std::string content = bytesOf(fixtures.ffmpegTone("s.mp3", 10.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const auto peer = serve(content, "audio/mpeg");
+    makePlayer(peer->baseUrl() + "/s.mp3");
+    player->start();
+    // Past the first 50 packets, so that the duration is known.
+    ASSERT_TRUE(playUntil([&] { return player->isPlaying() && player->progress() > 2.0; }));
+    player->seekToTime(6.0);
+    ASSERT_TRUE(playUntil([&] { return peer->recorder().requests().size() == 2 && player->isPlaying(); }));
+    const std::string range = peer->recorder().requests().back().header("Range");
+    EXPECT_EQ(range.substr(0, 6), "bytes=");
+    const long first = std::stol(range.substr(6));
+    EXPECT_NEAR(static_cast<double>(first), content.size() * 0.6, content.size() * 0.05);
+    EXPECT_EQ(range.substr(range.find('-') + 1), std::to_string(content.size() - 1));
+    EXPECT_GE(player->progress(), 5.8);
+    expectPlayedToTheEnd();
+    EXPECT_NEAR(player->progress(), 10.0, 0.2);
+}
+
+TEST_F(AudioStreamPlayerTest, SeekBeforeTheBitRateIsKnownAsksForNothing) {
+    const auto peer = std::make_unique<ScriptedHttpPeer>([](const RecordedRequest&) {
+        return ScriptedReply::withLength(200, "", {{"Content-Type", "audio/mpeg"}}).send("ID3").stall();
+    });
+    makePlayer(peer->baseUrl() + "/held.mp3");
+    player->start();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return player->state() == Player::kStateWaitingForData; },
+                                         std::chrono::seconds(10)));
+    player->seekToTime(3.0);
+    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(600));
+    EXPECT_EQ(peer->recorder().requests().size(), 1u);
+    player->stop();
+    EXPECT_TRUE(player->isIdle());
+    peer->stop();
+}
+
+TEST_F(AudioStreamPlayerTest, DroppedConnectionEndsInErrorAndTheNextStreamerPlays) {
+    const std::string content = bytesOf(fixtures.ffmpegTone("d.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    int served = 0;
+    const auto peer = std::make_unique<ScriptedHttpPeer>([&](const RecordedRequest&) {
+        auto reply = ScriptedReply::withLength(200, content, {{"Content-Type", "audio/mpeg"}});
+        return served++ == 0 ? reply.dropAfter(content.size() / 2) : reply;
+    });
+    makePlayer(peer->baseUrl() + "/d.mp3");
+    player->start();
+    ASSERT_TRUE(playUntil([&] { return finished(); }));
+    EXPECT_EQ(player->errorCode(), 7);
+    EXPECT_EQ(Player::stringForErrorCode(player->errorCode()), "No audio data found.");
+    NotificationCenter::defaultCenter().removeObserver(this);
+    states.clear();
+    makePlayer(peer->baseUrl() + "/d.mp3");
+    player->start();
+    expectPlayedToTheEnd();
+    EXPECT_NEAR(player->progress(), 4.0, 0.1);
+}
+
+struct StopCase {
+    const char* name;
+    int stopInState;
+};
+
+class StopInState : public AudioStreamPlayerTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopInState, StopReturnsWithTheStreamerIdle) {
+    const std::string content = bytesOf(fixtures.ffmpegTone("x.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const auto peer = serve(content, "audio/mpeg");
+    makePlayer(peer->baseUrl() + "/x.mp3");
+    const int wanted = GetParam().stopInState;
+    if (wanted >= 1) player->start();
+    if (wanted >= 5) {
+        ASSERT_TRUE(playUntil([&] { return player->isPlaying(); }));
+    }
+    if (wanted == 9) player->pause();
+    player->stop();
+    EXPECT_TRUE(player->isIdle());
+    EXPECT_EQ(player->errorCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, StopInState,
+                         ::testing::Values(StopCase{"Idle", 0}, StopCase{"Starting", 1}, StopCase{"Playing", 5},
+                                           StopCase{"Paused", 9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An ICY reply: the track's bytes with a metadata block every `interval` bytes.
+std::string icyBody(const std::string& audio, std::size_t interval, const std::vector<std::string>& titles) {
+    std::string body;
+    std::size_t block = 0;
+    for (std::size_t at = 0; at < audio.size(); at += interval) {
+        body += audio.substr(at, interval);
+        if (at + interval > audio.size()) break;
+        std::string meta;
+        if (block % 2 == 0 && block / 2 < titles.size()) meta = "StreamTitle='" + titles[block / 2] + "';";
+        meta.resize((meta.size() + 15) / 16 * 16, '\0');
+        body += static_cast<char>(meta.size() / 16);
+        body += meta;
+        ++block;
+    }
+    return body;
+}
+
+struct IcyCase {
+    const char* name;
+    const char* head;
+    bool titles;
+};
+
+class IcyStream : public AudioStreamPlayerTest, public ::testing::WithParamInterface<IcyCase> {};
+
+TEST_P(IcyStream, AnnouncesTitlesInOrderAndPlaysOnlyTheAudio) {
+    const std::string audio = bytesOf(fixtures.ffmpegTone("r.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const std::string body = icyBody(audio, 8000, {"One", "Two", "Three"});
+    const std::string head = GetParam().head;
+    const auto peer = std::make_unique<ScriptedHttpPeer>(
+        [&](const RecordedRequest&) { return ScriptedReply().send(head + body).close(); });
+    makePlayer(peer->baseUrl() + "/radio");
+    player->start();
+    expectPlayedToTheEnd();
+    EXPECT_NEAR(player->progress(), 4.0, 0.1);
+    std::lock_guard lock(titlesMutex);
+    std::vector<std::string> named;
+    for (const auto& title : titles) {
+        if (title.find("StreamTitle") != std::string::npos) named.push_back(title.substr(0, title.find(';') + 1));
+    }
+    if (GetParam().titles) {
+        EXPECT_EQ(named, (std::vector<std::string>{"StreamTitle='One';", "StreamTitle='Two';", "StreamTitle='Three';"}));
+    } else {
+        EXPECT_TRUE(named.empty());
+    }
+    EXPECT_EQ(peer->recorder().requests().front().header("icy-metadata"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Heads, IcyStream,
+    ::testing::Values(
+        IcyCase{"IcyStatusLine", "ICY 200 OK\r\nicy-name: Tone\r\nicy-metaint: 8000\r\ncontent-type: audio/mpeg\r\n\r\n",
+                true},
+        IcyCase{"HttpHeader", "HTTP/1.0 200 OK\r\nicy-metaint: 8000\r\nContent-Type: audio/mpeg\r\n\r\n", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioStreamPlayerTest, NanocasterServerIsReadAsPlainAudio) {
+    const std::string audio = bytesOf(fixtures.ffmpegTone("n.mp3", 2.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const auto peer = std::make_unique<ScriptedHttpPeer>([&](const RecordedRequest&) {
+        return ScriptedReply().send("HTTP/1.0 200 OK\r\nServer: Nanocaster/1\r\nicy-metaint: 8000\r\n\r\n" + audio).close();
+    });
+    makePlayer(peer->baseUrl() + "/radio");
+    player->start();
+    expectPlayedToTheEnd();
+    std::lock_guard lock(titlesMutex);
+    EXPECT_TRUE(titles.empty());
+}
+
+TEST_F(AudioStreamPlayerTest, HostileRepliesEndIdleWithNoAudioFound) {
+    const std::vector<ScriptedReply> replies = {
+        ScriptedReply::withLength(200, "", {{"Content-Type", "audio/mpeg"}}),
+        ScriptedReply::withLength(200, "<html><body>Not here</body></html>", {{"Content-Type", "text/html"}}),
+        ScriptedReply().send("ICY 200 OK\r\nicy-name: " + std::string(20000, 'x')).close(),
+        ScriptedReply().send("HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\n").close(),
+    };
+    for (const ScriptedReply& reply : replies) {
+        const auto peer = std::make_unique<ScriptedHttpPeer>([&](const RecordedRequest&) { return reply; });
+        NotificationCenter::defaultCenter().removeObserver(this);
+        states.clear();
+        makePlayer(peer->baseUrl() + "/bad");
+        player->start();
+        ASSERT_TRUE(playUntil([&] { return finished(); }));
+        EXPECT_EQ(player->errorCode(), 7);
+    }
+    EXPECT_EQ(player->fileLength(), 0);
+}
+
+TEST_F(AudioStreamPlayerTest, CommonPlaysIntoTheSlotAndSignOutStopsAndClearsIt) {
+    const std::string content = bytesOf(fixtures.ffmpegTone("c.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const auto peer = serve(content, "audio/mpeg");
+    Common::sharedManager().playMusic(peer->baseUrl() + "/c.mp3");
+    const std::shared_ptr<AudioStreamPlayer> streamer = MusicPlayerSlots::streamPlayer();
+    ASSERT_NE(streamer, nullptr);
+    player = streamer;
+    ASSERT_TRUE(playUntil([&] { return streamer->isPlaying(); }));
+    MusicPlayerSlots::stopAndClearAll();
+    EXPECT_EQ(MusicPlayerSlots::streamPlayer(), nullptr);
+    EXPECT_TRUE(streamer->isIdle());
+}
+
+TEST_F(AudioStreamPlayerTest, CloudTrackThroughItsRedirectAfterADroppedDownload) {
+    const std::string content = bytesOf(fixtures.ffmpegTone("cloud.aac", 4.0, {"-c:a", "aac", "-b:a", "128k", "-f", "adts"}));
+    TestServer server;
+    server.start();
+    CloudService cloud(server);
+    const std::string id =
+        cloud.store()
+            .addContent(cloud.store().topCatalogID(), "歌.aac", velora::platform::Bytes(content.begin(), content.end()))
+            .value.contentID;
+    cloud.dropDownloadsAfter(static_cast<std::int64_t>(content.size() / 3));
+    makePlayer(server.baseUrl() + CloudService::kRedirectPrefix + id);
+    player->start();
+    ASSERT_TRUE(playUntil([&] { return finished(); }));
+    EXPECT_EQ(player->errorCode(), 7);
+    cloud.dropDownloadsAfter(std::nullopt);
+    NotificationCenter::defaultCenter().removeObserver(this);
+    states.clear();
+    makePlayer(server.baseUrl() + CloudService::kRedirectPrefix + id);
+    player->start();
+    expectPlayedToTheEnd();
+    EXPECT_NEAR(player->progress(), 4.0, 0.3);
+    player.reset();
+    server.stop();
+}
+
+TEST_F(AudioStreamPlayerTest, RedirectionsStopAfterTen) {
+    const std::string content = bytesOf(fixtures.ffmpegTone("hop.mp3", 1.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    for (const int hops : {10, 11}) {
+        const auto peer = std::make_unique<ScriptedHttpPeer>([&](const RecordedRequest& request) {
+            const int hop = std::stoi(request.path.substr(1));
+            if (hop == hops) return ScriptedReply::withLength(200, content, {{"Content-Type", "audio/mpeg"}});
+            return ScriptedReply::withLength(302, "", {{"Location", "/" + std::to_string(hop + 1)}});
+        });
+        NotificationCenter::defaultCenter().removeObserver(this);
+        states.clear();
+        makePlayer(peer->baseUrl() + "/0");
+        player->start();
+        ASSERT_TRUE(playUntil([&] { return finished(); }));
+        EXPECT_EQ(player->errorCode(), hops == 10 ? 0 : 7) << hops;
+        player.reset();
+    }
+}
+
+TEST_F(AudioStreamPlayerTest, HttpsPlaysOnlyWhenItsAuthorityIsTrusted) {
+    const std::string content = bytesOf(fixtures.ffmpegTone("tls.mp3", 1.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const velora::testserver::TestCertificateAuthority authority;
+    const auto peer = std::make_unique<ScriptedHttpPeer>(
+        [&](const RecordedRequest& request) {
+            return ScriptedReply::forRange(request.header("Range"), content, {{"Content-Type", "audio/mpeg"}});
+        },
+        &authority);
+    for (const bool trusted : {true, false}) {
+        velora::platform::net::TLSContext::setExtraTrustedAuthorityFile(trusted ? authority.caCertificatePath() : "");
+        NotificationCenter::defaultCenter().removeObserver(this);
+        states.clear();
+        makePlayer(peer->baseUrl() + "/tls.mp3");
+        player->start();
+        ASSERT_TRUE(playUntil([&] { return finished(); }));
+        EXPECT_EQ(player->errorCode(), trusted ? 0 : 7) << trusted;
+        player.reset();
+    }
+}
+
+TEST(AudioStreamPlayerTables, HintsAndErrorTexts) {
+    using velora::platform::media::fourCharCode;
+    EXPECT_EQ(Player::hintForMIMEType("audio/aacp"), fourCharCode("adts"));
+    EXPECT_EQ(Player::hintForMIMEType("audio/x-m4a"), fourCharCode("m4af"));
+    EXPECT_EQ(Player::hintForMIMEType("AUDIO/MPEG"), fourCharCode("MPG3"));
+    EXPECT_EQ(Player::hintForMIMEType(""), fourCharCode("MPG3"));
+    EXPECT_EQ(Player::hintForFileExtension("aifc"), fourCharCode("AIFC"));
+    EXPECT_EQ(Player::hintForFileExtension("ogg"), fourCharCode("MPG3"));
+    EXPECT_EQ(Player::stringForErrorCode(14), Player::stringForErrorCode(16));
+    EXPECT_EQ(Player::stringForErrorCode(19), "Audio playback failed");
+    EXPECT_EQ(Player::stringForErrorCode(99), "Audio playback failed");
+}
+
+TEST(AudioStreamPlayerTables, FormatListChoice) {
+    using namespace velora::platform::media;
+    auto list = [](std::vector<std::uint32_t> ids) {
+        std::vector<AudioFormatListItem> items(ids.size());
+        for (std::size_t i = 0; i < ids.size(); ++i) items[i].format.formatID = ids[i];
+        return items;
+    };
+    EXPECT_EQ(Player::chooseFormatListEntry(list({kAudioFormatMPEG4AAC, kAudioFormatMPEG4AAC_HE}), false), 1);
+    EXPECT_EQ(Player::chooseFormatListEntry(list({kAudioFormatMPEG4AAC_HE_V2, kAudioFormatMPEG4AAC_HE}), true), 0);
+    EXPECT_EQ(Player::chooseFormatListEntry(list({kAudioFormatMPEG4AAC_HE_V2, kAudioFormatMPEG4AAC_HE}), false), 1);
+    EXPECT_EQ(Player::chooseFormatListEntry(list({kAudioFormatMPEG4AAC, kAudioFormatMPEG4AAC_HE_V2}), false), -1);
+}
+
+}  // namespace
