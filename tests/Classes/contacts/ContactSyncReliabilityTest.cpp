@@ -15,6 +15,7 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
 #include "support/ContactSyncFixture.h"
+#include "support/ForkedChild.h"
 
 namespace velora::app {
 namespace {
@@ -118,17 +119,18 @@ TEST_F(ContactSyncReliabilityTest, ADownloadKilledMidwayLeavesWholePersonsAndThe
     const float total = static_cast<float>(cloud.size());
     // Batches of 30: the progress of the fourth batch comes before its save.
     const float afterThirdSave = 0.34f + 0.56f * 105.0f / total;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        recorder->onProgress = [&](float progress) {
-            if (progress > afterThirdSave && progress < 0.9f) ::raise(SIGKILL);
-        };
-        run(std::make_shared<DownloadContactEngine>());
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = testsupport::ForkedChild::run(
+        [&] {
+            recorder->onProgress = [&](float progress) {
+                if (progress > afterThirdSave && progress < 0.9f) ::raise(SIGKILL);
+            };
+            run(std::make_shared<DownloadContactEngine>());
+        },
+        [] { return false; },
+        [&] {
+            addrBook.allocNewAddressRef();
+            return deviceBook().empty();
+        });
     ASSERT_TRUE(WIFSIGNALED(status));
 
     addrBook.allocNewAddressRef();

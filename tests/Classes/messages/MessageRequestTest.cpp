@@ -21,6 +21,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "support/ClientLoopbackFixture.h"
+#include "support/ForkedChild.h"
 #include "testserver/MessageSeeds.h"
 #include "testserver/MmsPduWriter.h"
 #include "testserver/XmlRequest.h"
@@ -407,16 +408,8 @@ TEST_F(MessageRequestTest, KilledWhileAttachmentsAreWrittenLeavesOnlyCompleteFil
         return names;
     };
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        for (;;) UniMessage::initWithResponse(detail.dict);
-    }
-    while (finalFiles().empty()) std::this_thread::yield();
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = ForkedChild::run([&] { for (;;) UniMessage::initWithResponse(detail.dict); },
+                                        [&] { return !finalFiles().empty(); }, [&] { return finalFiles().empty(); });
     ASSERT_TRUE(WIFSIGNALED(status));
 
     const auto survivors = finalFiles();
