@@ -91,8 +91,12 @@ void CloudFoldModel::encodeWithCoder(KeyedArchiver& coder) const {
     coder.encodeBool(isHaveMoreDataToLoad_, kMoreKey);
     coder.encodeBool(isHaveEverLoadData_, kEverKey);
     for (const Field& field : kFields) coder.encodeObject(this->*field.member, field.key);
-    coder.encodeObject(listOf(subFoldArray_), kSubFoldKey);
-    coder.encodeObject(listOf(subFileArray_), kSubFileKey);
+    coder.encodeObject(subFoldList(), kSubFoldKey);
+    coder.encodeObject(subFileList(), kSubFileKey);
 }
+
+Value CloudFoldModel::subFoldList() const { return listOf(subFoldArray_); }
+
+Value CloudFoldModel::subFileList() const { return listOf(subFileArray_); }
 
 }  // namespace velora::app

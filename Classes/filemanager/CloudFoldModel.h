@@ -41,6 +41,9 @@ public:
     const std::vector<CloudFoldModelRef>& subFoldArray() const { return subFoldArray_; }
     std::vector<CloudFileModelRef>& subFileArray() { return subFileArray_; }
     const std::vector<CloudFileModelRef>& subFileArray() const { return subFileArray_; }
+    // The two lists as values holding the same nodes, as initWithDic takes them.
+    Value subFoldList() const;
+    Value subFileList() const;
 
 #define VELORA_FOLD_FIELD(Type, getter, setter) \
     const Type& getter() const { return getter##_; } \

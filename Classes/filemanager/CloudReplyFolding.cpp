@@ -53,13 +53,6 @@ std::vector<std::string> textsOf(const Value& list) {
     return texts;
 }
 
-template <class Node>
-Value listOf(const std::vector<std::shared_ptr<Node>>& nodes) {
-    ArrayRef list = Array::make();
-    for (const auto& node : nodes) list->push(Value(node));
-    return list;
-}
-
 CloudFoldModelRef folderOf(const Dict& keys) {
     auto folder = std::make_shared<CloudFoldModel>();
     folder->initWithDic(&keys);
@@ -198,8 +191,8 @@ void CloudReplyFolding::mergeCatalogEntries(const CloudFoldModel& folder, const 
     for (const DictRef& entry : dictsOf(reply.get("catalogList"))) {
         DictRef copy = entry->deepCopy();
         const auto known = store_.getFoldModelByFoldPath(folder.foldPathString() + "/" + text(*entry, "catalogID"));
-        copy->set("SubFoldArray", listOf(known ? known->subFoldArray() : std::vector<CloudFoldModelRef>{}));
-        copy->set("SubFileArray", listOf(known ? known->subFileArray() : std::vector<CloudFileModelRef>{}));
+        copy->set("SubFoldArray", known ? known->subFoldList() : Value(Array::make()));
+        copy->set("SubFileArray", known ? known->subFileList() : Value(Array::make()));
         updateFoldModel(*copy, folder.foldPathString());
     }
 }
