@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(CloudReplyFoldingTest, FirstPageKeepsKnownFoldersAndReplacesFiles) {
-    folding.dealResponseDic(S::kFoldStruct, posted, *listing({}, {"x", "y"}));
+    folding.dealResponseDic(S::kFoldStruct, posted, *listing({"A", "B", "C"}, {"x", "y"}));
     folding.dealResponseDic(S::kFoldStruct, Dict{{"catalogID", "B"}}, *listing({}, {"inB"}));
     folding.dealResponseDic(S::kFoldStruct, posted, *listing({"B", "D"}, {"z"}));
     EXPECT_EQ(subFolders(top()), (std::vector<std::string>{"B", "D"}));
