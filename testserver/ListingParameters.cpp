@@ -53,7 +53,6 @@ void ListingParameters::sortContents(std::vector<CloudStore::Content>& contents)
     if (contentSort == kByName) sortBy(contents, ascending, [](const Content& c) { return c.contentName; });
     if (contentSort == kBySize) sortBy(contents, ascending, [](const Content& c) { return c.contentSize; });
     if (contentSort == kByUpdateTime) sortBy(contents, ascending, [](const Content& c) { return c.updateTime; });
-    if (contentSort == kOrderAdded && !ascending) std::reverse(contents.begin(), contents.end());
 }
 
 CloudStore::Page ListingParameters::chosen(std::vector<CloudStore::Catalog> catalogs,
@@ -64,7 +63,6 @@ CloudStore::Page ListingParameters::chosen(std::vector<CloudStore::Catalog> cata
     std::erase_if(contents, [&](const CloudStore::Content& c) { return !typeMatches(c.contentType); });
     if (catalogSort == kByName) sortBy(catalogs, ascending, [](const Catalog& c) { return c.catalogName; });
     if (catalogSort == kByUpdateTime) sortBy(catalogs, ascending, [](const Catalog& c) { return c.updateTime; });
-    if (catalogSort == kOrderAdded && !ascending) std::reverse(catalogs.begin(), catalogs.end());
     sortContents(contents);
     return CloudStore::page(std::move(catalogs), std::move(contents), first, last);
 }

@@ -17,7 +17,7 @@ namespace velora::testserver {
 // filterType: 0 or empty folders and files, 1 folders only, 2 files only.
 // catalogSortType, contentSortType: empty or -1 order added, 0 name (by its
 // UTF-8 bytes), 1 size (files), 2 update time. sortDirection: 1 or empty
-// ascending, 0 descending. startNumber, endNumber: 1-based, both included; a
+// ascending, 0 descending; it turns a sort key, never the order added. startNumber, endNumber: 1-based, both included; a
 // start below 1 means the first, an end below 1 the last. A value that is not
 // a number counts as empty. Ties keep the order added; folders come first.
 class ListingParameters {
@@ -28,9 +28,6 @@ public:
 
     // The entries of the page that the parameters choose, and their total.
     CloudStore::Page chosen(std::vector<CloudStore::Catalog> catalogs, std::vector<CloudStore::Content> contents) const;
-    // Files only: contentsByType and its kin take the same sort keys.
-    void sortContents(std::vector<CloudStore::Content>& contents) const;
-
     std::int64_t contentType = 0;
     std::int64_t filterType = 0;
     std::int64_t catalogSort = kOrderAdded;
@@ -42,6 +39,7 @@ public:
 private:
     static std::optional<std::int64_t> numberOf(const std::string& text);
     bool typeMatches(int type) const;
+    void sortContents(std::vector<CloudStore::Content>& contents) const;
 };
 
 }  // namespace velora::testserver
