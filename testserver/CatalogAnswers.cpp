@@ -1,4 +1,6 @@
 #include "testserver/CatalogAnswers.h"
+
+#include "testserver/ListingParameters.h"
 #include "testserver/Namespace.h"
 
 namespace velora::testserver {
@@ -24,14 +26,17 @@ std::string CatalogAnswers::getWholeCatalog(const XmlRequest&) {
 
 std::string CatalogAnswers::getDisk(const XmlRequest& request) {
     const std::string catalogID = request.text("catalogID");
-    auto listed = store_.list(catalogID, request.number("startNumber"), request.number("endNumber"));
+    auto listed = store_.list(catalogID, 1, 0);
+    if (listed.code == CloudStore::kNoSuchCatalog) return CloudAnswers::refused(CloudStore::kNoSuchListedCatalog);
     if (listed.code != CloudStore::kOK) return CloudAnswers::refused(listed.code);
-    const std::string lists = fields_.catalogList("catalogList", listed.value.catalogs, store_) +
-                              fields_.contentList("contentList", listed.value.contents);
+    const CloudStore::Page page =
+        ListingParameters::of(request).chosen(std::move(listed.value.catalogs), std::move(listed.value.contents));
+    const std::string lists = fields_.catalogList("catalogList", page.catalogs, store_) +
+                              fields_.contentList("contentList", page.contents);
     return XmlReply::result(
         XmlReply::kSuccess,
-        XmlReply::record("getDiskResult",
-                         {{"parentCatalogID", catalogID}, {"nodeCount", std::to_string(listed.value.total)}}, lists));
+        XmlReply::record("getDiskResult", {{"parentCatalogID", catalogID}, {"nodeCount", std::to_string(page.total)}},
+                         lists));
 }
 
 std::string CatalogAnswers::creatCatalog(const XmlRequest& request) {

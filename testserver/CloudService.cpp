@@ -132,8 +132,17 @@ void CloudService::setBusyRequest(std::optional<std::string> rootName) {
     busyRequest_ = std::move(rootName);
 }
 
-bool CloudService::isBusy(const std::string& rootName) const {
+void CloudService::setBusyNext(int count) {
     std::lock_guard lock(busyMutex_);
+    busyNext_ = count;
+}
+
+bool CloudService::isBusy(const std::string& rootName) {
+    std::lock_guard lock(busyMutex_);
+    if (busyNext_ > 0) {
+        --busyNext_;
+        return true;
+    }
     return busyRequest_ == rootName;
 }
 

@@ -70,6 +70,8 @@ public:
     // Requests with this root element ("getDiskInfo") are answered with the
     // busy code; an empty one switches it off.
     void setBusyRequest(std::optional<std::string> rootName);
+    // The next `count` requests, whatever they ask, are answered with the busy code.
+    void setBusyNext(int count);
 
 private:
     using RequestHandler = std::function<std::string(const XmlRequest& request, httplib::Response& response)>;
@@ -88,6 +90,7 @@ private:
     bool stopping_ = false;
     mutable std::mutex busyMutex_;
     std::optional<std::string> busyRequest_;
+    int busyNext_ = 0;
 
     void answerXml(const httplib::Request& request, httplib::Response& response);
     std::string diskInfo(const XmlRequest& request);
@@ -114,7 +117,7 @@ private:
     // Where a reply sending up to `sentEnd` must stop and drop.
     std::optional<std::int64_t> dropPoint(std::int64_t sentEnd);
     bool signedByAccount(const httplib::Request& request) const;
-    bool isBusy(const std::string& rootName) const;
+    bool isBusy(const std::string& rootName);
 };
 
 }  // namespace velora::testserver

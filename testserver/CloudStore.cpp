@@ -115,8 +115,10 @@ CloudStore::Answer<CloudStore::Page> CloudStore::list(const std::string& catalog
 CloudStore::Answer<CloudStore::Catalog> CloudStore::createCatalog(const std::string& parentID,
                                                                   const std::string& name) {
     std::lock_guard lock(mutex_);
-    if (name.empty()) return {kBadRequest, {}};
+    if (!isAllowedName(name)) return {kBadNewCatalogName, {}};
     if (!catalogs_.contains(parentID)) return {kNoSuchCatalog, {}};
+    if (levelOf(parentID) + 1 > kDeepestLevel) return {kTooDeep, {}};
+    if (hasChildCatalogNamed(catalogs_.at(parentID), name)) return {kCatalogNameTaken, {}};
     return {kOK, insertCatalog(newID(), name, parentID, false)};
 }
 
@@ -126,7 +128,9 @@ CloudStore::Answer<CloudStore::Catalog> CloudStore::renameCatalog(const std::str
     auto found = catalogs_.find(catalogID);
     if (found == catalogs_.end()) return {kNoSuchCatalog, {}};
     if (found->second.isSystem) return {kSystemCatalog, {}};
-    if (name.empty()) return {kBadRequest, {}};
+    if (!isAllowedName(name)) return {kBadCatalogRename, {}};
+    const Catalog& parent = catalogs_.at(found->second.parentCatalogID);
+    if (name != found->second.catalogName && hasChildCatalogNamed(parent, name)) return {kCatalogNameTaken, {}};
     found->second.catalogName = name;
     touch(found->second);
     return {kOK, found->second};
@@ -154,6 +158,9 @@ int CloudStore::move(const std::vector<std::string>& contentIDs, const std::vect
     if (int code = checkObjects(contentIDs, catalogIDs, false)) return code;
     for (const auto& id : catalogIDs) {
         if (isInside(targetID, id)) return kCatalogLoop;
+        const Catalog& moving = catalogs_.at(id);
+        if (moving.parentCatalogID != targetID && hasChildCatalogNamed(catalogs_.at(targetID), moving.catalogName))
+            return kCatalogNameTaken;
     }
     Catalog& target = catalogs_.at(targetID);
     for (const auto& id : contentIDs) {
@@ -225,6 +232,13 @@ CloudStore::Answer<CloudStore::Content> CloudStore::updateContent(
     auto found = contents_.find(contentID);
     if (found == contents_.end()) return {kNoSuchContent, {}};
     Content& file = found->second;
+    if (name && !name->empty() && *name != file.contentName) {
+        if (!isAllowedName(*name)) return {kBadContentName, {}};
+        const auto& siblings = catalogs_.at(file.parentCatalogID).childContentIDs;
+        const bool taken = std::any_of(siblings.begin(), siblings.end(),
+                                       [&](const std::string& id) { return contents_.at(id).contentName == *name; });
+        if (taken) return {kContentNameTaken, {}};
+    }
     if (name && !name->empty()) {
         file.contentName = *name;
         file.contentSuffix = suffixOfName(*name);
@@ -510,6 +524,21 @@ bool CloudStore::isInside(const std::string& catalogID, const std::string& ances
         if (id == ancestorID) return true;
     }
     return false;
+}
+
+int CloudStore::levelOf(const std::string& catalogID) const {
+    int level = 0;
+    for (auto id = catalogs_.at(catalogID).parentCatalogID; !id.empty(); id = catalogs_.at(id).parentCatalogID) ++level;
+    return level;
+}
+
+bool CloudStore::hasChildCatalogNamed(const Catalog& parent, const std::string& name) const {
+    return std::any_of(parent.childCatalogIDs.begin(), parent.childCatalogIDs.end(),
+                       [&](const std::string& id) { return catalogs_.at(id).catalogName == name; });
+}
+
+bool CloudStore::isAllowedName(const std::string& name) {
+    return !name.empty() && name.find_first_of("\\/:*?\"<>|") == std::string::npos;
 }
 
 int CloudStore::checkObjects(const std::vector<std::string>& contentIDs, const std::vector<std::string>& catalogIDs,

@@ -32,7 +32,16 @@ public:
         kNoSuchTask = 9301,
         kBadChunk = 9302,
         kNoSuchOffline = 9401,
+        kTooDeep = 9403,
+        kCatalogNameTaken = 9405,
+        kNoSuchListedCatalog = 9406,
+        kBadNewCatalogName = 9156,
+        kBadCatalogRename = 9151,
+        kBadContentName = 9134,
+        kContentNameTaken = 9513,
     };
+    // Folders may be made down to this level below the root.
+    static constexpr int kDeepestLevel = 10;
     // Content types as the service numbers them.
     enum ContentType : int { kOtherType = 0, kImage = 1, kMusic = 2, kVideo = 3, kDocument = 5, kEBook = 13 };
     // The listing code that asks for documents of every document type.
@@ -140,6 +149,12 @@ public:
     // Folders first, then files, in the order they were added; entries
     // numbered from 1, both ends included.
     Answer<Page> list(const std::string& catalogID, std::int64_t first, std::int64_t last) const;
+    // Entries numbered from 1, both ends included; a first below 1 means the
+    // first entry, a last below 1 the last.
+    static Page page(std::vector<Catalog> catalogs, std::vector<Content> contents, std::int64_t first,
+                     std::int64_t last);
+    // Whether a name can name a folder or a file: not empty, none of \ / : * ? " < > |.
+    static bool isAllowedName(const std::string& name);
 
     Answer<Catalog> createCatalog(const std::string& parentID, const std::string& name);
     Answer<Catalog> renameCatalog(const std::string& catalogID, const std::string& name);
@@ -231,6 +246,8 @@ private:
     void touch(Catalog& catalog);
     CatalogNode node(const Catalog& catalog) const;
     bool isInside(const std::string& catalogID, const std::string& ancestorID) const;
+    int levelOf(const std::string& catalogID) const;
+    bool hasChildCatalogNamed(const Catalog& parent, const std::string& name) const;
     int checkObjects(const std::vector<std::string>& contentIDs, const std::vector<std::string>& catalogIDs,
                      bool allowSystem) const;
     void detach(const std::string& id, const std::string& parentID, bool isCatalog);
@@ -240,8 +257,6 @@ private:
     const Content* contentWithDigest(const std::string& digest) const;
     void completeFile(PendingTask& task, PendingFile& file, std::shared_ptr<const Bytes> bytes,
                       const std::string& digest);
-    static Page page(std::vector<Catalog> catalogs, std::vector<Content> contents, std::int64_t first,
-                     std::int64_t last);
 };
 
 }  // namespace velora::testserver

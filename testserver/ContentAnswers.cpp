@@ -1,4 +1,6 @@
 #include "testserver/ContentAnswers.h"
+
+#include "testserver/ListingParameters.h"
 #include "testserver/Namespace.h"
 
 namespace velora::testserver {
@@ -79,15 +81,15 @@ std::string ContentAnswers::getMutiCtnThbnlURLs(const XmlRequest& request) {
 }
 
 std::string ContentAnswers::getContentInfosByType(const XmlRequest& request) {
-    return listing(store_.contentsByType(static_cast<int>(request.number("contentType")), request.text("tag"),
-                                         request.number("startNumber"), request.number("endNumber")));
+    auto matching = store_.contentsByType(static_cast<int>(request.number("contentType")), request.text("tag"), 1, 0);
+    return listing(ListingParameters::of(request).chosen({}, std::move(matching.contents)));
 }
 
 std::string ContentAnswers::getAllContentInfosBySuffix(const XmlRequest& request) {
     auto found = store_.contentsBySuffix(split(request.text("contentSuffix"), kSuffixSeparators),
-                                         request.text("catalogID"), request.number("startNumber"),
-                                         request.number("endNumber"));
-    return found.code == CloudStore::kOK ? listing(found.value) : CloudAnswers::refused(found.code);
+                                         request.text("catalogID"), 1, 0);
+    if (found.code != CloudStore::kOK) return CloudAnswers::refused(found.code);
+    return listing(ListingParameters::of(request).chosen({}, std::move(found.value.contents)));
 }
 
 std::string ContentAnswers::getOutLink(const XmlRequest& request) {

@@ -29,8 +29,21 @@ public:
     static std::optional<std::string> pathIn(const std::string& folder, const std::optional<std::string>& text,
                                              std::string_view suffix = {});
 
+    // A cloud file's name made into one component that keeps its look:
+    // "/", NUL and control characters become "_", ".", ".." and "" become
+    // "_", a name over 255 bytes is cut at a UTF-8 boundary keeping its
+    // extension, and a name that had to change gets "-<content id>" before
+    // its extension, so two cloud names never share a file.
+    static std::string cloudComponent(std::string_view name, std::string_view contentID);
+    // `folder` + "/" + the cloud component; nothing when the joined path would
+    // not lie inside the folder.
+    static std::optional<std::string> cloudPathIn(const std::string& folder, std::string_view name,
+                                                  std::string_view contentID);
+
 private:
     static std::string digest(std::string_view text);
+    static std::string withUnsafeBytesReplaced(std::string_view text);
+    static std::string cutAtCharacter(std::string_view text, std::size_t most);
 };
 
 }  // namespace velora::app

@@ -53,18 +53,18 @@ TEST_F(CatalogAnswersTest, FolderPageListsFoldersAndFilesWithTheirFields) {
     EXPECT_EQ(info->text("digest"), store().content(picture)->digest);
 
     auto missing = ask("<getDisk><catalogID>none</catalogID></getDisk>");
-    EXPECT_EQ(resultCode(missing), "9203");
+    EXPECT_EQ(resultCode(missing), "9406");
     EXPECT_FALSE(missing.text("desc").empty());
 }
 
 TEST_F(CatalogAnswersTest, CreatedFolderKeepsAnEscapedName) {
     auto reply = ask("<creatCatalog><parentCatalogID>" + store().topCatalogID() +
-                     "</parentCatalogID><newcatalogName><![CDATA[A & <B>]]></newcatalogName></creatCatalog>");
+                     "</parentCatalogID><newcatalogName><![CDATA[A & B's]]></newcatalogName></creatCatalog>");
     auto info = reply.child("catalogInfo");
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->text("catalogName"), "A & <B>");
+    EXPECT_EQ(info->text("catalogName"), "A & B's");
     EXPECT_EQ(info->text("catalogLevel"), "2");
-    EXPECT_EQ(store().catalog(info->text("catalogID"))->catalogName, "A & <B>");
+    EXPECT_EQ(store().catalog(info->text("catalogID"))->catalogName, "A & B's");
 }
 
 TEST_F(CatalogAnswersTest, ChangesAnswerWithTheStoresResult) {

@@ -84,6 +84,27 @@ TEST_F(ContentAnswersTest, ListingsByTypeTagAndSuffixArePaged) {
     }
 }
 
+TEST_F(ContentAnswersTest, ListingsByTypeAndSuffixTakeTheSortKeys) {
+    const std::string a = folder("a");
+    file("b.jpg", "22", a);
+    file("c.jpg", "1", a);
+    file("a.jpg", "333", a);
+    const auto names = [&](const std::string& body) {
+        std::string listed;
+        for (const auto& info : ask(body).child("getDiskResult")->child("contentList")->children("contentInfo"))
+            listed += info.text("contentName").substr(0, 1);
+        return listed;
+    };
+    EXPECT_EQ(names("<getContentInfosByType><contentType>1</contentType><contentSortType>0</contentSortType>"
+                    "<sortDirection>0</sortDirection><startNumber>-1</startNumber><endNumber>200</endNumber>"
+                    "</getContentInfosByType>"),
+              "cba");
+    EXPECT_EQ(names("<getAllContentInfosBySuffix><contentSuffix>jpg</contentSuffix><contentSortType>1</contentSortType>"
+                    "<startNumber>2</startNumber><endNumber>3</endNumber><catalogID>" + a +
+                    "</catalogID></getAllContentInfosBySuffix>"),
+              "ba");
+}
+
 TEST_F(ContentAnswersTest, ShareLinksNameTheirObjects) {
     const std::string a = folder("a");
     const std::string f = file("f.txt", "f", a);

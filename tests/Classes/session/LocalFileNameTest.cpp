@@ -56,3 +56,40 @@ TEST(LocalFileNameTest, AccountTextsNameOneFileInsideTheFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LocalFileNameTest, CloudNamesKeepTheirLookAndNeverShareAFile) {
+    const struct {
+        std::string name;
+        std::string component;
+    } cases[] = {
+        {"报告.pdf", "报告.pdf"},
+        {"../../x", ".._.-42._x"},
+        {"a/b.txt", "a_b-42.txt"},
+        {"..", "_-42"},
+        {".", "_-42"},
+        {"", "_-42"},
+        {std::string("a\0b.txt", 7), "a_b-42.txt"},
+        {"tab\t.mp3", "tab_-42.mp3"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LocalFileName::cloudComponent(c.name, "42"), c.component) << c.name;
+
+    const std::string longName = std::string(250, 'a') + "文字.docx";
+    const std::string cut = LocalFileName::cloudComponent(longName, "42");
+    EXPECT_LE(cut.size(), LocalFileName::kLongestComponent);
+    EXPECT_TRUE(cut.ends_with("-42.docx")) << cut;
+    const std::string cjk = LocalFileName::cloudComponent(std::string(99, 'b') + "照片照片照片照片照片照片照片照片照片照片照片照片"
+                                                                                 "照片照片照片照片照片照片照片照片照片照片照片照片照片照片照片照片照片照片照片照片照片照片照片照片照片照片照片照片照片照片照片照片.jpg",
+                                                          "7");
+    EXPECT_LE(cjk.size(), LocalFileName::kLongestComponent);
+    EXPECT_TRUE(cjk.ends_with("-7.jpg")) << "cut at a character, extension kept";
+    EXPECT_EQ((cjk.size() - 99 - 6) % 3, 0u) << "no character cut in half";
+
+    EXPECT_EQ(LocalFileName::cloudPathIn("/data/docFile", "a/b", "1"), "/data/docFile/a_b-1");
+    EXPECT_EQ(LocalFileName::cloudPathIn("/data/docFile", "..", "../.."), "/data/docFile/_-.._..");
+    EXPECT_NE(LocalFileName::cloudComponent("a/b", "1"), LocalFileName::cloudComponent("a_b", "2"));
+    EXPECT_EQ(LocalFileName::cloudComponent("a_b", "2"), "a_b") << "an unchanged name keeps no id";
+}
+
+}  // namespace

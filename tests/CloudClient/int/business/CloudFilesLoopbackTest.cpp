@@ -192,7 +192,7 @@ TEST_F(CloudFilesLoopbackTest, FoldersAreListedRenamedCopiedAndDeleted) {
     const std::string copyID = copy.dict->get("newCatalogIDOrContentIDList")[0].stringValue();
 
     EXPECT_EQ(post(Dict::make({{"catalogIDs", Array::make({parent, copyID})}}), 2005).status, 0);
-    EXPECT_EQ(listFolder(parent).status, CloudStore::kNoSuchCatalog);
+    EXPECT_EQ(listFolder(parent).status, CloudStore::kNoSuchListedCatalog);
     const Reply system = post(Dict::make({{"catalogIDs", Array::make({cloud->store().systemCatalogID(
                                                              "00019700101000000061")})}}),
                               2005);

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/Archivable.h"
+#include "platform/foundation/Dict.h"
+#include "platform/foundation/KeyedUnarchiver.h"
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+// One file of the cached cloud folder tree. Every field is a text, filled
+// from a dictionary of node keys ("FileID", "FilePath", ...) and archived
+// under the same keys. Main thread.
+class CloudFileModel : public Archivable {
+public:
+    static constexpr const char* kArchiveClassName = "CloudFileModel";
+    // Times made on the device; "YYYY" is the week-based year, as the peers
+    // that read these times expect.
+    static constexpr const char* kDeviceTimePattern = "YYYYMMddHHmmss";
+
+    CloudFileModel() = default;
+    explicit CloudFileModel(KeyedUnarchiver& coder);
+
+    static std::string deviceTimeNow();
+    // The kind the extension gives ("1" image ... "4" document, else "0");
+    // case-sensitive.
+    static std::string kindOfExtension(const std::string& extension);
+    // A server name or tag whose characters carry UTF-8 bytes, read as that
+    // UTF-8; text that cannot be read so stays as it came.
+    static std::string redecoded(const std::string& text);
+    // A value's text form ("%@"); empty for nil.
+    static std::string textOf(const Value& value);
+
+    // Fills every field: present keys as their text, absent ones by default.
+    void initWithDic(const Dict& dict);
+    std::string archiveClassName() const override { return kArchiveClassName; }
+    void encodeWithCoder(KeyedArchiver& coder) const override;
+    // Every field except the id and the local thumbnail path, from `other`.
+    void takeFieldsOf(const CloudFileModel& other);
+
+#define VELORA_FILE_FIELD(getter, setter) \
+    const std::string& getter() const { return getter##_; } \
+    void setter(std::string value) { getter##_ = std::move(value); }
+    VELORA_FILE_FIELD(fileIDString, setFileIDString)
+    VELORA_FILE_FIELD(fileStyleString, setFileStyleString)
+    VELORA_FILE_FIELD(filePathString, setFilePathString)
+    VELORA_FILE_FIELD(fileTAGString, setFileTAGString)
+    VELORA_FILE_FIELD(fileDesString, setFileDesString)
+    VELORA_FILE_FIELD(outUrlPathString, setOutUrlPathString)
+    VELORA_FILE_FIELD(downLoadUrlPathString, setDownLoadUrlPathString)
+    VELORA_FILE_FIELD(fileWebNameString, setFileWebNameString)
+    VELORA_FILE_FIELD(fileLocalNameString, setFileLocalNameString)
+    VELORA_FILE_FIELD(fileTimeString, setFileTimeString)
+    VELORA_FILE_FIELD(fileSizeString, setFileSizeString)
+    VELORA_FILE_FIELD(fileSuffix, setFileSuffix)
+    VELORA_FILE_FIELD(fileThumbnailURL, setFileThumbnailURL)
+    VELORA_FILE_FIELD(filebigthumbnailURL, setFilebigthumbnailURL)
+    VELORA_FILE_FIELD(fileUpdateTime, setFileUpdateTime)
+    VELORA_FILE_FIELD(fileOrigin, setFileOrigin)
+    VELORA_FILE_FIELD(fileIsShared, setFileIsShared)
+    VELORA_FILE_FIELD(fileOpenType, setFileOpenType)
+    VELORA_FILE_FIELD(fileETagOprType, setFileETagOprType)
+    VELORA_FILE_FIELD(filePresentURL, setFilePresentURL)
+    VELORA_FILE_FIELD(fileLocalThumbnailPath, setFileLocalThumbnailPath)
+#undef VELORA_FILE_FIELD
+
+private:
+    struct Field {
+        const char* key;
+        std::string CloudFileModel::*member;
+    };
+    static const std::array<Field, 21> kFields;
+
+    std::string fileIDString_, fileStyleString_, filePathString_, fileTAGString_, fileDesString_, outUrlPathString_,
+        downLoadUrlPathString_, fileWebNameString_, fileLocalNameString_, fileTimeString_, fileSizeString_,
+        fileSuffix_, fileThumbnailURL_, filebigthumbnailURL_, fileUpdateTime_, fileOrigin_, fileIsShared_,
+        fileOpenType_, fileETagOprType_, filePresentURL_, fileLocalThumbnailPath_;
+};
+
+using CloudFileModelRef = std::shared_ptr<CloudFileModel>;
+
+}  // namespace velora::app

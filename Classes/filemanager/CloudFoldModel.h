@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/filemanager/CloudFileModel.h"
+#include "platform/foundation/Archivable.h"
+#include "platform/foundation/Dict.h"
+#include "platform/foundation/KeyedUnarchiver.h"
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+class CloudFoldModel;
+using CloudFoldModelRef = std::shared_ptr<CloudFoldModel>;
+
+// One folder of the cached cloud folder tree: its texts, its sub-folders and
+// files (owned through the two lists; no back pointers, a node finds its
+// parent through its id path) and its paging state. Archived under the keys
+// of its dictionary ("FoldID", ..., "SubFoldArray", "SubFileArray"). Main thread.
+class CloudFoldModel : public Archivable {
+public:
+    static constexpr const char* kArchiveClassName = "CloudFoldModel";
+
+    // A folder as plain init leaves it: empty texts and lists, paging all zero.
+    CloudFoldModel() = default;
+
+    // Builds a folder from its coder; nullptr when a list holds anything but nodes.
+    static CloudFoldModelRef decoded(KeyedUnarchiver& coder);
+
+    // Fills every field from node keys (absent keys by default); the lists
+    // become copies of the given lists of nodes, the paging state that of a
+    // folder never listed.
+    void initWithDic(const Dict* dict);
+    std::string archiveClassName() const override { return kArchiveClassName; }
+    void encodeWithCoder(KeyedArchiver& coder) const override;
+
+    std::vector<CloudFoldModelRef>& subFoldArray() { return subFoldArray_; }
+    const std::vector<CloudFoldModelRef>& subFoldArray() const { return subFoldArray_; }
+    std::vector<CloudFileModelRef>& subFileArray() { return subFileArray_; }
+    const std::vector<CloudFileModelRef>& subFileArray() const { return subFileArray_; }
+    // The two lists as values holding the same nodes, as initWithDic takes them.
+    Value subFoldList() const;
+    Value subFileList() const;
+
+#define VELORA_FOLD_FIELD(Type, getter, setter) \
+    const Type& getter() const { return getter##_; } \
+    void setter(Type value) { getter##_ = std::move(value); }
+    VELORA_FOLD_FIELD(std::string, foldIDString, setFoldIDString)
+    VELORA_FOLD_FIELD(std::string, foldStyleString, setFoldStyleString)
+    VELORA_FOLD_FIELD(std::string, foldIsSystemFold, setFoldIsSystemFold)
+    VELORA_FOLD_FIELD(std::string, foldPathString, setFoldPathString)
+    VELORA_FOLD_FIELD(std::string, foldNameString, setFoldNameString)
+    VELORA_FOLD_FIELD(std::string, foldCreateTimeString, setFoldCreateTimeString)
+    VELORA_FOLD_FIELD(std::string, foldUpdateTimeString, setFoldUpdateTimeString)
+    VELORA_FOLD_FIELD(bool, isHaveMoreDataToLoad, setIsHaveMoreDataToLoad)
+    VELORA_FOLD_FIELD(std::int32_t, addBeginStartNum, setAddBeginStartNum)
+    VELORA_FOLD_FIELD(bool, isHaveEverLoadData, setIsHaveEverLoadData)
+#undef VELORA_FOLD_FIELD
+
+private:
+    struct Field {
+        const char* key;
+        std::string CloudFoldModel::*member;
+        const char* absent;
+    };
+    static const Field kFields[7];
+
+    bool readFrom(KeyedUnarchiver& coder);
+
+    std::string foldIDString_, foldStyleString_, foldIsSystemFold_, foldPathString_, foldNameString_,
+        foldCreateTimeString_, foldUpdateTimeString_;
+    std::vector<CloudFoldModelRef> subFoldArray_;
+    std::vector<CloudFileModelRef> subFileArray_;
+    bool isHaveMoreDataToLoad_ = false;
+    std::int32_t addBeginStartNum_ = 0;
+    bool isHaveEverLoadData_ = false;
+};
+
+}  // namespace velora::app

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/filemanager/CloudReplyFolding.h"
+#include "Classes/session/ReplyRegistration.h"
+#include "platform/foundation/Dict.h"
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+// The one serial queue of file-manager requests. A request is
+// {"CloudManager_Key_Request_Style": style, "CloudManager_Key_Request_KeyDataParameter": parameters};
+// one goes out at a time with its missing parameters filled in, a successful
+// reply is folded into the tree and a failed one shows its text, and then
+// "CloudManager_notification_success_"/"…fail_" + the style's suffix is
+// posted, so observers find the tree already changed. The success of
+// RenameFile, DelFile and SignFile carries the posted request as userInfo.
+// Replies are matched by type; a listing reply for another folder belongs to
+// another component and is ignored. A waiting request offered by another
+// user than the one signed in when it comes up is dropped. Main thread.
+class CloudManagerRequest {
+public:
+    static constexpr const char* kStyleKey = "CloudManager_Key_Request_Style";
+    static constexpr const char* kParameterKey = "CloudManager_Key_Request_KeyDataParameter";
+    static constexpr int kNoNetwork = -100;
+
+    static CloudManagerRequest& defaultCloudManger();
+    explicit CloudManagerRequest(CloudModelControl& store);
+    CloudManagerRequest(const CloudManagerRequest&) = delete;
+    CloudManagerRequest& operator=(const CloudManagerRequest&) = delete;
+
+    void sendCloudMangerRequest(const DictRef& request);
+    void handleResponse(const DictRef& reply, int type, int status);
+    // The request with its completed parameters; nullptr when it cannot go.
+    DictRef addDefaultParameter(const DictRef& request);
+    bool isLoading() const { return isLoading_; }
+    std::size_t waitingCount() const { return requestDicArray_.size(); }
+
+private:
+    struct Waiting {
+        DictRef request;
+        std::optional<std::string> user;
+    };
+
+    CloudModelControl& store_;
+    CloudReplyFolding folding_;
+    ReplyRegistration registration_;
+    bool isLoading_ = false;
+    std::string nowRequest_;
+    DictRef postDic_;
+    std::deque<Waiting> requestDicArray_;
+
+    static std::recursive_mutex& classLock();
+    static bool isOnline();
+    void send(const DictRef& request);
+    void loadNextRequest();
+    void finish(const DictRef& reply, int status);
+    bool isForeignReply(const DictRef& reply, int type) const;
+    void completeParameters(const std::string& style, Dict& parameters);
+    void dealErrorRequestBack(const std::string& style, int status);
+    void sendSuccessNotification();
+    static void sendFailNotification(const std::string& style);
+};
+
+}  // namespace velora::app

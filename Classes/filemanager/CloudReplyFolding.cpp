@@ -1,0 +1,291 @@
+#include "Classes/filemanager/CloudReplyFolding.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "Classes/filemanager/CloudRequestStyles.h"
+#include "platform/foundation/Array.h"
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+namespace {
+
+// Reply key → node key, copied when the reply has the key.
+constexpr std::pair<const char*, const char*> kFileKeys[] = {
+    {"contentSuffix", "fileSuffix"},       {"thumbnailURL", "fileThumbnailURL"},
+    {"bigthumbnailURL", "filebigthumbnailURL"}, {"updateTime", "fileUpdateTime"},
+    {"contentOrigin", "fileOrigin"},       {"isShared", "fileIsShared"},
+    {"openType", "fileOpenType"},          {"ETagOprType", "fileETagOprType"},
+    {"presentURL", "filePresentURL"},      {"contentSize", "FileSize"},
+    {"uploadTime", "FileTime"},            {"contentID", "FileID"},
+    {"contentType", "FileStyle"},          {"contentDesc", "FileDes"},
+    {"presentURL", "OutUrlPath"},          {"bigthumbnailURL", "DownLoadUrlPath"},
+};
+constexpr const char* kAllFileKeys[] = {
+    "FileSize", "FileTime", "FileID", "FileStyle", "FilePath", "FileTAG", "FileDes",
+    "OutUrlPath", "DownLoadUrlPath", "FileWebName", "FileLocalName", "fileSuffix", "fileThumbnailURL",
+    "filebigthumbnailURL", "fileUpdateTime", "fileOrigin", "fileIsShared", "fileOpenType", "fileETagOprType",
+    "filePresentURL", "fileLocalThumbnailPath",
+};
+
+std::string text(const Dict& dict, const char* key) { return CloudFileModel::textOf(dict.get(key)); }
+std::string redecodedText(const Dict& dict, const char* key) { return CloudFileModel::redecoded(text(dict, key)); }
+
+std::vector<DictRef> dictsOf(const Value& list) {
+    std::vector<DictRef> dicts;
+    if (const ArrayRef items = list.array()) {
+        for (const Value& item : *items) {
+            if (DictRef dict = item.dict()) dicts.push_back(dict);
+        }
+    } else if (DictRef single = list.dict()) {
+        dicts.push_back(single);
+    }
+    return dicts;
+}
+
+std::vector<std::string> textsOf(const Value& list) {
+    std::vector<std::string> texts;
+    if (const ArrayRef items = list.array()) {
+        for (const Value& item : *items) texts.push_back(CloudFileModel::textOf(item));
+    }
+    return texts;
+}
+
+CloudFoldModelRef folderOf(const Dict& keys) {
+    auto folder = std::make_shared<CloudFoldModel>();
+    folder->initWithDic(&keys);
+    return folder;
+}
+
+}  // namespace
+
+void CloudReplyFolding::markSystem(CloudFoldModel& folder) const {
+    if (store_.isSystemFoldModel(folder)) folder.setFoldIsSystemFold("1");
+}
+
+void CloudReplyFolding::updateFoldModel(const Dict& entry, const std::string& parentPath) {
+    const std::string id = text(entry, "catalogID");
+    DictRef keys = Dict::make({{"FoldIsSystemFold", "0"},
+                               {"FoldID", id},
+                               {"FoldStyle", text(entry, "catalogLevel")},
+                               {"FoldPath", entry.contains("catalogID") ? parentPath + "/" + id : std::string()},
+                               {"FoldName", redecodedText(entry, "catalogName")},
+                               {"FoldCreateTime", text(entry, "createTime")},
+                               {"FoldUpdateTime", text(entry, "updateTime")},
+                               {"SubFoldArray", entry.get("SubFoldArray")},
+                               {"SubFileArray", entry.get("SubFileArray")}});
+    auto folder = folderOf(*keys);
+    markSystem(*folder);
+    store_.updateFoldModel(folder);
+}
+
+DictRef CloudReplyFolding::fileKeys(const Dict& entry) {
+    DictRef keys = Dict::make();
+    for (const char* key : kAllFileKeys) keys->set(key, "");
+    for (const auto& [replyKey, nodeKey] : kFileKeys) {
+        if (entry.contains(replyKey)) keys->set(nodeKey, text(entry, replyKey));
+    }
+    if (entry.contains("contentTAGList")) keys->set("FileTAG", redecodedText(entry, "contentTAGList"));
+    if (entry.contains("contentName")) keys->set("FileWebName", redecodedText(entry, "contentName"));
+    return keys;
+}
+
+void CloudReplyFolding::updateFileModel(const Dict& entry, const std::string& parentPath) {
+    DictRef keys = fileKeys(entry);
+    const std::string id = text(entry, "contentID");
+    if (entry.contains("contentID")) keys->set("FilePath", parentPath + "/" + id);
+    if (entry.contains("contentID") && entry.contains("contentName")) {
+        keys->set("FileLocalName", parentPath + "/" + id + "+" + redecodedText(entry, "contentName"));
+    }
+    auto file = std::make_shared<CloudFileModel>();
+    file->initWithDic(*keys);
+    store_.updateFileModel(file);
+}
+
+void CloudReplyFolding::addFileModelDicForSignModel(const Dict& entry) {
+    auto file = std::make_shared<CloudFileModel>();
+    file->initWithDic(*fileKeys(entry));
+    if (!store_.signFoldModel()) store_.setSignFoldModel(folderOf(Dict()));
+    store_.signFoldModel()->subFileArray().push_back(file);
+}
+
+DictRef CloudReplyFolding::wholeTreeFoldKeys(const Dict& entry, const std::string& path) {
+    return Dict::make({{"FoldID", text(entry, "catalogID")},
+                       {"FoldStyle", "2"},
+                       {"FoldPath", path},
+                       {"FoldCreateTime", ""},
+                       {"FoldName", redecodedText(entry, "catalogName")}});
+}
+
+void CloudReplyFolding::createFoldModel(const Dict& entry, const std::string& parentPath, int level) {
+    if (level >= kDeepestLevel) return;
+    const std::string path = parentPath + "/" + text(entry, "catalogID");
+    auto folder = folderOf(*wholeTreeFoldKeys(entry, path));
+    markSystem(*folder);
+    store_.createFold(folder);
+    for (const DictRef& child : dictsOf(entry.get("childNodeList"))) createFoldModel(*child, path, level + 1);
+}
+
+void CloudReplyFolding::createOrUpdateFoldModelForDropBoxRequest(const Dict& entry, const std::string& parentPath,
+                                                                 int level) {
+    if (level >= kDeepestLevel) return;
+    const std::string path = parentPath + "/" + text(entry, "catalogID");
+    CloudFoldModelRef folder = store_.getFoldModelByFoldPath(path);
+    if (folder) {
+        folder->setFoldNameString(redecodedText(entry, "catalogName"));
+    } else {
+        folder = folderOf(*wholeTreeFoldKeys(entry, path));
+        markSystem(*folder);
+        if (!store_.createFold(folder)) return;
+    }
+    const auto children = dictsOf(entry.get("childNodeList"));
+    std::set<std::string> listed;
+    for (const DictRef& child : children) listed.insert(text(*child, "catalogID"));
+    std::erase_if(folder->subFoldArray(), [&](const auto& sub) { return !listed.contains(sub->foldIDString()); });
+    for (const DictRef& child : children) createOrUpdateFoldModelForDropBoxRequest(*child, path, level + 1);
+}
+
+void CloudReplyFolding::createFoldModelForCreateFoldRequestBack(const Dict& info) {
+    const std::string now = CloudFileModel::deviceTimeNow();
+    DictRef keys = Dict::make({{"FoldID", text(info, "catalogID")},
+                               {"FoldStyle", info.contains("catalogLevel") ? text(info, "catalogLevel") : "0"},
+                               {"FoldIsSystemFold", "0"},
+                               {"FoldPath", ""},
+                               {"FoldName", redecodedText(info, "catalogName")},
+                               {"FoldCreateTime", now},
+                               {"FoldUpdateTime", now}});
+    if (info.contains("parentCatalogID") && info.contains("catalogID")) {
+        const auto parentPath = store_.getAbsolutePathByFoldID(text(info, "parentCatalogID"));
+        // Without the parent in the tree the folder has no place; createFold refuses it.
+        keys->set("FoldPath", parentPath.value_or("") + "/" + text(info, "catalogID"));
+    }
+    auto folder = folderOf(*keys);
+    markSystem(*folder);
+    store_.createFold(folder);
+}
+
+void CloudReplyFolding::foldWholeTree(const Dict& reply) {
+    const auto root = store_.getDropBox();
+    const std::string rootID = text(reply, "catalogID");
+    if (root && root->foldIDString() == rootID) {
+        createOrUpdateFoldModelForDropBoxRequest(reply, "");
+        return;
+    }
+    // No tree, or a tree of another root: the reply's tree replaces it.
+    auto built = folderOf(*Dict::make({{"FoldID", rootID},
+                                       {"FoldStyle", "0"},
+                                       {"FoldPath", "/" + rootID},
+                                       {"FoldName", redecodedText(reply, "catalogName")}}));
+    store_.setDropBox(built);
+    for (const DictRef& child : dictsOf(reply.get("childNodeList"))) createFoldModel(*child, built->foldPathString());
+}
+
+CloudFoldModelRef CloudReplyFolding::listedFolder(const Dict& posted) {
+    const auto path = store_.getAbsolutePathByFoldID(text(posted, "catalogID"));
+    return path ? store_.getFoldModelByFoldPath(*path) : nullptr;
+}
+
+void CloudReplyFolding::mergeCatalogEntries(const CloudFoldModel& folder, const Dict& reply) {
+    for (const DictRef& entry : dictsOf(reply.get("catalogList"))) {
+        DictRef copy = entry->deepCopy();
+        const auto known = store_.getFoldModelByFoldPath(folder.foldPathString() + "/" + text(*entry, "catalogID"));
+        copy->set("SubFoldArray", known ? known->subFoldList() : Value(Array::make()));
+        copy->set("SubFileArray", known ? known->subFileList() : Value(Array::make()));
+        updateFoldModel(*copy, folder.foldPathString());
+    }
+}
+
+void CloudReplyFolding::foldFirstPage(const Dict& posted, const Dict& reply) {
+    const auto folder = listedFolder(posted);
+    if (!folder) return;
+    const auto catalogs = dictsOf(reply.get("catalogList"));
+    const auto contents = dictsOf(reply.get("contentList"));
+    folder->setIsHaveMoreDataToLoad(catalogs.size() + contents.size() >= kPageSize);
+    mergeCatalogEntries(*folder, reply);
+    std::set<std::string> listed;
+    for (const DictRef& entry : catalogs) listed.insert(text(*entry, "catalogID"));
+    std::erase_if(folder->subFoldArray(), [&](const auto& sub) { return !listed.contains(sub->foldIDString()); });
+    folder->subFileArray().clear();
+    for (const DictRef& entry : contents) updateFileModel(*entry, folder->foldPathString());
+    folder->setAddBeginStartNum(0);
+}
+
+void CloudReplyFolding::foldNextPage(const Dict& posted, const Dict& reply) {
+    const auto folder = listedFolder(posted);
+    if (!folder) return;
+    const auto catalogs = dictsOf(reply.get("catalogList"));
+    const auto contents = dictsOf(reply.get("contentList"));
+    const auto before = folder->subFoldArray().size() + folder->subFileArray().size();
+    folder->setIsHaveMoreDataToLoad(catalogs.size() + contents.size() >= kPageSize);
+    mergeCatalogEntries(*folder, reply);
+    for (const DictRef& entry : contents) updateFileModel(*entry, folder->foldPathString());
+    const auto after = folder->subFoldArray().size() + folder->subFileArray().size();
+    const auto returned = catalogs.size() + contents.size();
+    folder->setAddBeginStartNum(folder->addBeginStartNum() + static_cast<std::int32_t>(returned + before - after));
+}
+
+void CloudReplyFolding::foldFileInformation(const Dict& posted, const Dict& reply) {
+    const std::string id = text(posted, "ContentID");
+    const auto path = store_.getAbsolutePathByFileID(id);
+    if (!path) return;
+    std::string parentPath = *path;
+    const std::string tail = "/" + id;
+    for (auto at = parentPath.find(tail); at != std::string::npos; at = parentPath.find(tail, at)) {
+        parentPath.erase(at, tail.size());
+    }
+    updateFileModel(reply, parentPath);
+}
+
+void CloudReplyFolding::foldRename(const Dict& posted, bool star) {
+    const auto path = store_.getAbsolutePathByFileID(text(posted, "ContentID"));
+    const auto file = path ? store_.getFileModelByFildPath(*path) : nullptr;
+    if (!file) return;
+    const std::string name = text(posted, "RequestContentUpd_Name");
+    file->setFileWebNameString(name);
+    file->setFileLocalNameString(file->filePathString() + "+" + name);
+    if (star) {
+        const auto tags = posted.get("RequestContentUpd_TagList").array();
+        file->setFileTAGString(tags && !tags->empty() ? CloudFileModel::textOf(tags->get(0)) : std::string());
+    }
+    store_.updateFileModel(file);
+}
+
+void CloudReplyFolding::foldDelete(const Dict& posted) {
+    for (const std::string& id : textsOf(posted.get("catalogIDList"))) {
+        if (auto path = store_.getAbsolutePathByFoldID(id)) store_.removeFoldByFoldPath(*path);
+    }
+    for (const std::string& id : textsOf(posted.get("contentIDList"))) {
+        if (auto path = store_.getAbsolutePathByFileID(id)) store_.removeFileByFilePath(*path);
+    }
+}
+
+void CloudReplyFolding::foldMove(const Dict& posted) {
+    store_.moveFileFoldToNewFold(text(posted, "newCatalogID"), textsOf(posted.get("contentInfoList")),
+                                 textsOf(posted.get("catalogInfoList")));
+}
+
+void CloudReplyFolding::dealResponseDic(const std::string& style, const Dict& posted, const Dict& reply) {
+    using S = CloudRequestStyles;
+    if (style == S::kDropBoxStruct) foldWholeTree(reply);
+    else if (style == S::kFoldStruct) foldFirstPage(posted, reply);
+    else if (style == S::kGetMoreFoldStruct) foldNextPage(posted, reply);
+    else if (style == S::kFileInformation) foldFileInformation(posted, reply);
+    else if (style == S::kCreateFold) {
+        if (DictRef info = reply.get("catalogInfo").dict()) createFoldModelForCreateFoldRequestBack(*info);
+    } else if (style == S::kRenameFold) {
+        const auto path = store_.getAbsolutePathByFoldID(text(posted, "catalogID"));
+        if (auto folder = path ? store_.getFoldModelByFoldPath(*path) : nullptr) {
+            folder->setFoldNameString(text(posted, "catalogName"));
+            store_.updateFoldModel(folder);
+        }
+    } else if (style == S::kRenameFile) foldRename(posted, false);
+    else if (style == S::kSignFile) foldRename(posted, true);
+    else if (style == S::kDelFold || style == S::kDelFile) foldDelete(posted);
+    else if (style == S::kGetSignFile) {
+        for (const DictRef& entry : dictsOf(reply.get("contentList"))) addFileModelDicForSignModel(*entry);
+    } else if (style == S::kMoveFileOrFold) foldMove(posted);
+}
+
+}  // namespace velora::app
