@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "Classes/photos/UIImageViewWebCache.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -35,8 +37,31 @@ public:
     void webImageManagerDidFinishWithImage(CiWebImageManager&, const UIImageRef&) override { ++images; }
 };
 
-void servePictures(TestServer& server) {
-    server.routeRegex("GET", "/pic/(\\w+)", [](const httplib::Request&, httplib::Response& response) {
+// Holds picture replies while closed, so that requests can gather first.
+class Gate {
+public:
+    void close() { set(false); }
+    void open() { set(true); }
+    void pass() {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(60), [&] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = true;
+
+    void set(bool open) {
+        std::lock_guard lock(mutex_);
+        open_ = open;
+        changed_.notify_all();
+    }
+};
+
+void servePictures(TestServer& server, Gate* gate = nullptr) {
+    server.routeRegex("GET", "/pic/(\\w+)", [gate](const httplib::Request&, httplib::Response& response) {
+        if (gate) gate->pass();
         response.set_content(std::string(kPicture.begin(), kPicture.end()), "image/png");
     });
     server.route("GET", "/chunked", [](const httplib::Request&, httplib::Response& response) {
@@ -59,12 +84,13 @@ protected:
     TempDirectory temp;
     CiImageCache cache{temp / "ImageCache"};
     CiWebImageManagerRef manager = CiWebImageManager::create(cache);
+    Gate gate;
     TestServer server;
     int starts = 0;
     int stops = 0;
 
     void SetUp() override {
-        servePictures(server);
+        servePictures(server, &gate);
         server.start();
         NotificationCenter& center = NotificationCenter::defaultCenter();
         center.addObserver(this, CiWebImageDownloader::kDownloadStartNotification, nullptr,
@@ -72,7 +98,10 @@ protected:
         center.addObserver(this, CiWebImageDownloader::kDownloadStopNotification, nullptr,
                            [this](const Notification&) { ++stops; });
     }
-    void TearDown() override { NotificationCenter::defaultCenter().removeObserver(this); }
+    void TearDown() override {
+        gate.open();
+        NotificationCenter::defaultCenter().removeObserver(this);
+    }
 
     Url url(const std::string& path) const { return *Url::parse(server.baseUrl() + path); }
     std::size_t gets(const std::string& path) {
@@ -92,9 +121,12 @@ TEST_F(CiWebImageManagerTest, TwoViewsShareOneDownloadAndAThirdIsAnsweredFromMem
     auto first = view();
     auto second = view();
     auto placeholder = UIImage::imageWithData(kPicture);
+    gate.close();
     first->setImageWithURL(url("/pic/a"), placeholder);
     second->setImageWithURL(url("/pic/a"));
     EXPECT_EQ(first->image(), placeholder);
+    runUntil([&] { return manager->waitingCount() == 2; });
+    gate.open();
     runUntil([&] { return first->image() != placeholder && second->image(); });
     EXPECT_EQ(first->image(), second->image());
     EXPECT_EQ(gets("/pic/a"), 1u);
@@ -124,16 +156,19 @@ TEST_F(CiWebImageManagerTest, AfterClearMemoryADiskHitFillsMemoryWithoutARequest
 TEST_F(CiWebImageManagerTest, WaitingEntriesAreWithdrawnOneAtATime) {
     auto twice = std::make_shared<ImageRecorder>();
     auto once = std::make_shared<ImageRecorder>();
+    gate.close();
     manager->downloadWithURL(url("/pic/c"), twice);
     manager->downloadWithURL(url("/pic/c"), twice);
     manager->downloadWithURL(url("/pic/c"), once);
     runUntil([&] { return manager->waitingCount() == 3; });
     manager->cancelForDelegate(once.get());
     EXPECT_EQ(manager->runningDownloads(), 1u);
+    gate.open();
     runUntil([&] { return twice->images == 2; });
     EXPECT_EQ(once->images, 0);
 
     auto last = std::make_shared<ImageRecorder>();
+    gate.close();
     manager->downloadWithURL(url("/pic/d"), last);
     manager->downloadWithURL(url("/pic/d"), last);
     runUntil([&] { return manager->waitingCount() == 2; });
