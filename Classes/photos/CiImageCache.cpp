@@ -1,5 +1,9 @@
 #include "Classes/photos/CiImageCache.h"
 
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
 #include "platform/foundation/Clock.h"
@@ -15,11 +19,25 @@ namespace velora::app {
 namespace {
 
 constexpr double kJpegQuality = 1.0;
+constexpr const char* kMemoryLimitSetting = "VELORA_IMAGE_CACHE_MEMORY_MIB";
+
+std::size_t configuredMemoryLimit() {
+    const char* text = std::getenv(kMemoryLimitSetting);
+    if (!text) return CiImageCache::kDefaultMemoryLimit;
+    std::size_t mebibytes = 0;
+    auto [end, error] = std::from_chars(text, text + std::strlen(text), mebibytes);
+    bool valid = error == std::errc() && *end == '\0' && mebibytes > 0 && mebibytes <= 1024 * 1024;
+    return valid ? mebibytes * 1024 * 1024 : CiImageCache::kDefaultMemoryLimit;
+}
 
 }  // namespace
 
 CiImageCache& CiImageCache::sharedImageCache() {
-    static CiImageCache* shared = new CiImageCache(Paths::cachesDirectory() + "/" + kFolderName);
+    static CiImageCache* shared = [] {
+        auto* cache = new CiImageCache(Paths::cachesDirectory() + "/" + kFolderName);
+        cache->setMemoryLimit(configuredMemoryLimit());
+        return cache;
+    }();
     return *shared;
 }
 
