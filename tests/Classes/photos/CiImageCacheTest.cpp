@@ -7,7 +7,6 @@
 #include <chrono>
 #include <filesystem>
 
-#include "ImageCacheRecorder.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -22,6 +21,25 @@ using namespace velora::app;
 using namespace velora::testsupport;
 
 namespace {
+
+// What a cache lookup answered, in order.
+class ImageCacheRecorder : public CiImageCacheDelegate {
+public:
+    std::vector<std::string> found;
+    std::vector<std::string> missed;
+    UIImageRef lastImage;
+
+    void imageCacheDidFindImage(CiImageCache&, const UIImageRef& image, const std::string& key,
+                                const std::any&) override {
+        found.push_back(key);
+        lastImage = image;
+    }
+    void imageCacheDidNotFindImageForKey(CiImageCache&, const std::string& key, const std::any&) override {
+        missed.push_back(key);
+    }
+    std::size_t answers() const { return found.size() + missed.size(); }
+};
+
 
 Bytes pngOf(int width, int height) {
     auto colour = [](int x, int y) { return Rgba{x % 256, y % 256, 9, 255}; };
