@@ -5,8 +5,9 @@
 namespace velora::app {
 
 CiWebImageManager& CiWebImageManager::sharedManager() {
-    static CiWebImageManagerRef shared = create(CiImageCache::sharedImageCache());
-    return *shared;
+    // Never destroyed, so no download outlives the run loop at exit.
+    static auto* shared = new CiWebImageManagerRef(create(CiImageCache::sharedImageCache()));
+    return **shared;
 }
 
 CiWebImageManagerRef CiWebImageManager::create(CiImageCache& cache) {
