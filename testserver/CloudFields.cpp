@@ -39,6 +39,8 @@ std::string CloudFields::catalogInfo(const CloudStore::Catalog& catalog, const C
 std::string CloudFields::contentInfo(const CloudStore::Content& content) const {
     const bool picture = content.contentType == CloudStore::kImage;
     const std::string thumbnail = picture ? addresses_.thumbnail(content.contentID) : std::string();
+    const std::string small = picture ? thumbnail + "?size=small" : std::string();
+    const std::string big = picture ? thumbnail + "?size=big" : std::string();
     return XmlReply::record("contentInfo", {{"contentID", content.contentID},
                                             {"digest", content.digest},
                                             {"contentName", content.contentName},
@@ -47,8 +49,8 @@ std::string CloudFields::contentInfo(const CloudStore::Content& content) const {
                                             {"contentDesc", content.contentDesc},
                                             {"contentType", std::to_string(content.contentType)},
                                             {"contentTAGList", joined(content.tags)},
-                                            {"thumbnailURL", thumbnail},
-                                            {"bigthumbnailURL", thumbnail},
+                                            {"thumbnailURL", small},
+                                            {"bigthumbnailURL", big},
                                             {"presentURL", addresses_.download(content.contentID)},
                                             {"uploadTime", content.uploadTime},
                                             {"updateTime", content.updateTime},

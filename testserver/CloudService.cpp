@@ -12,6 +12,7 @@
 #include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/Format.h"
 #include "testserver/MessageSeeds.h"
+#include "testserver/ThumbnailSize.h"
 #include "testserver/XmlReply.h"
 #include "testserver/Namespace.h"
 
@@ -264,13 +265,23 @@ std::string CloudService::typeBySuffix(const std::string& name) {
 }
 
 void CloudService::sendThumbnail(const httplib::Request& request, httplib::Response& response) {
-    // The loopback service does not scale pictures: a thumbnail is the picture.
     auto content = store().content(request.path.substr(std::string_view(CloudAddresses::kThumbnailPrefix).size()));
     if (!content || content->contentType != CloudStore::kImage) {
         response.status = 404;
         return;
     }
-    sendBytes(content->bytes, response, kBinaryType);
+    // Without a size the service answers with the picture itself.
+    auto box = ThumbnailSize::parse(request.get_param_value("size"));
+    if (!box) {
+        sendBytes(content->bytes, response, kBinaryType);
+        return;
+    }
+    auto thumbnail = thumbnails_.thumbnail(content->contentID, content->revision, content->bytes, *box);
+    if (!thumbnail) {
+        response.status = 404;
+        return;
+    }
+    sendBytes(thumbnail, response, kBinaryType);
 }
 
 void CloudService::sendShared(const httplib::Request& request, httplib::Response& response) {

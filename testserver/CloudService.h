@@ -15,6 +15,7 @@
 #include "testserver/MessageAnswers.h"
 #include "testserver/MessageStore.h"
 #include "testserver/TestServer.h"
+#include "testserver/ThumbnailMaker.h"
 #include "testserver/TransferFaults.h"
 #include "testserver/XmlRequest.h"
 #include "testserver/Namespace.h"
@@ -83,6 +84,7 @@ private:
     MessageAnswers messageAnswers_;
     TransferFaults faults_;
     std::map<std::string, RequestHandler> handlers_;
+    ThumbnailMaker thumbnails_;
     std::mutex holdMutex_;
     std::condition_variable holdChanged_;
     std::optional<std::int64_t> holdAfter_;

@@ -208,6 +208,26 @@ std::optional<std::vector<std::string>> FileManager::contentsOfDirectory(const s
     return names;
 }
 
+std::optional<std::vector<FileManager::EnumeratedItem>> FileManager::enumeratorAtPath(const std::string& path,
+                                                                                   ErrorRef* error) const {
+    if (!contentsOfDirectory(path, error)) return std::nullopt;
+    std::vector<EnumeratedItem> items;
+    enumerate(path, {}, items);
+    return items;
+}
+
+void FileManager::enumerate(const std::string& root, const std::string& relative,
+                            std::vector<EnumeratedItem>& items) const {
+    std::string folder = relative.empty() ? root : root + "/" + relative;
+    for (const std::string& name : contentsOfDirectory(folder).value_or(std::vector<std::string>{})) {
+        std::string itemPath = relative.empty() ? name : relative + "/" + name;
+        std::optional<FileAttributes> attributes = attributesOfItem(root + "/" + itemPath);
+        if (!attributes) continue;
+        items.push_back({itemPath, *attributes});
+        if (attributes->type == FileAttributes::Type::Directory) enumerate(root, itemPath, items);
+    }
+}
+
 std::optional<FileAttributes> FileManager::attributesOfItem(const std::string& path, ErrorRef* error) const {
     struct statx info;
     if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {

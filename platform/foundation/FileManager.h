@@ -22,6 +22,13 @@ namespace velora::platform {
 // thread.
 class FileManager {
 public:
+    // One item found below a folder by enumeratorAtPath.
+    struct EnumeratedItem {
+        // From the enumerated folder, "a/b" for a file b in its subfolder a.
+        std::string relativePath;
+        FileAttributes attributes;
+    };
+
     static constexpr const char* kErrorDomain = "NSPOSIXErrorDomain";
     // Extended-attribute names live in this namespace on Linux.
     static constexpr const char* kExtendedAttributePrefix = "user.";
@@ -34,6 +41,11 @@ public:
     bool createDirectory(const std::string& path, bool withIntermediates, ErrorRef* error = nullptr) const;
     // Entry names, without "." and "..", in directory order.
     std::optional<std::vector<std::string>> contentsOfDirectory(const std::string& path,
+                                                                ErrorRef* error = nullptr) const;
+    // Every item below `path` at any depth, each folder before its contents;
+    // links are listed, not followed. Items that vanish while it walks are
+    // skipped; nullopt when `path` itself cannot be read.
+    std::optional<std::vector<EnumeratedItem>> enumeratorAtPath(const std::string& path,
                                                                 ErrorRef* error = nullptr) const;
     std::optional<FileAttributes> attributesOfItem(const std::string& path, ErrorRef* error = nullptr) const;
     std::optional<std::uint64_t> fileSize(const std::string& path, ErrorRef* error = nullptr) const;
@@ -86,6 +98,7 @@ public:
     static bool isInside(const std::string& root, const std::string& path);
 
 private:
+    void enumerate(const std::string& root, const std::string& relative, std::vector<EnumeratedItem>& items) const;
     bool copyThenRemove(const std::string& from, const std::string& to, ErrorRef* error) const;
     bool writeAtomically(const std::string& path, const Bytes& data, mode_t mode, ErrorRef* error) const;
 };

@@ -48,7 +48,8 @@ TEST_F(CatalogAnswersTest, FolderPageListsFoldersAndFilesWithTheirFields) {
     EXPECT_EQ(info->text("contentSize"), "10");
     EXPECT_EQ(info->text("contentType"), "1");
     EXPECT_EQ(info->text("contentSuffix"), "jpg");
-    EXPECT_EQ(info->text("thumbnailURL"), "http://cloud/salvoriaApp/thumbnail/" + picture);
+    EXPECT_EQ(info->text("thumbnailURL"), "http://cloud/salvoriaApp/thumbnail/" + picture + "?size=small");
+    EXPECT_EQ(info->text("bigthumbnailURL"), "http://cloud/salvoriaApp/thumbnail/" + picture + "?size=big");
     EXPECT_EQ(info->text("presentURL"), "http://cloud/salvoriaApp/download/" + picture);
     EXPECT_EQ(info->text("digest"), store().content(picture)->digest);
 

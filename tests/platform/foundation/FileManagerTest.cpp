@@ -1,5 +1,6 @@
 #include "platform/foundation/FileManager.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -274,4 +275,30 @@ TEST(FileManagerIsInsideTest, ConfinesPathsLexically) {
         {"/data/Documents", "//data//Documents//a", true},
     };
     for (const auto& c : cases) EXPECT_EQ(FileManager::isInside(c.root, c.path), c.inside) << c.root << " " << c.path;
+}
+
+TEST_F(FileManagerTest, EnumeratorWalksEveryLevelWithModificationDates) {
+    ASSERT_TRUE(files.createDirectory(temp / "a/b", true));
+    ASSERT_TRUE(files.writeAtomically(temp / "top", bytes("1")));
+    ASSERT_TRUE(files.writeAtomically(temp / "a/b/deep", bytes("22")));
+    std::filesystem::create_symlink(temp.path(), temp / "a/loop");
+    timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (temp / "a/b/deep").c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+
+    auto items = files.enumeratorAtPath(temp.path().string());
+    ASSERT_TRUE(items);
+    std::vector<std::string> paths;
+    for (const auto& item : *items) paths.push_back(item.relativePath);
+    std::ranges::sort(paths);
+    EXPECT_EQ(paths, (std::vector<std::string>{"a", "a/b", "a/b/deep", "a/loop", "top"}));
+    auto deep = std::ranges::find(*items, std::string("a/b/deep"), &FileManager::EnumeratedItem::relativePath);
+    EXPECT_EQ(deep->attributes.modificationDate.secondsSince1970, 1'000'000'000);
+    EXPECT_EQ(deep->attributes.size, 2u);
+    auto folder = std::ranges::find(*items, std::string("a"), &FileManager::EnumeratedItem::relativePath);
+    auto inside = std::ranges::find(*items, std::string("a/b"), &FileManager::EnumeratedItem::relativePath);
+    EXPECT_LT(folder, inside);
+
+    ErrorRef error;
+    EXPECT_FALSE(files.enumeratorAtPath(temp / "missing", &error));
+    expectPosixError(error, ENOENT);
 }

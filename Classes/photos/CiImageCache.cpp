@@ -1,0 +1,223 @@
+#include "Classes/photos/CiImageCache.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/crypto/Digest.h"
+#include "platform/crypto/Hex.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIImageRepresentation.h"
+
+namespace velora::app {
+
+namespace {
+
+constexpr double kJpegQuality = 1.0;
+constexpr const char* kMemoryLimitSetting = "VELORA_IMAGE_CACHE_MEMORY_MIB";
+
+std::size_t configuredMemoryLimit() {
+    const char* text = std::getenv(kMemoryLimitSetting);
+    if (!text) return CiImageCache::kDefaultMemoryLimit;
+    std::size_t mebibytes = 0;
+    auto [end, error] = std::from_chars(text, text + std::strlen(text), mebibytes);
+    bool valid = error == std::errc() && *end == '\0' && mebibytes > 0 && mebibytes <= 1024 * 1024;
+    return valid ? mebibytes * 1024 * 1024 : CiImageCache::kDefaultMemoryLimit;
+}
+
+}  // namespace
+
+CiImageCache& CiImageCache::sharedImageCache() {
+    static CiImageCache* shared = [] {
+        auto* cache = new CiImageCache(Paths::cachesDirectory() + "/" + kFolderName);
+        cache->setMemoryLimit(configuredMemoryLimit());
+        return cache;
+    }();
+    return *shared;
+}
+
+CiImageCache::CiImageCache(std::string diskCachePath)
+    : diskCachePath_(std::move(diskCachePath)), self_(std::make_shared<CiImageCache*>(this)) {
+    FileManager& files = FileManager::defaultManager();
+    if (!files.fileExists(diskCachePath_)) files.createDirectory(diskCachePath_, true);
+    cacheInQueue_.setMaxConcurrentOperationCount(1);
+    cacheOutQueue_.setMaxConcurrentOperationCount(1);
+    observeApplication();
+}
+
+CiImageCache::~CiImageCache() {
+    NotificationCenter::defaultCenter().removeObserver(this);
+    cacheOutQueue_.cancelAllOperations();
+    cacheOutQueue_.waitUntilAllOperationsAreFinished();
+    cacheInQueue_.waitUntilAllOperationsAreFinished();
+}
+
+void CiImageCache::observeApplication() {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(this, UIApplication::kDidReceiveMemoryWarningNotification, nullptr,
+                       [this](const Notification&) { clearMemory(); });
+    center.addObserver(this, UIApplication::kDidEnterBackgroundNotification, nullptr,
+                       [this](const Notification&) { clearMemory(); });
+    center.addObserver(this, UIApplication::kWillTerminateNotification, nullptr,
+                       [this](const Notification&) { cleanDisk(); });
+}
+
+std::string CiImageCache::cachePathForKey(const std::string& key) const {
+    auto digest = crypto::Digest::md5(crypto::Digest::bytesOf(key));
+    return diskCachePath_ + "/" + crypto::Hex::encode(digest, crypto::Hex::Case::Lower);
+}
+
+void CiImageCache::queryDiskCacheForKey(const std::string& key, const std::shared_ptr<CiImageCacheDelegate>& delegate,
+                                        std::any userInfo) {
+    if (!delegate) return;
+    if (key.empty()) {
+        delegate->imageCacheDidNotFindImageForKey(*this, key, userInfo);
+        return;
+    }
+    if (UIImageRef image = memoryImage(key)) {
+        delegate->imageCacheDidFindImage(*this, image, key, userInfo);
+        return;
+    }
+    readInBackground(key, delegate, std::move(userInfo));
+}
+
+void CiImageCache::readInBackground(const std::string& key, const std::shared_ptr<CiImageCacheDelegate>& delegate,
+                                    std::any userInfo) {
+    std::weak_ptr<CiImageCache*> weakSelf = self_;
+    cacheOutQueue_.addOperationWithBlock([this, weakSelf, key, delegate, userInfo] {
+        UIImageRef image = decodeFile(cachePathForKey(key));
+        RunLoop::main().post([weakSelf, key, image, delegate, userInfo] {
+            if (auto self = weakSelf.lock()) (*self)->answer(key, image, delegate, userInfo);
+        });
+    });
+}
+
+void CiImageCache::answer(const std::string& key, const UIImageRef& image,
+                          const std::shared_ptr<CiImageCacheDelegate>& delegate, const std::any& userInfo) {
+    if (!image) {
+        delegate->imageCacheDidNotFindImageForKey(*this, key, userInfo);
+        return;
+    }
+    keepInMemory(key, image);
+    delegate->imageCacheDidFindImage(*this, image, key, userInfo);
+}
+
+UIImageRef CiImageCache::decodeFile(const std::string& path) {
+    std::optional<Bytes> bytes = FileManager::defaultManager().contentsAtPath(path);
+    if (!bytes) return nullptr;
+    UIImageRef image = UIImage::imageWithData(*bytes);
+    if (!image) removeIfUndecodable(path);
+    return image;
+}
+
+// On the write queue, so that a write queued since the read is not undone.
+void CiImageCache::removeIfUndecodable(const std::string& path) {
+    cacheInQueue_.addOperationWithBlock([path] {
+        std::optional<Bytes> bytes = FileManager::defaultManager().contentsAtPath(path);
+        if (bytes && !UIImage::imageWithData(*bytes)) FileManager::defaultManager().removeItem(path);
+    });
+}
+
+UIImageRef CiImageCache::imageFromKey(const std::string& key, bool fromDisk) {
+    if (key.empty()) return nullptr;
+    if (UIImageRef image = memoryImage(key)) return image;
+    return fromDisk ? decodeFile(cachePathForKey(key)) : nullptr;
+}
+
+void CiImageCache::storeImage(const UIImageRef& image, const std::optional<Bytes>& imageData,
+                              const std::string& key, bool toDisk) {
+    if (!image || key.empty()) return;
+    keepInMemory(key, image);
+    if (!toDisk) return;
+    std::optional<Bytes> bytes = imageData ? imageData : UIImageJPEGRepresentation(image, kJpegQuality);
+    if (bytes) writeInBackground(key, std::move(*bytes));
+}
+
+void CiImageCache::storeImage(const UIImageRef& image, const std::string& key, bool toDisk) {
+    storeImage(image, std::nullopt, key, toDisk);
+}
+
+void CiImageCache::writeInBackground(const std::string& key, Bytes bytes) {
+    std::string path = cachePathForKey(key);
+    cacheInQueue_.addOperationWithBlock([path, bytes = std::move(bytes)] {
+        FileManager::defaultManager().writeAtomically(path, bytes);
+    });
+}
+
+void CiImageCache::removeImageForKey(const std::string& key) {
+    if (key.empty()) return;
+    forget(key);
+    FileManager::defaultManager().removeItem(cachePathForKey(key));
+}
+
+void CiImageCache::clearMemory() {
+    cacheInQueue_.cancelAllOperations();
+    evictUntil(0);
+}
+
+void CiImageCache::clearDisk() {
+    cacheInQueue_.cancelAllOperations();
+    FileManager& files = FileManager::defaultManager();
+    files.removeItem(diskCachePath_);
+    files.createDirectory(diskCachePath_, true);
+}
+
+void CiImageCache::cleanDisk() {
+    double expiry = Clock::current().wallNow().secondsSince1970 - kMaxCacheAgeSeconds;
+    FileManager& files = FileManager::defaultManager();
+    auto items = files.enumeratorAtPath(diskCachePath_);
+    if (!items) return;
+    for (const FileManager::EnumeratedItem& item : *items) {
+        if (item.attributes.modificationDate.secondsSince1970 <= expiry) {
+            files.removeItem(diskCachePath_ + "/" + item.relativePath);
+        }
+    }
+}
+
+void CiImageCache::setMemoryLimit(std::size_t bytes) {
+    memoryLimit_ = bytes;
+    evictUntil(memoryLimit_);
+}
+
+void CiImageCache::waitForWrites() { cacheInQueue_.waitUntilAllOperationsAreFinished(); }
+
+UIImageRef CiImageCache::memoryImage(const std::string& key) {
+    auto found = memCache_.find(key);
+    if (found == memCache_.end()) return nullptr;
+    recency_.splice(recency_.begin(), recency_, found->second.recency);
+    return found->second.image;
+}
+
+void CiImageCache::keepInMemory(const std::string& key, const UIImageRef& image) {
+    forget(key);
+    std::size_t cost = costOf(*image);
+    if (cost > memoryLimit_) return;
+    evictUntil(memoryLimit_ - cost);
+    recency_.push_front(key);
+    memCache_.emplace(key, MemoryEntry{image, cost, recency_.begin()});
+    memoryCost_ += cost;
+}
+
+void CiImageCache::forget(const std::string& key) {
+    auto found = memCache_.find(key);
+    if (found == memCache_.end()) return;
+    memoryCost_ -= found->second.cost;
+    recency_.erase(found->second.recency);
+    memCache_.erase(found);
+}
+
+void CiImageCache::evictUntil(std::size_t limit) {
+    while (memoryCost_ > limit && !recency_.empty()) forget(recency_.back());
+}
+
+std::size_t CiImageCache::costOf(const UIImage& image) {
+    const Image& pixels = image.CGImage();
+    return static_cast<std::size_t>(pixels.pixelWidth()) * static_cast<std::size_t>(pixels.pixelHeight()) * 4;
+}
+
+}  // namespace velora::app

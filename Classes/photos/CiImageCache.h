@@ -1,0 +1,92 @@
+#pragma once
+
+#include <any>
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "Classes/Namespace.h"
+#include "Classes/photos/CiImageCacheDelegate.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/UIImage.h"
+
+namespace velora::app {
+
+// Images by the text of their address, in memory (decoded, least recently
+// used first out once the decoded bytes pass memoryLimit) and on disk (the
+// downloaded bytes, one file per key named by the key's MD5). Used from the
+// main thread only; disk reads and writes run on two queues of width one, and
+// read results come back through the main run loop.
+class CiImageCache {
+public:
+    static constexpr std::size_t kDefaultMemoryLimit = 32 * 1024 * 1024;
+    static constexpr double kMaxCacheAgeSeconds = 604800;
+    static constexpr const char* kFolderName = "ImageCache";
+
+    // Under the Caches directory; created on first use and never destroyed.
+    static CiImageCache& sharedImageCache();
+
+    explicit CiImageCache(std::string diskCachePath);
+    ~CiImageCache();
+    CiImageCache(const CiImageCache&) = delete;
+    CiImageCache& operator=(const CiImageCache&) = delete;
+
+    // An empty key stands for none throughout.
+    void queryDiskCacheForKey(const std::string& key, const std::shared_ptr<CiImageCacheDelegate>& delegate,
+                              std::any userInfo = {});
+    UIImageRef imageFromKey(const std::string& key, bool fromDisk = true);
+    void storeImage(const UIImageRef& image, const std::optional<Bytes>& imageData, const std::string& key,
+                    bool toDisk);
+    void storeImage(const UIImageRef& image, const std::string& key, bool toDisk = true);
+    void removeImageForKey(const std::string& key);
+    void clearMemory();
+    void clearDisk();
+    void cleanDisk();
+    std::string cachePathForKey(const std::string& key) const;
+
+    const std::string& diskCachePath() const { return diskCachePath_; }
+    std::size_t memoryLimit() const { return memoryLimit_; }
+    // Images leave memory until the rest fits.
+    void setMemoryLimit(std::size_t bytes);
+    std::size_t memoryCost() const { return memoryCost_; }
+    // Blocks until the queued writes are done.
+    void waitForWrites();
+
+private:
+    struct MemoryEntry {
+        UIImageRef image;
+        std::size_t cost;
+        std::list<std::string>::iterator recency;
+    };
+
+    std::string diskCachePath_;
+    std::unordered_map<std::string, MemoryEntry> memCache_;
+    // Most recently used first.
+    std::list<std::string> recency_;
+    std::size_t memoryCost_ = 0;
+    std::size_t memoryLimit_ = kDefaultMemoryLimit;
+    OperationQueue cacheInQueue_;
+    OperationQueue cacheOutQueue_;
+    // Tasks handed to the main loop skip a cache that is gone.
+    std::shared_ptr<CiImageCache*> self_;
+
+    UIImageRef memoryImage(const std::string& key);
+    void keepInMemory(const std::string& key, const UIImageRef& image);
+    void forget(const std::string& key);
+    void evictUntil(std::size_t limit);
+    void readInBackground(const std::string& key, const std::shared_ptr<CiImageCacheDelegate>& delegate,
+                          std::any userInfo);
+    void answer(const std::string& key, const UIImageRef& image, const std::shared_ptr<CiImageCacheDelegate>& delegate,
+                const std::any& userInfo);
+    void writeInBackground(const std::string& key, Bytes bytes);
+    void removeIfUndecodable(const std::string& key);
+    UIImageRef decodeFile(const std::string& path);
+    void observeApplication();
+    static std::size_t costOf(const UIImage& image);
+};
+
+}  // namespace velora::app

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/Namespace.h"
+#include "Classes/photos/CiImageCache.h"
+#include "Classes/photos/CiWebImageDownloader.h"
+#include "Classes/photos/CiWebImageManagerDelegate.h"
+
+namespace velora::app {
+
+class CiWebImageManager;
+using CiWebImageManagerRef = std::shared_ptr<CiWebImageManager>;
+using CiWebImageManagerDelegateRef = std::shared_ptr<CiWebImageManagerDelegate>;
+
+// Loads images by address for the views that wait for them: from the cache
+// when it can, else through one download per address shared by every waiting
+// view. An address whose bytes did not decode is never asked for again; one
+// whose download failed (connection, time-out, status, size) is tried again
+// on the next request. Main thread only.
+class CiWebImageManager : public CiImageCacheDelegate,
+                          public CiWebImageDownloaderDelegate,
+                          public std::enable_shared_from_this<CiWebImageManager> {
+public:
+    // Over the shared cache; created on first use and never destroyed.
+    static CiWebImageManager& sharedManager();
+    static CiWebImageManagerRef create(CiImageCache& cache);
+
+    explicit CiWebImageManager(CiImageCache& cache);
+
+    // Memory first, then the file, read at once.
+    UIImageRef imageWithURL(const Url& url);
+    void downloadWithURL(const std::optional<Url>& url, const CiWebImageManagerDelegateRef& delegate);
+    void cancelForDelegate(const CiWebImageManagerDelegate* delegate);
+    void cancelForAllDelegate(const CiWebImageManagerDelegate* delegate);
+
+    const std::vector<std::string>& failedURLs() const { return failedURLs_; }
+    std::size_t waitingCount() const { return delegates_.size(); }
+    std::size_t runningDownloads() const { return downloaderForURL_.size(); }
+
+    void imageCacheDidFindImage(CiImageCache&, const UIImageRef& image, const std::string& key,
+                                const std::any& userInfo) override;
+    void imageCacheDidNotFindImageForKey(CiImageCache&, const std::string& key, const std::any& userInfo) override;
+    void imageDownloaderDidReceiveRspWithContentLength(CiWebImageDownloader& downloader, std::int64_t length) override;
+    void imageDownloaderDidReceiveDataWithByteLength(CiWebImageDownloader& downloader, std::int64_t length) override;
+    void imageDownloaderDidFinishWithImage(CiWebImageDownloader& downloader, const UIImageRef& image) override;
+    void imageDownloaderDidFailWithError(CiWebImageDownloader& downloader, const ErrorRef& error) override;
+
+private:
+    // The cache's userInfo for one request.
+    struct Request {
+        CiWebImageManagerDelegateRef delegate;
+        Url url;
+    };
+    using Progress = void (CiWebImageManagerDelegate::*)(CiWebImageManager&, std::int64_t);
+
+    CiImageCache& cache_;
+    // Parallel: delegates_[i] waits for downloaders_[i].
+    std::vector<CiWebImageManagerDelegateRef> delegates_;
+    std::vector<CiWebImageDownloaderRef> downloaders_;
+    std::map<std::string, CiWebImageDownloaderRef> downloaderForURL_;
+    std::vector<std::string> failedURLs_;
+
+    bool hasFailed(const std::string& address) const;
+    void fanOutProgress(const CiWebImageDownloader& downloader, std::int64_t length, Progress progress);
+    // Removes and returns, last first, the delegates waiting for `downloader`.
+    std::vector<CiWebImageManagerDelegateRef> takeWaiting(const CiWebImageDownloader& downloader);
+    bool isWaitedFor(const CiWebImageDownloader& downloader) const;
+};
+
+}  // namespace velora::app
