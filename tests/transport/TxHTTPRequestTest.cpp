@@ -949,7 +949,7 @@ TEST(TxHTTPRequestHostilePeerTest, MalformedRepliesFailAsConnectionFailuresSayin
         "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\nhello",
         "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 7\r\n\r\nok",
         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0x2\r\nok\r\n0\r\n\r\n",
-        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" "10000000000000000000\r\nok\r\n0\r\n\r\n",
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10000000000000000000\r\nok\r\n0\r\n\r\n",
     };
     for (const char* reply : replies) {
         ScriptedHttpPeer peer([&](const RecordedRequest&) { return ScriptedReply().send(reply).close(); });
