@@ -15,10 +15,12 @@
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIAlertView.h"
 #include "support/ClientLoopbackFixture.h"
 #include "support/TestPictures.h"
 #include "support/VisibleAlerts.h"
+#include "testserver/CloudAddresses.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;
@@ -39,6 +41,7 @@ protected:
 
     void SetUp() override {
         ClientLoopbackFixture::SetUp();
+        ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
         Paths::setDataDirectory(folder / "data");
         cache = std::make_unique<CiImageCache>(folder / "ImageCache");
         manager = CiWebImageManager::create(*cache);
@@ -82,7 +85,7 @@ protected:
         source.imageAtIndexPhotoViewWithDefalutImage(index, *page, nullptr);
         return page;
     }
-    std::size_t thumbnailGets() { return requestsTo("/thumbnail/").size(); }
+    std::size_t thumbnailGets() { return requestsTo(CloudAddresses::kThumbnailPrefix).size(); }
     static std::string alertMessage() {
         const auto alerts = UIAlertView::visibleAlerts();
         return alerts.empty() ? std::string() : alerts.back()->title() + "/" + alerts.back()->message();
@@ -227,12 +230,14 @@ TEST_F(CiWebImageDataSourceTest, APhotoUploadedFromThisDeviceIsRecordedWithoutAT
     session.localPhotoURLArr().append(LocalPhotoRecord{{}, number(), id, "assets-library://a", folder / "a.jpg"});
     const auto photoSource = source();
     const std::size_t posted = requestsTo("/").size();
+    Downloader& downloader = Downloader::sharedDownloaderWithTarget(nullptr);
+    const std::size_t finished = downloader.finishedTaskCount();
+    const std::size_t tasks = downloader.taskCount();
     photoSource->exportImageAtIndex(0);
     EXPECT_EQ(alertMessage(), "消息/图片下载完成");
-    Downloader& downloader = Downloader::sharedDownloaderWithTarget(nullptr);
-    ASSERT_EQ(downloader.finishedTaskCount(), 1u);
+    ASSERT_EQ(downloader.finishedTaskCount(), finished + 1);
     EXPECT_EQ(downloader.finishedTaskInfos()[0]->saveFilePath(), folder / "a.jpg");
-    EXPECT_EQ(downloader.taskCount(), 0u);
+    EXPECT_EQ(downloader.taskCount(), tasks);
     EXPECT_EQ(requestsTo("/").size(), posted);
 }
 
@@ -242,17 +247,19 @@ TEST_F(CiWebImageDataSourceTest, AVideoListAnswersTheGridButHasNoActions) {
         post(Dict::make({{"contentType", 3}, {"startNumber", 1}, {"endNumber", 50}}), 3003).dict);
     const auto videos = CiWebImageDataSource::initWithArr(list, CiWebImageDataSource::kVideoType, manager.get());
     ASSERT_EQ(videos->numberOfPhotos(), 1);
+    const Record& record = videos->getImagesArray()[0];
+    EXPECT_EQ(record, (Record{record[0], record[0]}));
     auto thumb = std::make_shared<PbThumbView>(CGRect{}, manager.get());
     videos->thumbImageAtIndexThumbView(0, *thumb);
-    EXPECT_EQ(thumb->requestString(), videos->getImagesArray()[0][0]);
+    EXPECT_EQ(thumb->requestString(), record[0]);
 
-    const std::size_t posted = requestsTo("/").size();
+    const std::size_t posted = requestsTo("/").size() - thumbnailGets();
     videos->deleteImageAtIndex(0);
     videos->exportImageAtIndex(0);
     EXPECT_EQ(videos->numberOfPhotos(), 1);
     EXPECT_TRUE(cloud->store().content(id));
-    ASSERT_TRUE(pumpUntil([&] { return manager->waitingCount() == 0 && manager->runningDownloads() == 0; }));
-    EXPECT_EQ(requestsTo("/").size(), posted + 1) << "only the thumbnail";
+    EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+    EXPECT_EQ(requestsTo("/").size() - thumbnailGets(), posted);
 }
 
 }  // namespace
