@@ -50,14 +50,13 @@ void CustomUISwitch::buttonPressed() {
 
 void CustomUISwitch::toggle() {
     on_ = !on_;
-    animateWithDuration(kToMiddleSeconds, [this] {
-        moveTo(*switchImage_, kMiddleX);
-        animateWithDuration(
-            kToEndSeconds, [this] { showThumbAtEnd(); },
-            [weak = weak_from_this()](bool) {
-                if (auto toggle = std::static_pointer_cast<CustomUISwitch>(weak.lock())) toggle->slideEnded();
-            });
-    });
+    animateWithDuration(kToMiddleSeconds, [this] { moveTo(*switchImage_, kMiddleX); });
+    // The slide to the end takes the thumb over from the slide to the middle.
+    animateWithDuration(
+        kToEndSeconds, [this] { showThumbAtEnd(); },
+        [weak = weak_from_this()](bool) {
+            if (auto toggle = std::static_pointer_cast<CustomUISwitch>(weak.lock())) toggle->slideEnded();
+        });
 }
 
 void CustomUISwitch::drawThumbForState() {

@@ -62,7 +62,7 @@ std::shared_ptr<WidgetSheet> WidgetSheet::create(const std::string& gifPath) {
 }
 
 void WidgetSheet::addCaption(const std::string& text, CGPoint point) {
-    auto caption = std::make_shared<UILabel>(CGRect{point, {300, kCaptionHeight}});
+    auto caption = std::make_shared<UILabel>(CGRect{point, {700, kCaptionHeight}});
     caption->setText(text);
     caption->setFont(UIFont::systemFontOfSize(12));
     caption->setBackgroundColor(UIColor::clearColor());
