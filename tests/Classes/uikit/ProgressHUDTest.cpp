@@ -12,6 +12,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIActivityIndicatorView.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIDevice.h"
 #include "platform/ui/UIStringDrawing.h"
 #include "support/ScreenDriver.h"
 #include "support/TestPictures.h"
@@ -282,4 +283,12 @@ TEST_F(ProgressHUDTest, AWindowTurnsItToTheStatusBar) {
     EXPECT_EQ(onWindow->rotationTransform(), CGAffineTransform::makeRotation(std::numbers::pi / 2));
     EXPECT_EQ(onWindow->bounds().size, (CGSize{768, 1024}));
     application.setStatusBarOrientation(before);
+}
+
+TEST_F(ProgressHUDTest, AnOrientationChangeFollowsTheSuperview) {
+    host->setFrame({{0, 0}, {300, 400}});
+    UIDevice::currentDevice().setOrientation(UIDeviceOrientation::Portrait);
+    EXPECT_EQ(hud->bounds().size, (CGSize{300, 400}));
+    EXPECT_EQ(hud->transform(), CGAffineTransform::identity()) << "only a window turns it";
+    UIDevice::currentDevice().reset();
 }
