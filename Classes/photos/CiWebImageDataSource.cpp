@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "Classes/filemanager/CloudModelControl.h"
-#include "Classes/filemanager/TimedNotice.h"
+#include "Classes/filemanager/YBProgressShow.h"
 #include "Classes/photos/LocalPhotoFolders.h"
 #include "Classes/photos/PbPhotoView.h"
 #include "Classes/photos/PbThumbView.h"
@@ -131,13 +131,13 @@ void CiWebImageDataSource::deleteImageAtIndex(int index) {
 void CiWebImageDataSource::setCatalogValue(const ArrayRef& values, int type) {
     if (type != CatalogRequest::kDeleteReportType) return;
     const std::string status = values ? values->get(0).string() : std::string();
-    if (status != "0") return TimedNotice::show(kDeleteFailedText);
+    if (status != "0") return showNotice(kDeleteFailedText);
     CloudModelControl& tree = CloudModelControl::defaultCloudModelControl();
     for (const std::string& id : deletePicturesContentIDArray_) {
         if (const auto path = tree.getAbsolutePathByFileID(id)) tree.removeFileByFilePath(*path);
     }
     NotificationCenter::defaultCenter().post(kDeletePhotoNotification, &status);
-    TimedNotice::show(kDeleteSucceededText);
+    showNotice(kDeleteSucceededText);
 }
 
 void CiWebImageDataSource::exportImageAtIndex(int index) {
@@ -180,6 +180,11 @@ void CiWebImageDataSource::saveFile(const Notification& note) {
     if (exportPaths_.empty()) {
         NotificationCenter::defaultCenter().removeObserver(this, Downloader::kDownloadSingleFinishedNotification);
     }
+}
+
+void CiWebImageDataSource::showNotice(const char* text) {
+    YBProgressShow::defaultProgress().showTextHideAfterDelayTime(text, ProgressHUD::kModeText, true,
+                                                                 YBProgressShow::kNoticeSeconds);
 }
 
 void CiWebImageDataSource::showDownloadedAlert() {

@@ -95,6 +95,7 @@ private:
     std::shared_ptr<DownloaderInfo> downloadRequest(const Record& record, const std::string& savedPath) const;
     void awaitDownload(const std::string& savedPath);
     void saveFile(const Notification& note);
+    static void showNotice(const char* text);
     static void showDownloadedAlert();
 };
 
