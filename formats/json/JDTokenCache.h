@@ -32,7 +32,7 @@ public:
     // The longest string that is cached: one that fits in a string without
     // memory of its own. A longer one costs as much to copy out of the cache
     // as to make afresh, so keeping it would only add work.
-    static constexpr std::size_t kStringTextLength = 15;
+    static constexpr std::size_t kStringTextLength = kJDHashedStringLength;
 
     struct Lookup {
         // Valid until the next lookup or clear().
