@@ -240,7 +240,7 @@ bool AddrBook::writeAddress(const std::vector<SyncInfoRef>& records) {
     const long total = static_cast<long>(records.size());
     const int batch = batchSize(records.size());
     offSetInt_ = batch;
-    std::vector<std::pair<RecordRef, SyncInfoRef>> added;
+    NewPeople added;
     bool saved = true;
     for (long done = 1; done <= total && !isCancelled_; ++done) {
         const SyncInfoRef& record = records[static_cast<std::size_t>(done - 1)];
@@ -257,12 +257,20 @@ bool AddrBook::writeAddress(const std::vector<SyncInfoRef>& records) {
             saved = false;
             break;
         }
+        storeNewRecordIDs(added);
         if (done % (static_cast<long>(batch) * kBatchesPerHandle) == 0) allocNewAddressRef();
     }
     saved = save1() && saved;
-    for (const auto& [person, record] : added) record->localID = person->recordID();
+    storeNewRecordIDs(added);
     if (auto listener = delegate(); listener && saved && !isCancelled_) listener->ItemForAddrBookAtIndexPath(total, total);
     return saved;
+}
+
+// A saved person's record id is final: its record takes it now, and the
+// person goes, so that a long write-back does not hold every person it added.
+void AddrBook::storeNewRecordIDs(NewPeople& added) {
+    for (const auto& [person, record] : added) record->localID = person->recordID();
+    added.clear();
 }
 
 RecordRef AddrBook::AddvCardStringToAddressBook(const std::string& vcard) { return AddOneContact(vcard); }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Classes/contacts/AddrBookDelegate.h"
@@ -104,6 +105,8 @@ private:
     // Group names of the shared book during a write-back (writing thread only).
     std::vector<std::string> groupNames_;
 
+    using NewPeople = std::vector<std::pair<RecordRef, SyncInfoRef>>;
+    static void storeNewRecordIDs(NewPeople& added);
     void clearReplacedProperties(AddressBookRecord& person) const;
     void joinGroups(const RecordRef& person, const std::vector<std::string>& names);
 };

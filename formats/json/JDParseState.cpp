@@ -69,6 +69,11 @@ std::uint32_t hashBytes(std::uint32_t hash, const unsigned char* bytes, std::siz
     return hash;
 }
 
+std::uint32_t stringHash(std::string_view value) {
+    if (value.size() > kJDHashedStringLength) return 0;
+    return hashBytes(kJDValueHashSeed, reinterpret_cast<const unsigned char*>(value.data()), value.size());
+}
+
 }  // namespace
 
 JDParseState::JDParseState(unsigned options)
@@ -207,17 +212,16 @@ bool JDParseState::scanLiteral(std::string_view word, JDTokenType type) {
     return true;
 }
 
-// Strings without escapes are hashed as they are scanned and not copied.
+// Strings without escapes are not copied.
 bool JDParseState::scanString() {
     std::size_t index = position_ + 1;
-    std::uint32_t hash = kJDValueHashSeed;
     while (has(index)) {
         const unsigned char c = byteAt(index);
         if (c == '"') {
             token_.type = JDTokenType::String;
             token_.valueType = JDValueType::String;
             token_.string = input_.substr(position_ + 1, index - position_ - 1);
-            token_.valueHash = hash;
+            token_.valueHash = stringHash(token_.string);
             position_ = index + 1;
             return true;
         }
@@ -227,14 +231,12 @@ bool JDParseState::scanString() {
         }
         if (c == '\\') return decodeString(index);
         if (c < 0x80) {
-            hash = JDValueHashStep(hash, c);
             ++index;
             continue;
         }
         const auto* bytes = reinterpret_cast<const unsigned char*>(input_.data());
         const JDUTF8::Sequence sequence = JDUTF8::validate(bytes + index, bytes + input_.size());
         if (sequence.result != JDUTF8::Result::Valid) return decodeString(index);
-        hash = hashBytes(hash, bytes + index, sequence.length);
         index += sequence.length;
     }
     recordError(kInvalidString);
@@ -286,7 +288,7 @@ void JDParseState::finishDecodedString(std::size_t end) {
     token_.type = JDTokenType::String;
     token_.valueType = JDValueType::String;
     token_.string = std::string_view(reinterpret_cast<const char*>(tokenBuffer_.bytes()), tokenLength_);
-    token_.valueHash = hashBytes(kJDValueHashSeed, tokenBuffer_.bytes(), tokenLength_);
+    token_.valueHash = stringHash(token_.string);
     position_ = end + 1;
 }
 

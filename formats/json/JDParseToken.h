@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -32,8 +33,10 @@ enum class JDValueType : std::uint8_t {
 
 // The hash by which the decoder's token cache finds a string or number:
 // start from kJDValueHashSeed (plus the kind and low bits for numbers) and
-// feed every value byte.
+// feed every value byte. Strings longer than kJDHashedStringLength bytes are
+// never cached and get no hash (0).
 constexpr std::uint32_t kJDValueHashSeed = 1402737925;
+constexpr std::size_t kJDHashedStringLength = 15;
 
 constexpr std::uint32_t JDValueHashStep(std::uint32_t hash, unsigned char byte) {
     return (hash * 33 + byte - 29) ^ (hash >> 19);

@@ -10,10 +10,15 @@ namespace velora::formats::json {
 
 JDTokenCache::JDTokenCache() : table_(std::make_unique<Table>()) {}
 
+bool JDTokenCache::keeps(const JDParseToken& token) {
+    const std::size_t length = token.string.size();
+    if (token.valueType != JDValueType::String) return length <= kNumberTextLength;
+    return length > 0 && length <= kStringTextLength;
+}
+
 JDTokenCache::Slot JDTokenCache::find(const JDParseToken& token) {
+    if (!keeps(token)) return {nullptr, false};
     const std::string_view bytes = token.string;
-    const bool isNumber = token.valueType != JDValueType::String;
-    if ((!isNumber && bytes.empty()) || (isNumber && bytes.size() > kNumberTextLength)) return {nullptr, false};
 
     const std::uint32_t hash = token.valueHash;
     const std::uint32_t stride = static_cast<std::uint32_t>(bytes.size()) + static_cast<std::uint32_t>(token.valueType) + 3;
@@ -33,7 +38,7 @@ JDTokenCache::Slot JDTokenCache::find(const JDParseToken& token) {
     return {chosen, false};
 }
 
-// The empty string and long numbers are made afresh each time.
+// The empty string, long strings and long numbers are made afresh each time.
 JDTokenCache::Lookup JDTokenCache::take(JDTokenCacheItem* chosen, const JDParseToken& token) {
     if (!chosen) {
         uncached_ = makeObject(token);

@@ -19,7 +19,7 @@ namespace velora::formats::json {
 // keys and values (in one document and across documents decoded with one
 // decoder) are made once and copied from then on, and a repeated number is
 // converted once: numbers are found by their text, short ones only (longer
-// ones, sizes and identifiers, seldom repeat). A small open-addressing table
+// ones, sizes and identifiers, seldom repeat), and strings short ones only. A small open-addressing table
 // found by the token's value hash; an entry matches only on equal hash, kind
 // and bytes, so a hash collision never hands out another value. A full
 // neighbourhood replaces an entry. Belongs to one decoder, and so to one
@@ -29,6 +29,10 @@ public:
     static constexpr std::size_t kCount = 1024;
     // The longest number text that is cached.
     static constexpr std::size_t kNumberTextLength = 8;
+    // The longest string that is cached: one that fits in a string without
+    // memory of its own. A longer one costs as much to copy out of the cache
+    // as to make afresh, so keeping it would only add work.
+    static constexpr std::size_t kStringTextLength = kJDHashedStringLength;
 
     struct Lookup {
         // Valid until the next lookup or clear().
@@ -54,6 +58,11 @@ public:
     Lookup objectFor(const JDParseToken& token) {
         return *objectFor(token, [] { return true; });
     }
+    // Whether the token's object would be kept; one that would not is better
+    // made straight from the token (makeObject).
+    static bool keeps(const JDParseToken& token);
+    // The object of a string token, or of a number token already converted.
+    static Value makeObject(const JDParseToken& token);
     // A dictionary key's hash, kept in the entry that holds the key.
     static std::uint32_t keyHash(JDTokenCacheItem* item, std::string_view key);
     // Empties every entry and its age.
@@ -87,7 +96,6 @@ private:
 
     Slot find(const JDParseToken& token);
     Lookup take(JDTokenCacheItem* chosen, const JDParseToken& token);
-    static Value makeObject(const JDParseToken& token);
     bool matches(const JDTokenCacheItem& item, const JDParseToken& token, std::string_view bytes) const;
     const Value& objectOf(const JDTokenCacheItem& item) const { return objects_[item.objectSlot - 1]; }
     void age(std::size_t index);

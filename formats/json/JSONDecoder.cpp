@@ -147,6 +147,11 @@ bool JSONDecoder::pushValue() {
     switch (token.type) {
         case JDTokenType::Number:
         case JDTokenType::String: {
+            if (!JDTokenCache::keeps(token)) {
+                if (token.valueType != JDValueType::String && !state_.convertNumber()) return false;
+                values_.push_back(JDTokenCache::makeObject(token));
+                return true;
+            }
             const auto cached = cache_.objectFor(token, [this] { return state_.convertNumber(); });
             if (!cached) return false;
             values_.push_back(cached->object);

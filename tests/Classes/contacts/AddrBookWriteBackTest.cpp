@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <set>
+
 #include "Classes/contacts/GlobalDataManager.h"
 #include "platform/stores/DeviceStorePaths.h"
 #include "support/AddrBookRecorder.h"
@@ -114,6 +116,26 @@ TEST_F(AddrBookWriteBackTest, AddsReplacesAndDeletesReachTheSavedBook) {
     EXPECT_EQ(recorder->finished(), 1);
 }
 
+
+// 1,300 adds: batches of 32 and a fresh handle after 640 and 1,280, with a
+// remainder saved only at the end.
+TEST_F(AddrBookWriteBackTest, EveryAddTakesTheIdOfItsSavedPersonAcrossBatchesAndHandles) {
+    const int count = 1300;
+    auto written = addrBook.writeAddressBook(reply(count, 0, 0, adds(count)));
+    ASSERT_TRUE(written);
+    ASSERT_EQ(written->size(), static_cast<std::size_t>(count));
+    auto book = savedBook();
+    EXPECT_EQ(book->personCount(), static_cast<std::size_t>(count));
+    std::set<ABRecordID> ids;
+    for (int i = 0; i < count; ++i) {
+        const ABRecordID id = (*written)[static_cast<std::size_t>(i)]->localID;
+        RecordRef person = book->personWithRecordID(id);
+        ASSERT_NE(person, nullptr) << i;
+        EXPECT_EQ(textOf(*person, AB::kPersonFirstNameProperty), "P" + std::to_string(i));
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), static_cast<std::size_t>(count));
+}
 TEST_F(AddrBookWriteBackTest, ARemovedOrReplacedPersonLeavesTheContactsPeopleCache) {
     RecordRef ann = addPerson({{AB::kPersonFirstNameProperty, "Ann"}});
     RecordRef bob = addPerson({{AB::kPersonFirstNameProperty, "Bob"}});

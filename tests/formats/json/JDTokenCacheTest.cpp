@@ -110,6 +110,20 @@ TEST(JDTokenCacheTest, EmptyStringIsNeverStored) {
     EXPECT_EQ(cache.usedCount(), 0u);
 }
 
+// A string past the short-string size is made afresh (copying it out of the
+// cache would cost as much); its decoded length is what counts.
+TEST(JDTokenCacheTest, OnlyShortStringsAreStored) {
+    JDTokenCache cache;
+    const std::string longest(JDTokenCache::kStringTextLength, 'k');
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_NE(ScannedToken('"' + longest + '"').lookUpIn(cache).item, nullptr);
+        const JDTokenCache::Lookup lookup = ScannedToken("\"\\u006b" + longest + '"').lookUpIn(cache);
+        EXPECT_EQ(lookup.object, Value("k" + longest));
+        EXPECT_EQ(lookup.item, nullptr);
+    }
+    EXPECT_EQ(cache.usedCount(), 1u);
+}
+
 TEST(JDTokenCacheTest, KeyHashIsTakenOnceAndKept) {
     JDTokenCache cache;
     JDTokenCacheItem* item = ScannedToken("\"key\"").lookUpIn(cache).item;
