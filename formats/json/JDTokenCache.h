@@ -19,10 +19,10 @@ namespace velora::formats::json {
 // keys and values (in one document and across documents decoded with one
 // decoder) are made once and copied from then on, and a repeated number is
 // converted once: numbers are found by their text, short ones only (longer
-// ones, sizes and identifiers, seldom repeat), and strings short ones only. A small open-addressing table
-// found by the token's value hash; an entry matches only on equal hash, kind
-// and bytes, so a hash collision never hands out another value. A full
-// neighbourhood replaces an entry. Belongs to one decoder, and so to one
+// ones, sizes and identifiers, seldom repeat), and so are strings. A small
+// open-addressing table found by the token's value hash; an entry matches
+// only on equal hash, kind and bytes, so a hash collision never hands out
+// another value. A full neighbourhood replaces an entry. Belongs to one decoder, and so to one
 // thread at a time.
 class JDTokenCache {
 public:
