@@ -2,12 +2,14 @@
 //   [--download CONTENT-ID:SIZE:NAME]...
 // One life of the transfer queues (TransferProbe). The password comes from
 // VELORA_PASSWORD, the service's addresses as Config reads them, and
-// VELORA_TRUSTED_CA_FILE names the loopback's certificate authority.
+// VELORA_TRUSTED_CA_FILE names the loopback's certificate authority. The
+// network counts as reachable.
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 
+#include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/net/TLSContext.h"
 #include "probe/TransferProbe.h"
 
@@ -66,6 +68,9 @@ int main(int argc, char** argv) {
     if (const char* authority = std::getenv("VELORA_TRUSTED_CA_FILE")) {
         velora::platform::net::TLSContext::setExtraTrustedAuthorityFile(authority);
     }
+    // The loopback service is all the network the probe needs.
+    const auto network =
+        velora::platform::net::ManualNetworkFlagsSource::install(velora::platform::net::kReachabilityFlagReachable);
     const int result = TransferProbe(options).run();
     if (result != 0) std::cerr << "velora-transfer-probe: ended with " << result << std::endl;
     return result;
