@@ -321,7 +321,7 @@ void CloudService::sendBytes(std::shared_ptr<const Bytes> data, httplib::Respons
             }
             if (broken) piece = std::min(piece, static_cast<std::size_t>(broken->afterBytes - sent));
             const auto sentEnd = static_cast<std::int64_t>(offset + piece);
-            if (const auto drop = dropPoint(sentEnd)) {
+            if (const auto drop = faults_.downloadDropPoint(sentEnd)) {
                 const auto kept =
                     static_cast<std::size_t>(std::max<std::int64_t>(*drop - static_cast<std::int64_t>(offset), 0));
                 sink.write(reinterpret_cast<const char*>(data->data() + offset), kept);
@@ -340,17 +340,6 @@ bool CloudService::waitWhileHeld(std::int64_t sentEnd, const httplib::DataSink& 
         holdChanged_.wait_for(lock, kHoldPoll);
     }
     return !stopping_;
-}
-
-std::optional<std::int64_t> CloudService::dropPoint(std::int64_t sentEnd) {
-    std::lock_guard lock(holdMutex_);
-    if (!dropAfter_ || sentEnd <= *dropAfter_) return std::nullopt;
-    return dropAfter_;
-}
-
-void CloudService::dropDownloadsAfter(std::optional<std::int64_t> bytes) {
-    std::lock_guard lock(holdMutex_);
-    dropAfter_ = bytes;
 }
 
 void CloudService::holdDownloadsAfter(std::int64_t bytes) {
