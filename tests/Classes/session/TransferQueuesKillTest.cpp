@@ -198,7 +198,7 @@ TEST_F(TransferQueuesKillTest, EveryTransferEndsOnceAndByteIdenticalAcrossKills)
 
     const int kills = environmentNumber("VELORA_TRANSFER_KILLS", kDefaultKills);
     bool finishedEarly = false;
-    for (int kill = 0; kill < kills && !finishedEarly; ++kill) {
+    for (int round = 0; round < kills && !finishedEarly; ++round) {
         finishedEarly = runKilled(requests(random), std::chrono::milliseconds(extra(random)));
     }
     ASSERT_EQ(runToEnd(), 0) << "seed " << seed;
