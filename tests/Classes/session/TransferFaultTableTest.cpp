@@ -66,7 +66,7 @@ protected:
 
     void SetUp() override {
         ClientLoopbackFixture::SetUp();
-        Paths::setDataDirectory((folder / "data").string());
+        Paths::setDataDirectory(folder / "data");
         session.setUserID(cloud->account().mobileNumber());
         session.setGuestUser("1");
         network = ManualNetworkFlagsSource::install(kReachabilityFlagReachable);
@@ -111,7 +111,7 @@ protected:
 
     // Uploads
 
-    std::string sourcePath(const std::string& name) { return (folder / name).string(); }
+    std::string sourcePath(const std::string& name) { return folder / name; }
     void queueUpload(const std::string& name, std::int64_t size) {
         const Bytes bytes = patterned(static_cast<std::size_t>(size));
         FileManager::defaultManager().writeAtomically(sourcePath(name), bytes);

@@ -70,13 +70,13 @@ protected:
     void SetUp() override {
         ClientLoopbackFixture::SetUp();
         installSignIn();
-        dataFolder = folder / "probe";
-        std::filesystem::create_directories(folder / "sources");
+        dataFolder = folder.path() / "probe";
+        std::filesystem::create_directories(folder.path() / "sources");
         std::mt19937 bytesFrom(7);
         for (const std::int64_t size : kSizes) {
             const Bytes up = patterned(static_cast<std::size_t>(size));
             const std::string upName = "up-" + std::to_string(size) + ".bin";
-            std::ofstream(folder / "sources" / upName, std::ios::binary)
+            std::ofstream(folder.path() / "sources" / upName, std::ios::binary)
                 .write(reinterpret_cast<const char*>(up.data()), size);
             uploads.push_back({upName, sha256(up), size, ""});
 
@@ -88,7 +88,7 @@ protected:
         }
         arguments = {CloudSimProcess::programBeside("velora-transfer-probe"), dataFolder.string(), "--account",
                      subscriber.account};
-        for (const auto& up : uploads) arguments.insert(arguments.end(), {"--upload", (folder / "sources" / up.name).string()});
+        for (const auto& up : uploads) arguments.insert(arguments.end(), {"--upload", (folder.path() / "sources" / up.name).string()});
         for (const auto& down : downloads) {
             arguments.insert(arguments.end(),
                              {"--download", down.contentID + ":" + std::to_string(down.size) + ":" + down.name});
