@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -202,43 +203,44 @@ void reportRates(benchmark::State& state, double seconds, double pauses, int fil
     state.counters["net_files_per_s"] = files / net;
 }
 
-void queueRun(benchmark::State& state, const char* prefix, int files, std::int64_t size) {
+// Sends fresh files once per round, timing the sending alone; the mean
+// seconds of a round.
+double timeRounds(benchmark::State& state, const char* prefix, int files, std::int64_t size,
+                  const std::function<void(const std::vector<std::string>&)>& send) {
     double seconds = 0;
-    long peakAboveBaseKiB = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const auto paths = writeFiles(prefix, files, size);
-        ProcessMemory::resetPeak();
-        const long baseline = ProcessMemory::statusKiB("VmRSS:");
         const auto start = Clock::now();
         state.ResumeTiming();
-        uploadWithQueue(paths);
+        send(paths);
         state.PauseTiming();
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
-        peakAboveBaseKiB = std::max(peakAboveBaseKiB, ProcessMemory::statusKiB("VmHWM:") - baseline);
         state.ResumeTiming();
     }
-    const auto rounds = static_cast<double>(state.iterations());
-    reportRates(state, seconds / rounds, fixedPauses(files, size), files, size);
+    return seconds / static_cast<double>(state.iterations());
+}
+
+void queueRun(benchmark::State& state, const char* prefix, int files, std::int64_t size) {
+    long peakAboveBaseKiB = 0;
+    const double seconds = timeRounds(state, prefix, files, size, [&](const std::vector<std::string>& paths) {
+        ProcessMemory::resetPeak();
+        const long baseline = ProcessMemory::statusKiB("VmRSS:");
+        uploadWithQueue(paths);
+        peakAboveBaseKiB = std::max(peakAboveBaseKiB, ProcessMemory::statusKiB("VmHWM:") - baseline);
+    });
+    reportRates(state, seconds, fixedPauses(files, size), files, size);
     state.counters["peak_extra_MiB"] = static_cast<double>(peakAboveBaseKiB) / 1024.0;
 }
 
 void curlRun(benchmark::State& state, const char* prefix, int files, std::int64_t size) {
-    double seconds = 0;
     long peakKiB = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const auto paths = writeFiles(prefix, files, size);
+    const double seconds = timeRounds(state, prefix, files, size, [&](const std::vector<std::string>& paths) {
         std::vector<Registered> registered;
-        const auto start = Clock::now();
-        state.ResumeTiming();
         peakKiB = std::max(peakKiB, registerWithCurl(paths, registered).ru_maxrss);
         peakKiB = std::max(peakKiB, sendChunksWithCurl(paths, size, registered).ru_maxrss);
-        state.PauseTiming();
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
-        state.ResumeTiming();
-    }
-    reportRates(state, seconds / static_cast<double>(state.iterations()), 0, files, size);
+    });
+    reportRates(state, seconds, 0, files, size);
     state.counters["curl_peak_rss_MiB"] = static_cast<double>(peakKiB) / 1024.0;
 }
 

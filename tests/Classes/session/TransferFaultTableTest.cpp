@@ -165,7 +165,6 @@ protected:
         }
     }
 
-    // Sizes differ from row to row, so the server never holds a file already.
     void uploadRow(const Row& row, std::int64_t size) {
         const std::string name = std::string(row.name) + ".bin";
         strikeUpload(row, name, size);
@@ -265,6 +264,19 @@ protected:
         EXPECT_EQ(FileManager::defaultManager().contentsAtPath(savedPath(name)), bytes);
         EXPECT_FALSE(FileManager::defaultManager().fileExists(savedPath(name) + "_temp"));
     }
+
+    // Each row on a file of its own size, so the server never holds one
+    // already; the rows stop at the first that cannot go on.
+    template <std::size_t N>
+    void runRows(const Row (&rows)[N], std::int64_t size, const std::function<void(const Row&, std::int64_t)>& run) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            run(row, ++size);
+            dismissVisibleAlerts();
+            faults().clear();
+            if (HasFatalFailure()) return;
+        }
+    }
 };
 
 const Row kUploadRows[] = {
@@ -298,25 +310,11 @@ const Row kDownloadRows[] = {
 };
 
 TEST_F(TransferFaultTableTest, NoFaultLosesAnUpload) {
-    std::int64_t size = kUploadSize;
-    for (const Row& row : kUploadRows) {
-        SCOPED_TRACE(row.name);
-        uploadRow(row, ++size);
-        dismissVisibleAlerts();
-        faults().clear();
-        if (HasFatalFailure()) return;
-    }
+    runRows(kUploadRows, kUploadSize, [this](const Row& row, std::int64_t size) { uploadRow(row, size); });
 }
 
 TEST_F(TransferFaultTableTest, NoFaultLosesADownload) {
-    std::int64_t size = kDownloadSize;
-    for (const Row& row : kDownloadRows) {
-        SCOPED_TRACE(row.name);
-        downloadRow(row, ++size);
-        dismissVisibleAlerts();
-        faults().clear();
-        if (HasFatalFailure()) return;
-    }
+    runRows(kDownloadRows, kDownloadSize, [this](const Row& row, std::int64_t size) { downloadRow(row, size); });
 }
 
 }  // namespace
