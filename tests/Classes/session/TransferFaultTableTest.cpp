@@ -225,6 +225,9 @@ protected:
         const Bytes bytes = patterned(static_cast<std::size_t>(size));
         const std::string id = cloud->store().addContent(cloud->store().topCatalogID(), name, bytes).value.contentID;
         if (row.stage == Stage::Register) faults().failNextReply(TransferFaults::kDownloadRequest, *row.fault);
+        // The client resumes a broken download by itself; a drop point that
+        // every retry meets fails the task.
+        else if (row.outcome == Outcome::Paused) faults().dropDownloadsAfter(size / 2);
         else faults().breakNextDownload(*row.broken, size / 2, *row.broken == Break::Close ? kDroppedAndRetried : 1);
         queueDownload(id, name, size);
         switch (row.outcome) {
@@ -305,7 +308,8 @@ const Row kDownloadRows[] = {
     {"address-500", Stage::Register, Fault::Http500, {}, Outcome::Dropped},
     {"address-busy", Stage::Register, Fault::Busy, {}, Outcome::StillPending},
     {"address-timeout", Stage::Register, Fault::TokenTimeout, {}, Outcome::SignedOut},
-    {"download-closed", Stage::Transfer, {}, Break::Close, Outcome::Paused},
+    {"download-closed", Stage::Transfer, {}, Break::Close, Outcome::Completes},
+    {"download-dropped", Stage::Transfer, {}, Break::Close, Outcome::Paused},
     {"download-held", Stage::Transfer, {}, Break::Hold, Outcome::Completes},
 };
 
