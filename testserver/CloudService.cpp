@@ -306,6 +306,11 @@ void CloudService::sendShared(const httplib::Request& request, httplib::Response
 // point counts bytes of the file.
 void CloudService::sendBytes(std::shared_ptr<const Bytes> data, httplib::Response& response, const std::string& type,
                              std::optional<TransferFaults::ArmedBreak> broken, int localPort, int remotePort) {
+    // A provider of no bytes is never asked for them, and the reply never ends.
+    if (data->empty()) {
+        response.set_content("", type);
+        return;
+    }
     response.set_content_provider(
         data->size(), type,
         [this, data, broken, localPort, remotePort, sent = std::int64_t(0)](

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 
 #include "Classes/SignInReport.h"
@@ -57,8 +58,8 @@ int TransferProbe::run() {
 }
 
 bool TransferProbe::signIn() {
-    std::ostringstream shown, problems;
-    return SignInReport(shown, problems).run(options_.account, options_.password) == 0;
+    std::ostringstream shown;
+    return SignInReport(shown, std::cerr).run(options_.account, options_.password) == 0;
 }
 
 void TransferProbe::queueUploads() {
