@@ -41,8 +41,10 @@ namespace {
 constexpr std::int64_t kChunk = 524288;
 const std::int64_t kSizes[] = {0, 1, kChunk, kChunk + 1, 3 * kChunk + 1, 3 * 1024 * 1024 + 12345};
 constexpr int kDefaultKills = 12;
-// A full run makes about this many requests (sign-in, registrations, chunks,
-// address requests, downloads); a kill falls after a random number of them.
+// A run signs in with about this many requests, and a whole run makes about
+// the most (registrations, chunks, address requests, downloads); a kill
+// falls after a random number in between.
+constexpr int kFewestRequestsBeforeKill = 6;
 constexpr int kMostRequestsBeforeKill = 48;
 constexpr int kMostMillisecondsAfterRequest = 25;
 constexpr auto kRunPatience = std::chrono::minutes(5);
@@ -193,14 +195,16 @@ TEST_F(TransferQueuesKillTest, EveryTransferEndsOnceAndByteIdenticalAcrossKills)
     std::cout << "kill seed " << seed << " (VELORA_TRANSFER_KILL_SEED)" << std::endl;
     RecordProperty("kill_seed", std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<std::size_t> requests(1, kMostRequestsBeforeKill);
+    std::uniform_int_distribution<std::size_t> requests(kFewestRequestsBeforeKill, kMostRequestsBeforeKill);
     std::uniform_int_distribution<int> extra(0, kMostMillisecondsAfterRequest);
 
     const int kills = environmentNumber("VELORA_TRANSFER_KILLS", kDefaultKills);
     bool finishedEarly = false;
-    for (int round = 0; round < kills && !finishedEarly; ++round) {
+    int killed = 0;
+    for (; killed < kills && !finishedEarly; ++killed) {
         finishedEarly = runKilled(requests(random), std::chrono::milliseconds(extra(random)));
     }
+    std::cout << "killed " << killed - (finishedEarly ? 1 : 0) << " times" << std::endl;
     ASSERT_EQ(runToEnd(), 0) << "seed " << seed;
 
     SCOPED_TRACE("seed " + std::to_string(seed));
