@@ -41,11 +41,11 @@ namespace {
 constexpr std::int64_t kChunk = 524288;
 const std::int64_t kSizes[] = {0, 1, kChunk, kChunk + 1, 3 * kChunk + 1, 3 * 1024 * 1024 + 12345};
 constexpr int kDefaultKills = 12;
-// A run signs in with about this many requests, and a whole run makes about
-// the most (registrations, chunks, address requests, downloads); a kill
-// falls after a random number in between.
+// A run signs in with about the fewest requests; a kill falls after a random
+// number up to the most, so that each run moves the transfers on a little
+// (registrations, chunks, address requests, downloads, archive writes).
 constexpr int kFewestRequestsBeforeKill = 6;
-constexpr int kMostRequestsBeforeKill = 48;
+constexpr int kMostRequestsBeforeKill = 24;
 constexpr int kMostMillisecondsAfterRequest = 25;
 constexpr auto kRunPatience = std::chrono::minutes(5);
 
