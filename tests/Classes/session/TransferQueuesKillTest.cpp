@@ -40,12 +40,12 @@ namespace {
 
 constexpr std::int64_t kChunk = 524288;
 const std::int64_t kSizes[] = {0, 1, kChunk, kChunk + 1, 3 * kChunk + 1, 3 * 1024 * 1024 + 12345};
-constexpr int kDefaultKills = 12;
+constexpr int kDefaultKills = 30;
 // A run signs in with about the fewest requests; a kill falls after a random
 // number up to the most, so that each run moves the transfers on a little
 // (registrations, chunks, address requests, downloads, archive writes).
 constexpr int kFewestRequestsBeforeKill = 6;
-constexpr int kMostRequestsBeforeKill = 24;
+constexpr int kMostRequestsBeforeKill = 16;
 constexpr int kMostMillisecondsAfterRequest = 25;
 constexpr auto kRunPatience = std::chrono::minutes(5);
 
@@ -137,14 +137,18 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    void expectUploadsInTheCloud() {
+    void expectUploadsInTheCloud(int kills) {
         for (const auto& up : uploads) {
             const auto stored = cloud->store().contentsNamed(up.name);
-            // A file completed at its registration may be registered again
-            // when the kill fell just after that answer; bytes that travelled
-            // make one copy.
-            if (up.size == 0) EXPECT_TRUE(stored.size() == 1 || stored.size() == 2) << up.name << " " << stored.size();
-            else EXPECT_EQ(stored.size(), 1u) << up.name;
+            // A file the server completes at its registration is registered
+            // again when a kill fell just after that answer, once per such
+            // kill; bytes that travelled make one copy.
+            if (up.size == 0) {
+                EXPECT_GE(stored.size(), 1u) << up.name;
+                EXPECT_LE(stored.size(), static_cast<std::size_t>(kills) + 1) << up.name;
+            } else {
+                EXPECT_EQ(stored.size(), 1u) << up.name;
+            }
             for (const auto& copy : stored) EXPECT_TRUE(sha256(*copy.bytes) == up.digest) << up.name;
         }
     }
@@ -204,11 +208,12 @@ TEST_F(TransferQueuesKillTest, EveryTransferEndsOnceAndByteIdenticalAcrossKills)
     for (; killed < kills && !finishedEarly; ++killed) {
         finishedEarly = runKilled(requests(random), std::chrono::milliseconds(extra(random)));
     }
-    std::cout << "killed " << killed - (finishedEarly ? 1 : 0) << " times" << std::endl;
+    if (finishedEarly) --killed;
+    std::cout << "killed " << killed << " times" << std::endl;
     ASSERT_EQ(runToEnd(), 0) << "seed " << seed;
 
     SCOPED_TRACE("seed " + std::to_string(seed));
-    expectUploadsInTheCloud();
+    expectUploadsInTheCloud(killed);
     expectDownloadsOnTheDevice();
     expectQueuesEmptyEachFinishedOnce();
 }
