@@ -4,7 +4,9 @@
 // from VELORA_PASSWORD, and the session's ids, catalogs and quota show, then
 // the first page of the account's SMS and MMS records (MessageReport) with
 // the attachment files of each MMS, the cloud contact count and the counters
-// of a merge of the device book with the cloud book (ContactSyncReport).
+// of a merge of the device book with the cloud book (ContactSyncReport), and
+// a file sent up through the upload queue and fetched back through the
+// download queue with the sha256 digests of both copies (TransferReport).
 // VELORA_TRUSTED_CA_FILE names an extra certificate authority to trust, such
 // as the loopback service's. "--open-url URL" launches the application
 // through its delegate with that URL to open instead.
@@ -24,6 +26,7 @@
 #include "Classes/ContactSyncReport.h"
 #include "Classes/MessageReport.h"
 #include "Classes/SignInReport.h"
+#include "Classes/TransferReport.h"
 #include "Classes/session/AppContextManagement.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/TLSContext.h"
@@ -111,6 +114,7 @@ int main(int argc, char** argv) {
         result = ContactSyncReport(shown, problems)
                      .run(AppContextManagement::shareAppContextManagement().aasToken().value_or(""));
     }
+    if (result == 0) result = TransferReport(shown, problems).run();
     std::cout << shown.str() << std::flush;
     std::cerr << problems.str() << std::flush;
 

@@ -306,6 +306,11 @@ void CloudService::sendShared(const httplib::Request& request, httplib::Response
 // point counts bytes of the file.
 void CloudService::sendBytes(std::shared_ptr<const Bytes> data, httplib::Response& response, const std::string& type,
                              std::optional<TransferFaults::ArmedBreak> broken, int localPort, int remotePort) {
+    // A provider of no bytes is never asked for them, and the reply never ends.
+    if (data->empty()) {
+        response.set_content("", type);
+        return;
+    }
     response.set_content_provider(
         data->size(), type,
         [this, data, broken, localPort, remotePort, sent = std::int64_t(0)](
@@ -321,7 +326,7 @@ void CloudService::sendBytes(std::shared_ptr<const Bytes> data, httplib::Respons
             }
             if (broken) piece = std::min(piece, static_cast<std::size_t>(broken->afterBytes - sent));
             const auto sentEnd = static_cast<std::int64_t>(offset + piece);
-            if (const auto drop = dropPoint(sentEnd)) {
+            if (const auto drop = faults_.downloadDropPoint(sentEnd)) {
                 const auto kept =
                     static_cast<std::size_t>(std::max<std::int64_t>(*drop - static_cast<std::int64_t>(offset), 0));
                 sink.write(reinterpret_cast<const char*>(data->data() + offset), kept);
@@ -340,17 +345,6 @@ bool CloudService::waitWhileHeld(std::int64_t sentEnd, const httplib::DataSink& 
         holdChanged_.wait_for(lock, kHoldPoll);
     }
     return !stopping_;
-}
-
-std::optional<std::int64_t> CloudService::dropPoint(std::int64_t sentEnd) {
-    std::lock_guard lock(holdMutex_);
-    if (!dropAfter_ || sentEnd <= *dropAfter_) return std::nullopt;
-    return dropAfter_;
-}
-
-void CloudService::dropDownloadsAfter(std::optional<std::int64_t> bytes) {
-    std::lock_guard lock(holdMutex_);
-    dropAfter_ = bytes;
 }
 
 void CloudService::holdDownloadsAfter(std::int64_t bytes) {

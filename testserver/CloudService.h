@@ -65,9 +65,6 @@ public:
     // until release(); a client that gives up closes the connection.
     void holdDownloadsAfter(std::int64_t bytes);
     void releaseDownloads();
-    // Download replies that reach `bytes` of their file send up to there and
-    // close the connection, as a dropped network would; nothing stops it.
-    void dropDownloadsAfter(std::optional<std::int64_t> bytes);
     // Requests with this root element ("getDiskInfo") are answered with the
     // busy code; an empty one switches it off.
     void setBusyRequest(std::optional<std::string> rootName);
@@ -88,7 +85,6 @@ private:
     std::mutex holdMutex_;
     std::condition_variable holdChanged_;
     std::optional<std::int64_t> holdAfter_;
-    std::optional<std::int64_t> dropAfter_;
     bool stopping_ = false;
     mutable std::mutex busyMutex_;
     std::optional<std::string> busyRequest_;
@@ -116,8 +112,6 @@ private:
     // drop without a reply, or in the middle of one.
     static void dropConnection(int localPort, int remotePort);
     bool waitWhileHeld(std::int64_t sentEnd, const httplib::DataSink& sink);
-    // Where a reply sending up to `sentEnd` must stop and drop.
-    std::optional<std::int64_t> dropPoint(std::int64_t sentEnd);
     bool signedByAccount(const httplib::Request& request) const;
     bool isBusy(const std::string& rootName);
 };

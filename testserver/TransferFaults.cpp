@@ -72,11 +72,23 @@ std::optional<TransferFaults::ArmedBreak> TransferFaults::takeChunkBreak() {
     return takeOnce(chunk_);
 }
 
+void TransferFaults::dropDownloadsAfter(std::optional<std::int64_t> fileBytes) {
+    std::lock_guard lock(mutex_);
+    dropAfter_ = fileBytes;
+}
+
+std::optional<std::int64_t> TransferFaults::downloadDropPoint(std::int64_t sentEnd) const {
+    std::lock_guard lock(mutex_);
+    if (!dropAfter_ || sentEnd <= *dropAfter_) return std::nullopt;
+    return dropAfter_;
+}
+
 void TransferFaults::clear() {
     std::lock_guard lock(mutex_);
     replies_.clear();
     download_.reset();
     chunk_.reset();
+    dropAfter_.reset();
 }
 
 void TransferFaults::release() {

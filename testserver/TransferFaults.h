@@ -13,7 +13,8 @@
 namespace velora::testserver {
 
 // Fault switches of the transfer requests, for tests. Each switch is armed
-// for the next request it matches and used up by that request. A reply fault
+// for the next request it matches and used up by that request, except the
+// download drop point, which stays until switched off. A reply fault
 // answers in place of the disk, which does not see the request. A broken
 // transfer stops after the given number of bytes of its body: it drops the
 // connection there (a chunk gets no reply), or holds until release() and
@@ -59,7 +60,14 @@ public:
     std::optional<ArmedBreak> takeDownloadBreak();
     std::optional<ArmedBreak> takeChunkBreak();
 
-    // Disarms every switch not used yet.
+    // Every download reply that reaches `fileBytes` of its file sends up to
+    // there and ends the connection, as a dropped network would, until
+    // switched off with nothing.
+    void dropDownloadsAfter(std::optional<std::int64_t> fileBytes);
+    // Where a reply sending its file up to `sentEnd` must stop; none to go on.
+    std::optional<std::int64_t> downloadDropPoint(std::int64_t sentEnd) const;
+
+    // Disarms every switch not used yet, and the drop point.
     void clear();
     // Lets every transfer held so far go on.
     void release();
@@ -79,6 +87,7 @@ private:
     };
     std::optional<Armed> download_;
     std::optional<Armed> chunk_;
+    std::optional<std::int64_t> dropAfter_;
     std::uint64_t releases_ = 0;
     int holding_ = 0;
     bool stopping_ = false;

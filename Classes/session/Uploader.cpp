@@ -124,7 +124,9 @@ void Uploader::repostPendingRequests() {
         const std::string& path = info->uploadContentInfos().front()->filePath();
         return offlineUploadInfo_.contains(path) ||
                std::any_of(uploadTaskInfos_.begin(), uploadTaskInfos_.end(),
-                           [&](const auto& task) { return task->filePath() == path; });
+                           [&](const auto& task) { return task->filePath() == path; }) ||
+               std::any_of(finishedTaskInfos_.begin(), finishedTaskInfos_.end(),
+                           [&](const auto& entry) { return entry->saveFilePath() == path; });
     });
     uploadReplyCounter_ = 1;
     changed();

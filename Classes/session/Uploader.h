@@ -90,9 +90,12 @@ public:
     // Appends what the user's archive holds; NO when there is no readable file.
     bool resumeTaskInfo();
     bool saveTaskInfo();
-    // After a restore: the pending requests that have no task yet (matched by
-    // their first file's path) are posted again as a batch counted from 1;
-    // then, when no transfer runs, the next task starts.
+    // After a restore: the pending requests that have neither a task nor a
+    // finished entry yet (matched by their first file's path) are posted
+    // again as a batch counted from 1; then, when no transfer runs, the next
+    // task starts. A request whose file finished while its batch was still
+    // open (an instant upload, or a small file that went before the last
+    // reply) is not sent a second time.
     void repostPendingRequests();
 
     void addUploadInfo(std::shared_ptr<UploadInfo> info);

@@ -16,7 +16,7 @@ namespace velora::testsupport {
 
 namespace {
 
-pid_t start(std::vector<std::string>& arguments, const std::vector<std::string>& variables,
+pid_t spawn(std::vector<std::string>& arguments, const std::vector<std::string>& variables,
             const posix_spawn_file_actions_t* actions) {
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
@@ -39,10 +39,14 @@ rusage ProgramRun::runToEnd(std::vector<std::string> arguments, const std::vecto
     const std::string report = (std::filesystem::temp_directory_path() /
                                 ("program-run-" + std::to_string(getpid()) + ".maxrss")).string();
     arguments.insert(arguments.begin(), {"time", "-f", "%M", "-o", report});
-    rusage usage = awaitSuccess(start(arguments, variables, nullptr), name);
+    rusage usage = awaitSuccess(spawn(arguments, variables, nullptr), name);
     std::ifstream(report) >> usage.ru_maxrss;
     std::filesystem::remove(report);
     return usage;
+}
+
+pid_t ProgramRun::start(std::vector<std::string> arguments, const std::vector<std::string>& variables) {
+    return spawn(arguments, variables, nullptr);
 }
 
 pid_t ProgramRun::startReadingOutput(std::vector<std::string> arguments, const std::vector<std::string>& variables,
@@ -55,7 +59,7 @@ pid_t ProgramRun::startReadingOutput(std::vector<std::string> arguments, const s
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     pid_t pid = 0;
     try {
-        pid = start(arguments, variables, &actions);
+        pid = spawn(arguments, variables, &actions);
     } catch (...) {
         posix_spawn_file_actions_destroy(&actions);
         close(pipeEnds[0]);

@@ -11,7 +11,7 @@
 
 namespace velora::testsupport {
 
-// Programs the benchmarks start (found on PATH unless named by path), with
+// Programs the benchmarks and tests start (found on PATH unless named by path), with
 // variables added to this process's environment. Failures throw.
 class ProgramRun {
 public:
@@ -20,6 +20,8 @@ public:
     // a child started by vfork counts its parent's pages). Throws unless it
     // exits with 0.
     static rusage runToEnd(std::vector<std::string> arguments, const std::vector<std::string>& variables = {});
+    // Starts it with this process's standard streams.
+    static pid_t start(std::vector<std::string> arguments, const std::vector<std::string>& variables);
     // Starts it with its standard output on a pipe, whose read end goes to
     // `output` (the caller closes it).
     static pid_t startReadingOutput(std::vector<std::string> arguments, const std::vector<std::string>& variables,

@@ -223,6 +223,15 @@ TEST_F(CloudServiceFaultTest, AHeldChunkWaitsForReleaseWithItsFirstBytesKept) {
     EXPECT_EQ(received(taskID), 10);
 }
 
+TEST_F(CloudServiceFaultTest, AnEmptyFileDownloadsAsAnEmptyReply) {
+    const std::string path = std::string(CloudService::kDownloadPrefix) +
+                             cloud.store().addContent(cloud.store().topCatalogID(), "e.bin", Bytes()).value.contentID;
+    auto reply = client->Get(path);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_TRUE(reply->body.empty());
+}
+
 TEST_F(CloudServiceFaultTest, ADownloadCutOrHeldAfterSomeBytes) {
     const Bytes bytes(100'000, 'x');
     const std::string path = std::string(CloudService::kDownloadPrefix) +

@@ -398,12 +398,12 @@ TEST_F(AudioStreamPlayerTest, CloudTrackThroughItsRedirectAfterADroppedDownload)
         cloud.store()
             .addContent(cloud.store().topCatalogID(), "歌.aac", velora::platform::Bytes(content.begin(), content.end()))
             .value.contentID;
-    cloud.dropDownloadsAfter(static_cast<std::int64_t>(content.size() / 3));
+    cloud.transferFaults().dropDownloadsAfter(static_cast<std::int64_t>(content.size() / 3));
     makePlayer(server.baseUrl() + CloudService::kRedirectPrefix + id);
     player->start();
     ASSERT_TRUE(playUntil([&] { return finished(); }));
     EXPECT_EQ(player->errorCode(), 7);
-    cloud.dropDownloadsAfter(std::nullopt);
+    cloud.transferFaults().dropDownloadsAfter(std::nullopt);
     NotificationCenter::defaultCenter().removeObserver(this);
     states.clear();
     makePlayer(server.baseUrl() + CloudService::kRedirectPrefix + id);

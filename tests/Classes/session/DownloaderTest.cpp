@@ -115,7 +115,7 @@ TEST_F(DownloaderTest, FilesArriveByteIdenticalOneAtATimeNewestFinishedFirst) {
 
 TEST_F(DownloaderTest, ADroppedConnectionFailsTheTaskAndAResumeContinuesFromTheBytesOnDisk) {
     const Bytes contents = patterned(1'000'000);
-    cloud->dropDownloadsAfter(400'000);
+    cloud->transferFaults().dropDownloadsAfter(400'000);
     const std::string id = queueOne("big.bin", contents);
     ASSERT_TRUE(pumpUntil([&] { return queue->contentStaticOfContentID(id) == 3; }));
     EXPECT_EQ(count(Downloader::kDownloadFailTaskNotification), 1u);
@@ -124,7 +124,7 @@ TEST_F(DownloaderTest, ADroppedConnectionFailsTheTaskAndAResumeContinuesFromTheB
     EXPECT_LT(kept, contents.size());
     ASSERT_TRUE(pumpUntil([&] { return archived() && archived()->get("DownloadTaskInfos").array()->size() == 1; }));
 
-    cloud->dropDownloadsAfter(std::nullopt);
+    cloud->transferFaults().dropDownloadsAfter(std::nullopt);
     queue->resumeDownloadTask(id);
     ASSERT_TRUE(pumpUntil([&] { return queue->finishedTaskCount() == 1; }));
     EXPECT_EQ(files.contentsAtPath(documents("big.bin")), contents);
@@ -180,7 +180,7 @@ TEST_F(DownloaderTest, TaskStatesAndAFinishedPhotoThatRunsUntilRemoved) {
     queue->beginNextUnstartTask();
     EXPECT_EQ(queue->contentStaticOfContentID(doc), 1);
     ASSERT_TRUE(pumpUntil([&] { return temporarySize("d.bin") > 0; }));
-    cloud->dropDownloadsAfter(50'000);
+    cloud->transferFaults().dropDownloadsAfter(50'000);
     cloud->releaseDownloads();
     ASSERT_TRUE(pumpUntil([&] { return queue->contentStaticOfContentID(doc) == 3; }));
 }

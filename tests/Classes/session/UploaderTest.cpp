@@ -394,4 +394,24 @@ TEST_F(UploaderTest, ArchiveReadBackKeepsWorkAndSetsADamagedFileAside) {
     EXPECT_FALSE(later->saveTaskInfo());
 }
 
+TEST_F(UploaderTest, ARestartPostsAgainOnlyTheRequestsThatGotNothing) {
+    // Killed with the batch open: "done.bin" had finished at once, "lost.bin"
+    // had no answer yet.
+    UploaderArchive::Contents contents;
+    contents.uploadInfos = {request("done.bin", 10), request("lost.bin", 20)};
+    contents.finished = {std::make_shared<UploadFinishedTask>("done.bin", "上传完成于2026-01-01 00:00:00",
+                                                              "2026-01-01 00:00:00", nullptr, folder / "done.bin",
+                                                              TransferTypeDocument)};
+    contents.counter = 2;
+    ASSERT_TRUE(TransferQueueArchive(Uploader::kArchiveSuffix, [&] { return UploaderArchive::encode(contents); }).write());
+
+    auto later = std::make_shared<Uploader>();
+    later->reloadUploadData();
+    later->repostPendingRequests();
+    ASSERT_TRUE(pumpUntil([&] { return later->uploadInfos().empty() && later->finishedTaskCount() == 2; }));
+    EXPECT_EQ(requestsNamed("pcUploadFileRequest"), 1u);
+    expectStored("lost.bin", 20);
+    EXPECT_TRUE(cloud->store().contentsNamed("done.bin").empty());
+}
+
 }  // namespace

@@ -1,0 +1,107 @@
+#include "Classes/TransferReport.h"
+
+#include <chrono>
+
+#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/Downloader.h"
+#include "Classes/session/TransferType.h"
+#include "Classes/session/Uploader.h"
+#include "platform/crypto/Digest.h"
+#include "platform/crypto/Hex.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace velora::app {
+
+using platform::crypto::Digest;
+using platform::crypto::Hex;
+
+namespace {
+
+constexpr auto kPatience = std::chrono::minutes(2);
+
+std::string account() { return AppContextManagement::shareAppContextManagement().userID().value_or(""); }
+
+// Bytes that differ from one offset to the next.
+Bytes sentBytes() {
+    Bytes bytes(static_cast<std::size_t>(TransferReport::kSentSize));
+    std::uint32_t state = 2463534242u;
+    for (auto& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<std::uint8_t>(state);
+    }
+    return bytes;
+}
+
+std::optional<std::string> sha256Of(const std::string& path) {
+    const auto bytes = FileManager::defaultManager().contentsAtPath(path);
+    if (!bytes) return std::nullopt;
+    return Hex::encode(Digest::sha256(*bytes), Hex::Case::Lower);
+}
+
+}  // namespace
+
+int TransferReport::run() {
+    const std::string documents = Paths::documentsDirectory();
+    const std::string sent = documents + "/" + kSentName;
+    const std::string fetched = documents + "/" + kFetchedName;
+    FileManager::defaultManager().removeItem(fetched);
+    if (!FileManager::defaultManager().writeAtomically(sent, sentBytes())) return fail("cannot write " + sent);
+    Uploader::sharedUploaderWithTarget().reloadUploadData();
+    Downloader::sharedDownloaderWithTarget(nullptr).reloadDownloadData();
+
+    const auto contentID = sendUp(sent);
+    if (!contentID) return fail("the upload did not finish");
+    if (!fetchBack(*contentID, fetched)) return fail("the download did not finish");
+    const auto sentDigest = sha256Of(sent);
+    const auto fetchedDigest = sha256Of(fetched);
+    out_ << "sent up " << kSentName << ": sha256 " << sentDigest.value_or("(unreadable)") << "\n"
+         << "fetched back " << kFetchedName << ": sha256 " << fetchedDigest.value_or("(unreadable)") << "\n";
+    if (!sentDigest || sentDigest != fetchedDigest) return fail("the copy that came back differs");
+    out_ << "up and back: the digests match\n";
+    return 0;
+}
+
+// The content id comes with the task of the progress notifications (also
+// of an upload the server completes at once).
+std::optional<std::string> TransferReport::sendUp(const std::string& path) {
+    Uploader& queue = Uploader::sharedUploaderWithTarget();
+    std::optional<std::string> contentID;
+    NotificationCenter::defaultCenter().addObserver(this, Uploader::kUploadProgressNotification, nullptr,
+                                                    [&](const Notification& note) {
+                                                        const auto* task = static_cast<const UploadTask*>(note.sender);
+                                                        if (task && task->filePath() == path) contentID = task->taskContentID();
+                                                    });
+    const std::size_t finishedBefore = queue.finishedTaskCount();
+    auto info = std::make_shared<UploadInfo>(account(), std::nullopt, std::nullopt, nullptr, TransferTypeDocument);
+    info->addUploadConent(std::make_shared<UploadContentInfo>(path, kSentName, ""));
+    queue.addUploadInfo(info);
+    queue.upload();
+    const bool finished = RunLoop::main().runUntil(
+        [&] { return queue.finishedTaskCount() > finishedBefore && queue.uploadTasks().empty(); }, kPatience);
+    NotificationCenter::defaultCenter().removeObserver(this);
+    return finished ? contentID : std::nullopt;
+}
+
+bool TransferReport::fetchBack(const std::string& contentID, const std::string& path) {
+    Downloader& queue = Downloader::sharedDownloaderWithTarget(nullptr);
+    const std::size_t finishedBefore = queue.finishedTaskCount();
+    if (!queue.addDownloadInfo(std::make_shared<DownloaderInfo>(path, account(), contentID, kSentSize, UIImageRef(),
+                                                                TransferTypeDocument))) {
+        return false;
+    }
+    queue.download();
+    return RunLoop::main().runUntil(
+        [&] { return queue.finishedTaskCount() > finishedBefore && queue.downloadTaskInfos().empty(); }, kPatience);
+}
+
+int TransferReport::fail(const std::string& why) {
+    err_ << "up and back: " << why << "\n";
+    return 1;
+}
+
+}  // namespace velora::app

@@ -1,0 +1,176 @@
+#include "probe/TransferProbe.h"
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+#include "Classes/SignInReport.h"
+#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/Downloader.h"
+#include "Classes/session/TransferQueueArchive.h"
+#include "Classes/session/TransferType.h"
+#include "Classes/session/Uploader.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace velora::testsupport {
+
+using namespace velora::app;
+
+namespace {
+
+constexpr auto kPatience = std::chrono::minutes(10);
+// How often a stalled queue is looked at.
+constexpr auto kStallCheck = std::chrono::seconds(1);
+
+Uploader& uploader() { return Uploader::sharedUploaderWithTarget(); }
+Downloader& downloader() { return Downloader::sharedDownloaderWithTarget(nullptr); }
+
+bool hasArchive(const char* suffix) {
+    const auto path = TransferQueueArchive(suffix, [] { return Dict::make(); }).path();
+    return path && std::filesystem::exists(*path);
+}
+
+bool stalled(bool started, bool paused, bool failed) { return started && (paused || failed); }
+
+}  // namespace
+
+int TransferProbe::run() {
+    Paths::setDataDirectory(options_.dataFolder);
+    if (!signIn()) return 1;
+    const bool firstUploads = !hasArchive(Uploader::kArchiveSuffix);
+    const bool firstDownloads = !hasArchive(Downloader::kArchiveSuffix);
+    uploader().reloadUploadData();
+    downloader().reloadDownloadData();
+    restoreTransfers();
+    if (firstUploads) queueUploads();
+    if (firstDownloads) queueDownloads();
+
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!RunLoop::main().runUntil([this] { return queuesEmpty(); }, kStallCheck)) {
+        if (std::chrono::steady_clock::now() > deadline) return 2;
+        resumeStalledTasks();
+    }
+    uploader().saveTaskInfo();
+    downloader().saveTaskInfo();
+    return 0;
+}
+
+bool TransferProbe::signIn() {
+    std::ostringstream shown;
+    return SignInReport(shown, std::cerr).run(options_.account, options_.password) == 0;
+}
+
+void TransferProbe::queueUploads() {
+    for (const auto& path : options_.uploads) {
+        auto info = std::make_shared<UploadInfo>(options_.account, std::nullopt, std::nullopt, nullptr, TransferTypeDocument);
+        info->addUploadConent(
+            std::make_shared<UploadContentInfo>(path, std::filesystem::path(path).filename().string(), ""));
+        uploader().addUploadInfo(info);
+    }
+    if (!options_.uploads.empty()) uploader().upload();
+}
+
+void TransferProbe::queueDownloads() {
+    for (const auto& wanted : options_.downloads) {
+        downloader().addDownloadInfo(std::make_shared<DownloaderInfo>(Paths::documentsDirectory() + "/" + wanted.name,
+                                                                      options_.account, wanted.contentID, wanted.size,
+                                                                      UIImageRef(), TransferTypeDocument));
+    }
+    if (!options_.downloads.empty()) downloader().download();
+}
+
+void TransferProbe::restoreTransfers() {
+    if (uploader().taskCount() > 0 || downloader().taskCount() > 0) {
+        restoreUploads();
+        restoreDownloads();
+    }
+    uploader().repostPendingRequests();
+    downloader().restartPendingRequests();
+}
+
+void TransferProbe::restoreUploads() {
+    Uploader& queue = uploader();
+    const Uploader::Tasks tasks = queue.uploadTasks();
+    for (std::size_t n = 0; n < tasks.size(); ++n) {
+        UploadTask& task = *tasks[n];
+        if (task.isOfflineTask()) {
+            std::vector<std::string> paths;
+            for (std::size_t later = n; later < tasks.size(); ++later) {
+                if (tasks[later]->isOfflineTask()) {
+                    paths.push_back(tasks[later]->filePath());
+                } else {
+                    tasks[later]->setStarted(false);
+                    tasks[later]->setPaused(false);
+                    tasks[later]->setFailed(false);
+                }
+            }
+            queue.beginOffLineTasksArray(paths, options_.account);
+            return;
+        }
+        if (!stalled(task.isStarted(), task.isPaused(), task.isFailed())) continue;
+        if (queue.hasRunningTask() || queue.hasRunningOffLineTask()) {
+            task.setStarted(false);
+            task.setPaused(false);
+            task.setFailed(false);
+            continue;
+        }
+        for (std::size_t later = n + 1; later < tasks.size(); ++later) {
+            if (tasks[later]->isOfflineTask()) continue;
+            tasks[later]->setStarted(false);
+            tasks[later]->setFailed(false);
+        }
+        queue.resumeUploadTask(task.taskID(), options_.account);
+        task.setPaused(false);
+        return;
+    }
+}
+
+void TransferProbe::restoreDownloads() {
+    Downloader& queue = downloader();
+    const Downloader::Tasks tasks = queue.downloadTaskInfos();
+    for (std::size_t n = 0; n < tasks.size(); ++n) {
+        DownloadTask& task = *tasks[n];
+        if (!stalled(task.isStarted(), task.isPaused(), task.isFailed())) continue;
+        if (queue.hasRunningTask()) {
+            task.setStarted(false);
+            continue;
+        }
+        queue.resumeDownloadTask(task.contentID());
+        task.setPaused(false);
+        task.setFailed(false);
+        for (std::size_t later = n + 1; later < tasks.size(); ++later) {
+            tasks[later]->setStarted(false);
+            tasks[later]->setFailed(false);
+        }
+        return;
+    }
+}
+
+void TransferProbe::resumeStalledTasks() {
+    Uploader& up = uploader();
+    if (!up.hasRunningTask() && !up.hasRunningOffLineTask()) {
+        for (const auto& task : up.uploadTasks()) {
+            if (!stalled(task->isStarted(), task->isPaused(), task->isFailed())) continue;
+            up.resumeUploadTask(task->taskID(), options_.account);
+            break;
+        }
+    }
+    Downloader& down = downloader();
+    if (down.hasRunningTask()) return;
+    for (const auto& task : down.downloadTaskInfos()) {
+        if (!stalled(task->isStarted(), task->isPaused(), task->isFailed())) continue;
+        down.resumeDownloadTask(task->contentID());
+        return;
+    }
+}
+
+bool TransferProbe::queuesEmpty() const {
+    const Uploader& up = uploader();
+    const Downloader& down = downloader();
+    return up.uploadTasks().empty() && up.uploadInfos().empty() && up.offlineUploadInfo().empty() &&
+           down.downloadTaskInfos().empty() && down.downloadInfos().empty();
+}
+
+}  // namespace velora::testsupport

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
+
+// velora-transfer-probe: one life of the application's two transfer queues,
+// for the tests that kill it. In its data folder it signs in through the
+// sign-in chain, reloads both queues from their archives and restarts the
+// restored transfers as the session does after a sign-in. Only when a queue
+// has no archive yet (its first run) does it queue the given files: each
+// upload as a request of its own, each download to Documents under its name.
+// It then runs the main loop until both queues are empty, and ends with 0.
+// A task a transfer error left paused or failed is resumed, as the user
+// would from the transfer screen. Main thread.
+class TransferProbe {
+public:
+    struct Download {
+        std::string contentID;
+        std::int64_t size = 0;
+        std::string name;
+    };
+    struct Options {
+        std::string dataFolder;
+        std::string account;
+        std::string password;
+        std::vector<std::string> uploads;
+        std::vector<Download> downloads;
+    };
+
+    explicit TransferProbe(Options options) : options_(std::move(options)) {}
+
+    // 0 when every task has finished; 1 when the sign-in failed; 2 when the
+    // queues did not empty within the patience.
+    int run();
+
+private:
+    Options options_;
+
+    bool signIn();
+    void queueUploads();
+    void queueDownloads();
+    // The session's restart of restored tasks, one running transfer per queue.
+    void restoreTransfers();
+    void restoreUploads();
+    void restoreDownloads();
+    void resumeStalledTasks();
+    bool queuesEmpty() const;
+};
+
+}  // namespace velora::testsupport
