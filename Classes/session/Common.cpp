@@ -6,6 +6,7 @@
 #include "Classes/session/LocalFileName.h"
 #include "Classes/session/MusicPlayerSlots.h"
 #include "Classes/session/SavedList.h"
+#include "Classes/session/SyncFolders.h"
 #include "Classes/session/UpDownloaderCommon.h"
 #include "Classes/session/VersionCheckSettings.h"
 #include "formats/json/JSONDecoder.h"
@@ -49,6 +50,8 @@ constexpr const char* kTimeoutMessage = "请重新登录！";
 constexpr int kOpenStoreButton = 1;
 constexpr std::size_t kKeptHead = 8;
 constexpr std::size_t kKeptTail = 7;
+constexpr int kCellThumbnailType = 0;
+constexpr int kDocumentsPngType = 1;
 
 std::string extensionOf(const std::string& name) {
     const auto dot = name.rfind('.');
@@ -362,6 +365,15 @@ void Common::initApAssetTablePicker(const std::string& contentID, const std::str
 
 LocalPhotoRecord Common::localRecord(const Document& record) {
     return {record.objectID(), record.userID(), record.contentID(), record.photoURL(), record.picDocumentPath()};
+}
+
+UIImageRef Common::getLocalThumbImage(const std::string& fileName, int type) const {
+    std::optional<std::string> path;
+    if (type == kCellThumbnailType) path = SyncFolders::fileIn(SyncFolders::cellFolder(), fileName);
+    if (type == kDocumentsPngType) {
+        path = SyncFolders::fileIn(Paths::documentsDirectory(), fileName.substr(0, fileName.find('.')) + ".png");
+    }
+    return path ? UIImage::imageWithContentsOfFile(*path) : nullptr;
 }
 
 void Common::saveToPhotoAlbum(const std::string& photoURL) const {

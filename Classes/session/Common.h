@@ -186,6 +186,12 @@ public:
                                               [](const auto& task) { return !task->isBackUpTask(); }));
     }
 
+    // Type 0: the cell thumbnail of a backed-up photo, from the user's sync
+    // folder; type 1: the picture "<name up to its first '.'>.png" in
+    // Documents; none for other types, missing files and names that would
+    // lead out of their folder.
+    UIImageRef getLocalThumbImage(const std::string& fileName, int type) const;
+
     // Writes the local copy recorded for the photo-library address back into
     // the saved photos.
     void saveToPhotoAlbum(const std::string& photoURL) const;
