@@ -2,6 +2,8 @@
 
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Document.h"
+#include "Classes/session/Downloader.h"
+#include "Classes/session/Uploader.h"
 #include "Classes/session/SynchTask.h"
 #include "Classes/session/LocalFileName.h"
 #include "Classes/session/MusicPlayerSlots.h"
@@ -15,6 +17,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PercentEscapes.h"
 #include "platform/foundation/RunLoop.h"
@@ -237,19 +240,6 @@ void Common::realLoginOut() {
     if (realLoginOut_) realLoginOut_();
 }
 
-void Common::addUploadTaskJudgment() {
-    if (backupControl_.addUploadTaskJudgment) backupControl_.addUploadTaskJudgment();
-}
-
-bool Common::transmissionManagementTaskStateReturn() const {
-    return backupControl_.transmissionManagementTaskStateReturn &&
-           backupControl_.transmissionManagementTaskStateReturn();
-}
-
-void Common::startBackupTask() {
-    if (backupControl_.startBackupTask) backupControl_.startBackupTask();
-}
-
 std::string Common::getUserSyncToken() const {
     const auto account = AppContextManagement::shareAppContextManagement().userID();
     const ArrayRef saved = UserDefaults::standardUserDefaults().arrayForKey(kSyncTokenKey);
@@ -361,6 +351,17 @@ void Common::initApAssetTablePicker(const std::string& contentID, const std::str
             saveUserSyncToken(*task->newSyncToken());
     }
     SynchTask::commit();
+    letTransfersGoOn();
+}
+
+void Common::letTransfersGoOn() {
+    AppContextManagement& session = AppContextManagement::shareAppContextManagement();
+    if (session.isBackupTaskOnceSuspended()) startBackupTask();
+    if (BackupSettings::isOn() && session.downloadTaskingStartBackup() && !hasDownloadTask()) {
+        session.setDownloadTaskingStartBackup(false);
+        NotificationCenter::defaultCenter().post(Uploader::kReBackupDoNotification);
+    }
+    Downloader::sharedDownloaderWithTarget(nullptr).beginNextUnstartTask();
 }
 
 LocalPhotoRecord Common::localRecord(const Document& record) {

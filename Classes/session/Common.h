@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -9,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "Classes/session/BackupSettings.h"
 #include "Classes/session/LocalPhotoRecord.h"
+#include "Classes/session/PhotoBackupControl.h"
 #include "platform/foundation/Array.h"
 #include "platform/graphics/Image.h"
 #include "platform/stores/AssetsGroup.h"
@@ -132,21 +135,25 @@ public:
     // and save themselves first); until they are installed it does nothing.
     void realLoginOut();
     void setRealLoginOut(std::function<void()> signOut) { realLoginOut_ = std::move(signOut); }
-    // The automatic backup's control of its uploads, which the transfer
-    // queues call. The backup installs it; until then nothing is paused or
-    // restarted and no user transfer counts as waiting or running.
-    struct BackupControl {
-        std::function<void()> addUploadTaskJudgment;
-        std::function<bool()> transmissionManagementTaskStateReturn;
-        std::function<void()> startBackupTask;
-    };
-    void setBackupControl(BackupControl control) { backupControl_ = std::move(control); }
-    // Pauses the backup's running uploads before a user transfer is queued.
-    void addUploadTaskJudgment();
-    // Whether any user upload or download is waiting or running.
-    bool transmissionManagementTaskStateReturn() const;
-    // Resumes the backup's uploads.
-    void startBackupTask();
+    // The automatic photo backup (PhotoBackupControl has the contracts).
+    void startBackupOperation() { backupControl_.startBackupOperation(); }
+    void stopBackupOperation() { backupControl_.stopBackupOperation(); }
+    void suspendedBackupOperation() { backupControl_.suspendedBackupOperation(); }
+    void addNewTaskToBackupOperation(std::vector<AssetRef> photos) {
+        backupControl_.addNewTaskToBackupOperation(std::move(photos));
+    }
+    void addUploadTaskJudgment() { backupControl_.addUploadTaskJudgment(); }
+    void stopBackupTask() { backupControl_.stopBackupTask(); }
+    void startBackupTask() { backupControl_.startBackupTask(); }
+    bool transmissionManagementTaskStateReturn() const { return backupControl_.transmissionManagementTaskStateReturn(); }
+    bool hasDownloadTask() const { return backupControl_.hasDownloadTask(); }
+    void deleteTheUploadBackupTask(const std::string& account) { backupControl_.deleteTheUploadBackupTask(account); }
+    void scanBackupTaskIsFail() { backupControl_.scanBackupTaskIsFail(); }
+    void checkBackupState() { backupControl_.checkBackupState(); }
+    void stopCheckBackupState() { backupControl_.stopCheckBackupState(); }
+    void backupGoingOn() { backupControl_.backupGoingOn(); }
+    PhotoBackupControl& backupControl() { return backupControl_; }
+    static std::int64_t getCurrentTimeBySecond() { return BackupSettings::secondOfYearNow(); }
     // The last token saved for the session's account, "0" when none.
     std::string getUserSyncToken() const;
     // Appends the account's token; without an account nothing is saved.
@@ -211,12 +218,14 @@ private:
     URLOpener urlOpener_;
     std::function<void()> realLoginOut_;
     std::vector<AssetsGroupRef> assetGroups_;
-    BackupControl backupControl_;
+    PhotoBackupControl backupControl_;
 
     static LocalPhotoRecord localRecord(const Document& record);
     static std::optional<std::string> userFile(const std::optional<std::string>& account, std::string_view suffix);
     static std::string documentsFile(const std::string& name);
     void offerUpdate();
+    // After a photo was recorded: the backup and the download queue go on.
+    void letTransfersGoOn();
 };
 
 }  // namespace velora::app
