@@ -17,6 +17,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/stores/AssetsGroup.h"
 #include "platform/ui/UIAlertView.h"
+#include "platform/ui/UISplitViewController.h"
 #include "platform/ui/UIImage.h"
 #include "transport/TxHTTPRequest.h"
 #include "transport/TxHTTPRequestDelegate.h"
@@ -131,10 +132,25 @@ public:
 
     // The sign-in has expired: alert 142, whose answer signs out locally.
     void isTokenTimeoutCheck(int status);
-    // The local sign-out. The transfer queues provide its steps (they pause
-    // and save themselves first); until they are installed it does nothing.
+    // The local sign-out: the running transfers are auto-paused and both
+    // queues saved while the session still names the user; then the sign-in
+    // is forgotten (the password leaves the keychain), the session cleared,
+    // the screens return to a fresh home screen and the music players stop.
     void realLoginOut();
-    void setRealLoginOut(std::function<void()> signOut) { realLoginOut_ = std::move(signOut); }
+    // The shell's screens that the sign-out resets; each part left out is
+    // skipped.
+    struct SignOutScreens {
+        std::weak_ptr<UISplitViewController> splitView;
+        // A new home screen inside its navigation controller.
+        std::function<std::shared_ptr<UIViewController>()> makeHomeScreen;
+        // The master list's used-space bar to full and its row deselected.
+        std::function<void()> resetMasterList;
+    };
+    void setSignOutScreens(SignOutScreens screens) { signOutScreens_ = std::move(screens); }
+    // The sign-out's return to a fresh home screen: the master list reset,
+    // any modal screen dismissed, the detail navigation back to its root,
+    // then the new home screen beside the master list. Main thread.
+    void returnToHomeScreen();
     // The automatic photo backup (PhotoBackupControl has the contracts).
     void startBackupOperation() { backupControl_.startBackupOperation(); }
     void stopBackupOperation() { backupControl_.stopBackupOperation(); }
@@ -158,6 +174,14 @@ public:
     std::string getUserSyncToken() const;
     // Appends the account's token; without an account nothing is saved.
     void saveUserSyncToken(const std::string& token) const;
+
+    // After a sign-in, with both queues read back: restarts the restored
+    // transfers, one running per queue (TransferStateRestore). Main thread.
+    void restoreUpDownloadTaskState(const std::string& account);
+    // Looks the address up among the photos of the library's first group,
+    // for each group listed; the outcome is not kept.
+    void isPhotosAlbumHas(const std::string& photoURL);
+    bool selectApAssetTablePicker(const std::string& photoURL) const;
 
     // Uploaded-photo records (Document). The session's list becomes the
     // records of the remembered account ("userName"), or stays empty
@@ -216,7 +240,7 @@ private:
     int picType_ = 0;
     velora::transport::TxHTTPRequestRef versionRequest_;
     URLOpener urlOpener_;
-    std::function<void()> realLoginOut_;
+    SignOutScreens signOutScreens_;
     std::vector<AssetsGroupRef> assetGroups_;
     PhotoBackupControl backupControl_;
 
@@ -224,6 +248,7 @@ private:
     static std::optional<std::string> userFile(const std::optional<std::string>& account, std::string_view suffix);
     static std::string documentsFile(const std::string& name);
     void offerUpdate();
+    void forgetSignIn();
     // After a photo was recorded: the backup and the download queue go on.
     void letTransfersGoOn();
 };
