@@ -85,23 +85,23 @@ protected:
         UserDefaults::resetStandardUserDefaults();
     }
 
-    std::string photoCatalogID() const { return cloud->store().systemCatalogID(kPhotoFolderSuffix); }
+    std::string photoCatalogID() { return cloud->store().systemCatalogID(kPhotoFolderSuffix); }
     static std::string albumPhoto(const std::string& name, const std::string& taken) {
         const std::string path = DeviceStorePaths::picturesDirectory() + "/" + name;
         EXPECT_TRUE(writePhoto(path, taken));
         return path;
     }
-    std::vector<CloudStore::Content> photosInTheCloud() const {
+    std::vector<CloudStore::Content> photosInTheCloud() {
         const auto page = cloud->store().list(photoCatalogID(), 1, 1000);
         return page.value.contents;
     }
-    bool inTheCloudOnce(const std::string& albumFile) const {
+    bool inTheCloudOnce(const std::string& albumFile) {
         const Bytes bytes = *FileManager::defaultManager().contentsAtPath(albumFile);
         int copies = 0;
         for (const auto& content : photosInTheCloud()) copies += *content.bytes == bytes ? 1 : 0;
         return copies == 1;
     }
-    std::size_t registrations() const {
+    std::size_t registrations() {
         std::size_t count = 0;
         for (const auto& sent : server.recorder().requests()) {
             count += sent.body.find("<pcUploadFileRequest>") != std::string::npos ? 1 : 0;
