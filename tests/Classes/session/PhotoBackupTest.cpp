@@ -14,6 +14,7 @@
 #include "Classes/session/ImageSynUploadOperation.h"
 #include "Classes/session/SyncFolders.h"
 #include "Classes/session/TransferType.h"
+#include "Classes/session/UpDownloaderCommon.h"
 #include "Classes/session/Uploader.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -23,6 +24,7 @@
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/stores/DeviceStorePaths.h"
 #include "platform/ui/ResourceBundle.h"
+#include "platform/ui/UIAlertView.h"
 #include "support/ClientLoopbackFixture.h"
 #include "support/SamplePhotos.h"
 #include "support/VisibleAlerts.h"
@@ -242,6 +244,38 @@ TEST_F(PhotoBackupTest, AUserUploadSuspendsTheBackupAndTheCheckTimerResumesIt) {
     EXPECT_TRUE(inTheCloudOnce(second));
     EXPECT_FALSE(session.isBackupTaskOnceSuspended());
     EXPECT_EQ(count(Uploader::kReBackupDoNotification), 1u);
+}
+
+TEST_F(PhotoBackupTest, OnCellularWithWifiOnlyTheBackupAsksForTheSettingsAndWaits) {
+    const auto wifiOnlyAlertShown = [] {
+        return pumpUntil([] {
+            const auto alerts = UIAlertView::visibleAlerts();
+            return std::any_of(alerts.begin(), alerts.end(),
+                               [](const auto& alert) { return alert->tag() == UpDownloaderCommon::kWifiOnlyAlertTag; });
+        });
+    };
+    constexpr std::uint32_t kCellular = kReachabilityFlagReachable | kReachabilityFlagIsWWAN;
+    albumPhoto("a.jpg", "2013:06:01 08:00:00");
+    albumPhoto("b.jpg", "2013:06:02 08:00:00");
+    UserDefaults::standardUserDefaults().setBool(true, UpDownloaderCommon::kWifiBackupKey);
+    network->setFlags(kCellular);
+    common.startBackupOperation();
+    ASSERT_TRUE(wifiOnlyAlertShown());
+    EXPECT_EQ(registrations(), 0u);
+    dismissVisibleAlerts();
+
+    network->setFlags(kReachabilityFlagReachable);
+    cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 100);
+    common.startBackupOperation();
+    ASSERT_TRUE(pumpUntil([&] { return cloud->transferFaults().holding() == 1; }));
+    network->setFlags(kCellular);
+    cloud->transferFaults().release();
+    ASSERT_TRUE(wifiOnlyAlertShown()) << "at the second photo";
+    ASSERT_TRUE(pumpUntil([&] { return photosInTheCloud().size() == 1; }));
+    EXPECT_TRUE(common.backupControl().imgSynUploadOperation()->backupSuspendStateFlag());
+    EXPECT_EQ(uploader.uploadInfos().size(), 1u) << "the second photo's request waits";
+    EXPECT_EQ(registrations(), 1u);
+    EXPECT_EQ(runsEnded, 0);
 }
 
 TEST_F(PhotoBackupTest, StoppingDeletesTheBackupsTasksAndEndsTheRun) {
