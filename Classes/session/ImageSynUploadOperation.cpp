@@ -48,6 +48,8 @@ int numberAt(const std::vector<std::string>& parts, std::size_t index) {
 std::atomic<std::size_t> ImageSynUploadOperation::backupAssetCount{0};
 std::atomic<int> ImageSynUploadOperation::backupFileCounter{0};
 
+ImageSynUploadOperation::~ImageSynUploadOperation() { NotificationCenter::defaultCenter().removeObserver(this); }
+
 std::weak_ptr<ImageSynUploadOperation> ImageSynUploadOperation::weakSelf() {
     return std::static_pointer_cast<ImageSynUploadOperation>(shared_from_this());
 }

@@ -42,6 +42,10 @@ public:
     static std::atomic<std::size_t> backupAssetCount;
     static std::atomic<int> backupFileCounter;
 
+    ImageSynUploadOperation() = default;
+    // Stops observing, so that nothing reaches a released run.
+    ~ImageSynUploadOperation() override;
+
     // Takes the session and sets its count of handled photos to 0.
     void initWithData();
     void main() override;

@@ -205,8 +205,7 @@ TEST_F(PhotoBackupTest, ATimeTextGivesItsSecondOfTheYear) {
         << "a photo of an earlier year counts by its day";
 }
 
-TEST_F(PhotoBackupTest, AUserUploadSuspendsTheBackupAndTheCheckTimerResumesIt) {
-    auto clock = ManualClock::install();
+TEST_F(PhotoBackupTest, AUserUploadSuspendsTheBackupUntilTheCheckResumesIt) {
     const std::string first = albumPhoto("a.jpg", "2013:06:01 08:00:00");
     const std::string second = albumPhoto("b.jpg", "2013:06:02 08:00:00");
     cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 100);
@@ -229,21 +228,41 @@ TEST_F(PhotoBackupTest, AUserUploadSuspendsTheBackupAndTheCheckTimerResumesIt) {
     EXPECT_FALSE(session.isBackupWorkingFlag());
     uploader.upload();
     cloud->transferFaults().release();
-    const auto advancing = [&](const std::function<bool()>& done) {
-        return pumpUntil([&] {
-            clock->advanceSeconds(0.5);
-            return done();
-        });
-    };
-    ASSERT_TRUE(advancing([&] { return !uploader.finishedTaskInfos().empty(); })) << "the user's upload goes first";
+    ASSERT_TRUE(pumpUntil([&] { return !uploader.finishedTaskInfos().empty(); })) << "the user's upload goes first";
     EXPECT_EQ(uploader.uploadTasks().size(), 1u) << "the backup task waits, paused";
     EXPECT_TRUE(backupTask->isPaused());
+    EXPECT_TRUE(common.transmissionManagementTaskStateReturn() == false);
 
-    ASSERT_TRUE(advancing([&] { return runsEnded == 1; })) << "the 10 s check resumes the backup";
+    common.checkBackupState();
+    ASSERT_TRUE(runEnds()) << "resumed, the backup task's end restarts the run";
     EXPECT_TRUE(inTheCloudOnce(first));
     EXPECT_TRUE(inTheCloudOnce(second));
     EXPECT_FALSE(session.isBackupTaskOnceSuspended());
     EXPECT_EQ(count(Uploader::kReBackupDoNotification), 1u);
+}
+
+TEST_F(PhotoBackupTest, TheCheckTimerRegistersADeferredBackupTaskEveryTenSeconds) {
+    const std::string photo = albumPhoto("a.jpg", "2013:06:01 08:00:00");
+    network->setFlags(0);
+    auto request = std::make_shared<UploadInfo>(*session.userID(), std::nullopt, photoCatalogID(), nullptr,
+                                                TransferTypePhoto);
+    request->addUploadConent(std::make_shared<UploadContentInfo>(photo, "a.jpg", ""));
+    request->setIsBackUpTask(true);
+    uploader.addUploadInfo(request);
+    uploader.upload();
+    ASSERT_EQ(uploader.uploadTasks().size(), 1u);
+    ASSERT_TRUE(uploader.uploadTasks().front()->isOfflineTask());
+    network->setFlags(kReachabilityFlagReachable);
+    auto clock = ManualClock::install();
+    common.scanBackupTaskIsFail();
+    common.scanBackupTaskIsFail();
+    clock->advanceSeconds(9.5);
+    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_FALSE(uploader.hasRunningOffLineTask()) << "not before 10 s";
+    clock->advanceSeconds(0.5);
+    EXPECT_TRUE(pumpUntil([&] { return uploader.hasRunningOffLineTask() || !uploader.uploadTasks().front()->isOfflineTask(); }));
+    common.stopCheckBackupState();
+    EXPECT_FALSE(common.backupControl().hasCheckTimer());
 }
 
 TEST_F(PhotoBackupTest, OnCellularWithWifiOnlyTheBackupAsksForTheSettingsAndWaits) {
