@@ -193,7 +193,7 @@ TEST_F(PhotoBackupTest, ATimeTextGivesItsSecondOfTheYear) {
         {"2013:06:10 12:00:00", june10Noon},
         {"2012:06:20 00:00:00", BackupSettings::secondOfYear(2012, 6, 20, 0, 0, 0)},
         {"2013:13:45 25:61:61", 25 * 3600 + 61 * 60 + 61},
-        {"2013:06", 0},
+        {"2013:06", 151 * 86400},  // day 0 of June
         {"2013:06:10", (151 + 10) * 86400},
         {"", 0},
         {std::nullopt, 0},
