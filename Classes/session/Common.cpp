@@ -2,10 +2,15 @@
 
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Document.h"
+#include "Classes/session/Downloader.h"
+#include "Classes/session/Uploader.h"
 #include "Classes/session/SynchTask.h"
 #include "Classes/session/LocalFileName.h"
 #include "Classes/session/MusicPlayerSlots.h"
+#include "Classes/session/RememberedPassword.h"
 #include "Classes/session/SavedList.h"
+#include "Classes/session/SyncFolders.h"
+#include "Classes/session/TransferStateRestore.h"
 #include "Classes/session/UpDownloaderCommon.h"
 #include "Classes/session/VersionCheckSettings.h"
 #include "formats/json/JSONDecoder.h"
@@ -14,6 +19,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PercentEscapes.h"
 #include "platform/foundation/RunLoop.h"
@@ -25,6 +31,8 @@
 #include "platform/stores/Predicate.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIWindow.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {
@@ -36,6 +44,8 @@ constexpr const char* kUploadTimeFormat = "yyyyMMddHHmmss";
 constexpr const char* kContactLogSuffix = ".out";
 constexpr const char* kPicListSuffix = "a.out";
 constexpr const char* kTempMark = "_temp";
+constexpr const char* kAutoLoginKey = "autoLogin";
+constexpr const char* kLoginTypeKey = "loginType";
 constexpr const char* kUserFilter = "userID = %@";
 constexpr const char* kContentFilter = "contentID = %@";
 constexpr const char* kResultsKey = "results";
@@ -49,6 +59,8 @@ constexpr const char* kTimeoutMessage = "请重新登录！";
 constexpr int kOpenStoreButton = 1;
 constexpr std::size_t kKeptHead = 8;
 constexpr std::size_t kKeptTail = 7;
+constexpr int kCellThumbnailType = 0;
+constexpr int kDocumentsPngType = 1;
 
 std::string extensionOf(const std::string& name) {
     const auto dot = name.rfind('.');
@@ -231,20 +243,82 @@ void Common::isTokenTimeoutCheck(int) {
 }
 
 void Common::realLoginOut() {
-    if (realLoginOut_) realLoginOut_();
+    if (const auto windows = UIApplication::sharedApplication().windows(); !windows.empty()) {
+        windows.front()->setUserInteractionEnabled(true);
+    }
+    Downloader& downloader = Downloader::sharedDownloaderWithTarget(nullptr);
+    Uploader& uploader = Uploader::sharedUploaderWithTarget(this);
+    if (const auto download = downloader.runningTask()) downloader.autoPauseDownloadTask(download->contentID());
+    if (const auto upload = uploader.runningTask()) uploader.autoPauseUploadTask(upload->taskID());
+    downloader.saveTaskInfo();
+    uploader.saveTaskInfo();
+    forgetSignIn();
+    settingSpaceAnimateFlag = true;
+    rootSpaceAnimateFlag = true;
+    returnToHomeScreen();
+    MusicPlayerSlots::stopAndClearAll();
+    AppContextManagement::shareAppContextManagement().setIsLogoff(true);
 }
 
-void Common::addUploadTaskJudgment() {
-    if (backupControl_.addUploadTaskJudgment) backupControl_.addUploadTaskJudgment();
+// The remembered account ("userName") stays for the sign-in screen.
+void Common::forgetSignIn() {
+    AppContextManagement& session = AppContextManagement::shareAppContextManagement();
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    session.setLoginType("0");
+    defaults.setObject(Value("0"), kAutoLoginKey);
+    defaults.setObject(Value("0"), kLoginTypeKey);
+    const Value remembered = defaults.stringForKey(kUserNameKey);
+    if (remembered.isString()) RememberedPassword::forget(remembered.string());
+    if (const auto account = session.userID()) RememberedPassword::forget(*account);
+    defaults.synchronize();
+    session.setUserID(std::nullopt);
+    session.setPassWord(std::nullopt);
+    session.setRealUserID(std::nullopt);
 }
 
-bool Common::transmissionManagementTaskStateReturn() const {
-    return backupControl_.transmissionManagementTaskStateReturn &&
-           backupControl_.transmissionManagementTaskStateReturn();
+void Common::returnToHomeScreen() {
+    if (signOutScreens_.resetMasterList) signOutScreens_.resetMasterList();
+    const auto splitView = signOutScreens_.splitView.lock();
+    if (!splitView) return;
+    if (splitView->presentedViewController()) splitView->dismissViewControllerAnimated(false);
+    const auto controllers = splitView->viewControllers();
+    if (controllers.size() > 1) {
+        if (auto detail = std::dynamic_pointer_cast<UINavigationController>(controllers[1])) {
+            detail->popToRootViewControllerAnimated(false);
+        }
+    }
+    if (!signOutScreens_.makeHomeScreen || controllers.empty()) return;
+    splitView->setViewControllers({controllers.front(), signOutScreens_.makeHomeScreen()});
 }
 
-void Common::startBackupTask() {
-    if (backupControl_.startBackupTask) backupControl_.startBackupTask();
+void Common::restoreUpDownloadTaskState(const std::string& account) {
+    TransferStateRestore(Uploader::sharedUploaderWithTarget(this), Downloader::sharedDownloaderWithTarget(nullptr))
+        .restore(account);
+}
+
+void Common::isPhotosAlbumHas(const std::string& photoURL) {
+    assetGroups_.clear();
+    std::weak_ptr<Common> weakSelf = weak_from_this();
+    AssetsLibrary().enumerateGroupsWithTypes(
+        AssetsGroup::kTypeAll,
+        [weakSelf, photoURL](const AssetsGroupRef& group, bool&) {
+            auto self = weakSelf.lock();
+            if (!group || !self) return;
+            self->assetGroups_.push_back(group);
+            self->selectApAssetTablePicker(photoURL);
+        },
+        [](const ErrorRef&) {});
+}
+
+bool Common::selectApAssetTablePicker(const std::string& photoURL) const {
+    if (assetGroups_.empty()) return false;
+    const AssetsGroupRef& group = assetGroups_.front();
+    group->setAssetsFilter(AssetsGroup::Filter::AllPhotos);
+    bool found = false;
+    group->enumerateAssets([&](const AssetRef& asset, std::size_t, bool& stop) {
+        if (asset && asset->defaultRepresentation().url() == photoURL) found = stop = true;
+    });
+    return found;
 }
 
 std::string Common::getUserSyncToken() const {
@@ -358,10 +432,30 @@ void Common::initApAssetTablePicker(const std::string& contentID, const std::str
             saveUserSyncToken(*task->newSyncToken());
     }
     SynchTask::commit();
+    letTransfersGoOn();
+}
+
+void Common::letTransfersGoOn() {
+    AppContextManagement& session = AppContextManagement::shareAppContextManagement();
+    if (session.isBackupTaskOnceSuspended()) startBackupTask();
+    if (BackupSettings::isOn() && session.downloadTaskingStartBackup() && !hasDownloadTask()) {
+        session.setDownloadTaskingStartBackup(false);
+        NotificationCenter::defaultCenter().post(Uploader::kReBackupDoNotification);
+    }
+    Downloader::sharedDownloaderWithTarget(nullptr).beginNextUnstartTask();
 }
 
 LocalPhotoRecord Common::localRecord(const Document& record) {
     return {record.objectID(), record.userID(), record.contentID(), record.photoURL(), record.picDocumentPath()};
+}
+
+UIImageRef Common::getLocalThumbImage(const std::string& fileName, int type) const {
+    std::optional<std::string> path;
+    if (type == kCellThumbnailType) path = SyncFolders::fileIn(SyncFolders::cellFolder(), fileName);
+    if (type == kDocumentsPngType) {
+        path = SyncFolders::fileIn(Paths::documentsDirectory(), fileName.substr(0, fileName.find('.')) + ".png");
+    }
+    return path ? UIImage::imageWithContentsOfFile(*path) : nullptr;
 }
 
 void Common::saveToPhotoAlbum(const std::string& photoURL) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -9,11 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "Classes/session/BackupSettings.h"
 #include "Classes/session/LocalPhotoRecord.h"
+#include "Classes/session/PhotoBackupControl.h"
 #include "platform/foundation/Array.h"
 #include "platform/graphics/Image.h"
 #include "platform/stores/AssetsGroup.h"
 #include "platform/ui/UIAlertView.h"
+#include "platform/ui/UISplitViewController.h"
 #include "platform/ui/UIImage.h"
 #include "transport/TxHTTPRequest.h"
 #include "transport/TxHTTPRequestDelegate.h"
@@ -128,29 +132,56 @@ public:
 
     // The sign-in has expired: alert 142, whose answer signs out locally.
     void isTokenTimeoutCheck(int status);
-    // The local sign-out. The transfer queues provide its steps (they pause
-    // and save themselves first); until they are installed it does nothing.
+    // The local sign-out: the running transfers are auto-paused and both
+    // queues saved while the session still names the user; then the sign-in
+    // is forgotten (the password leaves the keychain), the session cleared,
+    // the screens return to a fresh home screen and the music players stop.
     void realLoginOut();
-    void setRealLoginOut(std::function<void()> signOut) { realLoginOut_ = std::move(signOut); }
-    // The automatic backup's control of its uploads, which the transfer
-    // queues call. The backup installs it; until then nothing is paused or
-    // restarted and no user transfer counts as waiting or running.
-    struct BackupControl {
-        std::function<void()> addUploadTaskJudgment;
-        std::function<bool()> transmissionManagementTaskStateReturn;
-        std::function<void()> startBackupTask;
+    // The shell's screens that the sign-out resets; each part left out is
+    // skipped.
+    struct SignOutScreens {
+        std::weak_ptr<UISplitViewController> splitView;
+        // A new home screen inside its navigation controller.
+        std::function<std::shared_ptr<UIViewController>()> makeHomeScreen;
+        // The master list's used-space bar to full and its row deselected.
+        std::function<void()> resetMasterList;
     };
-    void setBackupControl(BackupControl control) { backupControl_ = std::move(control); }
-    // Pauses the backup's running uploads before a user transfer is queued.
-    void addUploadTaskJudgment();
-    // Whether any user upload or download is waiting or running.
-    bool transmissionManagementTaskStateReturn() const;
-    // Resumes the backup's uploads.
-    void startBackupTask();
+    void setSignOutScreens(SignOutScreens screens) { signOutScreens_ = std::move(screens); }
+    // The sign-out's return to a fresh home screen: the master list reset,
+    // any modal screen dismissed, the detail navigation back to its root,
+    // then the new home screen beside the master list. Main thread.
+    void returnToHomeScreen();
+    // The automatic photo backup (PhotoBackupControl has the contracts).
+    void startBackupOperation() { backupControl_.startBackupOperation(); }
+    void stopBackupOperation() { backupControl_.stopBackupOperation(); }
+    void suspendedBackupOperation() { backupControl_.suspendedBackupOperation(); }
+    void addNewTaskToBackupOperation(std::vector<AssetRef> photos) {
+        backupControl_.addNewTaskToBackupOperation(std::move(photos));
+    }
+    void addUploadTaskJudgment() { backupControl_.addUploadTaskJudgment(); }
+    void stopBackupTask() { backupControl_.stopBackupTask(); }
+    void startBackupTask() { backupControl_.startBackupTask(); }
+    bool transmissionManagementTaskStateReturn() const { return backupControl_.transmissionManagementTaskStateReturn(); }
+    bool hasDownloadTask() const { return backupControl_.hasDownloadTask(); }
+    void deleteTheUploadBackupTask(const std::string& account) { backupControl_.deleteTheUploadBackupTask(account); }
+    void scanBackupTaskIsFail() { backupControl_.scanBackupTaskIsFail(); }
+    void checkBackupState() { backupControl_.checkBackupState(); }
+    void stopCheckBackupState() { backupControl_.stopCheckBackupState(); }
+    void backupGoingOn() { backupControl_.backupGoingOn(); }
+    PhotoBackupControl& backupControl() { return backupControl_; }
+    static std::int64_t getCurrentTimeBySecond() { return BackupSettings::secondOfYearNow(); }
     // The last token saved for the session's account, "0" when none.
     std::string getUserSyncToken() const;
     // Appends the account's token; without an account nothing is saved.
     void saveUserSyncToken(const std::string& token) const;
+
+    // After a sign-in, with both queues read back: restarts the restored
+    // transfers, one running per queue (TransferStateRestore). Main thread.
+    void restoreUpDownloadTaskState(const std::string& account);
+    // Looks the address up among the photos of the library's first group,
+    // for each group listed; the outcome is not kept.
+    void isPhotosAlbumHas(const std::string& photoURL);
+    bool selectApAssetTablePicker(const std::string& photoURL) const;
 
     // Uploaded-photo records (Document). The session's list becomes the
     // records of the remembered account ("userName"), or stays empty
@@ -186,6 +217,12 @@ public:
                                               [](const auto& task) { return !task->isBackUpTask(); }));
     }
 
+    // Type 0: the cell thumbnail of a backed-up photo, from the user's sync
+    // folder; type 1: the picture "<name up to its first '.'>.png" in
+    // Documents; none for other types, missing files and names that would
+    // lead out of their folder.
+    UIImageRef getLocalThumbImage(const std::string& fileName, int type) const;
+
     // Writes the local copy recorded for the photo-library address back into
     // the saved photos.
     void saveToPhotoAlbum(const std::string& photoURL) const;
@@ -203,14 +240,17 @@ private:
     int picType_ = 0;
     velora::transport::TxHTTPRequestRef versionRequest_;
     URLOpener urlOpener_;
-    std::function<void()> realLoginOut_;
+    SignOutScreens signOutScreens_;
     std::vector<AssetsGroupRef> assetGroups_;
-    BackupControl backupControl_;
+    PhotoBackupControl backupControl_;
 
     static LocalPhotoRecord localRecord(const Document& record);
     static std::optional<std::string> userFile(const std::optional<std::string>& account, std::string_view suffix);
     static std::string documentsFile(const std::string& name);
     void offerUpdate();
+    void forgetSignIn();
+    // After a photo was recorded: the backup and the download queue go on.
+    void letTransfersGoOn();
 };
 
 }  // namespace velora::app

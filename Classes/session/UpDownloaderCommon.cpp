@@ -9,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "transport/Reachability.h"
+#include "Classes/session/Downloader.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {
@@ -17,10 +18,12 @@ namespace {
 
 constexpr const char* kNoNetworkMessage = "当前网络不可用！";
 constexpr const char* kOk = "确定";
-constexpr const char* kWifiOnlyTitle = "提示";
+constexpr const char* kHintTitle = "提示";
 constexpr const char* kWifiOnlyMessage = "您勾选仅在Wifi条件下备份，现未处于Wifi环境，请到设置界面关闭该功能！";
 constexpr const char* kGoToSettings = "立马设置";
 constexpr const char* kSkipUpload = "不传了";
+constexpr const char* kDownloadingDeleteMessage =
+    "您删除的文件中存在正在下载的文件，请取消下载任务或下载完成后继续删除!";
 constexpr int kGoToSettingsIndex = 0;
 
 // Routes the answer of alert 88 back to the class.
@@ -73,7 +76,7 @@ bool UpDownloaderCommon::allowUploadBackup() {
     if (!UserDefaults::standardUserDefaults().boolForKey(kWifiBackupKey)) return true;
     if (status == velora::transport::ReachabilityStatusNone) return true;
     showOnMain([] {
-        auto alert = std::make_shared<UIAlertView>(kWifiOnlyTitle, kWifiOnlyMessage, wifiOnlyAlertAnswer(),
+        auto alert = std::make_shared<UIAlertView>(kHintTitle, kWifiOnlyMessage, wifiOnlyAlertAnswer(),
                                                    std::optional<std::string>(kGoToSettings),
                                                    std::vector<std::string>{kSkipUpload});
         alert->setTag(kWifiOnlyAlertTag);
@@ -105,6 +108,20 @@ std::string UpDownloaderCommon::sizePresent(std::int64_t bytes) {
         if (v < unit.below) return format("%.1f%@", static_cast<float>(v / unit.divisor), unit.name);
     }
     return format("%.1f", 0.0);
+}
+
+bool UpDownloaderCommon::checkDeleteFile(const std::vector<std::string>& contentIDs) {
+    const Downloader& downloader = Downloader::sharedDownloaderWithTarget(nullptr);
+    for (const std::string& contentID : contentIDs) {
+        if (!downloader.taskFromContentID(contentID)) continue;
+        showOnMain([] {
+            return std::make_shared<UIAlertView>(kHintTitle, kDownloadingDeleteMessage,
+                                                 std::weak_ptr<UIAlertViewDelegate>(), std::optional<std::string>(kOk),
+                                                 std::vector<std::string>{});
+        });
+        return false;
+    }
+    return true;
 }
 
 }  // namespace velora::app

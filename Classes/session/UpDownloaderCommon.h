@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/ui/UIAlertView.h"
 #include "Classes/Namespace.h"
@@ -38,6 +39,9 @@ public:
     // The count with one decimal and its unit: "1023.0B", "1.0KB",
     // "5120.0MB" (megabytes up to 2^40), "GB" up to 2^80, "0.0" above.
     static std::string sizePresent(std::int64_t bytes);
+    // Whether cloud files may be deleted: NO, with an alert, when any of the
+    // content ids has a task in the download queue, whatever its state.
+    static bool checkDeleteFile(const std::vector<std::string>& contentIDs);
 
 private:
     static int currentStatus();

@@ -250,9 +250,7 @@ void Uploader::registeredTask(const UploadTaskInfo_Content& info) {
     task->setSystemUploadPhotosPath(request->uploadInfoSystemPhotosPath());
     task->setTaskContentID(entry.contentID());
     task->setMultiChunkTask(task->fileSize() > kChunkSize);
-    if (request->isSpecialTask() && hooks_.getPhotoURLFromPhotosAlbum) {
-        hooks_.getPhotoURLFromPhotosAlbum(entry.contentID(), *path);
-    }
+    if (request->isSpecialTask()) Common::sharedManager().getPhotoURLFromPhotosAlbum(entry.contentID(), *path);
     if (entry.isNeedUpload() != 0 || request->isBackUpTask()) {
         uploadTaskInfos_.push_back(std::move(task));
         changed();
@@ -513,8 +511,8 @@ void Uploader::failTask(const std::shared_ptr<UploadTask>& task, bool lastReques
 
 void Uploader::recordCompletion(const UploadTask& task) {
     if (hooks_.addToFolderTree) hooks_.addToFolderTree(task);
-    if (task.type() == TransferTypePhoto && !task.systemUploadPhotosPath().empty() && hooks_.saveContentIDLocal) {
-        hooks_.saveContentIDLocal(task.taskContentID(), task.systemUploadPhotosPath(), task.filePath());
+    if (task.type() == TransferTypePhoto && !task.systemUploadPhotosPath().empty()) {
+        Common::sharedManager().saveContentIDLocal(task.taskContentID(), task.systemUploadPhotosPath(), task.filePath());
     }
 }
 

@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "Classes/session/AppContextManagement.h"
+#include "Classes/session/BackupSettings.h"
+#include "Classes/session/Uploader.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/Document.h"
 #include "Classes/session/SynchTask.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/ManualClock.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
@@ -175,6 +178,13 @@ TEST_F(CommonPhotoStoreTest, APictureSavedIntoTheLibraryIsRecordedASecondLaterAs
     synch->setNewSyncToken("token9");
     ASSERT_TRUE(SynchTask::commit());
 
+    // A backup run that stopped for a download starts again once the photo is recorded.
+    UserDefaults::standardUserDefaults().setInteger(1, BackupSettings::kAutomaticSynchronizationKey);
+    session.setDownloadTaskingStartBackup(true);
+    int restarts = 0;
+    NotificationCenter::defaultCenter().addObserver(&restarts, Uploader::kReBackupDoNotification, nullptr,
+                                                    [&](const Notification&) { ++restarts; });
+
     common.getPhotoURLFromPhotosAlbum("c9", documents("c9.jpg"));
     EXPECT_EQ(session.localPhotoURLArr().count(), 0u);
     clock->advanceSeconds(Common::kSavedPhotoLookupDelay);
@@ -186,6 +196,9 @@ TEST_F(CommonPhotoStoreTest, APictureSavedIntoTheLibraryIsRecordedASecondLaterAs
     EXPECT_EQ(record.picDocumentPath, documents("c9.jpg"));
     EXPECT_EQ(record.userID, kAccount);
     EXPECT_EQ(common.getUserSyncToken(), "token9");
+    NotificationCenter::defaultCenter().removeObserver(&restarts);
+    EXPECT_EQ(restarts, 1);
+    EXPECT_FALSE(session.downloadTaskingStartBackup());
     signIn(kAccount);
     Common::readPhotoURL();
     EXPECT_EQ(listedContentIDs(), std::vector<std::string>{"c9"}) << "stored";

@@ -63,7 +63,7 @@ protected:
         session.setUserID(std::nullopt);
         session.localPhotoURLArr().replace({});
         common.setPicType(0);
-        common.setRealLoginOut(nullptr);
+        session.setIsLogoff(false);
         MusicPlayerSlots::setStreamPlayer(nullptr);
         AudioStreamPlayer::installMaker(nullptr);
         Paths::setDataDirectory("");
@@ -202,8 +202,6 @@ TEST_F(CommonTest, SyncTokensAreAppendedAndTheLastOneOfTheAccountWins) {
 }
 
 TEST_F(CommonTest, TokenTimeoutAlertSignsOutOnAnyButtonEachTime) {
-    int signOuts = 0;
-    common.setRealLoginOut([&] { ++signOuts; });
     common.isTokenTimeoutCheck(1042);
     common.isTokenTimeoutCheck(1042);
     const auto alerts = UIAlertView::visibleAlerts();
@@ -212,10 +210,12 @@ TEST_F(CommonTest, TokenTimeoutAlertSignsOutOnAnyButtonEachTime) {
         EXPECT_EQ(alert->tag(), Common::kTokenTimeoutAlertTag);
         EXPECT_EQ(alert->title(), "登录超时");
         EXPECT_EQ(alert->message(), "请重新登录！");
+        session.setUserID("13800138000");
+        session.setIsLogoff(false);
         alert->tapButtonWithTitle("确定");
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return session.isLogoff(); }, std::chrono::seconds(5)));
+        EXPECT_EQ(session.userID(), std::nullopt);
     }
-    RunLoop::main().runUntil([&] { return signOuts == 2; }, std::chrono::seconds(5));
-    EXPECT_EQ(signOuts, 2);
 }
 
 TEST_F(CommonTest, StreamedPlayReplacesTheStreamPlayer) {

@@ -5,6 +5,10 @@
 #include <chrono>
 #include <thread>
 
+#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/Downloader.h"
+#include "Classes/session/TransferQueueArchive.h"
+#include "Classes/session/TransferRecordFields.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -126,6 +130,36 @@ TEST_F(UpDownloaderCommonTest, NoNetworkAlertOnlyWhenAsked) {
     EXPECT_TRUE(UpDownloaderCommon::isHaveNetWork());
     EXPECT_TRUE(UpDownloaderCommon::hasNetWork());
     EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UpDownloaderCommonTest, FilesWithADownloadTaskInAnyStateAreNotDeleted) {
+    AppContextManagement::shareAppContextManagement().setUserID("13800138000");
+    const std::vector<std::shared_ptr<DownloadTask>> tasks = {
+        std::make_shared<DownloadTask>("http://x/?contentID=queued&amp;", Paths::documentsDirectory() + "/q.bin", 10,
+                                       nullptr, 3, "13800138000", std::nullopt)};
+    TransferQueueArchive archive(Downloader::kArchiveSuffix, [&] {
+        return Dict::make({{Downloader::kDownloadTaskInfosKey, TransferRecordFields::listOf(tasks)}});
+    });
+    ASSERT_TRUE(archive.write());
+    Downloader& downloader = Downloader::sharedDownloaderWithTarget(nullptr);
+    downloader.reloadDownloadData();
+    ASSERT_TRUE(downloader.taskFromContentID("queued")->isPaused()) << "read back paused";
+
+    EXPECT_TRUE(UpDownloaderCommon::checkDeleteFile({}));
+    EXPECT_TRUE(UpDownloaderCommon::checkDeleteFile({"other", "another"}));
+    EXPECT_EQ(onlyAlert(), nullptr);
+    EXPECT_FALSE(UpDownloaderCommon::checkDeleteFile({"other", "queued"}));
+    RunLoop::main().runUntil([] { return !UIAlertView::visibleAlerts().empty(); }, std::chrono::seconds(5));
+    const auto alert = onlyAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "提示");
+    EXPECT_EQ(alert->message(), "您删除的文件中存在正在下载的文件，请取消下载任务或下载完成后继续删除!");
+    AppContextManagement::shareAppContextManagement().setUserID(std::nullopt);
+    downloader.reloadDownloadData();
 }
 
 }  // namespace
