@@ -10,13 +10,13 @@ namespace velora::testserver {
 IcyStation::IcyStation(Options options)
     : options_(std::move(options)), peer_([this](const RecordedRequest&) { return answer(); }, nullptr, options_.port) {}
 
-std::string IcyStation::headerBlock() const {
-    std::string head = options_.mode == Mode::IcyStatusLine ? "ICY 200 OK\r\n" : "HTTP/1.0 200 OK\r\n";
-    if (options_.mode == Mode::Nanocaster) head += "Server: Nanocaster\r\n";
-    head += "icy-name: " + options_.name + "\r\n";
-    if (options_.metaint > 0) head += "icy-metaint: " + std::to_string(options_.metaint) + "\r\n";
-    head += "content-type: " + options_.contentType + "\r\n";
-    for (const std::string& line : options_.extraHeaderLines) head += line + "\r\n";
+std::string IcyStation::headerBlock(const Options& options) {
+    std::string head = options.mode == Mode::IcyStatusLine ? "ICY 200 OK\r\n" : "HTTP/1.0 200 OK\r\n";
+    if (options.mode == Mode::Nanocaster) head += "Server: Nanocaster\r\n";
+    head += "icy-name: " + options.name + "\r\n";
+    if (options.metaint > 0) head += "icy-metaint: " + std::to_string(options.metaint) + "\r\n";
+    head += "content-type: " + options.contentType + "\r\n";
+    for (const std::string& line : options.extraHeaderLines) head += line + "\r\n";
     return head + "\r\n";
 }
 
@@ -25,7 +25,7 @@ std::string IcyStation::streamTitle(const std::string& prefix, int loop) {
 }
 
 ScriptedReply IcyStation::answer() const {
-    auto body = std::make_shared<IcyStationBody>(options_, headerBlock());
+    auto body = std::make_shared<IcyStationBody>(options_, headerBlock(options_));
     return ScriptedReply().stream([body](std::string& chunk) { return body->next(chunk); }).close();
 }
 

@@ -55,8 +55,8 @@ public:
     RequestRecorder& recorder() { return peer_.recorder(); }
     void stop() { peer_.stop(); }
 
-    // The header block the station answers with.
-    std::string headerBlock() const;
+    // The header block a station with these options answers with.
+    static std::string headerBlock(const Options& options);
     // The metadata text announced for loop `loop` (from 1).
     static std::string streamTitle(const std::string& prefix, int loop);
 
