@@ -17,10 +17,12 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/Paths.h"
+#include "support/ForkedChild.h"
 #include "support/KilledWriter.h"
 #include "support/TempDirectory.h"
 
 using namespace velora::app;
+using velora::testsupport::ForkedChild;
 using velora::testsupport::KilledWriter;
 using velora::testsupport::TempDirectory;
 
@@ -91,14 +93,12 @@ TEST(PlayListMusicModelTables, SizeIsA64BitCountFromANumberOrText) {
 }
 
 TEST_F(PlayListMusicModelTest, ThreeEntriesSavedByOneProcessReadBackInOrderByAnother) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        Common::sharedManager().saveLocalMusicList(listOf({"c.mp3", "a.mp3", "b.mp3"}));
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = ForkedChild::run(
+        [] {
+            Common::sharedManager().saveLocalMusicList(listOf({"c.mp3", "a.mp3", "b.mp3"}));
+            _exit(0);
+        },
+        [] { return false; }, [&] { return !std::filesystem::exists(listFile()); });
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     const ArrayRef read = common.getLocalMusicList();
     EXPECT_EQ(namesOf(read), (std::vector<std::string>{"c.mp3", "a.mp3", "b.mp3"}));
