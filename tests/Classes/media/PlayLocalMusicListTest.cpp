@@ -14,13 +14,13 @@
 #include "platform/foundation/Url.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/ui/ResourceBundle.h"
-#include "platform/ui/testing/UIDriver.h"
 #include "support/AudioFixtures.h"
+#include "support/ScreenDriver.h"
 #include "support/TempDirectory.h"
 
 using namespace velora::app;
-using velora::platform::ui::testing::UIDriver;
 using velora::testsupport::AudioFixtures;
+using velora::testsupport::ScreenDriver;
 using velora::testsupport::TempDirectory;
 
 namespace {
@@ -70,7 +70,7 @@ protected:
         return std::dynamic_pointer_cast<MyMusicList>(panel->localTable()->cellForRowAtIndexPath(NSIndexPath(r, 0)));
     }
 
-    UIDriver driver;
+    ScreenDriver driver;
     TempDirectory data;
     AudioFixtures fixtures{musicFolder()};
     std::vector<std::string> paths;
