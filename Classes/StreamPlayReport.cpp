@@ -76,7 +76,9 @@ void StreamPlayReport::observe(const std::shared_ptr<AudioStreamPlayer>& streame
     // Titles come on the streaming thread; they are printed on the main one.
     NotificationCenter::defaultCenter().addObserver(
         this, AudioStreamPlayer::kUpdateMetadataNotification, streamer.get(), [this](const Notification& note) {
-            const std::string metadata = note.userInfo ? note.userInfo->get("metadata").stringValue() : "";
+            std::string metadata = note.userInfo ? note.userInfo->get("metadata").stringValue() : "";
+            // The block's padding.
+            metadata.erase(metadata.find_last_not_of('\0') + 1);
             performOnMain([this, metadata] { out_ << "title " << metadata << std::endl; });
         });
 }

@@ -14,14 +14,14 @@ namespace velora::testserver {
 // header block, then the track's bytes in a loop with a metadata block every
 // `metaint` bytes: the first block of each loop carries the title
 // "StreamTitle='<titlePrefix> <loop>';" (loops count from 1), the others
-// are empty (length 0). Requests are recorded. Each connection runs on a
+// are empty (length 0); none follows the last loop. Requests are recorded. Each connection runs on a
 // thread of its own; stop() (or destruction) ends them all.
 class IcyStation {
 public:
     enum class Mode {
         IcyStatusLine,  // "ICY 200 OK"
         HttpHeader,     // "HTTP/1.0 200 OK" with the "icy-metaint" header
-        Nanocaster,     // as HttpHeader, with "Server: Nanocaster"
+        Nanocaster,     // as HttpHeader, with "Server: Nanocaster", and no metadata blocks
     };
     struct Options {
         std::string track;

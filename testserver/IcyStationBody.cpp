@@ -20,7 +20,7 @@ IcyStationBody::IcyStationBody(const IcyStation::Options& options, std::string h
 
 bool IcyStationBody::next(std::string& chunk) {
     if (headerSent_ < header_.size()) return nextHeaderPart(chunk);
-    if (options_.track.empty() || (options_.loops > 0 && loop_ > options_.loops)) return false;
+    if (options_.track.empty() || finished()) return false;
     waitForPace();
     std::size_t count = std::min(kChunkBytes, options_.track.size() - trackAt_);
     if (options_.metaint > 0) count = std::min(count, untilMetadata_);
@@ -33,11 +33,14 @@ bool IcyStationBody::next(std::string& chunk) {
         titlePending_ = true;
     }
     if (options_.metaint > 0 && (untilMetadata_ -= count) == 0) {
-        chunk += metadataBlock();
+        // A Nanocaster server announces an interval but sends plain audio.
+        if (options_.mode != IcyStation::Mode::Nanocaster && !finished()) chunk += metadataBlock();
         untilMetadata_ = options_.metaint;
     }
     return true;
 }
+
+bool IcyStationBody::finished() const { return options_.loops > 0 && loop_ > options_.loops; }
 
 bool IcyStationBody::nextHeaderPart(std::string& chunk) {
     const bool split = options_.splitHeaderAt > 0 && options_.splitHeaderAt < header_.size();

@@ -33,6 +33,8 @@ private:
     std::size_t audioSent_ = 0;
     std::chrono::steady_clock::time_point started_;
 
+    // The last loop has been sent.
+    bool finished() const;
     bool nextHeaderPart(std::string& chunk);
     std::string metadataBlock();
     void waitForPace();

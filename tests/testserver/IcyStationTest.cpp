@@ -64,7 +64,7 @@ TEST(IcyStationTest, LoopsTheTrackWithATitlePerLoopAndEmptyBlocksBetween) {
     EXPECT_EQ(heard.titles, (std::vector<std::string>{IcyStation::streamTitle("Loop", 1),
                                                      IcyStation::streamTitle("Loop", 2),
                                                      IcyStation::streamTitle("Loop", 3)}));
-    EXPECT_EQ(heard.emptyBlocks, 10 - 3) << "ten metadata points in 30000 bytes";
+    EXPECT_EQ(heard.emptyBlocks, 9 - 3) << "nine metadata points before the end of 30000 bytes";
     EXPECT_EQ(station.recorder().requests().front().header("icy-metadata"), "1");
 }
 

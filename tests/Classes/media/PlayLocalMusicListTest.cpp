@@ -64,6 +64,7 @@ protected:
         panel = std::make_shared<PlayLocalMusicList>(playList);
         panel->setMusicList_delegate(screen);
         driver.keyWindow()->setRootViewController(panel);
+        driver.settle();
         ASSERT_NE(panel->localTable(), nullptr);
     }
     std::shared_ptr<MyMusicList> row(int r) {

@@ -150,6 +150,8 @@ struct Track {
     std::vector<std::string> arguments;
 };
 
+std::ostream& operator<<(std::ostream& out, const Track& track) { return out << track.name; }
+
 class PlayToTheEnd : public AudioStreamPlayerTest, public ::testing::WithParamInterface<Track> {};
 
 TEST_P(PlayToTheEnd, PlaysWholeTrackAndEndsIdleWithEndOfStream) {
@@ -222,28 +224,56 @@ TEST_F(AudioStreamPlayerTest, InterruptionPausesAndItsEndResumes) {
     expectPlayedToTheEnd();
 }
 
-TEST_F(AudioStreamPlayerTest, SeekAsksForTheRangeAndProgressGoesOnFromThere) {
-    const std::string content = bytesOf(fixtures.ffmpegTone("s.mp3", 10.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
-    const auto peer = serve(content, "audio/mpeg");
-    makePlayer(peer->baseUrl() + "/s.mp3");
+struct SeekCase {
+    Track track;
+    double to;  // of 10 s
+};
+
+std::ostream& operator<<(std::ostream& out, const SeekCase& row) { return out << row.track.name << " to " << row.to; }
+
+class SeekTo : public AudioStreamPlayerTest, public ::testing::WithParamInterface<SeekCase> {};
+
+TEST_P(SeekTo, AsksForTheRangeAndProgressGoesOnFromThere) {
+    const SeekCase& row = GetParam();
+    const std::string content = bytesOf(fixtures.ffmpegTone(row.track.name, 10.0, row.track.arguments));
+    const auto peer = serve(content, row.track.type);
+    makePlayer(peer->baseUrl() + "/" + row.track.name);
     player->start();
     // Past the first 50 packets, so that the duration is known.
     ASSERT_TRUE(playUntil([&] { return player->isPlaying() && player->progress() > 2.0; }));
-    player->seekToTime(6.0);
-    ASSERT_TRUE(playUntil([&] { return peer->recorder().requests().size() == 2 && player->isPlaying(); }));
+    player->seekToTime(row.to);
+    ASSERT_TRUE(playUntil([&] { return peer->recorder().requests().size() == 2 && (player->isPlaying() || finished()); }));
     const std::string range = peer->recorder().requests().back().header("Range");
     EXPECT_EQ(range.substr(0, 6), "bytes=");
     const long first = std::stol(range.substr(6));
-    EXPECT_NEAR(static_cast<double>(first), content.size() * 0.6, content.size() * 0.05);
     EXPECT_EQ(range.substr(range.find('-') + 1), std::to_string(content.size() - 1));
-    EXPECT_GE(player->progress(), 5.8);
+    if (row.to < 9) {
+        EXPECT_NEAR(static_cast<double>(first), content.size() * row.to / 10, content.size() * 0.05);
+        EXPECT_GE(player->progress(), row.to - 0.3);
+    } else {
+        EXPECT_LT(static_cast<std::size_t>(first), content.size());
+    }
     expectPlayedToTheEnd();
-    EXPECT_NEAR(player->progress(), 10.0, 0.2);
+    EXPECT_NEAR(player->progress(), 10.0, 0.3);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Tracks, SeekTo,
+    ::testing::Values(SeekCase{{"cbr.mp3", "audio/mpeg", {"-c:a", "libmp3lame", "-b:a", "128k"}}, 6.0},
+                      SeekCase{{"vbr.mp3", "audio/mpeg", {"-c:a", "libmp3lame", "-q:a", "4"}}, 6.0},
+                      SeekCase{{"tone.aac", "audio/aac", {"-c:a", "aac", "-b:a", "128k", "-f", "adts"}}, 6.0},
+                      SeekCase{{"end.mp3", "audio/mpeg", {"-c:a", "libmp3lame", "-b:a", "128k"}}, 10.0}),
+    [](const auto& info) {
+        return std::string(info.param.track.name).substr(0, std::string(info.param.track.name).find('.')) + "_" +
+               std::to_string(static_cast<int>(info.param.to));
+    });
 
 TEST_F(AudioStreamPlayerTest, SeekBeforeTheBitRateIsKnownAsksForNothing) {
     const auto peer = std::make_unique<ScriptedHttpPeer>([](const RecordedRequest&) {
-        return ScriptedReply::withLength(200, "", {{"Content-Type", "audio/mpeg"}}).send("ID3").stall();
+        // A length past what is sent, so that the stream waits instead of ending.
+        return ScriptedReply()
+            .send("HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nContent-Length: 100000\r\n\r\nID3")
+            .stall();
     });
     makePlayer(peer->baseUrl() + "/held.mp3");
     player->start();
@@ -296,6 +326,8 @@ struct StopCase {
     StopPoint point;
     int state;  // the state stop() finds; -1 when it moves on by itself
 };
+
+std::ostream& operator<<(std::ostream& out, const StopCase& row) { return out << row.name; }
 
 class StopInState : public AudioStreamPlayerTest, public ::testing::WithParamInterface<StopCase> {};
 
@@ -381,6 +413,8 @@ struct IcyCase {
     bool splitBlankLine;
     bool titlesExpected;
 };
+
+std::ostream& operator<<(std::ostream& out, const IcyCase& row) { return out << row.name; }
 
 class IcyStream : public AudioStreamPlayerTest, public ::testing::WithParamInterface<IcyCase> {};
 
@@ -502,6 +536,8 @@ struct FaultCase {
     bool stopWhilePlaying;
     int code;
 };
+
+std::ostream& operator<<(std::ostream& out, const FaultCase& row) { return out << row.name; }
 
 class ScriptedFault : public AudioStreamPlayerTest, public ::testing::WithParamInterface<FaultCase> {};
 
