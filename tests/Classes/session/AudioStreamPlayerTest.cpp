@@ -288,7 +288,8 @@ TEST_F(AudioStreamPlayerTest, SeekBeforeTheBitRateIsKnownAsksForNothing) {
 }
 
 TEST_F(AudioStreamPlayerTest, DroppedConnectionEndsInErrorAndTheNextStreamerPlays) {
-    const std::string content = bytesOf(fixtures.ffmpegTone("d.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const std::string path = fixtures.ffmpegTone("d.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"});
+    const std::string content = bytesOf(path);
     int served = 0;
     const auto peer = std::make_unique<ScriptedHttpPeer>([&](const RecordedRequest&) {
         auto reply = ScriptedReply::withLength(200, content, {{"Content-Type", "audio/mpeg"}});
@@ -302,9 +303,10 @@ TEST_F(AudioStreamPlayerTest, DroppedConnectionEndsInErrorAndTheNextStreamerPlay
     NotificationCenter::defaultCenter().removeObserver(this);
     states.clear();
     makePlayer(peer->baseUrl() + "/d.mp3");
+    const std::uint64_t framesBefore = NullAudioSink::framesWrittenInProcess();
     player->start();
     expectPlayedToTheEnd();
-    EXPECT_NEAR(player->progress(), 4.0, 0.1);
+    EXPECT_EQ(NullAudioSink::framesWrittenInProcess() - framesBefore, ReferenceDecode::frameCount(path));
 }
 
 // Threads of this process named "InternalThread".
