@@ -50,8 +50,10 @@ void ScriptedHttpPeer::makeTLSContext(const TestCertificateAuthority& authority)
 
 void ScriptedHttpPeer::listenOnLoopback(int port) {
     listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A chosen port may be taken again at once after an earlier run; any
+    // free one needs no such leave.
     const int reuse = 1;
-    if (listenFd_ >= 0) setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    if (listenFd_ >= 0 && port != 0) setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
