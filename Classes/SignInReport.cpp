@@ -8,6 +8,7 @@
 
 #include "CloudClient/int/business/Catalog.h"
 #include "CloudClient/int/framework/IClient.h"
+#include "Classes/ClientReply.h"
 #include "Classes/ShownValue.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/RunLoop.h"
@@ -23,28 +24,6 @@ constexpr auto kPatience = std::chrono::seconds(30);
 constexpr int kServiceToken = 1010;
 constexpr int kDiskInfo = 6000;
 constexpr const char* kPictureCodeWanted = "请输入验证码";
-
-class ReplyWaiter : public ICloudProtocolUI {
-public:
-    DictRef dict = Dict::make();
-    int status = -1;
-    bool arrived = false;
-    void handleResponse(const DictRef& reply, int, int replyStatus) override {
-        if (reply) dict = reply;
-        status = replyStatus;
-        arrived = true;
-    }
-};
-
-// Posts and waits on the main run loop for the reply; -1 when none came.
-std::shared_ptr<ReplyWaiter> post(const DictRef& input, int type) {
-    auto waiter = std::make_shared<ReplyWaiter>();
-    IClient& client = IClient::sharedInstance();
-    client.registerResponseHandler(waiter, type);
-    if (client.postRequest(input, type) == 0) RunLoop::main().runUntil([&] { return waiter->arrived; }, kPatience);
-    client.unregisterResponseHander(waiter, type);
-    return waiter;
-}
 
 // The lines of one kind of entry of a listing; nothing when one fails a check.
 bool appendEntries(std::ostringstream& lines, const Value& entries, const char* nameKey, const char* idKey,
@@ -149,7 +128,7 @@ int SignInReport::showSession(const std::string& account) {
 // The root folder and the folder the file manager opens with, its first
 // sub-folder.
 int SignInReport::showRootFolder(const std::string& account) {
-    auto tree = post(Dict::make({{"ownerMSISDN", account}}), Catalog::CloudRequestGetWholeCatalog);
+    auto tree = ClientReply::post(Dict::make({{"ownerMSISDN", account}}), Catalog::CloudRequestGetWholeCatalog);
     if (tree->status != 0) return fail("folder tree not available (" + std::to_string(tree->status) + ")");
     if (int failed = showFolder(account, tree->dict->get("catalogID"), tree->dict->get("catalogName"))) return failed;
     const Value top = tree->dict->get("childNodeList")[0];
@@ -159,7 +138,7 @@ int SignInReport::showRootFolder(const std::string& account) {
 int SignInReport::showFolder(const std::string& account, const Value& catalogID, const Value& name) {
     const auto shownName = ShownValue::text(name);
     if (!shownName) return badReply("a folder has no readable name");
-    auto listing = post(Dict::make({{"MSISDN", account}, {"catalogID", catalogID.stringValue()}, {"startNumber", 1},
+    auto listing = ClientReply::post(Dict::make({{"MSISDN", account}, {"catalogID", catalogID.stringValue()}, {"startNumber", 1},
                                     {"endNumber", kListingEnd}}),
                         Catalog::CloudRequestGetDisk);
     if (listing->status != 0) {

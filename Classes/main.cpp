@@ -9,7 +9,10 @@
 // download queue with the sha256 digests of both copies (TransferReport).
 // VELORA_TRUSTED_CA_FILE names an extra certificate authority to trust, such
 // as the loopback service's. "--open-url URL" launches the application
-// through its delegate with that URL to open instead.
+// through its delegate with that URL to open instead. "--play NAME" signs in
+// and then streams the file of that name of the subscriber's music folder,
+// "--play-url URL" streams any address (a radio station's too), printing the
+// states, the progress and the stream titles (StreamPlayReport).
 //
 // The report is printed and also shown on the screen: in a desktop window
 // while a display is present (VELORA_HEADLESS=1 keeps it headless) until the
@@ -26,6 +29,7 @@
 #include "Classes/ContactSyncReport.h"
 #include "Classes/MessageReport.h"
 #include "Classes/SignInReport.h"
+#include "Classes/StreamPlayReport.h"
 #include "Classes/TransferReport.h"
 #include "Classes/session/AppContextManagement.h"
 #include "platform/foundation/RunLoop.h"
@@ -50,10 +54,14 @@ namespace {
 constexpr const char* kPasswordVariable = "VELORA_PASSWORD";
 constexpr const char* kTrustedAuthorityVariable = "VELORA_TRUSTED_CA_FILE";
 constexpr const char* kScreenshotOption = "--screenshot";
+constexpr const char* kPlayOption = "--play";
+constexpr const char* kPlayUrlOption = "--play-url";
 constexpr const char* kDelegateClassName = "QuindleforIpadAppDelegate";
 
 struct Options {
     std::optional<std::string> screenshot;
+    std::optional<std::string> play;
+    std::optional<std::string> playUrl;
     std::vector<std::string> arguments;
 };
 
@@ -63,6 +71,10 @@ Options readOptions(int argc, char** argv) {
         const std::string argument = argv[i];
         if (argument == kScreenshotOption && i + 1 < argc) {
             options.screenshot = argv[++i];
+        } else if (argument == kPlayOption && i + 1 < argc) {
+            options.play = argv[++i];
+        } else if (argument == kPlayUrlOption && i + 1 < argc) {
+            options.playUrl = argv[++i];
         } else {
             options.arguments.push_back(argument);
         }
@@ -97,16 +109,21 @@ int main(int argc, char** argv) {
         return UIApplicationMain(argc, argv, nullptr, kDelegateClassName);
     }
     const Options options = readOptions(argc, argv);
+    if (const char* authority = std::getenv(kTrustedAuthorityVariable)) {
+        TLSContext::setExtraTrustedAuthorityFile(authority);
+    }
+    if (options.playUrl) return StreamPlayReport(std::cout, std::cerr).playUrl(*options.playUrl);
     const char* password = std::getenv(kPasswordVariable);
     if (!password) {
         std::cerr << "velora: no password: set " << kPasswordVariable << std::endl;
         return 1;
     }
-    if (const char* authority = std::getenv(kTrustedAuthorityVariable)) {
-        TLSContext::setExtraTrustedAuthorityFile(authority);
-    }
     const std::string account =
         !options.arguments.empty() ? options.arguments[0] : Config::getInstance().strMobileNumber().value_or("");
+    if (options.play) {
+        if (int failed = SignInReport(std::cout, std::cerr).run(account, password)) return failed;
+        return StreamPlayReport(std::cout, std::cerr).playFromMusicFolder(account, *options.play);
+    }
     std::ostringstream shown, problems;
     int result = SignInReport(shown, problems).run(account, password);
     if (result == 0) result = MessageReport(shown, problems).run();

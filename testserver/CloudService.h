@@ -34,6 +34,8 @@ namespace velora::testserver {
 // The transfer requests, chunks and downloads obey transferFaults().
 class CloudService {
 public:
+    // The Content-Type of a download, by the file name's suffix.
+    static std::string typeBySuffix(const std::string& name);
     static constexpr const char* kDevAppPrefix = "/salvoriaApp/devapp/";
     static constexpr const char* kExtIntfPrefix = "/salvoriaApp/extIntf/";
     static constexpr const char* kUploadPath = CloudAddresses::kUploadPath;
@@ -102,8 +104,6 @@ private:
     void sendBytes(std::shared_ptr<const Bytes> data, httplib::Response& response,
                    const std::string& type, std::optional<TransferFaults::ArmedBreak> broken = std::nullopt,
                    int localPort = -1, int remotePort = -1);
-    // The Content-Type of a download, by the file name's suffix.
-    static std::string typeBySuffix(const std::string& name);
     bool answerFault(const std::string& rootName, httplib::Response& response);
     // False when the connection is to close after the bytes kept.
     bool passChunkBreak(const std::string& taskID, const std::string& name, std::int64_t offset,

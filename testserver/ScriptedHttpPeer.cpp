@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <stdexcept>
 
 #include "testserver/HttpRequestReader.h"
@@ -26,10 +27,10 @@ int peerPort(int fd) {
 
 }  // namespace
 
-ScriptedHttpPeer::ScriptedHttpPeer(Responder responder, const TestCertificateAuthority* authority)
+ScriptedHttpPeer::ScriptedHttpPeer(Responder responder, const TestCertificateAuthority* authority, int port)
     : responder_(std::move(responder)) {
     if (authority) makeTLSContext(*authority);
-    listenOnLoopback();
+    listenOnLoopback(port);
     acceptThread_ = std::thread([this] { acceptLoop(); });
 }
 
@@ -47,10 +48,15 @@ void ScriptedHttpPeer::makeTLSContext(const TestCertificateAuthority& authority)
     }
 }
 
-void ScriptedHttpPeer::listenOnLoopback() {
+void ScriptedHttpPeer::listenOnLoopback(int port) {
     listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A chosen port may be taken again at once after an earlier run; any
+    // free one needs no such leave.
+    const int reuse = 1;
+    if (listenFd_ >= 0 && port != 0) setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     sockaddr_in address{};
     address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (listenFd_ < 0 || bind(listenFd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
@@ -132,6 +138,9 @@ bool ScriptedHttpPeer::play(Link& link, const ScriptedReply& reply) {
         case ScriptedReply::Action::Stall:
             if (!waitForRelease()) return false;
             break;
+        case ScriptedReply::Action::Stream:
+            if (!sendProduced(link, step.producer)) return false;
+            break;
         case ScriptedReply::Action::Close:
             if (link.ssl) SSL_shutdown(link.ssl);
             shutdown(link.fd, SHUT_WR);
@@ -159,6 +168,19 @@ bool ScriptedHttpPeer::sendAll(Link& link, const std::string& bytes) {
         sent += static_cast<std::size_t>(written);
     }
     return true;
+}
+
+bool ScriptedHttpPeer::sendProduced(Link& link, const ScriptedReply::Producer& producer) {
+    std::string next;
+    while (producer(next)) {
+        if (!sendAll(link, next) || isStopping()) return false;
+    }
+    return true;
+}
+
+bool ScriptedHttpPeer::isStopping() const {
+    std::lock_guard lock(mutex_);
+    return stopping_;
 }
 
 bool ScriptedHttpPeer::waitForRelease() {

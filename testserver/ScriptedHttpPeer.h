@@ -30,8 +30,10 @@ public:
     using Responder = std::function<ScriptedReply(const RecordedRequest&)>;
 
     // Plain HTTP, or TLS with the server certificate of `authority` (which
-    // must outlive the peer). Throws std::runtime_error when it cannot listen.
-    explicit ScriptedHttpPeer(Responder responder, const TestCertificateAuthority* authority = nullptr);
+    // must outlive the peer), on `port` (0: any free one). Throws
+    // std::runtime_error when it cannot listen.
+    explicit ScriptedHttpPeer(Responder responder, const TestCertificateAuthority* authority = nullptr,
+                              int port = 0);
     ~ScriptedHttpPeer();
     ScriptedHttpPeer(const ScriptedHttpPeer&) = delete;
     ScriptedHttpPeer& operator=(const ScriptedHttpPeer&) = delete;
@@ -70,7 +72,7 @@ private:
     std::set<int> openConnections_;
     std::vector<std::thread> connectionThreads_;
 
-    void listenOnLoopback();
+    void listenOnLoopback(int port);
     void acceptLoop();
     void makeTLSContext(const TestCertificateAuthority& authority);
     void serve(int fd);
@@ -78,6 +80,9 @@ private:
     bool play(Link& link, const ScriptedReply& reply);
     static long receive(Link& link, char* buffer, std::size_t size);
     static bool sendAll(Link& link, const std::string& bytes);
+    // False once the connection breaks or the peer stops.
+    bool sendProduced(Link& link, const ScriptedReply::Producer& producer);
+    bool isStopping() const;
     // False when the peer stopped while waiting.
     bool waitForRelease();
     void closeConnections();

@@ -114,22 +114,27 @@ ScriptedReply ScriptedReply::closeDelimited(int status, const std::string& body,
 }
 
 ScriptedReply& ScriptedReply::send(std::string bytes) {
-    steps_.push_back({Action::Send, std::move(bytes)});
+    steps_.push_back({Action::Send, std::move(bytes), {}});
     return *this;
 }
 
 ScriptedReply& ScriptedReply::stall() {
-    steps_.push_back({Action::Stall, {}});
+    steps_.push_back({Action::Stall, {}, {}});
     return *this;
 }
 
 ScriptedReply& ScriptedReply::close() {
-    steps_.push_back({Action::Close, {}});
+    steps_.push_back({Action::Close, {}, {}});
     return *this;
 }
 
 ScriptedReply& ScriptedReply::cutOff() {
-    steps_.push_back({Action::CutOff, {}});
+    steps_.push_back({Action::CutOff, {}, {}});
+    return *this;
+}
+
+ScriptedReply& ScriptedReply::stream(Producer producer) {
+    steps_.push_back({Action::Stream, {}, std::move(producer)});
     return *this;
 }
 

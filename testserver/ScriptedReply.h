@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,10 +17,14 @@ namespace velora::testserver {
 // replies; send() and dropAfter() make broken ones.
 class ScriptedReply {
 public:
-    enum class Action { Send, Stall, Close, CutOff };
+    enum class Action { Send, Stall, Close, CutOff, Stream };
+    // Gives the next bytes of an endless or long body; false once it is done.
+    // It runs on the connection's thread and may wait (to pace the body).
+    using Producer = std::function<bool(std::string& next)>;
     struct Step {
         Action action;
         std::string bytes;
+        Producer producer;
     };
     using Headers = std::vector<std::pair<std::string, std::string>>;
 
@@ -36,6 +41,8 @@ public:
     static ScriptedReply closeDelimited(int status, const std::string& body, const Headers& headers = {});
 
     ScriptedReply& send(std::string bytes);
+    // Sends what `producer` gives until it is done or the connection breaks.
+    ScriptedReply& stream(Producer producer);
     // Waits, sending nothing, until the peer releases the stall or stops.
     ScriptedReply& stall();
     ScriptedReply& close();

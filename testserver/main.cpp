@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "testserver/AppStoreLookup.h"
 #include "testserver/CloudService.h"
 #include "testserver/ContactSyncService.h"
+#include "testserver/IcyStation.h"
 #include "testserver/MicroblogSite.h"
 #include "testserver/SignInService.h"
 #include "testserver/SinaMicroblogService.h"
@@ -25,13 +28,22 @@ using namespace velora::testserver;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: velora-cloudsim [--port N] [--https-port N] [--seed FILE]...   (0 = any free port; each FILE becomes a "
-    "content of the top folder to download)";
+    "usage: velora-cloudsim [--port N] [--https-port N] [--seed FILE]... [--add-music FILE]... "
+    "[--icy-port N --icy-track FILE]\n"
+    "  (0 = any free port; each --seed FILE becomes a content of the top folder, each --add-music FILE one of the "
+    "music folder; the radio station loops its track with a title per loop)";
+
+constexpr double kStationByteRate = 128000 / 8;
+// The subscriber's music folder.
+constexpr const char* kMusicFolderSuffix = "00019700101000000045";
 
 struct Options {
     int httpPort = 0;
     int httpsPort = 0;
     std::vector<std::string> seeds;
+    std::vector<std::string> music;
+    std::optional<int> icyPort;
+    std::string icyTrack;
 };
 
 int portArgument(const char* text) {
@@ -49,18 +61,39 @@ Options parseOptions(int argc, char** argv) {
         if (name == "--port") options.httpPort = portArgument(argv[++i]);
         else if (name == "--https-port") options.httpsPort = portArgument(argv[++i]);
         else if (name == "--seed") options.seeds.emplace_back(argv[++i]);
+        else if (name == "--add-music") options.music.emplace_back(argv[++i]);
+        else if (name == "--icy-port") options.icyPort = portArgument(argv[++i]);
+        else if (name == "--icy-track") options.icyTrack = argv[++i];
         else throw std::invalid_argument(name);
     }
+    if (options.icyPort.has_value() == options.icyTrack.empty()) throw std::invalid_argument("--icy-port/--icy-track");
     return options;
 }
 
-void seed(CloudStore& store, const std::string& path) {
+Bytes fileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error("cannot read " + path);
-    Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    auto added = store.addContent(store.topCatalogID(), std::filesystem::path(path).filename().string(), std::move(bytes));
+    return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+void seed(CloudStore& store, const std::string& catalogID, const std::string& path) {
+    auto added = store.addContent(catalogID, std::filesystem::path(path).filename().string(), fileBytes(path));
     if (added.code != CloudStore::kOK) throw std::runtime_error("cannot seed " + path);
     std::cout << "seeded " << path << " as content " << added.value.contentID << "\n";
+}
+
+// The station that --icy-port asks for, paced for a 128 kbit/s track.
+std::unique_ptr<IcyStation> startStation(const Options& options) {
+    if (!options.icyPort) return nullptr;
+    IcyStation::Options station;
+    const Bytes track = fileBytes(options.icyTrack);
+    station.track.assign(track.begin(), track.end());
+    station.contentType = CloudService::typeBySuffix(options.icyTrack);
+    station.byteRate = kStationByteRate;
+    station.port = *options.icyPort;
+    auto started = std::make_unique<IcyStation>(std::move(station));
+    std::cout << "radio station at " << started->url() << "\n";
+    return started;
 }
 
 // Blocked before any thread starts, so every thread inherits the mask and the
@@ -88,7 +121,11 @@ int main(int argc, char** argv) {
     try {
         TestServer server;
         CloudService cloud(server);
-        for (const auto& path : options.seeds) seed(cloud.store(), path);
+        for (const auto& path : options.seeds) seed(cloud.store(), cloud.store().topCatalogID(), path);
+        for (const auto& path : options.music) {
+            seed(cloud.store(), cloud.store().systemCatalogID(kMusicFolderSuffix), path);
+        }
+        const auto station = startStation(options);
         ContactSyncService contacts(server, cloud.account());
         SignInService signIn(SignInService::Settings{}, TestSubscriber{}, cloud.account());
         signIn.install(server);

@@ -11,6 +11,8 @@
 #include "Classes/session/SavedList.h"
 #include "Classes/session/SyncFolders.h"
 #include "Classes/session/TransferStateRestore.h"
+#include "Classes/session/DamagedFile.h"
+#include "Classes/media/PlayListMusicModel.h"
 #include "Classes/session/UpDownloaderCommon.h"
 #include "Classes/session/VersionCheckSettings.h"
 #include "formats/json/JSONDecoder.h"
@@ -108,7 +110,12 @@ void Common::saveLocalMusicList(const ArrayRef& list) const {
 void Common::clearLocalMusicList() const { FileManager::defaultManager().removeItem(documentsFile(kMusicListFile)); }
 
 ArrayRef Common::getLocalMusicList() const {
-    return SavedList::readArchive(documentsFile(kMusicListFile), kMusicListKey);
+    const std::string path = documentsFile(kMusicListFile);
+    ArrayRef list = SavedList::readArchive(path, kMusicListKey);
+    if (PlayListMusicModel::holdsOnlyEntries(*list)) return list;
+    // Another kind of element would reach the play list's readers.
+    DamagedFile::setAside(path);
+    return Array::make();
 }
 
 void Common::savePic(const ArrayRef& list) const {

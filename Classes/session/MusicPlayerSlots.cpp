@@ -16,6 +16,16 @@ std::shared_ptr<AudioPlayer>& localSlot() {
     return slot;
 }
 
+int& playIndexSlot() {
+    static int row = -1;
+    return row;
+}
+
+bool& localSourceSlot() {
+    static bool local = false;
+    return local;
+}
+
 }  // namespace
 
 const std::shared_ptr<AudioStreamPlayer>& MusicPlayerSlots::streamPlayer() { return streamSlot(); }
@@ -25,6 +35,14 @@ void MusicPlayerSlots::setStreamPlayer(std::shared_ptr<AudioStreamPlayer> player
 const std::shared_ptr<AudioPlayer>& MusicPlayerSlots::localPlayer() { return localSlot(); }
 
 void MusicPlayerSlots::setLocalPlayer(std::shared_ptr<AudioPlayer> player) { localSlot() = std::move(player); }
+
+int MusicPlayerSlots::playIndex() { return playIndexSlot(); }
+
+void MusicPlayerSlots::setPlayIndex(int row) { playIndexSlot() = row; }
+
+bool MusicPlayerSlots::isLocalMusicSource() { return localSourceSlot(); }
+
+void MusicPlayerSlots::setLocalMusicSource(bool local) { localSourceSlot() = local; }
 
 void MusicPlayerSlots::stopAndClearAll() {
     if (!streamSlot() && !localSlot()) return;

@@ -8,10 +8,11 @@
 
 namespace velora::app {
 
-// The two process-wide music players of the music screens: the stream player
-// of cloud music and the local-file player. The music screens fill them;
-// sign-outs and Common's streamed play stop and clear them. Both start
-// empty. Main thread only.
+// The process-wide music slots of the music screens: the stream player of
+// cloud music, the local-file player, the row of the playing item in the
+// list that started it (-1 none) and whether the current track is a local
+// file. The music screens fill them; sign-outs and Common's streamed play
+// stop and clear the players. The players start empty. Main thread only.
 class MusicPlayerSlots {
 public:
     MusicPlayerSlots() = delete;
@@ -20,6 +21,11 @@ public:
     static void setStreamPlayer(std::shared_ptr<AudioStreamPlayer> player);
     static const std::shared_ptr<AudioPlayer>& localPlayer();
     static void setLocalPlayer(std::shared_ptr<AudioPlayer> player);
+
+    static int playIndex();
+    static void setPlayIndex(int row);
+    static bool isLocalMusicSource();
+    static void setLocalMusicSource(bool local);
 
     // What every sign-out does: when either slot holds a player, stops both
     // players and empties both slots.

@@ -6,6 +6,7 @@
 #include "platform/media/AiffStreamReader.h"
 #include "platform/media/CafStreamReader.h"
 #include "platform/media/Mp3StreamReader.h"
+#include "platform/media/MediaFaults.h"
 #include "platform/media/Mp4StreamReader.h"
 #include "platform/media/WaveStreamReader.h"
 
@@ -49,7 +50,9 @@ AudioFileStream::~AudioFileStream() = default;
 
 OSStatus AudioFileStream::open(PropertyListener listener, PacketsCallback packets, std::uint32_t fileTypeHint,
                                std::unique_ptr<AudioFileStream>& outStream) {
-    if (!listener || !packets) return kAudioFileStreamError_IllegalOperation;
+    if (!listener || !packets || MediaFaults::isRefused(MediaFaults::Operation::StreamOpen)) {
+        return kAudioFileStreamError_IllegalOperation;
+    }
     outStream.reset(new AudioFileStream(std::move(listener), std::move(packets), fileTypeHint));
     return kNoErr;
 }
@@ -205,6 +208,7 @@ std::optional<std::vector<std::uint8_t>> AudioFileStream::propertyBytes(AudioFil
     case kAudioFileStreamProperty_BitRate:
         return optional(facts.bitRate);
     case kAudioFileStreamProperty_PacketSizeUpperBound:
+        if (const auto scripted = MediaFaults::packetSizeUpperBound()) return bytesOf(*scripted);
         return optional(facts.packetSizeUpperBound);
     case kAudioFileStreamProperty_MaximumPacketSize:
         return optional(facts.maximumPacketSize);

@@ -27,6 +27,7 @@ AudioOutput::Kind AudioOutput::fromSetting() {
     const char* setting = std::getenv("VELORA_AUDIO_OUTPUT");
     if (setting && std::string_view(setting) == "null") return Kind::PacedNull;
     if (setting && std::string_view(setting) == "device") return Kind::Device;
+    if (setting && std::string_view(setting) == "unpaced") return Kind::UnpacedNull;
     return std::getenv("CI") ? Kind::PacedNull : Kind::Device;
 }
 

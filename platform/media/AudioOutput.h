@@ -8,8 +8,9 @@
 namespace velora::platform::media {
 
 // Which output a queue plays to. The setting VELORA_AUDIO_OUTPUT (an
-// environment variable) names it: "device" (the sound device through SDL2)
-// or "null" (no sound, paced by the clock). Without the setting, the null
+// environment variable) names it: "device" (the sound device through SDL2),
+// "null" (no sound, paced by the clock) or "unpaced" (no sound, as fast as
+// it is decoded, for measuring). Without the setting, the null
 // output is taken under CI (the variable CI is set) and the device elsewhere;
 // a device that does not open falls back to the null output.
 class AudioOutput {

@@ -7,6 +7,8 @@
 #include <future>
 #include <utility>
 
+#include "platform/media/MediaFaults.h"
+
 namespace velora::platform::media {
 
 namespace {
@@ -18,7 +20,9 @@ constexpr double kLookaheadSeconds = 0.25;
 
 OSStatus AudioQueue::newOutput(const AudioStreamBasicDescription& format, OutputCallback callback,
                                std::shared_ptr<AudioQueue>& outQueue, AudioOutput::Kind output) {
-    if (!callback) return kAudioQueueErr_InvalidParameter;
+    if (!callback || MediaFaults::isRefused(MediaFaults::Operation::QueueCreation)) {
+        return kAudioQueueErr_InvalidParameter;
+    }
     auto decoder = PacketDecoder::make(format, {});
     if (!decoder) return kAudioQueueErr_CodecNotFound;
     auto sink = AudioOutput::makeSink(output, format.sampleRate, format.channelsPerFrame);
@@ -114,6 +118,7 @@ OSStatus AudioQueue::enqueueBuffer(AudioQueueBuffer* buffer, std::uint32_t numPa
 OSStatus AudioQueue::start() {
     std::lock_guard lock(mutex_);
     if (disposed_) return kAudioQueueErr_DisposalPending;
+    if (MediaFaults::isRefused(MediaFaults::Operation::QueueStart)) return kAudioQueueErr_InvalidRunState;
     if (state_ == RunState::Running) return kNoErr;
     const bool wasStopped = state_ == RunState::Stopped;
     if (wasStopped) {
@@ -140,6 +145,7 @@ OSStatus AudioQueue::pause() {
 OSStatus AudioQueue::stop(bool immediate) {
     std::lock_guard lock(mutex_);
     if (disposed_) return kAudioQueueErr_DisposalPending;
+    if (MediaFaults::isRefused(MediaFaults::Operation::QueueStop)) return kAudioQueueErr_InvalidRunState;
     if (!immediate) {
         stopWhenDrained_ = state_ != RunState::Stopped;
         if (state_ == RunState::Running) post([](AudioQueue& queue) { queue.pump(); });

@@ -24,6 +24,7 @@ constexpr OSStatus kAudioQueueErr_InvalidProperty = -66684;
 constexpr OSStatus kAudioQueueErr_InvalidPropertySize = -66683;
 constexpr OSStatus kAudioQueueErr_InvalidParameter = -66682;
 constexpr OSStatus kAudioQueueErr_BufferInQueue = -66679;
+constexpr OSStatus kAudioQueueErr_InvalidRunState = -66678;
 constexpr OSStatus kAudioQueueErr_InvalidPropertyValue = -66675;
 constexpr OSStatus kAudioQueueErr_CodecNotFound = -66673;
 constexpr OSStatus kAudioQueueErr_InvalidPacketDescription = -66667;

@@ -1,9 +1,21 @@
 #include "platform/media/NullAudioSink.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace velora::platform::media {
+
+namespace {
+
+std::atomic<std::uint64_t>& framesOfProcess() {
+    static std::atomic<std::uint64_t> frames{0};
+    return frames;
+}
+
+}  // namespace
+
+std::uint64_t NullAudioSink::framesWrittenInProcess() { return framesOfProcess(); }
 
 NullAudioSink::NullAudioSink(double sampleRate, bool paced) : sampleRate_(sampleRate), paced_(paced) {}
 
@@ -13,7 +25,10 @@ void NullAudioSink::catchUp() {
     since_ = now;
 }
 
-void NullAudioSink::write(const float*, std::size_t frames) { written_ += frames; }
+void NullAudioSink::write(const float*, std::size_t frames) {
+    written_ += frames;
+    framesOfProcess() += frames;
+}
 
 std::uint64_t NullAudioSink::playedFrames() {
     if (!paced_) return written_;

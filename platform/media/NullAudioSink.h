@@ -14,6 +14,10 @@ class NullAudioSink final : public AudioSink {
 public:
     NullAudioSink(double sampleRate, bool paced);
 
+    // Every frame written to any null output of the process so far, for
+    // tests that count what a player played. Any thread.
+    static std::uint64_t framesWrittenInProcess();
+
     void write(const float* samples, std::size_t frames) override;
     std::uint64_t writtenFrames() const override { return written_; }
     std::uint64_t playedFrames() override;

@@ -31,16 +31,27 @@ std::string CloudSimProcess::programBeside(const std::string& name) {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / name).string();
 }
 
-CloudSimProcess::CloudSimProcess() {
+CloudSimProcess::CloudSimProcess(const std::vector<std::string>& arguments) {
     FILE* output = nullptr;
-    pid_ = ProgramRun::startReadingOutput({programBeside("velora-cloudsim")}, {}, output);
-    // "listening on <http base> and <https base>", then the authority's file.
-    const std::string listening = lineOf(output).substr(kListeningLine.size());
-    const std::string authority = lineOf(output);
+    std::vector<std::string> command{programBeside("velora-cloudsim")};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    pid_ = ProgramRun::startReadingOutput(command, {}, output);
+    // "listening on <http base> and <https base>", ..., then the authority's file.
+    while (authorityFile_.empty()) {
+        startLines_.push_back(lineOf(output));
+        if (startLines_.back().rfind(kAuthorityLine, 0) == 0) authorityFile_ = startLines_.back().substr(kAuthorityLine.size());
+    }
     fclose(output);
+    const std::string listening = startLineAfter(std::string(kListeningLine));
     baseUrl_ = listening.substr(0, listening.find(' '));
     httpsBaseUrl_ = listening.substr(listening.rfind(' ') + 1);
-    authorityFile_ = authority.substr(kAuthorityLine.size());
+}
+
+std::string CloudSimProcess::startLineAfter(const std::string& prefix) const {
+    for (const std::string& line : startLines_) {
+        if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+    }
+    return {};
 }
 
 CloudSimProcess::~CloudSimProcess() {

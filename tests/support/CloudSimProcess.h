@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/Namespace.h"
 
@@ -10,10 +11,11 @@ namespace velora::testsupport {
 
 // velora-cloudsim, the loopback cloud service as a program, started from the
 // build folder above the running program's (the benchmarks') on free ports,
-// and stopped with SIGTERM when the object goes. For one thread.
+// with extra arguments, and stopped with SIGTERM when the object goes. For
+// one thread.
 class CloudSimProcess {
 public:
-    CloudSimProcess();
+    explicit CloudSimProcess(const std::vector<std::string>& arguments = {});
     ~CloudSimProcess();
     CloudSimProcess(const CloudSimProcess&) = delete;
     CloudSimProcess& operator=(const CloudSimProcess&) = delete;
@@ -25,12 +27,17 @@ public:
     const std::string& httpsBaseUrl() const { return httpsBaseUrl_; }
     // The certificate authority file of this run's HTTPS certificate.
     const std::string& authorityFile() const { return authorityFile_; }
+    // The text after `prefix` of the first line it printed while starting
+    // that begins with it ("seeded FILE as content ", "radio station at ");
+    // empty when none did.
+    std::string startLineAfter(const std::string& prefix) const;
 
 private:
     pid_t pid_ = 0;
     std::string baseUrl_;
     std::string httpsBaseUrl_;
     std::string authorityFile_;
+    std::vector<std::string> startLines_;
 };
 
 }  // namespace velora::testsupport

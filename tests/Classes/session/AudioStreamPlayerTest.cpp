@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,10 +17,14 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioSession.h"
+#include "platform/media/MediaFaults.h"
+#include "platform/media/NullAudioSink.h"
 #include "platform/net/TLSContext.h"
 #include "support/AudioFixtures.h"
+#include "support/ReferenceDecode.h"
 #include "support/TempDirectory.h"
 #include "testserver/CloudService.h"
+#include "testserver/IcyStation.h"
 #include "testserver/ScriptedHttpPeer.h"
 #include "testserver/TestCertificateAuthority.h"
 #include "testserver/TestServer.h"
@@ -30,12 +37,16 @@ using velora::platform::ManualClock;
 using velora::platform::NotificationCenter;
 using velora::platform::RunLoop;
 using velora::platform::media::AudioSession;
+using velora::platform::media::MediaFaults;
+using velora::platform::media::NullAudioSink;
 using velora::testserver::CloudService;
+using velora::testserver::IcyStation;
 using velora::testserver::RecordedRequest;
 using velora::testserver::TestServer;
 using velora::testserver::ScriptedHttpPeer;
 using velora::testserver::ScriptedReply;
 using velora::testsupport::AudioFixtures;
+using velora::testsupport::ReferenceDecode;
 using velora::testsupport::TempDirectory;
 
 namespace {
@@ -71,6 +82,7 @@ protected:
         clock = ManualClock::install();
     }
     void TearDown() override {
+        MediaFaults::reset();
         if (player) player->stop();
         NotificationCenter::defaultCenter().removeObserver(this);
         player.reset();
@@ -138,19 +150,24 @@ struct Track {
     std::vector<std::string> arguments;
 };
 
+std::ostream& operator<<(std::ostream& out, const Track& track) { return out << track.name; }
+
 class PlayToTheEnd : public AudioStreamPlayerTest, public ::testing::WithParamInterface<Track> {};
 
 TEST_P(PlayToTheEnd, PlaysWholeTrackAndEndsIdleWithEndOfStream) {
     const Track& track = GetParam();
-    const std::string content = bytesOf(fixtures.ffmpegTone(track.name, 6.0, track.arguments));
+    const std::string path = fixtures.ffmpegTone(track.name, 6.0, track.arguments);
+    const std::string content = bytesOf(path);
     const auto peer = serve(content, track.type);
     makePlayer(peer->baseUrl() + "/" + track.name);
+    const std::uint64_t framesBefore = NullAudioSink::framesWrittenInProcess();
     player->start();
     double seenDuration = 0;
     // Well past the first 50 packets.
     ASSERT_TRUE(playUntil([&] { return player->isPlaying() && player->progress() > 2.0; }));
     seenDuration = player->duration();
     expectPlayedToTheEnd();
+    EXPECT_EQ(NullAudioSink::framesWrittenInProcess() - framesBefore, ReferenceDecode::frameCount(path));
     // The last reading of the clock comes at most one quarter second before the end.
     EXPECT_NEAR(player->progress(), 6.0, 0.3);
     // AAC's rate is an average over its first packets.
@@ -207,28 +224,59 @@ TEST_F(AudioStreamPlayerTest, InterruptionPausesAndItsEndResumes) {
     expectPlayedToTheEnd();
 }
 
-TEST_F(AudioStreamPlayerTest, SeekAsksForTheRangeAndProgressGoesOnFromThere) {
-    const std::string content = bytesOf(fixtures.ffmpegTone("s.mp3", 10.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
-    const auto peer = serve(content, "audio/mpeg");
-    makePlayer(peer->baseUrl() + "/s.mp3");
+struct SeekCase {
+    Track track;
+    double to;  // of 10 s
+};
+
+std::ostream& operator<<(std::ostream& out, const SeekCase& row) { return out << row.track.name << " to " << row.to; }
+
+class SeekTo : public AudioStreamPlayerTest, public ::testing::WithParamInterface<SeekCase> {};
+
+TEST_P(SeekTo, AsksForTheRangeAndProgressGoesOnFromThere) {
+    const SeekCase& row = GetParam();
+    const std::string content = bytesOf(fixtures.ffmpegTone(row.track.name, 10.0, row.track.arguments));
+    const auto peer = serve(content, row.track.type);
+    makePlayer(peer->baseUrl() + "/" + row.track.name);
     player->start();
     // Past the first 50 packets, so that the duration is known.
     ASSERT_TRUE(playUntil([&] { return player->isPlaying() && player->progress() > 2.0; }));
-    player->seekToTime(6.0);
-    ASSERT_TRUE(playUntil([&] { return peer->recorder().requests().size() == 2 && player->isPlaying(); }));
+    player->seekToTime(row.to);
+    ASSERT_TRUE(playUntil([&] { return peer->recorder().requests().size() == 2 && (player->isPlaying() || finished()); }));
     const std::string range = peer->recorder().requests().back().header("Range");
     EXPECT_EQ(range.substr(0, 6), "bytes=");
     const long first = std::stol(range.substr(6));
-    EXPECT_NEAR(static_cast<double>(first), content.size() * 0.6, content.size() * 0.05);
     EXPECT_EQ(range.substr(range.find('-') + 1), std::to_string(content.size() - 1));
-    EXPECT_GE(player->progress(), 5.8);
+    if (row.to < 9) {
+        EXPECT_NEAR(static_cast<double>(first), content.size() * row.to / 10, content.size() * 0.05);
+        EXPECT_GE(player->progress(), row.to - 0.3);
+    } else {
+        EXPECT_LT(static_cast<std::size_t>(first), content.size());
+    }
     expectPlayedToTheEnd();
-    EXPECT_NEAR(player->progress(), 10.0, 0.2);
+    // The held-back tail may end between two readings of the clock.
+    if (row.to < 9) {
+        EXPECT_NEAR(player->progress(), 10.0, 0.3);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Tracks, SeekTo,
+    ::testing::Values(SeekCase{{"cbr.mp3", "audio/mpeg", {"-c:a", "libmp3lame", "-b:a", "128k"}}, 6.0},
+                      SeekCase{{"vbr.mp3", "audio/mpeg", {"-c:a", "libmp3lame", "-q:a", "4"}}, 6.0},
+                      SeekCase{{"tone.aac", "audio/aac", {"-c:a", "aac", "-b:a", "128k", "-f", "adts"}}, 6.0},
+                      SeekCase{{"end.mp3", "audio/mpeg", {"-c:a", "libmp3lame", "-b:a", "128k"}}, 10.0}),
+    [](const auto& info) {
+        return std::string(info.param.track.name).substr(0, std::string(info.param.track.name).find('.')) + "_" +
+               std::to_string(static_cast<int>(info.param.to));
+    });
 
 TEST_F(AudioStreamPlayerTest, SeekBeforeTheBitRateIsKnownAsksForNothing) {
     const auto peer = std::make_unique<ScriptedHttpPeer>([](const RecordedRequest&) {
-        return ScriptedReply::withLength(200, "", {{"Content-Type", "audio/mpeg"}}).send("ID3").stall();
+        // A length past what is sent, so that the stream waits instead of ending.
+        return ScriptedReply()
+            .send("HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nContent-Length: 100000\r\n\r\nID3")
+            .stall();
     });
     makePlayer(peer->baseUrl() + "/held.mp3");
     player->start();
@@ -243,7 +291,8 @@ TEST_F(AudioStreamPlayerTest, SeekBeforeTheBitRateIsKnownAsksForNothing) {
 }
 
 TEST_F(AudioStreamPlayerTest, DroppedConnectionEndsInErrorAndTheNextStreamerPlays) {
-    const std::string content = bytesOf(fixtures.ffmpegTone("d.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const std::string path = fixtures.ffmpegTone("d.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"});
+    const std::string content = bytesOf(path);
     int served = 0;
     const auto peer = std::make_unique<ScriptedHttpPeer>([&](const RecordedRequest&) {
         auto reply = ScriptedReply::withLength(200, content, {{"Content-Type", "audio/mpeg"}});
@@ -257,109 +306,206 @@ TEST_F(AudioStreamPlayerTest, DroppedConnectionEndsInErrorAndTheNextStreamerPlay
     NotificationCenter::defaultCenter().removeObserver(this);
     states.clear();
     makePlayer(peer->baseUrl() + "/d.mp3");
+    const std::uint64_t framesBefore = NullAudioSink::framesWrittenInProcess();
     player->start();
     expectPlayedToTheEnd();
-    EXPECT_NEAR(player->progress(), 4.0, 0.1);
+    EXPECT_EQ(NullAudioSink::framesWrittenInProcess() - framesBefore, ReferenceDecode::frameCount(path));
 }
+
+// Threads of this process named "InternalThread".
+int streamingThreads() {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "InternalThread") ++count;
+    }
+    return count;
+}
+
+// Where the streamer is when stop() is called, and how the peer gets it there.
+enum class StopPoint { Idle, Starting, WaitingForData, Buffering, BothBuffersQueued, Playing, Paused };
 
 struct StopCase {
     const char* name;
-    int stopInState;
+    StopPoint point;
+    int state;  // the state stop() finds; -1 when it moves on by itself
 };
+
+std::ostream& operator<<(std::ostream& out, const StopCase& row) { return out << row.name; }
 
 class StopInState : public AudioStreamPlayerTest, public ::testing::WithParamInterface<StopCase> {};
 
-TEST_P(StopInState, StopReturnsWithTheStreamerIdle) {
+TEST_P(StopInState, StopReturnsWithTheStreamerIdleAndItsThreadEnded) {
     const std::string content = bytesOf(fixtures.ffmpegTone("x.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
-    const auto peer = serve(content, "audio/mpeg");
+    const StopPoint point = GetParam().point;
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nContent-Length: " +
+                             std::to_string(content.size()) + "\r\n\r\n";
+    const auto peer = std::make_unique<ScriptedHttpPeer>([&](const RecordedRequest&) {
+        if (point == StopPoint::WaitingForData) return ScriptedReply().send(head).stall();
+        if (point == StopPoint::Buffering) return ScriptedReply().send(head + content.substr(0, content.size() / 4)).stall();
+        return ScriptedReply::withLength(200, content, {{"Content-Type", "audio/mpeg"}});
+    });
     makePlayer(peer->baseUrl() + "/x.mp3");
-    const int wanted = GetParam().stopInState;
-    if (wanted >= 1) player->start();
-    if (wanted >= 5) {
+    if (point != StopPoint::Idle) player->start();
+    const auto reach = [&](int state) {
+        return RunLoop::main().runUntil([&] { return player->state() == state; }, std::chrono::seconds(30));
+    };
+    switch (point) {
+    case StopPoint::WaitingForData: ASSERT_TRUE(reach(Player::kStateWaitingForData)); break;
+    case StopPoint::Buffering: ASSERT_TRUE(playUntil([&] { return player->state() == Player::kStateBuffering; })); break;
+    // The clock stands, so the output takes nothing and both buffers stay queued.
+    case StopPoint::BothBuffersQueued: ASSERT_TRUE(reach(Player::kStatePlaying)); break;
+    case StopPoint::Playing: ASSERT_TRUE(playUntil([&] { return player->isPlaying() && player->progress() > 0.5; })); break;
+    case StopPoint::Paused:
         ASSERT_TRUE(playUntil([&] { return player->isPlaying(); }));
+        player->pause();
+        break;
+    default: break;
     }
-    if (wanted == 9) player->pause();
+    if (GetParam().state >= 0) {
+        EXPECT_EQ(player->state(), GetParam().state);
+    }
     player->stop();
     EXPECT_TRUE(player->isIdle());
     EXPECT_EQ(player->errorCode(), 0);
+    EXPECT_TRUE(RunLoop::main().runUntil([] { return streamingThreads() == 0; }, std::chrono::seconds(30)));
+    peer->stop();
 }
 
-INSTANTIATE_TEST_SUITE_P(States, StopInState,
-                         ::testing::Values(StopCase{"Idle", 0}, StopCase{"Starting", 1}, StopCase{"Playing", 5},
-                                           StopCase{"Paused", 9}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    States, StopInState,
+    ::testing::Values(StopCase{"Idle", StopPoint::Idle, 0}, StopCase{"Starting", StopPoint::Starting, -1},
+                      StopCase{"WaitingForData", StopPoint::WaitingForData, 2},
+                      StopCase{"Buffering", StopPoint::Buffering, 6},
+                      StopCase{"BothBuffersQueued", StopPoint::BothBuffersQueued, 5},
+                      StopCase{"Playing", StopPoint::Playing, 5}, StopCase{"Paused", StopPoint::Paused, 9}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-// An ICY reply: the track's bytes with a metadata block every `interval` bytes.
-std::string icyBody(const std::string& audio, std::size_t interval, const std::vector<std::string>& titles) {
-    std::string body;
-    std::size_t block = 0;
-    for (std::size_t at = 0; at < audio.size(); at += interval) {
-        body += audio.substr(at, interval);
-        if (at + interval > audio.size()) break;
-        std::string meta;
-        if (block % 2 == 0 && block / 2 < titles.size()) meta = "StreamTitle='" + titles[block / 2] + "';";
-        meta.resize((meta.size() + 15) / 16 * 16, '\0');
-        body += static_cast<char>(meta.size() / 16);
-        body += meta;
-        ++block;
-    }
-    return body;
+TEST_F(AudioStreamPlayerTest, HeldDownloadBuffersAndPlaysEveryFrameOnRelease) {
+    const std::string path = fixtures.ffmpegTone("held.mp3", 6.0, {"-c:a", "libmp3lame", "-b:a", "128k"});
+    const std::string content = bytesOf(path);
+    TestServer server;
+    server.start();
+    CloudService cloud(server);
+    const std::string id =
+        cloud.store()
+            .addContent(cloud.store().topCatalogID(), "held.mp3", velora::platform::Bytes(content.begin(), content.end()))
+            .value.contentID;
+    cloud.holdDownloadsAfter(static_cast<std::int64_t>(content.size() / 3));
+    makePlayer(server.baseUrl() + CloudService::kRedirectPrefix + id);
+    const std::uint64_t framesBefore = NullAudioSink::framesWrittenInProcess();
+    player->start();
+    ASSERT_TRUE(playUntil([&] { return player->state() == Player::kStateBuffering; }));
+    cloud.releaseDownloads();
+    expectPlayedToTheEnd();
+    EXPECT_EQ(NullAudioSink::framesWrittenInProcess() - framesBefore, ReferenceDecode::frameCount(path));
+    player.reset();
+    server.stop();
 }
+
+// A station's track: without an ID3 tag or an Info frame, so that two loops
+// back to back are twice its frames.
+const std::vector<std::string> kStationTrack = {"-c:a", "libmp3lame", "-b:a", "128k", "-write_xing", "0",
+                                                "-id3v2_version", "0"};
 
 struct IcyCase {
     const char* name;
-    const char* head;
-    bool titles;
+    IcyStation::Mode mode;
+    std::size_t metaint;
+    std::vector<std::string> extraHeaderLines;
+    std::size_t titleUnits;
+    bool splitBlankLine;
+    bool titlesExpected;
 };
+
+std::ostream& operator<<(std::ostream& out, const IcyCase& row) { return out << row.name; }
 
 class IcyStream : public AudioStreamPlayerTest, public ::testing::WithParamInterface<IcyCase> {};
 
 TEST_P(IcyStream, AnnouncesTitlesInOrderAndPlaysOnlyTheAudio) {
-    const std::string audio = bytesOf(fixtures.ffmpegTone("r.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
-    const std::string body = icyBody(audio, 8000, {"One", "Two", "Three"});
-    const std::string head = GetParam().head;
-    const auto peer = std::make_unique<ScriptedHttpPeer>(
-        [&](const RecordedRequest&) { return ScriptedReply().send(head + body).close(); });
-    makePlayer(peer->baseUrl() + "/radio");
+    const IcyCase& row = GetParam();
+    const std::string path = fixtures.ffmpegTone("r.mp3", 2.0, kStationTrack);
+    IcyStation::Options options;
+    options.track = bytesOf(path);
+    options.mode = row.mode;
+    options.metaint = row.metaint;
+    options.extraHeaderLines = row.extraHeaderLines;
+    options.titleUnits = row.titleUnits;
+    options.loops = 2;
+    if (row.splitBlankLine) options.splitHeaderAt = IcyStation::headerBlock(options).size() - 1;
+    IcyStation station(options);
+    makePlayer(station.url());
+    velora::platform::DictRef firstTitle;
+    NotificationCenter::defaultCenter().addObserver(this, Player::kUpdateMetadataNotification, player.get(),
+                                                    [&](const auto& note) {
+                                                        std::lock_guard lock(titlesMutex);
+                                                        if (!firstTitle) firstTitle = note.userInfo;
+                                                    });
+    const std::uint64_t framesBefore = NullAudioSink::framesWrittenInProcess();
     player->start();
     expectPlayedToTheEnd();
-    EXPECT_NEAR(player->progress(), 4.0, 0.1);
+    EXPECT_EQ(NullAudioSink::framesWrittenInProcess() - framesBefore, 2 * ReferenceDecode::frameCount(path));
     std::lock_guard lock(titlesMutex);
     std::vector<std::string> named;
     for (const auto& title : titles) {
         if (title.find("StreamTitle") != std::string::npos) named.push_back(title.substr(0, title.find(';') + 1));
     }
-    if (GetParam().titles) {
-        EXPECT_EQ(named, (std::vector<std::string>{"StreamTitle='One';", "StreamTitle='Two';", "StreamTitle='Three';"}));
+    if (row.titlesExpected) {
+        EXPECT_EQ(named, (std::vector<std::string>{IcyStation::streamTitle("Loop", 1), IcyStation::streamTitle("Loop", 2)}));
+        ASSERT_NE(firstTitle, nullptr);
+        EXPECT_EQ(firstTitle->get("metadata").stringValue().find(IcyStation::streamTitle("Loop", 1)), 0u)
+            << "a title stays as it came after the next block";
     } else {
         EXPECT_TRUE(named.empty());
     }
-    EXPECT_EQ(peer->recorder().requests().front().header("icy-metadata"), "1");
+    const auto request = station.recorder().requests().front();
+    EXPECT_EQ(request.header("icy-metadata"), "1");
+    EXPECT_FALSE(request.hasHeader("Range"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Heads, IcyStream,
-    ::testing::Values(
-        IcyCase{"IcyStatusLine", "ICY 200 OK\r\nicy-name: Tone\r\nicy-metaint: 8000\r\ncontent-type: audio/mpeg\r\n\r\n",
-                true},
-        IcyCase{"HttpHeader", "HTTP/1.0 200 OK\r\nicy-metaint: 8000\r\nContent-Type: audio/mpeg\r\n\r\n", true}),
+    Stations, IcyStream,
+    ::testing::Values(IcyCase{"IcyStatusLine", IcyStation::Mode::IcyStatusLine, 8192, {}, 0, false, true},
+                      IcyCase{"HttpHeader", IcyStation::Mode::HttpHeader, 8192, {}, 0, false, true},
+                      IcyCase{"Nanocaster", IcyStation::Mode::Nanocaster, 8192, {}, 0, false, false},
+                      IcyCase{"BlankLineSplitAcrossReads", IcyStation::Mode::IcyStatusLine, 8192, {}, 0, true, true},
+                      IcyCase{"ManyEmptyBlocks", IcyStation::Mode::IcyStatusLine, 500, {}, 0, false, true},
+                      IcyCase{"LargestBlockSpansReads", IcyStation::Mode::IcyStatusLine, 8192, {}, 255, false, true},
+                      IcyCase{"NoMetaint", IcyStation::Mode::IcyStatusLine, 0, {}, 0, false, false},
+                      IcyCase{"NegativeMetaint", IcyStation::Mode::IcyStatusLine, 0, {"icy-metaint: -5"}, 0, false, false},
+                      IcyCase{"TextMetaint", IcyStation::Mode::HttpHeader, 0, {"icy-metaint: abc"}, 0, false, false},
+                      IcyCase{"HugeMetaint", IcyStation::Mode::IcyStatusLine, 0, {"icy-metaint: 1099511627776"}, 0,
+                              false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AudioStreamPlayerTest, NanocasterServerIsReadAsPlainAudio) {
-    const std::string audio = bytesOf(fixtures.ffmpegTone("n.mp3", 2.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
-    const auto peer = std::make_unique<ScriptedHttpPeer>([&](const RecordedRequest&) {
-        return ScriptedReply().send("HTTP/1.0 200 OK\r\nServer: Nanocaster/1\r\nicy-metaint: 8000\r\n\r\n" + audio).close();
-    });
-    makePlayer(peer->baseUrl() + "/radio");
-    player->start();
-    expectPlayedToTheEnd();
-    std::lock_guard lock(titlesMutex);
-    EXPECT_TRUE(titles.empty());
+TEST_F(AudioStreamPlayerTest, StationHeadersWithABadLengthAndNoAudioEndInNoAudioFound) {
+    for (const char* length : {"-5", "abc", "99999999999999999999"}) {
+        IcyStation::Options options;
+        options.mode = IcyStation::Mode::HttpHeader;
+        options.metaint = 0;
+        options.extraHeaderLines = {std::string("Content-Length: ") + length};
+        IcyStation station(options);
+        NotificationCenter::defaultCenter().removeObserver(this);
+        states.clear();
+        makePlayer(station.url());
+        player->start();
+        ASSERT_TRUE(playUntil([&] { return finished(); })) << length;
+        EXPECT_EQ(player->errorCode(), 7) << length;
+        EXPECT_EQ(player->fileLength(), 0) << length;
+    }
 }
 
 TEST_F(AudioStreamPlayerTest, HostileRepliesEndIdleWithNoAudioFound) {
+    std::mt19937 random(29);
+    std::string noise(64 * 1024, '\0');
+    for (char& byte : noise) byte = static_cast<char>(random());
+    // An ID3v2 tag whose size (synchsafe) says 200 MB, then a little audio-looking noise.
+    std::string bigTag = std::string("ID3\x03\x00\x00", 6) + std::string("\x5f\x5e\x10\x00", 4) + noise;
     const std::vector<ScriptedReply> replies = {
         ScriptedReply::withLength(200, "", {{"Content-Type", "audio/mpeg"}}),
+        ScriptedReply::withLength(200, noise, {{"Content-Type", "audio/mpeg"}}),
+        ScriptedReply::withLength(200, bigTag, {{"Content-Type", "audio/mpeg"}}),
         ScriptedReply::withLength(200, "<html><body>Not here</body></html>", {{"Content-Type", "text/html"}}),
         ScriptedReply().send("ICY 200 OK\r\nicy-name: " + std::string(20000, 'x')).close(),
         ScriptedReply().send("HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\n").close(),
@@ -375,6 +521,63 @@ TEST_F(AudioStreamPlayerTest, HostileRepliesEndIdleWithNoAudioFound) {
     }
     EXPECT_EQ(player->fileLength(), 0);
 }
+
+TEST_F(AudioStreamPlayerTest, FileCutMidFramePlaysToItsLastWholeFrame) {
+    const std::string path = fixtures.ffmpegTone("cut.mp3", 3.0, {"-c:a", "libmp3lame", "-b:a", "128k"});
+    const std::string content = bytesOf(path);
+    const auto peer = serve(content.substr(0, content.size() - 200), "audio/mpeg");
+    makePlayer(peer->baseUrl() + "/cut.mp3");
+    const std::uint64_t framesBefore = NullAudioSink::framesWrittenInProcess();
+    player->start();
+    expectPlayedToTheEnd();
+    constexpr std::uint64_t kFramesPerMp3Packet = 1152;
+    EXPECT_EQ(NullAudioSink::framesWrittenInProcess() - framesBefore,
+              ReferenceDecode::frameCount(path) - kFramesPerMp3Packet);
+}
+
+struct FaultCase {
+    const char* name;
+    std::function<void()> script;
+    bool stopWhilePlaying;
+    int code;
+};
+
+std::ostream& operator<<(std::ostream& out, const FaultCase& row) { return out << row.name; }
+
+class ScriptedFault : public AudioStreamPlayerTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(ScriptedFault, EndsIdleWithTheFirstErrorsCode) {
+    const std::string content = bytesOf(fixtures.ffmpegTone("f.mp3", 3.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const auto peer = serve(content, "audio/mpeg");
+    makePlayer(peer->baseUrl() + "/f.mp3");
+    if (!GetParam().stopWhilePlaying) GetParam().script();
+    player->start();
+    if (GetParam().stopWhilePlaying) {
+        ASSERT_TRUE(playUntil([&] { return player->isPlaying(); }));
+        GetParam().script();
+        player->stop();
+    }
+    ASSERT_TRUE(playUntil([&] { return finished(); }));
+    EXPECT_EQ(player->errorCode(), GetParam().code);
+}
+
+using Operation = MediaFaults::Operation;
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ScriptedFault,
+    ::testing::Values(
+        FaultCase{"ParserOpenRefused", [] { MediaFaults::refuse(Operation::StreamOpen); }, false, 5},
+        FaultCase{"QueueCreationRefused", [] { MediaFaults::refuse(Operation::QueueCreation); }, false, 8},
+        FaultCase{"QueueStartRefused", [] { MediaFaults::refuse(Operation::QueueStart); }, false, 13},
+        FaultCase{"QueueStopRefused", [] { MediaFaults::refuse(Operation::QueueStop); }, true, 17},
+        FaultCase{"PacketLargerThanTheBuffer", [] { MediaFaults::setPacketSizeUpperBound(100); }, false, 21},
+        FaultCase{"SecondErrorAfterTheFirst",
+                  [] {
+                      MediaFaults::refuse(Operation::QueueStart);
+                      MediaFaults::refuse(Operation::QueueStop);
+                  },
+                  false, 13}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioStreamPlayerTest, CommonPlaysIntoTheSlotAndSignOutStopsAndClearsIt) {
     const std::string content = bytesOf(fixtures.ffmpegTone("c.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 
+#include "Classes/media/PlayListMusicModel.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/MusicPlayerSlots.h"
 #include "Classes/session/DamagedFile.h"
@@ -141,7 +142,7 @@ TEST_F(CommonTest, ContactLogAndMusicList) {
     EXPECT_EQ(common.readContactLog()->size(), 1u);
 
     EXPECT_TRUE(common.getLocalMusicList()->empty());
-    common.saveLocalMusicList(Array::make({"song"}));
+    common.saveLocalMusicList(Array::make({Value(std::make_shared<PlayListMusicModel>())}));
     EXPECT_EQ(common.getLocalMusicList()->size(), 1u);
     common.clearLocalMusicList();
     EXPECT_FALSE(exists(documents(Common::kMusicListFile)));
@@ -159,7 +160,7 @@ TEST_F(CommonTest, DamagedListsReadAsEmptyAndAreSetAside) {
         EXPECT_FALSE(exists(documents(file))) << file;
         EXPECT_TRUE(exists(documents(file + DamagedFile::kSuffix))) << file;
     }
-    common.saveLocalMusicList(Array::make({"song"}));
+    common.saveLocalMusicList(Array::make({Value(std::make_shared<PlayListMusicModel>())}));
     EXPECT_EQ(common.getLocalMusicList()->size(), 1u);
 }
 

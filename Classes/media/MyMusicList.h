@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UITableViewCell.h"
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+// A music row, the last object of the interface file "MyMusicList": the
+// file's picture, name, maker, time and size, the play mark, and the row's
+// action buttons, of which the expanded part (the action button, the
+// download and delete tools and their background) shows on demand.
+// Main thread.
+class MyMusicList : public UITableViewCell {
+public:
+    static constexpr const char* kNibName = "MyMusicList";
+
+    // The cell the interface file builds.
+    static std::shared_ptr<MyMusicList> fromNib();
+
+    void declareNibConnections(NibConnections& connections) override;
+
+    // Shows or hides the action button, the tools and their background.
+    void showBtnForDown(bool show);
+    void showDeleForMusiclList();
+    void showPlayIcon();
+    void hidePlayIcon();
+
+    std::shared_ptr<UIImageView> musicImag;
+    std::shared_ptr<UILabel> musicName;
+    std::shared_ptr<UILabel> musicMake;
+    std::shared_ptr<UILabel> musicTime;
+    std::shared_ptr<UILabel> musicSize;
+    std::shared_ptr<UIButton> upDownBtn;
+    std::shared_ptr<UIButton> deleBtn;
+    std::shared_ptr<UIButton> showActionBtn;
+    std::shared_ptr<UIButton> toolDeleBtn;
+    std::shared_ptr<UIImageView> playIcon;
+    std::shared_ptr<UIImageView> actionImageBg;
+};
+
+}  // namespace velora::app
