@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/Namespace.h"
 
@@ -13,7 +14,8 @@ namespace velora::testsupport {
 // and stopped with SIGTERM when the object goes. For one thread.
 class CloudSimProcess {
 public:
-    CloudSimProcess();
+    // Each seed file becomes a content of the top folder.
+    explicit CloudSimProcess(const std::vector<std::string>& seeds = {});
     ~CloudSimProcess();
     CloudSimProcess(const CloudSimProcess&) = delete;
     CloudSimProcess& operator=(const CloudSimProcess&) = delete;
@@ -25,12 +27,15 @@ public:
     const std::string& httpsBaseUrl() const { return httpsBaseUrl_; }
     // The certificate authority file of this run's HTTPS certificate.
     const std::string& authorityFile() const { return authorityFile_; }
+    // The content ids of the seed files, in their order.
+    const std::vector<std::string>& seededContentIDs() const { return seededContentIDs_; }
 
 private:
     pid_t pid_ = 0;
     std::string baseUrl_;
     std::string httpsBaseUrl_;
     std::string authorityFile_;
+    std::vector<std::string> seededContentIDs_;
 };
 
 }  // namespace velora::testsupport

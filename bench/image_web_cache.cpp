@@ -1,0 +1,186 @@
+// Asks CiWebImageManager for 1,000 distinct thumbnails of the loopback
+// service (velora-cloudsim as its own process, fitting 480 x 360 JPEGs into
+// 160 x 160) in two passes: with an empty cache (download, decode, store in
+// memory and on disk), then after clearMemory (disk read and decode on the
+// cache's queue, delivered on the main run loop). Beside it a plain loop
+// decodes the same 1,000 cached files with libjpeg into Cairo image
+// surfaces. Reports thumbnails per second of each pass and of the plain
+// loop, the disk pass as a share of the plain loop (goal: at least 0.8), and
+// the resident memory after both passes above the starting figure for a
+// memory bound of 8 MiB (goal: at most the bound plus 8 MiB) and, for
+// comparison, a bound high enough to keep every thumbnail.
+#include <benchmark/benchmark.h>
+
+#include <cairo.h>
+#include <jpeglib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Classes/photos/CiImageCache.h"
+#include "Classes/photos/CiWebImageManager.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Url.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/JpegCodec.h"
+#include "support/CloudSimProcess.h"
+#include "support/ProcessMemory.h"
+#include "support/TempDirectory.h"
+
+using namespace velora::app;
+using namespace velora::platform;
+using namespace velora::platform::graphics;
+using namespace velora::testsupport;
+
+namespace {
+
+constexpr int kPictures = 1000;
+constexpr int kWidth = 480;
+constexpr int kHeight = 360;
+constexpr auto kPatience = std::chrono::minutes(5);
+constexpr const char* kThumbnailPath = "/salvoriaApp/thumbnail/";
+
+// A gradient that differs from one picture to the next.
+Bytes picture(int index) {
+    auto bitmap = Bitmap::create(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        std::uint32_t* row = bitmap->row(y);
+        for (int x = 0; x < kWidth; ++x) {
+            const auto r = static_cast<std::uint32_t>((x + index) & 255);
+            const auto g = static_cast<std::uint32_t>((y * 3 + index * 7) & 255);
+            const auto b = static_cast<std::uint32_t>(((x ^ y) + index * 13) & 255);
+            row[x] = 0xff000000u | r << 16 | g << 8 | b;
+        }
+    }
+    bitmap->markDirty();
+    return *JpegCodec::encode(Image(std::move(bitmap)), 0.8);
+}
+
+// The pictures, served by one loopback service for the whole run.
+struct Service {
+    TempDirectory folder;
+    std::unique_ptr<CloudSimProcess> process;
+    std::vector<std::string> addresses;
+
+    Service() {
+        std::vector<std::string> seeds;
+        for (int i = 0; i < kPictures; ++i) {
+            const Bytes jpeg = picture(i);
+            seeds.push_back(folder / ("picture" + std::to_string(i) + ".jpg"));
+            std::ofstream(seeds.back(), std::ios::binary)
+                .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+        }
+        process = std::make_unique<CloudSimProcess>(seeds);
+        for (const auto& id : process->seededContentIDs()) {
+            addresses.push_back(process->baseUrl() + kThumbnailPath + id + "?size=small");
+        }
+        if (addresses.size() != kPictures) throw std::runtime_error("the service did not take every picture");
+    }
+};
+
+Service& service() {
+    static Service shared;
+    return shared;
+}
+
+class Counter : public CiWebImageManagerDelegate {
+public:
+    int images = 0;
+    void webImageManagerDidFinishWithImage(CiWebImageManager&, const UIImageRef& image) override {
+        if (image) ++images;
+    }
+};
+
+// Asks for every thumbnail and waits for all; answers the seconds taken.
+double pass(CiWebImageManager& manager) {
+    auto counter = std::make_shared<Counter>();
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& address : service().addresses) manager.downloadWithURL(Url::parse(address), counter);
+    if (!RunLoop::main().runUntil([&] { return counter->images == kPictures; }, kPatience)) {
+        throw std::runtime_error("not every thumbnail arrived");
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+Bytes readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// libjpeg alone: the whole decode into a Cairo image surface.
+cairo_surface_t* plainDecode(const Bytes& jpeg) {
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(info.output_width),
+                                                          static_cast<int>(info.output_height));
+    unsigned char* pixels = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels + static_cast<std::ptrdiff_t>(info.output_scanline) * stride;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+// Seconds for the plain loop over every file of the cache folder.
+double peerPass(const std::filesystem::path& folder) {
+    const auto start = std::chrono::steady_clock::now();
+    int decoded = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        cairo_surface_t* surface = plainDecode(readFile(entry.path()));
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+        cairo_surface_destroy(surface);
+        ++decoded;
+    }
+    if (decoded != kPictures) throw std::runtime_error("the cache does not hold every thumbnail");
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_WebImageCacheThumbnails(benchmark::State& state) {
+    const auto memoryLimit = static_cast<std::size_t>(state.range(0)) * 1024 * 1024;
+    service();
+    double network = 0, disk = 0, peer = 0;
+    long extraKiB = 0;
+    for (auto _ : state) {
+        TempDirectory cacheFolder;
+        const long startKiB = ProcessMemory::statusKiB("VmRSS:");
+        {
+            CiImageCache cache((cacheFolder.path() / CiImageCache::kFolderName).string());
+            cache.setMemoryLimit(memoryLimit);
+            const auto manager = CiWebImageManager::create(cache);
+            network = pass(*manager);
+            cache.waitForWrites();
+            cache.clearMemory();
+            disk = pass(*manager);
+            extraKiB = ProcessMemory::statusKiB("VmRSS:") - startKiB;
+        }
+        peer = peerPass(cacheFolder.path() / CiImageCache::kFolderName);
+    }
+    state.counters["network_per_s"] = kPictures / network;
+    state.counters["disk_per_s"] = kPictures / disk;
+    state.counters["plain_per_s"] = kPictures / peer;
+    state.counters["disk_vs_plain"] = peer / disk;
+    state.counters["rss_extra_MiB"] = static_cast<double>(extraKiB) / 1024.0;
+}
+
+}  // namespace
+
+// Memory bounds in MiB: the goal's 8, and one that keeps every thumbnail.
+BENCHMARK(BM_WebImageCacheThumbnails)->Arg(8)->Arg(256)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_MAIN();
