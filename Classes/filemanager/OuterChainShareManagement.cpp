@@ -287,9 +287,11 @@ void OuterChainShareManagement::copyLink() {
         showAlertMessage(kNotCopied);
         return;
     }
+    // The link follows the marker after a line feed, which is not part of it.
     const std::size_t marker = text->rfind(kLinkMarker);
-    UIPasteboard::generalPasteboard().setString(
-        marker == std::string::npos ? *text : text->substr(marker + std::string(kLinkMarker).size()));
+    std::string link = marker == std::string::npos ? *text : text->substr(marker + std::string(kLinkMarker).size());
+    if (link.starts_with('\n')) link.erase(0, 1);
+    UIPasteboard::generalPasteboard().setString(std::move(link));
     showAlertMessage(kCopied);
 }
 

@@ -74,7 +74,11 @@ Uploader& Uploader::sharedUploaderWithTarget(const void*) {
     return *shared;
 }
 
-UploaderHooks Uploader::applicationHooks() { return {.addToFolderTree = addToCachedFolderTree}; }
+UploaderHooks Uploader::applicationHooks() {
+    UploaderHooks hooks;
+    hooks.addToFolderTree = addToCachedFolderTree;
+    return hooks;
+}
 
 Uploader::Uploader()
     : replies_([this](const DictRef& reply, int type, int status) { handleResponse(reply, type, status); }),

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <set>
+
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/sharing/MicroBoRecommendViewController.h"
 #include "CloudClient/int/framework/Config.h"
@@ -11,6 +13,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UIWindow.h"
 #include "support/ClientLoopbackFixture.h"
@@ -53,6 +56,7 @@ protected:
 
     void SetUp() override {
         ClientLoopbackFixture::SetUp();
+        ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
         manager->setDelegate(delegate);
         UIApplication::sharedApplication().setURLOpener(opener);
         window->setRootViewController(screen);
@@ -239,15 +243,16 @@ TEST_F(OuterChainShareManagementTest, MailGoesToTheComposerOrEscapedToTheMailAdd
 TEST_F(OuterChainShareManagementTest, ModeThreeDeliversOnceWhenEveryRequestWasAnswered) {
     struct Case {
         std::vector<DictRef> requests;
-        std::size_t results;
+        std::vector<std::string> linked;
     };
     const std::string second = cloud->store().addContent(cloud->store().topCatalogID(), "b.txt", Bytes{'b'})
                                    .value.contentID;
     const Case cases[] = {
-        {{fileRequest(file)}, 1},
-        {{fileRequest(file), fileRequest("unknown"), fileRequest(second, "b.txt")}, 2},
+        {{fileRequest(file)}, {file}},
+        {{fileRequest(file), fileRequest("unknown"), fileRequest(second, "b.txt")}, {file, second}},
         // The client library refuses a request without any id; the batch still completes.
-        {{Dict::make({{"RequestContentIdArray", Array::make()}, {"RequestFileType", "txt"}}), fileRequest(second)}, 1},
+        {{Dict::make({{"RequestContentIdArray", Array::make()}, {"RequestFileType", "txt"}}), fileRequest(second)},
+         {second}},
     };
     for (const Case& c : cases) {
         auto list = Array::make();
@@ -256,7 +261,10 @@ TEST_F(OuterChainShareManagementTest, ModeThreeDeliversOnceWhenEveryRequestWasAn
         manager->outerChainShareThree(list);
         ASSERT_TRUE(pumpUntil([&] { return delegate->batches.size() > before; }));
         ASSERT_EQ(delegate->batches.size(), before + 1) << "delivered once";
-        EXPECT_EQ(delegate->batches.back()->size(), c.results);
+        std::multiset<std::string> addresses, expected;
+        for (const Value& result : *delegate->batches.back()) addresses.insert(result[M::kFileAddressKey].stringValue());
+        for (const auto& item : c.linked) expected.insert(linkOf(item));
+        EXPECT_EQ(addresses, expected);
         EXPECT_FALSE(manager->isRegistered());
         EXPECT_TRUE(manager->outerChainContentArray()->empty());
     }
@@ -291,7 +299,9 @@ TEST_F(OuterChainShareManagementTest, FailuresAlertInModeTwoOnly) {
         // Registered after the manager, so it hears the reply after it.
         auto witness = std::make_shared<ReplyCollector>();
         client.registerResponseHandler(witness, M::kGetOutLink);
-        if (c.sent) ASSERT_TRUE(pumpUntil([&] { return !witness->replies.empty(); })) << c.what;
+        if (c.sent) {
+            ASSERT_TRUE(pumpUntil([&] { return !witness->replies.empty(); })) << c.what;
+        }
         client.unregisterResponseHander(witness, M::kGetOutLink);
         EXPECT_EQ(alertMessages(), c.alerts) << c.what;
         EXPECT_EQ(linkRequests() > before, c.sent) << c.what;
