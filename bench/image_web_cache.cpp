@@ -5,7 +5,9 @@
 // cache's queue, delivered on the main run loop). Beside it a plain loop
 // decodes the same 1,000 cached files with libjpeg into Cairo image
 // surfaces. Reports thumbnails per second of each pass and of the plain
-// loop, the disk pass as a share of the plain loop (goal: at least 0.8), and
+// loop, in real time and in this process's CPU time (which counts on a busy
+// machine; the disk pass decodes on the cache's own thread), the disk pass as
+// a share of the plain loop by CPU time (goal: at least 0.8), and
 // the resident memory after both passes above the starting figure for a
 // memory bound of 8 MiB (goal: at most the bound plus 8 MiB) and, for
 // comparison, a bound high enough to keep every thumbnail.
@@ -15,6 +17,7 @@
 #include <jpeglib.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -98,15 +101,36 @@ public:
     }
 };
 
-// Asks for every thumbnail and waits for all; answers the seconds taken.
-double pass(CiWebImageManager& manager) {
-    auto counter = std::make_shared<Counter>();
+// Real and process CPU seconds of some work.
+struct Seconds {
+    double real = 0;
+    double cpu = 0;
+};
+
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+template <typename Work>
+Seconds timed(Work work) {
     const auto start = std::chrono::steady_clock::now();
-    for (const auto& address : service().addresses) manager.downloadWithURL(Url::parse(address), counter);
-    if (!RunLoop::main().runUntil([&] { return counter->images == kPictures; }, kPatience)) {
-        throw std::runtime_error("not every thumbnail arrived");
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpuStart = processCpuSeconds();
+    work();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            processCpuSeconds() - cpuStart};
+}
+
+// Asks for every thumbnail and waits for all.
+Seconds pass(CiWebImageManager& manager) {
+    auto counter = std::make_shared<Counter>();
+    return timed([&] {
+        for (const auto& address : service().addresses) manager.downloadWithURL(Url::parse(address), counter);
+        if (!RunLoop::main().runUntil([&] { return counter->images == kPictures; }, kPatience)) {
+            throw std::runtime_error("not every thumbnail arrived");
+        }
+    });
 }
 
 Bytes readFile(const std::filesystem::path& path) {
@@ -138,24 +162,25 @@ cairo_surface_t* plainDecode(const Bytes& jpeg) {
     return surface;
 }
 
-// Seconds for the plain loop over every file of the cache folder.
-double peerPass(const std::filesystem::path& folder) {
-    const auto start = std::chrono::steady_clock::now();
+// The plain loop over every file of the cache folder.
+Seconds peerPass(const std::filesystem::path& folder) {
     int decoded = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        cairo_surface_t* surface = plainDecode(readFile(entry.path()));
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
-        cairo_surface_destroy(surface);
-        ++decoded;
-    }
+    const Seconds taken = timed([&] {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            cairo_surface_t* surface = plainDecode(readFile(entry.path()));
+            benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+            cairo_surface_destroy(surface);
+            ++decoded;
+        }
+    });
     if (decoded != kPictures) throw std::runtime_error("the cache does not hold every thumbnail");
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return taken;
 }
 
 void BM_WebImageCacheThumbnails(benchmark::State& state) {
     const auto memoryLimit = static_cast<std::size_t>(state.range(0)) * 1024 * 1024;
     service();
-    double network = 0, disk = 0, peer = 0;
+    Seconds network, disk, peer;
     long extraKiB = 0;
     for (auto _ : state) {
         TempDirectory cacheFolder;
@@ -172,10 +197,13 @@ void BM_WebImageCacheThumbnails(benchmark::State& state) {
         }
         peer = peerPass(cacheFolder.path() / CiImageCache::kFolderName);
     }
-    state.counters["network_per_s"] = kPictures / network;
-    state.counters["disk_per_s"] = kPictures / disk;
-    state.counters["plain_per_s"] = kPictures / peer;
-    state.counters["disk_vs_plain"] = peer / disk;
+    state.counters["network_per_s"] = kPictures / network.real;
+    state.counters["network_per_cpu_s"] = kPictures / network.cpu;
+    state.counters["disk_per_s"] = kPictures / disk.real;
+    state.counters["disk_per_cpu_s"] = kPictures / disk.cpu;
+    state.counters["plain_per_s"] = kPictures / peer.real;
+    state.counters["plain_per_cpu_s"] = kPictures / peer.cpu;
+    state.counters["disk_vs_plain"] = peer.cpu / disk.cpu;
     state.counters["rss_extra_MiB"] = static_cast<double>(extraKiB) / 1024.0;
 }
 
