@@ -191,11 +191,7 @@ void OuterChainShareManagement::handleResponse(const DictRef& reply, int type, i
     if (type != kGetOutLink) return;
     if (!isBatch_) registration_.unregister(kGetOutLink);
     const Value first = reply ? reply->get(kContentIdsKey)[std::size_t{0}] : Value();
-    if (!first.isDict()) {
-        // Nothing to hand on; a batch still hears that its request was answered.
-        if (isBatch_) countBatchReply();
-        return;
-    }
+    if (!first.isDict()) return;
     const std::string link = first[kLinkKey].stringValue();
     const std::string itemID = first[kObjectIdKey].stringValue();
     // A delegate may start the next request, which replaces the records.
