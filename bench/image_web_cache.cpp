@@ -16,6 +16,7 @@
 #include <cairo.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -47,7 +48,8 @@ namespace {
 constexpr int kPictures = 1000;
 constexpr int kWidth = 480;
 constexpr int kHeight = 360;
-constexpr auto kPatience = std::chrono::minutes(5);
+constexpr auto kPatience = std::chrono::minutes(1);
+constexpr int kRounds = 5;
 constexpr const char* kThumbnailPath = "/salvoriaApp/thumbnail/";
 
 // A gradient that differs from one picture to the next.
@@ -93,11 +95,12 @@ Service& service() {
     return shared;
 }
 
-class Counter : public CiWebImageManagerDelegate {
+// Waits for one address.
+class Arrival : public CiWebImageManagerDelegate {
 public:
-    int images = 0;
+    bool arrived = false;
     void webImageManagerDidFinishWithImage(CiWebImageManager&, const UIImageRef& image) override {
-        if (image) ++images;
+        if (image) arrived = true;
     }
 };
 
@@ -122,14 +125,23 @@ Seconds timed(Work work) {
             processCpuSeconds() - cpuStart};
 }
 
-// Asks for every thumbnail and waits for all.
+// Asks for every thumbnail and waits for all. A download that failed (the
+// downloader gives up after 15 s, which a loaded machine can reach) is asked
+// for again, as a screen would on its next display.
 Seconds pass(CiWebImageManager& manager) {
-    auto counter = std::make_shared<Counter>();
+    std::vector<std::shared_ptr<Arrival>> arrivals;
+    for (int i = 0; i < kPictures; ++i) arrivals.push_back(std::make_shared<Arrival>());
+    auto allArrived = [&] {
+        return std::all_of(arrivals.begin(), arrivals.end(), [](const auto& one) { return one->arrived; });
+    };
     return timed([&] {
-        for (const auto& address : service().addresses) manager.downloadWithURL(Url::parse(address), counter);
-        if (!RunLoop::main().runUntil([&] { return counter->images == kPictures; }, kPatience)) {
-            throw std::runtime_error("not every thumbnail arrived");
+        for (int round = 0; round < kRounds && !allArrived(); ++round) {
+            for (int i = 0; i < kPictures; ++i) {
+                if (!arrivals[i]->arrived) manager.downloadWithURL(Url::parse(service().addresses[i]), arrivals[i]);
+            }
+            RunLoop::main().runUntil(allArrived, kPatience);
         }
+        if (!allArrived()) throw std::runtime_error("not every thumbnail arrived");
     });
 }
 
