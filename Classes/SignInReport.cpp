@@ -6,11 +6,7 @@
 #include <memory>
 #include <sstream>
 
-#include "CloudClient/int/business/Catalog.h"
-#include "CloudClient/int/framework/IClient.h"
-#include "Classes/ClientReply.h"
 #include "Classes/ShownValue.h"
-#include "platform/foundation/Array.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIAlertView.h"
 #include "Classes/Namespace.h"
@@ -19,25 +15,10 @@ namespace velora::app {
 
 namespace {
 
-constexpr int kListingEnd = 200;
 constexpr auto kPatience = std::chrono::seconds(30);
 constexpr int kServiceToken = 1010;
 constexpr int kDiskInfo = 6000;
 constexpr const char* kPictureCodeWanted = "请输入验证码";
-
-// The lines of one kind of entry of a listing; nothing when one fails a check.
-bool appendEntries(std::ostringstream& lines, const Value& entries, const char* nameKey, const char* idKey,
-                   const char* mark) {
-    const ArrayRef list = entries.array();
-    if (!list) return entries.isNil();
-    for (const auto& entry : *list) {
-        const auto name = ShownValue::text(entry[nameKey]);
-        const auto id = ShownValue::text(entry[idKey]);
-        if (!name || !id) return false;
-        lines << "  " << mark << *name << "  (" << *id << ")\n";
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -57,8 +38,7 @@ public:
 
 int SignInReport::run(const std::string& account, const std::string& password) {
     if (int failed = signIn(account, password)) return failed;
-    if (int failed = showSession(account)) return failed;
-    return showRootFolder(account);
+    return showSession(account);
 }
 
 int SignInReport::signIn(const std::string& account, const std::string& password) {
@@ -122,37 +102,6 @@ int SignInReport::showSession(const std::string& account) {
     if (!free) return badReply("the free disk size is not a size");
     out_ << "signed in as " << account << "\n"
          << lines.str() << "disk size: " << *size << ", free: " << *free << std::endl;
-    return 0;
-}
-
-// The root folder and the folder the file manager opens with, its first
-// sub-folder.
-int SignInReport::showRootFolder(const std::string& account) {
-    auto tree = ClientReply::post(Dict::make({{"ownerMSISDN", account}}), Catalog::CloudRequestGetWholeCatalog);
-    if (tree->status != 0) return fail("folder tree not available (" + std::to_string(tree->status) + ")");
-    if (int failed = showFolder(account, tree->dict->get("catalogID"), tree->dict->get("catalogName"))) return failed;
-    const Value top = tree->dict->get("childNodeList")[0];
-    return top ? showFolder(account, top["catalogID"], top["catalogName"]) : 0;
-}
-
-int SignInReport::showFolder(const std::string& account, const Value& catalogID, const Value& name) {
-    const auto shownName = ShownValue::text(name);
-    if (!shownName) return badReply("a folder has no readable name");
-    auto listing = ClientReply::post(Dict::make({{"MSISDN", account}, {"catalogID", catalogID.stringValue()}, {"startNumber", 1},
-                                    {"endNumber", kListingEnd}}),
-                        Catalog::CloudRequestGetDisk);
-    if (listing->status != 0) {
-        return fail("folder " + *shownName + " not available (" + std::to_string(listing->status) + ")");
-    }
-    const auto count = ShownValue::count(listing->dict->get("nodeCount"));
-    if (!count) return badReply("the entry count of " + *shownName + " is not a number");
-    std::ostringstream lines;
-    lines << *shownName << " (" << *count << " entries)\n";
-    if (!appendEntries(lines, listing->dict->get("catalogList"), "catalogName", "catalogID", "[folder] ") ||
-        !appendEntries(lines, listing->dict->get("contentList"), "contentName", "contentID", "")) {
-        return badReply("an entry of " + *shownName + " has no readable name or id");
-    }
-    out_ << lines.str() << std::flush;
     return 0;
 }
 

@@ -11,10 +11,9 @@ namespace velora::app {
 
 // What `velora` shows until the application's screens exist: the subscriber
 // signs in through the sign-in chain (LoginRequest) as the password screen
-// would, and the session's user ids, its six catalog ids, the quota, the
-// root folder and the folder below it are printed. Every value shown is
-// checked first (ShownValue); a reply that fails a check is reported as a
-// bad reply, not printed. Runs on the main thread, whose run loop it pumps
+// would, and the session's user ids, its six catalog ids and the quota are
+// printed. Every value shown is checked first (ShownValue); a reply that
+// fails a check is reported as a bad reply, not printed. Runs on the main thread, whose run loop it pumps
 // while it waits for replies.
 class SignInReport {
 public:
@@ -38,8 +37,6 @@ private:
     // printed only when all of it passed its checks.
     int signIn(const std::string& account, const std::string& password);
     int showSession(const std::string& account);
-    int showRootFolder(const std::string& account);
-    int showFolder(const std::string& account, const Value& catalogID, const Value& name);
     int fail(const std::string& why);
     int badReply(const std::string& what);
 };

@@ -2,11 +2,13 @@
 // sign-in (SignInReport): the subscriber (the first argument, else the
 // configured number) signs in through the sign-in chain with the password
 // from VELORA_PASSWORD, and the session's ids, catalogs and quota show, then
-// the first page of the account's SMS and MMS records (MessageReport) with
-// the attachment files of each MMS, the cloud contact count and the counters
-// of a merge of the device book with the cloud book (ContactSyncReport), and
-// a file sent up through the upload queue and fetched back through the
-// download queue with the sha256 digests of both copies (TransferReport).
+// the file manager's first folder from the cached folder tree
+// (FolderTreeReport), saved on exit, then the first page of the account's SMS
+// and MMS records (MessageReport) with the attachment files of each MMS, the
+// cloud contact count and the counters of a merge of the device book with
+// the cloud book (ContactSyncReport), and a file sent up through the upload
+// queue and fetched back through the download queue with the sha256 digests
+// of both copies (TransferReport).
 // VELORA_TRUSTED_CA_FILE names an extra certificate authority to trust, such
 // as the loopback service's. "--open-url URL" launches the application
 // through its delegate with that URL to open instead. "--play NAME" signs in
@@ -17,6 +19,9 @@
 // The report is printed and also shown on the screen: in a desktop window
 // while a display is present (VELORA_HEADLESS=1 keeps it headless) until the
 // window is closed, and as a picture with --screenshot FILE.png.
+//
+// When the cloud service does not answer, the first folder of the account's
+// saved folder tree shows instead, after a notice that browsing is offline.
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -27,6 +32,7 @@
 
 #include "CloudClient/int/framework/Config.h"
 #include "Classes/ContactSyncReport.h"
+#include "Classes/FolderTreeReport.h"
 #include "Classes/MessageReport.h"
 #include "Classes/SignInReport.h"
 #include "Classes/StreamPlayReport.h"
@@ -125,9 +131,12 @@ int main(int argc, char** argv) {
         return StreamPlayReport(std::cout, std::cerr).playFromMusicFolder(account, *options.play);
     }
     std::ostringstream shown, problems;
-    int result = SignInReport(shown, problems).run(account, password);
-    if (result == 0) result = MessageReport(shown, problems).run();
-    if (result == 0) {
+    const bool online = FolderTreeReport::serviceReachable();
+    int result = online ? SignInReport(shown, problems).run(account, password)
+                        : FolderTreeReport(shown, problems).runOffline(account);
+    if (online && result == 0) result = FolderTreeReport(shown, problems).run();
+    if (online && result == 0) result = MessageReport(shown, problems).run();
+    if (online && result == 0) {
         result = ContactSyncReport(shown, problems)
                      .run(AppContextManagement::shareAppContextManagement().aasToken().value_or(""));
     }
@@ -144,5 +153,6 @@ int main(int argc, char** argv) {
         desktop->attach([] { RunLoop::main().stop(); });
         RunLoop::main().run();
     }
+    if (online) FolderTreeReport::save();
     return result;
 }

@@ -1,7 +1,8 @@
 // Start-up of the `velora` program against the loopback cloud service
 // (velora-cloudsim, in a process of its own): from exec until it prints
 // "signed in as" (the whole sign-in chain, the portal over HTTPS, then the
-// disk size) and until it exits (two folder listings later). Beside it, curl
+// disk size) and until it exits (the folder tree and the first page of the
+// first folder later, and the rest of what it shows). Beside it, curl
 // runs one HTTPS request to the same service, trusting the same authority:
 // exec, loading OpenSSL and its trust, one handshake.
 #include <benchmark/benchmark.h>

@@ -84,6 +84,8 @@ public:
     Uploader& operator=(const Uploader&) = delete;
 
     void setHooks(UploaderHooks hooks) { hooks_ = std::move(hooks); }
+    // What the shared queue is connected to: the cached folder tree.
+    static UploaderHooks applicationHooks();
 
     // Empties the lists and reads the signed-in user's archive.
     void reloadUploadData();

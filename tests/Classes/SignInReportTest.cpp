@@ -24,7 +24,7 @@ protected:
     int run(const std::string& password) { return SignInReport(out, err).run(subscriber.account, password); }
 };
 
-TEST_F(SignInReportTest, ShowsTheSessionTheDiskAndTheRootFolder) {
+TEST_F(SignInReportTest, ShowsTheSessionAndTheDisk) {
     EXPECT_EQ(run(subscriber.password), 0) << err.str();
     const std::string ids = subscriber.aasUserId;
     EXPECT_NE(out.str().find("signed in as " + subscriber.account + "\n" +
@@ -39,7 +39,6 @@ TEST_F(SignInReportTest, ShowsTheSessionTheDiskAndTheRootFolder) {
                              "disk size: 1048576, free: 524288\n"),
               std::string::npos)
         << out.str();
-    EXPECT_NE(out.str().find(" entries)\n"), std::string::npos) << out.str();
     EXPECT_EQ(err.str(), "");
 }
 

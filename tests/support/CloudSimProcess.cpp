@@ -18,7 +18,7 @@ constexpr std::string_view kListeningLine = "velora-cloudsim listening on ";
 constexpr std::string_view kAuthorityLine = "certificate authority: ";
 
 std::string lineOf(FILE* output) {
-    char line[1024] = {};
+    char line[4096] = {};
     if (!fgets(line, sizeof line, output)) throw std::runtime_error("velora-cloudsim said nothing");
     std::string text = line;
     if (!text.empty() && text.back() == '\n') text.pop_back();

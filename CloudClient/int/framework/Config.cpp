@@ -15,6 +15,9 @@ constexpr const char* kReqDomains =
     "cloud.velora.test%3bim.velora.test%3bmail.velora.test%3bmusic.velora.test%3bcommunity.velora.test";
 constexpr const char* kAuthService = "http://cloud.velora.test";
 
+// No product page exists yet; both sets point at a placeholder host.
+constexpr const char* kClientDownloadPage = "https://download.velora.invalid/ipad";
+
 constexpr const char* kLoopbackMobileNumber = "13800138000";
 
 constexpr const char* kReleasePortalHost = "release-portal.invalid";
@@ -64,6 +67,7 @@ void Config::setBRelease(bool release) {
     setStriPadAppointCode(kiPadAppointCode);
     setSafeBoxCatalogID(kSafeBoxCatalogID);
     setChannelNumber(kDefaultChannel);
+    setStrClientDownloadPage(kClientDownloadPage);
 }
 
 void Config::applyNonReleaseSet() {

@@ -77,6 +77,8 @@ public:
     VELORA_CONFIG_FIELD(OptionalText, strFeedBackUrl, setStrFeedBackUrl)
     VELORA_CONFIG_FIELD(OptionalText, strFeedBackUploadUrl, setStrFeedBackUploadUrl)
     VELORA_CONFIG_FIELD(OptionalText, channelNumber, setChannelNumber)
+    // The client's download page, which shared links point newcomers to.
+    VELORA_CONFIG_FIELD(OptionalText, strClientDownloadPage, setStrClientDownloadPage)
 
     // The fixed proxy of the token server: a request whose address begins with
     // the trigger goes through the proxy host (an IPv4 address) on the port,
@@ -116,6 +118,7 @@ private:
     OptionalText strFeedBackUrl_;
     OptionalText strFeedBackUploadUrl_;
     OptionalText channelNumber_;
+    OptionalText strClientDownloadPage_;
     OptionalText strFixedProxyTrigger_;
     OptionalText strFixedProxyHost_;
     OptionalText strFixedProxyDomain_;

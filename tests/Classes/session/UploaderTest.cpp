@@ -9,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/ui/UIAlertView.h"
+#include "Classes/filemanager/CloudModelControl.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/TransferType.h"
@@ -415,3 +416,37 @@ TEST_F(UploaderTest, ARestartPostsAgainOnlyTheRequestsThatGotNothing) {
 }
 
 }  // namespace
+
+TEST_F(UploaderTest, TheSharedQueuesHooksPutAnUploadIntoTheCachedFolderTree) {
+    CloudModelControl& tree = CloudModelControl::defaultCloudModelControl();
+    const std::string top = cloud->store().topCatalogID();
+    auto root = std::make_shared<CloudFoldModel>();
+    const Dict rootKeys{{"FoldID", "root"}, {"FoldPath", "/root"}, {"FoldName", "root"}};
+    root->initWithDic(&rootKeys);
+    auto listed = std::make_shared<CloudFoldModel>();
+    const Dict listedKeys{{"FoldID", top}, {"FoldPath", "/root/" + top}, {"FoldName", "top"}};
+    listed->initWithDic(&listedKeys);
+    root->subFoldArray().push_back(listed);
+    tree.setDropBox(root);
+    queue->setHooks(Uploader::applicationHooks());
+
+    const std::string elsewhere = cloud->store().createCatalog(top, "不在树中").value.catalogID;
+    cloud->store().addContent(elsewhere, "held.bin", patterned(700));
+    // Sent in chunks, completed at once (the server holds it), and into a folder the tree does not hold.
+    queueUpload({request("sent.bin", kChunk + 1, TransferTypeDocument, top),
+                 request("held.bin", 700, TransferTypeDocument, top),
+                 request("outside.bin", 10, TransferTypeDocument, elsewhere)});
+    ASSERT_TRUE(pumpUntil([&] { return queue->finishedTaskInfos().size() == 3; }));
+
+    std::map<std::string, std::pair<std::string, std::string>> files;
+    for (const auto& file : listed->subFileArray()) {
+        files[file->fileWebNameString()] = {file->fileSizeString(), file->filePathString()};
+        EXPECT_EQ(cloud->store().content(file->fileIDString())->contentName, file->fileWebNameString());
+        EXPECT_EQ(file->filePathString(), "/root/" + top + "/" + file->fileIDString());
+    }
+    EXPECT_EQ(files.size(), 2u);
+    EXPECT_EQ(files["sent.bin"].first, std::to_string(kChunk + 1));
+    EXPECT_EQ(files["held.bin"].first, "700");
+    EXPECT_TRUE(tree.getFoldModelByFoldPath("/root/" + top)->subFoldArray().empty()) << "nothing else changed";
+    tree.setDropBox(nullptr);
+}

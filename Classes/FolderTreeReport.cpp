@@ -1,0 +1,104 @@
+#include "Classes/FolderTreeReport.h"
+
+#include <chrono>
+#include <optional>
+#include <sstream>
+
+#include "Classes/ShownValue.h"
+#include "Classes/filemanager/CloudManagerRequest.h"
+#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/filemanager/CloudRequestStyles.h"
+#include "Classes/session/AppContextManagement.h"
+#include "CloudClient/int/framework/Config.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/SynchronousURLLoad.h"
+#include "platform/net/URLRequest.h"
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(30);
+constexpr double kProbeTimeoutSeconds = 10;
+
+// "name  (id)" of a node, or nothing when either fails its check.
+std::optional<std::string> entryLine(const std::string& name, const std::string& id) {
+    const auto shownName = ShownValue::text(Value(name));
+    const auto shownID = ShownValue::text(Value(id));
+    if (!shownName || !shownID) return std::nullopt;
+    return *shownName + "  (" + *shownID + ")";
+}
+
+}  // namespace
+
+bool FolderTreeReport::serviceReachable() {
+    const auto address = Url::parse(Config::getInstance().strOseServer().value_or(""));
+    if (!address) return false;
+    URLRequest probe(*address);
+    probe.setTimeoutInterval(kProbeTimeoutSeconds);
+    URLResponseRef response;
+    ErrorRef error;
+    SynchronousURLLoad::run(probe, &response, &error);
+    return response != nullptr;
+}
+
+int FolderTreeReport::run() {
+    if (int failed = request(CloudRequestStyles::kDropBoxStruct, "folder tree")) return failed;
+    if (int failed = request(CloudRequestStyles::kFoldStruct, "first folder")) return failed;
+    return showFirstFolder();
+}
+
+int FolderTreeReport::runOffline(const std::string& account) {
+    AppContextManagement::shareAppContextManagement().setUserID(account);
+    out_ << kOfflineNotice << "\n";
+    return showFirstFolder();
+}
+
+void FolderTreeReport::save() { CloudModelControl::defaultCloudModelControl().saveFiles(); }
+
+int FolderTreeReport::request(const char* style, const std::string& what) {
+    std::optional<bool> succeeded;
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(this, CloudRequestStyles::successName(style), nullptr,
+                       [&](const Notification&) { succeeded = true; });
+    center.addObserver(this, CloudRequestStyles::failName(style), nullptr,
+                       [&](const Notification&) { succeeded = false; });
+    CloudManagerRequest::defaultCloudManger().sendCloudMangerRequest(
+        Dict::make({{CloudManagerRequest::kStyleKey, style}, {CloudManagerRequest::kParameterKey, Dict::make()}}));
+    RunLoop::main().runUntil([&] { return succeeded.has_value(); }, kPatience);
+    center.removeObserver(this);
+    if (!succeeded) return fail(what + " got no answer");
+    return *succeeded ? 0 : fail(what + " not available");
+}
+
+int FolderTreeReport::showFirstFolder() {
+    CloudModelControl& tree = CloudModelControl::defaultCloudModelControl();
+    const auto path = tree.getFirstFoldPath();
+    const auto folder = path ? tree.getFoldModelByFoldPath(*path) : nullptr;
+    if (!folder) return fail("no folder tree");
+    const auto title = entryLine(folder->foldNameString(), folder->foldIDString());
+    if (!title) return fail("the first folder has no readable name or id");
+    std::ostringstream lines;
+    lines << *title << ", " << folder->subFoldArray().size() + folder->subFileArray().size() << " entries\n";
+    for (const auto& child : folder->subFoldArray()) {
+        const auto line = entryLine(child->foldNameString(), child->foldIDString());
+        if (!line) return fail("a folder of " + *title + " has no readable name or id");
+        lines << "  [folder] " << *line << "\n";
+    }
+    for (const auto& file : folder->subFileArray()) {
+        const auto line = entryLine(file->fileWebNameString(), file->fileIDString());
+        if (!line) return fail("a file of " + *title + " has no readable name or id");
+        lines << "  " << *line << "\n";
+    }
+    out_ << lines.str() << std::flush;
+    return 0;
+}
+
+int FolderTreeReport::fail(const std::string& why) {
+    err_ << "velora: " << why << std::endl;
+    return 1;
+}
+
+}  // namespace velora::app
