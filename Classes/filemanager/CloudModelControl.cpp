@@ -10,7 +10,9 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
+#include "platform/ui/UIImageRepresentation.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {
@@ -377,9 +379,51 @@ void CloudModelControl::clearLocalSave() {
 }
 
 void CloudModelControl::reduceMemory() {
-    if (!dropBoxModel_) return;
-    saveFiles();
-    dropBoxModel_.reset();
+    if (dropBoxModel_) {
+        saveFiles();
+        dropBoxModel_.reset();
+    }
+    thumbnailDic_.clear();
+}
+
+CloudModelControl::Path CloudModelControl::thumbnailDirectory() {
+    return LocalFileName::pathIn(Paths::documentsDirectory(), AppContextManagement::shareAppContextManagement().userID(),
+                                 kThumbnailFolderSuffix);
+}
+
+CloudModelControl::Path CloudModelControl::thumbnailPath(const std::string& contentID, const std::string& suffix) {
+    const Path folder = thumbnailDirectory();
+    return folder ? LocalFileName::cloudPathIn(*folder, contentID + "." + suffix, contentID) : std::nullopt;
+}
+
+void CloudModelControl::createThumbnailImage(const UIImageRef& image, const std::string& contentID,
+                                             const std::string& suffix) {
+    const Path path = thumbnailPath(contentID, suffix);
+    if (!path || !image) return;
+    thumbnailDic_[*path] = image;
+    const auto encoded = suffix == "png" ? UIImagePNGRepresentation(image) : UIImageJPEGRepresentation(image, 1.0);
+    const FileManager& files = FileManager::defaultManager();
+    ErrorRef error;
+    const bool written = encoded && files.createDirectory(*thumbnailDirectory(), true, &error) &&
+                         files.writeAtomically(*path, *encoded, &error);
+    if (!written) ConsoleLog::write("a file thumbnail was not saved: " + (error ? error->description() : std::string()));
+    NotificationCenter::defaultCenter().post(kSaveThumbnailImageNotification);
+}
+
+void CloudModelControl::clearThumbnailImages() {
+    thumbnailDic_.clear();
+    const Path folder = thumbnailDirectory();
+    if (folder && FileManager::defaultManager().fileExists(*folder)) FileManager::defaultManager().removeItem(*folder);
+}
+
+UIImageRef CloudModelControl::getThumbnailImageBContentID(const std::string& contentID, const std::string& suffix) {
+    const Path path = thumbnailPath(contentID, suffix);
+    if (!path) return nullptr;
+    const auto held = thumbnailDic_.find(*path);
+    if (held != thumbnailDic_.end()) return held->second;
+    UIImageRef image = UIImage::imageWithContentsOfFile(*path);
+    if (image) thumbnailDic_[*path] = image;
+    return image;
 }
 
 }  // namespace velora::app

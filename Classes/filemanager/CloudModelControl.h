@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "Classes/filemanager/CloudFoldModel.h"
 #include "Classes/session/ContentModel.h"
 #include "Classes/Namespace.h"
+#include "platform/ui/UIImage.h"
 
 namespace velora::app {
 
@@ -22,6 +24,8 @@ public:
     static constexpr const char* kArchiveName = "dropBox.dropBox";
     static constexpr const char* kArchiveRootKey = "CloudModel_DropBoxDic";
     static constexpr int kSystemFoldCount = 16;
+    static constexpr const char* kThumbnailFolderSuffix = "FileManagerThumbnailImage";
+    static constexpr const char* kSaveThumbnailImageNotification = "Notification_CloudModelControl_SaveThumbnailImage";
 
     static CloudModelControl& defaultCloudModelControl();
     CloudModelControl();
@@ -70,7 +74,20 @@ public:
     // Writes the archive atomically; a failure is only logged.
     void saveFiles();
     void clearLocalSave();
+    // Saves and drops the tree, and forgets the thumbnails held in memory.
     void reduceMemory();
+
+    // File thumbnails, one per content id and suffix in the signed-in user's
+    // thumbnail folder, kept in memory once made or read. A thumbnail is
+    // written atomically (PNG for the suffix "png", else JPEG at quality
+    // 1.0), then kSaveThumbnailImageNotification is posted. Nothing without
+    // a user, or for a name that gives no path inside the folder.
+    void createThumbnailImage(const UIImageRef& image, const std::string& contentID, const std::string& suffix);
+    // Forgets them and deletes the user's thumbnail folder.
+    void clearThumbnailImages();
+    UIImageRef getThumbnailImageBContentID(const std::string& contentID, const std::string& suffix);
+    static Path thumbnailDirectory();
+    static Path thumbnailPath(const std::string& contentID, const std::string& suffix);
 
     const CloudFoldModelRef& signFoldModel() const { return signFoldModel_; }
     void setSignFoldModel(CloudFoldModelRef folder) { signFoldModel_ = std::move(folder); }
@@ -84,6 +101,8 @@ private:
     CloudFoldModelRef dropBoxModel_;
     CloudFoldModelRef signFoldModel_;
     CloudFoldModelRef signFoldModelFinish_;
+    // Thumbnail path to picture.
+    std::map<std::string, UIImageRef> thumbnailDic_;
 
     static Path userDirectory();
     static std::vector<std::string> partsOf(const std::string& path);

@@ -47,7 +47,17 @@ CiImageCache::CiImageCache(std::string diskCachePath)
     if (!files.fileExists(diskCachePath_)) files.createDirectory(diskCachePath_, true);
     cacheInQueue_.setMaxConcurrentOperationCount(1);
     cacheOutQueue_.setMaxConcurrentOperationCount(1);
+    cacheInQueue_.addOperationWithBlock([folder = diskCachePath_] { removeInterruptedWrites(folder); });
     observeApplication();
+}
+
+// Cache files are named by digests; a name with a leading dot is what a write
+// killed before its rename left behind.
+void CiImageCache::removeInterruptedWrites(const std::string& folder) {
+    FileManager& files = FileManager::defaultManager();
+    for (const std::string& name : files.contentsOfDirectory(folder).value_or(std::vector<std::string>())) {
+        if (name.starts_with('.')) files.removeItem(folder + "/" + name);
+    }
 }
 
 CiImageCache::~CiImageCache() {

@@ -20,7 +20,9 @@ namespace velora::app {
 // used first out once the decoded bytes pass memoryLimit) and on disk (the
 // downloaded bytes, one file per key named by the key's MD5). Used from the
 // main thread only; disk reads and writes run on two queues of width one, and
-// read results come back through the main run loop.
+// read results come back through the main run loop. Files are written
+// atomically; what a killed write left behind is removed when a cache opens
+// the folder.
 class CiImageCache {
 public:
     static constexpr std::size_t kDefaultMemoryLimit = 32 * 1024 * 1024;
@@ -86,6 +88,7 @@ private:
     void removeIfUndecodable(const std::string& key);
     UIImageRef decodeFile(const std::string& path);
     void observeApplication();
+    static void removeInterruptedWrites(const std::string& folder);
     static std::size_t costOf(const UIImage& image);
 };
 
