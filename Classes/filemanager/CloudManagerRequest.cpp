@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Classes/filemanager/CloudRequestStyles.h"
-#include "Classes/filemanager/TimedNotice.h"
+#include "Classes/filemanager/YBProgressShow.h"
 #include "Classes/session/AppContextManagement.h"
 #include "CloudClient/int/framework/IClient.h"
 #include "platform/foundation/Array.h"
@@ -198,7 +198,10 @@ void CloudManagerRequest::loadNextRequest() {
 }
 
 void CloudManagerRequest::dealErrorRequestBack(const std::string& style, int status) {
-    if (auto text = S::errorText(style, status)) TimedNotice::show(*text);
+    if (auto text = S::errorText(style, status)) {
+        YBProgressShow::defaultProgress().showTextHideAfterDelayTime(*text, ProgressHUD::kModeText, true,
+                                                                     YBProgressShow::kNoticeSeconds);
+    }
 }
 
 void CloudManagerRequest::sendSuccessNotification() {

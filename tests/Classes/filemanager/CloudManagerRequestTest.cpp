@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/filemanager/CloudRequestStyles.h"
-#include "Classes/filemanager/TimedNotice.h"
+#include "Classes/filemanager/YBProgressShow.h"
 #include "Classes/session/AppContextManagement.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -39,22 +39,26 @@ protected:
     std::vector<DictRef> carried;
     std::vector<std::string> shown;
 
+    static ProgressHUD& overlay() { return *YBProgressShow::defaultProgress().progressHUD(); }
+
     void SetUp() override {
         ClientLoopbackFixture::SetUp();
         Paths::setDataDirectory(folder.path().string());
         AppContextManagement::shareAppContextManagement().setUserID(cloud->account().mobileNumber());
         AppContextManagement::shareAppContextManagement().setLogOutIDString(cloud->store().userID());
         queue = std::make_unique<CloudManagerRequest>(tree);
-        TimedNotice::setShower([this](const std::string& text) { shown.push_back(text); });
+        overlay().setLabelText("");
         NotificationCenter::defaultCenter().addObserver(this, "", nullptr, [this](const Notification& note) {
             if (!note.name.starts_with(kNotificationPrefix)) return;
+            // A failure's text reaches the shared overlay before the queue posts.
+            if (const auto text = overlay().labelText(); !text.empty()) shown.push_back(text);
+            overlay().setLabelText("");
             notifications.push_back(note.name.substr(std::string(kNotificationPrefix).size()));
             carried.push_back(note.userInfo);
         });
     }
     void TearDown() override {
         NotificationCenter::defaultCenter().removeObserver(this);
-        TimedNotice::setShower(nullptr);
         queue.reset();
         AppContextManagement::shareAppContextManagement().setUserID(std::nullopt);
         AppContextManagement::shareAppContextManagement().setLogOutIDString(std::nullopt);

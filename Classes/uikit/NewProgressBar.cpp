@@ -1,0 +1,33 @@
+#include "Classes/uikit/NewProgressBar.h"
+
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+namespace {
+
+TitledProgressPanel::Style barStyle(TitledProgressPanel::Style style) {
+    style.redrawsOnTexts = true;
+    style.redrawsOnCurrentValue = true;
+    return style;
+}
+
+}  // namespace
+
+NewProgressBar::NewProgressBar(CGRect frame) : TitledProgressPanel(frame, barStyle(usedSpaceStyle())) {}
+
+std::shared_ptr<NewProgressBar> NewProgressBar::create(CGRect frame) {
+    auto bar = std::make_shared<NewProgressBar>(frame);
+    bar->refreshSelf();
+    return bar;
+}
+
+void NewProgressBar::refreshSelf() { startStepTimer(); }
+
+void NewProgressBar::reloadData1() {
+    setPresentValue(presentValue() + kStep);
+    if (presentValue() >= currentValue()) setPresentValue(currentValue());
+    setNeedsDisplay();
+}
+
+}  // namespace velora::app

@@ -1,0 +1,51 @@
+#include "Classes/uikit/NewProgress_ipad.h"
+
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+NewProgress_ipad::NewProgress_ipad(CGRect frame)
+    : TitledProgressPanel(frame, usedSpaceStyle()) {}
+
+NewProgress_ipad::~NewProgress_ipad() {
+    if (timer_) timer_->invalidate();
+}
+
+void NewProgress_ipad::setTargetValue(float fraction) {
+    setTarget(fraction * 100);
+    setPresentValue(fraction * 100);
+    if (!timer_) timer_ = startStepTimer();
+}
+
+void NewProgress_ipad::startProgressAnimate(bool fromFull) {
+    if (timer_) return;
+    setPresentValue(fromFull ? 100 : 0);
+    timer_ = startStepTimer();
+}
+
+void NewProgress_ipad::refreshSelf() { startStepTimer(); }
+
+void NewProgress_ipad::reloadData1() {
+    if (isRemember_) {
+        setPresentValue(presentValue() - kStep);
+        if (presentValue() <= currentValue()) {
+            setPresentValue(currentValue());
+            stopTimer();
+        }
+    } else {
+        setPresentValue(presentValue() + kStep);
+        if (presentValue() >= currentValue()) {
+            setPresentValue(currentValue());
+            if (isFinsh()) stopTimer();
+        }
+    }
+    setNeedsDisplay();
+}
+
+void NewProgress_ipad::stopTimer() {
+    if (!timer_) return;
+    timer_->invalidate();
+    timer_.reset();
+}
+
+}  // namespace velora::app

@@ -1,0 +1,177 @@
+#include "Classes/uikit/WidgetSheet.h"
+
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIFont.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIScrollView.h"
+#include "Classes/uikit/ColoredProgressView.h"
+#include "Classes/uikit/ContactsViewProgressBar.h"
+#include "Classes/uikit/CustomSegmentedControl.h"
+#include "Classes/uikit/CustomUISwitch.h"
+#include "Classes/uikit/GifView.h"
+#include "Classes/uikit/MyUIProgressBar.h"
+#include "Classes/uikit/NewProgressBar.h"
+#include "Classes/uikit/NewProgress_ipad.h"
+#include "Classes/uikit/ProgressHUD.h"
+#include "Classes/uikit/PullRefreshTableHeaderView.h"
+#include "Classes/uikit/RefreshView.h"
+#include "Classes/uikit/UIColorExtend.h"
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+namespace {
+
+constexpr CGSize kOverlayHost{230, 150};
+constexpr CGFloat kOverlayGap = 250;
+constexpr CGSize kSegment{120, 36};
+constexpr CGFloat kCaptionHeight = 16;
+
+struct OverlaySample {
+    std::int32_t mode;
+    const char* label;
+    const char* details;
+    float progress;
+};
+constexpr OverlaySample kOverlays[] = {
+    {ProgressHUD::kModeIndeterminate, "加载中...", "", 0},
+    {ProgressHUD::kModeText, "移动成功", "", 0},
+    {ProgressHUD::kModeDeterminate, "上传中", "", 0.25f},
+    {ProgressHUD::kModeAnnularDeterminate, "下载中", "3/10", 0.6f},
+};
+
+std::shared_ptr<UIView> box(CGRect frame, const char* colour) {
+    auto view = std::make_shared<UIView>(frame);
+    view->setBackgroundColor(UIColorExtend::getColor(colour));
+    return view;
+}
+
+}  // namespace
+
+WidgetSheet::WidgetSheet() : UIView(kFrame) { setBackgroundColor(UIColorExtend::getColor("E4E8EB")); }
+
+std::shared_ptr<WidgetSheet> WidgetSheet::create(const std::string& gifPath) {
+    auto sheet = std::make_shared<WidgetSheet>();
+    sheet->addOverlays();
+    sheet->addPanels();
+    sheet->addBarsAndControls();
+    sheet->addHeaders();
+    sheet->addGif(gifPath);
+    return sheet;
+}
+
+void WidgetSheet::addCaption(const std::string& text, CGPoint point) {
+    auto caption = std::make_shared<UILabel>(CGRect{point, {700, kCaptionHeight}});
+    caption->setText(text);
+    caption->setFont(UIFont::systemFontOfSize(12));
+    caption->setBackgroundColor(UIColor::clearColor());
+    caption->setTextColor(UIColorExtend::getColor("696061"));
+    addSubview(caption);
+}
+
+void WidgetSheet::addOverlays() {
+    addCaption("ProgressHUD: 0 spinner, 4 text, 1 pie, 2 ring", {20, 8});
+    CGFloat x = 20;
+    for (const auto& sample : kOverlays) {
+        auto host = box({{x, 28}, kOverlayHost}, "ABCEE5");
+        addSubview(host);
+        auto hud = ProgressHUD::initWithView(host);
+        hud->setMode(sample.mode);
+        hud->setLabelText(sample.label);
+        hud->setDetailsLabelText(sample.details);
+        hud->setProgress(sample.progress);
+        host->addSubview(hud);
+        hud->show(false);
+        x += kOverlayGap;
+    }
+}
+
+void WidgetSheet::addPanels() {
+    addCaption("NewProgress_ipad 40%, NewProgressBar, ContactsViewProgressBar", {20, 196});
+    auto usedSpace = std::make_shared<NewProgress_ipad>(CGRect{{20, 220}, {470, 16}});
+    usedSpace->setMaxValue(100);
+    usedSpace->setRadius(6);
+    usedSpace->setProgressColor(UIColorExtend::getColor("0068D7"));
+    usedSpace->setProgressRemainingColor(UIColorExtend::getColor("DFDFDF"));
+    usedSpace->setIsRemember(true);
+    usedSpace->setCurrentValue(0.4f);
+    usedSpace->setTargetValue(0.4f);
+    addSubview(usedSpace);
+
+    auto player = box({{20, 250}, {207, 65}}, "204480");
+    addSubview(player);
+    auto bar = NewProgressBar::create({{0, 40}, {207, 20}});
+    bar->setMaxValue(100);
+    bar->setRadius(6);
+    bar->setProgressColor(UIColorExtend::getColor("66AEEC"));
+    bar->setMyMusicTitle("月亮代表我的心");
+    bar->setCurrentValue(0.55f);
+    player->addSubview(bar);
+
+    auto tile = std::make_shared<ContactsViewProgressBar>(CGRect{{520, 200}, {300, 60}});
+    tile->setMaxValue(100);
+    tile->setRadius(6);
+    tile->setProgressColor(UIColorExtend::getColor("D6EFFE"));
+    tile->setTitle("合并通讯录", "本机与网络互相更新");
+    tile->setbackUpData("2013-05-06");
+    tile->setIconImg(UIImage::imageNamed("100"));
+    tile->setCurrentValue(0.6f);
+    addSubview(tile);
+    tile->startProgressAnimate();
+}
+
+std::shared_ptr<UIButton> WidgetSheet::buttonFor(CustomSegmentedControl&, unsigned index) {
+    auto button = UIButton::buttonWithType(UIButtonType::RoundedRect);
+    button->setFrame({{0, 0}, kSegment});
+    button->setTitle(index == 0 ? "本地" : "云端");
+    return button;
+}
+
+void WidgetSheet::addBarsAndControls() {
+    addCaption("CustomSegmentedControl, ColoredProgressView, MyUIProgressBar, CustomUISwitch", {20, 326});
+    auto divider = UIImage::imageNamed("Split-line");
+    auto segments = CustomSegmentedControl::initWithSegmentCount(
+        2, kSegment, divider, 0, std::static_pointer_cast<WidgetSheet>(shared_from_this()));
+    segments->setFrame({{20, 350}, segments->frame().size});
+    segments->fastUploadBtn();
+    addSubview(segments);
+
+    CGFloat y = 352;
+    for (const float progress : {0.3f, 0.75f}) {
+        auto tinted = std::make_shared<ColoredProgressView>(UIProgressViewStyle::Default);
+        tinted->setFrame({{300, y}, {200, 9}});
+        tinted->setProgress(progress);
+        addSubview(tinted);
+        y += 20;
+    }
+    auto capsule = std::make_shared<MyUIProgressBar>(CGRect{{520, 350}, {200, 20}});
+    capsule->setCurrentValue(0.6f);
+    addSubview(capsule);
+    auto toggle = CustomUISwitch::initWithFrame({{20, 400}, {0, 0}});
+    addSubview(toggle);
+}
+
+void WidgetSheet::addHeaders() {
+    addCaption("RefreshView pulled past the threshold, PullRefreshTableHeaderView", {20, 446});
+    auto owner = std::make_shared<UIScrollView>(CGRect{{20, 466}, {820, 100}});
+    owner->setBackgroundColor(UIColor::whiteColor());
+    addSubview(owner);
+    auto header = RefreshView::loadFromInterfaceFile();
+    header->setupWithOwner(owner, {});
+    header->scrollViewWillBeginDragging(*owner);
+    owner->setContentOffset({0, -70});
+    header->scrollViewDidScroll(*owner);
+
+    auto table = std::make_shared<PullRefreshTableHeaderView>(CGRect{{20, 580}, {320, 65}});
+    table->setState(PullRefreshTableHeaderView::kPulling);
+    addSubview(table);
+}
+
+void WidgetSheet::addGif(const std::string& gifPath) {
+    if (gifPath.empty()) return;
+    addCaption("GifView", {380, 580});
+    addSubview(GifView::initWithFrame({{380, 600}, {100, 100}}, gifPath));
+}
+
+}  // namespace velora::app

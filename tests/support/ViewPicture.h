@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/graphics/Image.h"
+#include "platform/ui/UIView.h"
+#include "tests/support/Namespace.h"
+
+namespace velora::testsupport {
+
+// A view drawn on its own (its layer, as the renderer composes it) into a
+// transparent picture of its bounds' size at scale 1, for sampling pixels.
+class ViewPicture {
+public:
+    static Image render(platform::ui::UIView& view);
+};
+
+}  // namespace velora::testsupport
