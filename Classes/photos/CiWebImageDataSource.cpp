@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "Classes/filemanager/CloudModelControl.h"
-#include "Classes/filemanager/TimedNotice.h"
+#include "Classes/filemanager/YBProgressShow.h"
 #include "Classes/photos/LocalPhotoFolders.h"
 #include "Classes/photos/PbPhotoView.h"
 #include "Classes/photos/PbThumbView.h"
@@ -19,6 +19,11 @@
 namespace velora::app {
 
 namespace {
+
+void showNotice(const char* text) {
+    YBProgressShow::defaultProgress().showTextHideAfterDelayTime(text, ProgressHUD::kModeText, true,
+                                                                 YBProgressShow::kNoticeSeconds);
+}
 
 constexpr std::int32_t kPictureDownload = 0;
 
@@ -131,13 +136,13 @@ void CiWebImageDataSource::deleteImageAtIndex(int index) {
 void CiWebImageDataSource::setCatalogValue(const ArrayRef& values, int type) {
     if (type != CatalogRequest::kDeleteReportType) return;
     const std::string status = values ? values->get(0).string() : std::string();
-    if (status != "0") return TimedNotice::show(kDeleteFailedText);
+    if (status != "0") return showNotice(kDeleteFailedText);
     CloudModelControl& tree = CloudModelControl::defaultCloudModelControl();
     for (const std::string& id : deletePicturesContentIDArray_) {
         if (const auto path = tree.getAbsolutePathByFileID(id)) tree.removeFileByFilePath(*path);
     }
     NotificationCenter::defaultCenter().post(kDeletePhotoNotification, &status);
-    TimedNotice::show(kDeleteSucceededText);
+    showNotice(kDeleteSucceededText);
 }
 
 void CiWebImageDataSource::exportImageAtIndex(int index) {

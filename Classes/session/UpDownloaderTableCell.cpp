@@ -9,7 +9,7 @@ UpDownloaderTableCell::UpDownloaderTableCell(UITableViewCellStyle style, std::st
       indicateImageView_(TransferCellLook::picture({0, 0, 22, 22}, "")),
       nameLabel_(TransferCellLook::label({50, 3, 220, 20}, 11, UITextAlignment::Left)),
       waitingLabel_(TransferCellLook::label({50, 19, 100, 14}, 10, UITextAlignment::Left)),
-      progressView_(std::make_shared<UIProgressView>(CGRect{50, 25, 110, 10})),
+      progressView_(std::make_shared<ColoredProgressView>(CGRect{50, 25, 110, 10})),
       receivedSizeLabel_(TransferCellLook::label({50, 35, 110, 9}, 8, UITextAlignment::Left)),
       slashLabel_(TransferCellLook::label({165, 25, 100, 10}, 9, UITextAlignment::Left)),
       totalSizeLabel_(TransferCellLook::label({165, 25, 80, 10}, 9, UITextAlignment::Center)),
@@ -43,7 +43,7 @@ void UpDownloaderTableCell::setCloudThumbImage(const std::string& address) { thu
 void UpDownloaderTableCell::setIndicateImage(const UIImageRef& image) { indicateImageView_->setImage(image); }
 void UpDownloaderTableCell::setName(const std::string& name) { nameLabel_->setText(name); }
 void UpDownloaderTableCell::setProgress(float progress) { progressView_->setProgress(progress); }
-void UpDownloaderTableCell::setProgressBarColor(const UIColor& color) { progressView_->setProgressTintColor(color); }
+void UpDownloaderTableCell::setProgressBarColor(const UIColor& color) { progressView_->setTintColor(color); }
 void UpDownloaderTableCell::setReceivedSize(const std::string& speed) { receivedSizeLabel_->setText(speed); }
 void UpDownloaderTableCell::setTotalSize(const std::string& size) { totalSizeLabel_->setText(size); }
 void UpDownloaderTableCell::hiddenMoviePlayImage() { thumbnail_.movieMarker()->setHidden(true); }

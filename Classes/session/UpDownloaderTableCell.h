@@ -7,9 +7,9 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UIProgressView.h"
 #include "platform/ui/UITableViewCell.h"
 #include "Classes/session/TransferThumbnail.h"
+#include "Classes/uikit/ColoredProgressView.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {
@@ -48,7 +48,7 @@ public:
     const std::shared_ptr<UIImageView>& indicateImageView() const { return indicateImageView_; }
     const std::shared_ptr<UILabel>& nameLabel() const { return nameLabel_; }
     const std::shared_ptr<UILabel>& waitingLabel() const { return waitingLabel_; }
-    const std::shared_ptr<UIProgressView>& progressView() const { return progressView_; }
+    const std::shared_ptr<ColoredProgressView>& progressView() const { return progressView_; }
     const std::shared_ptr<UILabel>& receivedSizeLabel() const { return receivedSizeLabel_; }
     const std::shared_ptr<UILabel>& slashLabel() const { return slashLabel_; }
     const std::shared_ptr<UILabel>& totalSizeLabel() const { return totalSizeLabel_; }
@@ -63,7 +63,7 @@ private:
     std::shared_ptr<UIImageView> indicateImageView_;
     std::shared_ptr<UILabel> nameLabel_;
     std::shared_ptr<UILabel> waitingLabel_;
-    std::shared_ptr<UIProgressView> progressView_;
+    std::shared_ptr<ColoredProgressView> progressView_;
     std::shared_ptr<UILabel> receivedSizeLabel_;
     std::shared_ptr<UILabel> slashLabel_;
     std::shared_ptr<UILabel> totalSizeLabel_;

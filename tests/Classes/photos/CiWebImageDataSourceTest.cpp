@@ -4,7 +4,7 @@
 
 #include "CloudClient/int/framework/Config.h"
 #include "Classes/filemanager/CloudModelControl.h"
-#include "Classes/filemanager/TimedNotice.h"
+#include "Classes/filemanager/YBProgressShow.h"
 #include "Classes/photos/LocalPhotoFolders.h"
 #include "Classes/photos/PbPhotoView.h"
 #include "Classes/photos/PbThumbView.h"
@@ -34,7 +34,12 @@ protected:
     std::unique_ptr<CiImageCache> cache;
     CiWebImageManagerRef manager;
     std::string photos;
-    std::vector<std::string> shown;
+    static ProgressHUD& overlay() { return *YBProgressShow::defaultProgress().progressHUD(); }
+    // The notice the shared overlay shows, once it shows one.
+    std::vector<std::string> shown() const {
+        const std::string text = overlay().labelText();
+        return text.empty() ? std::vector<std::string>{} : std::vector<std::string>{text};
+    }
     std::vector<std::string> deleteStatuses;
 
     void SetUp() override {
@@ -45,14 +50,13 @@ protected:
         session.setUserID(number());
         Config::getInstance().setStrMobileNumber(number());
         photos = cloud->store().systemCatalogID("00019700101000000061");
-        TimedNotice::setShower([this](const std::string& text) { shown.push_back(text); });
+        overlay().setLabelText("");
         NotificationCenter::defaultCenter().addObserver(
             this, CiWebImageDataSource::kDeletePhotoNotification, nullptr,
             [this](const Notification& note) { deleteStatuses.push_back(*static_cast<const std::string*>(note.sender)); });
     }
     void TearDown() override {
         NotificationCenter::defaultCenter().removeObserver(this);
-        TimedNotice::setShower(nullptr);
         CloudModelControl::defaultCloudModelControl().setDropBox(nullptr);
         session.setUserID(std::nullopt);
         session.setOnline(std::nullopt);
@@ -182,8 +186,8 @@ TEST_F(CiWebImageDataSourceTest, DeleteRemovesThePhotoOnTheServerAndInTheTree) {
     photoSource->deleteImageAtIndex(0);
     EXPECT_EQ(photoSource->numberOfPhotos(), 0) << "at once, before the reply";
     EXPECT_EQ(photoSource->deletePicturesContentIDArray(), std::vector<std::string>{id});
-    ASSERT_TRUE(pumpUntil([&] { return !shown.empty(); }));
-    EXPECT_EQ(shown, std::vector<std::string>{CiWebImageDataSource::kDeleteSucceededText});
+    ASSERT_TRUE(pumpUntil([&] { return !shown().empty(); }));
+    EXPECT_EQ(shown(), std::vector<std::string>{CiWebImageDataSource::kDeleteSucceededText});
     EXPECT_EQ(deleteStatuses, std::vector<std::string>{"0"});
     EXPECT_FALSE(cloud->store().content(id));
     EXPECT_TRUE(root->subFileArray().empty());
@@ -196,8 +200,8 @@ TEST_F(CiWebImageDataSourceTest, ARefusedDeleteSaysSoAndOfflineNothingIsSent) {
     const std::string gone = photoSource->getImagesArray()[0][2];
     ASSERT_EQ(cloud->store().remove({gone}, {}), CloudStore::kOK);
     photoSource->deleteImageAtIndex(0);
-    ASSERT_TRUE(pumpUntil([&] { return !shown.empty(); }));
-    EXPECT_EQ(shown, std::vector<std::string>{CiWebImageDataSource::kDeleteFailedText});
+    ASSERT_TRUE(pumpUntil([&] { return !shown().empty(); }));
+    EXPECT_EQ(shown(), std::vector<std::string>{CiWebImageDataSource::kDeleteFailedText});
     EXPECT_TRUE(deleteStatuses.empty());
     EXPECT_EQ(photoSource->numberOfPhotos(), 1);
 
