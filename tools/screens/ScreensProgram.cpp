@@ -51,6 +51,7 @@ int ScreensProgram::run() {
     openTransferManager();
     scene.moveHeldDownloadTo40Percent();
     written = write("transfer-manager.png") && written;
+    scene.networkBack();
     if (options_.window) showInWindow();
 
     scene.buildFinished();

@@ -32,8 +32,22 @@ Bytes contents(std::int64_t size) {
     return bytes;
 }
 
+// The queues' tasks, for a scene that went wrong.
+std::string describeQueues() {
+    std::string text;
+    const auto flags = [](const auto& task) {
+        return std::string(task.isStarted() ? " started" : "") + (task.isPaused() ? " paused" : "") +
+               (task.isFailed() ? " failed" : "");
+    };
+    for (const auto& task : downloader().downloadTaskInfos()) text += "\n  download " + task->saveFileName() + flags(*task);
+    for (const auto& task : uploader().uploadTasks()) {
+        text += "\n  upload " + task->contentName() + flags(*task) + (task->isOfflineTask() ? " offline" : "");
+    }
+    return text;
+}
+
 void expect(bool reached, const char* what) {
-    if (!reached) throw std::runtime_error(std::string("the scene did not reach: ") + what);
+    if (!reached) throw std::runtime_error(std::string("the scene did not reach: ") + what + describeQueues());
 }
 
 std::string suffixOf(const std::string& name) { return name.substr(name.rfind('.') + 1); }
@@ -75,11 +89,11 @@ void TransferScene::addUpload(const std::string& name, std::int64_t size, std::i
 }
 
 void TransferScene::buildInProgress() {
+    addUploads();
     failADownload();
     holdADownloadAt38Percent();
     pauseADownload();
     addOfflineUpload();
-    addUploads();
     turnBackupOn();
 }
 
@@ -122,34 +136,38 @@ void TransferScene::pauseADownload() {
     task->setPaused(true);
 }
 
+// Queued while the network is down, it waits as a deferred task; the
+// network stays down until networkBack().
 void TransferScene::addOfflineUpload() {
     loopback_.setNetworkUp(false);
-    addUpload("离线文档.txt", 80'000, TransferTypeDocument, false);
-    expect(ScreensLoopback::pumpUntil([] {
+    const std::size_t before = uploader().uploadTasks().size();
+    addUpload("offline-draft.txt", 80'000, TransferTypeDocument, false);
+    expect(ScreensLoopback::pumpUntil([before] {
                const auto& tasks = uploader().uploadTasks();
-               return tasks.size() == 1 && tasks[0]->isOfflineTask();
+               return tasks.size() == before + 1 && tasks.back()->isOfflineTask();
            }),
            "an offline upload");
-    loopback_.setNetworkUp(true);
 }
+
+void TransferScene::networkBack() { loopback_.setNetworkUp(true); }
 
 // A user upload held and paused by the system, so that nothing starts in
 // its place; then the backup's photo, which runs and is held; then a user
 // upload waiting behind it.
 void TransferScene::addUploads() {
     loopback_.cloud().transferFaults().breakNextChunk(TransferFaults::Break::Hold, 200'000, 10);
-    addUpload("工作总结.docx", 600'000, TransferTypeDocument, false);
-    expect(ScreensLoopback::pumpUntil([] { return uploader().uploadTasks().size() == 2 && uploader().hasRunningTask(); }),
+    addUpload("report.docx", 600'000, TransferTypeDocument, false);
+    expect(ScreensLoopback::pumpUntil([] { return uploader().uploadTasks().size() == 1 && uploader().hasRunningTask(); }),
            "a running upload");
-    const auto paused = uploader().uploadTasks()[1];
+    const auto paused = uploader().uploadTasks()[0];
     uploader().autoPauseUploadTask(paused->taskID());
     expect(ScreensLoopback::pumpUntil([paused] { return paused->isPaused() && !uploader().hasRunningTask(); }),
            "a paused upload");
     addUpload("IMG_0004.JPG", 500'000, TransferTypePhoto, true);
-    expect(ScreensLoopback::pumpUntil([] { return uploader().uploadTasks().size() == 3 && uploader().hasRunningTask(); }),
+    expect(ScreensLoopback::pumpUntil([] { return uploader().uploadTasks().size() == 2 && uploader().hasRunningTask(); }),
            "the backup's photo uploading");
-    addUpload("家庭相册.zip", 700'000, TransferTypeDocument, false);
-    expect(ScreensLoopback::pumpUntil([] { return uploader().uploadTasks().size() == 4; }), "a waiting upload");
+    addUpload("family-album.zip", 700'000, TransferTypeDocument, false);
+    expect(ScreensLoopback::pumpUntil([] { return uploader().uploadTasks().size() == 3; }), "a waiting upload");
 }
 
 void TransferScene::turnBackupOn() {
@@ -160,19 +178,19 @@ void TransferScene::turnBackupOn() {
 }
 
 void TransferScene::buildFinished() {
-    loopback_.cloud().releaseDownloads();
-    loopback_.cloud().transferFaults().release();
+    release();
     const std::size_t before = downloader().finishedTaskCount();
     addDownload("风景.png", 60'000, TransferTypePhoto);
     addDownload("歌曲.mp3", 90'000, TransferTypeMusic);
     expect(ScreensLoopback::pumpUntil([before] { return downloader().finishedTaskCount() >= before + 2; }),
            "finished downloads");
-    addUpload("笔记.txt", 30'000, TransferTypeDocument, false);
+    addUpload("meeting-notes.txt", 30'000, TransferTypeDocument, false);
     expect(ScreensLoopback::pumpUntil([] { return uploader().finishedTaskCount() >= 1; }), "a finished upload");
 }
 
 void TransferScene::release() {
     loopback_.cloud().releaseDownloads();
+    loopback_.cloud().transferFaults().clear();
     loopback_.cloud().transferFaults().release();
 }
 

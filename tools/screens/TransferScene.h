@@ -24,6 +24,8 @@ public:
     // The held download goes on to 40 %: its progress, with its speed, reaches
     // a transfer manager that shows it.
     void moveHeldDownloadTo40Percent();
+    // The network, down since the offline upload was queued, is up again.
+    void networkBack();
     // Finished download and upload records.
     void buildFinished();
     // Releases what the loopback holds, so the queues can end.

@@ -13,18 +13,20 @@
 #include "Classes/session/TransferType.h"
 #include "Classes/session/UpDownloaderTableCell.h"
 #include "support/ClientLoopbackFixture.h"
+#include "support/ClockedPump.h"
 #include "support/ScreenDriver.h"
 
 namespace velora::app {
 namespace {
 
 using testsupport::ClientLoopbackFixture;
+using testsupport::ClockedPump;
 using testserver::TransferFaults;
 using UIDriver = testsupport::ScreenDriver;
 
 class AutomaticBackupTaskViewTest : public ClientLoopbackFixture {
 protected:
-    std::optional<UIDriver> driver;
+    UIDriver driver;
     AppContextManagement& session = AppContextManagement::shareAppContextManagement();
     Uploader& uploader = Uploader::sharedUploaderWithTarget();
     std::shared_ptr<AutomaticBackupTaskView> row;
@@ -45,7 +47,6 @@ protected:
     void TearDown() override {
         NotificationCenter::defaultCenter().removeObserver(this);
         row.reset();
-        driver.reset();
         NetworkFlagsSource::install(nullptr);
         session.setUserID(std::nullopt);
         session.setGuestUser(std::nullopt);
@@ -70,7 +71,7 @@ protected:
         info->addUploadConent(std::make_shared<UploadContentInfo>(folder / "IMG_0004.JPG", "IMG_0004.JPG", ""));
         uploader.addUploadInfo(info);
         uploader.upload();
-        EXPECT_TRUE(pumpUntil([&] { return uploader.taskCount() == 1 && uploader.uploadTasks()[0]->isRunning(); }));
+        EXPECT_TRUE(ClockedPump::until(driver, [&] { return uploader.taskCount() == 1 && uploader.uploadTasks()[0]->isRunning(); }));
         const auto task = uploader.uploadTasks().at(0);
         task->setIsBackUpTask(true);
         task->setType(type);
@@ -79,11 +80,10 @@ protected:
     }
 
     void show() {
-        if (!driver) driver.emplace();
         row = AutomaticBackupTaskView::create({0, 380, 320, 45});
-        driver->show(row);
+        driver.show(row);
         row->tableView()->reloadData();
-        driver->settle();
+        driver.settle();
     }
     std::shared_ptr<UpDownloaderTableCell> cell() {
         return std::dynamic_pointer_cast<UpDownloaderTableCell>(row->tableView()->cellForRowAtIndexPath({0, 0}));

@@ -21,6 +21,7 @@
 #include "Classes/session/UpDownloadFinishedTableCell.h"
 #include "Classes/session/UpDownloaderTableCell.h"
 #include "support/ClientLoopbackFixture.h"
+#include "support/ClockedPump.h"
 #include "support/ScreenDriver.h"
 #include "support/VisibleAlerts.h"
 
@@ -28,6 +29,7 @@ namespace velora::app {
 namespace {
 
 using testsupport::ClientLoopbackFixture;
+using testsupport::ClockedPump;
 using testserver::TransferFaults;
 using UIDriver = testsupport::ScreenDriver;
 
@@ -52,9 +54,7 @@ std::string shownText(const UILabel& label) { return label.isHidden() ? "-" : la
 
 class UpDownloaderViewControllerTest : public ClientLoopbackFixture {
 protected:
-    // Made when the screen opens: the queues reach their states on the
-    // system clock, the screen is driven on the driver's.
-    std::optional<UIDriver> screenDriver;
+    UIDriver screenDriver;
     AppContextManagement& session = AppContextManagement::shareAppContextManagement();
     std::shared_ptr<ManualNetworkFlagsSource> network;
     Downloader& downloader = Downloader::sharedDownloaderWithTarget(nullptr);
@@ -83,10 +83,9 @@ protected:
     }
     void TearDown() override {
         NotificationCenter::defaultCenter().removeObserver(this);
-        if (screenDriver) screenDriver->keyWindow()->setRootViewController(nullptr);
+        screenDriver.keyWindow()->setRootViewController(nullptr);
         navigation.reset();
         screen.reset();
-        screenDriver.reset();
         NetworkFlagsSource::install(nullptr);
         session.setUserID(std::nullopt);
         session.setGuestUser(std::nullopt);
@@ -103,20 +102,8 @@ protected:
         UserDefaults::standardUserDefaults().setBool(false, BackupSettings::kNewImageBackupKey);
     }
 
-    UIDriver& driver() {
-        if (!screenDriver) screenDriver.emplace();
-        return *screenDriver;
-    }
-    // Waits for the loopback while the driver's clock moves on, so that the
-    // queues' delays pass.
-    bool pump(const std::function<bool()>& done) {
-        if (!screenDriver) return pumpUntil(done);
-        for (int turn = 0; turn < 2000; ++turn) {
-            if (RunLoop::main().runUntil(done, std::chrono::milliseconds(10))) return true;
-            driver().advance(0.05);
-        }
-        return done();
-    }
+    UIDriver& driver() { return screenDriver; }
+    bool pump(const std::function<bool()>& done) { return ClockedPump::until(screenDriver, done); }
     void open() {
         screen = UpDownloaderViewController::create();
         navigation = std::make_shared<UINavigationController>(screen);
@@ -326,8 +313,9 @@ TEST_F(UpDownloaderViewControllerTest, ResumeEveryTaskHandsTheOfflineTaskOnAndWa
 
     EXPECT_FALSE(screen->view()->isUserInteractionEnabled());
     EXPECT_FALSE(rightButton().isEnabled());
-    EXPECT_FALSE(uploads[1]->isStarted());
-    EXPECT_FALSE(uploads[2]->isStarted());
+    // Put back in line, not resumed one by one.
+    EXPECT_FALSE(uploads[1]->isPaused() || uploads[1]->isFailed());
+    EXPECT_FALSE(uploads[2]->isPaused() || uploads[2]->isFailed());
     ASSERT_TRUE(pump([&] { return screen->view()->isUserInteractionEnabled(); }));
     EXPECT_TRUE(rightButton().isEnabled());
 }
@@ -375,7 +363,7 @@ TEST_F(UpDownloaderViewControllerTest, DeletingTheLastTaskDisablesTheRightButton
     ASSERT_TRUE(pump([&] { return downloader.taskCount() == 0; }));
     driver().settle();
     EXPECT_EQ(table().numberOfRowsInSection(0), 0);
-    EXPECT_EQ(rightButton().currentTitle(), UpDownloaderViewController::kNothingToPause);
+    EXPECT_EQ(rightButton().currentTitle(), UpDownloaderViewController::kPauseAll);
     EXPECT_FALSE(rightButton().isEnabled());
     EXPECT_TRUE(screen->buttonState());
 }

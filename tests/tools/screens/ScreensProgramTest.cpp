@@ -36,7 +36,17 @@ TEST(ScreensProgram, TheTransferManagerIsRenderedWithItsRows) {
     const Image& picture = *decoded.image;
     ASSERT_EQ(picture.pixelWidth(), 640);
     ASSERT_EQ(picture.pixelHeight(), 960);
-    (void)at;
+    // The popover's content: the bar (44), the tabs (31), then the rows; the
+    // first row is the running download, its bar (50, 25, 110, 10) in the
+    // downloads' blue up to its 40 %, the rest of its track light.
+    const Rgb done = at(picture, 60, 44 + 31 + 30);
+    EXPECT_TRUE(done.blue > 150 && done.red < 100) << done.red << " " << done.green << " " << done.blue;
+    const Rgb left = at(picture, 140, 44 + 31 + 30);
+    EXPECT_GT(left.red, 150);
+    // The backup row under the list (380, its header 21): the uploads' green.
+    const Rgb backup = at(picture, 60, 44 + 380 + 21 + 30);
+    EXPECT_TRUE(backup.green > backup.red + 40 && backup.green > backup.blue + 40)
+        << backup.red << " " << backup.green << " " << backup.blue;
 }
 
 }  // namespace
