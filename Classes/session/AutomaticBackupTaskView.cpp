@@ -30,7 +30,7 @@ AutomaticBackupTaskView::AutomaticBackupTaskView(CGRect frame)
     : UIView(frame),
       uploader_(Uploader::sharedUploaderWithTarget(this)),
       app_(AppContextManagement::shareAppContextManagement()),
-      tableView_(std::make_shared<UITableView>(CGRect{0, 0, 320, 60}, UITableViewStyle::Plain)) {
+      tableView_(std::make_shared<UITableView>(CGRect{{0, 0}, {320, 60}}, UITableViewStyle::Plain)) {
     tableView_->setBackgroundColor(UIColor::colorWithPatternImage(UIImage::imageNamed("backup_bg")));
     tableView_->setScrollEnabled(false);
     tableView_->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
@@ -138,7 +138,7 @@ void AutomaticBackupTaskView::showTask(UpDownloaderTableCell& cell, const Upload
     const std::string size = TransferTexts::doneOfTotal(task.fileSize(), task.showProgressed());
     cell.slashLabel()->setText(size);
     cell.setTotalSize(size);
-    cell.totalSizeLabel()->setFrame({100, 30, 80, 10});
+    cell.totalSizeLabel()->setFrame({{100, 30}, {80, 10}});
     cell.setReceivedSize("0.0KB/S");
 }
 
@@ -162,7 +162,7 @@ std::optional<CGFloat> AutomaticBackupTaskView::tableViewHeightForHeaderInSectio
 }
 
 std::shared_ptr<UIView> AutomaticBackupTaskView::tableViewViewForHeaderInSection(UITableView&, int) {
-    auto header = std::make_shared<UIImageView>(CGRect{0, 0, 320, 15});
+    auto header = std::make_shared<UIImageView>(CGRect{{0, 0}, {320, 15}});
     header->setImage(UIImage::imageNamed("backup_bgTitle"));
     return header;
 }

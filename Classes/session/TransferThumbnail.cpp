@@ -6,7 +6,7 @@
 namespace velora::app {
 
 namespace {
-constexpr CGRect kFrame{10, 7, 30, 30};
+constexpr CGRect kFrame{{10, 7}, {30, 30}};
 }  // namespace
 
 TransferThumbnail::TransferThumbnail()

@@ -6,10 +6,10 @@ namespace velora::app {
 
 UpDownloadFinishedTableCell::UpDownloadFinishedTableCell(UITableViewCellStyle style, std::string reuseIdentifier)
     : UITableViewCell(style, std::move(reuseIdentifier)),
-      indicateImageView_(TransferCellLook::picture({0, 0, 22, 22}, "")),
-      nameLabel_(TransferCellLook::label({50, 0, 220, 20}, 12, UITextAlignment::Left)),
-      taskRecordLabel_(TransferCellLook::label({50, 20, 220, 14}, 11, UITextAlignment::Left)),
-      seperator_(TransferCellLook::picture({0, 40, 320, 1}, "Split-line")) {
+      indicateImageView_(TransferCellLook::picture({{0, 0}, {22, 22}}, "")),
+      nameLabel_(TransferCellLook::label({{50, 0}, {220, 20}}, 12, UITextAlignment::Left)),
+      taskRecordLabel_(TransferCellLook::label({{50, 20}, {220, 14}}, 11, UITextAlignment::Left)),
+      seperator_(TransferCellLook::picture({{0, 40}, {320, 1}}, "Split-line")) {
     setBackgroundView(TransferCellLook::picture(bounds(), "cell"));
     taskRecordLabel_->setTextColor(TransferCellLook::grey());
     const std::shared_ptr<UIView> inOrder[] = {thumbnail_.cloudView(), thumbnail_.localView(), indicateImageView_,

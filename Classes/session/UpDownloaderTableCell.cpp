@@ -6,17 +6,17 @@ namespace velora::app {
 
 UpDownloaderTableCell::UpDownloaderTableCell(UITableViewCellStyle style, std::string reuseIdentifier)
     : UITableViewCell(style, std::move(reuseIdentifier)),
-      indicateImageView_(TransferCellLook::picture({0, 0, 22, 22}, "")),
-      nameLabel_(TransferCellLook::label({50, 3, 220, 20}, 11, UITextAlignment::Left)),
-      waitingLabel_(TransferCellLook::label({50, 19, 100, 14}, 10, UITextAlignment::Left)),
-      progressView_(std::make_shared<ColoredProgressView>(CGRect{50, 25, 110, 10})),
-      receivedSizeLabel_(TransferCellLook::label({50, 35, 110, 9}, 8, UITextAlignment::Left)),
-      slashLabel_(TransferCellLook::label({165, 25, 100, 10}, 9, UITextAlignment::Left)),
-      totalSizeLabel_(TransferCellLook::label({165, 25, 80, 10}, 9, UITextAlignment::Center)),
-      pausedLabel_(TransferCellLook::label({200, 25, 80, 10}, 9, UITextAlignment::Right)),
+      indicateImageView_(TransferCellLook::picture({{0, 0}, {22, 22}}, "")),
+      nameLabel_(TransferCellLook::label({{50, 3}, {220, 20}}, 11, UITextAlignment::Left)),
+      waitingLabel_(TransferCellLook::label({{50, 19}, {100, 14}}, 10, UITextAlignment::Left)),
+      progressView_(std::make_shared<ColoredProgressView>(CGRect{{50, 25}, {110, 10}})),
+      receivedSizeLabel_(TransferCellLook::label({{50, 35}, {110, 9}}, 8, UITextAlignment::Left)),
+      slashLabel_(TransferCellLook::label({{165, 25}, {100, 10}}, 9, UITextAlignment::Left)),
+      totalSizeLabel_(TransferCellLook::label({{165, 25}, {80, 10}}, 9, UITextAlignment::Center)),
+      pausedLabel_(TransferCellLook::label({{200, 25}, {80, 10}}, 9, UITextAlignment::Right)),
       resumeBtn_(UIButton::buttonWithType(UIButtonType::Custom)),
       deleteBtn_(UIButton::buttonWithType(UIButtonType::Custom)),
-      seperator_(TransferCellLook::picture({0, 43, 320, 1}, "Split-line")) {
+      seperator_(TransferCellLook::picture({{0, 43}, {320, 1}}, "Split-line")) {
     setBackgroundView(TransferCellLook::picture(bounds(), "cell"));
     waitingLabel_->setTextColor(TransferCellLook::grey());
     progressView_->setProgressViewStyle(UIProgressViewStyle::Default);
@@ -27,8 +27,8 @@ UpDownloaderTableCell::UpDownloaderTableCell(UITableViewCellStyle style, std::st
     totalSizeLabel_->setTextColor(UIColor::grayColor());
     pausedLabel_->setTextColor(UIColor::grayColor());
     pausedLabel_->setText(kPausedText);
-    resumeBtn_->setFrame({250, 7, 30, 30});
-    deleteBtn_->setFrame({285, 3, 38, 38});
+    resumeBtn_->setFrame({{250, 7}, {30, 30}});
+    deleteBtn_->setFrame({{285, 3}, {38, 38}});
     deleteBtn_->setImage(UIImage::imageNamed("delete_Task.png"));
     const std::shared_ptr<UIView> inOrder[] = {
         thumbnail_.cloudView(), thumbnail_.localView(), indicateImageView_, nameLabel_,   progressView_,

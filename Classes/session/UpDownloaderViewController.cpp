@@ -97,13 +97,13 @@ void UpDownloaderViewController::viewDidLoad() {
     buildViews();
     buttonState_ = true;
     buildRightButton();
-    stateChangeHud_ = std::make_shared<ProgressHUD>(CGRect{0, 0, 320, 480});
+    stateChangeHud_ = std::make_shared<ProgressHUD>(CGRect{{0, 0}, {320, 480}});
     stateChangeHud_->setBackgroundColor(UIColor::clearColor());
     view()->addSubview(stateChangeHud_);
     buildTabButtons();
     observeNotifications();
     setContentSizeForViewInPopover(kPopoverSize);
-    automaticBackupTaskView_ = AutomaticBackupTaskView::create({0, 380, 320, 45});
+    automaticBackupTaskView_ = AutomaticBackupTaskView::create({{0, 380}, {320, 45}});
     automaticBackupTaskView_->setBackgroundColor(UIColor::clearColor());
     automaticBackupTaskView_->getAutomaticBackupTaskInformation();
     automaticBackupTaskView_->setHidden(true);
@@ -119,7 +119,7 @@ void UpDownloaderViewController::viewWillAppear(bool animated) {
 void UpDownloaderViewController::buildViews() {
     view()->setBackgroundColor(UIColor::clearColor());
     const CGFloat height = BackupSettings::isOnAsBoolean() ? kTableHeightWithBackup : kTableHeight;
-    tableView_ = std::make_shared<UITableView>(CGRect{0, kTableTop, 320, height}, UITableViewStyle::Plain);
+    tableView_ = std::make_shared<UITableView>(CGRect{{0, kTableTop}, {320, height}}, UITableViewStyle::Plain);
     tableView_->setDataSource(std::static_pointer_cast<UITableViewDataSource>(weakSelf().lock()));
     tableView_->setDelegate(std::static_pointer_cast<UITableViewDelegate>(weakSelf().lock()));
     tableView_->setBackgroundColor(UIColor::clearColor());
@@ -127,7 +127,7 @@ void UpDownloaderViewController::buildViews() {
     tableView_->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
     tableView_->setShowsVerticalScrollIndicator(false);
 
-    const CGRect whole{0, 0, 320, view()->bounds().size.height};
+    const CGRect whole{{0, 0}, {320, view()->bounds().size.height}};
     taskPictureImage_ = std::make_shared<UIImageView>(whole);
     taskPictureImage_->setBackgroundColor(
         UIColor::colorWithPatternImage(UIImage::imageNamed("TransmissionManagementBGPicture.png")));
@@ -151,9 +151,9 @@ void UpDownloaderViewController::buildTabButtons() {
         view()->addSubview(button);
         return button;
     };
-    transmissionBtn_ = make({0, 0, 160, 31}, kInProgressTab, &UpDownloaderViewController::transmissionBtnEvents);
+    transmissionBtn_ = make({{0, 0}, {160, 31}}, kInProgressTab, &UpDownloaderViewController::transmissionBtnEvents);
     transmissionCompleteBtn_ =
-        make({160, 0, 160, 31}, kFinishedTab, &UpDownloaderViewController::transmissionCompleteBtnEvents);
+        make({{160, 0}, {160, 31}}, kFinishedTab, &UpDownloaderViewController::transmissionCompleteBtnEvents);
     showTabLook(true);
 }
 
@@ -162,7 +162,7 @@ void UpDownloaderViewController::buildRightButton() {
     if (!navigation) return;
     g_navigationRightBtn_ = UIButton::buttonWithType(UIButtonType::Custom);
     g_navigationRightBtn_->setBackgroundImage(UIImage::imageNamed("butDown"));
-    g_navigationRightBtn_->setFrame({247, 0, 70, 30});
+    g_navigationRightBtn_->setFrame({{247, 0}, {70, 30}});
     g_navigationRightBtn_->setTitle(std::string(kPauseAll));
     g_navigationRightBtn_->titleLabel()->setFont(UIFont::boldSystemFontOfSize(14));
     setRightButtonAction(true);
@@ -361,7 +361,7 @@ void UpDownloaderViewController::transmissionBtnEvents() {
     setRightButton(buttonState_ ? kPauseAll : kResumeAll);
     const bool backupShown =
         BackupSettings::isOnAsBoolean() && (app_->backupTotalNum() >= 1 || app_->backupingNum() >= 1);
-    tableView_->setFrame({0, kTableTop, 320, backupShown ? kTableHeightWithBackup : kTableHeight});
+    tableView_->setFrame({{0, kTableTop}, {320, backupShown ? kTableHeightWithBackup : kTableHeight}});
     showTabLook(true);
     if (tasks == 0 && g_navigationRightBtn_) g_navigationRightBtn_->setEnabled(false);
     noTaskPictureImage_->setBackgroundColor(
@@ -375,7 +375,7 @@ void UpDownloaderViewController::transmissionCompleteBtnEvents() {
     selectedIndex_ = 1;
     setRightButtonAction(false);
     setRightButton(kClearAll);
-    tableView_->setFrame({0, kTableTop, 320, kTableHeight});
+    tableView_->setFrame({{0, kTableTop}, {320, kTableHeight}});
     showTabLook(false);
     if (downloader_.finishedTaskInfos().empty() && uploader_.finishedTaskInfos().empty() && g_navigationRightBtn_) {
         g_navigationRightBtn_->setEnabled(false);

@@ -5,6 +5,7 @@
 #include "CloudClient/int/framework/Config.h"
 #include "Classes/filemanager/CloudModelControl.h"
 #include "Classes/filemanager/YBProgressShow.h"
+#include "platform/ui/ResourceBundle.h"
 #include "Classes/photos/LocalPhotoFolders.h"
 #include "Classes/photos/PbPhotoView.h"
 #include "Classes/photos/PbThumbView.h"
@@ -44,6 +45,7 @@ protected:
 
     void SetUp() override {
         ClientLoopbackFixture::SetUp();
+        ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
         Paths::setDataDirectory(folder / "data");
         cache = std::make_unique<CiImageCache>(folder / "ImageCache");
         manager = CiWebImageManager::create(*cache);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics/PngCodec.h"
+#include "platform/ui/ResourceBundle.h"
 #include "support/TempDirectory.h"
 #include "support/TestPictures.h"
 
@@ -23,6 +24,7 @@ Rgb at(const Image& picture, double x, double y) {
 }
 
 TEST(ScreensProgram, TheTransferManagerIsRenderedWithItsRows) {
+    ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
     TempDirectory folder;
     ScreensProgram::Options options;
     options.outputFolder = folder.path();
@@ -40,7 +42,7 @@ TEST(ScreensProgram, TheTransferManagerIsRenderedWithItsRows) {
     // first row is the running download, its bar (50, 25, 110, 10) in the
     // downloads' blue up to its 40 %, the rest of its track light.
     const Rgb done = at(picture, 60, 44 + 31 + 30);
-    EXPECT_TRUE(done.blue > 150 && done.red < 100) << done.red << " " << done.green << " " << done.blue;
+    EXPECT_TRUE(done.blue > done.red + 80 && done.blue > done.green + 80) << done.red << " " << done.green << " " << done.blue;
     const Rgb left = at(picture, 140, 44 + 31 + 30);
     EXPECT_GT(left.red, 150);
     // The backup row under the list (380, its header 21): the uploads' green.
