@@ -170,19 +170,52 @@ Glyph glyphFor(const std::string& name) {
     };
 }
 
+// The glyph of the name in white over the square `tile`; `lineWidth` is a
+// share of the tile's side.
+void drawGlyph(GraphicsContext& context, const std::string& name, CGRect tile, double lineWidth) {
+    context.saveGState();
+    context.translateCTM(tile.origin.x, tile.origin.y);
+    context.scaleCTM(tile.size.width, tile.size.width);
+    context.setStrokeColor(Color::white(1));
+    context.setLineWidth(lineWidth);
+    context.setLineCap(LineCap::Round);
+    context.setLineJoin(LineJoin::Round);
+    glyphFor(name)(context);
+    context.restoreGState();
+}
+
 void drawIcon(GraphicsContext& context, const Picture& picture) {
     const double side = std::min(picture.width, picture.height);
     const CGRect tile{{(picture.width - side) / 2, (picture.height - side) / 2}, {side, side}};
     fillWithGradient(context, tile, side / 5, tintOf(picture.name, 0.3), tintOf(picture.name, 0.0));
-    context.saveGState();
-    context.translateCTM(tile.origin.x, tile.origin.y);
-    context.scaleCTM(side, side);
-    context.setStrokeColor(Color::white(1));
-    context.setLineWidth(std::max(1.5, side / 14) / side);
-    context.setLineCap(LineCap::Round);
-    context.setLineJoin(LineJoin::Round);
-    glyphFor(picture.name)(context);
-    context.restoreGState();
+    drawGlyph(context, picture.name, tile, std::max(1.5, side / 14) / side);
+}
+
+// A tab's face: tinted while its tab is chosen ("_01"), grey otherwise.
+void drawTab(GraphicsContext& context, const Picture& picture) {
+    const CGRect rect{{0, 0}, {picture.width, picture.height}};
+    if (nameHas(picture.name, {"_01"})) {
+        fillWithGradient(context, rect, 0, tintOf("tab", 0.75), tintOf("tab", 0.55));
+    } else {
+        fillWithGradient(context, rect, 0, Color::white(0.93), Color::white(0.84));
+    }
+    context.setFillColor(Color::white(0.65));
+    context.fillRect({{0, picture.height - 1}, {picture.width, 1}});
+}
+
+// A list row: near white, a shade darker at the bottom.
+void drawCell(GraphicsContext& context, const Picture& picture) {
+    fillWithGradient(context, {{0, 0}, {picture.width, picture.height}}, 0, Color::white(1), Color::white(0.95));
+}
+
+// A screen with nothing to list: a pale background with the glyph of the
+// name large in its middle.
+void drawEmptyState(GraphicsContext& context, const Picture& picture) {
+    fillWithGradient(context, {{0, 0}, {picture.width, picture.height}}, 0, Color::white(0.97), Color::white(0.9));
+    const double side = std::min(picture.width, picture.height) / 2.5;
+    const CGRect tile{{(picture.width - side) / 2, (picture.height - side) / 2}, {side, side}};
+    fillWithGradient(context, tile, side / 2, tintOf(picture.name, 0.6), tintOf(picture.name, 0.45));
+    drawGlyph(context, picture.name, tile, 0.06);
 }
 
 void drawLine(GraphicsContext& context, const Picture& picture) {
@@ -216,6 +249,9 @@ bool draw(const Picture& picture, const std::filesystem::path& folder) {
     else if (picture.kind == "button") drawButton(context, picture);
     else if (picture.kind == "icon") drawIcon(context, picture);
     else if (picture.kind == "line") drawLine(context, picture);
+    else if (picture.kind == "tab") drawTab(context, picture);
+    else if (picture.kind == "cell") drawCell(context, picture);
+    else if (picture.kind == "empty") drawEmptyState(context, picture);
     else return false;
     auto image = bitmap->image();
     auto png = image ? PngCodec::encode(*image) : std::nullopt;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/net/ManualNetworkFlagsSource.h"
+#include "testserver/CloudService.h"
+#include "testserver/TestServer.h"
+#include "tools/screens/Namespace.h"
+
+namespace velora::screens {
+
+// The loopback cloud service on a fresh server, with the client library
+// signed in to its account, the session's user set, the network up and the
+// application's data in a scratch folder that goes with this object.
+// Main thread only.
+class ScreensLoopback {
+public:
+    ScreensLoopback();
+    ~ScreensLoopback();
+    ScreensLoopback(const ScreensLoopback&) = delete;
+    ScreensLoopback& operator=(const ScreensLoopback&) = delete;
+
+    CloudService& cloud() { return *cloud_; }
+    const std::filesystem::path& folder() const { return folder_; }
+    void setNetworkUp(bool up);
+    // Runs the main loop until done, for at most 20 seconds.
+    static bool pumpUntil(const std::function<bool()>& done);
+
+private:
+    TestServer server_;
+    std::unique_ptr<CloudService> cloud_;
+    std::filesystem::path folder_;
+    std::shared_ptr<ManualNetworkFlagsSource> network_;
+};
+
+}  // namespace velora::screens

@@ -1,0 +1,126 @@
+#include "tools/screens/ScreensProgram.h"
+
+#include <iostream>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/window/ScreenWindow.h"
+#include "Classes/filemanager/YBProgressShow.h"
+#include "Classes/uikit/WidgetSheet.h"
+#include "tools/screens/ScreensLoopback.h"
+#include "tools/screens/TransferScene.h"
+#include "tools/screens/ViewPng.h"
+
+namespace velora::screens {
+
+namespace {
+
+constexpr CGSize kPopoverSize{320, 480};
+// The opener's button that the popover points at.
+constexpr CGRect kAnchor{{40, 20}, {60, 44}};
+constexpr const char* kLoadingText = "加载中...";
+
+}  // namespace
+
+std::optional<ScreensProgram::Options> ScreensProgram::parse(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--window") {
+            options.window = true;
+        } else if (argument == "--out" && i + 1 < argc) {
+            options.outputFolder = argv[++i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+ScreensProgram::ScreensProgram(Options options) : options_(std::move(options)) {}
+
+int ScreensProgram::run() {
+    std::filesystem::create_directories(options_.outputFolder);
+    ScreensLoopback loopback;
+    TransferScene scene(loopback);
+    openHost();
+
+    openTransferManager();
+    bool written = write("transfer-empty.png");
+    scene.buildInProgress();
+    openTransferManager();
+    scene.moveHeldDownloadTo40Percent();
+    written = write("transfer-manager.png") && written;
+    scene.networkBack();
+    if (options_.window) showInWindow();
+
+    scene.buildFinished();
+    openTransferManager();
+    screen_->transmissionCompleteBtnEvents();
+    written = write("transfer-finished.png") && written;
+    written = writeLoadingOverlay() && written;
+    scene.release();
+    popover_->dismissPopoverAnimated(false);
+    return writeWidgetSheet() && written ? 0 : 1;
+}
+
+void ScreensProgram::openHost() {
+    window_ = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
+    host_ = std::make_shared<UIViewController>();
+    host_->view()->setBackgroundColor(UIColor::colorWithRed(0.86, 0.9, 0.95, 1));
+    window_->setRootViewController(host_);
+    window_->makeKeyAndVisible();
+}
+
+void ScreensProgram::openTransferManager() {
+    if (popover_) popover_->dismissPopoverAnimated(false);
+    screen_ = UpDownloaderViewController::create();
+    navigation_ = std::make_shared<UINavigationController>(screen_);
+    popover_ = std::make_shared<UIPopoverController>(navigation_);
+    popover_->setPopoverContentSize(kPopoverSize);
+    popover_->presentPopoverFromRect(kAnchor, *host_->view(), UIPopoverArrowDirectionUp, false);
+    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
+}
+
+bool ScreensProgram::write(const std::string& fileName) { return write(fileName, *navigation_->view()); }
+
+bool ScreensProgram::write(const std::string& fileName, UIView& view) {
+    const auto path = options_.outputFolder / fileName;
+    if (ViewPng::writePNG(view, path.string())) {
+        std::cout << path.string() << std::endl;
+        return true;
+    }
+    std::cerr << "velora-screens: could not write " << path.string() << std::endl;
+    return false;
+}
+
+// The shared overlay, busy, over the transfer manager.
+bool ScreensProgram::writeLoadingOverlay() {
+    auto& overlay = YBProgressShow::defaultProgress();
+    overlay.showInView(navigation_->view());
+    overlay.progressHUD()->setMode(ProgressHUD::kModeIndeterminate);
+    overlay.progressHUD()->setLabelText(kLoadingText);
+    const bool written = write("overlay-loading.png");
+    overlay.hide();
+    return written;
+}
+
+bool ScreensProgram::writeWidgetSheet() {
+    const auto sheet = WidgetSheet::create();
+    window_->addSubview(sheet);
+    const bool written = write("widgets.png", *sheet);
+    sheet->removeFromSuperview();
+    return written;
+}
+
+void ScreensProgram::showInWindow() {
+    auto desktop = window::ScreenWindow::open();
+    if (!desktop) {
+        std::cerr << "velora-screens: no display for --window" << std::endl;
+        return;
+    }
+    desktop->attach([] { RunLoop::main().stop(); });
+    RunLoop::main().run();
+}
+
+}  // namespace velora::screens

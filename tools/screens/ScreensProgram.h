@@ -1,0 +1,55 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIPopoverController.h"
+#include "platform/ui/UIWindow.h"
+#include "Classes/session/UpDownloaderViewController.h"
+#include "tools/screens/Namespace.h"
+
+namespace velora::screens {
+
+// velora-screens: starts the loopback service, puts the transfer queues into
+// known states and writes what the screens then show as PNG files:
+// "transfer-empty.png", "transfer-manager.png", "transfer-finished.png"
+// and "overlay-loading.png" (each the transfer manager's 320 x 480
+// popover) and "widgets.png" (a sheet of the widget kit). With --window the
+// transfer manager stays shown in a desktop window until it is closed.
+class ScreensProgram {
+public:
+    struct Options {
+        std::filesystem::path outputFolder = "build/screens";
+        bool window = false;
+    };
+    static constexpr const char* kUsage = "usage: velora-screens [--out FOLDER] [--window]";
+
+    // Nothing for arguments it does not know.
+    static std::optional<Options> parse(int argc, char** argv);
+
+    explicit ScreensProgram(Options options);
+    int run();
+
+private:
+    Options options_;
+    std::shared_ptr<UIWindow> window_;
+    std::shared_ptr<UIViewController> host_;
+    std::shared_ptr<UIPopoverController> popover_;
+    std::shared_ptr<UINavigationController> navigation_;
+    std::shared_ptr<UpDownloaderViewController> screen_;
+
+    void openHost();
+    // A fresh transfer manager in its navigation controller, in the popover.
+    void openTransferManager();
+    // The popover's content.
+    bool write(const std::string& fileName);
+    bool write(const std::string& fileName, UIView& view);
+    bool writeLoadingOverlay();
+    bool writeWidgetSheet();
+    void showInWindow();
+};
+
+}  // namespace velora::screens

@@ -1,0 +1,20 @@
+// velora-screens: renders the screens on the loopback service to PNG files
+// (see ScreensProgram).
+#include <iostream>
+
+#include "tools/screens/ScreensProgram.h"
+
+int main(int argc, char** argv) {
+    using velora::screens::ScreensProgram;
+    const auto options = ScreensProgram::parse(argc, argv);
+    if (!options) {
+        std::cerr << ScreensProgram::kUsage << std::endl;
+        return 2;
+    }
+    try {
+        return ScreensProgram(*options).run();
+    } catch (const std::exception& error) {
+        std::cerr << "velora-screens: " << error.what() << std::endl;
+        return 1;
+    }
+}
