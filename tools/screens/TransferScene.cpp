@@ -98,14 +98,14 @@ void TransferScene::buildInProgress() {
 }
 
 void TransferScene::failADownload() {
-    loopback_.cloud().dropDownloadsAfter(300'000);
+    loopback_.cloud().transferFaults().dropDownloadsAfter(300'000);
     addDownload("会议纪要.doc", 900'000, TransferTypeDocument);
     expect(ScreensLoopback::pumpUntil([] {
                const auto& tasks = downloader().downloadTaskInfos();
                return tasks.size() == 1 && tasks[0]->isFailed();
            }),
            "a download failed by a dropped connection");
-    loopback_.cloud().dropDownloadsAfter(std::nullopt);
+    loopback_.cloud().transferFaults().dropDownloadsAfter(std::nullopt);
 }
 
 void TransferScene::holdADownloadAt38Percent() {

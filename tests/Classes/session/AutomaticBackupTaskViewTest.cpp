@@ -80,7 +80,7 @@ protected:
     }
 
     void show() {
-        row = AutomaticBackupTaskView::create({0, 380, 320, 45});
+        row = AutomaticBackupTaskView::create({{0, 380}, {320, 45}});
         driver.show(row);
         row->tableView()->reloadData();
         driver.settle();
