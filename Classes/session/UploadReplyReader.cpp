@@ -1,5 +1,6 @@
 #include "Classes/session/UploadReplyReader.h"
 
+#include "Classes/session/ContentModel.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/DecimalNumber.h"
 #include "Classes/Namespace.h"
@@ -11,6 +12,10 @@ namespace {
 std::string textOf(const Value& value) { return value.isString() || value.isNumber() ? value.stringValue() : ""; }
 
 std::string textAt(const DictRef& dict, const char* key) { return dict ? textOf(dict->get(key)) : ""; }
+
+// The replies declare no character set, so their names arrive as Latin-1
+// readings of UTF-8 bytes; tasks are matched by the names as they were sent.
+std::string nameAt(const DictRef& dict, const char* key) { return ContentModel::redecodedName(textAt(dict, key)); }
 
 ArrayRef arrayAt(const DictRef& dict, const char* key) {
     auto array = dict ? dict->get(key).array() : nullptr;
@@ -29,7 +34,7 @@ std::shared_ptr<UploadTaskInfo_Content> UploadReplyReader::parseContentTaskInfo(
         if (!file) continue;
         auto content = std::make_shared<ContentInfo>();
         content->setContentID(textAt(file, "contentID"));
-        content->setContentName(textAt(file, "contentName"));
+        content->setContentName(nameAt(file, "contentName"));
         content->setIsNeedUpload(file->get("IsNeedUpload").intValue());
         contents.push_back(std::move(content));
     }
@@ -56,7 +61,7 @@ std::vector<std::shared_ptr<UploadTaskInfo_File>> UploadReplyReader::parseFileTa
             auto fileDict = fileEntry.dict();
             if (!fileDict) continue;
             auto file = std::make_shared<FileUploadInfo>();
-            file->setFileName(textAt(fileDict, "fName"));
+            file->setFileName(nameAt(fileDict, "fName"));
             file->setPgs(textAt(fileDict, "pgs"));
             file->setContentID(textAt(fileDict, "contentID"));
             files.push_back(std::move(file));

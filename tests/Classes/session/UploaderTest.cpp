@@ -129,6 +129,17 @@ TEST_F(UploaderTest, FilesGoInChunksOf524288BytesAndArriveByteIdentical) {
     EXPECT_TRUE(archived()->tasks.empty());
 }
 
+// The service's XML replies declare no character set, so names in them read
+// as Latin-1; a task must still be found by its UTF-8 name.
+TEST_F(UploaderTest, AFileWithAChineseNameBecomesATaskAndArrives) {
+    const std::string name = "年度报告.pdf";
+    queueUpload({request(name, kChunk + 3)});
+    ASSERT_TRUE(pumpUntilIdle());
+    expectStored(name, kChunk + 3);
+    ASSERT_EQ(queue->finishedTaskInfos().size(), 1u);
+    EXPECT_EQ(queue->finishedTaskInfos().front()->saveFileName(), name);
+}
+
 TEST_F(UploaderTest, AFileTheServerHoldsCompletesAtOnceWithoutATask) {
     const Bytes bytes = patterned(5000);
     cloud->store().addContent(cloud->store().topCatalogID(), "earlier.bin", bytes);
