@@ -137,18 +137,20 @@ void WidgetSheet::addBarsAndControls() {
     segments->fastUploadBtn();
     addSubview(segments);
 
-    CGFloat y = 352;
+    // The control spreads its segments wider than their own size, so the
+    // other pieces take the row below it.
+    CGFloat y = 400;
     for (const float progress : {0.3f, 0.75f}) {
         auto tinted = std::make_shared<ColoredProgressView>(UIProgressViewStyle::Default);
-        tinted->setFrame({{300, y}, {200, 9}});
+        tinted->setFrame({{20, y}, {200, 9}});
         tinted->setProgress(progress);
         addSubview(tinted);
         y += 20;
     }
-    auto capsule = std::make_shared<MyUIProgressBar>(CGRect{{520, 350}, {200, 20}});
+    auto capsule = std::make_shared<MyUIProgressBar>(CGRect{{250, 400}, {200, 20}});
     capsule->setCurrentValue(0.6f);
     addSubview(capsule);
-    auto toggle = CustomUISwitch::initWithFrame({{20, 400}, {0, 0}});
+    auto toggle = CustomUISwitch::initWithFrame({{480, 394}, {0, 0}});
     addSubview(toggle);
 }
 

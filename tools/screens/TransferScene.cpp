@@ -141,7 +141,7 @@ void TransferScene::pauseADownload() {
 void TransferScene::addOfflineUpload() {
     loopback_.setNetworkUp(false);
     const std::size_t before = uploader().uploadTasks().size();
-    addUpload("offline-draft.txt", 80'000, TransferTypeDocument, false);
+    addUpload("离线草稿.txt", 80'000, TransferTypeDocument, false);
     expect(ScreensLoopback::pumpUntil([before] {
                const auto& tasks = uploader().uploadTasks();
                return tasks.size() == before + 1 && tasks.back()->isOfflineTask();
@@ -156,7 +156,7 @@ void TransferScene::networkBack() { loopback_.setNetworkUp(true); }
 // upload waiting behind it.
 void TransferScene::addUploads() {
     loopback_.cloud().transferFaults().breakNextChunk(TransferFaults::Break::Hold, 200'000, 10);
-    addUpload("report.docx", 600'000, TransferTypeDocument, false);
+    addUpload("工作周报.docx", 600'000, TransferTypeDocument, false);
     expect(ScreensLoopback::pumpUntil([] { return uploader().uploadTasks().size() == 1 && uploader().hasRunningTask(); }),
            "a running upload");
     const auto paused = uploader().uploadTasks()[0];
@@ -166,7 +166,7 @@ void TransferScene::addUploads() {
     addUpload("IMG_0004.JPG", 500'000, TransferTypePhoto, true);
     expect(ScreensLoopback::pumpUntil([] { return uploader().uploadTasks().size() == 2 && uploader().hasRunningTask(); }),
            "the backup's photo uploading");
-    addUpload("family-album.zip", 700'000, TransferTypeDocument, false);
+    addUpload("家庭相册.zip", 700'000, TransferTypeDocument, false);
     expect(ScreensLoopback::pumpUntil([] { return uploader().uploadTasks().size() == 3; }), "a waiting upload");
 }
 

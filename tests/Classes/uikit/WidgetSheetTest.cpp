@@ -36,7 +36,7 @@ TEST(WidgetSheet, RendersEveryWidgetToAPicture) {
     EXPECT_EQ(sheet.pixelHeight(), 768);
     EXPECT_TRUE(TestPictures::near(TestPictures::pixelAt(sheet, 30, 228), rgbaOf(UIColorExtend::getColor("0068D7")), 3))
         << "the used-space bar's done part";
-    EXPECT_TRUE(TestPictures::near(TestPictures::pixelAt(sheet, 340, 358),
+    EXPECT_TRUE(TestPictures::near(TestPictures::pixelAt(sheet, 40, 406),
                                    rgbaOf(ColoredProgressView::defaultTintColor()), 3))
         << "the tinted bar at 30 %";
 }
