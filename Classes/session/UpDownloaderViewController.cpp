@@ -1,6 +1,7 @@
 #include "Classes/session/UpDownloaderViewController.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/RunLoop.h"
@@ -45,6 +46,7 @@ int indexOf(const auto& list, const void* task) {
 
 // The finished rows newest first: the exchange sort of the rows, with each
 // time read once. A time that is empty or cannot be read never moves a row.
+// The sort exchanges positions, not rows, and moves each row once at the end.
 void sortNewestFirst(std::vector<TransferRow>& rows) {
     const DateFormatter reader(Downloader::kCompletionTimePattern);
     std::vector<std::optional<double>> times;
@@ -53,14 +55,20 @@ void sortNewestFirst(std::vector<TransferRow>& rows) {
         const auto date = row.completionTime.empty() ? std::nullopt : reader.dateFromString(row.completionTime);
         times.push_back(date ? std::optional<double>(date->secondsSince1970) : std::nullopt);
     }
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
     for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
         for (std::size_t j = i + 1; j < rows.size(); ++j) {
             if (times[i] && times[j] && *times[j] > *times[i]) {
-                std::swap(rows[i], rows[j]);
+                std::swap(order[i], order[j]);
                 std::swap(times[i], times[j]);
             }
         }
     }
+    std::vector<TransferRow> sorted;
+    sorted.reserve(rows.size());
+    for (const std::size_t from : order) sorted.push_back(std::move(rows[from]));
+    rows = std::move(sorted);
 }
 
 }  // namespace
