@@ -9,6 +9,7 @@
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Downloader.h"
 #include "Classes/session/TransferQueueArchive.h"
+#include "Classes/session/TransferStateRestore.h"
 #include "Classes/session/TransferType.h"
 #include "Classes/session/Uploader.h"
 #include "platform/foundation/Paths.h"
@@ -43,7 +44,8 @@ int TransferProbe::run() {
     const bool firstDownloads = !hasArchive(Downloader::kArchiveSuffix);
     uploader().reloadUploadData();
     downloader().reloadDownloadData();
-    restoreTransfers();
+    // The session's own restart of restored tasks, one transfer per queue.
+    TransferStateRestore(uploader(), downloader()).restore(options_.account);
     if (firstUploads) queueUploads();
     if (firstDownloads) queueDownloads();
 
@@ -79,73 +81,6 @@ void TransferProbe::queueDownloads() {
                                                                       UIImageRef(), TransferTypeDocument));
     }
     if (!options_.downloads.empty()) downloader().download();
-}
-
-void TransferProbe::restoreTransfers() {
-    if (uploader().taskCount() > 0 || downloader().taskCount() > 0) {
-        restoreUploads();
-        restoreDownloads();
-    }
-    uploader().repostPendingRequests();
-    downloader().restartPendingRequests();
-}
-
-void TransferProbe::restoreUploads() {
-    Uploader& queue = uploader();
-    const Uploader::Tasks tasks = queue.uploadTasks();
-    for (std::size_t n = 0; n < tasks.size(); ++n) {
-        UploadTask& task = *tasks[n];
-        if (task.isOfflineTask()) {
-            std::vector<std::string> paths;
-            for (std::size_t later = n; later < tasks.size(); ++later) {
-                if (tasks[later]->isOfflineTask()) {
-                    paths.push_back(tasks[later]->filePath());
-                } else {
-                    tasks[later]->setStarted(false);
-                    tasks[later]->setPaused(false);
-                    tasks[later]->setFailed(false);
-                }
-            }
-            queue.beginOffLineTasksArray(paths, options_.account);
-            return;
-        }
-        if (!stalled(task.isStarted(), task.isPaused(), task.isFailed())) continue;
-        if (queue.hasRunningTask() || queue.hasRunningOffLineTask()) {
-            task.setStarted(false);
-            task.setPaused(false);
-            task.setFailed(false);
-            continue;
-        }
-        for (std::size_t later = n + 1; later < tasks.size(); ++later) {
-            if (tasks[later]->isOfflineTask()) continue;
-            tasks[later]->setStarted(false);
-            tasks[later]->setFailed(false);
-        }
-        queue.resumeUploadTask(task.taskID(), options_.account);
-        task.setPaused(false);
-        return;
-    }
-}
-
-void TransferProbe::restoreDownloads() {
-    Downloader& queue = downloader();
-    const Downloader::Tasks tasks = queue.downloadTaskInfos();
-    for (std::size_t n = 0; n < tasks.size(); ++n) {
-        DownloadTask& task = *tasks[n];
-        if (!stalled(task.isStarted(), task.isPaused(), task.isFailed())) continue;
-        if (queue.hasRunningTask()) {
-            task.setStarted(false);
-            continue;
-        }
-        queue.resumeDownloadTask(task.contentID());
-        task.setPaused(false);
-        task.setFailed(false);
-        for (std::size_t later = n + 1; later < tasks.size(); ++later) {
-            tasks[later]->setStarted(false);
-            tasks[later]->setFailed(false);
-        }
-        return;
-    }
 }
 
 void TransferProbe::resumeStalledTasks() {

@@ -44,10 +44,6 @@ private:
     bool signIn();
     void queueUploads();
     void queueDownloads();
-    // The session's restart of restored tasks, one running transfer per queue.
-    void restoreTransfers();
-    void restoreUploads();
-    void restoreDownloads();
     void resumeStalledTasks();
     bool queuesEmpty() const;
 };
