@@ -196,6 +196,11 @@ void CloudService::receiveChunk(const httplib::Request& request, httplib::Respon
         }
     }
     auto problem = chunkProblem(request, file);
+    if (!problem && !file->needUpload) {
+        // Held whole already (as when the task was made): the bytes change nothing.
+        response.set_content(XmlReply::result(XmlReply::kSuccess), kXmlType);
+        return;
+    }
     auto range = byteRange(request.get_header_value("Range"));
     if (!problem && !passChunkBreak(taskID, name, range->first, request.body)) {
         dropConnection(request.local_port, request.remote_port);

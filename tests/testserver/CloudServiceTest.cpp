@@ -59,6 +59,8 @@ TEST_F(CloudServiceTest, ChunksWhoseHeadersDisagreeWithTheirBytesAreRejected) {
         {chunkHeaders(taskID, "bytes=5-9", "10"), "5678", 400},
         {chunkHeaders("task-unknown", "bytes=5-9", "10"), "56789", 400},
         {chunkHeaders(taskID, "bytes=5-524287", "10"), "56789", 200},
+        // The file is whole: a chunk sent again is taken and changes nothing.
+        {chunkHeaders(taskID, "bytes=0-4", "10"), "ABCDE", 200},
     };
     for (const auto& c : cases) {
         auto reply = client->Post(CloudService::kUploadPath, c.headers, c.body, "name=a.txt");

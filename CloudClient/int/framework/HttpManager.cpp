@@ -18,6 +18,8 @@ namespace {
 
 constexpr std::size_t kInitialCapacity = 4;
 constexpr const char* kPost = "POST";
+// Client and server errors: the exchange ended, the request did not succeed.
+constexpr int kFirstRefusalStatus = 400;
 
 TxHTTPRequestRef makeRequest(const std::string& url) {
     return TxHTTPRequest::requestWithURL(Url::parse(url));
@@ -170,7 +172,10 @@ void HttpManager::cancleAllRequest() {
 }
 
 void HttpManager::requestFinished(TxHTTPRequest& request) {
-    removeRequest(request, 0);
+    // A chunk the server refused has not arrived: reported as done, the queue
+    // would count a file that the cloud does not hold.
+    const bool refused = request.isUpLoad() && request.responseStatusCode() >= kFirstRefusalStatus;
+    removeRequest(request, refused ? -1 : 0);
 }
 
 void HttpManager::requestFailed(TxHTTPRequest& request) {

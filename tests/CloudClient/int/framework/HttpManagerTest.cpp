@@ -69,6 +69,24 @@ TEST_F(HttpManagerTest, RepliesAndTransferEndsGoToTheReceiversItWasGiven) {
     EXPECT_EQ(receiver->transfers[0], (std::pair<std::string, int>{"f7", 0}));
 }
 
+// A chunk the server refused has not arrived, whatever the reply's body says.
+TEST_F(HttpManagerTest, AnUploadChunkEndsInFailureWhenTheServerRefusesIt) {
+    const std::pair<int, int> cases[] = {{200, 0}, {206, 0}, {400, -1}, {416, -1}, {500, -1}};
+    for (const auto& [httpStatus, state] : cases) {
+        SCOPED_TRACE(httpStatus);
+        const int status = httpStatus;
+        ScriptedHttpPeer peer([status](const RecordedRequest&) { return ScriptedReply::withLength(status, "<result/>"); });
+        receiver->transfers.clear();
+        manager.addHttpUpLoadFileRequest(
+            Dict::make({{TransferFields::kUpTaskID, "t1"},
+                        {TransferFields::kUpUrl, peer.baseUrl() + "/chunk"},
+                        {TransferFields::kUpData, Bytes{1, 2, 3}}}),
+            Dict::make());
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !receiver->transfers.empty(); }, kPatience));
+        EXPECT_EQ(receiver->transfers[0], (std::pair<std::string, int>{"t1", state}));
+    }
+}
+
 // The boundary of a message detail reply and the cookies of a portal sign-in
 // reply are found however the server spells the header name.
 TEST_F(HttpManagerTest, ReplyHeaderNamesAreReadWithoutRegardToCase) {
