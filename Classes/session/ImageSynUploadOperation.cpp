@@ -34,11 +34,6 @@ bool isPhoto(const AssetRef& asset) {
     return type.isString() && type.string() == Asset::kTypePhoto;
 }
 
-std::string lastPathComponent(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 int numberAt(const std::vector<std::string>& parts, std::size_t index) {
     return index < parts.size() ? Value(parts[index]).intValue() : 0;
 }
@@ -222,20 +217,18 @@ void ImageSynUploadOperation::synchronousUpload(const AssetRef& photo, int numbe
     if (!photo) return;
     Common& common = Common::sharedManager();
     const std::string url = photoURL(photo);
+    // Recorded while its files were written: an upload of it restored after a
+    // restart has just finished, and sending it again would copy it twice.
+    if (common.isNeedUpload(url)) {
+        app_->setBackupingNum(app_->backupingNum() + 1);
+        startNextUpload();
+        return;
+    }
     const std::string extension = BackupPhotoFiles::extensionOf(url);
     auto info = std::make_shared<UploadInfo>(userID(), std::nullopt, app_->photoCatalogID().value_or(""),
                                              common.getLogoBySuffix(extension), TransferTypePhoto);
-    std::string filePath;
-    std::string contentName;
-    if (const auto contentID = common.isNeedUpload(url)) {
-        const auto copy = app_->localPhotoURLArr().lastWithContentID(*contentID);
-        filePath = copy && copy->picDocumentPath ? *copy->picDocumentPath : std::string();
-        contentName = lastPathComponent(filePath);
-        info->setUpdateContentID(*contentID);
-    } else {
-        contentName = format(kFileNameFormat, currentTimeStr_, number, extension);
-        filePath = SyncFolders::fileIn(SyncFolders::photoFolder(), contentName).value_or("");
-    }
+    const std::string contentName = format(kFileNameFormat, currentTimeStr_, number, extension);
+    const std::string filePath = SyncFolders::fileIn(SyncFolders::photoFolder(), contentName).value_or("");
     info->addUploadConent(std::make_shared<UploadContentInfo>(filePath, contentName, kPhotoDescription));
     info->setUploadInfoSystemPhotosPath(url);
     info->setIsBackUpTask(true);

@@ -34,14 +34,6 @@ std::optional<LocalPhotoRecord> LocalPhotoList::firstWithPhotoURL(std::string_vi
     return *found;
 }
 
-std::optional<LocalPhotoRecord> LocalPhotoList::lastWithContentID(std::string_view contentID) const {
-    std::lock_guard lock(mutex_);
-    auto found = std::find_if(records_.rbegin(), records_.rend(),
-                              [&](const LocalPhotoRecord& record) { return record.contentID == contentID; });
-    if (found == records_.rend()) return std::nullopt;
-    return *found;
-}
-
 std::optional<LocalPhotoRecord> LocalPhotoList::removeFirstWithContentID(std::string_view contentID) {
     std::lock_guard lock(mutex_);
     auto found = std::find_if(records_.begin(), records_.end(),

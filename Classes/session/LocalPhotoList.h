@@ -22,7 +22,6 @@ public:
     std::vector<LocalPhotoRecord> records() const;
     std::size_t count() const;
     std::optional<LocalPhotoRecord> firstWithPhotoURL(std::string_view photoURL) const;
-    std::optional<LocalPhotoRecord> lastWithContentID(std::string_view contentID) const;
     std::optional<LocalPhotoRecord> removeFirstWithContentID(std::string_view contentID);
 
 private:

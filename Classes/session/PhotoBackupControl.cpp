@@ -113,7 +113,8 @@ void PhotoBackupControl::startBackupTask() {
     if (!BackupSettings::isOnAsBoolean() || !UpDownloaderCommon::hasNetWork()) return;
     const Uploader::Tasks tasks = uploader().uploadTasks();
     for (const auto& task : tasks) {
-        if (!task->isBackUpTask()) continue;
+        // A task marked deleted only waits for its delete to be sent.
+        if (!task->isBackUpTask() || task->isDeleted()) continue;
         if (task->isOfflineTask()) {
             uploader().beginOfflineTask(task->filePath(), userID());
         } else if (task->isPaused() || task->isFailed()) {

@@ -144,7 +144,9 @@ void Uploader::reloadUploadData() {
 
 void Uploader::repostPendingRequests() {
     std::erase_if(uploadInfos_, [this](const std::shared_ptr<UploadInfo>& info) {
-        if (info->uploadContentInfos().empty()) return true;
+        // The backup queues every photo it has not recorded again when it
+        // starts: sent again here as well, a photo would be uploaded twice.
+        if (info->uploadContentInfos().empty() || info->isBackUpTask()) return true;
         const std::string& path = info->uploadContentInfos().front()->filePath();
         return offlineUploadInfo_.contains(path) ||
                std::any_of(uploadTaskInfos_.begin(), uploadTaskInfos_.end(),
@@ -649,6 +651,9 @@ void Uploader::resumeReply(const DictRef& reply) {
     if (pendingResumes_.empty()) replies_.unregister(kProgressType);
     const auto task = taskInfoFromTaskID(taskID);
     if (!task) return;
+    // Deleted while it waited: its delete is on its way, and bytes sent now
+    // could still make a file of it.
+    if (task->isDeleted() && !task->isPaused()) return;
     // Paused or deleted while the reply was on its way: nothing runs to cancel.
     if (task->isPaused()) {
         pausedReport(task);

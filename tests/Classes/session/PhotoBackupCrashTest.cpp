@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -24,13 +25,13 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
-#include "platform/stores/AssetsLibrary.h"
 #include "platform/stores/DeviceStorePaths.h"
 #include "platform/stores/PersistentStoreCoordinator.h"
 #include "platform/ui/ResourceBundle.h"
 #include "support/ClientLoopbackFixture.h"
 #include "support/ForkedChild.h"
 #include "support/SamplePhotos.h"
+#include "support/SavedPhotos.h"
 
 using namespace velora;
 using namespace velora::app;
@@ -100,20 +101,9 @@ protected:
     }
     static std::map<std::string, Bytes> photosByAddress() {
         std::map<std::string, Bytes> photos;
-        bool listed = false;
-        AssetsLibrary().enumerateGroupsWithTypes(
-            AssetsGroup::kTypeSavedPhotos,
-            [&](const AssetsGroupRef& group, bool&) {
-                if (!group) {
-                    listed = true;
-                    return;
-                }
-                group->enumerateAssets([&](const AssetRef& asset, std::size_t, bool&) {
-                    if (asset) photos[asset->defaultRepresentation().url()] = *ImageSynUploadOperation::imageData(asset);
-                });
-            },
-            [&](const ErrorRef&) { listed = true; });
-        EXPECT_TRUE(pumpUntil([&] { return listed; }));
+        for (const auto& photo : savedPhotos()) {
+            photos[photo->defaultRepresentation().url()] = *ImageSynUploadOperation::imageData(photo);
+        }
         return photos;
     }
     int copiesInTheCloud(const Bytes& bytes) {
@@ -141,7 +131,11 @@ TEST_F(PhotoBackupCrashTest, EveryPhotoArrivesAndNoRecordedPhotoIsUploadedAgain)
         album.push_back(jpegTakenAt(taken));
     }
     const std::string user = account();
-    std::set<std::string> recordedBeforeAKill;
+    // A kill between an upload's end and its record sends the photo once more,
+    // so copies made before the record are allowed; none after it. Copies of
+    // every album photo are kept for the round in which a photo is first seen
+    // recorded, as the addresses can only be matched to the bytes at the end.
+    std::map<std::string, std::vector<int>> copiesWhenFirstRecorded;
     bool finished = false;
     int killed = 0;
     for (int round = 0; round < kills + 1 && !finished; ++round) {
@@ -156,20 +150,24 @@ TEST_F(PhotoBackupCrashTest, EveryPhotoArrivesAndNoRecordedPhotoIsUploadedAgain)
         finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         if (!finished) {
             ++killed;
-            const auto recorded = recordedPhotos();
-            recordedBeforeAKill.insert(recorded.begin(), recorded.end());
+            std::vector<int> copies;
+            for (const auto& bytes : album) copies.push_back(copiesInTheCloud(bytes));
+            for (const auto& url : recordedPhotos()) copiesWhenFirstRecorded.try_emplace(url, copies);
         }
     }
     ASSERT_TRUE(finished) << "a run without a kill ends";
-    std::cout << "killed " << killed << " times, " << recordedBeforeAKill.size() << " photos recorded before a kill"
+    std::cout << "killed " << killed << " times, " << copiesWhenFirstRecorded.size() << " photos recorded before a kill"
               << std::endl;
     for (std::size_t n = 0; n < album.size(); ++n) EXPECT_GE(copiesInTheCloud(album[n]), 1) << "photo " << n + 1;
     EXPECT_EQ(recordedPhotos().size(), album.size());
     // No more children: the library may now be listed here.
-    for (const auto& [url, bytes] : photosByAddress()) {
-        if (recordedBeforeAKill.contains(url)) {
-            EXPECT_EQ(copiesInTheCloud(bytes), 1) << url << " uploaded again";
-        }
+    const auto photos = photosByAddress();
+    EXPECT_EQ(photos.size(), album.size());
+    for (const auto& [url, bytes] : photos) {
+        const auto recorded = copiesWhenFirstRecorded.find(url);
+        if (recorded == copiesWhenFirstRecorded.end()) continue;
+        const auto n = std::find(album.begin(), album.end(), bytes) - album.begin();
+        EXPECT_EQ(copiesInTheCloud(bytes), recorded->second.at(n)) << url << " uploaded again";
     }
 }
 

@@ -27,6 +27,7 @@
 #include "platform/ui/UIAlertView.h"
 #include "support/ClientLoopbackFixture.h"
 #include "support/SamplePhotos.h"
+#include "support/SavedPhotos.h"
 #include "support/VisibleAlerts.h"
 
 using namespace velora;
@@ -295,6 +296,22 @@ TEST_F(PhotoBackupTest, OnCellularWithWifiOnlyTheBackupAsksForTheSettingsAndWait
     EXPECT_EQ(uploader.uploadInfos().size(), 1u) << "the second photo's request waits";
     EXPECT_EQ(registrations(), 1u);
     EXPECT_EQ(runsEnded, 0);
+}
+
+TEST_F(PhotoBackupTest, APhotoRecordedWhileItsFilesWereWrittenIsPassedOver) {
+    albumPhoto("a.jpg", "2013:06:01 08:00:00");
+    const auto album = savedPhotos();
+    ASSERT_EQ(album.size(), 1u);
+    const AssetRef& photo = album.front();
+    // An upload of the photo restored after a restart finished meanwhile.
+    ASSERT_TRUE(common.saveContentIDLocal("C1", photo->defaultRepresentation().url(), "/restored.jpg"));
+    auto run = std::make_shared<ImageSynUploadOperation>();
+    run->initWithData();
+    run->synchronousUpload(photo, 1);
+    EXPECT_TRUE(uploader.uploadInfos().empty());
+    EXPECT_EQ(session.backupingNum(), 1);
+    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(registrations(), 0u);
 }
 
 TEST_F(PhotoBackupTest, StoppingDeletesTheBackupsTasksAndEndsTheRun) {

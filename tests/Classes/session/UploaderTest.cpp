@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -250,6 +251,28 @@ TEST_F(UploaderTest, PauseStartsTheNextTaskAndDeletesGoOneAtATime) {
     EXPECT_EQ(requestsNamed("delUploadTask"), 3u);
 }
 
+// As after a restart, where a task waits without having started: deleted
+// before its resume is answered, it sends no bytes after its delete.
+TEST_F(UploaderTest, ATaskDeletedWhileItsResumeIsOnItsWaySendsNothingMore) {
+    cloud->transferFaults().breakNextChunk(TransferFaults::Break::Close, 10, kDroppedAndRetried);
+    queueUpload({request("gone.bin", 1000)});
+    ASSERT_TRUE(pumpUntil([&] { return onlyTask() && onlyTask()->isPaused() && onlyTask()->isStarted(); }));
+    cloud->transferFaults().clear();
+    const auto task = onlyTask();
+    task->setStarted(false);
+    const std::size_t chunksBefore = chunkRanges().size();
+    const std::size_t queriesBefore = requestsNamed("syncUploadTaskInfo");
+    queue->resumeUploadTask(task->taskID(), *session.userID());
+    // The resume's answer is on its way before the delete goes out.
+    while (requestsNamed("syncUploadTaskInfo") == queriesBefore) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    queue->deleteUploadTask(task->taskID(), *session.userID());
+    ASSERT_TRUE(pumpUntil([&] { return queue->uploadTasks().empty(); }));
+    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(chunkRanges().size(), chunksBefore);
+    EXPECT_FALSE(cloud->store().uploadTask(task->taskID()));
+}
+
 TEST_F(UploaderTest, ARegisteredTaskIsOnDiskBeforeItsFirstChunkAndAPauseByTheNextTurn) {
     cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 0);
     queueUpload({request("early.bin", kChunk + 5)});
@@ -408,9 +431,12 @@ TEST_F(UploaderTest, ArchiveReadBackKeepsWorkAndSetsADamagedFileAside) {
 
 TEST_F(UploaderTest, ARestartPostsAgainOnlyTheRequestsThatGotNothing) {
     // Killed with the batch open: "done.bin" had finished at once, "lost.bin"
-    // had no answer yet.
+    // and the backup's "photo.jpg" had no answer yet. The backup queues its
+    // photo again itself when it starts.
+    auto backup = request("photo.jpg", 30, TransferTypePhoto);
+    backup->setIsBackUpTask(true);
     UploaderArchive::Contents contents;
-    contents.uploadInfos = {request("done.bin", 10), request("lost.bin", 20)};
+    contents.uploadInfos = {request("done.bin", 10), request("lost.bin", 20), backup};
     contents.finished = {std::make_shared<UploadFinishedTask>("done.bin", "上传完成于2026-01-01 00:00:00",
                                                               "2026-01-01 00:00:00", nullptr, folder / "done.bin",
                                                               TransferTypeDocument)};
@@ -424,6 +450,7 @@ TEST_F(UploaderTest, ARestartPostsAgainOnlyTheRequestsThatGotNothing) {
     EXPECT_EQ(requestsNamed("pcUploadFileRequest"), 1u);
     expectStored("lost.bin", 20);
     EXPECT_TRUE(cloud->store().contentsNamed("done.bin").empty());
+    EXPECT_TRUE(cloud->store().contentsNamed("photo.jpg").empty());
 }
 
 }  // namespace
