@@ -362,7 +362,11 @@ TEST_F(UpDownloaderViewControllerTest, TappingARunningUploadPausesIt) {
 }
 
 TEST_F(UpDownloaderViewControllerTest, DeletingTheLastTaskDisablesTheRightButton) {
-    queueDownloads(1);
+    // Paused, the task goes at once; a running one only when its cancelled
+    // transfer reports back.
+    const auto downloads = queueDownloads(1);
+    downloader.pauseDownloadTask(downloads[0]->contentID());
+    ASSERT_FALSE(downloader.hasRunningTask());
     open();
     const auto cell = std::dynamic_pointer_cast<UpDownloaderTableCell>(cellAt(0));
     driver().tap(*cell->deleteBtn());
