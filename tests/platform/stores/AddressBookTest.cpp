@@ -232,7 +232,9 @@ TEST_F(AddressBookTest, StoredPeopleComeInBatchesWithTheirValuesAndWithoutUnsave
     for (int i = 0; i < 5; ++i) {
         saved.push_back(i == 2 ? fullPerson() : AddressBookRecord::createPerson());
         ASSERT_TRUE(book->addRecord(saved.back()));
-        if (i % 2 == 0) ASSERT_TRUE(group->addMember(saved.back()));
+        if (i % 2 == 0) {
+            ASSERT_TRUE(group->addMember(saved.back()));
+        }
     }
     ASSERT_TRUE(book->save());
 
