@@ -39,7 +39,10 @@ URLRequestRef URLRequest::fromCoder(KeyedUnarchiver& coder) {
     return request;
 }
 
-const Bytes& URLRequest::httpBody() const { return *httpBody_; }
+const Bytes& URLRequest::httpBody() const {
+    static const Bytes kNone;
+    return httpBody_ ? *httpBody_ : kNone;
+}
 
 std::optional<std::string> URLRequest::valueForHTTPHeaderField(std::string_view name) const {
     return HTTPHeaderFields::value(headers_, name);
@@ -54,7 +57,7 @@ void URLRequest::setValueForHTTPHeaderField(std::optional<std::string> value, st
 void URLRequest::encodeWithCoder(KeyedArchiver& coder) const {
     coder.encodeObject(url_.absoluteString(), kURLKey);
     coder.encodeObject(httpMethod_, kMethodKey);
-    coder.encodeObject(*httpBody_, kBodyKey);
+    coder.encodeObject(httpBody(), kBodyKey);
     coder.encodeInt32(cachePolicy_, kCachePolicyKey);
     coder.encodeDouble(timeoutInterval_, kTimeoutKey);
     coder.encodeObject(Value(headers_.deepCopy()), kHeadersKey);

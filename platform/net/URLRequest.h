@@ -38,7 +38,8 @@ public:
     const std::string& httpMethod() const { return httpMethod_; }
     void setHTTPMethod(std::string method) { httpMethod_ = std::move(method); }
     const Bytes& httpBody() const;
-    // The body itself, which copies of the request share rather than copy.
+    // The body itself, which copies of the request share rather than copy;
+    // none while no body was set.
     const std::shared_ptr<const Bytes>& sharedHTTPBody() const { return httpBody_; }
     void setHTTPBody(Bytes body) { httpBody_ = std::make_shared<const Bytes>(std::move(body)); }
     int cachePolicy() const { return cachePolicy_; }
@@ -59,8 +60,8 @@ public:
 private:
     Url url_;
     std::string httpMethod_ = kDefaultMethod;
-    // Never null; replaced, never changed, so that copies may share it.
-    std::shared_ptr<const Bytes> httpBody_ = std::make_shared<const Bytes>();
+    // None for no body; replaced, never changed, so that copies may share it.
+    std::shared_ptr<const Bytes> httpBody_;
     int cachePolicy_ = kUseProtocolCachePolicy;
     double timeoutInterval_ = kDefaultTimeoutInterval;
     Dict headers_;
