@@ -357,9 +357,13 @@ TEST_P(StopInState, StopReturnsWithTheStreamerIdleAndItsThreadEnded) {
     // The clock stands, so the output takes nothing and both buffers stay queued.
     case StopPoint::BothBuffersQueued: ASSERT_TRUE(reach(Player::kStatePlaying)); break;
     case StopPoint::Playing: ASSERT_TRUE(playUntil([&] { return player->isPlaying() && player->progress() > 0.5; })); break;
+    // The streamer may leave playing for buffering between the check and the
+    // pause, and a pause there does nothing: pause again until it holds.
     case StopPoint::Paused:
-        ASSERT_TRUE(playUntil([&] { return player->isPlaying(); }));
-        player->pause();
+        ASSERT_TRUE(playUntil([&] {
+            if (player->isPlaying()) player->pause();
+            return player->state() == Player::kStatePaused;
+        }));
         break;
     default: break;
     }
