@@ -199,9 +199,11 @@ TEST_F(AudioStreamPlayerTest, PauseHoldsTheTrackAndStartResumesIt) {
     player->pause();
     EXPECT_EQ(player->state(), Player::kStateInitialized);
     player->start();
-    ASSERT_TRUE(playUntil([&] { return player->progress() > 1.0; }));
-    player->pause();
-    EXPECT_TRUE(player->isPaused());
+    // A pause taken while the streamer briefly buffers does nothing: pause until it holds.
+    ASSERT_TRUE(playUntil([&] {
+        if (player->progress() > 1.0 && player->isPlaying()) player->pause();
+        return player->isPaused();
+    }));
     const double held = player->progress();
     clock->advanceSeconds(2.0);
     RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
