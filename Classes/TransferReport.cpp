@@ -1,5 +1,6 @@
 #include "Classes/TransferReport.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "Classes/session/AppContextManagement.h"
@@ -53,6 +54,7 @@ int TransferReport::run() {
     if (!FileManager::defaultManager().writeAtomically(sent, sentBytes())) return fail("cannot write " + sent);
     Uploader::sharedUploaderWithTarget().reloadUploadData();
     Downloader::sharedDownloaderWithTarget(nullptr).reloadDownloadData();
+    if (!dropLeftovers(sent, fetched)) return fail("a task of an earlier run is still queued");
 
     const auto contentID = sendUp(sent);
     if (!contentID) return fail("the upload did not finish");
@@ -64,6 +66,35 @@ int TransferReport::run() {
     if (!sentDigest || sentDigest != fetchedDigest) return fail("the copy that came back differs");
     out_ << "up and back: the digests match\n";
     return 0;
+}
+
+// A run that was killed can leave its tasks queued. The loopback numbers
+// content ids from 1 at each start, so a new download would join the stale
+// one instead of starting.
+bool TransferReport::dropLeftovers(const std::string& sent, const std::string& fetched) {
+    Downloader& downloads = Downloader::sharedDownloaderWithTarget(nullptr);
+    Uploader& uploads = Uploader::sharedUploaderWithTarget();
+    const auto isStaleDownload = [&](const auto& task) { return task->savedPath() == fetched; };
+    const auto isStaleUpload = [&](const auto& task) { return task->filePath() == sent; };
+    for (const auto& task : Downloader::Tasks(downloads.downloadTaskInfos())) {
+        if (isStaleDownload(task)) downloads.deleteDownloadTask(task->contentID());
+    }
+    for (const auto& task : Uploader::Tasks(uploads.uploadTasks())) {
+        if (!isStaleUpload(task)) continue;
+        if (task->isOfflineTask()) uploads.deleteOfflineTask(sent);
+        else uploads.deleteUploadTask(task->taskID(), account());
+    }
+    // A server that does not know an upload refuses its delete, and the task
+    // stays; waiting on it would be waiting for ever.
+    const auto isBeingDeleted = [&](const auto& task) { return isStaleUpload(task) && task->isDeleted(); };
+    RunLoop::main().runUntil(
+        [&] {
+            return std::ranges::none_of(downloads.downloadTaskInfos(), isStaleDownload) &&
+                   std::ranges::none_of(uploads.uploadTasks(), isBeingDeleted);
+        },
+        kPatience);
+    return std::ranges::none_of(downloads.downloadTaskInfos(), isStaleDownload) &&
+           std::ranges::none_of(uploads.uploadTasks(), isStaleUpload);
 }
 
 // The content id comes with the task of the progress notifications (also

@@ -32,6 +32,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
 
+    bool dropLeftovers(const std::string& sent, const std::string& fetched);
     std::optional<std::string> sendUp(const std::string& path);
     bool fetchBack(const std::string& contentID, const std::string& path);
     int fail(const std::string& why);
