@@ -35,7 +35,7 @@ std::unique_ptr<AudioSink> AudioOutput::makeSink(Kind kind, double sampleRate, s
     if (kind == Kind::Device) {
         if (auto device = SdlAudioSink::open(sampleRate, channels)) return device;
     }
-    return std::make_unique<NullAudioSink>(sampleRate, kind != Kind::UnpacedNull);
+    return std::make_unique<NullAudioSink>(sampleRate, channels, kind != Kind::UnpacedNull);
 }
 
 }  // namespace velora::platform::media

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 
 namespace velora::platform::media {
 
@@ -13,11 +14,27 @@ std::atomic<std::uint64_t>& framesOfProcess() {
     return frames;
 }
 
+struct ListenerSlot {
+    std::mutex mutex;
+    NullAudioSink::WriteListener listener;
+};
+
+ListenerSlot& listenerSlot() {
+    static ListenerSlot slot;
+    return slot;
+}
+
 }  // namespace
 
 std::uint64_t NullAudioSink::framesWrittenInProcess() { return framesOfProcess(); }
 
-NullAudioSink::NullAudioSink(double sampleRate, bool paced) : sampleRate_(sampleRate), paced_(paced) {}
+void NullAudioSink::setWriteListener(WriteListener listener) {
+    std::lock_guard lock(listenerSlot().mutex);
+    listenerSlot().listener = std::move(listener);
+}
+
+NullAudioSink::NullAudioSink(double sampleRate, std::uint32_t channels, bool paced)
+    : sampleRate_(sampleRate), channels_(channels), paced_(paced) {}
 
 void NullAudioSink::catchUp() {
     const TimePoint now = Clock::current().now();
@@ -25,9 +42,11 @@ void NullAudioSink::catchUp() {
     since_ = now;
 }
 
-void NullAudioSink::write(const float*, std::size_t frames) {
+void NullAudioSink::write(const float* samples, std::size_t frames) {
     written_ += frames;
     framesOfProcess() += frames;
+    std::lock_guard lock(listenerSlot().mutex);
+    if (listenerSlot().listener) listenerSlot().listener(samples, frames, channels_);
 }
 
 std::uint64_t NullAudioSink::playedFrames() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/media/AudioSink.h"
 
 namespace velora::platform::media {
@@ -12,11 +14,16 @@ namespace velora::platform::media {
 // decoding alone).
 class NullAudioSink final : public AudioSink {
 public:
-    NullAudioSink(double sampleRate, bool paced);
+    NullAudioSink(double sampleRate, std::uint32_t channels, bool paced);
 
     // Every frame written to any null output of the process so far, for
     // tests that count what a player played. Any thread.
     static std::uint64_t framesWrittenInProcess();
+    // For tests that listen to what a player played: every later write to a
+    // null output of the process goes to `listener` too, on the writing
+    // thread; an empty one stops it.
+    using WriteListener = std::function<void(const float* samples, std::size_t frames, std::uint32_t channels)>;
+    static void setWriteListener(WriteListener listener);
 
     void write(const float* samples, std::size_t frames) override;
     std::uint64_t writtenFrames() const override { return written_; }
@@ -28,6 +35,7 @@ public:
 
 private:
     double sampleRate_;
+    std::uint32_t channels_;
     bool paced_;
     bool playing_ = false;
     std::uint64_t written_ = 0;

@@ -34,11 +34,26 @@ void AudioFixtures::run(const std::vector<std::string>& arguments) {
 std::string AudioFixtures::ffmpegTone(const std::string& name, double seconds,
                                       const std::vector<std::string>& outputArguments, int sampleRate,
                                       int channels) const {
+    return ffmpegEncode(name,
+                        "sine=frequency=440:sample_rate=" + std::to_string(sampleRate) + ":duration=" + number(seconds),
+                        channels, outputArguments);
+}
+
+std::string AudioFixtures::ffmpegSteppedTone(const std::string& name, double seconds,
+                                             const std::vector<std::string>& outputArguments) const {
+    // Half scale, so that no encoder clips it.
+    return ffmpegEncode(name,
+                        "aevalsrc=0.5*sin(2*PI*t*(" + number(kSteppedToneBase) + "+" + number(kSteppedToneStep) +
+                            "*floor(t))):s=44100:d=" + number(seconds),
+                        2, outputArguments);
+}
+
+std::string AudioFixtures::ffmpegEncode(const std::string& name, const std::string& source, int channels,
+                                        const std::vector<std::string>& outputArguments) const {
     const std::string path = (folder_ / name).string();
-    std::vector<std::string> arguments{"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-f", "lavfi", "-i",
-                                       "sine=frequency=440:sample_rate=" + std::to_string(sampleRate) +
-                                           ":duration=" + number(seconds),
-                                       "-ac", std::to_string(channels)};
+    std::vector<std::string> arguments{"ffmpeg", "-nostdin", "-y",    "-loglevel", "error",
+                                       "-f",     "lavfi",    "-i",    source,      "-ac",
+                                       std::to_string(channels)};
     arguments.insert(arguments.end(), outputArguments.begin(), outputArguments.end());
     arguments.push_back(path);
     run(arguments);

@@ -23,6 +23,11 @@ public:
     // The same through sox (for AMR-NB, which Debian's ffmpeg does not encode).
     std::string soxTone(const std::string& name, double seconds, int sampleRate,
                         const std::vector<std::string>& outputArguments) const;
+    // A stereo tone whose pitch steps every second, so that the audio tells
+    // which second plays: second k sounds at steppedToneFrequency(k).
+    std::string ffmpegSteppedTone(const std::string& name, double seconds,
+                                  const std::vector<std::string>& outputArguments) const;
+    static double steppedToneFrequency(int second) { return kSteppedToneBase + kSteppedToneStep * second; }
     // A red clip of width x height with a blue box in its top-left quarter,
     // whose track says to turn it `rotation` degrees clockwise for display.
     std::string videoClip(const std::string& name, double seconds, int width, int height, int rotation) const;
@@ -34,7 +39,13 @@ public:
     static void run(const std::vector<std::string>& arguments);
 
 private:
+    static constexpr double kSteppedToneBase = 330;
+    static constexpr double kSteppedToneStep = 55;
+
     std::filesystem::path folder_;
+
+    std::string ffmpegEncode(const std::string& name, const std::string& source, int channels,
+                             const std::vector<std::string>& outputArguments) const;
 };
 
 }  // namespace velora::testsupport

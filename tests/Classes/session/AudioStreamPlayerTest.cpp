@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -231,18 +233,64 @@ struct SeekCase {
     double to;  // of 10 s
 };
 
+// What the null outputs play from now on, its first channel.
+class HeardAudio {
+public:
+    HeardAudio() {
+        NullAudioSink::setWriteListener([this](const float* samples, std::size_t frames, std::uint32_t channels) {
+            std::lock_guard lock(mutex_);
+            for (std::size_t i = 0; i < frames; ++i) heard_.push_back(samples[i * channels]);
+        });
+    }
+    ~HeardAudio() { NullAudioSink::setWriteListener(nullptr); }
+
+    // The second of the stepped tone each run of kWindow frames sounds, by
+    // the rate at which it crosses zero.
+    std::vector<int> secondsHeard() {
+        std::lock_guard lock(mutex_);
+        std::vector<int> seconds;
+        for (std::size_t start = 0; start + kWindow <= heard_.size(); start += kWindow) {
+            const double frequency = crossings(start) / 2.0 / (kWindow / kSampleRate);
+            seconds.push_back(static_cast<int>(std::lround((frequency - AudioFixtures::steppedToneFrequency(0)) /
+                                                           (AudioFixtures::steppedToneFrequency(1) -
+                                                            AudioFixtures::steppedToneFrequency(0)))));
+        }
+        return seconds;
+    }
+
+private:
+    static constexpr std::size_t kWindow = 4096;
+    static constexpr double kSampleRate = 44100;
+
+    std::mutex mutex_;
+    std::vector<float> heard_;
+
+    int crossings(std::size_t start) const {
+        int count = 0;
+        bool positive = heard_[start] > 0;
+        for (std::size_t i = start; i < start + kWindow; ++i) {
+            if (positive ? heard_[i] < -0.05f : heard_[i] > 0.05f) {
+                positive = !positive;
+                ++count;
+            }
+        }
+        return count;
+    }
+};
+
 std::ostream& operator<<(std::ostream& out, const SeekCase& row) { return out << row.track.name << " to " << row.to; }
 
 class SeekTo : public AudioStreamPlayerTest, public ::testing::WithParamInterface<SeekCase> {};
 
 TEST_P(SeekTo, AsksForTheRangeAndProgressGoesOnFromThere) {
     const SeekCase& row = GetParam();
-    const std::string content = bytesOf(fixtures.ffmpegTone(row.track.name, 10.0, row.track.arguments));
+    const std::string content = bytesOf(fixtures.ffmpegSteppedTone(row.track.name, 10.0, row.track.arguments));
     const auto peer = serve(content, row.track.type);
     makePlayer(peer->baseUrl() + "/" + row.track.name);
     player->start();
     // Past the first 50 packets, so that the duration is known.
     ASSERT_TRUE(playUntil([&] { return player->isPlaying() && player->progress() > 2.0; }));
+    HeardAudio heard;
     player->seekToTime(row.to);
     ASSERT_TRUE(playUntil([&] { return peer->recorder().requests().size() == 2 && (player->isPlaying() || finished()); }));
     const std::string range = peer->recorder().requests().back().header("Range");
@@ -259,14 +307,22 @@ TEST_P(SeekTo, AsksForTheRangeAndProgressGoesOnFromThere) {
     // The held-back tail may end between two readings of the clock.
     if (row.to < 9) {
         EXPECT_NEAR(player->progress(), 10.0, 0.3);
+        // What was decoded before the seek may still play first; what comes
+        // after it starts in the target second.
+        const int target = static_cast<int>(row.to);
+        const std::vector<int> seconds = heard.secondsHeard();
+        const auto first = std::find_if(seconds.begin(), seconds.end(), [&](int second) { return second >= target; });
+        ASSERT_GE(std::distance(first, seconds.end()), 2) << ::testing::PrintToString(seconds);
+        EXPECT_EQ(first[0], target) << ::testing::PrintToString(seconds);
+        EXPECT_EQ(first[1], target) << ::testing::PrintToString(seconds);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tracks, SeekTo,
-    ::testing::Values(SeekCase{{"cbr.mp3", "audio/mpeg", {"-c:a", "libmp3lame", "-b:a", "128k"}}, 6.0},
-                      SeekCase{{"vbr.mp3", "audio/mpeg", {"-c:a", "libmp3lame", "-q:a", "4"}}, 6.0},
-                      SeekCase{{"tone.aac", "audio/aac", {"-c:a", "aac", "-b:a", "128k", "-f", "adts"}}, 6.0},
+    ::testing::Values(SeekCase{{"cbr.mp3", "audio/mpeg", {"-c:a", "libmp3lame", "-b:a", "128k"}}, 6.5},
+                      SeekCase{{"vbr.mp3", "audio/mpeg", {"-c:a", "libmp3lame", "-q:a", "4"}}, 6.5},
+                      SeekCase{{"tone.aac", "audio/aac", {"-c:a", "aac", "-b:a", "128k", "-f", "adts"}}, 6.5},
                       SeekCase{{"end.mp3", "audio/mpeg", {"-c:a", "libmp3lame", "-b:a", "128k"}}, 10.0}),
     [](const auto& info) {
         return std::string(info.param.track.name).substr(0, std::string(info.param.track.name).find('.')) + "_" +
