@@ -4,62 +4,35 @@
 
 #include <fstream>
 
-#include "platform/ui/ResourceBundle.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Paths.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/net/ManualNetworkFlagsSource.h"
 #include "Classes/session/BackupSettings.h"
 #include "Classes/session/TransferType.h"
 #include "Classes/session/UpDownloaderTableCell.h"
-#include "support/ClientLoopbackFixture.h"
 #include "support/ClockedPump.h"
-#include "support/ScreenDriver.h"
+#include "support/TransferScreenFixture.h"
 
 namespace velora::app {
 namespace {
 
-using testsupport::ClientLoopbackFixture;
 using testsupport::ClockedPump;
 using testserver::TransferFaults;
 using UIDriver = testsupport::ScreenDriver;
 
-class AutomaticBackupTaskViewTest : public ClientLoopbackFixture {
+class AutomaticBackupTaskViewTest : public testsupport::TransferScreenFixture {
 protected:
-    UIDriver driver;
-    AppContextManagement& session = AppContextManagement::shareAppContextManagement();
-    Uploader& uploader = Uploader::sharedUploaderWithTarget();
+    UIDriver& driver = screenDriver;
     std::shared_ptr<AutomaticBackupTaskView> row;
     int emptyQueuePosts = 0;
 
     void SetUp() override {
-        ClientLoopbackFixture::SetUp();
-        ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
-        Paths::setDataDirectory(folder.path().string());
-        UserDefaults::resetStandardUserDefaults();
-        session.setUserID(cloud->account().mobileNumber());
-        session.setGuestUser("1");
-        ManualNetworkFlagsSource::install(kReachabilityFlagReachable);
-        uploader.reloadUploadData();
+        TransferScreenFixture::SetUp();
         NotificationCenter::defaultCenter().addObserver(this, BackupSettings::kUploadBackupTaskCountNotification, nullptr,
                                                         [this](const Notification&) { ++emptyQueuePosts; });
     }
     void TearDown() override {
         NotificationCenter::defaultCenter().removeObserver(this);
         row.reset();
-        NetworkFlagsSource::install(nullptr);
-        session.setUserID(std::nullopt);
-        session.setGuestUser(std::nullopt);
-        session.setBackupTotalNum(0);
-        session.setBackupingNum(0);
-        ClientLoopbackFixture::TearDown();
-        Paths::setDataDirectory("");
-        UserDefaults::resetStandardUserDefaults();
-    }
-
-    static void setBackup(bool on) {
-        UserDefaults::standardUserDefaults().setBool(on, BackupSettings::kAutomaticSynchronizationKey);
-        UserDefaults::standardUserDefaults().setBool(false, BackupSettings::kNewImageBackupKey);
+        TransferScreenFixture::TearDown();
     }
 
     // A backup upload held on its first chunk, half shown as sent.

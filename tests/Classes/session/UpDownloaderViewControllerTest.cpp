@@ -4,12 +4,9 @@
 
 #include <fstream>
 
-#include "platform/ui/ResourceBundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UINavigationController.h"
@@ -20,15 +17,12 @@
 #include "Classes/session/UpDownloaderCommon.h"
 #include "Classes/session/UpDownloadFinishedTableCell.h"
 #include "Classes/session/UpDownloaderTableCell.h"
-#include "support/ClientLoopbackFixture.h"
 #include "support/ClockedPump.h"
-#include "support/ScreenDriver.h"
-#include "support/VisibleAlerts.h"
+#include "support/TransferScreenFixture.h"
 
 namespace velora::app {
 namespace {
 
-using testsupport::ClientLoopbackFixture;
 using testsupport::ClockedPump;
 using testserver::TransferFaults;
 using UIDriver = testsupport::ScreenDriver;
@@ -52,28 +46,14 @@ std::ostream& operator<<(std::ostream& out, const Shown& s) {
 
 std::string shownText(const UILabel& label) { return label.isHidden() ? "-" : label.text(); }
 
-class UpDownloaderViewControllerTest : public ClientLoopbackFixture {
+class UpDownloaderViewControllerTest : public testsupport::TransferScreenFixture {
 protected:
-    UIDriver screenDriver;
-    AppContextManagement& session = AppContextManagement::shareAppContextManagement();
-    std::shared_ptr<ManualNetworkFlagsSource> network;
-    Downloader& downloader = Downloader::sharedDownloaderWithTarget(nullptr);
-    Uploader& uploader = Uploader::sharedUploaderWithTarget();
     std::shared_ptr<UpDownloaderViewController> screen;
     std::shared_ptr<UINavigationController> navigation;
     std::vector<const void*> selectedRecords;
 
     void SetUp() override {
-        ClientLoopbackFixture::SetUp();
-        ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
-        Paths::setDataDirectory(folder.path().string());
-        UserDefaults::resetStandardUserDefaults();
-        session.setUserID(cloud->account().mobileNumber());
-        session.setGuestUser("1");
-        network = ManualNetworkFlagsSource::install(kReachabilityFlagReachable);
-        setBackup(false);
-        downloader.reloadDownloadData();
-        uploader.reloadUploadData();
+        TransferScreenFixture::SetUp();
         for (const char* name : {UpDownloaderViewController::kUpDownloaderDidSelectNotification,
                                  UpDownloaderViewController::kUpDownloaderDidSelectDownNotification}) {
             NotificationCenter::defaultCenter().addObserver(this, name, nullptr, [this](const Notification& note) {
@@ -86,20 +66,7 @@ protected:
         screenDriver.keyWindow()->setRootViewController(nullptr);
         navigation.reset();
         screen.reset();
-        NetworkFlagsSource::install(nullptr);
-        session.setUserID(std::nullopt);
-        session.setGuestUser(std::nullopt);
-        session.setBackupTotalNum(0);
-        session.setBackupingNum(0);
-        testsupport::dismissVisibleAlerts();
-        ClientLoopbackFixture::TearDown();
-        Paths::setDataDirectory("");
-        UserDefaults::resetStandardUserDefaults();
-    }
-
-    static void setBackup(bool on) {
-        UserDefaults::standardUserDefaults().setBool(on, BackupSettings::kAutomaticSynchronizationKey);
-        UserDefaults::standardUserDefaults().setBool(false, BackupSettings::kNewImageBackupKey);
+        TransferScreenFixture::TearDown();
     }
 
     UIDriver& driver() { return screenDriver; }

@@ -1,0 +1,44 @@
+#include "support/TransferScreenFixture.h"
+
+#include "Classes/session/BackupSettings.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ResourceBundle.h"
+#include "support/VisibleAlerts.h"
+
+namespace velora::testsupport {
+
+using platform::net::ManualNetworkFlagsSource;
+using platform::net::NetworkFlagsSource;
+
+void TransferScreenFixture::SetUp() {
+    ClientLoopbackFixture::SetUp();
+    platform::ui::ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
+    platform::Paths::setDataDirectory(folder.path().string());
+    platform::UserDefaults::resetStandardUserDefaults();
+    session.setUserID(cloud->account().mobileNumber());
+    session.setGuestUser("1");
+    network = ManualNetworkFlagsSource::install(platform::net::kReachabilityFlagReachable);
+    setBackup(false);
+    downloader.reloadDownloadData();
+    uploader.reloadUploadData();
+}
+
+void TransferScreenFixture::TearDown() {
+    NetworkFlagsSource::install(nullptr);
+    session.setUserID(std::nullopt);
+    session.setGuestUser(std::nullopt);
+    session.setBackupTotalNum(0);
+    session.setBackupingNum(0);
+    dismissVisibleAlerts();
+    ClientLoopbackFixture::TearDown();
+    platform::Paths::setDataDirectory("");
+    platform::UserDefaults::resetStandardUserDefaults();
+}
+
+void TransferScreenFixture::setBackup(bool on) {
+    platform::UserDefaults::standardUserDefaults().setBool(on, app::BackupSettings::kAutomaticSynchronizationKey);
+    platform::UserDefaults::standardUserDefaults().setBool(false, app::BackupSettings::kNewImageBackupKey);
+}
+
+}  // namespace velora::testsupport
