@@ -60,7 +60,10 @@ public:
     bool isSpecialTask() const { return isSpecialTask_; }
     void setIsSpecialTask(bool value) { isSpecialTask_ = value; revision_.renew(); }
     const std::string& uploadInfoSystemPhotosPath() const { return uploadInfoSystemPhotosPath_; }
-    void setUploadInfoSystemPhotosPath(std::string value) { uploadInfoSystemPhotosPath_ = std::move(value); revision_.renew(); }
+    void setUploadInfoSystemPhotosPath(std::string value) {
+        uploadInfoSystemPhotosPath_ = std::move(value);
+        revision_.renew();
+    }
     const std::string& updateContentID() const { return updateContentID_; }
     void setUpdateContentID(std::string value) { updateContentID_ = std::move(value); revision_.renew(); }
     bool isBackUpTask() const { return isBackUpTask_; }

@@ -76,7 +76,9 @@ void PropertyListWriter::refuse(std::string why) {
     if (problem_.empty()) problem_ = std::move(why);
 }
 
-void PropertyListWriter::indent(int level) { out_.append(static_cast<std::size_t>(2 * std::min(level, kDeepestIndent)), ' '); }
+void PropertyListWriter::indent(int level) {
+    out_.append(static_cast<std::size_t>(2 * std::min(level, kDeepestIndent)), ' ');
+}
 
 bool PropertyListWriter::checkLevel(int level) {
     if (level <= PropertyList::kMaximumDepth) return true;
