@@ -44,7 +44,7 @@ bool TransferQueueArchive::write() {
     const auto file = path();
     if (!file) return false;
     ErrorRef error;
-    const bool written = KeyedArchiver::archiveRootObject(Value(snapshot_()), *file, kRootKey, &error);
+    const bool written = KeyedArchiver::archiveRootObject(Value(snapshot_()), *file, kRootKey, &error, &fragments_);
     if (!written) ConsoleLog::write(format("transfer queue archive %@ not written", *file));
     return written;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/foundation/Dict.h"
+#include "platform/foundation/KeyedArchiveFragments.h"
 #include "Classes/session/TransferRecordFields.h"
 #include "Classes/Namespace.h"
 
@@ -17,7 +18,8 @@ namespace velora::app {
 // "TaskInfo", is the queue's dictionary. Without a signed-in user there is
 // no file: nothing is read and nothing written.
 //
-// Writes are atomic (temporary file and rename). scheduleWrite() coalesces
+// Writes are atomic (temporary file and rename), and reuse the written form
+// of every record unchanged since the last write. scheduleWrite() coalesces
 // every change of one main-run-loop turn into one write, made from the
 // queue's snapshot when the main loop next serves its tasks; progress alone
 // is never a reason to write. An archive that cannot be decoded is set
@@ -60,6 +62,7 @@ private:
 
     std::string suffix_;
     Snapshot snapshot_;
+    KeyedArchiveFragments fragments_;
     std::shared_ptr<Pending> pending_ = std::make_shared<Pending>();
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/ArchiveRevision.h"
 #include "platform/foundation/Archivable.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "Classes/Namespace.h"
@@ -29,21 +30,22 @@ public:
 
     std::string archiveClassName() const override { return kArchiveClassName; }
     void encodeWithCoder(KeyedArchiver& coder) const override;
+    std::optional<std::uint64_t> archiveRevision() const override { return revision_.value(); }
 
     const std::string& filePath() const { return filePath_; }
-    void setFilePath(std::string value) { filePath_ = std::move(value); }
+    void setFilePath(std::string value) { filePath_ = std::move(value); revision_.renew(); }
     const std::string& contentName() const { return contentName_; }
-    void setContentName(std::string value) { contentName_ = std::move(value); }
+    void setContentName(std::string value) { contentName_ = std::move(value); revision_.renew(); }
     const std::string& contentDesc() const { return contentDesc_; }
-    void setContentDesc(std::string value) { contentDesc_ = std::move(value); }
+    void setContentDesc(std::string value) { contentDesc_ = std::move(value); revision_.renew(); }
     const TextList& contentTagList() const { return contentTagList_; }
-    void setContentTagList(TextList value) { contentTagList_ = std::move(value); }
+    void setContentTagList(TextList value) { contentTagList_ = std::move(value); revision_.renew(); }
     std::int32_t comlexFlag() const { return comlexFlag_; }
-    void setComlexFlag(std::int32_t value) { comlexFlag_ = value; }
+    void setComlexFlag(std::int32_t value) { comlexFlag_ = value; revision_.renew(); }
     const std::optional<std::string>& comlexCID() const { return comlexCID_; }
-    void setComlexCID(std::optional<std::string> value) { comlexCID_ = std::move(value); }
+    void setComlexCID(std::optional<std::string> value) { comlexCID_ = std::move(value); revision_.renew(); }
     const TextList& resID() const { return resID_; }
-    void setResID(TextList value) { resID_ = std::move(value); }
+    void setResID(TextList value) { resID_ = std::move(value); revision_.renew(); }
 
 private:
     std::string filePath_;
@@ -53,6 +55,7 @@ private:
     std::int32_t comlexFlag_ = 0;
     std::optional<std::string> comlexCID_;
     TextList resID_;
+    ArchiveRevision revision_;
 };
 
 }  // namespace velora::app

@@ -1,5 +1,7 @@
 #include "Classes/session/UploadInfo.h"
 
+#include <algorithm>
+
 #include "platform/foundation/KeyedArchiver.h"
 #include "CloudClient/int/framework/IClient.h"
 #include "Classes/session/TransferRecordFields.h"
@@ -57,6 +59,16 @@ UploadInfo::UploadInfo(KeyedUnarchiver& coder)
 
 void UploadInfo::addUploadConent(std::shared_ptr<UploadContentInfo> content) {
     uploadContentInfos_.push_back(std::move(content));
+    revision_.renew();
+}
+
+// Revisions only grow, so a change to one of the files shows as a new highest.
+std::optional<std::uint64_t> UploadInfo::archiveRevision() const {
+    std::uint64_t revision = revision_.value();
+    for (const auto& content : uploadContentInfos_) {
+        if (content) revision = std::max(revision, content->archiveRevision().value_or(revision));
+    }
+    return revision;
 }
 
 std::int64_t UploadInfo::totalSize() const {

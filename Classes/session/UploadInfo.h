@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/ArchiveRevision.h"
 #include "platform/foundation/Archivable.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/KeyedUnarchiver.h"
@@ -42,27 +43,31 @@ public:
 
     std::string archiveClassName() const override { return kArchiveClassName; }
     void encodeWithCoder(KeyedArchiver& coder) const override;
+    std::optional<std::uint64_t> archiveRevision() const override;
 
     const std::string& ownerMSISDN() const { return ownerMSISDN_; }
-    void setOwnerMSISDN(std::string value) { ownerMSISDN_ = std::move(value); }
+    void setOwnerMSISDN(std::string value) { ownerMSISDN_ = std::move(value); revision_.renew(); }
     const ContentInfos& uploadContentInfos() const { return uploadContentInfos_; }
-    void setUploadContentInfos(ContentInfos value) { uploadContentInfos_ = std::move(value); }
+    void setUploadContentInfos(ContentInfos value) { uploadContentInfos_ = std::move(value); revision_.renew(); }
     const std::string& cloudNewCatalogName() const { return cloudNewCatalogName_; }
-    void setCloudNewCatalogName(std::string value) { cloudNewCatalogName_ = std::move(value); }
+    void setCloudNewCatalogName(std::string value) { cloudNewCatalogName_ = std::move(value); revision_.renew(); }
     const std::string& parentCatalogID() const { return parentCatalogID_; }
-    void setParentCatalogID(std::string value) { parentCatalogID_ = std::move(value); }
+    void setParentCatalogID(std::string value) { parentCatalogID_ = std::move(value); revision_.renew(); }
     const UIImageRef& thumbImage() const { return thumbImage_; }
-    void setThumbImage(UIImageRef value) { thumbImage_ = std::move(value); }
+    void setThumbImage(UIImageRef value) { thumbImage_ = std::move(value); revision_.renew(); }
     std::int32_t type() const { return type_; }
-    void setType(std::int32_t value) { type_ = value; }
+    void setType(std::int32_t value) { type_ = value; revision_.renew(); }
     bool isSpecialTask() const { return isSpecialTask_; }
-    void setIsSpecialTask(bool value) { isSpecialTask_ = value; }
+    void setIsSpecialTask(bool value) { isSpecialTask_ = value; revision_.renew(); }
     const std::string& uploadInfoSystemPhotosPath() const { return uploadInfoSystemPhotosPath_; }
-    void setUploadInfoSystemPhotosPath(std::string value) { uploadInfoSystemPhotosPath_ = std::move(value); }
+    void setUploadInfoSystemPhotosPath(std::string value) {
+        uploadInfoSystemPhotosPath_ = std::move(value);
+        revision_.renew();
+    }
     const std::string& updateContentID() const { return updateContentID_; }
-    void setUpdateContentID(std::string value) { updateContentID_ = std::move(value); }
+    void setUpdateContentID(std::string value) { updateContentID_ = std::move(value); revision_.renew(); }
     bool isBackUpTask() const { return isBackUpTask_; }
-    void setIsBackUpTask(bool value) { isBackUpTask_ = value; }
+    void setIsBackUpTask(bool value) { isBackUpTask_ = value; revision_.renew(); }
 
 private:
     static DictRef fileDict(const UploadContentInfo& content);
@@ -77,6 +82,7 @@ private:
     std::string uploadInfoSystemPhotosPath_;
     std::string updateContentID_;
     bool isBackUpTask_ = false;
+    ArchiveRevision revision_;
 };
 
 }  // namespace velora::app

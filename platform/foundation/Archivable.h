@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/foundation/Value.h"
@@ -25,6 +27,10 @@ public:
     // The name written into archives; the name the class is registered under.
     virtual std::string archiveClassName() const = 0;
     virtual void encodeWithCoder(KeyedArchiver& coder) const = 0;
+    // Changes whenever what encodeWithCoder writes may change (see
+    // ArchiveRevision), so that an archive written again may reuse the
+    // object's written form; none when the object does not tell.
+    virtual std::optional<std::uint64_t> archiveRevision() const { return std::nullopt; }
 
     static void registerClass(const std::string& name, Factory factory);
     template <class T>

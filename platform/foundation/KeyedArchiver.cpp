@@ -5,11 +5,33 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/PropertyListWriter.h"
 
 namespace velora::platform {
 
+namespace {
+
+constexpr const char* kTooDeep = "the archived objects are nested too deeply (a cycle?)";
+
+}  // namespace
+
+// The archive's text while it is written, the first thing that could not be
+// archived, and the forms kept from earlier writes.
+struct KeyedArchiver::Output {
+    PropertyListWriter writer;
+    KeyedArchiveFragments* fragments = nullptr;
+    std::string problem;
+
+    void refuse(std::string why) {
+        if (problem.empty()) problem = std::move(why);
+    }
+    bool failed() const { return !problem.empty() || writer.failed(); }
+};
+
 void KeyedArchiver::encodeObject(const Value& value, const std::string& key) {
-    if (!value.isNil()) keys_->set(key, encoded(value, depth_));
+    if (value.isNil()) return;
+    if (depth_ > kMaximumDepth) refuse(kTooDeep);
+    keys_->set(key, value);
 }
 
 void KeyedArchiver::encodeInt32(std::int32_t value, const std::string& key) { keys_->set(key, value); }
@@ -23,55 +45,137 @@ void KeyedArchiver::refuse(std::string why) {
     if (!error_) error_ = Error::make(kErrorDomain, kErrorUnarchivable, std::move(why));
 }
 
-Value KeyedArchiver::encoded(const Value& value, int depth) {
-    if (depth > kMaximumDepth) {
-        refuse("the archived objects are nested too deeply (a cycle?)");
-        return Value();
-    }
-    switch (value.type()) {
-        case Value::Type::Null: return Dict::make({{kKindKey, kKindNull}});
-        case Value::Type::Object: return encodedObject(value.object(), depth);
-        case Value::Type::Dict: return encodedDict(*value.dict(), depth);
-        case Value::Type::Array: {
-            auto array = Array::make();
-            for (const Value& item : *value.array()) array->push(encoded(item, depth + 1));
-            return array;
+void KeyedArchiver::writeCoder(Output& output, int level) const {
+    if (error_) output.refuse(error_->localizedDescription());
+    PropertyListWriter& writer = output.writer;
+    writer.beginDict(level, false);
+    writer.key(kKeysKey, level + 1);
+    writer.beginDict(level + 1, keys_->empty());
+    if (!keys_->empty()) {
+        for (const auto& [key, value] : *keys_) {
+            writer.key(key, level + 2);
+            writeEncoded(output, value, depth_, level + 2);
+            if (output.failed()) return;
         }
-        default: return value;
+        writer.endDict(level + 1);
+    }
+    if (data_) {
+        writer.key(kDataKey, level + 1);
+        writer.value(*data_, level + 1);
+    }
+    writer.endDict(level);
+}
+
+void KeyedArchiver::writeItem(Output& output, const Value& item, int depth, int level) {
+    if (depth > kMaximumDepth) output.refuse(kTooDeep);
+    else writeEncoded(output, item, depth, level);
+}
+
+void KeyedArchiver::writeEncoded(Output& output, const Value& value, int depth, int level) {
+    PropertyListWriter& writer = output.writer;
+    switch (value.type()) {
+        case Value::Type::Null:
+            writer.beginDict(level, false);
+            writer.key(kKindKey, level + 1);
+            writer.text(kKindNull, level + 1);
+            writer.endDict(level);
+            return;
+        case Value::Type::Object: return writeObject(output, value.object(), depth, level);
+        case Value::Type::Dict: return writeDict(output, *value.dict(), depth, level);
+        case Value::Type::Array: {
+            const Array& array = *value.array();
+            writer.beginArray(level, array.empty());
+            if (array.empty()) return;
+            for (const Value& item : array) {
+                writeItem(output, item, depth + 1, level + 1);
+                if (output.failed()) return;
+            }
+            writer.endArray(level);
+            return;
+        }
+        default: writer.value(value, level);
     }
 }
 
-Value KeyedArchiver::encodedDict(const Dict& dict, int depth) {
-    auto entries = Dict::make();
-    for (const auto& [key, item] : dict) entries->set(key, encoded(item, depth + 1));
-    return Dict::make({{kKindKey, kKindDict}, {kEntriesKey, entries}});
+void KeyedArchiver::writeDict(Output& output, const Dict& dict, int depth, int level) {
+    PropertyListWriter& writer = output.writer;
+    writer.beginDict(level, false);
+    writer.key(kKindKey, level + 1);
+    writer.text(kKindDict, level + 1);
+    writer.key(kEntriesKey, level + 1);
+    writer.beginDict(level + 1, dict.empty());
+    if (!dict.empty()) {
+        for (const auto& [key, item] : dict) {
+            writer.key(key, level + 2);
+            writeItem(output, item, depth + 1, level + 2);
+            if (output.failed()) return;
+        }
+        writer.endDict(level + 1);
+    }
+    writer.endDict(level);
 }
 
-Value KeyedArchiver::encodedObject(const ObjectRef& object, int depth) {
-    auto archivable = std::dynamic_pointer_cast<Archivable>(object);
+void KeyedArchiver::writeObject(Output& output, const ObjectRef& object, int depth, int level) {
+    const auto* archivable = dynamic_cast<const Archivable*>(object.get());
     if (!archivable) {
-        refuse(format("%@ cannot be archived", object->description()));
-        return Value();
+        output.refuse(format("%@ cannot be archived", object->description()));
+        return;
     }
-    KeyedArchiver nested(depth + 1);
-    archivable->encodeWithCoder(nested);
-    if (nested.error_) refuse(nested.error_->localizedDescription());
-    return Dict::make({{kKindKey, kKindObject}, {kClassKey, archivable->archiveClassName()}, {kCoderKey, nested.coder()}});
+    const auto revision = output.fragments ? archivable->archiveRevision() : std::nullopt;
+    if (!revision) return writeObjectCoder(output, *archivable, depth, level);
+    if (const std::string* form = output.fragments->find(*object, depth, level, *revision)) {
+        output.writer.append(*form);
+        return;
+    }
+    const std::size_t start = output.writer.out().size();
+    writeObjectCoder(output, *archivable, depth, level);
+    if (!output.failed()) output.fragments->keep(*object, depth, level, *revision, output.writer.out().substr(start));
 }
 
-DictRef KeyedArchiver::coder() const {
-    auto coder = Dict::make({{kKeysKey, keys_}});
-    if (data_) coder->set(kDataKey, *data_);
-    return coder;
+void KeyedArchiver::writeObjectCoder(Output& output, const Archivable& object, int depth, int level) {
+    PropertyListWriter& writer = output.writer;
+    KeyedArchiver nested(depth + 1);
+    object.encodeWithCoder(nested);
+    writer.beginDict(level, false);
+    writer.key(kKindKey, level + 1);
+    writer.text(kKindObject, level + 1);
+    writer.key(kClassKey, level + 1);
+    writer.text(object.archiveClassName(), level + 1);
+    writer.key(kCoderKey, level + 1);
+    nested.writeCoder(output, level + 1);
+    writer.endDict(level);
+}
+
+std::optional<std::string> KeyedArchiver::archiveText(ErrorRef* error, KeyedArchiveFragments* fragments) const {
+    std::string text;
+    Output output{PropertyListWriter(text), fragments, {}};
+    PropertyListWriter& writer = output.writer;
+    writer.beginDocument();
+    writer.beginDict(1, false);
+    writer.key(kArchiverKey, 2);
+    writer.text(kArchiverName, 2);
+    writer.key(kVersionKey, 2);
+    writer.value(kVersion, 2);
+    writer.key(kTopKey, 2);
+    writeCoder(output, 2);
+    writer.endDict(1);
+    writer.endDocument();
+    if (!output.problem.empty()) {
+        if (error) *error = Error::make(kErrorDomain, kErrorUnarchivable, output.problem);
+        return std::nullopt;
+    }
+    if (writer.failed()) {
+        if (error) *error = Error::make(PropertyList::kErrorDomain, PropertyList::kErrorUnwritable, writer.problem());
+        return std::nullopt;
+    }
+    if (fragments) fragments->dropUnused();
+    return text;
 }
 
 std::optional<Bytes> KeyedArchiver::encodedData(ErrorRef* error) const {
-    if (error_) {
-        if (error) *error = error_;
-        return std::nullopt;
-    }
-    auto archive = Dict::make({{kArchiverKey, kArchiverName}, {kVersionKey, kVersion}, {kTopKey, coder()}});
-    return PropertyList::dataFromValue(Value(archive), error);
+    auto text = archiveText(error, nullptr);
+    if (!text) return std::nullopt;
+    return Bytes(text->begin(), text->end());
 }
 
 bool KeyedArchiver::writeToFile(const std::string& path, ErrorRef* error) const {
@@ -87,10 +191,11 @@ std::optional<Bytes> KeyedArchiver::archivedDataWithRootObject(const Value& root
 }
 
 bool KeyedArchiver::archiveRootObject(const Value& root, const std::string& path, const std::string& rootKey,
-                                      ErrorRef* error) {
+                                      ErrorRef* error, KeyedArchiveFragments* fragments) {
     KeyedArchiver archiver;
     archiver.encodeObject(root, rootKey);
-    return archiver.writeToFile(path, error);
+    auto text = archiver.archiveText(error, fragments);
+    return text && FileManager::defaultManager().writeAtomically(path, *text, error);
 }
 
 }  // namespace velora::platform

@@ -6,8 +6,11 @@
 
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/KeyedArchiveFragments.h"
 
 namespace velora::platform {
+
+class Archivable;
 
 // Writes keyed archives: values and Archivable objects under text keys, one
 // unkeyed data slot, written out as an XML property list (PropertyList):
@@ -21,10 +24,14 @@ namespace velora::platform {
 //          | <dict> "$kind" = "object", "$class" = name, "$coder" = CODER </dict>
 //
 // Objects are written by value: an object reached twice is written twice.
-// A value that cannot be archived (an object that is not Archivable, a tree
-// nested deeper than kMaximumDepth, text XML cannot carry) makes the whole
-// archive fail with an Error rather than be written in part. Files are
-// written atomically. One archiver belongs to one thread at a time.
+// Values are encoded when the archive is written out, in one pass straight
+// into its text; an object that tells its revision may be taken from the
+// forms a previous write kept (KeyedArchiveFragments). A value that cannot
+// be archived (an object that is not Archivable, a tree nested deeper than
+// kMaximumDepth, text XML cannot carry) makes the whole archive fail with an
+// Error rather than be written in part. Files are written atomically. One
+// archiver belongs to one thread at a time, and the values it was given
+// must not change before it is written out.
 class KeyedArchiver {
 public:
     static constexpr const char* kDefaultRootKey = "root";
@@ -66,18 +73,25 @@ public:
                                                            const std::string& rootKey = kDefaultRootKey,
                                                            ErrorRef* error = nullptr);
     static bool archiveRootObject(const Value& root, const std::string& path,
-                                  const std::string& rootKey = kDefaultRootKey, ErrorRef* error = nullptr);
+                                  const std::string& rootKey = kDefaultRootKey, ErrorRef* error = nullptr,
+                                  KeyedArchiveFragments* fragments = nullptr);
 
 private:
+    struct Output;
+
     explicit KeyedArchiver(int depth) : depth_(depth) {}
 
-    Value encoded(const Value& value, int depth);
-    Value encodedObject(const ObjectRef& object, int depth);
-    Value encodedDict(const Dict& dict, int depth);
+    std::optional<std::string> archiveText(ErrorRef* error, KeyedArchiveFragments* fragments) const;
     void refuse(std::string why);
-    DictRef coder() const;
+    void writeCoder(Output& output, int level) const;
+    static void writeEncoded(Output& output, const Value& value, int depth, int level);
+    static void writeItem(Output& output, const Value& item, int depth, int level);
+    static void writeDict(Output& output, const Dict& dict, int depth, int level);
+    static void writeObject(Output& output, const ObjectRef& object, int depth, int level);
+    static void writeObjectCoder(Output& output, const Archivable& object, int depth, int level);
 
     int depth_ = 0;
+    // The values as given, encoded when written out.
     DictRef keys_ = Dict::make();
     std::optional<Bytes> data_;
     ErrorRef error_;

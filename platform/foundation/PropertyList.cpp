@@ -7,7 +7,6 @@
 
 #include <charconv>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "platform/foundation/DecimalNumber.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/PropertyListWriter.h"
 
 namespace velora::platform {
 
@@ -35,8 +35,6 @@ constexpr const char* kData = "data";
 
 using Document = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
 
-const xmlChar* xml(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
-const xmlChar* xml(const std::string& text) { return xml(text.c_str()); }
 std::string_view text(const xmlChar* chars) { return chars ? reinterpret_cast<const char*>(chars) : ""; }
 
 void initialiseLibxml() {
@@ -52,14 +50,6 @@ bool fail(ErrorRef* error, PropertyList::ErrorCode code, const std::string& prob
     return false;
 }
 
-std::string base64(const Bytes& data) {
-    std::string encoded(4 * ((data.size() + 2) / 3), '\0');
-    int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()), data.data(),
-                                 static_cast<int>(data.size()));
-    encoded.resize(static_cast<std::size_t>(length));
-    return encoded;
-}
-
 std::optional<Bytes> fromBase64(std::string_view encoded) {
     std::string compact;
     for (char c : encoded)
@@ -72,26 +62,6 @@ std::optional<Bytes> fromBase64(std::string_view encoded) {
     std::size_t padding = compact.ends_with("==") ? 2 : compact.ends_with("=") ? 1 : 0;
     data.resize(static_cast<std::size_t>(length) - padding);
     return data;
-}
-
-std::string dateText(Date date) {
-    double whole = std::floor(date.secondsSince1970);
-    long long micros = std::llround((date.secondsSince1970 - whole) * 1e6);
-    if (micros == 1000000) {
-        whole += 1;
-        micros = 0;
-    }
-    std::time_t seconds = static_cast<std::time_t>(whole);
-    std::tm parts{};
-    gmtime_r(&seconds, &parts);
-    char buffer[64];
-    std::size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &parts);
-    std::string result(buffer, length);
-    if (micros) {
-        std::string fraction = format(".%06lld", micros);
-        result += fraction.substr(0, fraction.find_last_not_of('0') + 1);
-    }
-    return result + "Z";
 }
 
 std::optional<Date> parseDate(const std::string& text) {
@@ -115,78 +85,6 @@ std::optional<Date> parseDate(const std::string& text) {
     parts.tm_mon -= 1;
     return Date{static_cast<double>(timegm(&parts)) + fraction};
 }
-
-template <class Number>
-std::string numberText(Number number) {
-    char buffer[64];
-    auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
-    return std::string(buffer, end);
-}
-
-// XML 1.0 carries neither bad UTF-8 nor most control characters, and the
-// parser would refuse the file; better not to write it.
-bool isXmlText(const std::string& s) {
-    if (s.find('\0') != std::string::npos || !xmlCheckUTF8(xml(s))) return false;
-    for (unsigned char c : s)
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
-    return s.find("\xEF\xBF\xBE") == std::string::npos && s.find("\xEF\xBF\xBF") == std::string::npos;
-}
-
-class TreeWriter {
-public:
-    std::string problem;
-
-    bool write(xmlNodePtr parent, const Value& value, int depth) {
-        if (depth > PropertyList::kMaximumDepth) return refuse("the tree is nested too deeply");
-        switch (value.type()) {
-            case Value::Type::Bool: return element(parent, value.boolValue() ? kTrue : kFalse, std::nullopt);
-            case Value::Type::Int: return element(parent, kInteger, numberText(value.longLongValue()));
-            case Value::Type::UInt: return element(parent, kInteger, numberText(value.unsignedLongLongValue()));
-            case Value::Type::Double: return element(parent, kReal, numberText(value.doubleValue()));
-            // Read back as a double, as the platform's decimal numbers are.
-            case Value::Type::Decimal: return element(parent, kReal, value.stringValue());
-            case Value::Type::String: return writeText(parent, kString, value.string());
-            case Value::Type::Data: return element(parent, kData, base64(value.data()));
-            case Value::Type::Date: return element(parent, kDate, dateText(value.date()));
-            case Value::Type::Array: return writeArray(parent, *value.array(), depth);
-            case Value::Type::Dict: return writeDict(parent, *value.dict(), depth);
-            case Value::Type::Nil:
-            case Value::Type::Null:
-            case Value::Type::Object: break;
-        }
-        return refuse(format("%@ is not a property-list value", value));
-    }
-
-private:
-    bool refuse(std::string why) {
-        problem = std::move(why);
-        return false;
-    }
-
-    bool element(xmlNodePtr parent, const char* name, const std::optional<std::string>& content) {
-        return xmlNewTextChild(parent, nullptr, xml(name), content ? xml(*content) : nullptr) != nullptr ||
-               refuse("out of memory");
-    }
-
-    bool writeText(xmlNodePtr parent, const char* name, const std::string& content) {
-        if (!isXmlText(content)) return refuse(format("the text \"%@\" cannot be stored in XML", content));
-        return element(parent, name, content);
-    }
-
-    bool writeArray(xmlNodePtr parent, const Array& array, int depth) {
-        xmlNodePtr node = xmlNewChild(parent, nullptr, xml(kArray), nullptr);
-        for (const Value& item : array)
-            if (!write(node, item, depth + 1)) return false;
-        return true;
-    }
-
-    bool writeDict(xmlNodePtr parent, const Dict& dict, int depth) {
-        xmlNodePtr node = xmlNewChild(parent, nullptr, xml(kDict), nullptr);
-        for (const auto& [key, item] : dict)
-            if (!writeText(node, kKey, key) || !write(node, item, depth + 1)) return false;
-        return true;
-    }
-};
 
 class TreeReader {
 public:
@@ -310,27 +208,16 @@ Value readDocument(const Bytes& data, std::string& problem) {
 }  // namespace
 
 std::optional<Bytes> PropertyList::dataFromValue(const Value& value, ErrorRef* error) {
-    initialiseLibxml();
-    Document document(xmlNewDoc(xml("1.0")), xmlFreeDoc);
-    xmlNodePtr root = xmlNewDocNode(document.get(), nullptr, xml(kPlist), nullptr);
-    xmlDocSetRootElement(document.get(), root);
-    xmlNewProp(root, xml("version"), xml("1.0"));
-    TreeWriter writer;
-    if (!writer.write(root, value, 1)) {
-        fail(error, kErrorUnwritable, writer.problem);
+    std::string text;
+    PropertyListWriter writer(text);
+    writer.beginDocument();
+    writer.value(value, 1);
+    writer.endDocument();
+    if (writer.failed()) {
+        fail(error, kErrorUnwritable, writer.problem());
         return std::nullopt;
     }
-
-    xmlChar* buffer = nullptr;
-    int size = 0;
-    xmlDocDumpFormatMemoryEnc(document.get(), &buffer, &size, "UTF-8", 1);
-    if (!buffer) {
-        fail(error, kErrorUnwritable, "out of memory");
-        return std::nullopt;
-    }
-    Bytes data(buffer, buffer + size);
-    xmlFree(buffer);
-    return data;
+    return Bytes(text.begin(), text.end());
 }
 
 Value PropertyList::valueFromData(const Bytes& data, ErrorRef* error) {

@@ -55,6 +55,58 @@ TEST(PropertyListTest, EveryKindOfValueRoundTrips) {
     EXPECT_EQ(back["date"].date(), (Date{1362474421.004}));
 }
 
+// Archives written before keep comparing equal byte for byte: the layout is
+// libxml2's formatted output, escapes and empty elements included.
+TEST(PropertyListTest, WritesTheIndentedLayoutOfLibxml2) {
+    auto tree = Dict::make({{"text", "a<b>&c\r\"' 中"},
+                            {"empty", ""},
+                            {"none", Array::make()},
+                            {"nothing", Dict::make()},
+                            {"yes", true},
+                            {"noData", Bytes{}},
+                            {"list", Array::make({1, Dict::make({{"k", 2.5}})})}});
+    const std::string expected = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+  <dict>
+    <key>text</key>
+    <string>a&lt;b&gt;&amp;c&#13;"' 中</string>
+    <key>empty</key>
+    <string></string>
+    <key>none</key>
+    <array/>
+    <key>nothing</key>
+    <dict/>
+    <key>yes</key>
+    <true/>
+    <key>noData</key>
+    <data></data>
+    <key>list</key>
+    <array>
+      <integer>1</integer>
+      <dict>
+        <key>k</key>
+        <real>2.5</real>
+      </dict>
+    </array>
+  </dict>
+</plist>
+)";
+    EXPECT_EQ(PropertyList::dataFromValue(Value(tree)), bytes(expected));
+}
+
+TEST(PropertyListTest, IndentationStopsGrowingAtThirtyLevels) {
+    Value nested = "bottom";
+    for (int i = 0; i < 34; ++i) nested = Array::make({nested});
+    const auto data = PropertyList::dataFromValue(nested);
+    ASSERT_TRUE(data);
+    const std::string text(data->begin(), data->end());
+    EXPECT_NE(text.find("\n" + std::string(58, ' ') + "<array>\n" + std::string(60, ' ') + "<array>\n" +
+                        std::string(60, ' ') + "<array>"),
+              std::string::npos);
+    EXPECT_NE(text.find("\n" + std::string(60, ' ') + "<string>bottom</string>\n"), std::string::npos);
+    EXPECT_EQ(PropertyList::valueFromData(*data), nested);
+}
+
 TEST(PropertyListTest, DamagedDocumentsGiveAnError) {
     std::string good = plist("<dict><key>a</key><integer>1</integer></dict>");
     const std::string documents[] = {
