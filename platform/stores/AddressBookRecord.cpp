@@ -139,6 +139,13 @@ std::vector<RecordRef> AddressBookRecord::copyArrayOfAllMembers() const {
     return members;
 }
 
+std::vector<ABRecordID> AddressBookRecord::copyArrayOfAllMemberIDs() const {
+    std::vector<ABRecordID> ids;
+    ids.reserve(members_.size());
+    for (const HeldRecord& member : members_) ids.push_back(member.id());
+    return ids;
+}
+
 std::string AddressBookRecord::description() const {
     static const char* kTypes[] = {"ABPerson", "ABGroup", "ABSource"};
     return format("<%s %d %s>", kTypes[type_], id_, copyCompositeName().value_or("(null)"));

@@ -61,6 +61,9 @@ public:
     bool addMember(const RecordRef& person, ErrorRef* error = nullptr);
     bool removeMember(const RecordRef& person, ErrorRef* error = nullptr);
     std::vector<RecordRef> copyArrayOfAllMembers() const;
+    // The members' ids, none of them read again; kInvalidRecordID for a
+    // member not saved yet.
+    std::vector<ABRecordID> copyArrayOfAllMemberIDs() const;
     ABRecordID sourceID() const { return source_; }
 
     std::string description() const override;
