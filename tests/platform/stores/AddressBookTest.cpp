@@ -93,8 +93,11 @@ void expectSameValues(const AddressBookRecord& actualPerson, const AddressBookRe
 // A detached copy of a person's values and picture.
 RecordRef copyOf(const AddressBookRecord& person) {
     RecordRef copy = AddressBookRecord::createPerson();
-    for (ABPropertyID property = AB::kPersonFirstNameProperty; property <= AB::kPersonSocialProfileProperty; ++property)
-        if (Value value = person.copyValue(property)) EXPECT_TRUE(copy->setValue(property, value)) << property;
+    for (ABPropertyID property = AB::kPersonFirstNameProperty; property <= AB::kPersonSocialProfileProperty; ++property) {
+        if (Value value = person.copyValue(property)) {
+            EXPECT_TRUE(copy->setValue(property, value)) << property;
+        }
+    }
     if (auto image = person.copyImageData()) copy->setImageData(*image);
     return copy;
 }
