@@ -218,10 +218,11 @@ NetwrokPeople1 AddrBook::loadContact(const AddressBookRecord& person) const {
     return record;
 }
 
-std::optional<std::vector<SyncInfoRef>> AddrBook::writeAddressBook(std::string_view reply) {
+std::optional<std::vector<SyncInfoRef>> AddrBook::writeAddressBook(std::string reply) {
     std::vector<SyncInfoRef> map;
     std::vector<SyncInfoRef> records;
     changeVCardToSynInfos(reply, map, records);
+    std::string().swap(reply);  // the records hold their own texts
     if (records.empty()) {
         if (auto listener = delegate()) listener->allDataControlFinished();
         return map;
