@@ -10,6 +10,8 @@ namespace velora::platform::stores {
 
 namespace {
 
+constexpr std::size_t kRecallBatch = 500;
+
 std::atomic<AddressBook::AuthorizationStatus> gAuthorization{AddressBook::AuthorizationStatus::Authorized};
 
 bool refuse(ErrorRef* error, int code, const char* reason) {
@@ -231,12 +233,56 @@ void AddressBook::holdChanged(const AddressBookRecord& person) {
 }
 
 void AddressBook::holdMembers(AddressBookRecord& group) {
-    for (HeldRecord& member : group.members_) {
-        if (member.held()) continue;
-        RecordRef person = member.record();
-        if (!person) person = personWithRecordID(member.id());
-        if (person) member.hold(std::move(person));
+    std::vector<RecordRef> members = membersOf(group);
+    for (std::size_t i = 0; i < members.size(); ++i)
+        if (members[i]) group.members_[i].hold(std::move(members[i]));
+}
+
+std::vector<RecordRef> AddressBook::membersOf(const AddressBookRecord& group) {
+    std::vector<RecordRef> members;
+    std::vector<ABRecordID> missing;
+    members.reserve(group.members_.size());
+    for (const HeldRecord& member : group.members_) {
+        members.push_back(member.record());
+        if (!members.back()) missing.push_back(member.id());
     }
+    if (missing.empty()) return members;
+    const std::map<ABRecordID, RecordRef> recalled = recallPeople(missing);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        auto found = members[i] ? recalled.end() : recalled.find(group.members_[i].id());
+        if (found != recalled.end()) members[i] = found->second;
+    }
+    return members;
+}
+
+std::map<ABRecordID, RecordRef> AddressBook::recallPeople(const std::vector<ABRecordID>& ids) {
+    load();
+    std::map<ABRecordID, HeldRecord*> slots;
+    for (HeldRecord& slot : people_) slots.emplace(slot.id(), &slot);
+    std::map<ABRecordID, RecordRef> recalled;
+    std::vector<ABRecordID> toRead;
+    for (ABRecordID id : ids) {
+        auto slot = slots.find(id);
+        if (slot == slots.end() || recalled.count(id)) continue;
+        if (RecordRef person = slot->second->record()) {
+            recalled.emplace(id, std::move(person));
+        } else {
+            toRead.push_back(id);
+        }
+    }
+    std::sort(toRead.begin(), toRead.end());
+    toRead.erase(std::unique(toRead.begin(), toRead.end()), toRead.end());
+    for (std::size_t from = 0; from < toRead.size(); from += kRecallBatch) {
+        const auto end = toRead.begin() + static_cast<std::ptrdiff_t>(std::min(toRead.size(), from + kRecallBatch));
+        std::vector<RecordRef> read;
+        if (!database_->loadPeople(read, std::vector<ABRecordID>(toRead.begin() + static_cast<std::ptrdiff_t>(from), end)))
+            break;
+        for (RecordRef& person : read) {
+            const ABRecordID id = person->id_;
+            recalled.emplace(id, recall(*slots[id], std::move(person)));
+        }
+    }
+    return recalled;
 }
 
 bool AddressBook::hasUnsavedChanges() {

@@ -97,6 +97,10 @@ private:
     // A person of this book that gets an unsaved change.
     void holdChanged(const AddressBookRecord& person);
     void removePerson(const RecordRef& person);
+    // A group's members in its order, those let go read again; none in the
+    // places of people the store no longer has.
+    std::vector<RecordRef> membersOf(const AddressBookRecord& group);
+    std::map<ABRecordID, RecordRef> recallPeople(const std::vector<ABRecordID>& ids);
     void holdMembers(AddressBookRecord& group);
     void letGoSaved();
     // Before the handle lets its records go: a group that someone still

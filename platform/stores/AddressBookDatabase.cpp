@@ -63,14 +63,30 @@ bool AddressBookDatabase::loadPersonIDs(std::vector<ABRecordID>& ids) {
 bool AddressBookDatabase::loadPeople(std::vector<RecordRef>& people, ABRecordID after, std::optional<std::size_t> limit) {
     auto persons = database_->prepare("SELECT id, image FROM person WHERE id > ? ORDER BY id LIMIT ?");
     persons->bind(1, std::int64_t{after}).bind(2, limit ? static_cast<std::int64_t>(*limit) : std::int64_t{-1});
-    while (persons->step()) {
+    return readPeople(*persons, people);
+}
+
+bool AddressBookDatabase::loadPeople(std::vector<RecordRef>& people, const std::vector<ABRecordID>& ids) {
+    if (ids.empty()) return true;
+    std::string sql = "SELECT id, image FROM person WHERE id IN (?";
+    for (std::size_t i = 1; i < ids.size(); ++i) sql += ", ?";
+    sql += ") ORDER BY id";
+    auto persons = database_->prepare(sql);
+    for (std::size_t i = 0; i < ids.size(); ++i) persons->bind(static_cast<int>(i + 1), std::int64_t{ids[i]});
+    return readPeople(*persons, people);
+}
+
+bool AddressBookDatabase::readPeople(SqliteStatement& persons, std::vector<RecordRef>& people) {
+    std::vector<RecordRef> read;
+    while (persons.step()) {
         RecordRef person = AddressBookRecord::createPerson();
-        person->id_ = static_cast<ABRecordID>(persons->integer(0));
-        if (!persons->isNull(1)) person->image_ = persons->blob(1);
-        people.push_back(person);
+        person->id_ = static_cast<ABRecordID>(persons.integer(0));
+        if (!persons.isNull(1)) person->image_ = persons.blob(1);
+        read.push_back(person);
     }
-    if (persons->failed()) return false;
-    loadValues(people);
+    if (persons.failed()) return false;
+    loadValues(read);
+    people.insert(people.end(), read.begin(), read.end());
     return true;
 }
 

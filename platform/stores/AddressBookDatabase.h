@@ -25,6 +25,9 @@ public:
     // The stored people with ids above `after`, at most `limit`, in id
     // order, with their values.
     bool loadPeople(std::vector<RecordRef>& people, ABRecordID after, std::optional<std::size_t> limit);
+    // The stored people of those ids (in ascending order, a few hundred at
+    // most), with their values.
+    bool loadPeople(std::vector<RecordRef>& people, const std::vector<ABRecordID>& ids);
     // Every stored group, in id order, its members given by their ids only.
     bool loadGroups(std::vector<RecordRef>& groups);
     std::optional<std::size_t> countPeople();
@@ -38,6 +41,7 @@ private:
 
     std::unique_ptr<SqliteDatabase> database_;
 
+    bool readPeople(SqliteStatement& persons, std::vector<RecordRef>& people);
     void loadValues(const std::vector<RecordRef>& people);
     bool writePerson(AddressBookRecord& person, bool added, double now, ABRecordID& id);
     bool writeValues(const AddressBookRecord& person, ABRecordID id);

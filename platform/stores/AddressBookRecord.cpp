@@ -130,12 +130,12 @@ bool AddressBookRecord::removeMember(const RecordRef& person, ErrorRef* error) {
 
 std::vector<RecordRef> AddressBookRecord::copyArrayOfAllMembers() const {
     std::vector<RecordRef> members;
-    members.reserve(members_.size());
-    for (const HeldRecord& member : members_) {
-        RecordRef person = member.record();
-        if (!person && book_) person = book_->personWithRecordID(member.id());
-        if (person) members.push_back(std::move(person));
+    if (book_) {
+        members = book_->membersOf(*this);
+    } else {
+        for (const HeldRecord& member : members_) members.push_back(member.record());
     }
+    std::erase(members, nullptr);
     return members;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/foundation/RunLoop.h"
@@ -359,6 +360,29 @@ TEST_F(AddressBookTest, AnUnsavedChangeStaysInTheHandleWhenNoOneElseHoldsThePers
     EXPECT_EQ(idsOf(again->copyArrayOfAllPeople()), (std::vector<ABRecordID>{id, addedID}));
     EXPECT_EQ(again->personWithRecordID(id)->copyValue(AB::kPersonFirstNameProperty), Value("After"));
     EXPECT_EQ(again->personWithRecordID(addedID)->copyValue(AB::kPersonFirstNameProperty), Value("Added"));
+}
+
+// Members let go are read again together, in several reads for a large group.
+TEST_F(AddressBookTest, ALargeGroupsMembersComeBackInTheirOrder) {
+    auto book = open();
+    RecordRef group = AddressBookRecord::createGroup();
+    ASSERT_TRUE(book->addRecord(group));
+    std::vector<RecordRef> people(1200);
+    for (RecordRef& person : people) {
+        person = AddressBookRecord::createPerson();
+        ASSERT_TRUE(book->addRecord(person));
+    }
+    for (auto person = people.rbegin(); person != people.rend(); ++person) ASSERT_TRUE(group->addMember(*person));
+    ASSERT_TRUE(book->save());
+    std::vector<ABRecordID> expected = idsOf(people);
+    std::reverse(expected.begin(), expected.end());
+    RecordRef heldOn = people[7];
+    people.clear();
+
+    auto members = group->copyArrayOfAllMembers();
+    EXPECT_EQ(idsOf(members), expected);
+    EXPECT_EQ(members[members.size() - 8], heldOn);
+    EXPECT_EQ(book->personWithRecordID(expected.front()), members.front());
 }
 
 // A group kept beyond its handle (gone or reverted) can no longer read its
