@@ -99,6 +99,7 @@ void AddrBook::allocNewAddressRef() {
     std::lock_guard bracket(bookBracket());
     std::lock_guard lock(mutex_);
     handle_.swap(fresh);
+    fresh.reset();  // the old handle lets go of its records while no one else uses them
 }
 
 bool AddrBook::save1() {
