@@ -99,6 +99,7 @@ void AddrBook::allocNewAddressRef() {
     std::lock_guard bracket(bookBracket());
     std::lock_guard lock(mutex_);
     handle_.swap(fresh);
+    fresh.reset();  // the old handle lets go of its records while no one else uses them
 }
 
 bool AddrBook::save1() {
@@ -218,10 +219,11 @@ NetwrokPeople1 AddrBook::loadContact(const AddressBookRecord& person) const {
     return record;
 }
 
-std::optional<std::vector<SyncInfoRef>> AddrBook::writeAddressBook(std::string_view reply) {
+std::optional<std::vector<SyncInfoRef>> AddrBook::writeAddressBook(std::string reply) {
     std::vector<SyncInfoRef> map;
     std::vector<SyncInfoRef> records;
     changeVCardToSynInfos(reply, map, records);
+    std::string().swap(reply);  // the records hold their own texts
     if (records.empty()) {
         if (auto listener = delegate()) listener->allDataControlFinished();
         return map;

@@ -63,8 +63,9 @@ public:
 
     // --- Write-back of a sync reply (SyncInfo): the map entries, then every
     // record written, adds with their new record ids; none when a save
-    // failed, and then allDataControlFinished is not sent.
-    std::optional<std::vector<SyncInfoRef>> writeAddressBook(std::string_view reply);
+    // failed, and then allDataControlFinished is not sent. The reply goes
+    // once its records are parsed out of it.
+    std::optional<std::vector<SyncInfoRef>> writeAddressBook(std::string reply);
     static void changeVCardToSynInfos(std::string_view reply, std::vector<SyncInfoRef>& map,
                                       std::vector<SyncInfoRef>& records) {
         SyncInfo::parseReply(reply, map, records);

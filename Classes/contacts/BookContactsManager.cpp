@@ -36,10 +36,9 @@ bool holds(const std::vector<BookContactRef>& contacts, const BookContact& conta
                        [&](const BookContactRef& entry) { return entry->isEqual(contact); });
 }
 
-bool holdsPerson(const RecordRef& group, ABRecordID personID) {
-    auto members = group->copyArrayOfAllMembers();
-    return std::any_of(members.begin(), members.end(),
-                       [&](const RecordRef& member) { return member->recordID() == personID; });
+bool holdsPerson(const AddressBookRecord& group, ABRecordID personID) {
+    auto members = group.copyArrayOfAllMemberIDs();
+    return std::find(members.begin(), members.end(), personID) != members.end();
 }
 
 }  // namespace
@@ -71,7 +70,7 @@ long BookContactsManager::personCountInGroup(ABRecordID groupID) {
     return onSharedBook(0L, [&](AddressBook& book) {
         if (groupID == 0) return static_cast<long>(book.personCount());
         RecordRef group = book.groupWithRecordID(groupID);
-        return group ? static_cast<long>(group->copyArrayOfAllMembers().size()) : 0L;
+        return group ? static_cast<long>(group->copyArrayOfAllMemberIDs().size()) : 0L;
     });
 }
 
@@ -85,8 +84,7 @@ GroupMembersMap BookContactsManager::dicGroupsContainContacts(const std::vector<
     for (const RecordRef& group : groups) {
         auto name = nameOf(group);
         if (name && *name == Text::trimWhitespace(*name)) names[group->recordID()] = *name;
-        std::vector<ABRecordID> ids;
-        for (const RecordRef& person : group->copyArrayOfAllMembers()) ids.push_back(person->recordID());
+        std::vector<ABRecordID> ids = group->copyArrayOfAllMemberIDs();
         if (!ids.empty()) members[group->recordID()] = std::move(ids);
     }
     return members;
@@ -168,7 +166,7 @@ std::set<std::string> BookContactsManager::dicGroupNameWithRecordID(ABRecordID p
 bool BookContactsManager::contactsMatchingNameInGroupWithID(ABRecordID groupID, ABRecordID personID) {
     return onSharedBook(false, [&](AddressBook& book) {
         RecordRef group = book.groupWithRecordID(groupID);
-        return group && book.personWithRecordID(personID) && holdsPerson(group, personID);
+        return group && book.personWithRecordID(personID) && holdsPerson(*group, personID);
     });
 }
 
@@ -186,10 +184,9 @@ bool BookContactsManager::cancelGroupWithContacts(ABRecordID groupID, const std:
                                                   ErrorRef* error) {
     return onSharedBook(false, [&](AddressBook& book) {
         if (BookGroupRef group = BookGroup::groupWithRecordID(groupID)) {
-            auto members = group->members();
             for (ABRecordID personID : personIDs) {
                 BookContactRef contact = BookContact::contactWithRecordID(personID);
-                if (contact && holds(members, *contact)) group->removeMember(*contact, error);
+                if (contact && holdsPerson(*group->record(), contact->recordID())) group->removeMember(*contact, error);
             }
         }
         return book.save(error);
@@ -294,7 +291,7 @@ std::map<ABRecordID, GroupChoice> BookContactsManager::groupsNameWithPerson(ABRe
         std::map<ABRecordID, GroupChoice> choices;
         for (const RecordRef& group : book.copyArrayOfAllGroups()) {
             auto name = nameOf(group);
-            if (isNamed(name)) choices[group->recordID()] = {*name, holdsPerson(group, personID)};
+            if (isNamed(name)) choices[group->recordID()] = {*name, holdsPerson(*group, personID)};
         }
         return choices;
     });
@@ -321,7 +318,7 @@ std::vector<std::string> BookContactsManager::groupNameWithRecordID(ABRecordID p
         std::vector<std::string> names;
         for (const RecordRef& group : book.copyArrayOfAllGroups()) {
             auto name = nameOf(group);
-            if (isNamed(name) && holdsPerson(group, personID)) names.push_back(*name);
+            if (isNamed(name) && holdsPerson(*group, personID)) names.push_back(*name);
         }
         return names;
     });

@@ -37,9 +37,7 @@ std::vector<BookContactRef> BookGroup::members() const {
 }
 
 std::vector<ABRecordID> BookGroup::membersContainsSqliteWithRecordID() const {
-    std::vector<ABRecordID> ids;
-    for (const RecordRef& person : record_->copyArrayOfAllMembers()) ids.push_back(person->recordID());
-    return ids;
+    return record_->copyArrayOfAllMemberIDs();
 }
 
 bool BookGroup::addMember(const BookContact& contact, ErrorRef* error) { return record_->addMember(contact.record(), error); }

@@ -1,6 +1,7 @@
 #include "Classes/contacts/BookWritingEngine.h"
 
 #include <exception>
+#include <utility>
 
 #include "Classes/contacts/GlobalDataManager.h"
 #include "Classes/Namespace.h"
@@ -60,7 +61,7 @@ void BookWritingEngine::willSend(std::int32_t step) {
     if (step == kSendData) setProgress(kSendingProgress);
 }
 
-void BookWritingEngine::handleStepOne(const std::string& reply) {
+void BookWritingEngine::handleStepOne(std::string reply) {
     const std::int32_t result = parseSynResult(reply);
     if (result != kSucceeded) {
         fail(result, synResult());
@@ -69,7 +70,7 @@ void BookWritingEngine::handleStepOne(const std::string& reply) {
     try {
         setProgressText(kWriting);
         setProgress(kWritingProgress);
-        writebackstr_ = reply;
+        writebackstr_ = std::move(reply);
         startWriting();
     } catch (const std::exception&) {
         fail(kLocalFailure, kNetworkAbnormal);
@@ -84,7 +85,7 @@ void BookWritingEngine::startWriting() {
 }
 
 void BookWritingEngine::WriteContactsByThread() {
-    const bool written = m_addressbook_.writeAddressBook(writebackstr_).has_value();
+    const bool written = m_addressbook_.writeAddressBook(std::move(writebackstr_)).has_value();
     m_addressbook_.allocNewAddressRef();
     if (isSyncCancel()) {
         fail(kLocalFailure, kCancelled);

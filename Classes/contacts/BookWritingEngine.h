@@ -46,7 +46,7 @@ protected:
 
     std::string_view stepOnePayload() const override { return sendStr_; }
     void handleStepZero(const std::string& reply) override;
-    void handleStepOne(const std::string& reply) override;
+    void handleStepOne(std::string reply) override;
     void willSend(std::int32_t step) override;
     void loadContacts() override;
 

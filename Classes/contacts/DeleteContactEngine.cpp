@@ -30,7 +30,7 @@ std::optional<std::string> DeleteContactEngine::jsonOfDeleteReply(std::string_vi
     return std::string(before.substr(begin + kBeginJson.size()));
 }
 
-void DeleteContactEngine::handleStepOne(const std::string& reply) {
+void DeleteContactEngine::handleStepOne(std::string reply) {
     if (auto json = jsonOfDeleteReply(reply)) {
         succeed(*json);
     } else {

@@ -23,7 +23,7 @@ public:
 
 protected:
     std::string_view stepOnePayload() const override { return sendStr_; }
-    void handleStepOne(const std::string& reply) override;
+    void handleStepOne(std::string reply) override;
 
 private:
     std::string sendStr_;

@@ -24,7 +24,7 @@ std::optional<std::string> QueryContactsEngine::jsonOfQueryReply(std::string_vie
     return from <= to ? std::string(reply.substr(from, to - from)) : std::string();
 }
 
-void QueryContactsEngine::handleStepOne(const std::string& reply) {
+void QueryContactsEngine::handleStepOne(std::string reply) {
     if (auto json = jsonOfQueryReply(reply)) {
         succeed(*json);
     } else {

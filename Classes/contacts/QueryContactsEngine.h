@@ -19,7 +19,7 @@ public:
 
 protected:
     std::string_view stepOnePayload() const override { return {}; }
-    void handleStepOne(const std::string& reply) override;
+    void handleStepOne(std::string reply) override;
 };
 
 }  // namespace velora::app

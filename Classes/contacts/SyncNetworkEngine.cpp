@@ -201,14 +201,14 @@ std::optional<std::string> SyncNetworkEngine::changeToString(const Value& value)
     return value.description();
 }
 
-std::int32_t SyncNetworkEngine::parseSynResult(const std::optional<std::string>& reply) {
+std::int32_t SyncNetworkEngine::parseSynResult(std::optional<std::string_view> reply) {
     const std::size_t begin = reply ? reply->find(kBeginInfo) : std::string::npos;
     const std::size_t end = begin == std::string::npos ? begin : reply->find(kEndInfo, begin);
     if (end == std::string::npos) {
         setSynResult(kServerAbnormal);
         return kLocalFailure;
     }
-    const std::string info = reply->substr(begin, end + kEndInfo.size() - begin);
+    const std::string info(reply->substr(begin, end + kEndInfo.size() - begin));
     if (info.find(kInfoSucceeded) != std::string::npos) {
         setSynResult(info);
         return kSucceeded;
@@ -244,12 +244,12 @@ std::optional<std::string> SyncNetworkEngine::savedToken() {
 }
 
 void SyncNetworkEngine::httpRequestFinish(const Bytes& reply) {
-    const std::optional<std::string> text = textOfReply(reply);
+    std::optional<std::string> text = textOfReply(reply);
     if (catchErrorResponse(text)) return;
     if (curStep_ == kInit) {
         handleStepZero(*text);
     } else {
-        handleStepOne(*text);
+        handleStepOne(std::move(*text));
     }
 }
 

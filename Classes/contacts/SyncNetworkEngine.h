@@ -88,7 +88,7 @@ public:
     static std::optional<std::string> changeToString(const Value& value);
     // kSucceeded, or the failure's code; synResult then holds the INFO text
     // or the failure's message.
-    std::int32_t parseSynResult(const std::optional<std::string>& reply);
+    std::int32_t parseSynResult(std::optional<std::string_view> reply);
     void parseAndSaveToken(std::string_view text);
     // The token parseAndSaveToken kept.
     static std::optional<std::string> savedToken();
@@ -118,7 +118,7 @@ protected:
     // The accepted replies of step 0 and step 1 (main thread). Unless a run
     // says otherwise, step 0 keeps the init values and sends step 1 at once.
     virtual void handleStepZero(const std::string& reply);
-    virtual void handleStepOne(const std::string& reply) = 0;
+    virtual void handleStepOne(std::string reply) = 0;
     // Around the sending of a request (main thread).
     virtual void willSend(std::int32_t /*step*/) {}
     virtual void didSend(std::int32_t /*step*/) {}

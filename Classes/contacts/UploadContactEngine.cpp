@@ -51,7 +51,7 @@ void UploadContactEngine::didSend(std::int32_t step) {
     if (step == kSendData) setProgress(kSentProgress);
 }
 
-void UploadContactEngine::handleStepOne(const std::string& reply) {
+void UploadContactEngine::handleStepOne(std::string reply) {
     const std::int32_t result = parseSynResult(reply);
     if (result != kSucceeded) {
         fail(result, synResult());

@@ -28,7 +28,7 @@ public:
 protected:
     std::string_view stepOnePayload() const override { return sendStr_; }
     void handleStepZero(const std::string& reply) override;
-    void handleStepOne(const std::string& reply) override;
+    void handleStepOne(std::string reply) override;
     void willSend(std::int32_t step) override;
     void didSend(std::int32_t step) override;
     void loadContacts() override;

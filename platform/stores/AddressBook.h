@@ -10,19 +10,24 @@
 #include "platform/foundation/Error.h"
 #include "platform/stores/AddressBookDatabase.h"
 #include "platform/stores/AddressBookRecord.h"
+#include "platform/stores/HeldRecord.h"
 #include "platform/stores/Namespace.h"
 
 namespace velora::platform::stores {
 
 // A handle on the device address book, as the platform's: it reads the book
-// at its first use and keeps its records; additions, changes and removals
-// stay in the handle until save(), which writes them in one transaction and
-// gives new records their ids; revert() drops them and reads the book anew.
-// Several handles may be open at once, each on its own thread (a handle and
-// its records belong to one thread at a time); a handle does not see another
-// one's saves until it reverts, but hears of them through its external-change
-// callbacks, which run on the main run loop. Changes made by other processes
-// are not reported.
+// at its first use; additions, changes and removals stay in the handle until
+// save(), which writes them in one transaction and gives new records their
+// ids; revert() drops them and reads the book anew. A saved person without
+// unsaved changes is kept by its id only: the record stays the one given
+// while anyone holds it, and once no one does it is read again from the
+// store when asked for (so it then shows what the store holds, and a person
+// another handle removed meanwhile is gone); a large book therefore does not
+// stay in memory. Several handles may be open at once, each on its own
+// thread (a handle and its records belong to one thread at a time); a handle
+// does not see another one's added people until it reverts, but hears of
+// other handles' saves through its external-change callbacks, which run on
+// the main run loop. Changes made by other processes are not reported.
 class AddressBook {
 public:
     enum class AuthorizationStatus { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
@@ -74,20 +79,33 @@ public:
     void unregisterExternalChangeCallback(int token);
 
 private:
+    friend class AddressBookRecord;
     struct Shared;
 
     explicit AddressBook(std::unique_ptr<AddressBookDatabase> database);
 
     std::unique_ptr<AddressBookDatabase> database_;
     bool loaded_ = false;
-    std::vector<RecordRef> people_;
+    std::vector<HeldRecord> people_;
     std::vector<RecordRef> groups_;
     std::vector<RecordRef> added_;
     std::vector<RecordRef> removed_;
     std::shared_ptr<Shared> shared_;
 
     void load();
-    std::vector<RecordRef>& listFor(const RecordRef& record);
+    RecordRef recall(HeldRecord& person, RecordRef stored);
+    // A person of this book that gets an unsaved change.
+    void holdChanged(const AddressBookRecord& person);
+    void removePerson(const RecordRef& person);
+    // A group's members in its order, those let go read again; none in the
+    // places of people the store no longer has.
+    std::vector<RecordRef> membersOf(const AddressBookRecord& group);
+    std::map<ABRecordID, RecordRef> recallPeople(const std::vector<ABRecordID>& ids);
+    void holdMembers(AddressBookRecord& group);
+    void letGoSaved();
+    // Before the handle lets its records go: a group that someone still
+    // holds keeps its members, since it can no longer read them again.
+    void detachAll();
     void announceSave();
 };
 

@@ -54,32 +54,43 @@ std::unique_ptr<AddressBookDatabase> AddressBookDatabase::open(const std::string
     return std::unique_ptr<AddressBookDatabase>(new AddressBookDatabase(std::move(database)));
 }
 
-bool AddressBookDatabase::load(std::vector<RecordRef>& people, std::vector<RecordRef>& groups) {
-    if (!loadPeople(people, AB::kInvalidRecordID, std::nullopt)) return false;
-    std::map<ABRecordID, RecordRef> byID;
-    for (const RecordRef& person : people) byID.emplace(person->id_, person);
-    return loadGroups(groups, [&](ABRecordID id) {
-        auto found = byID.find(id);
-        return found == byID.end() ? nullptr : found->second;
-    });
+bool AddressBookDatabase::loadPersonIDs(std::vector<ABRecordID>& ids) {
+    auto rows = database_->prepare("SELECT id FROM person ORDER BY id");
+    while (rows->step()) ids.push_back(static_cast<ABRecordID>(rows->integer(0)));
+    return !rows->failed();
 }
 
 bool AddressBookDatabase::loadPeople(std::vector<RecordRef>& people, ABRecordID after, std::optional<std::size_t> limit) {
     auto persons = database_->prepare("SELECT id, image FROM person WHERE id > ? ORDER BY id LIMIT ?");
     persons->bind(1, std::int64_t{after}).bind(2, limit ? static_cast<std::int64_t>(*limit) : std::int64_t{-1});
-    while (persons->step()) {
+    return readPeople(*persons, people);
+}
+
+bool AddressBookDatabase::loadPeople(std::vector<RecordRef>& people, const std::vector<ABRecordID>& ids) {
+    if (ids.empty()) return true;
+    std::string sql = "SELECT id, image FROM person WHERE id IN (?";
+    for (std::size_t i = 1; i < ids.size(); ++i) sql += ", ?";
+    sql += ") ORDER BY id";
+    auto persons = database_->prepare(sql);
+    for (std::size_t i = 0; i < ids.size(); ++i) persons->bind(static_cast<int>(i + 1), std::int64_t{ids[i]});
+    return readPeople(*persons, people);
+}
+
+bool AddressBookDatabase::readPeople(SqliteStatement& persons, std::vector<RecordRef>& people) {
+    std::vector<RecordRef> read;
+    while (persons.step()) {
         RecordRef person = AddressBookRecord::createPerson();
-        person->id_ = static_cast<ABRecordID>(persons->integer(0));
-        if (!persons->isNull(1)) person->image_ = persons->blob(1);
-        people.push_back(person);
+        person->id_ = static_cast<ABRecordID>(persons.integer(0));
+        if (!persons.isNull(1)) person->image_ = persons.blob(1);
+        read.push_back(person);
     }
-    if (persons->failed()) return false;
-    loadValues(people);
+    if (persons.failed()) return false;
+    loadValues(read);
+    people.insert(people.end(), read.begin(), read.end());
     return true;
 }
 
-bool AddressBookDatabase::loadGroups(std::vector<RecordRef>& groups,
-                                     const std::function<RecordRef(ABRecordID)>& member) {
+bool AddressBookDatabase::loadGroups(std::vector<RecordRef>& groups) {
     std::map<ABRecordID, RecordRef> groupsByID;
     auto rows = database_->prepare("SELECT id, name, source FROM contact_group ORDER BY id");
     while (rows->step()) {
@@ -93,8 +104,7 @@ bool AddressBookDatabase::loadGroups(std::vector<RecordRef>& groups,
     auto members = database_->prepare("SELECT grp, person FROM group_member ORDER BY grp, position");
     while (members->step()) {
         auto group = groupsByID.find(static_cast<ABRecordID>(members->integer(0)));
-        RecordRef person = member(static_cast<ABRecordID>(members->integer(1)));
-        if (group != groupsByID.end() && person) group->second->members_.push_back(person);
+        if (group != groupsByID.end()) group->second->members_.emplace_back(static_cast<ABRecordID>(members->integer(1)));
     }
     return !rows->failed() && !members->failed();
 }
@@ -215,11 +225,12 @@ bool AddressBookDatabase::writeMembers(const AddressBookRecord& group, ABRecordI
         "INSERT INTO group_member (grp, person, position) SELECT ?, ?, ? WHERE EXISTS"
         " (SELECT 1 FROM person WHERE id = ?)");
     std::int64_t position = 0;
-    for (const RecordRef& member : group.members_) {
-        if (member->id_ == AB::kInvalidRecordID) continue;
+    for (const HeldRecord& member : group.members_) {
+        const ABRecordID person = member.id();
+        if (person == AB::kInvalidRecordID) continue;
         insert->reset();
-        insert->bind(1, std::int64_t{id}).bind(2, std::int64_t{member->id_}).bind(3, position++);
-        insert->bind(4, std::int64_t{member->id_});
+        insert->bind(1, std::int64_t{id}).bind(2, std::int64_t{person}).bind(3, position++);
+        insert->bind(4, std::int64_t{person});
         if (!insert->run()) return false;
     }
     return true;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,15 +20,16 @@ class AddressBookDatabase {
 public:
     static std::unique_ptr<AddressBookDatabase> open(const std::string& path, ErrorRef* error = nullptr);
 
-    // Every stored person and group, in id order, groups with their members
-    // taken from `people`.
-    bool load(std::vector<RecordRef>& people, std::vector<RecordRef>& groups);
+    // The ids of every stored person, in id order.
+    bool loadPersonIDs(std::vector<ABRecordID>& ids);
     // The stored people with ids above `after`, at most `limit`, in id
     // order, with their values.
     bool loadPeople(std::vector<RecordRef>& people, ABRecordID after, std::optional<std::size_t> limit);
-    // Every stored group, each member given by `member` from its id (left
-    // out when that gives none).
-    bool loadGroups(std::vector<RecordRef>& groups, const std::function<RecordRef(ABRecordID)>& member);
+    // The stored people of those ids (in ascending order, a few hundred at
+    // most), with their values.
+    bool loadPeople(std::vector<RecordRef>& people, const std::vector<ABRecordID>& ids);
+    // Every stored group, in id order, its members given by their ids only.
+    bool loadGroups(std::vector<RecordRef>& groups);
     std::optional<std::size_t> countPeople();
     // Writes the changes and assigns ids to the added records, all or
     // nothing. A changed record that another handle has removed stays removed.
@@ -41,6 +41,7 @@ private:
 
     std::unique_ptr<SqliteDatabase> database_;
 
+    bool readPeople(SqliteStatement& persons, std::vector<RecordRef>& people);
     void loadValues(const std::vector<RecordRef>& people);
     bool writePerson(AddressBookRecord& person, bool added, double now, ABRecordID& id);
     bool writeValues(const AddressBookRecord& person, ABRecordID id);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/Format.h"
+#include "platform/stores/AddressBook.h"
 
 namespace velora::platform::stores {
 
@@ -37,6 +38,12 @@ RecordRef AddressBookRecord::createGroupInSource(const RecordRef& source) {
     return group;
 }
 
+void AddressBookRecord::touch() {
+    const bool wasChanged = changed_;
+    changed_ = true;
+    if (!wasChanged && book_ && type_ == AB::kPersonType) book_->holdChanged(*this);
+}
+
 bool AddressBookRecord::refuse(ErrorRef* error) const {
     if (error) *error = Error::make(kErrorDomain, kOperationNotPermittedByStoreError, "The operation is not permitted.");
     return false;
@@ -54,13 +61,13 @@ bool AddressBookRecord::setValue(ABPropertyID property, const Value& value, Erro
     if (type == AB::kInvalidPropertyType || !fitsType(type, value)) return refuse(error);
     auto multi = value.objectAs<MultiValue>();
     values_[property] = multi ? Value(ObjectRef(multi->copy())) : value;
-    changed_ = true;
+    touch();
     return true;
 }
 
 bool AddressBookRecord::removeValue(ABPropertyID property, ErrorRef* error) {
     if (AB::propertyType(type_, property) == AB::kInvalidPropertyType) return refuse(error);
-    if (values_.erase(property)) changed_ = true;
+    if (values_.erase(property)) touch();
     return true;
 }
 
@@ -88,32 +95,55 @@ std::optional<Bytes> AddressBookRecord::copyImageData(AB::ImageFormat) const { r
 bool AddressBookRecord::setImageData(Bytes data, ErrorRef* error) {
     if (type_ != AB::kPersonType) return refuse(error);
     image_ = std::move(data);
-    changed_ = true;
+    touch();
     return true;
 }
 
 bool AddressBookRecord::removeImageData(ErrorRef* error) {
     if (type_ != AB::kPersonType) return refuse(error);
-    if (image_) changed_ = true;
+    if (image_) touch();
     image_.reset();
     return true;
 }
 
+std::vector<HeldRecord>::iterator AddressBookRecord::findMember(const AddressBookRecord& person) {
+    return std::find_if(members_.begin(), members_.end(),
+                        [&](const HeldRecord& member) { return member.refersTo(person); });
+}
+
 bool AddressBookRecord::addMember(const RecordRef& person, ErrorRef* error) {
     if (type_ != AB::kGroupType || !person || person->recordType() != AB::kPersonType) return refuse(error);
-    if (std::find(members_.begin(), members_.end(), person) == members_.end()) {
-        members_.push_back(person);
-        changed_ = true;
+    if (findMember(*person) == members_.end()) {
+        members_.emplace_back(person);
+        touch();
     }
     return true;
 }
 
 bool AddressBookRecord::removeMember(const RecordRef& person, ErrorRef* error) {
-    auto found = std::find(members_.begin(), members_.end(), person);
+    auto found = person ? findMember(*person) : members_.end();
     if (type_ != AB::kGroupType || found == members_.end()) return refuse(error);
     members_.erase(found);
-    changed_ = true;
+    touch();
     return true;
+}
+
+std::vector<RecordRef> AddressBookRecord::copyArrayOfAllMembers() const {
+    std::vector<RecordRef> members;
+    if (book_) {
+        members = book_->membersOf(*this);
+    } else {
+        for (const HeldRecord& member : members_) members.push_back(member.record());
+    }
+    std::erase(members, nullptr);
+    return members;
+}
+
+std::vector<ABRecordID> AddressBookRecord::copyArrayOfAllMemberIDs() const {
+    std::vector<ABRecordID> ids;
+    ids.reserve(members_.size());
+    for (const HeldRecord& member : members_) ids.push_back(member.id());
+    return ids;
 }
 
 std::string AddressBookRecord::description() const {

@@ -8,13 +8,13 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/stores/AddressBookConstants.h"
+#include "platform/stores/HeldRecord.h"
 #include "platform/stores/MultiValue.h"
 #include "platform/stores/Namespace.h"
 
 namespace velora::platform::stores {
 
-class AddressBookRecord;
-using RecordRef = std::shared_ptr<AddressBookRecord>;
+class AddressBook;
 
 // One record of the address book: a person, a group or a source. Its id is
 // kInvalidRecordID until the address book it was added to saves it. Values
@@ -56,10 +56,14 @@ public:
     bool setImageData(Bytes data, ErrorRef* error = nullptr);
     bool removeImageData(ErrorRef* error = nullptr);
 
-    // Groups: members are people; adding one twice keeps one.
+    // Groups: members are people; adding one twice keeps one. A saved
+    // member that its book has let go is read again from the book.
     bool addMember(const RecordRef& person, ErrorRef* error = nullptr);
     bool removeMember(const RecordRef& person, ErrorRef* error = nullptr);
-    std::vector<RecordRef> copyArrayOfAllMembers() const { return members_; }
+    std::vector<RecordRef> copyArrayOfAllMembers() const;
+    // The members' ids, none of them read again; kInvalidRecordID for a
+    // member not saved yet.
+    std::vector<ABRecordID> copyArrayOfAllMemberIDs() const;
     ABRecordID sourceID() const { return source_; }
 
     std::string description() const override;
@@ -72,12 +76,15 @@ private:
     ABRecordID id_ = AB::kInvalidRecordID;
     std::map<ABPropertyID, Value> values_;
     std::optional<Bytes> image_;
-    std::vector<RecordRef> members_;
+    std::vector<HeldRecord> members_;
     ABRecordID source_ = kLocalSourceID;
     bool changed_ = false;
-    const void* book_ = nullptr;
+    AddressBook* book_ = nullptr;
 
     bool refuse(ErrorRef* error) const;
+    // Marks an unsaved change, which the book then holds until it is saved.
+    void touch();
+    std::vector<HeldRecord>::iterator findMember(const AddressBookRecord& person);
 };
 
 }  // namespace velora::platform::stores

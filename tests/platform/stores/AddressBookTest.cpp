@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/foundation/RunLoop.h"
@@ -88,6 +89,24 @@ void expectSameValues(const AddressBookRecord& actualPerson, const AddressBookRe
         }
     }
     EXPECT_EQ(actualPerson.copyImageData(), expectedPerson.copyImageData());
+}
+
+// A detached copy of a person's values and picture.
+RecordRef copyOf(const AddressBookRecord& person) {
+    RecordRef copy = AddressBookRecord::createPerson();
+    for (ABPropertyID property = AB::kPersonFirstNameProperty; property <= AB::kPersonSocialProfileProperty; ++property) {
+        if (Value value = person.copyValue(property)) {
+            EXPECT_TRUE(copy->setValue(property, value)) << property;
+        }
+    }
+    if (auto image = person.copyImageData()) copy->setImageData(*image);
+    return copy;
+}
+
+std::vector<ABRecordID> idsOf(const std::vector<RecordRef>& records) {
+    std::vector<ABRecordID> ids;
+    for (const RecordRef& record : records) ids.push_back(record->recordID());
+    return ids;
 }
 
 class AddressBookTest : public ::testing::Test {
@@ -265,6 +284,136 @@ TEST_F(AddressBookTest, StoredPeopleComeInBatchesWithTheirValuesAndWithoutUnsave
     std::vector<ABRecordID> members;
     for (const RecordRef& member : groups[0]->copyArrayOfAllMembers()) members.push_back(member->recordID());
     EXPECT_EQ(members, (std::vector<ABRecordID>{saved[0]->recordID(), saved[2]->recordID(), saved[4]->recordID()}));
+}
+
+// A saved person that no one else holds leaves the handle's memory and comes
+// back from the store with the values and id it had; while held it stays the
+// same record, for the book and for its groups alike.
+TEST_F(AddressBookTest, ASavedPersonIsLetGoAndReadAgainWithItsValuesAndID) {
+    auto book = open();
+    RecordRef group = AddressBookRecord::createGroup();
+    group->setValue(AB::kGroupNameProperty, "Family");
+    RecordRef person = fullPerson();
+    ASSERT_TRUE(book->addRecord(group));
+    ASSERT_TRUE(book->addRecord(person));
+    ASSERT_TRUE(group->addMember(person));
+    ASSERT_TRUE(book->save());
+    const ABRecordID id = person->recordID();
+    EXPECT_EQ(book->personWithRecordID(id), person);
+    EXPECT_EQ(group->copyArrayOfAllMembers(), std::vector<RecordRef>{person});
+
+    RecordRef saved = copyOf(*person);
+    std::weak_ptr<AddressBookRecord> letGo = person;
+    person.reset();
+    EXPECT_TRUE(letGo.expired());
+    EXPECT_FALSE(book->hasUnsavedChanges());
+    EXPECT_EQ(book->personCount(), 1u);
+
+    RecordRef read = book->personWithRecordID(id);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->recordID(), id);
+    expectSameValues(*read, *saved);
+    EXPECT_EQ(group->copyArrayOfAllMembers(), std::vector<RecordRef>{read});
+    EXPECT_EQ(book->copyArrayOfAllPeople(), std::vector<RecordRef>{read});
+    read.reset();
+    auto all = book->copyArrayOfAllPeople();
+    ASSERT_EQ(all.size(), 1u);
+    expectSameValues(*all.front(), *saved);
+    all.clear();
+
+    // Read again, it shows what the store holds: here, that another handle removed it.
+    auto other = open();
+    ASSERT_TRUE(other->removeRecord(other->personWithRecordID(id)));
+    ASSERT_TRUE(other->save());
+    EXPECT_EQ(book->personWithRecordID(id), nullptr);
+    EXPECT_EQ(book->personCount(), 0u);
+    EXPECT_TRUE(group->copyArrayOfAllMembers().empty());
+}
+
+// Changes reach the store only with a save, whoever holds the person meanwhile.
+TEST_F(AddressBookTest, AnUnsavedChangeStaysInTheHandleWhenNoOneElseHoldsThePerson) {
+    auto book = open();
+    RecordRef person = AddressBookRecord::createPerson();
+    person->setValue(AB::kPersonFirstNameProperty, "Before");
+    ASSERT_TRUE(book->addRecord(person));
+    ASSERT_TRUE(book->save());
+    const ABRecordID id = person->recordID();
+    person.reset();
+
+    book->personWithRecordID(id)->setValue(AB::kPersonFirstNameProperty, "After");
+    RecordRef added = AddressBookRecord::createPerson();
+    added->setValue(AB::kPersonFirstNameProperty, "Added");
+    ASSERT_TRUE(book->addRecord(added));
+    std::weak_ptr<AddressBookRecord> unsaved = added;
+    added.reset();
+    EXPECT_FALSE(unsaved.expired());
+    EXPECT_TRUE(book->hasUnsavedChanges());
+    EXPECT_EQ(book->personWithRecordID(id)->copyValue(AB::kPersonFirstNameProperty), Value("After"));
+    EXPECT_EQ(book->personCount(), 2u);
+
+    added = unsaved.lock();
+    ASSERT_TRUE(book->save());
+    const ABRecordID addedID = added->recordID();
+    added.reset();
+    EXPECT_EQ(idsOf(book->copyArrayOfAllPeople()), (std::vector<ABRecordID>{id, addedID}));
+    auto again = open();
+    EXPECT_EQ(idsOf(again->copyArrayOfAllPeople()), (std::vector<ABRecordID>{id, addedID}));
+    EXPECT_EQ(again->personWithRecordID(id)->copyValue(AB::kPersonFirstNameProperty), Value("After"));
+    EXPECT_EQ(again->personWithRecordID(addedID)->copyValue(AB::kPersonFirstNameProperty), Value("Added"));
+}
+
+// Members let go are read again together, in several reads for a large group.
+TEST_F(AddressBookTest, ALargeGroupsMembersComeBackInTheirOrder) {
+    auto book = open();
+    RecordRef group = AddressBookRecord::createGroup();
+    ASSERT_TRUE(book->addRecord(group));
+    std::vector<RecordRef> people(1200);
+    for (RecordRef& person : people) {
+        person = AddressBookRecord::createPerson();
+        ASSERT_TRUE(book->addRecord(person));
+    }
+    for (auto person = people.rbegin(); person != people.rend(); ++person) ASSERT_TRUE(group->addMember(*person));
+    ASSERT_TRUE(book->save());
+    std::vector<ABRecordID> expected = idsOf(people);
+    std::reverse(expected.begin(), expected.end());
+    RecordRef heldOn = people[7];
+    people.clear();
+
+    auto members = group->copyArrayOfAllMembers();
+    EXPECT_EQ(idsOf(members), expected);
+    EXPECT_EQ(members[members.size() - 8], heldOn);
+    EXPECT_EQ(book->personWithRecordID(expected.front()), members.front());
+}
+
+// A group kept beyond its handle (gone or reverted) can no longer read its
+// members again, so it takes them along.
+TEST_F(AddressBookTest, AGroupHeldBeyondItsHandleKeepsItsMembers) {
+    RecordRef kept;
+    RecordRef reverted;
+    ABRecordID id = AB::kInvalidRecordID;
+    {
+        auto book = open();
+        RecordRef person = AddressBookRecord::createPerson();
+        person->setValue(AB::kPersonFirstNameProperty, "Member");
+        kept = AddressBookRecord::createGroup();
+        ASSERT_TRUE(book->addRecord(person));
+        ASSERT_TRUE(book->addRecord(kept));
+        ASSERT_TRUE(kept->addMember(person));
+        ASSERT_TRUE(book->save());
+        id = person->recordID();
+        person.reset();
+
+        auto other = open();
+        reverted = other->groupWithRecordID(kept->recordID());
+        ASSERT_TRUE(reverted);
+        other->revert();
+    }
+    for (const RecordRef& group : {kept, reverted}) {
+        auto members = group->copyArrayOfAllMembers();
+        ASSERT_EQ(members.size(), 1u);
+        EXPECT_EQ(members.front()->recordID(), id);
+        EXPECT_EQ(members.front()->copyValue(AB::kPersonFirstNameProperty), Value("Member"));
+    }
 }
 
 TEST_F(AddressBookTest, ValuesOfTheWrongTypeAndForeignRecordsAreRefused) {
