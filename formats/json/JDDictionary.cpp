@@ -185,8 +185,8 @@ std::size_t JDDictionary::countByEnumerating(JDFastEnumerationState& state, Valu
     return handed;
 }
 
-std::shared_ptr<JDDictionaryEnumerator> JDDictionary::keyEnumerator() const {
-    return std::make_shared<JDDictionaryEnumerator>(shared_from_this());
+std::shared_ptr<JDDictionaryEnumerator> JDDictionary::keyEnumerator(std::shared_ptr<const JDDictionary> dictionary) {
+    return std::make_shared<JDDictionaryEnumerator>(std::move(dictionary));
 }
 
 void JDDictionary::setObject(Value object, const Value& key) {
@@ -215,9 +215,9 @@ void JDDictionary::removeObjectForKey(const Value& key) {
     changed();
 }
 
-Value JDDictionary::copy() const {
-    if (mutations_ == 0) return Value(std::const_pointer_cast<JDDictionary>(shared_from_this()));
-    return mutableCopy();
+Value JDDictionary::copy(const std::shared_ptr<JDDictionary>& dictionary) {
+    if (dictionary->mutations_ == 0) return Value(dictionary);
+    return dictionary->mutableCopy();
 }
 
 Value JDDictionary::mutableCopy() const {

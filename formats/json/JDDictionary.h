@@ -28,7 +28,7 @@ class JDDictionaryEnumerator;
 // Exception and leaves it unchanged. Keys come out in table order. An
 // immutable instance may be read from several threads; a mutable one belongs
 // to one thread.
-class JDDictionary : public Object, public std::enable_shared_from_this<JDDictionary> {
+class JDDictionary : public Object {
 public:
     class CreationKey {
         CreationKey() = default;
@@ -58,13 +58,14 @@ public:
     std::vector<std::pair<const std::string*, const Value*>> members() const;
     // Hands out up to count keys into buffer; 0 at the end.
     std::size_t countByEnumerating(JDFastEnumerationState& state, Value* buffer, std::size_t count) const;
-    std::shared_ptr<JDDictionaryEnumerator> keyEnumerator() const;
+    // Static, as the dictionary does not know its own holder (see JDArray::copy).
+    static std::shared_ptr<JDDictionaryEnumerator> keyEnumerator(std::shared_ptr<const JDDictionary> dictionary);
 
     // Keys are texts; another value is keyed by its text.
     void setObject(Value object, const Value& key);
     void removeObjectForKey(const Value& key);
 
-    Value copy() const;
+    static Value copy(const std::shared_ptr<JDDictionary>& dictionary);
     Value mutableCopy() const;
 
     std::string description() const override;

@@ -54,6 +54,19 @@ int hexDigitValue(unsigned char c) {
     return -1;
 }
 
+// Whether any byte of the eight is a quote, a backslash, a control
+// character or beyond ASCII: the bytes a string scan must stop at.
+bool hasSpecialByte(std::uint64_t bytes) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighBits; };
+    const std::uint64_t below0x20 = (bytes - kOnes * 0x20) & ~bytes & kHighBits;
+    return (hasZeroByte(bytes ^ (kOnes * '"')) | hasZeroByte(bytes ^ (kOnes * '\\')) | below0x20 |
+            (bytes & kHighBits)) != 0;
+}
+
+bool isSpecialByte(unsigned char c) { return c == '"' || c == '\\' || c < 0x20 || c >= 0x80; }
+
 bool isHighSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -231,7 +244,7 @@ bool JDParseState::scanString() {
         }
         if (c == '\\') return decodeString(index);
         if (c < 0x80) {
-            ++index;
+            index = plainRunEnd(index + 1);
             continue;
         }
         const auto* bytes = reinterpret_cast<const unsigned char*>(input_.data());
@@ -263,8 +276,9 @@ bool JDParseState::decodeString(std::size_t index) {
             continue;
         }
         if (c < 0x80) {
-            if (!appendToToken(&c, 1)) return false;
-            ++index;
+            const std::size_t end = plainRunEnd(index + 1);
+            if (!appendToToken(input_.data() + index, end - index)) return false;
+            index = end;
             continue;
         }
         const JDUTF8::Sequence sequence = JDUTF8::validate(bytes + index, bytes + input_.size());
@@ -281,6 +295,17 @@ bool JDParseState::decodeString(std::size_t index) {
     }
     recordError(kInvalidString);
     return false;
+}
+
+// Most string bytes are plain ASCII: they are passed over eight at a time.
+std::size_t JDParseState::plainRunEnd(std::size_t index) const {
+    for (; index + sizeof(std::uint64_t) <= input_.size(); index += sizeof(std::uint64_t)) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, input_.data() + index, sizeof bytes);
+        if (hasSpecialByte(bytes)) break;
+    }
+    while (has(index) && !isSpecialByte(byteAt(index))) ++index;
+    return index;
 }
 
 // end is the index of the closing quote.

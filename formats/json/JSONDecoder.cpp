@@ -102,7 +102,7 @@ Value JSONDecoder::parse(const char* bytes, std::size_t length, Containers conta
     containers_ = containers;
     depth_ = 0;
     // The containers of this tree share one arena, which they keep alive.
-    if (containers != Containers::Plain) arena_ = std::make_shared<JDArena>();
+    if (containers != Containers::Plain) arena_ = JDArena::make();
     state_.begin(std::string_view(bytes ? bytes : "", length));
     Value result = parseTopLevel();
     if (result.isNil() && error) *error = state_.error();
@@ -279,7 +279,7 @@ Value JSONDecoder::makeArray(std::size_t start) {
         result = Value(std::make_shared<Array>(std::vector<Value>(std::make_move_iterator(elements.begin()),
                                                                   std::make_move_iterator(elements.end()))));
     } else {
-        result = Value(std::allocate_shared<JDArray>(JDArenaAllocator<JDArray>(arena_), JDArray::CreationKey{},
+        result = Value(std::allocate_shared<JDArray>(JDArenaAllocator<JDArray>(*arena_), JDArray::CreationKey{},
                                                      elements, containers_ == Containers::Mutable, *arena_));
     }
     values_.resize(start);
@@ -295,7 +295,7 @@ Value JSONDecoder::makeDictionary(std::size_t start, std::size_t keyStart) {
         result = Value(std::move(dict));
     } else {
         result = Value(std::allocate_shared<JDDictionary>(
-            JDArenaAllocator<JDDictionary>(arena_), JDDictionary::CreationKey{},
+            JDArenaAllocator<JDDictionary>(*arena_), JDDictionary::CreationKey{},
             std::span(keys_.data() + keyStart, count), std::span(keyHashes_.data() + keyStart, count),
             std::span(values_.data() + start, count), containers_ == Containers::Mutable, *arena_));
     }

@@ -71,7 +71,7 @@ private:
     Containers containers_ = Containers::Immutable;
     unsigned depth_ = 0;
     // The memory of the tree being built (not for plain containers).
-    std::shared_ptr<JDArena> arena_;
+    JDArena::Holder arena_;
     // The elements and members of every container under construction; each
     // container owns the slice from its start to the top.
     std::vector<Value> values_;

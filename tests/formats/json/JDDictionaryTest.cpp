@@ -53,7 +53,7 @@ TEST(JDDictionaryTest, EnumerationOrdersAgree) {
     Value buffer[8];
     const std::size_t handed = dict->countByEnumerating(state, buffer, 8);
     ASSERT_EQ(handed, 4u);
-    auto enumerator = dict->keyEnumerator();
+    auto enumerator = JDDictionary::keyEnumerator(dict);
     EXPECT_EQ(enumerator->nextObject(), Value(keys[0]));
     ArrayRef rest = enumerator->allObjects();
     ASSERT_EQ(rest->size(), 3u);
@@ -82,9 +82,9 @@ TEST(JDDictionaryTest, MisuseRaises) {
 
 TEST(JDDictionaryTest, CopiesFollowMutability) {
     auto immutable = DecodedJson::immutableObject("{\"a\":1}").objectAs<JDDictionary>();
-    EXPECT_EQ(immutable->copy().objectAs<JDDictionary>(), immutable);
+    EXPECT_EQ(JDDictionary::copy(immutable).objectAs<JDDictionary>(), immutable);
     auto dict = DecodedJson::mutableObject("{\"a\":1}").objectAs<JDDictionary>();
-    Value copy = dict->copy();
+    Value copy = JDDictionary::copy(dict);
     dict->setObject(Value(2), Value("b"));
     EXPECT_EQ(copy, Value(Dict::make({{"a", 1}})));
     EXPECT_EQ(dict->mutableCopy(), Value(Dict::make({{"a", 1}, {"b", 2}})));
