@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <new>
 
 #include "formats/json/JDDictionaryEnumerator.h"
 #include "platform/foundation/Dict.h"
@@ -40,8 +41,30 @@ JDDictionary::JDDictionary(CreationKey, std::span<std::string> keys, std::span<c
                                                : capacityForCount(objects.size()))),
       mutations_(isMutable ? 1 : 0),
       table_(static_cast<Entry*>(arena.allocate(capacity_ * sizeof(Entry), alignof(Entry)))) {
+    if (isLinear()) {
+        fillList(keys, keyHashes, objects);
+        return;
+    }
     std::uninitialized_default_construct_n(table_, capacity_);
     for (std::size_t i = 0; i < objects.size(); ++i) insert(keyHashes[i], std::move(keys[i]), std::move(objects[i]));
+}
+
+// Most pairs go straight into raw slots; a repeated key closes up the list,
+// and the pair after it goes into a slot already made.
+void JDDictionary::fillList(std::span<std::string> keys, std::span<const std::uint32_t> keyHashes,
+                            std::span<Value> objects) {
+    std::uint32_t constructed = 0;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (const std::size_t slot = find(keys[i], keyHashes[i]); slot != kNotFound) removeSlot(slot);
+        if (count_ < constructed) {
+            fill(table_[count_], keyHashes[i], std::move(keys[i]), std::move(objects[i]));
+            continue;
+        }
+        new (&table_[count_]) Entry{keyHashes[i], std::move(keys[i]), std::move(objects[i])};
+        ++count_;
+        ++constructed;
+    }
+    std::uninitialized_default_construct(table_ + constructed, table_ + capacity_);
 }
 
 // Arena slots are destroyed here and freed with the arena.

@@ -92,6 +92,7 @@ private:
     static constexpr std::uint32_t kLinearCapacity = 13;
 
     bool isLinear() const { return capacity_ <= kLinearCapacity; }
+    void fillList(std::span<std::string> keys, std::span<const std::uint32_t> keyHashes, std::span<Value> objects);
     void insert(std::uint32_t hash, std::string&& key, Value&& object);
     void fill(Entry& entry, std::uint32_t hash, std::string&& key, Value&& object);
     void removeSlot(std::size_t slot);
