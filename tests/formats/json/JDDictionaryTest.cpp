@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "formats/json/JDDictionaryEnumerator.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
@@ -78,6 +80,27 @@ TEST(JDDictionaryTest, MisuseRaises) {
     expectRaise([&] { dict->removeObjectForKey(Value()); }, NSInvalidArgumentException,
                 "*** -[JDDictionary removeObjectForKey]: attempt to remove nil key");
     EXPECT_EQ(dict->count(), 1u);
+}
+
+// Keys point into memory the dictionary keeps: decoded keys into the tree's,
+// keys set later into its own, whatever becomes of the caller's text.
+TEST(JDDictionaryTest, KeysOutliveTheTextsTheyCameFrom) {
+    auto dict = DecodedJson::mutableObject("{\"a long decoded key\":1,\"b\":2}").objectAs<JDDictionary>();
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 20; ++i) {
+            std::string key = "a key set later, number " + std::to_string(i);
+            dict->setObject(Value(round * 100 + i), Value(key));
+            key.assign(key.size(), 'x');
+        }
+        dict->removeObjectForKey(Value("a key set later, number 0"));
+    }
+    EXPECT_EQ(dict->count(), 21u);
+    EXPECT_EQ(dict->objectForKey(Value("a long decoded key")), Value(1));
+    EXPECT_EQ(dict->objectForKey(Value("a key set later, number 19")), Value(219));
+    EXPECT_TRUE(dict->objectForKey(Value("a key set later, number 0")).isNil());
+    std::vector<std::string> keys;
+    dict->getObjects(nullptr, &keys);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "a long decoded key"), 1);
 }
 
 TEST(JDDictionaryTest, CopiesFollowMutability) {
