@@ -112,9 +112,9 @@ void JDArray::replaceObjectAtIndex(std::size_t index, Value object) {
     changed();
 }
 
-Value JDArray::copy() const {
-    if (mutations_ == 0) return Value(std::const_pointer_cast<JDArray>(shared_from_this()));
-    return mutableCopy();
+Value JDArray::copy(const std::shared_ptr<JDArray>& array) {
+    if (array->mutations_ == 0) return Value(array);
+    return array->mutableCopy();
 }
 
 Value JDArray::mutableCopy() const {

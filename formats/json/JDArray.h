@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ class JSONDecoder;
 // (NSInternalInconsistencyException, NSInvalidArgumentException,
 // NSRangeException) and leaves it unchanged. An immutable instance may be read
 // from several threads; a mutable one belongs to one thread.
-class JDArray : public Object, public std::enable_shared_from_this<JDArray> {
+class JDArray : public Object {
 public:
     // Only the decoder can make the key, so only it creates instances.
     class CreationKey {
@@ -52,7 +53,9 @@ public:
     void replaceObjectAtIndex(std::size_t index, Value object);
 
     // An immutable array is its own copy; a mutable one copies into an Array.
-    Value copy() const;
+    // Static, as the array does not know its own holder: keeping that would
+    // cost every decoded container a counted reference.
+    static Value copy(const std::shared_ptr<JDArray>& array);
     Value mutableCopy() const;
 
     std::string description() const override;

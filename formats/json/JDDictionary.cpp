@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <new>
 
 #include "formats/json/JDDictionaryEnumerator.h"
 #include "platform/foundation/Dict.h"
@@ -33,15 +34,37 @@ std::string keyText(const Value& key) { return key.isString() ? key.string() : k
 
 }  // namespace
 
-JDDictionary::JDDictionary(CreationKey, std::span<std::string> keys, std::span<const std::uint32_t> keyHashes,
+JDDictionary::JDDictionary(CreationKey, std::span<const std::string_view> keys, std::span<const std::uint32_t> keyHashes,
                            std::span<Value> objects, bool isMutable, JDArena& arena)
     : capacity_(static_cast<std::uint32_t>(capacityForCount(objects.size()) <= kLinearCapacity
                                                ? objects.size()
                                                : capacityForCount(objects.size()))),
       mutations_(isMutable ? 1 : 0),
       table_(static_cast<Entry*>(arena.allocate(capacity_ * sizeof(Entry), alignof(Entry)))) {
+    if (isLinear()) {
+        fillList(keys, keyHashes, objects);
+        return;
+    }
     std::uninitialized_default_construct_n(table_, capacity_);
-    for (std::size_t i = 0; i < objects.size(); ++i) insert(keyHashes[i], std::move(keys[i]), std::move(objects[i]));
+    for (std::size_t i = 0; i < objects.size(); ++i) insert(keyHashes[i], keys[i], std::move(objects[i]));
+}
+
+// Most pairs go straight into raw slots; a repeated key closes up the list,
+// and the pair after it goes into a slot already made.
+void JDDictionary::fillList(std::span<const std::string_view> keys, std::span<const std::uint32_t> keyHashes,
+                            std::span<Value> objects) {
+    std::uint32_t constructed = 0;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (const std::size_t slot = find(keys[i], keyHashes[i]); slot != kNotFound) removeSlot(slot);
+        if (count_ < constructed) {
+            fill(table_[count_], keyHashes[i], keys[i], std::move(objects[i]));
+            continue;
+        }
+        new (&table_[count_]) Entry{keyHashes[i], keys[i], std::move(objects[i])};
+        ++count_;
+        ++constructed;
+    }
+    std::uninitialized_default_construct(table_ + constructed, table_ + capacity_);
 }
 
 // Arena slots are destroyed here and freed with the arena.
@@ -77,10 +100,10 @@ std::size_t JDDictionary::find(std::string_view key, std::uint32_t hash) const {
 }
 
 // A full table drops the pair.
-void JDDictionary::insert(std::uint32_t hash, std::string&& key, Value&& object) {
+void JDDictionary::insert(std::uint32_t hash, std::string_view key, Value&& object) {
     if (isLinear()) {
         if (const std::size_t slot = find(key, hash); slot != kNotFound) removeSlot(slot);
-        if (count_ < capacity_) fill(table_[count_], hash, std::move(key), std::move(object));
+        if (count_ < capacity_) fill(table_[count_], hash, key, std::move(object));
         return;
     }
     const std::size_t capacity = capacity_;
@@ -89,15 +112,15 @@ void JDDictionary::insert(std::uint32_t hash, std::string&& key, Value&& object)
         Entry& entry = table_[slot];
         if (!entry.object.isNil() && entry.keyHash == hash && entry.key == key) removeSlot(slot);
         if (entry.object.isNil()) {
-            fill(entry, hash, std::move(key), std::move(object));
+            fill(entry, hash, key, std::move(object));
             return;
         }
     }
 }
 
-void JDDictionary::fill(Entry& entry, std::uint32_t hash, std::string&& key, Value&& object) {
+void JDDictionary::fill(Entry& entry, std::uint32_t hash, std::string_view key, Value&& object) {
     entry.keyHash = hash;
-    entry.key = std::move(key);
+    entry.key = key;
     entry.object = std::move(object);
     ++count_;
 }
@@ -119,7 +142,7 @@ void JDDictionary::removeSlot(std::size_t slot) {
         Entry moved = std::move(entry);
         entry = Entry();
         --count_;
-        insert(moved.keyHash, std::move(moved.key), std::move(moved.object));
+        insert(moved.keyHash, moved.key, std::move(moved.object));
     }
 }
 
@@ -135,7 +158,7 @@ void JDDictionary::growFor(std::size_t count) {
     count_ = 0;
     for (std::size_t slot = 0; slot < oldCapacity; ++slot) {
         Entry& entry = old[slot];
-        if (!entry.object.isNil()) insert(entry.keyHash, std::move(entry.key), std::move(entry.object));
+        if (!entry.object.isNil()) insert(entry.keyHash, entry.key, std::move(entry.object));
     }
     if (!oldOwnTable) std::destroy_n(old, oldCapacity);
 }
@@ -161,15 +184,15 @@ void JDDictionary::getObjects(std::vector<Value>* objects, std::vector<std::stri
     for (const Entry& entry : std::span(table_, capacity_)) {
         if (entry.object.isNil()) continue;
         if (objects) objects->push_back(entry.object);
-        if (keys) keys->push_back(entry.key);
+        if (keys) keys->emplace_back(entry.key);
     }
 }
 
-std::vector<std::pair<const std::string*, const Value*>> JDDictionary::members() const {
-    std::vector<std::pair<const std::string*, const Value*>> members;
+std::vector<JDDictionary::Member> JDDictionary::members() const {
+    std::vector<Member> members;
     members.reserve(count_);
     for (const Entry& entry : std::span(table_, capacity_)) {
-        if (!entry.object.isNil()) members.emplace_back(&entry.key, &entry.object);
+        if (!entry.object.isNil()) members.push_back({&entry, entry.key, &entry.object});
     }
     return members;
 }
@@ -185,8 +208,8 @@ std::size_t JDDictionary::countByEnumerating(JDFastEnumerationState& state, Valu
     return handed;
 }
 
-std::shared_ptr<JDDictionaryEnumerator> JDDictionary::keyEnumerator() const {
-    return std::make_shared<JDDictionaryEnumerator>(shared_from_this());
+std::shared_ptr<JDDictionaryEnumerator> JDDictionary::keyEnumerator(std::shared_ptr<const JDDictionary> dictionary) {
+    return std::make_shared<JDDictionaryEnumerator>(std::move(dictionary));
 }
 
 void JDDictionary::setObject(Value object, const Value& key) {
@@ -196,10 +219,16 @@ void JDDictionary::setObject(Value object, const Value& key) {
         throw Exception(NSInvalidArgumentException, format(kInsertNilValue, kClassName, "setObject", key));
     }
     growFor(count_ + 1);
-    std::string text = keyText(key);
+    const std::string text = keyText(key);
     const std::uint32_t hash = keyHash(text);
-    insert(hash, std::move(text), std::move(object));
+    insert(hash, storedKey(text, hash), std::move(object));
     changed();
+}
+
+// A key already present keeps its bytes; a new one is kept once in ownKeys_.
+std::string_view JDDictionary::storedKey(const std::string& text, std::uint32_t hash) {
+    if (const std::size_t slot = find(text, hash); slot != kNotFound) return table_[slot].key;
+    return *ownKeys_.insert(text).first;
 }
 
 void JDDictionary::removeObjectForKey(const Value& key) {
@@ -215,15 +244,15 @@ void JDDictionary::removeObjectForKey(const Value& key) {
     changed();
 }
 
-Value JDDictionary::copy() const {
-    if (mutations_ == 0) return Value(std::const_pointer_cast<JDDictionary>(shared_from_this()));
-    return mutableCopy();
+Value JDDictionary::copy(const std::shared_ptr<JDDictionary>& dictionary) {
+    if (dictionary->mutations_ == 0) return Value(dictionary);
+    return dictionary->mutableCopy();
 }
 
 Value JDDictionary::mutableCopy() const {
     auto dict = std::make_shared<Dict>();
     for (const Entry& entry : std::span(table_, capacity_)) {
-        if (!entry.object.isNil()) dict->set(entry.key, entry.object);
+        if (!entry.object.isNil()) dict->set(std::string(entry.key), entry.object);
     }
     return Value(std::move(dict));
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,15 +29,16 @@ class JDDictionaryEnumerator;
 // Exception and leaves it unchanged. Keys come out in table order. An
 // immutable instance may be read from several threads; a mutable one belongs
 // to one thread.
-class JDDictionary : public Object, public std::enable_shared_from_this<JDDictionary> {
+class JDDictionary : public Object {
 public:
     class CreationKey {
         CreationKey() = default;
         friend class JSONDecoder;
     };
     // The pairs go in in order, each key with its hash as keyHash() gives it,
-    // moved into a table in the arena; a later equal key replaces the earlier pair.
-    JDDictionary(CreationKey, std::span<std::string> keys, std::span<const std::uint32_t> keyHashes,
+    // into a table in the arena; a later equal key replaces the earlier pair.
+    // The keys' bytes must live in the arena too: the table only points at them.
+    JDDictionary(CreationKey, std::span<const std::string_view> keys, std::span<const std::uint32_t> keyHashes,
                  std::span<Value> objects, bool isMutable, JDArena& arena);
     ~JDDictionary() override;
     JDDictionary(const JDDictionary&) = delete;
@@ -54,17 +56,24 @@ public:
     Value objectForKey(const Value& key) const;
     // Either may be null; both come in table order.
     void getObjects(std::vector<Value>* objects, std::vector<std::string>* keys) const;
+    struct Member {
+        // The same for the same pair until the next change.
+        const void* identity;
+        std::string_view key;
+        const Value* object;
+    };
     // Each key and object in place, in table order, valid until the next change.
-    std::vector<std::pair<const std::string*, const Value*>> members() const;
+    std::vector<Member> members() const;
     // Hands out up to count keys into buffer; 0 at the end.
     std::size_t countByEnumerating(JDFastEnumerationState& state, Value* buffer, std::size_t count) const;
-    std::shared_ptr<JDDictionaryEnumerator> keyEnumerator() const;
+    // Static, as the dictionary does not know its own holder (see JDArray::copy).
+    static std::shared_ptr<JDDictionaryEnumerator> keyEnumerator(std::shared_ptr<const JDDictionary> dictionary);
 
     // Keys are texts; another value is keyed by its text.
     void setObject(Value object, const Value& key);
     void removeObjectForKey(const Value& key);
 
-    Value copy() const;
+    static Value copy(const std::shared_ptr<JDDictionary>& dictionary);
     Value mutableCopy() const;
 
     std::string description() const override;
@@ -74,7 +83,8 @@ private:
 
     struct Entry {
         std::uint32_t keyHash = 0;
-        std::string key;
+        // Into the arena, or into ownKeys_ for a key set later.
+        std::string_view key;
         // nil marks an empty slot.
         Value object;
     };
@@ -86,14 +96,19 @@ private:
     Entry* table_;
     // The table once the dictionary has outgrown the arena.
     std::unique_ptr<Entry[]> ownTable_;
+    // The bytes of keys set after decoding, once each.
+    std::set<std::string, std::less<>> ownKeys_;
 
     std::size_t find(std::string_view key, std::uint32_t hash) const;
     static constexpr std::uint32_t kLinearCapacity = 13;
 
     bool isLinear() const { return capacity_ <= kLinearCapacity; }
-    void insert(std::uint32_t hash, std::string&& key, Value&& object);
-    void fill(Entry& entry, std::uint32_t hash, std::string&& key, Value&& object);
+    void fillList(std::span<const std::string_view> keys, std::span<const std::uint32_t> keyHashes,
+                  std::span<Value> objects);
+    void insert(std::uint32_t hash, std::string_view key, Value&& object);
+    void fill(Entry& entry, std::uint32_t hash, std::string_view key, Value&& object);
     void removeSlot(std::size_t slot);
+    std::string_view storedKey(const std::string& text, std::uint32_t hash);
     void growFor(std::size_t count);
     void requireMutable(const char* operation) const;
     void changed();

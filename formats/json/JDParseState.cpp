@@ -54,11 +54,24 @@ int hexDigitValue(unsigned char c) {
     return -1;
 }
 
+// Whether any byte of the eight is a quote, a backslash, a control
+// character or beyond ASCII: the bytes a string scan must stop at.
+bool hasSpecialByte(std::uint64_t bytes) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighBits; };
+    const std::uint64_t below0x20 = (bytes - kOnes * 0x20) & ~bytes & kHighBits;
+    return (hasZeroByte(bytes ^ (kOnes * '"')) | hasZeroByte(bytes ^ (kOnes * '\\')) | below0x20 |
+            (bytes & kHighBits)) != 0;
+}
+
+bool isSpecialByte(unsigned char c) { return c == '"' || c == '\\' || c < 0x20 || c >= 0x80; }
+
 bool isHighSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 template <class Integer>
-bool convertInteger(const std::string& text, Integer& value, bool& outOfRange) {
+bool convertInteger(std::string_view text, Integer& value, bool& outOfRange) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     outOfRange = ec == std::errc::result_out_of_range;
     return ec == std::errc() && end == text.data() + text.size();
@@ -231,7 +244,7 @@ bool JDParseState::scanString() {
         }
         if (c == '\\') return decodeString(index);
         if (c < 0x80) {
-            ++index;
+            index = plainRunEnd(index + 1);
             continue;
         }
         const auto* bytes = reinterpret_cast<const unsigned char*>(input_.data());
@@ -263,8 +276,9 @@ bool JDParseState::decodeString(std::size_t index) {
             continue;
         }
         if (c < 0x80) {
-            if (!appendToToken(&c, 1)) return false;
-            ++index;
+            const std::size_t end = plainRunEnd(index + 1);
+            if (!appendToToken(input_.data() + index, end - index)) return false;
+            index = end;
             continue;
         }
         const JDUTF8::Sequence sequence = JDUTF8::validate(bytes + index, bytes + input_.size());
@@ -281,6 +295,17 @@ bool JDParseState::decodeString(std::size_t index) {
     }
     recordError(kInvalidString);
     return false;
+}
+
+// Most string bytes are plain ASCII: they are passed over eight at a time.
+std::size_t JDParseState::plainRunEnd(std::size_t index) const {
+    for (; index + sizeof(std::uint64_t) <= input_.size(); index += sizeof(std::uint64_t)) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, input_.data() + index, sizeof bytes);
+        if (hasSpecialByte(bytes)) break;
+    }
+    while (has(index) && !isSpecialByte(byteAt(index))) ++index;
+    return index;
 }
 
 // end is the index of the closing quote.
@@ -431,7 +456,7 @@ bool JDParseState::scanNumber() {
 
 // Errors are placed at the number, where the scanner met it.
 bool JDParseState::convertNumber() {
-    const std::string text(token_.string);
+    const std::string_view text = token_.string;
     const std::size_t at = static_cast<std::size_t>(token_.string.data() - input_.data());
     auto fail = [&](std::string message) {
         recordErrorAt(std::move(message), at);
@@ -439,25 +464,35 @@ bool JDParseState::convertNumber() {
         return false;
     };
     if (token_.valueType == JDValueType::Double) {
+        // The scanner has checked the grammar: a number in range reads
+        // exactly without the C library, which also needs the C locale.
+        double value = 0;
+        const auto [last, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (status == std::errc() && last == text.data() + text.size()) {
+            token_.doubleValue = value;
+            return true;
+        }
+        // Out of range: the C library tells underflow from overflow. It also
+        // reports a subnormal result as out of range; a finite non-zero
+        // result is a value all the same.
+        const std::string terminated(text);
         char* end = nullptr;
         errno = 0;
-        const double value = std::strtod(text.c_str(), &end);
-        // The C library also reports a subnormal result as out of range; a
-        // finite non-zero result is a value all the same.
+        value = std::strtod(terminated.c_str(), &end);
         if (errno == ERANGE && (value == 0.0 || std::isinf(value))) {
-            return fail(format(kNotADouble, text, value == 0.0 ? "underflow" : "overflow"));
+            return fail(format(kNotADouble, terminated, value == 0.0 ? "underflow" : "overflow"));
         }
-        if (end != text.c_str() + text.size()) return fail(kNotAllConsumed);
+        if (end != terminated.c_str() + terminated.size()) return fail(kNotAllConsumed);
         token_.doubleValue = value;
         return true;
     }
     bool outOfRange = false;
     if (token_.valueType == JDValueType::LongLong) {
         if (convertInteger(text, token_.longLongValue, outOfRange)) return true;
-        return fail(outOfRange ? format(kBelowMinimum, text, LLONG_MIN) : std::string(kInvalidNumber));
+        return fail(outOfRange ? format(kBelowMinimum, std::string(text), LLONG_MIN) : std::string(kInvalidNumber));
     }
     if (convertInteger(text, token_.unsignedLongLongValue, outOfRange)) return true;
-    return fail(outOfRange ? format(kAboveMaximum, text, ULLONG_MAX) : std::string(kInvalidNumber));
+    return fail(outOfRange ? format(kAboveMaximum, std::string(text), ULLONG_MAX) : std::string(kInvalidNumber));
 }
 
 }  // namespace velora::formats::json

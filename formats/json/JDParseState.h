@@ -82,6 +82,9 @@ private:
     bool failToken();
     bool scanLiteral(std::string_view word, JDTokenType type);
     bool scanString();
+    // The index of the first byte from index on that is not plain ASCII text
+    // (a quote, a backslash, a control character or a non-ASCII byte).
+    std::size_t plainRunEnd(std::size_t index) const;
     bool decodeString(std::size_t index);
     bool decodeEscape(std::size_t& index);
     bool decodeUnicodeEscape(std::size_t& index);

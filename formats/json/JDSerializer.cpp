@@ -156,7 +156,7 @@ bool JDSerializer::encode(const Value& object, const Value* replaced) {
         case Value::Type::Array: return encodeArray(object.array()->items());
         case Value::Type::Dict: {
             Members members;
-            for (const auto& [key, value] : *object.dict()) members.emplace_back(&key, &value);
+            for (const auto& [key, value] : *object.dict()) members.push_back({&key, key, &value});
             return encodeDictionary(std::move(members));
         }
         default: break;
@@ -182,7 +182,7 @@ bool JDSerializer::encodeReplacement(const Value& object, const Value* replaced)
 }
 
 // Room for the longest escaped form is made first, so the bytes go straight in.
-bool JDSerializer::encodeString(const std::string& text) {
+bool JDSerializer::encodeString(std::string_view text) {
     if (!makeRoom(text.size() * kEscapedByteMaximum + kQuotesLength)) return false;
     const bool quoted = !(encodeOption_ & JDEncodeTrimQuotes);
     auto put = [this](unsigned char c) { out_.bytes()[position_++] = c; };
@@ -217,7 +217,7 @@ bool JDSerializer::encodeString(const std::string& text) {
 }
 
 // Writes the UTF-8 sequence at index as \u escapes and leaves index on its last byte.
-bool JDSerializer::encodeNonASCII(const std::string& text, std::size_t& index) {
+bool JDSerializer::encodeNonASCII(std::string_view text, std::size_t& index) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const JDUTF8::Sequence sequence = JDUTF8::validate(bytes + index, bytes + text.size());
     if (sequence.result != JDUTF8::Result::Valid) return fail(kConvertingUTF8);
@@ -254,14 +254,14 @@ bool JDSerializer::encodeArray(std::span<const Value> elements) {
 bool JDSerializer::encodeDictionary(Members members) {
     if (!openContainer('{')) return false;
     if (options_ & JDSerializePretty) {
-        std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+        std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
     }
     for (std::size_t i = 0; i < members.size(); ++i) {
         if (i > 0 && !writeComma()) return false;
-        const std::string& key = *members[i].first;
-        if (!encodeOnce(&key, [&] { return encodeString(key); })) return false;
+        const JDDictionary::Member& member = members[i];
+        if (!encodeOnce(member.identity, [&] { return encodeString(member.key); })) return false;
         if (!write((options_ & JDSerializePretty) ? ": " : ":")) return false;
-        if (!encode(*members[i].second, nullptr)) return false;
+        if (!encode(*member.object, nullptr)) return false;
     }
     return closeContainer('}');
 }

@@ -14,6 +14,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
+#include "formats/json/JDDictionary.h"
 #include "formats/json/Namespace.h"
 
 namespace velora::formats::json {
@@ -67,7 +68,7 @@ public:
                                      ErrorRef* error = nullptr);
 
 private:
-    using Members = std::vector<std::pair<const std::string*, const Value*>>;
+    using Members = std::vector<JDDictionary::Member>;
 
     static constexpr std::size_t kEncodeCacheCount = 1024;
 
@@ -93,8 +94,8 @@ private:
     bool encodeOnce(const void* atom, Write writeAtom);
     bool writeCached(const JDEncodeCache& entry);
     bool encodeReplacement(const Value& object, const Value* replaced);
-    bool encodeString(const std::string& text);
-    bool encodeNonASCII(const std::string& text, std::size_t& index);
+    bool encodeString(std::string_view text);
+    bool encodeNonASCII(std::string_view text, std::size_t& index);
     bool encodeNumber(const Value& number);
     bool encodeArray(std::span<const Value> elements);
     bool encodeDictionary(Members members);

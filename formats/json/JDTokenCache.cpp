@@ -81,11 +81,7 @@ Value JDTokenCache::makeObject(const JDParseToken& token) {
 
 bool JDTokenCache::matches(const JDTokenCacheItem& item, const JDParseToken& token, std::string_view bytes) const {
     if (item.valueHash != token.valueHash || item.byteCount != bytes.size() || item.kind != token.valueType) return false;
-    const std::string_view cached = item.kind == JDValueType::String
-                                        ? std::string_view(objectOf(item).string())
-                                        : std::string_view(reinterpret_cast<const char*>(item.numberBytes.data()),
-                                                           item.byteCount);
-    return cached == bytes;
+    return std::memcmp(item.bytes.data(), bytes.data(), bytes.size()) == 0;
 }
 
 // Halves an old entry's age and two others drawn at random, so that ages
@@ -115,7 +111,7 @@ void JDTokenCache::store(JDTokenCacheItem& item, const JDParseToken& token) {
     item.platformHash = 0;
     item.kind = token.valueType;
     item.byteCount = static_cast<std::uint32_t>(token.string.size());
-    if (token.valueType != JDValueType::String) std::memcpy(item.numberBytes.data(), token.string.data(), item.byteCount);
+    std::memcpy(item.bytes.data(), token.string.data(), item.byteCount);
     table_->ages[static_cast<std::size_t>(&item - table_->items.data())] = 0;
 }
 

@@ -33,6 +33,8 @@ public:
     // memory of its own. A longer one costs as much to copy out of the cache
     // as to make afresh, so keeping it would only add work.
     static constexpr std::size_t kStringTextLength = kJDHashedStringLength;
+    static_assert(kStringTextLength <= sizeof(JDTokenCacheItem::bytes) &&
+                  kNumberTextLength <= sizeof(JDTokenCacheItem::bytes));
 
     struct Lookup {
         // Valid until the next lookup or clear().

@@ -21,8 +21,9 @@ struct JDTokenCacheItem {
     // The dictionary-key hash of a string, taken on first need; 0 = not yet.
     std::uint32_t platformHash;
     std::uint32_t byteCount;
-    // A number's text (at most 8 bytes); a string's bytes are its object's text.
-    std::array<unsigned char, 8> numberBytes;
+    // The value bytes: a number's text or a string's text, both short
+    // enough to keep here, so that a lookup compares without leaving the entry.
+    std::array<unsigned char, 16> bytes;
 
     bool isEmpty() const { return objectSlot == 0; }
 };

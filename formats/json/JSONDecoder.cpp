@@ -1,6 +1,7 @@
 #include "formats/json/JSONDecoder.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "formats/json/JDArenaAllocator.h"
 #include "formats/json/JDArray.h"
@@ -102,7 +103,7 @@ Value JSONDecoder::parse(const char* bytes, std::size_t length, Containers conta
     containers_ = containers;
     depth_ = 0;
     // The containers of this tree share one arena, which they keep alive.
-    if (containers != Containers::Plain) arena_ = std::make_shared<JDArena>();
+    arena_ = JDArena::make();
     state_.begin(std::string_view(bytes ? bytes : "", length));
     Value result = parseTopLevel();
     if (result.isNil() && error) *error = state_.error();
@@ -252,7 +253,7 @@ Value JSONDecoder::parseObject() {
 // the object drops what it pushed.
 bool JSONDecoder::parseMember(unsigned accept) {
     const JDTokenCache::Lookup cached = cache_.objectFor(state_.token());
-    keys_.push_back(cached.object.string());
+    keys_.push_back(keepKey(cached.object.string()));
     // Plain dictionaries keep no hashes.
     keyHashes_.push_back(containers_ == Containers::Plain ? 0 : JDTokenCache::keyHash(cached.item, keys_.back()));
     if (!state_.nextToken()) return false;
@@ -272,6 +273,12 @@ bool JSONDecoder::parseMember(unsigned accept) {
     return true;
 }
 
+std::string_view JSONDecoder::keepKey(std::string_view key) {
+    auto* bytes = static_cast<char*>(arena_->allocate(key.size(), 1));
+    std::memcpy(bytes, key.data(), key.size());
+    return {bytes, key.size()};
+}
+
 Value JSONDecoder::makeArray(std::size_t start) {
     const std::span<Value> elements(values_.data() + start, values_.size() - start);
     Value result;
@@ -279,7 +286,7 @@ Value JSONDecoder::makeArray(std::size_t start) {
         result = Value(std::make_shared<Array>(std::vector<Value>(std::make_move_iterator(elements.begin()),
                                                                   std::make_move_iterator(elements.end()))));
     } else {
-        result = Value(std::allocate_shared<JDArray>(JDArenaAllocator<JDArray>(arena_), JDArray::CreationKey{},
+        result = Value(std::allocate_shared<JDArray>(JDArenaAllocator<JDArray>(*arena_), JDArray::CreationKey{},
                                                      elements, containers_ == Containers::Mutable, *arena_));
     }
     values_.resize(start);
@@ -291,11 +298,11 @@ Value JSONDecoder::makeDictionary(std::size_t start, std::size_t keyStart) {
     Value result;
     if (containers_ == Containers::Plain) {
         auto dict = std::make_shared<Dict>();
-        for (std::size_t i = 0; i < count; ++i) dict->set(std::move(keys_[keyStart + i]), std::move(values_[start + i]));
+        for (std::size_t i = 0; i < count; ++i) dict->set(std::string(keys_[keyStart + i]), std::move(values_[start + i]));
         result = Value(std::move(dict));
     } else {
         result = Value(std::allocate_shared<JDDictionary>(
-            JDArenaAllocator<JDDictionary>(arena_), JDDictionary::CreationKey{},
+            JDArenaAllocator<JDDictionary>(*arena_), JDDictionary::CreationKey{},
             std::span(keys_.data() + keyStart, count), std::span(keyHashes_.data() + keyStart, count),
             std::span(values_.data() + start, count), containers_ == Containers::Mutable, *arena_));
     }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/json/JDArena.h"
@@ -70,12 +71,15 @@ private:
     JDTokenCache cache_;
     Containers containers_ = Containers::Immutable;
     unsigned depth_ = 0;
-    // The memory of the tree being built (not for plain containers).
-    std::shared_ptr<JDArena> arena_;
+    // The memory of the tree being built; for plain containers, of their keys
+    // while they are on the stack.
+    JDArena::Holder arena_;
     // The elements and members of every container under construction; each
     // container owns the slice from its start to the top.
     std::vector<Value> values_;
-    std::vector<std::string> keys_;
+    // Copies in the arena: a key's token and cached object may change before
+    // its object is made.
+    std::vector<std::string_view> keys_;
     std::vector<std::uint32_t> keyHashes_;
 
     static Value decodeOnce(const char* bytes, std::size_t length, unsigned parseOptions, ErrorRef* error);
@@ -86,6 +90,7 @@ private:
     Value parseArray();
     Value parseObject();
     bool parseMember(unsigned accept);
+    std::string_view keepKey(std::string_view key);
     Value makeArray(std::size_t start);
     Value makeDictionary(std::size_t start, std::size_t keyStart);
     bool enterLevel();

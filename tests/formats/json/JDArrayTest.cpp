@@ -44,9 +44,9 @@ TEST(JDArrayTest, MisuseRaisesAndLeavesTheArrayUnchanged) {
 
 TEST(JDArrayTest, CopiesFollowMutability) {
     auto immutable = DecodedJson::immutableObject("[1]").objectAs<JDArray>();
-    EXPECT_EQ(immutable->copy().objectAs<JDArray>(), immutable);
+    EXPECT_EQ(JDArray::copy(immutable).objectAs<JDArray>(), immutable);
     auto array = DecodedJson::mutableObject("[1]").objectAs<JDArray>();
-    Value copy = array->copy();
+    Value copy = JDArray::copy(array);
     ASSERT_TRUE(copy.isArray());
     array->insertObject(Value(2), 1);
     EXPECT_EQ(copy, Value(Array::make({1})));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "formats/json/JDDictionaryEnumerator.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
@@ -53,7 +55,7 @@ TEST(JDDictionaryTest, EnumerationOrdersAgree) {
     Value buffer[8];
     const std::size_t handed = dict->countByEnumerating(state, buffer, 8);
     ASSERT_EQ(handed, 4u);
-    auto enumerator = dict->keyEnumerator();
+    auto enumerator = JDDictionary::keyEnumerator(dict);
     EXPECT_EQ(enumerator->nextObject(), Value(keys[0]));
     ArrayRef rest = enumerator->allObjects();
     ASSERT_EQ(rest->size(), 3u);
@@ -80,11 +82,32 @@ TEST(JDDictionaryTest, MisuseRaises) {
     EXPECT_EQ(dict->count(), 1u);
 }
 
+// Keys point into memory the dictionary keeps: decoded keys into the tree's,
+// keys set later into its own, whatever becomes of the caller's text.
+TEST(JDDictionaryTest, KeysOutliveTheTextsTheyCameFrom) {
+    auto dict = DecodedJson::mutableObject("{\"a long decoded key\":1,\"b\":2}").objectAs<JDDictionary>();
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 20; ++i) {
+            std::string key = "a key set later, number " + std::to_string(i);
+            dict->setObject(Value(round * 100 + i), Value(key));
+            key.assign(key.size(), 'x');
+        }
+        dict->removeObjectForKey(Value("a key set later, number 0"));
+    }
+    EXPECT_EQ(dict->count(), 21u);
+    EXPECT_EQ(dict->objectForKey(Value("a long decoded key")), Value(1));
+    EXPECT_EQ(dict->objectForKey(Value("a key set later, number 19")), Value(219));
+    EXPECT_TRUE(dict->objectForKey(Value("a key set later, number 0")).isNil());
+    std::vector<std::string> keys;
+    dict->getObjects(nullptr, &keys);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "a long decoded key"), 1);
+}
+
 TEST(JDDictionaryTest, CopiesFollowMutability) {
     auto immutable = DecodedJson::immutableObject("{\"a\":1}").objectAs<JDDictionary>();
-    EXPECT_EQ(immutable->copy().objectAs<JDDictionary>(), immutable);
+    EXPECT_EQ(JDDictionary::copy(immutable).objectAs<JDDictionary>(), immutable);
     auto dict = DecodedJson::mutableObject("{\"a\":1}").objectAs<JDDictionary>();
-    Value copy = dict->copy();
+    Value copy = JDDictionary::copy(dict);
     dict->setObject(Value(2), Value("b"));
     EXPECT_EQ(copy, Value(Dict::make({{"a", 1}})));
     EXPECT_EQ(dict->mutableCopy(), Value(Dict::make({{"a", 1}, {"b", 2}})));

@@ -212,6 +212,18 @@ TEST(JSONDecoderTest, RepeatedKeyKeepsTheLaterValueAsOnePair) {
     ASSERT_TRUE(object);
     EXPECT_EQ(object->count(), 1u);
     EXPECT_EQ(object->objectForKey("k"), Value(2));
+    // A repeat amid other keys moves the pair to the end, in a small object and in a large one.
+    for (const std::string extra : {"", ",\"d\":0,\"e\":0,\"f\":0,\"g\":0,\"h\":0,\"i\":0,\"j\":0,\"l\":0,\"m\":0,\"n\":0"}) {
+        auto repeated = decode("{\"a\":1,\"b\":2,\"a\":3,\"c\":4" + extra + "}").objectAs<JDDictionary>();
+        ASSERT_TRUE(repeated);
+        EXPECT_EQ(repeated->count(), extra.empty() ? 3u : 13u);
+        EXPECT_EQ(repeated->objectForKey("a"), Value(3));
+        EXPECT_EQ(repeated->objectForKey("c"), Value(4));
+        if (!extra.empty()) continue;
+        std::vector<std::string> keys;
+        repeated->getObjects(nullptr, &keys);
+        EXPECT_EQ(keys, (std::vector<std::string>{"b", "a", "c"}));
+    }
 }
 
 TEST(JSONDecoderTest, StringsDecodeEscapesSurrogatesAndLooseReplacements) {
@@ -235,6 +247,35 @@ TEST(JSONDecoderTest, StringsDecodeEscapesSurrogatesAndLooseReplacements) {
         auto array = decode(c.input, c.options).objectAs<JDArray>();
         ASSERT_TRUE(array) << c.input;
         EXPECT_EQ(array->objectAtIndex(0).string(), c.expected) << c.input;
+    }
+}
+
+// Plain text is passed over in blocks: a byte that needs attention must be
+// found at every offset, in a string read in place and in one being decoded.
+TEST(JSONDecoderTest, StringsStopAtEveryByteThatNeedsAttentionWhereverItFalls) {
+    struct Insert {
+        std::string raw;
+        std::string decoded;
+    };
+    const Insert inserts[] = {{"\\n", "\n"}, {"\xC3\xA9", "\xC3\xA9"}, {"\x7F", "\x7F"}, {"\t", ""}};
+    for (const std::string& escaped : {std::string(), std::string("\\\\")}) {
+        const std::string unescaped = escaped.empty() ? "" : "\\";
+        for (std::size_t offset = 0; offset <= 20; ++offset) {
+            for (const Insert& insert : inserts) {
+                const std::string text = escaped + std::string(offset, 'a') + insert.raw + std::string(20 - offset, 'b');
+                ErrorRef error;
+                auto array = decode("[\"" + text + "\"]", JDParseStrict, &error).objectAs<JDArray>();
+                if (insert.decoded.empty()) {
+                    EXPECT_FALSE(array) << text;
+                    ASSERT_TRUE(error) << text;
+                    EXPECT_EQ(error->localizedDescription(), "Invalid character < 0x20 found in string: 0x09.");
+                    continue;
+                }
+                ASSERT_TRUE(array) << text;
+                EXPECT_EQ(array->objectAtIndex(0).string(),
+                          unescaped + std::string(offset, 'a') + insert.decoded + std::string(20 - offset, 'b'));
+            }
+        }
     }
 }
 
