@@ -27,6 +27,7 @@ namespace velora::platform {
 // has not started is still started (so it can finish at once); a suspended
 // queue starts nothing. The queue learns that a waiting operation became
 // ready, or took another priority, from the operation's announcements.
+// Adding an operation that is already in the queue does nothing.
 //
 // Destroying the queue drops the operations it has not started; those it
 // started run on, but their finish no longer reaches it. Subclasses may
