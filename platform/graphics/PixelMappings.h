@@ -16,7 +16,7 @@ namespace velora::platform::graphics {
 // Thread-safe.
 class PixelMappings {
 public:
-    static constexpr std::size_t kKeptBytes = 512 * 1024;
+    static constexpr std::size_t kKeptBytes = 256 * 1024;
 
     // The one bitmaps use.
     static PixelMappings& shared();
