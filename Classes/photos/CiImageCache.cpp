@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
@@ -62,6 +63,10 @@ void CiImageCache::removeInterruptedWrites(const std::string& folder) {
 
 CiImageCache::~CiImageCache() {
     NotificationCenter::defaultCenter().removeObserver(this);
+    {
+        std::lock_guard lock(queriesMutex_);
+        reads_.clear();
+    }
     cacheOutQueue_.cancelAllOperations();
     cacheOutQueue_.waitUntilAllOperationsAreFinished();
     cacheInQueue_.waitUntilAllOperationsAreFinished();
@@ -98,23 +103,60 @@ void CiImageCache::queryDiskCacheForKey(const std::string& key, const std::share
 
 void CiImageCache::readInBackground(const std::string& key, const std::shared_ptr<CiImageCacheDelegate>& delegate,
                                     std::any userInfo) {
-    std::weak_ptr<CiImageCache*> weakSelf = self_;
-    cacheOutQueue_.addOperationWithBlock([this, weakSelf, key, delegate, userInfo] {
-        UIImageRef image = decodeFile(cachePathForKey(key));
-        RunLoop::main().post([weakSelf, key, image, delegate, userInfo] {
-            if (auto self = weakSelf.lock()) (*self)->answer(key, image, delegate, userInfo);
-        });
+    {
+        std::lock_guard lock(queriesMutex_);
+        reads_.push_back({key, nullptr, delegate, std::move(userInfo)});
+        if (std::exchange(reading_, true)) return;
+    }
+    cacheOutQueue_.addOperationWithBlock([this] { readWaitingQueries(); });
+}
+
+// On the read queue; the cache outlives it, as its destructor waits for the
+// reads.
+void CiImageCache::readWaitingQueries() {
+    for (;;) {
+        Query query;
+        {
+            std::lock_guard lock(queriesMutex_);
+            if (reads_.empty()) {
+                reading_ = false;
+                return;
+            }
+            query = std::move(reads_.front());
+            reads_.pop_front();
+        }
+        query.image = decodeFile(cachePathForKey(query.key));
+        handOver(std::move(query));
+    }
+}
+
+void CiImageCache::handOver(Query answer) {
+    {
+        std::lock_guard lock(queriesMutex_);
+        answers_.push_back(std::move(answer));
+        if (answers_.size() > 1) return;  // the delivery already posted takes this one too
+    }
+    RunLoop::main().post([weakSelf = std::weak_ptr<CiImageCache*>(self_)] {
+        if (auto self = weakSelf.lock()) (*self)->deliverAnswers();
     });
 }
 
-void CiImageCache::answer(const std::string& key, const UIImageRef& image,
-                          const std::shared_ptr<CiImageCacheDelegate>& delegate, const std::any& userInfo) {
-    if (!image) {
-        delegate->imageCacheDidNotFindImageForKey(*this, key, userInfo);
+void CiImageCache::deliverAnswers() {
+    std::vector<Query> answers;
+    {
+        std::lock_guard lock(queriesMutex_);
+        answers.swap(answers_);
+    }
+    for (const Query& answer : answers) deliver(answer);
+}
+
+void CiImageCache::deliver(const Query& answer) {
+    if (!answer.image) {
+        answer.delegate->imageCacheDidNotFindImageForKey(*this, answer.key, answer.userInfo);
         return;
     }
-    keepInMemory(key, image);
-    delegate->imageCacheDidFindImage(*this, image, key, userInfo);
+    keepInMemory(answer.key, answer.image);
+    answer.delegate->imageCacheDidFindImage(*this, answer.image, answer.key, answer.userInfo);
 }
 
 UIImageRef CiImageCache::decodeFile(const std::string& path) {
@@ -139,13 +181,13 @@ UIImageRef CiImageCache::imageFromKey(const std::string& key, bool fromDisk) {
     return fromDisk ? decodeFile(cachePathForKey(key)) : nullptr;
 }
 
-void CiImageCache::storeImage(const UIImageRef& image, const std::optional<Bytes>& imageData,
-                              const std::string& key, bool toDisk) {
+void CiImageCache::storeImage(const UIImageRef& image, std::optional<Bytes> imageData, const std::string& key,
+                              bool toDisk) {
     if (!image || key.empty()) return;
     keepInMemory(key, image);
     if (!toDisk) return;
-    std::optional<Bytes> bytes = imageData ? imageData : UIImageJPEGRepresentation(image, kJpegQuality);
-    if (bytes) writeInBackground(key, std::move(*bytes));
+    if (!imageData) imageData = UIImageJPEGRepresentation(image, kJpegQuality);
+    if (imageData) writeInBackground(key, std::move(*imageData));
 }
 
 void CiImageCache::storeImage(const UIImageRef& image, const std::string& key, bool toDisk) {

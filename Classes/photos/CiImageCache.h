@@ -2,11 +2,14 @@
 
 #include <any>
 #include <cstddef>
+#include <deque>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "Classes/Namespace.h"
 #include "Classes/photos/CiImageCacheDelegate.h"
@@ -41,8 +44,7 @@ public:
     void queryDiskCacheForKey(const std::string& key, const std::shared_ptr<CiImageCacheDelegate>& delegate,
                               std::any userInfo = {});
     UIImageRef imageFromKey(const std::string& key, bool fromDisk = true);
-    void storeImage(const UIImageRef& image, const std::optional<Bytes>& imageData, const std::string& key,
-                    bool toDisk);
+    void storeImage(const UIImageRef& image, std::optional<Bytes> imageData, const std::string& key, bool toDisk);
     void storeImage(const UIImageRef& image, const std::string& key, bool toDisk = true);
     void removeImageForKey(const std::string& key);
     void clearMemory();
@@ -59,6 +61,13 @@ public:
     void waitForWrites();
 
 private:
+    // A disk lookup; the reader fills in the image, if the file decodes.
+    struct Query {
+        std::string key;
+        UIImageRef image;
+        std::shared_ptr<CiImageCacheDelegate> delegate;
+        std::any userInfo;
+    };
     struct MemoryEntry {
         UIImageRef image;
         std::size_t cost;
@@ -73,6 +82,13 @@ private:
     std::size_t memoryLimit_ = kDefaultMemoryLimit;
     OperationQueue cacheInQueue_;
     OperationQueue cacheOutQueue_;
+    // One read operation at a time works through every waiting lookup, and
+    // the main loop takes all the results waiting at each wake-up: no thread
+    // hand-over or wake-up for each image.
+    std::mutex queriesMutex_;
+    std::deque<Query> reads_;
+    bool reading_ = false;
+    std::vector<Query> answers_;
     // Tasks handed to the main loop skip a cache that is gone.
     std::shared_ptr<CiImageCache*> self_;
 
@@ -82,8 +98,10 @@ private:
     void evictUntil(std::size_t limit);
     void readInBackground(const std::string& key, const std::shared_ptr<CiImageCacheDelegate>& delegate,
                           std::any userInfo);
-    void answer(const std::string& key, const UIImageRef& image, const std::shared_ptr<CiImageCacheDelegate>& delegate,
-                const std::any& userInfo);
+    void readWaitingQueries();
+    void handOver(Query answer);
+    void deliverAnswers();
+    void deliver(const Query& answer);
     void writeInBackground(const std::string& key, Bytes bytes);
     void removeIfUndecodable(const std::string& key);
     UIImageRef decodeFile(const std::string& path);

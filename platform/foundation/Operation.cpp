@@ -56,6 +56,10 @@ std::vector<OperationRef> Operation::dependencies() const {
     return dependencies_;
 }
 
+void Operation::setQueuePriority(int priority) {
+    if (queuePriority_.exchange(priority) != priority) announce(Change::QueuePriority);
+}
+
 void Operation::setCompletionBlock(Task block) {
     std::lock_guard lock(mutex_);
     completionBlock_ = std::move(block);

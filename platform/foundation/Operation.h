@@ -30,11 +30,12 @@ using OperationRef = std::shared_ptr<Operation>;
 // it is cancelled or every dependency has finished; a dependency's finish is
 // announced to the dependent's observers as a Ready change. The completion
 // block runs once, on the thread that announces the finish, after the
-// observers, and is released afterwards. Thread-safe.
+// observers, and is released afterwards. A new queue priority is announced
+// too, so that a queue holding the operation can place it again. Thread-safe.
 class Operation : public std::enable_shared_from_this<Operation> {
 public:
     using Task = std::function<void()>;
-    enum class Change { Ready, Executing, Finished, Cancelled };
+    enum class Change { Ready, Executing, Finished, Cancelled, QueuePriority };
     using Observer = std::function<void(Operation&, Change)>;
 
     static constexpr int kQueuePriorityVeryLow = -8;
@@ -65,7 +66,7 @@ public:
     std::vector<OperationRef> dependencies() const;
 
     int queuePriority() const { return queuePriority_; }
-    void setQueuePriority(int priority) { queuePriority_ = priority; }
+    void setQueuePriority(int priority);
 
     void setCompletionBlock(Task block);
     void waitUntilFinished();

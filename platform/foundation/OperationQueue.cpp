@@ -26,9 +26,12 @@ void OperationQueue::addOperation(const OperationRef& operation) {
     });
     {
         std::lock_guard lock(mutex_);
-        entries_.push_back({operation, false});
+        if (!addedOf_.emplace(operation.get(), nextAdded_).second) return;  // already waiting here
+        entries_.emplace(nextAdded_, Entry{operation, {operation->queuePriority(), nextAdded_}});
+        ++nextAdded_;
     }
     if (operation->isFinished()) remove(*operation);
+    place(*operation);
     startReadyOperations();
 }
 
@@ -44,7 +47,7 @@ std::vector<OperationRef> OperationQueue::operations() const {
     std::lock_guard lock(mutex_);
     std::vector<OperationRef> operations;
     operations.reserve(entries_.size());
-    for (const auto& entry : entries_) operations.push_back(entry.operation);
+    for (const auto& [added, entry] : entries_) operations.push_back(entry.operation);
     return operations;
 }
 
@@ -85,8 +88,15 @@ void OperationQueue::setSuspended(bool suspended) {
 }
 
 int OperationQueue::width() const {
-    if (maxConcurrent_ != kDefaultMaxConcurrentOperationCount) return maxConcurrent_;
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    static const int processors = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return maxConcurrent_ == kDefaultMaxConcurrentOperationCount ? processors : maxConcurrent_;
+}
+
+bool OperationQueue::hasFreeSlot() const { return !suspended_ && running_ < width(); }
+
+OperationQueue::Entry* OperationQueue::entryOf(const Operation& operation) {
+    auto added = addedOf_.find(&operation);
+    return added == addedOf_.end() ? nullptr : &entries_.at(added->second);
 }
 
 void OperationQueue::operationDidChange(Operation& operation, Operation::Change change) {
@@ -94,6 +104,8 @@ void OperationQueue::operationDidChange(Operation& operation, Operation::Change 
     if (change == Operation::Change::Finished) {
         if (!operation.isFinished()) return;
         remove(operation);
+    } else {
+        place(operation);
     }
     startReadyOperations();
 }
@@ -102,50 +114,74 @@ void OperationQueue::remove(Operation& operation) {
     OperationRef removed;
     {
         std::lock_guard lock(mutex_);
-        auto found = std::ranges::find_if(entries_, [&](const Entry& e) { return e.operation.get() == &operation; });
-        if (found == entries_.end()) return;
-        if (found->started) --running_;
-        removed = std::move(found->operation);
-        entries_.erase(found);
+        Entry* entry = entryOf(operation);
+        if (!entry) return;
+        if (entry->started) --running_;
+        if (entry->candidate) candidates_.erase(entry->order);
+        removed = std::move(entry->operation);
+        addedOf_.erase(&operation);
+        entries_.erase(entry->order.added);
         if (entries_.empty()) emptied_.notify_all();
     }
     removed->removeObserver(link_.get());
 }
 
+// Asks the operation whether it is ready and files it accordingly, unless a
+// later check overtook this one.
+void OperationQueue::place(Operation& operation) {
+    std::uint64_t check;
+    {
+        std::lock_guard lock(mutex_);
+        Entry* entry = entryOf(operation);
+        if (!entry || entry->started) return;
+        check = ++entry->checks;
+    }
+    const bool ready = operation.isReady();
+    const int priority = operation.queuePriority();
+    std::lock_guard lock(mutex_);
+    Entry* entry = entryOf(operation);
+    if (entry && !entry->started && entry->checks == check) setCandidate(*entry, ready, priority);
+}
+
+void OperationQueue::setCandidate(Entry& entry, bool ready, int priority) {
+    if (entry.candidate) candidates_.erase(entry.order);
+    entry.order.priority = priority;
+    entry.candidate = ready;
+    if (ready) candidates_.insert(entry.order);
+}
+
 void OperationQueue::startReadyOperations() {
-    while (OperationRef operation = nextReadyOperation()) {
-        if (!claim(operation)) continue;  // taken by another thread, or the slots filled up meanwhile
+    while (OperationRef operation = claimNextReadyOperation()) {
         WorkerPool::shared().run([operation] { operation->start(); }, WorkerPool::kDefaultPriority);
     }
 }
 
-OperationRef OperationQueue::nextReadyOperation() {
-    std::vector<OperationRef> waiting;
-    {
-        std::lock_guard lock(mutex_);
-        if (suspended_ || running_ >= width()) return nullptr;
-        for (const auto& entry : entries_) {
-            if (!entry.started) waiting.push_back(entry.operation);
+// Marks the first candidate that is still ready as started and returns it.
+OperationRef OperationQueue::claimNextReadyOperation() {
+    for (;;) {
+        OperationRef operation;
+        std::uint64_t check;
+        {
+            std::lock_guard lock(mutex_);
+            if (!hasFreeSlot() || candidates_.empty()) return nullptr;
+            Entry& entry = entries_.at(candidates_.begin()->added);
+            operation = entry.operation;
+            check = ++entry.checks;
         }
+        const bool ready = operation->isReady();
+        std::lock_guard lock(mutex_);
+        Entry* entry = entryOf(*operation);
+        if (!entry || entry->started) continue;  // taken or removed by another thread meanwhile
+        if (!ready) {
+            if (entry->checks == check) setCandidate(*entry, false, entry->order.priority);
+            continue;
+        }
+        if (!hasFreeSlot()) return nullptr;
+        setCandidate(*entry, false, entry->order.priority);
+        entry->started = true;
+        ++running_;
+        return operation;
     }
-    // Readiness is asked outside the queue's lock: an operation may take its
-    // own locks to answer.
-    OperationRef best;
-    for (const auto& operation : waiting) {
-        if (!operation->isReady()) continue;
-        if (!best || operation->queuePriority() > best->queuePriority()) best = operation;
-    }
-    return best;
-}
-
-bool OperationQueue::claim(const OperationRef& operation) {
-    std::lock_guard lock(mutex_);
-    if (suspended_ || running_ >= width()) return false;
-    auto found = std::ranges::find_if(entries_, [&](const Entry& e) { return e.operation == operation; });
-    if (found == entries_.end() || found->started) return false;
-    found->started = true;
-    ++running_;
-    return true;
 }
 
 }  // namespace velora::platform

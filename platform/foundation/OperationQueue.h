@@ -2,9 +2,13 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/foundation/Operation.h"
@@ -21,7 +25,9 @@ namespace velora::platform {
 // slot from start() until it announces that it finished, from whatever thread;
 // the queue then removes it and starts the next. A cancelled operation that
 // has not started is still started (so it can finish at once); a suspended
-// queue starts nothing.
+// queue starts nothing. The queue learns that a waiting operation became
+// ready, or took another priority, from the operation's announcements.
+// Adding an operation that is already in the queue does nothing.
 //
 // Destroying the queue drops the operations it has not started; those it
 // started run on, but their finish no longer reaches it. Subclasses may
@@ -58,25 +64,50 @@ private:
         std::shared_mutex mutex;
         OperationQueue* queue;
     };
+    // Operations start by higher priority first, then by the order added.
+    struct StartOrder {
+        int priority;
+        std::uint64_t added;
+        bool operator<(const StartOrder& other) const {
+            return priority != other.priority ? priority > other.priority : added < other.added;
+        }
+    };
     struct Entry {
         OperationRef operation;
-        bool started;
+        StartOrder order;
+        bool started = false;
+        // Whether the entry sits in candidates_, under `order`.
+        bool candidate = false;
+        // Counts readiness checks; only the latest one may take an entry out
+        // of candidates_, so an older answer cannot hide a ready operation.
+        std::uint64_t checks = 0;
     };
 
     std::shared_ptr<Link> link_;
     mutable std::mutex mutex_;
     std::condition_variable emptied_;
-    std::vector<Entry> entries_;
+    // By the order added.
+    std::map<std::uint64_t, Entry> entries_;
+    std::unordered_map<const Operation*, std::uint64_t> addedOf_;
+    // Unstarted operations last seen ready. Readiness is asked outside the
+    // queue's lock (an operation may take its own locks to answer), so an
+    // entry here is asked again before it starts; one not here becomes ready
+    // only by an announcement, which places it again.
+    std::set<StartOrder> candidates_;
+    std::uint64_t nextAdded_ = 0;
     int running_ = 0;
     int maxConcurrent_ = kDefaultMaxConcurrentOperationCount;
     bool suspended_ = false;
 
     int width() const;
+    bool hasFreeSlot() const;
+    Entry* entryOf(const Operation& operation);
     void operationDidChange(Operation& operation, Operation::Change change);
     void remove(Operation& operation);
+    void place(Operation& operation);
+    void setCandidate(Entry& entry, bool ready, int priority);
     void startReadyOperations();
-    OperationRef nextReadyOperation();
-    bool claim(const OperationRef& operation);
+    OperationRef claimNextReadyOperation();
 };
 
 }  // namespace velora::platform

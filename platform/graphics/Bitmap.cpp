@@ -1,16 +1,15 @@
 #include "platform/graphics/Bitmap.h"
 
-#include <sys/mman.h>
-
 #include <cstddef>
+
+#include "platform/graphics/PixelMappings.h"
 
 namespace velora::platform::graphics {
 
 namespace {
 
 // Pixels of this size and more are mapped from the system rather than taken
-// from the heap: bitmaps made on one thread and freed on another would
-// otherwise stay resident in the heap of the thread that made them.
+// from the heap (see PixelMappings).
 constexpr std::size_t kMappedPixelBytes = 64 * 1024;
 const cairo_user_data_key_t kMappedPixelsKey{};
 
@@ -19,20 +18,20 @@ struct MappedPixels {
     std::size_t length;
 };
 
-void unmapPixels(void* pixels) {
+void releasePixels(void* pixels) {
     auto* mapped = static_cast<MappedPixels*>(pixels);
-    ::munmap(mapped->address, mapped->length);
+    PixelMappings::shared().giveBack(mapped->address, mapped->length);
     delete mapped;
 }
 
 cairo_surface_t* createMappedSurface(int width, int height, int stride, std::size_t length) {
-    void* address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (address == MAP_FAILED) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    void* address = PixelMappings::shared().take(length);
+    if (!address) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(address),
                                                                    CAIRO_FORMAT_ARGB32, width, height, stride);
     auto* mapped = new MappedPixels{address, length};
-    if (cairo_surface_set_user_data(surface, &kMappedPixelsKey, mapped, unmapPixels) != CAIRO_STATUS_SUCCESS) {
-        unmapPixels(mapped);
+    if (cairo_surface_set_user_data(surface, &kMappedPixelsKey, mapped, releasePixels) != CAIRO_STATUS_SUCCESS) {
+        releasePixels(mapped);
         cairo_surface_destroy(surface);
         return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     }

@@ -87,6 +87,22 @@ TEST_F(CiImageCacheTest, MemoryHitAnswersAtOnceAndDiskHitLaterFillingMemory) {
     EXPECT_TRUE(cache.imageFromKey("k", false));
 }
 
+TEST_F(CiImageCacheTest, DiskAnswersComeInTheOrderAsked) {
+    const std::vector<std::string> keys = {"e", "a", "absent", "d", "b", "c"};
+    for (const auto& key : keys) {
+        if (key != "absent") store(key, pngOf(4, 4));
+    }
+    cache.waitForWrites();
+    cache.clearMemory();
+    for (const auto& key : keys) cache.queryDiskCacheForKey(key, recorder);
+    EXPECT_EQ(recorder->answers(), 0u);
+
+    waitForAnswers(keys.size());
+    EXPECT_EQ(recorder->found, (std::vector<std::string>{"e", "a", "d", "b", "c"}));
+    EXPECT_EQ(recorder->missed, std::vector<std::string>{"absent"});
+    for (const auto& key : recorder->found) EXPECT_TRUE(cache.imageFromKey(key, false)) << key;
+}
+
 TEST_F(CiImageCacheTest, SynchronousDiskReadDoesNotFillMemory) {
     store("k", pngOf(4, 4));
     cache.waitForWrites();

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -81,6 +83,18 @@ private:
     std::vector<std::string> order_;
 };
 
+// A queue of width one, suspended while the test fills it.
+class OperationQueueOrderTest : public ::testing::Test {
+protected:
+    OperationQueue queue;
+    OrderRecorder recorder;
+
+    OperationQueueOrderTest() {
+        queue.setMaxConcurrentOperationCount(1);
+        queue.setSuspended(true);
+    }
+};
+
 }  // namespace
 
 TEST(OperationQueueTest, NeverRunsMoreOperationsThanItsWidth) {
@@ -113,11 +127,7 @@ TEST(OperationQueueTest, NeverRunsMoreOperationsThanItsWidth) {
     }
 }
 
-TEST(OperationQueueTest, StartsTheReadyOperationOfHighestPriority) {
-    OperationQueue queue;
-    queue.setMaxConcurrentOperationCount(1);
-    queue.setSuspended(true);
-    OrderRecorder recorder;
+TEST_F(OperationQueueOrderTest, StartsTheReadyOperationOfHighestPriority) {
     auto low = recorder.operation("low", Operation::kQueuePriorityLow);
     auto high = recorder.operation("high", Operation::kQueuePriorityHigh);
     auto afterLow = recorder.operation("veryHigh after low", Operation::kQueuePriorityVeryHigh);
@@ -131,6 +141,48 @@ TEST(OperationQueueTest, StartsTheReadyOperationOfHighestPriority) {
     queue.waitUntilAllOperationsAreFinished();
 
     EXPECT_EQ(recorder.order(), (std::vector<std::string>{"high", "normal", "low", "veryHigh after low", "veryLow"}));
+}
+
+TEST_F(OperationQueueOrderTest, ManyWaitingOperationsStartByPriorityThenOrderAdded) {
+    const int priorities[] = {Operation::kQueuePriorityVeryLow, Operation::kQueuePriorityLow,
+                              Operation::kQueuePriorityNormal, Operation::kQueuePriorityHigh,
+                              Operation::kQueuePriorityVeryHigh};
+    std::vector<std::pair<int, int>> expected;  // priority, then order added
+    for (int i = 0; i < 300; ++i) {
+        const int priority = priorities[(i * 7 + i / 5) % 5];
+        queue.addOperation(recorder.operation(std::to_string(i), priority));
+        expected.emplace_back(-priority, i);
+    }
+    queue.setSuspended(false);
+    queue.waitUntilAllOperationsAreFinished();
+
+    std::ranges::sort(expected);
+    std::vector<std::string> expectedOrder;
+    for (const auto& [priority, added] : expected) expectedOrder.push_back(std::to_string(added));
+    EXPECT_EQ(recorder.order(), expectedOrder);
+}
+
+TEST_F(OperationQueueOrderTest, ChangesAfterAddingReorderWhatWaits) {
+    auto raised = recorder.operation("raised", Operation::kQueuePriorityLow);
+    auto first = recorder.operation("first", Operation::kQueuePriorityNormal);
+    auto gated = recorder.operation("gated", Operation::kQueuePriorityNormal);
+    auto dependent = recorder.operation("dependent", Operation::kQueuePriorityNormal);
+    auto dependency = recorder.operation("dependency", Operation::kQueuePriorityVeryLow);
+    dependent->addDependency(dependency);
+    for (const auto& operation : {raised, first, gated, dependent, dependency}) queue.addOperation(operation);
+    raised->setQueuePriority(Operation::kQueuePriorityVeryHigh);
+    // A dependency added while waiting; it is in no queue and runs only when told.
+    auto gate = std::make_shared<BlockOperation>([] {});
+    gated->addDependency(gate);
+
+    queue.setSuspended(false);
+    ASSERT_TRUE(eventually([&] { return queue.operationCount() == 1; }));
+    EXPECT_EQ(recorder.order(), (std::vector<std::string>{"raised", "first", "dependency", "dependent"}));
+    EXPECT_EQ(queue.operations(), std::vector<OperationRef>{gated});
+
+    gate->start();
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(recorder.order().back(), "gated");
 }
 
 TEST(OperationQueueTest, WaitsForADependencyInAnotherQueue) {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace velora::platform::graphics {
+
+// Zeroed memory for large pixel buffers, mapped from the system so that
+// buffers made on one thread and freed on another go back to the system
+// rather than staying resident in a thread's heap. A few freed mappings (at
+// most kKeptBytes) are kept for the next buffer of the same length: a fresh
+// mapping costs a page fault per page and unmapping stalls every thread of the
+// process, which a stream of same-sized thumbnails would pay for each one.
+// Thread-safe.
+class PixelMappings {
+public:
+    static constexpr std::size_t kKeptBytes = 256 * 1024;
+
+    // The one bitmaps use.
+    static PixelMappings& shared();
+
+    PixelMappings() = default;
+    ~PixelMappings();
+    PixelMappings(const PixelMappings&) = delete;
+    PixelMappings& operator=(const PixelMappings&) = delete;
+
+    // Null when the system has no memory to give.
+    void* take(std::size_t length);
+    void giveBack(void* address, std::size_t length);
+
+private:
+    std::mutex mutex_;
+    std::vector<std::pair<void*, std::size_t>> kept_;
+    std::size_t keptBytes_ = 0;
+
+    void* takeKept(std::size_t length);
+};
+
+}  // namespace velora::platform::graphics
