@@ -649,9 +649,12 @@ void AudioStreamPlayer::handleBufferCompleteForQueue(AudioQueueBuffer* buffer) {
         queueBufferReadyCondition_.notify_all();
         return;
     }
-    std::lock_guard bufferLock(queueBuffersMutex_);
-    inuse_[static_cast<std::size_t>(found - audioQueueBuffer_.begin())] = false;
-    --buffersUsed_;
+    {
+        std::lock_guard bufferLock(queueBuffersMutex_);
+        inuse_[static_cast<std::size_t>(found - audioQueueBuffer_.begin())] = false;
+        --buffersUsed_;
+    }
+    // Outside the lock, so that the woken thread does not block on it at once.
     queueBufferReadyCondition_.notify_all();
 }
 
