@@ -130,8 +130,9 @@ OSStatus AudioQueue::start() {
         sink_->resume();
     }
     state_ = RunState::Running;
-    post([](AudioQueue& queue) { queue.pump(); });
+    // The listeners hear of the start before any audio plays.
     if (wasStopped) post([](AudioQueue& queue) { queue.deliver({}, true); });
+    post([](AudioQueue& queue) { queue.pump(); });
     return kNoErr;
 }
 
