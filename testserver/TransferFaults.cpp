@@ -21,7 +21,9 @@ std::optional<TransferFaults::ArmedBreak> takeOnce(std::optional<Armed>& armed) 
 
 }  // namespace
 
-TransferFaults::~TransferFaults() {
+TransferFaults::~TransferFaults() { stopHolding(); }
+
+void TransferFaults::stopHolding() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;

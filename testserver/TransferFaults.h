@@ -71,6 +71,9 @@ public:
     void clear();
     // Lets every transfer held so far go on.
     void release();
+    // Lets every held transfer go, and every later one at once: a server that
+    // stops must not wait on a transfer that arrives after the last release.
+    void stopHolding();
     // Blocks until release(), polling `stillWanted`; false when it answered
     // false or the switches are going away.
     bool waitForRelease(const std::function<bool()>& stillWanted);

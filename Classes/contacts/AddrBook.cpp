@@ -16,6 +16,7 @@ namespace {
 
 constexpr float kVersionFive = 5.0f;
 constexpr long kProgressSteps = 50;
+constexpr std::size_t kReadingBatch = 200;
 constexpr int kSmallBatch = 30;
 constexpr std::size_t kSmallWriteBack = 1000;
 constexpr std::size_t kMiddleWriteBack = 2000;
@@ -119,19 +120,25 @@ void AddrBook::setDelegate(std::weak_ptr<AddrBookDelegate> delegate) {
 void AddrBook::loadAddressBookForNetwork(std::string& payload) {
     iosVersion_ = Value(Device::current().systemVersion()).floatValue();
     auto book = AddressBook::create();
-    if (!book || book->personCount() == 0) return;
-    const std::vector<RecordRef> people = book->copyArrayOfAllPeople();
+    const long count = book ? static_cast<long>(book->storedPersonCount()) : 0;
+    if (count == 0) return;
     GroupNamesMap groupNames;
-    const GroupMembersMap groupMembers = BookContactsManager::dicGroupsContainContactsWithAddressBook(*book, groupNames);
-    const long count = static_cast<long>(people.size());
+    const GroupMembersMap groupMembers = BookContactsManager::dicGroupsContainContacts(book->copyStoredGroups(), groupNames);
     contactNum_ = count;
     const long step = count / kProgressSteps;
-    for (long i = 0; i < count; ++i) {
-        if (isCancelled_) return;
-        NetwrokPeople1 record = loadContact(*people[static_cast<std::size_t>(i)]);
-        payload += std::to_string(record.LocalID) + ":" + record.tovCardString_N(groupMembers, groupNames);
-        if (count >= kProgressSteps && i % step == 0) {
-            if (auto listener = delegate()) listener->readLocalProgress(static_cast<float>(i) / static_cast<float>(count));
+    // The people come a batch at a time, so that a large book is never held whole.
+    long i = 0;
+    for (auto batch = book->copyStoredPeople(AB::kInvalidRecordID, kReadingBatch); !batch.empty() && i < count;
+         batch = book->copyStoredPeople(batch.back()->recordID(), kReadingBatch)) {
+        for (auto person = batch.begin(); person != batch.end() && i < count; ++person, ++i) {
+            if (isCancelled_) return;
+            const NetwrokPeople1 record = loadContact(**person);
+            payload += std::to_string(record.LocalID);
+            payload += ':';
+            payload += record.tovCardString_N(groupMembers, groupNames);
+            if (count >= kProgressSteps && i % step == 0) {
+                if (auto listener = delegate()) listener->readLocalProgress(static_cast<float>(i) / static_cast<float>(count));
+            }
         }
     }
     if (auto listener = delegate(); listener && !isCancelled_) listener->readLocalProgress(1.0f);

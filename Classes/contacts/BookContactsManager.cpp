@@ -76,8 +76,13 @@ long BookContactsManager::personCountInGroup(ABRecordID groupID) {
 }
 
 GroupMembersMap BookContactsManager::dicGroupsContainContactsWithAddressBook(AddressBook& book, GroupNamesMap& names) {
+    return dicGroupsContainContacts(book.copyArrayOfAllGroups(), names);
+}
+
+GroupMembersMap BookContactsManager::dicGroupsContainContacts(const std::vector<RecordRef>& groups,
+                                                              GroupNamesMap& names) {
     GroupMembersMap members;
-    for (const RecordRef& group : book.copyArrayOfAllGroups()) {
+    for (const RecordRef& group : groups) {
         auto name = nameOf(group);
         if (name && *name == Text::trimWhitespace(*name)) names[group->recordID()] = *name;
         std::vector<ABRecordID> ids;

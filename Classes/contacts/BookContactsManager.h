@@ -55,6 +55,8 @@ public:
     long personCountInGroup(ABRecordID groupID);
     // On the handle given: fills `names` and answers the members map.
     static GroupMembersMap dicGroupsContainContactsWithAddressBook(AddressBook& book, GroupNamesMap& names);
+    // The same from the groups given.
+    static GroupMembersMap dicGroupsContainContacts(const std::vector<RecordRef>& groups, GroupNamesMap& names);
     // Names of the groups that hold the person and have a name, in group id order.
     static std::vector<std::string> getMatchGroupNames(ABRecordID personID, const GroupMembersMap& members,
                                                        const GroupNamesMap& names);

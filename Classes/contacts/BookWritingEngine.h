@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "Classes/contacts/AddrBook.h"
@@ -43,7 +44,7 @@ protected:
     // Before the success is reported (writing thread).
     virtual void beforeSucceeding() {}
 
-    std::string stepOnePayload() const override { return sendStr_; }
+    std::string_view stepOnePayload() const override { return sendStr_; }
     void handleStepZero(const std::string& reply) override;
     void handleStepOne(const std::string& reply) override;
     void willSend(std::int32_t step) override;

@@ -22,7 +22,7 @@ public:
     static std::optional<std::string> jsonOfDeleteReply(std::string_view reply);
 
 protected:
-    std::string stepOnePayload() const override { return sendStr_; }
+    std::string_view stepOnePayload() const override { return sendStr_; }
     void handleStepOne(const std::string& reply) override;
 
 private:

@@ -18,7 +18,7 @@ public:
     static std::optional<std::string> jsonOfQueryReply(std::string_view reply);
 
 protected:
-    std::string stepOnePayload() const override { return {}; }
+    std::string_view stepOnePayload() const override { return {}; }
     void handleStepOne(const std::string& reply) override;
 };
 

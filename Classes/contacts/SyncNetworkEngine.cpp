@@ -103,7 +103,7 @@ void SyncNetworkEngine::requestWithTxHTTP(std::int32_t step) {
 void SyncNetworkEngine::requestWithTxHTTPOnMain(std::optional<std::int32_t> step) {
     if (step != kInit && step != kSendData) return;
     willSend(*step);
-    requestWithHttp(*step, *step == kInit ? std::string() : stepOnePayload());
+    requestWithHttp(*step, *step == kInit ? std::string_view() : stepOnePayload());
     didSend(*step);
 }
 
@@ -123,25 +123,34 @@ std::string SyncNetworkEngine::getCurAction() const {
     return name ? name : "";
 }
 
-std::string SyncNetworkEngine::frame(std::int32_t step, const std::string& payload) const {
-    std::string body = "BEGIN[[\n" + getCommonPostData() + "action=" + getCurAction() + "\n";
-    if (step == kInit) return body + "cmd=init\nzenlink_session=" + zenlink_session_ + "\n]]END";
-    const std::shared_ptr<Owner> owner = GlobalDataManager::Global_owner();
-    const int enableSync = owner && owner->enableSync ? 1 : 0;
-    return body + "cmd=send_data\nenableSync=" + std::to_string(enableSync) + "\nzenlink_session=" + zenlink_session_ +
-           "\n\n" + payload + "]]END";
+Bytes SyncNetworkEngine::frame(std::int32_t step, std::string_view payload) const {
+    constexpr std::string_view kEnd = "]]END";
+    std::string head = "BEGIN[[\n" + getCommonPostData() + "action=" + getCurAction() + "\n";
+    if (step == kInit) {
+        head += "cmd=init\nzenlink_session=" + zenlink_session_ + "\n";
+        payload = {};
+    } else {
+        const std::shared_ptr<Owner> owner = GlobalDataManager::Global_owner();
+        const int enableSync = owner && owner->enableSync ? 1 : 0;
+        head += "cmd=send_data\nenableSync=" + std::to_string(enableSync) + "\nzenlink_session=" + zenlink_session_ +
+                "\n\n";
+    }
+    Bytes body;
+    body.reserve(head.size() + payload.size() + kEnd.size());
+    for (std::string_view part : {std::string_view(head), payload, kEnd}) body.insert(body.end(), part.begin(), part.end());
+    return body;
 }
 
-void SyncNetworkEngine::requestWithHttp(std::int32_t step, const std::optional<std::string>& payload) {
+void SyncNetworkEngine::requestWithHttp(std::int32_t step, std::optional<std::string_view> payload) {
     curStep_ = step;
-    const std::string body = frame(step, payload.value_or(""));
+    Bytes body = frame(step, payload.value_or(""));
     request_ = makeRequest(ContactSyncSettings::shared().baseAddress() + kSyncPath, "POST",
                            std::static_pointer_cast<HttpRequestDelegate>(shared_from_this()));
     if (!request_) {
         httpRequestFail(1);
         return;
     }
-    request_->setHTTPBody(Bytes(body.begin(), body.end()));
+    request_->setHTTPBody(std::move(body));
     if (step == kSendData) {
         request_->setTryMax(kStepOneTries);
         request_->setTryAgainAlertView(tryAgainText_, kCancelTitle, kRetryTitle);

@@ -76,7 +76,7 @@ public:
     void requestWithTxHTTP(std::int32_t step);
     // Sends step 0 or 1; nothing for other values or none.
     void requestWithTxHTTPOnMain(std::optional<std::int32_t> step);
-    void requestWithHttp(std::int32_t step, const std::optional<std::string>& payload);
+    void requestWithHttp(std::int32_t step, std::optional<std::string_view> payload);
     std::string getCommonPostData() const;
     std::string getCurAction() const;
 
@@ -114,7 +114,7 @@ protected:
     SyncNetworkEngine(std::int32_t action, std::string tryAgainText);
 
     // What step 1 sends.
-    virtual std::string stepOnePayload() const = 0;
+    virtual std::string_view stepOnePayload() const = 0;
     // The accepted replies of step 0 and step 1 (main thread). Unless a run
     // says otherwise, step 0 keeps the init values and sends step 1 at once.
     virtual void handleStepZero(const std::string& reply);
@@ -151,7 +151,8 @@ private:
     std::string zenlink_session_;
     std::int32_t webContactCount_ = -1;
 
-    std::string frame(std::int32_t step, const std::string& payload) const;
+    // The request body, made once at its full size: the payload can be the whole device book.
+    Bytes frame(std::int32_t step, std::string_view payload) const;
 };
 
 }  // namespace velora::app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "Classes/contacts/AddrBookDelegate.h"
 #include "Classes/contacts/SyncNetworkEngine.h"
@@ -25,7 +26,7 @@ public:
     void readLocalProgress(float share) override;
 
 protected:
-    std::string stepOnePayload() const override { return sendStr_; }
+    std::string_view stepOnePayload() const override { return sendStr_; }
     void handleStepZero(const std::string& reply) override;
     void handleStepOne(const std::string& reply) override;
     void willSend(std::int32_t step) override;

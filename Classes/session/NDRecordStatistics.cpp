@@ -102,6 +102,7 @@ void NDRecordStatistics::endRecords(const std::string& eventId, bool success, St
     if (records.empty()) return;
     ArrayRef stored = readNDRecordStatistics();
     const std::string now = getTime();
+    const std::size_t storedBefore = stored->size();
     for (auto it = records.begin(); it != records.end();) {
         const DictRef record = *it;
         if (record->get(kKey).stringValue() != eventId) {
@@ -112,9 +113,11 @@ void NDRecordStatistics::endRecords(const std::string& eventId, bool success, St
         if (success) record->set(kResult, "0");
         ownStep(*record);
         stored->push(record);
-        saveNDRecordStatistics(stored);
         it = records.erase(it);
     }
+    // One write for all of them: a file rewritten per record costs the
+    // square of the records a batch of transfers ends together.
+    if (stored->size() != storedBefore) saveNDRecordStatistics(stored);
     if (submitOnEnd) submitStatistical();
 }
 

@@ -446,24 +446,26 @@ void UpDownloaderViewController::downloadProgress(const Notification& note) {
     const auto* task = static_cast<const DownloadTask*>(note.sender);
     if (!task) return;
     const int row = subscriptConversion(indexOf(downloader_.downloadTaskInfos(), task), TransferRow::kDownloadTask);
-    if (row < 0) return;
-    auto cell = std::dynamic_pointer_cast<UpDownloaderTableCell>(tableView_->cellForRowAtIndexPath({row, 0}));
-    if (!cell) return;
-    cell->setProgress(task->progressed());
-    cell->setReceivedSize(rateConversion(downloader_.downLoadSpeed()));
-    cell->setTotalSize(TransferTexts::doneOfTotal(task->contentSize(), task->progressed()));
+    showProgressInRow(row, task->progressed(), rateConversion(downloader_.downLoadSpeed()),
+                      TransferTexts::doneOfTotal(task->contentSize(), task->progressed()));
 }
 
 void UpDownloaderViewController::uploadProgress(const Notification& note) {
     const auto* task = static_cast<const UploadTask*>(note.sender);
     if (!task || task->isBackUpTask()) return;
     const int row = subscriptConversion(indexOf(uploader_.uploadTasks(), task), TransferRow::kUploadTask);
+    showProgressInRow(row, task->showProgressed(), rateConversion(uploader_.uploadingSpeed()),
+                      TransferTexts::doneOfTotal(task->fileSize(), task->progressed()));
+}
+
+void UpDownloaderViewController::showProgressInRow(int row, float progress, const std::string& speed,
+                                                   const std::string& sizes) {
     if (row < 0) return;
     auto cell = std::dynamic_pointer_cast<UpDownloaderTableCell>(tableView_->cellForRowAtIndexPath({row, 0}));
     if (!cell) return;
-    cell->setProgress(task->showProgressed());
-    cell->setReceivedSize(rateConversion(uploader_.uploadingSpeed()));
-    cell->setTotalSize(TransferTexts::doneOfTotal(task->fileSize(), task->progressed()));
+    cell->setProgress(progress);
+    cell->setReceivedSize(speed);
+    cell->setTotalSize(sizes);
 }
 
 void UpDownloaderViewController::downloadTaskStatusChange(const Notification&) {

@@ -111,6 +111,8 @@ public:
     void interfaceBackground(const Notification& note);
     void downloadProgress(const Notification& note);
     void uploadProgress(const Notification& note);
+    // Only the cell on screen changes: a progress notice reloads no row.
+    void showProgressInRow(int row, float progress, const std::string& speed, const std::string& sizes);
     void downloadTaskStatusChange(const Notification& note);
     void uploadTaskStatusChange(const Notification& note);
     void notificationFinishOffLineTask(const Notification& note);

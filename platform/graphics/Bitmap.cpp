@@ -1,10 +1,57 @@
 #include "platform/graphics/Bitmap.h"
 
+#include <sys/mman.h>
+
+#include <cstddef>
+
 namespace velora::platform::graphics {
+
+namespace {
+
+// Pixels of this size and more are mapped from the system rather than taken
+// from the heap: bitmaps made on one thread and freed on another would
+// otherwise stay resident in the heap of the thread that made them.
+constexpr std::size_t kMappedPixelBytes = 64 * 1024;
+const cairo_user_data_key_t kMappedPixelsKey{};
+
+struct MappedPixels {
+    void* address;
+    std::size_t length;
+};
+
+void unmapPixels(void* pixels) {
+    auto* mapped = static_cast<MappedPixels*>(pixels);
+    ::munmap(mapped->address, mapped->length);
+    delete mapped;
+}
+
+cairo_surface_t* createMappedSurface(int width, int height, int stride, std::size_t length) {
+    void* address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (address == MAP_FAILED) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(address),
+                                                                   CAIRO_FORMAT_ARGB32, width, height, stride);
+    auto* mapped = new MappedPixels{address, length};
+    if (cairo_surface_set_user_data(surface, &kMappedPixelsKey, mapped, unmapPixels) != CAIRO_STATUS_SUCCESS) {
+        unmapPixels(mapped);
+        cairo_surface_destroy(surface);
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    }
+    return surface;
+}
+
+}  // namespace
+
+cairo_surface_t* Bitmap::createSurface(int width, int height) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    if (width <= 0 || height <= 0 || stride <= 0) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    const std::size_t length = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+    if (length < kMappedPixelBytes) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    return createMappedSurface(width, height, stride, length);
+}
 
 std::shared_ptr<Bitmap> Bitmap::create(int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* surface = createSurface(width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;

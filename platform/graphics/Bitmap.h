@@ -18,6 +18,9 @@ public:
     // A fully transparent bitmap; null when the size is not positive or Cairo
     // cannot make the surface (too large, no memory).
     static std::shared_ptr<Bitmap> create(int width, int height);
+    // A fully transparent ARGB32 image surface, to adopt; large pixel buffers
+    // go back to the system as soon as the surface is destroyed. Check its status.
+    static cairo_surface_t* createSurface(int width, int height);
     // Takes over a reference to an image surface in ARGB32 format.
     explicit Bitmap(cairo_surface_t* adopted);
     ~Bitmap();

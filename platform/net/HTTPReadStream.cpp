@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/foundation/Text.h"
 #include "platform/net/HTTPHeaderNames.h"
@@ -19,6 +20,10 @@ namespace {
 constexpr std::size_t kWireReadSize = 256 * 1024;
 constexpr std::size_t kBodyPieceSize = 64 * 1024;
 constexpr int kRoundsPerWakeUp = 8;
+
+// Fresh and uninitialised for each read: a buffer kept by the stream would
+// hold a quarter of a megabyte, zeroed, for every open connection.
+std::unique_ptr<char[]> wireScratch() { return std::make_unique_for_overwrite<char[]>(kWireReadSize); }
 
 ErrorRef connectionLost() { return StreamError::cfNetwork(StreamError::kConnectionLost, "The network connection was lost."); }
 
@@ -221,8 +226,8 @@ bool HTTPReadStream::advanceTunnelSending() {
 // The proxy's answer to CONNECT: 200 opens the tunnel; anything else is
 // the reply to the request.
 bool HTTPReadStream::advanceTunnelReceiving() {
-    wireBuffer_.resize(kWireReadSize);
-    auto result = connection_->read(wireBuffer_.data(), wireBuffer_.size());
+    auto wireBuffer = wireScratch();
+    auto result = connection_->read(wireBuffer.get(), kWireReadSize);
     if (result.state == SocketConnection::Progress::Failed || result.count == 0) {
         fail(result.count == 0 ? connectionLost() : connection_->error());
         return false;
@@ -231,7 +236,7 @@ bool HTTPReadStream::advanceTunnelReceiving() {
         waitFor(POLLIN);
         return false;
     }
-    std::string_view wire(wireBuffer_.data(), static_cast<std::size_t>(result.count));
+    std::string_view wire(wireBuffer.get(), static_cast<std::size_t>(result.count));
     auto proxyReply = HTTPMessage::makeEmptyResponse();
     proxyReply->appendResponseBytes(tunnelReply_ + std::string(wire));
     if (!proxyReply->isHeaderComplete()) {
@@ -306,8 +311,8 @@ bool HTTPReadStream::advanceReceiving() {
         waitFor(0);
         return false;
     }
-    wireBuffer_.resize(kWireReadSize);
-    auto result = connection_->read(wireBuffer_.data(), wireBuffer_.size());
+    auto wireBuffer = wireScratch();
+    auto result = connection_->read(wireBuffer.get(), kWireReadSize);
     if (result.state == SocketConnection::Progress::Failed) {
         fail(reusedConnection_ && !responseStarted_ ? connectionLost() : connection_->error());
         return false;
@@ -322,7 +327,7 @@ bool HTTPReadStream::advanceReceiving() {
     }
     responseStarted_ = true;
     wireBytesRead_ += static_cast<std::uint64_t>(result.count);
-    consumeWire(std::string_view(wireBuffer_.data(), static_cast<std::size_t>(result.count)));
+    consumeWire(std::string_view(wireBuffer.get(), static_cast<std::size_t>(result.count)));
     return state_ == State::Receiving && !hasBytesAvailable();
 }
 

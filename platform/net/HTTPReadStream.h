@@ -104,7 +104,6 @@ private:
     bool headSent_ = false;
     bool bodyStreamOpened_ = false;
     bool bodyStreamDone_ = false;
-    std::vector<char> wireBuffer_;
     std::uint64_t wireBytesRead_ = 0;
     std::atomic<std::uint64_t> bodyBytesWritten_{0};
 

@@ -49,7 +49,7 @@ void HTTPURLProtocol::startLoading() {
         stream_ = HTTPReadStream::createForHTTPRequest(message);
     } else {
         message->setHeaderFieldValue(HTTPHeaderNames::kContentLength, std::to_string(load.httpBody().size()));
-        stream_ = HTTPReadStream::createForStreamedHTTPRequest(message, std::make_shared<MemoryInputStream>(load.httpBody()));
+        stream_ = HTTPReadStream::createForStreamedHTTPRequest(message, std::make_shared<MemoryInputStream>(load.sharedHTTPBody()));
     }
     std::weak_ptr<URLProtocol> weakSelf = shared_from_this();
     stream_->setClient(HTTPReadStream::kHasBytesAvailable | HTTPReadStream::kErrorOccurred | HTTPReadStream::kEndEncountered,

@@ -32,11 +32,16 @@ URLRequestRef URLRequest::fromCoder(KeyedUnarchiver& coder) {
     if (!url) return nullptr;
     auto request = std::make_shared<URLRequest>(*url);
     request->httpMethod_ = coder.decodeObjectForKey(kMethodKey).string();
-    request->httpBody_ = coder.decodeObjectForKey(kBodyKey).data();
+    request->setHTTPBody(coder.decodeObjectForKey(kBodyKey).data());
     request->cachePolicy_ = coder.decodeInt32ForKey(kCachePolicyKey);
     request->timeoutInterval_ = coder.decodeDoubleForKey(kTimeoutKey);
     if (auto headers = coder.decodeObjectForKey(kHeadersKey).dict()) request->headers_ = *headers;
     return request;
+}
+
+const Bytes& URLRequest::httpBody() const {
+    static const Bytes kNone;
+    return httpBody_ ? *httpBody_ : kNone;
 }
 
 std::optional<std::string> URLRequest::valueForHTTPHeaderField(std::string_view name) const {
@@ -52,7 +57,7 @@ void URLRequest::setValueForHTTPHeaderField(std::optional<std::string> value, st
 void URLRequest::encodeWithCoder(KeyedArchiver& coder) const {
     coder.encodeObject(url_.absoluteString(), kURLKey);
     coder.encodeObject(httpMethod_, kMethodKey);
-    coder.encodeObject(httpBody_, kBodyKey);
+    coder.encodeObject(httpBody(), kBodyKey);
     coder.encodeInt32(cachePolicy_, kCachePolicyKey);
     coder.encodeDouble(timeoutInterval_, kTimeoutKey);
     coder.encodeObject(Value(headers_.deepCopy()), kHeadersKey);

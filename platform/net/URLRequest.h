@@ -18,7 +18,7 @@ using URLRequestRef = std::shared_ptr<URLRequest>;
 // What a URL load asks for: the address, the method, header fields, a body,
 // the cache policy and the time-out. Header names compare without case and
 // keep the spelling of their first setting. A plain value: copy it to change
-// it. Archivable, so a request can be kept in a keyed archive.
+// it (copies share the body). Archivable, so a request can be kept in a keyed archive.
 class URLRequest : public Archivable {
 public:
     static constexpr const char* kArchiveClassName = "URLRequest";
@@ -37,8 +37,11 @@ public:
     void setURL(Url url) { url_ = std::move(url); }
     const std::string& httpMethod() const { return httpMethod_; }
     void setHTTPMethod(std::string method) { httpMethod_ = std::move(method); }
-    const Bytes& httpBody() const { return httpBody_; }
-    void setHTTPBody(Bytes body) { httpBody_ = std::move(body); }
+    const Bytes& httpBody() const;
+    // The body itself, which copies of the request share rather than copy;
+    // none while no body was set.
+    const std::shared_ptr<const Bytes>& sharedHTTPBody() const { return httpBody_; }
+    void setHTTPBody(Bytes body) { httpBody_ = std::make_shared<const Bytes>(std::move(body)); }
     int cachePolicy() const { return cachePolicy_; }
     void setCachePolicy(int policy) { cachePolicy_ = policy; }
     double timeoutInterval() const { return timeoutInterval_; }
@@ -57,7 +60,8 @@ public:
 private:
     Url url_;
     std::string httpMethod_ = kDefaultMethod;
-    Bytes httpBody_;
+    // None for no body; replaced, never changed, so that copies may share it.
+    std::shared_ptr<const Bytes> httpBody_;
     int cachePolicy_ = kUseProtocolCachePolicy;
     double timeoutInterval_ = kDefaultTimeoutInterval;
     Dict headers_;

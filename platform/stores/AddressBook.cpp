@@ -112,6 +112,25 @@ RecordRef AddressBook::groupWithRecordID(ABRecordID id) {
     return id == AB::kInvalidRecordID ? nullptr : findByID(groups_, id);
 }
 
+std::size_t AddressBook::storedPersonCount() { return database_->countPeople().value_or(0); }
+
+std::vector<RecordRef> AddressBook::copyStoredPeople(ABRecordID after, std::size_t limit) {
+    std::vector<RecordRef> people;
+    if (!database_->loadPeople(people, after, limit)) people.clear();
+    return people;
+}
+
+std::vector<RecordRef> AddressBook::copyStoredGroups() {
+    std::vector<RecordRef> groups;
+    const bool read = database_->loadGroups(groups, [](ABRecordID id) {
+        RecordRef member = AddressBookRecord::createPerson();
+        member->id_ = id;
+        return member;
+    });
+    if (!read) groups.clear();
+    return groups;
+}
+
 std::vector<RecordRef> AddressBook::copyArrayOfAllSources() { return {copyDefaultSource()}; }
 
 RecordRef AddressBook::copyDefaultSource() {

@@ -46,6 +46,16 @@ public:
     std::size_t groupCount();
     std::vector<RecordRef> copyArrayOfAllGroups();
     RecordRef groupWithRecordID(ABRecordID id);
+    // Reading a large book without loading it into the handle, for a
+    // reader that holds one batch of people at a time: the number of stored
+    // people; the stored people with ids above `after` (from the first with
+    // kInvalidRecordID), at most `limit`, in id order, with their values; the
+    // stored groups, whose members carry their ids and nothing else. Each
+    // call reads the store afresh into new records that the handle does not
+    // keep, so none of them sees the handle's unsaved changes.
+    std::size_t storedPersonCount();
+    std::vector<RecordRef> copyStoredPeople(ABRecordID after, std::size_t limit);
+    std::vector<RecordRef> copyStoredGroups();
     // The one local source.
     std::vector<RecordRef> copyArrayOfAllSources();
     RecordRef copyDefaultSource();

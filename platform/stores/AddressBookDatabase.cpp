@@ -55,18 +55,31 @@ std::unique_ptr<AddressBookDatabase> AddressBookDatabase::open(const std::string
 }
 
 bool AddressBookDatabase::load(std::vector<RecordRef>& people, std::vector<RecordRef>& groups) {
+    if (!loadPeople(people, AB::kInvalidRecordID, std::nullopt)) return false;
     std::map<ABRecordID, RecordRef> byID;
-    auto persons = database_->prepare("SELECT id, image FROM person ORDER BY id");
+    for (const RecordRef& person : people) byID.emplace(person->id_, person);
+    return loadGroups(groups, [&](ABRecordID id) {
+        auto found = byID.find(id);
+        return found == byID.end() ? nullptr : found->second;
+    });
+}
+
+bool AddressBookDatabase::loadPeople(std::vector<RecordRef>& people, ABRecordID after, std::optional<std::size_t> limit) {
+    auto persons = database_->prepare("SELECT id, image FROM person WHERE id > ? ORDER BY id LIMIT ?");
+    persons->bind(1, std::int64_t{after}).bind(2, limit ? static_cast<std::int64_t>(*limit) : std::int64_t{-1});
     while (persons->step()) {
         RecordRef person = AddressBookRecord::createPerson();
         person->id_ = static_cast<ABRecordID>(persons->integer(0));
         if (!persons->isNull(1)) person->image_ = persons->blob(1);
-        byID.emplace(person->id_, person);
         people.push_back(person);
     }
     if (persons->failed()) return false;
     loadValues(people);
+    return true;
+}
 
+bool AddressBookDatabase::loadGroups(std::vector<RecordRef>& groups,
+                                     const std::function<RecordRef(ABRecordID)>& member) {
     std::map<ABRecordID, RecordRef> groupsByID;
     auto rows = database_->prepare("SELECT id, name, source FROM contact_group ORDER BY id");
     while (rows->step()) {
@@ -80,17 +93,28 @@ bool AddressBookDatabase::load(std::vector<RecordRef>& people, std::vector<Recor
     auto members = database_->prepare("SELECT grp, person FROM group_member ORDER BY grp, position");
     while (members->step()) {
         auto group = groupsByID.find(static_cast<ABRecordID>(members->integer(0)));
-        auto person = byID.find(static_cast<ABRecordID>(members->integer(1)));
-        if (group != groupsByID.end() && person != byID.end()) group->second->members_.push_back(person->second);
+        RecordRef person = member(static_cast<ABRecordID>(members->integer(1)));
+        if (group != groupsByID.end() && person) group->second->members_.push_back(person);
     }
     return !rows->failed() && !members->failed();
 }
 
+std::optional<std::size_t> AddressBookDatabase::countPeople() {
+    auto count = database_->prepare("SELECT COUNT(*) FROM person");
+    if (!count->step()) return std::nullopt;
+    return static_cast<std::size_t>(count->integer(0));
+}
+
 void AddressBookDatabase::loadValues(const std::vector<RecordRef>& people) {
+    if (people.empty()) return;
     std::map<ABRecordID, AddressBookRecord*> byID;
     for (const RecordRef& person : people) byID.emplace(person->id_, person.get());
+    // The people come in id order: their rows lie between the first id and the last.
+    const std::int64_t first = people.front()->id_;
+    const std::int64_t last = people.back()->id_;
 
-    auto values = database_->prepare("SELECT person, property, text, number FROM person_value");
+    auto values = database_->prepare("SELECT person, property, text, number FROM person_value WHERE person BETWEEN ? AND ?");
+    values->bind(1, first).bind(2, last);
     while (values->step()) {
         auto person = byID.find(static_cast<ABRecordID>(values->integer(0)));
         auto property = static_cast<ABPropertyID>(values->integer(1));
@@ -100,7 +124,8 @@ void AddressBookDatabase::loadValues(const std::vector<RecordRef>& people) {
     }
     auto entries = database_->prepare(
         "SELECT person, property, identifier, label, text, number, dictionary FROM person_entry"
-        " ORDER BY person, property, position");
+        " WHERE person BETWEEN ? AND ? ORDER BY person, property, position");
+    entries->bind(1, first).bind(2, last);
     while (entries->step()) {
         auto person = byID.find(static_cast<ABRecordID>(entries->integer(0)));
         auto property = static_cast<ABPropertyID>(entries->integer(1));

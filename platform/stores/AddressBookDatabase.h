@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,13 @@ public:
     // Every stored person and group, in id order, groups with their members
     // taken from `people`.
     bool load(std::vector<RecordRef>& people, std::vector<RecordRef>& groups);
+    // The stored people with ids above `after`, at most `limit`, in id
+    // order, with their values.
+    bool loadPeople(std::vector<RecordRef>& people, ABRecordID after, std::optional<std::size_t> limit);
+    // Every stored group, each member given by `member` from its id (left
+    // out when that gives none).
+    bool loadGroups(std::vector<RecordRef>& groups, const std::function<RecordRef(ABRecordID)>& member);
+    std::optional<std::size_t> countPeople();
     // Writes the changes and assigns ids to the added records, all or
     // nothing. A changed record that another handle has removed stays removed.
     bool save(const std::vector<RecordRef>& added, const std::vector<RecordRef>& changed,

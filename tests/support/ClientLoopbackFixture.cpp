@@ -26,7 +26,7 @@ void ClientLoopbackFixture::SetUp() {
 
 void ClientLoopbackFixture::TearDown() {
     cloud->releaseDownloads();
-    cloud->transferFaults().release();
+    cloud->transferFaults().stopHolding();
     contacts->releaseReplies();
     server.stop();
     Config::getInstance().setStrAasToken(std::nullopt);

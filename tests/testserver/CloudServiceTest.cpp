@@ -225,6 +225,13 @@ TEST_F(CloudServiceFaultTest, AHeldChunkWaitsForReleaseWithItsFirstBytesKept) {
     EXPECT_EQ(received(taskID), 10);
 }
 
+// A server going down must not wait on a chunk that arrives after the last release.
+TEST_F(CloudServiceFaultTest, OnceHoldingStopsNoLaterTransferWaits) {
+    cloud.transferFaults().stopHolding();
+    EXPECT_FALSE(cloud.transferFaults().waitForRelease([] { return true; }));
+    EXPECT_EQ(cloud.transferFaults().holding(), 0);
+}
+
 TEST_F(CloudServiceFaultTest, AnEmptyFileDownloadsAsAnEmptyReply) {
     const std::string path = std::string(CloudService::kDownloadPrefix) +
                              cloud.store().addContent(cloud.store().topCatalogID(), "e.bin", Bytes()).value.contentID;

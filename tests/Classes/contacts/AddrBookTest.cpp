@@ -99,6 +99,30 @@ TEST_F(AddrBookTest, ThePayloadIsEachRecordIDWithItsVCard) {
                           vcardTail);
 }
 
+// Larger than a batch of the reading: the same payload as the people of a
+// whole handle give, each once, in order, with their groups.
+TEST_F(AddrBookTest, ABookOfSeveralBatchesReadsAsAWholeHandleGivesIt) {
+    addPeople(450);
+    auto book = addrBook.addressBook();
+    RecordRef group = AddressBookRecord::createGroup();
+    group->setValue(AB::kGroupNameProperty, "Work");
+    book->addRecord(group);
+    const std::vector<RecordRef> people = book->copyArrayOfAllPeople();
+    for (std::size_t i = 0; i < people.size(); i += 7) group->addMember(people[i]);
+    ASSERT_TRUE(book->save());
+
+    const std::string payload = read();
+    GroupNamesMap names;
+    auto whole = savedBook();
+    const GroupMembersMap members = BookContactsManager::dicGroupsContainContactsWithAddressBook(*whole, names);
+    std::string expected;
+    for (const RecordRef& person : whole->copyArrayOfAllPeople())
+        expected += std::to_string(person->recordID()) + ":" + addrBook.loadContact(*person).tovCardString_N(members, names);
+    EXPECT_EQ(payload, expected);
+    EXPECT_NE(payload.find("X-GID:Work"), std::string::npos);
+    EXPECT_EQ(addrBook.contactNum(), 450);
+}
+
 TEST_F(AddrBookTest, ACancelBetweenTwoPeopleKeepsThoseReadBefore) {
     addPeople(100);
     recorder->onRead = [&](float) { addrBook.cancel(true); };

@@ -199,9 +199,11 @@ TEST_F(AudioStreamPlayerTest, PauseHoldsTheTrackAndStartResumesIt) {
     player->pause();
     EXPECT_EQ(player->state(), Player::kStateInitialized);
     player->start();
-    ASSERT_TRUE(playUntil([&] { return player->progress() > 1.0; }));
-    player->pause();
-    EXPECT_TRUE(player->isPaused());
+    // A pause taken while the streamer briefly buffers does nothing: pause until it holds.
+    ASSERT_TRUE(playUntil([&] {
+        if (player->progress() > 1.0 && player->isPlaying()) player->pause();
+        return player->isPaused();
+    }));
     const double held = player->progress();
     clock->advanceSeconds(2.0);
     RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
@@ -357,9 +359,13 @@ TEST_P(StopInState, StopReturnsWithTheStreamerIdleAndItsThreadEnded) {
     // The clock stands, so the output takes nothing and both buffers stay queued.
     case StopPoint::BothBuffersQueued: ASSERT_TRUE(reach(Player::kStatePlaying)); break;
     case StopPoint::Playing: ASSERT_TRUE(playUntil([&] { return player->isPlaying() && player->progress() > 0.5; })); break;
+    // The streamer may leave playing for buffering between the check and the
+    // pause, and a pause there does nothing: pause again until it holds.
     case StopPoint::Paused:
-        ASSERT_TRUE(playUntil([&] { return player->isPlaying(); }));
-        player->pause();
+        ASSERT_TRUE(playUntil([&] {
+            if (player->isPlaying()) player->pause();
+            return player->state() == Player::kStatePaused;
+        }));
         break;
     default: break;
     }

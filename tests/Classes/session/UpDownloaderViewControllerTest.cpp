@@ -316,6 +316,31 @@ TEST_F(UpDownloaderViewControllerTest, ResumeEveryTaskWithTwoPausedUploadsResume
     EXPECT_TRUE(uploads[1]->isPaused());
 }
 
+// Queued without network, the three wait as offline tasks; resumed, they
+// are registered in a row, and the screen takes no touch until then.
+TEST_F(UpDownloaderViewControllerTest, ResumeEveryTaskWithOfflineUploadsFirstTakesNoTouchUntilTheyAreRegistered) {
+    network->setFlags(0);
+    addUploads(3);
+    ASSERT_TRUE(pump([&] { return uploader.uploadTasks().size() == 3; }));
+    const auto uploads = uploader.uploadTasks();
+    for (const auto& task : uploads) ASSERT_TRUE(task->isOfflineTask());
+    int registered = 0;
+    NotificationCenter::defaultCenter().addObserver(this, Uploader::kOffLineRegisterFinishNotification, nullptr,
+                                                    [&](const Notification&) { ++registered; });
+    network->setFlags(kReachabilityFlagReachable);
+    open();
+    driver().tap(rightButton());
+
+    EXPECT_FALSE(screen->view()->isUserInteractionEnabled());
+    EXPECT_FALSE(rightButton().isEnabled());
+    driver().tapRow(table(), {1, 0});
+    EXPECT_TRUE(uploads[1]->isPaused()) << "the tap did not reach the row";
+    ASSERT_TRUE(pump([&] { return registered == 1; }));
+    EXPECT_TRUE(screen->view()->isUserInteractionEnabled());
+    EXPECT_TRUE(rightButton().isEnabled());
+    for (const auto& task : uploads) EXPECT_FALSE(task->isOfflineTask()) << task->contentName();
+}
+
 TEST_F(UpDownloaderViewControllerTest, TappingAPausedDownloadWhileAnotherRunsPutsItBackInLine) {
     const auto downloads = queueDownloads(2);
     downloads[1]->setStarted(true);
@@ -337,7 +362,11 @@ TEST_F(UpDownloaderViewControllerTest, TappingARunningUploadPausesIt) {
 }
 
 TEST_F(UpDownloaderViewControllerTest, DeletingTheLastTaskDisablesTheRightButton) {
-    queueDownloads(1);
+    // Paused, the task goes at once; a running one only when its cancelled
+    // transfer reports back.
+    const auto downloads = queueDownloads(1);
+    downloader.pauseDownloadTask(downloads[0]->contentID());
+    ASSERT_FALSE(downloader.hasRunningTask());
     open();
     const auto cell = std::dynamic_pointer_cast<UpDownloaderTableCell>(cellAt(0));
     driver().tap(*cell->deleteBtn());

@@ -349,7 +349,9 @@ TEST_F(UploaderTest, RegistrationFaultsDropOrHoldTheRequestAsTheirKindSays) {
     // Busy and "1" are not counted: the batch waits, and the next upload posts again.
     cloud->transferFaults().failNextReply(TransferFaults::kUploadRequest, Fault::Busy);
     queueUpload({request("busy.bin", 10)});
-    ASSERT_TRUE(pumpUntil([&] { return requestsNamed("pcUploadFileRequest") == 4; }));
+    // Answered, not only received: the next fault must not be armed in time for it.
+    ASSERT_TRUE(pumpUntil([&] { return !UIAlertView::visibleAlerts().empty(); }));
+    EXPECT_EQ(requestsNamed("pcUploadFileRequest"), 4u);
     cloud->transferFaults().failNextReply(TransferFaults::kUploadRequest, Fault::ErrorCode, 1);
     queue->upload();
     ASSERT_TRUE(pumpUntil([&] { return requestsNamed("pcUploadFileRequest") == 5; }));

@@ -22,6 +22,18 @@ TEST(URLRequestTest, HeaderNamesCompareWithoutCase) {
     EXPECT_FALSE(request.valueForHTTPHeaderField("X-Thing"));
 }
 
+// A large body is not copied with the request; a new body on a copy leaves the original's.
+TEST(URLRequestTest, CopiesShareTheBodyUntilOneIsGivenANewBody) {
+    URLRequest request(*Url::parse("http://example.com/a"));
+    EXPECT_TRUE(request.httpBody().empty());
+    request.setHTTPBody(Bytes{1, 2, 3});
+    URLRequest copy = request;
+    EXPECT_EQ(copy.sharedHTTPBody(), request.sharedHTTPBody());
+    copy.setHTTPBody(Bytes{4});
+    EXPECT_EQ(request.httpBody(), (Bytes{1, 2, 3}));
+    EXPECT_EQ(copy.httpBody(), (Bytes{4}));
+}
+
 TEST(URLRequestTest, RequestAndResponseSurviveAnArchive) {
     auto request = std::make_shared<URLRequest>(*Url::parse("http://example.com/a?b=c"));
     request->setHTTPMethod("PUT");

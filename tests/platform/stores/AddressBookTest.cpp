@@ -74,6 +74,22 @@ RecordRef fullPerson() {
     return person;
 }
 
+void expectSameValues(const AddressBookRecord& actualPerson, const AddressBookRecord& expectedPerson) {
+    for (ABPropertyID property = AB::kPersonFirstNameProperty; property <= AB::kPersonSocialProfileProperty;
+         ++property) {
+        Value expected = expectedPerson.copyValue(property);
+        Value actual = actualPerson.copyValue(property);
+        auto expectedList = expected.objectAs<MultiValue>();
+        if (expectedList) {
+            ASSERT_TRUE(actual.objectAs<MultiValue>()) << property;
+            EXPECT_TRUE(*expectedList == *actual.objectAs<MultiValue>()) << property << actual.description();
+        } else {
+            EXPECT_EQ(actual, expected) << property;
+        }
+    }
+    EXPECT_EQ(actualPerson.copyImageData(), expectedPerson.copyImageData());
+}
+
 class AddressBookTest : public ::testing::Test {
 protected:
     TempDirectory folder;
@@ -95,18 +111,7 @@ TEST_F(AddressBookTest, APersonWithEveryKindOfValueReadsBackTheSameFromANewHandl
     auto again = open();
     RecordRef read = again->personWithRecordID(person->recordID());
     ASSERT_TRUE(read);
-    for (ABPropertyID property = AB::kPersonFirstNameProperty; property <= AB::kPersonSocialProfileProperty;
-         ++property) {
-        Value expected = person->copyValue(property);
-        Value actual = read->copyValue(property);
-        auto expectedList = expected.objectAs<MultiValue>();
-        if (expectedList) {
-            ASSERT_TRUE(actual.objectAs<MultiValue>()) << property;
-            EXPECT_TRUE(*expectedList == *actual.objectAs<MultiValue>()) << property << actual.description();
-        } else {
-            EXPECT_EQ(actual, expected) << property;
-        }
-    }
+    expectSameValues(*read, *person);
     EXPECT_EQ(read->copyImageData(AB::kPersonImageFormatThumbnail), person->copyImageData());
     EXPECT_EQ(read->copyCompositeName(), "Dr. 三 M 张 Jr.");
     EXPECT_TRUE(read->copyValue(AB::kPersonCreationDateProperty).type() == Value::Type::Date);
@@ -213,6 +218,53 @@ TEST_F(AddressBookTest, GroupsKeepTheirNamesAndMembersAndLoseRemovedPeople) {
     auto members = open()->groupWithRecordID(group->recordID())->copyArrayOfAllMembers();
     ASSERT_EQ(members.size(), 1u);
     EXPECT_EQ(members.front()->recordID(), stays->recordID());
+}
+
+// A large book walked in batches: each stored person once, in id order,
+// with the values a loaded handle gives; unsaved changes of the reading
+// handle are not among them, nor in the count, and nothing is kept in it.
+TEST_F(AddressBookTest, StoredPeopleComeInBatchesWithTheirValuesAndWithoutUnsavedChanges) {
+    auto book = open();
+    RecordRef group = AddressBookRecord::createGroup();
+    group->setValue(AB::kGroupNameProperty, "Family");
+    ASSERT_TRUE(book->addRecord(group));
+    std::vector<RecordRef> saved;
+    for (int i = 0; i < 5; ++i) {
+        saved.push_back(i == 2 ? fullPerson() : AddressBookRecord::createPerson());
+        ASSERT_TRUE(book->addRecord(saved.back()));
+        if (i % 2 == 0) {
+            ASSERT_TRUE(group->addMember(saved.back()));
+        }
+    }
+    ASSERT_TRUE(book->save());
+
+    auto reader = open();
+    reader->addRecord(AddressBookRecord::createPerson());
+    reader->personWithRecordID(saved[0]->recordID())->setValue(AB::kPersonFirstNameProperty, "Unsaved");
+    EXPECT_EQ(reader->storedPersonCount(), 5u);
+
+    std::vector<RecordRef> walked;
+    for (auto batch = reader->copyStoredPeople(AB::kInvalidRecordID, 2); !batch.empty();
+         batch = reader->copyStoredPeople(batch.back()->recordID(), 2)) {
+        EXPECT_LE(batch.size(), 2u);
+        walked.insert(walked.end(), batch.begin(), batch.end());
+    }
+    ASSERT_EQ(walked.size(), saved.size());
+    auto again = open();
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        EXPECT_EQ(walked[i]->recordID(), saved[i]->recordID());
+        expectSameValues(*walked[i], *again->personWithRecordID(saved[i]->recordID()));
+        EXPECT_NE(walked[i], reader->personWithRecordID(saved[i]->recordID()));
+    }
+    EXPECT_FALSE(walked[0]->copyValue(AB::kPersonFirstNameProperty));
+    EXPECT_EQ(walked[2]->copyValue(AB::kPersonFirstNameProperty), Value("三"));
+
+    auto groups = reader->copyStoredGroups();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0]->copyCompositeName(), "Family");
+    std::vector<ABRecordID> members;
+    for (const RecordRef& member : groups[0]->copyArrayOfAllMembers()) members.push_back(member->recordID());
+    EXPECT_EQ(members, (std::vector<ABRecordID>{saved[0]->recordID(), saved[2]->recordID(), saved[4]->recordID()}));
 }
 
 TEST_F(AddressBookTest, ValuesOfTheWrongTypeAndForeignRecordsAreRefused) {
