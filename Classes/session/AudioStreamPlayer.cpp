@@ -345,19 +345,25 @@ void AudioStreamPlayer::runStreamingLoop() {
                 seekWasRequested_ = false;
             }
         }
-        bool drained = false;
-        {
-            std::lock_guard bufferLock(queueBuffersMutex_);
-            drained = buffersUsed_ == 0;
-        }
-        if (drained && state_ == kStatePlaying) {
-            if (audioQueue_->pause() != kNoErr) {
-                failWithErrorCode(14);
-                break;
-            }
-            setState(kStateBuffering);
-        }
+        if (!pauseWhenDrained()) break;
     } while (ran && !runLoopShouldExit());
+}
+
+// Under the monitor: a stop() or pause() between the check and the pause
+// would otherwise be overwritten by the buffering state, and the thread would
+// go on playing with stop() waiting for it forever.
+bool AudioStreamPlayer::pauseWhenDrained() {
+    Lock lock(lock_);
+    {
+        std::lock_guard bufferLock(queueBuffersMutex_);
+        if (buffersUsed_ != 0 || state_ != kStatePlaying) return true;
+    }
+    if (audioQueue_->pause() != kNoErr) {
+        failWithErrorCode(14);
+        return false;
+    }
+    setState(kStateBuffering);
+    return true;
 }
 
 void AudioStreamPlayer::cleanUp() {

@@ -167,6 +167,7 @@ private:
     void presentAlertWithTitle(const std::string& title, const std::string& message);
     void startInternal();
     void runStreamingLoop();
+    bool pauseWhenDrained();
     void cleanUp();
     void beginBackgroundTask();
     void endBackgroundTask();

@@ -97,13 +97,12 @@ void AudioStreamPlayer::handleReadFromStream(const HTTPReadStream* stream, int e
 
 void AudioStreamPlayer::handleEndOfStream() {
     {
+        // Checked and set together, so that a stop() in between is not overwritten.
         Lock lock(lock_);
         if (isFinishing()) return;
+        if (bytesFilled_ != 0 && state_ == kStateWaitingForData) setState(kStateFlushingEndOfFile);
     }
-    if (bytesFilled_ != 0) {
-        if (state_ == kStateWaitingForData) setState(kStateFlushingEndOfFile);
-        enqueueBuffer();
-    }
+    if (bytesFilled_ != 0) enqueueBuffer();
     Lock lock(lock_);
     if (state_ == kStateWaitingForData) {
         failWithErrorCode(7);
