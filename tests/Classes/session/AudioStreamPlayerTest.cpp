@@ -18,6 +18,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/MediaFaults.h"
+#include "platform/media/MpegAudioHeader.h"
 #include "platform/media/NullAudioSink.h"
 #include "platform/net/TLSContext.h"
 #include "support/AudioFixtures.h"
@@ -325,6 +326,24 @@ int streamingThreads() {
     return count;
 }
 
+// The MP3 cut inside its fifth frame: four whole frames fill one buffer and
+// part of the next, so the streamer enqueues once and, once the queue has
+// taken that buffer, stays buffering instead of passing through it.
+std::string firstFourFrames(const std::string& content) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(content.data());
+    std::size_t offset = 0;
+    if (content.compare(0, 3, "ID3") == 0) {
+        offset = 10 + (std::size_t(bytes[6] & 0x7F) << 21 | std::size_t(bytes[7] & 0x7F) << 14 |
+                       std::size_t(bytes[8] & 0x7F) << 7 | std::size_t(bytes[9] & 0x7F));
+    }
+    for (int frame = 0; frame < 4; ++frame) {
+        const auto header = velora::platform::media::MpegAudioHeader::parse(bytes + offset);
+        if (!header) return {};
+        offset += header->frameLength;
+    }
+    return content.substr(0, offset + 100);
+}
+
 // Where the streamer is when stop() is called, and how the peer gets it there.
 enum class StopPoint { Idle, Starting, WaitingForData, Buffering, BothBuffersQueued, Playing, Paused };
 
@@ -345,7 +364,7 @@ TEST_P(StopInState, StopReturnsWithTheStreamerIdleAndItsThreadEnded) {
                              std::to_string(content.size()) + "\r\n\r\n";
     const auto peer = std::make_unique<ScriptedHttpPeer>([&](const RecordedRequest&) {
         if (point == StopPoint::WaitingForData) return ScriptedReply().send(head).stall();
-        if (point == StopPoint::Buffering) return ScriptedReply().send(head + content.substr(0, content.size() / 4)).stall();
+        if (point == StopPoint::Buffering) return ScriptedReply().send(head + firstFourFrames(content)).stall();
         return ScriptedReply::withLength(200, content, {{"Content-Type", "audio/mpeg"}});
     });
     makePlayer(peer->baseUrl() + "/x.mp3");
