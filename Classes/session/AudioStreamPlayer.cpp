@@ -338,15 +338,30 @@ void AudioStreamPlayer::runStreamingLoop() {
     bool ran = true;
     do {
         ran = loop.runOnce(platform::RunLoop::kDefaultMode, kRunLoopTurn);
-        {
-            Lock lock(lock_);
-            if (seekWasRequested_) {
-                internalSeekToTime(requestedSeekTime_);
-                seekWasRequested_ = false;
-            }
-        }
+        seekIfRequested();
         if (!pauseWhenDrained()) break;
     } while (ran && !runLoopShouldExit());
+}
+
+// The stream reopens only once the stopped queue has handed every buffer
+// back: the counts that decide when the queue starts again would otherwise
+// still hold the old buffers, and the queue would never start.
+void AudioStreamPlayer::seekIfRequested() {
+    {
+        Lock lock(lock_);
+        if (!seekWasRequested_) return;
+        seekWasRequested_ = false;
+        if (isFinishing() || !internalSeekToTime(requestedSeekTime_)) return;
+    }
+    waitForReturnedBuffers();
+    Lock lock(lock_);
+    if (!isFinishing()) openReadStream();
+}
+
+// Outside the monitor: the queue's thread may need it before it gets to them.
+void AudioStreamPlayer::waitForReturnedBuffers() {
+    std::unique_lock bufferLock(queueBuffersMutex_);
+    queueBufferReadyCondition_.wait(bufferLock, [this] { return buffersUsed_ == 0; });
 }
 
 // Under the monitor: a stop() or pause() between the check and the pause

@@ -192,11 +192,11 @@ void AudioStreamPlayer::updateMetaData(const std::string& metadata) {
                                                        platform::Dict::make({{"metadata", metadata}}));
 }
 
-void AudioStreamPlayer::internalSeekToTime(double seconds) {
+bool AudioStreamPlayer::internalSeekToTime(double seconds) {
     Lock lock(lock_);
     const double rate = calculatedBitRate();
     const double total = duration();
-    if (rate == 0 || fileLength_ < 1 || !(total > 0)) return;
+    if (rate == 0 || fileLength_ < 1 || !(total > 0)) return false;
     const double target = std::clamp(seconds, 0.0, total);
     seekByteOffset_ = dataOffset_ + static_cast<std::int64_t>(target / total * static_cast<double>(fileLength_ - dataOffset_));
     const std::int64_t latest = fileLength_ - 2 * static_cast<std::int64_t>(packetBufferSize_);
@@ -220,9 +220,9 @@ void AudioStreamPlayer::internalSeekToTime(double seconds) {
     stopReason_ = kStopTemporarily;
     if (audioQueue_ && audioQueue_->stop(true) != kNoErr) {
         failWithErrorCode(17);
-        return;
+        return false;
     }
-    openReadStream();
+    return true;
 }
 
 }  // namespace velora::app

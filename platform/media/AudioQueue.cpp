@@ -60,8 +60,23 @@ void AudioQueue::post(std::function<void(AudioQueue&)> task) {
     });
 }
 
+void AudioQueue::postPump() {
+    if (pumpPosted_) return;
+    pumpPosted_ = true;
+    post([](AudioQueue& queue) { queue.pump(); });
+}
+
 std::uint64_t AudioQueue::lookaheadFrames() const {
     return static_cast<std::uint64_t>(kLookaheadSeconds * format_.sampleRate);
+}
+
+// What a queued buffer will decode to, or the whole lookahead when that is not known beforehand.
+std::uint64_t AudioQueue::framesIn(const Queued& item) const {
+    if (!item.buffer) return 0;
+    if (!item.packets.empty()) {
+        return format_.framesPerPacket ? item.packets.size() * format_.framesPerPacket : lookaheadFrames();
+    }
+    return format_.bytesPerFrame ? item.buffer->audioDataByteSize / format_.bytesPerFrame : lookaheadFrames();
 }
 
 bool AudioQueue::owns(const AudioQueueBuffer* buffer) const {
@@ -111,7 +126,7 @@ OSStatus AudioQueue::enqueueBuffer(AudioQueueBuffer* buffer, std::uint32_t numPa
     }
     queued_.push_back(std::move(item));
     decoderDrained_ = false;
-    if (state_ == RunState::Running) post([](AudioQueue& queue) { queue.pump(); });
+    if (state_ == RunState::Running) postPump();
     return kNoErr;
 }
 
@@ -132,7 +147,7 @@ OSStatus AudioQueue::start() {
     state_ = RunState::Running;
     // The listeners hear of the start before any audio plays.
     if (wasStopped) post([](AudioQueue& queue) { queue.deliver({}, true); });
-    post([](AudioQueue& queue) { queue.pump(); });
+    postPump();
     return kNoErr;
 }
 
@@ -155,7 +170,7 @@ OSStatus AudioQueue::stop(bool immediate) {
     if (MediaFaults::isRefused(MediaFaults::Operation::QueueStop)) return kAudioQueueErr_InvalidRunState;
     if (!immediate) {
         stopWhenDrained_ = state_ != RunState::Stopped;
-        if (state_ == RunState::Running) post([](AudioQueue& queue) { queue.pump(); });
+        if (state_ == RunState::Running) postPump();
         return kNoErr;
     }
     std::vector<AudioQueueBuffer*> returned;
@@ -184,7 +199,7 @@ OSStatus AudioQueue::flush() {
     std::lock_guard lock(mutex_);
     if (disposed_) return kAudioQueueErr_DisposalPending;
     queued_.push_back(Queued{});
-    if (state_ == RunState::Running) post([](AudioQueue& queue) { queue.pump(); });
+    if (state_ == RunState::Running) postPump();
     return kNoErr;
 }
 
@@ -297,45 +312,63 @@ OSStatus AudioQueue::setParameter(AudioQueueParameterID parameter, float value) 
     return kNoErr;
 }
 
-// Each buffer goes back to the client before its copied packets are decoded:
-// the client refills it meanwhile, and enqueueing does not wait for decoding,
-// so neither thread sleeps for every buffer.
+// The buffers go back to the client before their copied packets are decoded:
+// the client refills them meanwhile, and enqueueing does not wait for
+// decoding. Every buffer waiting is taken in one turn, so that a client
+// waiting for a buffer wakes once for the pair instead of once for each.
 void AudioQueue::pump() {
-    while (takeNext()) {
-        if (taken_.buffer && !callGuarded([&] { callback_(*this, taken_.buffer); })) return;
-        decodeTaken();
+    while (takeQueued()) {
+        for (std::size_t i = 0; i < takenCount_; ++i) {
+            AudioQueueBuffer* buffer = taken_[i].buffer;
+            if (buffer && !callGuarded([&] { callback_(*this, buffer); })) return;
+        }
+        for (std::size_t i = 0; i < takenCount_; ++i) decodeTaken(taken_[i]);
     }
     if (finishTurn()) deliver({}, true);
 }
 
-bool AudioQueue::takeNext() {
+bool AudioQueue::takeQueued() {
     std::lock_guard lock(mutex_);
+    pumpPosted_ = false;
+    takenCount_ = 0;
     if (disposed_ || state_ != RunState::Running || queued_.empty()) return false;
+    std::uint64_t ahead = 0;
     {
         std::lock_guard output(outputMutex_);
-        if (sink_->bufferedFrames() >= lookaheadFrames()) return false;
+        ahead = sink_->bufferedFrames();
     }
-    Queued& item = queued_.front();
-    taken_.buffer = item.buffer;
-    taken_.packets = std::move(item.packets);
-    taken_.bytes.clear();
-    if (item.buffer) taken_.bytes.assign(item.buffer->audioData, item.buffer->audioData + item.buffer->audioDataByteSize);
-    taken_.generation = generation_;
-    queued_.pop_front();
+    const std::uint64_t lookahead = lookaheadFrames();
+    if (ahead >= lookahead) return false;
+    // The first buffer while the output has room, the next ones while what
+    // they decode to still fits in the lookahead.
+    for (; !queued_.empty() && (takenCount_ == 0 || ahead < lookahead); queued_.pop_front()) {
+        ahead += framesIn(queued_.front());
+        take(queued_.front());
+    }
     return true;
 }
 
-void AudioQueue::decodeTaken() {
+void AudioQueue::take(Queued& item) {
+    if (takenCount_ == taken_.size()) taken_.emplace_back();
+    Taken& taken = taken_[takenCount_++];
+    taken.buffer = item.buffer;
+    taken.packets.swap(item.packets);
+    taken.bytes.clear();
+    if (item.buffer) taken.bytes.assign(item.buffer->audioData, item.buffer->audioData + item.buffer->audioDataByteSize);
+    taken.generation = generation_;
+}
+
+void AudioQueue::decodeTaken(const Taken& taken) {
     std::lock_guard output(outputMutex_);
-    if (taken_.generation != generation_ || !decoder_) return;
-    if (!taken_.buffer) {  // a flush mark
+    if (taken.generation != generation_ || !decoder_) return;
+    if (!taken.buffer) {  // a flush mark
         decoder_->drain(samples_);
-    } else if (taken_.packets.empty()) {
-        decoder_->decode(taken_.bytes, samples_);
+    } else if (taken.packets.empty()) {
+        decoder_->decode(taken.bytes, samples_);
     } else {
         // A packet that does not decode leaves a gap, as a damaged frame would.
-        for (const AudioStreamPacketDescription& packet : taken_.packets) {
-            decoder_->decode({taken_.bytes.data() + packet.startOffset, packet.dataByteSize}, samples_);
+        for (const AudioStreamPacketDescription& packet : taken.packets) {
+            decoder_->decode({taken.bytes.data() + packet.startOffset, packet.dataByteSize}, samples_);
         }
     }
     writeSamples();

@@ -101,10 +101,13 @@ private:
     bool inCallback_ = false;
     // Changes at an immediate stop: what was taken before it is not played.
     std::atomic<std::uint64_t> generation_{0};
+    bool pumpPosted_ = false;
     RunLoop* loop_ = nullptr;
     TimerRef wakeTimer_;
     std::thread thread_;
-    Taken taken_;  // the queue's thread only
+    // The queue's thread only; kept, with their capacity, from turn to turn.
+    std::vector<Taken> taken_;
+    std::size_t takenCount_ = 0;
 
     // The output side: decoder, sink and what measures and scales the samples.
     std::mutex outputMutex_;
@@ -117,11 +120,14 @@ private:
 
     void startThread();
     void post(std::function<void(AudioQueue&)> task);
+    // Under mutex_: one pump waiting on the loop serves every enqueue before it.
+    void postPump();
     // The queue's thread: decodes ahead of the output, hands back finished
     // buffers, ends a deferred stop, and sets the timer for its next turn.
     void pump();
-    bool takeNext();
-    void decodeTaken();
+    bool takeQueued();
+    void take(Queued& item);
+    void decodeTaken(const Taken& taken);
     bool finishTurn();
     void writeSamples();
     void scheduleWake(TimePoint when);
@@ -130,6 +136,7 @@ private:
     bool owns(const AudioQueueBuffer* buffer) const;
     bool isQueued(const AudioQueueBuffer* buffer) const;
     std::uint64_t lookaheadFrames() const;
+    std::uint64_t framesIn(const Queued& item) const;
 };
 
 }  // namespace velora::platform::media
