@@ -318,12 +318,10 @@ OSStatus AudioQueue::setParameter(AudioQueueParameterID parameter, float value) 
 // waiting for a buffer wakes once for the pair instead of once for each.
 void AudioQueue::pump() {
     while (takeQueued()) {
-        const bool handedBack = callGuarded([&] {
-            for (std::size_t i = 0; i < takenCount_; ++i) {
-                if (taken_[i].buffer) callback_(*this, taken_[i].buffer);
-            }
-        });
-        if (!handedBack) return;
+        for (std::size_t i = 0; i < takenCount_; ++i) {
+            AudioQueueBuffer* buffer = taken_[i].buffer;
+            if (buffer && !callGuarded([&] { callback_(*this, buffer); })) return;
+        }
         for (std::size_t i = 0; i < takenCount_; ++i) decodeTaken(taken_[i]);
     }
     if (finishTurn()) deliver({}, true);
