@@ -70,15 +70,6 @@ std::uint64_t AudioQueue::lookaheadFrames() const {
     return static_cast<std::uint64_t>(kLookaheadSeconds * format_.sampleRate);
 }
 
-// What a queued buffer will decode to, or the whole lookahead when that is not known beforehand.
-std::uint64_t AudioQueue::framesIn(const Queued& item) const {
-    if (!item.buffer) return 0;
-    if (!item.packets.empty()) {
-        return format_.framesPerPacket ? item.packets.size() * format_.framesPerPacket : lookaheadFrames();
-    }
-    return format_.bytesPerFrame ? item.buffer->audioDataByteSize / format_.bytesPerFrame : lookaheadFrames();
-}
-
 bool AudioQueue::owns(const AudioQueueBuffer* buffer) const {
     return std::any_of(buffers_.begin(), buffers_.end(), [buffer](const auto& owned) { return owned.get() == buffer; });
 }
@@ -312,63 +303,46 @@ OSStatus AudioQueue::setParameter(AudioQueueParameterID parameter, float value) 
     return kNoErr;
 }
 
-// The buffers go back to the client before their copied packets are decoded:
-// the client refills them meanwhile, and enqueueing does not wait for
-// decoding. Every buffer waiting is taken in one turn, so that a client
-// waiting for a buffer wakes once for the pair instead of once for each.
+// Each buffer goes back to the client before its copied packets are decoded:
+// the client refills it meanwhile, and enqueueing does not wait for decoding,
+// so neither thread sleeps for every buffer.
 void AudioQueue::pump() {
-    while (takeQueued()) {
-        for (std::size_t i = 0; i < takenCount_; ++i) {
-            AudioQueueBuffer* buffer = taken_[i].buffer;
-            if (buffer && !callGuarded([&] { callback_(*this, buffer); })) return;
-        }
-        for (std::size_t i = 0; i < takenCount_; ++i) decodeTaken(taken_[i]);
+    while (takeNext()) {
+        if (taken_.buffer && !callGuarded([&] { callback_(*this, taken_.buffer); })) return;
+        decodeTaken();
     }
     if (finishTurn()) deliver({}, true);
 }
 
-bool AudioQueue::takeQueued() {
+bool AudioQueue::takeNext() {
     std::lock_guard lock(mutex_);
     pumpPosted_ = false;
-    takenCount_ = 0;
     if (disposed_ || state_ != RunState::Running || queued_.empty()) return false;
-    std::uint64_t ahead = 0;
     {
         std::lock_guard output(outputMutex_);
-        ahead = sink_->bufferedFrames();
+        if (sink_->bufferedFrames() >= lookaheadFrames()) return false;
     }
-    const std::uint64_t lookahead = lookaheadFrames();
-    if (ahead >= lookahead) return false;
-    // The first buffer while the output has room, the next ones while what
-    // they decode to still fits in the lookahead.
-    for (; !queued_.empty() && (takenCount_ == 0 || ahead < lookahead); queued_.pop_front()) {
-        ahead += framesIn(queued_.front());
-        take(queued_.front());
-    }
+    Queued& item = queued_.front();
+    taken_.buffer = item.buffer;
+    taken_.packets = std::move(item.packets);
+    taken_.bytes.clear();
+    if (item.buffer) taken_.bytes.assign(item.buffer->audioData, item.buffer->audioData + item.buffer->audioDataByteSize);
+    taken_.generation = generation_;
+    queued_.pop_front();
     return true;
 }
 
-void AudioQueue::take(Queued& item) {
-    if (takenCount_ == taken_.size()) taken_.emplace_back();
-    Taken& taken = taken_[takenCount_++];
-    taken.buffer = item.buffer;
-    taken.packets.swap(item.packets);
-    taken.bytes.clear();
-    if (item.buffer) taken.bytes.assign(item.buffer->audioData, item.buffer->audioData + item.buffer->audioDataByteSize);
-    taken.generation = generation_;
-}
-
-void AudioQueue::decodeTaken(const Taken& taken) {
+void AudioQueue::decodeTaken() {
     std::lock_guard output(outputMutex_);
-    if (taken.generation != generation_ || !decoder_) return;
-    if (!taken.buffer) {  // a flush mark
+    if (taken_.generation != generation_ || !decoder_) return;
+    if (!taken_.buffer) {  // a flush mark
         decoder_->drain(samples_);
-    } else if (taken.packets.empty()) {
-        decoder_->decode(taken.bytes, samples_);
+    } else if (taken_.packets.empty()) {
+        decoder_->decode(taken_.bytes, samples_);
     } else {
         // A packet that does not decode leaves a gap, as a damaged frame would.
-        for (const AudioStreamPacketDescription& packet : taken.packets) {
-            decoder_->decode({taken.bytes.data() + packet.startOffset, packet.dataByteSize}, samples_);
+        for (const AudioStreamPacketDescription& packet : taken_.packets) {
+            decoder_->decode({taken_.bytes.data() + packet.startOffset, packet.dataByteSize}, samples_);
         }
     }
     writeSamples();

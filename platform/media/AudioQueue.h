@@ -105,9 +105,7 @@ private:
     RunLoop* loop_ = nullptr;
     TimerRef wakeTimer_;
     std::thread thread_;
-    // The queue's thread only; kept, with their capacity, from turn to turn.
-    std::vector<Taken> taken_;
-    std::size_t takenCount_ = 0;
+    Taken taken_;  // the queue's thread only
 
     // The output side: decoder, sink and what measures and scales the samples.
     std::mutex outputMutex_;
@@ -125,9 +123,8 @@ private:
     // The queue's thread: decodes ahead of the output, hands back finished
     // buffers, ends a deferred stop, and sets the timer for its next turn.
     void pump();
-    bool takeQueued();
-    void take(Queued& item);
-    void decodeTaken(const Taken& taken);
+    bool takeNext();
+    void decodeTaken();
     bool finishTurn();
     void writeSamples();
     void scheduleWake(TimePoint when);
@@ -136,7 +133,6 @@ private:
     bool owns(const AudioQueueBuffer* buffer) const;
     bool isQueued(const AudioQueueBuffer* buffer) const;
     std::uint64_t lookaheadFrames() const;
-    std::uint64_t framesIn(const Queued& item) const;
 };
 
 }  // namespace velora::platform::media

@@ -210,7 +210,8 @@ TEST_F(AudioStreamPlayerTest, PauseHoldsTheTrackAndStartResumesIt) {
     RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_NEAR(player->progress(), held, 0.3);
     player->start();
-    EXPECT_TRUE(player->isPlaying());
+    // Resumed, though the streamer may pass through buffering as the output takes the held buffers.
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return player->isPlaying(); }, std::chrono::seconds(30)));
     expectPlayedToTheEnd();
 }
 
@@ -220,6 +221,11 @@ TEST_F(AudioStreamPlayerTest, InterruptionPausesAndItsEndResumes) {
     makePlayer(peer->baseUrl() + "/i.mp3");
     player->start();
     ASSERT_TRUE(playUntil([&] { return player->isPlaying(); }));
+    // The clock stands, so the output takes nothing more: once both buffers
+    // wait with it, the streamer cannot pass through buffering as it pauses.
+    ASSERT_TRUE(RunLoop::main().runUntil(
+        [&] { return player->isPlaying() && player->bufferFillPercentage() == Player::kNumberOfBuffers; },
+        std::chrono::seconds(30)));
     AudioSession::sharedInstance().beginInterruption();
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return player->isPaused(); }, std::chrono::seconds(10)));
     AudioSession::sharedInstance().endInterruption();
