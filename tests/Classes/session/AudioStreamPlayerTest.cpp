@@ -120,6 +120,13 @@ protected:
     }
     void ASSERT_GE_HELPER(double progress) { EXPECT_GE(progress, 0.0); }
 
+    // Playing with both buffers queued, while the clock stands.
+    bool bothBuffersQueued() {
+        return RunLoop::main().runUntil(
+            [&] { return player->isPlaying() && player->bufferFillPercentage() == Player::kNumberOfBuffers; },
+            std::chrono::seconds(30));
+    }
+
     bool finished() { return player->state() == Player::kStateInitialized && !states.empty() && states.back() == 0; }
 
     void expectPlayedToTheEnd() {
@@ -223,9 +230,7 @@ TEST_F(AudioStreamPlayerTest, InterruptionPausesAndItsEndResumes) {
     ASSERT_TRUE(playUntil([&] { return player->isPlaying(); }));
     // The clock stands, so the output takes nothing more: once both buffers
     // wait with it, the streamer cannot pass through buffering as it pauses.
-    ASSERT_TRUE(RunLoop::main().runUntil(
-        [&] { return player->isPlaying() && player->bufferFillPercentage() == Player::kNumberOfBuffers; },
-        std::chrono::seconds(30)));
+    ASSERT_TRUE(bothBuffersQueued());
     AudioSession::sharedInstance().beginInterruption();
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return player->isPaused(); }, std::chrono::seconds(10)));
     AudioSession::sharedInstance().endInterruption();
@@ -381,9 +386,13 @@ TEST_P(StopInState, StopReturnsWithTheStreamerIdleAndItsThreadEnded) {
     switch (point) {
     case StopPoint::WaitingForData: ASSERT_TRUE(reach(Player::kStateWaitingForData)); break;
     case StopPoint::Buffering: ASSERT_TRUE(playUntil([&] { return player->state() == Player::kStateBuffering; })); break;
-    // The clock stands, so the output takes nothing and both buffers stay queued.
-    case StopPoint::BothBuffersQueued: ASSERT_TRUE(reach(Player::kStatePlaying)); break;
-    case StopPoint::Playing: ASSERT_TRUE(playUntil([&] { return player->isPlaying() && player->progress() > 0.5; })); break;
+    // Once playing, the clock stands: the output takes nothing more, and the
+    // streamer settles playing with both buffers queued instead of passing
+    // through buffering while the output takes them.
+    case StopPoint::BothBuffersQueued: ASSERT_TRUE(reach(Player::kStatePlaying) && bothBuffersQueued()); break;
+    case StopPoint::Playing:
+        ASSERT_TRUE(playUntil([&] { return player->isPlaying() && player->progress() > 0.5; }) && bothBuffersQueued());
+        break;
     // The streamer may leave playing for buffering between the check and the
     // pause, and a pause there does nothing: pause again until it holds.
     case StopPoint::Paused:
