@@ -338,26 +338,47 @@ void AudioStreamPlayer::runStreamingLoop() {
     bool ran = true;
     do {
         ran = loop.runOnce(platform::RunLoop::kDefaultMode, kRunLoopTurn);
-        {
-            Lock lock(lock_);
-            if (seekWasRequested_) {
-                internalSeekToTime(requestedSeekTime_);
-                seekWasRequested_ = false;
-            }
-        }
-        bool drained = false;
-        {
-            std::lock_guard bufferLock(queueBuffersMutex_);
-            drained = buffersUsed_ == 0;
-        }
-        if (drained && state_ == kStatePlaying) {
-            if (audioQueue_->pause() != kNoErr) {
-                failWithErrorCode(14);
-                break;
-            }
-            setState(kStateBuffering);
-        }
+        seekIfRequested();
+        if (!pauseWhenDrained()) break;
     } while (ran && !runLoopShouldExit());
+}
+
+// The stream reopens only once the stopped queue has handed every buffer
+// back: the counts that decide when the queue starts again would otherwise
+// still hold the old buffers, and the queue would never start.
+void AudioStreamPlayer::seekIfRequested() {
+    {
+        Lock lock(lock_);
+        if (!seekWasRequested_) return;
+        seekWasRequested_ = false;
+        if (isFinishing() || !internalSeekToTime(requestedSeekTime_)) return;
+    }
+    waitForReturnedBuffers();
+    Lock lock(lock_);
+    if (!isFinishing()) openReadStream();
+}
+
+// Outside the monitor: the queue's thread may need it before it gets to them.
+void AudioStreamPlayer::waitForReturnedBuffers() {
+    std::unique_lock bufferLock(queueBuffersMutex_);
+    queueBufferReadyCondition_.wait(bufferLock, [this] { return buffersUsed_ == 0; });
+}
+
+// Under the monitor: a stop() or pause() between the check and the pause
+// would otherwise be overwritten by the buffering state, and the thread would
+// go on playing with stop() waiting for it forever.
+bool AudioStreamPlayer::pauseWhenDrained() {
+    Lock lock(lock_);
+    {
+        std::lock_guard bufferLock(queueBuffersMutex_);
+        if (buffersUsed_ != 0 || state_ != kStatePlaying) return true;
+    }
+    if (audioQueue_->pause() != kNoErr) {
+        failWithErrorCode(14);
+        return false;
+    }
+    setState(kStateBuffering);
+    return true;
 }
 
 void AudioStreamPlayer::cleanUp() {
@@ -649,9 +670,12 @@ void AudioStreamPlayer::handleBufferCompleteForQueue(AudioQueueBuffer* buffer) {
         queueBufferReadyCondition_.notify_all();
         return;
     }
-    std::lock_guard bufferLock(queueBuffersMutex_);
-    inuse_[static_cast<std::size_t>(found - audioQueueBuffer_.begin())] = false;
-    --buffersUsed_;
+    {
+        std::lock_guard bufferLock(queueBuffersMutex_);
+        inuse_[static_cast<std::size_t>(found - audioQueueBuffer_.begin())] = false;
+        --buffersUsed_;
+    }
+    // Outside the lock, so that the woken thread does not block on it at once.
     queueBufferReadyCondition_.notify_all();
 }
 

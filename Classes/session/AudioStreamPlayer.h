@@ -167,6 +167,9 @@ private:
     void presentAlertWithTitle(const std::string& title, const std::string& message);
     void startInternal();
     void runStreamingLoop();
+    bool pauseWhenDrained();
+    void seekIfRequested();
+    void waitForReturnedBuffers();
     void cleanUp();
     void beginBackgroundTask();
     void endBackgroundTask();
@@ -177,7 +180,8 @@ private:
     void readHeaders();
     void handleBytesAvailable();
     void handleEndOfStream();
-    void internalSeekToTime(double seconds);
+    // True once the queue is stopped for the stream to reopen at the new offset.
+    bool internalSeekToTime(double seconds);
     void updateMetaData(const std::string& metadata);
     void parseAudio(std::span<const std::uint8_t> bytes);
 

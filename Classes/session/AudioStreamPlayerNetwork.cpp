@@ -97,13 +97,12 @@ void AudioStreamPlayer::handleReadFromStream(const HTTPReadStream* stream, int e
 
 void AudioStreamPlayer::handleEndOfStream() {
     {
+        // Checked and set together, so that a stop() in between is not overwritten.
         Lock lock(lock_);
         if (isFinishing()) return;
+        if (bytesFilled_ != 0 && state_ == kStateWaitingForData) setState(kStateFlushingEndOfFile);
     }
-    if (bytesFilled_ != 0) {
-        if (state_ == kStateWaitingForData) setState(kStateFlushingEndOfFile);
-        enqueueBuffer();
-    }
+    if (bytesFilled_ != 0) enqueueBuffer();
     Lock lock(lock_);
     if (state_ == kStateWaitingForData) {
         failWithErrorCode(7);
@@ -193,11 +192,11 @@ void AudioStreamPlayer::updateMetaData(const std::string& metadata) {
                                                        platform::Dict::make({{"metadata", metadata}}));
 }
 
-void AudioStreamPlayer::internalSeekToTime(double seconds) {
+bool AudioStreamPlayer::internalSeekToTime(double seconds) {
     Lock lock(lock_);
     const double rate = calculatedBitRate();
     const double total = duration();
-    if (rate == 0 || fileLength_ < 1 || !(total > 0)) return;
+    if (rate == 0 || fileLength_ < 1 || !(total > 0)) return false;
     const double target = std::clamp(seconds, 0.0, total);
     seekByteOffset_ = dataOffset_ + static_cast<std::int64_t>(target / total * static_cast<double>(fileLength_ - dataOffset_));
     const std::int64_t latest = fileLength_ - 2 * static_cast<std::int64_t>(packetBufferSize_);
@@ -221,9 +220,9 @@ void AudioStreamPlayer::internalSeekToTime(double seconds) {
     stopReason_ = kStopTemporarily;
     if (audioQueue_ && audioQueue_->stop(true) != kNoErr) {
         failWithErrorCode(17);
-        return;
+        return false;
     }
-    openReadStream();
+    return true;
 }
 
 }  // namespace velora::app

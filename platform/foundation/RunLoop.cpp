@@ -70,10 +70,15 @@ void RunLoop::wakeUp() {
     [[maybe_unused]] auto written = write(wakeFd_, &one, sizeof one);
 }
 
+// A loop busy with its work sees what was added before it next waits; a
+// write per post would cost a system call and a wasted turn each.
+void RunLoop::wakeUpIfWaiting() {
+    if (waiting_.load()) wakeUp();
+}
+
 void RunLoop::drainWakeFd() {
-    std::uint64_t count;
-    while (read(wakeFd_, &count, sizeof count) > 0) {
-    }
+    std::uint64_t count;  // one read takes the whole counter
+    [[maybe_unused]] auto got = read(wakeFd_, &count, sizeof count);
 }
 
 void RunLoop::post(Task task, Modes modes) {
@@ -81,7 +86,7 @@ void RunLoop::post(Task task, Modes modes) {
         std::lock_guard lock(mutex_);
         tasks_.push_back({std::move(task), std::move(modes)});
     }
-    wakeUp();
+    wakeUpIfWaiting();
 }
 
 TimerRef RunLoop::addTimer(Duration interval, bool repeats, Timer::Action action, Modes modes) {
@@ -103,7 +108,7 @@ TimerRef RunLoop::schedule(TimePoint firstFire, std::shared_ptr<Timer> timer, Mo
         std::lock_guard lock(mutex_);
         timers_.schedule(firstFire, timer, std::move(modes));
     }
-    wakeUp();
+    wakeUpIfWaiting();
     return timer;
 }
 
@@ -114,7 +119,7 @@ int RunLoop::watch(int fd, short events, std::function<void(short)> ready, Modes
         id = nextSourceId_++;
         sources_.emplace(id, FdSource{fd, events, std::move(ready), std::move(modes)});
     }
-    wakeUp();
+    wakeUpIfWaiting();
     return id;
 }
 
@@ -180,6 +185,7 @@ void RunLoop::waitForEvents(const std::string& mode, Duration limit) {
     std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}};
     std::vector<int> ids{0};
     Duration wait = limit;
+    waiting_ = true;
     {
         std::lock_guard lock(mutex_);
         for (const auto& [id, source] : sources_) {
@@ -195,6 +201,7 @@ void RunLoop::waitForEvents(const std::string& mode, Duration limit) {
         }
     }
     int ready = poll(fds.data(), fds.size(), pollTimeoutMs(wait));
+    waiting_ = false;
     if (ready <= 0) return;
     if (fds[0].revents) drainWakeFd();
     for (std::size_t i = 1; i < fds.size(); ++i) {

@@ -93,8 +93,12 @@ private:
     int nextSourceId_ = 1;
     int wakeFd_;
     std::atomic<bool> stopped_{false};
+    // Set from before the loop looks at its work until poll() returns: only
+    // then does work added under the mutex need the wake-up descriptor.
+    std::atomic<bool> waiting_{false};
     std::string currentMode_;
 
+    void wakeUpIfWaiting();
     TimerRef schedule(TimePoint firstFire, std::shared_ptr<Timer> timer, Modes modes);
     bool inMode(const Modes& modes, const std::string& mode);
     bool runReadyTasks(const std::string& mode);

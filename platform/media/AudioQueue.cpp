@@ -60,6 +60,12 @@ void AudioQueue::post(std::function<void(AudioQueue&)> task) {
     });
 }
 
+void AudioQueue::postPump() {
+    if (pumpPosted_) return;
+    pumpPosted_ = true;
+    post([](AudioQueue& queue) { queue.pump(); });
+}
+
 std::uint64_t AudioQueue::lookaheadFrames() const {
     return static_cast<std::uint64_t>(kLookaheadSeconds * format_.sampleRate);
 }
@@ -111,7 +117,7 @@ OSStatus AudioQueue::enqueueBuffer(AudioQueueBuffer* buffer, std::uint32_t numPa
     }
     queued_.push_back(std::move(item));
     decoderDrained_ = false;
-    if (state_ == RunState::Running) post([](AudioQueue& queue) { queue.pump(); });
+    if (state_ == RunState::Running) postPump();
     return kNoErr;
 }
 
@@ -121,14 +127,18 @@ OSStatus AudioQueue::start() {
     if (MediaFaults::isRefused(MediaFaults::Operation::QueueStart)) return kAudioQueueErr_InvalidRunState;
     if (state_ == RunState::Running) return kNoErr;
     const bool wasStopped = state_ == RunState::Stopped;
-    if (wasStopped) {
-        sink_->reset();
-        meter_.reset();
+    {
+        std::lock_guard output(outputMutex_);
+        if (wasStopped) {
+            sink_->reset();
+            meter_.reset();
+        }
+        sink_->resume();
     }
-    sink_->resume();
     state_ = RunState::Running;
-    post([](AudioQueue& queue) { queue.pump(); });
+    // The listeners hear of the start before any audio plays.
     if (wasStopped) post([](AudioQueue& queue) { queue.deliver({}, true); });
+    postPump();
     return kNoErr;
 }
 
@@ -136,7 +146,10 @@ OSStatus AudioQueue::pause() {
     std::lock_guard lock(mutex_);
     if (disposed_) return kAudioQueueErr_DisposalPending;
     if (state_ != RunState::Running) return kNoErr;
-    sink_->pause();
+    {
+        std::lock_guard output(outputMutex_);
+        sink_->pause();
+    }
     state_ = RunState::Paused;
     if (wakeTimer_) wakeTimer_->invalidate();
     return kNoErr;
@@ -148,7 +161,7 @@ OSStatus AudioQueue::stop(bool immediate) {
     if (MediaFaults::isRefused(MediaFaults::Operation::QueueStop)) return kAudioQueueErr_InvalidRunState;
     if (!immediate) {
         stopWhenDrained_ = state_ != RunState::Stopped;
-        if (state_ == RunState::Running) post([](AudioQueue& queue) { queue.pump(); });
+        if (state_ == RunState::Running) postPump();
         return kNoErr;
     }
     std::vector<AudioQueueBuffer*> returned;
@@ -156,13 +169,16 @@ OSStatus AudioQueue::stop(bool immediate) {
         if (item.buffer) returned.push_back(item.buffer);
     }
     queued_.clear();
-    nextPacket_ = 0;
+    ++generation_;
     const bool wasRunning = state_ != RunState::Stopped;
     state_ = RunState::Stopped;
     stopWhenDrained_ = false;
-    sink_->reset();
-    decoder_->reset();
-    meter_.reset();
+    {
+        std::lock_guard output(outputMutex_);
+        sink_->reset();
+        decoder_->reset();
+        meter_.reset();
+    }
     if (wakeTimer_) wakeTimer_->invalidate();
     if (!returned.empty() || wasRunning) {
         post([returned, wasRunning](AudioQueue& queue) { queue.deliver(returned, wasRunning); });
@@ -174,7 +190,7 @@ OSStatus AudioQueue::flush() {
     std::lock_guard lock(mutex_);
     if (disposed_) return kAudioQueueErr_DisposalPending;
     queued_.push_back(Queued{});
-    if (state_ == RunState::Running) post([](AudioQueue& queue) { queue.pump(); });
+    if (state_ == RunState::Running) postPump();
     return kNoErr;
 }
 
@@ -187,8 +203,12 @@ OSStatus AudioQueue::dispose() {
     RunLoop* loop = std::exchange(loop_, nullptr);
     if (wakeTimer_) wakeTimer_->invalidate();
     queued_.clear();
-    decoder_.reset();
-    sink_.reset();
+    ++generation_;
+    {
+        std::lock_guard output(outputMutex_);
+        decoder_.reset();
+        sink_.reset();
+    }
     lock.unlock();
     loop->stop();
     // A running callback may wait for a lock our caller holds: do not wait for it.
@@ -204,6 +224,7 @@ OSStatus AudioQueue::getCurrentTime(AudioTimeStamp& outTime) {
     std::lock_guard lock(mutex_);
     if (disposed_) return kAudioQueueErr_DisposalPending;
     if (state_ == RunState::Stopped) return kAudioQueueStatus_Stopped;
+    std::lock_guard output(outputMutex_);
     outTime.sampleTime = static_cast<double>(sink_->playedFrames());
     outTime.flags = AudioTimeStamp::kSampleTimeValid;
     return kNoErr;
@@ -234,6 +255,7 @@ OSStatus AudioQueue::getProperty(AudioQueuePropertyID property, void* outData, s
     if (status != kNoErr) return status;
     if (!outData || ioSize < size) return kAudioQueueErr_InvalidPropertySize;
     std::lock_guard lock(mutex_);
+    std::lock_guard output(outputMutex_);
     if (property == kAudioQueueProperty_IsRunning || property == kAudioQueueProperty_EnableLevelMetering) {
         const std::uint32_t value = property == kAudioQueueProperty_IsRunning ? state_ != RunState::Stopped : metering_;
         std::memcpy(outData, &value, sizeof value);
@@ -256,6 +278,7 @@ OSStatus AudioQueue::setProperty(AudioQueuePropertyID property, const void* data
         if (size != sizeof(std::uint32_t)) return kAudioQueueErr_InvalidPropertySize;
         std::uint32_t value = 0;
         std::memcpy(&value, data, sizeof value);
+        std::lock_guard output(outputMutex_);
         metering_ = value != 0;
         return kNoErr;
     }
@@ -264,6 +287,7 @@ OSStatus AudioQueue::setProperty(AudioQueuePropertyID property, const void* data
         auto decoder = PacketDecoder::make(format_, {bytes, size});
         if (!decoder) return kAudioQueueErr_InvalidPropertyValue;
         cookie_.assign(bytes, bytes + size);
+        std::lock_guard output(outputMutex_);
         decoder_ = std::move(decoder);
         return kNoErr;
     }
@@ -274,68 +298,80 @@ OSStatus AudioQueue::setParameter(AudioQueueParameterID parameter, float value) 
     std::lock_guard lock(mutex_);
     if (disposed_) return kAudioQueueErr_DisposalPending;
     if (parameter != kAudioQueueParam_Volume) return kAudioQueueErr_InvalidParameter;
+    std::lock_guard output(outputMutex_);
     volume_ = std::clamp(value, 0.0f, 1.0f);
     return kNoErr;
 }
 
+// Each buffer goes back to the client before its copied packets are decoded:
+// the client refills it meanwhile, and enqueueing does not wait for decoding,
+// so neither thread sleeps for every buffer.
 void AudioQueue::pump() {
-    std::vector<AudioQueueBuffer*> finished;
-    bool ended = false;
+    while (takeNext()) {
+        if (taken_.buffer && !callGuarded([&] { callback_(*this, taken_.buffer); })) return;
+        decodeTaken();
+    }
+    if (finishTurn()) deliver({}, true);
+}
+
+bool AudioQueue::takeNext() {
+    std::lock_guard lock(mutex_);
+    pumpPosted_ = false;
+    if (disposed_ || state_ != RunState::Running || queued_.empty()) return false;
     {
-        std::lock_guard lock(mutex_);
-        if (disposed_ || state_ != RunState::Running) return;
-        fillOutput(finished);
-        if (queued_.empty() && stopWhenDrained_) {
-            if (!decoderDrained_) {
-                decoder_->drain(samples_);
-                writeSamples();
-                decoderDrained_ = true;
-            }
-            if (sink_->bufferedFrames() == 0) {
-                state_ = RunState::Stopped;
-                stopWhenDrained_ = false;
-                sink_->pause();
-                ended = true;
-            } else {
-                scheduleWake(sink_->whenBuffered(0));
-            }
-        } else if (!queued_.empty()) {
-            scheduleWake(sink_->whenBuffered(lookaheadFrames() / 2));
-        }
+        std::lock_guard output(outputMutex_);
+        if (sink_->bufferedFrames() >= lookaheadFrames()) return false;
     }
-    deliver(finished, ended);
+    Queued& item = queued_.front();
+    taken_.buffer = item.buffer;
+    taken_.packets = std::move(item.packets);
+    taken_.bytes.clear();
+    if (item.buffer) taken_.bytes.assign(item.buffer->audioData, item.buffer->audioData + item.buffer->audioDataByteSize);
+    taken_.generation = generation_;
+    queued_.pop_front();
+    return true;
 }
 
-void AudioQueue::fillOutput(std::vector<AudioQueueBuffer*>& finished) {
-    const std::uint64_t target = lookaheadFrames();
-    while (!queued_.empty() && sink_->bufferedFrames() < target) {
-        if (!queued_.front().buffer) {  // a flush mark
-            decoder_->drain(samples_);
-            writeSamples();
-            queued_.pop_front();
-            continue;
-        }
-        if (decodeNext()) {
-            finished.push_back(queued_.front().buffer);
-            queued_.pop_front();
-            nextPacket_ = 0;
+void AudioQueue::decodeTaken() {
+    std::lock_guard output(outputMutex_);
+    if (taken_.generation != generation_ || !decoder_) return;
+    if (!taken_.buffer) {  // a flush mark
+        decoder_->drain(samples_);
+    } else if (taken_.packets.empty()) {
+        decoder_->decode(taken_.bytes, samples_);
+    } else {
+        // A packet that does not decode leaves a gap, as a damaged frame would.
+        for (const AudioStreamPacketDescription& packet : taken_.packets) {
+            decoder_->decode({taken_.bytes.data() + packet.startOffset, packet.dataByteSize}, samples_);
         }
     }
-}
-
-bool AudioQueue::decodeNext() {
-    const Queued& item = queued_.front();
-    const std::uint8_t* data = item.buffer->audioData;
-    if (item.packets.empty()) {
-        decoder_->decode({data, item.buffer->audioDataByteSize}, samples_);
-        writeSamples();
-        return true;
-    }
-    // A packet that does not decode leaves a gap, as a damaged frame would.
-    const AudioStreamPacketDescription& packet = item.packets[nextPacket_++];
-    decoder_->decode({data + packet.startOffset, packet.dataByteSize}, samples_);
     writeSamples();
-    return nextPacket_ >= item.packets.size();
+}
+
+// Ends a deferred stop once everything has played, else sets the next turn;
+// true when the queue stopped.
+bool AudioQueue::finishTurn() {
+    std::lock_guard lock(mutex_);
+    if (disposed_ || state_ != RunState::Running) return false;
+    std::lock_guard output(outputMutex_);
+    if (!queued_.empty()) {
+        scheduleWake(sink_->whenBuffered(lookaheadFrames() / 2));
+        return false;
+    }
+    if (!stopWhenDrained_) return false;
+    if (!decoderDrained_) {
+        decoder_->drain(samples_);
+        writeSamples();
+        decoderDrained_ = true;
+    }
+    if (sink_->bufferedFrames() != 0) {
+        scheduleWake(sink_->whenBuffered(0));
+        return false;
+    }
+    state_ = RunState::Stopped;
+    stopWhenDrained_ = false;
+    sink_->pause();
+    return true;
 }
 
 void AudioQueue::writeSamples() {
@@ -358,20 +394,21 @@ void AudioQueue::scheduleWake(TimePoint when) {
     });
 }
 
-void AudioQueue::deliver(const std::vector<AudioQueueBuffer*>& buffers, bool runningChanged) {
-    const auto guarded = [this](const std::function<void()>& call) {
-        {
-            std::lock_guard lock(mutex_);
-            if (disposed_) return false;
-            inCallback_ = true;
-        }
-        call();
+bool AudioQueue::callGuarded(const std::function<void()>& call) {
+    {
         std::lock_guard lock(mutex_);
-        inCallback_ = false;
-        return true;
-    };
+        if (disposed_) return false;
+        inCallback_ = true;
+    }
+    call();
+    std::lock_guard lock(mutex_);
+    inCallback_ = false;
+    return true;
+}
+
+void AudioQueue::deliver(const std::vector<AudioQueueBuffer*>& buffers, bool runningChanged) {
     for (AudioQueueBuffer* buffer : buffers) {
-        if (!guarded([&] { callback_(*this, buffer); })) return;
+        if (!callGuarded([&] { callback_(*this, buffer); })) return;
     }
     if (!runningChanged) return;
     std::vector<PropertyListener> listeners;
@@ -380,7 +417,7 @@ void AudioQueue::deliver(const std::vector<AudioQueueBuffer*>& buffers, bool run
         listeners = runningListeners_;
     }
     for (const auto& listener : listeners) {
-        if (!guarded([&] { listener(*this, kAudioQueueProperty_IsRunning); })) return;
+        if (!callGuarded([&] { listener(*this, kAudioQueueProperty_IsRunning); })) return;
     }
 }
 

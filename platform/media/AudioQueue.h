@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -20,8 +21,8 @@ namespace velora::platform::media {
 // The platform's audio output queue: the client fills buffers with packets
 // and enqueues them; the queue decodes them (libavcodec, libswresample) and
 // plays them to its output, in order, handing each buffer back through the
-// output callback once its audio is on its way to the output (a quarter of a
-// second ahead of what is heard). Start plays, pause holds, stop ends at once
+// output callback once its bytes are taken for decoding, its audio then on
+// its way to the output (a quarter of a second ahead of what is heard). Start plays, pause holds, stop ends at once
 // (every enqueued buffer comes back) or, deferred, after the queued audio has
 // played. The running-state listener hears the start and the end of playing.
 // The current time counts the frames played since the start.
@@ -75,39 +76,59 @@ private:
         AudioQueueBuffer* buffer = nullptr;  // null for a flush mark
         std::vector<AudioStreamPacketDescription> packets;
     };
+    // A buffer taken off the queue: its bytes copied, so that it goes back to
+    // the client before they are decoded.
+    struct Taken {
+        AudioQueueBuffer* buffer = nullptr;
+        std::vector<AudioStreamPacketDescription> packets;
+        std::vector<std::uint8_t> bytes;
+        std::uint64_t generation = 0;
+    };
 
     const AudioStreamBasicDescription format_;
     const OutputCallback callback_;
+    // Taken before outputMutex_ when both are needed. Enqueueing takes only
+    // this one, so it does not wait while the queue's thread decodes.
     std::mutex mutex_;
     std::vector<PropertyListener> runningListeners_;
-    std::unique_ptr<AudioSink> sink_;
-    std::unique_ptr<PacketDecoder> decoder_;
     std::vector<std::uint8_t> cookie_;
     std::vector<std::unique_ptr<AudioQueueBuffer>> buffers_;
     std::deque<Queued> queued_;
-    std::size_t nextPacket_ = 0;
     RunState state_ = RunState::Stopped;
     bool stopWhenDrained_ = false;
     bool decoderDrained_ = false;
     bool disposed_ = false;
     bool inCallback_ = false;
+    // Changes at an immediate stop: what was taken before it is not played.
+    std::atomic<std::uint64_t> generation_{0};
+    bool pumpPosted_ = false;
+    RunLoop* loop_ = nullptr;
+    TimerRef wakeTimer_;
+    std::thread thread_;
+    Taken taken_;  // the queue's thread only
+
+    // The output side: decoder, sink and what measures and scales the samples.
+    std::mutex outputMutex_;
+    std::unique_ptr<AudioSink> sink_;
+    std::unique_ptr<PacketDecoder> decoder_;
     bool metering_ = false;
     float volume_ = 1.0f;
     LevelMeter meter_;
     std::vector<float> samples_;
-    RunLoop* loop_ = nullptr;
-    TimerRef wakeTimer_;
-    std::thread thread_;
 
     void startThread();
     void post(std::function<void(AudioQueue&)> task);
+    // Under mutex_: one pump waiting on the loop serves every enqueue before it.
+    void postPump();
     // The queue's thread: decodes ahead of the output, hands back finished
     // buffers, ends a deferred stop, and sets the timer for its next turn.
     void pump();
-    void fillOutput(std::vector<AudioQueueBuffer*>& finished);
-    bool decodeNext();
+    bool takeNext();
+    void decodeTaken();
+    bool finishTurn();
     void writeSamples();
     void scheduleWake(TimePoint when);
+    bool callGuarded(const std::function<void()>& call);
     void deliver(const std::vector<AudioQueueBuffer*>& buffers, bool runningChanged);
     bool owns(const AudioQueueBuffer* buffer) const;
     bool isQueued(const AudioQueueBuffer* buffer) const;

@@ -1,5 +1,6 @@
 #include "platform/media/PacketDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/media/AudioSpecificConfig.h"
@@ -9,6 +10,7 @@ namespace velora::platform::media {
 namespace {
 
 constexpr std::uint32_t kMaximumChannels = 32;
+constexpr std::size_t kSmallestPacketBuffer = 4096;
 
 AVCodecID pcmCodec(const AudioStreamBasicDescription& format) {
     const bool bigEndian = format.formatFlags & kLinearPCMFormatFlagIsBigEndian;
@@ -103,9 +105,28 @@ bool PacketDecoder::receiveFrames(std::vector<float>& out) {
     return converted;
 }
 
+AVBufferRef* PacketDecoder::packetBuffer(std::size_t size) {
+    const std::size_t padded = size + AV_INPUT_BUFFER_PADDING_SIZE;
+    if (!packetPool_ || packetPoolSize_ < padded) {
+        // Buffers still held by the decoder outlive the pool they came from.
+        packetPoolSize_ = std::max(padded, kSmallestPacketBuffer);
+        packetPool_.reset(av_buffer_pool_init(packetPoolSize_, nullptr));
+        if (!packetPool_) return nullptr;
+    }
+    return av_buffer_pool_get(packetPool_.get());
+}
+
 bool PacketDecoder::send(std::span<const std::uint8_t> bytes, std::vector<float>& out) {
-    if (!packet_ || !frame_ || av_new_packet(packet_.get(), static_cast<int>(bytes.size())) < 0) return false;
-    std::memcpy(packet_->data, bytes.data(), bytes.size());
+    AVBufferRef* buffer = packetBuffer(bytes.size());
+    if (!packet_ || !frame_ || !buffer) {
+        av_buffer_unref(&buffer);
+        return false;
+    }
+    std::memcpy(buffer->data, bytes.data(), bytes.size());
+    std::memset(buffer->data + bytes.size(), 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    packet_->buf = buffer;
+    packet_->data = buffer->data;
+    packet_->size = static_cast<int>(bytes.size());
     const int sent = avcodec_send_packet(context_.get(), packet_.get());
     av_packet_unref(packet_.get());
     const bool converted = receiveFrames(out);

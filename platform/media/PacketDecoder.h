@@ -36,9 +36,13 @@ private:
     SampleConverter converter_;
     PacketPtr packet_;
     FramePtr frame_;
+    // Packet memory is reused, not allocated for every packet.
+    BufferPoolPtr packetPool_;
+    std::size_t packetPoolSize_ = 0;
     std::uint32_t pcmFrameBytes_;  // 0 for packet formats
     std::vector<std::uint8_t> partialFrame_;
 
+    AVBufferRef* packetBuffer(std::size_t size);
     bool receiveFrames(std::vector<float>& out);
     bool send(std::span<const std::uint8_t> bytes, std::vector<float>& out);
 };

@@ -9,7 +9,9 @@ namespace velora::platform::media {
 
 // Turns decoded frames of any sample format, rate and channel layout into
 // interleaved 32-bit floats at one rate and channel count (libswresample).
-// Follows changes of the input's format between frames. Not thread-safe.
+// Float frames already at that rate and layout, what the MP3 and AAC decoders
+// give, are interleaved directly. Follows changes of the input's format
+// between frames. Not thread-safe.
 class SampleConverter {
 public:
     SampleConverter(double outputRate, std::uint32_t outputChannels);
@@ -30,7 +32,10 @@ private:
     int inputRate_ = 0;
     int inputFormat_ = -1;
     AVChannelLayout inputLayout_{};
+    AVChannelLayout outputLayout_{};
 
+    bool needsResampler(const AVFrame& frame) const;
+    void interleave(const AVFrame& frame, std::vector<float>& out) const;
     bool configureFor(const AVFrame& frame);
     bool run(const std::uint8_t** input, int inputSamples, std::vector<float>& out);
 };

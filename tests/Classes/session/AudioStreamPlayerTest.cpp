@@ -20,6 +20,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/MediaFaults.h"
+#include "platform/media/MpegAudioHeader.h"
 #include "platform/media/NullAudioSink.h"
 #include "platform/net/TLSContext.h"
 #include "support/AudioFixtures.h"
@@ -121,6 +122,13 @@ protected:
     }
     void ASSERT_GE_HELPER(double progress) { EXPECT_GE(progress, 0.0); }
 
+    // Playing with both buffers queued, while the clock stands.
+    bool bothBuffersQueued() {
+        return RunLoop::main().runUntil(
+            [&] { return player->isPlaying() && player->bufferFillPercentage() == Player::kNumberOfBuffers; },
+            std::chrono::seconds(30));
+    }
+
     bool finished() { return player->state() == Player::kStateInitialized && !states.empty() && states.back() == 0; }
 
     void expectPlayedToTheEnd() {
@@ -211,7 +219,8 @@ TEST_F(AudioStreamPlayerTest, PauseHoldsTheTrackAndStartResumesIt) {
     RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_NEAR(player->progress(), held, 0.3);
     player->start();
-    EXPECT_TRUE(player->isPlaying());
+    // Resumed, though the streamer may pass through buffering as the output takes the held buffers.
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return player->isPlaying(); }, std::chrono::seconds(30)));
     expectPlayedToTheEnd();
 }
 
@@ -221,6 +230,9 @@ TEST_F(AudioStreamPlayerTest, InterruptionPausesAndItsEndResumes) {
     makePlayer(peer->baseUrl() + "/i.mp3");
     player->start();
     ASSERT_TRUE(playUntil([&] { return player->isPlaying(); }));
+    // The clock stands, so the output takes nothing more: once both buffers
+    // wait with it, the streamer cannot pass through buffering as it pauses.
+    ASSERT_TRUE(bothBuffersQueued());
     AudioSession::sharedInstance().beginInterruption();
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return player->isPaused(); }, std::chrono::seconds(10)));
     AudioSession::sharedInstance().endInterruption();
@@ -381,6 +393,24 @@ int streamingThreads() {
     return count;
 }
 
+// The MP3 cut inside its fifth frame: four whole frames fill one buffer and
+// part of the next, so the streamer enqueues once and, once the queue has
+// taken that buffer, stays buffering instead of passing through it.
+std::string firstFourFrames(const std::string& content) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(content.data());
+    std::size_t offset = 0;
+    if (content.compare(0, 3, "ID3") == 0) {
+        offset = 10 + (std::size_t(bytes[6] & 0x7F) << 21 | std::size_t(bytes[7] & 0x7F) << 14 |
+                       std::size_t(bytes[8] & 0x7F) << 7 | std::size_t(bytes[9] & 0x7F));
+    }
+    for (int frame = 0; frame < 4; ++frame) {
+        const auto header = velora::platform::media::MpegAudioHeader::parse(bytes + offset);
+        if (!header) return {};
+        offset += header->frameLength;
+    }
+    return content.substr(0, offset + 100);
+}
+
 // Where the streamer is when stop() is called, and how the peer gets it there.
 enum class StopPoint { Idle, Starting, WaitingForData, Buffering, BothBuffersQueued, Playing, Paused };
 
@@ -401,7 +431,7 @@ TEST_P(StopInState, StopReturnsWithTheStreamerIdleAndItsThreadEnded) {
                              std::to_string(content.size()) + "\r\n\r\n";
     const auto peer = std::make_unique<ScriptedHttpPeer>([&](const RecordedRequest&) {
         if (point == StopPoint::WaitingForData) return ScriptedReply().send(head).stall();
-        if (point == StopPoint::Buffering) return ScriptedReply().send(head + content.substr(0, content.size() / 4)).stall();
+        if (point == StopPoint::Buffering) return ScriptedReply().send(head + firstFourFrames(content)).stall();
         return ScriptedReply::withLength(200, content, {{"Content-Type", "audio/mpeg"}});
     });
     makePlayer(peer->baseUrl() + "/x.mp3");
@@ -412,9 +442,13 @@ TEST_P(StopInState, StopReturnsWithTheStreamerIdleAndItsThreadEnded) {
     switch (point) {
     case StopPoint::WaitingForData: ASSERT_TRUE(reach(Player::kStateWaitingForData)); break;
     case StopPoint::Buffering: ASSERT_TRUE(playUntil([&] { return player->state() == Player::kStateBuffering; })); break;
-    // The clock stands, so the output takes nothing and both buffers stay queued.
-    case StopPoint::BothBuffersQueued: ASSERT_TRUE(reach(Player::kStatePlaying)); break;
-    case StopPoint::Playing: ASSERT_TRUE(playUntil([&] { return player->isPlaying() && player->progress() > 0.5; })); break;
+    // Once playing, the clock stands: the output takes nothing more, and the
+    // streamer settles playing with both buffers queued instead of passing
+    // through buffering while the output takes them.
+    case StopPoint::BothBuffersQueued: ASSERT_TRUE(reach(Player::kStatePlaying) && bothBuffersQueued()); break;
+    case StopPoint::Playing:
+        ASSERT_TRUE(playUntil([&] { return player->isPlaying() && player->progress() > 0.5; }) && bothBuffersQueued());
+        break;
     // The streamer may leave playing for buffering between the check and the
     // pause, and a pause there does nothing: pause again until it holds.
     case StopPoint::Paused:

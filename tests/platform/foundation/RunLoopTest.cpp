@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "platform/foundation/ManualClock.h"
@@ -80,6 +82,32 @@ TEST_F(RunLoopTest, TasksFromOtherThreadsRunOnMainInOrder) {
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return order.size() == 100; }, std::chrono::seconds(5)));
     EXPECT_TRUE(allOnMain);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
+}
+
+// A loop is woken through its descriptor only while it waits: a post or a
+// timer added from another thread at any moment must still be seen. The two
+// threads hand a turn back and forth, so one lost wake-up stalls the game.
+TEST_F(RunLoopTest, WorkAddedFromAnotherThreadAtAnyMomentWakesALoopThatWaits) {
+    constexpr int kTurns = 4000;
+    std::mutex mutex;
+    std::condition_variable turnServed;
+    int served = 0;
+    const auto serve = [&] {
+        std::lock_guard lock(mutex);
+        ++served;
+        turnServed.notify_one();
+    };
+    RunLoopThread worker("worker");
+    RunLoop& loop = worker.runLoop();
+    for (int turn = 1; turn <= kTurns; ++turn) {
+        if (turn % 2) {
+            loop.post(serve);
+        } else {
+            loop.performAt(clock->now(), serve);
+        }
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(turnServed.wait_for(lock, std::chrono::seconds(30), [&] { return served == turn; })) << turn;
+    }
 }
 
 TEST_F(RunLoopTest, ModesSelectWhatRuns) {

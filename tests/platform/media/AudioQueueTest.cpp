@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -10,6 +11,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioFileStream.h"
 #include "platform/media/AudioSession.h"
+#include "platform/media/NullAudioSink.h"
+#include "platform/media/PacketDecoder.h"
 #include "support/AudioFixtures.h"
 #include "support/TempDirectory.h"
 
@@ -291,6 +294,46 @@ TEST_F(AudioQueueTest, LevelMetersFollowTheVolume) {
     advanceTo(2.5);
     ASSERT_EQ(queue->getProperty(kAudioQueueProperty_CurrentLevelMeter, &level, size), kNoErr);
     EXPECT_NEAR(level.peakPower, 0.0625, 0.01);
+}
+
+// The queue decodes a copy: a client that writes over a buffer the moment it
+// comes back does not change what plays.
+TEST_F(AudioQueueTest, ABufferIsTheClientsOnceHandedBackAndWhatItHeldStillPlays) {
+    const auto audio = parse(AudioFixtures::contents(fixtures.ffmpegTone("one.mp3", 1.0, {"-c:a", "libmp3lame", "-b:a", "128k"})));
+    auto decoder = PacketDecoder::make(audio->format, {});
+    ASSERT_TRUE(decoder);
+    std::vector<float> reference;
+    for (const auto& packet : audio->packets) decoder->decode(packet, reference);
+    decoder->drain(reference);
+
+    std::atomic<int> returned{0};
+    ASSERT_EQ(AudioQueue::newOutput(
+                  audio->format,
+                  [&returned](AudioQueue&, AudioQueueBuffer* buffer) {
+                      std::fill(buffer->audioData, buffer->audioData + buffer->audioDataBytesCapacity, 0);
+                      ++returned;
+                  },
+                  queue, AudioOutput::Kind::UnpacedNull),
+              kNoErr);
+    AudioQueueBuffer* buffer = nullptr;
+    ASSERT_EQ(queue->allocateBuffer(64 * 1024, buffer), kNoErr);
+    std::vector<AudioStreamPacketDescription> descriptions;
+    for (const auto& packet : audio->packets) {
+        ASSERT_LE(buffer->audioDataByteSize + packet.size(), buffer->audioDataBytesCapacity);
+        std::copy(packet.begin(), packet.end(), buffer->audioData + buffer->audioDataByteSize);
+        descriptions.push_back({buffer->audioDataByteSize, 0, static_cast<std::uint32_t>(packet.size())});
+        buffer->audioDataByteSize += static_cast<std::uint32_t>(packet.size());
+    }
+    ASSERT_EQ(queue->enqueueBuffer(buffer, static_cast<std::uint32_t>(descriptions.size()), descriptions.data()), kNoErr);
+    const std::uint64_t before = NullAudioSink::framesWrittenInProcess();
+    ASSERT_EQ(queue->start(), kNoErr);
+    ASSERT_EQ(queue->stop(false), kNoErr);
+    ASSERT_TRUE(waitFor([&] {
+        std::uint32_t running = 1;
+        std::uint32_t size = sizeof running;
+        return returned == 1 && queue->getProperty(kAudioQueueProperty_IsRunning, &running, size) == kNoErr && !running;
+    }));
+    EXPECT_EQ(NullAudioSink::framesWrittenInProcess() - before, reference.size() / audio->format.channelsPerFrame);
 }
 
 TEST_F(AudioQueueTest, RefusesWhatItCannotPlay) {
