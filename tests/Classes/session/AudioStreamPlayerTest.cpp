@@ -319,14 +319,15 @@ TEST_P(SeekTo, AsksForTheRangeAndProgressGoesOnFromThere) {
     // The held-back tail may end between two readings of the clock.
     if (row.to < 9) {
         EXPECT_NEAR(player->progress(), 10.0, 0.3);
-        // What was decoded before the seek may still play first; what comes
-        // after it starts in the target second.
+        // What was decoded before the seek may still play first, and the
+        // first frames after a seek into a stream may be noise; the first
+        // steady pitch from then on is the target second's.
         const int target = static_cast<int>(row.to);
         const std::vector<int> seconds = heard.secondsHeard();
-        const auto first = std::find_if(seconds.begin(), seconds.end(), [&](int second) { return second >= target; });
-        ASSERT_GE(std::distance(first, seconds.end()), 2) << ::testing::PrintToString(seconds);
-        EXPECT_EQ(first[0], target) << ::testing::PrintToString(seconds);
-        EXPECT_EQ(first[1], target) << ::testing::PrintToString(seconds);
+        const auto steady = std::adjacent_find(seconds.begin(), seconds.end(),
+                                               [&](int one, int next) { return one >= target && one == next; });
+        ASSERT_NE(steady, seconds.end()) << ::testing::PrintToString(seconds);
+        EXPECT_EQ(*steady, target) << ::testing::PrintToString(seconds);
     }
 }
 
