@@ -2,6 +2,11 @@
 // input: the first byte gives the pattern's length. Both are bounded, so that
 // a pattern that backtracks exponentially ("(\D+)+x") cannot pass for a hang:
 // the library sets ICU no time limit, and its patterns are the program's own.
+// Some patterns never finish in ICU itself (a lazy loop of an empty group
+// before a literal run, "()+?" then U+FFFD seven times, on "\xff" and NULs);
+// such an input says nothing of the library and is passed over.
+#include <unicode/uregex.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -9,6 +14,7 @@
 
 #include "formats/regex/RXException.h"
 #include "formats/regex/RXRegexAdditions.h"
+#include "formats/regex/UTF16Conversion.h"
 
 using namespace velora::formats::regex;
 
@@ -16,6 +22,26 @@ namespace {
 
 constexpr std::size_t kMaxPattern = 24;
 constexpr std::size_t kMaxSubject = 12;
+// In ICU's steps of matching work, roughly milliseconds.
+constexpr int32_t kIcuTimeLimit = 2000;
+
+// Whether ICU alone finds every match of the pattern in the subject within
+// its time limit (a pattern it refuses counts: the library reports those).
+bool icuFinishes(std::string_view pattern, std::string_view subject) {
+    const std::u16string patternUnits = UTF16Conversion::toUTF16(pattern);
+    const std::u16string subjectUnits = UTF16Conversion::toUTF16(subject);
+    UErrorCode status = U_ZERO_ERROR;
+    URegularExpression* regex = uregex_open(reinterpret_cast<const UChar*>(patternUnits.data()),
+                                            static_cast<int32_t>(patternUnits.size()), 0, nullptr, &status);
+    if (U_FAILURE(status)) return true;
+    uregex_setTimeLimit(regex, kIcuTimeLimit, &status);
+    uregex_setText(regex, reinterpret_cast<const UChar*>(subjectUnits.data()),
+                   static_cast<int32_t>(subjectUnits.size()), &status);
+    while (U_SUCCESS(status) && uregex_findNext(regex, &status)) {
+    }
+    uregex_close(regex);
+    return status != U_REGEX_TIME_OUT;
+}
 
 }  // namespace
 
@@ -25,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t patternLength = std::min<std::size_t>({data[0], kMaxPattern, rest.size()});
     const std::string pattern(rest.substr(0, patternLength));
     const std::string subject(rest.substr(patternLength, kMaxSubject));
+    if (!icuFinishes(pattern, subject)) return 0;
     try {
         RXRegexAdditions::isMatchedByRegex(subject, pattern);
         RXRegexAdditions::rangeOfRegex(subject, pattern);
