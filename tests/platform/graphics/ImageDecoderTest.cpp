@@ -54,6 +54,8 @@ TEST(ImageDecoderTest, HostileInputsAreErrorsNeverPictures) {
         {"a truncated JPEG", Bytes(jpeg.begin(), jpeg.begin() + 300), ImageError::kCorruptData},
         {"a JPEG signature alone", {0xff, 0xd8, 0xff}, ImageError::kCorruptData},
         {"a PNG claiming 100,000 x 100,000", pngClaiming(100000, 100000), ImageError::kTooLarge},
+        {"a PNG claiming just over 50 megapixels", pngClaiming(7072, 7071), ImageError::kTooLarge},
+        {"a PNG claiming just under 50 megapixels, without data", pngClaiming(7071, 7071), ImageError::kCorruptData},
         {"a PNG claiming 1 x 1 without data", pngClaiming(1, 1), ImageError::kCorruptData},
         {"a broken GIF", text("GIF89a\x10\x00\x10\x00\x80\x00\x00\xff"), ImageError::kCorruptData},
         {"a GIF with an empty screen", text(std::string("GIF89a\0\0\0\0\0\0\0;", 14)), ImageError::kCorruptData},
