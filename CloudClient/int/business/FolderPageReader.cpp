@@ -32,6 +32,9 @@ FolderPageReader::~FolderPageReader() {
 
 std::optional<int> FolderPageReader::read(std::string_view text, const DictRef& output) {
     if (reader_ || text.size() > INT_MAX) return std::nullopt;
+    // libxml2's document parser takes a NUL byte for the end of the text,
+    // its reader for an error: the reply means what it meant to the tree.
+    text = text.substr(0, text.find('\0'));
     reader_ = xmlReaderForMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, kParseOptions);
     if (!reader_) return std::nullopt;
     int step = xmlTextReaderRead(reader_);

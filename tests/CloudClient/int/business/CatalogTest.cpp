@@ -8,6 +8,7 @@
 using namespace velora::cloud;
 using namespace velora::platform;
 using namespace velora::testsupport;
+using namespace std::string_literals;
 
 namespace {
 
@@ -140,6 +141,8 @@ TEST(CatalogTest, FolderPageReadsTheLastOfEachAndNothingFromBrokenText) {
         {2001, "<r><desc>d</desc></r>", -1, "{\n    desc = d;\n}"},
         {2001, "<r resultCode=\"0\"><x:getDiskResult xmlns:x=\"u\"/></r>", -1, "{\n    resultCode = 0;\n}"},
         {2001, "<r resultCode=\"0\"><getDiskResult/></r><r/>", -1, "{\n}"},
+        // The document parser ends the text at a NUL byte.
+        {2001, "<r resultCode=\"0\"><getDiskResult/></r>\0<r/>"s, 0, "{\n    resultCode = 0;\n}"},
         {2001, "<r resultCode=\"0\"><getDiskResult><contentList><contentInfo><a>1</a></contentInfo>", -1, "{\n}"},
         {2001, "", -1, "{\n}"},
     });
