@@ -1,6 +1,8 @@
-// The folder page reply read as a stream against the same reply read through
-// the document tree: the status and the dictionary (its keys in order) must
-// be the same, for any bytes.
+// The folder page reply read as a stream, on any bytes, against the same reply
+// read through the document tree: for any reply text (UTF-8, as the transport
+// makes it) the status and the dictionary, its keys in order, must be the same.
+// On bytes that are not UTF-8 libxml2's reader and document parser differ
+// (the reader takes overlong forms in CDATA), and no reply text holds them.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,6 +13,7 @@
 #include "CloudClient/int/business/ReplyElements.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
+#include "platform/foundation/Text.h"
 
 using namespace velora::cloud;
 using namespace velora::platform;
@@ -45,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int streamedStatus = BaseService().parseStreaming(text, streamed, [](std::string_view reply, const DictRef& dict) {
         return FolderPageReader().read(reply, dict);
     });
+    if (!Text::isValidUtf8(text)) return 0;
     auto tree = Dict::make();
     const int treeStatus = readThroughTree(text, tree);
     if (streamedStatus != treeStatus || streamed->keys() != tree->keys() || !(*streamed == *tree)) std::abort();
