@@ -254,6 +254,8 @@ public:
     bool isResponseCompressed() const { return response_.isCompressed(); }
     std::optional<Bytes> responseData() const { return response_.data(); }
     std::optional<std::string> responseString() const { return response_.string(); }
+    // The reply text, after which the body is let go (its one reader, done with it).
+    std::optional<std::string> takeResponseString() { return response_.takeString(); }
 
     // Downloads to files.
     const std::string& downloadDestinationPath() const { return download_.destinationPath(); }

@@ -77,6 +77,12 @@ std::optional<std::string> TxResponse::string() const {
     return rawData_ ? TextEncoding::decode(*rawData_, *charset) : std::nullopt;
 }
 
+std::optional<std::string> TxResponse::takeString() {
+    std::optional<std::string> text = string();
+    discardBody();
+    return text;
+}
+
 void TxResponse::reset(bool toFile, bool acceptsGzip) {
     acceptsGzip_ = acceptsGzip;
     bytesRead_ = 0;

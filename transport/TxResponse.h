@@ -55,6 +55,9 @@ public:
     std::optional<Bytes> data() const;
     // The body as text in the reply's encoding; none for an unknown encoding.
     std::optional<std::string> string() const;
+    // The same text, after which the body is let go: for the reply's one
+    // reader, when the body may be megabytes.
+    std::optional<std::string> takeString();
 
     // A new attempt: nothing read yet; the body is kept in memory unless
     // `toFile`; `acceptsGzip` when the request said it accepts gzip.

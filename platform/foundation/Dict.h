@@ -31,6 +31,9 @@ public:
     const Value* find(std::string_view key) const;
 
     void set(std::string key, Value v);
+    // Room for `count` entries in all, for a record whose size is known before
+    // it is filled (a list of many records would otherwise keep unused room).
+    void reserve(std::size_t count) { entries_.reserve(count); }
     void remove(std::string_view key);
     // Removes the entry and hands its value over without a copy; nil when absent.
     Value take(std::string_view key);

@@ -1,6 +1,7 @@
 #include "platform/foundation/TextEncoding.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 
@@ -111,6 +112,19 @@ bool isCharset(std::string_view ianaName, const char* charset) {
     return ucnv_compareNames(name.c_str(), charset) == 0;
 }
 
+// Where the run of ASCII bytes from `from` ends, a word at a time: replies
+// are megabytes of mostly ASCII, which Latin-1 and UTF-8 write alike.
+std::size_t endOfAscii(std::string_view bytes, std::size_t from) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    std::size_t at = from;
+    for (std::uint64_t word = 0; at + sizeof word <= bytes.size(); at += sizeof word) {
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        if (word & kHighBits) break;
+    }
+    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+    return at;
+}
+
 struct DetectorCloser {
     void operator()(UCharsetDetector* detector) const { ucsdet_close(detector); }
 };
@@ -203,16 +217,16 @@ std::optional<std::string> TextEncoding::decodeDetectingCharset(std::string_view
 
 std::string TextEncoding::fromLatin1(std::string_view bytes) {
     const auto isHigh = [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; };
-    std::string utf8(bytes.size() + static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(), isHigh)), '\0');
-    char* out = utf8.data();
-    for (char byte : bytes) {
-        const auto value = static_cast<unsigned char>(byte);
-        if (value < 0x80) {
-            *out++ = byte;
-        } else {
-            *out++ = static_cast<char>(0xC0 | (value >> 6));
-            *out++ = static_cast<char>(0x80 | (value & 0x3F));
-        }
+    std::string utf8;
+    utf8.reserve(bytes.size() + static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(), isHigh)));
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t high = endOfAscii(bytes, at);
+        utf8.append(bytes.data() + at, high - at);
+        if (high == bytes.size()) break;
+        const auto value = static_cast<unsigned char>(bytes[high]);
+        utf8 += static_cast<char>(0xC0 | (value >> 6));
+        utf8 += static_cast<char>(0x80 | (value & 0x3F));
+        at = high + 1;
     }
     return utf8;
 }

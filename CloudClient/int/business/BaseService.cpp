@@ -19,6 +19,8 @@ constexpr const char* kDocumentFailedLog = "BaseService::parseRootelement():crea
 constexpr const char* kNoListDataLog = "BaseService::parseNodeListToDict():can't find the any data in list.";
 constexpr const char* kNoArrayLog = "BaseService::parseNodeToDictList():can't find the array.";
 constexpr const char* kUtf8 = "UTF-8";
+// The document model's code for text that is not well-formed XML.
+constexpr int kNotXmlCode = -1;
 
 bool hasNoChildren(xmlNodePtr entry) {
     if (entry && entry->children) return false;
@@ -70,17 +72,29 @@ std::shared_ptr<HttpParam> BaseService::createHttpParam(const OptionalText& url,
 
 int BaseService::parseRootelement(const OptionalText& xml, std::shared_ptr<TreeXMLDocument>& document,
                                   const DictRef& dict) {
-    if (!xml || !dict) {
-        ZZLOG_ERROR(kNullInputLog);
-        return -1;
-    }
-    ZZLOG_INFO(kInputLog, LogMask::body(xml));
+    if (!canParse(xml, dict)) return -1;
     const int parsed = parseDocument(xml, document);
     if (parsed != 0) {
         ZZLOG_ERROR(kDocumentFailedLog, parsed);
         return parsed;
     }
     return checkXmlResult(document->rootElement(), dict);
+}
+
+int BaseService::parseStreaming(const OptionalText& xml, const DictRef& dict, const StreamReading& read) {
+    if (!canParse(xml, dict)) return -1;
+    if (const std::optional<int> status = read(*xml, dict)) return *status;
+    ZZLOG_ERROR(kDocumentFailedLog, kNotXmlCode);
+    return kNotXmlCode;
+}
+
+bool BaseService::canParse(const OptionalText& xml, const DictRef& dict) {
+    if (!xml || !dict) {
+        ZZLOG_ERROR(kNullInputLog);
+        return false;
+    }
+    ZZLOG_INFO(kInputLog, LogMask::body(xml));
+    return true;
 }
 
 int BaseService::parseDocument(const OptionalText& xml, std::shared_ptr<TreeXMLDocument>& document) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/HttpParam.h"
@@ -34,6 +37,11 @@ public:
     // the caller) and returns checkXmlResult of its root; the document model's
     // error code (-1) when the text is not XML, -1 when there is no text.
     int parseRootelement(const OptionalText& xml, std::shared_ptr<TreeXMLDocument>& document, const DictRef& dict);
+    // A reading of the whole reply in one pass, without a document: the
+    // status, or nothing when the text is not well-formed XML.
+    using StreamReading = std::function<std::optional<int>(std::string_view text, const DictRef& dict)>;
+    // parseRootelement's checks, logs and failure codes around such a reading.
+    int parseStreaming(const OptionalText& xml, const DictRef& dict, const StreamReading& read);
     // Stores "resultCode" and, on failure, the last "desc"; returns the code.
     // A root without a numeric code is a failure: -1.
     int checkXmlResult(const TreeXMLElementRef& root, const DictRef& dict);
@@ -60,6 +68,8 @@ public:
     static std::string serialize(const TreeXMLElementRef& root);
 
 private:
+    // Logs the reply; false (after logging why) when there is nothing to read.
+    static bool canParse(const OptionalText& xml, const DictRef& dict);
     std::shared_ptr<HttpParam> createHttpParam(const OptionalText& url, int type, const DictRef& dict);
     ArrayRef dictList(const TreeXMLElementRef& element, const std::string& subnodeName,
                       DictRef (*convert)(xmlNodePtr));

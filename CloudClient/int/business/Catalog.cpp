@@ -1,5 +1,6 @@
 #include "CloudClient/int/business/Catalog.h"
 
+#include "CloudClient/int/business/FolderPageReader.h"
 #include "CloudClient/int/business/ReplyElements.h"
 #include "CloudClient/int/business/ServiceLog.h"
 #include "CloudClient/int/framework/ClientLog.h"
@@ -151,7 +152,9 @@ int Catalog::parseQueryWholeCatalogXml(const OptionalText& xml, const DictRef& o
 }
 
 int Catalog::parseLsXml(const OptionalText& xml, const DictRef& output) {
-    return parseWith(xml, output, &Catalog::readLs);
+    return parseStreaming(xml, output, [](std::string_view text, const DictRef& dict) {
+        return FolderPageReader().read(text, dict);
+    });
 }
 
 int Catalog::parseMkdirXml(const OptionalText& xml, const DictRef& output) {
@@ -218,16 +221,6 @@ int Catalog::readWholeCatalog(const TreeXMLElementRef& root, const DictRef& outp
     auto node = ReplyElements::lastChild(root, "catalogNode");
     if (!node) return -1;
     parseCatalogNode(node, output);
-    return 0;
-}
-
-int Catalog::readLs(const TreeXMLElementRef& root, const DictRef& output) {
-    auto result = ReplyElements::lastChild(root, "getDiskResult");
-    if (!result) return -1;
-    parseElementStringValueWithName(result, "parentCatalogID", output);
-    parseElementStringValueWithName(result, "nodeCount", output);
-    parseEntries(result, "catalogList", "catalogInfo", "catalogList", false, output);
-    parseEntries(result, "contentList", "contentInfo", "contentList", false, output);
     return 0;
 }
 

@@ -87,7 +87,6 @@ private:
     // The result check, then the type's reading of a success.
     int parseWith(const OptionalText& xml, const DictRef& output, Reader read);
     int readWholeCatalog(const TreeXMLElementRef& root, const DictRef& output);
-    int readLs(const TreeXMLElementRef& root, const DictRef& output);
     int readMkdir(const TreeXMLElementRef& root, const DictRef& output);
     int readCopy(const TreeXMLElementRef& root, const DictRef& output);
     int readMkMultiDir(const TreeXMLElementRef& root, const DictRef& output);

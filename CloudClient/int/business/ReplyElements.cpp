@@ -5,6 +5,19 @@
 
 namespace velora::cloud {
 
+namespace {
+
+// Only an element's children are laid out as nodes (an entity reference's
+// point at its declaration).
+std::size_t elementCount(xmlNodePtr node) {
+    std::size_t count = 0;
+    if (node->type != XML_ELEMENT_NODE) return count;
+    for (xmlNodePtr child = node->children; child; child = child->next) count += child->type == XML_ELEMENT_NODE;
+    return count;
+}
+
+}  // namespace
+
 TreeXMLElementRef ReplyElements::firstChild(const TreeXMLElementRef& element, const std::string& name) {
     if (!element) return nullptr;
     auto named = element->elementsForName(name);
@@ -34,6 +47,8 @@ DictRef ReplyElements::childTexts(const TreeXMLElementRef& element) {
 DictRef ReplyElements::childTextsOfNode(xmlNodePtr node) {
     auto dict = Dict::make();
     if (!node) return dict;
+    // Room for exactly the fields: a listing holds thousands of these records.
+    dict->reserve(elementCount(node));
     TreeXMLNode::forEachChildElementOfNode(node, [&dict](const TreeXMLNode::ChildElement& child) {
         dict->set(std::string(child.name), Value(child.text));
     });

@@ -207,7 +207,8 @@ void HttpManager::routeReply(TxHTTPRequest& request, int state) {
     }
     const int type = info ? info->get(kBusinessType).intValue() : 0;
     publishSideChannels(request, type);
-    if (auto receiver = replyReceiver()) receiver->httpMangagerResponse(request.responseString(), type, state);
+    // Nothing reads the body after the dispatcher: a listing's is megabytes.
+    if (auto receiver = replyReceiver()) receiver->httpMangagerResponse(request.takeResponseString(), type, state);
     ZZLOG_INFO("request requestFinished state = %d kBusinessType = %d", state, type);
 }
 

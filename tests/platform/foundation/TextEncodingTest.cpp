@@ -51,6 +51,20 @@ TEST(TextEncodingTest, Utf8AndLatin1ReadAsIcuReadsThem) {
     EXPECT_EQ(TextEncoding::decode(everyByte, "latin1"), TextEncoding::decode(everyByte, "IBM819"));
 }
 
+// ASCII is copied a word at a time: a high byte at any place of a word, and
+// runs that end short of a word, must still be widened where they stand.
+TEST(TextEncodingTest, Latin1IsWidenedWhereverTheHighBytesStand) {
+    const std::string ascii = "0123456789abcdefghijklmnopqrstu";
+    for (std::size_t at = 0; at < ascii.size(); ++at) {
+        std::string bytes = ascii;
+        bytes[at] = '\xE9';
+        std::string expected = ascii.substr(0, at) + "\u00E9" + ascii.substr(at + 1);
+        EXPECT_EQ(TextEncoding::fromLatin1(bytes), expected) << at;
+        EXPECT_EQ(TextEncoding::fromLatin1(bytes + "\xFF\x80"), expected + "\u00FF\u0080") << at;
+    }
+    EXPECT_EQ(TextEncoding::fromLatin1(""), "");
+}
+
 TEST(TextEncodingTest, Utf8CarriedAsLatin1ComesBack) {
     std::string name = "文件 1.txt";
     std::string carried = TextEncoding::fromLatin1(name);

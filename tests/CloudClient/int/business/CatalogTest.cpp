@@ -8,6 +8,7 @@
 using namespace velora::cloud;
 using namespace velora::platform;
 using namespace velora::testsupport;
+using namespace std::string_literals;
 
 namespace {
 
@@ -117,6 +118,34 @@ TEST(CatalogTest, FolderPageLeavesOutAListWithoutEntries) {
     ASSERT_EQ(files->size(), 2u);
     EXPECT_EQ(files->at(0)["contentName"].stringValue(), "y");
     EXPECT_TRUE(files->at(1).dict()->empty());
+}
+
+// The page is read as a stream: what the tree gave (the last of each element,
+// texts of mixed content, nothing from a reply that is not well-formed) must hold.
+TEST(CatalogTest, FolderPageReadsTheLastOfEachAndNothingFromBrokenText) {
+    Catalog handler;
+    HandlerReplies::expectAll(handler, {
+        {2001, "<r resultCode=\"0\"><getDiskResult><nodeCount>9</nodeCount><contentList><contentInfo><a>1</a></contentInfo>"
+               "</contentList></getDiskResult><getDiskResult><nodeCount>1</nodeCount><nodeCount/></getDiskResult></r>",
+         0, "{\n    resultCode = 0;\n    nodeCount = \"\";\n}"},
+        {2001, "<r resultCode=\"0\"><getDiskResult><contentList><contentInfo><a>1</a></contentInfo></contentList>"
+               "<catalogList><catalogInfo><catalogID>c</catalogID></catalogInfo></catalogList><contentList><other/>"
+               "</contentList><parentCatalogID>P</parentCatalogID></getDiskResult></r>",
+         0, "{\n    resultCode = 0;\n    parentCatalogID = P;\n    catalogList = (\n        {\n            catalogID = c;\n        }\n    );\n}"},
+        {2001, "<r resultCode=\"0\"><getDiskResult><contentList><group><contentInfo><contentID>deep</contentID></contentInfo>"
+               "</group><contentInfo><contentID>a<b>c</b>d</contentID><p:name xmlns:p=\"u\"><![CDATA[x<y]]> &amp; z</p:name>"
+               "</contentInfo></contentList></getDiskResult></r>",
+         0, "{\n    resultCode = 0;\n    contentList = (\n        {\n            contentID = acd;\n            \"p:name\" = \"x<y & z\";\n        }\n    );\n}"},
+        {2001, "<r resultCode=\"9151\"><desc>one</desc><getDiskResult><nodeCount>1</nodeCount></getDiskResult><desc>two</desc></r>",
+         9151, "{\n    resultCode = 9151;\n    desc = two;\n}"},
+        {2001, "<r><desc>d</desc></r>", -1, "{\n    desc = d;\n}"},
+        {2001, "<r resultCode=\"0\"><x:getDiskResult xmlns:x=\"u\"/></r>", -1, "{\n    resultCode = 0;\n}"},
+        {2001, "<r resultCode=\"0\"><getDiskResult/></r><r/>", -1, "{\n}"},
+        // The document parser ends the text at a NUL byte.
+        {2001, "<r resultCode=\"0\"><getDiskResult/></r>\0<r/>"s, 0, "{\n    resultCode = 0;\n}"},
+        {2001, "<r resultCode=\"0\"><getDiskResult><contentList><contentInfo><a>1</a></contentInfo>", -1, "{\n}"},
+        {2001, "", -1, "{\n}"},
+    });
 }
 
 TEST(CatalogTest, RepliesAndTheirStatus) {
