@@ -26,8 +26,9 @@ public:
     PixelMappings(const PixelMappings&) = delete;
     PixelMappings& operator=(const PixelMappings&) = delete;
 
-    // Null when the system has no memory to give.
-    void* take(std::size_t length);
+    // Null when the system has no memory to give. Without `cleared`, memory
+    // kept from a freed buffer comes with that buffer's pixels.
+    void* take(std::size_t length, bool cleared = true);
     void giveBack(void* address, std::size_t length);
 
 private:
