@@ -1,5 +1,7 @@
 #include "testserver/TestServer.h"
 
+#include <sys/socket.h>
+
 #include <set>
 #include <stdexcept>
 
@@ -69,6 +71,10 @@ void TestServer::configure(httplib::Server& server) {
     // algorithm the body then waits for the client's delayed acknowledgement
     // of the head, some 40 ms a reply on a kept-alive connection.
     server.set_tcp_nodelay(true);
+    server.set_socket_options([this](socket_t socket) {
+        httplib::default_socket_options(socket);
+        boundSocket_ = socket;
+    });
 }
 
 void TestServer::handle(const httplib::Request& request, httplib::Response& response) {
@@ -132,13 +138,26 @@ void TestServer::start(int httpPort, int httpsPort) {
 }
 
 int TestServer::bind(httplib::Server& server, int port) {
+    boundSocket_ = -1;
     int bound = port == 0 ? server.bind_to_any_port(kLoopbackAddress)
                           : (server.bind_to_port(kLoopbackAddress, port) ? port : -1);
     if (bound <= 0) {
         throw std::runtime_error(std::string("test server: cannot listen on ") + kLoopbackAddress + " port " +
                                  std::to_string(port));
     }
+    widenAcceptQueue();
     return bound;
+}
+
+// The library listens with a queue of five: a burst of connections, such as a
+// grid of thumbnails asking for hundreds at once, overflows it, and the
+// system resets what does not fit or drops it until the client's SYN is sent
+// again, seconds to minutes later. Listening again on the bound socket widens
+// the queue to the system's limit.
+void TestServer::widenAcceptQueue() const {
+    if (boundSocket_ < 0 || ::listen(boundSocket_, SOMAXCONN) != 0) {
+        throw std::runtime_error("test server: cannot widen the accept queue");
+    }
 }
 
 // A stop() that came before the accept loop had begun would be lost, and the

@@ -22,7 +22,8 @@ namespace velora::testserver {
 // bodies too (the library would otherwise take those apart itself and keep
 // no body). Requests no route matches are answered 404. A request sent as to a
 // proxy (its target a whole "http://" address) is routed by the address's path.
-// Connections stay alive for many requests, so tests can count them through
+// A burst of connections waits in an accept queue as deep as the system
+// allows. Connections stay alive for many requests, so tests can count them through
 // RecordedRequest::remotePort.
 class TestServer {
 public:
@@ -63,6 +64,8 @@ private:
     std::thread httpsThread_;
     int httpPort_ = 0;
     int httpsPort_ = 0;
+    // The listening socket the library made last, set while binding.
+    socket_t boundSocket_ = -1;
 
     void configure(httplib::Server& server);
     void handle(const httplib::Request& request, httplib::Response& response);
@@ -71,7 +74,8 @@ private:
     static void ignoreRange(const httplib::Request& request);
     static void hideMultipartType(const httplib::Request& request);
     static void restoreMultipartType(const httplib::Request& request);
-    static int bind(httplib::Server& server, int port);
+    int bind(httplib::Server& server, int port);
+    void widenAcceptQueue() const;
     static void waitUntilRunning(const httplib::Server& server);
 };
 

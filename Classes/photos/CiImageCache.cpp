@@ -1,5 +1,7 @@
 #include "Classes/photos/CiImageCache.h"
 
+#include <malloc.h>
+
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -114,27 +116,35 @@ void CiImageCache::readInBackground(const std::string& key, const std::shared_pt
 // On the read queue; the cache outlives it, as its destructor waits for the
 // reads.
 void CiImageCache::readWaitingQueries() {
-    for (;;) {
-        Query query;
-        {
-            std::lock_guard lock(queriesMutex_);
-            if (reads_.empty()) {
-                reading_ = false;
-                return;
-            }
-            query = std::move(reads_.front());
-            reads_.pop_front();
-        }
-        query.image = decodeFile(cachePathForKey(query.key));
-        handOver(std::move(query));
+    while (std::optional<Query> query = nextRead()) {
+        const auto started = std::chrono::steady_clock::now();
+        query->image = decodeFile(cachePathForKey(query->key));
+        handOver(std::move(*query), started);
     }
 }
 
-void CiImageCache::handOver(Query answer) {
+std::optional<CiImageCache::Query> CiImageCache::nextRead() {
+    std::lock_guard lock(queriesMutex_);
+    if (reads_.empty()) {
+        reading_ = false;
+        return std::nullopt;
+    }
+    Query query = std::move(reads_.front());
+    reads_.pop_front();
+    return query;
+}
+
+// Answers go to the main loop once no read waits, a batch is full, or the
+// first answer of the batch was begun a moment ago; a slow read goes alone.
+void CiImageCache::handOver(Query answer, std::chrono::steady_clock::time_point readStarted) {
     {
         std::lock_guard lock(queriesMutex_);
+        if (answers_.empty()) batchStarted_ = readStarted;
         answers_.push_back(std::move(answer));
-        if (answers_.size() > 1) return;  // the delivery already posted takes this one too
+        const bool batchDue = reads_.empty() || answers_.size() >= kAnswersPerHandOver ||
+                              std::chrono::steady_clock::now() - batchStarted_ >= kHandOverDelay;
+        if (deliveryPosted_ || !batchDue) return;
+        deliveryPosted_ = true;
     }
     RunLoop::main().post([weakSelf = std::weak_ptr<CiImageCache*>(self_)] {
         if (auto self = weakSelf.lock()) (*self)->deliverAnswers();
@@ -146,6 +156,7 @@ void CiImageCache::deliverAnswers() {
     {
         std::lock_guard lock(queriesMutex_);
         answers.swap(answers_);
+        deliveryPosted_ = false;
     }
     for (const Query& answer : answers) deliver(answer);
 }
@@ -210,6 +221,9 @@ void CiImageCache::removeImageForKey(const std::string& key) {
 void CiImageCache::clearMemory() {
     cacheInQueue_.cancelAllOperations();
     evictUntil(0);
+    // What the images and the downloads' bytes left free in the allocator's
+    // heaps stays resident until handed back.
+    malloc_trim(0);
 }
 
 void CiImageCache::clearDisk() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <list>
@@ -83,12 +84,16 @@ private:
     OperationQueue cacheInQueue_;
     OperationQueue cacheOutQueue_;
     // One read operation at a time works through every waiting lookup, and
-    // the main loop takes all the results waiting at each wake-up: no thread
-    // hand-over or wake-up for each image.
+    // hands the results to the main loop a batch at a time: a wake-up of the
+    // main thread for each thumbnail would cost a good part of decoding it.
+    static constexpr std::size_t kAnswersPerHandOver = 16;
+    static constexpr auto kHandOverDelay = std::chrono::milliseconds(1);
     std::mutex queriesMutex_;
     std::deque<Query> reads_;
     bool reading_ = false;
     std::vector<Query> answers_;
+    bool deliveryPosted_ = false;
+    std::chrono::steady_clock::time_point batchStarted_;
     // Tasks handed to the main loop skip a cache that is gone.
     std::shared_ptr<CiImageCache*> self_;
 
@@ -99,7 +104,8 @@ private:
     void readInBackground(const std::string& key, const std::shared_ptr<CiImageCacheDelegate>& delegate,
                           std::any userInfo);
     void readWaitingQueries();
-    void handOver(Query answer);
+    std::optional<Query> nextRead();
+    void handOver(Query answer, std::chrono::steady_clock::time_point readStarted);
     void deliverAnswers();
     void deliver(const Query& answer);
     void writeInBackground(const std::string& key, Bytes bytes);

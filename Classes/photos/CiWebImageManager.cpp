@@ -35,8 +35,14 @@ void CiWebImageManager::imageCacheDidNotFindImageForKey(CiImageCache&, const std
     const Request& request = std::any_cast<const Request&>(userInfo);
     CiWebImageDownloaderRef& downloader = downloaderForURL_[key];
     if (!downloader) downloader = CiWebImageDownloader::downloaderWithURL(request.url, weak_from_this());
-    delegates_.push_back(request.delegate);
-    downloaders_.push_back(downloader);
+    enter(request.delegate, downloader);
+}
+
+void CiWebImageManager::enter(const CiWebImageManagerDelegateRef& delegate, const CiWebImageDownloaderRef& downloader) {
+    const EntryNumber entry = nextEntry_++;
+    waiting_.emplace(entry, Waiting{delegate, downloader});
+    entriesOfDownloader_[downloader.get()].push_back(entry);
+    entriesOfDelegate_[delegate.get()].insert(entry);
 }
 
 void CiWebImageManager::imageDownloaderDidReceiveRspWithContentLength(CiWebImageDownloader& downloader,
@@ -52,11 +58,17 @@ void CiWebImageManager::imageDownloaderDidReceiveDataWithByteLength(CiWebImageDo
 void CiWebImageManager::fanOutProgress(const CiWebImageDownloader& downloader, std::int64_t length,
                                        Progress progress) {
     if (length == -1) return;
-    std::vector<CiWebImageManagerDelegateRef> waiting;
-    for (std::size_t i = downloaders_.size(); i-- > 0;) {
-        if (downloaders_[i].get() == &downloader) waiting.push_back(delegates_[i]);
+    for (const auto& delegate : waitingFor(downloader)) ((*delegate).*progress)(*this, length);
+}
+
+std::vector<CiWebImageManagerDelegateRef> CiWebImageManager::waitingFor(const CiWebImageDownloader& downloader) const {
+    std::vector<CiWebImageManagerDelegateRef> delegates;
+    auto entries = entriesOfDownloader_.find(&downloader);
+    if (entries == entriesOfDownloader_.end()) return delegates;
+    for (auto entry = entries->second.rbegin(); entry != entries->second.rend(); ++entry) {
+        delegates.push_back(waiting_.at(*entry).delegate);
     }
-    for (const auto& delegate : waiting) ((*delegate).*progress)(*this, length);
+    return delegates;
 }
 
 void CiWebImageManager::imageDownloaderDidFinishWithImage(CiWebImageDownloader& downloader, const UIImageRef& image) {
@@ -82,36 +94,39 @@ void CiWebImageManager::imageDownloaderDidFailWithError(CiWebImageDownloader& do
 }
 
 std::vector<CiWebImageManagerDelegateRef> CiWebImageManager::takeWaiting(const CiWebImageDownloader& downloader) {
-    std::vector<CiWebImageManagerDelegateRef> waiting;
-    for (std::size_t i = downloaders_.size(); i-- > 0;) {
-        if (downloaders_[i].get() != &downloader) continue;
-        waiting.push_back(delegates_[i]);
-        delegates_.erase(delegates_.begin() + static_cast<std::ptrdiff_t>(i));
-        downloaders_.erase(downloaders_.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-    return waiting;
+    std::vector<CiWebImageManagerDelegateRef> delegates = waitingFor(downloader);
+    auto entries = entriesOfDownloader_.find(&downloader);
+    if (entries == entriesOfDownloader_.end()) return delegates;
+    for (EntryNumber entry : std::vector<EntryNumber>(entries->second)) withdraw(entry);
+    return delegates;
+}
+
+bool CiWebImageManager::withdraw(EntryNumber entry) {
+    auto found = waiting_.find(entry);
+    const Waiting withdrawn = std::move(found->second);
+    waiting_.erase(found);
+    auto ofDelegate = entriesOfDelegate_.find(withdrawn.delegate.get());
+    ofDelegate->second.erase(entry);
+    if (ofDelegate->second.empty()) entriesOfDelegate_.erase(ofDelegate);
+    auto ofDownloader = entriesOfDownloader_.find(withdrawn.downloader.get());
+    std::erase(ofDownloader->second, entry);
+    if (!ofDownloader->second.empty()) return true;
+    entriesOfDownloader_.erase(ofDownloader);
+    return false;
 }
 
 void CiWebImageManager::cancelForDelegate(const CiWebImageManagerDelegate* delegate) {
-    auto entry = std::ranges::find(delegates_, delegate, &CiWebImageManagerDelegateRef::get);
-    if (entry == delegates_.end()) return;
-    auto index = entry - delegates_.begin();
-    CiWebImageDownloaderRef downloader = downloaders_[static_cast<std::size_t>(index)];
-    delegates_.erase(entry);
-    downloaders_.erase(downloaders_.begin() + index);
-    if (isWaitedFor(*downloader)) return;
+    auto entries = entriesOfDelegate_.find(delegate);
+    if (entries == entriesOfDelegate_.end()) return;
+    const EntryNumber first = *entries->second.begin();
+    CiWebImageDownloaderRef downloader = waiting_.at(first).downloader;
+    if (withdraw(first)) return;
     downloader->cancel();
     downloaderForURL_.erase(downloader->url().absoluteString());
 }
 
 void CiWebImageManager::cancelForAllDelegate(const CiWebImageManagerDelegate* delegate) {
-    while (std::ranges::find(delegates_, delegate, &CiWebImageManagerDelegateRef::get) != delegates_.end()) {
-        cancelForDelegate(delegate);
-    }
-}
-
-bool CiWebImageManager::isWaitedFor(const CiWebImageDownloader& downloader) const {
-    return std::ranges::any_of(downloaders_, [&](const auto& waited) { return waited.get() == &downloader; });
+    while (entriesOfDelegate_.contains(delegate)) cancelForDelegate(delegate);
 }
 
 bool CiWebImageManager::hasFailed(const std::string& address) const {

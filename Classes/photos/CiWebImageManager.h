@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Classes/Namespace.h"
@@ -38,7 +41,7 @@ public:
     void cancelForAllDelegate(const CiWebImageManagerDelegate* delegate);
 
     const std::vector<std::string>& failedURLs() const { return failedURLs_; }
-    std::size_t waitingCount() const { return delegates_.size(); }
+    std::size_t waitingCount() const { return waiting_.size(); }
     std::size_t runningDownloads() const { return downloaderForURL_.size(); }
 
     void imageCacheDidFindImage(CiImageCache&, const UIImageRef& image, const std::string& key,
@@ -57,18 +60,33 @@ private:
     };
     using Progress = void (CiWebImageManagerDelegate::*)(CiWebImageManager&, std::int64_t);
 
+    // One delegate waiting for one download; a delegate may wait several times.
+    struct Waiting {
+        CiWebImageManagerDelegateRef delegate;
+        CiWebImageDownloaderRef downloader;
+    };
+    using EntryNumber = std::uint64_t;
+
     CiImageCache& cache_;
-    // Parallel: delegates_[i] waits for downloaders_[i].
-    std::vector<CiWebImageManagerDelegateRef> delegates_;
-    std::vector<CiWebImageDownloaderRef> downloaders_;
+    // By the order entered. Indexed by downloader and by delegate, so that a
+    // finished download or a withdrawal with a thousand others waiting does
+    // not walk them all.
+    std::map<EntryNumber, Waiting> waiting_;
+    std::unordered_map<const CiWebImageDownloader*, std::vector<EntryNumber>> entriesOfDownloader_;
+    std::unordered_map<const CiWebImageManagerDelegate*, std::set<EntryNumber>> entriesOfDelegate_;
+    EntryNumber nextEntry_ = 0;
     std::map<std::string, CiWebImageDownloaderRef> downloaderForURL_;
     std::vector<std::string> failedURLs_;
 
     bool hasFailed(const std::string& address) const;
     void fanOutProgress(const CiWebImageDownloader& downloader, std::int64_t length, Progress progress);
+    void enter(const CiWebImageManagerDelegateRef& delegate, const CiWebImageDownloaderRef& downloader);
+    // Removes one entry; answers whether another still waits for its download.
+    bool withdraw(EntryNumber entry);
     // Removes and returns, last first, the delegates waiting for `downloader`.
     std::vector<CiWebImageManagerDelegateRef> takeWaiting(const CiWebImageDownloader& downloader);
-    bool isWaitedFor(const CiWebImageDownloader& downloader) const;
+    // Last first.
+    std::vector<CiWebImageManagerDelegateRef> waitingFor(const CiWebImageDownloader& downloader) const;
 };
 
 }  // namespace velora::app

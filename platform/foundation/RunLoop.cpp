@@ -118,6 +118,8 @@ int RunLoop::watch(int fd, short events, std::function<void(short)> ready, Modes
         std::lock_guard lock(mutex_);
         id = nextSourceId_++;
         sources_.emplace(id, FdSource{fd, events, std::move(ready), std::move(modes)});
+        sourcesOfFd_[fd].push_back(id);
+        updateReadiness(fd);
     }
     wakeUpIfWaiting();
     return id;
@@ -125,12 +127,56 @@ int RunLoop::watch(int fd, short events, std::function<void(short)> ready, Modes
 
 void RunLoop::unwatch(int id) {
     std::lock_guard lock(mutex_);
-    sources_.erase(id);
+    auto source = sources_.find(id);
+    if (source == sources_.end()) return;
+    const int fd = source->second.fd;
+    sources_.erase(source);
+    auto sharing = sourcesOfFd_.find(fd);
+    std::erase(sharing->second, id);
+    if (sharing->second.empty()) sourcesOfFd_.erase(sharing);
+    updateReadiness(fd);
 }
 
 void RunLoop::addCommonMode(const std::string& mode) {
     std::lock_guard lock(mutex_);
     commonModes_.insert(mode);
+    auto readiness = readiness_.find(mode);
+    if (readiness == readiness_.end()) return;
+    for (const auto& [fd, ids] : sourcesOfFd_) updateReadiness(*readiness->second, mode, fd);
+}
+
+// The following four under mutex_.
+EpollSet& RunLoop::readinessFor(const std::string& mode) {
+    auto& readiness = readiness_[mode];
+    if (readiness) return *readiness;
+    readiness = std::make_unique<EpollSet>();
+    readiness->set(wakeFd_, POLLIN);
+    for (const auto& [fd, ids] : sourcesOfFd_) updateReadiness(*readiness, mode, fd);
+    return *readiness;
+}
+
+void RunLoop::updateReadiness(int fd) {
+    for (auto& [mode, readiness] : readiness_) updateReadiness(*readiness, mode, fd);
+}
+
+void RunLoop::updateReadiness(EpollSet& readiness, const std::string& mode, int fd) {
+    if (auto events = eventsInMode(fd, mode)) {
+        readiness.set(fd, *events);
+    } else {
+        readiness.remove(fd);
+    }
+}
+
+// What the sources of `mode` on fd wait for together; none without such a source.
+std::optional<short> RunLoop::eventsInMode(int fd, const std::string& mode) {
+    auto sharing = sourcesOfFd_.find(fd);
+    if (sharing == sourcesOfFd_.end()) return std::nullopt;
+    std::optional<short> events;
+    for (int id : sharing->second) {
+        const FdSource& source = sources_.at(id);
+        if (inMode(source.modes, mode)) events = static_cast<short>(events.value_or(0) | source.events);
+    }
+    return events;
 }
 
 bool RunLoop::inMode(const Modes& modes, const std::string& mode) {
@@ -182,17 +228,12 @@ bool RunLoop::fireDueTimers(const std::string& mode) {
 }
 
 void RunLoop::waitForEvents(const std::string& mode, Duration limit) {
-    std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}};
-    std::vector<int> ids{0};
     Duration wait = limit;
+    EpollSet* readiness;
     waiting_ = true;
     {
         std::lock_guard lock(mutex_);
-        for (const auto& [id, source] : sources_) {
-            if (!inMode(source.modes, mode)) continue;
-            fds.push_back({source.fd, source.events, 0});
-            ids.push_back(id);
-        }
+        readiness = &readinessFor(mode);
         for (const auto& task : tasks_) {
             if (inMode(task.modes, mode)) wait = Duration::zero();
         }
@@ -200,20 +241,37 @@ void RunLoop::waitForEvents(const std::string& mode, Duration limit) {
             wait = std::min(wait, Clock::current().realWaitUntil(*next));
         }
     }
-    int ready = poll(fds.data(), fds.size(), pollTimeoutMs(wait));
+    const EpollSet::Ready ready = readiness->wait(pollTimeoutMs(wait));
     waiting_ = false;
-    if (ready <= 0) return;
-    if (fds[0].revents) drainWakeFd();
-    for (std::size_t i = 1; i < fds.size(); ++i) {
-        if (!fds[i].revents) continue;
+    serveReady(mode, ready);
+}
+
+void RunLoop::serveReady(const std::string& mode, const EpollSet::Ready& ready) {
+    // Source id and what came for it; ids rise in the order watched.
+    std::vector<std::pair<int, short>> due;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [fd, revents] : ready) {
+            auto sharing = sourcesOfFd_.find(fd);
+            if (sharing == sourcesOfFd_.end()) continue;
+            for (int id : sharing->second) {
+                const FdSource& source = sources_.at(id);
+                const short mine = static_cast<short>(revents & (source.events | POLLERR | POLLHUP | POLLNVAL));
+                if (mine && inMode(source.modes, mode)) due.emplace_back(id, mine);
+            }
+        }
+    }
+    if (std::ranges::any_of(ready, [&](const auto& one) { return one.first == wakeFd_; })) drainWakeFd();
+    std::ranges::sort(due);
+    for (const auto& [id, revents] : due) {
         std::function<void(short)> callback;
         {
             std::lock_guard lock(mutex_);
-            auto it = sources_.find(ids[i]);
+            auto it = sources_.find(id);
             if (it == sources_.end()) continue;  // unwatched by an earlier callback
             callback = it->second.ready;
         }
-        callback(fds[i].revents);
+        callback(revents);
     }
 }
 

@@ -4,13 +4,17 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/EpollSet.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/TimerQueue.h"
 
@@ -53,7 +57,9 @@ public:
     // would count from a later one, and a manual clock may jump in between.
     TimerRef performAt(TimePoint when, Task task, Modes modes = {kCommonModes});
 
-    // Calls `ready(revents)` on this loop when poll() reports `events` on fd.
+    // Calls `ready(revents)` on this loop when `events` (poll()'s bits), an
+    // error or a hang-up come on fd; sources ready together are called in the
+    // order they were watched. Unwatch before closing fd.
     int watch(int fd, short events, std::function<void(short)> ready, Modes modes = {kCommonModes});
     void unwatch(int id);
 
@@ -89,6 +95,10 @@ private:
     std::deque<PostedTask> tasks_;
     TimerQueue timers_;
     std::map<int, FdSource> sources_;
+    std::unordered_map<int, std::vector<int>> sourcesOfFd_;
+    // The watched descriptors of each mode the loop has waited in, so that a
+    // wake-up costs what is ready, not every descriptor watched.
+    std::map<std::string, std::unique_ptr<EpollSet>> readiness_;
     std::set<std::string> commonModes_{kDefaultMode};
     int nextSourceId_ = 1;
     int wakeFd_;
@@ -104,6 +114,11 @@ private:
     bool runReadyTasks(const std::string& mode);
     bool fireDueTimers(const std::string& mode);
     void waitForEvents(const std::string& mode, Duration limit);
+    EpollSet& readinessFor(const std::string& mode);
+    void updateReadiness(int fd);
+    void updateReadiness(EpollSet& readiness, const std::string& mode, int fd);
+    std::optional<short> eventsInMode(int fd, const std::string& mode);
+    void serveReady(const std::string& mode, const EpollSet::Ready& ready);
     void drainWakeFd();
 };
 

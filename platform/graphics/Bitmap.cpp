@@ -24,8 +24,8 @@ void releasePixels(void* pixels) {
     delete mapped;
 }
 
-cairo_surface_t* createMappedSurface(int width, int height, int stride, std::size_t length) {
-    void* address = PixelMappings::shared().take(length);
+cairo_surface_t* createMappedSurface(int width, int height, int stride, std::size_t length, bool cleared) {
+    void* address = PixelMappings::shared().take(length, cleared);
     if (!address) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(address),
                                                                    CAIRO_FORMAT_ARGB32, width, height, stride);
@@ -38,14 +38,20 @@ cairo_surface_t* createMappedSurface(int width, int height, int stride, std::siz
     return surface;
 }
 
-}  // namespace
-
-cairo_surface_t* Bitmap::createSurface(int width, int height) {
+cairo_surface_t* createSurfaceCleared(int width, int height, bool cleared) {
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     if (width <= 0 || height <= 0 || stride <= 0) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     const std::size_t length = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
     if (length < kMappedPixelBytes) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    return createMappedSurface(width, height, stride, length);
+    return createMappedSurface(width, height, stride, length, cleared);
+}
+
+}  // namespace
+
+cairo_surface_t* Bitmap::createSurface(int width, int height) { return createSurfaceCleared(width, height, true); }
+
+cairo_surface_t* Bitmap::createSurfaceToFill(int width, int height) {
+    return createSurfaceCleared(width, height, false);
 }
 
 std::shared_ptr<Bitmap> Bitmap::create(int width, int height) {

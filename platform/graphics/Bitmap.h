@@ -21,6 +21,10 @@ public:
     // A fully transparent ARGB32 image surface, to adopt; large pixel buffers
     // go back to the system as soon as the surface is destroyed. Check its status.
     static cairo_surface_t* createSurface(int width, int height);
+    // The same with pixels left as they come, for a caller that writes every
+    // one before any is read (a decoder): clearing them costs as much as a
+    // good part of decoding a thumbnail.
+    static cairo_surface_t* createSurfaceToFill(int width, int height);
     // Takes over a reference to an image surface in ARGB32 format.
     explicit Bitmap(cairo_surface_t* adopted);
     ~Bitmap();

@@ -125,7 +125,8 @@ bool runDecode(DecodeState* state, std::span<const std::uint8_t> bytes, const De
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_start_decompress(&info);
 
-    state->surface = Bitmap::createSurface(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+    state->surface =
+        Bitmap::createSurfaceToFill(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
     if (cairo_surface_status(state->surface) != CAIRO_STATUS_SUCCESS) {
         state->tooLarge = true;
         return false;

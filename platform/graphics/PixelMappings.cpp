@@ -16,9 +16,9 @@ PixelMappings::~PixelMappings() {
     for (const auto& [address, length] : kept_) ::munmap(address, length);
 }
 
-void* PixelMappings::take(std::size_t length) {
+void* PixelMappings::take(std::size_t length, bool cleared) {
     if (void* kept = takeKept(length)) {
-        std::memset(kept, 0, length);
+        if (cleared) std::memset(kept, 0, length);
         return kept;
     }
     void* address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -13,10 +13,12 @@ namespace velora::platform::graphics {
 // most kKeptBytes) are kept for the next buffer of the same length: a fresh
 // mapping costs a page fault per page and unmapping stalls every thread of the
 // process, which a stream of same-sized thumbnails would pay for each one.
+// The bound holds the sixteen 160 x 120 thumbnails that a full memory cache
+// lets go of while it takes in a batch read from disk.
 // Thread-safe.
 class PixelMappings {
 public:
-    static constexpr std::size_t kKeptBytes = 256 * 1024;
+    static constexpr std::size_t kKeptBytes = 1280 * 1024;
 
     // The one bitmaps use.
     static PixelMappings& shared();
@@ -26,8 +28,9 @@ public:
     PixelMappings(const PixelMappings&) = delete;
     PixelMappings& operator=(const PixelMappings&) = delete;
 
-    // Null when the system has no memory to give.
-    void* take(std::size_t length);
+    // Null when the system has no memory to give. Without `cleared`, memory
+    // kept from a freed buffer comes with that buffer's pixels.
+    void* take(std::size_t length, bool cleared = true);
     void giveBack(void* address, std::size_t length);
 
 private:

@@ -1,4 +1,12 @@
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include "testserver/TestServer.h"
 
@@ -8,6 +16,52 @@ namespace {
 
 TestServer::Handler answer(std::string text) {
     return [text](const httplib::Request&, httplib::Response& response) { response.set_content(text, "text/plain"); };
+}
+
+// One raw connection that sends a GET as soon as it is connected and reads the
+// reply until the server closes.
+struct BurstConnection {
+    int fd = -1;
+    bool sent = false;
+    bool ended = false;
+    std::string reply;
+
+    explicit BurstConnection(int port) {
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno != EINPROGRESS) end();
+    }
+    ~BurstConnection() { ::close(fd); }
+    BurstConnection(const BurstConnection&) = delete;
+    BurstConnection& operator=(const BurstConnection&) = delete;
+
+    short events() const { return sent ? POLLIN : POLLOUT; }
+    void advance() {
+        if (!sent) {
+            constexpr std::string_view kRequest = "GET /burst HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+            sent = true;
+            if (send(fd, kRequest.data(), kRequest.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(kRequest.size())) end();
+            return;
+        }
+        char buffer[4096];
+        ssize_t count = recv(fd, buffer, sizeof buffer, 0);
+        if (count > 0) reply.append(buffer, static_cast<std::size_t>(count));
+        if (count == 0 || (count < 0 && errno != EAGAIN && errno != EINTR)) end();
+    }
+    void end() { ended = true; }
+    bool answered() const { return reply.starts_with("HTTP/1.1 200") && reply.ends_with("\r\n\r\nburst"); }
+};
+
+// Room for both ends of every connection of a burst in this process.
+void allowDescriptors(rlim_t wanted) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur >= wanted) return;
+    limit.rlim_cur = std::min(wanted, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 }  // namespace
@@ -130,4 +184,32 @@ TEST_F(TestServerTest, MultipartFormBodiesArriveAsSent) {
     EXPECT_EQ(seenType, "multipart/form-data; boundary=B");
     EXPECT_EQ(server.recorder().requests().at(0).body, body);
     EXPECT_EQ(server.recorder().requests().at(0).header("Content-Type"), "multipart/form-data; boundary=B");
+}
+
+// A burst larger than a short accept queue: connections that did not fit were
+// reset or left waiting for the client's SYN to be sent again.
+TEST_F(TestServerTest, ABurstOfConnectionsIsAnsweredWithoutResets) {
+    constexpr int kBurst = 500;
+    allowDescriptors(4 * kBurst);
+    server.route("GET", "/burst", answer("burst"));
+    std::vector<std::unique_ptr<BurstConnection>> connections;
+    for (int i = 0; i < kBurst; ++i) connections.push_back(std::make_unique<BurstConnection>(server.port()));
+
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        std::vector<pollfd> waiting;
+        std::vector<BurstConnection*> owners;
+        for (const auto& connection : connections) {
+            if (connection->ended) continue;
+            waiting.push_back({connection->fd, connection->events(), 0});
+            owners.push_back(connection.get());
+        }
+        if (waiting.empty() || std::chrono::steady_clock::now() > patience) break;
+        poll(waiting.data(), waiting.size(), 100);
+        for (std::size_t i = 0; i < waiting.size(); ++i) {
+            if (waiting[i].revents) owners[i]->advance();
+        }
+    }
+    const auto answered = std::ranges::count_if(connections, [](const auto& one) { return one->answered(); });
+    EXPECT_EQ(answered, kBurst);
 }

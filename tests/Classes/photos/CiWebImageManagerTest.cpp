@@ -178,6 +178,26 @@ TEST_F(CiWebImageManagerTest, WaitingEntriesAreWithdrawnOneAtATime) {
     EXPECT_EQ(starts, stops);
 }
 
+TEST_F(CiWebImageManagerTest, DelegatesOfOneDownloadHearItLastAskedFirstAfterWithdrawingTheirFirstEntry) {
+    struct Named : CiWebImageManagerDelegate {
+        std::string name;
+        std::vector<std::string>* heard;
+        Named(std::string named, std::vector<std::string>* log) : name(std::move(named)), heard(log) {}
+        void webImageManagerDidFinishWithImage(CiWebImageManager&, const UIImageRef&) override { heard->push_back(name); }
+    };
+    std::vector<std::string> heard;
+    auto a = std::make_shared<Named>("a", &heard);
+    auto b = std::make_shared<Named>("b", &heard);
+    gate.close();
+    for (const auto& delegate : {a, b, a, b, a}) manager->downloadWithURL(url("/pic/g"), delegate);
+    runUntil([&] { return manager->waitingCount() == 5; });
+    manager->cancelForDelegate(b.get());
+    gate.open();
+    runUntil([&] { return heard.size() == 4; });
+    EXPECT_EQ(heard, (std::vector<std::string>{"a", "b", "a", "a"}));
+    EXPECT_EQ(manager->waitingCount(), 0u);
+}
+
 TEST_F(CiWebImageManagerTest, ProgressIsPassedOnExceptAnUnknownLength) {
     auto sized = std::make_shared<ImageRecorder>();
     auto chunked = std::make_shared<ImageRecorder>();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -141,6 +143,85 @@ TEST_F(RunLoopTest, RunLoopThreadServesFileDescriptorSources) {
     EXPECT_EQ(received, 6);
     close(pair[0]);
     close(pair[1]);
+}
+
+// A readable and writable socket of a connected pair, closed with the test.
+class SocketPair {
+public:
+    int ends[2];
+    SocketPair() {
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        EXPECT_EQ(write(ends[1], "x", 1), 1);
+    }
+    ~SocketPair() {
+        close(ends[0]);
+        close(ends[1]);
+    }
+};
+
+TEST_F(RunLoopTest, SourcesSharingADescriptorHearOnlyTheirEventsInTheOrderWatched) {
+    SocketPair pair;
+    auto& loop = RunLoop::main();
+    std::vector<std::pair<std::string, short>> heard;
+    auto recordOnce = [&](std::string name) {
+        return [&heard, name](short revents) {
+            if (std::ranges::find(heard, name, &std::pair<std::string, short>::first) == heard.end()) {
+                heard.emplace_back(name, revents);
+            }
+        };
+    };
+    const int writer = loop.watch(pair.ends[0], POLLOUT, recordOnce("writer"));
+    const int reader = loop.watch(pair.ends[0], POLLIN, recordOnce("reader"));
+    loop.runUntil([&] { return heard.size() == 2; }, std::chrono::seconds(5));
+    loop.unwatch(writer);
+    loop.unwatch(reader);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0], std::make_pair(std::string("writer"), static_cast<short>(POLLOUT)));
+    EXPECT_EQ(heard[1], std::make_pair(std::string("reader"), static_cast<short>(POLLIN)));
+}
+
+TEST_F(RunLoopTest, SourcesOfAModeWaitForItAndCommonSourcesJoinAModeMadeCommon) {
+    constexpr const char* kMode = "SourcesTestMode";
+    SocketPair pair;
+    auto& loop = RunLoop::main();
+    int common = 0, own = 0;
+    const int commonSource = loop.watch(pair.ends[0], POLLIN, [&](short) { ++common; });
+    const int ownSource = loop.watch(pair.ends[0], POLLIN, [&](short) { ++own; }, {kMode});
+
+    loop.runUntil([&] { return common > 0; }, std::chrono::seconds(5));
+    EXPECT_EQ(own, 0);
+    common = 0;
+    loop.runUntil([&] { return own > 0; }, std::chrono::seconds(5), kMode);
+    EXPECT_GT(own, 0);
+    EXPECT_EQ(common, 0);
+
+    loop.addCommonMode(kMode);
+    loop.runUntil([&] { return common > 0; }, std::chrono::seconds(5), kMode);
+    EXPECT_GT(common, 0);
+    loop.unwatch(commonSource);
+    loop.unwatch(ownSource);
+}
+
+// The number of a descriptor closed while watched can come back for another
+// file: letting go of the old source must not silence the new one.
+TEST_F(RunLoopTest, ASourceOnAReusedDescriptorNumberOutlivesTheOldSource) {
+    auto& loop = RunLoop::main();
+    int stale[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, stale), 0);
+    const int number = stale[0];
+    const int oldSource = loop.watch(number, POLLIN, [](short) {});
+    loop.runOnce(RunLoop::kDefaultMode, Duration::zero());
+    SocketPair fresh;
+    close(stale[0]);
+    close(stale[1]);
+    ASSERT_EQ(dup3(fresh.ends[0], number, O_CLOEXEC), number);
+    bool heard = false;
+    const int newSource = loop.watch(number, POLLIN, [&](short) { heard = true; });
+    loop.unwatch(oldSource);
+    loop.runUntil([&] { return heard; }, std::chrono::seconds(5));
+    EXPECT_TRUE(heard);
+    loop.unwatch(newSource);
+    close(number);
 }
 
 TEST_F(RunLoopTest, ARepeatingTimerThatFallsBehindFiresOnceThenKeepsOrShiftsItsSchedule) {

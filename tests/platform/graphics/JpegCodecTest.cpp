@@ -57,6 +57,23 @@ TEST(JpegCodecTest, ReducesWhileDecodingToNoLessThanTheMinimum) {
     EXPECT_EQ(reduced.image->pixelHeight(), 150);
 }
 
+// Decoded pixels go into buffers that may still hold an earlier picture's.
+TEST(JpegCodecTest, APictureDecodedIntoAReusedBufferHoldsOnlyItsOwnPixels) {
+    const auto pixelsOf = [](const Bytes& jpeg) {
+        const ImageResult decoded = JpegCodec::decode(jpeg, {});
+        const Bitmap& bitmap = decoded.image->bitmap();
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bitmap.row(0));
+        return std::vector<std::uint8_t>(data, data + static_cast<std::ptrdiff_t>(bitmap.stride()) * bitmap.height());
+    };
+    const Bytes dark = *JpegCodec::encode(TestPictures::make(160, 120, [](int, int) { return Rgba{0, 0, 0, 255}; }), 0.8);
+    const Bytes photo = *JpegCodec::encode(TestPictures::photoLike(160, 120), 0.8);
+    const std::vector<std::uint8_t> expected = pixelsOf(dark);
+    for (int round = 0; round < 3; ++round) {
+        pixelsOf(photo);
+        EXPECT_EQ(pixelsOf(dark), expected) << "round " << round;
+    }
+}
+
 // A JPEG of four coloured quadrants with an EXIF orientation tag spliced in
 // after the start-of-image marker.
 Bytes quadrantsWithExif(int exifOrientation) {
