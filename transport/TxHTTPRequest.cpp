@@ -437,7 +437,8 @@ void TxHTTPRequest::askForRestOfPartialFile() {
 
 void TxHTTPRequest::startRequest() {
     if (isCancelled()) return;
-    performOnMainThread([this] { reportStarted(); });
+    // Each hop wakes the main thread, here while the request is about to send.
+    if (reports_.hearsStart()) performOnMainThread([this] { reportStarted(); });
     resetReplyState();
     if (!connection_.create(request_, body_.makeReadStream(self()))) {
         failWithError(TxHTTPRequestError::make(TxErrorBuildingRequest, TxHTTPRequestError::kCreateReadStreamText));
@@ -567,8 +568,10 @@ bool TxHTTPRequest::readResponseHeaders() {
             HTTPHeaderFields::value(headers, HTTPHeaderNames::kKeepAlive),
             options_.persistentConnectionTimeoutSeconds));
     }
-    DictRef copy = headers->deepCopy();
-    performOnMainThread([this, copy] { reportReceivedResponseHeaders(copy); });
+    if (reports_.hearsResponseHeaders()) {
+        DictRef copy = headers->deepCopy();
+        performOnMainThread([this, copy] { reportReceivedResponseHeaders(copy); });
+    }
     return true;
 }
 

@@ -41,10 +41,20 @@ std::size_t TxInputStream::allowedReadLength(std::size_t size) const {
     return allowed == 0 ? 1 : allowed;
 }
 
+void TxInputStream::countSent(long count) {
+    if (count > 0) TxBandwidthBudget::shared().incrementBandwidthUsedInLastSecond(static_cast<std::uint64_t>(count));
+}
+
 long TxInputStream::read(std::uint8_t* buffer, std::size_t size) {
     const long count = stream_->read(buffer, allowedReadLength(size));
-    if (count > 0) TxBandwidthBudget::shared().incrementBandwidthUsedInLastSecond(static_cast<std::uint64_t>(count));
+    countSent(count);
     return count;
+}
+
+std::span<const std::uint8_t> TxInputStream::lend(std::size_t size) {
+    std::span<const std::uint8_t> piece = stream_->lend(allowedReadLength(size));
+    countSent(static_cast<long>(piece.size()));
+    return piece;
 }
 
 }  // namespace velora::transport

@@ -29,6 +29,8 @@ public:
     void open() override { stream_->open(); }
     void close() override { stream_->close(); }
     long read(std::uint8_t* buffer, std::size_t size) override;
+    bool lendsBytes() const override { return stream_->lendsBytes(); }
+    std::span<const std::uint8_t> lend(std::size_t size) override;
     ErrorRef streamError() const override { return stream_->streamError(); }
 
     const InputStreamRef& stream() const { return stream_; }
@@ -39,6 +41,7 @@ private:
     std::weak_ptr<TxThrottledTransfer> request_;
 
     std::size_t allowedReadLength(std::size_t size) const;
+    static void countSent(long count);
 };
 
 }  // namespace velora::transport

@@ -44,6 +44,22 @@ void TxRequestReports::tellQueue(const std::string& selector, const Value& argum
     if (receiver && receiver->respondsToSelector(selector)) receiver->perform(selector, request_, argument);
 }
 
+bool TxRequestReports::hears(const std::string& delegateSelector, bool hasBlock, const char* queueSelector) const {
+    auto receiver = delegate();
+    if (hasBlock || (receiver && receiver->respondsToSelector(delegateSelector))) return true;
+    auto coordinator = queue();
+    return coordinator && coordinator->respondsToSelector(queueSelector);
+}
+
+bool TxRequestReports::hearsStart() const {
+    return hears(didStartSelector_, startedBlock_ != nullptr, TxHTTPRequestDelegate::kRequestStarted);
+}
+
+bool TxRequestReports::hearsResponseHeaders() const {
+    return hears(didReceiveResponseHeadersSelector_, headersReceivedBlock_ != nullptr,
+                 TxHTTPRequestDelegate::kDidReceiveResponseHeaders);
+}
+
 void TxRequestReports::started() {
     tellDelegate(didStartSelector_, {});
     if (startedBlock_) startedBlock_();

@@ -54,6 +54,10 @@ public:
     // What a copy of the request reports to.
     void copyTo(TxRequestReports& other) const;
 
+    // Whether a report of the start, or of the reply head, would reach
+    // anyone: the request asks before it hops to the main thread with it.
+    bool hearsStart() const;
+    bool hearsResponseHeaders() const;
     void started();
     void receivedResponseHeaders(const DictRef& headers);
     void finished();
@@ -68,6 +72,8 @@ public:
 
 private:
     TxHTTPRequest& request_;
+    bool hears(const std::string& delegateSelector, bool hasBlock, const char* queueSelector) const;
+
     mutable std::mutex lock_;
     std::weak_ptr<TxHTTPRequestDelegate> delegate_;
     std::shared_ptr<TxHTTPRequestDelegate> queue_;

@@ -15,7 +15,8 @@ using OperationRef = std::shared_ptr<Operation>;
 
 // One unit of work, held by std::shared_ptr. A plain operation does its work
 // in main(), which start() runs on the calling thread; an operation queue
-// calls start() on a worker thread of its own choosing.
+// calls start() on a worker thread of its own choosing (a concurrent one
+// possibly on the thread that adds it).
 //
 // A concurrent operation (isConcurrent() true) overrides start() to begin its
 // work elsewhere and return at once. It keeps its own executing and finished

@@ -32,7 +32,7 @@ void OperationQueue::addOperation(const OperationRef& operation) {
     }
     if (operation->isFinished()) remove(*operation);
     place(*operation);
-    startReadyOperations();
+    startReadyOperations(Starter::AddingThread);
 }
 
 void OperationQueue::addOperationWithBlock(Operation::Task block) {
@@ -150,9 +150,13 @@ void OperationQueue::setCandidate(Entry& entry, bool ready, int priority) {
     if (ready) candidates_.insert(entry.order);
 }
 
-void OperationQueue::startReadyOperations() {
+void OperationQueue::startReadyOperations(Starter concurrentStarter) {
     while (OperationRef operation = claimNextReadyOperation()) {
-        WorkerPool::shared().run([operation] { operation->start(); }, WorkerPool::kDefaultPriority);
+        if (concurrentStarter == Starter::AddingThread && operation->isConcurrent()) {
+            operation->start();
+        } else {
+            WorkerPool::shared().run([operation] { operation->start(); }, WorkerPool::kDefaultPriority);
+        }
     }
 }
 

@@ -21,7 +21,10 @@ namespace velora::platform {
 // the one of highest queue priority, the earliest added first on a tie.
 //
 // start() is called on a worker thread, never on the thread that added the
-// operation, and without any lock of the queue held. An operation holds its
+// operation, and without any lock of the queue held; the one exception is a
+// concurrent operation that can start as soon as it is added: its start()
+// only hands its work elsewhere, so the adding thread calls it (a worker
+// would add nothing but a thread wake-up). An operation holds its
 // slot from start() until it announces that it finished, from whatever thread;
 // the queue then removes it and starts the next. A cancelled operation that
 // has not started is still started (so it can finish at once); a suspended
@@ -106,7 +109,8 @@ private:
     void remove(Operation& operation);
     void place(Operation& operation);
     void setCandidate(Entry& entry, bool ready, int priority);
-    void startReadyOperations();
+    enum class Starter { Worker, AddingThread };
+    void startReadyOperations(Starter concurrentStarter = Starter::Worker);
     OperationRef claimNextReadyOperation();
 };
 

@@ -23,6 +23,23 @@ std::string utf8Of(const icu::UnicodeString& text) {
     return out;
 }
 
+bool isAscii(std::string_view bytes) {
+    for (char byte : bytes) {
+        if (static_cast<unsigned char>(byte) >= 0x80) return false;
+    }
+    return true;
+}
+
+// ASCII maps the same under every locale; it is most of what is cased (header
+// names, schemes), and ICU's round trip through UTF-16 costs far more.
+std::string asciiMapped(std::string_view ascii, char first, char last, int shift) {
+    std::string mapped(ascii);
+    for (char& c : mapped) {
+        if (c >= first && c <= last) c = static_cast<char>(c + shift);
+    }
+    return mapped;
+}
+
 bool isBlank(UChar32 c) {
     return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR;
 }
@@ -89,10 +106,12 @@ bool Text::isValidUtf8(std::string_view bytes) {
 }
 
 std::string Text::lowercase(std::string_view utf8) {
+    if (isAscii(utf8)) return asciiMapped(utf8, 'A', 'Z', 'a' - 'A');
     return utf8Of(unicode(utf8).toLower(icu::Locale::getRoot()));
 }
 
 std::string Text::uppercase(std::string_view utf8) {
+    if (isAscii(utf8)) return asciiMapped(utf8, 'a', 'z', 'A' - 'a');
     return utf8Of(unicode(utf8).toUpper(icu::Locale::getRoot()));
 }
 

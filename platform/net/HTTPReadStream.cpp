@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::size_t kWireReadSize = 256 * 1024;
 constexpr std::size_t kBodyPieceSize = 64 * 1024;
+constexpr std::size_t kLentPieceSize = 1024 * 1024;
 constexpr int kRoundsPerWakeUp = 8;
 
 // Fresh and uninitialised for each read: a buffer kept by the stream would
@@ -139,7 +140,7 @@ bool HTTPReadStream::open() {
         return true;
     }
     state_ = State::Sending;
-    outgoing_ = serializedHead();
+    setOutgoing(serializedHead());
     waitFor(POLLOUT);
     return true;
 }
@@ -196,8 +197,7 @@ bool HTTPReadStream::advanceConnecting() {
     switch (connection_->advanceConnect()) {
     case SocketConnection::Progress::Done:
         state_ = tunnels() && !tunnelOpen_ ? State::TunnelSending : State::Sending;
-        outgoing_ = state_ == State::TunnelSending ? connectHead() : serializedHead();
-        outgoingOffset_ = 0;
+        setOutgoing(state_ == State::TunnelSending ? connectHead() : serializedHead());
         return true;
     case SocketConnection::Progress::WantRead: waitFor(POLLIN); return false;
     case SocketConnection::Progress::WantWrite: waitFor(POLLOUT); return false;
@@ -207,8 +207,8 @@ bool HTTPReadStream::advanceConnecting() {
 }
 
 bool HTTPReadStream::advanceTunnelSending() {
-    while (outgoingOffset_ < outgoing_.size()) {
-        auto result = connection_->write(outgoing_.data() + outgoingOffset_, outgoing_.size() - outgoingOffset_);
+    while (!pending_.empty()) {
+        auto result = connection_->write(pending_.data(), pending_.size());
         if (result.state == SocketConnection::Progress::Failed) {
             fail(connection_->error());
             return false;
@@ -217,7 +217,7 @@ bool HTTPReadStream::advanceTunnelSending() {
             waitFor(POLLOUT);
             return false;
         }
-        outgoingOffset_ += static_cast<std::size_t>(result.count);
+        pending_.remove_prefix(static_cast<std::size_t>(result.count));
     }
     state_ = State::TunnelReceiving;
     return true;
@@ -260,13 +260,27 @@ bool HTTPReadStream::advanceTunnelReceiving() {
     return state_ == State::Receiving && !hasBytesAvailable();
 }
 
+void HTTPReadStream::setOutgoing(std::string bytes) {
+    outgoing_ = std::move(bytes);
+    pending_ = outgoing_;
+}
+
 bool HTTPReadStream::fillOutgoingFromBody() {
     if (!bodyStream_ || bodyStreamDone_) return false;
     if (!bodyStreamOpened_) bodyStream_->open();
     bodyStreamOpened_ = true;
+    if (!bodyStream_->lendsBytes()) return copyBodyPiece();
+    // Bytes already in memory go to the socket as they are, in as few writes as it takes.
+    std::span<const std::uint8_t> piece = bodyStream_->lend(kLentPieceSize);
+    pending_ = std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size());
+    bodyStreamDone_ = piece.empty();
+    return !piece.empty();
+}
+
+bool HTTPReadStream::copyBodyPiece() {
     outgoing_.resize(kBodyPieceSize);
     long count = bodyStream_->read(reinterpret_cast<std::uint8_t*>(outgoing_.data()), outgoing_.size());
-    outgoingOffset_ = 0;
+    pending_ = {};
     if (count < 0) {
         outgoing_.clear();
         fail(bodyStream_->streamError() ? bodyStream_->streamError()
@@ -274,13 +288,14 @@ bool HTTPReadStream::fillOutgoingFromBody() {
         return false;
     }
     outgoing_.resize(static_cast<std::size_t>(count));
+    pending_ = outgoing_;
     bodyStreamDone_ = count == 0;
     return count > 0;
 }
 
 bool HTTPReadStream::advanceSending() {
     while (true) {
-        if (outgoingOffset_ == outgoing_.size()) {
+        if (pending_.empty()) {
             headSent_ = true;
             if (!fillOutgoingFromBody()) break;
             // Reading the body may pause the stream (a bandwidth budget): sending resumes once it is scheduled again.
@@ -289,7 +304,7 @@ bool HTTPReadStream::advanceSending() {
                 return false;
             }
         }
-        auto result = connection_->write(outgoing_.data() + outgoingOffset_, outgoing_.size() - outgoingOffset_);
+        auto result = connection_->write(pending_.data(), pending_.size());
         if (result.state == SocketConnection::Progress::Failed) {
             fail(connection_->error());
             return false;
@@ -298,7 +313,7 @@ bool HTTPReadStream::advanceSending() {
             waitFor(result.state == SocketConnection::Progress::WantRead ? POLLIN : POLLOUT);
             return false;
         }
-        outgoingOffset_ += static_cast<std::size_t>(result.count);
+        pending_.remove_prefix(static_cast<std::size_t>(result.count));
         if (headSent_) bodyBytesWritten_ += static_cast<std::uint64_t>(result.count);
     }
     if (state_ != State::Sending) return false;
@@ -393,8 +408,7 @@ void HTTPReadStream::followRedirect() {
     if (acceptsHeadlessReplies_) parser_.acceptHeadlessReplies();
     redirectChecked_ = false;
     body_.clear();
-    outgoing_.clear();
-    outgoingOffset_ = 0;
+    setOutgoing({});
     headSent_ = false;
     tunnelOpen_ = false;
     tunnelReply_.clear();

@@ -99,8 +99,9 @@ private:
     bool responseStarted_ = false;
     std::string body_;
     std::size_t bodyOffset_ = 0;
+    // What is left to write: in outgoing_, or body bytes lent by the body stream.
     std::string outgoing_;
-    std::size_t outgoingOffset_ = 0;
+    std::string_view pending_;
     bool headSent_ = false;
     bool bodyStreamOpened_ = false;
     bool bodyStreamDone_ = false;
@@ -146,7 +147,9 @@ private:
     bool advanceConnecting();
     bool advanceSending();
     bool advanceReceiving();
+    void setOutgoing(std::string bytes);
     bool fillOutgoingFromBody();
+    bool copyBodyPiece();
     void peerClosed();
     void consumeWire(std::string_view wire);
     bool redirects() const;

@@ -17,6 +17,8 @@ public:
     explicit MemoryInputStream(std::shared_ptr<const Bytes> shared) : bytes_(std::move(shared)) {}
     void close() override { bytes_.reset(); }
     long read(std::uint8_t* buffer, std::size_t size) override;
+    bool lendsBytes() const override { return true; }
+    std::span<const std::uint8_t> lend(std::size_t size) override;
 
 private:
     std::shared_ptr<const Bytes> bytes_;

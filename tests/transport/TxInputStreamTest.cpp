@@ -87,3 +87,17 @@ TEST_F(TxInputStreamTest, FileAndDataStreamsReadTheirBytes) {
     missing->open();
     EXPECT_LT(missing->read(buffer, sizeof buffer), 0);
 }
+
+TEST_F(TxInputStreamTest, LentBytesAreCutToTheBudgetAndCounted) {
+    Bytes body(3000, 'b');
+    auto stream = TxInputStream::inputStreamWithData(std::make_shared<const Bytes>(body), {});
+    ASSERT_TRUE(stream->lendsBytes());
+    EXPECT_FALSE(TxInputStream::inputStreamWithFileAtPath("/nonexistent/body", {})->lendsBytes());
+    std::size_t lent = 0;
+    std::uint32_t counted = countedBy([&] {
+        TxHTTPRequest::setMaxBandwidthPerSecond(1000);
+        lent = stream->lend(4096).size();
+    });
+    EXPECT_EQ(lent, 250u) << "a quarter of the second's budget, as a read gets";
+    EXPECT_EQ(counted, 250u);
+}

@@ -63,3 +63,31 @@ TEST_F(TxRequestReportsTest, BodyBytesGoToADelegateThatTakesThemOrToAClosure) {
     reports.setDataReceivedBlock([](const Bytes&) {});
     EXPECT_TRUE(reports.delegateReceivesData());
 }
+
+// The request asks before it hops to the main thread with a start or a reply head.
+TEST_F(TxRequestReportsTest, AStartOrReplyHeadIsHeardByAnyPartThatTakesIt) {
+    struct Declining : TxHTTPRequestDelegate {
+        bool respondsToSelector(const std::string& selector) const override { return selector == kRequestFinished; }
+    };
+    auto declining = std::make_shared<Declining>();
+    reports.setDelegate(declining);
+    reports.setQueue(nullptr);
+    EXPECT_FALSE(reports.hearsStart());
+    EXPECT_FALSE(reports.hearsResponseHeaders());
+
+    reports.setStartedBlock([] {});
+    EXPECT_TRUE(reports.hearsStart());
+    reports.setHeadersReceivedBlock([](const DictRef&) {});
+    EXPECT_TRUE(reports.hearsResponseHeaders());
+
+    TxRequestReports withQueue{*request};
+    withQueue.setDelegate(declining);
+    withQueue.setQueue(queue);
+    EXPECT_TRUE(withQueue.hearsStart());
+    EXPECT_TRUE(withQueue.hearsResponseHeaders());
+
+    TxRequestReports customSelector{*request};
+    customSelector.setDelegate(delegate);
+    customSelector.setDidStartSelector("custom:");
+    EXPECT_TRUE(customSelector.hearsStart()) << "the delegate answers to the caller's selector";
+}

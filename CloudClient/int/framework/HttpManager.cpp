@@ -171,6 +171,11 @@ void HttpManager::cancleAllRequest() {
     }
 }
 
+bool HttpManager::respondsToSelector(const std::string& selector) const {
+    return selector == kRequestFinished || selector == kRequestFailed || selector == kDownProgress ||
+           selector == kUpProgress;
+}
+
 void HttpManager::requestFinished(TxHTTPRequest& request) {
     // A chunk the server refused has not arrived: reported as done, the queue
     // would count a file that the cloud does not hold.

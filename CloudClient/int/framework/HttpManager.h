@@ -58,6 +58,9 @@ public:
     void stopFileDownOrUp(const std::string& transferID);
     void cancleAllRequest();
 
+    // The end and the progress only: the transport then does not wake the
+    // main thread to tell of a start or a reply head that nobody reads.
+    bool respondsToSelector(const std::string& selector) const override;
     void requestFinished(TxHTTPRequest& request) override;
     void requestFailed(TxHTTPRequest& request) override;
     // On the transport's network thread; straight on to the dispatcher there.

@@ -196,11 +196,31 @@ void ICloudManager::postFileUpLoadRequest(const DictRef& dict) {
     const std::int64_t endPos = dict->get(TransferFields::kEndPos).longLongValue();
     param->recordUpload(filePath, upUrl);
     auto header = createUpLoadHeader(text(dict, TransferFields::kContentName), filePath, upTaskID, beginPos, endPos);
-    // Reading half a megabyte on the main thread held up the run loop between chunks.
+    const std::uint64_t offset = static_cast<std::uint64_t>(chunkOffset(beginPos));
+    const std::size_t length = static_cast<std::size_t>(std::max<std::int64_t>(chunkLength(beginPos, endPos), 0));
+    // A chunk read ahead goes out at once, unless earlier chunks still wait their turn.
+    std::optional<Bytes> ready = chunksWaiting_ == 0 ? readAhead_.take(filePath, offset, length) : std::nullopt;
+    if (ready) {
+        sendChunk(upTaskID, upUrl, std::move(ready), header);
+    } else {
+        // Reading half a megabyte on the main thread held up the run loop between chunks.
+        ++chunksWaiting_;
+        auto self = shared_from_this();
+        chunkReader_->async([self, upTaskID, upUrl, filePath, beginPos, endPos, offset, length, header] {
+            std::optional<Bytes> bytes = self->readAhead_.take(filePath, offset, length);
+            if (!bytes) bytes = createUpData(filePath, beginPos, endPos);
+            self->sendChunk(upTaskID, upUrl, std::move(bytes), header);
+            --self->chunksWaiting_;
+        });
+    }
+    readNextChunkAhead(filePath, offset + length, length);
+}
+
+// The upload queue's next chunk is the same length again, right after this one.
+void ICloudManager::readNextChunkAhead(const std::string& filePath, std::uint64_t offset, std::size_t length) {
+    if (length == 0 || offset >= static_cast<std::uint64_t>(getFileSize(filePath))) return;
     auto self = shared_from_this();
-    chunkReader_->async([self, upTaskID, upUrl, filePath, beginPos, endPos, header] {
-        self->sendChunk(upTaskID, upUrl, createUpData(filePath, beginPos, endPos), header);
-    });
+    chunkReader_->async([self, filePath, offset, length] { self->readAhead_.readAhead(filePath, offset, length); });
 }
 
 void ICloudManager::sendChunk(const std::string& upTaskID, const std::string& upUrl, std::optional<Bytes> bytes,
@@ -232,6 +252,7 @@ void ICloudManager::pauseDownLoad(const std::string& fileID) {
 
 void ICloudManager::pauseUpLoad(const std::string& upTaskID) {
     chunkReader_->sync([&] { HttpManager::getInstance().stopFileDownOrUp(upTaskID); });
+    readAhead_.clear();
 }
 
 void ICloudManager::httpFileReponse(const std::string& transferID, int status) {

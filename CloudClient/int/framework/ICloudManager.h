@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CloudClient/int/framework/ChunkReadAhead.h"
 #include "CloudClient/int/framework/FileParam.h"
 #include "CloudClient/int/framework/HandleParam.h"
 #include "CloudClient/int/framework/HttpProtocol.h"
@@ -64,8 +66,9 @@ public:
     void postFileDownRequestWithHandler(const DictRef& dict, const std::shared_ptr<ITransferProtocol>& handler);
     // Sent only for a registered upload-task id; otherwise dropped. The
     // chunk is read on a thread of its own, straight into the body that is
-    // sent. A chunk whose file cannot be read fails at once (-1 on the main
-    // thread).
+    // sent, and the chunk that follows it is read ahead there, to be sent
+    // from the posting thread when it is asked for. A chunk whose file cannot
+    // be read fails at once (-1 on the main thread).
     void postFileUpLoadRequest(const DictRef& dict);
     void postFileUpLoadRequestWithHandler(const DictRef& dict, const std::shared_ptr<ITransferProtocol>& handler);
     void pauseDownLoad(const std::string& fileID);
@@ -93,6 +96,9 @@ private:
     std::mutex lockFile_;
     // Serial: chunks go out in the order they were posted.
     DispatchQueueRef chunkReader_ = DispatchQueue::makeSerial("velora.upload-chunk-reader");
+    ChunkReadAhead readAhead_;
+    // Chunks handed to the reader and not yet sent.
+    std::atomic<int> chunksWaiting_{0};
 
     std::vector<std::shared_ptr<HandleParam>> responseHandlersSnapshot();
     std::vector<std::shared_ptr<FileParam>> fileHandlersSnapshot();
@@ -101,6 +107,7 @@ private:
                            const std::function<bool(const FileParam&)>& isSameRegistration);
     void sendChunk(const std::string& upTaskID, const std::string& upUrl, std::optional<Bytes> bytes,
                    const DictRef& header);
+    void readNextChunkAhead(const std::string& filePath, std::uint64_t offset, std::size_t length);
     void failChunkLater(const std::string& upTaskID);
 };
 

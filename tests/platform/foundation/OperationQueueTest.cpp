@@ -43,18 +43,24 @@ public:
     bool isFinished() const override { return done_; }
 
     void start() override {
+        startedOn = std::this_thread::get_id();
         inProgress_ = true;
         didChangeExecuting();
         started_.set_value();
     }
     void waitUntilStarted() { started_.get_future().wait(); }
-    void finishFromAnotherThread() {
-        std::thread([this] {
+    std::thread::id startedOn;
+    // Answers the finishing thread.
+    std::thread::id finishFromAnotherThread() {
+        std::thread finisher([this] {
             inProgress_ = false;
             didChangeExecuting();
             done_ = true;
             didChangeFinished();
-        }).join();
+        });
+        const std::thread::id finishing = finisher.get_id();
+        finisher.join();
+        return finishing;
     }
 
 private:
@@ -223,6 +229,28 @@ TEST(OperationQueueTest, ConcurrentOperationHoldsItsSlotUntilItAnnouncesItsEnd) 
     queue.waitUntilAllOperationsAreFinished();
     EXPECT_TRUE(nextRan);
     EXPECT_TRUE(nextSawItFinished);
+}
+
+// A concurrent operation only hands its work elsewhere: one that can start at
+// once starts on the adding thread; one that waited for a slot, and every
+// plain one, on a worker.
+TEST(OperationQueueTest, OnlyAConcurrentOperationWithAFreeSlotStartsOnTheAddingThread) {
+    OperationQueue queue;
+    queue.setMaxConcurrentOperationCount(1);
+    auto first = std::make_shared<HandedOffOperation>();
+    auto waiting = std::make_shared<HandedOffOperation>();
+    queue.addOperation(first);
+    EXPECT_EQ(first->startedOn, std::this_thread::get_id());
+    queue.addOperation(waiting);
+    const std::thread::id finishing = first->finishFromAnotherThread();
+    waiting->waitUntilStarted();
+    EXPECT_NE(waiting->startedOn, std::this_thread::get_id());
+    EXPECT_NE(waiting->startedOn, finishing);
+    waiting->finishFromAnotherThread();
+
+    std::promise<std::thread::id> plainRanOn;
+    queue.addOperationWithBlock([&] { plainRanOn.set_value(std::this_thread::get_id()); });
+    EXPECT_NE(plainRanOn.get_future().get(), std::this_thread::get_id());
 }
 
 TEST(OperationQueueTest, CancelAllOperationsFinishesWaitingOnesWithoutRunningThem) {

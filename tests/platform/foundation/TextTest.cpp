@@ -27,6 +27,9 @@ TEST(TextTest, CaseMappingCoversUnicode) {
     EXPECT_EQ(Text::lowercase("ÀbC-Iİ"), "àbc-ii̇");
     EXPECT_EQ(Text::uppercase("àbc straße"), "ÀBC STRASSE");
     EXPECT_EQ(Text::lowercase("GZIP"), "gzip");
+    // Plain ASCII takes a shorter road; the letters' neighbours stay as they are.
+    EXPECT_EQ(Text::lowercase("@AZ[`az{ X-Range"), "@az[`az{ x-range");
+    EXPECT_EQ(Text::uppercase("@AZ[`az{ x-range"), "@AZ[`AZ{ X-RANGE");
 }
 
 TEST(TextTest, TrimmingStopsAtTheFirstKeptCharacter) {

@@ -7,6 +7,7 @@
 #include "platform/net/TLSContext.h"
 #include "support/NginxServer.h"
 #include "testserver/ScriptedHttpPeer.h"
+#include "testserver/TestCertificateAuthority.h"
 
 using namespace velora::platform::net;
 using namespace velora::testserver;
@@ -79,6 +80,30 @@ TEST(HTTPReadStreamTest, SendsABodyStreamAndCountsItsBytes) {
     Exchange exchange = run(stream);
     EXPECT_EQ(exchange.body, "POST hello world");
     EXPECT_EQ(stream->requestBytesWrittenCount(), 11u);
+}
+
+// Bytes in memory go to the socket as they are, in pieces the socket takes
+// part of at a time: every byte arrives once, in order, plain or under TLS.
+TEST(HTTPReadStreamTest, ABodyMuchLargerThanTheSocketBufferArrivesWhole) {
+    Bytes body(6 * 1024 * 1024 + 7);
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<std::uint8_t>(i * 131 % 251);
+    const std::string expected(body.begin(), body.end());
+    const TestCertificateAuthority authority;
+    for (const TestCertificateAuthority* secure : {static_cast<const TestCertificateAuthority*>(nullptr), &authority}) {
+        SCOPED_TRACE(secure ? "TLS" : "plain");
+        ScriptedHttpPeer peer(
+            [&](const RecordedRequest& request) {
+                return ScriptedReply::withLength(200, request.body == expected ? "whole" : "damaged");
+            },
+            secure);
+        auto request = HTTPMessage::makeRequest("POST", *Url::parse(peer.baseUrl() + "/upload"));
+        request->setHeaderFieldValue("Content-Length", std::to_string(body.size()));
+        auto stream = HTTPReadStream::createForStreamedHTTPRequest(request, std::make_shared<MemoryInputStream>(body));
+        stream->setValidatesCertificateChain(false);
+        Exchange exchange = run(stream);
+        EXPECT_EQ(exchange.body, "whole");
+        EXPECT_EQ(stream->requestBytesWrittenCount(), body.size());
+    }
 }
 
 TEST(HTTPReadStreamTest, VerifiesTheServerCertificateAgainstTheExtraAuthority) {

@@ -32,3 +32,19 @@ TEST(MemoryInputStreamTest, CloseLetsGoOfSharedBytesUnread) {
     std::uint8_t byte;
     EXPECT_EQ(stream.read(&byte, 1), 0);
 }
+
+TEST(MemoryInputStreamTest, LentPiecesPointIntoTheSharedBytesAndContinueWhereReadsLeftOff) {
+    auto owner = std::make_shared<const Bytes>(Bytes{'l', 'e', 'n', 'd', 'i', 'n', 'g'});
+    MemoryInputStream stream(owner);
+    ASSERT_TRUE(stream.lendsBytes());
+    std::span<const std::uint8_t> first = stream.lend(3);
+    EXPECT_EQ(first.data(), owner->data()) << "no copy";
+    EXPECT_EQ(std::string(first.begin(), first.end()), "len");
+    std::uint8_t byte;
+    ASSERT_EQ(stream.read(&byte, 1), 1);
+    EXPECT_EQ(byte, 'd');
+    std::span<const std::uint8_t> rest = stream.lend(100);
+    EXPECT_EQ(std::string(rest.begin(), rest.end()), "ing");
+    EXPECT_TRUE(stream.lend(100).empty());
+    EXPECT_EQ(owner.use_count(), 1) << "let go at the end";
+}

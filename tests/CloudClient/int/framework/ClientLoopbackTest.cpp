@@ -1,4 +1,7 @@
 // The client library end to end against the loopback cloud service.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -136,6 +139,41 @@ TEST_F(ClientLoopbackTest, FileUploadedInThreeChunksArrivesWhole) {
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[2].header("Range"), "bytes=1048576-1199999");
     EXPECT_EQ(requests[2].header("Content-Length"), "151424");
+}
+
+// The chunk that follows is read ahead while one is sent; a file changed in
+// between must not go out as it was.
+TEST_F(ClientLoopbackTest, AChunkOfAFileChangedSinceTheChunkBeforeCarriesTheNewBytes) {
+    constexpr std::int64_t kSize = 700'000;
+    Bytes contents = patterned(kSize);
+    const std::string path = folder / "notes.bin";
+    ASSERT_TRUE(FileManager::defaultManager().writeAtomically(path, contents));
+    CloudStore& store = cloud->store();
+    auto created = store.createUploadTask(store.topCatalogID(), std::nullopt, {{"notes.bin", kSize, "", "", {}}});
+    const std::string taskID = created.value.taskID;
+    auto uploader = std::make_shared<TransferCollector>();
+    auto post = [&](std::int64_t begin, std::int64_t end) {
+        client.registerFileUpLoadHandler(uploader, taskID);
+        client.postFileUpLoadRequest(Dict::make({{"upTaskID", taskID}, {"filePath", path}, {"upUrl", cloud->uploadUrl()},
+                                                 {"contentName", "notes.bin"}, {"beginPos", begin}, {"endPos", end}}));
+    };
+    uploader->onCompletion = [&](int) {
+        client.unregisterFileHander(uploader, taskID);
+        if (uploader->completions.size() > 1) return;
+        // In place, with a modification time of its own whatever the clock's granularity.
+        std::fill(contents.begin() + 600'000, contents.begin() + 600'010, 'Z');
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_EQ(::pwrite(fd, contents.data() + 600'000, 10, 600'000), 10);
+        const timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+        ASSERT_EQ(::futimens(fd, times), 0);
+        ::close(fd);
+        post(524289, kSize);
+    };
+    post(0, 524288);
+    ASSERT_TRUE(pumpUntil([&] { return uploader->completions.size() == 2; }));
+
+    EXPECT_EQ(uploader->completions, std::vector<int>(2, 0));
+    EXPECT_EQ(*store.content(created.value.files[0].contentID)->bytes, contents);
 }
 
 TEST_F(ClientLoopbackTest, DownloadPausedHalfwayResumesToAnIdenticalFile) {
