@@ -344,6 +344,12 @@ OSStatus AudioQueue::setParameter(AudioQueueParameterID parameter, float value) 
 // the client refills it meanwhile, and enqueueing does not wait for decoding,
 // so neither thread sleeps for every buffer.
 void AudioQueue::pump() {
+    {
+        // This turn takes what is enqueued while it runs, so one pump posted
+        // meanwhile serves every such enqueue, not one pump each.
+        std::lock_guard lock(mutex_);
+        pumpPosted_ = false;
+    }
     while (takeNext()) {
         if (taken_.buffer && !callGuarded([&] { callback_(*this, taken_.buffer); })) return;
         decodeTaken();
@@ -353,7 +359,6 @@ void AudioQueue::pump() {
 
 bool AudioQueue::takeNext() {
     std::lock_guard lock(mutex_);
-    pumpPosted_ = false;
     if (disposed_ || state_ != RunState::Running || queued_.empty()) return false;
     {
         std::lock_guard output(outputMutex_);
