@@ -16,7 +16,44 @@ namespace {
 // How far decoding runs ahead of what is heard.
 constexpr double kLookaheadSeconds = 0.25;
 
+struct StartReportHold {
+    std::mutex mutex;
+    bool held = false;
+    std::vector<std::weak_ptr<AudioQueue>> waiting;
+};
+
+StartReportHold& startReportHold() {
+    static StartReportHold hold;
+    return hold;
+}
+
 }  // namespace
+
+void AudioQueue::holdStartReports(bool held) {
+    std::vector<std::weak_ptr<AudioQueue>> waiting;
+    {
+        std::lock_guard lock(startReportHold().mutex);
+        startReportHold().held = held;
+        if (!held) waiting.swap(startReportHold().waiting);
+    }
+    for (const auto& weak : waiting) {
+        const auto queue = weak.lock();
+        if (!queue) continue;
+        std::lock_guard lock(queue->mutex_);
+        queue->post([](AudioQueue& target) { target.deliver({}, true); });
+    }
+}
+
+void AudioQueue::reportStart() {
+    {
+        std::lock_guard lock(startReportHold().mutex);
+        if (startReportHold().held) {
+            startReportHold().waiting.push_back(weak_from_this());
+            return;
+        }
+    }
+    deliver({}, true);
+}
 
 OSStatus AudioQueue::newOutput(const AudioStreamBasicDescription& format, OutputCallback callback,
                                std::shared_ptr<AudioQueue>& outQueue, AudioOutput::Kind output) {
@@ -137,7 +174,7 @@ OSStatus AudioQueue::start() {
     }
     state_ = RunState::Running;
     // The listeners hear of the start before any audio plays.
-    if (wasStopped) post([](AudioQueue& queue) { queue.deliver({}, true); });
+    if (wasStopped) post([](AudioQueue& queue) { queue.reportStart(); });
     postPump();
     return kNoErr;
 }
@@ -307,6 +344,12 @@ OSStatus AudioQueue::setParameter(AudioQueueParameterID parameter, float value) 
 // the client refills it meanwhile, and enqueueing does not wait for decoding,
 // so neither thread sleeps for every buffer.
 void AudioQueue::pump() {
+    {
+        // This turn takes what is enqueued while it runs, so one pump posted
+        // meanwhile serves every such enqueue, not one pump each.
+        std::lock_guard lock(mutex_);
+        pumpPosted_ = false;
+    }
     while (takeNext()) {
         if (taken_.buffer && !callGuarded([&] { callback_(*this, taken_.buffer); })) return;
         decodeTaken();
@@ -316,7 +359,6 @@ void AudioQueue::pump() {
 
 bool AudioQueue::takeNext() {
     std::lock_guard lock(mutex_);
-    pumpPosted_ = false;
     if (disposed_ || state_ != RunState::Running || queued_.empty()) return false;
     {
         std::lock_guard output(outputMutex_);

@@ -68,6 +68,11 @@ public:
     // Volume from 0 to 1, under the system's output volume.
     OSStatus setParameter(AudioQueueParameterID parameter, float value);
 
+    // For tests that catch a client between starting a queue and hearing that
+    // it runs: while held, every queue that starts plays but tells its
+    // listeners of the start only at the release. Any thread.
+    static void holdStartReports(bool held);
+
 private:
     AudioQueue(const AudioStreamBasicDescription& format, OutputCallback callback, std::unique_ptr<AudioSink> sink);
 
@@ -130,6 +135,7 @@ private:
     void scheduleWake(TimePoint when);
     bool callGuarded(const std::function<void()>& call);
     void deliver(const std::vector<AudioQueueBuffer*>& buffers, bool runningChanged);
+    void reportStart();
     bool owns(const AudioQueueBuffer* buffer) const;
     bool isQueued(const AudioQueueBuffer* buffer) const;
     std::uint64_t lookaheadFrames() const;

@@ -39,6 +39,7 @@ using velora::platform::Clock;
 using velora::platform::ManualClock;
 using velora::platform::NotificationCenter;
 using velora::platform::RunLoop;
+using velora::platform::media::AudioQueue;
 using velora::platform::media::AudioSession;
 using velora::platform::media::MediaFaults;
 using velora::platform::media::NullAudioSink;
@@ -86,6 +87,7 @@ protected:
     }
     void TearDown() override {
         MediaFaults::reset();
+        AudioQueue::holdStartReports(false);
         if (player) player->stop();
         NotificationCenter::defaultCenter().removeObserver(this);
         player.reset();
@@ -413,7 +415,7 @@ std::string firstFourFrames(const std::string& content) {
 }
 
 // Where the streamer is when stop() is called, and how the peer gets it there.
-enum class StopPoint { Idle, Starting, WaitingForData, Buffering, BothBuffersQueued, Playing, Paused };
+enum class StopPoint { Idle, Starting, WaitingForData, WaitingForQueueToStart, Buffering, BothBuffersQueued, Playing, Paused };
 
 struct StopCase {
     const char* name;
@@ -436,12 +438,15 @@ TEST_P(StopInState, StopReturnsWithTheStreamerIdleAndItsThreadEnded) {
         return ScriptedReply::withLength(200, content, {{"Content-Type", "audio/mpeg"}});
     });
     makePlayer(peer->baseUrl() + "/x.mp3");
+    // The queue plays but does not say so: the streamer stays waiting for it to start.
+    if (point == StopPoint::WaitingForQueueToStart) AudioQueue::holdStartReports(true);
     if (point != StopPoint::Idle) player->start();
     const auto reach = [&](int state) {
         return RunLoop::main().runUntil([&] { return player->state() == state; }, std::chrono::seconds(30));
     };
     switch (point) {
     case StopPoint::WaitingForData: ASSERT_TRUE(reach(Player::kStateWaitingForData)); break;
+    case StopPoint::WaitingForQueueToStart: ASSERT_TRUE(reach(Player::kStateWaitingForQueueToStart)); break;
     case StopPoint::Buffering: ASSERT_TRUE(playUntil([&] { return player->state() == Player::kStateBuffering; })); break;
     // Once playing, the clock stands: the output takes nothing more, and the
     // streamer settles playing with both buffers queued instead of passing
@@ -474,6 +479,7 @@ INSTANTIATE_TEST_SUITE_P(
     States, StopInState,
     ::testing::Values(StopCase{"Idle", StopPoint::Idle, 0}, StopCase{"Starting", StopPoint::Starting, -1},
                       StopCase{"WaitingForData", StopPoint::WaitingForData, 2},
+                      StopCase{"WaitingForQueueToStart", StopPoint::WaitingForQueueToStart, 4},
                       StopCase{"Buffering", StopPoint::Buffering, 6},
                       StopCase{"BothBuffersQueued", StopPoint::BothBuffersQueued, 5},
                       StopCase{"Playing", StopPoint::Playing, 5}, StopCase{"Paused", StopPoint::Paused, 9}),

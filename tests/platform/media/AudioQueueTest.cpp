@@ -108,6 +108,7 @@ class AudioQueueTest : public ::testing::Test {
 protected:
     void SetUp() override { clock = ManualClock::install(); }
     void TearDown() override {
+        AudioQueue::holdStartReports(false);
         if (queue) queue->dispose();
         Clock::install(nullptr);
     }
@@ -269,6 +270,18 @@ TEST_F(AudioQueueTest, ImmediateStopHandsEveryBufferBackAndTheTimeStops) {
     std::uint32_t size = sizeof running;
     EXPECT_EQ(queue->getProperty(kAudioQueueProperty_IsRunning, &running, size), kNoErr);
     EXPECT_EQ(running, 0u);
+}
+
+TEST_F(AudioQueueTest, AHeldStartPlaysAndIsReportedOnlyAtTheRelease) {
+    const auto audio = parse(AudioFixtures::contents(fixtures.ffmpegTone("tone.mp3", 2.0, {"-c:a", "libmp3lame"})));
+    AudioQueue::holdStartReports(true);
+    play(*audio);
+    advanceTo(0.5);
+    EXPECT_EQ(changes(), 0u);
+    AudioQueue::holdStartReports(false);
+    ASSERT_TRUE(waitFor([&] { return changes() == 1; }));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(runningChanges[0].first, 1u);
 }
 
 TEST_F(AudioQueueTest, LevelMetersFollowTheVolume) {
