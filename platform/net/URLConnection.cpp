@@ -21,23 +21,25 @@ public:
     }
     void didReceiveResponse(URLProtocol& protocol, const URLResponseRef& response, URLCacheStoragePolicy) override {
         report(protocol, [&](URLConnection& connection, URLConnectionDelegate& delegate) {
+            connection.awaitNews();
             delegate.didReceiveResponse(connection, response);
         });
     }
     void didLoadData(URLProtocol& protocol, const Bytes& data) override {
         report(protocol, [&](URLConnection& connection, URLConnectionDelegate& delegate) {
+            connection.awaitNews();
             delegate.didReceiveData(connection, data);
         });
     }
     void didFinishLoading(URLProtocol& protocol) override {
         if (auto connection = currentFor(protocol)) {
-            connection->ended_ = true;
+            connection->markEnded();
             if (auto delegate = connection->delegate_.lock()) delegate->didFinishLoading(*connection);
         }
     }
     void didFailWithError(URLProtocol& protocol, const ErrorRef& error) override {
         if (auto connection = currentFor(protocol)) {
-            connection->ended_ = true;
+            connection->markEnded();
             if (auto delegate = connection->delegate_.lock()) delegate->didFailWithError(*connection, error);
         }
     }
@@ -80,9 +82,30 @@ std::optional<Bytes> URLConnection::sendSynchronousRequest(const URLRequest& req
 }
 
 void URLConnection::end() {
-    ended_ = true;
+    markEnded();
     if (protocol_) protocol_->stopLoading();
     protocol_.reset();
+}
+
+void URLConnection::markEnded() {
+    ended_ = true;
+    if (silenceTimer_) silenceTimer_->invalidate();
+}
+
+// A server that takes the connection and then says nothing would otherwise
+// hold the load, and everyone waiting on it, for ever.
+void URLConnection::awaitNews() {
+    if (silenceTimer_) silenceTimer_->invalidate();
+    std::weak_ptr<URLConnection> weakSelf = weak_from_this();
+    silenceTimer_ = RunLoop::current().performAfter(seconds(timeoutSeconds_), [weakSelf] {
+        if (auto connection = weakSelf.lock()) connection->timeOut();
+    });
+}
+
+void URLConnection::timeOut() {
+    if (ended_) return;
+    end();
+    if (auto delegate = delegate_.lock()) delegate->didFailWithError(*this, URLError::make(URLError::kTimedOut));
 }
 
 void URLConnection::send(const URLRequest& request, const URLResponseRef& redirectResponse) {
@@ -95,7 +118,7 @@ void URLConnection::send(const URLRequest& request, const URLResponseRef& redire
         startProtocol(*accepted);
         return;
     }
-    ended_ = true;
+    markEnded();
     if (!redirectResponse || !delegate) return;
     delegate->didReceiveResponse(*this, redirectResponse);
     delegate->didFinishLoading(*this);
@@ -110,10 +133,12 @@ void URLConnection::startProtocol(const URLRequest& request) {
     } else if (FileURLProtocol::canInitWithRequest(request)) {
         protocol_ = std::make_shared<FileURLProtocol>(request, client_);
     } else {
-        ended_ = true;
+        markEnded();
         if (auto delegate = delegate_.lock()) delegate->didFailWithError(*this, URLError::make(URLError::kUnsupportedURL));
         return;
     }
+    timeoutSeconds_ = request.timeoutInterval() > 0 ? request.timeoutInterval() : URLRequest::kDefaultTimeoutInterval;
+    awaitNews();
     // Kept for the call: a protocol that ends at once may be replaced from inside it.
     auto starting = protocol_;
     starting->startLoading();
@@ -124,7 +149,7 @@ void URLConnection::redirect(const URLRequest& request, const URLResponseRef& re
     auto finished = std::move(protocol_);
     finished->stopLoading();
     if (++redirects_ > kMaximumRedirects) {
-        ended_ = true;
+        markEnded();
         if (auto delegate = delegate_.lock()) delegate->didFailWithError(*this, URLError::make(URLError::kTooManyRedirects));
         RunLoop::current().post([finished] {});
         return;

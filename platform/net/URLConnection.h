@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/foundation/Timer.h"
 #include "platform/net/URLConnectionDelegate.h"
 #include "platform/net/URLProtocol.h"
 #include "platform/net/Namespace.h"
@@ -17,8 +18,10 @@ using URLConnectionRef = std::shared_ptr<URLConnection>;
 // and files (FileURLProtocol).
 // Redirects are put to the delegate (willSendRequest) and then loaded as new
 // requests, at most kMaximumRedirects times. A request nothing takes fails
-// with URLError::kUnsupportedURL. The delegate is not owned; the
-// caller keeps the connection while it loads, and dropping it stops the load.
+// with URLError::kUnsupportedURL. A load that hears nothing (no reply, no
+// data) for the request's time-out fails with URLError::kTimedOut. The
+// delegate is not owned; the caller keeps the connection while it loads, and
+// dropping it stops the load.
 class URLConnection : public std::enable_shared_from_this<URLConnection> {
 public:
     static constexpr int kMaximumRedirects = 16;
@@ -49,11 +52,16 @@ private:
     URLProtocolRef protocol_;
     int redirects_ = 0;
     bool ended_ = false;
+    double timeoutSeconds_ = 0;
+    TimerRef silenceTimer_;
 
     void send(const URLRequest& request, const URLResponseRef& redirectResponse);
     void startProtocol(const URLRequest& request);
     void redirect(const URLRequest& request, const URLResponseRef& redirectResponse);
     void end();
+    void markEnded();
+    void awaitNews();
+    void timeOut();
     bool isCurrent(const URLProtocol& protocol) const { return !ended_ && protocol_.get() == &protocol; }
 };
 

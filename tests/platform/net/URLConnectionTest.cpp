@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/ManualClock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/URLError.h"
 #include "support/EchoURLProtocol.h"
@@ -115,6 +116,29 @@ TEST_F(URLConnectionTest, FailureAndCancelReachTheDelegateOnce) {
     RunLoop::main().runUntil([&] { return drained; }, std::chrono::seconds(5));
     EXPECT_TRUE(cancelled->sends.empty());
     EXPECT_FALSE(cancelled->finished || cancelled->error);
+}
+
+TEST_F(URLConnectionTest, ASilenceAsLongAsTheTimeOutEndsTheLoad) {
+    auto clock = ManualClock::install();
+    ScriptedHttpPeer peer([](const RecordedRequest&) {
+        return ScriptedReply().send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n01234").stall().send("56789");
+    });
+    URLRequest request = requestFor(peer.baseUrl() + "/slow");
+    request.setTimeoutInterval(15);
+    recorder->connection = URLConnection::connectionWithRequest(request, recorder);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return recorder->data.size() == 5; }, std::chrono::seconds(30)));
+
+    clock->advanceSeconds(14);
+    bool drained = false;
+    RunLoop::main().post([&] { drained = true; });
+    RunLoop::main().runUntil([&] { return drained; }, std::chrono::seconds(5));
+    EXPECT_FALSE(recorder->error) << "news came 14 s ago, within the time-out";
+
+    clock->advanceSeconds(1);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return recorder->error != nullptr; }, std::chrono::seconds(30)));
+    EXPECT_EQ(recorder->error->code(), URLError::kTimedOut);
+    EXPECT_FALSE(recorder->finished);
+    Clock::install(nullptr);
 }
 
 }  // namespace
