@@ -54,6 +54,25 @@ std::uint32_t JDTokenCache::keyHash(JDTokenCacheItem* item, std::string_view key
     return item->platformHash;
 }
 
+void JDTokenCache::beginDecode() {
+    if (++generation_ != 0) return;
+    // Wrapped: keys of long-gone decodes could pass for current ones.
+    for (JDTokenCacheItem& item : table_->items) item.keyGeneration = 0;
+    generation_ = 1;
+}
+
+const JDKey* JDTokenCache::keyFor(const Lookup& lookup, JDArena& arena, bool hashed) {
+    JDTokenCacheItem* const item = lookup.item;
+    if (item && item->keyGeneration == generation_) return item->key;
+    const std::string& text = lookup.object.string();
+    const JDKey* key = JDKey::make(arena, text, hashed ? keyHash(item, text) : 0);
+    if (item) {
+        item->key = key;
+        item->keyGeneration = generation_;
+    }
+    return key;
+}
+
 void JDTokenCache::clear() {
     uncached_ = Value();
     *table_ = Table();
@@ -109,8 +128,9 @@ void JDTokenCache::store(JDTokenCacheItem& item, const JDParseToken& token) {
     }
     item.valueHash = token.valueHash;
     item.platformHash = 0;
+    item.keyGeneration = 0;
     item.kind = token.valueType;
-    item.byteCount = static_cast<std::uint32_t>(token.string.size());
+    item.byteCount = static_cast<std::uint8_t>(token.string.size());
     std::memcpy(item.bytes.data(), token.string.data(), item.byteCount);
     table_->ages[static_cast<std::size_t>(&item - table_->items.data())] = 0;
 }

@@ -1,7 +1,6 @@
 #include "formats/json/JSONDecoder.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "formats/json/JDArenaAllocator.h"
 #include "formats/json/JDArray.h"
@@ -104,6 +103,7 @@ Value JSONDecoder::parse(const char* bytes, std::size_t length, Containers conta
     depth_ = 0;
     // The containers of this tree share one arena, which they keep alive.
     arena_ = JDArena::make();
+    cache_.beginDecode();
     state_.begin(std::string_view(bytes ? bytes : "", length));
     Value result = parseTopLevel();
     if (result.isNil() && error) *error = state_.error();
@@ -111,7 +111,6 @@ Value JSONDecoder::parse(const char* bytes, std::size_t length, Containers conta
     arena_ = nullptr;
     values_.clear();
     keys_.clear();
-    keyHashes_.clear();
     return result;
 }
 
@@ -244,7 +243,6 @@ Value JSONDecoder::parseObject() {
     }
     values_.resize(start);
     keys_.resize(keyStart);
-    keyHashes_.resize(keyStart);
     --depth_;
     return {};
 }
@@ -252,10 +250,7 @@ Value JSONDecoder::parseObject() {
 // The current token is a key; pushes the key and then its value. On failure
 // the object drops what it pushed.
 bool JSONDecoder::parseMember(unsigned accept) {
-    const JDTokenCache::Lookup cached = cache_.objectFor(state_.token());
-    keys_.push_back(keepKey(cached.object.string()));
-    // Plain dictionaries keep no hashes.
-    keyHashes_.push_back(containers_ == Containers::Plain ? 0 : JDTokenCache::keyHash(cached.item, keys_.back()));
+    keys_.push_back(keyOfToken());
     if (!state_.nextToken()) return false;
     if (state_.token().type != JDTokenType::Separator) {
         state_.recordError(kExpectedSeparator);
@@ -273,10 +268,15 @@ bool JSONDecoder::parseMember(unsigned accept) {
     return true;
 }
 
-std::string_view JSONDecoder::keepKey(std::string_view key) {
-    auto* bytes = static_cast<char*>(arena_->allocate(key.size(), 1));
-    std::memcpy(bytes, key.data(), key.size());
-    return {bytes, key.size()};
+// Plain dictionaries keep no hashes. A key the cache would not keep is made
+// straight from the token.
+const JDKey* JSONDecoder::keyOfToken() {
+    const JDParseToken& token = state_.token();
+    const bool hashed = containers_ != Containers::Plain;
+    if (!JDTokenCache::keeps(token)) {
+        return JDKey::make(*arena_, token.string, hashed ? JDDictionary::keyHash(token.string) : 0);
+    }
+    return cache_.keyFor(cache_.objectFor(token), *arena_, hashed);
 }
 
 Value JSONDecoder::makeArray(std::size_t start) {
@@ -298,17 +298,18 @@ Value JSONDecoder::makeDictionary(std::size_t start, std::size_t keyStart) {
     Value result;
     if (containers_ == Containers::Plain) {
         auto dict = std::make_shared<Dict>();
-        for (std::size_t i = 0; i < count; ++i) dict->set(std::string(keys_[keyStart + i]), std::move(values_[start + i]));
+        for (std::size_t i = 0; i < count; ++i) {
+            dict->set(std::string(keys_[keyStart + i]->text()), std::move(values_[start + i]));
+        }
         result = Value(std::move(dict));
     } else {
         result = Value(std::allocate_shared<JDDictionary>(
             JDArenaAllocator<JDDictionary>(*arena_), JDDictionary::CreationKey{},
-            std::span(keys_.data() + keyStart, count), std::span(keyHashes_.data() + keyStart, count),
-            std::span(values_.data() + start, count), containers_ == Containers::Mutable, *arena_));
+            std::span(keys_.data() + keyStart, count), std::span(values_.data() + start, count),
+            containers_ == Containers::Mutable, *arena_));
     }
     values_.resize(start);
     keys_.resize(keyStart);
-    keyHashes_.resize(keyStart);
     return result;
 }
 

@@ -77,10 +77,9 @@ private:
     // The elements and members of every container under construction; each
     // container owns the slice from its start to the top.
     std::vector<Value> values_;
-    // Copies in the arena: a key's token and cached object may change before
-    // its object is made.
-    std::vector<std::string_view> keys_;
-    std::vector<std::uint32_t> keyHashes_;
+    // In the arena: a key's token and cached object may change before its
+    // object is made.
+    std::vector<const JDKey*> keys_;
 
     static Value decodeOnce(const char* bytes, std::size_t length, unsigned parseOptions, ErrorRef* error);
     Value parse(const char* bytes, std::size_t length, Containers containers, ErrorRef* error);
@@ -90,7 +89,7 @@ private:
     Value parseArray();
     Value parseObject();
     bool parseMember(unsigned accept);
-    std::string_view keepKey(std::string_view key);
+    const JDKey* keyOfToken();
     Value makeArray(std::size_t start);
     Value makeDictionary(std::size_t start, std::size_t keyStart);
     bool enterLevel();
