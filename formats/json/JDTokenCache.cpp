@@ -131,7 +131,7 @@ void JDTokenCache::store(JDTokenCacheItem& item, const JDParseToken& token) {
     item.keyGeneration = 0;
     item.kind = token.valueType;
     item.byteCount = static_cast<std::uint8_t>(token.string.size());
-    std::memcpy(item.bytes.data(), token.string.data(), item.byteCount);
+    std::memcpy(item.bytes.data(), token.string.data(), token.string.size());
     table_->ages[static_cast<std::size_t>(&item - table_->items.data())] = 0;
 }
 
