@@ -10,6 +10,7 @@
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
+#include "formats/json/JDTeardown.h"
 #include "formats/json/Namespace.h"
 
 namespace velora::formats::json {
@@ -68,7 +69,9 @@ void JDDictionary::fillList(std::span<const JDKey* const> keys, std::span<Value>
 
 // Arena slots are destroyed here and freed with the arena.
 JDDictionary::~JDDictionary() {
-    if (!ownsTable()) std::destroy_n(table_, capacity_);
+    if (!ownsTable()) {
+        teardown::destroyPlaces(table_, capacity_, [](const Entry& entry) -> const Value& { return entry.object; });
+    }
 }
 
 std::size_t JDDictionary::capacityForCount(std::size_t count) {
