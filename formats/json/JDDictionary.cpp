@@ -51,11 +51,18 @@ JDDictionary::JDDictionary(CreationKey, std::span<const JDKey* const> keys, std:
 }
 
 // Most pairs go straight into raw slots; a repeated key closes up the list,
-// and the pair after it goes into a slot already made.
+// and the pair after it goes into a slot already made. A key is looked for
+// among the earlier ones only when one of them shares a bit of its hash, so
+// that distinct keys, nearly all of them, cost no search.
 void JDDictionary::fillList(std::span<const JDKey* const> keys, std::span<Value> objects) {
     std::uint32_t constructed = 0;
+    std::uint64_t hashBits = 0;
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        if (const std::size_t slot = find(keys[i]->text(), keys[i]->hash()); slot != kNotFound) removeSlot(slot);
+        const std::uint64_t hashBit = std::uint64_t{1} << (keys[i]->hash() % 64);
+        if (hashBits & hashBit) {
+            if (const std::size_t slot = find(keys[i]->text(), keys[i]->hash()); slot != kNotFound) removeSlot(slot);
+        }
+        hashBits |= hashBit;
         if (count_ < constructed) {
             fill(table_[count_], keys[i], std::move(objects[i]));
             continue;

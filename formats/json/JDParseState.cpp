@@ -1,6 +1,7 @@
 #include "formats/json/JDParseState.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -54,15 +55,15 @@ int hexDigitValue(unsigned char c) {
     return -1;
 }
 
-// Whether any byte of the eight is a quote, a backslash, a control
-// character or beyond ASCII: the bytes a string scan must stop at.
-bool hasSpecialByte(std::uint64_t bytes) {
+// The high bit of each byte of the eight that is a quote, a backslash, a
+// control character or beyond ASCII (the bytes a string scan must stop at);
+// exact from the lowest such byte up, which is all a scan needs.
+std::uint64_t specialBytes(std::uint64_t bytes) {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kHighBits = 0x8080808080808080;
     auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighBits; };
     const std::uint64_t below0x20 = (bytes - kOnes * 0x20) & ~bytes & kHighBits;
-    return (hasZeroByte(bytes ^ (kOnes * '"')) | hasZeroByte(bytes ^ (kOnes * '\\')) | below0x20 |
-            (bytes & kHighBits)) != 0;
+    return hasZeroByte(bytes ^ (kOnes * '"')) | hasZeroByte(bytes ^ (kOnes * '\\')) | below0x20 | (bytes & kHighBits);
 }
 
 bool isSpecialByte(unsigned char c) { return c == '"' || c == '\\' || c < 0x20 || c >= 0x80; }
@@ -189,7 +190,8 @@ bool JDParseState::failToken() {
 }
 
 bool JDParseState::nextToken() {
-    skipWhiteSpace();
+    // Tokens mostly follow one another directly.
+    if (atEnd() || !endsWhiteSpace(byteAt(position_))) skipWhiteSpace();
     const std::size_t start = position_;
     token_.valueType = JDValueType::None;
     if (atEnd()) return failToken();
@@ -297,12 +299,17 @@ bool JDParseState::decodeString(std::size_t index) {
     return false;
 }
 
-// Most string bytes are plain ASCII: they are passed over eight at a time.
+// Most string bytes are plain ASCII: they are passed over eight at a time,
+// and on a little-endian machine the first byte to stop at is found in the
+// eight at once.
 std::size_t JDParseState::plainRunEnd(std::size_t index) const {
     for (; index + sizeof(std::uint64_t) <= input_.size(); index += sizeof(std::uint64_t)) {
         std::uint64_t bytes;
         std::memcpy(&bytes, input_.data() + index, sizeof bytes);
-        if (hasSpecialByte(bytes)) break;
+        const std::uint64_t special = specialBytes(bytes);
+        if (special == 0) continue;
+        if constexpr (std::endian::native == std::endian::little) return index + std::countr_zero(special) / 8;
+        break;
     }
     while (has(index) && !isSpecialByte(byteAt(index))) ++index;
     return index;
