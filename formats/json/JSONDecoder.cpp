@@ -125,12 +125,13 @@ Value JSONDecoder::parseTopLevel() {
         state_.recordError(kExpectedContainer);
         return {};
     }
-    Value result = type == JDTokenType::ArrayBegin ? parseArray() : parseObject();
-    if (result.isNil()) {
+    if (!(type == JDTokenType::ArrayBegin ? parseArray() : parseObject())) {
         if (state_.atEnd()) state_.recordError(kEndOfBuffer);
         state_.recordError(kUnableToParse);
         return {};
     }
+    Value result = std::move(values_.back());
+    values_.pop_back();
     state_.skipWhiteSpace();
     if (!state_.atEnd() && !(state_.options() & JDParseAllowTrailingText)) {
         state_.recordError(kTrailingText);
@@ -157,18 +158,12 @@ bool JSONDecoder::pushValue() {
             values_.push_back(cached->object);
             return true;
         }
-        case JDTokenType::ArrayBegin: return pushContainer(parseArray());
-        case JDTokenType::ObjectBegin: return pushContainer(parseObject());
+        case JDTokenType::ArrayBegin: return parseArray();
+        case JDTokenType::ObjectBegin: return parseObject();
         case JDTokenType::True: values_.emplace_back(true); return true;
         case JDTokenType::False: values_.emplace_back(false); return true;
         default: values_.push_back(Value::null()); return true;
     }
-}
-
-bool JSONDecoder::pushContainer(Value container) {
-    if (container.isNil()) return false;
-    values_.push_back(std::move(container));
-    return true;
 }
 
 bool JSONDecoder::enterLevel() {
@@ -194,7 +189,7 @@ void JSONDecoder::failExpecting(unsigned accept, const char* valueText, const ch
 }
 
 // The current token is "["; input running out is left to the top level to report.
-Value JSONDecoder::parseArray() {
+bool JSONDecoder::parseArray() {
     const std::size_t start = values_.size();
     unsigned accept = AcceptValue | AcceptEnd;
     bool failed = !enterLevel();
@@ -210,7 +205,8 @@ Value JSONDecoder::parseArray() {
             accept = AcceptValue;
         } else if (type == JDTokenType::ArrayEnd && (accept & AcceptEnd)) {
             --depth_;
-            return makeArray(start);
+            makeArray(start);
+            return true;
         } else {
             failExpecting(accept, kValueText, kArrayEndText);
             failed = true;
@@ -218,10 +214,10 @@ Value JSONDecoder::parseArray() {
     }
     values_.resize(start);
     --depth_;
-    return {};
+    return false;
 }
 
-Value JSONDecoder::parseObject() {
+bool JSONDecoder::parseObject() {
     const std::size_t start = values_.size();
     const std::size_t keyStart = keys_.size();
     unsigned accept = AcceptValue | AcceptEnd;
@@ -235,7 +231,8 @@ Value JSONDecoder::parseObject() {
             accept = AcceptValue;
         } else if (type == JDTokenType::ObjectEnd && (accept & AcceptEnd)) {
             --depth_;
-            return makeDictionary(start, keyStart);
+            makeDictionary(start, keyStart);
+            return true;
         } else {
             failExpecting(accept, kKeyText, kObjectEndText);
             failed = true;
@@ -244,7 +241,7 @@ Value JSONDecoder::parseObject() {
     values_.resize(start);
     keys_.resize(keyStart);
     --depth_;
-    return {};
+    return false;
 }
 
 // The current token is a key; pushes the key and then its value. On failure
@@ -279,38 +276,41 @@ const JDKey* JSONDecoder::keyOfToken() {
     return cache_.keyFor(cache_.objectFor(token), *arena_, hashed);
 }
 
-Value JSONDecoder::makeArray(std::size_t start) {
+// Each container takes the slice of its elements or members and then stands
+// in their place on the stack.
+void JSONDecoder::makeArray(std::size_t start) {
     const std::span<Value> elements(values_.data() + start, values_.size() - start);
-    Value result;
     if (containers_ == Containers::Plain) {
-        result = Value(std::make_shared<Array>(std::vector<Value>(std::make_move_iterator(elements.begin()),
-                                                                  std::make_move_iterator(elements.end()))));
-    } else {
-        result = Value(std::allocate_shared<JDArray>(JDArenaAllocator<JDArray>(*arena_), JDArray::CreationKey{},
-                                                     elements, containers_ == Containers::Mutable, *arena_));
+        auto array = std::make_shared<Array>(
+            std::vector<Value>(std::make_move_iterator(elements.begin()), std::make_move_iterator(elements.end())));
+        values_.resize(start);
+        values_.emplace_back(std::move(array));
+        return;
     }
+    auto array = std::allocate_shared<JDArray>(JDArenaAllocator<JDArray>(*arena_), JDArray::CreationKey{}, elements,
+                                               containers_ == Containers::Mutable, *arena_);
     values_.resize(start);
-    return result;
+    values_.emplace_back(std::move(array));
 }
 
-Value JSONDecoder::makeDictionary(std::size_t start, std::size_t keyStart) {
+void JSONDecoder::makeDictionary(std::size_t start, std::size_t keyStart) {
     const std::size_t count = values_.size() - start;
-    Value result;
     if (containers_ == Containers::Plain) {
         auto dict = std::make_shared<Dict>();
         for (std::size_t i = 0; i < count; ++i) {
             dict->set(std::string(keys_[keyStart + i]->text()), std::move(values_[start + i]));
         }
-        result = Value(std::move(dict));
+        values_.resize(start);
+        values_.emplace_back(std::move(dict));
     } else {
-        result = Value(std::allocate_shared<JDDictionary>(
+        auto dictionary = std::allocate_shared<JDDictionary>(
             JDArenaAllocator<JDDictionary>(*arena_), JDDictionary::CreationKey{},
             std::span(keys_.data() + keyStart, count), std::span(values_.data() + start, count),
-            containers_ == Containers::Mutable, *arena_));
+            containers_ == Containers::Mutable, *arena_);
+        values_.resize(start);
+        values_.emplace_back(std::move(dictionary));
     }
-    values_.resize(start);
     keys_.resize(keyStart);
-    return result;
 }
 
 }  // namespace velora::formats::json

@@ -85,13 +85,13 @@ private:
     Value parse(const char* bytes, std::size_t length, Containers containers, ErrorRef* error);
     Value parseTopLevel();
     bool pushValue();
-    bool pushContainer(Value container);
-    Value parseArray();
-    Value parseObject();
+    // Each pushes its container; false when it fails.
+    bool parseArray();
+    bool parseObject();
     bool parseMember(unsigned accept);
     const JDKey* keyOfToken();
-    Value makeArray(std::size_t start);
-    Value makeDictionary(std::size_t start, std::size_t keyStart);
+    void makeArray(std::size_t start);
+    void makeDictionary(std::size_t start, std::size_t keyStart);
     bool enterLevel();
     void failExpecting(unsigned accept, const char* valueText, const char* endText);
 };
