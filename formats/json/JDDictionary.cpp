@@ -37,9 +37,7 @@ std::string keyText(const Value& key) { return key.isString() ? key.string() : k
 
 JDDictionary::JDDictionary(CreationKey, std::span<const JDKey* const> keys, std::span<Value> objects, bool isMutable,
                            JDArena& arena)
-    : capacity_(static_cast<std::uint32_t>(capacityForCount(objects.size()) <= kLinearCapacity
-                                               ? objects.size()
-                                               : capacityForCount(objects.size()))),
+    : capacity_(static_cast<std::uint32_t>(decodedCapacityFor(objects.size()))),
       mutations_(isMutable ? 1 : 0),
       table_(static_cast<Entry*>(arena.allocate(capacity_ * sizeof(Entry), alignof(Entry)))) {
     if (isLinear()) {
@@ -85,6 +83,12 @@ std::size_t JDDictionary::capacityForCount(std::size_t count) {
     const auto wanted = static_cast<std::size_t>(static_cast<double>(count) * 1.33);
     auto size = std::lower_bound(kTableSizes.begin(), kTableSizes.end(), wanted);
     return size == kTableSizes.end() ? kTableSizes.back() : *size;
+}
+
+// A small object's list has exactly as many slots as pairs.
+std::size_t JDDictionary::decodedCapacityFor(std::size_t count) {
+    const std::size_t capacity = capacityForCount(count);
+    return capacity <= kLinearCapacity ? count : capacity;
 }
 
 std::uint32_t JDDictionary::keyHash(std::string_view key) {

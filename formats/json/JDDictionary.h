@@ -108,6 +108,7 @@ private:
     std::size_t find(std::string_view key, std::uint32_t hash) const;
     static constexpr std::uint32_t kLinearCapacity = 13;
 
+    static std::size_t decodedCapacityFor(std::size_t count);
     bool isLinear() const { return capacity_ <= kLinearCapacity; }
     bool ownsTable() const { return own_ && own_->table; }
     void fillList(std::span<const JDKey* const> keys, std::span<Value> objects);
