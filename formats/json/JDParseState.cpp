@@ -189,20 +189,16 @@ bool JDParseState::failToken() {
     return false;
 }
 
-bool JDParseState::nextToken() {
+// Values, and any token after white space.
+bool JDParseState::scanToken() {
     // Tokens mostly follow one another directly.
     if (atEnd() || !endsWhiteSpace(byteAt(position_))) skipWhiteSpace();
+    if (!atEnd() && kPunctuation[byteAt(position_)] != JDTokenType::Invalid) return nextToken();
     const std::size_t start = position_;
     token_.valueType = JDValueType::None;
     if (atEnd()) return failToken();
     bool scanned = true;
     switch (byteAt(position_)) {
-        case '{': token_.type = JDTokenType::ObjectBegin; ++position_; break;
-        case '}': token_.type = JDTokenType::ObjectEnd; ++position_; break;
-        case '[': token_.type = JDTokenType::ArrayBegin; ++position_; break;
-        case ']': token_.type = JDTokenType::ArrayEnd; ++position_; break;
-        case ':': token_.type = JDTokenType::Separator; ++position_; break;
-        case ',': token_.type = JDTokenType::Comma; ++position_; break;
         case 't': scanned = scanLiteral("true", JDTokenType::True); break;
         case 'f': scanned = scanLiteral("false", JDTokenType::False); break;
         case 'n': scanned = scanLiteral("null", JDTokenType::Null); break;
