@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 
@@ -18,6 +19,10 @@ namespace teardown {
 constexpr std::size_t kCacheLine = 64;
 // How many places ahead a child container's memory is asked for.
 constexpr std::size_t kAhead = 3;
+// How much of a container's places is asked for at once: beyond a few lines
+// the requests are dropped anyway, and a long run of places is one the
+// processor fetches ahead by itself.
+constexpr std::size_t kPlacesAskedAtOnce = 16 * kCacheLine;
 // A shared container's count lies just before it, its places right after it.
 constexpr std::ptrdiff_t kCountOffset = -16;
 constexpr std::ptrdiff_t kPlacesOffset = 48;
@@ -38,7 +43,7 @@ inline void fetchHeldObject(const Value& value) {
 // Destroys count places, each holding a value that valueOf gives.
 template <class Place, class ValueOf>
 void destroyPlaces(Place* places, std::size_t count, ValueOf valueOf) {
-    fetchBytes(places, count * sizeof(Place));
+    fetchBytes(places, std::min(count * sizeof(Place), kPlacesAskedAtOnce));
     for (std::size_t i = 0; i < count && i < kAhead; ++i) fetchHeldObject(valueOf(places[i]));
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kAhead < count) fetchHeldObject(valueOf(places[i + kAhead]));
