@@ -6,6 +6,7 @@
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
+#include "formats/json/JDTeardown.h"
 #include "formats/json/Namespace.h"
 
 namespace velora::formats::json {
@@ -29,7 +30,7 @@ JDArray::JDArray(CreationKey, std::span<Value> objects, bool isMutable, JDArena&
 
 // Arena places are destroyed here and freed with the arena.
 JDArray::~JDArray() {
-    if (!ownObjects_) std::destroy_n(objects_, capacity_);
+    if (!ownObjects_) teardown::destroyPlaces(objects_, capacity_, [](const Value& object) -> const Value& { return object; });
 }
 
 void JDArray::grow(std::size_t capacity) {

@@ -10,6 +10,7 @@
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
+#include "formats/json/JDTeardown.h"
 #include "formats/json/Namespace.h"
 
 namespace velora::formats::json {
@@ -34,33 +35,37 @@ std::string keyText(const Value& key) { return key.isString() ? key.string() : k
 
 }  // namespace
 
-JDDictionary::JDDictionary(CreationKey, std::span<const std::string_view> keys, std::span<const std::uint32_t> keyHashes,
-                           std::span<Value> objects, bool isMutable, JDArena& arena)
-    : capacity_(static_cast<std::uint32_t>(capacityForCount(objects.size()) <= kLinearCapacity
-                                               ? objects.size()
-                                               : capacityForCount(objects.size()))),
+JDDictionary::JDDictionary(CreationKey, std::span<const JDKey* const> keys, std::span<Value> objects, bool isMutable,
+                           JDArena& arena)
+    : capacity_(static_cast<std::uint32_t>(decodedCapacityFor(objects.size()))),
       mutations_(isMutable ? 1 : 0),
       table_(static_cast<Entry*>(arena.allocate(capacity_ * sizeof(Entry), alignof(Entry)))) {
     if (isLinear()) {
-        fillList(keys, keyHashes, objects);
+        fillList(keys, objects);
         return;
     }
     std::uninitialized_default_construct_n(table_, capacity_);
-    for (std::size_t i = 0; i < objects.size(); ++i) insert(keyHashes[i], keys[i], std::move(objects[i]));
+    for (std::size_t i = 0; i < objects.size(); ++i) insert(keys[i], std::move(objects[i]));
 }
 
 // Most pairs go straight into raw slots; a repeated key closes up the list,
-// and the pair after it goes into a slot already made.
-void JDDictionary::fillList(std::span<const std::string_view> keys, std::span<const std::uint32_t> keyHashes,
-                            std::span<Value> objects) {
+// and the pair after it goes into a slot already made. A key is looked for
+// among the earlier ones only when one of them shares a bit of its hash, so
+// that distinct keys, nearly all of them, cost no search.
+void JDDictionary::fillList(std::span<const JDKey* const> keys, std::span<Value> objects) {
     std::uint32_t constructed = 0;
+    std::uint64_t hashBits = 0;
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        if (const std::size_t slot = find(keys[i], keyHashes[i]); slot != kNotFound) removeSlot(slot);
+        const std::uint64_t hashBit = std::uint64_t{1} << (keys[i]->hash() % 64);
+        if (hashBits & hashBit) {
+            if (const std::size_t slot = find(keys[i]->text(), keys[i]->hash()); slot != kNotFound) removeSlot(slot);
+        }
+        hashBits |= hashBit;
         if (count_ < constructed) {
-            fill(table_[count_], keyHashes[i], keys[i], std::move(objects[i]));
+            fill(table_[count_], keys[i], std::move(objects[i]));
             continue;
         }
-        new (&table_[count_]) Entry{keyHashes[i], keys[i], std::move(objects[i])};
+        new (&table_[count_]) Entry{keys[i], std::move(objects[i])};
         ++count_;
         ++constructed;
     }
@@ -69,13 +74,21 @@ void JDDictionary::fillList(std::span<const std::string_view> keys, std::span<co
 
 // Arena slots are destroyed here and freed with the arena.
 JDDictionary::~JDDictionary() {
-    if (!ownTable_) std::destroy_n(table_, capacity_);
+    if (!ownsTable()) {
+        teardown::destroyPlaces(table_, capacity_, [](const Entry& entry) -> const Value& { return entry.object; });
+    }
 }
 
 std::size_t JDDictionary::capacityForCount(std::size_t count) {
     const auto wanted = static_cast<std::size_t>(static_cast<double>(count) * 1.33);
     auto size = std::lower_bound(kTableSizes.begin(), kTableSizes.end(), wanted);
     return size == kTableSizes.end() ? kTableSizes.back() : *size;
+}
+
+// A small object's list has exactly as many slots as pairs.
+std::size_t JDDictionary::decodedCapacityFor(std::size_t count) {
+    const std::size_t capacity = capacityForCount(count);
+    return capacity <= kLinearCapacity ? count : capacity;
 }
 
 std::uint32_t JDDictionary::keyHash(std::string_view key) {
@@ -85,7 +98,7 @@ std::uint32_t JDDictionary::keyHash(std::string_view key) {
 std::size_t JDDictionary::find(std::string_view key, std::uint32_t hash) const {
     if (isLinear()) {
         for (std::size_t slot = 0; slot < count_; ++slot) {
-            if (table_[slot].keyHash == hash && table_[slot].key == key) return slot;
+            if (table_[slot].key->matches(key, hash)) return slot;
         }
         return kNotFound;
     }
@@ -94,32 +107,31 @@ std::size_t JDDictionary::find(std::string_view key, std::uint32_t hash) const {
         const std::size_t slot = (hash % capacity + i) % capacity;
         const Entry& entry = table_[slot];
         if (entry.object.isNil()) return kNotFound;
-        if (entry.keyHash == hash && entry.key == key) return slot;
+        if (entry.key->matches(key, hash)) return slot;
     }
     return kNotFound;
 }
 
 // A full table drops the pair.
-void JDDictionary::insert(std::uint32_t hash, std::string_view key, Value&& object) {
+void JDDictionary::insert(const JDKey* key, Value&& object) {
     if (isLinear()) {
-        if (const std::size_t slot = find(key, hash); slot != kNotFound) removeSlot(slot);
-        if (count_ < capacity_) fill(table_[count_], hash, key, std::move(object));
+        if (const std::size_t slot = find(key->text(), key->hash()); slot != kNotFound) removeSlot(slot);
+        if (count_ < capacity_) fill(table_[count_], key, std::move(object));
         return;
     }
     const std::size_t capacity = capacity_;
     for (std::size_t i = 0; i < capacity; ++i) {
-        const std::size_t slot = (hash % capacity + i) % capacity;
+        const std::size_t slot = (key->hash() % capacity + i) % capacity;
         Entry& entry = table_[slot];
-        if (!entry.object.isNil() && entry.keyHash == hash && entry.key == key) removeSlot(slot);
+        if (!entry.object.isNil() && entry.key->matches(key->text(), key->hash())) removeSlot(slot);
         if (entry.object.isNil()) {
-            fill(entry, hash, key, std::move(object));
+            fill(entry, key, std::move(object));
             return;
         }
     }
 }
 
-void JDDictionary::fill(Entry& entry, std::uint32_t hash, std::string_view key, Value&& object) {
-    entry.keyHash = hash;
+void JDDictionary::fill(Entry& entry, const JDKey* key, Value&& object) {
     entry.key = key;
     entry.object = std::move(object);
     ++count_;
@@ -142,23 +154,24 @@ void JDDictionary::removeSlot(std::size_t slot) {
         Entry moved = std::move(entry);
         entry = Entry();
         --count_;
-        insert(moved.keyHash, moved.key, std::move(moved.object));
+        insert(moved.key, std::move(moved.object));
     }
 }
 
 void JDDictionary::growFor(std::size_t count) {
     const std::size_t capacity = capacityForCount(count);
     if (capacity_ >= capacity) return;
-    std::unique_ptr<Entry[]> oldOwnTable = std::move(ownTable_);
+    if (!own_) own_ = std::make_unique<OwnStorage>();
+    std::unique_ptr<Entry[]> oldOwnTable = std::move(own_->table);
     Entry* const old = table_;
     const std::size_t oldCapacity = capacity_;
-    ownTable_ = std::make_unique<Entry[]>(capacity);
-    table_ = ownTable_.get();
+    own_->table = std::make_unique<Entry[]>(capacity);
+    table_ = own_->table.get();
     capacity_ = static_cast<std::uint32_t>(capacity);
     count_ = 0;
     for (std::size_t slot = 0; slot < oldCapacity; ++slot) {
         Entry& entry = old[slot];
-        if (!entry.object.isNil()) insert(entry.keyHash, entry.key, std::move(entry.object));
+        if (!entry.object.isNil()) insert(entry.key, std::move(entry.object));
     }
     if (!oldOwnTable) std::destroy_n(old, oldCapacity);
 }
@@ -184,7 +197,7 @@ void JDDictionary::getObjects(std::vector<Value>* objects, std::vector<std::stri
     for (const Entry& entry : std::span(table_, capacity_)) {
         if (entry.object.isNil()) continue;
         if (objects) objects->push_back(entry.object);
-        if (keys) keys->emplace_back(entry.key);
+        if (keys) keys->emplace_back(entry.key->text());
     }
 }
 
@@ -192,7 +205,7 @@ std::vector<JDDictionary::Member> JDDictionary::members() const {
     std::vector<Member> members;
     members.reserve(count_);
     for (const Entry& entry : std::span(table_, capacity_)) {
-        if (!entry.object.isNil()) members.push_back({&entry, entry.key, &entry.object});
+        if (!entry.object.isNil()) members.push_back({&entry, entry.key->text(), &entry.object});
     }
     return members;
 }
@@ -203,7 +216,7 @@ std::size_t JDDictionary::countByEnumerating(JDFastEnumerationState& state, Valu
     std::size_t handed = 0;
     for (; state.position < capacity_ && handed < count; ++state.position) {
         const Entry& entry = table_[state.position];
-        if (!entry.object.isNil()) buffer[handed++] = Value(entry.key);
+        if (!entry.object.isNil()) buffer[handed++] = Value(entry.key->text());
     }
     return handed;
 }
@@ -221,14 +234,20 @@ void JDDictionary::setObject(Value object, const Value& key) {
     growFor(count_ + 1);
     const std::string text = keyText(key);
     const std::uint32_t hash = keyHash(text);
-    insert(hash, storedKey(text, hash), std::move(object));
+    insert(storedKey(text, hash), std::move(object));
     changed();
 }
 
-// A key already present keeps its bytes; a new one is kept once in ownKeys_.
-std::string_view JDDictionary::storedKey(const std::string& text, std::uint32_t hash) {
+// A key already present stays; a new one is kept once in the own storage.
+const JDKey* JDDictionary::storedKey(const std::string& text, std::uint32_t hash) {
     if (const std::size_t slot = find(text, hash); slot != kNotFound) return table_[slot].key;
-    return *ownKeys_.insert(text).first;
+    if (!own_) own_ = std::make_unique<OwnStorage>();
+    auto kept = own_->keys.find(text);
+    if (kept == own_->keys.end()) {
+        kept = own_->keys.emplace(text, JDKey({}, hash)).first;
+        kept->second = JDKey(kept->first, hash);
+    }
+    return &kept->second;
 }
 
 void JDDictionary::removeObjectForKey(const Value& key) {
@@ -252,7 +271,7 @@ Value JDDictionary::copy(const std::shared_ptr<JDDictionary>& dictionary) {
 Value JDDictionary::mutableCopy() const {
     auto dict = std::make_shared<Dict>();
     for (const Entry& entry : std::span(table_, capacity_)) {
-        if (!entry.object.isNil()) dict->set(std::string(entry.key), entry.object);
+        if (!entry.object.isNil()) dict->set(std::string(entry.key->text()), entry.object);
     }
     return Value(std::move(dict));
 }

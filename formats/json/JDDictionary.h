@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +11,7 @@
 
 #include "formats/json/JDArena.h"
 #include "formats/json/JDFastEnumerationState.h"
+#include "formats/json/JDKey.h"
 #include "platform/foundation/Value.h"
 #include "formats/json/Namespace.h"
 
@@ -37,9 +38,9 @@ public:
     };
     // The pairs go in in order, each key with its hash as keyHash() gives it,
     // into a table in the arena; a later equal key replaces the earlier pair.
-    // The keys' bytes must live in the arena too: the table only points at them.
-    JDDictionary(CreationKey, std::span<const std::string_view> keys, std::span<const std::uint32_t> keyHashes,
-                 std::span<Value> objects, bool isMutable, JDArena& arena);
+    // The keys must live in the arena too: the table only points at them.
+    JDDictionary(CreationKey, std::span<const JDKey* const> keys, std::span<Value> objects, bool isMutable,
+                 JDArena& arena);
     ~JDDictionary() override;
     JDDictionary(const JDDictionary&) = delete;
     JDDictionary& operator=(const JDDictionary&) = delete;
@@ -82,11 +83,19 @@ private:
     friend class JDDictionaryEnumerator;
 
     struct Entry {
-        std::uint32_t keyHash = 0;
-        // Into the arena, or into ownKeys_ for a key set later.
-        std::string_view key;
+        // In the arena, or in the own storage for a key set later.
+        const JDKey* key = nullptr;
         // nil marks an empty slot.
         Value object;
+    };
+
+    // What only a changed dictionary needs, kept apart so that a decoded
+    // one stays small.
+    struct OwnStorage {
+        // The table once the dictionary has outgrown the arena.
+        std::unique_ptr<Entry[]> table;
+        // The keys set after decoding, once each, by their text.
+        std::map<std::string, JDKey, std::less<>> keys;
     };
 
     std::uint32_t count_ = 0;
@@ -94,21 +103,19 @@ private:
     std::uint32_t mutations_;
     // capacity_ slots, all constructed.
     Entry* table_;
-    // The table once the dictionary has outgrown the arena.
-    std::unique_ptr<Entry[]> ownTable_;
-    // The bytes of keys set after decoding, once each.
-    std::set<std::string, std::less<>> ownKeys_;
+    std::unique_ptr<OwnStorage> own_;
 
     std::size_t find(std::string_view key, std::uint32_t hash) const;
     static constexpr std::uint32_t kLinearCapacity = 13;
 
+    static std::size_t decodedCapacityFor(std::size_t count);
     bool isLinear() const { return capacity_ <= kLinearCapacity; }
-    void fillList(std::span<const std::string_view> keys, std::span<const std::uint32_t> keyHashes,
-                  std::span<Value> objects);
-    void insert(std::uint32_t hash, std::string_view key, Value&& object);
-    void fill(Entry& entry, std::uint32_t hash, std::string_view key, Value&& object);
+    bool ownsTable() const { return own_ && own_->table; }
+    void fillList(std::span<const JDKey* const> keys, std::span<Value> objects);
+    void insert(const JDKey* key, Value&& object);
+    void fill(Entry& entry, const JDKey* key, Value&& object);
     void removeSlot(std::size_t slot);
-    std::string_view storedKey(const std::string& text, std::uint32_t hash);
+    const JDKey* storedKey(const std::string& text, std::uint32_t hash);
     void growFor(std::size_t count);
     void requireMutable(const char* operation) const;
     void changed();

@@ -9,7 +9,7 @@ Value JDDictionaryEnumerator::nextObject() {
     const JDDictionary& dictionary = *collection_;
     while (nextObject_ < dictionary.capacity_) {
         const auto& entry = dictionary.table_[nextObject_++];
-        if (!entry.object.isNil()) return Value(entry.key);
+        if (!entry.object.isNil()) return Value(entry.key->text());
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "formats/json/JDParseState.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -54,15 +55,15 @@ int hexDigitValue(unsigned char c) {
     return -1;
 }
 
-// Whether any byte of the eight is a quote, a backslash, a control
-// character or beyond ASCII: the bytes a string scan must stop at.
-bool hasSpecialByte(std::uint64_t bytes) {
+// The high bit of each byte of the eight that is a quote, a backslash, a
+// control character or beyond ASCII (the bytes a string scan must stop at);
+// exact from the lowest such byte up, which is all a scan needs.
+std::uint64_t specialBytes(std::uint64_t bytes) {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kHighBits = 0x8080808080808080;
     auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighBits; };
     const std::uint64_t below0x20 = (bytes - kOnes * 0x20) & ~bytes & kHighBits;
-    return (hasZeroByte(bytes ^ (kOnes * '"')) | hasZeroByte(bytes ^ (kOnes * '\\')) | below0x20 |
-            (bytes & kHighBits)) != 0;
+    return hasZeroByte(bytes ^ (kOnes * '"')) | hasZeroByte(bytes ^ (kOnes * '\\')) | below0x20 | (bytes & kHighBits);
 }
 
 bool isSpecialByte(unsigned char c) { return c == '"' || c == '\\' || c < 0x20 || c >= 0x80; }
@@ -188,19 +189,16 @@ bool JDParseState::failToken() {
     return false;
 }
 
-bool JDParseState::nextToken() {
-    skipWhiteSpace();
+// Values, and any token after white space.
+bool JDParseState::scanToken() {
+    // Tokens mostly follow one another directly.
+    if (atEnd() || !endsWhiteSpace(byteAt(position_))) skipWhiteSpace();
+    if (!atEnd() && kPunctuation[byteAt(position_)] != JDTokenType::Invalid) return nextToken();
     const std::size_t start = position_;
     token_.valueType = JDValueType::None;
     if (atEnd()) return failToken();
     bool scanned = true;
     switch (byteAt(position_)) {
-        case '{': token_.type = JDTokenType::ObjectBegin; ++position_; break;
-        case '}': token_.type = JDTokenType::ObjectEnd; ++position_; break;
-        case '[': token_.type = JDTokenType::ArrayBegin; ++position_; break;
-        case ']': token_.type = JDTokenType::ArrayEnd; ++position_; break;
-        case ':': token_.type = JDTokenType::Separator; ++position_; break;
-        case ',': token_.type = JDTokenType::Comma; ++position_; break;
         case 't': scanned = scanLiteral("true", JDTokenType::True); break;
         case 'f': scanned = scanLiteral("false", JDTokenType::False); break;
         case 'n': scanned = scanLiteral("null", JDTokenType::Null); break;
@@ -297,12 +295,17 @@ bool JDParseState::decodeString(std::size_t index) {
     return false;
 }
 
-// Most string bytes are plain ASCII: they are passed over eight at a time.
+// Most string bytes are plain ASCII: they are passed over eight at a time,
+// and on a little-endian machine the first byte to stop at is found in the
+// eight at once.
 std::size_t JDParseState::plainRunEnd(std::size_t index) const {
     for (; index + sizeof(std::uint64_t) <= input_.size(); index += sizeof(std::uint64_t)) {
         std::uint64_t bytes;
         std::memcpy(&bytes, input_.data() + index, sizeof bytes);
-        if (hasSpecialByte(bytes)) break;
+        const std::uint64_t special = specialBytes(bytes);
+        if (special == 0) continue;
+        if constexpr (std::endian::native == std::endian::little) return index + std::countr_zero(special) / 8;
+        break;
     }
     while (has(index) && !isSpecialByte(byteAt(index))) ++index;
     return index;

@@ -43,7 +43,19 @@ public:
     void end();
 
     // Skips white space, then reads one token; false once an error is recorded.
-    bool nextToken();
+    // Punctuation right after the previous token, nearly half of all tokens,
+    // is read here, where the decoder's loops take it without a call.
+    bool nextToken() {
+        if (!atEnd()) {
+            if (const JDTokenType type = kPunctuation[byteAt(position_)]; type != JDTokenType::Invalid) {
+                token_.type = type;
+                token_.valueType = JDValueType::None;
+                token_.bytes = input_.substr(position_++, 1);
+                return true;
+            }
+        }
+        return scanToken();
+    }
     void skipWhiteSpace();
     bool atEnd() const { return position_ >= input_.size(); }
 
@@ -61,6 +73,18 @@ public:
     const ErrorRef& error() const { return error_; }
 
 private:
+    // The token of each byte that is a token by itself; Invalid for the rest.
+    static constexpr std::array<JDTokenType, 256> kPunctuation = [] {
+        std::array<JDTokenType, 256> types{};
+        types['{'] = JDTokenType::ObjectBegin;
+        types['}'] = JDTokenType::ObjectEnd;
+        types['['] = JDTokenType::ArrayBegin;
+        types[']'] = JDTokenType::ArrayEnd;
+        types[':'] = JDTokenType::Separator;
+        types[','] = JDTokenType::Comma;
+        return types;
+    }();
+
     unsigned options_;
     std::string_view input_;
     std::size_t position_ = 0;
@@ -79,6 +103,7 @@ private:
     void skipBlockComment();
     void skipLineComment();
 
+    bool scanToken();
     bool failToken();
     bool scanLiteral(std::string_view word, JDTokenType type);
     bool scanString();

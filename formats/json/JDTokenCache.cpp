@@ -8,6 +8,35 @@
 
 namespace velora::formats::json {
 
+namespace {
+
+template <class Word>
+Word wordAt(const unsigned char* bytes) {
+    Word word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Equality of two runs of at most 16 bytes, by two words that overlap as the
+// length needs: no read strays past either run, and no library call is made
+// for what is mostly a few bytes.
+bool equalShortBytes(const unsigned char* a, const unsigned char* b, std::size_t length) {
+    if (length >= 8) {
+        return wordAt<std::uint64_t>(a) == wordAt<std::uint64_t>(b) &&
+               wordAt<std::uint64_t>(a + length - 8) == wordAt<std::uint64_t>(b + length - 8);
+    }
+    if (length >= 4) {
+        return wordAt<std::uint32_t>(a) == wordAt<std::uint32_t>(b) &&
+               wordAt<std::uint32_t>(a + length - 4) == wordAt<std::uint32_t>(b + length - 4);
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 JDTokenCache::JDTokenCache() : table_(std::make_unique<Table>()) {}
 
 bool JDTokenCache::keeps(const JDParseToken& token) {
@@ -54,6 +83,25 @@ std::uint32_t JDTokenCache::keyHash(JDTokenCacheItem* item, std::string_view key
     return item->platformHash;
 }
 
+void JDTokenCache::beginDecode() {
+    if (++generation_ != 0) return;
+    // Wrapped: keys of long-gone decodes could pass for current ones.
+    for (JDTokenCacheItem& item : table_->items) item.keyGeneration = 0;
+    generation_ = 1;
+}
+
+const JDKey* JDTokenCache::keyFor(const Lookup& lookup, JDArena& arena, bool hashed) {
+    JDTokenCacheItem* const item = lookup.item;
+    if (item && item->keyGeneration == generation_) return item->key;
+    const std::string& text = lookup.object.string();
+    const JDKey* key = JDKey::make(arena, text, hashed ? keyHash(item, text) : 0);
+    if (item) {
+        item->key = key;
+        item->keyGeneration = generation_;
+    }
+    return key;
+}
+
 void JDTokenCache::clear() {
     uncached_ = Value();
     *table_ = Table();
@@ -81,7 +129,8 @@ Value JDTokenCache::makeObject(const JDParseToken& token) {
 
 bool JDTokenCache::matches(const JDTokenCacheItem& item, const JDParseToken& token, std::string_view bytes) const {
     if (item.valueHash != token.valueHash || item.byteCount != bytes.size() || item.kind != token.valueType) return false;
-    return std::memcmp(item.bytes.data(), bytes.data(), bytes.size()) == 0;
+    static_assert(sizeof(item.bytes) <= 16);
+    return equalShortBytes(item.bytes.data(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 // Halves an old entry's age and two others drawn at random, so that ages
@@ -109,9 +158,10 @@ void JDTokenCache::store(JDTokenCacheItem& item, const JDParseToken& token) {
     }
     item.valueHash = token.valueHash;
     item.platformHash = 0;
+    item.keyGeneration = 0;
     item.kind = token.valueType;
-    item.byteCount = static_cast<std::uint32_t>(token.string.size());
-    std::memcpy(item.bytes.data(), token.string.data(), item.byteCount);
+    item.byteCount = static_cast<std::uint8_t>(token.string.size());
+    std::memcpy(item.bytes.data(), token.string.data(), token.string.size());
     table_->ages[static_cast<std::size_t>(&item - table_->items.data())] = 0;
 }
 

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "formats/json/JDArena.h"
+#include "formats/json/JDKey.h"
 #include "formats/json/JDParseToken.h"
 #include "formats/json/JDTokenCacheItem.h"
 #include "platform/foundation/Value.h"
@@ -67,6 +69,11 @@ public:
     static Value makeObject(const JDParseToken& token);
     // A dictionary key's hash, kept in the entry that holds the key.
     static std::uint32_t keyHash(JDTokenCacheItem* item, std::string_view key);
+    // Starts a decode, after which keys of earlier decodes are stale.
+    void beginDecode();
+    // The key of a looked-up string for the current decode: a cached one is
+    // made once per decode in its arena, with its hash or with 0 when not hashed.
+    const JDKey* keyFor(const Lookup& lookup, JDArena& arena, bool hashed);
     // Empties every entry and its age.
     void clear();
     std::size_t usedCount() const;
@@ -93,6 +100,8 @@ private:
     // The cached objects, at most one per entry; a replaced entry reuses its place.
     std::deque<Value> objects_;
     std::uint32_t randomState_ = 1;
+    // The current decode's number; never 0, which marks no key.
+    std::uint32_t generation_ = 1;
     // The object of a lookup that no entry took.
     Value uncached_;
 

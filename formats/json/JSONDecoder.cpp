@@ -1,7 +1,6 @@
 #include "formats/json/JSONDecoder.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "formats/json/JDArenaAllocator.h"
 #include "formats/json/JDArray.h"
@@ -104,6 +103,7 @@ Value JSONDecoder::parse(const char* bytes, std::size_t length, Containers conta
     depth_ = 0;
     // The containers of this tree share one arena, which they keep alive.
     arena_ = JDArena::make();
+    cache_.beginDecode();
     state_.begin(std::string_view(bytes ? bytes : "", length));
     Value result = parseTopLevel();
     if (result.isNil() && error) *error = state_.error();
@@ -111,7 +111,6 @@ Value JSONDecoder::parse(const char* bytes, std::size_t length, Containers conta
     arena_ = nullptr;
     values_.clear();
     keys_.clear();
-    keyHashes_.clear();
     return result;
 }
 
@@ -126,12 +125,13 @@ Value JSONDecoder::parseTopLevel() {
         state_.recordError(kExpectedContainer);
         return {};
     }
-    Value result = type == JDTokenType::ArrayBegin ? parseArray() : parseObject();
-    if (result.isNil()) {
+    if (!(type == JDTokenType::ArrayBegin ? parseArray() : parseObject())) {
         if (state_.atEnd()) state_.recordError(kEndOfBuffer);
         state_.recordError(kUnableToParse);
         return {};
     }
+    Value result = std::move(values_.back());
+    values_.pop_back();
     state_.skipWhiteSpace();
     if (!state_.atEnd() && !(state_.options() & JDParseAllowTrailingText)) {
         state_.recordError(kTrailingText);
@@ -158,18 +158,12 @@ bool JSONDecoder::pushValue() {
             values_.push_back(cached->object);
             return true;
         }
-        case JDTokenType::ArrayBegin: return pushContainer(parseArray());
-        case JDTokenType::ObjectBegin: return pushContainer(parseObject());
+        case JDTokenType::ArrayBegin: return parseArray();
+        case JDTokenType::ObjectBegin: return parseObject();
         case JDTokenType::True: values_.emplace_back(true); return true;
         case JDTokenType::False: values_.emplace_back(false); return true;
         default: values_.push_back(Value::null()); return true;
     }
-}
-
-bool JSONDecoder::pushContainer(Value container) {
-    if (container.isNil()) return false;
-    values_.push_back(std::move(container));
-    return true;
 }
 
 bool JSONDecoder::enterLevel() {
@@ -195,7 +189,7 @@ void JSONDecoder::failExpecting(unsigned accept, const char* valueText, const ch
 }
 
 // The current token is "["; input running out is left to the top level to report.
-Value JSONDecoder::parseArray() {
+bool JSONDecoder::parseArray() {
     const std::size_t start = values_.size();
     unsigned accept = AcceptValue | AcceptEnd;
     bool failed = !enterLevel();
@@ -211,7 +205,8 @@ Value JSONDecoder::parseArray() {
             accept = AcceptValue;
         } else if (type == JDTokenType::ArrayEnd && (accept & AcceptEnd)) {
             --depth_;
-            return makeArray(start);
+            makeArray(start);
+            return true;
         } else {
             failExpecting(accept, kValueText, kArrayEndText);
             failed = true;
@@ -219,10 +214,10 @@ Value JSONDecoder::parseArray() {
     }
     values_.resize(start);
     --depth_;
-    return {};
+    return false;
 }
 
-Value JSONDecoder::parseObject() {
+bool JSONDecoder::parseObject() {
     const std::size_t start = values_.size();
     const std::size_t keyStart = keys_.size();
     unsigned accept = AcceptValue | AcceptEnd;
@@ -236,7 +231,8 @@ Value JSONDecoder::parseObject() {
             accept = AcceptValue;
         } else if (type == JDTokenType::ObjectEnd && (accept & AcceptEnd)) {
             --depth_;
-            return makeDictionary(start, keyStart);
+            makeDictionary(start, keyStart);
+            return true;
         } else {
             failExpecting(accept, kKeyText, kObjectEndText);
             failed = true;
@@ -244,18 +240,14 @@ Value JSONDecoder::parseObject() {
     }
     values_.resize(start);
     keys_.resize(keyStart);
-    keyHashes_.resize(keyStart);
     --depth_;
-    return {};
+    return false;
 }
 
 // The current token is a key; pushes the key and then its value. On failure
 // the object drops what it pushed.
 bool JSONDecoder::parseMember(unsigned accept) {
-    const JDTokenCache::Lookup cached = cache_.objectFor(state_.token());
-    keys_.push_back(keepKey(cached.object.string()));
-    // Plain dictionaries keep no hashes.
-    keyHashes_.push_back(containers_ == Containers::Plain ? 0 : JDTokenCache::keyHash(cached.item, keys_.back()));
+    keys_.push_back(keyOfToken());
     if (!state_.nextToken()) return false;
     if (state_.token().type != JDTokenType::Separator) {
         state_.recordError(kExpectedSeparator);
@@ -273,43 +265,52 @@ bool JSONDecoder::parseMember(unsigned accept) {
     return true;
 }
 
-std::string_view JSONDecoder::keepKey(std::string_view key) {
-    auto* bytes = static_cast<char*>(arena_->allocate(key.size(), 1));
-    std::memcpy(bytes, key.data(), key.size());
-    return {bytes, key.size()};
-}
-
-Value JSONDecoder::makeArray(std::size_t start) {
-    const std::span<Value> elements(values_.data() + start, values_.size() - start);
-    Value result;
-    if (containers_ == Containers::Plain) {
-        result = Value(std::make_shared<Array>(std::vector<Value>(std::make_move_iterator(elements.begin()),
-                                                                  std::make_move_iterator(elements.end()))));
-    } else {
-        result = Value(std::allocate_shared<JDArray>(JDArenaAllocator<JDArray>(*arena_), JDArray::CreationKey{},
-                                                     elements, containers_ == Containers::Mutable, *arena_));
+// Plain dictionaries keep no hashes. A key the cache would not keep is made
+// straight from the token.
+const JDKey* JSONDecoder::keyOfToken() {
+    const JDParseToken& token = state_.token();
+    const bool hashed = containers_ != Containers::Plain;
+    if (!JDTokenCache::keeps(token)) {
+        return JDKey::make(*arena_, token.string, hashed ? JDDictionary::keyHash(token.string) : 0);
     }
-    values_.resize(start);
-    return result;
+    return cache_.keyFor(cache_.objectFor(token), *arena_, hashed);
 }
 
-Value JSONDecoder::makeDictionary(std::size_t start, std::size_t keyStart) {
+// Each container takes the slice of its elements or members and then stands
+// in their place on the stack.
+void JSONDecoder::makeArray(std::size_t start) {
+    const std::span<Value> elements(values_.data() + start, values_.size() - start);
+    if (containers_ == Containers::Plain) {
+        auto array = std::make_shared<Array>(
+            std::vector<Value>(std::make_move_iterator(elements.begin()), std::make_move_iterator(elements.end())));
+        values_.resize(start);
+        values_.emplace_back(std::move(array));
+        return;
+    }
+    auto array = std::allocate_shared<JDArray>(JDArenaAllocator<JDArray>(*arena_), JDArray::CreationKey{}, elements,
+                                               containers_ == Containers::Mutable, *arena_);
+    values_.resize(start);
+    values_.emplace_back(std::move(array));
+}
+
+void JSONDecoder::makeDictionary(std::size_t start, std::size_t keyStart) {
     const std::size_t count = values_.size() - start;
-    Value result;
     if (containers_ == Containers::Plain) {
         auto dict = std::make_shared<Dict>();
-        for (std::size_t i = 0; i < count; ++i) dict->set(std::string(keys_[keyStart + i]), std::move(values_[start + i]));
-        result = Value(std::move(dict));
+        for (std::size_t i = 0; i < count; ++i) {
+            dict->set(std::string(keys_[keyStart + i]->text()), std::move(values_[start + i]));
+        }
+        values_.resize(start);
+        values_.emplace_back(std::move(dict));
     } else {
-        result = Value(std::allocate_shared<JDDictionary>(
+        auto dictionary = std::allocate_shared<JDDictionary>(
             JDArenaAllocator<JDDictionary>(*arena_), JDDictionary::CreationKey{},
-            std::span(keys_.data() + keyStart, count), std::span(keyHashes_.data() + keyStart, count),
-            std::span(values_.data() + start, count), containers_ == Containers::Mutable, *arena_));
+            std::span(keys_.data() + keyStart, count), std::span(values_.data() + start, count),
+            containers_ == Containers::Mutable, *arena_);
+        values_.resize(start);
+        values_.emplace_back(std::move(dictionary));
     }
-    values_.resize(start);
     keys_.resize(keyStart);
-    keyHashes_.resize(keyStart);
-    return result;
 }
 
 }  // namespace velora::formats::json

@@ -77,22 +77,21 @@ private:
     // The elements and members of every container under construction; each
     // container owns the slice from its start to the top.
     std::vector<Value> values_;
-    // Copies in the arena: a key's token and cached object may change before
-    // its object is made.
-    std::vector<std::string_view> keys_;
-    std::vector<std::uint32_t> keyHashes_;
+    // In the arena: a key's token and cached object may change before its
+    // object is made.
+    std::vector<const JDKey*> keys_;
 
     static Value decodeOnce(const char* bytes, std::size_t length, unsigned parseOptions, ErrorRef* error);
     Value parse(const char* bytes, std::size_t length, Containers containers, ErrorRef* error);
     Value parseTopLevel();
     bool pushValue();
-    bool pushContainer(Value container);
-    Value parseArray();
-    Value parseObject();
+    // Each pushes its container; false when it fails.
+    bool parseArray();
+    bool parseObject();
     bool parseMember(unsigned accept);
-    std::string_view keepKey(std::string_view key);
-    Value makeArray(std::size_t start);
-    Value makeDictionary(std::size_t start, std::size_t keyStart);
+    const JDKey* keyOfToken();
+    void makeArray(std::size_t start);
+    void makeDictionary(std::size_t start, std::size_t keyStart);
     bool enterLevel();
     void failExpecting(unsigned accept, const char* valueText, const char* endText);
 };

@@ -87,6 +87,13 @@ public:
     ArrayRef array() const;
     DictRef dict() const;
     ObjectRef object() const;
+    // The object held, without taking a counted reference: for a caller that
+    // only needs its address, such as one fetching memory ahead before it
+    // frees a tree. Null when the value holds no object.
+    const Object* objectAddress() const {
+        const auto* held = std::get_if<ObjectRef>(&v_);
+        return held ? held->get() : nullptr;
+    }
     template <class T>
     std::shared_ptr<T> objectAs() const { return std::dynamic_pointer_cast<T>(object()); }
     const std::string& string() const;

@@ -412,6 +412,47 @@ TEST(JSONDecoderTest, DecoderIsReusableAfterAFailure) {
     EXPECT_EQ(array->count(), 1u);
 }
 
+// Thousands of containers, some freed while the tree is built (a failed
+// decode, a replaced key) and one kept past its decoder and its root: under
+// the sanitizers, each tree's memory is neither freed early nor kept for good.
+TEST(JSONDecoderTest, TreesOfManyContainersAreFreedOnceWithTheirLastContainer) {
+    std::string many = "[";
+    for (int i = 0; i < 10000; ++i) many += "{\"k\":[],\"k\":[" + std::to_string(i) + "]},";
+    Value kept;
+    {
+        JSONDecoder decoder;
+        const std::string failing = many + "x]";
+        EXPECT_TRUE(decoder.objectWithUTF8String(failing.data(), failing.size()).isNil());
+        many.back() = ']';
+        const Value root = decoder.objectWithUTF8String(many.data(), many.size());
+        auto array = root.objectAs<JDArray>();
+        ASSERT_TRUE(array);
+        ASSERT_EQ(array->count(), 10000u);
+        kept = array->objectAtIndex(9999);
+    }
+    auto dictionary = kept.objectAs<JDDictionary>();
+    ASSERT_TRUE(dictionary);
+    EXPECT_EQ(dictionary->count(), 1u);
+    EXPECT_EQ(dictionary->objectForKey("k").objectAs<JDArray>()->objectAtIndex(0), Value(9999));
+}
+
+// Keys are kept once per tree; a tree decoded later with the same decoder
+// never points at the keys of one freed before it.
+TEST(JSONDecoderTest, KeysOfAFreedTreeAreNotReused) {
+    JSONDecoder decoder;
+    const std::string first = "{\"name\":1,\"size\":{\"name\":2}}";
+    const std::string second = "[{\"size\":3,\"name\":4}]";
+    EXPECT_FALSE(decoder.objectWithUTF8String(first.data(), first.size()).isNil());
+    const Value again = decoder.mutableObjectWithUTF8String(second.data(), second.size());
+    auto object = again.objectAs<JDArray>()->objectAtIndex(0).objectAs<JDDictionary>();
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->objectForKey("size"), Value(3));
+    EXPECT_EQ(object->objectForKey("name"), Value(4));
+    std::vector<std::string> keys;
+    object->getObjects(nullptr, &keys);
+    EXPECT_EQ(keys, (std::vector<std::string>{"size", "name"}));
+}
+
 TEST(JSONDecoderTest, HostileInputFailsOrDecodesWithoutCrashing) {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     ErrorRef error;
