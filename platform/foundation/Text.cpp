@@ -23,13 +23,6 @@ std::string utf8Of(const icu::UnicodeString& text) {
     return out;
 }
 
-bool isAscii(std::string_view bytes) {
-    for (char byte : bytes) {
-        if (static_cast<unsigned char>(byte) >= 0x80) return false;
-    }
-    return true;
-}
-
 // ASCII maps the same under every locale; it is most of what is cased (header
 // names, schemes), and ICU's round trip through UTF-16 costs far more.
 std::string asciiMapped(std::string_view ascii, char first, char last, int shift) {
@@ -87,31 +80,38 @@ std::size_t Text::utf16Length(std::string_view utf8) {
 }
 
 bool Text::isValidUtf8(std::string_view bytes) {
-    // Megabytes of mostly ASCII: eight bytes at a time while none has its high bit.
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return false;
     const auto length = static_cast<int32_t>(bytes.size());
-    for (int32_t i = 0; i < length;) {
-        std::uint64_t word;
-        if (length - i >= 8 && (std::memcpy(&word, data + i, 8), (word & kHighBits) == 0)) {
-            i += 8;
-            continue;
-        }
+    for (std::size_t at = 0;;) {
+        at = endOfAscii(bytes, at);
+        if (at == bytes.size()) return true;
+        auto i = static_cast<int32_t>(at);
         UChar32 c;
         U8_NEXT(data, i, length, c);
         if (c < 0) return false;
+        at = static_cast<std::size_t>(i);
     }
-    return true;
+}
+
+std::size_t Text::endOfAscii(std::string_view bytes, std::size_t from) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    std::size_t at = from;
+    for (std::uint64_t word = 0; at + sizeof word <= bytes.size(); at += sizeof word) {
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        if (word & kHighBits) break;
+    }
+    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+    return at;
 }
 
 std::string Text::lowercase(std::string_view utf8) {
-    if (isAscii(utf8)) return asciiMapped(utf8, 'A', 'Z', 'a' - 'A');
+    if (endOfAscii(utf8) == utf8.size()) return asciiMapped(utf8, 'A', 'Z', 'a' - 'A');
     return utf8Of(unicode(utf8).toLower(icu::Locale::getRoot()));
 }
 
 std::string Text::uppercase(std::string_view utf8) {
-    if (isAscii(utf8)) return asciiMapped(utf8, 'a', 'z', 'A' - 'a');
+    if (endOfAscii(utf8) == utf8.size()) return asciiMapped(utf8, 'a', 'z', 'A' - 'a');
     return utf8Of(unicode(utf8).toUpper(icu::Locale::getRoot()));
 }
 

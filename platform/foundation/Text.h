@@ -17,6 +17,9 @@ public:
     static std::string fromUtf16(std::u16string_view utf16);
     static std::size_t utf16Length(std::string_view utf8);
     static bool isValidUtf8(std::string_view bytes);
+    // Where the run of ASCII bytes that starts at `from` ends, read eight
+    // bytes at a time: replies and headers are mostly ASCII.
+    static std::size_t endOfAscii(std::string_view bytes, std::size_t from = 0);
 
     // Locale-independent full case mapping ("ß" upper-cases to "SS").
     static std::string lowercase(std::string_view utf8);

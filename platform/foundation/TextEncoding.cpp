@@ -1,7 +1,6 @@
 #include "platform/foundation/TextEncoding.h"
 
 #include <algorithm>
-#include <cstring>
 #include <initializer_list>
 #include <memory>
 
@@ -112,19 +111,6 @@ bool isCharset(std::string_view ianaName, const char* charset) {
     return ucnv_compareNames(name.c_str(), charset) == 0;
 }
 
-// Where the run of ASCII bytes from `from` ends, a word at a time: replies
-// are megabytes of mostly ASCII, which Latin-1 and UTF-8 write alike.
-std::size_t endOfAscii(std::string_view bytes, std::size_t from) {
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-    std::size_t at = from;
-    for (std::uint64_t word = 0; at + sizeof word <= bytes.size(); at += sizeof word) {
-        std::memcpy(&word, bytes.data() + at, sizeof word);
-        if (word & kHighBits) break;
-    }
-    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
-    return at;
-}
-
 struct DetectorCloser {
     void operator()(UCharsetDetector* detector) const { ucsdet_close(detector); }
 };
@@ -220,7 +206,7 @@ std::string TextEncoding::fromLatin1(std::string_view bytes) {
     std::string utf8;
     utf8.reserve(bytes.size() + static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(), isHigh)));
     for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t high = endOfAscii(bytes, at);
+        const std::size_t high = Text::endOfAscii(bytes, at);
         utf8.append(bytes.data() + at, high - at);
         if (high == bytes.size()) break;
         const auto value = static_cast<unsigned char>(bytes[high]);
