@@ -103,7 +103,7 @@ private:
     int nextSourceId_ = 1;
     int wakeFd_;
     std::atomic<bool> stopped_{false};
-    // Set from before the loop looks at its work until poll() returns: only
+    // Set from before the loop looks at its work until its wait returns: only
     // then does work added under the mutex need the wake-up descriptor.
     std::atomic<bool> waiting_{false};
     std::string currentMode_;

@@ -7,7 +7,7 @@
 
 namespace velora::platform::graphics {
 
-// Zeroed memory for large pixel buffers, mapped from the system so that
+// Memory for large pixel buffers, mapped from the system so that
 // buffers made on one thread and freed on another go back to the system
 // rather than staying resident in a thread's heap. A few freed mappings (at
 // most kKeptBytes) are kept for the next buffer of the same length: a fresh
