@@ -136,7 +136,10 @@ void TxConnectionPool::streamScheduled() {
 void TxConnectionPool::streamUnscheduled() {
     std::lock_guard guard(lock_);
     --scheduledStreamCount_;
-    if (scheduledStreamCount_ == 0 && shouldUpdateNetworkActivityIndicator_) {
+    // One pending check is enough: it hides only if no stream runs when it
+    // fires. A check per stream cost a main-thread hop and a timer per request.
+    if (scheduledStreamCount_ == 0 && shouldUpdateNetworkActivityIndicator_ && !hideCheckPending_) {
+        hideCheckPending_ = true;
         performOnMain([this] { hideNetworkActivityIndicatorAfterDelay(); });
     }
 }
@@ -144,6 +147,7 @@ void TxConnectionPool::streamUnscheduled() {
 void TxConnectionPool::hideNetworkActivityIndicatorAfterDelay() {
     RunLoop::current().performAfter(seconds(kIndicatorHideDelaySeconds), [this] {
         std::lock_guard guard(lock_);
+        hideCheckPending_ = false;
         if (scheduledStreamCount_ == 0) UIApplication::sharedApplication().setNetworkActivityIndicatorVisible(false);
     });
 }

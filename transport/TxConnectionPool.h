@@ -29,9 +29,9 @@ using TxConnectionRecordRef = std::shared_ptr<TxConnectionRecord>;
 // The process-wide pool of persistent-connection records every request
 // chooses from, with the count of scheduled streams behind the application's
 // network activity indicator (shown with the first scheduled stream, hidden
-// half a second after the last one stopped). Every member takes the pool's recursive lock, which
-// callers may also hold around a sequence of calls (after a request's own
-// lock, never before it).
+// by a check half a second after a stream stopped that finds none running).
+// Every member takes the pool's recursive lock, which callers may also hold
+// around a sequence of calls (after a request's own lock, never before it).
 class TxConnectionPool {
 public:
     static TxConnectionPool& shared();
@@ -76,6 +76,7 @@ private:
     std::uint32_t lastRequestNumber_ = 0;
     int scheduledStreamCount_ = 0;
     bool shouldUpdateNetworkActivityIndicator_ = true;
+    bool hideCheckPending_ = false;
 
     bool fits(const TxConnectionRecord& record, const Url& url) const;
     TxConnectionRecordRef keepCurrent(TxConnectionRecordRef current, const Url& url);

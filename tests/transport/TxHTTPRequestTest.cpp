@@ -747,6 +747,26 @@ TEST_F(TxHTTPRequestTimeOutTest, ActivityIndicatorGoesOutHalfASecondAfterTheLast
     EXPECT_FALSE(UIApplication::sharedApplication().isNetworkActivityIndicatorVisible());
 }
 
+TEST_F(TxHTTPRequestTimeOutTest, ActivityIndicatorStaysOnWhenAStreamRunsAtTheCheckAndGoesOutAfterIt) {
+    ScriptedHttpPeer peer(stall);
+    auto cancelAndSettle = [](TxHTTPRequest& request) {
+        request.clearDelegatesAndCancel();
+        RunLoop::main().runUntil([&] { return request.isFinished(); }, std::chrono::seconds(5));
+        RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20));
+    };
+    auto first = requestFor(peer.baseUrl() + "/first");
+    startAndWaitForPeer(*first, peer);
+    cancelAndSettle(*first);
+    auto second = requestFor(peer.baseUrl() + "/second");
+    startAndWaitForPeer(*second, peer, 2);
+    advance(0.5);
+    EXPECT_TRUE(UIApplication::sharedApplication().isNetworkActivityIndicatorVisible()) << "a stream runs";
+    cancelAndSettle(*second);
+    EXPECT_TRUE(UIApplication::sharedApplication().isNetworkActivityIndicatorVisible());
+    advance(0.5);
+    EXPECT_FALSE(UIApplication::sharedApplication().isNetworkActivityIndicatorVisible());
+}
+
 TEST(TxHTTPRequestBuildingTest, StoredCookiesAreJoinedAndReplaceTheCallersCookieHeader) {
     TxSessionStore::clearSession();
     ScriptedHttpPeer peer([](const RecordedRequest&) {
