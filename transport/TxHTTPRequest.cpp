@@ -1,6 +1,7 @@
 #include "transport/TxHTTPRequest.h"
 
 #include <filesystem>
+#include <thread>
 
 #include "formats/codec/Base64Codec.h"
 #include "platform/foundation/DateFormatter.h"
@@ -26,6 +27,14 @@ constexpr std::size_t kMediumReadBuffer = 65536;
 constexpr std::size_t kSmallReadBuffer = 16384;
 constexpr double kBodyTimeOutFactor = 1.5;
 constexpr std::uint64_t kEmptyGzipStreamLength = 20;
+
+// A reply goes to the main thread, and the request that follows it (the next
+// chunk of an upload) comes back within about a hundred microseconds: the
+// network thread polls that long instead of paying a wake-up each time. On two
+// cores the polling would hold the core the main thread needs.
+Duration networkThreadSpin() {
+    return std::thread::hardware_concurrency() > 2 ? std::chrono::microseconds(200) : Duration::zero();
+}
 
 std::recursive_mutex& progressUpdateLock() {
     static std::recursive_mutex lock;
@@ -75,7 +84,7 @@ TxHTTPRequestRef TxHTTPRequest::requestWithURLUsingCache(std::optional<Url> url,
 TxHTTPRequestRef TxHTTPRequest::self() { return std::static_pointer_cast<TxHTTPRequest>(weak_from_this().lock()); }
 
 RunLoop& TxHTTPRequest::threadForRequest() {
-    static auto* thread = new RunLoopThread("TxNetworkThread");  // the one network thread, for the process
+    static auto* thread = new RunLoopThread("TxNetworkThread", networkThreadSpin());  // one for the process
     return thread->runLoop();
 }
 

@@ -241,9 +241,27 @@ void RunLoop::waitForEvents(const std::string& mode, Duration limit) {
             wait = std::min(wait, Clock::current().realWaitUntil(*next));
         }
     }
-    const EpollSet::Ready ready = readiness->wait(pollTimeoutMs(wait));
+    const EpollSet::Ready ready = waitOn(*readiness, wait);
     waiting_ = false;
     serveReady(mode, ready);
+}
+
+EpollSet::Ready RunLoop::waitOn(EpollSet& readiness, Duration wait) {
+    if (spinWindow_ == Duration::zero() || wait == Duration::zero()) return readiness.wait(pollTimeoutMs(wait));
+    const auto started = std::chrono::steady_clock::now();
+    EpollSet::Ready ready;
+    if (lastWaitWasShort_) {
+        const auto spinEnd = started + std::min(spinWindow_, wait);
+        do {
+            ready = readiness.wait(0);
+        } while (ready.empty() && std::chrono::steady_clock::now() < spinEnd);
+    }
+    if (ready.empty()) {
+        const Duration spent = std::chrono::steady_clock::now() - started;
+        ready = readiness.wait(pollTimeoutMs(wait == Duration::max() ? wait : std::max(wait - spent, Duration::zero())));
+    }
+    lastWaitWasShort_ = std::chrono::steady_clock::now() - started < spinWindow_;
+    return ready;
 }
 
 void RunLoop::serveReady(const std::string& mode, const EpollSet::Ready& ready) {

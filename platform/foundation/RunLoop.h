@@ -79,6 +79,13 @@ public:
     const std::string& currentMode() const { return currentMode_; }
     void wakeUp();
 
+    // Before it sleeps, the loop polls for up to `window` while its waits end
+    // sooner than that: a thread woken from sleep starts tens of microseconds
+    // late, which an exchange between two threads pays at every hop. A loop
+    // left alone for longer goes back to sleeping at once. Zero (the default)
+    // never polls.
+    void setSpinBeforeSleeping(Duration window) { spinWindow_ = window; }
+
 private:
     struct PostedTask {
         Task task;
@@ -107,6 +114,8 @@ private:
     // then does work added under the mutex need the wake-up descriptor.
     std::atomic<bool> waiting_{false};
     std::string currentMode_;
+    Duration spinWindow_ = Duration::zero();
+    bool lastWaitWasShort_ = false;
 
     void wakeUpIfWaiting();
     TimerRef schedule(TimePoint firstFire, std::shared_ptr<Timer> timer, Modes modes);
@@ -114,6 +123,7 @@ private:
     bool runReadyTasks(const std::string& mode);
     bool fireDueTimers(const std::string& mode);
     void waitForEvents(const std::string& mode, Duration limit);
+    EpollSet::Ready waitOn(EpollSet& readiness, Duration wait);
     EpollSet& readinessFor(const std::string& mode);
     void updateReadiness(int fd);
     void updateReadiness(EpollSet& readiness, const std::string& mode, int fd);

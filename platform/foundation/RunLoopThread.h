@@ -10,7 +10,8 @@ namespace velora::platform {
 // A thread that serves its own run loop until destroyed.
 class RunLoopThread {
 public:
-    explicit RunLoopThread(std::string name);
+    // `spinBeforeSleeping`: see RunLoop::setSpinBeforeSleeping.
+    explicit RunLoopThread(std::string name, Duration spinBeforeSleeping = Duration::zero());
     ~RunLoopThread();
     RunLoop& runLoop() { return *loop_; }
     std::thread::id id() const { return thread_.get_id(); }

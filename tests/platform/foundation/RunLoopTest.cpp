@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -88,28 +90,58 @@ TEST_F(RunLoopTest, TasksFromOtherThreadsRunOnMainInOrder) {
 
 // A loop is woken through its descriptor only while it waits: a post or a
 // timer added from another thread at any moment must still be seen. The two
-// threads hand a turn back and forth, so one lost wake-up stalls the game.
+// threads hand a turn back and forth, so one lost wake-up stalls the game. A
+// loop that polls before it sleeps plays too, and now and then the turn comes
+// only after its polling has given up.
 TEST_F(RunLoopTest, WorkAddedFromAnotherThreadAtAnyMomentWakesALoopThatWaits) {
     constexpr int kTurns = 4000;
-    std::mutex mutex;
-    std::condition_variable turnServed;
-    int served = 0;
-    const auto serve = [&] {
-        std::lock_guard lock(mutex);
-        ++served;
-        turnServed.notify_one();
-    };
-    RunLoopThread worker("worker");
-    RunLoop& loop = worker.runLoop();
-    for (int turn = 1; turn <= kTurns; ++turn) {
-        if (turn % 2) {
-            loop.post(serve);
-        } else {
-            loop.performAt(clock->now(), serve);
+    for (const Duration spin : {Duration::zero(), Duration(std::chrono::microseconds(200))}) {
+        std::mutex mutex;
+        std::condition_variable turnServed;
+        int served = 0;
+        const auto serve = [&] {
+            std::lock_guard lock(mutex);
+            ++served;
+            turnServed.notify_one();
+        };
+        RunLoopThread worker("worker", spin);
+        RunLoop& loop = worker.runLoop();
+        for (int turn = 1; turn <= kTurns; ++turn) {
+            if (turn % 100 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (turn % 2) {
+                loop.post(serve);
+            } else {
+                loop.performAt(clock->now(), serve);
+            }
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(turnServed.wait_for(lock, std::chrono::seconds(30), [&] { return served == turn; }))
+                << turn << " spin " << spin.count();
         }
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(turnServed.wait_for(lock, std::chrono::seconds(30), [&] { return served == turn; })) << turn;
     }
+}
+
+TEST_F(RunLoopTest, ALoopThatPollsBeforeSleepingSleepsWhenLeftAlone) {
+    RunLoopThread worker("worker", std::chrono::microseconds(200));
+    std::promise<clockid_t> cpuClock;
+    worker.runLoop().post([&] {
+        clockid_t clockId;
+        pthread_getcpuclockid(pthread_self(), &clockId);
+        cpuClock.set_value(clockId);
+    });
+    const clockid_t workerCpu = cpuClock.get_future().get();
+    for (int turn = 0; turn < 20; ++turn) {  // quick turns: the loop polls between them
+        std::promise<void> served;
+        worker.runLoop().post([&] { served.set_value(); });
+        served.get_future().wait();
+    }
+    const auto cpuTime = [&] {
+        timespec now;
+        clock_gettime(workerCpu, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
+    const auto before = cpuTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LT(cpuTime() - before, std::chrono::milliseconds(20));
 }
 
 TEST_F(RunLoopTest, ModesSelectWhatRuns) {
