@@ -93,13 +93,27 @@ void URLConnection::markEnded() {
 }
 
 // A server that takes the connection and then says nothing would otherwise
-// hold the load, and everyone waiting on it, for ever.
+// hold the load, and everyone waiting on it, for ever. News only moves the
+// deadline: a timer made and dropped for every piece of data would cost the
+// run loop a sweep of its timers each time.
 void URLConnection::awaitNews() {
-    if (silenceTimer_) silenceTimer_->invalidate();
+    lastNews_ = Clock::current().now();
+    if (!silenceTimer_ || !silenceTimer_->isValid()) armSilenceTimer();
+}
+
+void URLConnection::armSilenceTimer() {
     std::weak_ptr<URLConnection> weakSelf = weak_from_this();
-    silenceTimer_ = RunLoop::current().performAfter(seconds(timeoutSeconds_), [weakSelf] {
-        if (auto connection = weakSelf.lock()) connection->timeOut();
+    silenceTimer_ = RunLoop::current().performAt(lastNews_ + seconds(timeoutSeconds_), [weakSelf] {
+        if (auto connection = weakSelf.lock()) connection->silenceTimerFired();
     });
+}
+
+void URLConnection::silenceTimerFired() {
+    if (Clock::current().now() - lastNews_ < seconds(timeoutSeconds_)) {
+        armSilenceTimer();
+    } else {
+        timeOut();
+    }
 }
 
 void URLConnection::timeOut() {

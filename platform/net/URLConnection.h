@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Timer.h"
 #include "platform/net/URLConnectionDelegate.h"
 #include "platform/net/URLProtocol.h"
@@ -53,6 +54,7 @@ private:
     int redirects_ = 0;
     bool ended_ = false;
     double timeoutSeconds_ = 0;
+    TimePoint lastNews_;
     TimerRef silenceTimer_;
 
     void send(const URLRequest& request, const URLResponseRef& redirectResponse);
@@ -61,6 +63,8 @@ private:
     void end();
     void markEnded();
     void awaitNews();
+    void armSilenceTimer();
+    void silenceTimerFired();
     void timeOut();
     bool isCurrent(const URLProtocol& protocol) const { return !ended_ && protocol_.get() == &protocol; }
 };
