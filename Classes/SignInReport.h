@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/foundation/Dict.h"
-#include "Classes/session/LoginRequest.h"
+#include "Classes/session/signin/LoginRequest.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "Classes/session/AudioStreamPlayer.h"
+#include "Classes/media/AudioStreamPlayer.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

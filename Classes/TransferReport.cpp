@@ -4,9 +4,9 @@
 #include <chrono>
 
 #include "Classes/session/AppContextManagement.h"
-#include "Classes/session/Downloader.h"
-#include "Classes/session/TransferType.h"
-#include "Classes/session/Uploader.h"
+#include "Classes/session/transfers/Downloader.h"
+#include "Classes/session/transfers/TransferType.h"
+#include "Classes/session/transfers/Uploader.h"
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
 #include "platform/foundation/FileManager.h"

@@ -17,7 +17,7 @@
 #include <map>
 #include <memory>
 
-#include "Classes/session/AudioStreamPlayer.h"
+#include "Classes/media/AudioStreamPlayer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "support/AudioFixtures.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Classes/session/Common.h"
-#include "Classes/session/ContactModel.h"
+#include "Classes/session/content/ContactModel.h"
 #include "formats/json/JSONDecoder.h"
 
 using namespace velora::app;

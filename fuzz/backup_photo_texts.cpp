@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "Classes/session/BackupPhotoFiles.h"
-#include "Classes/session/ImageSynUploadOperation.h"
+#include "Classes/session/backup/BackupPhotoFiles.h"
+#include "Classes/session/backup/ImageSynUploadOperation.h"
 
 using namespace velora::app;
 

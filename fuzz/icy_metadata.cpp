@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "Classes/session/IcyMetadataReader.h"
+#include "Classes/media/IcyMetadataReader.h"
 
 using velora::app::IcyMetadataReader;
 using velora::platform::net::HTTPMessage;

@@ -3,13 +3,13 @@
 #include <cstdint>
 
 #include "platform/foundation/KeyedUnarchiver.h"
-#include "Classes/session/DownloadFinishedTask.h"
-#include "Classes/session/DownloadTask.h"
-#include "Classes/session/DownloaderInfo.h"
-#include "Classes/session/TransferQueueArchive.h"
-#include "Classes/session/UploadFinishedTask.h"
-#include "Classes/session/UploadInfo.h"
-#include "Classes/session/UploadTask.h"
+#include "Classes/session/transfers/DownloadFinishedTask.h"
+#include "Classes/session/transfers/DownloadTask.h"
+#include "Classes/session/transfers/DownloaderInfo.h"
+#include "Classes/session/transfers/TransferQueueArchive.h"
+#include "Classes/session/transfers/UploadFinishedTask.h"
+#include "Classes/session/transfers/UploadInfo.h"
+#include "Classes/session/transfers/UploadTask.h"
 
 using namespace velora::app;
 

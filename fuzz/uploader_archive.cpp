@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "platform/foundation/KeyedUnarchiver.h"
-#include "Classes/session/UploadReplyReader.h"
-#include "Classes/session/UploaderArchive.h"
+#include "Classes/session/transfers/UploadReplyReader.h"
+#include "Classes/session/transfers/UploaderArchive.h"
 
 using namespace velora::app;
 

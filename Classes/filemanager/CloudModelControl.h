@@ -7,7 +7,7 @@
 
 #include "Classes/filemanager/CloudFileModel.h"
 #include "Classes/filemanager/CloudFoldModel.h"
-#include "Classes/session/ContentModel.h"
+#include "Classes/session/content/ContentModel.h"
 #include "Classes/Namespace.h"
 #include "platform/ui/UIImage.h"
 

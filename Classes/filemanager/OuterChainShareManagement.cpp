@@ -1,7 +1,7 @@
 #include "Classes/filemanager/OuterChainShareManagement.h"
 
 #include "Classes/session/AppContextManagement.h"
-#include "Classes/session/UpDownloaderCommon.h"
+#include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/sharing/MicroBoRecommendViewController.h"
 #include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/IClient.h"

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Classes/session/BackupSettings.h"
-#include "Classes/session/LocalPhotoRecord.h"
-#include "Classes/session/PhotoBackupControl.h"
+#include "Classes/session/backup/BackupSettings.h"
+#include "Classes/session/backup/LocalPhotoRecord.h"
+#include "Classes/session/backup/PhotoBackupControl.h"
 #include "platform/foundation/Array.h"
 #include "platform/graphics/Image.h"
 #include "platform/stores/AssetsGroup.h"

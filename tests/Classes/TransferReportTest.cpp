@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "Classes/session/AppContextManagement.h"
-#include "Classes/session/Downloader.h"
-#include "Classes/session/TransferType.h"
+#include "Classes/session/transfers/Downloader.h"
+#include "Classes/session/transfers/TransferType.h"
 #include "platform/foundation/Paths.h"
 #include "support/ClientLoopbackFixture.h"
 

@@ -7,11 +7,11 @@
 
 #include "Classes/SignInReport.h"
 #include "Classes/session/AppContextManagement.h"
-#include "Classes/session/Downloader.h"
-#include "Classes/session/TransferQueueArchive.h"
-#include "Classes/session/TransferStateRestore.h"
-#include "Classes/session/TransferType.h"
-#include "Classes/session/Uploader.h"
+#include "Classes/session/transfers/Downloader.h"
+#include "Classes/session/transfers/TransferQueueArchive.h"
+#include "Classes/session/transfers/TransferStateRestore.h"
+#include "Classes/session/transfers/TransferType.h"
+#include "Classes/session/transfers/Uploader.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "CloudClient/int/framework/ICloudProtocolUI.h"
-#include "Classes/session/LoginRequest.h"
+#include "Classes/session/signin/LoginRequest.h"
 #include "platform/foundation/ManualClock.h"
 #include "support/TempDirectory.h"
 #include "testserver/CloudService.h"

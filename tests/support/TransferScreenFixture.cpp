@@ -1,6 +1,6 @@
 #include "support/TransferScreenFixture.h"
 
-#include "Classes/session/BackupSettings.h"
+#include "Classes/session/backup/BackupSettings.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ResourceBundle.h"

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "Classes/session/AppContextManagement.h"
-#include "Classes/session/Downloader.h"
-#include "Classes/session/Uploader.h"
+#include "Classes/session/transfers/Downloader.h"
+#include "Classes/session/transfers/Uploader.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "support/ClientLoopbackFixture.h"
 #include "support/ScreenDriver.h"

@@ -8,7 +8,7 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIPopoverController.h"
 #include "platform/ui/UIWindow.h"
-#include "Classes/session/UpDownloaderViewController.h"
+#include "Classes/session/transfers/UpDownloaderViewController.h"
 #include "tools/screens/Namespace.h"
 
 namespace velora::screens {

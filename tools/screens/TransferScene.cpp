@@ -6,11 +6,11 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "Classes/session/AppContextManagement.h"
-#include "Classes/session/BackupSettings.h"
+#include "Classes/session/backup/BackupSettings.h"
 #include "Classes/session/Common.h"
-#include "Classes/session/Downloader.h"
-#include "Classes/session/TransferType.h"
-#include "Classes/session/Uploader.h"
+#include "Classes/session/transfers/Downloader.h"
+#include "Classes/session/transfers/TransferType.h"
+#include "Classes/session/transfers/Uploader.h"
 
 namespace velora::screens {
 

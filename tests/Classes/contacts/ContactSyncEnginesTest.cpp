@@ -10,7 +10,7 @@
 #include "Classes/contacts/QueryContactsEngine.h"
 #include "Classes/contacts/SynContactEngine.h"
 #include "Classes/contacts/UploadContactEngine.h"
-#include "Classes/session/ContactModel.h"
+#include "Classes/session/content/ContactModel.h"
 #include "formats/json/StdJsonParser.h"
 #include "support/ContactSyncFixture.h"
 

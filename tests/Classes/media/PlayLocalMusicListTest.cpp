@@ -9,7 +9,7 @@
 #include "Classes/media/MyMusicList.h"
 #include "Classes/media/PlayListMusicModel.h"
 #include "Classes/session/Common.h"
-#include "Classes/session/MusicPlayerSlots.h"
+#include "Classes/media/MusicPlayerSlots.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Url.h"
 #include "platform/media/AudioPlayer.h"

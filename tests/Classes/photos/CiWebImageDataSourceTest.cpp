@@ -9,7 +9,7 @@
 #include "Classes/photos/PbPhotoView.h"
 #include "Classes/photos/PbThumbView.h"
 #include "Classes/session/AppContextManagement.h"
-#include "Classes/session/ContentModel.h"
+#include "Classes/session/content/ContentModel.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"

@@ -23,7 +23,7 @@
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/DamagedFile.h"
-#include "Classes/session/Document.h"
+#include "Classes/session/store/Document.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/stores/PersistentStoreCoordinator.h"

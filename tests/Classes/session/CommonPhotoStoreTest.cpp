@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "Classes/session/AppContextManagement.h"
-#include "Classes/session/BackupSettings.h"
-#include "Classes/session/Uploader.h"
+#include "Classes/session/backup/BackupSettings.h"
+#include "Classes/session/transfers/Uploader.h"
 #include "Classes/session/Common.h"
-#include "Classes/session/Document.h"
-#include "Classes/session/SynchTask.h"
+#include "Classes/session/store/Document.h"
+#include "Classes/session/store/SynchTask.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"

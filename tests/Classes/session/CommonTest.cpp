@@ -8,7 +8,7 @@
 
 #include "Classes/media/PlayListMusicModel.h"
 #include "Classes/session/AppContextManagement.h"
-#include "Classes/session/MusicPlayerSlots.h"
+#include "Classes/media/MusicPlayerSlots.h"
 #include "Classes/session/DamagedFile.h"
 #include "Classes/session/VersionCheckSettings.h"
 #include "platform/foundation/Bundle.h"

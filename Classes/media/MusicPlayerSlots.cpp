@@ -1,0 +1,55 @@
+#include "Classes/media/MusicPlayerSlots.h"
+
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+namespace {
+
+std::shared_ptr<AudioStreamPlayer>& streamSlot() {
+    static std::shared_ptr<AudioStreamPlayer> slot;
+    return slot;
+}
+
+std::shared_ptr<AudioPlayer>& localSlot() {
+    static std::shared_ptr<AudioPlayer> slot;
+    return slot;
+}
+
+int& playIndexSlot() {
+    static int row = -1;
+    return row;
+}
+
+bool& localSourceSlot() {
+    static bool local = false;
+    return local;
+}
+
+}  // namespace
+
+const std::shared_ptr<AudioStreamPlayer>& MusicPlayerSlots::streamPlayer() { return streamSlot(); }
+
+void MusicPlayerSlots::setStreamPlayer(std::shared_ptr<AudioStreamPlayer> player) { streamSlot() = std::move(player); }
+
+const std::shared_ptr<AudioPlayer>& MusicPlayerSlots::localPlayer() { return localSlot(); }
+
+void MusicPlayerSlots::setLocalPlayer(std::shared_ptr<AudioPlayer> player) { localSlot() = std::move(player); }
+
+int MusicPlayerSlots::playIndex() { return playIndexSlot(); }
+
+void MusicPlayerSlots::setPlayIndex(int row) { playIndexSlot() = row; }
+
+bool MusicPlayerSlots::isLocalMusicSource() { return localSourceSlot(); }
+
+void MusicPlayerSlots::setLocalMusicSource(bool local) { localSourceSlot() = local; }
+
+void MusicPlayerSlots::stopAndClearAll() {
+    if (!streamSlot() && !localSlot()) return;
+    if (streamSlot()) streamSlot()->stop();
+    if (localSlot()) localSlot()->stop();
+    streamSlot().reset();
+    localSlot().reset();
+}
+
+}  // namespace velora::app

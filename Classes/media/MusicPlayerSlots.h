@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include "Classes/media/AudioStreamPlayer.h"
+#include "platform/media/AudioPlayer.h"
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+// The process-wide music slots of the music screens: the stream player of
+// cloud music, the local-file player, the row of the playing item in the
+// list that started it (-1 none) and whether the current track is a local
+// file. The music screens fill them; sign-outs and Common's streamed play
+// stop and clear the players. The players start empty. Main thread only.
+class MusicPlayerSlots {
+public:
+    MusicPlayerSlots() = delete;
+
+    static const std::shared_ptr<AudioStreamPlayer>& streamPlayer();
+    static void setStreamPlayer(std::shared_ptr<AudioStreamPlayer> player);
+    static const std::shared_ptr<AudioPlayer>& localPlayer();
+    static void setLocalPlayer(std::shared_ptr<AudioPlayer> player);
+
+    static int playIndex();
+    static void setPlayIndex(int row);
+    static bool isLocalMusicSource();
+    static void setLocalMusicSource(bool local);
+
+    // What every sign-out does: when either slot holds a player, stops both
+    // players and empties both slots.
+    static void stopAndClearAll();
+};
+
+}  // namespace velora::app

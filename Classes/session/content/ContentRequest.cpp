@@ -1,0 +1,96 @@
+#include "Classes/session/content/ContentRequest.h"
+
+#include "Classes/session/AdapterAlert.h"
+#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/Common.h"
+#include "Classes/session/content/ContentModel.h"
+#include "CloudClient/int/business/Content.h"
+#include "CloudClient/int/framework/IClient.h"
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+namespace {
+
+constexpr int kTokenTimeout = 1042;
+constexpr int kServerBusy = 200000503;
+constexpr const char* kMsisdnKey = "MSISDN";
+constexpr const char* kPubTypeKey = "RequestPubType";
+constexpr const char* kViewersKey = "RequestViewerArray";
+constexpr const char* kContentIdsKey = "RequestContentIdArray";
+constexpr const char* kDescriptionKey = "RequestContentDesc";
+constexpr const char* kNoIdsTitle = "请求失败";
+constexpr const char* kNoIdsMessage = "请求文件ID不能为空";
+constexpr const char* kOk = "确定";
+
+}  // namespace
+
+ContentRequest::ContentRequest()
+    : registration_([this](const DictRef& dict, int type, int status) { handleResponse(dict, type, status); }) {}
+
+void ContentRequest::post(const DictRef& dict, int type) {
+    registration_.registerFor(type);
+    IClient::sharedInstance().postRequest(dict, type);
+}
+
+void ContentRequest::getFilesContentByType(const DictRef& dict) { post(dict, Content::CloudRequestGetContentInfosByType); }
+
+void ContentRequest::getCloudImage(const DictRef& dict) { post(dict, Content::CloudRequestGetAllContentInfosBySuffix); }
+
+void ContentRequest::getMutiCtnByType(const DictRef& dict) { post(dict, Content::CloudRequestGetMutiCtnThbnlURLs); }
+
+void ContentRequest::getOutLine(const DictRef& dict) {
+    const Dict& given = dict ? *dict : Dict();
+    const Value ids = given.get(kContentIdsKey);
+    if (!ids) {
+        Common::showAlertView(kNoIdsTitle, kNoIdsMessage, {}, kOk, std::nullopt);
+        return;
+    }
+    const auto user = AppContextManagement::shareAppContextManagement().userID();
+    const Value msisdn = given.get(kMsisdnKey);
+    const Value pubType = given.get(kPubTypeKey);
+    const Value viewers = given.get(kViewersKey);
+    const Value description = given.get(kDescriptionKey);
+    post(Dict::make({{kMsisdnKey, msisdn ? msisdn : (user ? Value(*user) : Value())},
+                     {kPubTypeKey, pubType ? pubType : Value(kDefaultPubType)},
+                     {kViewersKey, viewers ? viewers : Value(Array::make())},
+                     {kContentIdsKey, ids},
+                     {kDescriptionKey, description ? description : Value(kDefaultDescription)}}),
+         Content::CloudRequestGetOutLink);
+}
+
+void ContentRequest::showAlertView(const std::string& title, const std::string& message,
+                                   std::weak_ptr<UIAlertViewDelegate> delegate,
+                                   const std::optional<std::string>& cancelButtonTitle,
+                                   const std::optional<std::string>& otherButtonTtile) {
+    AdapterAlert::show(title, message, std::move(delegate), cancelButtonTitle, otherButtonTtile);
+}
+
+// Registrations change before the delegate hears anything, and nothing of
+// the adapter is touched after: the delegate may destroy it.
+void ContentRequest::handleResponse(const DictRef& dict, int type, int status) {
+    if (status == kTokenTimeout) {
+        registration_.unregister(type);
+        Common::sharedManager().isTokenTimeoutCheck(status);
+        return;
+    }
+    const auto delegate = delegate_.lock();
+    registration_.unregister(Content::CloudRequestGetOutLink);
+    const bool busy = status == kServerBusy;
+    if (!busy) {
+        registration_.unregister(Content::CloudRequestGetContentInfosByType);
+        registration_.unregister(Content::CloudRequestGetAllContentInfosBySuffix);
+    }
+    if (type == Content::CloudRequestGetOutLink && delegate) {
+        delegate->setOutLineValue(dict ? dict->get(kContentIdsKey) : Value(), status);
+    }
+    if (busy) {
+        AdapterAlert::showBusy();
+        return;
+    }
+    const bool isList = type == Content::CloudRequestGetContentInfosByType ||
+                        type == Content::CloudRequestGetAllContentInfosBySuffix;
+    if (isList && delegate) delegate->setContentValue(ContentModel::modelsOfReply(dict), status);
+}
+
+}  // namespace velora::app

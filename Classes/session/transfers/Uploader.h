@@ -1,0 +1,228 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CloudClient/int/framework/ITransferProtocol.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Dict.h"
+#include "Classes/session/ReplyRegistration.h"
+#include "Classes/session/transfers/UploadFinishedTask.h"
+#include "Classes/session/transfers/UploadInfo.h"
+#include "Classes/session/transfers/UploadTask.h"
+#include "Classes/session/transfers/UploadTaskInfo_Content.h"
+#include "Classes/session/transfers/TransferQueueArchive.h"
+#include "Classes/session/transfers/UploaderArchive.h"
+#include "Classes/session/transfers/UploaderHooks.h"
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+// The application's one upload queue. Requests are registered with the
+// server (type 5000), or become deferred tasks without network and are
+// registered later; tasks then transfer one at a time, files above 524,288
+// bytes in chunks of that size, resumed from the byte count the server
+// reports (type 5001) and deleted there (type 5002). A file the server
+// already holds completes at once. Every change is announced by the
+// notifications below and written to the signed-in user's archive
+// "%@.uploader" in Documents: after every added, started, paused, resumed,
+// finished or removed request or task, one atomic write per turn of the
+// main run loop, and always before a file request goes out. Without a
+// signed-in user nothing is written.
+//
+// Threads: the lists, counters and records belong to the main thread, as do
+// the queries. Progress from the network thread is handed to the main
+// thread before the task is looked up. addUploadInfo, upload, the pause,
+// resume and delete operations and the deferred registrations may be called
+// from any thread: off the main thread they are run on the main run loop
+// (and answer YES at once); no caller ever waits for the main thread.
+class Uploader : public ITransferProtocol, public std::enable_shared_from_this<Uploader> {
+public:
+    static constexpr const char* kStartTaskNotification = "UploadStartTaskNotification";
+    static constexpr const char* kResumeTaskNotification = "UploadResumeTaskNotification";
+    static constexpr const char* kUploadTaskStatusChangeNotification = "UploadTaskStatusChangeNotification";
+    static constexpr const char* kUploadTaskCountNotification = "UploadTaskCountNotification";
+    static constexpr const char* kUploadTaskFinishedNotification = "UploadTaskFinishedNotification";
+    static constexpr const char* kUploadProgressNotification = "UploadProgressNotification";
+    static constexpr const char* kUploadPauseTaskNotification = "UploadPauseTaskNotification";
+    static constexpr const char* kUploadDeleteTaskNotification = "UploadDeleteTaskNotification";
+    static constexpr const char* kUploadFailTaskNotification = "UploadFailTaskNotification";
+    static constexpr const char* kUploadSingleFinishedNotification = "UploadSingleFinishedNotification";
+    static constexpr const char* kAutomaticBackupTaskFinishedNotification = "AutomaticBackupTaskFinishedNotification";
+    static constexpr const char* kOffLineRegisterFinishNotification = "UpLoadTaskOffLineRegisterFinish";
+    static constexpr const char* kReBackupDoNotification = "reBackupDo";
+    // The user-information key of the notifications whose object is a task's
+    // type; the progress notification's sender is the UploadTask.
+    static constexpr const char* kTypeKey = "type";
+    static constexpr const char* kArchiveSuffix = ".uploader";
+    static constexpr const char* kStatisticsEvent = "30300034";
+    static constexpr const char* kFinishedStatus = "上传完成于%@";
+    static constexpr const char* kFinishedTimeFormat = "YYYY-MM-dd HH:mm:ss";
+    static constexpr const char* kDegradedTitle = "非正常登录";
+    static constexpr const char* kDegradedMessage = "请重新登录后再尝试上传";
+    static constexpr std::int64_t kChunkSize = UploadTask::kChunkSize;
+    static constexpr double kChunkPause = 0.3;
+    static constexpr double kBatchPause = 0.5;
+
+    using Tasks = std::vector<std::shared_ptr<UploadTask>>;
+    using FinishedTasks = std::vector<std::shared_ptr<UploadFinishedTask>>;
+    using UploadInfos = std::vector<std::shared_ptr<UploadInfo>>;
+
+    // The shared queue, made on first use; the argument is not kept.
+    static Uploader& sharedUploaderWithTarget(const void* target = nullptr);
+
+    Uploader();
+    ~Uploader() override;
+    Uploader(const Uploader&) = delete;
+    Uploader& operator=(const Uploader&) = delete;
+
+    void setHooks(UploaderHooks hooks) { hooks_ = std::move(hooks); }
+    // What the shared queue is connected to: the cached folder tree.
+    static UploaderHooks applicationHooks();
+
+    // Empties the lists and reads the signed-in user's archive.
+    void reloadUploadData();
+    // Appends what the user's archive holds; NO when there is no readable file.
+    bool resumeTaskInfo();
+    bool saveTaskInfo();
+    // After a restore: the pending requests that have neither a task nor a
+    // finished entry yet (matched by their first file's path) are posted
+    // again as a batch counted from 1; then, when no transfer runs, the next
+    // task starts. A request whose file finished while its batch was still
+    // open (an instant upload, or a small file that went before the last
+    // reply) is not sent a second time.
+    void repostPendingRequests();
+
+    void addUploadInfo(std::shared_ptr<UploadInfo> info);
+    void upload();
+    bool pauseUploadTask(const std::string& taskID);
+    void autoPauseUploadTask(const std::string& taskID);
+    bool resumeUploadTask(const std::string& taskID, const std::string& MSDN);
+    void deleteUploadTask(const std::string& taskID, const std::string& MSDN);
+    void beginNextUnstartTask();
+    void removeUploadInfo(const std::string& filePath);
+    void deleteUploadRecord(std::size_t index);
+    void clearUploadRecord();
+    // A finished entry for the file, as at a completion, without a transfer.
+    void addUploadFinishedTaskInfos(const UploadInfo& info, const UploadContentInfo& content);
+
+    // Deferred tasks, named by their file path.
+    void beginOfflineTask(const std::string& filePath, const std::string& MSDN);
+    void beginOffLineTasksArray(const std::vector<std::string>& filePaths, const std::string& MSDN);
+    void deleteOfflineTask(const std::string& filePath);
+    bool hasRunningOffLineTask() const { return operationFilePath_.has_value(); }
+    std::shared_ptr<UploadTask> taskInfoFromFilePath(const std::string& filePath) const;
+    void offlineLoginSuccess();
+
+    const Tasks& uploadTasks() const { return uploadTaskInfos_; }
+    const FinishedTasks& finishedTaskInfos() const { return finishedTaskInfos_; }
+    const UploadInfos& uploadInfos() const { return uploadInfos_; }
+    const std::map<std::string, std::shared_ptr<UploadInfo>>& offlineUploadInfo() const { return offlineUploadInfo_; }
+    std::size_t taskCount() const { return uploadTaskInfos_.size(); }
+    std::size_t finishedTaskCount() const { return finishedTaskInfos_.size(); }
+    bool hasRunningTask() const { return runningTask() != nullptr; }
+    std::shared_ptr<UploadTask> runningTask() const;
+    std::size_t waitingTaskCountWithType(std::int32_t type) const;
+    std::size_t totalTaskCountWithType(std::int32_t type) const;
+    std::size_t pausedTaskCountWithType(std::int32_t type) const;
+    std::size_t failedTaskCountWithType(std::int32_t type) const;
+    float uploadingSpeed() const { return uploadingSpeed_; }
+    std::uint64_t uploadReplyCounter() const { return uploadReplyCounter_; }
+    const std::optional<std::string>& operationTaskID() const { return operationTaskID_; }
+    std::shared_ptr<UploadTask> taskInfoFromTaskID(const std::string& taskID) const;
+    std::shared_ptr<UploadInfo> uploadInfoFromContentName(const std::string& contentName) const;
+    std::optional<std::string> uploadFilePath(const std::string& contentName) const;
+
+    void handleResponse(const DictRef& reply, int type, int status);
+    void fileReponse(const std::string& taskID, int status) override;
+    // From the network thread.
+    void fileProgress(const std::string& taskID, float progress) override;
+
+private:
+    UploaderHooks hooks_;
+    ReplyRegistration replies_;
+    TransferQueueArchive archive_;
+    UploadInfos uploadInfos_;
+    Tasks uploadTaskInfos_;
+    FinishedTasks finishedTaskInfos_;
+    std::vector<std::string> offLineTaskPathArray_;
+    bool isUpLoadOffLineTask_ = false;
+    std::optional<std::string> operationTaskID_;
+    std::string operatorMSDN_;
+    std::optional<std::string> operationFilePath_;
+    std::map<std::string, std::shared_ptr<UploadInfo>> offlineUploadInfo_;
+    std::optional<TimePoint> oldUploadingDate_;
+    float oldProgress_ = 0;
+    float uploadingSpeed_ = 0;
+    std::uint64_t uploadReplyCounter_ = 1;
+    // Resumes whose type-5001 reply is awaited, oldest first.
+    std::deque<std::string> pendingResumes_;
+    // The task whose type-5002 reply is awaited, and the deletes after it.
+    std::optional<std::string> deletingTaskID_;
+    std::deque<std::string> waitingDeletes_;
+    std::string offLineMSDN_;
+    // File requests on their way, by task id.
+    std::map<std::string, int> inFlight_;
+    // Tasks whose next chunk waits for the pause between chunks.
+    std::set<const UploadTask*> chunkScheduled_;
+
+    // Off the main thread: posts the call to the main run loop and answers YES.
+    bool handOffToMain(std::function<void(Uploader&)> call);
+
+    void changed() { archive_.scheduleWrite(); }
+    UploaderArchive::Contents archiveContents() const;
+    void clearTransientState();
+    static bool isDegradedSignIn();
+    static std::string userID();
+
+    void postRegistration(const UploadInfo& info);
+    void createDeferredTask(const std::shared_ptr<UploadInfo>& info);
+    void countReply(bool deferred);
+    void registrationReply(const DictRef& reply, int status);
+    void registeredTask(const UploadTaskInfo_Content& info);
+    void instantUpload(const std::shared_ptr<UploadTask>& task);
+    void offlineRegistered(const std::shared_ptr<UploadTaskInfo_Content>& info, bool notRegistered);
+    void taskOffLineTaskOperation();
+    void finishOfflineRow();
+
+    void uploadFile();
+    bool isResuming(const std::string& taskID) const;
+    void startTask(const std::shared_ptr<UploadTask>& task);
+    void sendFromBeginBytes(const std::shared_ptr<UploadTask>& task, std::int64_t beginPos);
+    void uploadChunkFile(const std::shared_ptr<UploadTask>& task);
+    void uploadChunkFileLater(const std::shared_ptr<UploadTask>& task);
+    void postFileRequest(const UploadTask& task, std::int64_t beginPos, std::int64_t endPos);
+    void pausedReport(const std::shared_ptr<UploadTask>& task);
+    void completeTask(const std::shared_ptr<UploadTask>& task);
+    void failTask(const std::shared_ptr<UploadTask>& task, bool lastRequest);
+    void recordCompletion(const UploadTask& task);
+    void insertFinishedEntry(const std::string& fileName, const UIImageRef& thumbImage, const std::string& filePath,
+                             std::int32_t type, bool isBackUpTask);
+    void backupSignal(const std::string& contentName);
+    void applyProgress(const std::string& taskID, float progress);
+    void updateSpeed(const UploadTask& task, float progress);
+
+    void resumeReply(const DictRef& reply);
+    void abandonResume();
+    void resumeTask(const std::shared_ptr<UploadTask>& task, const std::optional<std::int64_t>& heldBytes);
+    void sendDelete(const std::string& taskID);
+    void deleteReply();
+    void abandonDelete();
+    void sendNextDelete();
+    void removeTask(const std::shared_ptr<UploadTask>& task);
+
+    std::size_t countTasks(const std::function<bool(const UploadTask&)>& match) const;
+    // `first`, then the backup's, the status-change and the count notifications.
+    void postStatusChange(const UploadTask& task, const char* first);
+    void post(const char* name, const void* sender = nullptr, DictRef userInfo = nullptr);
+    void postWithType(const char* name, std::int32_t type);
+};
+
+}  // namespace velora::app

@@ -1,0 +1,492 @@
+#include "Classes/session/transfers/Uploader.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/ManualNetworkFlagsSource.h"
+#include "platform/ui/UIAlertView.h"
+#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/session/Common.h"
+#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/transfers/TransferType.h"
+#include "Classes/session/transfers/UploaderArchive.h"
+#include "support/ClientLoopbackFixture.h"
+#include "support/VisibleAlerts.h"
+
+using namespace velora;
+using namespace velora::app;
+using namespace velora::testsupport;
+using velora::testserver::TransferFaults;
+
+namespace {
+
+constexpr std::int64_t kChunk = 524288;
+// A dropped request is sent once more on a fresh connection: both drop.
+constexpr int kDroppedAndRetried = 2;
+
+class UploaderTest : public ClientLoopbackFixture {
+protected:
+    AppContextManagement& session = AppContextManagement::shareAppContextManagement();
+    std::shared_ptr<ManualNetworkFlagsSource> network;
+    std::shared_ptr<Uploader> queue;
+    std::vector<std::string> posted;
+
+    void SetUp() override {
+        ClientLoopbackFixture::SetUp();
+        Paths::setDataDirectory(folder.path().string());
+        session.setUserID(cloud->account().mobileNumber());
+        session.setGuestUser("1");
+        network = ManualNetworkFlagsSource::install(kReachabilityFlagReachable);
+        queue = std::make_shared<Uploader>();
+        queue->reloadUploadData();
+        NotificationCenter::defaultCenter().addObserver(this, "", nullptr, [this](const Notification& note) {
+            posted.push_back(note.name);
+        });
+    }
+    void TearDown() override {
+        NotificationCenter::defaultCenter().removeObserver(this);
+        queue.reset();
+        NetworkFlagsSource::install(nullptr);
+        session.setUserID(std::nullopt);
+        session.setGuestUser(std::nullopt);
+        session.setPhotoCatalogID(std::nullopt);
+        dismissVisibleAlerts();
+        ClientLoopbackFixture::TearDown();
+        Paths::setDataDirectory("");
+    }
+
+    std::string writeFile(const std::string& name, std::int64_t size) {
+        const Bytes bytes = patterned(static_cast<std::size_t>(size));
+        std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), size);
+        return folder / name;
+    }
+    std::shared_ptr<UploadInfo> request(const std::string& name, std::int64_t size, std::int32_t type = TransferTypeDocument,
+                                        const std::string& parentID = "") {
+        auto info = std::make_shared<UploadInfo>(session.userID().value_or(""), std::nullopt, parentID, nullptr, type);
+        info->addUploadConent(std::make_shared<UploadContentInfo>(writeFile(name, size), name, ""));
+        return info;
+    }
+    void queueUpload(const std::vector<std::shared_ptr<UploadInfo>>& infos) {
+        for (const auto& info : infos) queue->addUploadInfo(info);
+        queue->upload();
+    }
+    bool pumpUntilIdle() {
+        return pumpUntil([&] { return queue->uploadTasks().empty() && queue->uploadInfos().empty(); });
+    }
+    // The one cloud copy of the file, compared with the file sent.
+    void expectStored(const std::string& name, std::int64_t size) {
+        auto stored = cloud->store().contentsNamed(name);
+        ASSERT_EQ(stored.size(), 1u) << name;
+        EXPECT_TRUE(*stored[0].bytes == patterned(static_cast<std::size_t>(size))) << name;
+    }
+    std::vector<std::string> chunkRanges() {
+        std::vector<std::string> ranges;
+        for (const auto& chunk : requestsTo(testserver::CloudService::kUploadPath)) ranges.push_back(chunk.header("Range"));
+        return ranges;
+    }
+    std::size_t requestsNamed(const std::string& root) {
+        std::size_t count = 0;
+        for (const auto& sent : server.recorder().requests()) count += sent.body.find("<" + root + ">") != std::string::npos ? 1 : 0;
+        return count;
+    }
+    std::size_t count(const std::string& name) const { return static_cast<std::size_t>(std::count(posted.begin(), posted.end(), name)); }
+    std::shared_ptr<UploadTask> onlyTask() { return queue->uploadTasks().size() == 1 ? queue->uploadTasks()[0] : nullptr; }
+    std::optional<UploaderArchive::Contents> archived() {
+        TransferQueueArchive file(Uploader::kArchiveSuffix, [] { return Dict::make(); });
+        auto root = file.read();
+        return root ? UploaderArchive::decode(*root) : std::nullopt;
+    }
+};
+
+TEST_F(UploaderTest, FilesGoInChunksOf524288BytesAndArriveByteIdentical) {
+    struct Case {
+        std::int64_t size;
+        std::vector<std::string> ranges;
+    };
+    const Case cases[] = {
+        {kChunk, {"bytes=0-524287"}},
+        {kChunk + 1, {"bytes=0-524287", "bytes=524288-524288"}},
+        {2 * kChunk, {"bytes=0-524287", "bytes=524288-1048575"}},
+        {2 * kChunk + 1, {"bytes=0-524287", "bytes=524288-1048575", "bytes=1048576-1048576"}},
+    };
+    for (const auto& c : cases) {
+        server.recorder().clear();
+        const std::string name = "file" + std::to_string(c.size) + ".bin";
+        queueUpload({request(name, c.size)});
+        ASSERT_TRUE(pumpUntilIdle()) << c.size;
+        EXPECT_EQ(chunkRanges(), c.ranges) << c.size;
+        expectStored(name, c.size);
+        ASSERT_FALSE(queue->finishedTaskInfos().empty());
+        EXPECT_EQ(queue->finishedTaskInfos().front()->saveFileName(), name);
+        EXPECT_EQ(queue->finishedTaskInfos().front()->status().rfind("上传完成于", 0), 0u);
+    }
+    EXPECT_EQ(count(Uploader::kUploadSingleFinishedNotification), 4u);
+    ASSERT_TRUE(pumpUntil([&] { return archived() && archived()->finished.size() == 4; }));
+    EXPECT_TRUE(archived()->tasks.empty());
+}
+
+// The service's XML replies declare no character set, so names in them read
+// as Latin-1; a task must still be found by its UTF-8 name.
+TEST_F(UploaderTest, AFileWithAChineseNameBecomesATaskAndArrives) {
+    const std::string name = "年度报告.pdf";
+    queueUpload({request(name, kChunk + 3)});
+    ASSERT_TRUE(pumpUntilIdle());
+    expectStored(name, kChunk + 3);
+    ASSERT_EQ(queue->finishedTaskInfos().size(), 1u);
+    EXPECT_EQ(queue->finishedTaskInfos().front()->saveFileName(), name);
+}
+
+TEST_F(UploaderTest, AFileTheServerHoldsCompletesAtOnceWithoutATask) {
+    const Bytes bytes = patterned(5000);
+    cloud->store().addContent(cloud->store().topCatalogID(), "earlier.bin", bytes);
+    std::vector<float> progress;
+    NotificationCenter::defaultCenter().addObserver(&progress, Uploader::kUploadProgressNotification, nullptr,
+                                                    [&](const Notification& note) {
+                                                        progress.push_back(static_cast<const UploadTask*>(note.sender)->progressed());
+                                                    });
+    queueUpload({request("again.bin", 5000)});
+    ASSERT_TRUE(pumpUntil([&] { return !queue->finishedTaskInfos().empty(); }));
+    NotificationCenter::defaultCenter().removeObserver(&progress);
+    EXPECT_TRUE(queue->uploadTasks().empty());
+    EXPECT_TRUE(chunkRanges().empty());
+    EXPECT_EQ(progress, std::vector<float>{1.0f});
+    EXPECT_EQ(count(Uploader::kUploadSingleFinishedNotification), 1u);
+
+    // A backup request is transferred all the same.
+    auto backup = request("backup.bin", 5000);
+    backup->setIsBackUpTask(true);
+    queueUpload({backup});
+    ASSERT_TRUE(pumpUntil([&] { return count("backup.bin") == 1; }));
+    EXPECT_EQ(chunkRanges().size(), 1u);
+    EXPECT_EQ(queue->finishedTaskInfos().size(), 1u);
+}
+
+TEST_F(UploaderTest, ATransferCutMidChunkIsPausedAndResumesFromTheServersCount) {
+    cloud->transferFaults().breakNextChunk(TransferFaults::Break::Close, 1000, kDroppedAndRetried);
+    queueUpload({request("cut.bin", 2 * kChunk + 7)});
+    ASSERT_TRUE(pumpUntil([&] { return count(Uploader::kUploadFailTaskNotification) == 1; }));
+    cloud->transferFaults().clear();
+    auto task = onlyTask();
+    ASSERT_TRUE(task);
+    EXPECT_TRUE(task->isStarted());
+    EXPECT_TRUE(task->isPaused());
+    EXPECT_FALSE(task->isFailed());
+    EXPECT_EQ(task->beginBytes(), 0);
+
+    ASSERT_TRUE(queue->resumeUploadTask(task->taskID(), *session.userID()));
+    ASSERT_TRUE(pumpUntilIdle());
+    expectStored("cut.bin", 2 * kChunk + 7);
+    const auto ranges = chunkRanges();
+    EXPECT_NE(std::find(ranges.begin(), ranges.end(), "bytes=1000-525287"), ranges.end());
+}
+
+TEST_F(UploaderTest, ResumeRepliesThatFailOrLieSendFromTheTasksOwnPosition) {
+    using Fault = TransferFaults::ReplyFault;
+    for (Fault fault : {Fault::Garbage, Fault::ErrorCode, Fault::Http500}) {
+        const std::string name = "resume" + std::to_string(static_cast<int>(fault)) + ".bin";
+        // Sizes differ, so the server never holds one already.
+        const std::int64_t size = kChunk + 3 + static_cast<int>(fault);
+        cloud->transferFaults().breakNextChunk(TransferFaults::Break::Close, 10, kDroppedAndRetried);
+        queueUpload({request(name, size)});
+        ASSERT_TRUE(pumpUntil([&] { return onlyTask() && onlyTask()->isPaused() && onlyTask()->isStarted(); }))
+            << name;
+        cloud->transferFaults().clear();
+        cloud->transferFaults().failNextReply(TransferFaults::kUploadStateRequest, fault);
+        queue->resumeUploadTask(onlyTask()->taskID(), *session.userID());
+        ASSERT_TRUE(pumpUntilIdle()) << name;
+        expectStored(name, size);
+    }
+}
+
+TEST_F(UploaderTest, AResumeFindingTheWholeFileOnTheServerCompletesAtOnce) {
+    cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 0);
+    queueUpload({request("held.bin", 300)});
+    ASSERT_TRUE(pumpUntil([&] { return cloud->transferFaults().holding() == 1; }));
+    auto task = onlyTask();
+    ASSERT_TRUE(queue->pauseUploadTask(task->taskID()));
+    ASSERT_TRUE(pumpUntil([&] { return count(Uploader::kUploadPauseTaskNotification) == 1; }));
+    // The held bytes arrive after the client gave up: the server now holds the file.
+    cloud->transferFaults().release();
+    ASSERT_TRUE(pumpUntil([&] { return cloud->store().contentsNamed("held.bin").size() == 1; }));
+    const auto chunksBefore = chunkRanges().size();
+    queue->resumeUploadTask(task->taskID(), *session.userID());
+    ASSERT_TRUE(pumpUntilIdle());
+    EXPECT_EQ(chunkRanges().size(), chunksBefore);
+    EXPECT_EQ(queue->finishedTaskInfos().size(), 1u);
+    expectStored("held.bin", 300);
+}
+
+TEST_F(UploaderTest, PauseStartsTheNextTaskAndDeletesGoOneAtATime) {
+    cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 100);
+    queueUpload({request("first.bin", 3 * kChunk), request("second.bin", 10), request("third.bin", 20)});
+    ASSERT_TRUE(pumpUntil([&] { return cloud->transferFaults().holding() == 1; }));
+    const auto first = queue->uploadTasks()[0];
+    ASSERT_TRUE(queue->pauseUploadTask(first->taskID()));
+    ASSERT_TRUE(pumpUntil([&] { return queue->uploadTasks().size() == 1; }));
+    expectStored("second.bin", 10);
+    expectStored("third.bin", 20);
+    EXPECT_EQ(onlyTask(), first);
+    EXPECT_TRUE(first->isPaused());
+
+    // The held request ends; the paused task is deleted here and at the server.
+    cloud->transferFaults().release();
+    queue->deleteUploadTask(first->taskID(), *session.userID());
+    ASSERT_TRUE(pumpUntil([&] { return queue->uploadTasks().empty(); }));
+    EXPECT_FALSE(cloud->store().uploadTask(first->taskID()));
+    EXPECT_EQ(count(Uploader::kUploadDeleteTaskNotification), 1u);
+
+    // Two waiting tasks deleted before the first reply: both go.
+    network->setFlags(0);
+    queueUpload({request("a.bin", 10), request("b.bin", 10)});
+    network->setFlags(kReachabilityFlagReachable);
+    queue->beginOffLineTasksArray({folder / "a.bin", folder / "b.bin"}, *session.userID());
+    ASSERT_TRUE(pumpUntil([&] { return count(Uploader::kOffLineRegisterFinishNotification) == 1; }));
+    for (const auto& task : queue->uploadTasks()) queue->deleteUploadTask(task->taskID(), *session.userID());
+    ASSERT_TRUE(pumpUntil([&] { return queue->uploadTasks().empty(); }));
+    EXPECT_EQ(requestsNamed("delUploadTask"), 3u);
+}
+
+// As after a restart, where a task waits without having started: deleted
+// before its resume is answered, it sends no bytes after its delete.
+TEST_F(UploaderTest, ATaskDeletedWhileItsResumeIsOnItsWaySendsNothingMore) {
+    cloud->transferFaults().breakNextChunk(TransferFaults::Break::Close, 10, kDroppedAndRetried);
+    queueUpload({request("gone.bin", 1000)});
+    ASSERT_TRUE(pumpUntil([&] { return onlyTask() && onlyTask()->isPaused() && onlyTask()->isStarted(); }));
+    cloud->transferFaults().clear();
+    const auto task = onlyTask();
+    task->setStarted(false);
+    const std::size_t chunksBefore = chunkRanges().size();
+    const std::size_t queriesBefore = requestsNamed("syncUploadTaskInfo");
+    queue->resumeUploadTask(task->taskID(), *session.userID());
+    // The resume's answer is on its way before the delete goes out.
+    while (requestsNamed("syncUploadTaskInfo") == queriesBefore) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    queue->deleteUploadTask(task->taskID(), *session.userID());
+    ASSERT_TRUE(pumpUntil([&] { return queue->uploadTasks().empty(); }));
+    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(chunkRanges().size(), chunksBefore);
+    EXPECT_FALSE(cloud->store().uploadTask(task->taskID()));
+}
+
+TEST_F(UploaderTest, ARegisteredTaskIsOnDiskBeforeItsFirstChunkAndAPauseByTheNextTurn) {
+    cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 0);
+    queueUpload({request("early.bin", kChunk + 5)});
+    ASSERT_TRUE(pumpUntil([&] { return cloud->transferFaults().holding() == 1; }));
+    auto onDisk = archived();
+    ASSERT_TRUE(onDisk);
+    ASSERT_EQ(onDisk->tasks.size(), 1u);
+    EXPECT_EQ(onDisk->tasks[0]->taskID(), onlyTask()->taskID());
+    EXPECT_TRUE(onDisk->tasks[0]->isStarted());
+
+    queue->pauseUploadTask(onlyTask()->taskID());
+    RunLoop::main().runOnce();
+    onDisk = archived();
+    ASSERT_TRUE(onDisk);
+    EXPECT_TRUE(onDisk->tasks[0]->isPaused());
+    EXPECT_EQ(onDisk->operationTaskID, onlyTask()->taskID());
+}
+
+TEST_F(UploaderTest, RunningTaskDeletedIsRemovedAfterItsCancelledRequestReports) {
+    cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 100);
+    queueUpload({request("gone.bin", 2 * kChunk)});
+    ASSERT_TRUE(pumpUntil([&] { return cloud->transferFaults().holding() == 1; }));
+    const auto task = onlyTask();
+    queue->deleteUploadTask(task->taskID(), *session.userID());
+    EXPECT_TRUE(task->isDeleted());
+    ASSERT_TRUE(pumpUntil([&] { return queue->uploadTasks().empty(); }));
+    EXPECT_FALSE(cloud->store().uploadTask(task->taskID()));
+    EXPECT_EQ(count(Uploader::kUploadPauseTaskNotification), 1u);
+}
+
+TEST_F(UploaderTest, RequestsWithoutNetworkWaitAsDeferredTasksAndRegisterInARow) {
+    network->setFlags(0);
+    const std::string photos = cloud->store().createCatalog(cloud->store().topCatalogID(), "photos").value.catalogID;
+    const std::string elsewhere = cloud->store().createCatalog(cloud->store().topCatalogID(), "else").value.catalogID;
+    session.setPhotoCatalogID(photos);
+    queueUpload({request("p.jpg", 100, TransferTypePhoto, elsewhere), request("d.txt", kChunk + 1),
+                 request("x.txt", 5)});
+    EXPECT_EQ(queue->uploadTasks().size(), 3u);
+    for (const auto& task : queue->uploadTasks()) EXPECT_TRUE(task->isOfflineTask());
+    EXPECT_TRUE(queue->uploadInfos().empty());
+    EXPECT_EQ(count(Uploader::kUploadTaskFinishedNotification), 1u);
+    EXPECT_EQ(requestsNamed("pcUploadFileRequest"), 0u);
+
+    // A deferred task is deleted locally; the archive keeps the others.
+    queue->deleteOfflineTask(folder / "x.txt");
+    EXPECT_EQ(queue->uploadTasks().size(), 2u);
+    ASSERT_TRUE(pumpUntil([&] { return archived() && archived()->offline.size() == 2; }));
+    EXPECT_EQ(server.recorder().requests().size(), 0u);
+
+    network->setFlags(kReachabilityFlagReachable);
+    cloud->transferFaults().failNextReply(TransferFaults::kUploadRequest, TransferFaults::ReplyFault::Http500);
+    queue->beginOffLineTasksArray({folder / "p.jpg", folder / "d.txt"}, *session.userID());
+    ASSERT_TRUE(pumpUntil([&] { return count(Uploader::kOffLineRegisterFinishNotification) == 1; }));
+    // The first failed: it stays deferred; the row went on to the second.
+    ASSERT_TRUE(queue->taskInfoFromFilePath(folder / "p.jpg"));
+    EXPECT_FALSE(queue->hasRunningOffLineTask());
+    queue->beginOfflineTask(folder / "p.jpg", *session.userID());
+    ASSERT_TRUE(pumpUntilIdle());
+    expectStored("d.txt", kChunk + 1);
+    expectStored("p.jpg", 100);
+    EXPECT_EQ(cloud->store().contentsNamed("p.jpg")[0].parentCatalogID, photos);
+}
+
+TEST_F(UploaderTest, RegistrationFaultsDropOrHoldTheRequestAsTheirKindSays) {
+    using Fault = TransferFaults::ReplyFault;
+    for (Fault fault : {Fault::Garbage, Fault::ErrorCode, Fault::Http500}) {
+        cloud->transferFaults().failNextReply(TransferFaults::kUploadRequest, fault);
+        queueUpload({request("dropped.bin", 10)});
+        ASSERT_TRUE(pumpUntil([&] { return queue->uploadInfos().empty(); }));
+        EXPECT_TRUE(queue->uploadTasks().empty());
+    }
+    EXPECT_EQ(count(Uploader::kUploadTaskFinishedNotification), 3u);
+
+    // Busy and "1" are not counted: the batch waits, and the next upload posts again.
+    cloud->transferFaults().failNextReply(TransferFaults::kUploadRequest, Fault::Busy);
+    queueUpload({request("busy.bin", 10)});
+    // Answered, not only received: the next fault must not be armed in time for it.
+    ASSERT_TRUE(pumpUntil([&] { return !UIAlertView::visibleAlerts().empty(); }));
+    EXPECT_EQ(requestsNamed("pcUploadFileRequest"), 4u);
+    cloud->transferFaults().failNextReply(TransferFaults::kUploadRequest, Fault::ErrorCode, 1);
+    queue->upload();
+    ASSERT_TRUE(pumpUntil([&] { return requestsNamed("pcUploadFileRequest") == 5; }));
+    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(queue->uploadInfos().size(), 1u);
+    queue->upload();
+    ASSERT_TRUE(pumpUntilIdle());
+    expectStored("busy.bin", 10);
+    EXPECT_EQ(queue->uploadReplyCounter(), 1u);
+}
+
+TEST_F(UploaderTest, DeleteRepliesRemoveTheTaskUnlessTheServerWasBusy) {
+    using Fault = TransferFaults::ReplyFault;
+    network->setFlags(0);
+    queueUpload({request("kept.bin", 10), request("removed.bin", 10)});
+    network->setFlags(kReachabilityFlagReachable);
+    queue->beginOffLineTasksArray({folder / "kept.bin", folder / "removed.bin"}, *session.userID());
+    ASSERT_TRUE(pumpUntil([&] { return count(Uploader::kOffLineRegisterFinishNotification) == 1; }));
+    const auto kept = queue->uploadTasks()[0];
+    const auto removed = queue->uploadTasks()[1];
+
+    cloud->transferFaults().failNextReply(TransferFaults::kDeleteUploadRequest, Fault::Busy);
+    queue->deleteUploadTask(kept->taskID(), *session.userID());
+    ASSERT_TRUE(pumpUntil([&] { return !kept->isDeleted(); }));
+    cloud->transferFaults().failNextReply(TransferFaults::kDeleteUploadRequest, Fault::Garbage);
+    queue->deleteUploadTask(removed->taskID(), *session.userID());
+    ASSERT_TRUE(pumpUntil([&] { return queue->uploadTasks().size() == 1; }));
+    EXPECT_EQ(onlyTask(), kept);
+    EXPECT_FALSE(kept->isDeleted());
+}
+
+TEST_F(UploaderTest, ATokenTimeOutAsksForTheSignInAgain) {
+    cloud->transferFaults().failNextReply(TransferFaults::kUploadRequest, TransferFaults::ReplyFault::TokenTimeout);
+    queueUpload({request("late.bin", 10)});
+    ASSERT_TRUE(pumpUntil([&] { return !UIAlertView::visibleAlerts().empty(); }));
+    EXPECT_EQ(UIAlertView::visibleAlerts().front()->tag(), Common::kTokenTimeoutAlertTag);
+    EXPECT_EQ(queue->uploadInfos().size(), 1u);
+}
+
+TEST_F(UploaderTest, ADegradedSignInRefusesUploads) {
+    for (const char* guest : {"", "1"}) {
+        session.setGuestUser(std::string(guest));
+        queue->addUploadInfo(request("ok.bin", 1));
+        EXPECT_EQ(queue->uploadInfos().size(), 1u) << guest;
+        queue->removeUploadInfo(folder / "ok.bin");
+    }
+    session.setGuestUser("0");
+    queue->addUploadInfo(request("no.bin", 1));
+    EXPECT_TRUE(queue->uploadInfos().empty());
+    queue->upload();
+    EXPECT_EQ(count(Uploader::kUploadTaskFinishedNotification), 1u);
+}
+
+TEST_F(UploaderTest, ArchiveReadBackKeepsWorkAndSetsADamagedFileAside) {
+    cloud->transferFaults().breakNextChunk(TransferFaults::Break::Close, 1000, kDroppedAndRetried);
+    queueUpload({request("kept.bin", 2 * kChunk)});
+    ASSERT_TRUE(pumpUntil([&] { return count(Uploader::kUploadFailTaskNotification) == 1; }));
+    cloud->transferFaults().clear();
+    ASSERT_TRUE(pumpUntil([&] { return archived() && archived()->tasks.size() == 1 && archived()->tasks[0]->isPaused(); }));
+
+    auto later = std::make_shared<Uploader>();
+    later->reloadUploadData();
+    ASSERT_EQ(later->uploadTasks().size(), 1u);
+    EXPECT_FALSE(later->uploadTasks()[0]->isFirstStart());
+    // A started task read back waits for a resume.
+    later->beginNextUnstartTask();
+    EXPECT_EQ(requestsNamed("syncUploadTaskInfo"), 0u);
+    later->resumeUploadTask(later->uploadTasks()[0]->taskID(), *session.userID());
+    ASSERT_TRUE(pumpUntil([&] { return later->uploadTasks().empty(); }));
+    expectStored("kept.bin", 2 * kChunk);
+
+    const std::string path = *TransferQueueArchive(Uploader::kArchiveSuffix, [] { return Dict::make(); }).path();
+    std::ofstream(path, std::ios::trunc) << "not an archive";
+    EXPECT_FALSE(later->resumeTaskInfo());
+    EXPECT_TRUE(std::filesystem::exists(path + ".damaged"));
+    session.setUserID(std::nullopt);
+    EXPECT_FALSE(later->saveTaskInfo());
+}
+
+TEST_F(UploaderTest, ARestartPostsAgainOnlyTheRequestsThatGotNothing) {
+    // Killed with the batch open: "done.bin" had finished at once, "lost.bin"
+    // and the backup's "photo.jpg" had no answer yet. The backup queues its
+    // photo again itself when it starts.
+    auto backup = request("photo.jpg", 30, TransferTypePhoto);
+    backup->setIsBackUpTask(true);
+    UploaderArchive::Contents contents;
+    contents.uploadInfos = {request("done.bin", 10), request("lost.bin", 20), backup};
+    contents.finished = {std::make_shared<UploadFinishedTask>("done.bin", "上传完成于2026-01-01 00:00:00",
+                                                              "2026-01-01 00:00:00", nullptr, folder / "done.bin",
+                                                              TransferTypeDocument)};
+    contents.counter = 2;
+    ASSERT_TRUE(TransferQueueArchive(Uploader::kArchiveSuffix, [&] { return UploaderArchive::encode(contents); }).write());
+
+    auto later = std::make_shared<Uploader>();
+    later->reloadUploadData();
+    later->repostPendingRequests();
+    ASSERT_TRUE(pumpUntil([&] { return later->uploadInfos().empty() && later->finishedTaskCount() == 2; }));
+    EXPECT_EQ(requestsNamed("pcUploadFileRequest"), 1u);
+    expectStored("lost.bin", 20);
+    EXPECT_TRUE(cloud->store().contentsNamed("done.bin").empty());
+    EXPECT_TRUE(cloud->store().contentsNamed("photo.jpg").empty());
+}
+
+}  // namespace
+
+TEST_F(UploaderTest, TheSharedQueuesHooksPutAnUploadIntoTheCachedFolderTree) {
+    CloudModelControl& tree = CloudModelControl::defaultCloudModelControl();
+    const std::string top = cloud->store().topCatalogID();
+    auto root = std::make_shared<CloudFoldModel>();
+    const Dict rootKeys{{"FoldID", "root"}, {"FoldPath", "/root"}, {"FoldName", "root"}};
+    root->initWithDic(&rootKeys);
+    auto listed = std::make_shared<CloudFoldModel>();
+    const Dict listedKeys{{"FoldID", top}, {"FoldPath", "/root/" + top}, {"FoldName", "top"}};
+    listed->initWithDic(&listedKeys);
+    root->subFoldArray().push_back(listed);
+    tree.setDropBox(root);
+    queue->setHooks(Uploader::applicationHooks());
+
+    const std::string elsewhere = cloud->store().createCatalog(top, "不在树中").value.catalogID;
+    cloud->store().addContent(elsewhere, "held.bin", patterned(700));
+    // Sent in chunks, completed at once (the server holds it), and into a folder the tree does not hold.
+    queueUpload({request("sent.bin", kChunk + 1, TransferTypeDocument, top),
+                 request("held.bin", 700, TransferTypeDocument, top),
+                 request("outside.bin", 10, TransferTypeDocument, elsewhere)});
+    ASSERT_TRUE(pumpUntil([&] { return queue->finishedTaskInfos().size() == 3; }));
+
+    std::map<std::string, std::pair<std::string, std::string>> files;
+    for (const auto& file : listed->subFileArray()) {
+        files[file->fileWebNameString()] = {file->fileSizeString(), file->filePathString()};
+        EXPECT_EQ(cloud->store().content(file->fileIDString())->contentName, file->fileWebNameString());
+        EXPECT_EQ(file->filePathString(), "/root/" + top + "/" + file->fileIDString());
+    }
+    EXPECT_EQ(files.size(), 2u);
+    EXPECT_EQ(files["sent.bin"].first, std::to_string(kChunk + 1));
+    EXPECT_EQ(files["held.bin"].first, "700");
+    EXPECT_TRUE(tree.getFoldModelByFoldPath("/root/" + top)->subFoldArray().empty()) << "nothing else changed";
+    tree.setDropBox(nullptr);
+}
