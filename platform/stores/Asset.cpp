@@ -5,6 +5,7 @@
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Format.h"
+#include "platform/stores/ThumbnailCache.h"
 
 namespace velora::platform::stores {
 
@@ -27,8 +28,7 @@ Value Asset::valueForProperty(std::string_view property) const {
 std::shared_ptr<LibraryImage> Asset::thumbnail() const {
     const PhotoIndexFile::Entry& entry = catalog_->items[item_];
     if (PhotoLibraryFolder::kindOf(entry.path) != PhotoLibraryFolder::Kind::Photo) return nullptr;
-    return LibraryImage::fromFile((std::filesystem::path(catalog_->folder) / entry.path).string(),
-                                  LibraryImage::Presentation::SquareThumbnail);
+    return ThumbnailCache::shared().thumbnailOf((std::filesystem::path(catalog_->folder) / entry.path).string());
 }
 
 std::string Asset::description() const {

@@ -42,13 +42,14 @@ public:
     // Null for a video or a file that cannot be read.
     std::shared_ptr<LibraryImage> fullResolutionImage() const;
     std::shared_ptr<LibraryImage> fullScreenImage() const;
+    // Where the library keeps the file.
+    std::string filePath() const;
 
 private:
     std::shared_ptr<const PhotoLibraryFolder::Catalog> catalog_;
     std::size_t item_;
 
     const PhotoIndexFile::Entry& entry() const { return catalog_->items[item_]; }
-    std::string filePath() const;
     std::shared_ptr<LibraryImage> image(LibraryImage::Presentation presentation) const;
 };
 

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/foundation/Value.h"
+#include "platform/graphics/Image.h"
 #include "platform/stores/ImageHeader.h"
 #include "platform/stores/Namespace.h"
 
@@ -13,8 +15,9 @@ namespace velora::platform::stores {
 // A picture of the photo library as its file holds it: the encoded bytes,
 // the pixel size their header gives, and the size at which the platform
 // presents it (the picture itself, fitted into the screen, or a square
-// thumbnail). Decoded pixels come with image decoding; until then a caller
-// that needs them decodes the bytes. Immutable; usable on any thread.
+// thumbnail). A thumbnail is a picture of its own: 150 x 150 pixels cut
+// from the middle of the photo, encoded as JPEG and kept decoded. Immutable;
+// usable on any thread.
 class LibraryImage : public Object {
 public:
     enum class Presentation { Original, FullScreen, SquareThumbnail };
@@ -27,7 +30,12 @@ public:
     static std::shared_ptr<LibraryImage> fromFile(const std::string& path,
                                                   Presentation presentation = Presentation::Original);
 
-    LibraryImage(std::shared_ptr<const Bytes> data, ImageHeader header, Presentation presentation);
+    // The square thumbnail of a photo file, decoded within the image limits
+    // and reduced while decoding; null for a file that is not a whole picture.
+    static std::shared_ptr<LibraryImage> thumbnailFromFile(const std::string& path);
+
+    LibraryImage(std::shared_ptr<const Bytes> data, ImageHeader header, Presentation presentation,
+                 std::optional<Image> pixels = std::nullopt);
 
     const Bytes& data() const { return *data_; }
     ImageHeader::Format format() const { return format_; }
@@ -37,6 +45,13 @@ public:
     // The presented size in points.
     std::uint32_t width() const { return width_; }
     std::uint32_t height() const { return height_; }
+
+    // The pixels to show, at the presented size or above it: the kept ones
+    // of a thumbnail, the bytes decoded (a JPEG reduced while decoding)
+    // otherwise; none for damaged bytes or a picture beyond the image limits.
+    std::optional<Image> decoded() const;
+    // What keeping this picture costs: its bytes and its kept pixels.
+    std::size_t memoryBytes() const;
 
     std::string description() const override;
 
@@ -48,6 +63,7 @@ private:
     Presentation presentation_;
     std::uint32_t width_;
     std::uint32_t height_;
+    std::optional<Image> pixels_;
 };
 
 }  // namespace velora::platform::stores

@@ -3,7 +3,9 @@
 // Names of the parts this one stands on, visible here without qualification.
 namespace velora::platform {}
 namespace velora::platform::crypto {}
+namespace velora::platform::graphics {}
 namespace velora::platform::stores {
 using namespace velora::platform;
 using namespace velora::platform::crypto;
+using namespace velora::platform::graphics;
 }  // namespace velora::platform::stores

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
+#include "platform/stores/LibraryImage.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Namespace.h"
 
@@ -32,6 +33,10 @@ public:
     static UIImageRef imageWithContentsOfFile(const std::string& path);
     static UIImageRef imageWithData(const Bytes& data);
     static UIImageRef imageWithCGImage(const Image& image, CGFloat scale, UIImageOrientation orientation);
+    // A picture of the photo library at the size it presents (a thumbnail
+    // 150 points square, a full-screen picture fitted into the screen);
+    // null when its bytes do not decode within the image limits.
+    static UIImageRef imageWithLibraryImage(const stores::LibraryImage& image);
 
     // In points, upright.
     CGSize size() const { return image_.size(); }

@@ -11,6 +11,9 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UIKeyboard.h"
+#include "platform/ui/PLCropOverlayBottomBar.h"
+#include "platform/ui/PickerAlbumsController.h"
+#include "platform/ui/PickerAssetsController.h"
 #include "platform/ui/PopoverDimmingView.h"
 #include "platform/ui/UIResponder.h"
 #include "platform/ui/UIScrollView.h"
@@ -325,6 +328,58 @@ void UIDriver::tapSectionIndexTitle(UITableView& table, const std::string& title
 }
 
 std::string UIDriver::tableText(UITableView& table) { return ScreenText::describeTable(table); }
+
+std::shared_ptr<UIImagePickerController> UIDriver::shownPicker() const {
+    const auto pickers = UIImagePickerController::shownPickers();
+    if (pickers.empty()) throw std::logic_error("no picker is shown");
+    return pickers.back();
+}
+
+void UIDriver::openAlbum(const std::string& name) {
+    auto albums = std::dynamic_pointer_cast<PickerAlbumsController>(shownPicker()->topViewController());
+    if (!albums) throw std::logic_error("the picker does not show its albums");
+    const auto& groups = albums->groups();
+    for (std::size_t row = 0; row < groups.size(); ++row) {
+        if (groups[row]->valueForProperty(stores::AssetsGroup::kPropertyName).string() != name) continue;
+        tapRow(*albums->tableView(), NSIndexPath(static_cast<int>(row), 0));
+        advance(UINavigationController::kTransitionDuration);
+        return;
+    }
+    throw std::logic_error("the picker has no album " + name);
+}
+
+void UIDriver::pickAsset(std::size_t index) {
+    auto grid = std::dynamic_pointer_cast<PickerAssetsController>(shownPicker()->topViewController());
+    if (!grid) throw std::logic_error("the picker does not show a grid");
+    if (index >= grid->numberOfAssets()) throw std::logic_error("the grid has no asset " + std::to_string(index));
+    scrollTableToRow(*grid->tableView(), NSIndexPath(static_cast<int>(index) / grid->columns(), 0));
+    tap(*grid->tileForAsset(index));
+}
+
+void UIDriver::pickAssetNamed(const std::string& fileName) {
+    auto grid = std::dynamic_pointer_cast<PickerAssetsController>(shownPicker()->topViewController());
+    if (!grid) throw std::logic_error("the picker does not show a grid");
+    for (std::size_t index = 0; index < grid->numberOfAssets(); ++index) {
+        if (grid->assetAt(index)->defaultRepresentation().filename() == fileName) return pickAsset(index);
+    }
+    throw std::logic_error("the grid has no file " + fileName);
+}
+
+void UIDriver::cancelPicker() {
+    auto picker = shownPicker();
+    if (auto bar = find<PLCropOverlayBottomBar>()) {
+        tap(*bar->cancelButton());
+        return;
+    }
+    const auto& item = picker->topViewController()->navigationItem().rightBarButtonItem();
+    if (!item) throw std::logic_error("the picker shows no cancel button");
+    tapBarItem(*item);
+}
+
+void UIDriver::takePicture(const std::string& path) {
+    if (!shownPicker()->capturePicture(path)) throw std::logic_error("the picker took no picture from " + path);
+    settle();
+}
 
 std::string UIDriver::screenText() const { return ScreenText::describeScreen(); }
 

@@ -9,6 +9,7 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/ui/NSIndexPath.h"
 #include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UIPopoverController.h"
 #include "platform/ui/UISlider.h"
@@ -142,6 +143,19 @@ public:
     // the page's load to end (false when it has not within `seconds`).
     void tapLink(const UIWebView& webView, std::string_view text);
     bool waitForPage(const UIWebView& webView, double seconds = 10);
+
+    // The platform's picker: the latest shown one (throws when none is).
+    std::shared_ptr<UIImagePickerController> shownPicker() const;
+    // On its album list, a tap on the album's row; the grid slides in.
+    void openAlbum(const std::string& name);
+    // On its grid, a tap on the tile of the asset at `index` (oldest first)
+    // or of the file named `fileName`, scrolled into view first.
+    void pickAsset(std::size_t index);
+    void pickAssetNamed(const std::string& fileName);
+    // A tap on "取消" (in the bar, or on the camera's bar).
+    void cancelPicker();
+    // The camera picker takes the picture in the file.
+    void takePicture(const std::string& path);
 
     // The screen as text (ScreenText::describeScreen).
     std::string screenText() const;

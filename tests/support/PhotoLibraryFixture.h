@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "support/Namespace.h"
+#include "support/TempDirectory.h"
+#include "support/TestPictures.h"
+
+namespace velora::testsupport {
+
+// A data folder of its own whose photo library the test fills: photos of
+// one colour each (JPEG, dated as taken) and movies, in the saved photos
+// (album "") or in albums. Puts the data folder back when it goes.
+class PhotoLibraryFixture {
+public:
+    PhotoLibraryFixture();
+    ~PhotoLibraryFixture();
+    PhotoLibraryFixture(const PhotoLibraryFixture&) = delete;
+    PhotoLibraryFixture& operator=(const PhotoLibraryFixture&) = delete;
+
+    // The file's path.
+    std::string addPhoto(std::string_view album, std::string_view name, Rgba colour, std::string_view taken,
+                         int width = 64, int height = 48);
+    std::string addMovie(std::string_view album, std::string_view name);
+    std::string pathOf(std::string_view album, std::string_view name) const;
+    const TempDirectory& folder() const { return folder_; }
+
+private:
+    TempDirectory folder_;
+};
+
+}  // namespace velora::testsupport
