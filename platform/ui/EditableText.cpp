@@ -2,6 +2,7 @@
 
 #include "platform/ui/MainThread.h"
 #include "platform/ui/TextRanges.h"
+#include "platform/ui/UIPasteboard.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -33,6 +34,13 @@ void EditableText::deleteBackward() {
     assertMainThread();
     const NSRange range = TextRanges::deletion(text_, selectedRange_);
     if (range.length > 0) change(range, "");
+}
+
+bool EditableText::paste() {
+    assertMainThread();
+    const auto text = UIPasteboard::generalPasteboard().string();
+    if (!text || text->empty()) return false;
+    return change(TextRanges::clamped(text_, selectedRange_), *text);
 }
 
 }  // namespace velora::platform::ui

@@ -35,6 +35,10 @@ public:
     bool hasText() const override { return !text_.empty(); }
     void insertText(const std::string& text) override;
     void deleteBackward() override;
+    // The pasteboard's text in place of the selection, as one change: one
+    // question to the input, one change notice. Nothing when the pasteboard
+    // holds no text or the input refuses; answers whether it changed.
+    bool paste();
 
 protected:
     // The input's say on a typed change, and what it does after one.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/foundation/Error.h"
+#include "platform/ui/ComposeFormView.h"
 #include "platform/ui/MailMessage.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/Namespace.h"
@@ -26,8 +27,12 @@ public:
 };
 
 // The mail screen: a draft (recipients, subject, body, attachments) the
-// program fills in before presenting it, and the user's choice, which the
-// program's window or a test makes with finishWithResult. A sent mail is
+// program fills in before presenting it, shown as a form (To, Cc, Subject,
+// the attachments by name and size, the body: plain, or the text of an HTML
+// body) with "取消" and "发送"; the user's choice, which the form's buttons,
+// the window or a test make with finishWithResult. Sending takes what the
+// form's fields then hold (recipients separated by commas; an HTML body
+// stays as given unless its text was edited). A sent mail is
 // written to the outbox (MailOutbox); when that fails the delegate hears
 // Failed with the error instead. Whether the class exists on the device and
 // whether the device can send mail are switches (both on at start). Main
@@ -56,6 +61,16 @@ public:
     // The user's side: the screen is left with `result`.
     void finishWithResult(MFMailComposeResult result);
 
+    void loadView() override;
+    // The form's fields, once the view is loaded.
+    std::shared_ptr<UITextField> toField() const { return toField_; }
+    std::shared_ptr<UITextField> ccField() const { return ccField_; }
+    std::shared_ptr<UITextField> subjectField() const { return subjectField_; }
+    std::shared_ptr<UITextView> bodyView() const;
+
+    // "12 B", "3.4 KB", "1.2 MB", as the attachment lines show sizes.
+    static std::string sizeText(std::size_t bytes);
+
 private:
     static inline std::atomic<bool> classAvailable_{true};
     static inline std::atomic<bool> canSendMail_{true};
@@ -63,6 +78,14 @@ private:
     std::weak_ptr<MFMailComposeViewControllerDelegate> delegate_;
     MailMessage message_;
     std::optional<std::string> sentMessagePath_;
+    std::shared_ptr<ComposeFormView> form_;
+    std::shared_ptr<UITextField> toField_;
+    std::shared_ptr<UITextField> ccField_;
+    std::shared_ptr<UITextField> subjectField_;
+    std::string shownBody_;
+
+    // The draft as the form's fields hold it.
+    void takeFormFields();
 };
 
 }  // namespace velora::platform::ui

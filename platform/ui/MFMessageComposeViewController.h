@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/ui/ComposeFormView.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/Namespace.h"
 
@@ -23,8 +25,11 @@ public:
 };
 
 // The text-message screen: recipients and body the program fills in before
-// presenting it, and the user's choice, which the program's window or a test
-// makes with finishWithResult. No message leaves the machine. Whether the
+// presenting it, shown as a form (To, the body) with "取消" and "发送"; the
+// user's choice, which the form's buttons, the window or a test make with
+// finishWithResult. No message leaves the machine: a sent one is written to
+// the MessageOutbox with what the form then holds (recipients separated by
+// commas), and Failed reaches the delegate when it cannot be. Whether the
 // class exists (on at start) and whether the device can send text messages
 // (off at start: a tablet without a phone) are switches. Main thread; the
 // delegate is not owned.
@@ -45,6 +50,12 @@ public:
 
     // The user's side: the screen is left with `result`.
     void finishWithResult(MessageComposeResult result);
+    // The file of the sent message.
+    const std::optional<std::string>& sentMessagePath() const { return sentMessagePath_; }
+
+    void loadView() override;
+    std::shared_ptr<UITextField> recipientsField() const { return recipientsField_; }
+    std::shared_ptr<UITextView> bodyView() const;
 
 private:
     static inline std::atomic<bool> classAvailable_{true};
@@ -53,6 +64,9 @@ private:
     std::weak_ptr<MFMessageComposeViewControllerDelegate> delegate_;
     std::string body_;
     std::vector<std::string> recipients_;
+    std::optional<std::string> sentMessagePath_;
+    std::shared_ptr<ComposeFormView> form_;
+    std::shared_ptr<UITextField> recipientsField_;
 };
 
 }  // namespace velora::platform::ui

@@ -1,6 +1,7 @@
 #include "platform/ui/UIImage.h"
 
 #include "platform/graphics/ImageDecoder.h"
+#include "platform/stores/LibraryImage.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/Namespace.h"

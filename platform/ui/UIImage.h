@@ -5,9 +5,12 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
-#include "platform/stores/LibraryImage.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Namespace.h"
+
+namespace velora::platform::stores {
+class LibraryImage;
+}  // namespace velora::platform::stores
 
 namespace velora::platform::ui {
 

@@ -3,12 +3,14 @@
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/KeyboardWindow.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/RectValue.h"
 #include "platform/ui/UIKeyInput.h"
 #include "platform/ui/UIResponder.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIView.h"
+#include "platform/ui/UIViewController.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -34,28 +36,78 @@ UIKeyboard& UIKeyboard::shared() {
     return *keyboard;
 }
 
-CGRect UIKeyboard::shownFrame() { return {{0, UIScreen::kHeight - kHeight}, {UIScreen::kWidth, kHeight}}; }
+CGRect UIKeyboard::shownFrame() const {
+    return {{0, UIScreen::kHeight - height_}, {UIScreen::kWidth, height_}};
+}
 
-CGRect UIKeyboard::hiddenFrame() { return {{0, UIScreen::kHeight}, {UIScreen::kWidth, kHeight}}; }
+CGRect UIKeyboard::hiddenFrame() const { return {{0, UIScreen::kHeight}, {UIScreen::kWidth, height_}}; }
 
-void UIKeyboard::followFirstResponder() {
+void UIKeyboard::followFirstResponder(UIResponder* resigned) {
     const bool wanted = keyInput() != nullptr;
-    if (wanted != visible_) slide(wanted);
+    if (wanted == visible_) return;
+    if (!wanted && keptByFormSheet(resigned)) return;
+    slide(wanted);
+}
+
+bool UIKeyboard::keptByFormSheet(UIResponder* resigned) {
+    // The presented controller that holds the responder has the say.
+    for (UIResponder* responder = resigned; responder; responder = responder->nextResponder()) {
+        auto* controller = dynamic_cast<UIViewController*>(responder);
+        if (!controller) continue;
+        auto presenting = controller->presentingViewController();
+        if (presenting && presenting->presentedViewController().get() == controller) {
+            return controller->modalPresentationStyle() == UIModalPresentationStyle::FormSheet &&
+                   controller->disablesAutomaticKeyboardDismissal();
+        }
+    }
+    return false;
+}
+
+void UIKeyboard::setHeight(CGFloat height) {
+    assertMainThread();
+    if (height == height_) return;
+    const CGRect from = shownFrame();
+    height_ = height;
+    if (!visible_) return;
+    post(kWillShowNotification, kDidShowNotification, from, shownFrame());
+    moveWindow(shownFrame(), false);
 }
 
 void UIKeyboard::slide(bool show) {
     visible_ = show;
+    if (!window_) window_ = std::make_shared<KeyboardWindow>(hiddenFrame());
+    if (show) {
+        window_->setFrame(hiddenFrame());
+        window_->setHidden(false);
+        post(kWillShowNotification, kDidShowNotification, hiddenFrame(), shownFrame());
+        moveWindow(shownFrame(), false);
+    } else {
+        post(kWillHideNotification, kDidHideNotification, shownFrame(), hiddenFrame());
+        moveWindow(hiddenFrame(), true);
+    }
+}
+
+void UIKeyboard::post(const char* will, const char* did, CGRect from, CGRect to) {
     if (pendingDidNotification_) pendingDidNotification_->invalidate();
     DictRef userInfo = Dict::make();
-    userInfo->set(kFrameBeginUserInfoKey, RectValue::make(show ? hiddenFrame() : shownFrame()));
-    userInfo->set(kFrameEndUserInfoKey, RectValue::make(show ? shownFrame() : hiddenFrame()));
+    userInfo->set(kFrameBeginUserInfoKey, RectValue::make(from));
+    userInfo->set(kFrameEndUserInfoKey, RectValue::make(to));
     userInfo->set(kAnimationDurationUserInfoKey, kAnimationDuration);
     userInfo->set(kAnimationCurveUserInfoKey, static_cast<int>(UIViewAnimationCurve::EaseInOut));
-    NotificationCenter::defaultCenter().post(show ? kWillShowNotification : kWillHideNotification, nullptr, userInfo);
-    const char* did = show ? kDidShowNotification : kDidHideNotification;
+    NotificationCenter::defaultCenter().post(will, nullptr, userInfo);
     pendingDidNotification_ = RunLoop::main().performAfter(seconds(kAnimationDuration), [did, userInfo] {
         NotificationCenter::defaultCenter().post(did, nullptr, userInfo);
     });
+}
+
+void UIKeyboard::moveWindow(CGRect to, bool hideAfter) {
+    std::weak_ptr<KeyboardWindow> weak = window_;
+    UIView::animateWithDuration(
+        kAnimationDuration, [window = window_, to] { window->setFrame(to); },
+        [weak, hideAfter, this](bool finished) {
+            auto window = weak.lock();
+            if (window && finished && hideAfter && !visible_) window->setHidden(true);
+        });
 }
 
 bool UIKeyboard::typeText(const std::string& text) {
@@ -86,6 +138,8 @@ void UIKeyboard::reset() {
     if (pendingDidNotification_) pendingDidNotification_->invalidate();
     pendingDidNotification_.reset();
     visible_ = false;
+    height_ = kHeight;
+    window_.reset();
 }
 
 }  // namespace velora::platform::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/foundation/Timer.h"
@@ -8,16 +9,23 @@
 
 namespace velora::platform::ui {
 
+class KeyboardWindow;
+class UIResponder;
+
 // The on-screen keyboard of the landscape tablet: 352 points high across the
-// bottom of the screen. It shows while the first responder takes text
-// (UIKeyInput) and hides when none does.
+// bottom of the screen, drawn by a KeyboardWindow above the application. It
+// shows while the first responder takes text (UIKeyInput) and hides when
+// none does, unless the screen presented as a form sheet that held the
+// responder disables automatic keyboard dismissal.
 //
 // Showing posts "UIKeyboardWillShowNotification" at once and
 // "UIKeyboardDidShowNotification" when its 0.25 s slide has passed on the
 // run loop's clock; hiding posts the two hide notifications the same way. A
 // slide cut short by the opposite one posts no did-notification. Each carries
 // the begin and end frames (RectValue, screen coordinates), the duration and
-// the curve under the platform's user-information keys. Main thread only.
+// the curve under the platform's user-information keys. A change of height
+// while shown posts will-show at once and did-show after the slide, from the
+// old frame to the new one. Main thread only.
 class UIKeyboard {
 public:
     static constexpr const char* kWillShowNotification = "UIKeyboardWillShowNotification";
@@ -34,13 +42,19 @@ public:
     static UIKeyboard& shared();
 
     bool isVisible() const { return visible_; }
+    CGFloat height() const { return height_; }
+    // Grows or shrinks the keyboard (an input method's candidates, say).
+    void setHeight(CGFloat height);
     // Where the keyboard stands while shown, in the screen's coordinates.
-    static CGRect shownFrame();
+    CGRect shownFrame() const;
     // Just below the screen.
-    static CGRect hiddenFrame();
+    CGRect hiddenFrame() const;
+    // The drawn keyboard; null until the keyboard first shows.
+    const std::shared_ptr<KeyboardWindow>& window() const { return window_; }
 
     // Called when the first responder changes: shows or hides the keyboard.
-    void followFirstResponder();
+    // `resigned` is the responder that just gave up being first, if any.
+    void followFirstResponder(UIResponder* resigned = nullptr);
 
     // A user's keys, sent to the first responder; each answers false when no
     // responder takes text. Text is typed one character (code point) at a time.
@@ -55,9 +69,14 @@ private:
     UIKeyboard() = default;
 
     void slide(bool show);
+    void post(const char* will, const char* did, CGRect from, CGRect to);
+    void moveWindow(CGRect to, bool hideAfter);
+    static bool keptByFormSheet(UIResponder* resigned);
 
     bool visible_ = false;
+    CGFloat height_ = kHeight;
     TimerRef pendingDidNotification_;
+    std::shared_ptr<KeyboardWindow> window_;
 };
 
 }  // namespace velora::platform::ui

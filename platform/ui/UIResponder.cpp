@@ -49,7 +49,7 @@ void UIResponder::forceResignFirstResponder() {
     std::shared_ptr<UIResponder> self = shared_from_this();
     firstResponderSlot().reset();
     didResignFirstResponder();
-    UIKeyboard::shared().followFirstResponder();
+    UIKeyboard::shared().followFirstResponder(this);
 }
 
 void UIResponder::touchesBegan(const UITouches& touches, const UIEvent& event) {

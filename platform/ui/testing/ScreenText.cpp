@@ -9,6 +9,7 @@
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIActivityIndicatorView.h"
 #include "platform/ui/UIAlertView.h"
+#include "platform/ui/KeyboardWindow.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
@@ -143,7 +144,10 @@ std::string ScreenText::describeTable(UITableView& table) {
 
 std::string ScreenText::describeScreen() {
     std::string screen;
-    for (const auto& window : UIApplication::sharedApplication().windows()) screen += describe(*window);
+    for (const auto& window : UIApplication::sharedApplication().windows()) {
+        // The drawn keyboard is the platform's, not the application's screen.
+        if (!std::dynamic_pointer_cast<KeyboardWindow>(window)) screen += describe(*window);
+    }
     for (const auto& alert : UIAlertView::visibleAlerts()) {
         screen += "alert " + quoted(alert->title()) + " " + quoted(alert->message());
         for (int index = 0; index < alert->numberOfButtons(); ++index) {

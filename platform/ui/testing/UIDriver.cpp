@@ -11,6 +11,8 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UIKeyboard.h"
+#include "platform/ui/EditableText.h"
+#include "platform/ui/KeyboardWindow.h"
 #include "platform/ui/PLCropOverlayBottomBar.h"
 #include "platform/ui/PickerAlbumsController.h"
 #include "platform/ui/PickerAssetsController.h"
@@ -69,7 +71,9 @@ void UIDriver::show(const std::shared_ptr<UIView>& view) {
 std::vector<std::shared_ptr<UIView>> UIDriver::shownViews() const {
     std::vector<std::shared_ptr<UIView>> views;
     const auto windows = UIApplication::sharedApplication().windows();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) collectShown(*it, views);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (!std::dynamic_pointer_cast<KeyboardWindow>(*it)) collectShown(*it, views);
+    }
     for (const auto& alert : UIAlertView::visibleAlerts()) collectShown(alert, views);
     for (const auto& sheet : UIActionSheet::visibleSheets()) collectShown(sheet, views);
     return views;
@@ -228,6 +232,21 @@ void UIDriver::pressReturn() {
 
 void UIDriver::pressDelete() {
     if (!UIKeyboard::shared().pressDelete()) throw std::logic_error("no text input is editing");
+    settle();
+}
+
+void UIDriver::tapKey(const std::string& label) {
+    const auto& window = UIKeyboard::shared().window();
+    if (!UIKeyboard::shared().isVisible() || !window) throw std::logic_error("the keyboard is not shown");
+    auto key = window->keyWithLabel(label);
+    if (!key) throw std::logic_error("the keyboard has no key " + label);
+    tapAt(screenCenterOf(*key));
+}
+
+void UIDriver::paste() {
+    auto editable = std::dynamic_pointer_cast<EditableText>(UIResponder::currentFirstResponder());
+    if (!editable) throw std::logic_error("no field is editing");
+    editable->paste();
     settle();
 }
 

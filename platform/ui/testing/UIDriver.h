@@ -113,6 +113,12 @@ public:
     void typeInto(const UIView& field, const std::string& text);
     void pressReturn();
     void pressDelete();
+    // A tap on the drawn keyboard's key (KeyboardWindow's labels for the
+    // keys that are not letters), once it has slid in.
+    void tapKey(const std::string& label);
+    // The pasteboard's text into the first responder, as the edit menu's
+    // Paste does (throws when no field or text view is editing).
+    void paste();
 
     // Controls, moved by touch.
     void dragSlider(const UISlider& slider, float value);
