@@ -1,10 +1,14 @@
 #include "platform/ui/ModalPresentation.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/foundation/ConsoleLog.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ClassName.h"
+#include "platform/ui/RectValue.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/Namespace.h"
 
@@ -27,6 +31,7 @@ ModalPresentation::ModalPresentation(const std::shared_ptr<UIViewController>& pr
       fullScreen_(presented->modalPresentationStyle() == UIModalPresentationStyle::FullScreen ||
                   presented->modalPresentationStyle() == UIModalPresentationStyle::CurrentContext) {
     buildContainer(*presented, *window);
+    if (!fullScreen_) followKeyboard();
 }
 
 void ModalPresentation::present(const std::shared_ptr<UIViewController>& host,
@@ -82,6 +87,31 @@ void ModalPresentation::buildContainer(UIViewController& presented, UIWindow& wi
     view->setFrame({{}, size});
     sheet->addSubview(view);
     container_->addSubview(sheet);
+}
+
+ModalPresentation::~ModalPresentation() { NotificationCenter::defaultCenter().removeObserver(this); }
+
+void ModalPresentation::followKeyboard() {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(this, UIKeyboard::kWillShowNotification, nullptr, [this](const Notification& note) {
+        const auto end = RectValue::from(note.userInfo->get(UIKeyboard::kFrameEndUserInfoKey));
+        if (end) moveSheet(end->origin.y);
+    });
+    center.addObserver(this, UIKeyboard::kWillHideNotification, nullptr,
+                       [this](const Notification&) { moveSheet(std::nullopt); });
+    if (UIKeyboard::shared().isVisible()) moveSheet(UIKeyboard::shared().shownFrame().origin.y);
+}
+
+void ModalPresentation::moveSheet(std::optional<CGFloat> keyboardTop) {
+    if (container_->subviews().empty()) return;
+    const std::shared_ptr<UIView> sheet = container_->subviews().front();
+    const CGRect bounds = container_->bounds();
+    const CGSize size = sheet->frame().size;
+    CGFloat top = (bounds.size.height - size.height) / 2;
+    if (keyboardTop) top = std::min(top, std::max(kSheetTopMargin, *keyboardTop - size.height));
+    if (top == sheet->frame().origin.y) return;
+    UIView::animateWithDuration(UIKeyboard::kAnimationDuration,
+                                [sheet, top] { sheet->setFrame({{sheet->frame().origin.x, top}, sheet->frame().size}); });
 }
 
 void ModalPresentation::coverWindow() {

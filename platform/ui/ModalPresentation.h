@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/UIView.h"
@@ -21,7 +22,10 @@ namespace velora::platform::ui {
 // kFormSheetSize centred on a dimming view over the window; the presented
 // view fills the sheet and follows it when a caller moves the sheet (the
 // presented view's superview). Nothing is covered then and the presenting
-// controller stays shown.
+// controller stays shown. While the keyboard is up the sheet moves up, with
+// the keyboard's slide, so that as much of it as fits lies above the
+// keyboard (its top kept kSheetTopMargin below the screen's top), and moves
+// back when the keyboard hides.
 //
 // Animated, the screen slides up from the bottom (cover vertical) or fades
 // in and out (the other transition styles) over kModalTransitionDuration on
@@ -40,6 +44,9 @@ public:
     static void present(const std::shared_ptr<UIViewController>& host,
                         const std::shared_ptr<UIViewController>& controller, bool animated, Completion completion);
 
+    static constexpr CGFloat kSheetTopMargin = 20;
+
+    ~ModalPresentation();
     ModalPresentation(const ModalPresentation&) = delete;
     ModalPresentation& operator=(const ModalPresentation&) = delete;
 
@@ -65,6 +72,9 @@ private:
     bool fullScreen_;
 
     void buildContainer(UIViewController& presented, UIWindow& window);
+    void followKeyboard();
+    // The sheet's top: centred, or above a keyboard whose top lies at `keyboardTop`.
+    void moveSheet(std::optional<CGFloat> keyboardTop);
     void coverWindow();
     void uncoverWindow();
     // Moves the container in or out in the presented controller's

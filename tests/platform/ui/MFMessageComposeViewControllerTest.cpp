@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/ui/MFMessageComposeViewController.h"
+#include "platform/ui/MailOutbox.h"
+#include "support/TempDirectory.h"
 
 using namespace velora::platform::ui;
+using velora::testsupport::TempDirectory;
 
 namespace {
 class ResultRecorder : public MFMessageComposeViewControllerDelegate {
@@ -16,6 +21,8 @@ public:
 }  // namespace
 
 TEST(MFMessageComposeViewControllerTest, TheUsersChoiceReachesTheDelegateWithThePlatformsCodes) {
+    TempDirectory data;
+    ::setenv(MailOutbox::kFolderVariable, (data / "Outbox").c_str(), 1);
     auto recorder = std::make_shared<ResultRecorder>();
     auto composer = std::make_shared<MFMessageComposeViewController>();
     composer->setMessageComposeDelegate(recorder);
@@ -29,6 +36,7 @@ TEST(MFMessageComposeViewControllerTest, TheUsersChoiceReachesTheDelegateWithThe
     EXPECT_EQ(recorder->results, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(composer->recipients(), std::vector<std::string>{"10658000"});
     EXPECT_EQ(composer->body(), "KTYP");
+    ::unsetenv(MailOutbox::kFolderVariable);
 }
 
 TEST(MFMessageComposeViewControllerTest, ATabletCannotSendTextUntilSwitchedOn) {
