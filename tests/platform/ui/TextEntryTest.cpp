@@ -150,7 +150,7 @@ TEST_F(TextEntryTest, AFormSheetMovesAboveTheKeyboardAndKeepsItUnlessItsControll
     navigation->setModalPresentationStyle(UIModalPresentationStyle::FormSheet);
     host->presentModalViewController(navigation, false);
     driver.settle();
-    driver.tap(*inner->field);
+    inner->field->becomeFirstResponder();
     inner->field->resignFirstResponder();
     driver.advance(UIKeyboard::kAnimationDuration);
     EXPECT_FALSE(UIKeyboard::shared().isVisible()) << "the navigation controller lets the keyboard go";
