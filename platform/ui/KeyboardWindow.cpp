@@ -27,6 +27,7 @@ KeyboardWindow::KeyboardWindow(CGRect frame) : UIWindow(frame) {
     auto& bottom = rows_.emplace_back();
     addKey(bottom, kHideKey, 1.5);
     addKey(bottom, kSpaceKey, 7);
+    setNeedsLayout();
 }
 
 void KeyboardWindow::addKey(std::vector<Key>& row, std::string label, double widthUnits) {

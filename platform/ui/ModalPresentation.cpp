@@ -16,6 +16,12 @@ namespace velora::platform::ui {
 
 namespace {
 
+// The sheets on screen, for the keyboard's question of who holds a field.
+std::vector<ModalPresentation*>& shownSheets() {
+    static std::vector<ModalPresentation*> sheets;
+    return sheets;
+}
+
 constexpr CGFloat kDimmingAlpha = 0.4;
 
 std::string nameOf(const UIViewController& controller) { return unqualifiedClassName(typeid(controller)); }
@@ -31,7 +37,10 @@ ModalPresentation::ModalPresentation(const std::shared_ptr<UIViewController>& pr
       fullScreen_(presented->modalPresentationStyle() == UIModalPresentationStyle::FullScreen ||
                   presented->modalPresentationStyle() == UIModalPresentationStyle::CurrentContext) {
     buildContainer(*presented, *window);
-    if (!fullScreen_) followKeyboard();
+    if (!fullScreen_) {
+        shownSheets().push_back(this);
+        followKeyboard();
+    }
 }
 
 void ModalPresentation::present(const std::shared_ptr<UIViewController>& host,
@@ -89,7 +98,21 @@ void ModalPresentation::buildContainer(UIViewController& presented, UIWindow& wi
     container_->addSubview(sheet);
 }
 
-ModalPresentation::~ModalPresentation() { NotificationCenter::defaultCenter().removeObserver(this); }
+ModalPresentation::~ModalPresentation() {
+    NotificationCenter::defaultCenter().removeObserver(this);
+    std::erase(shownSheets(), this);
+}
+
+std::shared_ptr<UIViewController> ModalPresentation::sheetControllerHolding(const UIView& view) {
+    for (ModalPresentation* sheet : shownSheets()) {
+        auto presented = sheet->presented_.lock();
+        if (presented && presented->isViewLoaded() &&
+            (&view == presented->view().get() || view.isDescendantOfView(presented->view().get()))) {
+            return presented;
+        }
+    }
+    return nullptr;
+}
 
 void ModalPresentation::followKeyboard() {
     NotificationCenter& center = NotificationCenter::defaultCenter();

@@ -46,6 +46,10 @@ public:
 
     static constexpr CGFloat kSheetTopMargin = 20;
 
+    // The controller presented as a form or page sheet whose view holds
+    // `view`; null when none does.
+    static std::shared_ptr<UIViewController> sheetControllerHolding(const UIView& view);
+
     ~ModalPresentation();
     ModalPresentation(const ModalPresentation&) = delete;
     ModalPresentation& operator=(const ModalPresentation&) = delete;

@@ -5,6 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/KeyboardWindow.h"
 #include "platform/ui/MainThread.h"
+#include "platform/ui/ModalPresentation.h"
 #include "platform/ui/RectValue.h"
 #include "platform/ui/UIKeyInput.h"
 #include "platform/ui/UIResponder.h"
@@ -50,17 +51,10 @@ void UIKeyboard::followFirstResponder(UIResponder* resigned) {
 }
 
 bool UIKeyboard::keptByFormSheet(UIResponder* resigned) {
-    // The presented controller that holds the responder has the say.
-    for (UIResponder* responder = resigned; responder; responder = responder->nextResponder()) {
-        auto* controller = dynamic_cast<UIViewController*>(responder);
-        if (!controller) continue;
-        auto presenting = controller->presentingViewController();
-        if (presenting && presenting->presentedViewController().get() == controller) {
-            return controller->modalPresentationStyle() == UIModalPresentationStyle::FormSheet &&
-                   controller->disablesAutomaticKeyboardDismissal();
-        }
-    }
-    return false;
+    const auto* view = dynamic_cast<const UIView*>(resigned);
+    if (!view) return false;
+    auto sheet = ModalPresentation::sheetControllerHolding(*view);
+    return sheet && sheet->disablesAutomaticKeyboardDismissal();
 }
 
 void UIKeyboard::setHeight(CGFloat height) {
@@ -78,6 +72,7 @@ void UIKeyboard::slide(bool show) {
     if (!window_) window_ = std::make_shared<KeyboardWindow>(hiddenFrame());
     if (show) {
         window_->setFrame(hiddenFrame());
+        window_->layoutIfNeeded();
         window_->setHidden(false);
         post(kWillShowNotification, kDidShowNotification, hiddenFrame(), shownFrame());
         moveWindow(shownFrame(), false);

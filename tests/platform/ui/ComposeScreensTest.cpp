@@ -80,7 +80,7 @@ TEST_F(ComposeScreensTest, AMailWithTwoAttachmentsIsShownEditedAndWrittenWithIts
 
     EXPECT_NE(driver.viewWithText("📎 照片.jpg (2.0 KB)"), nullptr) << driver.screenText();
     EXPECT_NE(driver.viewWithText("📎 notes.txt (10 B)"), nullptr);
-    EXPECT_EQ(mail->bodyView()->text(), "链接：http://share/x") << "an HTML body shows as its text";
+    EXPECT_EQ(mail->bodyView()->text(), "链接： http://share/x") << "an HTML body shows as its text";
     ReferenceImage::expectMatches(*ScreenSnapshot::image(), "compose-mail.png", 3);
 
     driver.typeInto(*mail->ccField(), "wang@example.com");

@@ -43,7 +43,8 @@ struct RecordingDelegate : UIImagePickerControllerDelegate {
 
 // Depth first, by class name, as applications search the camera's views.
 std::shared_ptr<UIView> findByClassName(const std::shared_ptr<UIView>& view, const std::string& name) {
-    if (unqualifiedClassName(typeid(*view)) == name) return view;
+    const UIView& shown = *view;
+    if (unqualifiedClassName(typeid(shown)) == name) return view;
     for (const auto& subview : view->subviews())
         if (auto found = findByClassName(subview, name)) return found;
     return nullptr;
