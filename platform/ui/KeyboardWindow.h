@@ -18,10 +18,10 @@ namespace velora::platform::ui {
 // and shows it while the keyboard is up. Main thread only.
 class KeyboardWindow : public UIWindow {
 public:
-    static constexpr const char* kDeleteKey = "⌫";
+    static constexpr const char* kDeleteKey = "删除";
     static constexpr const char* kReturnKey = "换行";
     static constexpr const char* kSpaceKey = "空格";
-    static constexpr const char* kHideKey = "⌨";
+    static constexpr const char* kHideKey = "收起";
 
     explicit KeyboardWindow(CGRect frame);
 
