@@ -47,7 +47,7 @@ void MFMailComposeViewController::loadView() {
     ccField_ = form_->addField("抄送:", MailComposeText::joined(message_.ccRecipients));
     subjectField_ = form_->addField("主题:", message_.subject);
     for (const auto& attachment : message_.attachments) {
-        form_->addAttachmentLine("📎 " + attachment.fileName + " (" + sizeText(attachment.data.size()) + ")");
+        form_->addAttachmentLine("附件：" + attachment.fileName + " (" + sizeText(attachment.data.size()) + ")");
     }
     shownBody_ = message_.bodyIsHTML ? HTMLPageReader::read(message_.body, *Url::parse("about:blank")).text() : message_.body;
     form_->body()->setText(shownBody_);

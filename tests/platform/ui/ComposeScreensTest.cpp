@@ -78,8 +78,8 @@ TEST_F(ComposeScreensTest, AMailWithTwoAttachmentsIsShownEditedAndWrittenWithIts
     mail->addAttachmentData(Bytes(10, 'b'), "text/plain", "notes.txt");
     present(mail);
 
-    EXPECT_NE(driver.viewWithText("📎 照片.jpg (2.0 KB)"), nullptr) << driver.screenText();
-    EXPECT_NE(driver.viewWithText("📎 notes.txt (10 B)"), nullptr);
+    EXPECT_NE(driver.viewWithText("附件：照片.jpg (2.0 KB)"), nullptr) << driver.screenText();
+    EXPECT_NE(driver.viewWithText("附件：notes.txt (10 B)"), nullptr);
     EXPECT_EQ(mail->bodyView()->text(), "链接： http://share/x") << "an HTML body shows as its text";
     ReferenceImage::expectMatches(*ScreenSnapshot::image(), "compose-mail.png", 3);
 
