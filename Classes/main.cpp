@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "CloudClient/int/framework/Config.h"
+#include "Classes/ApplicationHooks.h"
 #include "Classes/ContactSyncReport.h"
 #include "Classes/FolderTreeReport.h"
 #include "Classes/MessageReport.h"
@@ -111,6 +112,7 @@ std::shared_ptr<UIWindow> reportWindow(const std::string& report) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ApplicationHooks::install();
     if (launchOptionsFromArguments(argc, argv)->get(UIApplication::kLaunchOptionsURLKey).isString()) {
         return UIApplicationMain(argc, argv, nullptr, kDelegateClassName);
     }

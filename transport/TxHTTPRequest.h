@@ -308,7 +308,7 @@ public:
     bool readStreamIsScheduled() const { return connection_.isScheduled(); }
     bool shouldContinueWhenAppEntersBackground() const { return backgroundTask_.shouldContinue(); }
     void setShouldContinueWhenAppEntersBackground(bool shouldContinue) { backgroundTask_.setShouldContinue(shouldContinue); }
-    UIBackgroundTaskIdentifier backgroundTask() const { return backgroundTask_.identifier(); }
+    TxBackgroundTask::Identifier backgroundTask() const { return backgroundTask_.identifier(); }
     TimerRef statusTimer() const { return statusTimer_; }
     // Replacing the timer invalidates a different earlier one.
     void setStatusTimer(TimerRef timer);

@@ -6,13 +6,13 @@
 #include "Classes/session/transfers/Uploader.h"
 #include "Classes/session/store/SynchTask.h"
 #include "Classes/session/LocalFileName.h"
-#include "Classes/media/MusicPlayerSlots.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/session/SavedList.h"
 #include "Classes/session/content/SyncFolders.h"
 #include "Classes/session/transfers/TransferStateRestore.h"
 #include "Classes/session/DamagedFile.h"
-#include "Classes/media/PlayListMusicModel.h"
+#include "Classes/session/MusicPlayback.h"
+#include "Classes/session/PlayListMusicModel.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/VersionCheckSettings.h"
 #include "formats/json/JSONDecoder.h"
@@ -166,24 +166,10 @@ std::string Common::getMovieNameByFullName(const std::string& name) {
     return Text::fromUtf16(units.substr(0, headEnd)) + "..." + Text::fromUtf16(units.substr(tailStart));
 }
 
-void Common::stopPlay() {
-    if (const auto& stream = MusicPlayerSlots::streamPlayer(); stream && stream->isPlaying()) stream->stop();
-    if (const auto& local = MusicPlayerSlots::localPlayer()) {
-        local->stop();
-        MusicPlayerSlots::setLocalPlayer(nullptr);
-    }
-}
+void Common::stopPlay() { MusicPlayback::stopPlay(); }
 
 void Common::playMusic(const std::string& address) {
-    stopPlay();
-    const auto url = Url::parse(PercentEscapes::escapeUrlText(address));
-    if (const auto& old = MusicPlayerSlots::streamPlayer()) {
-        old->stop();
-        MusicPlayerSlots::setStreamPlayer(nullptr);
-    }
-    if (!url) return;
-    MusicPlayerSlots::setStreamPlayer(AudioStreamPlayer::initWithURL(*url));
-    if (const auto& player = MusicPlayerSlots::streamPlayer()) player->start();
+    MusicPlayback::playStream(Url::parse(PercentEscapes::escapeUrlText(address)));
 }
 
 void Common::isUpload() {
@@ -263,7 +249,7 @@ void Common::realLoginOut() {
     settingSpaceAnimateFlag = true;
     rootSpaceAnimateFlag = true;
     returnToHomeScreen();
-    MusicPlayerSlots::stopAndClearAll();
+    MusicPlayback::stopAndClearAll();
     AppContextManagement::shareAppContextManagement().setIsLogoff(true);
 }
 

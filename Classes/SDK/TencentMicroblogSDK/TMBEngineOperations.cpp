@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Classes/sharing/MicroblogSettings.h"
+#include "Classes/SDK/MicroblogSettings.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

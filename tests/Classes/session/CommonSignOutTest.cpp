@@ -9,6 +9,7 @@
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/media/MusicPlayerSlots.h"
+#include "Classes/session/MusicPlayback.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/Uploader.h"
@@ -44,6 +45,7 @@ protected:
     std::string user;
 
     void SetUp() override {
+        MusicPlayback::install(MusicPlayerSlots::playbackHooks());
         ClientLoopbackFixture::SetUp();
         Paths::setDataDirectory(folder.path().string());
         UserDefaults::resetStandardUserDefaults();

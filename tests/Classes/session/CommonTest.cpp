@@ -6,9 +6,10 @@
 #include <filesystem>
 #include <random>
 
-#include "Classes/media/PlayListMusicModel.h"
+#include "Classes/session/PlayListMusicModel.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/media/MusicPlayerSlots.h"
+#include "Classes/session/MusicPlayback.h"
 #include "Classes/session/DamagedFile.h"
 #include "Classes/session/VersionCheckSettings.h"
 #include "platform/foundation/Bundle.h"
@@ -220,6 +221,7 @@ TEST_F(CommonTest, TokenTimeoutAlertSignsOutOnAnyButtonEachTime) {
 }
 
 TEST_F(CommonTest, StreamedPlayReplacesTheStreamPlayer) {
+    MusicPlayback::install(MusicPlayerSlots::playbackHooks());
     std::vector<std::shared_ptr<RecordingStreamPlayer>> made;
     AudioStreamPlayer::installMaker([&](const Url& url) {
         made.push_back(std::make_shared<RecordingStreamPlayer>(url.absoluteString()));
