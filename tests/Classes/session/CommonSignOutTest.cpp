@@ -17,6 +17,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
+#include "platform/ui/UISplitViewController.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "support/ClientLoopbackFixture.h"
