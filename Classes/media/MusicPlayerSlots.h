@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-
 #include <optional>
 
 #include "Classes/media/AudioStreamPlayer.h"

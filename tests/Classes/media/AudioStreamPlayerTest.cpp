@@ -35,6 +35,7 @@
 
 using velora::app::AudioStreamPlayer;
 using velora::app::Common;
+using velora::app::MusicPlayback;
 using velora::app::MusicPlayerSlots;
 using velora::platform::Clock;
 using velora::platform::ManualClock;

@@ -2,20 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "CloudClient/int/framework/ClientAlerts.h"
 #include "formats/codec/Utility.h"
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
 #include "platform/foundation/Device.h"
-#include "CloudClient/int/framework/ClientAlerts.h"
 #include "testserver/AesEcbCipher.h"
 
 using namespace velora::cloud;
 using namespace velora::formats::codec;
 using namespace velora::platform;
 using namespace velora::platform::crypto;
-using namespace velora::platform::ui;
 using namespace velora::testserver;
-using namespace velora::testsupport;
 
 namespace {
 
