@@ -23,6 +23,7 @@
 #include "platform/stores/DeviceStorePaths.h"
 #include "platform/stores/ThumbnailCache.h"
 #include "platform/ui/UIImagePickerController.h"
+#include "platform/ui/UITableViewController.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "support/ProcessMemory.h"
 #include "support/SamplePhotos.h"

@@ -7,6 +7,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ControlAppearance.h"
 #include "platform/ui/UIGraphics.h"
+#include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/Namespace.h"
@@ -90,7 +91,9 @@ void UIAlertView::show() {
     visible_ = true;
     const CGRect screen = UIScreen::mainScreen().bounds();
     const CGSize size = sizeThatFits(screen.size);
-    setFrame({{(screen.size.width - size.width) / 2, (screen.size.height - size.height) / 2}, size});
+    // An alert with fields stands above the keyboard that its fields bring up.
+    const CGFloat space = textFields_.empty() ? screen.size.height : screen.size.height - UIKeyboard::kHeight;
+    setFrame({{(screen.size.width - size.width) / 2, std::max<CGFloat>(0, (space - size.height) / 2)}, size});
     layoutSubviews();
     shownAlerts().push_back(std::static_pointer_cast<UIAlertView>(shared_from_this()));
     if (auto delegate = delegate_.lock()) delegate->didPresentAlertView(*this);

@@ -20,22 +20,32 @@ constexpr CGFloat kDimmingAlpha = 0.4;
 }  // namespace
 
 void ViewRenderer::drawScreen(GraphicsContext& context) {
-    for (const auto& window : UIApplication::sharedApplication().windows()) {
-        window->layoutIfNeeded();
-        drawView(*window, context);
-    }
+    const auto windows = UIApplication::sharedApplication().windows();
+    // Windows above the alerts' level (the keyboard) stay undimmed over them.
+    auto firstAboveAlerts = std::find_if(windows.begin(), windows.end(), [](const auto& window) {
+        return window->windowLevel() > UIWindowLevelAlert;
+    });
+    auto drawWindows = [&](auto from, auto to) {
+        for (auto window = from; window != to; ++window) {
+            (*window)->layoutIfNeeded();
+            drawView(**window, context);
+        }
+    };
+    drawWindows(windows.begin(), firstAboveAlerts);
     std::vector<std::shared_ptr<UIView>> modal;
     for (const auto& alert : UIAlertView::visibleAlerts()) modal.push_back(alert);
     for (const auto& sheet : UIActionSheet::visibleSheets()) modal.push_back(sheet);
-    if (modal.empty()) return;
-    context.saveGState();
-    context.setFillColor(Color::white(0, kDimmingAlpha));
-    context.fillRect(UIScreen::mainScreen().bounds());
-    context.restoreGState();
-    for (const auto& view : modal) {
-        view->layoutIfNeeded();
-        drawView(*view, context);
+    if (!modal.empty()) {
+        context.saveGState();
+        context.setFillColor(Color::white(0, kDimmingAlpha));
+        context.fillRect(UIScreen::mainScreen().bounds());
+        context.restoreGState();
+        for (const auto& view : modal) {
+            view->layoutIfNeeded();
+            drawView(*view, context);
+        }
     }
+    drawWindows(firstAboveAlerts, windows.end());
 }
 
 void ViewRenderer::drawView(UIView& view, GraphicsContext& context) {

@@ -88,7 +88,7 @@ TEST_F(UIKeyboardTest, NotificationsCarryTheFramesAndMoveTheForm) {
                                                      UIKeyboard::kWillHideNotification,
                                                      UIKeyboard::kDidHideNotification}));
     EXPECT_EQ(form->keyboardHeights, (std::vector<CGFloat>{352, 352, 352, 352}));
-    EXPECT_EQ(UIKeyboard::shownFrame(), (CGRect{{0, 416}, {1024, 352}}));
+    EXPECT_EQ(UIKeyboard::shared().shownFrame(), (CGRect{{0, 416}, {1024, 352}}));
 }
 
 TEST_F(UIKeyboardTest, SlideCutShortPostsNoDidNotification) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/ui/KeyboardWindow.h"
 #include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
@@ -98,6 +99,8 @@ TEST(SampleFormTest, FormIsFilledAndSubmittedAsAUserWould) {
     driver.typeInto(*number, "13800138000");
     driver.pressReturn();
     driver.typeText("s3cret");
+    // The switch and the button lie under the keyboard until it is put away.
+    driver.tapKey(KeyboardWindow::kHideKey);
     driver.toggleSwitch(*driver.find<UISwitch>());
 
     EXPECT_EQ(driver.screenText(),
@@ -105,7 +108,7 @@ TEST(SampleFormTest, FormIsFilledAndSubmittedAsAUserWould) {
               "  SignInForm {{0, 0}, {1024, 768}}\n"
               "    UILabel {{573, 250}, {295, 30}} \"登录\"\n"
               "    UITextField {{573, 305}, {295, 40}} \"13800138000\" placeholder=\"手机号\"\n"
-              "    UITextField {{573, 365}, {295, 40}} \"******\" placeholder=\"登录密码\" editing\n"
+              "    UITextField {{573, 365}, {295, 40}} \"******\" placeholder=\"登录密码\"\n"
               "    UISwitch {{580, 475}, {79, 27}} \"on\"\n"
               "    UILabel {{670, 475}, {140, 30}} \"下次自动登录\"\n"
               "    UIButton {{574, 419}, {140, 42}} \"登录\" label=\"sign in\"\n"
@@ -123,6 +126,7 @@ TEST(SampleFormTest, SignInStaysDisabledUntilBothFieldsHoldText) {
     driver.show(form);
 
     driver.typeInto(*form->number, "1");
+    driver.tapKey(KeyboardWindow::kHideKey);
     driver.tap(*form->signIn);
     EXPECT_EQ(form->signedInAs, "") << "the disabled button let the tap through to the form";
     driver.typeInto(*form->password, "p");
