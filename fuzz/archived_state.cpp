@@ -2,8 +2,9 @@
 // first byte picks the file:
 //   0: a load the caching URL protocol kept (its reply and redirection, as
 //      archived URL responses and requests);
-//   1: the download cache's headers of a reply, answering a request that
-//      prefers the cache (its body is a small file beside them);
+//   1: the download cache's headers of a reply, weighed for being current
+//      and answering a request that prefers the cache (its body is a small
+//      file beside them);
 //   2: the credential store file, read for a server's and a proxy's saved
 //      credentials;
 //   3: an archived session-store record, stored and looked up as a server's
@@ -67,6 +68,7 @@ void answerFromDownloadCache(const Bytes& bytes) {
     auto request = TxHTTPRequest::requestWithURLUsingCache(kAddress, cache, CachePolicyPreferCache);
     write(*cache->pathToStoreCachedResponseHeadersForRequest(*request), bytes);
     write(*cache->pathToStoreCachedResponseDataForRequest(*request), Bytes{'k', 'e', 'p', 't'});
+    cache->isCachedDataCurrentForRequest(*request);
     request->setTimeOutSeconds(2);
     request->startSynchronous();
     request->responseStatusCode();

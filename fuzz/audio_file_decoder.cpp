@@ -1,10 +1,10 @@
 // A local music file, any bytes that begin as one of the containers the
 // player takes (MP3, AAC, M4A, WAV, AIFF, CAF, AMR), decoded as the audio
-// player decodes it: opened from memory, read in pieces to at most a few
-// seconds of sound, with one seek. Inputs that begin as anything else are
-// passed over: libavformat would probe them as playlists and other formats
-// that name further files. Nothing it opens reaches the network
-// (LoopbackOnly).
+// player decodes it: opened from memory, a piece read, then sought to the
+// middle and read on to at most a few seconds of sound. Inputs that begin as
+// anything else are passed over: libavformat would probe them as playlists
+// and other formats that name further files. Nothing it opens reaches the
+// network (LoopbackOnly).
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -41,8 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto decoder = AudioFileDecoder::open(MediaSource::openBytes(std::vector<std::uint8_t>(data, data + size)), &error);
     if (!decoder) return 0;
     std::vector<float> samples;
+    decoder->read(samples, kPieceFrames);
+    decoder->seek(decoder->duration() / 2);
     for (int piece = 0; piece < kMostPieces; ++piece) {
-        if (piece == kMostPieces / 2) decoder->seek(decoder->duration() / 2);
         samples.clear();
         if (decoder->read(samples, kPieceFrames) != AudioFileDecoder::Status::Ok) break;
     }
