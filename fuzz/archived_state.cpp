@@ -19,7 +19,7 @@
 
 #include "Classes/filemanager/CloudFoldModel.h"
 #include "Classes/filemanager/CloudModelControl.h"
-#include "Classes/media/PlayListMusicModel.h"
+#include "Classes/session/PlayListMusicModel.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/LocalFileName.h"

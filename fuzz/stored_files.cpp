@@ -15,7 +15,7 @@
 #include "Classes/session/store/Document.h"
 #include "Classes/session/store/SynchTask.h"
 #include "Classes/sharing/MbTokenStore.h"
-#include "Classes/sharing/MicroblogSettings.h"
+#include "Classes/SDK/MicroblogSettings.h"
 #include "fuzz/ScratchDataFolder.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
