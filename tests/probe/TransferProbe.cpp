@@ -33,8 +33,6 @@ bool hasArchive(const char* suffix) {
     return path && std::filesystem::exists(*path);
 }
 
-bool stalled(bool started, bool paused, bool failed) { return started && (paused || failed); }
-
 }  // namespace
 
 int TransferProbe::run() {
@@ -52,7 +50,7 @@ int TransferProbe::run() {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (!RunLoop::main().runUntil([this] { return queuesEmpty(); }, kStallCheck)) {
         if (std::chrono::steady_clock::now() > deadline) return 2;
-        resumeStalledTasks();
+        if (!options_.restoreOnly) resumeStalledTasks();
     }
     uploader().saveTaskInfo();
     downloader().saveTaskInfo();
@@ -87,7 +85,7 @@ void TransferProbe::resumeStalledTasks() {
     Uploader& up = uploader();
     if (!up.hasRunningTask() && !up.hasRunningOffLineTask()) {
         for (const auto& task : up.uploadTasks()) {
-            if (!stalled(task->isStarted(), task->isPaused(), task->isFailed())) continue;
+            if (!task->isInterrupted()) continue;
             up.resumeUploadTask(task->taskID(), options_.account);
             break;
         }
@@ -95,7 +93,7 @@ void TransferProbe::resumeStalledTasks() {
     Downloader& down = downloader();
     if (down.hasRunningTask()) return;
     for (const auto& task : down.downloadTaskInfos()) {
-        if (!stalled(task->isStarted(), task->isPaused(), task->isFailed())) continue;
+        if (!task->isInterrupted()) continue;
         down.resumeDownloadTask(task->contentID());
         return;
     }

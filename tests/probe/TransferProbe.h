@@ -15,8 +15,9 @@ namespace velora::testsupport {
 // has no archive yet (its first run) does it queue the given files: each
 // upload as a request of its own, each download to Documents under its name.
 // It then runs the main loop until both queues are empty, and ends with 0.
-// A task a transfer error left paused or failed is resumed, as the user
-// would from the transfer screen. Main thread.
+// A task a transfer error left paused or failed is resumed once a second, as
+// the user would from the transfer screen, unless `restoreOnly` leaves the
+// restore after sign-in alone to bring the work back. Main thread.
 class TransferProbe {
 public:
     struct Download {
@@ -30,6 +31,7 @@ public:
         std::string password;
         std::vector<std::string> uploads;
         std::vector<Download> downloads;
+        bool restoreOnly = false;
     };
 
     explicit TransferProbe(Options options) : options_(std::move(options)) {}
