@@ -178,7 +178,9 @@ void Uploader::addUploadInfo(std::shared_ptr<UploadInfo> info) {
 void Uploader::upload() {
     if (handOffToMain([](Uploader& queue) { queue.upload(); })) return;
     if (isDegradedSignIn()) {
-        AdapterAlert::show(kDegradedTitle, kDegradedMessage, {}, AdapterAlert::kOk, std::nullopt);
+        // Not the adapters' alert: that one stays silent while `online` is
+        // "0", which a degraded sign-in always is.
+        Common::showAlertView(kDegradedTitle, kDegradedMessage, {}, AdapterAlert::kOk, std::nullopt);
         post(kUploadTaskFinishedNotification);
         return;
     }
@@ -840,12 +842,13 @@ void Uploader::postStatusChange(const UploadTask& task, const char* first) {
     post(kUploadTaskCountNotification);
 }
 
-void Uploader::post(const char* name, const void* sender, DictRef userInfo) {
-    NotificationCenter::defaultCenter().post(name, sender, std::move(userInfo));
+void Uploader::post(const char* name, const void* sender) {
+    NotificationCenter::defaultCenter().post(name, sender);
 }
 
 void Uploader::postWithType(const char* name, std::int32_t type) {
-    post(name, nullptr, Dict::make({{kTypeKey, Value(type)}}));
+    const Value number(type);
+    post(name, &number);
 }
 
 }  // namespace velora::app

@@ -37,6 +37,11 @@ namespace velora::app {
 // main run loop, and always before a file request goes out. Without a
 // signed-in user nothing is written.
 //
+// Notification objects are passed as the sender: "UploadProgressNotification"
+// the `const UploadTask*`; "UploadSingleFinishedNotification", and
+// "UploadTaskFinishedNotification" after an upload the server completed at
+// once, the `const Value*` of the task's type as a number.
+//
 // Threads: the lists, counters and records belong to the main thread, as do
 // the queries. Progress from the network thread is handed to the main
 // thread before the task is looked up. addUploadInfo, upload, the pause,
@@ -58,9 +63,6 @@ public:
     static constexpr const char* kAutomaticBackupTaskFinishedNotification = "AutomaticBackupTaskFinishedNotification";
     static constexpr const char* kOffLineRegisterFinishNotification = "UpLoadTaskOffLineRegisterFinish";
     static constexpr const char* kReBackupDoNotification = "reBackupDo";
-    // The user-information key of the notifications whose object is a task's
-    // type; the progress notification's sender is the UploadTask.
-    static constexpr const char* kTypeKey = "type";
     static constexpr const char* kArchiveSuffix = ".uploader";
     static constexpr const char* kStatisticsEvent = "30300034";
     static constexpr const char* kFinishedStatus = "上传完成于%@";
@@ -221,7 +223,7 @@ private:
     std::size_t countTasks(const std::function<bool(const UploadTask&)>& match) const;
     // `first`, then the backup's, the status-change and the count notifications.
     void postStatusChange(const UploadTask& task, const char* first);
-    void post(const char* name, const void* sender = nullptr, DictRef userInfo = nullptr);
+    void post(const char* name, const void* sender = nullptr);
     void postWithType(const char* name, std::int32_t type);
 };
 
