@@ -7,7 +7,6 @@
 #include "CloudClient/int/framework/IClient.h"
 #include "CloudClient/int/framework/TransferFields.h"
 #include "platform/foundation/Array.h"
-#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -104,6 +103,10 @@ UploaderArchive::Contents Uploader::archiveContents() const {
 }
 
 bool Uploader::saveTaskInfo() { return archive_.write(); }
+
+void Uploader::changed() {
+    archive_.recordChange(uploadInfos_.empty() && uploadTaskInfos_.empty() && offlineUploadInfo_.empty());
+}
 
 bool Uploader::resumeTaskInfo() {
     const DictRef root = archive_.read();
@@ -218,7 +221,10 @@ void Uploader::createDeferredTask(const std::shared_ptr<UploadInfo>& info) {
 
 void Uploader::countReply(bool deferred) {
     ++uploadReplyCounter_;
-    if (uploadReplyCounter_ <= uploadInfos_.size()) return;
+    if (uploadReplyCounter_ <= uploadInfos_.size()) {
+        changed();
+        return;
+    }
     post(kUploadTaskFinishedNotification);
     post(kUploadTaskCountNotification);
     uploadInfos_.clear();
@@ -279,9 +285,9 @@ void Uploader::registeredTask(const UploadTaskInfo_Content& info) {
     task->setTaskContentID(entry.contentID());
     task->setMultiChunkTask(task->fileSize() > kChunkSize);
     if (request->isSpecialTask()) Common::sharedManager().getPhotoURLFromPhotosAlbum(entry.contentID(), *path);
+    // Recorded with the reply's count, which follows.
     if (entry.isNeedUpload() != 0 || request->isBackUpTask()) {
         uploadTaskInfos_.push_back(std::move(task));
-        changed();
     } else {
         instantUpload(task);
     }
@@ -352,6 +358,7 @@ void Uploader::beginOffLineTasksArray(const std::vector<std::string>& filePaths,
 void Uploader::taskOffLineTaskOperation() {
     ++uploadReplyCounter_;
     if (uploadReplyCounter_ <= offLineTaskPathArray_.size()) {
+        changed();
         beginOfflineTask(offLineTaskPathArray_[uploadReplyCounter_ - 1], offLineMSDN_);
         return;
     }
@@ -419,27 +426,26 @@ bool Uploader::isResuming(const std::string& taskID) const {
     return std::find(pendingResumes_.begin(), pendingResumes_.end(), taskID) != pendingResumes_.end();
 }
 
+// A task is durable as the server knows it before its bytes travel, so that
+// not even a power cut leaves the server's task missing from the archive.
+// What a transfer changes afterwards can be lost without harm: a task read
+// back asks the server how far it got.
 void Uploader::startTask(const std::shared_ptr<UploadTask>& task) {
+    archive_.makeDurable(*task);
     task->setStarted(true);
     task->setPaused(false);
     task->setFirstStart(false);
     postStatusChange(*task, kStartTaskNotification);
     changed();
-    sendFromBeginBytes(task, task->beginBytes());
-}
-
-// Written before the file request goes out, so a task the server knows is
-// never missing from the archive while its bytes travel.
-void Uploader::sendFromBeginBytes(const std::shared_ptr<UploadTask>& task, std::int64_t beginPos) {
-    archive_.write();
     if (task->isMultiChunkTask()) uploadChunkFile(task);
-    else postFileRequest(*task, beginPos, task->fileSize());
+    else postFileRequest(*task, task->beginBytes(), task->fileSize());
 }
 
 void Uploader::uploadChunkFile(const std::shared_ptr<UploadTask>& task) {
     const std::int64_t begin = task->beginBytes();
     const bool last = task->fileSize() - begin <= kChunkSize;
     task->setMultiChunkFinished(last);
+    changed();
     postFileRequest(*task, begin == 0 ? 0 : begin + 1, last ? task->fileSize() : begin + kChunkSize);
 }
 
@@ -484,6 +490,7 @@ void Uploader::fileReponse(const std::string& taskID, int status) {
             return;
         }
         task->setBeginBytes(task->beginBytes() + kChunkSize);
+        changed();
         uploadChunkFileLater(task);
     } else if (status == 0) {
         completeTask(task);
@@ -546,7 +553,7 @@ void Uploader::recordCompletion(const UploadTask& task) {
 
 void Uploader::insertFinishedEntry(const std::string& fileName, const UIImageRef& thumbImage,
                                    const std::string& filePath, std::int32_t type, bool isBackUpTask) {
-    const std::string time = DateFormatter(kFinishedTimeFormat).stringFromNow();
+    const std::string time = TransferFinishedTask::completionTimeNow();
     auto entry = std::make_shared<UploadFinishedTask>(fileName, format(kFinishedStatus, time), time, thumbImage,
                                                       filePath, type);
     entry->setIsBackUpTask(isBackUpTask);
@@ -687,10 +694,11 @@ void Uploader::resumeTask(const std::shared_ptr<UploadTask>& task, const std::op
         completeTask(task);
         return;
     }
+    archive_.makeDurable(*task);
     if (heldBytes) task->setBeginBytes(*heldBytes);
     // Sending again, it counts as running, so no second transfer starts beside it.
     task->setStarted(true);
-    archive_.write();
+    changed();
     if (task->isMultiChunkTask()) uploadChunkFileLater(task);
     else postFileRequest(*task, task->beginBytes() + 1, task->fileSize());
 }
