@@ -49,13 +49,17 @@ DictRef TransferQueueArchive::read() {
         return nullptr;
     }
     const std::string_view archive(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    for (const Value& change : TransferQueueJournal::read(file, archive)) {
+    const std::vector<Value> journal = TransferQueueJournal::read(file, archive);
+    for (const Value& change : journal) {
         const ArrayRef changes = change.array();
         if (!changes || !TransferQueueChanges::apply(*root, *changes)) {
             ConsoleLog::write(format("the journal of %@ does not fit its archive from here on, left out", file));
             break;
         }
     }
+    // The queue takes these very records: what it changes next is a change
+    // of the archive as read, unless a journal had to be applied to it.
+    if (journal.empty()) startJournal(file, archive, *root);
     return root;
 }
 
@@ -69,12 +73,15 @@ bool TransferQueueArchive::write() {
         journaled_.reset();
         return false;
     }
-    auto journaled = std::make_unique<Journaled>(*file);
-    journaled->journal.begin(*text);
-    journaled->changes.reset(*state);
-    journaled->archiveSize = text->size();
-    journaled_ = std::move(journaled);
+    startJournal(*file, *text, *state);
     return true;
+}
+
+void TransferQueueArchive::startJournal(const std::string& file, std::string_view archive, const Dict& state) {
+    journaled_ = std::make_unique<Journaled>(file);
+    journaled_->journal.begin(archive);
+    journaled_->changes.reset(state);
+    journaled_->archiveSize = archive.size();
 }
 
 void TransferQueueArchive::recordChange(bool whole) {
@@ -101,7 +108,8 @@ bool TransferQueueArchive::makeDurable(const Object& record) {
     return true;
 }
 
-void TransferQueueArchive::setAside() const {
+void TransferQueueArchive::setAside() {
+    journaled_.reset();
     const auto file = path();
     if (!file) return;
     DamagedFile::setAside(*file);

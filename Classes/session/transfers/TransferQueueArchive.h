@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/Dict.h"
@@ -25,11 +26,12 @@ namespace velora::app {
 // at once: the change is in the file system when the call returns, so a
 // program that ends, or is killed, right after loses none of it, and it
 // costs what the change is (TransferQueueChanges), not what the queue
-// holds. The first change after read(), and a change that makes the
-// journal outgrow the archive, write the whole archive instead. write()
-// writes it whole, atomically and durably, and starts a fresh journal;
-// read() applies the journal a process left behind. makeDurable() makes a
-// record's last change durable against a power cut as well.
+// holds. The queue's first change after read() is a change of the records
+// read; but when read() had to apply a journal a process left behind, or
+// found no archive, and when a change makes the journal outgrow the archive,
+// the archive is written whole instead. write() writes it whole, atomically
+// and durably, and starts a fresh journal. makeDurable() makes a record's
+// last change durable against a power cut as well.
 //
 // A queue's state only ever goes into the file it was read from (or, for a
 // queue that never read one, the file of its first write): changes made
@@ -54,7 +56,7 @@ public:
     // The archived dictionary with the journal's changes; nullptr when there
     // is no file, and also when it cannot be decoded, in which case it has
     // been set aside. Temporary files of writes a killed process left go
-    // first.
+    // first. The queue is to take the dictionary's records as they are.
     DictRef read();
     // Writes the snapshot whole now; whether it was written.
     bool write();
@@ -66,7 +68,7 @@ public:
     bool makeDurable(const Object& record);
     // Sets the user's file aside, for a dictionary whose contents the queue
     // refuses.
-    void setAside() const;
+    void setAside();
 
     // The records of class Record in the dictionary's list under the key;
     // an empty list when absent, nothing when it holds anything else.
@@ -94,6 +96,8 @@ private:
 
     // The signed-in user's file when the queue's state belongs there.
     std::optional<std::string> ownFile();
+    // A fresh journal after the archive `file` holds, whose state is `state`.
+    void startJournal(const std::string& file, std::string_view archive, const Dict& state);
 };
 
 }  // namespace velora::app

@@ -66,6 +66,11 @@ TransferQueueChanges::Item TransferQueueChanges::itemOf(const Value& value, std:
     return {value, archivable, archivable ? archivable->archiveRevision() : std::nullopt, change};
 }
 
+bool TransferQueueChanges::sameObject(const Item& item, const Value& value) {
+    const Object* object = value.objectAddress();
+    return object ? object == item.value.objectAddress() : !item.value.objectAddress() && item.value == value;
+}
+
 // The same object (its type known from when it was taken) at the same
 // revision, or an equal plain value. An object that tells no revision is
 // never the same.
@@ -127,37 +132,44 @@ ArrayRef TransferQueueChanges::take(const Dict& state, std::uint64_t number) {
     return changes;
 }
 
-// The changed middle between the common head and tail: position by position
-// when it kept its length (records changed in place), else one splice.
+// The records that stayed in their places at the head and the tail are
+// compared by revision and each changed one replaced; what lies between
+// them (records added, removed or moved) is one splice. The head's
+// replacements come before the splice and the tail's after it, so that
+// every position is right when the changes are replayed in order.
 void TransferQueueChanges::takeList(const std::string& key, std::vector<Item>& taken, const Array& now,
                                     std::uint64_t change, Array& changes) {
     const std::size_t before = taken.size();
     const std::size_t after = now.size();
     std::size_t head = 0;
-    while (head < before && head < after && same(taken[head], now.at(head))) ++head;
+    while (head < before && head < after && sameObject(taken[head], now.at(head))) ++head;
     std::size_t tail = 0;
-    while (tail < before - head && tail < after - head && same(taken[before - 1 - tail], now.at(after - 1 - tail))) {
+    while (tail < before - head && tail < after - head &&
+           sameObject(taken[before - 1 - tail], now.at(after - 1 - tail))) {
         ++tail;
     }
-    const std::size_t removed = before - head - tail;
-    const std::size_t inserted = after - head - tail;
-    if (removed == inserted) {
-        for (std::size_t at = head; at < head + removed; ++at) {
+    const auto replaceChanged = [&](std::size_t from, std::size_t to) {
+        for (std::size_t at = from; at < to; ++at) {
             if (same(taken[at], now.at(at))) continue;
             changes.push(splice(key, at, 1, Array::make({now.at(at)})));
             taken[at] = itemOf(now.at(at), change);
         }
-        return;
+    };
+    replaceChanged(0, head);
+    const std::size_t removed = before - head - tail;
+    const std::size_t inserted = after - head - tail;
+    if (removed > 0 || inserted > 0) {
+        ArrayRef values = Array::make();
+        std::vector<Item> items;
+        for (std::size_t at = head; at < head + inserted; ++at) {
+            values->push(now.at(at));
+            items.push_back(itemOf(now.at(at), change));
+        }
+        changes.push(splice(key, head, removed, std::move(values)));
+        const auto from = taken.begin() + static_cast<std::ptrdiff_t>(head);
+        taken.insert(taken.erase(from, from + static_cast<std::ptrdiff_t>(removed)), items.begin(), items.end());
     }
-    ArrayRef values = Array::make();
-    std::vector<Item> items;
-    for (std::size_t at = head; at < head + inserted; ++at) {
-        values->push(now.at(at));
-        items.push_back(itemOf(now.at(at), change));
-    }
-    changes.push(splice(key, head, removed, std::move(values)));
-    const auto from = taken.begin() + static_cast<std::ptrdiff_t>(head);
-    taken.insert(taken.erase(from, from + static_cast<std::ptrdiff_t>(removed)), items.begin(), items.end());
+    replaceChanged(after - tail, after);
 }
 
 void TransferQueueChanges::takeEntries(const std::string& key, std::map<std::string, Item>& taken, const Dict& now,

@@ -52,6 +52,8 @@ private:
     };
 
     static Item itemOf(const Value& value, std::uint64_t change);
+    // The same object, whatever its revision, or an equal plain value.
+    static bool sameObject(const Item& item, const Value& value);
     static bool same(const Item& item, const Value& value);
     static Taken takenOf(const Value& value, std::uint64_t change);
     static void takeList(const std::string& key, std::vector<Item>& taken, const Array& now, std::uint64_t change,

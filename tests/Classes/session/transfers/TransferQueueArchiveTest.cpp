@@ -96,9 +96,10 @@ TEST_F(TransferQueueArchiveTest, AChangeCostsWhatTheChangeIsNotWhatTheQueueHolds
     EXPECT_EQ((*records)[90]->status(), "again");
 }
 
-// After a read the queue holds new records: its first change writes the
-// archive whole and the journal of the run before goes.
-TEST_F(TransferQueueArchiveTest, TheFirstChangeAfterAReadWritesTheArchiveWhole) {
+// The next run takes the records it read: its changes go into a journal of
+// their own, except after a read that had to apply the journal of the run
+// before, which the first change writes whole into the archive.
+TEST_F(TransferQueueArchiveTest, AfterAReadTheArchiveIsWrittenWholeOnlyToTakeInAJournal) {
     add(3);
     ASSERT_TRUE(archive.write());
     add(1);
@@ -109,15 +110,28 @@ TEST_F(TransferQueueArchiveTest, TheFirstChangeAfterAReadWritesTheArchiveWhole) 
     TransferQueueArchive reader(".uploader", [&] {
         auto records = Array::make();
         for (const auto& record : readBack) records->push(Value(record));
-        return Dict::make({{"FinishedTaskInfos", records}});
+        return Dict::make({{"FinishedTaskInfos", records}, {"CurrentUpload", 4}});
     });
-    readBack = *TransferQueueArchive::recordsOf<UploadFinishedTask>(*reader.read(), "FinishedTaskInfos");
+    const auto read = [&] {
+        readBack = *TransferQueueArchive::recordsOf<UploadFinishedTask>(*reader.read(), "FinishedTaskInfos");
+    };
+    read();
     ASSERT_EQ(readBack.size(), 4u);
     readBack.pop_back();
     reader.recordChange();
     EXPECT_EQ(size(journal), 0u);
     const DictRef root = KeyedUnarchiver::unarchiveObjectWithFile(path, TransferQueueArchive::kRootKey).dict();
     EXPECT_EQ(names(root), (std::vector<std::string>{"f0", "f1", "f2"}));
+
+    read();
+    const auto whole = FileManager::defaultManager().contentsAtPath(path);
+    readBack.front()->setStatus("again");
+    reader.recordChange();
+    EXPECT_EQ(FileManager::defaultManager().contentsAtPath(path), whole);
+    EXPECT_GT(size(journal), 0u);
+    const auto records = TransferQueueArchive::recordsOf<UploadFinishedTask>(
+        *TransferQueueArchive(".uploader", [] { return Dict::make(); }).read(), "FinishedTaskInfos");
+    EXPECT_EQ(records->front()->status(), "again");
 }
 
 // However many changes come, the journal never grows much past the archive

@@ -88,6 +88,18 @@ TEST(TransferQueueChangesTest, ReplayedChangesMakeTheNewStateAndCarryOnlyWhatCha
          },
          2},
         {"replaced by another", [](Queue& q) { q.list[7] = record(100); }, 1},
+        {"changed at the head and appended",
+         [](Queue& q) {
+             q.list[5]->setStatus("again");
+             q.list.push_back(record(100));
+         },
+         2},
+        {"inserted at the head and changed in the tail",
+         [](Queue& q) {
+             q.list[45]->setStatus("again");
+             q.list.insert(q.list.begin(), record(100));
+         },
+         2},
         {"emptied", [](Queue& q) { q.list.clear(); }, 0},
         {"an entry put", [](Queue& q) { q.byPath["/d/new"] = record(100); }, 1},
         {"an entry changed", [](Queue& q) { q.byPath.begin()->second->setType(TransferTypePhoto); }, 1},
