@@ -10,10 +10,12 @@ namespace velora::testsupport {
 
 // velora-transfer-probe: one life of the application's two transfer queues,
 // for the tests that kill it. In its data folder it signs in through the
-// sign-in chain, reloads both queues from their archives and restarts the
-// restored transfers as the session does after a sign-in. Only when a queue
-// has no archive yet (its first run) does it queue the given files: each
-// upload as a request of its own, each download to Documents under its name.
+// sign-in chain, reloads both queues from their archives, queues each given
+// file they do not know yet (pending, queued or finished, so that a life
+// killed while queueing leaves none out and none twice): each upload as a
+// request of its own, each download to Documents under its name; then it
+// restarts the restored transfers and sends the pending requests as the
+// session does after a sign-in.
 // It then runs the main loop until both queues are empty, and ends with 0.
 // A task a transfer error left paused or failed is resumed once a second, as
 // the user would from the transfer screen, unless `restoreOnly` leaves the
