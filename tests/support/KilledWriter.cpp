@@ -31,8 +31,9 @@ void KilledWriter::killWhileWriting(const std::function<void(int round)>& write,
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        write(1);
         report.started();
-        for (int round = 1;; ++round) write(round);
+        for (int round = 2;; ++round) write(round);
     }
     const bool began = report.awaitStart(kPatience);
     // The moment of the kill is what the test varies: real time is the point.
@@ -40,7 +41,7 @@ void KilledWriter::killWhileWriting(const std::function<void(int round)>& write,
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(began) << "the child never began writing";
+    EXPECT_TRUE(began) << "the child never finished its first round";
     EXPECT_TRUE(WIFSIGNALED(status));
 }
 

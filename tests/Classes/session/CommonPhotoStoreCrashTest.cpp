@@ -44,6 +44,9 @@ constexpr int kKills = 12;
 [[noreturn]] void recordForever(int acknowledgements, const StartReport& report) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     AppContextManagement::shareAppContextManagement().setUserID(kAccount);
+    // The store opens before the work begins: under load that alone can take
+    // longer than the longest life the test gives a child.
+    Document::count();
     report.started();
     const std::string prefix = "c" + std::to_string(::getpid()) + "-";
     for (int n = 0;; ++n) {

@@ -1,7 +1,7 @@
 // Each store must stay readable, with either the old or the new state of every
 // change, when the process dies at any moment: a child saves into all of them
 // in a loop and is killed with SIGKILL at random moments after it reports
-// that it began.
+// its first round saved.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -57,7 +57,6 @@ Dict keychainItem() {
     auto library = std::make_shared<PhotoLibraryFolder>(paths.pictures, paths.index);
     Keychain keychain(paths.keychain);
     Bytes photo = testsupport::jpegTakenAt("2013:06:10 12:00:00");
-    report.started();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     // Batches of one child are told from those of the children before it.
     std::string batch = "batch" + std::to_string(getpid()) + "-";
@@ -99,6 +98,9 @@ Dict keychainItem() {
             library->addData(photo, "JPG");
             library->catalog();
         }
+        // A round takes what the machine gives it: the kill moments count
+        // from the end of the first, so every child saves something.
+        if (round == 0) report.started();
     }
     _exit(0);
 }
