@@ -4,6 +4,7 @@
 
 #include "platform/ui/BarAppearance.h"
 #include "platform/ui/MainThread.h"
+#include "platform/ui/PlatformTitles.h"
 #include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/Namespace.h"
@@ -49,9 +50,9 @@ std::string UIBarButtonItem::nameOfSystemItem(UIBarButtonSystemItem systemItem) 
 
 std::string UIBarButtonItem::titleOfSystemItem(UIBarButtonSystemItem systemItem) {
     switch (systemItem) {
-        case UIBarButtonSystemItem::Done:
-        case UIBarButtonSystemItem::Cancel:
-        case UIBarButtonSystemItem::Edit:
+        case UIBarButtonSystemItem::Done: return platformTitle(PlatformTitle::Done);
+        case UIBarButtonSystemItem::Cancel: return platformTitle(PlatformTitle::Cancel);
+        case UIBarButtonSystemItem::Edit: return platformTitle(PlatformTitle::Edit);
         case UIBarButtonSystemItem::Save:
         case UIBarButtonSystemItem::Undo:
         case UIBarButtonSystemItem::Redo: return nameOfSystemItem(systemItem);

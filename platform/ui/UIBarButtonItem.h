@@ -71,8 +71,8 @@ public:
     // The system item's English name ("Add", "FlexibleSpace"); an item that
     // shows an icon carries it as its button's accessibility label.
     static std::string nameOfSystemItem(UIBarButtonSystemItem systemItem);
-    // The platform's title of a text system item ("Done", "Cancel", "Edit",
-    // "Save", "Undo", "Redo"); empty for the others.
+    // The platform's title of a text system item (PlatformTitles for Done,
+    // Cancel and Edit; "Save", "Undo", "Redo"); empty for the others.
     static std::string titleOfSystemItem(UIBarButtonSystemItem systemItem);
 
     const std::optional<UIBarButtonSystemItem>& systemItem() const { return systemItem_; }

@@ -5,6 +5,7 @@
 
 #include "platform/ui/BarAppearance.h"
 #include "platform/ui/MainThread.h"
+#include "platform/ui/PlatformTitles.h"
 #include "platform/ui/SystemVersion.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/UIStringDrawing.h"
@@ -75,7 +76,7 @@ std::string UINavigationBar::backTitle() const {
     if (back->backBarButtonItem() && !back->backBarButtonItem()->title().empty()) {
         return back->backBarButtonItem()->title();
     }
-    return back->title().empty() ? kDefaultBackTitle : back->title();
+    return back->title().empty() ? platformTitle(PlatformTitle::Back) : back->title();
 }
 
 void UINavigationBar::backTapped() {

@@ -28,8 +28,8 @@ public:
 
 // The bar across the top of a stack of screens: it shows the top item's
 // title (or title view) in the middle, its left button or else a back button
-// titled after the item below (its back item's title, its title, or
-// "Back"), and its right button. A tap on the back button asks the delegate
+// titled after the item below (its back item's title, its title, or the
+// platform's back title), and its right button. A tap on the back button asks the delegate
 // and pops the top item. It draws its background image, or the bar gradient
 // of its style and tint, and the frames of its buttons (an arrow-shaped one
 // for the back button) behind them.
@@ -39,7 +39,6 @@ public:
 class UINavigationBar : public UIView {
 public:
     static constexpr CGFloat kHeight = 44;
-    static constexpr const char* kDefaultBackTitle = "Back";
 
     explicit UINavigationBar(CGRect frame = {});
 

@@ -1,6 +1,7 @@
 #include "platform/ui/UISearchBar.h"
 
 #include "platform/ui/ControlAppearance.h"
+#include "platform/ui/PlatformTitles.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/Namespace.h"
 
@@ -56,7 +57,7 @@ UISearchBar::UISearchBar(CGRect frame)
     field_->setDelegate(fieldDelegate_);
     field_->addTarget(fieldDelegate_, [delegate = fieldDelegate_.get()](UIControl&) { delegate->textChanged(); },
                       UIControlEventEditingChanged);
-    cancelButton_->setTitle(kCancelTitle);
+    cancelButton_->setTitle(platformTitle(PlatformTitle::Cancel));
     cancelButton_->setHidden(true);
     cancelButton_->addTarget(fieldDelegate_,
                              [delegate = fieldDelegate_.get()](UIControl&) { delegate->cancelTapped(); });

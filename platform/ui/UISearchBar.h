@@ -19,7 +19,6 @@ namespace velora::platform::ui {
 class UISearchBar : public UIView {
 public:
     static constexpr CGFloat kHeight = 44;
-    static constexpr const char* kCancelTitle = "Cancel";
 
     explicit UISearchBar(CGRect frame = {});
     ~UISearchBar() override;

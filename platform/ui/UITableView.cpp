@@ -9,6 +9,8 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/CellAppearance.h"
 #include "platform/ui/MainThread.h"
+#include "platform/ui/PlatformTitles.h"
+#include "platform/ui/TableSectionIndexView.h"
 #include "platform/ui/TableSectionTitleView.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/UISwipeGestureRecognizer.h"
@@ -167,6 +169,7 @@ void UITableView::computeGeometry() {
         y += section.headerHeight + rowsHeight + section.footerHeight;
     }
     if (dataSource) sectionIndexTitles_ = dataSource->sectionIndexTitlesForTableView(*this);
+    updateSectionIndexView();
     if (tableFooterView_) {
         tableFooterView_->setFrame({{0, y}, {width, tableFooterView_->bounds().size.height}});
         y += tableFooterView_->bounds().size.height;
@@ -259,6 +262,27 @@ void UITableView::layoutSubviews() {
         sendSubviewToBack(backgroundView_);
     }
     updateVisibleCells();
+    if (sectionIndexView_) {
+        const CGRect shown = bounds();
+        sectionIndexView_->setFrame({{CGRectGetMaxX(shown) - TableSectionIndexView::kWidth, shown.origin.y},
+                                     {TableSectionIndexView::kWidth, shown.size.height}});
+        bringSubviewToFront(sectionIndexView_);
+    }
+}
+
+void UITableView::updateSectionIndexView() {
+    if (sectionIndexTitles_.empty()) {
+        if (sectionIndexView_) sectionIndexView_->removeFromSuperview();
+        sectionIndexView_.reset();
+        return;
+    }
+    if (!sectionIndexView_) {
+        sectionIndexView_ = std::make_shared<TableSectionIndexView>(
+            std::static_pointer_cast<UITableView>(shared_from_this()));
+        addSubview(sectionIndexView_);
+    }
+    sectionIndexView_->setTitles(sectionIndexTitles_);
+    setNeedsLayout();
 }
 
 void UITableView::drawRect(CGRect /*rect*/) {
@@ -728,7 +752,7 @@ void UITableView::rowSwiped(CGPoint point) {
         title = delegate->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(*this, *path);
     }
     deleteConfirmation_ = path;
-    cell->showDeleteConfirmation(title.value_or(UITableViewCell::kDeleteButtonTitle));
+    cell->showDeleteConfirmation(title.value_or(platformTitle(PlatformTitle::Delete)));
 }
 
 void UITableView::editingControlTapped(UITableViewCell& cell, bool deletes) {
@@ -742,7 +766,7 @@ void UITableView::editingControlTapped(UITableViewCell& cell, bool deletes) {
     std::optional<std::string> title;
     if (delegate) title = delegate->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(*this, *path);
     deleteConfirmation_ = path;
-    cell.showDeleteConfirmation(title.value_or(UITableViewCell::kDeleteButtonTitle));
+    cell.showDeleteConfirmation(title.value_or(platformTitle(PlatformTitle::Delete)));
 }
 
 void UITableView::deleteConfirmationTapped(UITableViewCell& cell) {

@@ -14,6 +14,8 @@
 
 namespace velora::platform::ui {
 
+class TableSectionIndexView;
+
 class UITableView;
 
 enum class UITableViewStyle { Plain = 0, Grouped = 1 };
@@ -258,6 +260,8 @@ public:
     void rowSwiped(CGPoint point);
     // A touch on the section index title at `index`.
     void sectionIndexTitleTouched(int index);
+    // The drawn index along the right edge; null without index titles.
+    const std::shared_ptr<TableSectionIndexView>& sectionIndexView() const { return sectionIndexView_; }
     // A drag takes a shown delete confirmation away.
     void dragBegan() override;
 
@@ -301,6 +305,7 @@ private:
     bool loaded_ = false;
     std::vector<Section> sections_;
     std::vector<std::string> sectionIndexTitles_;
+    std::shared_ptr<TableSectionIndexView> sectionIndexView_;
     std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> visible_;
     std::map<int, std::shared_ptr<UIView>> headerViews_;
     std::map<int, std::shared_ptr<UIView>> footerViews_;
@@ -320,6 +325,7 @@ private:
     // The first row whose bottom lies below `y` (rows' coordinates), or rows.
     int rowAt(const Section& section, CGFloat y) const;
     void updateVisibleCells();
+    void updateSectionIndexView();
     void updateSectionViews(CGRect shown);
     // Where a section's header shows: in a plain table it stays at the top
     // of `shown` while its rows scroll under it, until the section's end

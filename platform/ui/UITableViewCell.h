@@ -57,7 +57,6 @@ public:
     static constexpr CGFloat kEditingControlWidth = 32;
     static constexpr CGFloat kDeleteButtonWidth = 64;
     static constexpr CGFloat kMargin = 10;
-    static constexpr const char* kDeleteButtonTitle = "Delete";
 
     // The platform's initWithStyle:reuseIdentifier:.
     UITableViewCell(UITableViewCellStyle style, std::string reuseIdentifier);

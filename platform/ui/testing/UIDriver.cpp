@@ -17,6 +17,7 @@
 #include "platform/ui/PickerAlbumsController.h"
 #include "platform/ui/PickerAssetsController.h"
 #include "platform/ui/PopoverDimmingView.h"
+#include "platform/ui/TableSectionIndexView.h"
 #include "platform/ui/UIResponder.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIScreen.h"
@@ -342,8 +343,11 @@ void UIDriver::tapSectionIndexTitle(UITableView& table, const std::string& title
     const auto& titles = table.sectionIndexTitles();
     auto found = std::find(titles.begin(), titles.end(), title);
     if (found == titles.end()) throw std::logic_error("the table's index has no title " + title);
-    table.sectionIndexTitleTouched(static_cast<int>(found - titles.begin()));
-    settle();
+    table.layoutIfNeeded();
+    const auto& index = table.sectionIndexView();
+    const auto row = static_cast<CGFloat>(found - titles.begin());
+    const CGFloat top = index->indexTop();
+    tapAt(screenPointIn(*index, {TableSectionIndexView::kWidth / 2, top + (row + 0.5) * TableSectionIndexView::kRowHeight}));
 }
 
 std::string UIDriver::tableText(UITableView& table) { return ScreenText::describeTable(table); }

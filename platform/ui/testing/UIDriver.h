@@ -139,6 +139,7 @@ public:
     void tapRow(UITableView& table, const NSIndexPath& indexPath);
     // A sideways swipe across the row (leftwards), as to delete it.
     void swipeRow(UITableView& table, const NSIndexPath& indexPath);
+    // A tap on the title in the index drawn along the table's right edge.
     void tapSectionIndexTitle(UITableView& table, const std::string& title);
     // The table as text: its sections (header title, row count), its index
     // titles, and its visible rows with their cells' texts and states.

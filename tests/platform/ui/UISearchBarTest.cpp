@@ -44,5 +44,5 @@ TEST(UISearchBarTest, TypingSearchAndCancelReachTheDelegate) {
     driver.tap(*bar->cancelButton());
     bar->setText("");
     EXPECT_EQ(picker->calls, (std::vector<std::string>{"begin", "text a", "text ab", "search", "cancel"}));
-    EXPECT_EQ(driver.viewWithText("Cancel"), bar->cancelButton());
+    EXPECT_EQ(driver.viewWithText("取消"), bar->cancelButton());
 }

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
+#include "platform/ui/TableSectionIndexView.h"
 #include "platform/ui/testing/UIDriver.h"
 
 using namespace velora::platform;
@@ -226,7 +227,7 @@ TEST_F(UITableViewTest, SwipeOffersDeleteAndTheConfirmationCommitsIt) {
     driver.swipeRow(*table, {1, 1});
     auto cell = table->cellForRowAtIndexPath({1, 1});
     ASSERT_TRUE(cell->showingDeleteConfirmation());
-    EXPECT_EQ(cell->deleteConfirmationButton()->currentTitle(), "Delete");
+    EXPECT_EQ(cell->deleteConfirmationButton()->currentTitle(), "删除");
 
     driver.tap(*cell->deleteConfirmationButton());
     EXPECT_EQ(takeEvents(), (Log{"commit [1, 1]"}));
@@ -307,6 +308,35 @@ TEST_F(UITableViewTest, ReloadAsksTheRowCountsAgainAndForgetsTheSelection) {
     EXPECT_GT(rows->rowCountsAsked, asked);
     EXPECT_EQ(table->visibleCells().size(), 3u);
     EXPECT_FALSE(table->indexPathForSelectedRow());
+}
+
+TEST_F(UITableViewTest, SectionIndexIsDrawnAlongTheRightEdgeAndTouchedThere) {
+    rows = std::make_shared<Rows>(std::vector<int>{20, 20, 20, 20});
+    rows->indexTitles = {"A", "B", "C", "D"};
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    driver.show(table);
+    const auto index = table->sectionIndexView();
+    ASSERT_NE(index, nullptr);
+    const CGRect shown = table->bounds();
+    EXPECT_EQ(index->frame(), (CGRect{{shown.size.width - TableSectionIndexView::kWidth, 0},
+                                      {TableSectionIndexView::kWidth, shown.size.height}}));
+
+    driver.tapSectionIndexTitle(*table, "C");
+    EXPECT_EQ(table->indexPathsForVisibleRows().front(), NSIndexPath(0, 2));
+    EXPECT_EQ(index->frame().origin.y, table->contentOffset().y) << "the index stays in view over the rows";
+
+    // Below the last title the column takes the touch and does nothing.
+    const CGFloat x = TableSectionIndexView::kWidth / 2;
+    driver.tapAt(driver.screenPointIn(*index, {x, index->indexTop() + 5 * TableSectionIndexView::kRowHeight}));
+    EXPECT_EQ(table->indexPathsForVisibleRows().front(), NSIndexPath(0, 2));
+    driver.tapAt(driver.screenPointIn(*index, {x, index->indexTop() + 0.5 * TableSectionIndexView::kRowHeight}));
+    EXPECT_EQ(table->indexPathsForVisibleRows().front(), NSIndexPath(0, 0));
+
+    rows->indexTitles.clear();
+    table->reloadData();
+    EXPECT_EQ(table->sectionIndexView(), nullptr);
+    EXPECT_EQ(index->superview(), nullptr);
 }
 
 TEST_F(UITableViewTest, IndexTitleAndScrollToRowBringRowsIntoView) {
