@@ -88,7 +88,7 @@ void ModalPresentation::buildContainer(UIViewController& presented, UIWindow& wi
     container_ = std::make_shared<UIView>(window.bounds());
     container_->setBackgroundColor(UIColor::blackColor().colorWithAlphaComponent(kDimmingAlpha));
     container_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-    const CGSize size = UIViewController::kFormSheetSize;
+    const CGSize size = presented.preferredFormSheetSize().value_or(UIViewController::kFormSheetSize);
     const CGRect bounds = window.bounds();
     auto sheet = std::make_shared<UIView>(
         CGRect{{(bounds.size.width - size.width) / 2, (bounds.size.height - size.height) / 2}, size});

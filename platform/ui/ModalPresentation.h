@@ -19,9 +19,10 @@ namespace velora::platform::ui {
 // in place the views it covers leave the window (kept here) and come back,
 // in their order, when it is dismissed; the presenting controller disappears
 // and reappears with them. A form sheet (and a page sheet) is a sheet of
-// kFormSheetSize centred on a dimming view over the window; the presented
-// view fills the sheet and follows it when a caller moves the sheet (the
-// presented view's superview). Nothing is covered then and the presenting
+// the presented controller's preferredFormSheetSize, else kFormSheetSize,
+// centred on a dimming view over the window; the presented view fills the
+// sheet and follows it when a caller moves the sheet (the presented view's
+// superview). Nothing is covered then and the presenting
 // controller stays shown. While the keyboard is up the sheet moves up, with
 // the keyboard's slide, so that as much of it as fits lies above the
 // keyboard (its top kept kSheetTopMargin below the screen's top), and moves

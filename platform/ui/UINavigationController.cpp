@@ -115,6 +115,14 @@ CGSize UINavigationController::contentSizeForViewInPopover() const {
     return size;
 }
 
+std::optional<CGSize> UINavigationController::preferredFormSheetSize() const {
+    if (auto own = UIViewController::preferredFormSheetSize()) return own;
+    if (viewControllers().empty()) return std::nullopt;
+    auto size = viewControllers().front()->preferredFormSheetSize();
+    if (size && !navigationBarHidden_) size->height += UINavigationBar::kHeight;
+    return size;
+}
+
 // --- The stack
 
 void UINavigationController::setViewControllers(const std::vector<std::shared_ptr<UIViewController>>& controllers,

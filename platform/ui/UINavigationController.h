@@ -80,6 +80,8 @@ public:
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override;
     // The top screen's size with the bar.
     CGSize contentSizeForViewInPopover() const override;
+    // Its own, else the root screen's (with the bar).
+    std::optional<CGSize> preferredFormSheetSize() const override;
     bool navigationBarShouldPopItem(UINavigationBar& bar, UINavigationItem& item) override;
 
 protected:

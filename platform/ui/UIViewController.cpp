@@ -298,6 +298,9 @@ bool UIViewController::childrenAgreeToRotate(UIInterfaceOrientation orientation)
 
 void UIViewController::rotateToInterfaceOrientation(UIInterfaceOrientation orientation) {
     if (orientation == interfaceOrientation_) return;
+    UIViewController* topmost = this;
+    while (topmost->presented_) topmost = topmost->presented_.get();
+    if (!topmost->shouldAutorotate()) return;
     if (!shouldAutorotateToInterfaceOrientation(orientation) || !childrenAgreeToRotate(orientation)) return;
     std::vector<std::shared_ptr<UIViewController>> shown;
     std::function<void(const std::shared_ptr<UIViewController>&)> collect = [&](const auto& controller) {

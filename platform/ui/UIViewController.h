@@ -54,8 +54,10 @@ enum class UIViewControllerAppearance { Disappeared, Appearing, Appeared, Disapp
 // presents away.
 //
 // Rotation: when the device turns to an interface orientation the
-// application supports, each window's root controller is asked
-// (shouldAutorotateToInterfaceOrientation; containers ask their children)
+// application supports and the topmost presented controller (else the
+// root) lets the screen turn at all (shouldAutorotate), each window's root
+// controller is asked (shouldAutorotateToInterfaceOrientation; containers
+// ask their children)
 // and, if it agrees, it and every controller it shows hear will-rotate,
 // will-animate-rotation and did-rotate.
 //
@@ -116,6 +118,10 @@ public:
     void setWantsFullScreenLayout(bool wants) { wantsFullScreenLayout_ = wants; }
     virtual CGSize contentSizeForViewInPopover() const { return contentSizeForViewInPopover_; }
     void setContentSizeForViewInPopover(CGSize size) { contentSizeForViewInPopover_ = size; }
+    // The size of the form sheet the controller is presented in; none (the
+    // default) for the platform's kFormSheetSize.
+    virtual std::optional<CGSize> preferredFormSheetSize() const { return preferredFormSheetSize_; }
+    void setPreferredFormSheetSize(std::optional<CGSize> size) { preferredFormSheetSize_ = size; }
 
     // Containers. The parent is the container holding the controller;
     // before system version 5.0 a presented screen without one answers its
@@ -148,7 +154,9 @@ public:
     // Whether the keyboard stays up when no field edits; yes in a form sheet.
     virtual bool disablesAutomaticKeyboardDismissal() const;
 
-    // Rotation. The base turns to portrait only, as on the platform.
+    // Rotation. The base turns whenever the orientation question agrees,
+    // and to portrait only, as on the platform.
+    virtual bool shouldAutorotate() { return true; }
     virtual bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation);
     virtual void willRotateToInterfaceOrientation(UIInterfaceOrientation /*orientation*/, double /*duration*/) {}
     virtual void willAnimateRotationToInterfaceOrientation(UIInterfaceOrientation /*orientation*/,
@@ -190,6 +198,7 @@ private:
     UINavigationItemRef navigationItem_;
     std::vector<UIBarButtonItemRef> toolbarItems_;
     CGSize contentSizeForViewInPopover_ = kDefaultContentSizeForViewInPopover;
+    std::optional<CGSize> preferredFormSheetSize_;
     bool hidesBottomBarWhenPushed_ = false;
     bool wantsFullScreenLayout_ = false;
     // Set while the controller is among its parent's children; the parent

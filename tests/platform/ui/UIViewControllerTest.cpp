@@ -109,6 +109,17 @@ TEST_F(UIViewControllerTest, FormSheetIsCentredAndItsViewFollowsTheSheet) {
     EXPECT_TRUE(sheet->disablesAutomaticKeyboardDismissal());
 }
 
+TEST_F(UIViewControllerTest, AFormSheetTakesTheSizeItsScreenAsksFor) {
+    auto root = showRoot("root");
+    auto narrow = make("narrow");
+    narrow->setPreferredFormSheetSize(CGSize{320, 416});
+    auto navigation = std::make_shared<UINavigationController>(narrow);
+    navigation->setModalPresentationStyle(UIModalPresentationStyle::FormSheet);
+    root->presentModalViewController(navigation, false);
+    EXPECT_EQ(navigation->view()->superview()->frame(), (CGRect{{352, 154}, {320, 460}})) << "with the bar";
+    EXPECT_EQ(narrow->view()->frame().size, (CGSize{320, 416}));
+}
+
 TEST_F(UIViewControllerTest, SecondPresentationFromTheSamePresenterIsRefused) {
     auto root = showRoot("root");
     auto first = make("first");
@@ -190,6 +201,28 @@ TEST_F(UIViewControllerTest, DeviceTurnsTheRootBetweenLandscapesButNotToPortrait
     UIDevice::currentDevice().setOrientation(UIDeviceOrientation::Portrait);
     EXPECT_TRUE(takeLog().empty()) << "the screen answers no for portrait";
     EXPECT_EQ(root->interfaceOrientation(), UIInterfaceOrientation::LandscapeLeft);
+}
+
+// The image picker's pattern: a presented screen keeps the orientation it
+// was opened in, whatever the screens under it would allow.
+class Nonrotating : public RecordingViewController {
+public:
+    using RecordingViewController::RecordingViewController;
+    bool shouldAutorotate() override { return false; }
+};
+
+TEST_F(UIViewControllerTest, APresentedScreenThatRefusesToTurnHoldsTheWholeScreen) {
+    auto root = showRoot("root");
+    root->presentViewController(std::make_shared<Nonrotating>("picker", log), false);
+    log->clear();
+    UIDevice::currentDevice().setOrientation(UIDeviceOrientation::LandscapeRight);
+    EXPECT_TRUE(takeLog().empty());
+    EXPECT_EQ(root->interfaceOrientation(), UIInterfaceOrientation::LandscapeRight);
+
+    root->dismissModalViewControllerAnimated(false);
+    UIDevice::currentDevice().setOrientation(UIDeviceOrientation::LandscapeLeft);
+    UIDevice::currentDevice().setOrientation(UIDeviceOrientation::LandscapeRight);
+    EXPECT_EQ(root->interfaceOrientation(), UIInterfaceOrientation::LandscapeLeft) << "turns again once it is gone";
 }
 
 }  // namespace
