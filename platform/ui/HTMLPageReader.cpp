@@ -1,8 +1,10 @@
 #include "platform/ui/HTMLPageReader.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <string>
+#include <utility>
 
 #include "platform/foundation/Text.h"
 #include "platform/ui/Namespace.h"
@@ -131,6 +133,20 @@ void HTMLPageReader::walk(xmlNode* root) {
 
 bool HTMLPageReader::enter(xmlNode* element) {
     const std::string_view name = nameOf(element);
+    styles_.push_back(styles_.back().child(attribute(element, "style")));
+    if (name == "tr") {
+        flushText();
+        columns_ = 0;
+        for (xmlNode* cell = element->children; cell; cell = cell->next) {
+            if (cell->type == XML_ELEMENT_NODE && (nameOf(cell) == "td" || nameOf(cell) == "th")) ++columns_;
+        }
+        column_ = -1;
+    }
+    if ((name == "td" || name == "th") && columns_ > 0) {
+        flushText();
+        column_ = std::min(column_ + 1, columns_ - 1);
+        cellPending_ = true;
+    }
     if (name == "script" || name == "style" || name == "noscript" || name == "template") return false;
     if (isBlock(name)) lineBreakPending_ = true;
     if (name == "title") {
@@ -145,18 +161,14 @@ bool HTMLPageReader::enter(xmlNode* element) {
         if (std::optional<Url> target = resolved(attribute(element, "href"))) {
             flushText();
             link_ = shown(WebPageElement::Kind::Link, "", target);
+            place(*link_);
             link_->startsLine = lineBreakPending_;
             lineBreakPending_ = false;
         }
         return true;
     }
     if (name == "img") {
-        const std::string alternative = collapsed(attribute(element, "alt"));
-        if (link_) {
-            link_->text += (link_->text.empty() || alternative.empty() ? "" : " ") + alternative;
-        } else {
-            add(shown(WebPageElement::Kind::Image, alternative, resolved(attribute(element, "src"))));
-        }
+        addImage(element);
         return false;
     }
     if (name == "form") {
@@ -188,6 +200,13 @@ bool HTMLPageReader::enter(xmlNode* element) {
 
 void HTMLPageReader::leave(xmlNode* element) {
     const std::string_view name = nameOf(element);
+    if (styles_.size() > 1) styles_.pop_back();
+    if (name == "td" || name == "th") flushText();
+    if (name == "tr") {
+        flushText();
+        columns_ = 0;
+        cellPending_ = false;
+    }
     if (name == "a" && link_) {
         WebPageElement link = std::move(*link_);
         link_.reset();
@@ -234,12 +253,13 @@ void HTMLPageReader::addText(const std::string& text) {
         link_->text += (link_->text.empty() ? "" : " ") + text;
         return;
     }
-    if (text_ && !lineBreakPending_) {
+    if (text_ && !lineBreakPending_ && !cellPending_ && text_->style == styles_.back()) {
         text_->text += " " + text;
         return;
     }
     flushText();
     text_ = shown(WebPageElement::Kind::Text, text);
+    place(*text_);
     text_->startsLine = lineBreakPending_;
     lineBreakPending_ = false;
 }
@@ -249,8 +269,29 @@ void HTMLPageReader::flushText() {
     text_.reset();
 }
 
+void HTMLPageReader::place(WebPageElement& element) {
+    element.style = styles_.back();
+    if (columns_ == 0) return;
+    element.columns = columns_;
+    element.column = std::max(column_, 0);
+    element.startsCell = std::exchange(cellPending_, false);
+}
+
+void HTMLPageReader::addImage(xmlNode* element) {
+    const std::string alternative = collapsed(attribute(element, "alt"));
+    if (link_) {
+        link_->text += (link_->text.empty() || alternative.empty() ? "" : " ") + alternative;
+        return;
+    }
+    WebPageElement image = shown(WebPageElement::Kind::Image, alternative, resolved(attribute(element, "src")));
+    image.declaredWidth = WebPage::imageSideOf(attribute(element, "width"));
+    image.declaredHeight = WebPage::imageSideOf(attribute(element, "height"));
+    add(std::move(image));
+}
+
 void HTMLPageReader::add(WebPageElement element) {
     flushText();
+    place(element);
     // A hidden field takes no place on the page.
     if (element.inputType != "hidden") {
         element.startsLine = lineBreakPending_;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <libxml/HTMLparser.h>
 
@@ -16,7 +17,9 @@ namespace velora::platform::ui {
 // shows, with libxml2's forgiving HTML parser (no network, no entities from
 // outside). Links, images and form actions are resolved against the
 // document's base ("<base href>", else its own address). Scripts, styles
-// and templates show nothing; nothing is run. Single use; any thread.
+// and templates show nothing; nothing is run. Inline styles (WebPageStyle)
+// pass from each element to what it holds, and a table's rows lay their
+// cells out side by side. Single use; any thread.
 class HTMLPageReader {
 public:
     // An empty `charset` lets the document's own declaration (or libxml2's
@@ -34,6 +37,12 @@ private:
     std::optional<WebPageElement> text_;
     std::optional<WebPageElement> link_;
     std::optional<std::size_t> form_;
+    // The style of each element being read, the page's own first.
+    std::vector<WebPageStyle> styles_{WebPageStyle{}};
+    // The table row being read: its cell count and the cell being read.
+    int columns_ = 0;
+    int column_ = -1;
+    bool cellPending_ = false;
 
     void walk(xmlNode* root);
     // False when the element's children are not to be read.
@@ -42,6 +51,9 @@ private:
     void addText(const std::string& text);
     void flushText();
     void add(WebPageElement element);
+    // The style and table cell of the element being read.
+    void place(WebPageElement& element);
+    void addImage(xmlNode* element);
     void addInput(xmlNode* element);
     void addSelect(xmlNode* element);
     std::optional<Url> resolved(const std::string& reference) const;

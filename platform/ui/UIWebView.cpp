@@ -10,6 +10,7 @@
 #include "platform/ui/MainThread.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIGraphics.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/UITouch.h"
 #include "platform/ui/WebPageLoad.h"
@@ -182,6 +183,7 @@ void UIWebView::fail(unsigned generation, const ErrorRef& error) {
 
 void UIWebView::show(WebPage page) {
     page_ = std::move(page);
+    page_.loadImages();
     layoutSubviews();
     scrollView_->setContentOffset({0, 0});
 }
@@ -195,7 +197,6 @@ void UIWebView::layoutSubviews() {
 void UIWebView::drawRect(CGRect rect) {
     GraphicsContext* context = UIGraphicsGetCurrentContext();
     if (!context) return;
-    const UIFont font = UIFont::systemFontOfSize(WebPage::kFontSize);
     const CGPoint offset = scrollView_->contentOffset();
     for (const WebPageElement& element : page_.elements()) {
         const CGRect frame{{element.frame.origin.x - offset.x, element.frame.origin.y - offset.y}, element.frame.size};
@@ -204,10 +205,18 @@ void UIWebView::drawRect(CGRect rect) {
             continue;
         }
         std::string text = element.text;
+        if (element.style.background) {
+            context->setFillColor(element.style.background->CGColor());
+            context->fillRect(frame);
+        }
         switch (element.kind) {
-            case WebPageElement::Kind::Text: context->setFillColor(UIColor::blackColor().CGColor()); break;
+            case WebPageElement::Kind::Text: context->setFillColor(element.style.color.CGColor()); break;
             case WebPageElement::Kind::Link: context->setFillColor(UIColor::colorWithRed(0, 0, 0.93, 1).CGColor()); break;
             case WebPageElement::Kind::Image:
+                if (element.image) {
+                    element.image->drawInRect(frame);
+                    continue;
+                }
                 context->setFillColor(UIColor::lightGrayColor().CGColor());
                 context->fillRect(frame);
                 context->setFillColor(UIColor::blackColor().CGColor());
@@ -222,7 +231,7 @@ void UIWebView::drawRect(CGRect rect) {
                 context->setFillColor(UIColor::blackColor().CGColor());
                 break;
         }
-        UIStringDrawing::drawInRect(text, frame, font);
+        UIStringDrawing::drawInRect(text, frame, element.style.font());
     }
 }
 

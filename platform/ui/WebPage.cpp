@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/UIFont.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
 
 namespace {
-constexpr CGFloat kImageSide = 100;
 constexpr CGFloat kFieldWidth = 200;
 constexpr CGFloat kControlPadding = 12;
 }  // namespace
@@ -78,10 +79,45 @@ std::vector<std::pair<std::string, std::string>> WebPage::formFields(std::size_t
     return fields;
 }
 
+std::optional<CGFloat> WebPage::imageSideOf(std::string_view attribute) {
+    const std::string digits(attribute.substr(0, std::min<std::size_t>(attribute.size(), 32)));
+    char* end = nullptr;
+    const double side = std::strtod(digits.c_str(), &end);
+    if (end == digits.c_str() || !std::isfinite(side) || side < 1) return std::nullopt;
+    return static_cast<CGFloat>(std::min<double>(side, kLargestImageSide));
+}
+
+void WebPage::loadImages() {
+    for (WebPageElement& element : elements_) {
+        if (element.kind != WebPageElement::Kind::Image || element.image || !element.url) continue;
+        if (auto path = element.url->filePath()) element.image = UIImage::imageWithContentsOfFile(*path);
+    }
+}
+
+CGSize WebPage::imageSizeOf(const WebPageElement& element, CGFloat width) {
+    CGSize size{kImageSide, kImageSide};
+    if (element.image && element.image->size().width > 0 && element.image->size().height > 0) {
+        size = element.image->size();
+        // One side given: the other follows the picture's proportions.
+        if (element.declaredWidth && !element.declaredHeight) {
+            size = {*element.declaredWidth, size.height * *element.declaredWidth / size.width};
+        } else if (element.declaredHeight && !element.declaredWidth) {
+            size = {size.width * *element.declaredHeight / size.height, *element.declaredHeight};
+        }
+    }
+    if (element.declaredWidth) size.width = *element.declaredWidth;
+    if (element.declaredHeight) size.height = *element.declaredHeight;
+    // Wider than the line: scaled down whole.
+    if (size.width > width && width > 0) size = {width, size.height * width / size.width};
+    return size;
+}
+
 CGSize WebPage::sizeOf(const WebPageElement& element, CGFloat width) {
-    const UIFont font = UIFont::systemFontOfSize(kFontSize);
+    const UIFont font = element.style.font();
+    // Lines grow and shrink with the type, as the page's own line does with its font.
+    const CGFloat lineHeight = kLineHeight * font.lineHeight() / UIFont::systemFontOfSize(kFontSize).lineHeight();
     switch (element.kind) {
-        case WebPageElement::Kind::Image: return {kImageSide, kImageSide};
+        case WebPageElement::Kind::Image: return imageSizeOf(element, width);
         case WebPageElement::Kind::Field: return {kFieldWidth, kLineHeight + 4};
         case WebPageElement::Kind::Button: {
             const CGSize text = UIStringDrawing::sizeWithFont(element.text, font);
@@ -93,31 +129,55 @@ CGSize WebPage::sizeOf(const WebPageElement& element, CGFloat width) {
     const CGSize text = UIStringDrawing::sizeWithFont(element.text, font);
     // A run wider than a line wraps onto as many full lines as it needs.
     const CGFloat lines = std::max<CGFloat>(1, std::ceil(text.width / width));
-    return {lines > 1 ? width : text.width, lines * kLineHeight};
+    return {lines > 1 ? width : text.width, lines * lineHeight};
 }
 
 CGFloat WebPage::layOut(CGFloat width) {
     const CGFloat space = UIStringDrawing::sizeWithFont(" ", UIFont::systemFontOfSize(kFontSize)).width;
+    // The region lines fill: the page, or a table cell's column.
+    CGFloat left = 0;
+    CGFloat regionWidth = width;
     CGFloat x = 0;
     CGFloat y = 0;
-    CGFloat lineBottom = 0;
+    CGFloat lineBottom = 0;  // of the region's current line
+    CGFloat pageBottom = 0;
+    CGFloat rowTop = 0;
     bool lineStarted = false;
     for (WebPageElement& element : elements_) {
         if (!isShown(element)) {
             element.frame = {};
             continue;
         }
-        const CGSize size = sizeOf(element, width);
-        if (lineStarted && (element.startsLine || x + size.width > width)) {
+        if (element.columns > 0 && element.startsCell) {
+            if (element.column == 0) rowTop = pageBottom;
+            regionWidth = width / static_cast<CGFloat>(element.columns);
+            left = regionWidth * static_cast<CGFloat>(element.column);
+            x = left;
+            y = lineBottom = rowTop;
+            lineStarted = false;
+        } else if (element.columns == 0 && regionWidth != width) {
+            left = 0;
+            regionWidth = width;
             x = 0;
+            y = lineBottom = pageBottom;
+            lineStarted = false;
+        }
+        const CGSize size = sizeOf(element, regionWidth);
+        if (lineStarted && (element.startsLine || x + size.width > left + regionWidth)) {
+            x = left;
             y = lineBottom;
+        }
+        if (x == left && size.width < regionWidth && element.style.alignment != UITextAlignment::Left) {
+            const CGFloat free = regionWidth - size.width;
+            x = left + (element.style.alignment == UITextAlignment::Center ? free / 2 : free);
         }
         element.frame = {{x, y}, size};
         x += size.width + space;
         lineBottom = std::max(lineBottom, y + size.height);
+        pageBottom = std::max(pageBottom, lineBottom);
         lineStarted = true;
     }
-    return lineBottom;
+    return pageBottom;
 }
 
 }  // namespace velora::platform::ui

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/Url.h"
@@ -24,6 +25,10 @@ public:
 
     static constexpr CGFloat kLineHeight = 20;
     static constexpr CGFloat kFontSize = 16;
+    // The box of an image without a picture or a size of its own.
+    static constexpr CGFloat kImageSide = 100;
+    // The largest side a page may give an image.
+    static constexpr CGFloat kLargestImageSide = 2048;
 
     WebPage() = default;
     // A plain-text document: one text element per line.
@@ -46,8 +51,17 @@ public:
     // The fields of a form, name and value, hidden ones included.
     std::vector<std::pair<std::string, std::string>> formFields(std::size_t form) const;
 
-    // Places every element in lines no wider than `width`; answers the height.
+    // Places every element in lines no wider than `width` (a table cell in
+    // its column's share of it), each line where its style aligns it;
+    // answers the height.
     CGFloat layOut(CGFloat width);
+    // Decodes the pictures of images at file addresses, within the image
+    // limits; a picture that is missing, damaged or too large stays a box.
+    void loadImages();
+
+    // An image's "width" or "height" attribute in points; none for a value
+    // that is not a positive number; at most kLargestImageSide.
+    static std::optional<CGFloat> imageSideOf(std::string_view attribute);
 
 private:
     std::string title_;
@@ -56,6 +70,7 @@ private:
 
     static bool isShown(const WebPageElement& element);
     static CGSize sizeOf(const WebPageElement& element, CGFloat width);
+    static CGSize imageSizeOf(const WebPageElement& element, CGFloat width);
 };
 
 }  // namespace velora::platform::ui

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "platform/foundation/Url.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/WebPageStyle.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -28,6 +30,17 @@ struct WebPageElement {
     std::optional<std::size_t> form;
     // Starts a new line (a block, a break, a list item).
     bool startsLine = false;
+    WebPageStyle style;
+    // An image's size as the page gives it ("width", "height"), and its
+    // picture once decoded; without a picture it shows as an empty box.
+    std::optional<CGFloat> declaredWidth;
+    std::optional<CGFloat> declaredHeight;
+    UIImageRef image;
+    // In a table row: the cell's column of `columns`; the first element of
+    // a cell starts it, and the first cell (column 0) a new row.
+    int column = 0;
+    int columns = 0;
+    bool startsCell = false;
     CGRect frame{};
 };
 

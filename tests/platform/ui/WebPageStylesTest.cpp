@@ -1,0 +1,147 @@
+#include "platform/ui/WebPageStyle.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/graphics/PngCodec.h"
+#include "platform/ui/UIColor.h"
+#include "platform/ui/UIGraphics.h"
+#include "platform/ui/UIWebView.h"
+#include "platform/ui/ViewRenderer.h"
+#include "platform/ui/testing/UIDriver.h"
+#include "support/TempDirectory.h"
+#include "support/TestPictures.h"
+
+namespace velora::platform::ui {
+namespace {
+
+using testing::UIDriver;
+using testsupport::Rgba;
+using testsupport::TempDirectory;
+using testsupport::TestPictures;
+
+TEST(WebPageStyleTest, DeclarationsChangeWhatTheyNameAndNothingElse) {
+    const WebPageStyle page;
+    const WebPageStyle styled =
+        page.child("font-size: 24px; FONT-WEIGHT: bold; color:#f00; background-color: rgb(0, 0, 255);"
+                   "font-family: 'Noto Serif', serif; text-align: center; margin: 3px; color");
+    EXPECT_EQ(styled.fontSize, 24);
+    EXPECT_TRUE(styled.bold);
+    EXPECT_EQ(styled.color, UIColor::colorWithRed(1, 0, 0, 1));
+    EXPECT_EQ(styled.background, UIColor::colorWithRed(0, 0, 1, 1));
+    EXPECT_EQ(styled.fontFamily, "Noto Serif");
+    EXPECT_EQ(styled.alignment, UITextAlignment::Center);
+
+    const WebPageStyle inner = styled.child("font-size: 50%; font-weight: 400");
+    EXPECT_EQ(inner.fontSize, 12) << "relative to the element around it";
+    EXPECT_FALSE(inner.bold);
+    EXPECT_EQ(inner.color, styled.color) << "inherited";
+    EXPECT_EQ(inner.background, std::nullopt) << "a background is the element's own";
+
+    // Values it cannot read, or that would make text unreadable, change nothing or are held in bounds.
+    const std::pair<const char*, CGFloat> sizes[] = {
+        {"font-size: huge", 16}, {"font-size: -3px", 16}, {"font-size: 1e9px", WebPageStyle::kLargestFontSize},
+        {"font-size: 0.1px", WebPageStyle::kSmallestFontSize}, {"font-size: 12pt", 16}, {"font-size: 2em", 32},
+    };
+    for (const auto& [declaration, size] : sizes) EXPECT_EQ(page.child(declaration).fontSize, size) << declaration;
+    for (const char* colour : {"#12", "#ggg", "rgb(1,2)", "rgb(1,2,3,4)", "nocolour", ""}) {
+        EXPECT_EQ(WebPageStyle::colorOf(colour), std::nullopt) << colour;
+    }
+    EXPECT_EQ(WebPageStyle::colorOf(" #0F0 "), UIColor::colorWithRed(0, 1, 0, 1));
+}
+
+class WebPagePictureTest : public ::testing::Test {
+protected:
+    UIDriver driver;
+    TempDirectory folder;
+    std::shared_ptr<UIWebView> webView = std::make_shared<UIWebView>(CGRect{{0, 0}, {400, 300}});
+
+    void load(const std::string& html) {
+        webView->setBackgroundColor(UIColor::whiteColor());
+        webView->loadHTMLString(html, Url::fileURLWithPath(folder.path().string() + "/"));
+        ASSERT_TRUE(driver.waitForPage(*webView));
+    }
+
+    UIImageRef drawn() {
+        UIGraphicsBeginImageContextWithOptions(webView->bounds().size, true, 1);
+        ViewRenderer::drawContent(*webView, *UIGraphicsGetCurrentContext());
+        UIImageRef picture = UIGraphicsGetImageFromCurrentImageContext();
+        UIGraphicsEndImageContext();
+        return picture;
+    }
+
+    void writePicture(const std::string& name, int width, int height, Rgba colour) {
+        const Image picture = TestPictures::make(width, height, [colour](int, int) { return colour; });
+        TestPictures::writeFile(folder / name, *graphics::PngCodec::encode(picture));
+    }
+};
+
+TEST_F(WebPagePictureTest, StylesATableAndAPictureShowAsWritten) {
+    writePicture("green.png", 40, 20, {0, 200, 0, 255});
+    load("<p style='font-size:24px;font-weight:bold;color:#c00;background-color:#ff0'>标题</p>"
+         "<p style='text-align:right'>右边</p>"
+         "<table><tr><td>名称</td><td>大小</td></tr><tr><td>a.txt</td><td>3 KB</td></tr></table>"
+         "<img src='green.png' width='80'>");
+    const auto& elements = webView->page().elements();
+    ASSERT_EQ(elements.size(), 7u);
+    EXPECT_EQ(webView->page().text(), "标题\n右边\n名称 大小\na.txt 3 KB\n");
+
+    const WebPageElement& title = elements[0];
+    EXPECT_TRUE(title.style.bold);
+    EXPECT_GE(title.frame.size.height, 24);
+    EXPECT_NEAR(elements[1].frame.origin.x + elements[1].frame.size.width, 400, 0.01) << "right-aligned";
+    // Cells stand in columns of half the width, rows one under the other.
+    EXPECT_EQ(elements[2].frame.origin.x, 0);
+    EXPECT_EQ(elements[3].frame.origin.x, 200);
+    EXPECT_EQ(elements[3].frame.origin.y, elements[2].frame.origin.y);
+    EXPECT_EQ(elements[5].frame.origin.x, 200);
+    EXPECT_GT(elements[4].frame.origin.y, elements[2].frame.origin.y);
+    const WebPageElement& image = elements[6];
+    ASSERT_NE(image.image, nullptr);
+    EXPECT_EQ(image.frame.size, (CGSize{80, 40})) << "scaled to its width, keeping its proportions";
+
+    UIImageRef picture = drawn();
+    ASSERT_NE(picture, nullptr);
+    auto at = [&](CGFloat x, CGFloat y) {
+        return TestPictures::pixelAt(picture->CGImage(), static_cast<int>(x), static_cast<int>(y));
+    };
+    EXPECT_TRUE(TestPictures::near(at(title.frame.origin.x + 1, title.frame.origin.y + 1), {255, 255, 0, 255}, 8))
+        << "the title's background";
+    int red = 0;
+    for (int x = 0; x < static_cast<int>(title.frame.size.width); ++x)
+        for (int y = 0; y < static_cast<int>(title.frame.size.height); ++y)
+            if (TestPictures::near(at(title.frame.origin.x + x, title.frame.origin.y + y), {204, 0, 0, 255}, 40)) ++red;
+    EXPECT_GT(red, 30) << "red text";
+    EXPECT_TRUE(TestPictures::near(at(image.frame.origin.x + 40, image.frame.origin.y + 20), {0, 200, 0, 255}, 8))
+        << "the picture, not a grey box";
+}
+
+TEST_F(WebPagePictureTest, PicturesThatAreNoneOrTooLargeStayBoxesAndDeepPagesStillRead) {
+    TestPictures::writeFile(folder / "text.png", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
+    // A PNG whose header claims 100,000 x 100,000 pixels.
+    Bytes huge = *graphics::PngCodec::encode(TestPictures::make(2, 2, [](int, int) { return Rgba{1, 2, 3, 255}; }));
+    for (std::size_t at : {16u, 20u}) {
+        huge[at] = 0x00, huge[at + 1] = 0x01, huge[at + 2] = 0x86, huge[at + 3] = 0xA0;
+    }
+    TestPictures::writeFile(folder / "huge.png", huge);
+    load("<img src='text.png'><img src='huge.png' width='100000' height='100000'><img src='missing.png'>");
+    const auto& elements = webView->page().elements();
+    ASSERT_EQ(elements.size(), 3u);
+    for (const WebPageElement& element : elements) EXPECT_EQ(element.image, nullptr) << element.url->absoluteString();
+    EXPECT_EQ(elements[0].frame.size, (CGSize{WebPage::kImageSide, WebPage::kImageSide}));
+    EXPECT_LE(elements[1].frame.size.width, 400) << "no wider than the page";
+
+    std::string deep;
+    for (int i = 0; i < 10000; ++i) deep += "<div style='font-size:110%'>";
+    deep += "深处";
+    // The parser may give up past its depth limit; what it read shows, in bounds.
+    load(deep);
+    for (const WebPageElement& element : webView->page().elements()) {
+        EXPECT_LE(element.style.fontSize, WebPageStyle::kLargestFontSize);
+    }
+    EXPECT_NE(drawn(), nullptr);
+}
+
+}  // namespace
+}  // namespace velora::platform::ui
