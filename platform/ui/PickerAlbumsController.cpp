@@ -42,6 +42,15 @@ int PickerAlbumsController::tableViewNumberOfRowsInSection(UITableView&, int) {
     return static_cast<int>(groups_.size());
 }
 
+UIImageRef PickerAlbumsController::posterOf(const stores::AssetsGroup& group) {
+    const auto poster = group.posterImage();
+    const UIImageRef thumbnail = poster ? UIImage::imageWithLibraryImage(*poster) : nullptr;
+    if (!thumbnail || thumbnail->size().height <= kRowHeight) return thumbnail;
+    // The square thumbnail, drawn at a scale that fits it into the row.
+    const CGFloat scale = thumbnail->scale() * thumbnail->size().height / kRowHeight;
+    return UIImage::imageWithCGImage(thumbnail->CGImage(), scale, thumbnail->imageOrientation());
+}
+
 std::shared_ptr<UITableViewCell> PickerAlbumsController::tableViewCellForRowAtIndexPath(UITableView& tableView,
                                                                                         const NSIndexPath& indexPath) {
     auto cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier);
@@ -49,8 +58,7 @@ std::shared_ptr<UITableViewCell> PickerAlbumsController::tableViewCellForRowAtIn
     const auto& group = groups_[static_cast<std::size_t>(indexPath.row())];
     cell->textLabel()->setText(format("%@ (%lu)", group->valueForProperty(stores::AssetsGroup::kPropertyName),
                                       static_cast<unsigned long>(group->numberOfAssets())));
-    const auto poster = group->posterImage();
-    cell->imageView()->setImage(poster ? UIImage::imageWithLibraryImage(*poster) : nullptr);
+    cell->imageView()->setImage(posterOf(*group));
     cell->setAccessoryType(UITableViewCellAccessoryType::DisclosureIndicator);
     return cell;
 }

@@ -34,6 +34,9 @@ private:
     std::weak_ptr<UIImagePickerController> picker_;
     stores::AssetsGroup::Filter filter_;
     std::vector<stores::AssetsGroupRef> groups_;
+
+    // The album's poster, no taller than a row.
+    static UIImageRef posterOf(const stores::AssetsGroup& group);
 };
 
 }  // namespace velora::platform::ui
