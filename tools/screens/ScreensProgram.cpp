@@ -8,6 +8,7 @@
 #include "Classes/filemanager/YBProgressShow.h"
 #include "Classes/uikit/WidgetSheet.h"
 #include "tools/screens/ScreensLoopback.h"
+#include "tools/screens/PlatformScreensScene.h"
 #include "tools/screens/TransferScene.h"
 #include "tools/screens/ViewPng.h"
 
@@ -61,6 +62,7 @@ int ScreensProgram::run() {
     written = writeLoadingOverlay() && written;
     scene.release();
     popover_->dismissPopoverAnimated(false);
+    written = PlatformScreensScene(host_, options_.outputFolder).writeAll() && written;
     return writeWidgetSheet() && written ? 0 : 1;
 }
 

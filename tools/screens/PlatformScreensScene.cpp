@@ -1,0 +1,114 @@
+#include "tools/screens/PlatformScreensScene.h"
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/JpegCodec.h"
+#include "platform/stores/DeviceStorePaths.h"
+#include "platform/stores/ExifMetadata.h"
+#include "platform/stores/JpegExifWriter.h"
+#include "platform/ui/MFMailComposeViewController.h"
+#include "platform/ui/MFMessageComposeViewController.h"
+#include "platform/ui/NSIndexPath.h"
+#include "platform/ui/PickerAlbumsController.h"
+#include "platform/ui/ScreenSnapshot.h"
+#include "platform/ui/UIImagePickerController.h"
+#include "platform/ui/UITableView.h"
+
+namespace velora::screens {
+
+namespace {
+
+constexpr int kPhotos = 23;
+
+// A landscape photo of two colour bands that change from photo to photo.
+void writePhoto(const std::string& path, int index) {
+    auto bitmap = Bitmap::create(120, 90);
+    for (int y = 0; y < 90; ++y) {
+        for (int x = 0; x < 120; ++x) {
+            const auto shade = static_cast<std::uint8_t>(40 + (index * 37 + x) % 200);
+            bitmap->row(y)[x] = y < 55 ? premultipliedPixel(90, shade, 230, 255) : premultipliedPixel(shade, 170, 60, 255);
+        }
+    }
+    bitmap->markDirty();
+    const auto jpeg = graphics::JpegCodec::encode(Image(std::move(bitmap)), 0.9);
+    char taken[32];
+    std::snprintf(taken, sizeof taken, "2013:05:%02d 10:00:00", 1 + index % 28);
+    const auto dated = stores::JpegExifWriter::withExif(*jpeg, stores::ExifMetadata::blockWithDate(taken));
+    FileManager::defaultManager().writeAtomically(path, *dated);
+}
+
+void settle() { RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(400)); }
+
+}  // namespace
+
+PlatformScreensScene::PlatformScreensScene(std::shared_ptr<UIViewController> host, std::filesystem::path outputFolder)
+    : host_(std::move(host)), outputFolder_(std::move(outputFolder)) {}
+
+bool PlatformScreensScene::writeAll() {
+    const bool picker = writePicker();
+    return writeComposers() && picker;
+}
+
+void PlatformScreensScene::present(const std::shared_ptr<UIViewController>& screen) {
+    host_->presentModalViewController(screen, false);
+    settle();
+}
+
+bool PlatformScreensScene::writeScreen(const char* fileName) {
+    const std::string path = (outputFolder_ / fileName).string();
+    if (ScreenSnapshot::writePNG(path)) {
+        std::cout << path << std::endl;
+        return true;
+    }
+    std::cerr << "velora-screens: could not write " << path << std::endl;
+    return false;
+}
+
+bool PlatformScreensScene::writePicker() {
+    const std::filesystem::path pictures = stores::DeviceStorePaths::picturesDirectory();
+    std::filesystem::create_directories(pictures / "旅行");
+    for (int i = 0; i < kPhotos; ++i) writePhoto((pictures / ("IMG_" + std::to_string(100 + i) + ".JPG")).string(), i);
+    for (int i = 0; i < 4; ++i) writePhoto((pictures / "旅行" / ("DSC_" + std::to_string(i) + ".JPG")).string(), 50 + i);
+
+    auto picker = std::make_shared<UIImagePickerController>();
+    present(picker);
+    bool written = writeScreen("picker-albums.png");
+    if (auto albums = std::dynamic_pointer_cast<PickerAlbumsController>(picker->topViewController())) {
+        albums->tableViewDidSelectRowAtIndexPath(*albums->tableView(), NSIndexPath(0, 0));
+        settle();
+        written = writeScreen("picker-grid.png") && written;
+    }
+    host_->dismissModalViewControllerAnimated(false);
+    settle();
+    return written;
+}
+
+bool PlatformScreensScene::writeComposers() {
+    auto mail = std::make_shared<MFMailComposeViewController>();
+    mail->setSubject("分享文件");
+    mail->setToRecipients({"li@example.com"});
+    mail->setMessageBody("<p>我用 Velora 分享了文件给您：<b>http://share/x</b></p>", true);
+    mail->addAttachmentData(Bytes(2048, 'a'), "image/jpeg", "照片.jpg");
+    mail->addAttachmentData(Bytes(10, 'b'), "text/plain", "notes.txt");
+    present(mail);
+    bool written = writeScreen("compose-mail.png");
+    host_->dismissModalViewControllerAnimated(false);
+    settle();
+
+    auto message = std::make_shared<MFMessageComposeViewController>();
+    message->setRecipients({"10658000"});
+    message->setBody("KTYP");
+    present(message);
+    written = writeScreen("compose-message.png") && written;
+    host_->dismissModalViewControllerAnimated(false);
+    settle();
+    return written;
+}
+
+}  // namespace velora::screens
