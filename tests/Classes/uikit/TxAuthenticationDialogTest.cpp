@@ -1,15 +1,17 @@
-#include "transport/TxAuthenticationDialog.h"
+#include "Classes/uikit/TxAuthenticationDialog.h"
 
 #include <gtest/gtest.h>
 
 #include "support/RequestReportRecorder.h"
 #include "support/VisibleAlerts.h"
 #include "testserver/ScriptedHttpPeer.h"
+#include "transport/TxApplicationHooks.h"
 #include "transport/TxHTTPRequest.h"
 #include "transport/TxSessionStore.h"
 
 using namespace velora::testserver;
 using namespace velora::testsupport;
+using namespace velora::app;
 using namespace velora::transport;
 
 namespace {
@@ -45,8 +47,14 @@ void fillAndPress(const std::string& button, const std::string& user = "user", c
 
 class TxAuthenticationDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override { TxSessionStore::clearSession(); }
-    void TearDown() override { dismissVisibleAlerts(); }
+    void SetUp() override {
+        TxSessionStore::clearSession();
+        TxApplicationHooks::install({.presentAuthenticationDialog = TxAuthenticationDialog::presentAuthenticationDialogForRequest});
+    }
+    void TearDown() override {
+        dismissVisibleAlerts();
+        TxApplicationHooks::install({});
+    }
 
     std::shared_ptr<RequestReportRecorder> start(const TxHTTPRequestRef& request) {
         auto recorder = RequestReportRecorder::attach(*request);

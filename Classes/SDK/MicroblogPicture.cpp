@@ -1,4 +1,4 @@
-#include "Classes/sharing/MicroblogPicture.h"
+#include "Classes/SDK/MicroblogPicture.h"
 
 #include "platform/foundation/Format.h"
 #include "platform/graphics/PngCodec.h"

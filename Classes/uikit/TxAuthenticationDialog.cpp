@@ -1,13 +1,11 @@
-#include "transport/TxAuthenticationDialog.h"
+#include "Classes/uikit/TxAuthenticationDialog.h"
 
 #include <algorithm>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
-#include "transport/TxHTTPRequest.h"
-#include "transport/Namespace.h"
 
-namespace velora::transport {
+namespace velora::app {
 
 TxAuthenticationDialog::Shared& TxAuthenticationDialog::shared() {
     static auto* state = new Shared();  // class-wide, for the process
@@ -152,4 +150,4 @@ void TxAuthenticationDialog::presentNextDialog() {
     presentAuthenticationDialogForRequest(next);
 }
 
-}  // namespace velora::transport
+}  // namespace velora::app

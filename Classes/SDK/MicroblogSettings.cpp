@@ -1,4 +1,4 @@
-#include "Classes/sharing/MicroblogSettings.h"
+#include "Classes/SDK/MicroblogSettings.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "Classes/sharing/MicroblogLog.h"
+#include "Classes/SDK/MicroblogLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Classes/sharing/RedirectAddressMatch.h"
+#include "Classes/SDK/RedirectAddressMatch.h"
 
 #include <strings.h>
 

@@ -8,12 +8,10 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIAlertViewDelegate.h"
 #include "platform/ui/UITextField.h"
-#include "transport/Namespace.h"
+#include "transport/TxHTTPRequest.h"
+#include "Classes/Namespace.h"
 
-namespace velora::transport {
-
-class TxHTTPRequest;
-using TxHTTPRequestRef = std::shared_ptr<TxHTTPRequest>;
+namespace velora::app {
 
 // The form that asks the user for a user name, a password and, under NTLM,
 // a domain, when a request is challenged by a server (401) or a proxy (407)
@@ -22,7 +20,8 @@ using TxHTTPRequestRef = std::shared_ptr<TxHTTPRequest>;
 // wait in a queue and get a form of their own, on a later turn of the run
 // loop, only if no earlier answer served them. Shown as a modal alert with
 // the fields in rows (user name, password; domain in a section of its own).
-// Main thread only.
+// The transport offers it through its hooks (TxApplicationHooks), which the
+// application installs. Main thread only.
 class TxAuthenticationDialog : public UIAlertViewDelegate,
                                public std::enable_shared_from_this<TxAuthenticationDialog> {
 public:
@@ -84,4 +83,4 @@ private:
     void removeFromQueue(const TxHTTPRequestRef& request);
 };
 
-}  // namespace velora::transport
+}  // namespace velora::app

@@ -1,4 +1,4 @@
-#include "Classes/media/PlayListMusicModel.h"
+#include "Classes/session/PlayListMusicModel.h"
 
 #include <gtest/gtest.h>
 
