@@ -10,8 +10,8 @@
 
 namespace velora::testsupport {
 
-std::filesystem::path ReferenceImage::beside(const char* testFile, const std::string& name) {
-    return std::filesystem::path(testFile).parent_path() / "data" / name;
+std::filesystem::path ReferenceImage::beside(const std::string& testFolder, const std::string& name) {
+    return std::filesystem::path(VELORA_TESTS_DIR) / testFolder / "data" / name;
 }
 
 void ReferenceImage::expectMatches(const Image& rendered, const std::filesystem::path& stored, int tolerance) {

@@ -15,9 +15,9 @@ namespace velora::testsupport {
 // new picture is looked at before it is committed.
 class ReferenceImage {
 public:
-    // The reference `name` of the test whose source file is `testFile`
-    // (its __FILE__).
-    static std::filesystem::path beside(const char* testFile, const std::string& name);
+    // The reference `name` of the tests in `testFolder`, a folder within the
+    // tests' own folder (such as "platform/ui").
+    static std::filesystem::path beside(const std::string& testFolder, const std::string& name);
     // Every component of every pixel within `tolerance` of the stored one.
     static void expectMatches(const Image& rendered, const std::filesystem::path& reference, int tolerance);
 };

@@ -185,7 +185,7 @@ TEST_F(SinaMicroblogTest, LogInShowsThePanelAndTheApprovedCodeSignsIn) {
     EXPECT_FALSE(panel->indicatorView().isAnimating());
     EXPECT_FALSE(panel->webView().scrollView().isScrollEnabled());
     testsupport::ReferenceImage::expectMatches(
-        *ScreenSnapshot::image(), testsupport::ReferenceImage::beside(__FILE__, "sina-authorize-panel.png"), 3);
+        *ScreenSnapshot::image(), testsupport::ReferenceImage::beside("Classes/sharing", "sina-authorize-panel.png"), 3);
 
     driver.tapLink(panel->webView(), "授权");
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener->logIns == 1; }, kPatience));

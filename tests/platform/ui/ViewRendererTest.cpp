@@ -41,7 +41,7 @@ namespace {
 constexpr int kTolerance = 3;
 
 void expectPicture(const Image& rendered, const char* reference) {
-    ReferenceImage::expectMatches(rendered, ReferenceImage::beside(__FILE__, reference), kTolerance);
+    ReferenceImage::expectMatches(rendered, ReferenceImage::beside("platform/ui", reference), kTolerance);
 }
 
 // A 21-point button picture with 10-point caps: a rounded, bordered

@@ -39,7 +39,7 @@ TEST(ScreensProgram, EveryPictureIsTheReviewedOneAndPassesTheLayoutCheck) {
         EXPECT_EQ(findings[picture], "") << picture;
         const ImageResult decoded = PngCodec::decode(TestPictures::readFile(folder.path() / picture), {});
         ASSERT_TRUE(decoded) << picture;
-        ReferenceImage::expectMatches(*decoded.image, ReferenceImage::beside(__FILE__, picture), 3);
+        ReferenceImage::expectMatches(*decoded.image, ReferenceImage::beside("tools/screens", picture), 3);
     }
 }
 

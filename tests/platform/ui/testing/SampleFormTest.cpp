@@ -141,5 +141,5 @@ TEST(SampleFormTest, FormRendersAsAPersonSeesIt) {
     driver.show(form);
     driver.typeInto(*form->number, "13800138000");
     driver.pressReturn();
-    ReferenceImage::expectMatches(*ScreenSnapshot::image(), ReferenceImage::beside(__FILE__, "sample-form.png"), 3);
+    ReferenceImage::expectMatches(*ScreenSnapshot::image(), ReferenceImage::beside("platform/ui/testing", "sample-form.png"), 3);
 }

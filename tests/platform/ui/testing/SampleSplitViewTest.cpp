@@ -147,7 +147,7 @@ TEST(SampleSplitViewTest, MasterListOpensDetailScreensAPopoverAndAFormSheet) {
     driver.advance(UIPopoverController::kAnimationDuration);
     ASSERT_TRUE(popover->isPopoverVisible());
     driver.swipeRow(*transfers->tableView(), {1, 0});
-    ReferenceImage::expectMatches(*ScreenSnapshot::image(), ReferenceImage::beside(__FILE__, "sample-split-view.png"),
+    ReferenceImage::expectMatches(*ScreenSnapshot::image(), ReferenceImage::beside("platform/ui/testing", "sample-split-view.png"),
                                   3);
     driver.tap(*transfers->tableView()->cellForRowAtIndexPath({1, 0})->deleteConfirmationButton());
     EXPECT_EQ(transfers->rows, (std::vector<std::string>{"a.jpg", "c.doc"}));
