@@ -29,12 +29,17 @@ CGRect toSuperview(const ViewPresentation& shown, CGRect rect) {
     });
 }
 
+// Hidden, or faded out entirely: it draws nothing, nor does what it holds.
+bool drawsNothing(const UIView& view) {
+    return view.isHidden() || ViewAnimations::shared().presentation(view).alpha <= 0;
+}
+
 // The view's bounds with what its subviews cover, unless it clips them.
 CGRect extentInOwnSpace(const UIView& view, const ViewPresentation& shown) {
     CGRect extent = shown.bounds;
     if (view.clipsToBounds()) return extent;
     for (const auto& subview : view.subviews()) {
-        if (subview->isHidden()) continue;
+        if (drawsNothing(*subview)) continue;
         const ViewPresentation inner = ViewAnimations::shared().presentation(*subview);
         extent = CGRectUnion(extent, toSuperview(inner, extentInOwnSpace(*subview, inner)));
     }
@@ -85,7 +90,7 @@ std::optional<CGRect> ScreenDamage::shownExtent(const UIView& view) {
 std::optional<CGRect> ScreenDamage::shownRect(const UIView& view, CGRect rect) {
     const UIView* root = &view;
     for (auto parent = view.superview(); parent; parent = parent->superview()) {
-        if (root->isHidden()) return std::nullopt;
+        if (drawsNothing(*root)) return std::nullopt;
         root = parent.get();
     }
     if (!isShownRoot(*root)) return std::nullopt;

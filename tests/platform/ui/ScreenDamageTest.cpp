@@ -93,6 +93,8 @@ TEST_F(ScreenDamageTest, DrawingOnlyWhatChangedGivesTheWholePicture) {
         {"a view moved with what it holds", [&] { box->setFrame({{430, 300}, {80, 80}}); }, true},
         {"a view grown", [&] { box->setBounds({{}, {120, 90}}); }, true},
         {"a view faded", [&] { box->setAlpha(0.5); }, true},
+        {"a view faded out", [&] { box->setAlpha(0); }, true},
+        {"a view faded in", [&] { box->setAlpha(1); }, true},
         {"a button pressed", [&] { button->setHighlighted(true); }, true},
         {"a view hidden", [&] { box->setHidden(true); }, true},
         {"a view shown again", [&] { box->setHidden(false); }, true},
@@ -143,5 +145,12 @@ TEST_F(ScreenDamageTest, AFirstChangeAfterEachCollectIsAnnounced) {
     EXPECT_TRUE(ScreenDamage::shared().collect().empty()) << "a view in no window changes nothing on the screen";
     label->setText("三");
     EXPECT_EQ(announced, 2);
+    ScreenDamage::shared().collect();
+    label->setAlpha(0);
+    EXPECT_EQ(announced, 3);
+    ScreenDamage::shared().collect();
+    label->setText("四");
+    EXPECT_TRUE(ScreenDamage::shared().collect().empty()) << "a view faded out entirely shows no change";
+    EXPECT_EQ(announced, 3);
     ScreenDamage::shared().setObserver(nullptr);
 }
