@@ -21,5 +21,5 @@ velora_test_support(testsupport_loopback FILES LoopbackCloudFixture.cpp LINKS te
 velora_test_support(testsupport_cloud FILES HandlerReplies.cpp ClientLoopbackFixture.cpp LINKS cloudclient testserver)
 velora_test_support(testsupport_app
   FILES AddrBookRecorder.cpp SyncEngineRecorder.cpp DeviceBookFixture.cpp ContactSyncFixture.cpp ImageLoaderFixture.cpp
-        SignInChainFixture.cpp TransferScreenFixture.cpp PartFixedGeometry.cpp TransferArchives.cpp
+        SignInChainFixture.cpp TransferScreenFixture.cpp MeantClipping.cpp TransferArchives.cpp
   LINKS app testserver platform_ui_testing)

@@ -5,7 +5,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ResourceBundle.h"
-#include "support/PartFixedGeometry.h"
+#include "support/MeantClipping.h"
 #include "support/VisibleAlerts.h"
 
 namespace velora::testsupport {
@@ -23,7 +23,7 @@ void TransferScreenFixture::SetUp() {
     session.setGuestUser("1");
     network = ManualNetworkFlagsSource::install(platform::net::kReachabilityFlagReachable);
     setBackup(false);
-    PartFixedGeometry::markTransferScreens(screenDriver.layoutCheck());
+    MeantClipping::markTransferScreens(screenDriver.layoutCheck());
     downloader.reloadDownloadData();
     uploader.reloadUploadData();
 }

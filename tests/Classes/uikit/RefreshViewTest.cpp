@@ -10,7 +10,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ResourceBundle.h"
-#include "support/PartFixedGeometry.h"
+#include "support/MeantClipping.h"
 #include "support/ScreenDriver.h"
 #include "support/TempDirectory.h"
 
@@ -34,7 +34,7 @@ protected:
     std::shared_ptr<RefreshView> header;
 
     void SetUp() override {
-        PartFixedGeometry::markWidgets(driver.layoutCheck());
+        MeantClipping::markWidgets(driver.layoutCheck());
         Paths::setDataDirectory(data.path().string());
         ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
         UserDefaults::resetStandardUserDefaults();

@@ -10,7 +10,7 @@
 #include "support/ReferenceImage.h"
 #include "support/TempDirectory.h"
 #include "support/TestPictures.h"
-#include "support/PartFixedGeometry.h"
+#include "support/MeantClipping.h"
 
 namespace velora::screens {
 namespace {
@@ -28,8 +28,8 @@ TEST(ScreensProgram, EveryPictureIsTheReviewedOneAndPassesTheLayoutCheck) {
     std::map<std::string, std::string> findings;
     options.beforeWrite = [&](const std::string& picture, UIView&) {
         LayoutCheck check;
-        testsupport::PartFixedGeometry::markTransferScreens(check);
-        testsupport::PartFixedGeometry::markWidgets(check);
+        testsupport::MeantClipping::markTransferScreens(check);
+        testsupport::MeantClipping::markWidgets(check);
         findings[picture] = LayoutCheck::describe(check.findings());
     };
     ASSERT_EQ(ScreensProgram(options).run(), 0);

@@ -1,4 +1,4 @@
-#include "support/PartFixedGeometry.h"
+#include "support/MeantClipping.h"
 
 #include "platform/ui/UITableView.h"
 #include "Classes/session/transfers/AutomaticBackupTaskView.h"
@@ -19,7 +19,7 @@ constexpr platform::ui::CGRect kListWithoutBackup{{0, 31}, {320, 410}};
 
 }  // namespace
 
-void PartFixedGeometry::markTransferScreens(LayoutCheck& check) {
+void MeantClipping::markTransferScreens(LayoutCheck& check) {
     check.markMeantToClipWhere([](const UIView& view) {
         const auto content = view.superview();
         const auto cell = dynamic_cast<const app::UpDownloaderTableCell*>(content ? content->superview().get() : nullptr);
@@ -34,7 +34,7 @@ void PartFixedGeometry::markTransferScreens(LayoutCheck& check) {
     });
 }
 
-void PartFixedGeometry::markWidgets(LayoutCheck& check) {
+void MeantClipping::markWidgets(LayoutCheck& check) {
     check.markMeantToClipWhere([](const UIView& view) {
         return dynamic_cast<const app::CustomUISwitch*>(&view) || dynamic_cast<const app::RefreshView*>(&view) ||
                dynamic_cast<const app::PullRefreshTableHeaderView*>(&view);

@@ -5,11 +5,12 @@
 
 namespace velora::testsupport {
 
-// What the screens' and widgets' Parts fix and the layout check reports,
-// marked as meant, each case said once here for every test that shows it.
-class PartFixedGeometry {
+// What the screens and widgets are laid out to stick out of or cut, which
+// the layout check reports, marked as meant: each case said once here for
+// every test that shows it.
+class MeantClipping {
 public:
-    PartFixedGeometry() = delete;
+    MeantClipping() = delete;
 
     // The transfer screens: the delete button of a row, (285, 3, 38, 38),
     // sticks out of the 320-point row; the backup row's table, 60 points
