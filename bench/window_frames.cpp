@@ -185,7 +185,10 @@ void BM_IdleCpu(benchmark::State& state) {
     double used = 0;
     for (auto _ : state) {
         const double before = cpuSeconds();
-        RunLoop::main().runUntil([] { return false; }, std::chrono::seconds(10));
+        // Served as the application serves it: runUntil would wake every few
+        // milliseconds to look at its predicate.
+        auto stop = RunLoop::main().performAfter(std::chrono::seconds(10), [] { RunLoop::main().stop(); });
+        RunLoop::main().run();
         used = cpuSeconds() - before;
     }
     state.counters["cpu_percent"] = used / 10 * 100;
