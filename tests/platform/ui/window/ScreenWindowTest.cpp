@@ -170,8 +170,9 @@ protected:
         window_->attach([this] { closed_ = true; });
         return *window_;
     }
-    // The X server delivers input on its own time.
-    static bool serveUntil(const std::function<bool()>& done, double seconds = 5) {
+    // The X server delivers input and shows pictures on its own time, which
+    // on a loaded machine (and a sanitizer build) can be seconds.
+    static bool serveUntil(const std::function<bool()>& done, double seconds = 20) {
         return RunLoop::main().runUntil(done, std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
     }
     static void serveFor(double seconds) {
@@ -268,7 +269,7 @@ TEST_F(ScreenWindowTest, AStillScreenCostsNothingAndAnAnimationIsDrawnUntilItEnd
     EXPECT_FALSE(ViewAnimations::shared().isMoving());
     serveFor(0.5);
     EXPECT_EQ(window.frameCount(), afterAnimation) << "no more frames once the animation ended";
-    EXPECT_TRUE(showsTheScreen());
+    EXPECT_TRUE(serveUntil([&] { return showsTheScreen(); })) << "the slide's end is shown";
 }
 
 TEST_F(ScreenWindowTest, TheWheelScrollsTheTableUnderThePointerAndPinchesWithControl) {
