@@ -129,10 +129,16 @@ void HTMLPageReader::walk(xmlNode* root) {
     }
 }
 
+bool HTMLPageReader::centres(xmlNode* element) {
+    return nameOf(element) == "center" ||
+           (isBlock(nameOf(element)) && Text::lowercase(attribute(element, "align")) == "center");
+}
+
 bool HTMLPageReader::enter(xmlNode* element) {
     const std::string_view name = nameOf(element);
     if (name == "script" || name == "style" || name == "noscript" || name == "template") return false;
     if (isBlock(name)) lineBreakPending_ = true;
+    if (centres(element)) ++centring_;
     if (name == "title") {
         if (page_.title().empty()) page_.setTitle(collapsedContent(element));
         return false;
@@ -146,6 +152,7 @@ bool HTMLPageReader::enter(xmlNode* element) {
             flushText();
             link_ = shown(WebPageElement::Kind::Link, "", target);
             link_->startsLine = lineBreakPending_;
+            link_->centered = centring_ > 0;
             lineBreakPending_ = false;
         }
         return true;
@@ -188,6 +195,7 @@ bool HTMLPageReader::enter(xmlNode* element) {
 
 void HTMLPageReader::leave(xmlNode* element) {
     const std::string_view name = nameOf(element);
+    if (centres(element)) --centring_;
     if (name == "a" && link_) {
         WebPageElement link = std::move(*link_);
         link_.reset();
@@ -241,6 +249,7 @@ void HTMLPageReader::addText(const std::string& text) {
     flushText();
     text_ = shown(WebPageElement::Kind::Text, text);
     text_->startsLine = lineBreakPending_;
+    text_->centered = centring_ > 0;
     lineBreakPending_ = false;
 }
 
@@ -251,6 +260,7 @@ void HTMLPageReader::flushText() {
 
 void HTMLPageReader::add(WebPageElement element) {
     flushText();
+    element.centered = centring_ > 0;
     // A hidden field takes no place on the page.
     if (element.inputType != "hidden") {
         element.startsLine = lineBreakPending_;

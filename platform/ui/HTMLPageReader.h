@@ -30,6 +30,8 @@ private:
     Url base_;
     Url documentURL_;
     bool lineBreakPending_ = true;
+    // How many centring elements the reader is inside.
+    int centring_ = 0;
     // The text run being read, and the link being read.
     std::optional<WebPageElement> text_;
     std::optional<WebPageElement> link_;
@@ -47,6 +49,7 @@ private:
     std::optional<Url> resolved(const std::string& reference) const;
 
     static bool isBlock(std::string_view name);
+    static bool centres(xmlNode* element);
     static std::string attribute(xmlNode* element, const char* name);
     static std::string collapsedContent(xmlNode* node);
     static std::string collapsed(std::string_view text);

@@ -134,14 +134,21 @@ public:
     bool scrollsAlong(CGPoint translation) const;
 
     // The platform's side: the gestures of the scroll view's recognisers,
-    // and a tap on the status bar.
+    // a desktop's wheel and a tap on the status bar.
     // A subclass that reacts to the start of a drag calls the base.
     virtual void dragBegan();
     void dragMoved(CGPoint translation);
     void dragEnded(CGPoint velocity);
-    void pinchBegan();
-    void pinchChanged(CGFloat scale);
+    // A pinch about `location` (in the scroll view's coordinates): the
+    // content under it stays under it while the scale changes.
+    void pinchBegan(CGPoint location);
+    void pinchChanged(CGFloat scale, CGPoint location);
     void pinchEnded();
+    // A turn of a wheel by `delta` points: a short drag without speed that
+    // stops at the edges (the delegate hears it as one) along the axes the
+    // content moves on; a paging scroll view turns a page in its direction
+    // instead. False when the scroll view does not scroll that way.
+    bool scrollByWheel(CGPoint delta);
     // Scrolls the one shown scroll view of the key window that scrolls to
     // the top (and whose delegate agrees) to its top. False when there is
     // not exactly one.
@@ -170,6 +177,7 @@ private:
     CGFloat zoomScale_ = 1;
     bool bouncesZoom_ = true;
     CGFloat pinchStartScale_ = 1;
+    CGPoint pinchAnchor_;  // the content point under the pinch, unscaled
     CGPoint dragStartOffset_;
     std::weak_ptr<UIScrollViewDelegate> delegate_;
     std::shared_ptr<UIPanGestureRecognizer> pan_;
@@ -187,7 +195,8 @@ private:
     void stopMotion();
     void finishMotion(MotionEnd end);
     std::shared_ptr<UIView> zoomingView();
-    void applyZoomScale(CGFloat scale, CGPoint centreInContent);
+    // `anchor` (unscaled content) ends at `place` of what shows.
+    void applyZoomScale(CGFloat scale, CGPoint anchor, CGPoint place);
 };
 
 }  // namespace velora::platform::ui

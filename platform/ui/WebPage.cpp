@@ -102,13 +102,17 @@ CGFloat WebPage::layOut(CGFloat width) {
     CGFloat y = 0;
     CGFloat lineBottom = 0;
     bool lineStarted = false;
-    for (WebPageElement& element : elements_) {
+    std::size_t lineStart = 0;
+    for (std::size_t index = 0; index < elements_.size(); ++index) {
+        WebPageElement& element = elements_[index];
         if (!isShown(element)) {
             element.frame = {};
             continue;
         }
         const CGSize size = sizeOf(element, width);
         if (lineStarted && (element.startsLine || x + size.width > width)) {
+            centreLine(lineStart, index, width);
+            lineStart = index;
             x = 0;
             y = lineBottom;
         }
@@ -117,7 +121,18 @@ CGFloat WebPage::layOut(CGFloat width) {
         lineBottom = std::max(lineBottom, y + size.height);
         lineStarted = true;
     }
+    centreLine(lineStart, elements_.size(), width);
     return lineBottom;
+}
+
+void WebPage::centreLine(std::size_t first, std::size_t end, CGFloat width) {
+    if (first >= end || !elements_[first].centered) return;
+    CGFloat right = 0;
+    for (std::size_t index = first; index < end; ++index) right = std::max(right, CGRectGetMaxX(elements_[index].frame));
+    const CGFloat shift = std::max<CGFloat>(0, (width - right) / 2);
+    for (std::size_t index = first; index < end; ++index) {
+        if (isShown(elements_[index])) elements_[index].frame.origin.x += shift;
+    }
 }
 
 }  // namespace velora::platform::ui

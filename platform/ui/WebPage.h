@@ -46,7 +46,8 @@ public:
     // The fields of a form, name and value, hidden ones included.
     std::vector<std::pair<std::string, std::string>> formFields(std::size_t form) const;
 
-    // Places every element in lines no wider than `width`; answers the height.
+    // Places every element in lines no wider than `width` (a centred line
+    // in the middle); answers the height.
     CGFloat layOut(CGFloat width);
 
 private:
@@ -56,6 +57,9 @@ private:
 
     static bool isShown(const WebPageElement& element);
     static CGSize sizeOf(const WebPageElement& element, CGFloat width);
+    // Moves the laid-out elements [first, end), one line, to the middle
+    // when the line is centred.
+    void centreLine(std::size_t first, std::size_t end, CGFloat width);
 };
 
 }  // namespace velora::platform::ui

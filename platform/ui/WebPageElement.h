@@ -28,6 +28,8 @@ struct WebPageElement {
     std::optional<std::size_t> form;
     // Starts a new line (a block, a break, a list item).
     bool startsLine = false;
+    // Its line is centred (inside "<center>" or a block with align="center").
+    bool centered = false;
     CGRect frame{};
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/ui/UIPopoverController.h"
 #include "platform/ui/UIWindow.h"
 #include "Classes/session/transfers/UpDownloaderViewController.h"
+#include "tools/screens/SceneClock.h"
 #include "tools/screens/Namespace.h"
 
 namespace velora::screens {
@@ -17,13 +19,17 @@ namespace velora::screens {
 // known states and writes what the screens then show as PNG files:
 // "transfer-empty.png", "transfer-manager.png", "transfer-finished.png"
 // and "overlay-loading.png" (each the transfer manager's 320 x 480
-// popover) and "widgets.png" (a sheet of the widget kit). With --window the
-// transfer manager stays shown in a desktop window until it is closed.
+// popover) and "widgets.png" (a sheet of the widget kit), each the same on
+// every run. With --window the transfer manager is then shown in a desktop
+// window until it is closed.
 class ScreensProgram {
 public:
     struct Options {
         std::filesystem::path outputFolder = "build/screens";
         bool window = false;
+        // Told of each picture, its file name and the view it shows, just
+        // before it is written: what a test checks of each scene.
+        std::function<void(const std::string& fileName, UIView& view)> beforeWrite;
     };
     static constexpr const char* kUsage = "usage: velora-screens [--out FOLDER] [--window]";
 
@@ -35,6 +41,7 @@ public:
 
 private:
     Options options_;
+    std::shared_ptr<SceneClock> clock_;
     std::shared_ptr<UIWindow> window_;
     std::shared_ptr<UIViewController> host_;
     std::shared_ptr<UIPopoverController> popover_;

@@ -132,6 +132,25 @@ TEST_F(UIScrollViewTest, PagingRestsOnPageBoundaries) {
     EXPECT_EQ(scrollView->contentOffset(), (CGPoint{2048, 0}));
 }
 
+TEST_F(UIScrollViewTest, AWheelTurnIsAShortDragThatStopsAtTheEdgesOrTurnsAPage) {
+    scrollView->setContentSize({1024, 1000});
+    EXPECT_TRUE(scrollView->scrollByWheel({0, 120}));
+    EXPECT_EQ(scrollView->contentOffset(), (CGPoint{0, 120}));
+    EXPECT_EQ(takeEvents(), (Log{"willBeginDragging", "didScroll", "didEndDragging"}));
+    scrollView->scrollByWheel({0, 400});
+    EXPECT_EQ(scrollView->contentOffset(), (CGPoint{0, 296})) << "no further than the end, no bounce";
+    EXPECT_FALSE(scrollView->scrollByWheel({80, 0})) << "the content does not move sideways";
+
+    scrollView->setContentSize({4 * 1024, 704});
+    scrollView->setContentOffset({0, 0});
+    scrollView->setPagingEnabled(true);
+    takeEvents();
+    scrollView->scrollByWheel({40, 0});
+    driver.advance(1);
+    EXPECT_EQ(scrollView->contentOffset(), (CGPoint{1024, 0})) << "a notch turns a page";
+    EXPECT_EQ(takeEvents().back(), "didEndDecelerating");
+}
+
 TEST_F(UIScrollViewTest, VerticalListIgnoresSidewaysDrags) {
     scrollView->setContentSize({1024, 3000});
     driver.drag(*scrollView, {centre().x - 300, centre().y});

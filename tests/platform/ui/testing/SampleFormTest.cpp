@@ -12,6 +12,7 @@
 
 using namespace velora::platform::ui;
 using namespace velora::platform::ui::testing;
+using velora::testsupport::ReferenceImage;
 
 namespace {
 
@@ -140,5 +141,5 @@ TEST(SampleFormTest, FormRendersAsAPersonSeesIt) {
     driver.show(form);
     driver.typeInto(*form->number, "13800138000");
     driver.pressReturn();
-    velora::testsupport::ReferenceImage::expectMatches(*ScreenSnapshot::image(), "sample-form.png", 3);
+    ReferenceImage::expectMatches(*ScreenSnapshot::image(), ReferenceImage::beside("platform/ui/testing", "sample-form.png"), 3);
 }
