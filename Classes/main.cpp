@@ -26,14 +26,15 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "CloudClient/int/framework/Config.h"
+#include "Classes/ApplicationHooks.h"
 #include "Classes/ContactSyncReport.h"
 #include "Classes/FolderTreeReport.h"
 #include "Classes/MessageReport.h"
+#include "Classes/PrintedLines.h"
 #include "Classes/SignInReport.h"
 #include "Classes/StreamPlayReport.h"
 #include "Classes/TransferReport.h"
@@ -111,6 +112,7 @@ std::shared_ptr<UIWindow> reportWindow(const std::string& report) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ApplicationHooks::install();
     if (launchOptionsFromArguments(argc, argv)->get(UIApplication::kLaunchOptionsURLKey).isString()) {
         return UIApplicationMain(argc, argv, nullptr, kDelegateClassName);
     }
@@ -130,7 +132,8 @@ int main(int argc, char** argv) {
         if (int failed = SignInReport(std::cout, std::cerr).run(account, password)) return failed;
         return StreamPlayReport(std::cout, std::cerr).playFromMusicFolder(account, *options.play);
     }
-    std::ostringstream shown, problems;
+    // Each line shows the moment it is known; the window gets the whole report.
+    PrintedLines shown(std::cout), problems(std::cerr);
     const bool online = FolderTreeReport::serviceReachable();
     int result = online ? SignInReport(shown, problems).run(account, password)
                         : FolderTreeReport(shown, problems).runOffline(account);
@@ -141,8 +144,6 @@ int main(int argc, char** argv) {
                      .run(AppContextManagement::shareAppContextManagement().aasToken().value_or(""));
     }
     if (result == 0) result = TransferReport(shown, problems).run();
-    std::cout << shown.str() << std::flush;
-    std::cerr << problems.str() << std::flush;
 
     const auto window = reportWindow(shown.str() + problems.str());
     if (options.screenshot && !ScreenSnapshot::writePNG(*options.screenshot)) {

@@ -4,7 +4,6 @@
 namespace velora::platform {}
 namespace velora::platform::crypto {}
 namespace velora::platform::net {}
-namespace velora::platform::ui {}
 namespace velora::formats::codec {}
 namespace velora::formats::xml {}
 namespace velora::formats::json {}
@@ -14,7 +13,6 @@ namespace velora::cloud {
 using namespace velora::platform;
 using namespace velora::platform::crypto;
 using namespace velora::platform::net;
-using namespace velora::platform::ui;
 using namespace velora::formats::codec;
 using namespace velora::formats::xml;
 using namespace velora::formats::json;

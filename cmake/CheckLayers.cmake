@@ -1,30 +1,169 @@
 # Run as a script: cmake -DROOT=<source> -DTABLE=<layers-table.cmake> -P CheckLayers.cmake
-# A file of a part may include headers of its own part and of the parts below
-# it. A test under tests/<folder of a part> may also include the test support,
-# the loopback service and the parts nested in the part's folder. Reports
-# every include that breaks this, then fails.
+# Reads every include of a project header, quoted or in angle brackets, and
+# reports each one that breaks a rule, then fails:
+# - a file of a part includes headers of its own part and of the parts its
+#   part names among its links, not of the parts below those;
+# - within a part that has rooms, a room includes its own headers, those of
+#   the rooms it names and the part's Namespace.h and Forward.h; the part's
+#   files outside every room may include any room of it;
+# - a screen's file of the application (a part with rooms; a name ending in
+#   ViewController, View or Cell) includes nothing of platform/net or
+#   transport: screens reach the cloud through the client library's facade;
+# - a test under tests/<folder of a part> may include what the part links (all
+#   the way down, as its test program links it), the parts nested in the
+#   part's folder, the loopback service, and the test support whose parts
+#   those cover;
+# - a file of the test support includes only the parts its support links and
+#   the support it can link.
 cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 include(${TABLE})
 
-# The part a repository path belongs to: the one with the longest folder that holds it.
-function(part_of path out)
+# "folder|name" for every folder of a part and every room.
+set(part_folders)
+foreach(part IN LISTS PARTS)
+  foreach(dir IN LISTS ${part}_DIRS)
+    list(APPEND part_folders "${dir}|${part}")
+  endforeach()
+endforeach()
+set(room_folders)
+foreach(room IN LISTS ROOMS)
+  list(APPEND room_folders "${room}|${room}")
+endforeach()
+
+# The name of the longest folder of `folders` ("folder|name" entries) that
+# holds the repository path, or "". Answers are kept, by path.
+function(holder_of path folders out)
+  get_property(known GLOBAL PROPERTY "holder:${folders}:${path}" SET)
+  if(known)
+    get_property(best GLOBAL PROPERTY "holder:${folders}:${path}")
+    set(${out} "${best}" PARENT_SCOPE)
+    return()
+  endif()
   set(best "")
   set(best_length 0)
-  foreach(part IN LISTS PARTS)
-    foreach(dir IN LISTS ${part}_DIRS)
-      string(LENGTH "${dir}/" length)
-      string(SUBSTRING "${path}" 0 ${length} prefix)
-      if(prefix STREQUAL "${dir}/" AND length GREATER best_length)
-        set(best ${part})
-        set(best_length ${length})
-      endif()
-    endforeach()
+  foreach(entry IN LISTS ${folders})
+    string(FIND "${entry}" "|" bar)
+    string(SUBSTRING "${entry}" 0 ${bar} dir)
+    math(EXPR name_start "${bar} + 1")
+    string(SUBSTRING "${entry}" ${name_start} -1 name)
+    string(LENGTH "${dir}/" length)
+    string(SUBSTRING "${path}" 0 ${length} prefix)
+    if(prefix STREQUAL "${dir}/" AND length GREATER best_length)
+      set(best ${name})
+      set(best_length ${length})
+    endif()
   endforeach()
+  set_property(GLOBAL PROPERTY "holder:${folders}:${path}" "${best}")
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
+# The part a repository path belongs to: the one with the longest folder that holds it.
+function(part_of path out)
+  holder_of("${path}" part_folders best)
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+# The room a repository path lies in (the longest room folder that holds it),
+# or "" outside every room.
+function(room_of path out)
+  holder_of("${path}" room_folders best)
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+# Whether the part `part` has rooms, and its folder's files outside them.
+function(part_has_rooms part out)
+  set(result FALSE)
+  foreach(room IN LISTS ROOMS)
+    part_of("${room}" owner)
+    if(owner STREQUAL part)
+      set(result TRUE)
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# The support a tests/support file belongs to, or "".
+function(support_of file out)
+  get_filename_component(name "${file}" NAME_WE)
+  set(found "")
+  foreach(support IN LISTS SUPPORTS)
+    foreach(support_file IN LISTS SUPPORT_FILES_${support})
+      get_filename_component(support_name "${support_file}" NAME_WE)
+      if(support_name STREQUAL name)
+        set(found ${support})
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# Every project header the file includes, one per entry as "quoted|header" or
+# "angled|header"; angle brackets count only for headers of a part.
+function(project_includes file out)
+  file(STRINGS ${ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+  set(result)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+      list(APPEND result "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+      set(header "${CMAKE_MATCH_1}")
+      part_of("${header}" included)
+      if(NOT included STREQUAL "" OR header MATCHES "^(tests/)?support/")
+        list(APPEND result "${header}")
+      endif()
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 set(violations "")
+
+# Adds a line to the report when `header`, included by `file`, lies outside
+# the parts in `allowed` and the supports in `supports`.
+macro(check_include file header allowed supports)
+  if(header MATCHES "^(tests/)?support/")
+    support_of("${header}" header_support)
+    if(header_support STREQUAL "")
+      string(APPEND violations "  ${file}: includes \"${header}\", which belongs to no test support\n")
+    elseif(NOT header_support IN_LIST ${supports})
+      string(APPEND violations "  ${file}: includes \"${header}\" of ${header_support}, which stands on parts ${part} may not use\n")
+    endif()
+  else()
+    part_of("${header}" included)
+    if(included STREQUAL "")
+      string(APPEND violations "  ${file}: includes \"${header}\", which belongs to no part\n")
+    elseif(NOT included IN_LIST ${allowed})
+      string(APPEND violations "  ${file}: includes \"${header}\" of ${included}, which ${part} does not name\n")
+    endif()
+  endif()
+endmacro()
+
+# Adds a line to the report when a room's file includes a folder of its part
+# that its room does not name.
+macro(check_room file header)
+  part_of("${header}" included)
+  if(included STREQUAL part AND part_rooms)
+    room_of("${file}" from)
+    room_of("${header}" to)
+    get_filename_component(header_name "${header}" NAME)
+    get_filename_component(header_dir "${header}" DIRECTORY)
+    if(from STREQUAL "" OR from STREQUAL to)
+      # the part's own top folder stands above its rooms
+    elseif(to STREQUAL "" AND header_name MATCHES "^(Namespace|Forward)\\.h$" AND header_dir IN_LIST ${part}_DIRS)
+      # the part's namespace and forward declarations serve every room
+    elseif(to STREQUAL "")
+      string(APPEND violations "  ${file}: includes \"${header}\" from above its room ${from}\n")
+    elseif(NOT to IN_LIST ROOM_USES_${from})
+      string(APPEND violations "  ${file}: includes \"${header}\" of the room ${to}, which ${from} does not name\n")
+    endif()
+  endif()
+endmacro()
+
+set(screen_parts_avoided platform_net transport)
+set(no_supports "")
+
 foreach(part IN LISTS PARTS)
+  part_has_rooms(${part} part_rooms)
   foreach(dir IN LISTS ${part}_DIRS)
     file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp
          ${ROOT}/tests/${dir}/*.h ${ROOT}/tests/${dir}/*.cpp)
@@ -36,29 +175,60 @@ foreach(part IN LISTS PARTS)
         if(NOT tested_part STREQUAL part)
           continue()  # the tests of a part nested below this one
         endif()
-        set(allowed ${${part}_ALLOWED} testserver ${testserver_ALLOWED} ${${part}_NESTED})
-        set(test_file TRUE)
-      elseif(owner STREQUAL part)
-        set(allowed ${${part}_ALLOWED})
-        set(test_file FALSE)
-      else()
+        project_includes(${file} headers)
+        foreach(header IN LISTS headers)
+          check_include("${file}" "${header}" ${part}_TEST_REACH ${part}_TEST_SUPPORTS)
+        endforeach()
+        continue()
+      elseif(NOT owner STREQUAL part)
         continue()  # a folder of another part nested below this one
       endif()
-      file(STRINGS ${ROOT}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
-      foreach(line IN LISTS includes)
-        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" header "${line}")
-        if(test_file AND header MATCHES "^support/")
-          continue()
+      if(part_rooms)
+        room_of("${file}" room)
+        get_filename_component(file_dir "${file}" DIRECTORY)
+        if(room STREQUAL "" AND NOT file_dir IN_LIST ${part}_DIRS)
+          string(APPEND violations "  ${file}: lies in a folder of ${part} that is no room (velora_room)\n")
         endif()
-        part_of("${header}" included)
-        if(included STREQUAL "")
-          string(APPEND violations "  ${file}: includes \"${header}\", which belongs to no part\n")
-        elseif(NOT included IN_LIST allowed)
-          string(APPEND violations "  ${file}: includes \"${header}\" of ${included}, which ${part} does not link\n")
+      endif()
+      get_filename_component(file_name "${file}" NAME_WE)
+      project_includes(${file} headers)
+      foreach(header IN LISTS headers)
+        check_include("${file}" "${header}" ${part}_ALLOWED no_supports)
+        check_room("${file}" "${header}")
+        if(part_rooms AND file_name MATCHES "(ViewController|View|Cell)$")
+          part_of("${header}" included)
+          if(included IN_LIST screen_parts_avoided)
+            string(APPEND violations "  ${file}: a screen includes \"${header}\"; screens reach the cloud through the client library\n")
+          endif()
         endif()
       endforeach()
     endforeach()
   endforeach()
+endforeach()
+
+# The test support itself.
+foreach(support IN LISTS SUPPORTS)
+  set(part ${support})
+  foreach(support_file IN LISTS SUPPORT_FILES_${support})
+    string(REGEX REPLACE "\\.(cpp|h)$" "" stem "${support_file}")
+    foreach(file IN ITEMS tests/support/${stem}.cpp tests/support/${stem}.h)
+      if(EXISTS ${ROOT}/${file})
+        project_includes(${file} headers)
+        foreach(header IN LISTS headers)
+          check_include("${file}" "${header}" SUPPORT_REACH_${support} SUPPORT_SUPPORTS_${support})
+        endforeach()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+# Every file of the test support belongs to one.
+file(GLOB support_files RELATIVE ${ROOT} ${ROOT}/tests/support/*.h ${ROOT}/tests/support/*.cpp)
+foreach(file IN LISTS support_files)
+  support_of("${file}" support)
+  if(support STREQUAL "")
+    string(APPEND violations "  ${file}: belongs to no test support (velora_test_support)\n")
+  endif()
 endforeach()
 
 if(violations)

@@ -1,10 +1,13 @@
 # Layer parts. A part is a static library over the .cpp files below its
 # folders (a main.cpp is a program of its own) and links only the parts it
 # stands on. velora_check_layers() adds a build step that fails when a file
-# includes a header of a part that its own part does not link, directly or
-# through the parts it links.
+# includes a header of a part that its own part does not name among its links
+# (a part named by a named part is not enough), or when a room of a part
+# includes a room it does not name (velora_room).
 
 set_property(GLOBAL PROPERTY VELORA_PARTS "")
+# The folder of the check script beside this file.
+set(VELORA_LAYERS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # Drops from list_var every path that lies below the folder `dir`.
 function(velora_remove_below list_var dir)
@@ -43,8 +46,10 @@ function(velora_take_nested_folders name dirs)
   endforeach()
 endfunction()
 
+# TEST_LINKS names parts that only the part's tests use (the view layer's
+# driver for a part with screens).
 function(velora_part name)
-  cmake_parse_arguments(PART "" "" "DIRS;LINKS" ${ARGN})
+  cmake_parse_arguments(PART "" "" "DIRS;LINKS;TEST_LINKS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS PART_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
@@ -74,6 +79,7 @@ function(velora_part name)
   set_property(GLOBAL APPEND PROPERTY VELORA_PARTS ${name})
   set_property(GLOBAL PROPERTY VELORA_PART_DIRS_${name} ${PART_DIRS})
   set_property(GLOBAL PROPERTY VELORA_PART_LINKS_${name} ${linked_parts})
+  set_property(GLOBAL PROPERTY VELORA_PART_TEST_LINKS_${name} ${PART_TEST_LINKS})
 endfunction()
 
 # The part itself and every part below it.
@@ -88,29 +94,136 @@ function(velora_part_closure name out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-function(velora_check_layers)
+# A room is a folder of a part whose files may include, of the part's other
+# folders, only the rooms it names (and the part's Namespace.h and Forward.h),
+# so that the folders of one part stand on each other in one direction. Once a
+# part has a room, every folder below it must be one or lie in one.
+function(velora_room dir)
+  cmake_parse_arguments(ROOM "" "" "USES" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY VELORA_ROOMS ${dir})
+  set_property(GLOBAL PROPERTY VELORA_ROOM_USES_${dir} ${ROOM_USES})
+endfunction()
+
+# Test support: a library of shared fixtures (the files of tests/support named
+# by FILES, sources and header-only headers) standing on the parts it LINKS.
+function(velora_test_support name)
+  cmake_parse_arguments(SUPPORT "" "" "FILES;LINKS" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY VELORA_TEST_SUPPORTS ${name})
+  set_property(GLOBAL PROPERTY VELORA_TEST_SUPPORT_FILES_${name} ${SUPPORT_FILES})
+  set_property(GLOBAL PROPERTY VELORA_TEST_SUPPORT_LINKS_${name} ${SUPPORT_LINKS})
+endfunction()
+
+# The parts that the list of parts `links` stands on, all the way down.
+function(velora_closure_of links out)
+  set(result)
+  foreach(link IN LISTS links)
+    velora_part_closure(${link} below)
+    list(APPEND result ${below})
+  endforeach()
+  list(REMOVE_DUPLICATES result)
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# The test supports whose parts all lie within the list of parts `reach`.
+function(velora_supports_within reach out)
+  get_property(supports GLOBAL PROPERTY VELORA_TEST_SUPPORTS)
+  set(result)
+  foreach(support IN LISTS supports)
+    get_property(links GLOBAL PROPERTY VELORA_TEST_SUPPORT_LINKS_${support})
+    set(fits TRUE)
+    foreach(link IN LISTS links)
+      if(NOT link IN_LIST reach)
+        set(fits FALSE)
+      endif()
+    endforeach()
+    if(fits)
+      list(APPEND result ${support})
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# What a part's tests may use: the part all the way down (its test program
+# links it), the parts nested in its folder, its test links and the loopback
+# service.
+function(velora_test_reach part out)
+  velora_test_links(${part} links)
+  get_property(known GLOBAL PROPERTY VELORA_PARTS)
+  if(testserver IN_LIST known)
+    list(APPEND links testserver)
+  endif()
+  velora_closure_of("${links}" reach)
+  set(${out} ${reach} PARENT_SCOPE)
+endfunction()
+
+# The parts a part's test program links besides the test support.
+function(velora_test_links part out)
+  get_property(nested GLOBAL PROPERTY VELORA_PART_NESTED_PARTS_${part})
+  get_property(test_links GLOBAL PROPERTY VELORA_PART_TEST_LINKS_${part})
+  set(${out} ${part} ${nested} ${test_links} PARENT_SCOPE)
+endfunction()
+
+# The test supports a support may use: those within what it links.
+function(velora_support_supports support out)
+  get_property(links GLOBAL PROPERTY VELORA_TEST_SUPPORT_LINKS_${support})
+  velora_closure_of("${links}" reach)
+  velora_supports_within("${reach}" result)
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Writes the parts, their named links, the rooms and the test support into a
+# table that cmake/CheckLayers.cmake reads.
+function(velora_layers_table file)
   get_property(parts GLOBAL PROPERTY VELORA_PARTS)
   set(table "set(PARTS ${parts})\n")
+  foreach(part IN LISTS parts)
+    get_property(dirs GLOBAL PROPERTY VELORA_PART_DIRS_${part})
+    get_property(links GLOBAL PROPERTY VELORA_PART_LINKS_${part})
+    velora_test_reach(${part} test_reach)
+    velora_supports_within("${test_reach}" test_supports)
+    string(APPEND table "set(${part}_DIRS ${dirs})\nset(${part}_ALLOWED ${part} ${links})\n"
+                        "set(${part}_TEST_REACH ${test_reach})\nset(${part}_TEST_SUPPORTS ${test_supports})\n")
+  endforeach()
+  get_property(rooms GLOBAL PROPERTY VELORA_ROOMS)
+  string(APPEND table "set(ROOMS ${rooms})\n")
+  foreach(room IN LISTS rooms)
+    get_property(uses GLOBAL PROPERTY VELORA_ROOM_USES_${room})
+    string(APPEND table "set(ROOM_USES_${room} ${uses})\n")
+  endforeach()
+  get_property(supports GLOBAL PROPERTY VELORA_TEST_SUPPORTS)
+  string(APPEND table "set(SUPPORTS ${supports})\n")
+  foreach(support IN LISTS supports)
+    get_property(files GLOBAL PROPERTY VELORA_TEST_SUPPORT_FILES_${support})
+    get_property(links GLOBAL PROPERTY VELORA_TEST_SUPPORT_LINKS_${support})
+    velora_closure_of("${links}" reach)
+    velora_support_supports(${support} usable)
+    string(APPEND table "set(SUPPORT_FILES_${support} ${files})\nset(SUPPORT_REACH_${support} ${reach})\n"
+                        "set(SUPPORT_SUPPORTS_${support} ${usable})\n")
+  endforeach()
+  file(WRITE ${file} "${table}")
+endfunction()
+
+function(velora_check_layers)
+  get_property(parts GLOBAL PROPERTY VELORA_PARTS)
   set(checked_files)
   foreach(part IN LISTS parts)
     get_property(dirs GLOBAL PROPERTY VELORA_PART_DIRS_${part})
-    velora_part_closure(${part} allowed)
-    get_property(nested GLOBAL PROPERTY VELORA_PART_NESTED_PARTS_${part})
-    string(APPEND table "set(${part}_DIRS ${dirs})\nset(${part}_ALLOWED ${allowed})\nset(${part}_NESTED ${nested})\n")
     foreach(dir IN LISTS dirs)
       file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.h ${CMAKE_SOURCE_DIR}/${dir}/*.cpp
            ${CMAKE_SOURCE_DIR}/tests/${dir}/*.h ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
       list(APPEND checked_files ${found})
     endforeach()
   endforeach()
-  file(WRITE ${CMAKE_BINARY_DIR}/layers-table.cmake "${table}")
+  file(GLOB support_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.h ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+  list(APPEND checked_files ${support_files})
+  velora_layers_table(${CMAKE_BINARY_DIR}/layers-table.cmake)
 
   set(stamp ${CMAKE_BINARY_DIR}/layers-checked.stamp)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DTABLE=${CMAKE_BINARY_DIR}/layers-table.cmake
-            -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake
+            -P ${VELORA_LAYERS_DIR}/CheckLayers.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS ${checked_files} ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake ${CMAKE_BINARY_DIR}/layers-table.cmake
+    DEPENDS ${checked_files} ${VELORA_LAYERS_DIR}/CheckLayers.cmake ${CMAKE_BINARY_DIR}/layers-table.cmake
     COMMENT "Checking that every include stays within its part's layers"
     VERBATIM)
   add_custom_target(check_layers ALL DEPENDS ${stamp})

@@ -13,11 +13,11 @@
 #include "Classes/SDK/TencentMicroblogSDK/TMBRequest.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBSignInNavigation.h"
 #include "Classes/sharing/MbCallbackAddress.h"
-#include "Classes/sharing/MicroblogLog.h"
+#include "Classes/SDK/MicroblogLog.h"
 #include "Classes/sharing/Oa1ParameterAdditions.h"
 #include "Classes/sharing/Oa1Token.h"
 #include "Classes/sharing/Oa1URLEncoding.h"
-#include "Classes/sharing/RedirectAddressMatch.h"
+#include "Classes/SDK/RedirectAddressMatch.h"
 #include "Classes/sharing/SinaMicroblogRequest.h"
 
 using namespace velora::app;

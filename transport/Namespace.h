@@ -4,12 +4,10 @@
 namespace velora::platform {}
 namespace velora::platform::crypto {}
 namespace velora::platform::net {}
-namespace velora::platform::ui {}
 namespace velora::formats::codec {}
 namespace velora::transport {
 using namespace velora::platform;
 using namespace velora::platform::crypto;
 using namespace velora::platform::net;
-using namespace velora::platform::ui;
 using namespace velora::formats::codec;
 }  // namespace velora::transport

@@ -9,10 +9,12 @@ namespace velora::transport {
 bool TxBackgroundTask::applies() const { return shouldContinue_ && Device::current().isMultitaskingSupported(); }
 
 void TxBackgroundTask::begin(std::function<void()> cancelRequest) {
-    if (!applies() || *identifier_ != UIBackgroundTaskInvalid) return;
+    if (!applies() || *identifier_ != kInvalid) return;
+    const auto begin = TxApplicationHooks::installed().beginBackgroundTask;
+    if (!begin) return;
     SharedIdentifier identifier = identifier_;
-    *identifier_ = UIApplication::sharedApplication().beginBackgroundTask([identifier, cancelRequest] {
-        if (*identifier == UIBackgroundTaskInvalid) return;
+    *identifier_ = begin([identifier, cancelRequest] {
+        if (*identifier == kInvalid) return;
         end(identifier);
         cancelRequest();
     });
@@ -25,8 +27,9 @@ void TxBackgroundTask::endOnMainThread() {
 }
 
 void TxBackgroundTask::end(const SharedIdentifier& identifier) {
-    UIBackgroundTaskIdentifier held = identifier->exchange(UIBackgroundTaskInvalid);
-    if (held != UIBackgroundTaskInvalid) UIApplication::sharedApplication().endBackgroundTask(held);
+    const Identifier held = identifier->exchange(kInvalid);
+    if (held == kInvalid) return;
+    if (const auto endTask = TxApplicationHooks::installed().endBackgroundTask) endTask(held);
 }
 
 }  // namespace velora::transport

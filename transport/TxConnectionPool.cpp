@@ -6,7 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/net/HTTPMessage.h"
-#include "platform/ui/UIApplication.h"
+#include "transport/TxApplicationHooks.h"
 #include "transport/Namespace.h"
 
 namespace velora::transport {
@@ -130,7 +130,7 @@ bool TxConnectionPool::replyAllowsReuse(const std::string& httpVersion, const st
 void TxConnectionPool::streamScheduled() {
     std::lock_guard guard(lock_);
     ++scheduledStreamCount_;
-    if (shouldUpdateNetworkActivityIndicator_) UIApplication::sharedApplication().setNetworkActivityIndicatorVisible(true);
+    if (shouldUpdateNetworkActivityIndicator_) showNetworkActivityIndicator(true);
 }
 
 void TxConnectionPool::streamUnscheduled() {
@@ -148,8 +148,12 @@ void TxConnectionPool::hideNetworkActivityIndicatorAfterDelay() {
     RunLoop::current().performAfter(seconds(kIndicatorHideDelaySeconds), [this] {
         std::lock_guard guard(lock_);
         hideCheckPending_ = false;
-        if (scheduledStreamCount_ == 0) UIApplication::sharedApplication().setNetworkActivityIndicatorVisible(false);
+        if (scheduledStreamCount_ == 0) showNetworkActivityIndicator(false);
     });
+}
+
+void TxConnectionPool::showNetworkActivityIndicator(bool visible) {
+    if (const auto show = TxApplicationHooks::installed().setNetworkActivityIndicatorVisible) show(visible);
 }
 
 bool TxConnectionPool::isNetworkInUse() {

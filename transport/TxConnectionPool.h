@@ -82,6 +82,7 @@ private:
     TxConnectionRecordRef keepCurrent(TxConnectionRecordRef current, const Url& url);
     TxConnectionRecordRef lastFreeMatch(const Url& url) const;
     void hideNetworkActivityIndicatorAfterDelay();
+    static void showNetworkActivityIndicator(bool visible);
 };
 
 }  // namespace velora::transport

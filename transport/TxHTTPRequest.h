@@ -19,6 +19,7 @@
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPReadStream.h"
 #include "platform/net/URLCredential.h"
+#include "transport/Forward.h"
 #include "transport/TxBackgroundTask.h"
 #include "transport/TxBandwidthBudget.h"
 #include "transport/TxCacheDelegate.h"
@@ -45,9 +46,6 @@
 #include "transport/Namespace.h"
 
 namespace velora::transport {
-
-class TxHTTPRequest;
-using TxHTTPRequestRef = std::shared_ptr<TxHTTPRequest>;
 
 // One HTTP exchange, as a concurrent operation. Configure it on any thread
 // before it starts; start() hands the work to the transport's one network
@@ -308,7 +306,7 @@ public:
     bool readStreamIsScheduled() const { return connection_.isScheduled(); }
     bool shouldContinueWhenAppEntersBackground() const { return backgroundTask_.shouldContinue(); }
     void setShouldContinueWhenAppEntersBackground(bool shouldContinue) { backgroundTask_.setShouldContinue(shouldContinue); }
-    UIBackgroundTaskIdentifier backgroundTask() const { return backgroundTask_.identifier(); }
+    TxBackgroundTask::Identifier backgroundTask() const { return backgroundTask_.identifier(); }
     TimerRef statusTimer() const { return statusTimer_; }
     // Replacing the timer invalidates a different earlier one.
     void setStatusTimer(TimerRef timer);

@@ -5,7 +5,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/net/HTTPHeaderFields.h"
 #include "platform/net/HTTPHeaderNames.h"
-#include "transport/TxAuthenticationDialog.h"
+#include "transport/TxApplicationHooks.h"
 #include "transport/TxSessionStore.h"
 #include "transport/Namespace.h"
 
@@ -260,11 +260,12 @@ void TxHTTPRequest::askDelegateForCredentials(bool proxy) {
 }
 
 bool TxHTTPRequest::showAuthenticationDialog(bool proxy) {
-    if (isSynchronous_ || !credentials_.side(proxy).shouldPresentDialog) {
+    const auto present = TxApplicationHooks::installed().presentAuthenticationDialog;
+    if (isSynchronous_ || !credentials_.side(proxy).shouldPresentDialog || !present) {
         return false;
     }
     auto request = self();
-    performOnMain([request] { TxAuthenticationDialog::presentAuthenticationDialogForRequest(request); });
+    performOnMain([present, request] { present(request); });
     return true;
 }
 

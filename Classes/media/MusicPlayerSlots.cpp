@@ -52,4 +52,27 @@ void MusicPlayerSlots::stopAndClearAll() {
     localSlot().reset();
 }
 
+void MusicPlayerSlots::stopPlay() {
+    if (streamSlot() && streamSlot()->isPlaying()) streamSlot()->stop();
+    if (localSlot()) {
+        localSlot()->stop();
+        localSlot().reset();
+    }
+}
+
+void MusicPlayerSlots::playStream(const std::optional<Url>& url) {
+    stopPlay();
+    if (streamSlot()) {
+        streamSlot()->stop();
+        streamSlot().reset();
+    }
+    if (!url) return;
+    streamSlot() = AudioStreamPlayer::initWithURL(*url);
+    if (streamSlot()) streamSlot()->start();
+}
+
+MusicPlayback::Hooks MusicPlayerSlots::playbackHooks() {
+    return {.stopPlay = stopPlay, .playStream = playStream, .stopAndClearAll = stopAndClearAll};
+}
+
 }  // namespace velora::app

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "Classes/media/AudioStreamPlayer.h"
+#include "Classes/session/MusicPlayback.h"
+#include "platform/foundation/Url.h"
 #include "platform/media/AudioPlayer.h"
 #include "Classes/Namespace.h"
 
@@ -30,6 +33,15 @@ public:
     // What every sign-out does: when either slot holds a player, stops both
     // players and empties both slots.
     static void stopAndClearAll();
+    // Common's stop: stops the playing stream player, which stays in its
+    // slot, and stops and drops the local player.
+    static void stopPlay();
+    // Common's streamed play: stopPlay, then the stream player is stopped and
+    // dropped, and an address plays in a new one.
+    static void playStream(const std::optional<Url>& url);
+
+    // The session's hooks onto these slots (MusicPlayback).
+    static MusicPlayback::Hooks playbackHooks();
 };
 
 }  // namespace velora::app

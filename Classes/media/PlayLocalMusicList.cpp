@@ -1,7 +1,7 @@
 #include "Classes/media/PlayLocalMusicList.h"
 
 #include "Classes/media/MyMusicList.h"
-#include "Classes/media/PlayListMusicModel.h"
+#include "Classes/session/PlayListMusicModel.h"
 #include "Classes/session/Common.h"
 #include "Classes/media/MusicPlayerSlots.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"

@@ -6,15 +6,16 @@
 #include "Classes/session/transfers/Uploader.h"
 #include "Classes/session/store/SynchTask.h"
 #include "Classes/session/LocalFileName.h"
-#include "Classes/media/MusicPlayerSlots.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/session/SavedList.h"
 #include "Classes/session/content/SyncFolders.h"
 #include "Classes/session/transfers/TransferStateRestore.h"
 #include "Classes/session/DamagedFile.h"
-#include "Classes/media/PlayListMusicModel.h"
+#include "Classes/session/MusicPlayback.h"
+#include "Classes/session/PlayListMusicModel.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/VersionCheckSettings.h"
+#include "Classes/session/backup/LocalPhotoRecord.h"
 #include "formats/json/JSONDecoder.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DateFormatter.h"
@@ -28,12 +29,18 @@
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Image.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/stores/AssetsLibrary.h"
+#include "platform/stores/AssetsGroup.h"
 #include "platform/stores/Predicate.h"
+#include "transport/TxHTTPRequest.h"
 #include "platform/ui/ResourceBundle.h"
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UISplitViewController.h"
 #include "platform/ui/UIWindow.h"
 #include "Classes/Namespace.h"
 
@@ -166,24 +173,10 @@ std::string Common::getMovieNameByFullName(const std::string& name) {
     return Text::fromUtf16(units.substr(0, headEnd)) + "..." + Text::fromUtf16(units.substr(tailStart));
 }
 
-void Common::stopPlay() {
-    if (const auto& stream = MusicPlayerSlots::streamPlayer(); stream && stream->isPlaying()) stream->stop();
-    if (const auto& local = MusicPlayerSlots::localPlayer()) {
-        local->stop();
-        MusicPlayerSlots::setLocalPlayer(nullptr);
-    }
-}
+void Common::stopPlay() { MusicPlayback::stopPlay(); }
 
 void Common::playMusic(const std::string& address) {
-    stopPlay();
-    const auto url = Url::parse(PercentEscapes::escapeUrlText(address));
-    if (const auto& old = MusicPlayerSlots::streamPlayer()) {
-        old->stop();
-        MusicPlayerSlots::setStreamPlayer(nullptr);
-    }
-    if (!url) return;
-    MusicPlayerSlots::setStreamPlayer(AudioStreamPlayer::initWithURL(*url));
-    if (const auto& player = MusicPlayerSlots::streamPlayer()) player->start();
+    MusicPlayback::playStream(Url::parse(PercentEscapes::escapeUrlText(address)));
 }
 
 void Common::isUpload() {
@@ -263,7 +256,7 @@ void Common::realLoginOut() {
     settingSpaceAnimateFlag = true;
     rootSpaceAnimateFlag = true;
     returnToHomeScreen();
-    MusicPlayerSlots::stopAndClearAll();
+    MusicPlayback::stopAndClearAll();
     AppContextManagement::shareAppContextManagement().setIsLogoff(true);
 }
 

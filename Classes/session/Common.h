@@ -11,21 +11,20 @@
 #include <vector>
 
 #include "Classes/session/backup/BackupSettings.h"
-#include "Classes/session/backup/LocalPhotoRecord.h"
 #include "Classes/session/backup/PhotoBackupControl.h"
 #include "platform/foundation/Array.h"
-#include "platform/graphics/Image.h"
-#include "platform/stores/AssetsGroup.h"
-#include "platform/ui/UIAlertView.h"
-#include "platform/ui/UISplitViewController.h"
-#include "platform/ui/UIImage.h"
-#include "transport/TxHTTPRequest.h"
+#include "platform/graphics/Forward.h"
+#include "platform/stores/Forward.h"
+#include "platform/ui/Forward.h"
+#include "platform/ui/UIAlertViewDelegate.h"
+#include "transport/Forward.h"
 #include "transport/TxHTTPRequestDelegate.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {
 
 class Document;
+struct LocalPhotoRecord;
 
 // The application's shared utility object: upload names and time texts, the
 // small per-user and per-device list files in Documents (the contact-sync

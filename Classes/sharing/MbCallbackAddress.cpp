@@ -1,7 +1,7 @@
 #include "Classes/sharing/MbCallbackAddress.h"
 
 #include "Classes/sharing/Oa1URLEncoding.h"
-#include "Classes/sharing/RedirectAddressMatch.h"
+#include "Classes/SDK/RedirectAddressMatch.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

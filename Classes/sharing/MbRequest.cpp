@@ -1,7 +1,7 @@
 #include "Classes/sharing/MbRequest.h"
 
 #include "Classes/sharing/MbTokenStore.h"
-#include "Classes/sharing/MicroblogSettings.h"
+#include "Classes/SDK/MicroblogSettings.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -1,7 +1,7 @@
 #include "Classes/sharing/MbTokenStore.h"
 
 #include "Classes/SDK/TencentMicroblogSDK/KeychainUtils.h"
-#include "Classes/sharing/MicroblogSettings.h"
+#include "Classes/SDK/MicroblogSettings.h"
 #include "platform/foundation/Format.h"
 #include "Classes/Namespace.h"
 

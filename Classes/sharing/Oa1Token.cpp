@@ -1,7 +1,7 @@
 #include "Classes/sharing/Oa1Token.h"
 
 #include "Classes/SDK/TencentMicroblogSDK/KeychainUtils.h"
-#include "Classes/sharing/MicroblogSettings.h"
+#include "Classes/SDK/MicroblogSettings.h"
 #include "Classes/sharing/Oa1URLEncoding.h"
 #include "platform/foundation/Format.h"
 #include "Classes/Namespace.h"

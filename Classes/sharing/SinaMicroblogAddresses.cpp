@@ -1,6 +1,6 @@
 #include "Classes/sharing/SinaMicroblogAddresses.h"
 
-#include "Classes/sharing/MicroblogSettings.h"
+#include "Classes/SDK/MicroblogSettings.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -5,8 +5,8 @@
 #include <numbers>
 #include <utility>
 
-#include "Classes/sharing/MicroblogLog.h"
-#include "Classes/sharing/RedirectAddressMatch.h"
+#include "Classes/SDK/MicroblogLog.h"
+#include "Classes/SDK/RedirectAddressMatch.h"
 #include "Classes/sharing/SinaMicroblogAddresses.h"
 #include "Classes/sharing/SinaMicroblogRequest.h"
 #include "platform/foundation/Device.h"

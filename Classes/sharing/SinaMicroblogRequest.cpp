@@ -4,8 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "Classes/sharing/MicroblogLog.h"
-#include "Classes/sharing/MicroblogPicture.h"
+#include "Classes/SDK/MicroblogLog.h"
+#include "Classes/SDK/MicroblogPicture.h"
 #include "Classes/sharing/SinaMicroblog.h"
 #include "formats/json/JSONDecoder.h"
 #include "platform/foundation/Format.h"

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/foundation/Value.h"
+#include "platform/stores/Forward.h"
 #include "platform/stores/AssetRepresentation.h"
 #include "platform/stores/LibraryImage.h"
 #include "platform/stores/PhotoLibraryFolder.h"
@@ -11,8 +12,6 @@
 
 namespace velora::platform::stores {
 
-class Asset;
-using AssetRef = std::shared_ptr<Asset>;
 
 // One photo or video of the photo library, as the catalog it was listed
 // from knew it. Immutable; usable on any thread.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/foundation/Value.h"
+#include "platform/stores/Forward.h"
 #include "platform/stores/Asset.h"
 #include "platform/stores/LibraryImage.h"
 #include "platform/stores/PhotoLibraryFolder.h"
@@ -14,8 +15,6 @@
 
 namespace velora::platform::stores {
 
-class AssetsGroup;
-using AssetsGroupRef = std::shared_ptr<AssetsGroup>;
 
 // One group of the photo library (the saved photos, or an album) as the
 // catalog it was listed from knew it, with an assets filter (all assets

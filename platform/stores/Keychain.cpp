@@ -84,14 +84,19 @@ Keychain::OSStatus Keychain::copyMatching(const Dict& query, Value* result) {
     bool returnAttributes = query.get(kReturnAttributes).boolValue();
     auto items = std::make_shared<Array>();
     while (statement->step()) {
+        auto service = statement->text(0);
+        auto account = statement->text(1);
+        // A damaged file's table may lack its constraints: a row without a
+        // service or an account is no item.
+        if (!service || !account) continue;
         Bytes data = statement->blob(3);
         if (!returnAttributes) {
             items->push(returnData ? Value(std::move(data)) : Value());
             continue;
         }
         auto attributes = Dict::make({{kClass, kClassGenericPassword},
-                                      {kAttrService, *statement->text(0)},
-                                      {kAttrAccount, *statement->text(1)}});
+                                      {kAttrService, *service},
+                                      {kAttrAccount, *account}});
         if (auto label = statement->text(2)) attributes->set(kAttrLabel, *label);
         if (returnData) attributes->set(kValueData, std::move(data));
         items->push(Value(attributes));

@@ -5,13 +5,12 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
 
-class UIImage;
-using UIImageRef = std::shared_ptr<const UIImage>;
 
 using UIImageOrientation = ImageOrientation;
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Forward.h"
 #include "platform/ui/NibConnections.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIBarButtonItem.h"
@@ -214,6 +215,5 @@ private:
     void observeMemoryWarnings();
 };
 
-using UIViewControllerRef = std::shared_ptr<UIViewController>;
 
 }  // namespace velora::platform::ui

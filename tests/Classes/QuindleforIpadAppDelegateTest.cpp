@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/media/PlayListMusicModel.h"
+#include "Classes/session/PlayListMusicModel.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "platform/foundation/Paths.h"

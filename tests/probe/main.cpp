@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "Classes/ApplicationHooks.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/net/TLSContext.h"
 #include "probe/TransferProbe.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
         return 64;
     }
     options.password = password;
+    velora::app::ApplicationHooks::install();
     if (const char* authority = std::getenv("VELORA_TRUSTED_CA_FILE")) {
         velora::platform::net::TLSContext::setExtraTrustedAuthorityFile(authority);
     }

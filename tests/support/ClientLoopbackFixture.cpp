@@ -5,7 +5,6 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/TLSContext.h"
-#include "support/VisibleAlerts.h"
 #include "tests/support/Namespace.h"
 
 namespace velora::testsupport {
@@ -35,7 +34,6 @@ void ClientLoopbackFixture::TearDown() {
     TLSContext::setExtraTrustedAuthorityFile("");
     Device::current().restoreDefaults();
     Config::getInstance().setStrTolvan4AasToken(std::nullopt);
-    dismissVisibleAlerts();
 }
 
 void ClientLoopbackFixture::installSignIn() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Classes/ApplicationHooks.h"
 #include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/IClient.h"
 #include "platform/foundation/Device.h"
@@ -37,6 +38,7 @@ bool RecordingLoginDelegate::heard(const std::string& call) const {
 }
 
 void SignInChainFixture::SetUp() {
+    app::ApplicationHooks::install();
     Paths::setDataDirectory(folder / "data");
     UserDefaults::resetStandardUserDefaults();
     clock = ManualClock::install();

@@ -67,7 +67,7 @@ double TestPictures::psnr(const Image& a, const Image& b) {
 }
 
 std::filesystem::path TestPictures::dataFolder() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "platform" / "graphics" / "data";
+    return std::filesystem::path(VELORA_TESTS_DIR) / "platform" / "graphics" / "data";
 }
 
 Bytes TestPictures::readFile(const std::filesystem::path& path) {

@@ -1,5 +1,6 @@
 #include "support/TransferScreenFixture.h"
 
+#include "Classes/ApplicationHooks.h"
 #include "Classes/session/backup/BackupSettings.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
@@ -13,6 +14,7 @@ using platform::net::NetworkFlagsSource;
 
 void TransferScreenFixture::SetUp() {
     ClientLoopbackFixture::SetUp();
+    app::ApplicationHooks::install();
     platform::ui::ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
     platform::Paths::setDataDirectory(folder.path().string());
     platform::UserDefaults::resetStandardUserDefaults();

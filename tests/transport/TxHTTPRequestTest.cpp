@@ -18,9 +18,9 @@
 #include "platform/net/SecIdentity.h"
 #include "platform/net/StreamError.h"
 #include "platform/net/TLSContext.h"
-#include "platform/ui/UIApplication.h"
 #include "support/NginxServer.h"
 #include "support/ProcessMemory.h"
+#include "support/RecordingApplication.h"
 #include "support/RequestReportRecorder.h"
 #include "support/TempDirectory.h"
 #include "testserver/ScriptedHttpPeer.h"
@@ -31,7 +31,6 @@
 
 using namespace velora::platform;
 using namespace velora::platform::net;
-using namespace velora::platform::ui;
 using namespace velora::testserver;
 using namespace velora::testsupport;
 using namespace velora::transport;
@@ -733,21 +732,23 @@ TEST(TxHTTPRequestTest, RemovingAFileThatCannotGoIsAFileManagementError) {
 }
 
 TEST_F(TxHTTPRequestTimeOutTest, ActivityIndicatorGoesOutHalfASecondAfterTheLastStream) {
+    RecordingApplication application;
     ScriptedHttpPeer peer(stall);
     auto request = requestFor(peer.baseUrl() + "/");
     startAndWaitForPeer(*request, peer);
     EXPECT_TRUE(TxHTTPRequest::isNetworkInUse());
-    EXPECT_TRUE(UIApplication::sharedApplication().isNetworkActivityIndicatorVisible());
+    EXPECT_TRUE(application.isNetworkActivityIndicatorVisible());
     request->clearDelegatesAndCancel();
     RunLoop::main().runUntil([&] { return request->isFinished(); }, std::chrono::seconds(5));
     RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20));
     EXPECT_FALSE(TxHTTPRequest::isNetworkInUse());
-    EXPECT_TRUE(UIApplication::sharedApplication().isNetworkActivityIndicatorVisible());
+    EXPECT_TRUE(application.isNetworkActivityIndicatorVisible());
     advance(0.5);
-    EXPECT_FALSE(UIApplication::sharedApplication().isNetworkActivityIndicatorVisible());
+    EXPECT_FALSE(application.isNetworkActivityIndicatorVisible());
 }
 
 TEST_F(TxHTTPRequestTimeOutTest, ActivityIndicatorStaysOnWhenAStreamRunsAtTheCheckAndGoesOutAfterIt) {
+    RecordingApplication application;
     ScriptedHttpPeer peer(stall);
     auto cancelAndSettle = [](TxHTTPRequest& request) {
         request.clearDelegatesAndCancel();
@@ -760,11 +761,11 @@ TEST_F(TxHTTPRequestTimeOutTest, ActivityIndicatorStaysOnWhenAStreamRunsAtTheChe
     auto second = requestFor(peer.baseUrl() + "/second");
     startAndWaitForPeer(*second, peer, 2);
     advance(0.5);
-    EXPECT_TRUE(UIApplication::sharedApplication().isNetworkActivityIndicatorVisible()) << "a stream runs";
+    EXPECT_TRUE(application.isNetworkActivityIndicatorVisible()) << "a stream runs";
     cancelAndSettle(*second);
-    EXPECT_TRUE(UIApplication::sharedApplication().isNetworkActivityIndicatorVisible());
+    EXPECT_TRUE(application.isNetworkActivityIndicatorVisible());
     advance(0.5);
-    EXPECT_FALSE(UIApplication::sharedApplication().isNetworkActivityIndicatorVisible());
+    EXPECT_FALSE(application.isNetworkActivityIndicatorVisible());
 }
 
 TEST(TxHTTPRequestBuildingTest, StoredCookiesAreJoinedAndReplaceTheCallersCookieHeader) {
@@ -1056,7 +1057,7 @@ TEST(TxHTTPRequestTest, ClearDelegatesAndCancelAlsoLetsGoOfTheProgressDelegates)
 }
 
 TEST(TxHTTPRequestTest, ARequestThatMayContinueInTheBackgroundHoldsABackgroundTaskWhileItRuns) {
-    UIApplication& application = UIApplication::sharedApplication();
+    RecordingApplication application;
     ScriptedHttpPeer peer(stall);
     auto request = requestFor(peer.baseUrl() + "/");
     request->setShouldContinueWhenAppEntersBackground(true);
@@ -1064,13 +1065,13 @@ TEST(TxHTTPRequestTest, ARequestThatMayContinueInTheBackgroundHoldsABackgroundTa
     const std::size_t before = application.outstandingBackgroundTaskCount();
     startAndWaitForPeer(*request, peer);
     EXPECT_EQ(application.outstandingBackgroundTaskCount(), before + 1);
-    EXPECT_NE(request->backgroundTask(), UIBackgroundTaskInvalid);
+    EXPECT_NE(request->backgroundTask(), TxBackgroundTask::kInvalid);
 
     // The time runs out: the task ends and the request is cancelled.
     application.expireBackgroundTasks();
     ASSERT_TRUE(recorder->waitForEnd(std::chrono::seconds(5)));
     EXPECT_EQ(request->error()->code(), TxErrorCancelled);
-    EXPECT_EQ(request->backgroundTask(), UIBackgroundTaskInvalid);
+    EXPECT_EQ(request->backgroundTask(), TxBackgroundTask::kInvalid);
     EXPECT_EQ(application.outstandingBackgroundTaskCount(), before);
 
     // One that finishes ends its task on the main thread.

@@ -2,6 +2,7 @@
 // (see ScreensProgram).
 #include <iostream>
 
+#include "Classes/ApplicationHooks.h"
 #include "tools/screens/ScreensProgram.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
         std::cerr << ScreensProgram::kUsage << std::endl;
         return 2;
     }
+    velora::app::ApplicationHooks::install();
     try {
         return ScreensProgram(*options).run();
     } catch (const std::exception& error) {

@@ -2,7 +2,7 @@
 
 #include "Classes/SDK/TencentMicroblogSDK/TMBRequest.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBSignInNavigation.h"
-#include "Classes/sharing/MicroblogSettings.h"
+#include "Classes/SDK/MicroblogSettings.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "Classes/Namespace.h"

@@ -6,7 +6,7 @@
 #include "Classes/SDK/TencentMicroblogSDK/KeychainUtils.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBAddressTables.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBAuthorizeViewController.h"
-#include "Classes/sharing/MicroblogSettings.h"
+#include "Classes/SDK/MicroblogSettings.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/TextEncoding.h"

@@ -1,10 +1,10 @@
-// The API operations of TMBEngine: each builds its parameters and takes the
-// common request path.
+// The API operations of TMBEngine: each builds its parameters and sends them
+// to its endpoint of the table below.
 #include "Classes/SDK/TencentMicroblogSDK/TMBEngine.h"
 
 #include <string>
 
-#include "Classes/sharing/MicroblogSettings.h"
+#include "Classes/SDK/MicroblogSettings.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {
@@ -13,6 +13,53 @@ namespace {
 
 constexpr const char* kGet = "GET";
 constexpr const char* kPost = "POST";
+constexpr TMBRequest::PostDataType kNone = TMBRequest::kPostDataNone;
+constexpr TMBRequest::PostDataType kForm = TMBRequest::kPostDataForm;
+constexpr TMBRequest::PostDataType kMultipart = TMBRequest::kPostDataMultipart;
+
+// One endpoint of the API: its path below the API address, its method and
+// how its parameters travel.
+struct Endpoint {
+    const char* path;
+    const char* httpMethod;
+    TMBRequest::PostDataType postDataType;
+
+    // The same endpoint with its parameters sent another way.
+    constexpr Endpoint withPostDataType(TMBRequest::PostDataType type) const { return {path, httpMethod, type}; }
+};
+
+// Every endpoint the operations below call, named after its path.
+struct Endpoints {
+    static constexpr Endpoint kTAdd{                     "t/add",                        kPost, kForm};
+    static constexpr Endpoint kTAddPic{                  "t/add_pic",                    kPost, kMultipart};
+    static constexpr Endpoint kTAddPicUrl{               "t/add_pic_url",                kPost, kForm};
+    static constexpr Endpoint kTAddMulti{                "t/add_multi",                  kPost, kForm};
+    static constexpr Endpoint kTReAdd{                   "t/re_add",                     kPost, kForm};
+    static constexpr Endpoint kTGetvideoinfo{            "t/getvideoinfo",               kPost, kForm};
+    static constexpr Endpoint kStatusesHomeTimeline{     "statuses/home_timeline",       kGet,  kNone};
+    static constexpr Endpoint kStatusesUserTimeline{     "statuses/user_timeline",       kGet,  kNone};
+    static constexpr Endpoint kStatusesHtTimelineExt{    "statuses/ht_timeline_ext",     kGet,  kNone};
+    static constexpr Endpoint kHtRecentUsed{             "ht/recent_used",               kGet,  kNone};
+    static constexpr Endpoint kTReList{                  "t/re_list",                    kGet,  kNone};
+    static constexpr Endpoint kFavListHt{                "fav/list_ht",                  kGet,  kNone};
+    static constexpr Endpoint kUserInfo{                 "user/info",                    kGet,  kNone};
+    static constexpr Endpoint kUserOtherInfo{            "user/other_info",              kGet,  kNone};
+    static constexpr Endpoint kUserInfos{                "user/infos",                   kGet,  kNone};
+    static constexpr Endpoint kFriendsIdollist{          "friends/idollist",             kGet,  kNone};
+    static constexpr Endpoint kFriendsFanslist{          "friends/fanslist",             kGet,  kNone};
+    static constexpr Endpoint kFriendsMutualList{        "friends/mutual_list",          kGet,  kNone};
+    static constexpr Endpoint kFriendsGetIntimateFriends{"friends/get_intimate_friends", kGet,  kNone};
+    static constexpr Endpoint kFriendsCheck{             "friends/check",                kGet,  kNone};
+    static constexpr Endpoint kFriendsAdd{               "friends/add",                  kPost, kForm};
+    static constexpr Endpoint kLbsGetAroundNew{          "lbs/get_around_new",           kPost, kForm};
+    static constexpr Endpoint kLbsGetAroundPeople{       "lbs/get_around_people",        kPost, kForm};
+};
+
+void send(TMBEngine& engine, const Endpoint& endpoint, const DictRef& params, std::weak_ptr<void> delegate,
+          TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
+    engine.initRequestWithMethodName(endpoint.path, endpoint.httpMethod, params, endpoint.postDataType, nullptr,
+                                     std::move(delegate), std::move(onSuccess), std::move(onFailure));
+}
 
 // The parameters of one operation, "format" first.
 class Parameters {
@@ -55,8 +102,7 @@ void TMBEngine::postTextTweetWithFormat(const std::string& format, const std::st
                                   .optional("longitude", longitude)
                                   .optional("latitude", latitude)
                                   .reserved(parReserved);
-    initRequestWithMethodName("t/add", kPost, params.dict(), TMBRequest::kPostDataForm, nullptr,
-                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    send(*this, Endpoints::kTAdd, params.dict(), std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::postPictureTweetWithFormat(const std::string& format, const std::string& content,
@@ -73,8 +119,7 @@ void TMBEngine::postPictureTweetWithFormat(const std::string& format, const std:
                                   .optional("longitude", longitude)
                                   .optional("latitude", latitude)
                                   .reserved(parReserved);
-    initRequestWithMethodName("t/add_pic", kPost, params.dict(), TMBRequest::kPostDataMultipart, nullptr,
-                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    send(*this, Endpoints::kTAddPic, params.dict(), std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::postPictureURLTweetWithFormat(const std::string& format, const std::string& content,
@@ -90,8 +135,7 @@ void TMBEngine::postPictureURLTweetWithFormat(const std::string& format, const s
                                   .optional("pic_url", picURL)
                                   .optional("longitude", longitude)
                                   .optional("latitude", latitude);
-    initRequestWithMethodName("t/add_pic_url", kPost, params.dict(), TMBRequest::kPostDataForm, nullptr,
-                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    send(*this, Endpoints::kTAddPicUrl, params.dict(), std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::repeatMsgWithFormat(const std::string& format, const std::string& content,
@@ -115,8 +159,7 @@ void TMBEngine::repeatMsgWithFormat(const std::string& format, const std::string
                                   .optional("syncflag", syncflag)
                                   .optional("compatibleflag", compatibleflag)
                                   .reserved(parReserved);
-    initRequestWithMethodName("t/add_multi", kPost, params.dict(), TMBRequest::kPostDataForm, nullptr,
-                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    send(*this, Endpoints::kTAddMulti, params.dict(), std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::rebroadMbWithFamat(const std::string& format, const std::string& content,
@@ -130,16 +173,16 @@ void TMBEngine::rebroadMbWithFamat(const std::string& format, const std::string&
                                   .optional("reid", reid)
                                   .optional("longitude", longitude)
                                   .optional("latitude", latitude);
-    initRequestWithMethodName("t/re_add", kPost, params.dict(), postDataType, nullptr, std::move(delegate),
-                              std::move(onSuccess), std::move(onFailure));
+    send(*this, Endpoints::kTReAdd.withPostDataType(postDataType), params.dict(), std::move(delegate),
+         std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::getViedoMsgWith(const std::string& format, const std::string& videoURL,
                                 std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
                                 TMBFailureCallback onFailure) {
     const Parameters params = Parameters(format).optional("video_url", videoURL);
-    initRequestWithMethodName("t/getvideoinfo", kPost, params.dict(), TMBRequest::kPostDataForm, nullptr,
-                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    send(*this, Endpoints::kTGetvideoinfo, params.dict(),
+         std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::getHomeTimelinewithFormat(const std::string& format, int pageFlag, const std::string& pageTime,
@@ -152,8 +195,8 @@ void TMBEngine::getHomeTimelinewithFormat(const std::string& format, int pageFla
                                   .number("reqnum", reqNum)
                                   .number("type", type)
                                   .number("contenttype", contentType);
-    initRequestWithMethodName("statuses/home_timeline", kGet, params.dict(), TMBRequest::kPostDataNone, nullptr,
-                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    send(*this, Endpoints::kStatusesHomeTimeline, params.dict(),
+         std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::getUserTimelineWithFormat(const std::string& format, int pageFlag, const std::string& pageTime,
@@ -171,8 +214,8 @@ void TMBEngine::getUserTimelineWithFormat(const std::string& format, int pageFla
                                   .number("pageflag", pageFlag)
                                   .number("type", type)
                                   .number("contentType", contentType);
-    initRequestWithMethodName("statuses/user_timeline", kGet, params.dict(), TMBRequest::kPostDataNone, nullptr,
-                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    send(*this, Endpoints::kStatusesUserTimeline, params.dict(),
+         std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::gethtTimelineWithFormat(const std::string& format, int reqNum, const std::string& tweetID,
@@ -188,8 +231,8 @@ void TMBEngine::gethtTimelineWithFormat(const std::string& format, int reqNum, c
                             .optional("htid", htID);
     if (!htText.empty()) params.text("htid", "0").text("httext", htText);
     params.number("pageflag", pageFlag).number("flag", flag).number("type", type).number("contentType", contentType);
-    initRequestWithMethodName("statuses/ht_timeline_ext", kGet, params.dict(), TMBRequest::kPostDataNone, nullptr,
-                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    send(*this, Endpoints::kStatusesHtTimelineExt, params.dict(),
+         std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::gethtRecentUsedWithFormat(const std::string& format, int reqNum, int page, int sortType,
@@ -197,8 +240,8 @@ void TMBEngine::gethtRecentUsedWithFormat(const std::string& format, int reqNum,
                                           TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
     const Parameters params =
         Parameters(format).number("reqnum", reqNum).number("page", page).number("sorttype", sortType);
-    initRequestWithMethodName("ht/recent_used", kGet, params.dict(), TMBRequest::kPostDataNone, nullptr,
-                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    send(*this, Endpoints::kHtRecentUsed, params.dict(),
+         std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::getTransTweetWithFormat(const std::string& format, int flag, const std::string& rootID,
@@ -212,8 +255,7 @@ void TMBEngine::getTransTweetWithFormat(const std::string& format, int flag, con
                                   .optional("pagetime", pageTime)
                                   .number("reqnum", reqNum)
                                   .optional("twitterid", tweetID);
-    initRequestWithMethodName("t/re_list", kGet, params.dict(), TMBRequest::kPostDataNone, nullptr,
-                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    send(*this, Endpoints::kTReList, params.dict(), std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::gethtFavListWithFormat(const std::string& format, int reqNum, int pageFlag,
@@ -225,14 +267,13 @@ void TMBEngine::gethtFavListWithFormat(const std::string& format, int reqNum, in
                                   .number("pageflag", pageFlag)
                                   .optional("pagetime", pageTime)
                                   .optional("lastid", lastID);
-    initRequestWithMethodName("fav/list_ht", kGet, params.dict(), TMBRequest::kPostDataNone, nullptr,
-                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    send(*this, Endpoints::kFavListHt, params.dict(), std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::getUserInfoWithFormat(const std::string& format, const DictRef&, std::weak_ptr<void> delegate,
                                       TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
-    initRequestWithMethodName("user/info", kGet, Parameters(format).dict(), TMBRequest::kPostDataNone, nullptr,
-                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    send(*this, Endpoints::kUserInfo, Parameters(format).dict(),
+         std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::getOtherUserInfoWithFormat(const std::string& format, const std::string& name,
@@ -240,16 +281,15 @@ void TMBEngine::getOtherUserInfoWithFormat(const std::string& format, const std:
                                            TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
     if (name.empty() && openID.empty()) return showNeedsAlert(kNeedsNameOrOpenId);
     const Parameters params = Parameters(format).optional("name", name).optional("fopenid", openID);
-    initRequestWithMethodName("user/other_info", kGet, params.dict(), TMBRequest::kPostDataNone, nullptr,
-                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    send(*this, Endpoints::kUserOtherInfo, params.dict(),
+         std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::getInfosWithFormat(const std::string& format, const std::string& names,
                                    const std::string& fopenids, const DictRef&, std::weak_ptr<void> delegate,
                                    TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
     const Parameters params = Parameters(format).optional("names", names).optional("fopenids", fopenids);
-    initRequestWithMethodName("user/infos", kGet, params.dict(), TMBRequest::kPostDataNone, nullptr,
-                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    send(*this, Endpoints::kUserInfos, params.dict(), std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::getFriendIdolListWithFormat(const std::string& format, int reqNum, int startIndex, int install,
@@ -257,8 +297,8 @@ void TMBEngine::getFriendIdolListWithFormat(const std::string& format, int reqNu
                                             TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
     const Parameters params =
         Parameters(format).number("reqnum", reqNum).number("startindex", startIndex).number("install", install);
-    initRequestWithMethodName("friends/idollist", kGet, params.dict(), TMBRequest::kPostDataNone, nullptr,
-                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    send(*this, Endpoints::kFriendsIdollist, params.dict(),
+         std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::getFriendFansListWithFormat(const std::string& format, int reqNum, int startIndex, int mode,
@@ -270,8 +310,8 @@ void TMBEngine::getFriendFansListWithFormat(const std::string& format, int reqNu
                                   .number("mode", mode)
                                   .number("install", install)
                                   .number("sex", sex);
-    initRequestWithMethodName("friends/fanslist", kGet, params.dict(), TMBRequest::kPostDataNone, nullptr,
-                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    send(*this, Endpoints::kFriendsFanslist, params.dict(),
+         std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::getFriendMutualListWithFormat(const std::string& format, const std::string& name,
@@ -285,16 +325,16 @@ void TMBEngine::getFriendMutualListWithFormat(const std::string& format, const s
                                   .number("reqnum", reqNum)
                                   .number("startindex", startIndex)
                                   .number("install", install);
-    initRequestWithMethodName("friends/mutual_list", kGet, params.dict(), TMBRequest::kPostDataNone, nullptr,
-                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    send(*this, Endpoints::kFriendsMutualList, params.dict(),
+         std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::getFriendIntimateListWithFormat(const std::string& format, int reqNum, const DictRef&,
                                                 std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
                                                 TMBFailureCallback onFailure) {
     const Parameters params = Parameters(format).number("reqnum", reqNum);
-    initRequestWithMethodName("friends/get_intimate_friends", kGet, params.dict(), TMBRequest::kPostDataNone,
-                              nullptr, std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    send(*this, Endpoints::kFriendsGetIntimateFriends, params.dict(),
+         std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::checkFriendWithFormat(const std::string& format, const std::string& names,
@@ -304,8 +344,8 @@ void TMBEngine::checkFriendWithFormat(const std::string& format, const std::stri
     if (names.empty() && fopenIDs.empty()) return showNeedsAlert(kNeedsNamesOrOpenIds);
     const Parameters params =
         Parameters(format).number("flag", flag).optional("names", names).optional("fopenids", fopenIDs);
-    initRequestWithMethodName("friends/check", kGet, params.dict(), TMBRequest::kPostDataNone, nullptr,
-                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    send(*this, Endpoints::kFriendsCheck, params.dict(),
+         std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::addFriendsWithFormat(const std::string& format, const std::string& names,
@@ -313,8 +353,7 @@ void TMBEngine::addFriendsWithFormat(const std::string& format, const std::strin
                                      TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
     if (names.empty() && openIDs.empty()) return showNeedsAlert(kNeedsNamesOrOpenIds);
     const Parameters params = Parameters(format).optional("name", names).optional("fopenids", openIDs);
-    initRequestWithMethodName("friends/add", kPost, params.dict(), TMBRequest::kPostDataForm, nullptr,
-                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    send(*this, Endpoints::kFriendsAdd, params.dict(), std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::getAroundNewsWithFormat(const std::string& format, const std::string& longitude,
@@ -326,8 +365,8 @@ void TMBEngine::getAroundNewsWithFormat(const std::string& format, const std::st
                                   .optional("latitude", latitude)
                                   .text("pageinfo", pageInfo)
                                   .number("pagesize", pageSize);
-    initRequestWithMethodName("lbs/get_around_new", kPost, params.dict(), TMBRequest::kPostDataForm, nullptr,
-                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    send(*this, Endpoints::kLbsGetAroundNew, params.dict(),
+         std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::getAroundPeopleWithFormat(const std::string& format, const std::string& longitude,
@@ -340,8 +379,8 @@ void TMBEngine::getAroundPeopleWithFormat(const std::string& format, const std::
                                   .text("pageinfo", pageInfo)
                                   .number("pagesize", pageSize)
                                   .number("gender", gender);
-    initRequestWithMethodName("lbs/get_around_people", kPost, params.dict(), TMBRequest::kPostDataForm, nullptr,
-                              std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    send(*this, Endpoints::kLbsGetAroundPeople, params.dict(),
+         std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::getMapRegocWithLlnglat(const std::string& lnglat, const std::string& reqSrc, const DictRef&,

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "Classes/SDK/TencentMicroblogSDK/TMBURLEncoding.h"
-#include "Classes/sharing/MicroblogLog.h"
-#include "Classes/sharing/MicroblogPicture.h"
+#include "Classes/SDK/MicroblogLog.h"
+#include "Classes/SDK/MicroblogPicture.h"
 #include "formats/json/StdJSON.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"

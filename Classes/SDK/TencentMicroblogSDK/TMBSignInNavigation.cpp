@@ -1,6 +1,6 @@
 #include "Classes/SDK/TencentMicroblogSDK/TMBSignInNavigation.h"
 
-#include "Classes/sharing/RedirectAddressMatch.h"
+#include "Classes/SDK/RedirectAddressMatch.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -9,6 +9,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/stores/AssetsGroup.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/backup/BackupSettings.h"
 #include "Classes/session/Common.h"

@@ -16,6 +16,10 @@ public:
     virtual void setContentValue(const ArrayRef& /*contents*/, int /*status*/) {}
     // The share-link reply's "RequestContentIdArray" and its status.
     virtual void setOutLineValue(const Value& /*links*/, int /*status*/) {}
+    // A content list request that the adapter answered itself (server busy,
+    // sign-in expired) and for which setContentValue will not come, so a
+    // screen waiting for the list can give its touches and overlay back.
+    virtual void contentRequestEndedWithoutValue(int /*status*/) {}
 };
 
 }  // namespace velora::app

@@ -69,12 +69,15 @@ void ContentRequest::showAlertView(const std::string& title, const std::string& 
 // Registrations change before the delegate hears anything, and nothing of
 // the adapter is touched after: the delegate may destroy it.
 void ContentRequest::handleResponse(const DictRef& dict, int type, int status) {
+    const auto delegate = delegate_.lock();
+    const bool isList = type == Content::CloudRequestGetContentInfosByType ||
+                        type == Content::CloudRequestGetAllContentInfosBySuffix;
     if (status == kTokenTimeout) {
         registration_.unregister(type);
         Common::sharedManager().isTokenTimeoutCheck(status);
+        if (isList && delegate) delegate->contentRequestEndedWithoutValue(status);
         return;
     }
-    const auto delegate = delegate_.lock();
     registration_.unregister(Content::CloudRequestGetOutLink);
     const bool busy = status == kServerBusy;
     if (!busy) {
@@ -86,10 +89,9 @@ void ContentRequest::handleResponse(const DictRef& dict, int type, int status) {
     }
     if (busy) {
         AdapterAlert::showBusy();
+        if (isList && delegate) delegate->contentRequestEndedWithoutValue(status);
         return;
     }
-    const bool isList = type == Content::CloudRequestGetContentInfosByType ||
-                        type == Content::CloudRequestGetAllContentInfosBySuffix;
     if (isList && delegate) delegate->setContentValue(ContentModel::modelsOfReply(dict), status);
 }
 

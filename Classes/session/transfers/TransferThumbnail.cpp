@@ -1,16 +1,33 @@
 #include "Classes/session/transfers/TransferThumbnail.h"
 
-#include "platform/foundation/Url.h"
+#include <utility>
+
 #include "platform/ui/UIImage.h"
 
 namespace velora::app {
 
 namespace {
+
 constexpr CGRect kFrame{{10, 7}, {30, 30}};
+
+TransferThumbnail::CloudViewHooks placeholderOnly() {
+    return {.make = [](CGRect frame) -> std::shared_ptr<UIView> { return std::make_shared<UIImageView>(frame); },
+            .load = [](UIView& view, const std::optional<Url>&, const UIImageRef& placeholder) {
+                if (auto* image = dynamic_cast<UIImageView*>(&view)) image->setImage(placeholder);
+            }};
+}
+
+TransferThumbnail::CloudViewHooks& installed() {
+    static TransferThumbnail::CloudViewHooks hooks = placeholderOnly();
+    return hooks;
+}
+
 }  // namespace
 
+void TransferThumbnail::installCloudViewHooks(CloudViewHooks hooks) { installed() = std::move(hooks); }
+
 TransferThumbnail::TransferThumbnail()
-    : cloudView_(PbPhotoView::initWithFrame(kFrame)),
+    : cloudView_(installed().make(kFrame)),
       localView_(std::make_shared<UIImageView>(kFrame)),
       movieMarker_(std::make_shared<UIImageView>(UIImage::imageNamed("MoviePlay"))) {
     movieMarker_->setFrame(kFrame);
@@ -26,7 +43,7 @@ void TransferThumbnail::showLocal(const UIImageRef& image) {
 void TransferThumbnail::showCloud(const std::string& address) {
     cloudView_->setHidden(false);
     localView_->setHidden(true);
-    cloudView_->setImageWithURL(Url::parse(address), UIImage::imageNamed(kPlaceholderImage));
+    installed().load(*cloudView_, Url::parse(address), UIImage::imageNamed(kPlaceholderImage));
 }
 
 }  // namespace velora::app

@@ -43,7 +43,7 @@ public:
     void setResumeBtnImage(const UIImageRef& image);
     void setSeperatorImage(const UIImageRef& image);
 
-    const std::shared_ptr<PbPhotoView>& cloudThumbView() const { return thumbnail_.cloudView(); }
+    const std::shared_ptr<UIView>& cloudThumbView() const { return thumbnail_.cloudView(); }
     const std::shared_ptr<UIImageView>& thumbImageView() const { return thumbnail_.localView(); }
     const std::shared_ptr<UIImageView>& indicateImageView() const { return indicateImageView_; }
     const std::shared_ptr<UILabel>& nameLabel() const { return nameLabel_; }

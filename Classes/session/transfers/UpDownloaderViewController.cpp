@@ -5,6 +5,7 @@
 
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UINavigationController.h"
 #include "Classes/session/backup/BackupSettings.h"

@@ -11,7 +11,6 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "Classes/filemanager/CloudModelControl.h"
 #include "Classes/session/AdapterAlert.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"
@@ -50,34 +49,11 @@ std::optional<std::string> sessionCatalogID(std::int32_t type) {
     }
 }
 
-// A completed upload into a folder of the cached tree appears there at once.
-void addToCachedFolderTree(const UploadTask& task) {
-    CloudModelControl& tree = CloudModelControl::defaultCloudModelControl();
-    const auto folderPath = tree.getAbsolutePathByFoldID(task.parentCatalogID());
-    if (!folderPath) return;
-    auto file = std::make_shared<CloudFileModel>();
-    file->initWithDic(Dict{{"FileID", task.taskContentID()},
-                           {"FilePath", *folderPath + "/" + task.taskContentID()},
-                           {"FileSize", format("%ld", static_cast<long>(task.fileSize()))},
-                           {"FileWebName", task.contentName()}});
-    tree.createFile(file);
-}
-
 }  // namespace
 
 Uploader& Uploader::sharedUploaderWithTarget(const void*) {
-    static const std::shared_ptr<Uploader> shared = [] {
-        auto uploader = std::make_shared<Uploader>();
-        uploader->setHooks(applicationHooks());
-        return uploader;
-    }();
+    static const std::shared_ptr<Uploader> shared = std::make_shared<Uploader>();
     return *shared;
-}
-
-UploaderHooks Uploader::applicationHooks() {
-    UploaderHooks hooks;
-    hooks.addToFolderTree = addToCachedFolderTree;
-    return hooks;
 }
 
 Uploader::Uploader()

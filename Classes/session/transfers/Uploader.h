@@ -83,9 +83,9 @@ public:
     Uploader(const Uploader&) = delete;
     Uploader& operator=(const Uploader&) = delete;
 
+    // What the queue asks of the folders above it; the application installs
+    // the file manager's (FolderTreeUploads) into the shared queue.
     void setHooks(UploaderHooks hooks) { hooks_ = std::move(hooks); }
-    // What the shared queue is connected to: the cached folder tree.
-    static UploaderHooks applicationHooks();
 
     // Empties the lists and reads the signed-in user's archive.
     void reloadUploadData();

@@ -8,6 +8,7 @@
 #include "CloudClient/int/business/BaseService.h"
 #include "CloudClient/int/business/LoginHelper.h"
 #include "CloudClient/int/business/ServiceLog.h"
+#include "CloudClient/int/framework/ClientAlerts.h"
 #include "CloudClient/int/framework/ClientLog.h"
 #include "CloudClient/int/framework/LogMask.h"
 #include "formats/codec/Base64Codec.h"
@@ -20,7 +21,6 @@
 #include "platform/net/HTTPHeaderNames.h"
 #include "platform/foundation/PercentEscapes.h"
 #include "platform/foundation/Text.h"
-#include "platform/ui/UIAlertView.h"
 #include "CloudClient/Namespace.h"
 
 namespace velora::cloud {
@@ -715,10 +715,7 @@ int Login::parseTokenJson(const OptionalText& json, bool showAlert) {
     if (!reply.isDict()) return -1;
     if (showAlert) {
         Value message = reply["msg"];
-        std::make_shared<UIAlertView>("", message.isNil() ? std::string() : message.stringValue(),
-                                      std::weak_ptr<UIAlertViewDelegate>(), std::string(kAlertButton),
-                                      std::vector<std::string>())
-            ->show();
+        ClientAlerts::show("", message.isNil() ? std::string() : message.stringValue(), kAlertButton);
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
 #include "support/LoopbackPort.h"
 #include "support/VisibleAlerts.h"

@@ -15,6 +15,7 @@
 
 #include "Classes/session/Common.h"
 #include "Classes/media/MusicPlayerSlots.h"
+#include "Classes/session/MusicPlayback.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -34,6 +35,7 @@
 
 using velora::app::AudioStreamPlayer;
 using velora::app::Common;
+using velora::app::MusicPlayback;
 using velora::app::MusicPlayerSlots;
 using velora::platform::Clock;
 using velora::platform::ManualClock;
@@ -82,6 +84,7 @@ bool reachable(int from, int to) {
 class AudioStreamPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        MusicPlayback::install(MusicPlayerSlots::playbackHooks());
         setenv("VELORA_AUDIO_OUTPUT", "null", 1);
         clock = ManualClock::install();
     }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Classes/media/MyMusicList.h"
-#include "Classes/media/PlayListMusicModel.h"
+#include "Classes/session/PlayListMusicModel.h"
 #include "Classes/session/Common.h"
 #include "Classes/media/MusicPlayerSlots.h"
 #include "platform/foundation/Paths.h"

@@ -14,6 +14,8 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/stores/AssetsGroup.h"
+#include "Classes/session/backup/LocalPhotoRecord.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"

@@ -9,6 +9,7 @@
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/media/MusicPlayerSlots.h"
+#include "Classes/session/MusicPlayback.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/Uploader.h"
@@ -16,6 +17,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
+#include "platform/ui/UISplitViewController.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "support/ClientLoopbackFixture.h"
@@ -44,6 +46,7 @@ protected:
     std::string user;
 
     void SetUp() override {
+        MusicPlayback::install(MusicPlayerSlots::playbackHooks());
         ClientLoopbackFixture::SetUp();
         Paths::setDataDirectory(folder.path().string());
         UserDefaults::resetStandardUserDefaults();

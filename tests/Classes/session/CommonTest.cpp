@@ -6,9 +6,10 @@
 #include <filesystem>
 #include <random>
 
-#include "Classes/media/PlayListMusicModel.h"
+#include "Classes/session/PlayListMusicModel.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/media/MusicPlayerSlots.h"
+#include "Classes/session/MusicPlayback.h"
 #include "Classes/session/DamagedFile.h"
 #include "Classes/session/VersionCheckSettings.h"
 #include "platform/foundation/Bundle.h"
@@ -18,10 +19,14 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Image.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/stores/DeviceStorePaths.h"
+#include "Classes/session/backup/LocalPhotoRecord.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/ui/ResourceBundle.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIImage.h"
 #include "support/TempDirectory.h"
 #include "support/VisibleAlerts.h"
 #include "testserver/AppStoreLookup.h"
@@ -220,6 +225,7 @@ TEST_F(CommonTest, TokenTimeoutAlertSignsOutOnAnyButtonEachTime) {
 }
 
 TEST_F(CommonTest, StreamedPlayReplacesTheStreamPlayer) {
+    MusicPlayback::install(MusicPlayerSlots::playbackHooks());
     std::vector<std::shared_ptr<RecordingStreamPlayer>> made;
     AudioStreamPlayer::installMaker([&](const Url& url) {
         made.push_back(std::make_shared<RecordingStreamPlayer>(url.absoluteString()));

@@ -10,7 +10,7 @@
 
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/sharing/MbTokenStore.h"
-#include "Classes/sharing/MicroblogSettings.h"
+#include "Classes/SDK/MicroblogSettings.h"
 #include "formats/log/ZLLog.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"

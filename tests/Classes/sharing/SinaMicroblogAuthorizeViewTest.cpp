@@ -4,7 +4,7 @@
 
 #include <numbers>
 
-#include "Classes/sharing/MicroblogSettings.h"
+#include "Classes/SDK/MicroblogSettings.h"
 #include "formats/log/ZLLog.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/ViewAnimations.h"

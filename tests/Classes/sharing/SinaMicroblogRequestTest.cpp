@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes/sharing/MicroblogPicture.h"
+#include "Classes/SDK/MicroblogPicture.h"
 #include "Classes/sharing/SinaMicroblogEncode.h"
 #include "formats/log/ZLLog.h"
 #include "support/CapturingLogger.h"

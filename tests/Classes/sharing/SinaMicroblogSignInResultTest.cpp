@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "Classes/sharing/MicroblogSettings.h"
+#include "Classes/SDK/MicroblogSettings.h"
 #include "Classes/sharing/SinaMicroblog.h"
 #include "Classes/sharing/SinaMicroblogAuthorizeView.h"
 #include "platform/foundation/Clock.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Array.h"
+#include "platform/stores/SqliteDatabase.h"
 #include "support/TempDirectory.h"
 
 namespace velora::platform::stores {
@@ -102,6 +103,26 @@ TEST_F(KeychainTest, ItemsSurviveANewConnectionInAFileOnlyTheUserMayRead) {
     struct stat info {};
     ASSERT_EQ(::stat((folder / "Keychain.sqlite").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(KeychainTest, RowsOfADamagedFileWithoutServiceOrAccountAreNoItems) {
+    {
+        auto database = SqliteDatabase::open(folder / "Keychain.sqlite");
+        ASSERT_TRUE(database);
+        ASSERT_TRUE(database->execute(
+            "CREATE TABLE generic_password (service TEXT, account TEXT, label TEXT, data BLOB);"
+            "INSERT INTO generic_password VALUES (NULL, 'a', NULL, x'01'), ('s', NULL, 'l', x'02'),"
+            " ('s', 'a', NULL, x'03');"));
+    }
+    Dict every{{Keychain::kClass, Keychain::kClassGenericPassword},
+               {Keychain::kReturnAttributes, true},
+               {Keychain::kReturnData, true},
+               {Keychain::kMatchLimit, Keychain::kMatchLimitAll}};
+    Value result;
+    ASSERT_EQ(keychain.copyMatching(every, &result), Keychain::kSuccess);
+    ASSERT_TRUE(result.isArray());
+    ASSERT_EQ(result.array()->size(), 1u);
+    EXPECT_EQ(result.array()->at(0)[Keychain::kValueData], Value(Bytes{3}));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/SDK/TencentMicroblogSDK/TMBEngine.h"
-#include "Classes/sharing/MicroblogSettings.h"
+#include "Classes/SDK/MicroblogSettings.h"
 #include "platform/foundation/Paths.h"
 #include "support/KilledWriter.h"
 #include "support/TempDirectory.h"

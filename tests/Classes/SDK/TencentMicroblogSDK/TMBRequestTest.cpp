@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes/sharing/MicroblogPicture.h"
-#include "Classes/sharing/MicroblogSettings.h"
+#include "Classes/SDK/MicroblogPicture.h"
+#include "Classes/SDK/MicroblogSettings.h"
 #include "formats/log/ZLLog.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PngCodec.h"

@@ -24,8 +24,10 @@ public:
         int status;
     };
     std::vector<Call> calls;
+    std::vector<int> endedWithoutValue;
     void setContentValue(const ArrayRef& contents, int status) override { calls.push_back({contents, {}, status}); }
     void setOutLineValue(const Value& links, int status) override { calls.push_back({nullptr, links, status}); }
+    void contentRequestEndedWithoutValue(int status) override { endedWithoutValue.push_back(status); }
 };
 
 class ContentRequestTest : public ClientLoopbackFixture {
@@ -101,13 +103,14 @@ TEST_F(ContentRequestTest, AShareLinkWithoutIdsIsNotSentAndSaysSoEvenOffline) {
     EXPECT_FALSE(adapter->isRegisteredFor(3005));
 }
 
-TEST_F(ContentRequestTest, AnExpiredTokenShowsTheTimeoutAlertAndTellsNoDelegate) {
+TEST_F(ContentRequestTest, AnExpiredTokenShowsTheTimeoutAlertAndGivesNoList) {
     cloud->account().setCredentials(number(), "expired");
     adapter->getCloudImage(Dict::make({{"MSISDN", number()}, {"contentSuffix", "jpg"}, {"startNumber", 1},
                                        {"endNumber", 10}, {"catalogID", photos}}));
     ASSERT_TRUE(pumpUntil([] { return !UIAlertView::visibleAlerts().empty(); }));
     EXPECT_EQ(UIAlertView::visibleAlerts()[0]->tag(), Common::kTokenTimeoutAlertTag);
     EXPECT_TRUE(delegate->calls.empty());
+    EXPECT_EQ(delegate->endedWithoutValue, std::vector<int>{1042});
     EXPECT_FALSE(adapter->isRegisteredFor(3004));
 }
 
@@ -119,12 +122,13 @@ TEST_F(ContentRequestTest, BusyRepliesLeaveTheListTypesRegistered) {
         bool stillRegistered;
         std::size_t alerts;
         std::size_t delegateCalls;
+        std::size_t endedWithoutValue;
     };
     const Case cases[] = {
-        {3003, "getContentInfosByType", std::nullopt, true, 1, 0},
-        {3004, "getAllContentInfosBySuffix", "1", true, 1, 0},
-        {3004, "getAllContentInfosBySuffix", "0", true, 0, 0},
-        {3005, "getOutLink", std::nullopt, false, 1, 1},
+        {3003, "getContentInfosByType", std::nullopt, true, 1, 0, 1},
+        {3004, "getAllContentInfosBySuffix", "1", true, 1, 0, 1},
+        {3004, "getAllContentInfosBySuffix", "0", true, 0, 0, 1},
+        {3005, "getOutLink", std::nullopt, false, 1, 1, 0},
     };
     for (const Case& c : cases) {
         auto request = std::make_unique<ContentRequest>();
@@ -148,6 +152,7 @@ TEST_F(ContentRequestTest, BusyRepliesLeaveTheListTypesRegistered) {
             EXPECT_EQ(alerts[0]->message(), "网络繁忙，请您稍后再试");
         }
         EXPECT_EQ(told->calls.size(), c.delegateCalls) << c.type;
+        EXPECT_EQ(told->endedWithoutValue.size(), c.endedWithoutValue) << c.type;
         dismissVisibleAlerts();
     }
     cloud->setBusyRequest(std::nullopt);

@@ -6,6 +6,8 @@
 
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIImage.h"
+#include "Classes/ApplicationHooks.h"
+#include "Classes/photos/PbPhotoView.h"
 #include "Classes/session/transfers/UpDownloadFinishedTableCell.h"
 #include "support/ScreenDriver.h"
 
@@ -32,7 +34,14 @@ TEST(UpDownloaderTableCell, AFreshCellShowsThePausedTextAndAnEmptyHiddenSlash) {
     EXPECT_LT(position(cell.deleteBtn()), position(cell.pausedLabel()));
 }
 
+// The cloud thumbnail's picture, as the photo browser's view the application installs shows it.
+std::string cloudImageName(const std::shared_ptr<UIView>& view) {
+    const auto photo = std::dynamic_pointer_cast<PbPhotoView>(view);
+    return photo && photo->image() ? photo->image()->name() : "";
+}
+
 TEST(UpDownloaderTableCell, TheLocalAndTheCloudThumbnailTakeTurns) {
+    ApplicationHooks::install();
     UIDriver driver;
     ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
     UpDownloaderTableCell cell(UITableViewCellStyle::Default, "uploadCell");
@@ -43,8 +52,8 @@ TEST(UpDownloaderTableCell, TheLocalAndTheCloudThumbnailTakeTurns) {
     finished.setCloudThumbImage("http://127.0.0.1:9/thumb.jpg");
     EXPECT_FALSE(cell.cloudThumbView()->isHidden());
     EXPECT_TRUE(cell.thumbImageView()->isHidden());
-    EXPECT_EQ(cell.cloudThumbView()->image()->name(), "photoDefault");
-    EXPECT_EQ(finished.cloudThumbView()->image()->name(), "photoDefault");
+    EXPECT_EQ(cloudImageName(cell.cloudThumbView()), "photoDefault");
+    EXPECT_EQ(cloudImageName(finished.cloudThumbView()), "photoDefault");
 
     cell.setThumbImage(local);
     finished.setThumbImage(local);

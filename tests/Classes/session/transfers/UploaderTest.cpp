@@ -11,6 +11,7 @@
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/ui/UIAlertView.h"
 #include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/filemanager/FolderTreeUploads.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/transfers/TransferType.h"
@@ -468,7 +469,7 @@ TEST_F(UploaderTest, TheSharedQueuesHooksPutAnUploadIntoTheCachedFolderTree) {
     listed->initWithDic(&listedKeys);
     root->subFoldArray().push_back(listed);
     tree.setDropBox(root);
-    queue->setHooks(Uploader::applicationHooks());
+    queue->setHooks(FolderTreeUploads::hooks());
 
     const std::string elsewhere = cloud->store().createCatalog(top, "不在树中").value.catalogID;
     cloud->store().addContent(elsewhere, "held.bin", patterned(700));

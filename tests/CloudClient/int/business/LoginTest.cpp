@@ -2,21 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "CloudClient/int/framework/ClientAlerts.h"
 #include "formats/codec/Utility.h"
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
 #include "platform/foundation/Device.h"
-#include "platform/ui/UIAlertView.h"
-#include "support/VisibleAlerts.h"
 #include "testserver/AesEcbCipher.h"
 
 using namespace velora::cloud;
 using namespace velora::formats::codec;
 using namespace velora::platform;
 using namespace velora::platform::crypto;
-using namespace velora::platform::ui;
 using namespace velora::testserver;
-using namespace velora::testsupport;
 
 namespace {
 
@@ -50,7 +47,6 @@ protected:
         }
         config.setDictToken(nullptr);
         config.setBRelease(false);
-        dismissVisibleAlerts();
     }
 
     std::string defaultAuthorization() const {
@@ -429,20 +425,21 @@ TEST_F(LoginTest, TokenServerXmlLeavesTheErrorCodeToTheCaller) {
 }
 
 TEST_F(LoginTest, TokenServerJsonShowsItsMessage) {
+    std::vector<std::vector<std::string>> shown;
+    ClientAlerts::install([&](const std::string& title, const std::string& message, const std::string& button) {
+        shown.push_back({title, message, button});
+    });
     auto output = Dict::make();
     EXPECT_EQ(login.parseXml("{\"msg\":\"验证码已发送\"}", 1013, output), 0);
     EXPECT_TRUE(output->empty());
-    auto alerts = UIAlertView::visibleAlerts();
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0]->title(), "");
-    EXPECT_EQ(alerts[0]->message(), "验证码已发送");
-    EXPECT_EQ(alerts[0]->buttonTitleAtIndex(0), "OK");
-    dismissVisibleAlerts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], (std::vector<std::string>{"", "验证码已发送", "OK"}));
 
     EXPECT_EQ(login.parseXml("[\"msg\"]", 1013, Dict::make()), -1);
     EXPECT_EQ(login.parseXml("{\"msg\":\"bye\"}", 1012, Dict::make()), 0);
     EXPECT_EQ(login.parseXml("{", 1018, Dict::make()), -1);
-    EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+    EXPECT_EQ(shown.size(), 1u);
+    ClientAlerts::install(nullptr);
 }
 
 TEST_F(LoginTest, AuthenticationServerRepliesOnTheirReturnCode) {

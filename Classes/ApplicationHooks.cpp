@@ -1,0 +1,58 @@
+#include "Classes/ApplicationHooks.h"
+
+#include <memory>
+#include <vector>
+
+#include "CloudClient/int/framework/ClientAlerts.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIApplication.h"
+#include "transport/TxApplicationHooks.h"
+#include "Classes/filemanager/FolderTreeUploads.h"
+#include "Classes/media/MusicPlayerSlots.h"
+#include "Classes/photos/PbPhotoView.h"
+#include "Classes/session/MusicPlayback.h"
+#include "Classes/session/transfers/TransferThumbnail.h"
+#include "Classes/session/transfers/Uploader.h"
+#include "Classes/uikit/TxAuthenticationDialog.h"
+
+namespace velora::app {
+
+namespace {
+
+void showAlert(const std::string& title, const std::string& message, const std::string& button) {
+    std::make_shared<UIAlertView>(title, message, std::weak_ptr<UIAlertViewDelegate>(), button,
+                                  std::vector<std::string>())
+        ->show();
+}
+
+TxApplicationHooks::Hooks transportHooks() {
+    return {.beginBackgroundTask = [](std::function<void()> expiration) {
+                return UIApplication::sharedApplication().beginBackgroundTask(std::move(expiration));
+            },
+            .endBackgroundTask = [](TxApplicationHooks::BackgroundTaskIdentifier identifier) {
+                UIApplication::sharedApplication().endBackgroundTask(identifier);
+            },
+            .setNetworkActivityIndicatorVisible = [](bool visible) {
+                UIApplication::sharedApplication().setNetworkActivityIndicatorVisible(visible);
+            },
+            .presentAuthenticationDialog = TxAuthenticationDialog::presentAuthenticationDialogForRequest};
+}
+
+TransferThumbnail::CloudViewHooks photoBrowserThumbnails() {
+    return {.make = [](CGRect frame) -> std::shared_ptr<UIView> { return PbPhotoView::initWithFrame(frame); },
+            .load = [](UIView& view, const std::optional<Url>& url, const UIImageRef& placeholder) {
+                if (auto* photo = dynamic_cast<PbPhotoView*>(&view)) photo->setImageWithURL(url, placeholder);
+            }};
+}
+
+}  // namespace
+
+void ApplicationHooks::install() {
+    TxApplicationHooks::install(transportHooks());
+    ClientAlerts::install(showAlert);
+    MusicPlayback::install(MusicPlayerSlots::playbackHooks());
+    TransferThumbnail::installCloudViewHooks(photoBrowserThumbnails());
+    Uploader::sharedUploaderWithTarget(nullptr).setHooks(FolderTreeUploads::hooks());
+}
+
+}  // namespace velora::app

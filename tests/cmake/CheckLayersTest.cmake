@@ -1,0 +1,85 @@
+# Run as a script: cmake -DROOT=<source> -DWORK=<scratch folder> -DGENERATOR=<generator> -P CheckLayersTest.cmake
+# Configures a tiny tree of three parts (low <- middle <- top, the top with
+# two rooms) and builds its layering check: the clean tree passes, and each
+# wrong include (quoted, in angle brackets, a part reached only through
+# another, a room including a room it does not name) fails the build with
+# its line.
+cmake_policy(SET CMP0057 NEW)
+
+set(clean_files
+  "low/Low.h=#pragma once\n"
+  "middle/Middle.h=#pragma once\n#include \"low/Low.h\"\n#include <string>\n"
+  "top/Top.h=#pragma once\n#include <middle/Middle.h>\n#include \"top/upper/Upper.h\"\n"
+  "top/lower/Lower.h=#pragma once\n#include \"top/Namespace.h\"\n"
+  "top/upper/Upper.h=#pragma once\n#include \"top/lower/Lower.h\"\n"
+  "top/Namespace.h=#pragma once\n")
+
+# Writes the tiny tree into `dir`, with `file` holding `text` in place of its clean form.
+function(write_tree dir file text)
+  file(REMOVE_RECURSE ${dir})
+  file(WRITE ${dir}/CMakeLists.txt
+    "cmake_minimum_required(VERSION 3.25)\n"
+    "project(TinyLayers LANGUAGES NONE)\n"
+    "include(${ROOT}/cmake/Layers.cmake)\n"
+    "velora_part(low DIRS low)\n"
+    "velora_part(middle DIRS middle LINKS low)\n"
+    "velora_part(top DIRS top LINKS middle)\n"
+    "velora_room(top/lower)\n"
+    "velora_room(top/upper USES top/lower)\n"
+    "velora_check_layers()\n")
+  foreach(entry IN LISTS clean_files)
+    string(FIND "${entry}" "=" at)
+    string(SUBSTRING "${entry}" 0 ${at} path)
+    math(EXPR start "${at} + 1")
+    string(SUBSTRING "${entry}" ${start} -1 content)
+    if(path STREQUAL file)
+      set(content "${text}")
+    endif()
+    file(WRITE ${dir}/${path} "${content}")
+  endforeach()
+endfunction()
+
+# Configures and builds the tree in `dir`; `out` gets the result code and the output.
+function(build_tree dir result_var output_var)
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${dir} -B ${dir}/build -G ${GENERATOR}
+                  RESULT_VARIABLE configured OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT configured EQUAL 0)
+    message(FATAL_ERROR "the tiny tree does not configure:\n${output}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${dir}/build
+                  RESULT_VARIABLE built OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  set(${result_var} ${built} PARENT_SCOPE)
+  set(${output_var} "${output}" PARENT_SCOPE)
+endfunction()
+
+write_tree(${WORK}/clean "" "")
+build_tree(${WORK}/clean result output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the clean tree fails its check:\n${output}")
+endif()
+
+# name | file | its wrong text | what the report says
+set(cases
+  "quoted|low/Low.h|#include \"middle/Middle.h\"\n|low/Low.h: includes \"middle/Middle.h\" of middle, which low does not name"
+  "angled|low/Low.h|#include <middle/Middle.h>\n|low/Low.h: includes \"middle/Middle.h\" of middle, which low does not name"
+  "transitive|top/Top.h|#include \"low/Low.h\"\n|top/Top.h: includes \"low/Low.h\" of low, which top does not name"
+  "room|top/lower/Lower.h|#include \"top/upper/Upper.h\"\n|top/lower/Lower.h: includes \"top/upper/Upper.h\" of the room top/upper, which top/lower does not name")
+set(failures "")
+foreach(case IN LISTS cases)
+  string(REPLACE "|" ";" fields "${case}")
+  list(GET fields 0 name)
+  list(GET fields 1 file)
+  list(GET fields 2 text)
+  list(GET fields 3 expected)
+  write_tree(${WORK}/${name} ${file} "${text}")
+  build_tree(${WORK}/${name} result output)
+  string(FIND "${output}" "${expected}" at)
+  if(result EQUAL 0)
+    string(APPEND failures "${name}: the build passed\n")
+  elseif(at EQUAL -1)
+    string(APPEND failures "${name}: the build failed without \"${expected}\":\n${output}\n")
+  endif()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
