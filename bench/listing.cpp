@@ -35,11 +35,13 @@
 #include "support/ProgramRun.h"
 #include "testserver/CloudService.h"
 #include "testserver/TestServer.h"
+#include "transport/TxHTTPRequest.h"
 
 using namespace velora::cloud;
 using namespace velora::platform;
 using namespace velora::testserver;
 using namespace velora::testsupport;
+using velora::transport::TxHTTPRequest;
 
 namespace {
 
@@ -111,6 +113,9 @@ public:
         config.setStrOseServer(baseUrl_ + Config::kCloudRoot);
         config.setStrMobileNumber(CloudAccount::kDefaultMobileNumber);
         config.setStrAasToken(CloudAccount::kDefaultToken);
+        // A loaded machine takes its time to make the largest reply: the
+        // client waits for it as long as the benchmark does.
+        TxHTTPRequest::setDefaultTimeOutSeconds(std::chrono::duration<double>(kPatience).count());
     }
     ~ListingService() { stop(); }
     const std::string& folderOfSize(std::int64_t size) const {
