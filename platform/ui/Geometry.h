@@ -38,6 +38,8 @@ CGFloat CGRectGetMidX(const CGRect& rect);
 CGFloat CGRectGetMidY(const CGRect& rect);
 // Left and top edges inside, right and bottom edges outside.
 bool CGRectContainsPoint(const CGRect& rect, CGPoint point);
+// Whether the two share some area; an empty rectangle meets nothing.
+bool CGRectIntersectsRect(const CGRect& a, const CGRect& b);
 CGRect UIEdgeInsetsInsetRect(const CGRect& rect, const UIEdgeInsets& insets);
 
 // The platform's text form of a rectangle, "{{x, y}, {w, h}}", numbers
