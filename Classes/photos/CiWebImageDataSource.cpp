@@ -1,6 +1,8 @@
 #include "Classes/photos/CiWebImageDataSource.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "Classes/filemanager/CloudModelControl.h"
 #include "Classes/filemanager/YBProgressShow.h"
@@ -125,13 +127,19 @@ void CiWebImageDataSource::deleteImageAtIndex(int index) {
                                                {"catalogIDList", Array::make()},
                                                {"opr", "2"},
                                                {"virCatalogID", kVirtualDeleteCatalogID}}));
+    removedRecord_.emplace(static_cast<std::size_t>(index), *position);
     images_.erase(position);
 }
 
 void CiWebImageDataSource::setCatalogValue(const ArrayRef& values, int type) {
     if (type != CatalogRequest::kDeleteReportType) return;
     const std::string status = values ? values->get(0).string() : std::string();
-    if (status != "0") return showNotice(kDeleteFailedText);
+    auto removed = std::exchange(removedRecord_, std::nullopt);
+    if (status != "0") {
+        if (removed) images_.insert(images_.begin() + static_cast<std::ptrdiff_t>(std::min(removed->first, images_.size())),
+                                    std::move(removed->second));
+        return showNotice(kDeleteFailedText);
+    }
     CloudModelControl& tree = CloudModelControl::defaultCloudModelControl();
     for (const std::string& id : deletePicturesContentIDArray_) {
         if (const auto path = tree.getAbsolutePathByFileID(id)) tree.removeFileByFilePath(*path);
