@@ -14,20 +14,13 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/MPMoviePlayerViewController.h"
-#include "platform/ui/UIAlertView.h"
-#include "platform/ui/UIApplication.h"
-#include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
-#include "platform/ui/UIWindow.h"
 
 namespace velora::app {
 
 namespace {
 
 constexpr const char* kRootViewPopViewNotification = "RootViewPopViewNotification";
-constexpr int kListReplyType = 3003;
-constexpr int kDeleteReplyType = 2009;
-constexpr int kDeleteResultType = 2005;
 
 std::int64_t sizeOf(const ContentModel& video) {
     return std::atoll(video.contentSize().value_or("0").c_str());
@@ -38,17 +31,9 @@ bool signedInOnline() { return AppContextManagement::shareAppContextManagement()
 }  // namespace
 
 CloudMovieViewController::CloudMovieViewController(std::optional<std::string> nibName)
-    : PbThumbsViewController(std::move(nibName)) {}
+    : CloudThumbsViewController(std::move(nibName)) {}
 
-CloudMovieViewController::~CloudMovieViewController() {
-    NotificationCenter::defaultCenter().removeObserver(this);
-    if (contentReqst_) contentReqst_->unregisterResponseHanderWithType(kListReplyType);
-    if (catalogRequest_) catalogRequest_->unregisterResponseHanderWithType(kDeleteReplyType);
-}
-
-std::weak_ptr<CloudMovieViewController> CloudMovieViewController::weakSelf() {
-    return std::static_pointer_cast<CloudMovieViewController>(shared_from_this());
-}
+CloudMovieViewController::~CloudMovieViewController() { NotificationCenter::defaultCenter().removeObserver(this); }
 
 void CloudMovieViewController::loadView() {
     PbThumbsViewController::loadView();
@@ -58,32 +43,8 @@ void CloudMovieViewController::loadView() {
 void CloudMovieViewController::viewDidLoad() {
     PbThumbsViewController::viewDidLoad();
     classType_ = kPlays;
-    auto title = std::make_shared<UILabel>(CGRect{{344, 5}, {100, 30}});
-    title->setBackgroundColor(UIColor::clearColor());
-    title->setTextAlignment(UITextAlignment::Center);
-    title->setTextColor(UIColor::whiteColor());
-    title->setText(kTitle);
-    navToolbar_->addSubview(title);
-
-    defaultView_ = std::make_shared<UIImageView>(kDefaultViewFrame);
-    defaultView_->setImage(UIImage::imageNamed("fileDefault1"));
-    defaultView_->setBackgroundColor(UIColor::clearColor());
-    defaultView_->setUserInteractionEnabled(true);
-    defaultView_->setHidden(true);
-    view()->addSubview(defaultView_);
-    auto upload = UIButton::buttonWithType(UIButtonType::Custom);
-    upload->setFrame(kDefaultUploadFrame);
-    std::weak_ptr<CloudMovieViewController> self = weakSelf();
-    upload->addTarget(self, [self](UIControl&) {
-        if (auto screen = self.lock()) screen->helaoban();
-    });
-    defaultView_->addSubview(upload);
-
+    buildCloudScreen(kTitle);
     if (UpDownloaderCommon::hasNetWork()) loadProgressHUD();
-    catalogRequest_ = std::make_shared<CatalogRequest>();
-    catalogRequest_->setDelegate(self);
-    contentReqst_ = std::make_shared<ContentRequest>();
-    contentReqst_->setDelegate(self);
     observeNotifications();
     getMovRequest();
 }
@@ -114,16 +75,7 @@ void CloudMovieViewController::viewWillDisappear(bool animated) {
     AppContextManagement::shareAppContextManagement().setRootPopNotification(false);
 }
 
-bool CloudMovieViewController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) {
-    return orientation == UIInterfaceOrientation::LandscapeLeft || orientation == UIInterfaceOrientation::LandscapeRight;
-}
-
 // --- The list
-
-void CloudMovieViewController::setFirstWindowTakesTouches(bool takes) {
-    const auto windows = UIApplication::sharedApplication().windows();
-    if (!windows.empty()) windows.front()->setUserInteractionEnabled(takes);
-}
 
 void CloudMovieViewController::getMovRequest() {
     AppContextManagement& app = AppContextManagement::shareAppContextManagement();
@@ -139,32 +91,14 @@ void CloudMovieViewController::getMovRequest() {
                                                      {"endNumber", "0"}}));
 }
 
-void CloudMovieViewController::showNoNetwork() {
-    hideHUDKeepingEditOff();
-    noNetView_->setHidden(false);
-    setDataSource(CiWebImageDataSource::initWithArr(nullptr, CiWebImageDataSource::kPhotoType, imageManager_));
-    stopLoading();
-}
-
 void CloudMovieViewController::setContentValue(const ArrayRef& contents, int status) {
-    setFirstWindowTakesTouches(true);
-    setProgressHUDHide();
-    if (status != 0) {
-        defaultView_->setHidden(true);
-        return showAlert(kListFailedText);
-    }
-    const ArrayRef list = contents ? contents : Array::make();
-    defaultView_->setHidden(list->size() != 0);
+    const ArrayRef list = acceptListReply(contents, status);
+    if (!list) return;
     scrollView_->setMovInfArr(std::make_shared<Array>(*list));
     images_ = CiWebImageDataSource::initWithArr(list, CiWebImageDataSource::kVideoType, imageManager_);
     setDataSource(images_);
     downloadArr_ = std::make_shared<Array>(*list);
     if (isScrolling_) stopLoading();
-}
-
-void CloudMovieViewController::contentRequestEndedWithoutValue(int) {
-    setFirstWindowTakesTouches(true);
-    setProgressHUDHide();
 }
 
 void CloudMovieViewController::startLoading() {
@@ -212,20 +146,9 @@ void CloudMovieViewController::play(int index) {
 
 // --- Select mode
 
-std::vector<std::shared_ptr<ContentModel>> CloudMovieViewController::selectedVideos() const {
-    std::vector<std::shared_ptr<ContentModel>> videos;
-    for (int index : tagArr_) {
-        if (!downloadArr_ || index < 0 || static_cast<std::size_t>(index) >= downloadArr_->size()) continue;
-        if (auto video = downloadArr_->get(static_cast<std::size_t>(index)).objectAs<ContentModel>()) {
-            videos.push_back(video);
-        }
-    }
-    return videos;
-}
-
 void CloudMovieViewController::toolBarBtn1Action() {
     if (tagArr_.empty()) return showAlert(kNothingSelectedText);
-    downloadVideos(selectedVideos());
+    downloadVideos(selectedContents());
     cancleSelect();
 }
 
@@ -246,31 +169,14 @@ void CloudMovieViewController::downloadVideos(const std::vector<std::shared_ptr<
 
 void CloudMovieViewController::toolBarBtn2Action() {
     if (tagArr_.empty()) return showAlert(kNothingSelectedText);
-    auto alert = std::make_shared<UIAlertView>(kHintTitle, kConfirmDeleteText, weakSelf(),
-                                               std::optional<std::string>(kCancelTitle),
-                                               std::vector<std::string>{kOkTitle});
-    alert->setTag(kDeleteAlertTag);
-    alert->show();
-}
-
-void CloudMovieViewController::alertViewClickedButtonAtIndex(UIAlertView& alertView, int buttonIndex) {
-    if (alertView.tag() == kDeleteAlertTag && buttonIndex == 1) deleteSelected();
+    confirmDelete();
 }
 
 void CloudMovieViewController::deleteSelected() {
     if (!UpDownloaderCommon::isHaveNetWork() || !signedInOnline()) return hideHUDKeepingEditOff();
     std::vector<std::string> ids;
-    for (const auto& video : selectedVideos()) ids.push_back(video->contentID().value_or(""));
-    if (!UpDownloaderCommon::checkDeleteFile(ids)) return;
-    auto idList = Array::make();
-    for (const auto& id : ids) idList->push(Value(id));
-    const auto owner = AppContextManagement::shareAppContextManagement().userID();
-    catalogRequest_->removeCatalog(Dict::make({{"account", owner ? Value(*owner) : Value()},
-                                               {"contentIDList", idList},
-                                               {"catalogIDList", Array::make()},
-                                               {"opr", "2"},
-                                               {"virCatalogID", CiWebImageDataSource::kVirtualDeleteCatalogID}}));
-    cancleSelect();
+    for (const auto& video : selectedContents()) ids.push_back(video->contentID().value_or(""));
+    if (sendDelete(ids)) cancleSelect();
 }
 
 void CloudMovieViewController::setCatalogValue(const ArrayRef& values, int type) {
@@ -280,64 +186,15 @@ void CloudMovieViewController::setCatalogValue(const ArrayRef& values, int type)
 
 // --- Transfers and the busy indicator
 
+// A new popover each time, as the video screen always made it.
 void CloudMovieViewController::pushToProgressView() {
     hideHUDKeepingEditOff();
-    auto navigation = std::make_shared<UINavigationController>(UpDownloaderViewController::create());
-    upDownloadPopover_ = std::make_shared<UIPopoverController>(navigation);
-    upDownloadPopover_->setDelegate(weakSelf());
-    upDownloadPopover_->setPopoverContentSize(kTransferSize);
-    setTitle(kTransferTitle);
-    auto host = navigationController();
-    if (view()->window() && host) {
-        upDownloadPopover_->presentPopoverFromRect(kTransferAnchor, *host->view(), UIPopoverArrowDirectionLeft, true);
-    }
+    upDownloadPopover_ = makeTransferPopover();
+    presentTransferPopover(upDownloadPopover_);
 }
 
 void CloudMovieViewController::dismissPopovers() {
     if (upDownloadPopover_) upDownloadPopover_->dismissPopoverAnimated(true);
-}
-
-void CloudMovieViewController::loadProgressHUD() {
-    if (editBtn_) editBtn_->setEnabled(false);
-    if (progressHUD_) return;
-    progressHUD_ = ProgressHUD::initWithView(view());
-    progressHUD_->setLabelText(kLoadingText);
-    progressHUD_->setBackgroundColor(UIColor::clearColor());
-    progressHUD_->setCenter(view()->center());
-    progressHUD_->show(true);
-    view()->addSubview(progressHUD_);
-}
-
-void CloudMovieViewController::setProgressHUDHide() {
-    if (editBtn_) editBtn_->setEnabled(true);
-    if (!progressHUD_) return;
-    progressHUD_->removeFromSuperview();
-    progressHUD_.reset();
-}
-
-// The indicator's own hide, which leaves the select button as it was.
-void CloudMovieViewController::hideHUDKeepingEditOff() {
-    if (progressHUD_) progressHUD_->hide(true);
-}
-
-void CloudMovieViewController::showAlert(const char* message) {
-    std::make_shared<UIAlertView>(kHintTitle, message, std::weak_ptr<UIAlertViewDelegate>(),
-                                  std::optional<std::string>(kOkTitle), std::vector<std::string>{})
-        ->show();
-}
-
-void CloudMovieViewController::willLoadThumbs() {
-    if (!activityIndicatorView_) {
-        activityIndicatorView_ = std::make_shared<UIActivityIndicatorView>(UIActivityIndicatorViewStyle::Gray);
-        activityIndicatorView_->setCenter(view()->center());
-        activityIndicatorView_->setHidesWhenStopped(true);
-        view()->addSubview(activityIndicatorView_);
-    }
-    activityIndicatorView_->startAnimating();
-}
-
-void CloudMovieViewController::didLoadThumbs() {
-    if (activityIndicatorView_) activityIndicatorView_->stopAnimating();
 }
 
 }  // namespace velora::app
