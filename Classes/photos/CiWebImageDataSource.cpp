@@ -13,6 +13,7 @@
 #include "Classes/session/content/ContentModel.h"
 #include "Classes/session/LocalFileName.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/ResourceBundle.h"
@@ -153,9 +154,12 @@ void CiWebImageDataSource::exportImageAtIndex(int index) {
     if (!UpDownloaderCommon::isHaveNetWork()) return;
     const Record& record = images_[static_cast<std::size_t>(index)];
     Downloader& downloader = Downloader::sharedDownloaderWithTarget(nullptr);
+    // A photo uploaded from here counts as downloaded only while its file is
+    // there, so that no finished download names a missing file.
     for (const LocalPhotoRecord& uploaded : AppContextManagement::shareAppContextManagement().localPhotoURLArr().records()) {
-        if (uploaded.contentID != record[kContentID]) continue;
-        downloader.addDownloadFinishedTaskInfos(*downloadRequest(record, uploaded.picDocumentPath.value_or("")));
+        if (uploaded.contentID != record[kContentID] || !uploaded.picDocumentPath) continue;
+        if (!FileManager::defaultManager().fileExists(*uploaded.picDocumentPath)) continue;
+        downloader.addDownloadFinishedTaskInfos(*downloadRequest(record, *uploaded.picDocumentPath));
         return showDownloadedAlert();
     }
     const auto savedPath = downloadPath(record);

@@ -229,8 +229,11 @@ TEST_F(CiWebImageDataSourceTest, ExportDownloadsTheServersBytesIntoTheSyncFolder
     EXPECT_EQ(files.contentsAtPath(*saved), bytes);
 }
 
+// Only while the file it was uploaded from is there: otherwise the photo is
+// downloaded, so that no finished record names a missing file.
 TEST_F(CiWebImageDataSourceTest, APhotoUploadedFromThisDeviceIsRecordedWithoutATransfer) {
     const std::string id = seed("a.jpg", jpeg(40, 30));
+    TestPictures::writeFile(folder / "a.jpg", jpeg(40, 30));
     session.localPhotoURLArr().append(LocalPhotoRecord{{}, number(), id, "assets-library://a", folder / "a.jpg"});
     const auto photoSource = source();
     const std::size_t posted = requestsTo("/").size();
@@ -243,6 +246,12 @@ TEST_F(CiWebImageDataSourceTest, APhotoUploadedFromThisDeviceIsRecordedWithoutAT
     EXPECT_EQ(downloader.finishedTaskInfos()[0]->saveFilePath(), folder / "a.jpg");
     EXPECT_EQ(downloader.taskCount(), tasks);
     EXPECT_EQ(requestsTo("/").size(), posted);
+
+    std::filesystem::remove(folder / "a.jpg");
+    dismissVisibleAlerts();
+    photoSource->exportImageAtIndex(0);
+    EXPECT_EQ(downloader.finishedTaskCount(), finished + 1);
+    EXPECT_TRUE(downloader.downloadInfoForContentID(id) || downloader.taskFromContentID(id)) << "queued instead";
 }
 
 TEST_F(CiWebImageDataSourceTest, AVideoListAnswersTheGridButHasNoActions) {
