@@ -507,6 +507,8 @@ void PbPhotoScrollViewController::alertViewClickedButtonAtIndex(UIAlertView&, in
     if (buttonIndex == 0) launchMailAppOnDevice();
 }
 
+void PbPhotoScrollViewController::hudWasHidden(ProgressHUD& hud) { hud.removeFromSuperview(); }
+
 // The link is escaped as a query value, so that its "&" or "#" cannot end
 // the subject or add fields to the mail.
 void PbPhotoScrollViewController::launchMailAppOnDevice() {

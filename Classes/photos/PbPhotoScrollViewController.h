@@ -129,6 +129,9 @@ public:
                                                          MessageComposeResult result) override;
     void alertViewClickedButtonAtIndex(UIAlertView& alertView, int buttonIndex) override;
     void launchMailAppOnDevice();
+    // The copied notice leaves the view once it has faded, so that copies
+    // do not pile hidden notices up.
+    void hudWasHidden(ProgressHUD& hud) override;
 
     int currentIndex() const { return currentIndex_; }
     int photoCount() const { return photoCount_; }
