@@ -38,6 +38,8 @@ CGFloat CGRectGetMidX(const CGRect& rect);
 CGFloat CGRectGetMidY(const CGRect& rect);
 // Left and top edges inside, right and bottom edges outside.
 bool CGRectContainsPoint(const CGRect& rect, CGPoint point);
+// Whether the two share some area; an empty rectangle meets nothing.
+bool CGRectIntersectsRect(const CGRect& a, const CGRect& b);
 CGRect UIEdgeInsetsInsetRect(const CGRect& rect, const UIEdgeInsets& insets);
 CGRect CGRectOffset(const CGRect& rect, CGFloat dx, CGFloat dy);
 // Grown by dx on the left and right and dy on the top and bottom (shrunk
