@@ -275,6 +275,7 @@ bool CloudManagerFoldCell::textFieldShouldReturn(UITextField& textField) {
     if (RowRename::acceptReturn(textField, g_originFoldName_)) {
         if (auto delegate = delegate_.lock()) delegate->cloudManagerFoldCellClickRenameFoldBtn(*this);
     }
+    textField.resignFirstResponder();
     return true;
 }
 

@@ -18,7 +18,6 @@ bool RowRename::acceptReturn(UITextField& field, std::string& originName) {
         originName = name;
         changed = true;
     }
-    field.resignFirstResponder();
     return changed;
 }
 

@@ -17,8 +17,9 @@ public:
     RowRename() = delete;
 
     // An empty name shows the alert "修改失败" and keeps the old one; a
-    // changed name becomes `originName`. The field then resigns. Answers
-    // whether the name changed.
+    // changed name becomes `originName`. Answers whether the name changed;
+    // the row tells its delegate before the field resigns, so that the
+    // rename comes before the end of editing.
     static bool acceptReturn(UITextField& field, std::string& originName);
 };
 

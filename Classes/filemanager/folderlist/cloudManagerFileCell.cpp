@@ -330,6 +330,7 @@ bool cloudManagerFileCell::textFieldShouldReturn(UITextField& textField) {
     if (RowRename::acceptReturn(textField, g_originFileName_)) {
         if (auto delegate = delegate_.lock()) delegate->cloudManagerFileCellClickRenameFileBtn(*this);
     }
+    textField.resignFirstResponder();
     return true;
 }
 
