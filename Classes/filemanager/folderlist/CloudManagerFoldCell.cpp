@@ -4,10 +4,9 @@
 
 #include "Classes/filemanager/NSStringYBPrivateFunction.h"
 #include "Classes/filemanager/RowTexts.h"
-#include "Classes/filemanager/UIImageYBPrivateFunction.h"
+#include "Classes/filemanager/folderlist/RowControls.h"
 #include "Classes/filemanager/folderlist/RowRename.h"
 #include "Classes/filemanager/folderlist/RowToolbarMotion.h"
-#include "platform/ui/UIImage.h"
 #include "platform/ui/TextRanges.h"
 #include "platform/ui/UIStringDrawing.h"
 #include "Classes/Namespace.h"
@@ -22,15 +21,6 @@ constexpr CGRect kBackgroundOpen{{650, 0}, {166, 50}};
 constexpr CGRect kShareClosed{{700, 0}, {50, 50}};
 constexpr CGRect kDeleteClosed{{750, 0}, {50, 50}};
 constexpr CGRect kBackgroundClosed{{750, 0}, {66, 50}};
-
-UIImageRef png(const std::string& name) { return UIImageYBPrivateFunction::imageByName(name, "png"); }
-
-std::shared_ptr<UIButton> imageButton(CGRect frame, const std::string& image) {
-    auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    button->setFrame(frame);
-    button->setImage(png(image));
-    return button;
-}
 
 }  // namespace
 
@@ -58,21 +48,17 @@ void CloudManagerFoldCell::build() {
     };
 
     foldImageView_ = std::make_shared<UIImageView>(CGRect{{50, 3}, {44, 44}});
-    foldImageView_->setImage(png("defautldoc"));
+    foldImageView_->setImage(RowControls::png("defautldoc"));
     addSubview(foldImageView_);
 
-    btnIsSelected_ = imageButton({{0, 0}, {50, 50}}, "CloudFileFoldManagerV_CellNotSelected");
-    btnIsSelected_->setImage(png("CloudFileFoldManagerV_CellSelected"), UIControlStateSelected);
+    btnIsSelected_ = RowControls::checkBox();
     btnIsSelected_->addTarget(weak, on(&CloudManagerFoldCell::clickSelectCell));
     addSubview(btnIsSelected_);
 
     tfFoldName_ = std::make_shared<UITextField>(CGRect{{110, 10}, {kNameWidth, 30}});
     tfFoldName_->setText("文件夹");
     tfFoldName_->setBackgroundColor(UIColor::clearColor());
-    tfFoldName_->setEnabled(false);
-    tfFoldName_->setReturnKeyType(UIReturnKeyType::Done);
-    tfFoldName_->setAutocapitalizationType(UITextAutocapitalizationType::None);
-    tfFoldName_->setAutocorrectionType(UITextAutocorrectionType::No);
+    RowControls::setUpNameField(*tfFoldName_);
     tfFoldName_->setDelegate(weak);
     addSubview(tfFoldName_);
 
@@ -83,29 +69,19 @@ void CloudManagerFoldCell::build() {
     lblUpdateTime_->setBackgroundColor(UIColor::clearColor());
     addSubview(lblUpdateTime_);
 
-    g_ToolBarBg_ = std::make_shared<UIView>(kBackgroundClosed);
+    g_ToolBarBg_ = RowControls::toolBarBackground(kBackgroundClosed);
     g_ToolBarBg_->setBackgroundColor(UIColor::grayColor());
-    auto toolBarImage = std::make_shared<UIImageView>(CGRect{{0, 0}, {370, 50}});
-    toolBarImage->setImage(png("CloudFileFoldManagerV_CellToolBg"));
-    g_ToolBarBg_->addSubview(toolBarImage);
-    g_ToolBarBg_->setClipsToBounds(true);
-    g_ToolBarBg_->setHidden(true);
-    g_ToolBarBg_->setTransform(RowToolbarMotion::collapsed(RowToolbarMotion::kMadeScale));
     addSubview(g_ToolBarBg_);
 
-    g_BtnShare_ = imageButton({{650, 0}, {50, 50}}, "CloudFileFoldManagerV_CellShare");
-    g_BtnShare_->setHidden(true);
-    g_BtnShare_->setTransform(RowToolbarMotion::collapsed(RowToolbarMotion::kMadeScale));
+    g_BtnShare_ = RowControls::toolButton({{650, 0}, {50, 50}}, "CloudFileFoldManagerV_CellShare");
     g_BtnShare_->addTarget(weak, on(&CloudManagerFoldCell::clickShare));
     addSubview(g_BtnShare_);
 
-    g_BtnDel_ = imageButton(kDeleteClosed, "CloudFileFoldManagerV_CellToolDel");
-    g_BtnDel_->setHidden(true);
-    g_BtnDel_->setTransform(RowToolbarMotion::collapsed(RowToolbarMotion::kMadeScale));
+    g_BtnDel_ = RowControls::toolButton(kDeleteClosed, "CloudFileFoldManagerV_CellToolDel");
     g_BtnDel_->addTarget(weak, on(&CloudManagerFoldCell::clickDel));
     addSubview(g_BtnDel_);
 
-    g_BtnTool_ = imageButton({{750, 0}, {50, 50}}, "CloudFileFoldManagerV_CellToolMore");
+    g_BtnTool_ = RowControls::imageButton({{750, 0}, {50, 50}}, "CloudFileFoldManagerV_CellToolMore");
     g_BtnTool_->addTarget(weak, on(&CloudManagerFoldCell::clickTarBarBtn));
     addSubview(g_BtnTool_);
 }
@@ -118,12 +94,7 @@ void CloudManagerFoldCell::showFoldName(const std::string& name) {
 
 void CloudManagerFoldCell::showTimeString(const std::string& time) { lblUpdateTime_->setText(RowTexts::timeText(time)); }
 
-void CloudManagerFoldCell::showCellBackgroundColor(bool odd) {
-    auto background = std::make_shared<UIImageView>(CGRect{{0, 0}, {320, 50}});
-    background->setContentMode(UIViewContentMode::ScaleToFill);
-    background->setImage(UIImage::imageNamed(odd ? "CloudFileFoldManagerV_Cellbg2" : "CloudFileFoldManagerV_Cellbg1"));
-    setBackgroundView(background);
-}
+void CloudManagerFoldCell::showCellBackgroundColor(bool odd) { setBackgroundView(RowControls::rowBackground(odd)); }
 
 void CloudManagerFoldCell::refreshUI() {
     fitNameField(tfFoldName_->text());

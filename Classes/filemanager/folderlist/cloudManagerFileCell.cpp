@@ -2,7 +2,7 @@
 
 #include "Classes/filemanager/NSStringYBPrivateFunction.h"
 #include "Classes/filemanager/RowTexts.h"
-#include "Classes/filemanager/UIImageYBPrivateFunction.h"
+#include "Classes/filemanager/folderlist/RowControls.h"
 #include "Classes/filemanager/folderlist/RowRename.h"
 #include "Classes/filemanager/folderlist/RowToolbarMotion.h"
 #include "platform/foundation/Text.h"
@@ -22,15 +22,6 @@ constexpr CGRect kDownloadClosed{{650, 0}, {50, 50}};
 constexpr CGRect kShareClosed{{700, 0}, {50, 50}};
 constexpr CGRect kDeleteClosed{{750, 0}, {50, 50}};
 constexpr CGRect kBackgroundClosed{{750, 0}, {66, 50}};
-
-UIImageRef png(const std::string& name) { return UIImageYBPrivateFunction::imageByName(name, "png"); }
-
-std::shared_ptr<UIButton> imageButton(CGRect frame, const std::string& image) {
-    auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    button->setFrame(frame);
-    button->setImage(png(image));
-    return button;
-}
 
 std::shared_ptr<UILabel> grayLabel(CGRect frame) {
     auto label = std::make_shared<UILabel>(frame);
@@ -65,20 +56,17 @@ void cloudManagerFileCell::build() {
         };
     };
     auto collapsedButton = [&](CGRect frame, const std::string& image, void (cloudManagerFileCell::*action)()) {
-        auto button = imageButton(frame, image);
-        button->setHidden(true);
-        button->setTransform(RowToolbarMotion::collapsed(RowToolbarMotion::kMadeScale));
+        auto button = RowControls::toolButton(frame, image);
         button->addTarget(weak, on(action));
         return button;
     };
 
-    g_BtnSelect_ = imageButton({{0, 0}, {50, 50}}, "CloudFileFoldManagerV_CellNotSelected");
-    g_BtnSelect_->setImage(png("CloudFileFoldManagerV_CellSelected"), UIControlStateSelected);
+    g_BtnSelect_ = RowControls::checkBox();
     g_BtnSelect_->addTarget(weak, on(&cloudManagerFileCell::clickSelectCell));
     addSubview(g_BtnSelect_);
 
     fileImageView_ = std::make_shared<UIImageView>(CGRect{{50, 0}, {44, 44}});
-    fileImageView_->setImage(png("defautldoc"));
+    fileImageView_->setImage(RowControls::png("defautldoc"));
     fileImageView_->setContentMode(UIViewContentMode::ScaleAspectFit);
     addSubview(fileImageView_);
     filePreImageView_ = std::make_shared<UIImageView>(CGRect{{50, 0}, {44, 44}});
@@ -86,10 +74,7 @@ void cloudManagerFileCell::build() {
     addSubview(filePreImageView_);
 
     tfFileName_ = std::make_shared<UITextField>(CGRect{{110, 5}, {320, 22}});
-    tfFileName_->setEnabled(false);
-    tfFileName_->setReturnKeyType(UIReturnKeyType::Done);
-    tfFileName_->setAutocapitalizationType(UITextAutocapitalizationType::None);
-    tfFileName_->setAutocorrectionType(UITextAutocorrectionType::No);
+    RowControls::setUpNameField(*tfFileName_);
     tfFileName_->setDelegate(weak);
     addSubview(tfFileName_);
 
@@ -98,13 +83,7 @@ void cloudManagerFileCell::build() {
     lblTime_ = grayLabel({{170, 30}, {150, 20}});
     addSubview(lblTime_);
 
-    g_ToolBarBg_ = std::make_shared<UIView>(kBackgroundClosed);
-    auto toolBarImage = std::make_shared<UIImageView>(CGRect{{0, 0}, {370, 50}});
-    toolBarImage->setImage(png("CloudFileFoldManagerV_CellToolBg"));
-    g_ToolBarBg_->addSubview(toolBarImage);
-    g_ToolBarBg_->setClipsToBounds(true);
-    g_ToolBarBg_->setHidden(true);
-    g_ToolBarBg_->setTransform(RowToolbarMotion::collapsed(RowToolbarMotion::kMadeScale));
+    g_ToolBarBg_ = RowControls::toolBarBackground(kBackgroundClosed);
     addSubview(g_ToolBarBg_);
 
     g_BtnDownLoad_ = collapsedButton({{500, 0}, {50, 50}}, "CloudFileFoldManagerV_CellToolDownLoad",
@@ -115,7 +94,7 @@ void cloudManagerFileCell::build() {
     g_BtnDel_ = collapsedButton(kDeleteClosed, "CloudFileFoldManagerV_CellToolDel", &cloudManagerFileCell::clickDel);
     addSubview(g_BtnDel_);
 
-    g_BtnTool_ = imageButton({{750, 0}, {50, 50}}, "CloudFileFoldManagerV_CellToolMore");
+    g_BtnTool_ = RowControls::imageButton({{750, 0}, {50, 50}}, "CloudFileFoldManagerV_CellToolMore");
     g_BtnTool_->addTarget(weak, on(&cloudManagerFileCell::clickTarBarBtn));
     addSubview(g_BtnTool_);
 }
@@ -132,12 +111,7 @@ void cloudManagerFileCell::showSizeString(const std::string& byteCount) {
     lblSize_->setText(RowTexts::sizeText(byteCount));
 }
 
-void cloudManagerFileCell::showCellBackgroundColor(bool odd) {
-    auto background = std::make_shared<UIImageView>(CGRect{{0, 0}, {320, 50}});
-    background->setContentMode(UIViewContentMode::ScaleToFill);
-    background->setImage(UIImage::imageNamed(odd ? "CloudFileFoldManagerV_Cellbg2" : "CloudFileFoldManagerV_Cellbg1"));
-    setBackgroundView(background);
-}
+void cloudManagerFileCell::showCellBackgroundColor(bool odd) { setBackgroundView(RowControls::rowBackground(odd)); }
 
 void cloudManagerFileCell::refreshUI() {
     g_BtnTool_->setHidden(isEditing_);
