@@ -277,7 +277,7 @@ void Common::forgetSignIn() {
 }
 
 void Common::returnToHomeScreen() {
-    if (signOutScreens_.resetMasterList) signOutScreens_.resetMasterList();
+    if (signOutScreens_.fillUsedSpaceBar) signOutScreens_.fillUsedSpaceBar();
     const auto splitView = signOutScreens_.splitView.lock();
     if (!splitView) return;
     if (splitView->presentedViewController()) splitView->dismissViewControllerAnimated(false);
@@ -287,6 +287,7 @@ void Common::returnToHomeScreen() {
             detail->popToRootViewControllerAnimated(false);
         }
     }
+    if (signOutScreens_.deselectMasterRow) signOutScreens_.deselectMasterRow();
     if (!signOutScreens_.makeHomeScreen || controllers.empty()) return;
     splitView->setViewControllers({controllers.front(), signOutScreens_.makeHomeScreen()});
 }

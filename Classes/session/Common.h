@@ -136,19 +136,24 @@ public:
     // is forgotten (the password leaves the keychain), the session cleared,
     // the screens return to a fresh home screen and the music players stop.
     void realLoginOut();
-    // The shell's screens that the sign-out resets; each part left out is
-    // skipped.
+    // The shell's screens that the sign-out resets, installed by the shell;
+    // each part left out is skipped.
     struct SignOutScreens {
         std::weak_ptr<UISplitViewController> splitView;
+        // The master list's used-space bar to full.
+        std::function<void()> fillUsedSpaceBar;
+        // The selected row of the master navigation's top screen, when it
+        // has one, deselected without animation.
+        std::function<void()> deselectMasterRow;
         // A new home screen inside its navigation controller.
         std::function<std::shared_ptr<UIViewController>()> makeHomeScreen;
-        // The master list's used-space bar to full and its row deselected.
-        std::function<void()> resetMasterList;
     };
     void setSignOutScreens(SignOutScreens screens) { signOutScreens_ = std::move(screens); }
-    // The sign-out's return to a fresh home screen: the master list reset,
-    // any modal screen dismissed, the detail navigation back to its root,
-    // then the new home screen beside the master list. Main thread.
+    // The sign-out's return to a fresh home screen, in this order: the
+    // used-space bar full; on the split view any modal screen dismissed,
+    // the detail navigation back to its root and the master row
+    // deselected; then the new home screen beside the master list. Main
+    // thread.
     void returnToHomeScreen();
     // The automatic photo backup (PhotoBackupControl has the contracts).
     void startBackupOperation() { backupControl_.startBackupOperation(); }

@@ -190,11 +190,17 @@ std::optional<Bytes> KeyedArchiver::archivedDataWithRootObject(const Value& root
     return archiver.encodedData(error);
 }
 
-bool KeyedArchiver::archiveRootObject(const Value& root, const std::string& path, const std::string& rootKey,
-                                      ErrorRef* error, KeyedArchiveFragments* fragments) {
+std::optional<std::string> KeyedArchiver::archivedTextWithRootObject(const Value& root, const std::string& rootKey,
+                                                                     ErrorRef* error,
+                                                                     KeyedArchiveFragments* fragments) {
     KeyedArchiver archiver;
     archiver.encodeObject(root, rootKey);
-    auto text = archiver.archiveText(error, fragments);
+    return archiver.archiveText(error, fragments);
+}
+
+bool KeyedArchiver::archiveRootObject(const Value& root, const std::string& path, const std::string& rootKey,
+                                      ErrorRef* error, KeyedArchiveFragments* fragments) {
+    const auto text = archivedTextWithRootObject(root, rootKey, error, fragments);
     return text && FileManager::defaultManager().writeAtomically(path, *text, error);
 }
 

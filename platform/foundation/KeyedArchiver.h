@@ -72,6 +72,10 @@ public:
     static std::optional<Bytes> archivedDataWithRootObject(const Value& root,
                                                            const std::string& rootKey = kDefaultRootKey,
                                                            ErrorRef* error = nullptr);
+    // The archive's text, for a caller that writes it itself.
+    static std::optional<std::string> archivedTextWithRootObject(const Value& root, const std::string& rootKey,
+                                                                 ErrorRef* error = nullptr,
+                                                                 KeyedArchiveFragments* fragments = nullptr);
     static bool archiveRootObject(const Value& root, const std::string& path,
                                   const std::string& rootKey = kDefaultRootKey, ErrorRef* error = nullptr,
                                   KeyedArchiveFragments* fragments = nullptr);

@@ -2,13 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "Classes/session/AppContextManagement.h"
+#include "Classes/session/transfers/DownloadFinishedTask.h"
 #include "Classes/session/transfers/Downloader.h"
+#include "Classes/session/transfers/TransferQueueArchive.h"
 #include "Classes/session/transfers/TransferType.h"
+#include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Paths.h"
 #include "support/ClientLoopbackFixture.h"
+#include "support/CloudSimProcess.h"
+#include "support/ProgramRun.h"
+#include "support/TempDirectory.h"
+#include "testserver/CloudAccount.h"
+#include "testserver/TestSubscriber.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;
@@ -56,6 +65,49 @@ TEST_F(TransferReportTest, ALeftoverDownloadOfAKilledRunDoesNotHoldTheNextRun) {
     EXPECT_EQ(run(), 0) << err.str();
     EXPECT_NE(out.str().find("up and back: the digests match"), std::string::npos) << out.str();
     EXPECT_TRUE(downloads.downloadTaskInfos().empty());
+}
+
+// `velora`'s printed run against a loopback service of its own, in a data
+// folder; its output.
+std::string runVelora(const std::filesystem::path& data) {
+    CloudSimProcess service;
+    const std::string https = service.httpsBaseUrl();
+    FILE* output = nullptr;
+    const pid_t pid = ProgramRun::startReadingOutput(
+        {CloudSimProcess::programBeside("velora"), velora::testserver::CloudAccount::kDefaultMobileNumber},
+        {"VELORA_CLOUD_URL=" + service.baseUrl(), "VELORA_CLOUD_HTTPS_URL=https://localhost" + https.substr(https.rfind(':')),
+         "VELORA_TRUSTED_CA_FILE=" + service.authorityFile(),
+         "VELORA_PASSWORD=" + velora::testserver::TestSubscriber().password, "VELORA_DATA_DIR=" + data.string(),
+         "VELORA_HEADLESS=1"},
+        output);
+    std::string printed;
+    char line[4096];
+    while (fgets(line, sizeof line, output)) printed += line;
+    fclose(output);
+    ProgramRun::awaitSuccess(pid, "velora");
+    return printed;
+}
+
+// The run ends as soon as its download is done: the queue's last changes
+// are on disk all the same, so a later run in a copy of the folder, against
+// a service that numbers its contents afresh, goes up and back again.
+TEST(TransferReportRunTest, ARunLeavesItsFinishedDownloadOnDiskForTheNextRun) {
+    TempDirectory folder;
+    const std::filesystem::path first = folder / "first";
+    ASSERT_NE(runVelora(first).find("up and back: the digests match"), std::string::npos);
+    const std::string archive = (first / "Documents" / velora::testserver::CloudAccount::kDefaultMobileNumber).string() +
+                                Downloader::kArchiveSuffix;
+    const DictRef root = KeyedUnarchiver::unarchiveObjectWithFile(archive, TransferQueueArchive::kRootKey).dict();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->get(Downloader::kDownloadTaskInfosKey).array()->size(), 0u);
+    const auto finished = TransferQueueArchive::recordsOf<DownloadFinishedTask>(*root, Downloader::kFinishedTaskInfosKey);
+    ASSERT_TRUE(finished);
+    ASSERT_EQ(finished->size(), 1u);
+    EXPECT_EQ(finished->front()->saveFileName(), TransferReport::kFetchedName);
+
+    const std::filesystem::path copy = folder / "copy";
+    std::filesystem::copy(first, copy, std::filesystem::copy_options::recursive);
+    EXPECT_NE(runVelora(copy).find("up and back: the digests match"), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "probe/TransferProbe.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -8,7 +9,6 @@
 #include "Classes/SignInReport.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/transfers/Downloader.h"
-#include "Classes/session/transfers/TransferQueueArchive.h"
 #include "Classes/session/transfers/TransferStateRestore.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/Uploader.h"
@@ -28,31 +28,46 @@ constexpr auto kStallCheck = std::chrono::seconds(1);
 Uploader& uploader() { return Uploader::sharedUploaderWithTarget(); }
 Downloader& downloader() { return Downloader::sharedDownloaderWithTarget(nullptr); }
 
-bool hasArchive(const char* suffix) {
-    const auto path = TransferQueueArchive(suffix, [] { return Dict::make(); }).path();
-    return path && std::filesystem::exists(*path);
+// Whether any entry of the list names the path.
+template <class List, class Path>
+bool names(const List& list, const std::string& path, Path pathOf) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& entry) { return pathOf(*entry) == path; });
 }
 
-bool stalled(bool started, bool paused, bool failed) { return started && (paused || failed); }
+bool uploadKnown(const std::string& path) {
+    const Uploader& queue = uploader();
+    return names(queue.uploadInfos(), path,
+                 [](const UploadInfo& info) {
+                     return info.uploadContentInfos().empty() ? std::string() : info.uploadContentInfos().front()->filePath();
+                 }) ||
+           names(queue.uploadTasks(), path, [](const UploadTask& task) { return task.filePath(); }) ||
+           names(queue.finishedTaskInfos(), path, [](const UploadFinishedTask& entry) { return entry.saveFilePath(); });
+}
+
+bool downloadKnown(const std::string& path) {
+    const Downloader& queue = downloader();
+    return names(queue.downloadInfos(), path, [](const DownloaderInfo& info) { return info.savedPath(); }) ||
+           names(queue.downloadTaskInfos(), path, [](const DownloadTask& task) { return task.savedPath(); }) ||
+           names(queue.finishedTaskInfos(), path, [](const DownloadFinishedTask& entry) { return entry.saveFilePath(); });
+}
 
 }  // namespace
 
 int TransferProbe::run() {
     Paths::setDataDirectory(options_.dataFolder);
     if (!signIn()) return 1;
-    const bool firstUploads = !hasArchive(Uploader::kArchiveSuffix);
-    const bool firstDownloads = !hasArchive(Downloader::kArchiveSuffix);
     uploader().reloadUploadData();
     downloader().reloadDownloadData();
-    // The session's own restart of restored tasks, one transfer per queue.
+    queueUploads();
+    queueDownloads();
+    // The session's own restart of restored tasks, one transfer per queue,
+    // which also sends the pending requests.
     TransferStateRestore(uploader(), downloader()).restore(options_.account);
-    if (firstUploads) queueUploads();
-    if (firstDownloads) queueDownloads();
 
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (!RunLoop::main().runUntil([this] { return queuesEmpty(); }, kStallCheck)) {
         if (std::chrono::steady_clock::now() > deadline) return 2;
-        resumeStalledTasks();
+        if (!options_.restoreOnly) resumeStalledTasks();
     }
     uploader().saveTaskInfo();
     downloader().saveTaskInfo();
@@ -66,28 +81,28 @@ bool TransferProbe::signIn() {
 
 void TransferProbe::queueUploads() {
     for (const auto& path : options_.uploads) {
+        if (uploadKnown(path)) continue;
         auto info = std::make_shared<UploadInfo>(options_.account, std::nullopt, std::nullopt, nullptr, TransferTypeDocument);
         info->addUploadConent(
             std::make_shared<UploadContentInfo>(path, std::filesystem::path(path).filename().string(), ""));
         uploader().addUploadInfo(info);
     }
-    if (!options_.uploads.empty()) uploader().upload();
 }
 
 void TransferProbe::queueDownloads() {
     for (const auto& wanted : options_.downloads) {
-        downloader().addDownloadInfo(std::make_shared<DownloaderInfo>(Paths::documentsDirectory() + "/" + wanted.name,
-                                                                      options_.account, wanted.contentID, wanted.size,
-                                                                      UIImageRef(), TransferTypeDocument));
+        const std::string path = Paths::documentsDirectory() + "/" + wanted.name;
+        if (downloadKnown(path)) continue;
+        downloader().addDownloadInfo(std::make_shared<DownloaderInfo>(path, options_.account, wanted.contentID,
+                                                                      wanted.size, UIImageRef(), TransferTypeDocument));
     }
-    if (!options_.downloads.empty()) downloader().download();
 }
 
 void TransferProbe::resumeStalledTasks() {
     Uploader& up = uploader();
     if (!up.hasRunningTask() && !up.hasRunningOffLineTask()) {
         for (const auto& task : up.uploadTasks()) {
-            if (!stalled(task->isStarted(), task->isPaused(), task->isFailed())) continue;
+            if (!task->isInterrupted()) continue;
             up.resumeUploadTask(task->taskID(), options_.account);
             break;
         }
@@ -95,7 +110,7 @@ void TransferProbe::resumeStalledTasks() {
     Downloader& down = downloader();
     if (down.hasRunningTask()) return;
     for (const auto& task : down.downloadTaskInfos()) {
-        if (!stalled(task->isStarted(), task->isPaused(), task->isFailed())) continue;
+        if (!task->isInterrupted()) continue;
         down.resumeDownloadTask(task->contentID());
         return;
     }

@@ -10,13 +10,16 @@ namespace velora::testsupport {
 
 // velora-transfer-probe: one life of the application's two transfer queues,
 // for the tests that kill it. In its data folder it signs in through the
-// sign-in chain, reloads both queues from their archives and restarts the
-// restored transfers as the session does after a sign-in. Only when a queue
-// has no archive yet (its first run) does it queue the given files: each
-// upload as a request of its own, each download to Documents under its name.
+// sign-in chain, reloads both queues from their archives, queues each given
+// file they do not know yet (pending, queued or finished, so that a life
+// killed while queueing leaves none out and none twice): each upload as a
+// request of its own, each download to Documents under its name; then it
+// restarts the restored transfers and sends the pending requests as the
+// session does after a sign-in.
 // It then runs the main loop until both queues are empty, and ends with 0.
-// A task a transfer error left paused or failed is resumed, as the user
-// would from the transfer screen. Main thread.
+// A task a transfer error left paused or failed is resumed once a second, as
+// the user would from the transfer screen, unless `restoreOnly` leaves the
+// restore after sign-in alone to bring the work back. Main thread.
 class TransferProbe {
 public:
     struct Download {
@@ -30,6 +33,7 @@ public:
         std::string password;
         std::vector<std::string> uploads;
         std::vector<Download> downloads;
+        bool restoreOnly = false;
     };
 
     explicit TransferProbe(Options options) : options_(std::move(options)) {}

@@ -1,5 +1,5 @@
 // velora-transfer-probe DATA-FOLDER --account NUMBER [--upload FILE]...
-//   [--download CONTENT-ID:SIZE:NAME]...
+//   [--download CONTENT-ID:SIZE:NAME]... [--restore-only]
 // One life of the transfer queues (TransferProbe). The password comes from
 // VELORA_PASSWORD, the service's addresses as Config reads them, and
 // VELORA_TRUSTED_CA_FILE names the loopback's certificate authority. The
@@ -8,6 +8,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "Classes/ApplicationHooks.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
@@ -20,7 +21,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velora-transfer-probe DATA-FOLDER --account NUMBER [--upload FILE]... "
-    "[--download CONTENT-ID:SIZE:NAME]...";
+    "[--download CONTENT-ID:SIZE:NAME]... [--restore-only]";
+constexpr std::string_view kRestoreOnly = "--restore-only";
 
 TransferProbe::Download downloadArgument(const std::string& text) {
     const auto first = text.find(':');
@@ -39,6 +41,10 @@ TransferProbe::Options parseOptions(int argc, char** argv) {
     options.dataFolder = argv[1];
     for (int i = 2; i < argc; ++i) {
         const std::string name = argv[i];
+        if (name == kRestoreOnly) {
+            options.restoreOnly = true;
+            continue;
+        }
         if (i + 1 == argc) throw std::invalid_argument(name);
         const std::string value = argv[++i];
         if (name == "--account") options.account = value;

@@ -12,29 +12,36 @@
 
 #include <gtest/gtest.h>
 
+#include "support/StartReport.h"
 #include "tests/support/Namespace.h"
 
 namespace velora::testsupport {
 
 namespace {
 constexpr std::size_t kSuffixLength = 6;
+constexpr std::chrono::milliseconds kPatience = std::chrono::minutes(1);
 }  // namespace
 
 void KilledWriter::killWhileWriting(const std::function<void(int round)>& write, std::chrono::microseconds within) {
     static std::mt19937 generator{std::random_device{}()};
     const auto delay = std::chrono::microseconds(
         std::uniform_int_distribution<long long>(0, within.count())(generator));
+    StartReport report;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        for (int round = 1;; ++round) write(round);
+        write(1);
+        report.started();
+        for (int round = 2;; ++round) write(round);
     }
+    const bool began = report.awaitStart(kPatience);
     // The moment of the kill is what the test varies: real time is the point.
-    std::this_thread::sleep_for(delay);
+    if (began) std::this_thread::sleep_for(delay);
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(began) << "the child never finished its first round";
     EXPECT_TRUE(WIFSIGNALED(status));
 }
 

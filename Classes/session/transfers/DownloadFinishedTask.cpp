@@ -8,11 +8,6 @@ namespace velora::app {
 
 namespace {
 
-constexpr const char* kFileNameKey = "SAVEFILENAME";
-constexpr const char* kStatusKey = "STATUS";
-constexpr const char* kTimeKey = "COMPLETIONTIME";
-constexpr const char* kFilePathKey = "SAVEFILEPATH";
-constexpr const char* kTypeKey = "OPERATIONTYPE";
 constexpr const char* kImageUrlKey = "IMAGEURL";
 
 [[maybe_unused]] const bool kRegistered = [] {
@@ -25,30 +20,18 @@ constexpr const char* kImageUrlKey = "IMAGEURL";
 DownloadFinishedTask::DownloadFinishedTask(std::string saveFileName, std::string status, std::string completionTime,
                                            UIImageRef thumbImage, std::string filePath, std::int32_t filetype,
                                            std::optional<std::string> imageUrl)
-    : thumbImage_(std::move(thumbImage)),
-      saveFileName_(std::move(saveFileName)),
-      status_(std::move(status)),
-      completionTime_(std::move(completionTime)),
-      saveFilePath_(std::move(filePath)),
-      type_(filetype),
+    : TransferFinishedTask(std::move(saveFileName), std::move(status), std::move(completionTime),
+                           std::move(thumbImage), std::move(filePath), filetype),
       imageUrl_(std::move(imageUrl)) {}
 
 DownloadFinishedTask::DownloadFinishedTask(KeyedUnarchiver& coder)
-    : thumbImage_(TransferRecordFields::thumbnail(coder)),
-      saveFileName_(TransferRecordFields::text(coder, kFileNameKey)),
-      status_(TransferRecordFields::text(coder, kStatusKey)),
-      completionTime_(TransferRecordFields::text(coder, kTimeKey)),
-      saveFilePath_(TransferRecordFields::text(coder, kFilePathKey)),
-      type_(coder.decodeInt32ForKey(kTypeKey)),
-      imageUrl_(TransferRecordFields::optionalText(coder, kImageUrlKey)) {}
+    : TransferFinishedTask(coder), imageUrl_(TransferRecordFields::optionalText(coder, kImageUrlKey)) {}
 
 void DownloadFinishedTask::encodeWithCoder(KeyedArchiver& coder) const {
-    TransferRecordFields::encodeText(coder, saveFileName_, kFileNameKey);
-    TransferRecordFields::encodeText(coder, status_, kStatusKey);
-    TransferRecordFields::encodeText(coder, completionTime_, kTimeKey);
-    TransferRecordFields::encodeText(coder, saveFilePath_, kFilePathKey);
-    TransferRecordFields::encodeThumbnail(coder, thumbImage_);
-    coder.encodeInt32(type_, kTypeKey);
+    encodeLine(coder);
+    TransferRecordFields::encodeText(coder, saveFilePath(), kFilePathKey);
+    TransferRecordFields::encodeThumbnail(coder, thumbImage());
+    coder.encodeInt32(type(), kTypeKey);
     TransferRecordFields::encodeText(coder, imageUrl_, kImageUrlKey);
 }
 

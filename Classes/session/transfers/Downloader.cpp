@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "CloudClient/int/framework/TransferFields.h"
 #include "platform/foundation/ConsoleLog.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -69,6 +70,8 @@ bool Downloader::resumeTaskInfo() {
 
 bool Downloader::saveTaskInfo() { return archive_.write(); }
 
+void Downloader::changed() { archive_.recordChange(downloadInfos_.empty() && downloadTaskInfos_.empty()); }
+
 DictRef Downloader::archivedState() const {
     return Dict::make({{kDownloadInfosKey, TransferRecordFields::listOf(downloadInfos_)},
                        {kDownloadTaskInfosKey, TransferRecordFields::listOf(downloadTaskInfos_)},
@@ -85,7 +88,7 @@ bool Downloader::addDownloadInfo(const std::shared_ptr<DownloaderInfo>& info) {
     }
     Common::sharedManager().addUploadTaskJudgment();
     downloadInfos_.push_back(info);
-    archive_.scheduleWrite();
+    changed();
     return true;
 }
 
@@ -116,7 +119,7 @@ void Downloader::pauseDownloadTask(const std::string& contentID) {
     task->setFailed(false);
     if (!task->isDeleted()) postStatusChange();
     iClient_.pauseDownLoad(contentID);
-    archive_.scheduleWrite();
+    changed();
     Common& common = Common::sharedManager();
     if (!common.transmissionManagementTaskStateReturn()) common.startBackupTask();
 }
@@ -134,7 +137,7 @@ void Downloader::resumeDownloadTask(const std::string& contentID) {
     task->setResumed(true);
     task->setPaused(false);
     task->setFailed(false);
-    archive_.scheduleWrite();
+    changed();
     const DictRef dict = Dict::make({{"MSISDN", task->msMSDN()},
                                      {"appName", task->appName()},
                                      {"contentID", task->contentID()},
@@ -150,11 +153,11 @@ void Downloader::resumeDownloadTask(const std::string& contentID) {
 void Downloader::deleteDownloadTask(const std::string& contentID) {
     const auto task = taskFromContentID(contentID);
     if (!task) return;
-    archive_.scheduleWrite();
     if (task->isRunning() && !task->isFinished()) {
         // Removed when the cancelled transfer reports back.
         task->setDeleted(true);
         task->setPaused(true);
+        changed();
         iClient_.pauseDownLoad(contentID);
         return;
     }
@@ -167,23 +170,23 @@ void Downloader::deleteDownloadTask(const std::string& contentID) {
 void Downloader::addDownloadFinishedTaskInfos(const DownloaderInfo& info) {
     const DownloadTask named("", info.savedPath(), info.contentSize(), info.thumbImage(), info.type(), info.msMSDN(),
                              info.imageUrl());
-    const std::string time = Common::sharedManager().getCurrentTime(kCompletionTimePattern);
+    const std::string time = TransferFinishedTask::completionTimeNow();
     finishedTaskInfos_.insert(finishedTaskInfos_.begin(),
                               std::make_shared<DownloadFinishedTask>(named.saveFileName(), format(kFinishedStatus, time),
                                                                      time, named.thumbImage(), named.savedPath(),
                                                                      named.type(), info.imageUrl()));
-    archive_.scheduleWrite();
+    changed();
 }
 
 void Downloader::deleteDownloadRecord(std::size_t index) {
     if (index >= finishedTaskInfos_.size()) return;
     finishedTaskInfos_.erase(finishedTaskInfos_.begin() + static_cast<std::ptrdiff_t>(index));
-    archive_.scheduleWrite();
+    changed();
 }
 
 void Downloader::clearDownloadRecord() {
     finishedTaskInfos_.clear();
-    archive_.scheduleWrite();
+    changed();
 }
 
 void Downloader::removeDownloadTask(const std::shared_ptr<DownloadTask>& task) { removeTask(task); }
@@ -231,7 +234,7 @@ void Downloader::removeDownloadInfo(const std::string& contentID) {
     const auto info = downloadInfoForContentID(contentID);
     if (!info) return;
     downloadInfos_.erase(std::find(downloadInfos_.begin(), downloadInfos_.end(), info));
-    archive_.scheduleWrite();
+    changed();
 }
 
 std::size_t Downloader::countTasks(const std::function<bool(const DownloadTask&)>& match) const {
@@ -313,7 +316,7 @@ void Downloader::createTask(const std::string& address, const std::string& conte
     task->setTaskContentID(contentID);
     task->setDownloaderTaskSyncToken(info->downloaderSyncToken());
     downloadTaskInfos_.push_back(std::move(task));
-    archive_.scheduleWrite();
+    changed();
 }
 
 void Downloader::continueResumedTask(DownloadTask& task, const std::string& address) {
@@ -325,7 +328,7 @@ void Downloader::continueResumedTask(DownloadTask& task, const std::string& addr
     task.setPaused(false);
     task.setRemained(0);
     task.setPausedProgress(0);
-    archive_.scheduleWrite();
+    changed();
     postFileDownload(task);
 }
 
@@ -341,7 +344,7 @@ void Downloader::failAwaitedResume() {
 
 void Downloader::taskOperation() {
     ++downloadReplyCounter_;
-    archive_.scheduleWrite();
+    changed();
     if (downloadReplyCounter_ <= downloadInfos_.size()) return;
     post(kDownloadTaskFinishedNotification);
     downloadInfos_.clear();
@@ -364,7 +367,7 @@ void Downloader::beginNextUnstartTask() {
 void Downloader::restartPendingRequests() {
     std::erase_if(downloadInfos_, [this](const auto& info) { return taskFromContentID(info->contentID()) != nullptr; });
     downloadReplyCounter_ = 1;
-    archive_.scheduleWrite();
+    changed();
     download();
     beginNextUnstartTask();
 }
@@ -376,16 +379,16 @@ void Downloader::downloadFile() {
     DownloadTask& task = **next;
     task.setStarted(true);
     task.setPaused(false);
-    archive_.scheduleWrite();
+    changed();
     post(kDownloadStartTaskNotification);
     postStatusChange();
     postFileDownload(task);
 }
 
 void Downloader::postFileDownload(const DownloadTask& task) {
-    const DictRef dict = Dict::make({{"fileID", DownloadTask::contentIDFromURL(task.downloadURL())},
-                                     {"savePath", task.savedPath()},
-                                     {"downUrl", task.downloadURL()}});
+    const DictRef dict = Dict::make({{TransferFields::kFileID, DownloadTask::contentIDFromURL(task.downloadURL())},
+                                     {TransferFields::kSavePath, task.savedPath()},
+                                     {TransferFields::kDownUrl, task.downloadURL()}});
     iClient_.postFileDownRequestWithHandler(dict, shared_from_this());
 }
 
@@ -399,7 +402,6 @@ std::shared_ptr<DownloadTask> Downloader::transferringTask(const std::string& fi
 void Downloader::fileReponse(const std::string& fileID, int status) {
     const auto task = transferringTask(fileID);
     if (!task) return;
-    archive_.scheduleWrite();
     if (task->isPaused()) {
         endPausedTransfer(task);
     } else if (status != 0) {
@@ -407,6 +409,7 @@ void Downloader::fileReponse(const std::string& fileID, int status) {
     } else {
         endFinishedTransfer(task);
     }
+    changed();
 }
 
 void Downloader::endPausedTransfer(const std::shared_ptr<DownloadTask>& task) {
@@ -425,14 +428,14 @@ void Downloader::endPausedTransfer(const std::shared_ptr<DownloadTask>& task) {
 
 void Downloader::endFailedTransfer(DownloadTask& task) {
     task.setFailed(true);
-    archive_.scheduleWrite();
+    changed();
     post(kDownloadFailTaskNotification);
     postStatusChange();
     beginNextUnstartTask();
 }
 
 void Downloader::endFinishedTransfer(const std::shared_ptr<DownloadTask>& task) {
-    const std::string time = Common::sharedManager().getCurrentTime(kCompletionTimePattern);
+    const std::string time = TransferFinishedTask::completionTimeNow();
     finishedTaskInfos_.insert(finishedTaskInfos_.begin(),
                               std::make_shared<DownloadFinishedTask>(task->saveFileName(), format(kFinishedStatus, time),
                                                                      time, task->thumbImage(), task->savedPath(),
@@ -486,7 +489,7 @@ void Downloader::removeTask(const std::shared_ptr<DownloadTask>& task) {
     const auto found = std::find(downloadTaskInfos_.begin(), downloadTaskInfos_.end(), task);
     if (found == downloadTaskInfos_.end()) return;
     downloadTaskInfos_.erase(found);
-    archive_.scheduleWrite();
+    changed();
 }
 
 void Downloader::postStatusChange() const {

@@ -30,10 +30,11 @@ namespace velora::app {
 //
 // Persistence: the pending requests, tasks, finished entries and reply
 // counter are the signed-in user's archive "<user id>.downloader" in
-// Documents, root key "TaskInfo", written atomically once per main-run-loop
-// turn in which a request, task or finished entry was added, started,
-// paused, resumed, finished or removed (progress alone is not written), and
-// read back by reloadDownloadData. No user, no file.
+// Documents, root key "TaskInfo" (TransferQueueArchive). A request, task or
+// finished entry added, started, paused, resumed, finished or removed is
+// recorded as it happens (progress alone is not), a queue left with
+// nothing to do is written whole, and reloadDownloadData reads it back. No
+// user, no file.
 //
 // Checks: a request whose saved path lies outside the application's data
 // folder is refused; an address reply without "url", or whose address has
@@ -65,7 +66,7 @@ public:
     static constexpr const char* kCurrentDownloadKey = "CurrentDownload";
     static constexpr const char* kStatisticsEvent = "30300035";
     static constexpr const char* kFinishedStatus = "下载完成于%@";
-    static constexpr const char* kCompletionTimePattern = "YYYY-MM-dd HH:mm:ss";
+    static constexpr const char* kCompletionTimePattern = TransferFinishedTask::kCompletionTimePattern;
     static constexpr int kAddressRequestType = 5003;
     static constexpr Duration kNextTransferDelay = std::chrono::milliseconds(500);
 
@@ -150,6 +151,9 @@ private:
     TransferQueueArchive archive_;
 
     DictRef archivedState() const;
+    // Records a change of the lists or a record in the archive; a queue
+    // that has nothing left to do is written whole.
+    void changed();
     bool isInsideDataFolder(const std::string& path) const;
     void answerAddress(const std::string& address, const std::string& contentID);
     void createTask(const std::string& address, const std::string& contentID);

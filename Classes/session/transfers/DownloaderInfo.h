@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/ArchiveRevision.h"
 #include "platform/foundation/Archivable.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/KeyedUnarchiver.h"
@@ -36,31 +37,35 @@ public:
 
     std::string archiveClassName() const override { return kArchiveClassName; }
     void encodeWithCoder(KeyedArchiver& coder) const override;
+    std::optional<std::uint64_t> archiveRevision() const override { return revision_.value(); }
 
     const UIImageRef& thumbImage() const { return thumbImage_; }
-    void setThumbImage(UIImageRef value) { thumbImage_ = std::move(value); }
+    void setThumbImage(UIImageRef value) { thumbImage_ = std::move(value); revision_.renew(); }
     const std::string& msMSDN() const { return msMSDN_; }
-    void setMsMSDN(std::string value) { msMSDN_ = std::move(value); }
+    void setMsMSDN(std::string value) { msMSDN_ = std::move(value); revision_.renew(); }
     const std::string& appName() const { return appName_; }
-    void setAppName(std::string value) { appName_ = std::move(value); }
+    void setAppName(std::string value) { appName_ = std::move(value); revision_.renew(); }
     const std::string& contentID() const { return contentID_; }
-    void setContentID(std::string value) { contentID_ = std::move(value); }
+    void setContentID(std::string value) { contentID_ = std::move(value); revision_.renew(); }
     const std::string& ownerMSDNID() const { return ownerMSDNID_; }
-    void setOwnerMSDNID(std::string value) { ownerMSDNID_ = std::move(value); }
+    void setOwnerMSDNID(std::string value) { ownerMSDNID_ = std::move(value); revision_.renew(); }
     const std::optional<std::string>& entryShaeCatalogID() const { return entryShareCatalogID_; }
-    void setEntryShaeCatalogID(std::optional<std::string> value) { entryShareCatalogID_ = std::move(value); }
+    void setEntryShaeCatalogID(std::optional<std::string> value) {
+        entryShareCatalogID_ = std::move(value);
+        revision_.renew();
+    }
     const std::string& savedPath() const { return savedPath_; }
-    void setSavedPath(std::string value) { savedPath_ = std::move(value); }
+    void setSavedPath(std::string value) { savedPath_ = std::move(value); revision_.renew(); }
     const std::string& downloaderSyncToken() const { return downloaderSyncToken_; }
-    void setDownloaderSyncToken(std::string value) { downloaderSyncToken_ = std::move(value); }
+    void setDownloaderSyncToken(std::string value) { downloaderSyncToken_ = std::move(value); revision_.renew(); }
     const std::string& saveFileName() const { return saveFileName_; }
-    void setSaveFileName(std::string value) { saveFileName_ = std::move(value); }
+    void setSaveFileName(std::string value) { saveFileName_ = std::move(value); revision_.renew(); }
     std::int64_t contentSize() const { return contentSize_; }
-    void setContentSize(std::int64_t value) { contentSize_ = value; }
+    void setContentSize(std::int64_t value) { contentSize_ = value; revision_.renew(); }
     std::int32_t type() const { return type_; }
-    void setType(std::int32_t value) { type_ = value; }
+    void setType(std::int32_t value) { type_ = value; revision_.renew(); }
     const std::optional<std::string>& imageUrl() const { return imageUrl_; }
-    void setImageUrl(std::optional<std::string> value) { imageUrl_ = std::move(value); }
+    void setImageUrl(std::optional<std::string> value) { imageUrl_ = std::move(value); revision_.renew(); }
 
 private:
     DownloaderInfo(std::string savedPath, std::string ownerMSDN, std::string contentID, std::int64_t contentSize,
@@ -78,6 +83,7 @@ private:
     std::int64_t contentSize_ = 0;
     std::int32_t type_ = 0;
     std::optional<std::string> imageUrl_;
+    ArchiveRevision revision_;
 };
 
 }  // namespace velora::app

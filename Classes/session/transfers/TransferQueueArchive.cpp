@@ -1,12 +1,14 @@
 #include "Classes/session/transfers/TransferQueueArchive.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/foundation/ConsoleLog.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/RunLoop.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/DamagedFile.h"
 #include "Classes/session/LocalFileName.h"
@@ -25,48 +27,93 @@ std::optional<std::string> TransferQueueArchive::path() const {
     return LocalFileName::pathIn(Paths::documentsDirectory(), user, suffix_);
 }
 
-DictRef TransferQueueArchive::read() const {
+std::optional<std::string> TransferQueueArchive::ownFile() {
     const auto file = path();
-    if (!file) return nullptr;
-    FileManager::defaultManager().removeTemporaryFiles(*file);
-    if (!FileManager::defaultManager().fileExists(*file)) return nullptr;
-    ErrorRef error;
-    DictRef root = KeyedUnarchiver::unarchiveObjectWithFile(*file, kRootKey, &error).dict();
+    if (!file) return std::nullopt;
+    if (!owner_) owner_ = file;
+    return owner_ == file ? file : std::nullopt;
+}
+
+DictRef TransferQueueArchive::read() {
+    journaled_.reset();
+    owner_ = path();
+    if (!owner_) return nullptr;
+    const std::string& file = *owner_;
+    FileManager::defaultManager().removeTemporaryFiles(file);
+    const auto bytes = FileManager::defaultManager().contentsAtPath(file);
+    if (!bytes) return nullptr;
+    DictRef root = KeyedUnarchiver::unarchiveObjectWithData(*bytes, kRootKey).dict();
     if (!root) {
-        ConsoleLog::write(format("transfer queue archive %@ cannot be read, set aside", *file));
-        DamagedFile::setAside(*file);
+        ConsoleLog::write(format("transfer queue archive %@ cannot be read, set aside", file));
+        setAside();
+        return nullptr;
     }
+    const std::string_view archive(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    const std::vector<Value> journal = TransferQueueJournal::read(file, archive);
+    for (const Value& change : journal) {
+        const ArrayRef changes = change.array();
+        if (!changes || !TransferQueueChanges::apply(*root, *changes)) {
+            ConsoleLog::write(format("the journal of %@ does not fit its archive from here on, left out", file));
+            break;
+        }
+    }
+    // The queue takes these very records: what it changes next is a change
+    // of the archive as read, unless a journal had to be applied to it.
+    if (journal.empty()) startJournal(file, archive, *root);
     return root;
 }
 
 bool TransferQueueArchive::write() {
-    pending_->scheduled = false;
-    const auto file = path();
+    const auto file = ownFile();
     if (!file) return false;
-    ErrorRef error;
-    const bool written = KeyedArchiver::archiveRootObject(Value(snapshot_()), *file, kRootKey, &error, &fragments_);
-    if (!written) ConsoleLog::write(format("transfer queue archive %@ not written", *file));
-    return written;
+    const DictRef state = snapshot_();
+    const auto text = KeyedArchiver::archivedTextWithRootObject(Value(state), kRootKey, nullptr, &fragments_);
+    if (!text || !FileManager::defaultManager().writeAtomically(*file, *text)) {
+        ConsoleLog::write(format("transfer queue archive %@ not written", *file));
+        journaled_.reset();
+        return false;
+    }
+    startJournal(*file, *text, *state);
+    return true;
 }
 
-void TransferQueueArchive::scheduleWrite() {
-    if (pending_->scheduled) return;
-    pending_->scheduled = true;
-    std::weak_ptr<Pending> pending = pending_;
-    // Changes made for one user never go into the file of the next.
-    RunLoop::main().post([this, pending, user = path()] {
-        auto alive = pending.lock();
-        if (!alive || !alive->scheduled) return;
-        if (path() == user) {
-            write();
-        } else {
-            alive->scheduled = false;
-        }
-    });
+void TransferQueueArchive::startJournal(const std::string& file, std::string_view archive, const Dict& state) {
+    journaled_ = std::make_unique<Journaled>(file);
+    journaled_->journal.begin(archive);
+    journaled_->changes.reset(state);
+    journaled_->archiveSize = archive.size();
 }
 
-void TransferQueueArchive::setAside() const {
-    if (const auto file = path()) DamagedFile::setAside(*file);
+void TransferQueueArchive::recordChange(bool whole) {
+    if (!ownFile()) return;
+    if (!journaled_) {
+        write();
+        return;
+    }
+    TransferQueueJournal& journal = journaled_->journal;
+    const ArrayRef changes = journaled_->changes.take(*snapshot_(), journal.count() + 1);
+    if (changes->empty()) return;
+    if (whole || !journal.append(Value(changes)) || journal.size() > std::max(kJournalFloor, journaled_->archiveSize)) {
+        write();
+    }
+}
+
+bool TransferQueueArchive::makeDurable(const Object& record) {
+    recordChange();
+    if (!journaled_) return false;
+    const auto change = journaled_->changes.changeOf(record);
+    if (!change || *change <= journaled_->durable) return true;
+    if (!journaled_->journal.sync()) return false;
+    journaled_->durable = journaled_->journal.count();
+    return true;
+}
+
+void TransferQueueArchive::setAside() {
+    journaled_.reset();
+    const auto file = path();
+    if (!file) return;
+    DamagedFile::setAside(*file);
+    TransferQueueJournal::remove(*file);
 }
 
 }  // namespace velora::app

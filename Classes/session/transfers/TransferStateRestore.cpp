@@ -8,15 +8,6 @@
 
 namespace velora::app {
 
-namespace {
-
-template <class Task>
-bool isInterrupted(const Task& task) {
-    return task.isStarted() && (task.isPaused() || task.isFailed());
-}
-
-}  // namespace
-
 void TransferStateRestore::restore(const std::string& account) {
     if (uploader_.taskCount() != 0 || downloader_.taskCount() != 0) {
         restoreUploads(account);
@@ -34,7 +25,7 @@ void TransferStateRestore::restoreUploads(const std::string& account) {
             registerDeferredFrom(position, account);
             return;
         }
-        if (!isInterrupted(task)) continue;
+        if (!task.isInterrupted()) continue;
         if (uploader_.hasRunningTask() || uploader_.hasRunningOffLineTask()) {
             task.setStarted(false);
             task.setPaused(false);
@@ -96,7 +87,7 @@ void TransferStateRestore::restoreDownloads() {
     const Downloader::Tasks tasks = downloader_.downloadTaskInfos();
     for (std::size_t position = 0; position < tasks.size(); ++position) {
         DownloadTask& task = *tasks[position];
-        if (!isInterrupted(task)) continue;
+        if (!task.isInterrupted()) continue;
         if (downloader_.hasRunningTask()) {
             task.setStarted(false);
             continue;

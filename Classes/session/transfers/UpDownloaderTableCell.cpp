@@ -5,9 +5,7 @@
 namespace velora::app {
 
 UpDownloaderTableCell::UpDownloaderTableCell(UITableViewCellStyle style, std::string reuseIdentifier)
-    : UITableViewCell(style, std::move(reuseIdentifier)),
-      indicateImageView_(TransferCellLook::picture({{0, 0}, {22, 22}}, "")),
-      nameLabel_(TransferCellLook::label({{50, 3}, {220, 20}}, 11, UITextAlignment::Left)),
+    : TransferTableCell(style, std::move(reuseIdentifier), {{50, 3}, {220, 20}}, 11, 43),
       waitingLabel_(TransferCellLook::label({{50, 19}, {100, 14}}, 10, UITextAlignment::Left)),
       progressView_(std::make_shared<ColoredProgressView>(CGRect{{50, 25}, {110, 10}})),
       receivedSizeLabel_(TransferCellLook::label({{50, 35}, {110, 9}}, 8, UITextAlignment::Left)),
@@ -15,9 +13,7 @@ UpDownloaderTableCell::UpDownloaderTableCell(UITableViewCellStyle style, std::st
       totalSizeLabel_(TransferCellLook::label({{165, 25}, {80, 10}}, 9, UITextAlignment::Center)),
       pausedLabel_(TransferCellLook::label({{200, 25}, {80, 10}}, 9, UITextAlignment::Right)),
       resumeBtn_(UIButton::buttonWithType(UIButtonType::Custom)),
-      deleteBtn_(UIButton::buttonWithType(UIButtonType::Custom)),
-      seperator_(TransferCellLook::picture({{0, 43}, {320, 1}}, "Split-line")) {
-    setBackgroundView(TransferCellLook::picture(bounds(), "cell"));
+      deleteBtn_(UIButton::buttonWithType(UIButtonType::Custom)) {
     waitingLabel_->setTextColor(TransferCellLook::grey());
     progressView_->setProgressViewStyle(UIProgressViewStyle::Default);
     receivedSizeLabel_->setTextColor(UIColor::grayColor());
@@ -31,23 +27,16 @@ UpDownloaderTableCell::UpDownloaderTableCell(UITableViewCellStyle style, std::st
     deleteBtn_->setFrame({{285, 3}, {38, 38}});
     deleteBtn_->setImage(UIImage::imageNamed("delete_Task.png"));
     const std::shared_ptr<UIView> inOrder[] = {
-        thumbnail_.cloudView(), thumbnail_.localView(), indicateImageView_, nameLabel_,   progressView_,
-        receivedSizeLabel_,     slashLabel_,            totalSizeLabel_,    resumeBtn_,   deleteBtn_,
-        seperator_,             waitingLabel_,          pausedLabel_,       thumbnail_.movieMarker()};
+        cloudThumbView(),   thumbImageView(), indicateImageView(), nameLabel(),   progressView_,
+        receivedSizeLabel_, slashLabel_,      totalSizeLabel_,     resumeBtn_,    deleteBtn_,
+        seperator(),        waitingLabel_,    pausedLabel_,        moviePlayImage()};
     for (const auto& view : inOrder) contentView()->addSubview(view);
 }
 
-void UpDownloaderTableCell::setThumbImage(const UIImageRef& image) { thumbnail_.showLocal(image); }
-void UpDownloaderTableCell::setCloudThumbImage(const std::string& address) { thumbnail_.showCloud(address); }
-
-void UpDownloaderTableCell::setIndicateImage(const UIImageRef& image) { indicateImageView_->setImage(image); }
-void UpDownloaderTableCell::setName(const std::string& name) { nameLabel_->setText(name); }
 void UpDownloaderTableCell::setProgress(float progress) { progressView_->setProgress(progress); }
 void UpDownloaderTableCell::setProgressBarColor(const UIColor& color) { progressView_->setTintColor(color); }
 void UpDownloaderTableCell::setReceivedSize(const std::string& speed) { receivedSizeLabel_->setText(speed); }
 void UpDownloaderTableCell::setTotalSize(const std::string& size) { totalSizeLabel_->setText(size); }
-void UpDownloaderTableCell::hiddenMoviePlayImage() { thumbnail_.movieMarker()->setHidden(true); }
-void UpDownloaderTableCell::displayMoviePlayImage() { thumbnail_.movieMarker()->setHidden(false); }
 void UpDownloaderTableCell::setProgressStart() { setProgress(0.0f); }
 void UpDownloaderTableCell::setProgressFinished() { setProgress(1.0f); }
 
@@ -56,6 +45,5 @@ void UpDownloaderTableCell::setProgress(std::uint32_t done, std::uint64_t total)
 }
 
 void UpDownloaderTableCell::setResumeBtnImage(const UIImageRef& image) { resumeBtn_->setImage(image); }
-void UpDownloaderTableCell::setSeperatorImage(const UIImageRef& image) { seperator_->setImage(image); }
 
 }  // namespace velora::app

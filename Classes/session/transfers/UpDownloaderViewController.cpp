@@ -31,11 +31,6 @@ UIColor failedRed() { return UIColor::colorWithRed(1, 10 / 255.0, 10 / 255.0, 1)
 UIColor uploadGreen() { return UIColor::colorWithRed(77 / 255.0, 185 / 255.0, 57 / 255.0, 1); }
 UIColor platformBlue() { return UIColor::colorWithRed(0, 0, 1, 1); }
 
-template <class Task>
-bool isStartedAndStopped(const Task& task) {
-    return task.isStarted() && (task.isPaused() || task.isFailed());
-}
-
 bool isWaitingUpload(const UploadTask& task) { return !task.isStarted() && !task.isOfflineTask(); }
 
 int indexOf(const auto& list, const void* task) {
@@ -512,8 +507,9 @@ std::shared_ptr<Cell> reusedCell(UITableView& tableView, const char* identifier)
 
 // The thumbnail of every kind of row: the movie picture, a cloud or local
 // photo thumbnail, or the record's own picture.
-template <class Cell, class Record>
-void showThumbnail(Cell& cell, const Record& record, const std::string& localName, const std::string& imageUrl) {
+template <class Record>
+void showThumbnail(TransferTableCell& cell, const Record& record, const std::string& localName,
+                   const std::string& imageUrl) {
     if (record.type() == TransferTypeVideo) {
         cell.setThumbImage(UIImage::imageNamed("mov"));
     } else if (record.type() == TransferTypePhoto) {
@@ -805,7 +801,7 @@ void UpDownloaderViewController::resumeEveryUpload(const Uploader::Tasks& upload
             uploader_.beginOffLineTasksArray(paths, msdn_);
             return;
         }
-        if (!isStartedAndStopped(task)) continue;
+        if (!task.isInterrupted()) continue;
         if (uploader_.hasRunningTask() || uploader_.hasRunningOffLineTask()) {
             task.setStarted(false);
             task.setPaused(false);
@@ -841,7 +837,7 @@ void UpDownloaderViewController::resumeEveryUpload(const Uploader::Tasks& upload
 
 void UpDownloaderViewController::resumeFirstPausedDownload(const Downloader::Tasks& downloads) {
     const auto first = std::find_if(downloads.begin(), downloads.end(),
-                                    [](const auto& task) { return isStartedAndStopped(*task); });
+                                    [](const auto& task) { return task->isInterrupted(); });
     if (first == downloads.end()) return;
     downloader_.resumeDownloadTask((*first)->contentID());
     (*first)->setPaused(false);
@@ -861,7 +857,7 @@ void UpDownloaderViewController::resetDownloadTaskStatus(int row) {
     stateChangeHud_->show(true);
     const auto index = static_cast<std::size_t>(upDownloadTaskArray_.at(static_cast<std::size_t>(row)).taskSubscript);
     const std::shared_ptr<DownloadTask> task = downloader_.downloadTaskInfos().at(index);
-    if (isStartedAndStopped(*task)) {
+    if (task->isInterrupted()) {
         stopBackupWhenCountsDiffer();
         if (downloader_.hasRunningTask()) {
             task->setStarted(false);
@@ -892,7 +888,7 @@ void UpDownloaderViewController::resetUploadTaskStatus(int row) {
         stopBackupWhenCountsDiffer();
         blockUntilOfflineRegistered();
         uploader_.beginOfflineTask(task->filePath(), msdn_);
-    } else if (isStartedAndStopped(*task)) {
+    } else if (task->isInterrupted()) {
         stopBackupWhenCountsDiffer();
         if (uploader_.hasRunningTask() || uploader_.hasRunningOffLineTask()) {
             task->setStarted(false);

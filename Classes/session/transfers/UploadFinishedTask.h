@@ -1,20 +1,20 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
-#include "platform/foundation/ArchiveRevision.h"
-#include "platform/foundation/Archivable.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/ui/UIImage.h"
+#include "Classes/session/transfers/TransferFinishedTask.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {
 
 // One line of the finished uploads, with the status and time texts the
-// upload queue writes. Every field is archived. Main thread.
-class UploadFinishedTask : public Archivable {
+// upload queue writes; besides the line (TransferFinishedTask) it tells
+// whether the upload came from the automatic backup. Every field is
+// archived. Main thread.
+class UploadFinishedTask : public TransferFinishedTask {
 public:
     static constexpr const char* kArchiveClassName = "UploadFinishedTask";
 
@@ -24,32 +24,12 @@ public:
 
     std::string archiveClassName() const override { return kArchiveClassName; }
     void encodeWithCoder(KeyedArchiver& coder) const override;
-    std::optional<std::uint64_t> archiveRevision() const override { return revision_.value(); }
 
-    const UIImageRef& thumbImage() const { return thumbImage_; }
-    void setThumbImage(UIImageRef value) { thumbImage_ = std::move(value); revision_.renew(); }
-    const std::string& saveFileName() const { return saveFileName_; }
-    void setSaveFileName(std::string value) { saveFileName_ = std::move(value); revision_.renew(); }
-    const std::string& status() const { return status_; }
-    void setStatus(std::string value) { status_ = std::move(value); revision_.renew(); }
-    const std::string& completionTime() const { return completionTime_; }
-    void setCompletionTime(std::string value) { completionTime_ = std::move(value); revision_.renew(); }
-    const std::string& saveFilePath() const { return saveFilePath_; }
-    void setSaveFilePath(std::string value) { saveFilePath_ = std::move(value); revision_.renew(); }
-    std::int32_t type() const { return type_; }
-    void setType(std::int32_t value) { type_ = value; revision_.renew(); }
     bool isBackUpTask() const { return isBackUpTask_; }
-    void setIsBackUpTask(bool value) { isBackUpTask_ = value; revision_.renew(); }
+    void setIsBackUpTask(bool value) { isBackUpTask_ = value; renew(); }
 
 private:
-    UIImageRef thumbImage_;
-    std::string saveFileName_;
-    std::string status_;
-    std::string completionTime_;
-    std::string saveFilePath_;
-    std::int32_t type_ = 0;
     bool isBackUpTask_ = false;
-    ArchiveRevision revision_;
 };
 
 }  // namespace velora::app

@@ -17,18 +17,11 @@ constexpr const char* kFileSizeKey = "FILESIZE";
 constexpr const char* kTaskIDKey = "TASKID";
 constexpr const char* kUploadURLKey = "UPLOADURL";
 constexpr const char* kBeginBytesKey = "BEGINBYTES";
-constexpr const char* kStartedKey = "STARTED";
-constexpr const char* kPausedKey = "PAUSED";
-constexpr const char* kFailedKey = "FAILED";
-constexpr const char* kProgressedKey = "PROGRESSED";
 constexpr const char* kShowProgressedKey = "ShowProgressed";
-constexpr const char* kTypeKey = "OPERATIONTYPE";
 constexpr const char* kMultiChunkKey = "MULTICHUNKTASK";
 constexpr const char* kMultiChunkFinishedKey = "MULTICHUNKFINISHED";
 constexpr const char* kOfflineKey = "OFFLINETASK";
-constexpr const char* kTaskContentIDKey = "TASKCONTENTID";
 constexpr const char* kPhotosPathKey = "SYSTEMUPLOADPHOTOSPATH";
-constexpr const char* kLocalTaskIDKey = "LOCALTASKID";
 
 [[maybe_unused]] const bool kRegistered = [] {
     Archivable::registerClass<UploadTask>(UploadTask::kArchiveClassName);
@@ -39,7 +32,7 @@ constexpr const char* kLocalTaskIDKey = "LOCALTASKID";
 
 UploadTask::UploadTask(std::string filePath, std::string contentName, std::int64_t fileSize, std::string taskID,
                        std::string uploadURL, std::int64_t beginBytes, UIImageRef thumbImage, std::int32_t uploadType)
-    : thumbImage_(std::move(thumbImage)),
+    : TransferTask(std::move(thumbImage), uploadType),
       filePath_(std::move(filePath)),
       fileName_(TransferRecordFields::fileName(filePath_)),
       contentName_(std::move(contentName)),
@@ -47,12 +40,10 @@ UploadTask::UploadTask(std::string filePath, std::string contentName, std::int64
       taskID_(std::move(taskID)),
       uploadURL_(std::move(uploadURL)),
       beginBytes_(beginBytes),
-      firstStart_(true),
-      type_(uploadType),
-      localTaskID_(TransferRecordFields::newLocalTaskID()) {}
+      firstStart_(true) {}
 
 UploadTask::UploadTask(KeyedUnarchiver& coder)
-    : thumbImage_(TransferRecordFields::thumbnail(coder)),
+    : TransferTask(coder),
       filePath_(TransferRecordFields::text(coder, kFilePathKey)),
       fileName_(TransferRecordFields::text(coder, kFileNameKey)),
       contentName_(TransferRecordFields::text(coder, kContentNameKey)),
@@ -60,19 +51,13 @@ UploadTask::UploadTask(KeyedUnarchiver& coder)
       taskID_(TransferRecordFields::text(coder, kTaskIDKey)),
       uploadURL_(TransferRecordFields::text(coder, kUploadURLKey)),
       beginBytes_(coder.decodeInt64ForKey(kBeginBytesKey)),
-      started_(coder.decodeBoolForKey(kStartedKey)),
-      failed_(coder.decodeBoolForKey(kFailedKey)),
-      progressed_(coder.decodeFloatForKey(kProgressedKey)),
-      type_(coder.decodeInt32ForKey(kTypeKey)),
       multiChunkTask_(coder.decodeBoolForKey(kMultiChunkKey)),
       multiChunkFinished_(coder.decodeBoolForKey(kMultiChunkFinishedKey)),
       offlineTask_(coder.decodeBoolForKey(kOfflineKey)),
       systemUploadPhotosPath_(TransferRecordFields::text(coder, kPhotosPathKey)),
       isBackUpTask_(coder.decodeBoolForKey(kBackUpKey)),
       parentCatalogID_(TransferRecordFields::text(coder, kParentKey)),
-      showProgressed_(coder.decodeFloatForKey(kShowProgressedKey)),
-      taskContentID_(TransferRecordFields::text(coder, kTaskContentIDKey)),
-      localTaskID_(TransferRecordFields::text(coder, kLocalTaskIDKey)) {}
+      showProgressed_(coder.decodeFloatForKey(kShowProgressedKey)) {}
 
 void UploadTask::encodeWithCoder(KeyedArchiver& coder) const {
     TransferRecordFields::encodeText(coder, parentCatalogID_, kParentKey);
@@ -84,19 +69,16 @@ void UploadTask::encodeWithCoder(KeyedArchiver& coder) const {
     TransferRecordFields::encodeText(coder, taskID_, kTaskIDKey);
     TransferRecordFields::encodeText(coder, uploadURL_, kUploadURLKey);
     coder.encodeInt64(beginBytes_, kBeginBytesKey);
-    coder.encodeBool(started_, kStartedKey);
-    coder.encodeBool(paused_, kPausedKey);
-    coder.encodeBool(failed_, kFailedKey);
-    coder.encodeFloat(progressed_, kProgressedKey);
+    encodeState(coder);
     coder.encodeFloat(showProgressed_, kShowProgressedKey);
-    coder.encodeInt32(type_, kTypeKey);
+    coder.encodeInt32(type(), kTypeKey);
     coder.encodeBool(multiChunkTask_, kMultiChunkKey);
     coder.encodeBool(multiChunkFinished_, kMultiChunkFinishedKey);
     coder.encodeBool(offlineTask_, kOfflineKey);
-    TransferRecordFields::encodeThumbnail(coder, thumbImage_);
-    TransferRecordFields::encodeText(coder, taskContentID_, kTaskContentIDKey);
+    TransferRecordFields::encodeThumbnail(coder, thumbImage());
+    TransferRecordFields::encodeText(coder, taskContentID(), kTaskContentIDKey);
     TransferRecordFields::encodeText(coder, systemUploadPhotosPath_, kPhotosPathKey);
-    TransferRecordFields::encodeText(coder, localTaskID_, kLocalTaskIDKey);
+    TransferRecordFields::encodeText(coder, localTaskID(), kLocalTaskIDKey);
 }
 
 }  // namespace velora::app

@@ -7,7 +7,6 @@
 #include "CloudClient/int/framework/IClient.h"
 #include "CloudClient/int/framework/TransferFields.h"
 #include "platform/foundation/Array.h"
-#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -80,6 +79,10 @@ UploaderArchive::Contents Uploader::archiveContents() const {
 }
 
 bool Uploader::saveTaskInfo() { return archive_.write(); }
+
+void Uploader::changed() {
+    archive_.recordChange(uploadInfos_.empty() && uploadTaskInfos_.empty() && offlineUploadInfo_.empty());
+}
 
 bool Uploader::resumeTaskInfo() {
     const DictRef root = archive_.read();
@@ -154,7 +157,9 @@ void Uploader::addUploadInfo(std::shared_ptr<UploadInfo> info) {
 void Uploader::upload() {
     if (handOffToMain([](Uploader& queue) { queue.upload(); })) return;
     if (isDegradedSignIn()) {
-        AdapterAlert::show(kDegradedTitle, kDegradedMessage, {}, AdapterAlert::kOk, std::nullopt);
+        // Not the adapters' alert: that one stays silent while `online` is
+        // "0", which a degraded sign-in always is.
+        Common::showAlertView(kDegradedTitle, kDegradedMessage, {}, AdapterAlert::kOk, std::nullopt);
         post(kUploadTaskFinishedNotification);
         return;
     }
@@ -192,7 +197,10 @@ void Uploader::createDeferredTask(const std::shared_ptr<UploadInfo>& info) {
 
 void Uploader::countReply(bool deferred) {
     ++uploadReplyCounter_;
-    if (uploadReplyCounter_ <= uploadInfos_.size()) return;
+    if (uploadReplyCounter_ <= uploadInfos_.size()) {
+        changed();
+        return;
+    }
     post(kUploadTaskFinishedNotification);
     post(kUploadTaskCountNotification);
     uploadInfos_.clear();
@@ -253,9 +261,9 @@ void Uploader::registeredTask(const UploadTaskInfo_Content& info) {
     task->setTaskContentID(entry.contentID());
     task->setMultiChunkTask(task->fileSize() > kChunkSize);
     if (request->isSpecialTask()) Common::sharedManager().getPhotoURLFromPhotosAlbum(entry.contentID(), *path);
+    // Recorded with the reply's count, which follows.
     if (entry.isNeedUpload() != 0 || request->isBackUpTask()) {
         uploadTaskInfos_.push_back(std::move(task));
-        changed();
     } else {
         instantUpload(task);
     }
@@ -326,6 +334,7 @@ void Uploader::beginOffLineTasksArray(const std::vector<std::string>& filePaths,
 void Uploader::taskOffLineTaskOperation() {
     ++uploadReplyCounter_;
     if (uploadReplyCounter_ <= offLineTaskPathArray_.size()) {
+        changed();
         beginOfflineTask(offLineTaskPathArray_[uploadReplyCounter_ - 1], offLineMSDN_);
         return;
     }
@@ -393,27 +402,26 @@ bool Uploader::isResuming(const std::string& taskID) const {
     return std::find(pendingResumes_.begin(), pendingResumes_.end(), taskID) != pendingResumes_.end();
 }
 
+// A task is durable as the server knows it before its bytes travel, so that
+// not even a power cut leaves the server's task missing from the archive.
+// What a transfer changes afterwards can be lost without harm: a task read
+// back asks the server how far it got.
 void Uploader::startTask(const std::shared_ptr<UploadTask>& task) {
+    archive_.makeDurable(*task);
     task->setStarted(true);
     task->setPaused(false);
     task->setFirstStart(false);
     postStatusChange(*task, kStartTaskNotification);
     changed();
-    sendFromBeginBytes(task, task->beginBytes());
-}
-
-// Written before the file request goes out, so a task the server knows is
-// never missing from the archive while its bytes travel.
-void Uploader::sendFromBeginBytes(const std::shared_ptr<UploadTask>& task, std::int64_t beginPos) {
-    archive_.write();
     if (task->isMultiChunkTask()) uploadChunkFile(task);
-    else postFileRequest(*task, beginPos, task->fileSize());
+    else postFileRequest(*task, task->beginBytes(), task->fileSize());
 }
 
 void Uploader::uploadChunkFile(const std::shared_ptr<UploadTask>& task) {
     const std::int64_t begin = task->beginBytes();
     const bool last = task->fileSize() - begin <= kChunkSize;
     task->setMultiChunkFinished(last);
+    changed();
     postFileRequest(*task, begin == 0 ? 0 : begin + 1, last ? task->fileSize() : begin + kChunkSize);
 }
 
@@ -458,6 +466,7 @@ void Uploader::fileReponse(const std::string& taskID, int status) {
             return;
         }
         task->setBeginBytes(task->beginBytes() + kChunkSize);
+        changed();
         uploadChunkFileLater(task);
     } else if (status == 0) {
         completeTask(task);
@@ -520,7 +529,7 @@ void Uploader::recordCompletion(const UploadTask& task) {
 
 void Uploader::insertFinishedEntry(const std::string& fileName, const UIImageRef& thumbImage,
                                    const std::string& filePath, std::int32_t type, bool isBackUpTask) {
-    const std::string time = DateFormatter(kFinishedTimeFormat).stringFromNow();
+    const std::string time = TransferFinishedTask::completionTimeNow();
     auto entry = std::make_shared<UploadFinishedTask>(fileName, format(kFinishedStatus, time), time, thumbImage,
                                                       filePath, type);
     entry->setIsBackUpTask(isBackUpTask);
@@ -661,10 +670,11 @@ void Uploader::resumeTask(const std::shared_ptr<UploadTask>& task, const std::op
         completeTask(task);
         return;
     }
+    archive_.makeDurable(*task);
     if (heldBytes) task->setBeginBytes(*heldBytes);
     // Sending again, it counts as running, so no second transfer starts beside it.
     task->setStarted(true);
-    archive_.write();
+    changed();
     if (task->isMultiChunkTask()) uploadChunkFileLater(task);
     else postFileRequest(*task, task->beginBytes() + 1, task->fileSize());
 }
@@ -816,12 +826,13 @@ void Uploader::postStatusChange(const UploadTask& task, const char* first) {
     post(kUploadTaskCountNotification);
 }
 
-void Uploader::post(const char* name, const void* sender, DictRef userInfo) {
-    NotificationCenter::defaultCenter().post(name, sender, std::move(userInfo));
+void Uploader::post(const char* name, const void* sender) {
+    NotificationCenter::defaultCenter().post(name, sender);
 }
 
 void Uploader::postWithType(const char* name, std::int32_t type) {
-    post(name, nullptr, Dict::make({{kTypeKey, Value(type)}}));
+    const Value number(type);
+    post(name, &number);
 }
 
 }  // namespace velora::app

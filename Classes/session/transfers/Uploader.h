@@ -31,11 +31,17 @@ namespace velora::app {
 // bytes in chunks of that size, resumed from the byte count the server
 // reports (type 5001) and deleted there (type 5002). A file the server
 // already holds completes at once. Every change is announced by the
-// notifications below and written to the signed-in user's archive
-// "%@.uploader" in Documents: after every added, started, paused, resumed,
-// finished or removed request or task, one atomic write per turn of the
-// main run loop, and always before a file request goes out. Without a
-// signed-in user nothing is written.
+// notifications below and recorded in the signed-in user's archive
+// "%@.uploader" in Documents (TransferQueueArchive) as it is made: every
+// added, started, paused, resumed, finished or removed request or task. A
+// task's last change is durable before a file request for it goes out, and
+// a queue left with nothing to do is written whole. Without a signed-in
+// user nothing is written.
+//
+// Notification objects are passed as the sender: "UploadProgressNotification"
+// the `const UploadTask*`; "UploadSingleFinishedNotification", and
+// "UploadTaskFinishedNotification" after an upload the server completed at
+// once, the `const Value*` of the task's type as a number.
 //
 // Threads: the lists, counters and records belong to the main thread, as do
 // the queries. Progress from the network thread is handed to the main
@@ -58,13 +64,9 @@ public:
     static constexpr const char* kAutomaticBackupTaskFinishedNotification = "AutomaticBackupTaskFinishedNotification";
     static constexpr const char* kOffLineRegisterFinishNotification = "UpLoadTaskOffLineRegisterFinish";
     static constexpr const char* kReBackupDoNotification = "reBackupDo";
-    // The user-information key of the notifications whose object is a task's
-    // type; the progress notification's sender is the UploadTask.
-    static constexpr const char* kTypeKey = "type";
     static constexpr const char* kArchiveSuffix = ".uploader";
     static constexpr const char* kStatisticsEvent = "30300034";
     static constexpr const char* kFinishedStatus = "上传完成于%@";
-    static constexpr const char* kFinishedTimeFormat = "YYYY-MM-dd HH:mm:ss";
     static constexpr const char* kDegradedTitle = "非正常登录";
     static constexpr const char* kDegradedMessage = "请重新登录后再尝试上传";
     static constexpr std::int64_t kChunkSize = UploadTask::kChunkSize;
@@ -176,7 +178,9 @@ private:
     // Off the main thread: posts the call to the main run loop and answers YES.
     bool handOffToMain(std::function<void(Uploader&)> call);
 
-    void changed() { archive_.scheduleWrite(); }
+    // Records a change of the lists or a record in the archive; a queue
+    // that has nothing left to do is written whole.
+    void changed();
     UploaderArchive::Contents archiveContents() const;
     void clearTransientState();
     static bool isDegradedSignIn();
@@ -195,7 +199,6 @@ private:
     void uploadFile();
     bool isResuming(const std::string& taskID) const;
     void startTask(const std::shared_ptr<UploadTask>& task);
-    void sendFromBeginBytes(const std::shared_ptr<UploadTask>& task, std::int64_t beginPos);
     void uploadChunkFile(const std::shared_ptr<UploadTask>& task);
     void uploadChunkFileLater(const std::shared_ptr<UploadTask>& task);
     void postFileRequest(const UploadTask& task, std::int64_t beginPos, std::int64_t endPos);
@@ -221,7 +224,7 @@ private:
     std::size_t countTasks(const std::function<bool(const UploadTask&)>& match) const;
     // `first`, then the backup's, the status-change and the count notifications.
     void postStatusChange(const UploadTask& task, const char* first);
-    void post(const char* name, const void* sender = nullptr, DictRef userInfo = nullptr);
+    void post(const char* name, const void* sender = nullptr);
     void postWithType(const char* name, std::int32_t type);
 };
 

@@ -1,6 +1,7 @@
 // Every photo record whose save was acknowledged survives a kill -9 at any
 // moment, and the store opens afterwards: a child records photos in a loop
-// and reports each acknowledged save through a pipe until it is killed.
+// and reports each acknowledged save through a pipe until it is killed, at
+// a random moment after it reports that it began.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -28,9 +29,11 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/stores/PersistentStoreCoordinator.h"
 #include "platform/ui/ResourceBundle.h"
+#include "support/StartReport.h"
 #include "support/TempDirectory.h"
 
 using namespace velora::app;
+using velora::testsupport::StartReport;
 using velora::testsupport::TempDirectory;
 
 namespace {
@@ -38,9 +41,13 @@ namespace {
 constexpr const char* kAccount = "13800138000";
 constexpr int kKills = 12;
 
-[[noreturn]] void recordForever(int acknowledgements) {
+[[noreturn]] void recordForever(int acknowledgements, const StartReport& report) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     AppContextManagement::shareAppContextManagement().setUserID(kAccount);
+    // The store opens before the work begins: under load that alone can take
+    // longer than the longest life the test gives a child.
+    Document::count();
+    report.started();
     const std::string prefix = "c" + std::to_string(::getpid()) + "-";
     for (int n = 0;; ++n) {
         const std::string contentID = prefix + std::to_string(n);
@@ -102,18 +109,21 @@ TEST(CommonPhotoStoreCrashTest, AcknowledgedRecordsSurviveKillsAtRandomMoments) 
     for (int kill = 0; kill < kKills; ++kill) {
         int pipeFds[2];
         ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+        StartReport report;
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(pipeFds[0]);
-            recordForever(pipeFds[1]);
+            recordForever(pipeFds[1], report);
         }
         ::close(pipeFds[1]);
+        const bool began = report.awaitStart(std::chrono::minutes(1));
         // The moment of the kill is what the test varies: real time is the point.
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+        if (began) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(began) << "the child never began recording";
         for (const std::string& contentID : readLines(pipeFds[0])) acknowledged.insert(contentID);
         ::close(pipeFds[0]);
 

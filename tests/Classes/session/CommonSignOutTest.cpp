@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"
@@ -134,7 +136,10 @@ TEST_F(CommonSignOutTest, ARunningUploadIsAutoPausedAndSavedBeforeTheUserIsForgo
     EXPECT_TRUE(readBack.uploadTasks()[0]->isPaused());
 }
 
-TEST_F(CommonSignOutTest, TheScreensReturnToAFreshHomeScreenBesideTheMasterList) {
+// The steps in order: the bar fills while the modal screen is still up, the
+// row is deselected once the split view is back at its roots, and the new
+// home screen comes last.
+TEST_F(CommonSignOutTest, TheScreensReturnToAFreshHomeScreenBesideTheMasterListInOrder) {
     auto master = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
     auto detailRoot = std::make_shared<UIViewController>();
     auto detail = std::make_shared<UINavigationController>(detailRoot);
@@ -147,17 +152,26 @@ TEST_F(CommonSignOutTest, TheScreensReturnToAFreshHomeScreenBesideTheMasterList)
     splitView->presentViewController(std::make_shared<UIViewController>(), false);
     ASSERT_TRUE(splitView->presentedViewController());
     auto home = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
-    int masterResets = 0;
-    common.setSignOutScreens({splitView, [&] { return home; }, [&] { ++masterResets; }});
+    std::vector<std::string> steps;
+    const auto screens = [&] {
+        return std::string(splitView->presentedViewController() ? "modal" : "no modal") + ", " +
+               std::to_string(detail->viewControllers().size()) + " deep";
+    };
+    common.setSignOutScreens({splitView,
+                              [&] { steps.push_back("bar full: " + screens()); },
+                              [&] { steps.push_back("row deselected: " + screens()); },
+                              [&] {
+                                  steps.push_back("new home: " + screens());
+                                  return home;
+                              }});
 
     common.realLoginOut();
 
-    EXPECT_EQ(splitView->presentedViewController(), nullptr);
-    EXPECT_EQ(detail->viewControllers().size(), 1u);
+    EXPECT_EQ(steps, (std::vector<std::string>{"bar full: modal, 2 deep", "row deselected: no modal, 1 deep",
+                                               "new home: no modal, 1 deep"}));
     ASSERT_EQ(splitView->viewControllers().size(), 2u);
     EXPECT_EQ(splitView->viewControllers()[0], master);
     EXPECT_EQ(splitView->viewControllers()[1], home);
-    EXPECT_EQ(masterResets, 1);
     window->setHidden(true);
 }
 

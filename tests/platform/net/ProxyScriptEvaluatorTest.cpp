@@ -69,18 +69,22 @@ TEST(ProxyScriptEvaluatorTest, ScriptsThatFailGiveAnError) {
         const char* script;
         ProxyScriptEvaluator::ErrorCode code;
         const char* reason;
+        // Scripts that fail at once get a limit a loaded machine cannot reach.
+        double limit;
     };
     const Case cases[] = {
-        {"function FindProxyForURL(url, host) { return 'PROXY ", ProxyScriptEvaluator::kScriptFailed, "SyntaxError"},
+        {"function FindProxyForURL(url, host) { return 'PROXY ", ProxyScriptEvaluator::kScriptFailed, "SyntaxError",
+         30},
         {"function FindProxyForURL(url, host) { throw new RangeError('no proxy today'); }",
-         ProxyScriptEvaluator::kScriptFailed, "no proxy today"},
-        {"function FindProxyForURL(url, host) { while (true) {} }", ProxyScriptEvaluator::kScriptTimedOut, "in time"},
+         ProxyScriptEvaluator::kScriptFailed, "no proxy today", 30},
+        {"function FindProxyForURL(url, host) { while (true) {} }", ProxyScriptEvaluator::kScriptTimedOut, "in time",
+         0.5},
         {"function FindProxyForURL(url, host) { var a = []; for (;;) a = [a]; }", ProxyScriptEvaluator::kScriptTimedOut,
-         "in time"},
+         "in time", 0.5},
     };
     for (const Case& c : cases) {
         ErrorRef error;
-        EXPECT_EQ(evaluate(c.script, "http://h/", &error, 0.5), nullptr) << c.script;
+        EXPECT_EQ(evaluate(c.script, "http://h/", &error, c.limit), nullptr) << c.script;
         ASSERT_TRUE(error) << c.script;
         EXPECT_EQ(error->domain(), ProxyScriptEvaluator::kErrorDomain);
         EXPECT_EQ(error->code(), c.code) << c.script;

@@ -1,6 +1,7 @@
 // Each store must stay readable, with either the old or the new state of every
 // change, when the process dies at any moment: a child saves into all of them
-// in a loop and is killed with SIGKILL at random moments.
+// in a loop and is killed with SIGKILL at random moments after it reports
+// its first round saved.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,6 +23,7 @@
 #include "platform/stores/ManagedObjectContext.h"
 #include "platform/stores/PhotoLibraryFolder.h"
 #include "support/SamplePhotos.h"
+#include "support/StartReport.h"
 #include "support/TempDirectory.h"
 
 namespace velora::platform::stores {
@@ -50,7 +52,7 @@ Dict keychainItem() {
 }
 
 // The child's endless work: every round changes each store once.
-[[noreturn]] void saveForever(const StorePaths& paths) {
+[[noreturn]] void saveForever(const StorePaths& paths, const testsupport::StartReport& report) {
     auto coordinator = openObjects(paths.objects);
     auto library = std::make_shared<PhotoLibraryFolder>(paths.pictures, paths.index);
     Keychain keychain(paths.keychain);
@@ -96,6 +98,9 @@ Dict keychainItem() {
             library->addData(photo, "JPG");
             library->catalog();
         }
+        // A round takes what the machine gives it: the kill moments count
+        // from the end of the first, so every child saves something.
+        if (round == 0) report.started();
     }
     _exit(0);
 }
@@ -161,13 +166,16 @@ TEST(StoreCrashTest, StoresKilledAtRandomMomentsStayConsistent) {
     std::size_t photoSize = testsupport::jpegTakenAt("2013:06:10 12:00:00").size();
 
     for (int round = 0; round < 12; ++round) {
+        testsupport::StartReport report;
         pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0) saveForever(paths);
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+        if (child == 0) saveForever(paths, report);
+        const bool began = report.awaitStart(std::chrono::minutes(1));
+        if (began) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(began) << "the child never began saving";
         expectConsistent(paths, photoSize);
         if (HasFailure()) return;
     }

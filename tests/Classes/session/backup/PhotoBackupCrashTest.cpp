@@ -32,6 +32,7 @@
 #include "support/ForkedChild.h"
 #include "support/SamplePhotos.h"
 #include "support/SavedPhotos.h"
+#include "support/StartReport.h"
 
 using namespace velora;
 using namespace velora::app;
@@ -140,12 +141,19 @@ TEST_F(PhotoBackupCrashTest, EveryPhotoArrivesAndNoRecordedPhotoIsUploadedAgain)
     int killed = 0;
     for (int round = 0; round < kills + 1 && !finished; ++round) {
         const bool lastRound = round == kills;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(runMs(random));
+        const auto runFor = std::chrono::milliseconds(runMs(random));
         const std::size_t requestsBefore = server.recorder().count();
+        StartReport report;
         // The moment of the kill is what the test varies: real time is the point.
         const int status = ForkedChild::run(
-            [&] { signInAndBackUp(user); },
-            [&] { return !lastRound && std::chrono::steady_clock::now() >= deadline; },
+            [&] {
+                report.started();
+                signInAndBackUp(user);
+            },
+            [&] {
+                const auto began = report.startedAt();
+                return !lastRound && began && std::chrono::steady_clock::now() >= *began + runFor;
+            },
             [&] { return server.recorder().count() == requestsBefore; });
         finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         if (!finished) {

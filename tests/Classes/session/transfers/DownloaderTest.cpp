@@ -77,9 +77,8 @@ protected:
     }
     std::size_t count(const std::string& name) const { return std::count(posted.begin(), posted.end(), name); }
     std::uint64_t temporarySize(const std::string& name) { return files.fileSize(documents(name) + "_temp").value_or(0); }
-    DictRef archived() {
-        return KeyedUnarchiver::unarchiveObjectWithFile(archivePath(), TransferQueueArchive::kRootKey).dict();
-    }
+    // The archive with its journal, as the next start reads it.
+    DictRef archived() { return TransferQueueArchive(Downloader::kArchiveSuffix, [] { return Dict::make(); }).read(); }
     std::size_t archivedCount(const char* key) {
         const DictRef root = archived();
         return root && root->get(key).array() ? root->get(key).array()->size() : 0;
@@ -203,17 +202,17 @@ TEST_F(DownloaderTest, ProgressOfAResumedTaskCoversWhatWasMissing) {
     EXPECT_GE(queue->downLoadSpeed(), 0.f);
 }
 
-TEST_F(DownloaderTest, ChangesAreOnDiskByTheEndOfTheTurnAndReadBackPaused) {
+// No change waits for another turn of the run loop: a program that ends as
+// soon as its download is done (the printed run) leaves it finished on disk,
+// and one killed while it runs leaves it started, read back paused.
+TEST_F(DownloaderTest, EveryChangeIsOnDiskWhenItsCallReturns) {
     const std::string id = seed("w.bin", patterned(10));
     ASSERT_TRUE(queue->addDownloadInfo(request(id, "w.bin", 10)));
-    EXPECT_FALSE(files.fileExists(archivePath()));
-    RunLoop::main().runOnce(RunLoop::kDefaultMode, std::chrono::milliseconds(0));
     EXPECT_EQ(archivedCount(Downloader::kDownloadInfosKey), 1u);
 
     cloud->holdDownloadsAfter(0);
     queue->download();
     ASSERT_TRUE(pumpUntil([&] { return queue->hasRunningTask(); }));
-    RunLoop::main().runOnce(RunLoop::kDefaultMode, std::chrono::milliseconds(0));
     auto reread = std::make_shared<Downloader>(nullptr);
     reread->reloadDownloadData();
     ASSERT_EQ(reread->taskCount(), 1u);
@@ -222,6 +221,15 @@ TEST_F(DownloaderTest, ChangesAreOnDiskByTheEndOfTheTurnAndReadBackPaused) {
     EXPECT_TRUE(task.isPaused());
     EXPECT_EQ(task.contentID(), id);
     EXPECT_FALSE(reread->hasRunningTask());
+
+    cloud->releaseDownloads();
+    ASSERT_TRUE(pumpUntil([&] { return queue->finishedTaskCount() == 1; }));
+    EXPECT_EQ(archivedCount(Downloader::kFinishedTaskInfosKey), 1u);
+    EXPECT_EQ(archivedCount(Downloader::kDownloadTaskInfosKey), 0u);
+    const DictRef whole = KeyedUnarchiver::unarchiveObjectWithFile(archivePath(), TransferQueueArchive::kRootKey).dict();
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->get(Downloader::kFinishedTaskInfosKey).array()->size(), 1u)
+        << "a queue with nothing left to do is in the archive itself";
 }
 
 TEST_F(DownloaderTest, DamagedOrMistypedArchivesStartEmptyAndAreKeptAside) {

@@ -2,9 +2,11 @@
 // of uploads and downloads against this process's loopback service and is
 // killed (SIGKILL) at random moments, then started again, until a run ends by
 // itself. Every file must then be in the cloud, or on the device, once and
-// byte-identical, and both queues empty. The kill moments come from a
-// printed seed (VELORA_TRANSFER_KILL_SEED repeats one);
-// VELORA_TRANSFER_KILLS raises the number of kills for a longer soak.
+// byte-identical, and both queues empty: with the probe resuming stalled
+// tasks as a user would, and with nothing but the restore after sign-in
+// bringing the work back. The kill moments come from a printed seed
+// (VELORA_TRANSFER_KILL_SEED repeats one); VELORA_TRANSFER_KILLS raises the
+// number of kills for a longer soak.
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -192,30 +194,41 @@ protected:
                 << down.name;
         }
     }
+    // Kills runs at random moments, then lets one run to its end and checks
+    // what it left.
+    void killAtRandomMomentsUntilARunEnds() {
+        const unsigned seed = static_cast<unsigned>(
+            environmentNumber("VELORA_TRANSFER_KILL_SEED", static_cast<int>(std::random_device{}() >> 1)));
+        std::cout << "kill seed " << seed << " (VELORA_TRANSFER_KILL_SEED)" << std::endl;
+        RecordProperty("kill_seed", std::to_string(seed));
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<std::size_t> requests(kFewestRequestsBeforeKill, kMostRequestsBeforeKill);
+        std::uniform_int_distribution<int> extra(0, kMostMillisecondsAfterRequest);
+
+        const int kills = environmentNumber("VELORA_TRANSFER_KILLS", kDefaultKills);
+        bool finishedEarly = false;
+        int killed = 0;
+        for (; killed < kills && !finishedEarly; ++killed) {
+            finishedEarly = runKilled(requests(random), std::chrono::milliseconds(extra(random)));
+        }
+        if (finishedEarly) --killed;
+        std::cout << "killed " << killed << " times" << std::endl;
+        ASSERT_EQ(runToEnd(), 0) << "seed " << seed;
+
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        expectUploadsInTheCloud(killed);
+        expectDownloadsOnTheDevice();
+        expectQueuesEmptyEachFinishedOnce();
+    }
 };
 
-TEST_F(TransferQueuesKillTest, EveryTransferEndsOnceAndByteIdenticalAcrossKills) {
-    const unsigned seed = static_cast<unsigned>(environmentNumber("VELORA_TRANSFER_KILL_SEED", static_cast<int>(std::random_device{}() >> 1)));
-    std::cout << "kill seed " << seed << " (VELORA_TRANSFER_KILL_SEED)" << std::endl;
-    RecordProperty("kill_seed", std::to_string(seed));
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<std::size_t> requests(kFewestRequestsBeforeKill, kMostRequestsBeforeKill);
-    std::uniform_int_distribution<int> extra(0, kMostMillisecondsAfterRequest);
+TEST_F(TransferQueuesKillTest, EveryTransferEndsOnceAndByteIdenticalAcrossKills) { killAtRandomMomentsUntilARunEnds(); }
 
-    const int kills = environmentNumber("VELORA_TRANSFER_KILLS", kDefaultKills);
-    bool finishedEarly = false;
-    int killed = 0;
-    for (; killed < kills && !finishedEarly; ++killed) {
-        finishedEarly = runKilled(requests(random), std::chrono::milliseconds(extra(random)));
-    }
-    if (finishedEarly) --killed;
-    std::cout << "killed " << killed << " times" << std::endl;
-    ASSERT_EQ(runToEnd(), 0) << "seed " << seed;
-
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    expectUploadsInTheCloud(killed);
-    expectDownloadsOnTheDevice();
-    expectQueuesEmptyEachFinishedOnce();
+// No resume but the session's own after each sign-in: restored tasks come
+// back one per queue, the others wait their turn.
+TEST_F(TransferQueuesKillTest, TheRestoreAfterSignInAloneBringsEveryTransferToItsEnd) {
+    arguments.push_back("--restore-only");
+    killAtRandomMomentsUntilARunEnds();
 }
 
 }  // namespace

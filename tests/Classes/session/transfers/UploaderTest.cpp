@@ -150,13 +150,24 @@ TEST_F(UploaderTest, AFileTheServerHoldsCompletesAtOnceWithoutATask) {
                                                     [&](const Notification& note) {
                                                         progress.push_back(static_cast<const UploadTask*>(note.sender)->progressed());
                                                     });
-    queueUpload({request("again.bin", 5000)});
-    ASSERT_TRUE(pumpUntil([&] { return !queue->finishedTaskInfos().empty(); }));
+    // The task's type is the object of the finished notifications; the
+    // batch's end has none.
+    std::vector<std::pair<std::string, int>> typed;
+    for (const char* name : {Uploader::kUploadSingleFinishedNotification, Uploader::kUploadTaskFinishedNotification}) {
+        NotificationCenter::defaultCenter().addObserver(&typed, name, nullptr, [&](const Notification& note) {
+            typed.emplace_back(note.name, note.sender ? static_cast<const Value*>(note.sender)->intValue() : -1);
+        });
+    }
+    queueUpload({request("again.bin", 5000, TransferTypeMusic)});
+    ASSERT_TRUE(pumpUntil([&] { return !queue->finishedTaskInfos().empty() && queue->uploadInfos().empty(); }));
     NotificationCenter::defaultCenter().removeObserver(&progress);
+    NotificationCenter::defaultCenter().removeObserver(&typed);
     EXPECT_TRUE(queue->uploadTasks().empty());
     EXPECT_TRUE(chunkRanges().empty());
     EXPECT_EQ(progress, std::vector<float>{1.0f});
-    EXPECT_EQ(count(Uploader::kUploadSingleFinishedNotification), 1u);
+    EXPECT_EQ(typed, (std::vector<std::pair<std::string, int>>{{Uploader::kUploadSingleFinishedNotification, TransferTypeMusic},
+                                                               {Uploader::kUploadTaskFinishedNotification, TransferTypeMusic},
+                                                               {Uploader::kUploadTaskFinishedNotification, -1}}));
 
     // A backup request is transferred all the same.
     auto backup = request("backup.bin", 5000);
@@ -399,11 +410,17 @@ TEST_F(UploaderTest, ADegradedSignInRefusesUploads) {
         EXPECT_EQ(queue->uploadInfos().size(), 1u) << guest;
         queue->removeUploadInfo(folder / "ok.bin");
     }
+    // A failed portal step leaves the session degraded and offline at once.
     session.setGuestUser("0");
+    session.setOnline("0");
     queue->addUploadInfo(request("no.bin", 1));
     EXPECT_TRUE(queue->uploadInfos().empty());
     queue->upload();
+    session.setOnline(std::nullopt);
     EXPECT_EQ(count(Uploader::kUploadTaskFinishedNotification), 1u);
+    ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u) << "the user learns why nothing was sent";
+    EXPECT_EQ(UIAlertView::visibleAlerts().front()->title(), Uploader::kDegradedTitle);
+    EXPECT_EQ(UIAlertView::visibleAlerts().front()->message(), Uploader::kDegradedMessage);
 }
 
 TEST_F(UploaderTest, ArchiveReadBackKeepsWorkAndSetsADamagedFileAside) {
