@@ -7,6 +7,7 @@
 #include "platform/ui/window/ScreenWindow.h"
 #include "Classes/filemanager/YBProgressShow.h"
 #include "Classes/uikit/WidgetSheet.h"
+#include "tools/screens/FileManagerScene.h"
 #include "tools/screens/ScreensLoopback.h"
 #include "tools/screens/TransferScene.h"
 #include "tools/screens/ViewPng.h"
@@ -61,6 +62,9 @@ int ScreensProgram::run() {
     written = writeLoadingOverlay() && written;
     scene.release();
     popover_->dismissPopoverAnimated(false);
+    written = FileManagerScene(loopback, *host_->view()).writePickers([this](const std::string& name, UIView& view) {
+        return write(name, view);
+    }) && written;
     return writeWidgetSheet() && written ? 0 : 1;
 }
 
