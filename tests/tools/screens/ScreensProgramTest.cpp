@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <stdexcept>
+
 #include "platform/graphics/PngCodec.h"
 #include "platform/ui/ResourceBundle.h"
 #include "support/TempDirectory.h"
