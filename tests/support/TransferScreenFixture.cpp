@@ -1,7 +1,7 @@
 #include "support/TransferScreenFixture.h"
 
 #include "Classes/ApplicationHooks.h"
-#include "Classes/session/backup/BackupSettings.h"
+#include "Classes/session/BackupSettings.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ResourceBundle.h"

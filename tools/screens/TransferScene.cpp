@@ -6,7 +6,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "Classes/session/AppContextManagement.h"
-#include "Classes/session/backup/BackupSettings.h"
+#include "Classes/session/BackupSettings.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/TransferType.h"

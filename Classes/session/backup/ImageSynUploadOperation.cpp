@@ -11,7 +11,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/stores/AssetsGroup.h"
 #include "Classes/session/AppContextManagement.h"
-#include "Classes/session/backup/BackupSettings.h"
+#include "Classes/session/BackupSettings.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/content/SyncFolders.h"
 #include "Classes/session/transfers/TransferType.h"

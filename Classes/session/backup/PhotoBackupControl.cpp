@@ -2,7 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "Classes/session/AppContextManagement.h"
-#include "Classes/session/backup/BackupSettings.h"
+#include "Classes/session/BackupSettings.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/backup/ImageSynUploadOperation.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"

@@ -4,7 +4,7 @@
 
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
-#include "Classes/session/backup/BackupSettings.h"
+#include "Classes/session/BackupSettings.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/TransferCellLook.h"
 #include "Classes/session/transfers/TransferTexts.h"

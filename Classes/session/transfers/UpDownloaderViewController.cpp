@@ -8,7 +8,7 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UINavigationController.h"
-#include "Classes/session/backup/BackupSettings.h"
+#include "Classes/session/BackupSettings.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/TransferCellLook.h"
 #include "Classes/session/transfers/TransferTexts.h"

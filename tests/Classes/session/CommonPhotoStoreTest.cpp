@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Classes/session/AppContextManagement.h"
-#include "Classes/session/backup/BackupSettings.h"
+#include "Classes/session/BackupSettings.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/store/Document.h"

@@ -14,7 +14,7 @@
 #include <set>
 
 #include "Classes/session/AppContextManagement.h"
-#include "Classes/session/backup/BackupSettings.h"
+#include "Classes/session/BackupSettings.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/backup/ImageSynUploadOperation.h"

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "Classes/session/AppContextManagement.h"
-#include "Classes/session/backup/BackupSettings.h"
+#include "Classes/session/BackupSettings.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/store/Document.h"
 #include "Classes/session/transfers/Downloader.h"

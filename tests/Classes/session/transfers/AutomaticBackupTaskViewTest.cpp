@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "platform/foundation/NotificationCenter.h"
-#include "Classes/session/backup/BackupSettings.h"
+#include "Classes/session/BackupSettings.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UpDownloaderTableCell.h"
 #include "support/ClockedPump.h"

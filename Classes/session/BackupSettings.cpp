@@ -1,4 +1,4 @@
-#include "Classes/session/backup/BackupSettings.h"
+#include "Classes/session/BackupSettings.h"
 
 #include <array>
 
