@@ -76,13 +76,6 @@ bool CGRectContainsPoint(const CGRect& rect, CGPoint point) {
            point.y < CGRectGetMaxY(rect);
 }
 
-bool CGRectIntersectsRect(const CGRect& a, const CGRect& b) {
-    const auto empty = [](const CGRect& rect) { return rect.size.width == 0 || rect.size.height == 0; };
-    if (empty(a) || empty(b)) return false;
-    return CGRectGetMinX(a) < CGRectGetMaxX(b) && CGRectGetMinX(b) < CGRectGetMaxX(a) &&
-           CGRectGetMinY(a) < CGRectGetMaxY(b) && CGRectGetMinY(b) < CGRectGetMaxY(a);
-}
-
 CGRect UIEdgeInsetsInsetRect(const CGRect& rect, const UIEdgeInsets& insets) {
     return {{rect.origin.x + insets.left, rect.origin.y + insets.top},
             {rect.size.width - insets.left - insets.right, rect.size.height - insets.top - insets.bottom}};

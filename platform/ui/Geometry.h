@@ -50,7 +50,6 @@ bool CGRectIsEmpty(const CGRect& rect);
 // The part the two have in common: an empty rectangle (of zero size, at
 // the origin) when they do not overlap.
 CGRect CGRectIntersection(const CGRect& a, const CGRect& b);
-bool CGRectIntersectsRect(const CGRect& a, const CGRect& b);
 // The smallest rectangle holding both; an empty one counts as absent.
 CGRect CGRectUnion(const CGRect& a, const CGRect& b);
 
