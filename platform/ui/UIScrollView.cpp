@@ -331,8 +331,9 @@ void UIScrollView::setZoomScale(CGFloat scale, bool animated) {
     if (!view) return;
     const CGRect shown = bounds();
     const CGPoint centre{CGRectGetMidX(shown) / zoomScale_, CGRectGetMidY(shown) / zoomScale_};
-    applyZoomScale(std::clamp(scale, minimumZoomScale_, maximumZoomScale_), centre, middleOf(shown.size));
-    if (animated) moveOffset(contentOffset(), kAnimationDuration, MotionEnd::Zoom);
+    const CGFloat target = std::clamp(scale, minimumZoomScale_, maximumZoomScale_);
+    if (animated) return animateZoom(target, centre);
+    applyZoomScale(target, centre, middleOf(shown.size));
 }
 
 void UIScrollView::zoomToRect(CGRect rect, bool animated) {
@@ -341,8 +342,34 @@ void UIScrollView::zoomToRect(CGRect rect, bool animated) {
     const CGSize shown = bounds().size;
     const CGFloat scale = std::clamp(std::min(shown.width / rect.size.width, shown.height / rect.size.height),
                                      minimumZoomScale_, maximumZoomScale_);
-    applyZoomScale(scale, {CGRectGetMidX(rect), CGRectGetMidY(rect)}, middleOf(shown));
-    moveOffset(contentOffset(), animated ? kAnimationDuration : 0, MotionEnd::Zoom);
+    const CGPoint centre{CGRectGetMidX(rect), CGRectGetMidY(rect)};
+    if (animated) return animateZoom(scale, centre);
+    applyZoomScale(scale, centre, middleOf(shown));
+    moveOffset(contentOffset(), 0, MotionEnd::Zoom);
+}
+
+void UIScrollView::animateZoom(CGFloat scale, CGPoint centreInContent) {
+    stopMotion();
+    const CGFloat startScale = zoomScale_;
+    const CGRect shown = bounds();
+    const CGPoint startCentre{CGRectGetMidX(shown) / zoomScale_, CGRectGetMidY(shown) / zoomScale_};
+    auto elapsed = std::make_shared<double>(0);
+    std::weak_ptr<UIView> weak = weak_from_this();
+    motion_ = RunLoop::main().addTimer(
+        seconds(kFrameInterval), true, [weak, startScale, startCentre, scale, centreInContent, elapsed](Timer& timer) {
+            auto self = std::static_pointer_cast<UIScrollView>(weak.lock());
+            if (!self) return timer.invalidate();
+            *elapsed += kFrameInterval;
+            const double progress = std::min(1.0, *elapsed / kAnimationDuration);
+            const double eased = 1 - std::pow(1 - progress, 3);
+            self->applyZoomScale(startScale + (scale - startScale) * eased,
+                                 {startCentre.x + (centreInContent.x - startCentre.x) * eased,
+                                  startCentre.y + (centreInContent.y - startCentre.y) * eased},
+                                 middleOf(self->bounds().size));
+            if (progress < 1) return;
+            timer.invalidate();
+            self->finishMotion(MotionEnd::Zoom);
+        });
 }
 
 void UIScrollView::pinchBegan(CGPoint location) {

@@ -116,10 +116,13 @@ public:
     void setBouncesZoom(bool bounces) { bouncesZoom_ = bounces; }
     CGFloat zoomScale() const { return zoomScale_; }
     // Kept between the minimum and maximum; nothing without a view for
-    // zooming. The middle of what shows stays in the middle.
+    // zooming. The middle of what shows stays in the middle. Animated, the
+    // scale moves in steps over kAnimationDuration; did-end-zooming follows
+    // either way.
     void setZoomScale(CGFloat scale, bool animated = false);
     // Zooms so that `rect` (in the zoomed view's coordinates) fills the
-    // view as far as the scales allow, and shows it in the middle.
+    // view as far as the scales allow, and shows it in the middle; animated
+    // as setZoomScale is.
     void zoomToRect(CGRect rect, bool animated);
 
     std::shared_ptr<UIScrollViewDelegate> delegate() const { return delegate_.lock(); }
@@ -197,6 +200,9 @@ private:
     std::shared_ptr<UIView> zoomingView();
     // `anchor` (unscaled content) ends at `place` of what shows.
     void applyZoomScale(CGFloat scale, CGPoint anchor, CGPoint place);
+    // Moves the scale and the middle of what shows in steps over
+    // kAnimationDuration, then ends as a zoom.
+    void animateZoom(CGFloat scale, CGPoint centreInContent);
 };
 
 }  // namespace velora::platform::ui

@@ -100,6 +100,15 @@ void polyline(GraphicsContext& context, std::initializer_list<CGPoint> points, b
 }
 
 Glyph glyphFor(const std::string& name) {
+    // Check boxes: an empty box, and a ticked one.
+    if (nameHas(name, {"notselected"})) {
+        return [](GraphicsContext& c) { polyline(c, {{0.3, 0.3}, {0.7, 0.3}, {0.7, 0.7}, {0.3, 0.7}}, true); };
+    }
+    if (nameHas(name, {"cellselected"})) return [](GraphicsContext& c) { polyline(c, {{0.28, 0.52}, {0.44, 0.68}, {0.74, 0.32}}); };
+    // The file manager's folder icons, whose names also hold "file".
+    if (nameHas(name, {"systemfold", "createfold", "createnewfold"})) return [](GraphicsContext& c) {
+        polyline(c, {{0.24, 0.32}, {0.44, 0.32}, {0.5, 0.38}, {0.76, 0.38}, {0.76, 0.7}, {0.24, 0.7}}, true);
+    };
     if (nameHas(name, {"wancheng"})) return [](GraphicsContext& c) { polyline(c, {{0.25, 0.52}, {0.43, 0.7}, {0.75, 0.32}}); };
     if (nameHas(name, {"paused"})) return [](GraphicsContext& c) {
         polyline(c, {{0.4, 0.3}, {0.4, 0.7}});

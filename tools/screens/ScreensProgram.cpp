@@ -8,6 +8,7 @@
 #include "Classes/filemanager/YBProgressShow.h"
 #include "Classes/uikit/WidgetSheet.h"
 #include "tools/screens/SceneClock.h"
+#include "tools/screens/FileManagerScene.h"
 #include "tools/screens/ScreensLoopback.h"
 #include "tools/screens/TransferScene.h"
 #include "tools/screens/ViewPng.h"
@@ -68,6 +69,9 @@ int ScreensProgram::run() {
     written = write("transfer-finished.png") && written;
     written = writeLoadingOverlay() && written;
     popover_->dismissPopoverAnimated(false);
+    written = FileManagerScene(loopback, *host_->view()).writePickers([this](const std::string& name, UIView& view) {
+        return write(name, view);
+    }) && written;
     written = writeWidgetSheet() && written;
     // Last, so that what a person does in the window changes no picture.
     if (options_.window) {

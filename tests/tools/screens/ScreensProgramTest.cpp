@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "platform/graphics/PngCodec.h"
@@ -19,6 +21,25 @@ using platform::ui::testing::LayoutCheck;
 using testsupport::ReferenceImage;
 using testsupport::TempDirectory;
 using testsupport::TestPictures;
+
+struct Rgb {
+    int red, green, blue;
+};
+
+// The opaque pixel at a point of the popover (two pixels a point).
+Rgb at(const Image& picture, double x, double y) {
+    const std::uint32_t pixel = picture.bitmap().pixel(static_cast<int>(x * 2), static_cast<int>(y * 2));
+    return {static_cast<int>(pixel >> 16 & 0xff), static_cast<int>(pixel >> 8 & 0xff), static_cast<int>(pixel & 0xff)};
+}
+
+Image decodedPicture(const std::filesystem::path& path) {
+    const ImageResult decoded = PngCodec::decode(TestPictures::readFile(path), {});
+    if (!decoded) throw std::runtime_error("no picture at " + path.string());
+    return *decoded.image;
+}
+
+bool bluish(const Rgb& colour) { return colour.blue > colour.red + 40; }
+bool orange(const Rgb& colour) { return colour.red > colour.blue + 40; }
 
 TEST(ScreensProgram, EveryPictureIsTheReviewedOneAndPassesTheLayoutCheck) {
     ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
@@ -41,6 +62,30 @@ TEST(ScreensProgram, EveryPictureIsTheReviewedOneAndPassesTheLayoutCheck) {
         ASSERT_TRUE(decoded) << picture;
         ReferenceImage::expectMatches(*decoded.image, ReferenceImage::beside("tools/screens", picture), 3);
     }
+    for (const char* picture : {"move-picker.png", "upload-music-picker.png"}) EXPECT_EQ(findings[picture], "") << picture;
+
+    // The move picker's level under the popover's bar (44): its title bar
+    // (46), rows alternating from the even one, the light table under the
+    // three folders, and its toolbar from 415 with "移动到这里..." on the left.
+    const Image move = decodedPicture(folder.path() / "move-picker.png");
+    ASSERT_EQ(move.pixelWidth(), 640);
+    ASSERT_EQ(move.pixelHeight(), 1000);
+    EXPECT_TRUE(orange(at(move, 200, 44 + 46 + 25)));
+    EXPECT_TRUE(bluish(at(move, 200, 44 + 46 + 75)));
+    const Rgb table = at(move, 200, 44 + 46 + 250);
+    EXPECT_TRUE(table.red > 200 && table.blue > 200);
+    EXPECT_TRUE(bluish(at(move, 30, 44 + 415 + 25)));
+    EXPECT_FALSE(bluish(at(move, 30, 44 + 410)));
+
+    // The music upload picker: the first and third rows ticked (a slate
+    // box), the second not (the row's blue shows around an empty box).
+    const Image upload = decodedPicture(folder.path() / "upload-music-picker.png");
+    ASSERT_EQ(upload.pixelWidth(), 640);
+    ASSERT_EQ(upload.pixelHeight(), 960);
+    const auto vividBlue = [](const Rgb& colour) { return colour.blue > colour.red + 120; };
+    EXPECT_FALSE(vividBlue(at(upload, 20, 44 + 25)));
+    EXPECT_TRUE(vividBlue(at(upload, 20, 44 + 75)));
+    EXPECT_FALSE(vividBlue(at(upload, 20, 44 + 125)));
 }
 
 }  // namespace
