@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "Classes/ShownValue.h"
 #include "Classes/contacts/OnLineContactsEngine.h"
 #include "Classes/contacts/SynContactEngine.h"
 #include "platform/foundation/RunLoop.h"
@@ -55,12 +56,12 @@ private:
     }
 };
 
-// The value of an INFO line "key:value"; "0" when there is none.
+// The value of an INFO line "key:value", as shown; "0" when there is none.
 std::string counter(const std::string& info, const std::string& key) {
     const std::size_t at = info.find("\n" + key + ":");
     if (at == std::string::npos) return "0";
     const std::size_t from = at + key.size() + 2;
-    return info.substr(from, info.find('\n', from) - from);
+    return ShownValue::decodedText(info.substr(from, info.find('\n', from) - from));
 }
 
 }  // namespace
@@ -77,10 +78,10 @@ int ContactSyncReport::showCount(const std::string& session) {
     engine->startWithMSession(session);
     RunLoop::main().runUntil([&] { return !engine->isRunning(); }, kPatience);
     if (!outcome->count) {
-        err_ << "Cloud contact count failed: " << outcome->failure << "\n";
+        err_ << "Cloud contact count failed: " << ShownValue::decodedText(outcome->failure) << "\n";
         return 1;
     }
-    out_ << "Cloud contacts: " << *outcome->count << "\n";
+    out_ << "Cloud contacts: " << ShownValue::decodedText(*outcome->count) << "\n";
     return 0;
 }
 
@@ -91,7 +92,7 @@ int ContactSyncReport::showMerge(const std::string& session) {
     engine->startWithMSession(session);
     RunLoop::main().runUntil([&] { return outcome->ended && !engine->isWriting(); }, kPatience);
     if (!outcome->ended || !outcome->failure().empty()) {
-        err_ << "Contact merge failed: " << outcome->failure() << "\n";
+        err_ << "Contact merge failed: " << ShownValue::decodedText(outcome->failure()) << "\n";
         return 1;
     }
     const std::string info = outcome->info();

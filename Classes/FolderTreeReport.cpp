@@ -23,12 +23,9 @@ namespace {
 constexpr auto kPatience = std::chrono::seconds(30);
 constexpr double kProbeTimeoutSeconds = 10;
 
-// "name  (id)" of a node, or nothing when either fails its check.
-std::optional<std::string> entryLine(const std::string& name, const std::string& id) {
-    const auto shownName = ShownValue::text(Value(name));
-    const auto shownID = ShownValue::text(Value(id));
-    if (!shownName || !shownID) return std::nullopt;
-    return *shownName + "  (" + *shownID + ")";
+// "name  (id)" of a node.
+std::string entryLine(const std::string& name, const std::string& id) {
+    return *ShownValue::text(Value(name)) + "  (" + *ShownValue::text(Value(id)) + ")";
 }
 
 }  // namespace
@@ -78,19 +75,14 @@ int FolderTreeReport::showFirstFolder() {
     const auto path = tree.getFirstFoldPath();
     const auto folder = path ? tree.getFoldModelByFoldPath(*path) : nullptr;
     if (!folder) return fail("no folder tree");
-    const auto title = entryLine(folder->foldNameString(), folder->foldIDString());
-    if (!title) return fail("the first folder has no readable name or id");
     std::ostringstream lines;
-    lines << *title << ", " << folder->subFoldArray().size() + folder->subFileArray().size() << " entries\n";
+    lines << entryLine(folder->foldNameString(), folder->foldIDString()) << ", "
+          << folder->subFoldArray().size() + folder->subFileArray().size() << " entries\n";
     for (const auto& child : folder->subFoldArray()) {
-        const auto line = entryLine(child->foldNameString(), child->foldIDString());
-        if (!line) return fail("a folder of " + *title + " has no readable name or id");
-        lines << "  [folder] " << *line << "\n";
+        lines << "  [folder] " << entryLine(child->foldNameString(), child->foldIDString()) << "\n";
     }
     for (const auto& file : folder->subFileArray()) {
-        const auto line = entryLine(file->fileWebNameString(), file->fileIDString());
-        if (!line) return fail("a file of " + *title + " has no readable name or id");
-        lines << "  " << *line << "\n";
+        lines << "  " << entryLine(file->fileWebNameString(), file->fileIDString()) << "\n";
     }
     out_ << lines.str() << std::flush;
     return 0;

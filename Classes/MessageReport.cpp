@@ -17,21 +17,16 @@ namespace {
 
 constexpr auto kPatience = std::chrono::seconds(60);
 
-// The message's line and its attachments' line; nothing when a text fails
-// its check.
-std::optional<std::string> linesOf(const UniMessage& message) {
+// The message's line and its attachments' line.
+std::string linesOf(const UniMessage& message) {
     std::ostringstream lines;
-    const auto time = ShownValue::decodedText(message.dateTime().value_or(""));
-    const auto sender = ShownValue::decodedText(message.sender().value_or(""));
-    const auto text = ShownValue::decodedText(message.content().value_or(""));
-    if (!time || !sender || !text) return std::nullopt;
-    lines << "  " << *time << "  " << *sender << ": " << *text << "\n";
+    lines << "  " << ShownValue::decodedText(message.dateTime().value_or("")) << "  "
+          << ShownValue::decodedText(message.sender().value_or("")) << ": "
+          << ShownValue::decodedText(message.content().value_or("")) << "\n";
     if (!message.hasPDUAttached()) return lines.str();
     lines << "    attachments:";
     for (const auto& name : message.attachFileNameArray().value_or(std::vector<std::string>())) {
-        const auto shown = ShownValue::decodedText(name);
-        if (!shown) return std::nullopt;
-        lines << " " << *shown;
+        lines << " " << ShownValue::decodedText(name);
     }
     lines << "\n";
     return lines.str();
@@ -70,11 +65,7 @@ int MessageReport::run() {
         lines << "SMS and MMS records " << kFirstRecord << " to " << kFirstRecord + page->messages.size() - 1
               << " of " << page->totalCount << "\n";
     }
-    for (const auto& message : page->messages) {
-        const auto shown = linesOf(*message);
-        if (!shown) return fail("bad reply from the server: a message record is not readable");
-        lines << *shown;
-    }
+    for (const auto& message : page->messages) lines << linesOf(*message);
     out_ << lines.str() << std::flush;
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "CloudClient/int/business/Catalog.h"
 #include "Classes/ClientReply.h"
+#include "Classes/ShownValue.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/media/MusicPlayerSlots.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -50,7 +51,7 @@ int StreamPlayReport::playUrl(const std::string& address) {
     if (!url) return fail("not an address: " + address);
     auto streamer = AudioStreamPlayer::initWithURL(*url);
     MusicPlayerSlots::setStreamPlayer(streamer);
-    out_ << "playing " << address << std::endl;
+    out_ << "playing " << ShownValue::decodedText(address) << std::endl;
     observe(streamer);
     const TimerRef progress =
         RunLoop::main().addTimer(kProgressInterval, true, [this, streamer](Timer&) { showProgress(*streamer); });
@@ -79,7 +80,7 @@ void StreamPlayReport::observe(const std::shared_ptr<AudioStreamPlayer>& streame
             std::string metadata = note.userInfo ? note.userInfo->get("metadata").stringValue() : "";
             // The block's padding.
             metadata.erase(metadata.find_last_not_of('\0') + 1);
-            performOnMain([this, metadata] { out_ << "title " << metadata << std::endl; });
+            performOnMain([this, metadata] { out_ << "title " << ShownValue::decodedText(metadata) << std::endl; });
         });
 }
 
@@ -95,7 +96,7 @@ void StreamPlayReport::showProgress(AudioStreamPlayer& streamer) {
 }
 
 int StreamPlayReport::fail(const std::string& why) {
-    err_ << "velora: " << why << std::endl;
+    err_ << "velora: " << ShownValue::decodedText(why) << std::endl;
     return 1;
 }
 

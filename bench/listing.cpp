@@ -6,10 +6,13 @@
 // the client's CPU time of all its threads (the client's work; the service
 // works in the other process), the reply's size and peak memory: the
 // high-water mark above what the process held before, its ratio to the reply,
-// and getrusage's maximum resident size (curl's for the peer).
+// and getrusage's maximum resident size (curl's for the peer). A run that
+// fails is reported as the benchmark's error, and the service goes with
+// this program however it ends.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,11 +35,13 @@
 #include "support/ProgramRun.h"
 #include "testserver/CloudService.h"
 #include "testserver/TestServer.h"
+#include "transport/TxHTTPRequest.h"
 
 using namespace velora::cloud;
 using namespace velora::platform;
 using namespace velora::testserver;
 using namespace velora::testsupport;
+using velora::transport::TxHTTPRequest;
 
 namespace {
 
@@ -63,12 +68,14 @@ long selfMaxRssKiB() {
 
 // The child: a service whose folders hold the listed files, one folder per
 // size, named by its size. Prints its address and the folders' ids, then
-// serves until SIGTERM.
+// serves until SIGTERM, which also comes when the benchmark ends.
 int serveListings() {
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() == 1) return 1;
     TestServer server;
     CloudService cloud(server);
     std::string line = "";
@@ -95,7 +102,10 @@ public:
         char line[512] = {};
         const bool said = fgets(line, sizeof line, output) != nullptr;
         fclose(output);
-        if (!said) throw std::runtime_error("the listing service said nothing");
+        if (!said) {
+            stop();
+            throw std::runtime_error("the listing service said nothing");
+        }
         std::istringstream words(line);
         words >> baseUrl_;
         for (std::string id; words >> id;) folderIDs_.push_back(id);
@@ -103,11 +113,11 @@ public:
         config.setStrOseServer(baseUrl_ + Config::kCloudRoot);
         config.setStrMobileNumber(CloudAccount::kDefaultMobileNumber);
         config.setStrAasToken(CloudAccount::kDefaultToken);
+        // A loaded machine takes its time to make the largest reply: the
+        // client waits for it as long as the benchmark does.
+        TxHTTPRequest::setDefaultTimeOutSeconds(std::chrono::duration<double>(kPatience).count());
     }
-    ~ListingService() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
+    ~ListingService() { stop(); }
     const std::string& folderOfSize(std::int64_t size) const {
         return folderIDs_.at(size == kSizes[0] ? 0 : 1);
     }
@@ -116,6 +126,11 @@ private:
     pid_t pid_ = 0;
     std::string baseUrl_;
     std::vector<std::string> folderIDs_;
+
+    void stop() {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
 };
 
 ListingService& service() {
@@ -150,8 +165,12 @@ std::size_t listWithClient(std::int64_t size) {
         RunLoop::main().runUntil([&] { return handler->arrived; }, kPatience);
     }
     client.unregisterResponseHander(handler, Catalog::CloudRequestGetDisk);
-    if (handler->status != 0) throw std::runtime_error("listing failed");
-    return handler->dict->get("contentList").array()->size();
+    if (!handler->arrived) throw std::runtime_error("the client's listing got no answer");
+    if (handler->status != 0) {
+        throw std::runtime_error("the client's listing failed with status " + std::to_string(handler->status));
+    }
+    const ArrayRef entries = handler->dict->get("contentList").array();
+    return entries ? entries->size() : 0;
 }
 
 struct CurlRun {
@@ -176,7 +195,18 @@ std::string replyPath() {
     return (std::filesystem::temp_directory_path() / ("listing-" + std::to_string(getpid()))).string();
 }
 
-void BM_IClientListing(benchmark::State& state) {
+// Runs a benchmark's body; a failure (the service, the client or curl) ends
+// it as the benchmark's error instead of ending the program.
+template <class Body>
+void reportingFailure(benchmark::State& state, Body body) {
+    try {
+        body();
+    } catch (const std::exception& failure) {
+        state.SkipWithError(failure.what());
+    }
+}
+
+void listWithClientMeasured(benchmark::State& state) {
     const std::int64_t size = state.range(0);
     service();
     double cpu = 0;
@@ -191,7 +221,7 @@ void BM_IClientListing(benchmark::State& state) {
         state.PauseTiming();
         cpu += selfCpuSeconds() - cpuBefore;
         peakAboveBaseKiB = std::max(peakAboveBaseKiB, ProcessMemory::statusKiB("VmHWM:") - baseline);
-        if (static_cast<std::int64_t>(entries) != size) throw std::runtime_error("short listing");
+        if (static_cast<std::int64_t>(entries) != size) throw std::runtime_error("the client's listing came short");
         state.ResumeTiming();
     }
     const double replyBytes = static_cast<double>(listWithCurl(size, replyPath()).replyBytes);
@@ -203,7 +233,7 @@ void BM_IClientListing(benchmark::State& state) {
     state.counters["maxrss_MiB"] = static_cast<double>(selfMaxRssKiB()) / 1024.0;
 }
 
-void BM_CurlListing(benchmark::State& state) {
+void listWithCurlMeasured(benchmark::State& state) {
     const std::int64_t size = state.range(0);
     service();
     CurlRun run;
@@ -218,6 +248,14 @@ void BM_CurlListing(benchmark::State& state) {
     state.counters["curl_cpu_ms"] = cpu * 1000 / static_cast<double>(state.iterations());
     state.counters["reply_MiB"] = static_cast<double>(run.replyBytes) / (1 << 20);
     state.counters["curl_maxrss_MiB"] = static_cast<double>(peakKiB) / 1024.0;
+}
+
+void BM_IClientListing(benchmark::State& state) {
+    reportingFailure(state, [&] { listWithClientMeasured(state); });
+}
+
+void BM_CurlListing(benchmark::State& state) {
+    reportingFailure(state, [&] { listWithCurlMeasured(state); });
 }
 
 }  // namespace

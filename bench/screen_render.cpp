@@ -17,10 +17,10 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UISlider.h"
 #include "platform/ui/UISwitch.h"
-#include "platform/ui/UITableViewController.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/ViewRenderer.h"
+#include "support/FileListController.h"
 
 using namespace velora::platform::ui;
 
@@ -60,30 +60,9 @@ std::shared_ptr<UIWindow> screenOfControls() {
     return window;
 }
 
-// Files in sections of ten, every other one a folder.
-class FileList : public UITableViewController {
-public:
-    int numberOfSectionsInTableView(UITableView&) override { return 10; }
-    int tableViewNumberOfRowsInSection(UITableView&, int) override { return 10; }
-    std::optional<std::string> tableViewTitleForHeaderInSection(UITableView&, int section) override {
-        return "第 " + std::to_string(section + 1) + " 组";
-    }
-    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView& table,
-                                                                    const NSIndexPath& path) override {
-        auto cell = table.dequeueReusableCellWithIdentifier("file");
-        if (!cell) cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Value1, "file");
-        const bool folder = path.row() % 2 == 0;
-        cell->textLabel()->setText((folder ? "文件夹 " : "文件 ") + std::to_string(path.row()) + ".docx");
-        cell->detailTextLabel()->setText(folder ? "12 项" : "2.1 MB");
-        cell->setAccessoryType(folder ? UITableViewCellAccessoryType::DisclosureIndicator
-                                      : UITableViewCellAccessoryType::Checkmark);
-        return cell;
-    }
-};
-
 std::shared_ptr<UIWindow> screenOfATable() {
     auto window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
-    auto list = std::make_shared<FileList>();
+    auto list = std::make_shared<velora::testsupport::FileListController>(10);
     list->setTitle("我的文档");
     auto navigation = std::make_shared<UINavigationController>(list);
     navigation->setToolbarHidden(false);

@@ -8,9 +8,7 @@
 // Bound: each within one 60 Hz frame (16 ms) in the Release build.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
-#include <string>
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -19,13 +17,10 @@
 #include "platform/ui/testing/UIDriver.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/transfers/Downloader.h"
-#include "Classes/session/transfers/TransferQueueArchive.h"
-#include "Classes/session/transfers/TransferRecordFields.h"
-#include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UpDownloaderViewController.h"
 #include "Classes/session/transfers/Uploader.h"
-#include "Classes/session/transfers/UploaderArchive.h"
 #include "support/TempDirectory.h"
+#include "support/TransferArchives.h"
 
 using namespace velora::app;
 using namespace velora::platform;
@@ -37,60 +32,13 @@ namespace {
 constexpr int kEach = 1000;
 constexpr const char* kUser = "13800000000";
 
-// A time a few minutes apart for each record, in no order.
-std::string completionTime(int i) {
-    const int minutes = (i * 7919) % 50000;
-    char text[32];
-    std::snprintf(text, sizeof text, "2013-%02d-%02d %02d:%02d:00", 1 + minutes / 4320 % 12, 1 + minutes / 1440 % 28,
-                  minutes / 60 % 24, minutes % 60);
-    return text;
-}
-
-void writeDownloads() {
-    Downloader::Tasks tasks;
-    Downloader::FinishedTasks finished;
-    for (int i = 0; i < kEach; ++i) {
-        const std::string name = "文件" + std::to_string(i) + ".doc";
-        auto task = std::make_shared<DownloadTask>("http://127.0.0.1/d?contentID=c" + std::to_string(i) + "&amp;x",
-                                                   Paths::documentsDirectory() + "/" + name, 1'000'000, nullptr,
-                                                   TransferTypeDocument, kUser, std::nullopt);
-        task->setSaveFileName(name);
-        task->setContentID("c" + std::to_string(i));
-        tasks.push_back(task);
-        finished.push_back(std::make_shared<DownloadFinishedTask>(name, "下载完成于" + completionTime(i), completionTime(i),
-                                                                  nullptr, name, TransferTypeDocument, std::nullopt));
-    }
-    TransferQueueArchive archive(Downloader::kArchiveSuffix, [&] {
-        return Dict::make({{Downloader::kDownloadInfosKey, Array::make()},
-                           {Downloader::kDownloadTaskInfosKey, TransferRecordFields::listOf(tasks)},
-                           {Downloader::kFinishedTaskInfosKey, TransferRecordFields::listOf(finished)},
-                           {Downloader::kCurrentDownloadKey, 1}});
-    });
-    archive.write();
-}
-
-void writeUploads() {
-    UploaderArchive::Contents contents;
-    for (int i = 0; i < kEach; ++i) {
-        const std::string name = "照片" + std::to_string(i) + ".txt";
-        contents.tasks.push_back(std::make_shared<UploadTask>("/tmp/" + name, name, 2'000'000, "t" + std::to_string(i),
-                                                              "", 0, nullptr, TransferTypeDocument));
-        contents.finished.push_back(std::make_shared<UploadFinishedTask>(name, "上传完成于" + completionTime(kEach + i),
-                                                                         completionTime(kEach + i), nullptr, name,
-                                                                         TransferTypeDocument));
-    }
-    TransferQueueArchive archive(Uploader::kArchiveSuffix, [&] { return UploaderArchive::encode(contents); });
-    archive.write();
-}
-
 class TransferManagerBench {
 public:
     TransferManagerBench() {
         Paths::setDataDirectory(folder_.path().string());
         UserDefaults::resetStandardUserDefaults();
         AppContextManagement::shareAppContextManagement().setUserID(kUser);
-        writeDownloads();
-        writeUploads();
+        velora::testsupport::TransferArchives::write(kEach, kUser);
         Downloader::sharedDownloaderWithTarget(nullptr).reloadDownloadData();
         Uploader::sharedUploaderWithTarget().reloadUploadData();
         screen_ = UpDownloaderViewController::create();

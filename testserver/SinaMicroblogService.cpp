@@ -96,9 +96,10 @@ void SinaMicroblogService::authorizePage(const Request& request, Response& respo
     const MicroblogRequest read = this->read(request);
     if (refusedClient(read, response, read.parameterOr("response_type") == "code")) return;
     const std::string query = "?" + FormText::join({{"client_id", settings_.appKey}, {"redirect_uri", redirectUri()}});
-    response.set_content("<html><head><title>新浪微博授权</title></head><body><h1>新浪微博授权</h1><a id=\"approve\" href=\"" +
+    response.set_content("<html><head><title>新浪微博授权</title></head><body><h1 align=\"center\">新浪微博授权</h1>"
+                         "<p align=\"center\"><a id=\"approve\" href=\"" +
                              path("/2/oauth2/authorize/approve") + query + "\">授权</a> <a id=\"deny\" href=\"" +
-                             path("/2/oauth2/authorize/deny") + query + "\">取消</a></body></html>",
+                             path("/2/oauth2/authorize/deny") + query + "\">取消</a></p></body></html>",
                          kHtmlType);
 }
 

@@ -1,5 +1,8 @@
 #include "transport/TxFileCodec.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -20,10 +23,21 @@ constexpr const char* kReadFailedFormat = "%@ of %@ failed because we were unabl
 constexpr const char* kWriteFailedFormat =
     "%@ of %@ failed because we were unable to write to the destination data file at %@";
 
+constexpr mode_t kPrivateFileMode = 0600;
+
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Created for the user alone, as everything the system writes.
+File createPrivately(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kPrivateFileMode);
+    if (fd < 0) return nullptr;
+    File file(fdopen(fd, "wb"));
+    if (!file) ::close(fd);
+    return file;
+}
 
 }  // namespace
 
@@ -41,7 +55,7 @@ ErrorRef TxFileCodec::textError(const std::string& text, ErrorRef underlying) co
 }
 
 bool TxFileCodec::run(const Transform& transform, const Finish& finish, ErrorRef* error) const {
-    File output(std::fopen(destinationPath_.c_str(), "wb"));
+    File output = createPrivately(destinationPath_);
     if (!output) return failWith(error, textError(kCreateFailedFormat, StreamError::fromErrno(errno)));
     std::error_code ignored;
     if (!std::filesystem::exists(sourcePath_, ignored)) return failWith(error, textError(kMissingSourceFormat));

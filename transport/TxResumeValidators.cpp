@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/net/FileOutputStream.h"
 #include "platform/net/HTTPHeaderFields.h"
 #include "platform/net/HTTPHeaderNames.h"
 #include "transport/Namespace.h"
@@ -43,15 +44,15 @@ void TxResumeValidators::keep(const std::string& partialFile, const DictRef& rep
         remove(partialFile);
         return;
     }
+    std::string lines;
+    if (etag_) lines += std::string(HTTPHeaderNames::kETag) + ": " + *etag_ + "\n";
+    if (lastModified_) lines += std::string(HTTPHeaderNames::kLastModified) + ": " + *lastModified_ + "\n";
     // Written beside and renamed, so a crash never leaves half of it.
     const std::string path = sideFilePath(partialFile);
     const std::string written = path + ".new";
-    {
-        std::ofstream output(written, std::ios::trunc);
-        if (etag_) output << HTTPHeaderNames::kETag << ": " << *etag_ << "\n";
-        if (lastModified_) output << HTTPHeaderNames::kLastModified << ": " << *lastModified_ << "\n";
-        if (!output.flush()) return;
-    }
+    FileOutputStream output(written, false);
+    if (!output.open() || !output.write(reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size())) return;
+    output.close();
     std::error_code ignored;
     std::filesystem::rename(written, path, ignored);
 }

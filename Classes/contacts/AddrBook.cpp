@@ -118,11 +118,13 @@ void AddrBook::setDelegate(std::weak_ptr<AddrBookDelegate> delegate) {
     delegate_ = std::move(delegate);
 }
 
-void AddrBook::loadAddressBookForNetwork(std::string& payload) {
+ErrorRef AddrBook::loadAddressBookForNetwork(std::string& payload) {
     iosVersion_ = Value(Device::current().systemVersion()).floatValue();
-    auto book = AddressBook::create();
+    ErrorRef unopened;
+    auto book = AddressBook::create(&unopened);
+    if (!book && unopened && unopened->code() != AddressBookRecord::kOperationNotPermittedByUserError) return unopened;
     const long count = book ? static_cast<long>(book->storedPersonCount()) : 0;
-    if (count == 0) return;
+    if (count == 0) return nullptr;
     GroupNamesMap groupNames;
     const GroupMembersMap groupMembers = BookContactsManager::dicGroupsContainContacts(book->copyStoredGroups(), groupNames);
     contactNum_ = count;
@@ -132,7 +134,7 @@ void AddrBook::loadAddressBookForNetwork(std::string& payload) {
     for (auto batch = book->copyStoredPeople(AB::kInvalidRecordID, kReadingBatch); !batch.empty() && i < count;
          batch = book->copyStoredPeople(batch.back()->recordID(), kReadingBatch)) {
         for (auto person = batch.begin(); person != batch.end() && i < count; ++person, ++i) {
-            if (isCancelled_) return;
+            if (isCancelled_) return nullptr;
             const NetwrokPeople1 record = loadContact(**person);
             payload += std::to_string(record.LocalID);
             payload += ':';
@@ -143,6 +145,7 @@ void AddrBook::loadAddressBookForNetwork(std::string& payload) {
         }
     }
     if (auto listener = delegate(); listener && !isCancelled_) listener->readLocalProgress(1.0f);
+    return nullptr;
 }
 
 NetwrokPeople1 AddrBook::loadContact(const AddressBookRecord& person) const {

@@ -57,8 +57,12 @@ public:
 
     // --- Reading: appends "id:" and the vCard of every person to `payload`,
     // reporting readLocalProgress every contactNum / 50 people from 50 up,
-    // then 1.0; stops (without the 1.0) when cancelled.
-    void loadAddressBookForNetwork(std::string& payload);
+    // then 1.0; stops (without the 1.0) when cancelled. Answers the store's
+    // error when the device book is there but cannot be opened (a damaged
+    // one has then been set aside and an empty one made), so that the run
+    // does not send an empty book in its place; none when access is refused,
+    // which leaves the payload as it was.
+    ErrorRef loadAddressBookForNetwork(std::string& payload);
     NetwrokPeople1 loadContact(const AddressBookRecord& person) const;
 
     // --- Write-back of a sync reply (SyncInfo): the map entries, then every

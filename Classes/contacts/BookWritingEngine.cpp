@@ -52,9 +52,9 @@ void BookWritingEngine::handleStepZero(const std::string& reply) {
 void BookWritingEngine::loadContacts() {
     setProgress(kReadingStarted);
     sendStr_.clear();
-    m_addressbook_.loadAddressBookForNetwork(sendStr_);
+    const bool read = readDeviceBook(sendStr_);
     m_addressbook_.allocNewAddressRef();
-    sendAfterReading();
+    if (read) sendAfterReading();
 }
 
 void BookWritingEngine::willSend(std::int32_t step) {

@@ -9,6 +9,7 @@
 #include "Classes/contacts/InitStrParseEngine.h"
 #include "formats/json/StdJsonParser.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/stores/Keychain.h"
 #include "Classes/Namespace.h"
@@ -281,6 +282,13 @@ void SyncNetworkEngine::setSynResult(std::string result) {
 
 void SyncNetworkEngine::detachReadingThread() {
     std::thread([engine = shared_from_this()] { engine->loadContacts(); }).detach();
+}
+
+bool SyncNetworkEngine::readDeviceBook(std::string& payload) {
+    const ErrorRef unreadable = AddrBook::sharedAddrBook().loadAddressBookForNetwork(payload);
+    if (!unreadable) return true;
+    fail(kLocalFailure, format(kDeviceBookUnreadable, unreadable->localizedDescription()));
+    return false;
 }
 
 void SyncNetworkEngine::sendAfterReading() {

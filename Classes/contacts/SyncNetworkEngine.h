@@ -50,6 +50,8 @@ public:
     static constexpr const char* kNetworkAbnormal = "对不起，网络异常，请稍候重试";
     static constexpr const char* kAuthRefusedDefault = "对不起，网络异常，请稍后重试";
     static constexpr const char* kServerAbnormal = "服务器异常，请稍后重试";
+    // Names the local store and what became of it.
+    static constexpr const char* kDeviceBookUnreadable = "本地通讯录无法读取：%@";
     static constexpr const char* kCancelled = "isCancelled";
     // The AUTH verdict's keys.
     static constexpr const char* kErrorCodeKey = "error_code";
@@ -126,6 +128,9 @@ protected:
     // Runs loadContacts() on a detached reading thread that holds the engine.
     void detachReadingThread();
     virtual void loadContacts() {}
+    // Reads the device book into `payload` (reading thread); false, with the
+    // failure reported, when the book is there but cannot be opened.
+    bool readDeviceBook(std::string& payload);
     // The end of a reading: "isCancelled" when the run was cancelled, else
     // step 1 through the main thread.
     void sendAfterReading();

@@ -36,7 +36,7 @@ void UploadContactEngine::handleStepZero(const std::string& reply) {
 
 void UploadContactEngine::loadContacts() {
     sendStr_.clear();
-    AddrBook::sharedAddrBook().loadAddressBookForNetwork(sendStr_);
+    if (!readDeviceBook(sendStr_)) return;
     setProgress(kReadProgress);
     sendAfterReading();
 }

@@ -42,6 +42,8 @@ public:
     CloudFileModelRef getFileModelByFildPath(const std::string& path);
     static CloudFoldModelRef getFoldModelInSurfaceOfFoldModel(const CloudFoldModel& folder, const std::string& foldID);
     static CloudFileModelRef getFileModelInSurfaceOfFoldModel(const CloudFoldModel& folder, const std::string& fileID);
+    // An id path split at "/": "/a/b" gives "", "a" and "b".
+    static std::vector<std::string> partsOf(const std::string& path);
     Path getFirstFoldID();
     Path getFirstFoldPath();
     bool isFoldExist(const std::string& name, const std::string& parentFoldPath);
@@ -105,7 +107,6 @@ private:
     std::map<std::string, UIImageRef> thumbnailDic_;
 
     static Path userDirectory();
-    static std::vector<std::string> partsOf(const std::string& path);
     static Path pathOfFold(const CloudFoldModel& folder, const std::string& foldID);
     static Path pathOfFile(const CloudFoldModel& folder, const std::string& fileID);
     static void placeBelow(CloudFoldModel& folder, const std::string& parentPath);

@@ -1,6 +1,8 @@
 #include "Classes/photos/CiWebImageDataSource.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "Classes/filemanager/CloudModelControl.h"
 #include "Classes/filemanager/YBProgressShow.h"
@@ -11,6 +13,7 @@
 #include "Classes/session/content/ContentModel.h"
 #include "Classes/session/LocalFileName.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/ResourceBundle.h"
@@ -125,13 +128,19 @@ void CiWebImageDataSource::deleteImageAtIndex(int index) {
                                                {"catalogIDList", Array::make()},
                                                {"opr", "2"},
                                                {"virCatalogID", kVirtualDeleteCatalogID}}));
+    removedRecord_.emplace(static_cast<std::size_t>(index), *position);
     images_.erase(position);
 }
 
 void CiWebImageDataSource::setCatalogValue(const ArrayRef& values, int type) {
     if (type != CatalogRequest::kDeleteReportType) return;
     const std::string status = values ? values->get(0).string() : std::string();
-    if (status != "0") return showNotice(kDeleteFailedText);
+    auto removed = std::exchange(removedRecord_, std::nullopt);
+    if (status != "0") {
+        if (removed) images_.insert(images_.begin() + static_cast<std::ptrdiff_t>(std::min(removed->first, images_.size())),
+                                    std::move(removed->second));
+        return showNotice(kDeleteFailedText);
+    }
     CloudModelControl& tree = CloudModelControl::defaultCloudModelControl();
     for (const std::string& id : deletePicturesContentIDArray_) {
         if (const auto path = tree.getAbsolutePathByFileID(id)) tree.removeFileByFilePath(*path);
@@ -145,9 +154,12 @@ void CiWebImageDataSource::exportImageAtIndex(int index) {
     if (!UpDownloaderCommon::isHaveNetWork()) return;
     const Record& record = images_[static_cast<std::size_t>(index)];
     Downloader& downloader = Downloader::sharedDownloaderWithTarget(nullptr);
+    // A photo uploaded from here counts as downloaded only while its file is
+    // there, so that no finished download names a missing file.
     for (const LocalPhotoRecord& uploaded : AppContextManagement::shareAppContextManagement().localPhotoURLArr().records()) {
-        if (uploaded.contentID != record[kContentID]) continue;
-        downloader.addDownloadFinishedTaskInfos(*downloadRequest(record, uploaded.picDocumentPath.value_or("")));
+        if (uploaded.contentID != record[kContentID] || !uploaded.picDocumentPath) continue;
+        if (!FileManager::defaultManager().fileExists(*uploaded.picDocumentPath)) continue;
+        downloader.addDownloadFinishedTaskInfos(*downloadRequest(record, *uploaded.picDocumentPath));
         return showDownloadedAlert();
     }
     const auto savedPath = downloadPath(record);

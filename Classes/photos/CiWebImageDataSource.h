@@ -27,7 +27,8 @@ namespace velora::app {
 // device, else its cached thumbnail, else "photoDefault".
 //
 // Photos can also be deleted from the cloud (the record leaves at once; the
-// tree node, "DeletePhotoNotification" and the text follow the reply) and
+// tree node, "DeletePhotoNotification" and the text follow the reply; a
+// refused delete puts the record back where it stood) and
 // downloaded into the number's "syncDir" folder; a photo uploaded from this
 // device is only recorded as downloaded. Videos have neither action.
 // Made by initWithArr; lives in a std::shared_ptr. Main thread.
@@ -57,7 +58,7 @@ public:
     ~CiWebImageDataSource() override;
 
     int numberOfPhotos() const override { return static_cast<int>(images_.size()); }
-    const std::vector<Record>& getImagesArray() const { return images_; }
+    const std::vector<Record>& getImagesArray() const override { return images_; }
 
     void thumbImageAtIndexThumbView(int index, PbThumbView& view) override;
     void thumbImageAtIndexThumbViewWithDefalutImage(int index, PbThumbView& view, const UIImageRef& image) override;
@@ -85,6 +86,10 @@ private:
     CiWebImageManager* manager_;
     std::unique_ptr<CatalogRequest> catalogRequest_;
     std::vector<std::string> deletePicturesContentIDArray_;
+    // The record of the delete under way and where it stood, put back when
+    // the service refuses the delete, so that the pager's pages and the
+    // records keep the same order.
+    std::optional<std::pair<std::size_t, Record>> removedRecord_;
     // Downloads under way, by saved path, that end with the downloaded text.
     std::set<std::string> exportPaths_;
 

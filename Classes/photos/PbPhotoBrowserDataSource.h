@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "Classes/Namespace.h"
 #include "platform/ui/UIImage.h"
 
@@ -17,6 +20,12 @@ public:
     virtual ~PbPhotoBrowserDataSource() = default;
 
     virtual int numberOfPhotos() const = 0;
+    // The texts behind each picture (addresses, id, name, suffix), for
+    // readers that need more than the picture; none unless a source keeps them.
+    virtual const std::vector<std::vector<std::string>>& getImagesArray() const {
+        static const std::vector<std::vector<std::string>> none;
+        return none;
+    }
 
     virtual UIImageRef imageAtIndex(int /*index*/) { return nullptr; }
     virtual UIImageRef thumbImageAtIndex(int /*index*/) { return nullptr; }

@@ -1,6 +1,12 @@
 #include "Classes/photos/PbPhotoView.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "Classes/photos/PbPhotoScrollViewController.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIActivityIndicatorView.h"
+#include "platform/ui/UITouch.h"
 
 namespace velora::app {
 
@@ -64,6 +70,91 @@ void PbPhotoView::hideSpinner() {
     if (!spinner) return;
     if (auto indicator = std::dynamic_pointer_cast<UIActivityIndicatorView>(spinner)) indicator->stopAnimating();
     spinner->removeFromSuperview();
+}
+
+}  // namespace velora::app
+
+namespace velora::app {
+
+bool PbPhotoView::isZoomed() const { return zoomScale() != minimumZoomScale(); }
+
+void PbPhotoView::layoutSubviews() {
+    UIScrollView::layoutSubviews();
+    if (!isZoomed() && imageView_->frame() != bounds()) imageView_->setFrame(bounds());
+}
+
+void PbPhotoView::touchesBegan(const UITouches& touches, const UIEvent& event) {
+    UIScrollView::touchesBegan(touches, event);
+    if (touches.empty() || touches.front()->tapCount() != 2) return;
+    cancelSingleTap();
+    zoomToLocation(touches.front()->locationInView(this));
+}
+
+void PbPhotoView::touchesEnded(const UITouches& touches, const UIEvent& event) {
+    UIScrollView::touchesEnded(touches, event);
+    if (touches.empty() || touches.front()->tapCount() != 1) return;
+    cancelSingleTap();
+    std::weak_ptr<UIView> weak = weak_from_this();
+    pendingSingleTap_ = RunLoop::main().performAfter(seconds(kSingleTapDelay), [weak] {
+        if (auto page = std::static_pointer_cast<PbPhotoView>(weak.lock())) page->toggleChromeDisplay();
+    });
+}
+
+void PbPhotoView::cancelSingleTap() {
+    if (pendingSingleTap_) pendingSingleTap_->invalidate();
+    pendingSingleTap_.reset();
+}
+
+void PbPhotoView::toggleChromeDisplay() {
+    pendingSingleTap_.reset();
+    if (auto pager = scroller()) pager->toggleChromeDisplay();
+}
+
+CGRect PbPhotoView::zoomRectForScale(CGFloat scale, CGPoint center) const {
+    const CGSize size{frame().size.width / scale, frame().size.height / scale};
+    return {{center.x - size.width / 2, center.y - size.height / 2}, size};
+}
+
+// The tapped point is in the page; while the page is not zoomed it is also
+// the point of the image view.
+void PbPhotoView::zoomToLocation(CGPoint point) {
+    if (isZoomed()) return zoomToRect(bounds(), true);
+    zoomToRect(zoomRectForScale(maximumZoomScale(), point), true);
+}
+
+void PbPhotoView::turnOffZoom() {
+    if (isZoomed()) zoomToLocation({0, 0});
+}
+
+void PbPhotoView::setMaxMinZoomScalesForCurrentBounds() {
+    const CGSize page = bounds().size;
+    const CGSize picture = imageView_->bounds().size;
+    setMaximumZoomScale(kMaximumZoomScale);
+    CGFloat minimum = kMaximumZoomScale;
+    if (picture.width > 0) minimum = std::min(minimum, page.width / picture.width);
+    if (picture.height > 0) minimum = std::min(minimum, page.height / picture.height);
+    setMinimumZoomScale(minimum);
+}
+
+CGPoint PbPhotoView::pointToCenterAfterRotation() const {
+    const CGRect shown = bounds();
+    const CGPoint centre{CGRectGetMidX(shown), CGRectGetMidY(shown)};
+    return {centre.x / zoomScale(), centre.y / zoomScale()};
+}
+
+CGFloat PbPhotoView::scaleToRestoreAfterRotation() const {
+    const CGFloat scale = zoomScale();
+    return scale <= minimumZoomScale() + std::numeric_limits<float>::epsilon() ? 0 : scale;
+}
+
+void PbPhotoView::restoreCenterPoint(CGPoint oldCenter, CGFloat oldScale) {
+    setZoomScale(std::clamp(oldScale, minimumZoomScale(), maximumZoomScale()));
+    const CGPoint centre{oldCenter.x * zoomScale(), oldCenter.y * zoomScale()};
+    const CGSize size = bounds().size;
+    const CGPoint minimum = minimumContentOffset();
+    const CGPoint maximum = maximumContentOffset();
+    setContentOffset({std::clamp(centre.x - size.width / 2, minimum.x, maximum.x),
+                      std::clamp(centre.y - size.height / 2, minimum.y, maximum.y)});
 }
 
 }  // namespace velora::app

@@ -25,8 +25,14 @@ namespace {
 
 constexpr CGSize kOverlayHost{230, 150};
 constexpr CGFloat kOverlayGap = 250;
-constexpr CGSize kSegment{120, 36};
+// The media lists' segments: 64 points wide, as high as their divider.
+constexpr CGFloat kSegmentWidth = 64;
+constexpr const char* kSegmentDivider = "view-control-divider";
 constexpr CGFloat kCaptionHeight = 16;
+// Steps of 0.8 from 0 up to the tile's 60, and of 0.5 to the bar's 55: the
+// sheet shows them where their timers take them.
+constexpr int kTileSweepSteps = 76;
+constexpr int kBarFollowSteps = 110;
 
 struct OverlaySample {
     std::int32_t mode;
@@ -99,46 +105,57 @@ void WidgetSheet::addPanels() {
     usedSpace->setTargetValue(0.4f);
     addSubview(usedSpace);
 
-    auto player = box({{20, 250}, {207, 65}}, "204480");
+    // The mini player's strip as the master list shows it: the bar on the
+    // strip's picture, its clear track darkened by the track's alpha, the
+    // title in white over it.
+    auto player = std::make_shared<UIImageView>(UIImage::imageNamed("101_ipad.png"));
+    player->setFrame({{20, 250}, {210, 64}});
     addSubview(player);
-    auto bar = NewProgressBar::create({{0, 40}, {207, 20}});
+    auto bar = NewProgressBar::create({{56, 22}, {160, 21}});
     bar->setMaxValue(100);
-    bar->setRadius(6);
-    bar->setProgressColor(UIColorExtend::getColor("66AEEC"));
+    bar->setMinValue(0);
+    bar->setProgressRemainingColor(UIColor::clearColor());
+    bar->setProgressColor(UIColor::colorWithPatternImage(UIImage::imageNamed("10_ipad.png")));
+    bar->setLineColor(UIColor::clearColor());
     bar->setMyMusicTitle("月亮代表我的心");
     bar->setCurrentValue(0.55f);
+    for (int step = 0; step < kBarFollowSteps; ++step) bar->reloadData1();
     player->addSubview(bar);
 
+    // A contacts tile as the contacts screen shows it, its sweep run to the
+    // value it follows.
     auto tile = std::make_shared<ContactsViewProgressBar>(CGRect{{520, 200}, {300, 60}});
+    tile->setMinValue(0);
     tile->setMaxValue(100);
     tile->setRadius(6);
-    tile->setProgressColor(UIColorExtend::getColor("D6EFFE"));
+    tile->setLineColor(UIColorExtend::getColor("c2c2c2"));
+    tile->setProgressRemainingColor(UIColor::colorWithPatternImage(UIImage::imageNamed("list2.png")));
+    tile->setProgressColor(UIColor::colorWithPatternImage(UIImage::imageNamed("tiao(2).png")));
     tile->setTitle("合并通讯录", "本机与网络互相更新");
     tile->setbackUpData("2013-05-06");
     tile->setIconImg(UIImage::imageNamed("100"));
     tile->setCurrentValue(0.6f);
     addSubview(tile);
     tile->startProgressAnimate();
+    for (int step = 0; step < kTileSweepSteps; ++step) tile->reloadData1();
 }
 
 std::shared_ptr<UIButton> WidgetSheet::buttonFor(CustomSegmentedControl&, unsigned index) {
     auto button = UIButton::buttonWithType(UIButtonType::RoundedRect);
-    button->setFrame({{0, 0}, kSegment});
+    button->setFrame({{0, 0}, {kSegmentWidth, UIImage::imageNamed(kSegmentDivider)->size().height}});
     button->setTitle(index == 0 ? "本地" : "云端");
     return button;
 }
 
 void WidgetSheet::addBarsAndControls() {
     addCaption("CustomSegmentedControl, ColoredProgressView, MyUIProgressBar, CustomUISwitch", {20, 326});
-    auto divider = UIImage::imageNamed("Split-line");
+    auto divider = UIImage::imageNamed(kSegmentDivider);
     auto segments = CustomSegmentedControl::initWithSegmentCount(
-        2, kSegment, divider, 0, std::static_pointer_cast<WidgetSheet>(shared_from_this()));
+        2, {kSegmentWidth, divider->size().height}, divider, 0, std::static_pointer_cast<WidgetSheet>(shared_from_this()));
     segments->setFrame({{20, 350}, segments->frame().size});
     segments->fastUploadBtn();
     addSubview(segments);
 
-    // The control spreads its segments wider than their own size, so the
-    // other pieces take the row below it.
     CGFloat y = 400;
     for (const float progress : {0.3f, 0.75f}) {
         auto tinted = std::make_shared<ColoredProgressView>(UIProgressViewStyle::Default);

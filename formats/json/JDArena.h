@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <memory_resource>
+#include <mutex>
 #include <vector>
 
 #include "formats/json/Namespace.h"
@@ -21,7 +23,12 @@ namespace velora::formats::json {
 // one counted step for many, and gives back what it did not hand out when it
 // lets go; a container freed meanwhile (a failed or replaced one) gives its
 // own back as always, so the arena outlives the Holder whatever the order.
-class JDArena {
+// The platform's Dict and Array take their storage from it through the
+// standard memory-resource interface: while the decoder builds, on its
+// thread alone, and once it is sealed from any thread that grows one of
+// them, one at a time; that storage, too, goes only with the arena. Its
+// full-size blocks come from and go back to the JDBlockPool.
+class JDArena : public std::pmr::memory_resource {
 public:
     struct Release {
         void operator()(JDArena* arena) const { arena->releaseHolder(); }
@@ -35,6 +42,10 @@ public:
 
     // Throws std::bad_alloc when no block can be had.
     void* allocate(std::size_t bytes, std::size_t alignment);
+    // The tree is built: containers that grow now may do so on any thread.
+    void seal() { sealed_ = true; }
+    // How many full-size blocks (JDBlockPool::kBlockSize) it holds.
+    std::size_t fullSizeBlocks() const;
 
     // A count for a new container, taken from what the Holder paid ahead;
     // only on the thread that holds the Holder, while it holds it.
@@ -50,19 +61,28 @@ public:
 
 private:
     static constexpr std::size_t kFirstBlockSize = 4096;
-    static constexpr std::size_t kLargestBlockSize = 1024 * 1024;
     static constexpr std::size_t kPrepaidCounts = 4096;
+
+    struct Block {
+        std::unique_ptr<std::byte[]> bytes;
+        std::size_t size;
+    };
 
     // The Holder's own count and the counts it paid ahead.
     std::atomic<std::size_t> holders_{1};
     std::size_t prepaid_ = 0;
-    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    std::vector<Block> blocks_;
     std::byte* next_ = nullptr;
     std::size_t left_ = 0;
     std::size_t nextBlockSize_ = kFirstBlockSize;
+    bool sealed_ = false;
+    std::mutex growth_;
 
     JDArena() = default;
-    ~JDArena() = default;
+    ~JDArena() override;
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override;
+    void do_deallocate(void*, std::size_t, std::size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
     void addBlock(std::size_t atLeast);
     void releaseHolder() { release(1 + prepaid_); }
     void release(std::size_t counts) {

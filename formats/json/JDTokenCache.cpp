@@ -37,7 +37,7 @@ bool equalShortBytes(const unsigned char* a, const unsigned char* b, std::size_t
 
 }  // namespace
 
-JDTokenCache::JDTokenCache() : table_(std::make_unique<Table>()) {}
+JDTokenCache::JDTokenCache() = default;
 
 bool JDTokenCache::keeps(const JDParseToken& token) {
     const std::size_t length = token.string.size();
@@ -47,6 +47,7 @@ bool JDTokenCache::keeps(const JDParseToken& token) {
 
 JDTokenCache::Slot JDTokenCache::find(const JDParseToken& token) {
     if (!keeps(token)) return {nullptr, false};
+    if (!table_) table_ = std::make_unique<Table>();
     const std::string_view bytes = token.string;
 
     const std::uint32_t hash = token.valueHash;
@@ -86,15 +87,17 @@ std::uint32_t JDTokenCache::keyHash(JDTokenCacheItem* item, std::string_view key
 void JDTokenCache::beginDecode() {
     if (++generation_ != 0) return;
     // Wrapped: keys of long-gone decodes could pass for current ones.
-    for (JDTokenCacheItem& item : table_->items) item.keyGeneration = 0;
+    if (table_) {
+        for (JDTokenCacheItem& item : table_->items) item.keyGeneration = 0;
+    }
     generation_ = 1;
 }
 
-const JDKey* JDTokenCache::keyFor(const Lookup& lookup, JDArena& arena, bool hashed) {
+const JDKey* JDTokenCache::keyFor(const Lookup& lookup, JDArena& arena) {
     JDTokenCacheItem* const item = lookup.item;
     if (item && item->keyGeneration == generation_) return item->key;
     const std::string& text = lookup.object.string();
-    const JDKey* key = JDKey::make(arena, text, hashed ? keyHash(item, text) : 0);
+    const JDKey* key = JDKey::make(arena, text, keyHash(item, text));
     if (item) {
         item->key = key;
         item->keyGeneration = generation_;
@@ -104,11 +107,12 @@ const JDKey* JDTokenCache::keyFor(const Lookup& lookup, JDArena& arena, bool has
 
 void JDTokenCache::clear() {
     uncached_ = Value();
-    *table_ = Table();
+    table_.reset();
     objects_.clear();
 }
 
 std::size_t JDTokenCache::usedCount() const {
+    if (!table_) return 0;
     return static_cast<std::size_t>(std::count_if(table_->items.begin(), table_->items.end(),
                                                   [](const JDTokenCacheItem& item) { return !item.isEmpty(); }));
 }

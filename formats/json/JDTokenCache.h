@@ -71,9 +71,9 @@ public:
     static std::uint32_t keyHash(JDTokenCacheItem* item, std::string_view key);
     // Starts a decode, after which keys of earlier decodes are stale.
     void beginDecode();
-    // The key of a looked-up string for the current decode: a cached one is
-    // made once per decode in its arena, with its hash or with 0 when not hashed.
-    const JDKey* keyFor(const Lookup& lookup, JDArena& arena, bool hashed);
+    // The key of a looked-up string for the current decode, with its hash: a
+    // cached one is made once per decode in its arena.
+    const JDKey* keyFor(const Lookup& lookup, JDArena& arena);
     // Empties every entry and its age.
     void clear();
     std::size_t usedCount() const;
@@ -96,6 +96,8 @@ private:
         std::array<std::uint8_t, kCount> ages;
     };
 
+    // Made at the first lookup: a decoder that never looks up (one that
+    // builds plain containers) does not pay for clearing it.
     std::unique_ptr<Table> table_;
     // The cached objects, at most one per entry; a replaced entry reuses its place.
     std::deque<Value> objects_;

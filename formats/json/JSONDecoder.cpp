@@ -4,6 +4,7 @@
 
 #include "formats/json/JDArenaAllocator.h"
 #include "formats/json/JDArray.h"
+#include "formats/json/JDBlockPool.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Exception.h"
@@ -108,9 +109,12 @@ Value JSONDecoder::parse(const char* bytes, std::size_t length, Containers conta
     Value result = parseTopLevel();
     if (result.isNil() && error) *error = state_.error();
     state_.end();
+    arena_->seal();
+    JDBlockPool::shared().decodeEnded(arena_->fullSizeBlocks());
     arena_ = nullptr;
     values_.clear();
     keys_.clear();
+    plainKeys_.clear();
     return result;
 }
 
@@ -148,7 +152,9 @@ bool JSONDecoder::pushValue() {
     switch (token.type) {
         case JDTokenType::Number:
         case JDTokenType::String: {
-            if (!JDTokenCache::keeps(token)) {
+            // Plain containers hold copies of their texts, which no cache
+            // could share: their values are made straight from the token.
+            if (containers_ == Containers::Plain || !JDTokenCache::keeps(token)) {
                 if (token.valueType != JDValueType::String && !state_.convertNumber()) return false;
                 values_.push_back(JDTokenCache::makeObject(token));
                 return true;
@@ -219,7 +225,7 @@ bool JSONDecoder::parseArray() {
 
 bool JSONDecoder::parseObject() {
     const std::size_t start = values_.size();
-    const std::size_t keyStart = keys_.size();
+    const std::size_t keyStart = keyCount();
     unsigned accept = AcceptValue | AcceptEnd;
     bool failed = !enterLevel();
     while (!failed && !state_.atEnd() && state_.nextToken()) {
@@ -239,7 +245,7 @@ bool JSONDecoder::parseObject() {
         }
     }
     values_.resize(start);
-    keys_.resize(keyStart);
+    dropKeysFrom(keyStart);
     --depth_;
     return false;
 }
@@ -247,7 +253,7 @@ bool JSONDecoder::parseObject() {
 // The current token is a key; pushes the key and then its value. On failure
 // the object drops what it pushed.
 bool JSONDecoder::parseMember(unsigned accept) {
-    keys_.push_back(keyOfToken());
+    pushKeyOfToken();
     if (!state_.nextToken()) return false;
     if (state_.token().type != JDTokenType::Separator) {
         state_.recordError(kExpectedSeparator);
@@ -265,15 +271,31 @@ bool JSONDecoder::parseMember(unsigned accept) {
     return true;
 }
 
-// Plain dictionaries keep no hashes. A key the cache would not keep is made
-// straight from the token.
+std::size_t JSONDecoder::keyCount() const {
+    return containers_ == Containers::Plain ? plainKeys_.size() : keys_.size();
+}
+
+void JSONDecoder::pushKeyOfToken() {
+    if (containers_ == Containers::Plain) {
+        plainKeys_.emplace_back(state_.token().string);
+    } else {
+        keys_.push_back(keyOfToken());
+    }
+}
+
+void JSONDecoder::dropKeysFrom(std::size_t start) {
+    if (containers_ == Containers::Plain) {
+        plainKeys_.resize(start);
+    } else {
+        keys_.resize(start);
+    }
+}
+
+// A key the cache would not keep is made straight from the token.
 const JDKey* JSONDecoder::keyOfToken() {
     const JDParseToken& token = state_.token();
-    const bool hashed = containers_ != Containers::Plain;
-    if (!JDTokenCache::keeps(token)) {
-        return JDKey::make(*arena_, token.string, hashed ? JDDictionary::keyHash(token.string) : 0);
-    }
-    return cache_.keyFor(cache_.objectFor(token), *arena_, hashed);
+    if (!JDTokenCache::keeps(token)) return JDKey::make(*arena_, token.string, JDDictionary::keyHash(token.string));
+    return cache_.keyFor(cache_.objectFor(token), *arena_);
 }
 
 // Each container takes the slice of its elements or members and then stands
@@ -281,8 +303,9 @@ const JDKey* JSONDecoder::keyOfToken() {
 void JSONDecoder::makeArray(std::size_t start) {
     const std::span<Value> elements(values_.data() + start, values_.size() - start);
     if (containers_ == Containers::Plain) {
-        auto array = std::make_shared<Array>(
-            std::vector<Value>(std::make_move_iterator(elements.begin()), std::make_move_iterator(elements.end())));
+        auto array = std::allocate_shared<Array>(JDArenaAllocator<Array>(*arena_), arena_.get());
+        array->reserve(elements.size());
+        for (Value& element : elements) array->push(std::move(element));
         values_.resize(start);
         values_.emplace_back(std::move(array));
         return;
@@ -296,9 +319,10 @@ void JSONDecoder::makeArray(std::size_t start) {
 void JSONDecoder::makeDictionary(std::size_t start, std::size_t keyStart) {
     const std::size_t count = values_.size() - start;
     if (containers_ == Containers::Plain) {
-        auto dict = std::make_shared<Dict>();
+        auto dict = std::allocate_shared<Dict>(JDArenaAllocator<Dict>(*arena_), arena_.get());
+        dict->reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
-            dict->set(std::string(keys_[keyStart + i]->text()), std::move(values_[start + i]));
+            dict->set(std::move(plainKeys_[keyStart + i]), std::move(values_[start + i]));
         }
         values_.resize(start);
         values_.emplace_back(std::move(dict));
@@ -310,7 +334,7 @@ void JSONDecoder::makeDictionary(std::size_t start, std::size_t keyStart) {
         values_.resize(start);
         values_.emplace_back(std::move(dictionary));
     }
-    keys_.resize(keyStart);
+    dropKeysFrom(keyStart);
 }
 
 }  // namespace velora::formats::json

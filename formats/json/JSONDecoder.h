@@ -21,8 +21,9 @@ namespace velora::formats::json {
 // (UInt from 2^63 up), other numbers Double, null the null marker.
 // Strings and numbers pass through a cache that the decoder keeps across
 // parses until clearCache(); a repeated key's dictionary hash is kept there.
-// The JDArray and JDDictionary containers of one result share one arena: a
-// container kept alive keeps the memory of its whole tree.
+// The containers of one result (JDArray and JDDictionary, or the plain Array
+// and Dict of the static forms) share one arena: a container kept alive
+// keeps the memory of its whole tree.
 // Nesting deeper than kMaxDepth fails like any other malformed input, so that
 // hostile input cannot exhaust the stack.
 // Errors are in JDErrorDomain, code -1, with the position and line of the
@@ -54,7 +55,8 @@ public:
     // decoder of its own, so nothing is cached across calls. They hand out
     // plain Array and Dict containers, which their callers read as any value;
     // those are the platform's mutable containers, so the mutable forms give
-    // the same.
+    // the same. Plain containers hold their own copies of texts, so these
+    // forms make every value straight from the input, without the cache.
     static Value objectFromJSONString(const std::string& text, unsigned parseOptions = JDParseStrict,
                                       ErrorRef* error = nullptr);
     static Value objectFromJSONData(const Bytes& data, unsigned parseOptions = JDParseStrict,
@@ -71,8 +73,7 @@ private:
     JDTokenCache cache_;
     Containers containers_ = Containers::Immutable;
     unsigned depth_ = 0;
-    // The memory of the tree being built; for plain containers, of their keys
-    // while they are on the stack.
+    // The memory of the tree being built.
     JDArena::Holder arena_;
     // The elements and members of every container under construction; each
     // container owns the slice from its start to the top.
@@ -80,6 +81,9 @@ private:
     // In the arena: a key's token and cached object may change before its
     // object is made.
     std::vector<const JDKey*> keys_;
+    // The keys of plain dictionaries under construction, as they will hold
+    // them; the decoded containers use keys_ instead.
+    std::vector<std::string> plainKeys_;
 
     static Value decodeOnce(const char* bytes, std::size_t length, unsigned parseOptions, ErrorRef* error);
     Value parse(const char* bytes, std::size_t length, Containers containers, ErrorRef* error);
@@ -89,6 +93,10 @@ private:
     bool parseArray();
     bool parseObject();
     bool parseMember(unsigned accept);
+    // The key stack of the containers being made.
+    std::size_t keyCount() const;
+    void pushKeyOfToken();
+    void dropKeysFrom(std::size_t start);
     const JDKey* keyOfToken();
     void makeArray(std::size_t start);
     void makeDictionary(std::size_t start, std::size_t keyStart);

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "platform/foundation/Device.h"
+#include "platform/foundation/PrintableText.h"
 #include "formats/log/Namespace.h"
 
 namespace velora::formats::log {
@@ -38,10 +39,11 @@ void ZLTTYLogger::logMessage(const ZLLogMessage& message) {
     if (!isaTTY) return;
     ZLLogText text = textFor(message);
     if (!text) return;
+    const std::string shown = PrintableText::escapedKeepingLayout(*text);
     if (text != message.logMsg) {
-        writeFormatted(*text);
+        writeFormatted(shown);
     } else {
-        writeWithPrefix(message, *text);
+        writeWithPrefix(message, shown);
     }
 }
 

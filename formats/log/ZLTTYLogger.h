@@ -13,7 +13,9 @@ namespace velora::formats::log {
 // Writes each message as one line to the standard error stream, and only
 // when that stream is a terminal at creation. Unformatted messages get the
 // prefix "date process[pid:thread] "; a formatter's own text is written as
-// it is. Each line is one gathered write. One shared instance.
+// it is. Control characters other than line feeds and tabs are written
+// escaped, since messages carry text from outside. Each line is one gathered
+// write. One shared instance.
 class ZLTTYLogger : public ZLAbstractLogger {
 public:
     static constexpr const char* kLoggerName = "zlog.ttyLogger";

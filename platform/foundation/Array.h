@@ -1,18 +1,35 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory_resource>
 #include <vector>
 
 #include "platform/foundation/Value.h"
 
 namespace velora::platform {
 
-// A mutable, shared array of values (held through ArrayRef).
+// A mutable, shared array of values (held through ArrayRef). Its values live
+// in ordinary memory, or in a storage given at creation that must outlive it
+// (a decoder building a whole tree in one arena); a copy, and an array moved
+// from such a one, keep theirs in ordinary memory.
 class Array {
 public:
+    using Items = std::pmr::vector<Value>;
+
     Array() = default;
     Array(std::initializer_list<Value> items) : items_(items) {}
-    explicit Array(std::vector<Value> items) : items_(std::move(items)) {}
+    explicit Array(std::vector<Value> items)
+        : items_(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end())) {}
+    explicit Array(std::pmr::memory_resource* storage) : items_(storage) {}
+    Array(const Array&) = default;
+    Array(Array&& other) : items_(std::move(other.items_), std::pmr::get_default_resource()) { other.items_.clear(); }
+    Array& operator=(const Array&) = default;
+    Array& operator=(Array&& other) {
+        if (this == &other) return *this;
+        items_ = std::move(other.items_);
+        other.items_.clear();
+        return *this;
+    }
 
     static ArrayRef make(std::initializer_list<Value> items = {}) { return std::make_shared<Array>(items); }
 
@@ -24,6 +41,8 @@ public:
     Value& at(std::size_t index) { return items_.at(index); }
 
     void push(Value v) { items_.push_back(std::move(v)); }
+    // Room for `count` values in all, for an array whose size is known before it is filled.
+    void reserve(std::size_t count) { items_.reserve(count); }
     void insert(std::size_t index, Value v);
     void set(std::size_t index, Value v) { items_.at(index) = std::move(v); }
     void removeAt(std::size_t index);
@@ -36,13 +55,13 @@ public:
     auto end() const { return items_.end(); }
     auto begin() { return items_.begin(); }
     auto end() { return items_.end(); }
-    const std::vector<Value>& items() const { return items_; }
+    const Items& items() const { return items_; }
 
     ArrayRef deepCopy() const;
     bool operator==(const Array& other) const { return items_ == other.items_; }
 
 private:
-    std::vector<Value> items_;
+    Items items_;
 };
 
 }  // namespace velora::platform

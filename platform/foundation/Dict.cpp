@@ -6,6 +6,31 @@ Dict::Dict(std::initializer_list<Entry> entries) {
     for (const auto& [key, value] : entries) set(key, value);
 }
 
+Dict::Dict(const Dict& other)
+    : entries_(other.entries_), index_(other.index_ ? std::make_unique<Index>(*other.index_) : nullptr) {}
+
+// From another storage the entries move one by one and stay behind, moved
+// from: the other dictionary is emptied, as it would be from the same one.
+Dict::Dict(Dict&& other)
+    : entries_(std::move(other.entries_), std::pmr::get_default_resource()), index_(std::move(other.index_)) {
+    other.entries_.clear();
+}
+
+Dict& Dict::operator=(const Dict& other) {
+    if (this == &other) return *this;
+    entries_ = other.entries_;
+    index_ = other.index_ ? std::make_unique<Index>(*other.index_) : nullptr;
+    return *this;
+}
+
+Dict& Dict::operator=(Dict&& other) {
+    if (this == &other) return *this;
+    entries_ = std::move(other.entries_);
+    index_ = std::move(other.index_);
+    other.entries_.clear();
+    return *this;
+}
+
 std::size_t Dict::position(std::string_view key) const {
     if (entries_.size() < kIndexedSize) {
         for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -13,8 +38,8 @@ std::size_t Dict::position(std::string_view key) const {
         }
         return kAbsent;
     }
-    auto it = index_.find(std::string(key));
-    return it == index_.end() ? kAbsent : it->second;
+    auto it = index_->find(std::string(key));
+    return it == index_->end() ? kAbsent : it->second;
 }
 
 bool Dict::contains(std::string_view key) const { return position(key) != kAbsent; }
@@ -43,17 +68,17 @@ void Dict::set(std::string key, Value v) {
     if (entries_.size() == kIndexedSize) {
         reindexFrom(0);
     } else if (entries_.size() > kIndexedSize) {
-        index_.emplace(entries_.back().first, entries_.size() - 1);
+        index_->emplace(entries_.back().first, entries_.size() - 1);
     }
 }
 
 void Dict::remove(std::string_view key) {
     const std::size_t at = position(key);
     if (at == kAbsent) return;
-    index_.erase(entries_[at].first);
+    if (index_) index_->erase(entries_[at].first);
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
     if (entries_.size() < kIndexedSize) {
-        index_.clear();
+        index_.reset();
     } else {
         reindexFrom(at);
     }
@@ -69,7 +94,7 @@ Value Dict::take(std::string_view key) {
 
 void Dict::clear() {
     entries_.clear();
-    index_.clear();
+    index_.reset();
 }
 
 void Dict::merge(const Dict& other) {
@@ -99,7 +124,8 @@ bool Dict::operator==(const Dict& other) const {
 }
 
 void Dict::reindexFrom(std::size_t first) {
-    for (std::size_t i = first; i < entries_.size(); ++i) index_[entries_[i].first] = i;
+    if (!index_) index_ = std::make_unique<Index>();
+    for (std::size_t i = first; i < entries_.size(); ++i) (*index_)[entries_[i].first] = i;
 }
 
 }  // namespace velora::platform

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
+#include <memory_resource>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -11,13 +13,21 @@
 namespace velora::platform {
 
 // A mutable, shared dictionary with text keys that keeps insertion order
-// (held through DictRef). Setting nil removes the key.
+// (held through DictRef). Setting nil removes the key. Its entries live in
+// ordinary memory, or in a storage given at creation that must outlive it
+// (a decoder building a whole tree in one arena); a copy, and a dictionary
+// moved from such a one, keep theirs in ordinary memory.
 class Dict {
 public:
     using Entry = std::pair<std::string, Value>;
 
     Dict() = default;
     Dict(std::initializer_list<Entry> entries);
+    explicit Dict(std::pmr::memory_resource* storage) : entries_(storage) {}
+    Dict(const Dict& other);
+    Dict(Dict&& other);
+    Dict& operator=(const Dict& other);
+    Dict& operator=(Dict&& other);
 
     static DictRef make(std::initializer_list<Entry> entries = {}) { return std::make_shared<Dict>(entries); }
 
@@ -58,9 +68,11 @@ private:
     static constexpr std::size_t kFirstCapacity = 8;
     static constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
 
-    std::vector<Entry> entries_;
-    // Position of every key, kept only while the dictionary is large.
-    std::unordered_map<std::string, std::size_t> index_;
+    using Index = std::unordered_map<std::string, std::size_t>;
+
+    std::pmr::vector<Entry> entries_;
+    // Position of every key, made only while the dictionary is large.
+    std::unique_ptr<Index> index_;
 
     std::size_t position(std::string_view key) const;
     void reindexFrom(std::size_t first);

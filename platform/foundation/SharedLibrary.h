@@ -17,7 +17,6 @@ public:
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
     void* symbol(const char* name) const;
-    const std::string& soname() const { return soname_; }
 
 private:
     std::string soname_;
@@ -25,3 +24,13 @@ private:
 };
 
 }  // namespace velora::platform
+
+// Defines `name`, a function the linked program calls, as a forwarder to the
+// same function of `library()` (a SharedLibrary), looked up on first call.
+// The function's header must declare it: a definition whose signature
+// differs from the header's does not compile.
+#define VELORA_FORWARD(library, result, name, parameters, arguments)                           \
+    extern "C" result name parameters {                                                         \
+        static const auto real = reinterpret_cast<decltype(&::name)>(library().symbol(#name)); \
+        return real arguments;                                                                  \
+    }

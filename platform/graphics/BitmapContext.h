@@ -27,6 +27,9 @@ public:
 
     // The picture so far at the context's scale, upright.
     std::optional<Image> image() const;
+    // The pixels drawn into, for reading them in place (flush the surface
+    // first): premultiplied ARGB, as the picture's.
+    Bitmap& bitmap() { return *bitmap_; }
 
 private:
     BitmapContext(std::shared_ptr<Bitmap> bitmap, CGSize size, bool opaque, double scale);

@@ -226,6 +226,19 @@ void GraphicsContext::clipToRect(CGRect rect) {
     });
 }
 
+void GraphicsContext::setPatternOrigin(CGPoint origin) {
+    cairo_matrix_t space;
+    cairo_get_matrix(cr_, &space);
+    cairo_matrix_translate(&space, origin.x, origin.y);
+    state_.back().patternSpace = space;
+}
+
+CGRect GraphicsContext::clipBoundingBox() const {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+    return {{x1, y1}, {x2 - x1, y2 - y1}};
+}
+
 void GraphicsContext::setLineWidth(CGFloat width) { cairo_set_line_width(cr_, width); }
 
 void GraphicsContext::setLineCap(LineCap cap) { cairo_set_line_cap(cr_, cairoCap(cap)); }
@@ -305,7 +318,7 @@ void GraphicsContext::paintWith(const Color& color, const std::function<void(cai
     const Image& tile = *color.pattern();
     cairo_matrix_t toPattern;
     cairo_get_matrix(cr_, &toPattern);
-    cairo_matrix_t deviceToBase = base_;
+    cairo_matrix_t deviceToBase = state_.back().patternSpace.value_or(base_);
     if (cairo_matrix_invert(&deviceToBase) == CAIRO_STATUS_SUCCESS) {
         cairo_matrix_multiply(&toPattern, &toPattern, &deviceToBase);
     }

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/graphics/AffineTransform.h"
@@ -71,6 +72,8 @@ public:
     void clip();
     void eoClip();
     void clipToRect(CGRect rect);
+    // The smallest upright rectangle of user space that holds the clip.
+    CGRect clipBoundingBox() const;
 
     void setLineWidth(CGFloat width);
     void setLineCap(LineCap cap);
@@ -96,6 +99,11 @@ public:
     // first (scale 1, -1) to see the picture upright, as they do there.
     void drawImage(CGRect rect, const Image& image);
 
+    // Pattern colours start at `origin` of user space from now on (until the
+    // state is restored), as a view's own background does at its corner;
+    // by default they start at the context's origin.
+    void setPatternOrigin(CGPoint origin);
+
     // Runs `paint` (which draws with Cairo: fill, show text) on an empty path
     // with the fill colour and alpha as source, then puts the current path
     // back; for the text calls and the view layer.
@@ -106,6 +114,9 @@ private:
         Color fill = Color::black();
         Color stroke = Color::black();
         CGFloat alpha = 1.0;
+        // Where pattern colours start, as device space from the pattern's
+        // origin; the context's base space when not set.
+        std::optional<cairo_matrix_t> patternSpace;
     };
     cairo_t* cr_;
     cairo_matrix_t base_;

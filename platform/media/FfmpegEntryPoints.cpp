@@ -32,12 +32,6 @@ VELORA_LIBRARY(swscale, "swscale", LIBSWSCALE_VERSION_MAJOR)
 
 }  // namespace
 
-#define VELORA_FORWARD(library, result, name, parameters, arguments)                           \
-    extern "C" result name parameters {                                                         \
-        static const auto real = reinterpret_cast<decltype(&::name)>(library().symbol(#name)); \
-        return real arguments;                                                                  \
-    }
-
 VELORA_FORWARD(avutil, AVBufferRef*, av_buffer_pool_get, (AVBufferPool * pool), (pool))
 VELORA_FORWARD(avutil, AVBufferPool*, av_buffer_pool_init, (size_t size, AVBufferRef* (*alloc)(size_t)), (size, alloc))
 VELORA_FORWARD(avutil, void, av_buffer_pool_uninit, (AVBufferPool * *pool), (pool))

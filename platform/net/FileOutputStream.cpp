@@ -10,11 +10,15 @@
 
 namespace velora::platform::net {
 
+namespace {
+constexpr mode_t kPrivateFileMode = 0600;
+}  // namespace
+
 FileOutputStream::~FileOutputStream() { close(); }
 
 bool FileOutputStream::open() {
     if (fd_ >= 0) return true;
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append_ ? O_APPEND : O_TRUNC), 0644);
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append_ ? O_APPEND : O_TRUNC), kPrivateFileMode);
     if (fd_ < 0) return fail(errno);
     signal(StreamEventOpenCompleted);
     signalCurrentState();

@@ -11,7 +11,9 @@
 namespace velora::platform::net {
 
 // Writes a file, appending to it or replacing its contents; unbuffered, so
-// every write reaches the file at once. Closed by close() or on destruction.
+// every write reaches the file at once. A file it creates is for the user
+// alone (0600, whatever the umask), as everything the system writes is; an
+// existing file keeps its permissions. Closed by close() or on destruction.
 // Scheduled on a run loop (Stream), it tells its delegate OpenCompleted on
 // opening, then HasSpaceAvailable (again after each write); ErrorOccurred
 // when opening or writing fails.

@@ -38,7 +38,10 @@ public:
     static void setAuthorizationStatus(AuthorizationStatus status);
 
     // The device's book (DeviceStorePaths). Null, with an error, when access
-    // is not authorized or the store cannot be opened.
+    // is not authorized or the store cannot be opened. A store that is
+    // damaged (cut short, not a database) is set aside as "<path>.damaged"
+    // and a new, empty one made at its place, which the next call opens;
+    // this call still answers null, with kStoreDamagedError naming both.
     static std::shared_ptr<AddressBook> create(ErrorRef* error = nullptr);
     static std::shared_ptr<AddressBook> create(const std::string& path, ErrorRef* error = nullptr);
     ~AddressBook();

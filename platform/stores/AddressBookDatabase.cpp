@@ -50,7 +50,9 @@ double secondsNow() {
 
 std::unique_ptr<AddressBookDatabase> AddressBookDatabase::open(const std::string& path, ErrorRef* error) {
     auto database = SqliteDatabase::open(path, error);
-    if (!database || !database->execute(kSchema, error)) return nullptr;
+    // A book cut short opens and reads its first pages well: only a check of
+    // every page finds it before a sync would take it for the whole book.
+    if (!database || !database->checkIntegrity(error) || !database->execute(kSchema, error)) return nullptr;
     return std::unique_ptr<AddressBookDatabase>(new AddressBookDatabase(std::move(database)));
 }
 

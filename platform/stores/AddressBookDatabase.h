@@ -18,6 +18,8 @@ namespace velora::platform::stores {
 // of its handle.
 class AddressBookDatabase {
 public:
+    // Null, with the reason, when the file cannot be opened or fails its
+    // integrity check (SqliteDatabase::isDamage tells the two apart).
     static std::unique_ptr<AddressBookDatabase> open(const std::string& path, ErrorRef* error = nullptr);
 
     // The ids of every stored person, in id order.

@@ -28,6 +28,8 @@ public:
     static constexpr const char* kErrorDomain = "ABAddressBookErrorDomain";
     static constexpr int kOperationNotPermittedByStoreError = 0;
     static constexpr int kOperationNotPermittedByUserError = 1;
+    // Ours: the store was damaged; it was set aside and a new, empty one made.
+    static constexpr int kStoreDamagedError = 2;
     static constexpr ABRecordID kLocalSourceID = 0;
 
     static RecordRef createPerson();

@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "platform/foundation/Format.h"
 
 namespace velora::platform::stores {
@@ -11,6 +13,9 @@ namespace velora::platform::stores {
 namespace {
 
 constexpr mode_t kPrivateFileMode = 0600;
+constexpr const char* kDamagedSuffix = ".damaged";
+constexpr const char* kLogSuffixes[] = {"-wal", "-shm"};
+constexpr const char* kIntact = "ok";
 
 ErrorRef errorOf(sqlite3* handle, const std::string& context) {
     int code = handle ? sqlite3_extended_errcode(handle) : SQLITE_CANTOPEN;
@@ -44,12 +49,40 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const std::string& path, Er
     return database;
 }
 
+bool SqliteDatabase::isDamage(const ErrorRef& error) {
+    if (!error || error->domain() != kErrorDomain) return false;
+    const auto primary = error->code() & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+std::string SqliteDatabase::setAside(const std::string& path) {
+    const std::string aside = path + kDamagedSuffix;
+    for (const char* log : kLogSuffixes) std::remove((aside + log).c_str());
+    std::rename(path.c_str(), aside.c_str());
+    for (const char* log : kLogSuffixes) std::rename((path + log).c_str(), (aside + log).c_str());
+    return aside;
+}
+
 SqliteDatabase::~SqliteDatabase() { sqlite3_close(handle_); }
 
 bool SqliteDatabase::execute(std::string_view sql, ErrorRef* error) {
     std::string text(sql);
     if (sqlite3_exec(handle_, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) return true;
     if (error) *error = errorOf(handle_, "execute");
+    return false;
+}
+
+bool SqliteDatabase::checkIntegrity(ErrorRef* error) {
+    auto check = prepare("PRAGMA quick_check(1)");
+    // A check that cannot run keeps SQLite's reason: busy or out of memory
+    // is no damage, and a file that is no database says so itself.
+    if (!check->step()) {
+        if (error) *error = errorOf(handle_, "integrity check");
+        return false;
+    }
+    const auto verdict = check->text(0);
+    if (verdict == kIntact) return true;
+    if (error) *error = Error::make(kErrorDomain, SQLITE_CORRUPT, "integrity check: " + verdict.value_or(""));
     return false;
 }
 

@@ -28,12 +28,24 @@ public:
     // Null, with the reason in `error`, when the file cannot be opened or is
     // not a database.
     static std::unique_ptr<SqliteDatabase> open(const std::string& path, ErrorRef* error = nullptr);
+    // Whether an error of this class says that the file is damaged or is no
+    // database at all, rather than that it cannot be reached.
+    static bool isDamage(const ErrorRef& error);
+    // Moves a damaged file and its log files aside, to "<path>.damaged" and
+    // its "-wal" and "-shm" beside it (replacing earlier ones), so that a new
+    // store can start at `path` while the old one stays for recovery.
+    // Answers the path it was moved to.
+    static std::string setAside(const std::string& path);
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
 
     // Runs statements without parameters (schema, pragmas).
     bool execute(std::string_view sql, ErrorRef* error = nullptr);
+    // SQLite's quick check of every page: false, with a damage error, when
+    // the file is cut short or a page or an index is broken, and with
+    // SQLite's own error when the check cannot run. It reads the whole file.
+    bool checkIntegrity(ErrorRef* error = nullptr);
     std::unique_ptr<SqliteStatement> prepare(std::string_view sql);
     // Runs `work` inside one immediate transaction: committed when it answers
     // true, rolled back otherwise or when the commit fails.

@@ -1,5 +1,6 @@
 #include "platform/ui/CALayer.h"
 
+#include "platform/ui/ScreenDamage.h"
 #include "platform/ui/ViewRenderer.h"
 #include "platform/ui/Namespace.h"
 
@@ -12,6 +13,31 @@ void CALayer::renderInContext(GraphicsContext& context) const {
     context.translateCTM(-origin.x, -origin.y);
     ViewRenderer::drawContent(view_, context);
     context.restoreGState();
+}
+
+void CALayer::setCornerRadius(CGFloat radius) {
+    cornerRadius_ = radius;
+    ScreenDamage::shared().viewNeedsDisplay(view_);
+}
+
+void CALayer::setBorderWidth(CGFloat width) {
+    borderWidth_ = width;
+    ScreenDamage::shared().viewNeedsDisplay(view_);
+}
+
+void CALayer::setBorderColor(UIColor color) {
+    borderColor_ = color;
+    ScreenDamage::shared().viewNeedsDisplay(view_);
+}
+
+void CALayer::setMasksToBounds(bool masks) {
+    if (masks != masksToBounds_) ScreenDamage::shared().viewWillMove(view_);
+    masksToBounds_ = masks;
+}
+
+void CALayer::setContents(UIImageRef contents) {
+    contents_ = std::move(contents);
+    ScreenDamage::shared().viewNeedsDisplay(view_);
 }
 
 }  // namespace velora::platform::ui

@@ -15,7 +15,7 @@ class UIView;
 // The drawing properties a view keeps beside its geometry: rounded corners,
 // a border, clipping of its content and sublayers to its bounds, and a
 // picture shown as its content. Owned by its view (UIView::layer()); main
-// thread only.
+// thread only. A change shows at the next drawing (ScreenDamage).
 class CALayer {
 public:
     explicit CALayer(UIView& view) : view_(view) {}
@@ -29,17 +29,17 @@ public:
     void renderInContext(GraphicsContext& context) const;
 
     CGFloat cornerRadius() const { return cornerRadius_; }
-    void setCornerRadius(CGFloat radius) { cornerRadius_ = radius; }
+    void setCornerRadius(CGFloat radius);
     CGFloat borderWidth() const { return borderWidth_; }
-    void setBorderWidth(CGFloat width) { borderWidth_ = width; }
+    void setBorderWidth(CGFloat width);
     // Opaque black unless set.
     UIColor borderColor() const { return borderColor_; }
-    void setBorderColor(UIColor color) { borderColor_ = color; }
+    void setBorderColor(UIColor color);
     // The same flag as the view's clipsToBounds.
     bool masksToBounds() const { return masksToBounds_; }
-    void setMasksToBounds(bool masks) { masksToBounds_ = masks; }
+    void setMasksToBounds(bool masks);
     const UIImageRef& contents() const { return contents_; }
-    void setContents(UIImageRef contents) { contents_ = std::move(contents); }
+    void setContents(UIImageRef contents);
 
 private:
     UIView& view_;

@@ -9,11 +9,15 @@ namespace velora::platform::ui {
 
 void EditableText::setText(std::string text) {
     text_ = std::move(text);
+    markedText_.clear();
     selectedRange_ = {TextRanges::length(text_), 0};
     textStorageDidChange();
 }
 
-void EditableText::setSelectedRange(NSRange range) { selectedRange_ = TextRanges::clamped(text_, range); }
+void EditableText::setSelectedRange(NSRange range) {
+    selectedRange_ = TextRanges::clamped(text_, range);
+    textStorageDidChange();
+}
 
 bool EditableText::change(NSRange range, const std::string& replacement) {
     if (!shouldChangeText(range, replacement)) return false;
@@ -26,8 +30,9 @@ bool EditableText::change(NSRange range, const std::string& replacement) {
 
 void EditableText::insertText(const std::string& text) {
     assertMainThread();
+    markedText_.clear();
     if (text == "\n" && handleReturn()) return;
-    change(TextRanges::clamped(text_, selectedRange_), text);
+    if (!change(TextRanges::clamped(text_, selectedRange_), text)) textStorageDidChange();
 }
 
 void EditableText::deleteBackward() {
@@ -36,11 +41,60 @@ void EditableText::deleteBackward() {
     if (range.length > 0) change(range, "");
 }
 
+void EditableText::moveCaret(UITextCaretMove move) {
+    const std::size_t length = TextRanges::length(text_);
+    const NSRange selection = TextRanges::clamped(text_, selectedRange_);
+    std::size_t caret = selection.location;
+    switch (move) {
+        case UITextCaretMove::Left:
+            // A selection collapses to its start; a caret steps over a whole character.
+            caret = selection.length > 0 ? selection.location : TextRanges::deletion(text_, {caret, 0}).location;
+            break;
+        case UITextCaretMove::Right:
+            caret = selection.length > 0 ? selection.location + selection.length : TextRanges::following(text_, caret);
+            break;
+        case UITextCaretMove::Up:
+        case UITextCaretMove::Home: caret = 0; break;
+        case UITextCaretMove::Down:
+        case UITextCaretMove::End: caret = length; break;
+    }
+    setSelectedRange({caret, 0});
+}
+
+void EditableText::deleteForward() {
+    assertMainThread();
+    const NSRange selection = TextRanges::clamped(text_, selectedRange_);
+    if (selection.length > 0) {
+        change(selection, "");
+        return;
+    }
+    const std::size_t next = TextRanges::following(text_, selection.location);
+    if (next > selection.location) change({selection.location, next - selection.location}, "");
+}
+
+void EditableText::selectAll() { setSelectedRange({0, TextRanges::length(text_)}); }
+
+void EditableText::copy() {
+    if (isSecureTextEntry() || selectedRange_.length == 0) return;
+    UIPasteboard::generalPasteboard().setString(TextRanges::substring(text_, selectedRange_));
+}
+
+void EditableText::cut() {
+    if (isSecureTextEntry() || selectedRange_.length == 0) return;
+    copy();
+    change(TextRanges::clamped(text_, selectedRange_), "");
+}
+
 bool EditableText::paste() {
     assertMainThread();
     const auto text = UIPasteboard::generalPasteboard().string();
     if (!text || text->empty()) return false;
     return change(TextRanges::clamped(text_, selectedRange_), *text);
+}
+
+void EditableText::setMarkedText(std::string text) {
+    markedText_ = std::move(text);
+    textStorageDidChange();
 }
 
 }  // namespace velora::platform::ui

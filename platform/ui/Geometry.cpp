@@ -1,6 +1,7 @@
 #include "platform/ui/Geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -37,6 +38,37 @@ CGFloat CGRectGetMaxX(const CGRect& rect) { return std::max(rect.origin.x, rect.
 CGFloat CGRectGetMinY(const CGRect& rect) { return std::min(rect.origin.y, rect.origin.y + rect.size.height); }
 CGFloat CGRectGetMaxY(const CGRect& rect) { return std::max(rect.origin.y, rect.origin.y + rect.size.height); }
 CGFloat CGRectGetMidX(const CGRect& rect) { return rect.origin.x + rect.size.width / 2; }
+
+CGRect CGRectOffset(const CGRect& rect, CGFloat dx, CGFloat dy) {
+    return {{rect.origin.x + dx, rect.origin.y + dy}, rect.size};
+}
+
+CGRect CGRectOutset(const CGRect& rect, CGFloat dx, CGFloat dy) {
+    return {{CGRectGetMinX(rect) - dx, CGRectGetMinY(rect) - dy},
+            {std::abs(rect.size.width) + 2 * dx, std::abs(rect.size.height) + 2 * dy}};
+}
+
+bool CGRectIsEmpty(const CGRect& rect) { return rect.size.width == 0 || rect.size.height == 0; }
+
+CGRect CGRectIntersection(const CGRect& a, const CGRect& b) {
+    const CGFloat left = std::max(CGRectGetMinX(a), CGRectGetMinX(b));
+    const CGFloat top = std::max(CGRectGetMinY(a), CGRectGetMinY(b));
+    const CGFloat right = std::min(CGRectGetMaxX(a), CGRectGetMaxX(b));
+    const CGFloat bottom = std::min(CGRectGetMaxY(a), CGRectGetMaxY(b));
+    if (right <= left || bottom <= top) return {};
+    return {{left, top}, {right - left, bottom - top}};
+}
+
+bool CGRectIntersectsRect(const CGRect& a, const CGRect& b) { return !CGRectIsEmpty(CGRectIntersection(a, b)); }
+
+CGRect CGRectUnion(const CGRect& a, const CGRect& b) {
+    if (CGRectIsEmpty(a)) return b;
+    if (CGRectIsEmpty(b)) return a;
+    const CGFloat left = std::min(CGRectGetMinX(a), CGRectGetMinX(b));
+    const CGFloat top = std::min(CGRectGetMinY(a), CGRectGetMinY(b));
+    return {{left, top},
+            {std::max(CGRectGetMaxX(a), CGRectGetMaxX(b)) - left, std::max(CGRectGetMaxY(a), CGRectGetMaxY(b)) - top}};
+}
 CGFloat CGRectGetMidY(const CGRect& rect) { return rect.origin.y + rect.size.height / 2; }
 
 bool CGRectContainsPoint(const CGRect& rect, CGPoint point) {

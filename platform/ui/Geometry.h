@@ -38,7 +38,20 @@ CGFloat CGRectGetMidX(const CGRect& rect);
 CGFloat CGRectGetMidY(const CGRect& rect);
 // Left and top edges inside, right and bottom edges outside.
 bool CGRectContainsPoint(const CGRect& rect, CGPoint point);
+// Whether the two share some area; an empty rectangle meets nothing.
+bool CGRectIntersectsRect(const CGRect& a, const CGRect& b);
 CGRect UIEdgeInsetsInsetRect(const CGRect& rect, const UIEdgeInsets& insets);
+CGRect CGRectOffset(const CGRect& rect, CGFloat dx, CGFloat dy);
+// Grown by dx on the left and right and dy on the top and bottom (shrunk
+// for negative values), as the platform's CGRectInset shrinks.
+CGRect CGRectOutset(const CGRect& rect, CGFloat dx, CGFloat dy);
+// A rectangle of no area.
+bool CGRectIsEmpty(const CGRect& rect);
+// The part the two have in common: an empty rectangle (of zero size, at
+// the origin) when they do not overlap.
+CGRect CGRectIntersection(const CGRect& a, const CGRect& b);
+// The smallest rectangle holding both; an empty one counts as absent.
+CGRect CGRectUnion(const CGRect& a, const CGRect& b);
 
 // The platform's text form of a rectangle, "{{x, y}, {w, h}}", numbers
 // written shortest ("8", "47.5").

@@ -131,9 +131,16 @@ void HTMLPageReader::walk(xmlNode* root) {
     }
 }
 
+bool HTMLPageReader::centres(xmlNode* element) {
+    return nameOf(element) == "center" ||
+           (isBlock(nameOf(element)) && Text::lowercase(attribute(element, "align")) == "center");
+}
+
 bool HTMLPageReader::enter(xmlNode* element) {
     const std::string_view name = nameOf(element);
-    styles_.push_back(styles_.back().child(attribute(element, "style")));
+    WebPageStyle inherited = styles_.back();
+    if (centres(element)) inherited.alignment = UITextAlignment::Center;
+    styles_.push_back(inherited.child(attribute(element, "style")));
     if (name == "tr") {
         flushText();
         columns_ = 0;

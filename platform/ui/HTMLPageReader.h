@@ -59,6 +59,8 @@ private:
     std::optional<Url> resolved(const std::string& reference) const;
 
     static bool isBlock(std::string_view name);
+    // "<center>" or a block with align="center": what it holds is centred.
+    static bool centres(xmlNode* element);
     static std::string attribute(xmlNode* element, const char* name);
     static std::string collapsedContent(xmlNode* node);
     static std::string collapsed(std::string_view text);

@@ -33,4 +33,17 @@ NSRange TextRanges::deletion(std::string_view text, NSRange selection) {
     return {cut.location - width, width};
 }
 
+std::size_t TextRanges::following(std::string_view text, std::size_t location) {
+    const std::u16string units = Text::toUtf16(text);
+    if (location >= units.size()) return units.size();
+    const char16_t unit = units[location];
+    const bool pairStart = unit >= 0xD800 && unit <= 0xDBFF && location + 1 < units.size();
+    return location + (pairStart ? 2 : 1);
+}
+
+std::string TextRanges::substring(std::string_view text, NSRange range) {
+    const NSRange cut = clamped(text, range);
+    return Text::fromUtf16(Text::toUtf16(text).substr(cut.location, cut.length));
+}
+
 }  // namespace velora::platform::ui

@@ -19,6 +19,10 @@ public:
     static NSRange deletion(std::string_view text, NSRange selection);
     // The range cut to the text's end.
     static NSRange clamped(std::string_view text, NSRange range);
+    // Where the character after `location` ends (both units of a surrogate
+    // pair); the text's length at its end.
+    static std::size_t following(std::string_view text, std::size_t location);
+    static std::string substring(std::string_view text, NSRange range);
 };
 
 }  // namespace velora::platform::ui

@@ -8,6 +8,7 @@
 #include "platform/ui/ControlAppearance.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/UIGraphics.h"
+#include "platform/ui/ScreenDamage.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/Namespace.h"
@@ -78,6 +79,8 @@ void UIActionSheet::show(UIActionSheetAnchor anchor) {
     const CGSize size = sizeThatFits(screen.size);
     setFrame({{(screen.size.width - size.width) / 2, (screen.size.height - size.height) / 2}, size});
     shownSheets().push_back(std::static_pointer_cast<UIActionSheet>(shared_from_this()));
+    // The screen behind dims.
+    ScreenDamage::shared().markScreen();
     if (auto delegate = delegate_.lock()) delegate->didPresentActionSheet(*this);
 }
 
@@ -90,6 +93,7 @@ void UIActionSheet::dismissWithClickedButtonIndex(int buttonIndex, bool /*animat
     std::shared_ptr<UIView> keepAlive = shared_from_this();
     if (auto delegate = delegate_.lock()) delegate->actionSheetWillDismissWithButtonIndex(*this, buttonIndex);
     std::erase(shownSheets(), keepAlive);
+    ScreenDamage::shared().markScreen();
     if (auto delegate = delegate_.lock()) delegate->actionSheetDidDismissWithButtonIndex(*this, buttonIndex);
 }
 

@@ -38,11 +38,11 @@ public:
                   std::vector<std::string> otherButtonTitles);
 
     const std::optional<std::string>& title() const { return title_; }
-    void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
+    void setTitle(std::optional<std::string> title) { title_ = std::move(title); setNeedsDisplay(); }
     std::shared_ptr<UIActionSheetDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<UIActionSheetDelegate> delegate) { delegate_ = std::move(delegate); }
     UIActionSheetStyle actionSheetStyle() const { return style_; }
-    void setActionSheetStyle(UIActionSheetStyle style) { style_ = style; }
+    void setActionSheetStyle(UIActionSheetStyle style) { style_ = style; setNeedsDisplay(); }
 
     // Answers the new button's index.
     int addButtonWithTitle(std::string title);

@@ -5,16 +5,24 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
 
+namespace {
+constexpr double kStepSeconds = 1.0 / UIActivityIndicatorView::kSpokes;
+}  // namespace
+
 UIActivityIndicatorView::UIActivityIndicatorView(UIActivityIndicatorViewStyle style) : style_(style) {
     setActivityIndicatorViewStyle(style);
     setHidden(true);
     setUserInteractionEnabled(false);
+}
+
+UIActivityIndicatorView::~UIActivityIndicatorView() {
+    if (stepTimer_) stepTimer_->invalidate();
 }
 
 void UIActivityIndicatorView::setActivityIndicatorViewStyle(UIActivityIndicatorViewStyle style) {
@@ -29,19 +37,30 @@ void UIActivityIndicatorView::setHidesWhenStopped(bool hides) {
 }
 
 void UIActivityIndicatorView::startAnimating() {
-    animating_ = true;
     setHidden(false);
+    if (animating_) return;
+    animating_ = true;
+    startedAt_ = Clock::current().now();
+    std::weak_ptr<UIView> weak = weak_from_this();
+    stepTimer_ = RunLoop::main().addTimer(seconds(kStepSeconds), true, [weak](Timer&) {
+        if (auto self = weak.lock()) self->setNeedsDisplay();
+    });
+    setNeedsDisplay();
 }
 
 void UIActivityIndicatorView::stopAnimating() {
     animating_ = false;
+    if (stepTimer_) stepTimer_->invalidate();
+    stepTimer_.reset();
+    setNeedsDisplay();
     if (hidesWhenStopped_) setHidden(true);
 }
 
-namespace {
-constexpr int kSpokes = 12;
-constexpr auto kStep = std::chrono::milliseconds(1000 / kSpokes);
-}  // namespace
+int UIActivityIndicatorView::leadingSpoke() const {
+    if (!animating_) return 0;
+    const double steps = toSeconds(Clock::current().now() - startedAt_) / kStepSeconds;
+    return static_cast<int>(std::floor(steps + 1e-9)) % kSpokes;
+}
 
 void UIActivityIndicatorView::drawRect(CGRect /*rect*/) {
     GraphicsContext* context = UIGraphicsGetCurrentContext();
@@ -50,11 +69,7 @@ void UIActivityIndicatorView::drawRect(CGRect /*rect*/) {
     const CGFloat outer = std::min(bounds.size.width, bounds.size.height) / 2;
     const CGFloat inner = outer * 0.45;
     const Color color = style_ == UIActivityIndicatorViewStyle::Gray ? Color::white(0.4) : Color::white(1);
-    int lead = 0;
-    if (animating_) {
-        const auto elapsed = Clock::current().now().time_since_epoch();
-        lead = static_cast<int>((elapsed / kStep) % kSpokes);
-    }
+    const int lead = leadingSpoke();
     context->saveGState();
     context->translateCTM(CGRectGetMidX(bounds), CGRectGetMidY(bounds));
     context->setLineWidth(outer * 0.18);

@@ -8,6 +8,7 @@
 #include "platform/ui/ControlAppearance.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/UIKeyboard.h"
+#include "platform/ui/ScreenDamage.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/Namespace.h"
@@ -96,6 +97,8 @@ void UIAlertView::show() {
     setFrame({{(screen.size.width - size.width) / 2, std::max<CGFloat>(0, (space - size.height) / 2)}, size});
     layoutSubviews();
     shownAlerts().push_back(std::static_pointer_cast<UIAlertView>(shared_from_this()));
+    // The screen behind dims.
+    ScreenDamage::shared().markScreen();
     if (auto delegate = delegate_.lock()) delegate->didPresentAlertView(*this);
 }
 
@@ -107,6 +110,7 @@ void UIAlertView::dismissWithClickedButtonIndex(int buttonIndex, bool /*animated
     std::shared_ptr<UIView> keepAlive = shared_from_this();
     if (auto delegate = delegate_.lock()) delegate->alertViewWillDismissWithButtonIndex(*this, buttonIndex);
     std::erase(shownAlerts(), keepAlive);
+    ScreenDamage::shared().markScreen();
     if (auto delegate = delegate_.lock()) delegate->alertViewDidDismissWithButtonIndex(*this, buttonIndex);
 }
 

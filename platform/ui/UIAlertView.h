@@ -36,9 +36,9 @@ public:
                 std::optional<std::string> cancelButtonTitle, std::vector<std::string> otherButtonTitles);
 
     const std::string& title() const { return title_; }
-    void setTitle(std::string title) { title_ = std::move(title); }
+    void setTitle(std::string title) { title_ = std::move(title); setNeedsDisplay(); }
     const std::string& message() const { return message_; }
-    void setMessage(std::string message) { message_ = std::move(message); }
+    void setMessage(std::string message) { message_ = std::move(message); setNeedsDisplay(); }
     std::shared_ptr<UIAlertViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<UIAlertViewDelegate> delegate) { delegate_ = std::move(delegate); }
 

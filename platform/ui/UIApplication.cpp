@@ -201,13 +201,17 @@ std::shared_ptr<UIWindow> UIApplication::keyWindow() const {
     return std::static_pointer_cast<UIWindow>(keyWindow_->weak_from_this().lock());
 }
 
+std::shared_ptr<UIWindow> UIApplication::windowAtScreenPoint(CGPoint screenPoint) const {
+    const auto shown = windows();
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        if (!(*it)->isHidden() && CGRectContainsPoint((*it)->frame(), screenPoint)) return *it;
+    }
+    return nullptr;
+}
+
 std::shared_ptr<UITouch> UIApplication::beginTouch(CGPoint screenPoint, int tapCount) {
     assertMainThread();
-    std::shared_ptr<UIWindow> target;
-    const auto shown = windows();
-    for (auto it = shown.rbegin(); it != shown.rend() && !target; ++it) {
-        if (!(*it)->isHidden() && CGRectContainsPoint((*it)->frame(), screenPoint)) target = *it;
-    }
+    std::shared_ptr<UIWindow> target = windowAtScreenPoint(screenPoint);
     const CGPoint inWindow = target ? target->convertPointFromScreen(screenPoint) : screenPoint;
     auto touch = std::make_shared<UITouch>(target, inWindow, tapCount, Clock::current().now());
     if (target) {

@@ -174,6 +174,8 @@ public:
     // no view). Then the finger moves, lifts or is cancelled; each step is
     // delivered to the touch's recognisers and view at once.
     std::shared_ptr<UITouch> beginTouch(CGPoint screenPoint, int tapCount = 1);
+    // The front shown window at the point, or null.
+    std::shared_ptr<UIWindow> windowAtScreenPoint(CGPoint screenPoint) const;
     void moveTouch(const std::shared_ptr<UITouch>& touch, CGPoint screenPoint);
     void endTouch(const std::shared_ptr<UITouch>& touch);
     void cancelTouch(const std::shared_ptr<UITouch>& touch);

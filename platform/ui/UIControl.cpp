@@ -10,18 +10,21 @@ namespace velora::platform::ui {
 void UIControl::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    setNeedsDisplay();
     stateDidChange();
 }
 
 void UIControl::setSelected(bool selected) {
     if (selected_ == selected) return;
     selected_ = selected;
+    setNeedsDisplay();
     stateDidChange();
 }
 
 void UIControl::setHighlighted(bool highlighted) {
     if (highlighted_ == highlighted) return;
     highlighted_ = highlighted;
+    setNeedsDisplay();
     stateDidChange();
 }
 

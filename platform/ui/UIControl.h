@@ -73,7 +73,10 @@ public:
         horizontalAlignment_ = alignment;
     }
     UIControlContentVerticalAlignment contentVerticalAlignment() const { return verticalAlignment_; }
-    void setContentVerticalAlignment(UIControlContentVerticalAlignment alignment) { verticalAlignment_ = alignment; }
+    void setContentVerticalAlignment(UIControlContentVerticalAlignment alignment) {
+        verticalAlignment_ = alignment;
+        setNeedsDisplay();
+    }
 
     void addTarget(std::weak_ptr<void> target, Action action, UIControlEvents events = UIControlEventTouchUpInside);
     // Removes the target's actions for the events; a null target removes

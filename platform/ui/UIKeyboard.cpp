@@ -1,5 +1,9 @@
 #include "platform/ui/UIKeyboard.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -7,11 +11,14 @@
 #include "platform/ui/MainThread.h"
 #include "platform/ui/ModalPresentation.h"
 #include "platform/ui/RectValue.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIKeyInput.h"
 #include "platform/ui/UIResponder.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UITextInput.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIViewController.h"
+#include "platform/ui/UIWindow.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -20,6 +27,35 @@ namespace {
 
 UIKeyInput* keyInput() {
     return dynamic_cast<UIKeyInput*>(UIResponder::currentFirstResponder().get());
+}
+
+UITextInput* textInput() {
+    return dynamic_cast<UITextInput*>(UIResponder::currentFirstResponder().get());
+}
+
+// The shown views of the tree that take text and may edit, depth first.
+void collectTextInputs(const std::shared_ptr<UIView>& view, std::vector<std::shared_ptr<UIView>>& into) {
+    if (view->isHidden() || view->alpha() < 0.01 || !view->isUserInteractionEnabled()) return;
+    if (dynamic_cast<UITextInput*>(view.get()) && view->canBecomeFirstResponder()) into.push_back(view);
+    for (const auto& subview : view->subviews()) collectTextInputs(subview, into);
+}
+
+// The next text input of the key window after the first responder, by
+// where they stand: top to bottom, then left to right.
+std::shared_ptr<UIView> nextTextInput() {
+    auto window = UIApplication::sharedApplication().keyWindow();
+    if (!window) return nullptr;
+    std::vector<std::shared_ptr<UIView>> inputs;
+    collectTextInputs(window, inputs);
+    if (inputs.empty()) return nullptr;
+    auto placeOf = [&](const std::shared_ptr<UIView>& view) {
+        const CGPoint origin = view->convertPointToView({}, window.get());
+        return std::pair{origin.y, origin.x};
+    };
+    std::stable_sort(inputs.begin(), inputs.end(), [&](const auto& a, const auto& b) { return placeOf(a) < placeOf(b); });
+    auto current = std::find(inputs.begin(), inputs.end(), UIResponder::currentFirstResponder());
+    if (current == inputs.end() || ++current == inputs.end()) return inputs.front();
+    return *current;
 }
 
 // The length in bytes of the UTF-8 sequence that starts with `lead`.
@@ -126,6 +162,52 @@ bool UIKeyboard::pressDelete() {
     UIKeyInput* input = keyInput();
     if (!input) return false;
     input->deleteBackward();
+    return true;
+}
+
+bool UIKeyboard::pressKey(Key key) {
+    assertMainThread();
+    if (key == Key::Tab) {
+        auto next = nextTextInput();
+        return next && next->becomeFirstResponder();
+    }
+    if (key == Key::Escape) {
+        auto responder = UIResponder::currentFirstResponder();
+        return responder && responder->resignFirstResponder();
+    }
+    UITextInput* input = textInput();
+    if (!input) return false;
+    switch (key) {
+        case Key::Left: input->moveCaret(UITextCaretMove::Left); break;
+        case Key::Right: input->moveCaret(UITextCaretMove::Right); break;
+        case Key::Up: input->moveCaret(UITextCaretMove::Up); break;
+        case Key::Down: input->moveCaret(UITextCaretMove::Down); break;
+        case Key::Home: input->moveCaret(UITextCaretMove::Home); break;
+        case Key::End: input->moveCaret(UITextCaretMove::End); break;
+        case Key::ForwardDelete: input->deleteForward(); break;
+        case Key::SelectAll: input->selectAll(); break;
+        case Key::Copy: input->copy(); break;
+        case Key::Cut: input->cut(); break;
+        case Key::Paste: input->paste(); break;
+        case Key::Tab:
+        case Key::Escape: break;
+    }
+    return true;
+}
+
+bool UIKeyboard::setMarkedText(const std::string& text) {
+    assertMainThread();
+    UITextInput* input = textInput();
+    if (!input) return false;
+    input->setMarkedText(text);
+    return true;
+}
+
+bool UIKeyboard::insertText(const std::string& text) {
+    assertMainThread();
+    UIKeyInput* input = keyInput();
+    if (!input) return false;
+    input->insertText(text);
     return true;
 }
 

@@ -62,6 +62,20 @@ public:
     bool pressReturn();
     bool pressDelete();
 
+    // A desktop keyboard's other keys. Caret keys, forward Delete and the
+    // editing commands go to the first responder when it is a text input
+    // (UITextInput); Tab makes the next text input of the key window (in
+    // reading order, round to the first) the first responder; Escape has the
+    // first responder resign. Each answers false when no responder takes it.
+    enum class Key { Left, Right, Up, Down, Home, End, Tab, Escape, ForwardDelete, SelectAll, Copy, Cut, Paste };
+    bool pressKey(Key key);
+    // An input method's composition, shown marked in the first responder
+    // (UITextInput); empty text ends it.
+    bool setMarkedText(const std::string& text);
+    // Text put in as one change, in place of the marked text: what an input
+    // method commits.
+    bool insertText(const std::string& text);
+
     // Hidden at once, without notifications. For tests.
     void reset();
 

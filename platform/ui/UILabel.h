@@ -27,11 +27,11 @@ public:
     const UIColor& textColor() const { return textColor_; }
     void setTextColor(UIColor color);
     const std::optional<UIColor>& highlightedTextColor() const { return highlightedTextColor_; }
-    void setHighlightedTextColor(std::optional<UIColor> color) { highlightedTextColor_ = color; }
+    void setHighlightedTextColor(std::optional<UIColor> color) { highlightedTextColor_ = color; setNeedsDisplay(); }
     bool isHighlighted() const { return highlighted_; }
-    void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
+    void setHighlighted(bool highlighted) { highlighted_ = highlighted; setNeedsDisplay(); }
     bool isEnabled() const { return enabled_; }
-    void setEnabled(bool enabled) { enabled_ = enabled; }
+    void setEnabled(bool enabled) { enabled_ = enabled; setNeedsDisplay(); }
     UITextAlignment textAlignment() const { return textAlignment_; }
     void setTextAlignment(UITextAlignment alignment);
     int numberOfLines() const { return numberOfLines_; }
@@ -39,11 +39,11 @@ public:
     UILineBreakMode lineBreakMode() const { return lineBreakMode_; }
     void setLineBreakMode(UILineBreakMode mode);
     UIBaselineAdjustment baselineAdjustment() const { return baselineAdjustment_; }
-    void setBaselineAdjustment(UIBaselineAdjustment adjustment) { baselineAdjustment_ = adjustment; }
+    void setBaselineAdjustment(UIBaselineAdjustment adjustment) { baselineAdjustment_ = adjustment; setNeedsDisplay(); }
     bool adjustsFontSizeToFitWidth() const { return adjustsFontSizeToFitWidth_; }
-    void setAdjustsFontSizeToFitWidth(bool adjusts) { adjustsFontSizeToFitWidth_ = adjusts; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts) { adjustsFontSizeToFitWidth_ = adjusts; setNeedsDisplay(); }
     CGFloat minimumFontSize() const { return minimumFontSize_; }
-    void setMinimumFontSize(CGFloat size) { minimumFontSize_ = size; }
+    void setMinimumFontSize(CGFloat size) { minimumFontSize_ = size; setNeedsDisplay(); }
     // No shadow unless a colour is set; the offset defaults to (0, -1).
     const std::optional<UIColor>& shadowColor() const { return shadowColor_; }
     void setShadowColor(std::optional<UIColor> color);

@@ -43,12 +43,12 @@ public:
     explicit UINavigationBar(CGRect frame = {});
 
     UIBarStyle barStyle() const { return barStyle_; }
-    void setBarStyle(UIBarStyle style) { barStyle_ = style; }
+    void setBarStyle(UIBarStyle style) { barStyle_ = style; setNeedsDisplay(); }
     // A black translucent bar is translucent whatever this flag says.
     bool isTranslucent() const { return translucent_ || barStyle_ == UIBarStyle::BlackTranslucent; }
-    void setTranslucent(bool translucent) { translucent_ = translucent; }
+    void setTranslucent(bool translucent) { translucent_ = translucent; setNeedsDisplay(); }
     const std::optional<UIColor>& tintColor() const { return tintColor_; }
-    void setTintColor(std::optional<UIColor> color) { tintColor_ = color; }
+    void setTintColor(std::optional<UIColor> color) { tintColor_ = color; setNeedsDisplay(); }
     // Whether bars take background images: from system version 5.0 on, as
     // the screens ask before they set one (the platform's respondsToSelector:).
     static bool respondsToSetBackgroundImage();

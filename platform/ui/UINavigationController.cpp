@@ -162,6 +162,9 @@ std::shared_ptr<UIViewController> UINavigationController::popViewControllerAnima
     assertMainThread();
     if (viewControllers().size() < 2) return nullptr;
     auto popped = topViewController();
+    // What the screens present hangs on their container: it goes first, so
+    // that it does not stay over the screen shown next.
+    if (presentedViewController()) dismissViewControllerAnimated(false);
     popped->willMoveToParentViewController(nullptr);
     popped->removeFromParentViewController();
     showTop(popped, topViewController(), animated, false);

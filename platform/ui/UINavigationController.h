@@ -58,7 +58,8 @@ public:
     // Raises NSInvalidArgumentException for a screen already on the stack
     // and for a navigation controller.
     void pushViewController(const std::shared_ptr<UIViewController>& controller, bool animated);
-    // Null with only the root on the stack.
+    // Null with only the root on the stack. A screen that the stack's
+    // screens present is dismissed first, without animation.
     std::shared_ptr<UIViewController> popViewControllerAnimated(bool animated);
     // The popped screens, lowest first; none when `controller` is not on the stack.
     std::vector<std::shared_ptr<UIViewController>> popToRootViewControllerAnimated(bool animated);

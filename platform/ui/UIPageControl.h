@@ -18,7 +18,7 @@ public:
     int currentPage() const { return currentPage_; }
     void setCurrentPage(int page);
     bool hidesForSinglePage() const { return hidesForSinglePage_; }
-    void setHidesForSinglePage(bool hides) { hidesForSinglePage_ = hides; }
+    void setHidesForSinglePage(bool hides) { hidesForSinglePage_ = hides; setNeedsDisplay(); }
     // A centred row of white dots, the current page's opaque.
     void drawRect(CGRect rect) override;
 

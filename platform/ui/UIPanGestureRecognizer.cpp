@@ -41,6 +41,9 @@ void UIPanGestureRecognizer::began(const UITouches& touches) {
 }
 
 void UIPanGestureRecognizer::moved(const UITouches& touches) {
+    // Two fingers down before the drag began are a pinch's, not a drag's:
+    // read as one finger they would seem to jump from one to the other.
+    if (state() == UIGestureRecognizerState::Possible && touchesDown() > 1) return;
     const UITouch& touch = *touches.front();
     const CGPoint now = touch.locationInWindow();
     const double elapsed = std::chrono::duration<double>(touch.timestamp() - lastTime_).count();

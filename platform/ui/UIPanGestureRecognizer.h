@@ -11,8 +11,9 @@ namespace velora::platform::ui {
 // translation agrees, else it fails), changes with every move and ends when
 // the finger lifts. The translation runs from where the gesture began to
 // be tracked; the velocity, in points per second, is that of the last move
-// on the clock (zero for moves without time between them). See
-// UIGestureRecognizer for the contract.
+// on the clock (zero for moves without time between them). It does not
+// begin while two fingers are down (a pinch). See UIGestureRecognizer for
+// the contract.
 class UIPanGestureRecognizer : public UIGestureRecognizer {
 public:
     static constexpr CGFloat kHysteresis = 10;

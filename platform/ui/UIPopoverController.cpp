@@ -41,9 +41,10 @@ void UIPopoverController::setContentViewController(std::shared_ptr<UIViewControl
 
 void UIPopoverController::setPopoverContentSize(CGSize size, bool /*animated*/) {
     contentSize_ = size;
-    if (auto box = popoverView()) {
-        const CGRect frame = box->frame();
-        box->setFrame({frame.origin, boxSize()});
+    if (auto dimming = dimmingView_.lock()) {
+        const CGRect frame = dimming->box()->frame();
+        dimming->box()->setFrame({frame.origin, boxSize()});
+        dimming->setNeedsDisplay();
     }
 }
 
@@ -88,7 +89,9 @@ void UIPopoverController::presentPopoverFromRect(CGRect rect, const UIView& view
     }
     if (isPopoverVisible()) dismiss(false, false);
     const CGRect anchor = view.convertRectToView(rect, window.get());
-    auto [frame, direction] = place(anchor, window->bounds(), directions);
+    // The box with its frame stays inside the window.
+    const CGRect room = CGRectOutset(window->bounds(), -kScreenMargin, -kScreenMargin);
+    auto [frame, direction] = place(anchor, room, directions);
     arrowDirection_ = direction;
     auto box = std::make_shared<UIView>(frame);
     box->setClipsToBounds(true);
@@ -153,6 +156,8 @@ void UIPopoverController::dismiss(bool animated, bool byTouch) {
     // The box fades at once; the popover is gone when the fade has run.
     UIView::animateWithDuration(kAnimationDuration, [&] { dimming->box()->setAlpha(0); },
                                 [finish](bool) { finish(); });
+    // The frame around the box goes with the box's alpha.
+    dimming->setNeedsDisplay();
 }
 
 }  // namespace velora::platform::ui

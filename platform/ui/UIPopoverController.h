@@ -37,7 +37,8 @@ public:
 // lies beside the rectangle on the first permitted side, in the order up
 // (the box below the rectangle), down, left (the box to its right), right,
 // where it fits the window, else on the first permitted side, moved into
-// the window. While the popover shows, a clear view over the whole window
+// the window; "the window" counts kScreenMargin in from its edges, so that
+// the box's frame shows whole. While the popover shows, a clear view over the whole window
 // takes every touch outside the box (but those on passthrough views): a tap
 // there asks the delegate whether to close, closes the popover animated and
 // then tells the delegate it did. The content appears when presented and
@@ -51,6 +52,8 @@ public:
 class UIPopoverController : public std::enable_shared_from_this<UIPopoverController> {
 public:
     static constexpr CGFloat kArrowLength = 13;
+    // How far the box keeps from the window's edges, its frame drawn between.
+    static constexpr CGFloat kScreenMargin = 10;
     static constexpr double kAnimationDuration = 0.2;
 
     // The platform's initWithContentViewController:.

@@ -15,6 +15,8 @@ namespace velora::platform::ui {
 
 namespace {
 
+CGPoint middleOf(CGSize size) { return {size.width / 2, size.height / 2}; }
+
 UIScrollView* scrollViewOf(const UIGestureRecognizer& recognizer) {
     return static_cast<UIScrollView*>(recognizer.attachedView());
 }
@@ -54,8 +56,9 @@ protected:
         if (!scrollView || (state() != UIGestureRecognizerState::Began && state() != UIGestureRecognizerState::Changed)) {
             return;
         }
-        if (!wasBegun) scrollView->pinchBegan();
-        scrollView->pinchChanged(scale());
+        const CGPoint location = locationInView(scrollView);
+        if (!wasBegun) scrollView->pinchBegan(location);
+        scrollView->pinchChanged(scale(), location);
     }
     void ended(const UITouches& touches) override {
         const bool begun = state() == UIGestureRecognizerState::Began || state() == UIGestureRecognizerState::Changed;
@@ -273,6 +276,21 @@ void UIScrollView::finishMotion(MotionEnd end) {
     }
 }
 
+bool UIScrollView::scrollByWheel(CGPoint delta) {
+    const bool across = std::abs(delta.x) > std::abs(delta.y);
+    if (!scrollEnabled_ || !(across ? scrollsHorizontally() : scrollsVertically())) return false;
+    std::shared_ptr<UIView> self = shared_from_this();
+    const CGPoint start = contentOffset();
+    const CGPoint target = clampedOffset({start.x + (scrollsHorizontally() ? delta.x : 0),
+                                          start.y + (scrollsVertically() ? delta.y : 0)});
+    dragBegan();
+    dragMoved({start.x - target.x, start.y - target.y});
+    // Faster than a flick, so that a page turns; a list stops where it is.
+    auto flick = [](CGFloat step) { return step == 0 ? 0 : (step > 0 ? -2 : 2) * kPageFlickVelocity; };
+    dragEnded(pagingEnabled_ ? CGPoint{flick(delta.x), flick(delta.y)} : CGPoint{});
+    return true;
+}
+
 bool UIScrollView::scrollToTopForStatusBarTap() {
     auto window = UIApplication::sharedApplication().keyWindow();
     if (!window) return false;
@@ -294,7 +312,7 @@ std::shared_ptr<UIView> UIScrollView::zoomingView() {
     return delegate ? delegate->viewForZoomingInScrollView(*this) : nullptr;
 }
 
-void UIScrollView::applyZoomScale(CGFloat scale, CGPoint centreInContent) {
+void UIScrollView::applyZoomScale(CGFloat scale, CGPoint anchor, CGPoint place) {
     std::shared_ptr<UIView> view = zoomingView();
     if (!view) return;
     zoomScale_ = scale;
@@ -302,9 +320,7 @@ void UIScrollView::applyZoomScale(CGFloat scale, CGPoint centreInContent) {
     view->setTransform(CGAffineTransform::makeScale(scale, scale));
     view->setCenter({size.width * scale / 2, size.height * scale / 2});
     contentSize_ = {size.width * scale, size.height * scale};
-    const CGSize shown = bounds().size;
-    setContentOffset(clampedOffset(
-        {centreInContent.x * scale - shown.width / 2, centreInContent.y * scale - shown.height / 2}));
+    setContentOffset(clampedOffset({anchor.x * scale - place.x, anchor.y * scale - place.y}));
     setNeedsLayout();
     if (auto delegate = delegate_.lock()) delegate->scrollViewDidZoom(*this);
 }
@@ -315,8 +331,9 @@ void UIScrollView::setZoomScale(CGFloat scale, bool animated) {
     if (!view) return;
     const CGRect shown = bounds();
     const CGPoint centre{CGRectGetMidX(shown) / zoomScale_, CGRectGetMidY(shown) / zoomScale_};
-    applyZoomScale(std::clamp(scale, minimumZoomScale_, maximumZoomScale_), centre);
-    if (animated) moveOffset(contentOffset(), kAnimationDuration, MotionEnd::Zoom);
+    const CGFloat target = std::clamp(scale, minimumZoomScale_, maximumZoomScale_);
+    if (animated) return animateZoom(target, centre);
+    applyZoomScale(target, centre, middleOf(shown.size));
 }
 
 void UIScrollView::zoomToRect(CGRect rect, bool animated) {
@@ -325,23 +342,50 @@ void UIScrollView::zoomToRect(CGRect rect, bool animated) {
     const CGSize shown = bounds().size;
     const CGFloat scale = std::clamp(std::min(shown.width / rect.size.width, shown.height / rect.size.height),
                                      minimumZoomScale_, maximumZoomScale_);
-    applyZoomScale(scale, {CGRectGetMidX(rect), CGRectGetMidY(rect)});
-    moveOffset(contentOffset(), animated ? kAnimationDuration : 0, MotionEnd::Zoom);
+    const CGPoint centre{CGRectGetMidX(rect), CGRectGetMidY(rect)};
+    if (animated) return animateZoom(scale, centre);
+    applyZoomScale(scale, centre, middleOf(shown));
+    moveOffset(contentOffset(), 0, MotionEnd::Zoom);
 }
 
-void UIScrollView::pinchBegan() {
+void UIScrollView::animateZoom(CGFloat scale, CGPoint centreInContent) {
+    stopMotion();
+    const CGFloat startScale = zoomScale_;
+    const CGRect shown = bounds();
+    const CGPoint startCentre{CGRectGetMidX(shown) / zoomScale_, CGRectGetMidY(shown) / zoomScale_};
+    auto elapsed = std::make_shared<double>(0);
+    std::weak_ptr<UIView> weak = weak_from_this();
+    motion_ = RunLoop::main().addTimer(
+        seconds(kFrameInterval), true, [weak, startScale, startCentre, scale, centreInContent, elapsed](Timer& timer) {
+            auto self = std::static_pointer_cast<UIScrollView>(weak.lock());
+            if (!self) return timer.invalidate();
+            *elapsed += kFrameInterval;
+            const double progress = std::min(1.0, *elapsed / kAnimationDuration);
+            const double eased = 1 - std::pow(1 - progress, 3);
+            self->applyZoomScale(startScale + (scale - startScale) * eased,
+                                 {startCentre.x + (centreInContent.x - startCentre.x) * eased,
+                                  startCentre.y + (centreInContent.y - startCentre.y) * eased},
+                                 middleOf(self->bounds().size));
+            if (progress < 1) return;
+            timer.invalidate();
+            self->finishMotion(MotionEnd::Zoom);
+        });
+}
+
+void UIScrollView::pinchBegan(CGPoint location) {
     stopMotion();
     zooming_ = true;
     pinchStartScale_ = zoomScale_;
+    pinchAnchor_ = {location.x / zoomScale_, location.y / zoomScale_};
     std::shared_ptr<UIView> view = zoomingView();
     if (auto delegate = delegate_.lock()) delegate->scrollViewWillBeginZooming(*this, view.get());
 }
 
-void UIScrollView::pinchChanged(CGFloat scale) {
+void UIScrollView::pinchChanged(CGFloat scale, CGPoint location) {
     if (!zooming_) return;
-    const CGRect shown = bounds();
-    const CGPoint centre{CGRectGetMidX(shown) / zoomScale_, CGRectGetMidY(shown) / zoomScale_};
-    applyZoomScale(std::clamp(pinchStartScale_ * scale, minimumZoomScale_, maximumZoomScale_), centre);
+    const CGPoint offset = contentOffset();
+    applyZoomScale(std::clamp(pinchStartScale_ * scale, minimumZoomScale_, maximumZoomScale_), pinchAnchor_,
+                   {location.x - offset.x, location.y - offset.y});
 }
 
 void UIScrollView::pinchEnded() {

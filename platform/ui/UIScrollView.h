@@ -116,10 +116,13 @@ public:
     void setBouncesZoom(bool bounces) { bouncesZoom_ = bounces; }
     CGFloat zoomScale() const { return zoomScale_; }
     // Kept between the minimum and maximum; nothing without a view for
-    // zooming. The middle of what shows stays in the middle.
+    // zooming. The middle of what shows stays in the middle. Animated, the
+    // scale moves in steps over kAnimationDuration; did-end-zooming follows
+    // either way.
     void setZoomScale(CGFloat scale, bool animated = false);
     // Zooms so that `rect` (in the zoomed view's coordinates) fills the
-    // view as far as the scales allow, and shows it in the middle.
+    // view as far as the scales allow, and shows it in the middle; animated
+    // as setZoomScale is.
     void zoomToRect(CGRect rect, bool animated);
 
     std::shared_ptr<UIScrollViewDelegate> delegate() const { return delegate_.lock(); }
@@ -134,14 +137,21 @@ public:
     bool scrollsAlong(CGPoint translation) const;
 
     // The platform's side: the gestures of the scroll view's recognisers,
-    // and a tap on the status bar.
+    // a desktop's wheel and a tap on the status bar.
     // A subclass that reacts to the start of a drag calls the base.
     virtual void dragBegan();
     void dragMoved(CGPoint translation);
     void dragEnded(CGPoint velocity);
-    void pinchBegan();
-    void pinchChanged(CGFloat scale);
+    // A pinch about `location` (in the scroll view's coordinates): the
+    // content under it stays under it while the scale changes.
+    void pinchBegan(CGPoint location);
+    void pinchChanged(CGFloat scale, CGPoint location);
     void pinchEnded();
+    // A turn of a wheel by `delta` points: a short drag without speed that
+    // stops at the edges (the delegate hears it as one) along the axes the
+    // content moves on; a paging scroll view turns a page in its direction
+    // instead. False when the scroll view does not scroll that way.
+    bool scrollByWheel(CGPoint delta);
     // Scrolls the one shown scroll view of the key window that scrolls to
     // the top (and whose delegate agrees) to its top. False when there is
     // not exactly one.
@@ -170,6 +180,7 @@ private:
     CGFloat zoomScale_ = 1;
     bool bouncesZoom_ = true;
     CGFloat pinchStartScale_ = 1;
+    CGPoint pinchAnchor_;  // the content point under the pinch, unscaled
     CGPoint dragStartOffset_;
     std::weak_ptr<UIScrollViewDelegate> delegate_;
     std::shared_ptr<UIPanGestureRecognizer> pan_;
@@ -187,7 +198,11 @@ private:
     void stopMotion();
     void finishMotion(MotionEnd end);
     std::shared_ptr<UIView> zoomingView();
-    void applyZoomScale(CGFloat scale, CGPoint centreInContent);
+    // `anchor` (unscaled content) ends at `place` of what shows.
+    void applyZoomScale(CGFloat scale, CGPoint anchor, CGPoint place);
+    // Moves the scale and the middle of what shows in steps over
+    // kAnimationDuration, then ends as a zoom.
+    void animateZoom(CGFloat scale, CGPoint centreInContent);
 };
 
 }  // namespace velora::platform::ui

@@ -29,11 +29,20 @@ public:
     bool isContinuous() const { return continuous_; }
     void setContinuous(bool continuous) { continuous_ = continuous; }
 
-    void setThumbImage(UIImageRef image, UIControlState state) { thumbImages_[state] = std::move(image); }
+    void setThumbImage(UIImageRef image, UIControlState state) {
+        thumbImages_[state] = std::move(image);
+        setNeedsDisplay();
+    }
     UIImageRef thumbImageForState(UIControlState state) const;
-    void setMinimumTrackImage(UIImageRef image, UIControlState state) { minimumTrackImages_[state] = std::move(image); }
+    void setMinimumTrackImage(UIImageRef image, UIControlState state) {
+        minimumTrackImages_[state] = std::move(image);
+        setNeedsDisplay();
+    }
     UIImageRef minimumTrackImageForState(UIControlState state) const;
-    void setMaximumTrackImage(UIImageRef image, UIControlState state) { maximumTrackImages_[state] = std::move(image); }
+    void setMaximumTrackImage(UIImageRef image, UIControlState state) {
+        maximumTrackImages_[state] = std::move(image);
+        setNeedsDisplay();
+    }
     UIImageRef maximumTrackImageForState(UIControlState state) const;
 
     // Where the thumb's centre stands for a value, in the slider's coordinates.

@@ -178,9 +178,9 @@ public:
     CGFloat sectionFooterHeight() const { return sectionFooterHeight_; }
     void setSectionFooterHeight(CGFloat height) { sectionFooterHeight_ = height; }
     UITableViewCellSeparatorStyle separatorStyle() const { return separatorStyle_; }
-    void setSeparatorStyle(UITableViewCellSeparatorStyle style) { separatorStyle_ = style; }
+    void setSeparatorStyle(UITableViewCellSeparatorStyle style) { separatorStyle_ = style; setNeedsDisplay(); }
     const std::optional<UIColor>& separatorColor() const { return separatorColor_; }
-    void setSeparatorColor(std::optional<UIColor> color) { separatorColor_ = color; }
+    void setSeparatorColor(std::optional<UIColor> color) { separatorColor_ = color; setNeedsDisplay(); }
     // Fills the table behind its rows, without scrolling.
     const std::shared_ptr<UIView>& backgroundView() const { return backgroundView_; }
     void setBackgroundView(std::shared_ptr<UIView> view);

@@ -15,8 +15,6 @@ UITextField::UITextField(CGRect frame) : UIControl(frame) {
     setContentVerticalAlignment(UIControlContentVerticalAlignment::Top);
 }
 
-void UITextField::selectAll() { setSelectedRange({0, TextRanges::length(text())}); }
-
 bool UITextField::isClearButtonVisible() const {
     if (!hasText()) return false;
     switch (clearButtonMode_) {
@@ -58,6 +56,8 @@ void UITextField::didBecomeFirstResponder() {
 
 void UITextField::didResignFirstResponder() {
     editing_ = false;
+    // An input method's unfinished composition goes; the caret goes.
+    setMarkedText("");
     if (auto delegate = delegate_.lock()) delegate->textFieldDidEndEditing(*this);
     sendActionsForControlEvents(UIControlEventEditingDidEnd);
     NotificationCenter::defaultCenter().post(kTextDidEndEditingNotification, this);
@@ -103,6 +103,75 @@ CGRect UITextField::clearButtonRect() const {
             {kClearButtonSize, kClearButtonSize}};
 }
 
+std::string UITextField::shownForm(const std::string& text) const {
+    if (!isSecureTextEntry()) return text;
+    std::string bullets;
+    for (std::size_t i = 0; i < TextRanges::length(text); ++i) bullets += kBullet;
+    return bullets;
+}
+
+void UITextField::drawText(GraphicsContext& context, CGRect bounds) const {
+    const CGRect textRect = textRectForBounds(bounds);
+    const NSRange selection = TextRanges::clamped(text(), selectedRange());
+    const bool composing = editing_ && !markedText().empty();
+    const bool showsPlaceholder = text().empty() && !composing;
+    // While composing, the marked text stands in place of the selection.
+    const std::string before = shownForm(TextRanges::substring(text(), {0, selection.location}));
+    const std::string middle = composing ? markedText() : shownForm(TextRanges::substring(text(), selection));
+    const std::string after =
+        shownForm(TextRanges::substring(text(), {selection.location + selection.length, TextRanges::length(text())}));
+    const std::string shown = showsPlaceholder ? placeholder_ : before + middle + after;
+
+    const CGFloat lineHeight = font().lineHeight();
+    CGFloat y = bounds.origin.y + (bounds.size.height - lineHeight) / 2;
+    if (borderStyle_ != UITextBorderStyle::RoundedRect && contentVerticalAlignment() == UIControlContentVerticalAlignment::Top) {
+        y = bounds.origin.y + kPlainInset;
+    }
+    if (contentVerticalAlignment() == UIControlContentVerticalAlignment::Bottom) {
+        y = CGRectGetMaxY(bounds) - lineHeight - kPlainInset;
+    }
+    const CGFloat natural = UIStringDrawing::sizeWithFont(shown, font()).width;
+    const CGFloat room = std::max<CGFloat>(textRect.size.width, 0);
+    const CGFloat leading = showsPlaceholder ? 0 : UIStringDrawing::sizeWithFont(before, font()).width;
+    const CGFloat marked = showsPlaceholder ? 0 : UIStringDrawing::sizeWithFont(middle, font()).width;
+    // Editing text longer than the field scrolls so that the caret shows;
+    // other long text is cut short at its end.
+    const bool scrolls = editing_ && natural > room;
+    const CGFloat width = scrolls ? natural : std::min(natural, room);
+    CGFloat x = textRect.origin.x;
+    if (scrolls) x += std::min<CGFloat>(0, room - (leading + marked) - kCaretWidth);
+    else if (textAlignment() == UITextAlignment::Center) x += (room - width) / 2;
+    else if (textAlignment() == UITextAlignment::Right) x += room - width;
+
+    context.saveGState();
+    if (scrolls) context.clipToRect(textRect);
+    const bool selecting = editing_ && !composing && selection.length > 0;
+    if (selecting) {
+        ControlAppearance::fillRoundedRect(context, {{x + leading, y}, {marked, lineHeight}}, 0,
+                                           ControlAppearance::lightTint().withAlpha(0.5));
+    }
+    context.setFillColor(showsPlaceholder ? ControlAppearance::placeholder() : textColor().CGColor());
+    UIStringDrawing::drawAtPoint(shown, {x, y}, width, font(), 0, nullptr, UILineBreakMode::TailTruncation,
+                                 UIBaselineAdjustment::AlignBaselines);
+    if (composing) {
+        // The input method's text, not yet committed, is underlined.
+        ControlAppearance::fillRoundedRect(context, {{x + leading, y + lineHeight - 1}, {marked, 1}}, 0,
+                                           textColor().CGColor());
+    }
+    if (editing_ && !selecting) {
+        ControlAppearance::fillRoundedRect(context, {{x + leading + marked, y}, {kCaretWidth, lineHeight}}, 0,
+                                           ControlAppearance::tint());
+    }
+    context.restoreGState();
+}
+
+CGRect UITextField::textRectForBounds(CGRect bounds) const {
+    const CGFloat inset = borderStyle_ == UITextBorderStyle::RoundedRect ? kRoundedInset : kPlainInset;
+    CGRect textRect{{bounds.origin.x + inset, bounds.origin.y}, {bounds.size.width - 2 * inset, bounds.size.height}};
+    if (isClearButtonVisible()) textRect.size.width -= kClearButtonSize + 4;
+    return textRect;
+}
+
 void UITextField::drawRect(CGRect /*rect*/) {
     GraphicsContext* context = UIGraphicsGetCurrentContext();
     if (!context) return;
@@ -119,40 +188,7 @@ void UITextField::drawRect(CGRect /*rect*/) {
             ControlAppearance::strokeRoundedRect(*context, bounds, kRoundedRadius, ControlAppearance::edge());
             break;
     }
-    const CGFloat inset = borderStyle_ == UITextBorderStyle::RoundedRect ? kRoundedInset : kPlainInset;
-    CGRect textRect{{bounds.origin.x + inset, bounds.origin.y}, {bounds.size.width - 2 * inset, bounds.size.height}};
-    if (isClearButtonVisible()) textRect.size.width -= kClearButtonSize + 4;
-    const bool showsPlaceholder = text().empty();
-    std::string shown = text();
-    if (!showsPlaceholder && isSecureTextEntry()) {
-        shown.clear();
-        for (std::size_t i = 0; i < TextRanges::length(text()); ++i) shown += kBullet;
-    }
-    if (showsPlaceholder) shown = placeholder_;
-
-    const CGFloat lineHeight = font().lineHeight();
-    CGFloat y = bounds.origin.y + (bounds.size.height - lineHeight) / 2;
-    if (borderStyle_ != UITextBorderStyle::RoundedRect && contentVerticalAlignment() == UIControlContentVerticalAlignment::Top) {
-        y = bounds.origin.y + kPlainInset;
-    }
-    if (contentVerticalAlignment() == UIControlContentVerticalAlignment::Bottom) {
-        y = CGRectGetMaxY(bounds) - lineHeight - kPlainInset;
-    }
-    const CGFloat width = std::min(UIStringDrawing::sizeWithFont(shown, font()).width, std::max<CGFloat>(textRect.size.width, 0));
-    CGFloat x = textRect.origin.x;
-    if (textAlignment() == UITextAlignment::Center) x += (textRect.size.width - width) / 2;
-    if (textAlignment() == UITextAlignment::Right) x += textRect.size.width - width;
-    context->saveGState();
-    context->setFillColor(showsPlaceholder ? ControlAppearance::placeholder() : textColor().CGColor());
-    UIStringDrawing::drawAtPoint(shown, {x, y}, width, font(), 0, nullptr, UILineBreakMode::TailTruncation,
-                                 UIBaselineAdjustment::AlignBaselines);
-    context->restoreGState();
-
-    if (editing_) {
-        const CGFloat caretX = showsPlaceholder ? x : x + width;
-        ControlAppearance::fillRoundedRect(*context, {{caretX, y}, {kCaretWidth, lineHeight}}, 0,
-                                           ControlAppearance::tint());
-    }
+    drawText(*context, bounds);
     if (isClearButtonVisible()) {
         const CGRect button = clearButtonRect();
         const CGPoint center{CGRectGetMidX(button), CGRectGetMidY(button)};

@@ -41,18 +41,17 @@ public:
     explicit UITextField(CGRect frame = {});
 
     const std::string& placeholder() const { return placeholder_; }
-    void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
+    void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); setNeedsDisplay(); }
     UITextBorderStyle borderStyle() const { return borderStyle_; }
-    void setBorderStyle(UITextBorderStyle style) { borderStyle_ = style; }
+    void setBorderStyle(UITextBorderStyle style) { borderStyle_ = style; setNeedsDisplay(); }
     UITextFieldViewMode clearButtonMode() const { return clearButtonMode_; }
-    void setClearButtonMode(UITextFieldViewMode mode) { clearButtonMode_ = mode; }
+    void setClearButtonMode(UITextFieldViewMode mode) { clearButtonMode_ = mode; setNeedsDisplay(); }
     bool clearsOnBeginEditing() const { return clearsOnBeginEditing_; }
     void setClearsOnBeginEditing(bool clears) { clearsOnBeginEditing_ = clears; }
     std::shared_ptr<UITextFieldDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<UITextFieldDelegate> delegate) { delegate_ = std::move(delegate); }
 
     bool isEditing() const { return editing_; }
-    void selectAll();
     // Whether the clear button shows now, by its mode and the text.
     bool isClearButtonVisible() const;
     // A user's tap on the clear button: nothing when it does not show.
@@ -62,11 +61,15 @@ public:
     bool canResignFirstResponder() const override;
     void touchesEnded(const UITouches& touches, const UIEvent& event) override;
     // The border of its style, the text (bullets when secure) or the
-    // placeholder on one line, the caret while editing and the clear button
-    // while it shows.
+    // placeholder on one line, while editing the caret or the selection and
+    // an input method's marked text underlined in place of the selection,
+    // and the clear button while it shows.
     void drawRect(CGRect rect) override;
     // Where the clear button stands, in the field's coordinates.
     CGRect clearButtonRect() const;
+    // Where the text shows within `bounds`: inside the border, left of the
+    // clear button while it shows.
+    CGRect textRectForBounds(CGRect bounds) const;
 
 protected:
     void didBecomeFirstResponder() override;
@@ -83,6 +86,12 @@ private:
     std::weak_ptr<UITextFieldDelegate> delegate_;
     bool clearsOnBeginEditing_ = false;
     bool editing_ = false;
+
+    // The text as the field shows it: bullets in a secure field.
+    std::string shownForm(const std::string& text) const;
+    // The text (with the marked text, the selection or the caret while
+    // editing) or the placeholder.
+    void drawText(GraphicsContext& context, CGRect bounds) const;
 };
 
 }  // namespace velora::platform::ui

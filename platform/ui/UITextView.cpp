@@ -1,6 +1,7 @@
 #include "platform/ui/UITextView.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/TextRanges.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/UITouch.h"
@@ -32,6 +33,8 @@ void UITextView::didBecomeFirstResponder() {
 }
 
 void UITextView::didResignFirstResponder() {
+    // An input method's unfinished composition goes.
+    setMarkedText("");
     if (auto delegate = delegate_.lock()) delegate->textViewDidEndEditing(*this);
     NotificationCenter::defaultCenter().post(kTextDidEndEditingNotification, this);
 }
@@ -61,10 +64,13 @@ constexpr CGFloat kTextInset = 8;
 
 void UITextView::drawRect(CGRect /*rect*/) {
     GraphicsContext* context = UIGraphicsGetCurrentContext();
-    if (!context || text().empty()) return;
+    // An input method's marked text shows in place of the selection.
+    const std::string shown =
+        markedText().empty() ? text() : TextRanges::replace(text(), selectedRange(), markedText());
+    if (!context || shown.empty()) return;
     const CGRect bounds = this->bounds();
     context->setFillColor(textColor().CGColor());
-    UIStringDrawing::drawInRect(text(),
+    UIStringDrawing::drawInRect(shown,
                                 {{bounds.origin.x + kTextInset, bounds.origin.y + kTextInset},
                                  {bounds.size.width - 2 * kTextInset, bounds.size.height - 2 * kTextInset}},
                                 font(), UILineBreakMode::WordWrap, textAlignment());

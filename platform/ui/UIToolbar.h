@@ -28,11 +28,11 @@ public:
     explicit UIToolbar(CGRect frame = {});
 
     UIBarStyle barStyle() const { return barStyle_; }
-    void setBarStyle(UIBarStyle style) { barStyle_ = style; }
+    void setBarStyle(UIBarStyle style) { barStyle_ = style; setNeedsDisplay(); }
     bool isTranslucent() const { return translucent_ || barStyle_ == UIBarStyle::BlackTranslucent; }
-    void setTranslucent(bool translucent) { translucent_ = translucent; }
+    void setTranslucent(bool translucent) { translucent_ = translucent; setNeedsDisplay(); }
     const std::optional<UIColor>& tintColor() const { return tintColor_; }
-    void setTintColor(std::optional<UIColor> color) { tintColor_ = color; }
+    void setTintColor(std::optional<UIColor> color) { tintColor_ = color; setNeedsDisplay(); }
 
     const std::vector<UIBarButtonItemRef>& items() const { return items_; }
     void setItems(std::vector<UIBarButtonItemRef> items, bool animated = false);

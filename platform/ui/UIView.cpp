@@ -7,6 +7,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/MainThread.h"
+#include "platform/ui/ScreenDamage.h"
 #include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/ViewAnimations.h"
@@ -115,6 +116,7 @@ void UIView::setFrame(CGRect frame) {
         linear.tx = linear.ty = 0;
         size = linear.isInvertible() ? linear.inverted().apply(CGRect{{}, frame.size}).size : bounds_.size;
     }
+    ScreenDamage::shared().viewWillMove(*this);
     ViewAnimations::shared().noteChange(*this, AnimatedProperty::Geometry);
     center_ = {CGRectGetMidX(frame), CGRectGetMidY(frame)};
     const CGSize oldSize = bounds_.size;
@@ -124,6 +126,7 @@ void UIView::setFrame(CGRect frame) {
 
 void UIView::setBounds(CGRect bounds) {
     assertMainThread();
+    ScreenDamage::shared().viewWillMove(*this);
     ViewAnimations::shared().noteChange(*this, AnimatedProperty::Geometry);
     const CGSize oldSize = bounds_.size;
     bounds_ = bounds;
@@ -132,12 +135,14 @@ void UIView::setBounds(CGRect bounds) {
 
 void UIView::setCenter(CGPoint center) {
     assertMainThread();
+    ScreenDamage::shared().viewWillMove(*this);
     ViewAnimations::shared().noteChange(*this, AnimatedProperty::Geometry);
     center_ = center;
 }
 
 void UIView::setTransform(const CGAffineTransform& transform) {
     assertMainThread();
+    ScreenDamage::shared().viewWillMove(*this);
     ViewAnimations::shared().noteChange(*this, AnimatedProperty::Transform);
     transform_ = transform;
 }
@@ -228,6 +233,7 @@ void UIView::insertSubview(const std::shared_ptr<UIView>& view, std::size_t inde
     view->superview_ = this;
     if (moved) view->didMoveToSuperview();
     didAddSubview(view);
+    ScreenDamage::shared().viewWillMove(*view);
     view->setNeedsLayout();
     setNeedsLayout();
 }
@@ -246,6 +252,7 @@ void UIView::removeFromSuperview() {
     if (!parent) return;
     // The superview may hold the only reference to this view.
     std::shared_ptr<UIView> keepAlive = shared_from_this();
+    ScreenDamage::shared().viewWillMove(*this);
     endEditing(true);
     parent->willRemoveSubview(keepAlive);
     std::erase(parent->subviews_, keepAlive);
@@ -285,17 +292,21 @@ std::shared_ptr<UIView> UIView::viewWithTag(int tag) {
 
 void UIView::setHidden(bool hidden) {
     assertMainThread();
+    if (hidden != hidden_) ScreenDamage::shared().viewWillMove(*this);
     hidden_ = hidden;
 }
 
 void UIView::setAlpha(CGFloat alpha) {
     assertMainThread();
+    alpha = std::clamp(alpha, 0.0, 1.0);
+    if (alpha != alpha_) ScreenDamage::shared().viewWillMove(*this);
     ViewAnimations::shared().noteChange(*this, AnimatedProperty::Alpha);
-    alpha_ = std::clamp(alpha, 0.0, 1.0);
+    alpha_ = alpha;
 }
 
 void UIView::setBackgroundColor(std::optional<UIColor> color) {
     assertMainThread();
+    ScreenDamage::shared().viewNeedsDisplay(*this);
     ViewAnimations::shared().noteChange(*this, AnimatedProperty::BackgroundColor);
     backgroundColor_ = color;
 }
@@ -324,6 +335,11 @@ void UIView::layoutIfNeeded() {
     }
     const auto subviews = subviews_;
     for (const auto& subview : subviews) subview->layoutIfNeeded();
+}
+
+void UIView::setNeedsDisplay() {
+    needsDisplay_ = true;
+    ScreenDamage::shared().viewNeedsDisplay(*this);
 }
 
 void UIView::displayIfNeeded() {

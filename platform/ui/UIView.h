@@ -172,7 +172,8 @@ public:
     void layoutIfNeeded();
     // A subclass places its subviews here; the base does nothing.
     virtual void layoutSubviews() {}
-    void setNeedsDisplay() { needsDisplay_ = true; }
+    // Also marks where the view shows as changed (ScreenDamage).
+    void setNeedsDisplay();
     bool needsDisplay() const { return needsDisplay_; }
     // The drawing layer's call: drawRect with the bounds when asked for.
     void displayIfNeeded();

@@ -47,6 +47,8 @@ std::string charsetOf(const net::URLResponseRef& response) {
 }  // namespace
 
 UIWebView::UIWebView(CGRect frame) : UIView(frame), scrollView_(std::make_shared<UIScrollView>()) {
+    // Pages show on white unless they say otherwise.
+    setBackgroundColor(UIColor::whiteColor());
     scrollView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     addSubview(scrollView_);
     layoutSubviews();

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/ui/MainThread.h"
+#include "platform/ui/ScreenDamage.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIEvent.h"
 #include "platform/ui/UIGestureRecognizer.h"
@@ -18,7 +19,15 @@ UIWindow::UIWindow(CGRect frame) : UIView(frame) {
     UIApplication::sharedApplication().registerWindow(this);
 }
 
-UIWindow::~UIWindow() { UIApplication::sharedApplication().unregisterWindow(this); }
+UIWindow::~UIWindow() {
+    if (!isHidden()) ScreenDamage::shared().markRect(frame());
+    UIApplication::sharedApplication().unregisterWindow(this);
+}
+
+void UIWindow::setWindowLevel(UIWindowLevel level) {
+    if (level != windowLevel_) ScreenDamage::shared().viewWillMove(*this);
+    windowLevel_ = level;
+}
 
 bool UIWindow::isKeyWindow() const { return UIApplication::sharedApplication().keyWindow().get() == this; }
 

@@ -28,7 +28,7 @@ public:
     ~UIWindow() override;
 
     UIWindowLevel windowLevel() const { return windowLevel_; }
-    void setWindowLevel(UIWindowLevel level) { windowLevel_ = level; }
+    void setWindowLevel(UIWindowLevel level);
     bool isKeyWindow() const;
     void makeKeyWindow();
     void makeKeyAndVisible();

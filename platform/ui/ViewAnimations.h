@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/Namespace.h"
@@ -26,9 +27,25 @@ struct AnimationRecord {
     std::vector<std::weak_ptr<UIView>> views;  // the views it changed, in order of first change
 };
 
+// A view's geometry and alpha as they show at a moment: the view's own
+// values, or, where an animation moves one, its value along the way.
+struct ViewPresentation {
+    CGPoint center;
+    CGRect bounds;
+    CGAffineTransform transform;
+    CGFloat alpha = 1;
+};
+
 // The view animations of the process: the begun (open) animations, the
 // committed ones still running on the clock and a short history of the
 // committed ones. UIView's animation calls land here. Main thread only.
+//
+// While the values change at once, what shows moves: from the value shown
+// when the animation first changed it (the value along an earlier animation
+// that it takes over) to the new value, along the animation's curve, over
+// its duration after its delay. A change made outside any animation shows at
+// once and stops what showed the property moving. Frame, bounds, centre,
+// alpha and transform move; a background colour changes at once.
 class ViewAnimations {
 public:
     static constexpr double kDefaultDuration = 0.2;
@@ -61,6 +78,13 @@ public:
     // Committed animations whose completion has not run yet.
     std::size_t runningCount() const { return running_.size(); }
 
+    // What the view shows at the clock's time now.
+    ViewPresentation presentation(const UIView& view) const;
+    // Whether some animation still moves what shows (its delay included).
+    bool isMoving() const;
+    // The views whose shown geometry or alpha an animation moves.
+    std::vector<std::shared_ptr<UIView>> movingViews() const;
+
 private:
     using Key = std::pair<const UIView*, AnimatedProperty>;
     struct Callbacks {
@@ -75,6 +99,18 @@ private:
         AnimationRecord record;
         Callbacks callbacks;
         std::vector<Key> changes;
+        // What each changed property showed when first changed.
+        std::map<Key, ViewPresentation> shownBefore;
+    };
+    // A property moving from what it showed to its new value.
+    struct Motion {
+        std::uint64_t animation = 0;
+        std::weak_ptr<UIView> view;
+        ViewPresentation from;
+        ViewPresentation to;
+        TimePoint start;
+        Duration duration{};
+        UIViewAnimationCurve curve = UIViewAnimationCurve::EaseInOut;
     };
     struct Running {
         std::string animationID;
@@ -87,6 +123,7 @@ private:
     std::vector<Open> open_;
     std::map<std::uint64_t, Running> running_;
     std::map<Key, std::uint64_t> owners_;
+    std::map<Key, Motion> motions_;
     std::deque<AnimationRecord> history_;
     std::uint64_t lastId_ = 0;
 
@@ -94,6 +131,7 @@ private:
     void takeOver(std::uint64_t id, const Key& key);
     void schedule(std::uint64_t id, double afterSeconds, bool finished);
     void finish(std::uint64_t id, bool finished);
+    void startMotions(std::uint64_t id, const Open& open);
 };
 
 }  // namespace velora::platform::ui

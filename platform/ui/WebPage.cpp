@@ -143,12 +143,19 @@ CGFloat WebPage::layOut(CGFloat width) {
     CGFloat pageBottom = 0;
     CGFloat rowTop = 0;
     bool lineStarted = false;
-    for (WebPageElement& element : elements_) {
+    std::size_t lineStart = 0;
+    const auto endLine = [&](std::size_t end) {
+        alignLine(lineStart, end, left, regionWidth);
+        lineStart = end;
+    };
+    for (std::size_t index = 0; index < elements_.size(); ++index) {
+        WebPageElement& element = elements_[index];
         if (!isShown(element)) {
             element.frame = {};
             continue;
         }
         if (element.columns > 0 && element.startsCell) {
+            endLine(index);
             if (element.column == 0) rowTop = pageBottom;
             regionWidth = width / static_cast<CGFloat>(element.columns);
             left = regionWidth * static_cast<CGFloat>(element.column);
@@ -156,6 +163,7 @@ CGFloat WebPage::layOut(CGFloat width) {
             y = lineBottom = rowTop;
             lineStarted = false;
         } else if (element.columns == 0 && regionWidth != width) {
+            endLine(index);
             left = 0;
             regionWidth = width;
             x = 0;
@@ -164,12 +172,9 @@ CGFloat WebPage::layOut(CGFloat width) {
         }
         const CGSize size = sizeOf(element, regionWidth);
         if (lineStarted && (element.startsLine || x + size.width > left + regionWidth)) {
+            endLine(index);
             x = left;
             y = lineBottom;
-        }
-        if (x == left && size.width < regionWidth && element.style.alignment != UITextAlignment::Left) {
-            const CGFloat free = regionWidth - size.width;
-            x = left + (element.style.alignment == UITextAlignment::Center ? free / 2 : free);
         }
         element.frame = {{x, y}, size};
         x += size.width + space;
@@ -177,7 +182,24 @@ CGFloat WebPage::layOut(CGFloat width) {
         pageBottom = std::max(pageBottom, lineBottom);
         lineStarted = true;
     }
+    endLine(elements_.size());
     return pageBottom;
+}
+
+void WebPage::alignLine(std::size_t first, std::size_t end, CGFloat left, CGFloat width) {
+    std::optional<UITextAlignment> alignment;
+    CGFloat right = left;
+    for (std::size_t index = first; index < end; ++index) {
+        if (!isShown(elements_[index])) continue;
+        if (!alignment) alignment = elements_[index].style.alignment;
+        right = std::max(right, CGRectGetMaxX(elements_[index].frame));
+    }
+    const CGFloat free = left + width - right;
+    if (!alignment || *alignment == UITextAlignment::Left || free <= 0) return;
+    const CGFloat shift = *alignment == UITextAlignment::Center ? free / 2 : free;
+    for (std::size_t index = first; index < end; ++index) {
+        if (isShown(elements_[index])) elements_[index].frame.origin.x += shift;
+    }
 }
 
 }  // namespace velora::platform::ui

@@ -52,8 +52,8 @@ public:
     std::vector<std::pair<std::string, std::string>> formFields(std::size_t form) const;
 
     // Places every element in lines no wider than `width` (a table cell in
-    // its column's share of it), each line where its style aligns it;
-    // answers the height.
+    // its column's share of it), each line where its first element's style
+    // aligns it; answers the height.
     CGFloat layOut(CGFloat width);
     // Decodes the pictures of images at file addresses, within the image
     // limits; a picture that is missing, damaged or too large stays a box.
@@ -71,6 +71,9 @@ private:
     static bool isShown(const WebPageElement& element);
     static CGSize sizeOf(const WebPageElement& element, CGFloat width);
     static CGSize imageSizeOf(const WebPageElement& element, CGFloat width);
+    // Moves the laid-out elements [first, end), one line of the region
+    // [left, left + width), where the line's alignment puts it.
+    void alignLine(std::size_t first, std::size_t end, CGFloat left, CGFloat width);
 };
 
 }  // namespace velora::platform::ui

@@ -50,7 +50,7 @@ TEST_F(MessageReportTest, ShowsTheFirstPageWithTheAttachmentsOfEachMms) {
     EXPECT_EQ(err.str(), "");
 }
 
-TEST_F(MessageReportTest, ATextThatCouldSteerTheTerminalIsABadReply) {
+TEST_F(MessageReportTest, ATextThatCouldSteerTheTerminalIsShownEscaped) {
     MessageStore::Record record;
     record.msgID = "steering";
     record.snd = MessageSeeds::kPeer;
@@ -58,9 +58,9 @@ TEST_F(MessageReportTest, ATextThatCouldSteerTheTerminalIsABadReply) {
     record.ttl = "\xC2\x9B" "2Jcleared";
     record.t = "20991231235959";
     cloud->messages().put(cloud->account().mobileNumber(), std::move(record));
-    EXPECT_EQ(MessageReport(out, err).run(), 1);
-    EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(err.str(), "velora: bad reply from the server: a message record is not readable\n");
+    EXPECT_EQ(MessageReport(out, err).run(), 0) << err.str();
+    EXPECT_NE(out.str().find(std::string(": \\u009b2Jcleared\n")), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("\xC2\x9B"), std::string::npos);
 }
 
 }  // namespace

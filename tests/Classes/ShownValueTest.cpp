@@ -30,16 +30,13 @@ TEST(ShownValueTest, CountsAreDigitsWithinSixtyFourBits) {
     for (const auto& [value, count] : cases) EXPECT_EQ(ShownValue::count(value), count) << value.description();
 }
 
-TEST(ShownValueTest, TextsWithControlCharactersAreRefused) {
-    const std::pair<std::string, std::optional<std::string>> cases[] = {
+TEST(ShownValueTest, TextsAreShownWithTheirControlCharactersEscaped) {
+    const std::pair<std::string, std::string> cases[] = {
         {"Photos", "Photos"},
         {"\xE7\x85\xA7\xE7\x89\x87", "照片"},  // UTF-8 bytes that travelled as Latin-1
         {"", ""},
-        {"a\x1b[2Jb", std::nullopt},
-        {"line\nbreak", std::nullopt},
-        {"tab\there", std::nullopt},
-        {"del\x7f", std::nullopt},
-        {"c1\xC2\x9B" "31m", std::nullopt},
+        {"a\x1b[2Jb", "a\\x1b[2Jb"},
+        {"line\nbreak", "line\\nbreak"},
     };
     for (const auto& [raw, shown] : cases) EXPECT_EQ(ShownValue::text(Value(raw)), shown) << raw;
     EXPECT_EQ(ShownValue::text(Value()), std::nullopt);

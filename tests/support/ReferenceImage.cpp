@@ -10,10 +10,15 @@
 
 namespace velora::testsupport {
 
-void ReferenceImage::expectMatches(const Image& rendered, const std::string& name, int tolerance) {
-    const std::filesystem::path stored = TestPictures::dataFolder() / name;
+std::filesystem::path ReferenceImage::beside(const std::string& testFolder, const std::string& name) {
+    return std::filesystem::path(VELORA_TESTS_DIR) / testFolder / "data" / name;
+}
+
+void ReferenceImage::expectMatches(const Image& rendered, const std::filesystem::path& stored, int tolerance) {
+    const std::string name = stored.filename().string();
     const char* rewrite = std::getenv("VELORA_REWRITE_REFERENCES");
     if (rewrite && std::string(rewrite) == "1") {
+        std::filesystem::create_directories(stored.parent_path());
         TestPictures::writeFile(stored, *PngCodec::encode(rendered));
         ADD_FAILURE() << "rewrote the reference " << stored << "; look at it, then run again without "
                       << "VELORA_REWRITE_REFERENCES";

@@ -3,7 +3,7 @@
 velora_test_support(testsupport_system
   FILES Namespace.h TempDirectory.cpp ForkedChild.cpp KilledWriter.cpp StartReport.cpp LoadedLibraries.cpp LoopbackPort.cpp LoopbackConnection.cpp
         ProcessMemory.cpp ProgramRun.cpp ScopedUmask.cpp EmlReader.cpp AudioFixtures.cpp ReferenceDecode.cpp
-        CloudSimProcess.cpp NginxServer.cpp TinyProxyServer.cpp RecordingProgram.cpp)
+        CloudSimProcess.cpp NginxServer.cpp TinyProxyServer.cpp RecordingProgram.cpp XvfbDisplay.cpp)
 velora_test_support(testsupport_foundation
   FILES ExpectRaise.h Octets.h SampleTask.cpp ForgedArchiveRecord.cpp SampleReplies.cpp
   LINKS platform_foundation)
@@ -12,13 +12,14 @@ velora_test_support(testsupport_log FILES CapturingLogger.cpp LINKS formats_log)
 velora_test_support(testsupport_graphics FILES ReferenceImage.cpp TestPictures.cpp LINKS platform_graphics)
 velora_test_support(testsupport_net FILES EchoURLProtocol.cpp URLLoadRecorder.cpp LINKS platform_net)
 velora_test_support(testsupport_stores FILES SavedPhotos.cpp SamplePhotos.h PhotoLibraryFixture.cpp LINKS platform_stores)
-velora_test_support(testsupport_ui FILES RecordingViewController.cpp VisibleAlerts.cpp ViewPicture.cpp LINKS platform_ui)
-velora_test_support(testsupport_ui_testing FILES ClockedPump.cpp ScreenDriver.h LINKS platform_ui_testing)
+velora_test_support(testsupport_ui
+  FILES RecordingViewController.cpp VisibleAlerts.cpp ViewPicture.cpp FileListController.cpp LINKS platform_ui)
+velora_test_support(testsupport_ui_testing FILES ClockedPump.cpp ScreenDriver.cpp LINKS platform_ui_testing)
 velora_test_support(testsupport_transport
   FILES RequestReportRecorder.cpp FreshBandwidthPeriod.cpp RecordingApplication.cpp LINKS transport)
 velora_test_support(testsupport_loopback FILES LoopbackCloudFixture.cpp LINKS testserver)
 velora_test_support(testsupport_cloud FILES HandlerReplies.cpp ClientLoopbackFixture.cpp LINKS cloudclient testserver)
 velora_test_support(testsupport_app
   FILES AddrBookRecorder.cpp SyncEngineRecorder.cpp DeviceBookFixture.cpp ContactSyncFixture.cpp ImageLoaderFixture.cpp
-        SignInChainFixture.cpp TransferScreenFixture.cpp
+        SignInChainFixture.cpp TransferScreenFixture.cpp MeantClipping.cpp TransferArchives.cpp
   LINKS app testserver platform_ui_testing)

@@ -5,6 +5,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ResourceBundle.h"
+#include "support/MeantClipping.h"
 #include "support/VisibleAlerts.h"
 
 namespace velora::testsupport {
@@ -22,6 +23,7 @@ void TransferScreenFixture::SetUp() {
     session.setGuestUser("1");
     network = ManualNetworkFlagsSource::install(platform::net::kReachabilityFlagReachable);
     setBackup(false);
+    MeantClipping::markTransferScreens(screenDriver.layoutCheck());
     downloader.reloadDownloadData();
     uploader.reloadUploadData();
 }

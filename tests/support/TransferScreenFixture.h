@@ -30,6 +30,7 @@ protected:
     // The automatic backup of the whole album on or off (the backup of new
     // photos stays off).
     static void setBackup(bool on);
+
 };
 
 }  // namespace velora::testsupport

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/ScopedUmask.h"
 #include "support/TempDirectory.h"
 #include "transport/TxDataCompressor.h"
 #include "transport/TxHTTPRequestError.h"
@@ -80,9 +81,12 @@ TEST(TxDataDecompressorTest, FileToFileAndAMissingSource) {
     TempDirectory folder;
     std::string content(700000, 'k');
     std::ofstream(folder / "plain") << content;
+    ScopedUmask open(0);
     ASSERT_TRUE(TxDataCompressor::compressDataFromFile(folder / "plain", folder / "packed"));
     ASSERT_TRUE(TxDataDecompressor::uncompressDataFromFile(folder / "packed", folder / "unpacked"));
     EXPECT_EQ(std::filesystem::file_size(folder / "unpacked"), content.size());
+    // For the user alone, as everything the system writes.
+    for (const char* made : {"packed", "unpacked"}) EXPECT_EQ(ScopedUmask::permissionsOf(folder / made), 0600u) << made;
 
     ErrorRef error;
     EXPECT_FALSE(TxDataDecompressor::uncompressDataFromFile(folder / "missing", folder / "out", &error));

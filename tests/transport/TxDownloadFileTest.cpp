@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/foundation/FileManager.h"
+#include "support/ScopedUmask.h"
 #include "support/TempDirectory.h"
 #include "transport/TxDataCompressor.h"
 #include "transport/TxHTTPRequestError.h"
@@ -106,6 +108,29 @@ TEST_F(TxDownloadFileTest, AGzipBodyIsInflatedIntoPlace) {
     EXPECT_EQ(file.finish(gzip), nullptr);
     EXPECT_EQ(readText(file.destinationPath()), text);
     EXPECT_FALSE(std::filesystem::exists(temporary));
+}
+
+// Every file a download makes (the partial file under the caller's name,
+// what lets it resume, the file in place) is for the user alone.
+TEST_F(TxDownloadFileTest, AFileDownloadedToTheCallersNameIsForTheUserAloneWhateverTheUmask) {
+    ScopedUmask open(0);
+    auto expectPrivateFiles = [this](std::size_t count) {
+        std::size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            EXPECT_EQ(ScopedUmask::permissionsOf(entry.path()), 0600u) << entry.path();
+            ++files;
+        }
+        EXPECT_EQ(files, count);
+    };
+    file.setAllowResume(true);
+    file.setTemporaryPath(folder / "photo.jpg_temp");
+    auto answer = reply(200);
+    answer.headers->set("ETag", Value("\"v1\""));
+    receive(answer, "picture");
+    expectPrivateFiles(2);
+    EXPECT_EQ(file.finish(answer), nullptr);
+    expectPrivateFiles(1);
+    EXPECT_EQ(readText(file.destinationPath()), "picture");
 }
 
 TEST_F(TxDownloadFileTest, AnAbandonedFileStaysOnlyForAResume) {

@@ -69,11 +69,11 @@ void outline(GraphicsContext& context, CGRect rect, double radius, Color color) 
     context.strokePath();
 }
 
-void drawBackground(GraphicsContext& context, const Picture& picture) {
+// `tint` names the tint (the picture's own name, as a rule).
+void drawBackground(GraphicsContext& context, const Picture& picture, bool bar, const std::string& tint) {
     const CGRect rect{{0, 0}, {picture.width, picture.height}};
-    const bool bar = picture.height <= 60;
-    fillWithGradient(context, rect, 0, tintOf(picture.name, bar ? 0.35 : 0.9), tintOf(picture.name, bar ? 0.1 : 0.75));
-    if (picture.width > 2 && picture.height > 2) outline(context, rect, 0, tintOf(picture.name, bar ? 0.0 : 0.55));
+    fillWithGradient(context, rect, 0, tintOf(tint, bar ? 0.35 : 0.9), tintOf(tint, bar ? 0.1 : 0.75));
+    if (picture.width > 2 && picture.height > 2) outline(context, rect, 0, tintOf(tint, bar ? 0.0 : 0.55));
 }
 
 void drawButton(GraphicsContext& context, const Picture& picture) {
@@ -100,6 +100,15 @@ void polyline(GraphicsContext& context, std::initializer_list<CGPoint> points, b
 }
 
 Glyph glyphFor(const std::string& name) {
+    // Check boxes: an empty box, and a ticked one.
+    if (nameHas(name, {"notselected"})) {
+        return [](GraphicsContext& c) { polyline(c, {{0.3, 0.3}, {0.7, 0.3}, {0.7, 0.7}, {0.3, 0.7}}, true); };
+    }
+    if (nameHas(name, {"cellselected"})) return [](GraphicsContext& c) { polyline(c, {{0.28, 0.52}, {0.44, 0.68}, {0.74, 0.32}}); };
+    // The file manager's folder icons, whose names also hold "file".
+    if (nameHas(name, {"systemfold", "createfold", "createnewfold"})) return [](GraphicsContext& c) {
+        polyline(c, {{0.24, 0.32}, {0.44, 0.32}, {0.5, 0.38}, {0.76, 0.38}, {0.76, 0.7}, {0.24, 0.7}}, true);
+    };
     if (nameHas(name, {"wancheng"})) return [](GraphicsContext& c) { polyline(c, {{0.25, 0.52}, {0.43, 0.7}, {0.75, 0.32}}); };
     if (nameHas(name, {"paused"})) return [](GraphicsContext& c) {
         polyline(c, {{0.4, 0.3}, {0.4, 0.7}});
@@ -191,6 +200,43 @@ void drawIcon(GraphicsContext& context, const Picture& picture) {
     drawGlyph(context, picture.name, tile, std::max(1.5, side / 14) / side);
 }
 
+// A state badge for a corner of a list row's icon: a round tile with its
+// glyph in the picture's top left, clear of the row's top edge, the rest
+// of the picture clear.
+void drawBadge(GraphicsContext& context, const Picture& picture) {
+    const double side = std::min(picture.width, picture.height) * 0.64;
+    const double margin = std::min(picture.width, picture.height) * 0.08;
+    const CGRect tile{{margin, margin}, {side, side}};
+    fillWithGradient(context, tile, side / 2, tintOf(picture.name, 0.25), tintOf(picture.name, 0.0));
+    context.setStrokeColor(Color::white(1));
+    context.setLineWidth(std::max(1.0, side / 14));
+    context.addRoundedRect(tile, side / 2);
+    context.strokePath();
+    drawGlyph(context, picture.name, tile, 0.1);
+}
+
+// The track of a two-state switch: a sunken rounded bar, one pixel clear at
+// the top, which the switch cuts off.
+void drawSwitchTrack(GraphicsContext& context, const Picture& picture) {
+    const CGRect track{{0.5, 1.5}, {picture.width - 1, picture.height - 2}};
+    const double radius = track.size.height / 2;
+    fillWithGradient(context, track, radius, Color::white(0.78), Color::white(0.9));
+    outline(context, track, radius, Color::white(0.6));
+}
+
+// The knob of a two-state switch: a raised rounded face over the left half
+// of the picture with the name's glyph, the right half clear; the switch
+// slides it over the half of the state. It sits a pixel lower than the
+// track, which holds it.
+void drawSwitchKnob(GraphicsContext& context, const Picture& picture) {
+    const CGRect knob{{1.5, 2.5}, {picture.width / 2 - 3, picture.height - 4}};
+    const double radius = knob.size.height / 2;
+    fillWithGradient(context, knob, radius, tintOf(picture.name, 0.45), tintOf(picture.name, 0.1));
+    outline(context, knob, radius, tintOf(picture.name, 0.0));
+    const double side = knob.size.height;
+    drawGlyph(context, picture.name, {{knob.origin.x + (knob.size.width - side) / 2, knob.origin.y}, {side, side}}, 0.08);
+}
+
 // A tab's face: tinted while its tab is chosen ("_01"), grey otherwise.
 void drawTab(GraphicsContext& context, const Picture& picture) {
     const CGRect rect{{0, 0}, {picture.width, picture.height}};
@@ -216,6 +262,21 @@ void drawEmptyState(GraphicsContext& context, const Picture& picture) {
     const CGRect tile{{(picture.width - side) / 2, (picture.height - side) / 2}, {side, side}};
     fillWithGradient(context, tile, side / 2, tintOf(picture.name, 0.6), tintOf(picture.name, 0.45));
     drawGlyph(context, picture.name, tile, 0.06);
+}
+
+// A section's divider: clear, with a soft rule across its middle, so that
+// a header of it reads as a gap rather than a bar.
+void drawDivider(GraphicsContext& context, const Picture& picture) {
+    const double rule = std::max(1.0, picture.height / 11);
+    const CGRect line{{picture.width * 0.04, (picture.height - rule) / 2}, {picture.width * 0.92, rule}};
+    context.setFillColor(Color::white(0.55, 0.6));
+    context.fillRect(line);
+}
+
+// A flat tint that tiles without seams (a bar's filling).
+void drawFill(GraphicsContext& context, const Picture& picture) {
+    context.setFillColor(tintOf(picture.name, 0.55));
+    context.fillRect({{0, 0}, {picture.width, picture.height}});
 }
 
 void drawLine(GraphicsContext& context, const Picture& picture) {
@@ -245,13 +306,20 @@ bool draw(const Picture& picture, const std::filesystem::path& folder) {
     auto bitmap = BitmapContext::create({picture.width, picture.height});
     if (!bitmap) return false;
     GraphicsContext& context = bitmap->context();
-    if (picture.kind == "background") drawBackground(context, picture);
+    if (picture.kind == "background") drawBackground(context, picture, picture.height <= 60, picture.name);
+    // A player's strip in the slate of the bars, under white text.
+    else if (picture.kind == "strip") drawBackground(context, picture, true, "slate");
     else if (picture.kind == "button") drawButton(context, picture);
     else if (picture.kind == "icon") drawIcon(context, picture);
     else if (picture.kind == "line") drawLine(context, picture);
     else if (picture.kind == "tab") drawTab(context, picture);
     else if (picture.kind == "cell") drawCell(context, picture);
     else if (picture.kind == "empty") drawEmptyState(context, picture);
+    else if (picture.kind == "badge") drawBadge(context, picture);
+    else if (picture.kind == "divider") drawDivider(context, picture);
+    else if (picture.kind == "fill") drawFill(context, picture);
+    else if (picture.kind == "switchtrack") drawSwitchTrack(context, picture);
+    else if (picture.kind == "switchknob") drawSwitchKnob(context, picture);
     else return false;
     auto image = bitmap->image();
     auto png = image ? PngCodec::encode(*image) : std::nullopt;

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <iostream>
 #include <string>
 
 #include "platform/foundation/FileManager.h"
@@ -16,7 +15,6 @@
 #include "platform/ui/MFMessageComposeViewController.h"
 #include "platform/ui/NSIndexPath.h"
 #include "platform/ui/PickerAlbumsController.h"
-#include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UITableView.h"
 
@@ -47,12 +45,11 @@ void settle() { RunLoop::main().runUntil([] { return false; }, std::chrono::mill
 
 }  // namespace
 
-PlatformScreensScene::PlatformScreensScene(std::shared_ptr<UIViewController> host, std::filesystem::path outputFolder)
-    : host_(std::move(host)), outputFolder_(std::move(outputFolder)) {}
+PlatformScreensScene::PlatformScreensScene(std::shared_ptr<UIViewController> host) : host_(std::move(host)) {}
 
-bool PlatformScreensScene::writeAll() {
-    const bool picker = writePicker();
-    return writeComposers() && picker;
+bool PlatformScreensScene::writeAll(const Writer& write) {
+    const bool picker = writePicker(write);
+    return writeComposers(write) && picker;
 }
 
 void PlatformScreensScene::present(const std::shared_ptr<UIViewController>& screen) {
@@ -60,17 +57,7 @@ void PlatformScreensScene::present(const std::shared_ptr<UIViewController>& scre
     settle();
 }
 
-bool PlatformScreensScene::writeScreen(const char* fileName) {
-    const std::string path = (outputFolder_ / fileName).string();
-    if (ScreenSnapshot::writePNG(path)) {
-        std::cout << path << std::endl;
-        return true;
-    }
-    std::cerr << "velora-screens: could not write " << path << std::endl;
-    return false;
-}
-
-bool PlatformScreensScene::writePicker() {
+bool PlatformScreensScene::writePicker(const Writer& write) {
     const std::filesystem::path pictures = stores::DeviceStorePaths::picturesDirectory();
     std::filesystem::create_directories(pictures / "旅行");
     for (int i = 0; i < kPhotos; ++i) writePhoto((pictures / ("IMG_" + std::to_string(100 + i) + ".JPG")).string(), i);
@@ -78,18 +65,18 @@ bool PlatformScreensScene::writePicker() {
 
     auto picker = std::make_shared<UIImagePickerController>();
     present(picker);
-    bool written = writeScreen("picker-albums.png");
+    bool written = write("picker-albums.png", *picker->view());
     if (auto albums = std::dynamic_pointer_cast<PickerAlbumsController>(picker->topViewController())) {
         albums->tableViewDidSelectRowAtIndexPath(*albums->tableView(), NSIndexPath(0, 0));
         settle();
-        written = writeScreen("picker-grid.png") && written;
+        written = write("picker-grid.png", *picker->view()) && written;
     }
     host_->dismissModalViewControllerAnimated(false);
     settle();
     return written;
 }
 
-bool PlatformScreensScene::writeComposers() {
+bool PlatformScreensScene::writeComposers(const Writer& write) {
     auto mail = std::make_shared<MFMailComposeViewController>();
     mail->setSubject("分享文件");
     mail->setToRecipients({"li@example.com"});
@@ -97,7 +84,7 @@ bool PlatformScreensScene::writeComposers() {
     mail->addAttachmentData(Bytes(2048, 'a'), "image/jpeg", "照片.jpg");
     mail->addAttachmentData(Bytes(10, 'b'), "text/plain", "notes.txt");
     present(mail);
-    bool written = writeScreen("compose-mail.png");
+    bool written = write("compose-mail.png", *mail->view());
     host_->dismissModalViewControllerAnimated(false);
     settle();
 
@@ -105,7 +92,7 @@ bool PlatformScreensScene::writeComposers() {
     message->setRecipients({"10658000"});
     message->setBody("KTYP");
     present(message);
-    written = writeScreen("compose-message.png") && written;
+    written = write("compose-message.png", *message->view()) && written;
     host_->dismissModalViewControllerAnimated(false);
     settle();
     return written;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/ui/UIViewController.h"
 #include "tools/screens/Namespace.h"
@@ -16,19 +17,20 @@ namespace velora::screens {
 // photo library of the data folder in use. Main thread only.
 class PlatformScreensScene {
 public:
-    PlatformScreensScene(std::shared_ptr<UIViewController> host, std::filesystem::path outputFolder);
+    // Writes the whole screen; `shown` is the screen presented on top.
+    using Writer = std::function<bool(const std::string& fileName, UIView& shown)>;
+
+    explicit PlatformScreensScene(std::shared_ptr<UIViewController> host);
 
     // False when a picture could not be written.
-    bool writeAll();
+    bool writeAll(const Writer& write);
 
 private:
     std::shared_ptr<UIViewController> host_;
-    std::filesystem::path outputFolder_;
 
     void present(const std::shared_ptr<UIViewController>& screen);
-    bool writeScreen(const char* fileName);
-    bool writePicker();
-    bool writeComposers();
+    bool writePicker(const Writer& write);
+    bool writeComposers(const Writer& write);
 };
 
 }  // namespace velora::screens

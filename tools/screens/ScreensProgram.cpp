@@ -3,10 +3,13 @@
 #include <iostream>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/window/ScreenWindow.h"
 #include "Classes/filemanager/YBProgressShow.h"
 #include "Classes/uikit/WidgetSheet.h"
+#include "tools/screens/SceneClock.h"
+#include "tools/screens/FileManagerScene.h"
 #include "tools/screens/ScreensLoopback.h"
 #include "tools/screens/PlatformScreensScene.h"
 #include "tools/screens/TransferScene.h"
@@ -20,6 +23,11 @@ constexpr CGSize kPopoverSize{320, 480};
 // The opener's button that the popover points at.
 constexpr CGRect kAnchor{{40, 20}, {60, 44}};
 constexpr const char* kLoadingText = "加载中...";
+
+// Puts the system's clock back however the scenes end.
+struct SystemClockBack {
+    ~SystemClockBack() { Clock::install(nullptr); }
+};
 
 }  // namespace
 
@@ -42,28 +50,42 @@ ScreensProgram::ScreensProgram(Options options) : options_(std::move(options)) {
 
 int ScreensProgram::run() {
     std::filesystem::create_directories(options_.outputFolder);
+    clock_ = SceneClock::install();
+    const SystemClockBack clockBack;
     ScreensLoopback loopback;
-    TransferScene scene(loopback);
+    TransferScene scene(loopback, *clock_);
     openHost();
+    scene.finishSomeTransfers();
 
     openTransferManager();
     bool written = write("transfer-empty.png");
     scene.buildInProgress();
     openTransferManager();
-    scene.moveHeldDownloadTo40Percent();
+    scene.moveHeldDownloadOn();
     written = write("transfer-manager.png") && written;
     scene.networkBack();
-    if (options_.window) showInWindow();
 
     scene.buildFinished();
     openTransferManager();
     screen_->transmissionCompleteBtnEvents();
     written = write("transfer-finished.png") && written;
     written = writeLoadingOverlay() && written;
-    scene.release();
     popover_->dismissPopoverAnimated(false);
-    written = PlatformScreensScene(host_, options_.outputFolder).writeAll() && written;
-    return writeWidgetSheet() && written ? 0 : 1;
+    written = FileManagerScene(loopback, *host_->view()).writePickers([this](const std::string& name, UIView& view) {
+        return write(name, view);
+    }) && written;
+    written = PlatformScreensScene(host_).writeAll([this](const std::string& name, UIView& shown) {
+        return writeScreen(name, shown);
+    }) && written;
+    written = writeWidgetSheet() && written;
+    // Last, so that what a person does in the window changes no picture.
+    if (options_.window) {
+        openTransferManager();
+        showInWindow();
+    }
+    scene.release();
+    if (popover_) popover_->dismissPopoverAnimated(false);
+    return written ? 0 : 1;
 }
 
 void ScreensProgram::openHost() {
@@ -87,8 +109,18 @@ void ScreensProgram::openTransferManager() {
 bool ScreensProgram::write(const std::string& fileName) { return write(fileName, *navigation_->view()); }
 
 bool ScreensProgram::write(const std::string& fileName, UIView& view) {
+    return written(fileName, view, [&view](const std::string& path) { return ViewPng::writePNG(view, path); });
+}
+
+bool ScreensProgram::writeScreen(const std::string& fileName, UIView& shown) {
+    return written(fileName, shown, [](const std::string& path) { return ScreenSnapshot::writePNG(path); });
+}
+
+bool ScreensProgram::written(const std::string& fileName, UIView& shown,
+                             const std::function<bool(const std::string& path)>& writePNG) {
+    if (options_.beforeWrite) options_.beforeWrite(fileName, shown);
     const auto path = options_.outputFolder / fileName;
-    if (ViewPng::writePNG(view, path.string())) {
+    if (writePNG(path.string())) {
         std::cout << path.string() << std::endl;
         return true;
     }
@@ -96,22 +128,30 @@ bool ScreensProgram::write(const std::string& fileName, UIView& view) {
     return false;
 }
 
-// The shared overlay, busy, over the transfer manager.
+// The shared overlay, busy, over the transfer manager, once it has faded
+// in: on the standing clock its spinner stands where that takes it.
 bool ScreensProgram::writeLoadingOverlay() {
+    clock_->pin();
     auto& overlay = YBProgressShow::defaultProgress();
     overlay.showInView(navigation_->view());
     overlay.progressHUD()->setMode(ProgressHUD::kModeIndeterminate);
     overlay.progressHUD()->setLabelText(kLoadingText);
+    clock_->step(seconds(ProgressHUD::kAnimationDuration));
+    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
     const bool written = write("overlay-loading.png");
     overlay.hide();
+    clock_->unpin();
     return written;
 }
 
+// Its spinners and bars caught as they start, the clock standing.
 bool ScreensProgram::writeWidgetSheet() {
+    clock_->pin();
     const auto sheet = WidgetSheet::create();
     window_->addSubview(sheet);
     const bool written = write("widgets.png", *sheet);
     sheet->removeFromSuperview();
+    clock_->unpin();
     return written;
 }
 

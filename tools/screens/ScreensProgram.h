@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/ui/UIPopoverController.h"
 #include "platform/ui/UIWindow.h"
 #include "Classes/session/transfers/UpDownloaderViewController.h"
+#include "tools/screens/SceneClock.h"
 #include "tools/screens/Namespace.h"
 
 namespace velora::screens {
@@ -17,14 +19,18 @@ namespace velora::screens {
 // known states and writes what the screens then show as PNG files:
 // "transfer-empty.png", "transfer-manager.png", "transfer-finished.png"
 // and "overlay-loading.png" (each the transfer manager's 320 x 480
-// popover), the platform's picker and compose screens (PlatformScreensScene)
-// and "widgets.png" (a sheet of the widget kit). With --window the
-// transfer manager stays shown in a desktop window until it is closed.
+// popover), the file manager's pickers (FileManagerScene), the platform's
+// picker and compose screens (PlatformScreensScene) and "widgets.png" (a
+// sheet of the widget kit), each the same on every run. With --window the
+// transfer manager is then shown in a desktop window until it is closed.
 class ScreensProgram {
 public:
     struct Options {
         std::filesystem::path outputFolder = "build/screens";
         bool window = false;
+        // Told of each picture, its file name and the view it shows, just
+        // before it is written: what a test checks of each scene.
+        std::function<void(const std::string& fileName, UIView& view)> beforeWrite;
     };
     static constexpr const char* kUsage = "usage: velora-screens [--out FOLDER] [--window]";
 
@@ -36,6 +42,7 @@ public:
 
 private:
     Options options_;
+    std::shared_ptr<SceneClock> clock_;
     std::shared_ptr<UIWindow> window_;
     std::shared_ptr<UIViewController> host_;
     std::shared_ptr<UIPopoverController> popover_;
@@ -48,6 +55,10 @@ private:
     // The popover's content.
     bool write(const std::string& fileName);
     bool write(const std::string& fileName, UIView& view);
+    // The whole screen, `shown` being the screen on top that it shows.
+    bool writeScreen(const std::string& fileName, UIView& shown);
+    bool written(const std::string& fileName, UIView& shown,
+                 const std::function<bool(const std::string& path)>& writePNG);
     bool writeLoadingOverlay();
     bool writeWidgetSheet();
     void showInWindow();

@@ -1,9 +1,15 @@
 #include "tools/screens/TransferScene.h"
 
 #include <fstream>
+#include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/BackupSettings.h"
@@ -19,8 +25,12 @@ namespace {
 // The loopback sends pieces of 16 KiB; the holds fall on their ends.
 constexpr std::int64_t kPiece = 16'384;
 constexpr std::int64_t kRunningSize = 150 * kPiece;
-constexpr std::int64_t kFirstHold = 57 * kPiece;
 constexpr std::int64_t kFortyPercent = 60 * kPiece;
+constexpr double kPieceSeconds = 1;
+// How often the transport reports a download's progress, on the clock.
+constexpr double kReportSeconds = 0.25;
+// Ample real time for a piece to cross the loopback.
+constexpr auto kArrival = std::chrono::milliseconds(300);
 
 Downloader& downloader() { return Downloader::sharedDownloaderWithTarget(nullptr); }
 Uploader& uploader() { return Uploader::sharedUploaderWithTarget(); }
@@ -43,6 +53,8 @@ std::string describeQueues() {
     for (const auto& task : uploader().uploadTasks()) {
         text += "\n  upload " + task->contentName() + flags(*task) + (task->isOfflineTask() ? " offline" : "");
     }
+    for (const auto& record : downloader().finishedTaskInfos()) text += "\n  finished download " + record->saveFileName();
+    for (const auto& record : uploader().finishedTaskInfos()) text += "\n  finished upload " + record->saveFileName();
     return text;
 }
 
@@ -52,9 +64,42 @@ void expect(bool reached, const char* what) {
 
 std::string suffixOf(const std::string& name) { return name.substr(name.rfind('.') + 1); }
 
+// The finished tab's records, newest first: what the scene leaves finished.
+const std::vector<std::string> kFinishingOrder = {"旅行视频.mp4", "家庭相册.zip", "风景.png", "meeting-notes.txt",
+                                                  "歌曲.mp3"};
+const std::vector<std::string> kFinishedDownloads = {"旅行视频.mp4", "歌曲.mp3", "风景.png"};
+const std::vector<std::string> kFinishedUploads = {"meeting-notes.txt", "家庭相册.zip"};
+
+// The names of the records the finished tab shows (no backup's), in order.
+template <class Records>
+std::vector<std::string> shownNames(const Records& records) {
+    std::vector<std::string> names;
+    for (const auto& record : records) {
+        if constexpr (requires { record->isBackUpTask(); }) {
+            if (record->isBackUpTask()) continue;
+        }
+        names.push_back(record->saveFileName());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// No user transfer runs or waits: nothing will finish any more.
+bool nothingMoves() {
+    const auto waiting = [](const auto& task) { return !task->isStarted() && !task->isOfflineTask(); };
+    const auto& uploads = uploader().uploadTasks();
+    const bool uploadWaits = std::any_of(uploads.begin(), uploads.end(), [&](const auto& task) {
+        return !task->isBackUpTask() && (task->isRunning() || waiting(task));
+    });
+    const auto& downloads = downloader().downloadTaskInfos();
+    const bool downloadWaits = std::any_of(downloads.begin(), downloads.end(),
+                                           [](const auto& task) { return task->isRunning() || !task->isStarted(); });
+    return !uploadWaits && !downloadWaits;
+}
+
 }  // namespace
 
-TransferScene::TransferScene(ScreensLoopback& loopback) : loopback_(loopback) {
+TransferScene::TransferScene(ScreensLoopback& loopback, SceneClock& clock) : loopback_(loopback), clock_(clock) {
     downloader().reloadDownloadData();
     uploader().reloadUploadData();
 }
@@ -91,7 +136,7 @@ void TransferScene::addUpload(const std::string& name, std::int64_t size, std::i
 void TransferScene::buildInProgress() {
     addUploads();
     failADownload();
-    holdADownloadAt38Percent();
+    holdADownloadAt40Percent();
     pauseADownload();
     addOfflineUpload();
     turnBackupOn();
@@ -108,23 +153,38 @@ void TransferScene::failADownload() {
     loopback_.cloud().transferFaults().dropDownloadsAfter(std::nullopt);
 }
 
-void TransferScene::holdADownloadAt38Percent() {
-    loopback_.cloud().holdDownloadsAfter(kFirstHold);
+void TransferScene::holdADownloadAt40Percent() {
+    loopback_.cloud().holdDownloadsAfter(kFortyPercent);
     addDownload("旅行视频.mp4", kRunningSize, TransferTypeVideo);
     expect(ScreensLoopback::pumpUntil([] {
                const auto& tasks = downloader().downloadTaskInfos();
-               return tasks.size() == 2 && tasks[1]->isRunning() && tasks[1]->progressed() >= 0.38f;
-           }),
-           "a download held at 38 %");
-}
-
-void TransferScene::moveHeldDownloadTo40Percent() {
-    loopback_.cloud().holdDownloadsAfter(kFortyPercent);
-    expect(ScreensLoopback::pumpUntil([] {
-               const auto& tasks = downloader().downloadTaskInfos();
-               return tasks.size() >= 2 && tasks[1]->progressed() >= 0.4f;
+               return tasks.size() == 2 && tasks[1]->isRunning() && tasks[1]->progressed() >= 0.4f;
            }),
            "a download held at 40 %");
+}
+
+// With the clock standing, the transport reports progress only when the
+// scene moves the clock (every quarter second of it): the second piece is
+// reported one second of the clock after the first, so the speed shown is
+// one piece a second on every run.
+void TransferScene::moveHeldDownloadOn() {
+    clock_.pin();
+    releaseHeldPiece(1, kReportSeconds);
+    releaseHeldPiece(2, kPieceSeconds);
+    clock_.unpin();
+}
+
+void TransferScene::releaseHeldPiece(int count, double clockStep) {
+    const std::int64_t held = kFortyPercent + count * kPiece;
+    loopback_.cloud().holdDownloadsAfter(held);
+    RunLoop::main().runUntil([] { return false; }, kArrival);
+    clock_.step(seconds(clockStep));
+    const float reached = static_cast<float>(held) / kRunningSize;
+    expect(ScreensLoopback::pumpUntil([reached] {
+               const auto& tasks = downloader().downloadTaskInfos();
+               return tasks.size() >= 2 && tasks[1]->progressed() >= reached;
+           }),
+           "a download piece by piece past 40 %");
 }
 
 // Left as pausing every task leaves a task that was waiting.
@@ -149,7 +209,16 @@ void TransferScene::addOfflineUpload() {
            "an offline upload");
 }
 
-void TransferScene::networkBack() { loopback_.setNetworkUp(true); }
+// The offline upload is deleted first, as a person would: left, it would
+// start by itself once the network is back, or not, as the queue's timing
+// has it.
+void TransferScene::networkBack() {
+    const Uploader::Tasks tasks = uploader().uploadTasks();
+    for (const auto& task : tasks) {
+        if (task->isOfflineTask()) uploader().deleteOfflineTask(task->filePath());
+    }
+    loopback_.setNetworkUp(true);
+}
 
 // A user upload held and paused by the system, so that nothing starts in
 // its place; then the backup's photo, which runs and is held; then a user
@@ -177,15 +246,65 @@ void TransferScene::turnBackupOn() {
     session.setBackupingNum(3);
 }
 
+void TransferScene::finishSomeTransfers() {
+    // One download asked for at a time: the queue pairs its address replies
+    // with its requests in turn.
+    struct Download {
+        std::string name;
+        std::int64_t size;
+        std::int32_t type;
+    };
+    for (const Download& download : {Download{"歌曲.mp3", 90'000, TransferTypeMusic},
+                                     Download{"风景.png", 60'000, TransferTypePhoto}}) {
+        addDownload(download.name, download.size, download.type);
+        expect(ScreensLoopback::pumpUntil([&] {
+                   const auto& records = downloader().finishedTaskInfos();
+                   return std::any_of(records.begin(), records.end(),
+                                      [&](const auto& record) { return record->saveFileName() == download.name; });
+               }),
+               "a finished download");
+    }
+    takeFinishedPhotos();
+    addUpload("meeting-notes.txt", 30'000, TransferTypeDocument, false);
+    expect(ScreensLoopback::pumpUntil([] { return uploader().finishedTaskCount() == 1; }), "a finished upload");
+}
+
+// What the application does once a downloaded photo is in the photo
+// library: the queue keeps the task, counted as running, until then.
+void TransferScene::takeFinishedPhotos() {
+    const Downloader::Tasks tasks = downloader().downloadTaskInfos();
+    for (const auto& task : tasks) {
+        if (!task->isFinished()) continue;
+        downloader().removeDownloadTask(task);
+        NotificationCenter::defaultCenter().post(Downloader::kDownloadTaskStatusChangeNotification);
+        NotificationCenter::defaultCenter().post(Downloader::kDownloadCountNotification);
+    }
+}
+
 void TransferScene::buildFinished() {
     release();
-    const std::size_t before = downloader().finishedTaskCount();
-    addDownload("风景.png", 60'000, TransferTypePhoto);
-    addDownload("歌曲.mp3", 90'000, TransferTypeMusic);
-    expect(ScreensLoopback::pumpUntil([before] { return downloader().finishedTaskCount() >= before + 2; }),
-           "finished downloads");
-    addUpload("meeting-notes.txt", 30'000, TransferTypeDocument, false);
-    expect(ScreensLoopback::pumpUntil([] { return uploader().finishedTaskCount() >= 1; }), "a finished upload");
+    expect(ScreensLoopback::pumpUntil([] {
+               return shownNames(downloader().finishedTaskInfos()) == kFinishedDownloads &&
+                      shownNames(uploader().finishedTaskInfos()) == kFinishedUploads && nothingMoves();
+           }),
+           "the finished downloads and uploads");
+    stampFinishingTimes();
+}
+
+// The moments the records show, each its own, newest first in the table.
+void TransferScene::stampFinishingTimes() {
+    const auto timeOf = [](const std::string& name) {
+        const auto found = std::find(kFinishingOrder.begin(), kFinishingOrder.end(), name);
+        return format("2013-05-06 10:%02d:00", 40 - static_cast<int>(found - kFinishingOrder.begin()));
+    };
+    for (const auto& record : downloader().finishedTaskInfos()) {
+        record->setCompletionTime(timeOf(record->saveFileName()));
+        record->setStatus(format(Downloader::kFinishedStatus, record->completionTime()));
+    }
+    for (const auto& record : uploader().finishedTaskInfos()) {
+        record->setCompletionTime(timeOf(record->saveFileName()));
+        record->setStatus(format(Uploader::kFinishedStatus, record->completionTime()));
+    }
 }
 
 void TransferScene::release() {

@@ -8,9 +8,12 @@ namespace velora::app {
 
 // The values the sign-in chain sends that are the application's own, kept in
 // one place rather than in the chain's logic, and the server set it signs in
-// against. The shared settings start with the application's values and the
-// loopback server set; a deployment or a test replaces them before a
-// LoginRequest is created. Main thread only.
+// against. The application id and the open-account password are read from
+// outside the program: each from its environment variable when set, else
+// from the settings file kFileName in the data folder's preferences (a
+// property list with the keys below), else the built-in value. The shared
+// settings read them at their first use; a deployment or a test may replace
+// any value before a LoginRequest is created. Main thread only.
 class SignInSettings {
 public:
     static constexpr const char* kApplicationId = "5e8a1c3f7d20b4e69a0c2f4e6b8d1a3c";
@@ -20,7 +23,17 @@ public:
     static constexpr const char* kKeychainService = "velora.rememberedPassword";
     static constexpr const char* kSmsServiceNumber = "10658000";
 
+    static constexpr const char* kFileName = "SignInSettings.plist";
+    static constexpr const char* kApplicationIdKey = "ApplicationId";
+    static constexpr const char* kOpenAccountPasswordKey = "OpenAccountPassword";
+    static constexpr const char* kApplicationIdVariable = "VELORA_APPLICATION_ID";
+    static constexpr const char* kOpenAccountPasswordVariable = "VELORA_OPEN_ACCOUNT_PASSWORD";
+
     static SignInSettings& shared();
+    // The built-in values with what the environment and the settings file
+    // give instead. A settings file that cannot be read is reported on the
+    // console and the other sources stand.
+    static SignInSettings configured();
 
     std::string applicationId = kApplicationId;
     std::string openAccountPassword = kOpenAccountPassword;

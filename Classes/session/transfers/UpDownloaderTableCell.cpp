@@ -8,7 +8,8 @@ UpDownloaderTableCell::UpDownloaderTableCell(UITableViewCellStyle style, std::st
     : TransferTableCell(style, std::move(reuseIdentifier), {{50, 3}, {220, 20}}, 11, 43),
       waitingLabel_(TransferCellLook::label({{50, 19}, {100, 14}}, 10, UITextAlignment::Left)),
       progressView_(std::make_shared<ColoredProgressView>(CGRect{{50, 25}, {110, 10}})),
-      receivedSizeLabel_(TransferCellLook::label({{50, 35}, {110, 9}}, 8, UITextAlignment::Left)),
+      // Under the bar, whole within the row above its separator.
+      receivedSizeLabel_(TransferCellLook::label({{50, 35}, {110, 8}}, 7, UITextAlignment::Left)),
       slashLabel_(TransferCellLook::label({{165, 25}, {100, 10}}, 9, UITextAlignment::Left)),
       totalSizeLabel_(TransferCellLook::label({{165, 25}, {80, 10}}, 9, UITextAlignment::Center)),
       pausedLabel_(TransferCellLook::label({{200, 25}, {80, 10}}, 9, UITextAlignment::Right)),

@@ -133,10 +133,14 @@ void UpDownloaderViewController::buildViews() {
 
     const CGRect whole{{0, 0}, {320, view()->bounds().size.height}};
     taskPictureImage_ = std::make_shared<UIImageView>(whole);
+    // The pictures stay as high as the view wherever it shows (a popover
+    // makes it shorter than when it loads).
+    taskPictureImage_->setAutoresizingMask(UIViewAutoresizingFlexibleHeight);
     taskPictureImage_->setBackgroundColor(
         UIColor::colorWithPatternImage(UIImage::imageNamed("TransmissionManagementBGPicture.png")));
     taskPictureImage_->setHidden(true);
     noTaskPictureImage_ = std::make_shared<UIImageView>(whole);
+    noTaskPictureImage_->setAutoresizingMask(UIViewAutoresizingFlexibleHeight);
     noTaskPictureImage_->setBackgroundColor(
         UIColor::colorWithPatternImage(UIImage::imageNamed("UpDownloaderViewController_ZhengZaiChuanShu.png")));
     view()->addSubview(noTaskPictureImage_);
@@ -166,7 +170,9 @@ void UpDownloaderViewController::buildRightButton() {
     if (!navigation) return;
     g_navigationRightBtn_ = UIButton::buttonWithType(UIButtonType::Custom);
     g_navigationRightBtn_->setBackgroundImage(UIImage::imageNamed("butDown"));
-    g_navigationRightBtn_->setFrame({{247, 0}, {70, 30}});
+    // Upright in the middle of the 44-point bar: at y 0 it sat on the bar's
+    // top edge.
+    g_navigationRightBtn_->setFrame({{247, 7}, {70, 30}});
     g_navigationRightBtn_->setTitle(std::string(kPauseAll));
     g_navigationRightBtn_->titleLabel()->setFont(UIFont::boldSystemFontOfSize(14));
     setRightButtonAction(true);
@@ -505,6 +511,14 @@ std::shared_ptr<Cell> reusedCell(UITableView& tableView, const char* identifier)
     return cell ? cell : std::make_shared<Cell>(UITableViewCellStyle::Default, identifier);
 }
 
+// The picture, or the icon of the file's kind where there is none (a
+// photo that is no picture, a record without one): a row never goes blank.
+UIImageRef orKindIcon(UIImageRef image, const std::string& fileName) {
+    if (image) return image;
+    const auto dot = fileName.rfind('.');
+    return Common::sharedManager().getLogoBySuffix(dot == std::string::npos ? "" : fileName.substr(dot + 1));
+}
+
 // The thumbnail of every kind of row: the movie picture, a cloud or local
 // photo thumbnail, or the record's own picture.
 template <class Record>
@@ -516,10 +530,10 @@ void showThumbnail(TransferTableCell& cell, const Record& record, const std::str
         if (!imageUrl.empty()) {
             cell.setCloudThumbImage(imageUrl);
         } else {
-            cell.setThumbImage(Common::sharedManager().getLocalThumbImage(localName, 0));
+            cell.setThumbImage(orKindIcon(Common::sharedManager().getLocalThumbImage(localName, 0), localName));
         }
     } else {
-        cell.setThumbImage(record.thumbImage());
+        cell.setThumbImage(orKindIcon(record.thumbImage(), localName));
     }
     cell.hiddenMoviePlayImage();
 }

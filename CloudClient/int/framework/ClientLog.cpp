@@ -7,6 +7,7 @@
 #include "formats/log/ZLFileLogger.h"
 #include "formats/log/ZLLog.h"
 #include "formats/log/ZLTTYLogger.h"
+#include "platform/foundation/PrintableText.h"
 #include "CloudClient/Namespace.h"
 
 namespace velora::cloud {
@@ -33,7 +34,7 @@ void ClientLog::write(int flag, const char* file, const char* function, int line
 void ClientLog::console(const std::string& text) {
     static std::mutex mutex;
     std::lock_guard lock(mutex);
-    std::cerr << text + '\n';  // one write: the stream is unbuffered
+    std::cerr << PrintableText::escapedKeepingLayout(text) + '\n';  // one write: the stream is unbuffered
 }
 
 void zzLogInit(bool console, bool systemLog, bool file) {

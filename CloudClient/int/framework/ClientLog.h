@@ -22,7 +22,8 @@ public:
     static bool isOn(int flag);
     static void write(int flag, const char* file, const char* function, int line, const std::string& message);
 
-    // The transfer traces, written to standard error whatever the mask says.
+    // The transfer traces, written to standard error whatever the mask says,
+    // control characters but line feeds and tabs escaped.
     static void console(const std::string& text);
 
 private:

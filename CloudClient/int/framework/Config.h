@@ -41,6 +41,10 @@ public:
     static constexpr const char* kCloudWebDomain = "cloud.velora.test";
     static constexpr const char* kAppointCode = "Rk7#mQ2%vX";
     static constexpr const char* kiPadAppointCode = "Gy^Hn#Pw%*";
+    // Who a shared photo link is mailed to when no mail account is set up:
+    // placeholders the user replaces in the mail application.
+    static constexpr const char* kPhotoLinkMailTo = "friend@photo-link.invalid";
+    static constexpr const char* kPhotoLinkMailCc = "copy@photo-link.invalid,copy2@photo-link.invalid";
 
     static Config& getInstance();
     // A plain configuration with every field unset.

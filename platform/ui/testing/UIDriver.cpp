@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <stdexcept>
 
 #include "platform/foundation/RunLoop.h"
@@ -65,6 +66,7 @@ std::shared_ptr<UIWindow> UIDriver::keyWindow() {
 }
 
 void UIDriver::show(const std::shared_ptr<UIView>& view) {
+    const Action action(*this);
     keyWindow()->addSubview(view);
     settle();
 }
@@ -108,22 +110,26 @@ CGPoint UIDriver::screenCenterOf(const UIView& view) const {
 }
 
 std::shared_ptr<UITouch> UIDriver::touchDown(CGPoint screenPoint, int tapCount) {
+    const Action action(*this);
     auto touch = UIApplication::sharedApplication().beginTouch(screenPoint, tapCount);
     settle();
     return touch;
 }
 
 void UIDriver::touchMove(const std::shared_ptr<UITouch>& touch, CGPoint screenPoint) {
+    const Action action(*this);
     UIApplication::sharedApplication().moveTouch(touch, screenPoint);
     settle();
 }
 
 void UIDriver::touchUp(const std::shared_ptr<UITouch>& touch) {
+    const Action action(*this);
     UIApplication::sharedApplication().endTouch(touch);
     settle();
 }
 
 std::shared_ptr<UIView> UIDriver::tapAt(CGPoint screenPoint) {
+    const Action action(*this);
     auto touch = touchDown(screenPoint);
     advance(kTapDuration);
     touchUp(touch);
@@ -131,12 +137,14 @@ std::shared_ptr<UIView> UIDriver::tapAt(CGPoint screenPoint) {
 }
 
 std::shared_ptr<UIView> UIDriver::tap(const UIView& view) {
+    const Action action(*this);
     // Pending layout first: it may move the view.
     settle();
     return tapAt(screenCenterOf(view));
 }
 
 std::shared_ptr<UIView> UIDriver::doubleTap(const UIView& view) {
+    const Action action(*this);
     const CGPoint point = screenCenterOf(view);
     tapAt(point);
     advance(kTapDuration);
@@ -147,6 +155,7 @@ std::shared_ptr<UIView> UIDriver::doubleTap(const UIView& view) {
 }
 
 std::shared_ptr<UIView> UIDriver::longPress(const UIView& view, double seconds) {
+    const Action action(*this);
     auto touch = touchDown(screenCenterOf(view));
     advance(seconds);
     touchUp(touch);
@@ -154,6 +163,7 @@ std::shared_ptr<UIView> UIDriver::longPress(const UIView& view, double seconds) 
 }
 
 std::shared_ptr<UIView> UIDriver::drag(const UIView& view, CGPoint screenTo, int steps) {
+    const Action action(*this);
     const CGPoint from = screenCenterOf(view);
     auto touch = touchDown(from);
     for (int step = 1; step <= steps; ++step) {
@@ -165,6 +175,7 @@ std::shared_ptr<UIView> UIDriver::drag(const UIView& view, CGPoint screenTo, int
 }
 
 std::shared_ptr<UIView> UIDriver::dragWithVelocity(const UIView& view, CGPoint screenTo, CGFloat pointsPerSecond) {
+    const Action action(*this);
     const CGPoint from = screenCenterOf(view);
     const CGFloat distance = std::hypot(screenTo.x - from.x, screenTo.y - from.y);
     const CGFloat stepLength = pointsPerSecond * kTick;
@@ -180,6 +191,7 @@ std::shared_ptr<UIView> UIDriver::dragWithVelocity(const UIView& view, CGPoint s
 }
 
 void UIDriver::pinch(const UIView& view, CGFloat scale) {
+    const Action action(*this);
     constexpr CGFloat kHalfSpan = 50;
     constexpr int kSteps = 5;
     const CGPoint centre = screenCenterOf(view);
@@ -195,16 +207,19 @@ void UIDriver::pinch(const UIView& view, CGFloat scale) {
 }
 
 void UIDriver::tapStatusBar() {
+    const Action action(*this);
     UIScrollView::scrollToTopForStatusBarTap();
     settle();
 }
 
 void UIDriver::typeText(const std::string& text) {
+    const Action action(*this);
     if (!UIKeyboard::shared().typeText(text)) throw std::logic_error("no text input is editing");
     settle();
 }
 
 void UIDriver::typeInto(const UIView& field, const std::string& text) {
+    const Action action(*this);
     if (field.window()) {
         tap(field);
     } else if (isInShownAlertOrSheet(field)) {
@@ -227,16 +242,19 @@ bool UIDriver::isInShownAlertOrSheet(const UIView& view) {
 }
 
 void UIDriver::pressReturn() {
+    const Action action(*this);
     if (!UIKeyboard::shared().pressReturn()) throw std::logic_error("no text input is editing");
     settle();
 }
 
 void UIDriver::pressDelete() {
+    const Action action(*this);
     if (!UIKeyboard::shared().pressDelete()) throw std::logic_error("no text input is editing");
     settle();
 }
 
 void UIDriver::tapKey(const std::string& label) {
+    const Action action(*this);
     const auto& window = UIKeyboard::shared().window();
     if (!UIKeyboard::shared().isVisible() || !window) throw std::logic_error("the keyboard is not shown");
     auto key = window->keyWithLabel(label);
@@ -245,6 +263,7 @@ void UIDriver::tapKey(const std::string& label) {
 }
 
 void UIDriver::paste() {
+    const Action action(*this);
     auto editable = std::dynamic_pointer_cast<EditableText>(UIResponder::currentFirstResponder());
     if (!editable) throw std::logic_error("no field is editing");
     editable->paste();
@@ -252,6 +271,7 @@ void UIDriver::paste() {
 }
 
 void UIDriver::dragSlider(const UISlider& slider, float value) {
+    const Action action(*this);
     const CGPoint from = slider.thumbCenterForValue(slider.value());
     const CGPoint to = slider.thumbCenterForValue(value);
     auto touch = touchDown(screenPointIn(slider, from));
@@ -260,9 +280,13 @@ void UIDriver::dragSlider(const UISlider& slider, float value) {
     touchUp(touch);
 }
 
-void UIDriver::toggleSwitch(const UISwitch& toggle) { tap(toggle); }
+void UIDriver::toggleSwitch(const UISwitch& toggle) {
+    const Action action(*this);
+    tap(toggle);
+}
 
 void UIDriver::pressAlertButton(const std::string& title) {
+    const Action action(*this);
     const auto alerts = UIAlertView::visibleAlerts();
     if (alerts.empty()) throw std::logic_error("no alert is shown");
     alerts.back()->tapButtonWithTitle(title);
@@ -270,6 +294,7 @@ void UIDriver::pressAlertButton(const std::string& title) {
 }
 
 void UIDriver::pressSheetButton(const std::string& title) {
+    const Action action(*this);
     const auto sheets = UIActionSheet::visibleSheets();
     if (sheets.empty()) throw std::logic_error("no action sheet is shown");
     sheets.back()->tapButtonWithTitle(title);
@@ -277,18 +302,21 @@ void UIDriver::pressSheetButton(const std::string& title) {
 }
 
 void UIDriver::tapBarItem(UIBarButtonItem& item) {
+    const Action action(*this);
     std::shared_ptr<UIView> view = item.view();
     if (!view) throw std::logic_error("a space shows nothing to tap");
     tap(*view);
 }
 
 void UIDriver::tapBackButton(const UINavigationBar& bar) {
+    const Action action(*this);
     auto button = bar.backButton();
     if (!button) throw std::logic_error("the bar shows no back button");
     tap(*button);
 }
 
 void UIDriver::dismissPopoverByTappingOutside(const UIPopoverController& popover) {
+    const Action action(*this);
     auto box = popover.popoverView();
     if (!box) throw std::logic_error("the popover is not shown");
     auto dimming = std::static_pointer_cast<PopoverDimmingView>(box->superview());
@@ -310,6 +338,7 @@ void UIDriver::dismissPopoverByTappingOutside(const UIPopoverController& popover
 }
 
 void UIDriver::scrollTableToRow(UITableView& table, const NSIndexPath& indexPath) {
+    const Action action(*this);
     const auto visible = table.indexPathsForVisibleRows();
     const CGRect row = table.rectForRowAtIndexPath(indexPath);
     const CGRect shown = table.bounds();
@@ -321,6 +350,7 @@ void UIDriver::scrollTableToRow(UITableView& table, const NSIndexPath& indexPath
 }
 
 void UIDriver::tapRow(UITableView& table, const NSIndexPath& indexPath) {
+    const Action action(*this);
     scrollTableToRow(table, indexPath);
     auto cell = table.cellForRowAtIndexPath(indexPath);
     if (!cell) throw std::logic_error("the table has no row " + indexPath.description());
@@ -330,6 +360,7 @@ void UIDriver::tapRow(UITableView& table, const NSIndexPath& indexPath) {
 }
 
 void UIDriver::swipeRow(UITableView& table, const NSIndexPath& indexPath) {
+    const Action action(*this);
     scrollTableToRow(table, indexPath);
     auto cell = table.cellForRowAtIndexPath(indexPath);
     if (!cell) throw std::logic_error("the table has no row " + indexPath.description());
@@ -340,6 +371,7 @@ void UIDriver::swipeRow(UITableView& table, const NSIndexPath& indexPath) {
 }
 
 void UIDriver::tapSectionIndexTitle(UITableView& table, const std::string& title) {
+    const Action action(*this);
     const auto& titles = table.sectionIndexTitles();
     auto found = std::find(titles.begin(), titles.end(), title);
     if (found == titles.end()) throw std::logic_error("the table's index has no title " + title);
@@ -350,7 +382,10 @@ void UIDriver::tapSectionIndexTitle(UITableView& table, const std::string& title
     tapAt(screenPointIn(*index, {TableSectionIndexView::kWidth / 2, top + (row + 0.5) * TableSectionIndexView::kRowHeight}));
 }
 
-std::string UIDriver::tableText(UITableView& table) { return ScreenText::describeTable(table); }
+std::string UIDriver::tableText(UITableView& table) {
+    const Action action(*this);
+    return ScreenText::describeTable(table);
+}
 
 std::shared_ptr<UIImagePickerController> UIDriver::shownPicker() const {
     const auto pickers = UIImagePickerController::shownPickers();
@@ -359,6 +394,7 @@ std::shared_ptr<UIImagePickerController> UIDriver::shownPicker() const {
 }
 
 void UIDriver::openAlbum(const std::string& name) {
+    const Action action(*this);
     auto albums = std::dynamic_pointer_cast<PickerAlbumsController>(shownPicker()->topViewController());
     if (!albums) throw std::logic_error("the picker does not show its albums");
     const auto& groups = albums->groups();
@@ -372,6 +408,7 @@ void UIDriver::openAlbum(const std::string& name) {
 }
 
 void UIDriver::pickAsset(std::size_t index) {
+    const Action action(*this);
     auto grid = std::dynamic_pointer_cast<PickerAssetsController>(shownPicker()->topViewController());
     if (!grid) throw std::logic_error("the picker does not show a grid");
     if (index >= grid->numberOfAssets()) throw std::logic_error("the grid has no asset " + std::to_string(index));
@@ -380,6 +417,7 @@ void UIDriver::pickAsset(std::size_t index) {
 }
 
 void UIDriver::pickAssetNamed(const std::string& fileName) {
+    const Action action(*this);
     auto grid = std::dynamic_pointer_cast<PickerAssetsController>(shownPicker()->topViewController());
     if (!grid) throw std::logic_error("the picker does not show a grid");
     for (std::size_t index = 0; index < grid->numberOfAssets(); ++index) {
@@ -389,6 +427,7 @@ void UIDriver::pickAssetNamed(const std::string& fileName) {
 }
 
 void UIDriver::cancelPicker() {
+    const Action action(*this);
     auto picker = shownPicker();
     if (auto bar = find<PLCropOverlayBottomBar>()) {
         tap(*bar->cancelButton());
@@ -400,13 +439,33 @@ void UIDriver::cancelPicker() {
 }
 
 void UIDriver::takePicture(const std::string& path) {
+    const Action action(*this);
     if (!shownPicker()->capturePicture(path)) throw std::logic_error("the picker took no picture from " + path);
     settle();
 }
 
-std::string UIDriver::screenText() const { return ScreenText::describeScreen(); }
+std::string UIDriver::screenText() const {
+    const Action action(*this);
+    return ScreenText::describeScreen();
+}
+
+std::string UIDriver::layoutFindings() const { return LayoutCheck::describe(layoutCheck_.findings()); }
+
+void UIDriver::checkLayoutAfterEachAction(std::function<void(const std::string& findings)> report) {
+    layoutReport_ = std::move(report);
+}
+
+UIDriver::Action::Action(const UIDriver& driver) : driver_(driver), exceptions_(std::uncaught_exceptions()) {
+    ++driver_.actionDepth_;
+}
+
+UIDriver::Action::~Action() {
+    if (--driver_.actionDepth_ > 0 || !driver_.layoutReport_ || std::uncaught_exceptions() > exceptions_) return;
+    if (std::string findings = driver_.layoutFindings(); !findings.empty()) driver_.layoutReport_(findings);
+}
 
 void UIDriver::advance(double seconds) {
+    const Action action(*this);
     const Duration total = velora::platform::seconds(seconds);
     const Duration tick = velora::platform::seconds(kTick);
     for (Duration passed = Duration::zero(); passed < total; passed += tick) {
@@ -416,6 +475,7 @@ void UIDriver::advance(double seconds) {
 }
 
 void UIDriver::tapLink(const UIWebView& webView, std::string_view text) {
+    const Action action(*this);
     settle();
     const WebPageElement* link = webView.page().linkWithText(text);
     if (!link) throw std::logic_error("the page has no link " + std::string(text));
@@ -424,6 +484,7 @@ void UIDriver::tapLink(const UIWebView& webView, std::string_view text) {
 }
 
 bool UIDriver::waitForPage(const UIWebView& webView, double seconds) {
+    const Action action(*this);
     const bool ended = RunLoop::main().runUntil([&] { return !webView.isLoading(); },
                                                 std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds)));
     settle();
@@ -431,6 +492,11 @@ bool UIDriver::waitForPage(const UIWebView& webView, double seconds) {
 }
 
 void UIDriver::settle() {
+    const Action action(*this);
+    runReadyWork();
+}
+
+void UIDriver::runReadyWork() const {
     // Work that a turn of the loop makes ready runs on a later turn; a few
     // turns let such chains (a timer that posts, a post that lays out) finish.
     constexpr int kTurns = 4;

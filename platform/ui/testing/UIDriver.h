@@ -19,6 +19,7 @@
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIWebView.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/testing/LayoutCheck.h"
 #include "platform/ui/testing/Namespace.h"
 
 namespace velora::platform::ui::testing {
@@ -40,6 +41,11 @@ namespace velora::platform::ui::testing {
 // ready on the main run loop (settle). A tap holds the finger down for kTapDuration of the clock.
 // Misuse by a test (a view that is not on the screen, typing with no field
 // editing) throws std::logic_error.
+//
+// The layout check (LayoutCheck) reads the screen on demand, or, when asked
+// for, after every action of the driver: once the outermost action (a tap,
+// typing, a drag, time passing, settling, reading the screen as text) ends,
+// whatever it found goes to the report.
 class UIDriver {
 public:
     static constexpr double kTick = 0.01;
@@ -167,6 +173,14 @@ public:
     // The screen as text (ScreenText::describeScreen).
     std::string screenText() const;
 
+    // Marks of views meant to clip stay for the driver's life.
+    LayoutCheck& layoutCheck() { return layoutCheck_; }
+    // What the check finds on the screen now, one line per finding; empty
+    // when it finds nothing.
+    std::string layoutFindings() const;
+    // Null (the default) stops the checks after each action.
+    void checkLayoutAfterEachAction(std::function<void(const std::string& findings)> report);
+
     // Lets time pass on the clock in steps of kTick, running what comes due
     // at each step.
     void advance(double seconds);
@@ -174,8 +188,27 @@ public:
     void settle();
 
 private:
+    // One action of the driver, for as long as it runs: the outermost one
+    // ends with the layout check, unless it ends by an exception.
+    class Action {
+    public:
+        explicit Action(const UIDriver& driver);
+        ~Action();
+        Action(const Action&) = delete;
+        Action& operator=(const Action&) = delete;
+
+    private:
+        const UIDriver& driver_;
+        int exceptions_;
+    };
+
     std::shared_ptr<ManualClock> clock_;
     std::shared_ptr<UIWindow> keyWindow_;
+    LayoutCheck layoutCheck_;
+    std::function<void(const std::string&)> layoutReport_;
+    mutable int actionDepth_ = 0;
+
+    void runReadyWork() const;
 
     static void resetScreen();
     static bool isInShownAlertOrSheet(const UIView& view);

@@ -1,18 +1,29 @@
 #include "platform/ui/window/ScreenWindow.h"
 
-#include <cstdlib>
+#include <poll.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/MainThread.h"
+#include "platform/ui/ScreenDamage.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIKeyboard.h"
+#include "platform/ui/UIPasteboard.h"
+#include "platform/ui/UIResponder.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UITextInput.h"
+#include "platform/ui/UIView.h"
+#include "platform/ui/ViewAnimations.h"
 #include "platform/ui/ViewRenderer.h"
+#include "platform/ui/window/DisplayConnection.h"
 #include "platform/ui/window/Namespace.h"
 
 namespace velora::platform::ui::window {
@@ -20,42 +31,99 @@ namespace velora::platform::ui::window {
 namespace {
 
 constexpr const char* kTitle = "Velora";
+constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / ScreenWindow::kFrameRate);
 
 bool variableSet(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
 }
 
+using SteadyClock = std::chrono::steady_clock;
+
 }  // namespace
+
+// The desktop's clipboard, through SDL.
+class ScreenWindow::Clipboard : public UIPasteboard::Clipboard {
+public:
+    std::optional<std::string> text() const override {
+        if (!SDL_HasClipboardText()) return std::nullopt;
+        char* text = SDL_GetClipboardText();
+        std::string copy = text ? text : "";
+        SDL_free(text);
+        return copy;
+    }
+    void setText(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
+};
 
 bool ScreenWindow::displayAvailable() {
     if (const char* headless = std::getenv(kHeadlessVariable); headless && std::string(headless) == "1") return false;
     return variableSet("DISPLAY") || variableSet("WAYLAND_DISPLAY");
 }
 
+int ScreenWindow::scaleFromEnvironment() {
+    const char* scale = std::getenv(kScaleVariable);
+    return scale && std::string(scale) == "2" ? 2 : 1;
+}
+
 std::unique_ptr<ScreenWindow> ScreenWindow::open() {
     assertMainThread();
     if (!displayAvailable()) return nullptr;
+    // The picture is drawn by the process itself: no OpenGL behind the
+    // window, which is software (and slow to start) on many displays.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // The text fields show an input method's composition themselves.
+    SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    const int scale = scaleFromEnvironment();
     const CGSize size = UIScreen::mainScreen().bounds().size;
-    SDL_Window* window = SDL_CreateWindow(kTitle, 0, 0, static_cast<int>(size.width), static_cast<int>(size.height),
-                                          SDL_WINDOW_SHOWN);
-    if (!window) {
+    const int width = static_cast<int>(size.width) * scale;
+    const int height = static_cast<int>(size.height) * scale;
+    SDL_Window* window = SDL_CreateWindow(kTitle, 0, 0, width, height, SDL_WINDOW_SHOWN);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    SDL_Texture* texture =
+        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height)
+                 : nullptr;
+    if (!texture) {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    return std::unique_ptr<ScreenWindow>(new ScreenWindow(window));
+    return std::unique_ptr<ScreenWindow>(new ScreenWindow(window, renderer, texture, scale));
 }
 
-ScreenWindow::ScreenWindow(SDL_Window* window)
-    : window_(window), frame_(BitmapContext::create(UIScreen::mainScreen().bounds().size, true, 1)) {
+ScreenWindow::ScreenWindow(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture, int scale)
+    : window_(window),
+      renderer_(renderer),
+      texture_(texture),
+      scale_(scale),
+      frame_(BitmapContext::create(UIScreen::mainScreen().bounds().size, true, scale)),
+      clipboard_(std::make_shared<Clipboard>()) {
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    UIScreen::mainScreen().setScale(scale);
+    UIPasteboard::generalPasteboard().setClipboard(clipboard_);
+    ScreenDamage::shared().setTracking(true);
     SDL_StartTextInput();
 }
 
 ScreenWindow::~ScreenWindow() {
-    if (timer_) timer_->invalidate();
+    if (self_) SDL_DelEventWatch(eventAdded, this);
+    self_.reset();
+    ScreenDamage::shared().setObserver(nullptr);
+    ScreenDamage::shared().setTracking(false);
+    UIPasteboard::generalPasteboard().setClipboard(nullptr);
+    UIScreen::mainScreen().setScale(1);
+    if (connectionWatch_ >= 0) RunLoop::main().unwatch(connectionWatch_);
+    for (TimerRef* timer : {&poll_, &nextFrame_}) {
+        if (*timer) (*timer)->invalidate();
+    }
+    wheel_.endPinch();
     if (touch_) UIApplication::sharedApplication().cancelTouch(touch_);
     SDL_StopTextInput();
+    SDL_DestroyTexture(texture_);
+    SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     // The last part of SDL in use lets SDL go altogether, D-Bus included.
@@ -64,52 +132,210 @@ ScreenWindow::~ScreenWindow() {
 
 void ScreenWindow::attach(CloseHandler onClose) {
     onClose_ = std::move(onClose);
-    timer_ = RunLoop::main().addTimer(kPollInterval, true, [this](Timer&) { tick(); });
+    self_ = std::make_shared<ScreenWindow*>(this);
+    SDL_AddEventWatch(eventAdded, this);
+    ScreenDamage::shared().setObserver([this] { planFrame(); });
+    if (const int fd = DisplayConnection::fileDescriptor(window_); fd >= 0) {
+        connectionWatch_ = RunLoop::main().watch(fd, POLLIN, [this](short) { serve(); });
+    } else {
+        keepPolling();
+    }
+    // Events that came before the watch, and the first picture.
+    serve();
+    planFrame();
 }
 
-void ScreenWindow::tick() {
+int ScreenWindow::eventAdded(void* window, SDL_Event* /*event*/) {
+    auto* self = static_cast<ScreenWindow*>(window);
+    if (self->pumping_.load()) return 1;
+    // Any thread: the main loop serves the window, if it is still there.
+    std::weak_ptr<ScreenWindow*> alive = self->self_;
+    RunLoop::main().post([alive] {
+        if (auto window = alive.lock()) (*window)->serve();
+    });
+    return 1;
+}
+
+void ScreenWindow::serve() {
+    if (closed_) return;
     if (!pumpEvents()) {
-        timer_->invalidate();
         if (auto handler = std::exchange(onClose_, nullptr)) handler();
         return;
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (inputSinceDraw_ || now - lastDraw_ >= kRefreshInterval) redraw();
+    const bool following = SteadyClock::now() < followKeysUntil_;
+    if (poll_ && connectionWatch_ >= 0 && !following) {
+        poll_->invalidate();
+        poll_.reset();
+    }
+}
+
+void ScreenWindow::keepPolling() {
+    followKeysUntil_ = SteadyClock::now() + kKeyFollowUp;
+    if (poll_) return;
+    poll_ = RunLoop::main().addTimer(kPollInterval, true, [this](Timer&) { serve(); });
 }
 
 bool ScreenWindow::pumpEvents() {
+    pumping_ = true;
+    SDL_PumpEvents();
+    pumping_ = false;
     SDL_Event event;
-    while (!closed_ && SDL_PollEvent(&event)) handle(event);
+    // Text that comes in several events at once (a long commit of an input
+    // method) goes in as one change.
+    std::string typed;
+    while (!closed_ && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        if (event.type == SDL_TEXTINPUT) {
+            typed += event.text.text;
+            continue;
+        }
+        if (!typed.empty()) commitText(std::exchange(typed, {}));
+        handle(event);
+    }
+    if (!typed.empty()) commitText(typed);
     return !closed_;
 }
+
+void ScreenWindow::planFrame() {
+    if (nextFrame_ || closed_) return;
+    const auto now = SteadyClock::now();
+    const auto due = std::max(now, lastFrame_ + kFrameInterval);
+    nextFrame_ = RunLoop::main().performAfter(std::chrono::duration_cast<Duration>(due - now), [this] { drawFrame(); });
+}
+
+void ScreenWindow::drawFrame() {
+    nextFrame_.reset();
+    lastFrame_ = SteadyClock::now();
+    redraw();
+    if (ViewAnimations::shared().isMoving()) planFrame();
+    placeInputMethod();
+    // Drawing talks to the display and may have taken its events in.
+    serve();
+}
+
+void ScreenWindow::redraw() {
+    ViewRenderer::layoutScreen();
+    const std::vector<CGRect> area = ScreenDamage::shared().collect();
+    if (area.empty() || !frame_) return;
+    ViewRenderer::drawScreen(frame_->context(), area);
+    Bitmap& pixels = frame_->bitmap();
+    cairo_surface_flush(pixels.surface());
+    for (const CGRect& rect : area) {
+        const int left = std::max(0, static_cast<int>(std::floor(rect.origin.x * scale_)));
+        const int top = std::max(0, static_cast<int>(std::floor(rect.origin.y * scale_)));
+        const int right = std::min(pixels.width(), static_cast<int>(std::ceil(CGRectGetMaxX(rect) * scale_)));
+        const int bottom = std::min(pixels.height(), static_cast<int>(std::ceil(CGRectGetMaxY(rect) * scale_)));
+        if (right <= left || bottom <= top) continue;
+        const SDL_Rect part{left, top, right - left, bottom - top};
+        SDL_UpdateTexture(texture_, &part, pixels.row(top) + left, pixels.stride());
+    }
+    ++frames_;
+    present();
+}
+
+void ScreenWindow::present() {
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+void ScreenWindow::placeInputMethod() {
+    auto view = std::dynamic_pointer_cast<UIView>(UIResponder::currentFirstResponder());
+    if (!view || !dynamic_cast<UITextInput*>(view.get())) return;
+    const auto place = ScreenDamage::shownExtent(*view);
+    if (!place) return;
+    SDL_Rect rect{static_cast<int>(place->origin.x * scale_), static_cast<int>(place->origin.y * scale_),
+                  static_cast<int>(place->size.width * scale_), static_cast<int>(place->size.height * scale_)};
+    SDL_SetTextInputRect(&rect);
+}
+
+CGPoint ScreenWindow::pointOf(int x, int y) const { return {1.0 * x / scale_, 1.0 * y / scale_}; }
 
 void ScreenWindow::handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT: closed_ = true; return;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
-            inputSinceDraw_ = true;
+            // What the desktop lost of the window comes back from the texture.
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) present();
             return;
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT) mouseDown({1.0 * event.button.x, 1.0 * event.button.y}, event.button.clicks);
-            break;
+            if (event.button.button == SDL_BUTTON_LEFT) mouseDown(pointOf(event.button.x, event.button.y), event.button.clicks);
+            return;
         case SDL_MOUSEMOTION:
-            if (event.motion.state & SDL_BUTTON_LMASK) mouseMoved({1.0 * event.motion.x, 1.0 * event.motion.y});
-            break;
+            if (event.motion.state & SDL_BUTTON_LMASK) mouseMoved(pointOf(event.motion.x, event.motion.y));
+            return;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT) mouseUp({1.0 * event.button.x, 1.0 * event.button.y});
-            break;
-        case SDL_TEXTINPUT: UIKeyboard::shared().typeText(event.text.text); break;
-        case SDL_KEYDOWN:
-            if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
-                UIKeyboard::shared().pressReturn();
-            } else if (event.key.keysym.sym == SDLK_BACKSPACE) {
-                UIKeyboard::shared().pressDelete();
-            }
-            break;
+            if (event.button.button == SDL_BUTTON_LEFT) mouseUp(pointOf(event.button.x, event.button.y));
+            return;
+        case SDL_MOUSEWHEEL: wheelTurned(event.wheel); return;
+        case SDL_TEXTEDITING:
+            keepPolling();
+            UIKeyboard::shared().setMarkedText(event.edit.text);
+            return;
+#if SDL_VERSION_ATLEAST(2, 0, 22)
+        case SDL_TEXTEDITING_EXT:
+            keepPolling();
+            UIKeyboard::shared().setMarkedText(event.editExt.text ? event.editExt.text : "");
+            SDL_free(event.editExt.text);
+            return;
+#endif
+        case SDL_KEYDOWN: handleKey(event.key); return;
+        case SDL_KEYUP:
+            if (event.key.keysym.sym == SDLK_LCTRL || event.key.keysym.sym == SDLK_RCTRL) wheel_.endPinch();
+            return;
         default: return;
     }
-    inputSinceDraw_ = true;
+}
+
+void ScreenWindow::handleKey(const SDL_KeyboardEvent& key) {
+    using Key = UIKeyboard::Key;
+    keepPolling();
+    UIKeyboard& keyboard = UIKeyboard::shared();
+    if (key.keysym.mod & KMOD_CTRL) {
+        switch (key.keysym.sym) {
+            case SDLK_a: keyboard.pressKey(Key::SelectAll); break;
+            case SDLK_c: keyboard.pressKey(Key::Copy); break;
+            case SDLK_x: keyboard.pressKey(Key::Cut); break;
+            case SDLK_v: keyboard.pressKey(Key::Paste); break;
+            default: break;
+        }
+        return;
+    }
+    switch (key.keysym.sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: keyboard.pressReturn(); break;
+        case SDLK_BACKSPACE: keyboard.pressDelete(); break;
+        case SDLK_DELETE: keyboard.pressKey(Key::ForwardDelete); break;
+        case SDLK_LEFT: keyboard.pressKey(Key::Left); break;
+        case SDLK_RIGHT: keyboard.pressKey(Key::Right); break;
+        case SDLK_UP: keyboard.pressKey(Key::Up); break;
+        case SDLK_DOWN: keyboard.pressKey(Key::Down); break;
+        case SDLK_HOME: keyboard.pressKey(Key::Home); break;
+        case SDLK_END: keyboard.pressKey(Key::End); break;
+        case SDLK_TAB: keyboard.pressKey(Key::Tab); break;
+        case SDLK_ESCAPE: keyboard.pressKey(Key::Escape); break;
+        default: break;
+    }
+}
+
+void ScreenWindow::commitText(const std::string& text) {
+    keepPolling();
+    UIKeyboard::shared().insertText(text);
+}
+
+void ScreenWindow::wheelTurned(const SDL_MouseWheelEvent& wheel) {
+    if (topModal()) return;
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    const CGPoint at = pointOf(x, y);
+    const float flip = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+    const CGFloat across = flip * wheel.preciseX;
+    const CGFloat up = flip * wheel.preciseY;
+    if (SDL_GetModState() & KMOD_CTRL) {
+        wheel_.pinch(at, up);
+    } else {
+        // Turned away from the user, the wheel shows what lies above.
+        wheel_.scroll(at, {across, -up});
+    }
 }
 
 std::shared_ptr<UIView> ScreenWindow::topModal() const {
@@ -156,25 +382,6 @@ void ScreenWindow::mouseUp(CGPoint point) {
     } else if (!inside) {
         if (auto sheet = std::dynamic_pointer_cast<UIActionSheet>(modal)) sheet->tapOutside();
     }
-}
-
-void ScreenWindow::redraw() {
-    inputSinceDraw_ = false;
-    lastDraw_ = std::chrono::steady_clock::now();
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!frame_ || !surface) return;
-    GraphicsContext& context = frame_->context();
-    context.clearRect(UIScreen::mainScreen().bounds());
-    ViewRenderer::drawScreen(context);
-    const std::optional<Image> picture = frame_->image();
-    if (!picture) return;
-    const Bitmap& pixels = picture->bitmap();
-    SDL_LockSurface(surface);
-    SDL_ConvertPixels(std::min(pixels.width(), surface->w), std::min(pixels.height(), surface->h),
-                      SDL_PIXELFORMAT_ARGB8888, pixels.row(0), pixels.stride(), surface->format->format,
-                      surface->pixels, surface->pitch);
-    SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(window_);
 }
 
 SDL_Point ScreenWindow::desktopOrigin() const {

@@ -9,6 +9,7 @@
 #include "Classes/contacts/DownloadContactEngine.h"
 #include "Classes/contacts/SynContactEngine.h"
 #include "Classes/contacts/UploadContactEngine.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/stores/DeviceStorePaths.h"
@@ -224,6 +225,37 @@ TEST_F(ContactSyncReliabilityTest, AFailedSaveEndsTheMergeAsALocalFailure) {
     EXPECT_EQ(recorder->failures(), (Failures{{-2, "对不起，网络异常，请稍候重试"}}));
     EXPECT_TRUE(recorder->successes().empty());
     EXPECT_TRUE(deviceBook().empty());
+}
+
+// A device book cut short is not taken for an empty one: the run ends naming
+// the store, which is set aside, and the next run starts from an empty book.
+TEST_F(ContactSyncReliabilityTest, ADamagedDeviceBookEndsTheRunNamingTheStoreAndIsSetAside) {
+    addFixtureBook();
+    for (int i = 0; i < 3; ++i) service->book().add(cloudContact(i));
+    const auto cloud = cloudBook();
+    // Every handle lets go of the store, as when velora has ended.
+    stores::AddressBook::setAuthorizationStatus(stores::AddressBook::AuthorizationStatus::Denied);
+    addrBook.allocNewAddressRef();
+    stores::AddressBook::setAuthorizationStatus(stores::AddressBook::AuthorizationStatus::Authorized);
+    const std::string path = stores::DeviceStorePaths::addressBookPath();
+    const auto whole = FileManager::defaultManager().contentsAtPath(path);
+    ASSERT_TRUE(whole);
+    const Bytes half(whole->begin(), whole->begin() + static_cast<long>(whole->size() / 2));
+    ASSERT_TRUE(FileManager::defaultManager().writeAtomically(path, half));
+
+    ASSERT_TRUE(run(std::make_shared<SynContactEngine>()));
+    const Failures failures = recorder->failures();
+    ASSERT_EQ(failures.size(), 1u);
+    const auto& [code, message] = failures.front();
+    EXPECT_EQ(code, SyncNetworkEngine::kLocalFailure);
+    EXPECT_EQ(message.find("本地通讯录无法读取："), 0u) << message;
+    EXPECT_NE(message.find(path + ".damaged"), std::string::npos) << message;
+    EXPECT_TRUE(stepOneRequests().empty());
+    EXPECT_EQ(FileManager::defaultManager().contentsAtPath(path + ".damaged"), half);
+
+    runFresh(std::make_shared<SynContactEngine>());
+    EXPECT_EQ(deviceBook(), cloud);
+    EXPECT_EQ(cloudBook(), cloud);
 }
 
 }  // namespace

@@ -156,6 +156,21 @@ TEST_F(VCardPersonReaderTest, AFinalLineEndChangesNothing) {
     EXPECT_EQ(describe(*addrBook.AddOneContact(body)), describe(*addrBook.AddOneContact(body + "\n")));
 }
 
+// How fast a card of many lines reads is bench/vcard_reader.cpp's to tell.
+TEST_F(VCardPersonReaderTest, ACardOfManyLinesIsReadAndSavedWhole) {
+    constexpr int kLines = 20000;
+    std::string lines;
+    for (int i = 0; i < kLines; ++i) lines += "TEL;CELL:" + std::to_string(13800000000 + i) + "\n";
+    RecordRef person = addrBook.AddOneContact("A:0:1\nBEGIN:VCARD\nVERSION:2.1\n" + lines + "END:VCARD\n");
+    ASSERT_TRUE(addrBook.save1());
+    const auto saved = savedBook()->personWithRecordID(person->recordID());
+    ASSERT_TRUE(saved);
+    const auto phones = entriesOf(*saved, AB::kPersonPhoneProperty);
+    ASSERT_EQ(phones.size(), static_cast<std::size_t>(kLines));
+    EXPECT_EQ(phones.front(), std::make_pair(std::string(AB::kPersonPhoneMobileLabel), std::string("13800000000")));
+    EXPECT_EQ(phones.back().second, std::to_string(13800000000 + kLines - 1));
+}
+
 TEST_F(VCardPersonReaderTest, AVCardThatCannotBeReadLeavesThePersonAsItWas) {
     RecordRef person = addPerson({{AB::kPersonFirstNameProperty, "Kept"}, {AB::kPersonNoteProperty, "old"}});
     EXPECT_FALSE(addrBook.replaceOneContact("BEGIN:VCARD\nN;CHARSET=UTF-8:;New;;;;;\nNOTE:\xff\xfe\nEND:VCARD\n", person));

@@ -191,22 +191,27 @@ TEST_F(CiWebImageDataSourceTest, DeleteRemovesThePhotoOnTheServerAndInTheTree) {
     EXPECT_TRUE(root->subFileArray().empty());
 }
 
-TEST_F(CiWebImageDataSourceTest, ARefusedDeleteSaysSoAndOfflineNothingIsSent) {
+// A refused delete puts the record back where it stood, so that the pager's
+// pages still match the records.
+TEST_F(CiWebImageDataSourceTest, ARefusedDeleteSaysSoKeepsTheRecordAndOfflineNothingIsSent) {
     seed("a.jpg", jpeg(40, 30));
     seed("b.jpg", jpeg(40, 30));
+    seed("c.jpg", jpeg(40, 30));
     const auto photoSource = source();
-    const std::string gone = photoSource->getImagesArray()[0][2];
+    const auto before = photoSource->getImagesArray();
+    const std::string gone = before[1][2];
     ASSERT_EQ(cloud->store().remove({gone}, {}), CloudStore::kOK);
-    photoSource->deleteImageAtIndex(0);
+    photoSource->deleteImageAtIndex(1);
+    EXPECT_EQ(photoSource->numberOfPhotos(), 2) << "at once, before the reply";
     ASSERT_TRUE(pumpUntil([&] { return !overlay().labelText().empty(); }));
     EXPECT_EQ(overlay().labelText(), CiWebImageDataSource::kDeleteFailedText);
     EXPECT_TRUE(deleteStatuses.empty());
-    EXPECT_EQ(photoSource->numberOfPhotos(), 1);
+    EXPECT_EQ(photoSource->getImagesArray(), before);
 
     session.setOnline("0");
     const std::size_t posted = requestsTo("/").size();
     photoSource->deleteImageAtIndex(0);
-    EXPECT_EQ(photoSource->numberOfPhotos(), 1);
+    EXPECT_EQ(photoSource->numberOfPhotos(), 3);
     EXPECT_EQ(requestsTo("/").size(), posted);
 }
 
@@ -224,8 +229,11 @@ TEST_F(CiWebImageDataSourceTest, ExportDownloadsTheServersBytesIntoTheSyncFolder
     EXPECT_EQ(files.contentsAtPath(*saved), bytes);
 }
 
+// Only while the file it was uploaded from is there: otherwise the photo is
+// downloaded, so that no finished record names a missing file.
 TEST_F(CiWebImageDataSourceTest, APhotoUploadedFromThisDeviceIsRecordedWithoutATransfer) {
     const std::string id = seed("a.jpg", jpeg(40, 30));
+    TestPictures::writeFile(folder / "a.jpg", jpeg(40, 30));
     session.localPhotoURLArr().append(LocalPhotoRecord{{}, number(), id, "assets-library://a", folder / "a.jpg"});
     const auto photoSource = source();
     const std::size_t posted = requestsTo("/").size();
@@ -238,6 +246,12 @@ TEST_F(CiWebImageDataSourceTest, APhotoUploadedFromThisDeviceIsRecordedWithoutAT
     EXPECT_EQ(downloader.finishedTaskInfos()[0]->saveFilePath(), folder / "a.jpg");
     EXPECT_EQ(downloader.taskCount(), tasks);
     EXPECT_EQ(requestsTo("/").size(), posted);
+
+    std::filesystem::remove(folder / "a.jpg");
+    dismissVisibleAlerts();
+    photoSource->exportImageAtIndex(0);
+    EXPECT_EQ(downloader.finishedTaskCount(), finished + 1);
+    EXPECT_TRUE(downloader.downloadInfoForContentID(id) || downloader.taskFromContentID(id)) << "queued instead";
 }
 
 TEST_F(CiWebImageDataSourceTest, AVideoListAnswersTheGridButHasNoActions) {

@@ -184,7 +184,8 @@ TEST_F(SinaMicroblogTest, LogInShowsThePanelAndTheApprovedCodeSignsIn) {
     EXPECT_EQ(background->frame(), driver.keyWindow()->frame());
     EXPECT_FALSE(panel->indicatorView().isAnimating());
     EXPECT_FALSE(panel->webView().scrollView().isScrollEnabled());
-    testsupport::ReferenceImage::expectMatches(*ScreenSnapshot::image(), "sina-authorize-panel.png", 3);
+    testsupport::ReferenceImage::expectMatches(
+        *ScreenSnapshot::image(), testsupport::ReferenceImage::beside("Classes/sharing", "sina-authorize-panel.png"), 3);
 
     driver.tapLink(panel->webView(), "授权");
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener->logIns == 1; }, kPatience));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/ResourceBundle.h"
+#include "support/MeantClipping.h"
 #include "support/ScreenDriver.h"
 
 using namespace velora::app;
@@ -45,6 +46,7 @@ TEST(CustomUISwitch, TakesItsFixedSizeAndStartsOn) {
 TEST(CustomUISwitch, ThreeQuickTapsFlipThreeTimesInTurn) {
     ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
     ScreenDriver driver;
+    MeantClipping::markWidgets(driver.layoutCheck());
     auto recorder = std::make_shared<FlipRecorder>();
     auto toggle = CustomUISwitch::initWithFrame({{100, 100}, {0, 0}});
     toggle->setDelegate(recorder);

@@ -10,6 +10,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ResourceBundle.h"
+#include "support/MeantClipping.h"
 #include "support/ScreenDriver.h"
 #include "support/TempDirectory.h"
 
@@ -49,6 +50,7 @@ protected:
     std::shared_ptr<TableOwner> owner = std::make_shared<TableOwner>();
 
     void SetUp() override {
+        MeantClipping::markWidgets(driver.layoutCheck());
         Paths::setDataDirectory(data.path().string());
         UserDefaults::resetStandardUserDefaults();
         header->setDelegate(owner);

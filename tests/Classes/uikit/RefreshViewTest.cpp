@@ -10,6 +10,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ResourceBundle.h"
+#include "support/MeantClipping.h"
 #include "support/ScreenDriver.h"
 #include "support/TempDirectory.h"
 
@@ -33,6 +34,7 @@ protected:
     std::shared_ptr<RefreshView> header;
 
     void SetUp() override {
+        MeantClipping::markWidgets(driver.layoutCheck());
         Paths::setDataDirectory(data.path().string());
         ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
         UserDefaults::resetStandardUserDefaults();

@@ -7,6 +7,7 @@
 #include "platform/graphics/PngCodec.h"
 #include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/ResourceBundle.h"
+#include "support/MeantClipping.h"
 #include "support/ScreenDriver.h"
 #include "support/TestPictures.h"
 
@@ -25,6 +26,7 @@ Rgba rgbaOf(const UIColor& color) {
 // Writes widget-sheet.png into the test's working folder, to be looked at.
 TEST(WidgetSheet, RendersEveryWidgetToAPicture) {
     ScreenDriver driver;
+    MeantClipping::markWidgets(driver.layoutCheck());
     ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
     driver.show(WidgetSheet::create());
     driver.advance(0.5);

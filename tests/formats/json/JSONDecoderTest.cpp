@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "formats/json/JDArray.h"
+#include "formats/json/JDBlockPool.h"
 #include "formats/json/JDDictionary.h"
 #include "formats/json/JDSerializer.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Exception.h"
+#include "platform/foundation/Format.h"
 
 using namespace velora::formats::json;
 using namespace velora::platform;
@@ -399,6 +402,46 @@ TEST(JSONDecoderTest, MutableEntryPointsHandOutContainersThatChange) {
     EXPECT_TRUE(JSONDecoder::mutableObjectFromJSONString("[1] x", JDParseStrict, &error).isNil());
     ASSERT_TRUE(error);
     EXPECT_TRUE(JSONDecoder::mutableObjectFromJSONString("[1] x", JDParseAllowTrailingText).isArray());
+}
+
+// The containers of the entry points live in their tree's arena; sealed, it
+// lets containers of one tree grow on several threads at once.
+TEST(JSONDecoderTest, PlainContainersOfOneTreeGrowOnSeveralThreads) {
+    Value tree = JSONDecoder::mutableObjectFromJSONString("[{\"a\": 1}, [2], {\"b\": 3}, [4]]");
+    ASSERT_TRUE(tree.isArray());
+    std::vector<std::thread> growers;
+    for (std::size_t i = 0; i < 4; ++i) {
+        growers.emplace_back([container = tree[i]] {
+            for (int n = 0; n < 2000; ++n) {
+                if (container.isDict()) {
+                    container.dict()->set(format("key %d", n), n);
+                } else {
+                    container.array()->push(n);
+                }
+            }
+        });
+    }
+    for (std::thread& grower : growers) grower.join();
+    EXPECT_EQ(tree[0].dict()->size(), 2001u);
+    EXPECT_EQ(tree[2].dict()->get("key 1999"), Value(1999));
+    EXPECT_EQ(tree[3].array()->size(), 2001u);
+    EXPECT_EQ(tree[1].array()->get(2000), Value(1999));
+}
+
+// A large tree's blocks serve the next large decode; a small decode lets them go.
+TEST(JSONDecoderTest, BlocksOfALargeTreeAreKeptOnlyForTheNextLargeDecode) {
+    std::string large = "[";
+    for (int i = 0; i < 20000; ++i) large += "{\"name\":\"entry " + std::to_string(i) + "\",\"size\":[1,2]},";
+    large.back() = ']';
+    JDBlockPool& pool = JDBlockPool::shared();
+    EXPECT_EQ(JSONDecoder::objectFromJSONString(large)[19999]["name"], Value("entry 19999"));
+    const std::size_t kept = pool.keptCount();
+    EXPECT_GT(kept, 0u);
+    EXPECT_EQ(decode(large).objectAs<JDArray>()->count(), 20000u);
+    EXPECT_FALSE(JSONDecoder::objectFromJSONString(large).isNil());
+    EXPECT_EQ(pool.keptCount(), kept);
+    EXPECT_FALSE(JSONDecoder::objectFromJSONString("{}").isNil());
+    EXPECT_EQ(pool.keptCount(), 0u);
 }
 
 TEST(JSONDecoderTest, DecoderIsReusableAfterAFailure) {

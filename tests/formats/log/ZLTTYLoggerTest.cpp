@@ -91,6 +91,9 @@ TEST_F(ZLTTYLoggerTest, WritesLinesToATerminal) {
         {"abc", std::make_shared<SameOrNewText>(nullptr), prefixed},
         {"abc", newText("<abc>"), "<abc>\n"},
         {"abc", newText("<abc>\n"), "<abc>\n"},
+        // Text from outside cannot steer the terminal.
+        {"a\x1b]0;x\x07\nb", nullptr, "2013-03-05 09:07:01:004 Demo[42:1a03] a\\x1b]0;x\\x07\nb\n"},
+        {"abc", newText("\x1b[2J<abc>"), "\\x1b[2J<abc>\n"},
     };
     for (const Case& c : cases) {
         auto logger = std::make_shared<TerminalLogger>(device);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory_resource>
 
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
@@ -58,6 +59,41 @@ TEST(ValueTest, DictionaryFindsKeysWhileGrowingAndShrinking) {
     EXPECT_EQ(d.find("k39")->intValue(), 39);
     EXPECT_EQ(d.find("k1"), nullptr);
     EXPECT_EQ(*d.deepCopy(), d);
+}
+
+// Containers built in a storage that goes (an arena): what is copied or moved
+// out of them keeps its own memory, and the index of a large dictionary too.
+TEST(ValueTest, ContainersCopiedOrMovedOutOfTheirStorageOutliveIt) {
+    Dict copied, moved, assigned;
+    Array copiedArray, movedArray;
+    {
+        std::pmr::monotonic_buffer_resource storage;
+        Dict inStorage(&storage);
+        Array arrayInStorage(&storage);
+        for (int i = 0; i < 20; ++i) {
+            inStorage.set(format("key %d with a long name", i), format("value %d, long enough for the heap", i));
+            arrayInStorage.push(format("item %d, long enough for the heap", i));
+        }
+        copied = inStorage;
+        Dict another(&storage);
+        another.set("k", 1);
+        assigned = std::move(another);
+        EXPECT_TRUE(another.empty());
+        moved = Dict(std::move(inStorage));
+        EXPECT_TRUE(inStorage.empty());
+        EXPECT_EQ(inStorage.get("key 3 with a long name"), Value());
+        copiedArray = arrayInStorage;
+        movedArray = Array(std::move(arrayInStorage));
+        EXPECT_TRUE(arrayInStorage.empty());
+    }
+    for (const Dict* dict : {&copied, &moved}) {
+        ASSERT_EQ(dict->size(), 20u);
+        EXPECT_EQ(dict->get("key 17 with a long name"), Value("value 17, long enough for the heap"));
+        EXPECT_EQ(dict->keys().front(), "key 0 with a long name");
+    }
+    EXPECT_EQ(assigned.get("k"), Value(1));
+    EXPECT_EQ(copiedArray, movedArray);
+    EXPECT_EQ(movedArray.get(19), Value("item 19, long enough for the heap"));
 }
 
 TEST(ValueTest, DictionaryHandsDataOverWithoutACopy) {

@@ -223,7 +223,7 @@ TEST(GraphicsContextReferenceTest, ComposedDrawingMatchesTheStoredPicture) {
     StringDrawing::drawInRect(c, "已上传 70%，请稍候", {{75, 72}, {155, 40}}, Font::systemFont(14),
                               LineBreakMode::TailTruncation, TextAlignment::Left);
 
-    ReferenceImage::expectMatches(*canvas->image(), "composed-drawing.png", 6);
+    ReferenceImage::expectMatches(*canvas->image(), ReferenceImage::beside("platform/graphics", "composed-drawing.png"), 6);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "support/TempDirectory.h"
 
@@ -440,6 +441,35 @@ TEST_F(AddressBookTest, ARefusedAuthorizationGivesNoHandle) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), AddressBookRecord::kOperationNotPermittedByUserError);
     EXPECT_TRUE(AddressBook::create(path));
+}
+
+TEST_F(AddressBookTest, ADamagedStoreIsSetAsideAndAnEmptyOneTakesItsPlace) {
+    {
+        auto book = open();
+        for (int i = 0; i < 30; ++i) ASSERT_TRUE(book->addRecord(fullPerson()));
+        ASSERT_TRUE(book->save());
+    }
+    const auto whole = FileManager::defaultManager().contentsAtPath(path);
+    ASSERT_TRUE(whole);
+    const std::pair<const char*, Bytes> damages[] = {
+        {"cut in half", Bytes(whole->begin(), whole->begin() + static_cast<long>(whole->size() / 2))},
+        {"no database", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'b', 'o', 'o', 'k', '\n'}},
+    };
+    for (const auto& [damage, bytes] : damages) {
+        ASSERT_TRUE(FileManager::defaultManager().writeAtomically(path, bytes));
+        ErrorRef error;
+        EXPECT_EQ(AddressBook::create(path, &error), nullptr) << damage;
+        ASSERT_TRUE(error) << damage;
+        EXPECT_EQ(error->code(), AddressBookRecord::kStoreDamagedError) << damage;
+        EXPECT_NE(error->localizedDescription().find(path + ".damaged"), std::string::npos) << error->description();
+        EXPECT_EQ(FileManager::defaultManager().contentsAtPath(path + ".damaged"), bytes) << damage;
+
+        auto fresh = open();
+        ASSERT_TRUE(fresh) << damage;
+        EXPECT_EQ(fresh->personCount(), 0u) << damage;
+        ASSERT_TRUE(fresh->addRecord(AddressBookRecord::createPerson()));
+        EXPECT_TRUE(fresh->save()) << damage;
+    }
 }
 
 TEST(MultiValueTest, IdentifiersStayWithTheirEntriesAndLabelsMayBeCustomOrAbsent) {

@@ -81,7 +81,7 @@ TEST_F(ComposeScreensTest, AMailWithTwoAttachmentsIsShownEditedAndWrittenWithIts
     EXPECT_NE(driver.viewWithText("附件：照片.jpg (2.0 KB)"), nullptr) << driver.screenText();
     EXPECT_NE(driver.viewWithText("附件：notes.txt (10 B)"), nullptr);
     EXPECT_EQ(mail->bodyView()->text(), "链接： http://share/x") << "an HTML body shows as its text";
-    ReferenceImage::expectMatches(*ScreenSnapshot::image(), "compose-mail.png", 3);
+    ReferenceImage::expectMatches(*ScreenSnapshot::image(), ReferenceImage::beside("platform/ui", "compose-mail.png"), 3);
 
     driver.typeInto(*mail->ccField(), "wang@example.com");
     driver.tapBarItem(*driver.find<UINavigationBar>()->topItem()->rightBarButtonItem());
@@ -112,7 +112,7 @@ TEST_F(ComposeScreensTest, AMessageIsWrittenToTheSMSFolderAndCancelWritesNothing
     message->setRecipients({"10658000"});
     message->setBody("KTYP");
     present(message);
-    ReferenceImage::expectMatches(*ScreenSnapshot::image(), "compose-message.png", 3);
+    ReferenceImage::expectMatches(*ScreenSnapshot::image(), ReferenceImage::beside("platform/ui", "compose-message.png"), 3);
     driver.typeInto(*message->recipientsField(), ", 13800138000");
     driver.tapBarItem(*driver.find<UINavigationBar>()->topItem()->rightBarButtonItem());
 

@@ -31,3 +31,11 @@ TEST(GeometryTest, ContainmentTakesTheLeadingEdgesOnly) {
     EXPECT_FALSE(CGRectContainsPoint(rect, {20, 30}));
     EXPECT_TRUE(CGRectContainsPoint({{30, 30}, {-20, -20}}, {15, 15})) << "a negative size is read standardised";
 }
+
+TEST(GeometryTest, RectanglesMeetOnlyWhereTheyShareArea) {
+    const CGRect rect{{10, 10}, {20, 20}};
+    EXPECT_TRUE(CGRectIntersectsRect(rect, {{29, 29}, {5, 5}}));
+    EXPECT_FALSE(CGRectIntersectsRect(rect, {{30, 10}, {5, 5}})) << "touching edges share nothing";
+    EXPECT_FALSE(CGRectIntersectsRect(rect, {{15, 15}, {0, 0}})) << "an empty rectangle meets nothing";
+    EXPECT_TRUE(CGRectIntersectsRect(rect, {{40, 40}, {-20, -20}})) << "a negative size is read standardised";
+}

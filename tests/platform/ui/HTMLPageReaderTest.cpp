@@ -71,3 +71,17 @@ TEST(HTMLPageReaderTest, LayoutPutsBlocksOnLinesAndFindsWhatLiesAtAPoint) {
     EXPECT_EQ(page.elementAt({two->frame.origin.x + 1, two->frame.origin.y + 1}), two);
     EXPECT_EQ(page.elementAt({299, 1}), nullptr);
 }
+
+TEST(HTMLPageReaderTest, CentredBlocksLayTheirLinesInTheMiddle) {
+    WebPage page = HTMLPageReader::read(
+        "<h1 align='center'>title</h1><p>left</p><center><a href='a'>one</a> <a href='b'>two</a></center>", kPage);
+    page.layOut(300);
+    const auto& elements = page.elements();
+    ASSERT_EQ(elements.size(), 4u);
+    EXPECT_NEAR(CGRectGetMidX(elements[0].frame), 150, 0.5);
+    EXPECT_EQ(elements[1].frame.origin.x, 0) << "not centred";
+    const CGFloat left = elements[2].frame.origin.x;
+    const CGFloat right = 300 - CGRectGetMaxX(elements[3].frame);
+    EXPECT_NEAR(left, right, 0.5) << "the line of two links, as a whole";
+    EXPECT_GT(left, 0);
+}

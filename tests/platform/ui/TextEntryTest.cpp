@@ -111,7 +111,7 @@ TEST_F(TextEntryTest, TheDrawnKeyboardShowsTypesGrowsAndHides) {
     for (const char* key : {"h", "i", KeyboardWindow::kSpaceKey, "x", KeyboardWindow::kDeleteKey})
         driver.tapKey(key);
     EXPECT_EQ(field->text(), "hi ");
-    ReferenceImage::expectMatches(*ScreenSnapshot::image(), "keyboard-shown.png", 3);
+    ReferenceImage::expectMatches(*ScreenSnapshot::image(), ReferenceImage::beside("platform/ui", "keyboard-shown.png"), 3);
 
     UIKeyboard::shared().setHeight(400);
     driver.advance(UIKeyboard::kAnimationDuration);
@@ -139,7 +139,7 @@ TEST_F(TextEntryTest, AFormSheetMovesAboveTheKeyboardAndKeepsItUnlessItsControll
     driver.tap(*screen->field);
     driver.advance(UIKeyboard::kAnimationDuration);
     EXPECT_EQ(sheet->frame().origin.y, ModalPresentation::kSheetTopMargin);
-    ReferenceImage::expectMatches(*ScreenSnapshot::image(), "keyboard-form-sheet.png", 3);
+    ReferenceImage::expectMatches(*ScreenSnapshot::image(), ReferenceImage::beside("platform/ui", "keyboard-form-sheet.png"), 3);
     screen->field->resignFirstResponder();
     driver.advance(UIKeyboard::kAnimationDuration);
     EXPECT_TRUE(UIKeyboard::shared().isVisible()) << "a form sheet keeps the keyboard by default";

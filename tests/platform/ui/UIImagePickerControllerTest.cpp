@@ -137,7 +137,7 @@ TEST_F(UIImagePickerControllerTest, InAPopoverTheGridHasFourColumnsAndDrawsTheTh
         ASSERT_NE(tile, nullptr) << name;
         EXPECT_EQ(tile->frame().size.width, 75);
     }
-    ReferenceImage::expectMatches(*ScreenSnapshot::image(), "picker-popover-grid.png", 3);
+    ReferenceImage::expectMatches(*ScreenSnapshot::image(), ReferenceImage::beside("platform/ui", "picker-popover-grid.png"), 3);
     driver.pickAssetNamed("beach.jpg");
     ASSERT_TRUE(delegate->info);
     EXPECT_EQ(pickedImage()->pixelWidth(), 64u);
@@ -159,7 +159,7 @@ TEST_F(UIImagePickerControllerTest, TheCameraExistsOnlyWithTheSwitchAndItsCaptur
     ASSERT_EQ(bar->subviews().size(), 2u);
     EXPECT_EQ(bar->subviews()[0]->subviews().size(), 2u) << "the two buttons of a taken picture";
     EXPECT_EQ(bar->subviews()[1]->subviews().size(), 2u) << "the shutter and cancel";
-    ReferenceImage::expectMatches(*ScreenSnapshot::image(), "picker-camera.png", 3);
+    ReferenceImage::expectMatches(*ScreenSnapshot::image(), ReferenceImage::beside("platform/ui", "picker-camera.png"), 3);
 
     const std::string shot = library.folder() / "shot.jpg";
     ASSERT_TRUE(FileManager::defaultManager().copyItem(library.pathOf("Holiday", "dunes.jpg"), shot));

@@ -6,6 +6,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/RectValue.h"
 #include "platform/ui/UIKeyboard.h"
+#include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/testing/UIDriver.h"
 
@@ -98,4 +99,66 @@ TEST_F(UIKeyboardTest, SlideCutShortPostsNoDidNotification) {
     EXPECT_EQ(form->notes, (std::vector<std::string>{UIKeyboard::kWillShowNotification,
                                                      UIKeyboard::kWillHideNotification,
                                                      UIKeyboard::kDidHideNotification}));
+}
+
+namespace {
+
+class Changes : public UITextFieldDelegate {
+public:
+    std::vector<std::string> replacements;
+    bool textFieldShouldChangeCharactersInRange(UITextField&, NSRange, const std::string& replacement) override {
+        replacements.push_back(replacement);
+        return replacement != "€";
+    }
+};
+
+}  // namespace
+
+TEST(UIKeyboardKeysTest, DesktopKeysMoveTheCaretEditAndGoThroughThePasteboard) {
+    UIDriver driver;
+    auto field = std::make_shared<UITextField>(CGRect{{100, 100}, {300, 31}});
+    auto next = std::make_shared<UITextField>(CGRect{{100, 200}, {300, 31}});
+    auto changes = std::make_shared<Changes>();
+    field->setDelegate(changes);
+    driver.show(field);
+    driver.show(next);
+    driver.typeInto(*field, "a😀c");
+    UIKeyboard& keyboard = UIKeyboard::shared();
+    using Key = UIKeyboard::Key;
+
+    for (Key key : {Key::Left, Key::Left, Key::ForwardDelete}) EXPECT_TRUE(keyboard.pressKey(key));
+    EXPECT_EQ(field->text(), "ac") << "Delete takes the whole character after the caret";
+    EXPECT_EQ(field->selectedRange(), (NSRange{1, 0}));
+    keyboard.pressKey(Key::End);
+    EXPECT_EQ(field->selectedRange(), (NSRange{2, 0}));
+
+    keyboard.pressKey(Key::SelectAll);
+    keyboard.pressKey(Key::Cut);
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(UIPasteboard::generalPasteboard().string(), "ac");
+    keyboard.pressKey(Key::Paste);
+    keyboard.pressKey(Key::Paste);
+    EXPECT_EQ(field->text(), "acac");
+
+    // An input method composes, then commits one change; a refused commit leaves the text.
+    changes->replacements.clear();
+    keyboard.setMarkedText("zhong");
+    EXPECT_EQ(field->markedText(), "zhong");
+    EXPECT_EQ(field->text(), "acac");
+    keyboard.insertText("中国");
+    EXPECT_EQ(field->text(), "acac中国");
+    EXPECT_EQ(field->markedText(), "");
+    keyboard.setMarkedText("ou");
+    keyboard.insertText("€");
+    EXPECT_EQ(field->text(), "acac中国");
+    EXPECT_EQ(field->markedText(), "") << "the composition ends either way";
+    EXPECT_EQ(changes->replacements, (std::vector<std::string>{"中国", "€"}));
+
+    EXPECT_TRUE(keyboard.pressKey(Key::Tab));
+    EXPECT_TRUE(next->isFirstResponder());
+    EXPECT_TRUE(keyboard.pressKey(Key::Tab));
+    EXPECT_TRUE(field->isFirstResponder()) << "round to the first";
+    EXPECT_TRUE(keyboard.pressKey(Key::Escape));
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_FALSE(keyboard.pressKey(Key::Left)) << "nothing takes keys now";
 }

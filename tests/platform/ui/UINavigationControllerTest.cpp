@@ -90,6 +90,27 @@ TEST_F(UINavigationControllerTest, PopDuringAnAnimatedPushNeverSaysDidAppearAfte
     EXPECT_EQ(second->view()->superview(), nullptr);
 }
 
+// A screen of the stack that presents another (a player over a loading
+// screen) and is popped takes what it presents along.
+TEST_F(UINavigationControllerTest, PoppingAScreenThatPresentsOneDismissesThatFirst) {
+    auto second = make("second");
+    auto shown = make("shown");
+    navigation->pushViewController(second, false);
+    second->presentModalViewController(shown, false);
+    driver.advance(1);
+    ASSERT_EQ(second->presentedViewController(), shown);
+    log->clear();
+
+    EXPECT_EQ(navigation->popViewControllerAnimated(false), second);
+    driver.advance(1);
+    EXPECT_FALSE(navigation->presentedViewController());
+    EXPECT_FALSE(shown->view()->window());
+    EXPECT_TRUE(root->view()->window());
+    const Log events = takeLog();
+    EXPECT_NE(std::find(events.begin(), events.end(), "shown didDisappear"), events.end());
+    EXPECT_EQ(events.back(), "delegate didShow root");
+}
+
 TEST_F(UINavigationControllerTest, PopToRootAndToAControllerAnswerThePoppedScreens) {
     auto second = make("second");
     auto third = make("third");

@@ -75,7 +75,8 @@ TEST_F(UIPopoverControllerTest, PopoverOverASplitViewShowsItsContentBesideTheAnc
 
 TEST_F(UIPopoverControllerTest, BoxMovesIntoTheWindowWhenNoPermittedSideFits) {
     popover->presentPopoverFromRect({{207, 578}, {1, 1}}, *master->view(), UIPopoverArrowDirectionLeft, false);
-    EXPECT_EQ(popover->popoverView()->frame(), (CGRect{{221, 768 - 480}, {320, 480}}));
+    EXPECT_EQ(popover->popoverView()->frame(), (CGRect{{221, 768 - UIPopoverController::kScreenMargin - 480}, {320, 480}}))
+        << "its frame whole on the screen";
 
     popover->dismissPopoverAnimated(false);
     popover->presentPopoverFromRect({{500, 10}, {20, 20}}, *home->view(), UIPopoverArrowDirectionAny, false);

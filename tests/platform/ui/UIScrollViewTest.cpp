@@ -132,6 +132,25 @@ TEST_F(UIScrollViewTest, PagingRestsOnPageBoundaries) {
     EXPECT_EQ(scrollView->contentOffset(), (CGPoint{2048, 0}));
 }
 
+TEST_F(UIScrollViewTest, AWheelTurnIsAShortDragThatStopsAtTheEdgesOrTurnsAPage) {
+    scrollView->setContentSize({1024, 1000});
+    EXPECT_TRUE(scrollView->scrollByWheel({0, 120}));
+    EXPECT_EQ(scrollView->contentOffset(), (CGPoint{0, 120}));
+    EXPECT_EQ(takeEvents(), (Log{"willBeginDragging", "didScroll", "didEndDragging"}));
+    scrollView->scrollByWheel({0, 400});
+    EXPECT_EQ(scrollView->contentOffset(), (CGPoint{0, 296})) << "no further than the end, no bounce";
+    EXPECT_FALSE(scrollView->scrollByWheel({80, 0})) << "the content does not move sideways";
+
+    scrollView->setContentSize({4 * 1024, 704});
+    scrollView->setContentOffset({0, 0});
+    scrollView->setPagingEnabled(true);
+    takeEvents();
+    scrollView->scrollByWheel({40, 0});
+    driver.advance(1);
+    EXPECT_EQ(scrollView->contentOffset(), (CGPoint{1024, 0})) << "a notch turns a page";
+    EXPECT_EQ(takeEvents().back(), "didEndDecelerating");
+}
+
 TEST_F(UIScrollViewTest, VerticalListIgnoresSidewaysDrags) {
     scrollView->setContentSize({1024, 3000});
     driver.drag(*scrollView, {centre().x - 300, centre().y});
@@ -174,10 +193,16 @@ TEST_F(UIScrollViewZoomTest, ZoomToRectFillsTheViewWithTheRectAsFarAsTheScalesAl
     EXPECT_EQ(scrollView->contentOffset(), (CGPoint{1024, 704}));
     EXPECT_EQ(picture->frame(), (CGRect{{0, 0}, {2048, 1408}}));
 
+    takeEvents();
     scrollView->zoomToRect({{0, 0}, {100, 100}}, true);
+    EXPECT_EQ(scrollView->zoomScale(), 2) << "an animated zoom starts where it was";
+    driver.advance(UIScrollView::kAnimationDuration / 3);
+    EXPECT_GT(scrollView->zoomScale(), 2);
+    EXPECT_LT(scrollView->zoomScale(), 2.5) << "and steps towards its scale";
+    EXPECT_EQ(takeEvents().back(), "didScroll");
+    driver.advance(UIScrollView::kAnimationDuration);
     EXPECT_EQ(scrollView->zoomScale(), 2.5) << "kept at the maximum";
     EXPECT_EQ(scrollView->contentOffset(), (CGPoint{0, 0}));
-    driver.advance(UIScrollView::kAnimationDuration + UIDriver::kTick);
     EXPECT_EQ(takeEvents().back(), "didEndZooming 2.5");
 
     scrollView->setZoomScale(0.5);
@@ -190,10 +215,56 @@ TEST_F(UIScrollViewZoomTest, PinchZoomsAndTheDelegateSettlesTheScale) {
         if (scale > 2) view.setZoomScale(2, true);
     };
     driver.pinch(*scrollView, 3);
-    EXPECT_EQ(takeEvents(), (Log{"willBeginZooming", "didScroll", "didEndZooming 2.5", "didScroll"}));
-    EXPECT_EQ(scrollView->zoomScale(), 2);
+    EXPECT_EQ(takeEvents(), (Log{"willBeginZooming", "didScroll", "didEndZooming 2.5"}));
+    EXPECT_EQ(scrollView->zoomScale(), 2.5);
     driver.advance(UIScrollView::kAnimationDuration + UIDriver::kTick);
-    EXPECT_EQ(takeEvents(), (Log{"didEndZooming 2"}));
+    EXPECT_EQ(scrollView->zoomScale(), 2);
+    EXPECT_EQ(takeEvents(), (Log{"didScroll", "didEndZooming 2"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A paging scroll view of pages that zoom, as photo viewers nest them.
+class NestedScrollViewTest : public UIScrollViewZoomTest {
+protected:
+    std::shared_ptr<UIScrollView> page = std::make_shared<UIScrollView>(CGRect{{0, 0}, {1024, 704}});
+    std::shared_ptr<RecordingScrollDelegate> pageDelegate = std::make_shared<RecordingScrollDelegate>();
+
+    NestedScrollViewTest() {
+        picture->removeFromSuperview();
+        delegate->zoomed = nullptr;
+        scrollView->setPagingEnabled(true);
+        scrollView->setContentSize({1024 * 3, 704});
+        scrollView->addSubview(page);
+        page->addSubview(picture);
+        page->setDelegate(pageDelegate);
+        pageDelegate->zoomed = picture;
+        page->setMinimumZoomScale(1);
+        page->setMaximumZoomScale(5);
+        driver.settle();
+    }
+};
+
+TEST_F(NestedScrollViewTest, APinchZoomsThePageAndLeavesThePagesWhereTheyWere) {
+    driver.pinch(*page, 2);
+    EXPECT_NEAR(page->zoomScale(), 2, 0.01);
+    EXPECT_EQ(scrollView->contentOffset(), (CGPoint{0, 0}));
+}
+
+TEST_F(NestedScrollViewTest, AZoomedPagePansFirstAndAnUnzoomedOneTurns) {
+    page->setZoomScale(2);
+    const CGPoint zoomedAt = page->contentOffset();
+    driver.drag(*page, {centre().x - 200, centre().y});
+    EXPECT_EQ(page->contentOffset().x, zoomedAt.x + 200);
+    EXPECT_EQ(scrollView->contentOffset(), (CGPoint{0, 0}));
+
+    page->setZoomScale(1);
+    driver.drag(*page, {centre().x - 700, centre().y});
+    driver.advance(1);
+    EXPECT_EQ(scrollView->contentOffset(), (CGPoint{1024, 0}));
+    EXPECT_EQ(page->contentOffset(), (CGPoint{0, 0}));
 }
 
 }  // namespace

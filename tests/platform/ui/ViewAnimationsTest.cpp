@@ -118,3 +118,53 @@ TEST_F(ViewAnimationsTest, CallbacksOfAGoneDelegateAreSkipped) {
     EXPECT_FALSE(stopped);
     EXPECT_EQ(ViewAnimations::shared().runningCount(), 0u);
 }
+
+TEST_F(ViewAnimationsTest, WhatShowsMovesAlongTheCurveWhileTheValueIsAlreadyAtTheEnd) {
+    // A toolbar sliding in from the left over a second, linearly; then
+    // fading out with the default curve, symmetric about its middle.
+    view->setFrame({{-200, 100}, {200, 44}});
+    UIView::animateWithDuration(1.0, 0, UIViewAnimationOptionCurveLinear, [&] { view->setFrame({{0, 100}, {200, 44}}); });
+    const auto shownX = [&] {
+        const ViewPresentation shown = ViewAnimations::shared().presentation(*view);
+        return shown.center.x - shown.bounds.size.width / 2;
+    };
+    EXPECT_EQ(view->frame().origin.x, 0);
+    EXPECT_DOUBLE_EQ(shownX(), -200);
+    driver.advance(0.25);
+    EXPECT_NEAR(shownX(), -150, 1e-6) << "a quarter of the way";
+    driver.advance(0.25);
+    EXPECT_NEAR(shownX(), -100, 1e-6) << "half way";
+    EXPECT_TRUE(ViewAnimations::shared().isMoving());
+    driver.advance(0.5);
+    EXPECT_DOUBLE_EQ(shownX(), 0);
+    EXPECT_FALSE(ViewAnimations::shared().isMoving());
+
+    UIView::animateWithDuration(0.4, [&] { view->setAlpha(0); });
+    driver.advance(0.1);
+    const CGFloat quarter = ViewAnimations::shared().presentation(*view).alpha;
+    EXPECT_GT(quarter, 0.75) << "easing in: less than a quarter gone after a quarter of the time";
+    driver.advance(0.1);
+    EXPECT_NEAR(ViewAnimations::shared().presentation(*view).alpha, 0.5, 1e-6);
+    driver.advance(0.1);
+    EXPECT_NEAR(ViewAnimations::shared().presentation(*view).alpha, 1 - quarter, 1e-6);
+}
+
+TEST_F(ViewAnimationsTest, ATakeOverStartsFromWhatShowsAndAPlainChangeShowsAtOnce) {
+    UIView::animateWithDuration(1.0, 0, UIViewAnimationOptionCurveLinear, [&] { view->setCenter({150, 50}); });
+    driver.advance(0.5);
+    UIView::animateWithDuration(1.0, 0, UIViewAnimationOptionCurveLinear, [&] { view->setCenter({50, 50}); });
+    EXPECT_NEAR(ViewAnimations::shared().presentation(*view).center.x, 100, 1e-6) << "no jump back";
+    driver.advance(0.5);
+    EXPECT_NEAR(ViewAnimations::shared().presentation(*view).center.x, 75, 1e-6);
+    view->setCenter({300, 50});
+    EXPECT_EQ(ViewAnimations::shared().presentation(*view).center.x, 300);
+}
+
+TEST_F(ViewAnimationsTest, TheDelayShowsTheValueBeforeAndTransformsMoveToo) {
+    UIView::animateWithDuration(0.2, 0.3, UIViewAnimationOptionCurveLinear,
+                                [&] { view->setTransform(CGAffineTransform::makeScale(2, 2)); });
+    driver.advance(0.2);
+    EXPECT_TRUE(ViewAnimations::shared().presentation(*view).transform.isIdentity());
+    driver.advance(0.2);
+    EXPECT_NEAR(ViewAnimations::shared().presentation(*view).transform.a, 1.5, 1e-6);
+}

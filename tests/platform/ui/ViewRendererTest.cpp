@@ -40,6 +40,10 @@ namespace {
 // Antialiased edges and text may differ by a step or two between builds.
 constexpr int kTolerance = 3;
 
+void expectPicture(const Image& rendered, const char* reference) {
+    ReferenceImage::expectMatches(rendered, ReferenceImage::beside("platform/ui", reference), kTolerance);
+}
+
 // A 21-point button picture with 10-point caps: a rounded, bordered
 // gradient, as the application's button pictures are.
 UIImageRef buttonBackground(const Color& top, const Color& bottom) {
@@ -311,7 +315,7 @@ TEST(ViewRendererTest, NavigationScreenDrawsItsBarsTableAndAccessories) {
     driver.keyWindow()->setRootViewController(navigation);
     documents->tableView()->selectRowAtIndexPath(NSIndexPath(1, 0), false, UITableViewScrollPosition::None);
     ASSERT_EQ(navigation->navigationBar()->backButton()->currentTitle(), "云存储");
-    ReferenceImage::expectMatches(*ScreenSnapshot::image(), "render-navigation-table.png", kTolerance);
+    expectPicture(*ScreenSnapshot::image(), "render-navigation-table.png");
 }
 
 // A grouped settings table in a popover pointing at a row of a split
@@ -345,7 +349,7 @@ TEST(ViewRendererTest, GroupedTableInAPopoverOverASplitView) {
     popover->presentPopoverFromRect(master->tableView()->rectForRowAtIndexPath({2, 0}), *master->tableView(),
                                     UIPopoverArrowDirectionLeft, false);
     settings->tableView()->selectRowAtIndexPath(NSIndexPath(2, 1), false, UITableViewScrollPosition::None);
-    ReferenceImage::expectMatches(*ScreenSnapshot::image(), "render-popover-grouped.png", kTolerance);
+    expectPicture(*ScreenSnapshot::image(), "render-popover-grouped.png");
 }
 
 // Rows being edited show their controls: delete and insert discs, and
@@ -372,7 +376,7 @@ TEST(ViewRendererTest, EditingRowsShowTheirControls) {
     screens[2]->tableView()->layoutIfNeeded();
     driver.tapRow(*screens[2]->tableView(), {1, 0});
     ASSERT_EQ(screens[2]->tableView()->indexPathsForSelectedRows(), std::vector<NSIndexPath>{NSIndexPath(1, 0)});
-    ReferenceImage::expectMatches(rendered(*canvas), "render-editing-rows.png", kTolerance);
+    expectPicture(rendered(*canvas), "render-editing-rows.png");
 }
 
 // What a scrolled table shows is the part of its rows at its offset, as a
@@ -404,7 +408,7 @@ TEST(ViewRendererTest, ControlsDrawAsAPersonSeesThem) {
                                                std::weak_ptr<UIAlertViewDelegate>(), "取消",
                                                std::vector<std::string>{"删除"});
     alert->show();
-    ReferenceImage::expectMatches(*ScreenSnapshot::image(), "render-controls.png", kTolerance);
+    expectPicture(*ScreenSnapshot::image(), "render-controls.png");
 }
 
 TEST(ViewRendererTest, AlertWithFieldsAndThreeButtonsStacksItsButtons) {
@@ -417,7 +421,7 @@ TEST(ViewRendererTest, AlertWithFieldsAndThreeButtonsStacksItsButtons) {
     driver.typeInto(*alert->textFieldAtIndex(0), "13800138000");
     EXPECT_EQ(alert->buttonIndexAtPoint({CGRectGetMidX(alert->buttonRectAtIndex(2)), CGRectGetMidY(alert->buttonRectAtIndex(2))}), 2);
     EXPECT_GT(alert->buttonRectAtIndex(1).origin.y, alert->buttonRectAtIndex(0).origin.y);
-    ReferenceImage::expectMatches(*ScreenSnapshot::image(), "render-login-alert.png", kTolerance);
+    expectPicture(*ScreenSnapshot::image(), "render-login-alert.png");
 }
 
 TEST(ViewRendererTest, StretchableBackgroundKeepsItsCapsAtEverySize) {
@@ -455,7 +459,7 @@ TEST(ViewRendererTest, StretchableBackgroundKeepsItsCapsAtEverySize) {
                 << "at " << x << ", " << y;
         }
     }
-    ReferenceImage::expectMatches(pixels, "render-nine-slice.png", kTolerance);
+    expectPicture(pixels, "render-nine-slice.png");
 }
 
 TEST(ViewRendererTest, RenderInContextDrawsASubtreeAsTheScreenShowsIt) {
@@ -524,4 +528,45 @@ TEST(ViewRendererTest, PatternBackgroundsTileTheirPicture) {
     for (int x = 0; x < 6; ++x) {
         EXPECT_EQ(TestPictures::pixelAt(picture, x, 1), x % 2 == 0 ? (Rgba{255, 0, 0, 255}) : (Rgba{0, 0, 255, 255}));
     }
+}
+
+TEST(ViewRendererTest, DrawsAnAnimatedViewWhereItShowsOnTheClock) {
+    UIDriver driver;
+    auto root = std::make_shared<UIView>(CGRect{{0, 0}, {300, 20}});
+    root->setBackgroundColor(UIColor::whiteColor());
+    auto square = std::make_shared<UIView>(CGRect{{0, 0}, {20, 20}});
+    square->setBackgroundColor(UIColor::blackColor());
+    root->addSubview(square);
+    driver.show(root);
+    UIView::animateWithDuration(1.0, 0, UIViewAnimationOptionCurveLinear, [&] {
+        square->setFrame({{200, 0}, {20, 20}});
+        square->setAlpha(0.5);
+    });
+    driver.advance(0.5);
+    const Image halfway = *ScreenSnapshot::image();
+    EXPECT_EQ(TestPictures::pixelAt(halfway, 10, 10), (Rgba{255, 255, 255, 255})) << "gone from the start";
+    EXPECT_TRUE(TestPictures::near(TestPictures::pixelAt(halfway, 110, 10), (Rgba{64, 64, 64, 255}), 2))
+        << "half way across, a quarter faded: " << TestPictures::pixelAt(halfway, 110, 10);
+    EXPECT_EQ(TestPictures::pixelAt(halfway, 210, 10), (Rgba{255, 255, 255, 255})) << "not yet at the end";
+    driver.advance(0.5);
+    EXPECT_TRUE(TestPictures::near(TestPictures::pixelAt(*ScreenSnapshot::image(), 210, 10), (Rgba{128, 128, 128, 255}), 2));
+}
+
+TEST(ViewRendererTest, ASpinnerTurnsTwelveStepsASecondAndAsksToBeDrawnAtEach) {
+    UIDriver driver;
+    auto spinner = std::make_shared<UIActivityIndicatorView>(UIActivityIndicatorViewStyle::Gray);
+    driver.show(spinner);
+    spinner->startAnimating();
+    EXPECT_EQ(spinner->leadingSpoke(), 0);
+    spinner->displayIfNeeded();
+    driver.advance(0.05);
+    EXPECT_FALSE(spinner->needsDisplay()) << "no step yet";
+    driver.advance(0.05);
+    EXPECT_EQ(spinner->leadingSpoke(), 1);
+    EXPECT_TRUE(spinner->needsDisplay());
+    driver.advance(1.15);
+    EXPECT_EQ(spinner->leadingSpoke(), 3) << "15 steps: a turn and a quarter";
+    spinner->stopAnimating();
+    EXPECT_EQ(spinner->leadingSpoke(), 0);
+    EXPECT_TRUE(spinner->isHidden());
 }

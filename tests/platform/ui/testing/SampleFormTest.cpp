@@ -13,6 +13,7 @@
 
 using namespace velora::platform::ui;
 using namespace velora::platform::ui::testing;
+using velora::testsupport::ReferenceImage;
 
 namespace {
 
@@ -144,5 +145,5 @@ TEST(SampleFormTest, FormRendersAsAPersonSeesIt) {
     driver.show(form);
     driver.typeInto(*form->number, "13800138000");
     driver.pressReturn();
-    velora::testsupport::ReferenceImage::expectMatches(*ScreenSnapshot::image(), "sample-form.png", 3);
+    ReferenceImage::expectMatches(*ScreenSnapshot::image(), ReferenceImage::beside("platform/ui/testing", "sample-form.png"), 3);
 }

@@ -14,6 +14,7 @@
 
 using namespace velora::platform::ui;
 using namespace velora::platform::ui::testing;
+using velora::testsupport::ReferenceImage;
 
 namespace {
 
@@ -146,7 +147,8 @@ TEST(SampleSplitViewTest, MasterListOpensDetailScreensAPopoverAndAFormSheet) {
     driver.advance(UIPopoverController::kAnimationDuration);
     ASSERT_TRUE(popover->isPopoverVisible());
     driver.swipeRow(*transfers->tableView(), {1, 0});
-    velora::testsupport::ReferenceImage::expectMatches(*ScreenSnapshot::image(), "sample-split-view.png", 3);
+    ReferenceImage::expectMatches(*ScreenSnapshot::image(), ReferenceImage::beside("platform/ui/testing", "sample-split-view.png"),
+                                  3);
     driver.tap(*transfers->tableView()->cellForRowAtIndexPath({1, 0})->deleteConfirmationButton());
     EXPECT_EQ(transfers->rows, (std::vector<std::string>{"a.jpg", "c.doc"}));
     driver.dismissPopoverByTappingOutside(*popover);

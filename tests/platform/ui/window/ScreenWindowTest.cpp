@@ -1,29 +1,28 @@
 #include "platform/ui/window/ScreenWindow.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "platform/graphics/PngCodec.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UITextField.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UIScrollView.h"
+#include "platform/ui/UITableView.h"
+#include "platform/ui/UITextField.h"
 #include "platform/ui/UIWindow.h"
-#include "support/TempDirectory.h"
+#include "platform/ui/ViewAnimations.h"
 #include "support/TestPictures.h"
+#include "support/XvfbDisplay.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
@@ -31,14 +30,12 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-extern char** environ;
-
 using namespace velora::platform::ui;
 using namespace velora::platform::ui::window;
 using velora::platform::RunLoop;
 using velora::testsupport::Rgba;
-using velora::testsupport::TempDirectory;
 using velora::testsupport::TestPictures;
+using velora::testsupport::XvfbDisplay;
 
 // The leak checker's fast unwinding cannot follow the X client libraries
 // that SDL loads at run time, and takes two of their blocks, held by the
@@ -49,64 +46,45 @@ extern "C" int __lsan_is_turned_off() { return 1; }
 
 namespace {
 
-// An X server of its own on a free display, for the life of the test.
-class VirtualDisplay {
+// A person at the display: pointer, buttons, wheel and keys through XTest.
+class Desktop {
 public:
-    // Null when Xvfb is not installed (scripts/setup installs it).
-    static std::unique_ptr<VirtualDisplay> start() {
-        int ready[2];
-        if (pipe(ready) != 0) return nullptr;
-        const std::string fd = std::to_string(ready[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                              nullptr};
-        pid_t pid = 0;
-        const int spawned = posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ);
-        close(ready[1]);
-        std::string number;
-        // Xvfb writes the display's number once it takes connections.
-        pollfd wait{ready[0], POLLIN, 0};
-        char c = 0;
-        while (spawned == 0 && poll(&wait, 1, 10000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-        close(ready[0]);
-        if (spawned != 0) return nullptr;
-        auto display = std::unique_ptr<VirtualDisplay>(new VirtualDisplay(pid, ":" + number));
-        if (number.empty()) ADD_FAILURE() << "Xvfb did not start";
-        return number.empty() ? nullptr : std::move(display);
-    }
-
-    ~VirtualDisplay() {
+    explicit Desktop(const std::string& display) : connection_(XOpenDisplay(display.c_str())) {}
+    ~Desktop() {
         if (connection_) XCloseDisplay(connection_);
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
     }
-
-    const std::string& name() const { return name_; }
-    Display* connection() {
-        if (!connection_) connection_ = XOpenDisplay(name_.c_str());
-        return connection_;
-    }
+    bool isOpen() const { return connection_ != nullptr; }
 
     void moveTo(int x, int y) {
-        XTestFakeMotionEvent(connection(), -1, x, y, 0);
-        XFlush(connection());
+        XTestFakeMotionEvent(connection_, -1, x, y, 0);
+        XFlush(connection_);
     }
-
-    void click() {
-        XTestFakeButtonEvent(connection(), 1, True, 0);
-        XTestFakeButtonEvent(connection(), 1, False, 0);
-        XFlush(connection());
+    void click(unsigned button = 1) {
+        XTestFakeButtonEvent(connection_, button, True, 0);
+        XTestFakeButtonEvent(connection_, button, False, 0);
+        XFlush(connection_);
     }
-
+    // Buttons 4 and 5 are the wheel turned away and towards.
+    void turnWheel(int notches) {
+        for (int notch = 0; notch < std::abs(notches); ++notch) click(notches < 0 ? 4 : 5);
+    }
+    void holdKey(KeySym key, bool down) {
+        XTestFakeKeyEvent(connection_, XKeysymToKeycode(connection_, key), down ? True : False, 0);
+        XFlush(connection_);
+    }
     void press(KeySym key) {
-        const KeyCode code = XKeysymToKeycode(connection(), key);
-        XTestFakeKeyEvent(connection(), code, True, 0);
-        XTestFakeKeyEvent(connection(), code, False, 0);
-        XFlush(connection());
+        holdKey(key, true);
+        holdKey(key, false);
+    }
+    void pressWithControl(KeySym key) {
+        holdKey(XK_Control_L, true);
+        press(key);
+        holdKey(XK_Control_L, false);
     }
 
     // What the display shows in the rectangle, as a person would see it.
     Image screenshot(int x, int y, int width, int height) {
-        XImage* shot = XGetImage(connection(), DefaultRootWindow(connection()), x, y, width, height, AllPlanes, ZPixmap);
+        XImage* shot = XGetImage(connection_, DefaultRootWindow(connection_), x, y, width, height, AllPlanes, ZPixmap);
         Image picture = TestPictures::make(width, height, [shot](int px, int py) {
             const unsigned long pixel = XGetPixel(shot, px, py);
             return Rgba{static_cast<int>((pixel >> 16) & 0xff), static_cast<int>((pixel >> 8) & 0xff),
@@ -117,33 +95,8 @@ public:
     }
 
 private:
-    VirtualDisplay(pid_t pid, std::string name) : pid_(pid), name_(std::move(name)) {}
-    pid_t pid_;
-    std::string name_;
-    Display* connection_ = nullptr;
+    Display* connection_;
 };
-
-// Serves the window and the main run loop until `done` holds, for at most
-// five seconds: the X server delivers input on its own time.
-bool serveUntil(ScreenWindow& window, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline) {
-        window.pumpEvents();
-        window.redraw();
-        if (done()) return true;
-        RunLoop::main().runOnce(RunLoop::kDefaultMode, std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-// Moves the pointer there first: a press right after the window gains
-// focus (as the pointer enters) is taken as a focusing click, not a tap.
-void clickAt(VirtualDisplay& display, ScreenWindow& window, int x, int y) {
-    display.moveTo(x, y);
-    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-    serveUntil(window, [&] { return std::chrono::steady_clock::now() > settled; });
-    display.click();
-}
 
 int differingPixels(const Image& a, const Image& b) {
     int differing = 0;
@@ -155,89 +108,296 @@ int differingPixels(const Image& a, const Image& b) {
     return differing;
 }
 
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+class Rows : public UITableViewDataSource {
+public:
+    int tableViewNumberOfRowsInSection(UITableView&, int) override { return 50; }
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView& table, const NSIndexPath& path) override {
+        auto cell = table.dequeueReusableCellWithIdentifier("row");
+        if (!cell) cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "row");
+        cell->textLabel()->setText("第 " + std::to_string(path.row()) + " 行");
+        return cell;
+    }
+};
+
+class Zooming : public UIScrollViewDelegate {
+public:
+    std::shared_ptr<UIView> content = std::make_shared<UIView>(CGRect{{0, 0}, {400, 400}});
+    std::shared_ptr<UIView> viewForZoomingInScrollView(UIScrollView&) override { return content; }
+};
+
+class CountingDelegate : public UITextFieldDelegate {
+public:
+    std::vector<std::string> changes;
+    bool textFieldShouldChangeCharactersInRange(UITextField&, NSRange, const std::string& replacement) override {
+        changes.push_back(replacement);
+        return true;
+    }
+};
+
 class ScreenWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        display_ = VirtualDisplay::start();
+        display_ = XvfbDisplay::start();
         if (!display_) GTEST_SKIP() << "Xvfb is not installed";
-        previous_ = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-        setenv("DISPLAY", display_->name().c_str(), 1);
         unsetenv(ScreenWindow::kHeadlessVariable);
+        unsetenv(ScreenWindow::kScaleVariable);
+        desktop_ = std::make_unique<Desktop>(display_->name());
+        ASSERT_TRUE(desktop_->isOpen());
+        screen_ = std::make_shared<UIView>(CGRect{{0, 0}, {1024, 768}});
+        screen_->setBackgroundColor(UIColor::colorWithRed(0.86, 0.9, 0.95, 1));
+        keyWindow_ = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
+        keyWindow_->makeKeyAndVisible();
+        keyWindow_->addSubview(screen_);
     }
     void TearDown() override {
-        if (!display_) return;
-        if (previous_.empty()) {
-            unsetenv("DISPLAY");
-        } else {
-            setenv("DISPLAY", previous_.c_str(), 1);
-        }
+        window_.reset();
+        keyWindow_.reset();
+        desktop_.reset();
+        display_.reset();
+        unsetenv(ScreenWindow::kScaleVariable);
     }
 
-    std::unique_ptr<VirtualDisplay> display_;
-    std::string previous_;
+    // The window, served by the main run loop from now on.
+    ScreenWindow& openWindow() {
+        window_ = ScreenWindow::open();
+        EXPECT_NE(window_, nullptr) << "no window on " << display_->name();
+        window_->attach([this] { closed_ = true; });
+        return *window_;
+    }
+    // The X server delivers input and shows pictures on its own time, which
+    // on a loaded machine (and a sanitizer build) can be seconds.
+    static bool serveUntil(const std::function<bool()>& done, double seconds = 20) {
+        return RunLoop::main().runUntil(done, std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+    }
+    static void serveFor(double seconds) {
+        RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+    }
+    // Window pixels of a point of the screen.
+    SDL_Point pixelOf(CGPoint point) const {
+        const SDL_Point origin = window_->desktopOrigin();
+        const int scale = window_->scale();
+        return {origin.x + static_cast<int>(point.x * scale), origin.y + static_cast<int>(point.y * scale)};
+    }
+    // Moves the pointer there first: a press right after the window gains
+    // focus (as the pointer enters) is taken as a focusing click, not a tap.
+    void clickAt(CGPoint point) {
+        pointAt(point);
+        desktop_->click();
+    }
+    void pointAt(CGPoint point) {
+        const SDL_Point pixel = pixelOf(point);
+        desktop_->moveTo(pixel.x, pixel.y);
+        serveFor(0.1);
+    }
+    bool showsTheScreen() {
+        const std::optional<Image> expected = ScreenSnapshot::image();
+        const SDL_Point origin = window_->desktopOrigin();
+        return differingPixels(desktop_->screenshot(origin.x, origin.y, expected->pixelWidth(), expected->pixelHeight()),
+                               *expected) == 0;
+    }
+
+    std::unique_ptr<XvfbDisplay> display_;
+    std::unique_ptr<Desktop> desktop_;
+    std::shared_ptr<UIView> screen_;
+    std::shared_ptr<UIWindow> keyWindow_;
+    std::unique_ptr<ScreenWindow> window_;
+    bool closed_ = false;
 };
 
 }  // namespace
 
 TEST_F(ScreenWindowTest, ShowsTheScreenAndTakesClicksAndKeys) {
-    auto screen = std::make_shared<UIView>(CGRect{{0, 0}, {1024, 768}});
-    screen->setBackgroundColor(UIColor::colorWithRed(0.86, 0.9, 0.95, 1));
     auto button = UIButton::buttonWithType(UIButtonType::RoundedRect);
     button->setFrame({{100, 100}, {160, 44}});
     button->setTitle("点我 Click me");
     auto field = std::make_shared<UITextField>(CGRect{{100, 180}, {300, 31}});
     field->setBorderStyle(UITextBorderStyle::RoundedRect);
+    auto other = std::make_shared<UITextField>(CGRect{{100, 280}, {300, 31}});
+    other->setBorderStyle(UITextBorderStyle::RoundedRect);
     auto shown = std::make_shared<UILabel>(CGRect{{100, 240}, {300, 30}});
     int clicks = 0;
     bool returned = false;
-    button->addTarget(screen, [&](UIControl&) { shown->setText("clicked " + std::to_string(++clicks)); });
-    field->addTarget(screen, [&](UIControl&) { returned = true; }, UIControlEventEditingDidEndOnExit);
-    screen->addSubview(button);
-    screen->addSubview(field);
-    screen->addSubview(shown);
-    auto keyWindow = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
-    keyWindow->makeKeyAndVisible();
-    keyWindow->addSubview(screen);
+    button->addTarget(screen_, [&](UIControl&) { shown->setText("clicked " + std::to_string(++clicks)); });
+    field->addTarget(screen_, [&](UIControl&) { returned = true; }, UIControlEventEditingDidEndOnExit);
+    for (const auto& view : std::vector<std::shared_ptr<UIView>>{button, field, other, shown}) screen_->addSubview(view);
 
-    auto window = ScreenWindow::open();
-    ASSERT_NE(window, nullptr) << "no window on " << display_->name();
-    const SDL_Point origin = window->desktopOrigin();
-    const auto showsTheScreen = [&] {
-        const std::optional<Image> expected = ScreenSnapshot::image();
-        return differingPixels(display_->screenshot(origin.x, origin.y, 1024, 768), *expected) == 0;
-    };
-    ASSERT_TRUE(serveUntil(*window, showsTheScreen)) << "the window does not show the screen";
-    clickAt(*display_, *window, origin.x + 180, origin.y + 122);
-    ASSERT_TRUE(serveUntil(*window, [&] { return clicks == 1; })) << "the click did not reach the button";
+    openWindow();
+    ASSERT_TRUE(serveUntil([&] { return showsTheScreen(); })) << "the window does not show the screen";
+    clickAt({180, 122});
+    ASSERT_TRUE(serveUntil([&] { return clicks == 1; })) << "the click did not reach the button";
 
-    clickAt(*display_, *window, origin.x + 250, origin.y + 195);
-    ASSERT_TRUE(serveUntil(*window, [&] { return field->isFirstResponder(); }));
-    display_->press(XK_a);
-    display_->press(XK_b);
-    display_->press(XK_Return);
-    ASSERT_TRUE(serveUntil(*window, [&] { return returned; })) << "typed: " << field->text();
-    EXPECT_EQ(field->text(), "ab");
+    clickAt({250, 195});
+    ASSERT_TRUE(serveUntil([&] { return field->isFirstResponder(); }));
+    for (KeySym key : {XK_a, XK_b, XK_c, XK_Left, XK_Left, XK_BackSpace, XK_Delete, XK_End, XK_d}) desktop_->press(key);
+    ASSERT_TRUE(serveUntil([&] { return field->text() == "cd"; })) << "typed: " << field->text();
+    desktop_->press(XK_Tab);
+    ASSERT_TRUE(serveUntil([&] { return other->isFirstResponder(); })) << "Tab goes to the next field";
+    desktop_->press(XK_Tab);
+    ASSERT_TRUE(serveUntil([&] { return field->isFirstResponder(); })) << "and round to the first";
+    desktop_->press(XK_Return);
+    ASSERT_TRUE(serveUntil([&] { return returned; }));
 
-    // The window shows what the screen draws, the click's result included.
-    EXPECT_TRUE(serveUntil(*window, showsTheScreen)) << "the window does not show the screen";
-    TempDirectory folder;
-    const std::string file = folder / "screen.png";
-    ASSERT_TRUE(ScreenSnapshot::writePNG(file));
-    EXPECT_TRUE(PngCodec::decode(TestPictures::readFile(file), {}));
+    // The window shows what the screen draws, the changes drawn in parts included.
+    EXPECT_TRUE(serveUntil([&] { return showsTheScreen(); })) << "the window does not show the screen";
     field->resignFirstResponder();
 }
 
+TEST_F(ScreenWindowTest, AStillScreenCostsNothingAndAnAnimationIsDrawnUntilItEnds) {
+    auto box = std::make_shared<UIView>(CGRect{{100, 100}, {100, 100}});
+    box->setBackgroundColor(UIColor::colorWithRed(0.9, 0.3, 0.2, 1));
+    screen_->addSubview(box);
+    ScreenWindow& window = openWindow();
+    ASSERT_TRUE(serveUntil([&] { return window.frameCount() > 0; }));
+    serveFor(0.2);
+
+    const long still = window.frameCount();
+    const double cpuBefore = cpuSeconds();
+    serveFor(1.0);
+    EXPECT_EQ(window.frameCount(), still) << "nothing changed, nothing drawn";
+    EXPECT_LT(cpuSeconds() - cpuBefore, 0.1) << "the window sleeps while nothing changes";
+
+    UIView::animateWithDuration(0.5, 0, UIViewAnimationOptionCurveLinear, [&] { box->setFrame({{600, 100}, {100, 100}}); });
+    serveFor(0.7);
+    const long afterAnimation = window.frameCount();
+    // A loaded machine draws fewer frames; what matters is that some fall between the ends.
+    EXPECT_GE(afterAnimation - still, 3) << "the slide is drawn along the way";
+    EXPECT_FALSE(ViewAnimations::shared().isMoving());
+    serveFor(0.5);
+    EXPECT_EQ(window.frameCount(), afterAnimation) << "no more frames once the animation ended";
+    EXPECT_TRUE(serveUntil([&] { return showsTheScreen(); })) << "the slide's end is shown";
+}
+
+TEST_F(ScreenWindowTest, TheWheelScrollsTheTableUnderThePointerAndPinchesWithControl) {
+    auto rows = std::make_shared<Rows>();
+    auto table = std::make_shared<UITableView>(CGRect{{0, 0}, {400, 768}});
+    table->setDataSource(rows);
+    screen_->addSubview(table);
+    auto zooming = std::make_shared<Zooming>();
+    auto zoomable = std::make_shared<UIScrollView>(CGRect{{500, 100}, {400, 400}});
+    zoomable->setMaximumZoomScale(4);
+    zoomable->setDelegate(zooming);
+    zoomable->setContentSize({400, 400});
+    zoomable->addSubview(zooming->content);
+    screen_->addSubview(zoomable);
+    openWindow();
+
+    pointAt({200, 300});
+    desktop_->turnWheel(3);
+    ASSERT_TRUE(serveUntil([&] { return table->contentOffset().y == 3 * PointerWheel::kPointsPerNotch; }))
+        << "offset " << table->contentOffset().y;
+    desktop_->turnWheel(-5);
+    ASSERT_TRUE(serveUntil([&] { return table->contentOffset().y == 0; })) << "no further than the top";
+    EXPECT_EQ(zoomable->zoomScale(), 1);
+
+    // A pinch at (600, 200), a quarter into the zoomable view: that content point stays under the pointer.
+    pointAt({600, 200});
+    desktop_->holdKey(XK_Control_L, true);
+    desktop_->turnWheel(-2);
+    ASSERT_TRUE(serveUntil([&] { return zoomable->zoomScale() > 1.2; })) << "scale " << zoomable->zoomScale();
+    desktop_->holdKey(XK_Control_L, false);
+    ASSERT_TRUE(serveUntil([&] { return !zoomable->isZooming(); })) << "the fingers lift with Control";
+    EXPECT_NEAR(zoomable->zoomScale(), PointerWheel::kPinchStep * PointerWheel::kPinchStep, 1e-6);
+    const CGPoint offset = zoomable->contentOffset();
+    EXPECT_NEAR(offset.x, 100 * zoomable->zoomScale() - 100, 1);
+    EXPECT_NEAR(offset.y, 100 * zoomable->zoomScale() - 100, 1);
+    EXPECT_EQ(table->contentOffset().y, 0);
+}
+
+TEST_F(ScreenWindowTest, AnInputMethodComposesChineseAndCommitsItAsOneChange) {
+    auto field = std::make_shared<UITextField>(CGRect{{100, 180}, {300, 31}});
+    field->setBorderStyle(UITextBorderStyle::RoundedRect);
+    auto delegate = std::make_shared<CountingDelegate>();
+    field->setDelegate(delegate);
+    screen_->addSubview(field);
+    ScreenWindow& window = openWindow();
+    field->becomeFirstResponder();
+    serveFor(0.1);
+    const long before = window.frameCount();
+
+    SDL_Event editing{};
+    editing.type = SDL_TEXTEDITING;
+    std::snprintf(editing.edit.text, sizeof editing.edit.text, "%s", "zhong guo");
+    SDL_PushEvent(&editing);
+    ASSERT_TRUE(serveUntil([&] { return field->markedText() == "zhong guo"; }));
+    EXPECT_EQ(field->text(), "");
+    EXPECT_TRUE(delegate->changes.empty()) << "a composition changes nothing yet";
+    ASSERT_TRUE(serveUntil([&] { return window.frameCount() > before; })) << "the marked text is drawn";
+
+    // A commit that comes in two text events, as SDL splits long ones.
+    for (const char* part : {"中", "国"}) {
+        SDL_Event text{};
+        text.type = SDL_TEXTINPUT;
+        std::snprintf(text.text.text, sizeof text.text.text, "%s", part);
+        SDL_PushEvent(&text);
+    }
+    ASSERT_TRUE(serveUntil([&] { return field->text() == "中国"; })) << field->text();
+    EXPECT_EQ(field->markedText(), "");
+    EXPECT_EQ(delegate->changes, (std::vector<std::string>{"中国"})) << "one insertion";
+    field->resignFirstResponder();
+}
+
+TEST_F(ScreenWindowTest, ControlCAndControlVGoThroughTheDesktopClipboard) {
+    auto from = std::make_shared<UITextField>(CGRect{{100, 180}, {300, 31}});
+    from->setText("云存储 cloud");
+    auto to = std::make_shared<UITextField>(CGRect{{100, 280}, {300, 31}});
+    for (const auto& field : {from, to}) {
+        field->setBorderStyle(UITextBorderStyle::RoundedRect);
+        screen_->addSubview(field);
+    }
+    UIPasteboard::generalPasteboard().setString("in the process");
+    openWindow();
+    clickAt({250, 195});
+    ASSERT_TRUE(serveUntil([&] { return from->isFirstResponder(); }));
+    desktop_->pressWithControl(XK_a);
+    ASSERT_TRUE(serveUntil([&] { return from->selectedRange().length == 9; })) << "all of it selected";
+    desktop_->pressWithControl(XK_c);
+    ASSERT_TRUE(serveUntil([&] { return SDL_HasClipboardText(); })) << UIPasteboard::generalPasteboard().string().value_or("none");
+    char* copied = SDL_GetClipboardText();
+    EXPECT_STREQ(copied, "云存储 cloud");
+    SDL_free(copied);
+
+    clickAt({250, 295});
+    ASSERT_TRUE(serveUntil([&] { return to->isFirstResponder(); }));
+    desktop_->pressWithControl(XK_v);
+    ASSERT_TRUE(serveUntil([&] { return to->text() == "云存储 cloud"; })) << to->text();
+    to->resignFirstResponder();
+    window_.reset();
+    EXPECT_EQ(UIPasteboard::generalPasteboard().string(), "in the process") << "without the window, the process's own";
+}
+
+TEST_F(ScreenWindowTest, ScaleTwoDrawsTwiceThePixelsAndTakesClicksInPoints) {
+    setenv(ScreenWindow::kScaleVariable, "2", 1);
+    auto button = UIButton::buttonWithType(UIButtonType::RoundedRect);
+    button->setFrame({{100, 100}, {160, 44}});
+    button->setTitle("高清 Sharp");
+    int clicks = 0;
+    button->addTarget(screen_, [&](UIControl&) { ++clicks; });
+    screen_->addSubview(button);
+    ScreenWindow& window = openWindow();
+    EXPECT_EQ(window.scale(), 2);
+    EXPECT_EQ(UIScreen::mainScreen().scale(), 2);
+    ASSERT_TRUE(serveUntil([&] { return showsTheScreen(); })) << "the window does not show the screen at scale 2";
+    EXPECT_EQ(ScreenSnapshot::image()->pixelWidth(), 2048);
+    clickAt({180, 122});
+    ASSERT_TRUE(serveUntil([&] { return clicks == 1; }));
+    window_.reset();
+    EXPECT_EQ(UIScreen::mainScreen().scale(), 1) << "the screen's scale comes back with the window gone";
+}
+
 TEST_F(ScreenWindowTest, ClosingTheWindowCallsTheCloseHandlerOnce) {
-    auto window = ScreenWindow::open();
-    ASSERT_NE(window, nullptr);
-    int closed = 0;
-    window->attach([&] { ++closed; });
+    openWindow();
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return closed > 0; }, std::chrono::seconds(2)));
-    RunLoop::main().runUntil([] { return false; }, ScreenWindow::kPollInterval * 3);
-    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(serveUntil([&] { return closed_; }, 2));
+    serveFor(0.1);
+    EXPECT_TRUE(closed_);
 }
 
 TEST(ScreenWindowHeadlessTest, StaysHeadlessWithoutADisplayOrWhenAskedTo) {

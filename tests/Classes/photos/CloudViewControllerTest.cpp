@@ -1,0 +1,212 @@
+#include "Classes/photos/CloudViewController.h"
+
+#include <gtest/gtest.h>
+
+#include "Classes/photos/CiWebImageManager.h"
+#include "Classes/photos/LocalPhotoFolders.h"
+#include "Classes/session/Common.h"
+#include "Classes/session/backup/LocalPhotoRecord.h"
+#include "Classes/session/transfers/DownloadTask.h"
+#include "CloudClient/int/framework/Config.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIWindow.h"
+#include "support/ClockedPump.h"
+#include "support/TestPictures.h"
+#include "support/TransferScreenFixture.h"
+#include "support/VisibleAlerts.h"
+
+namespace velora::app {
+namespace {
+
+using testsupport::ClockedPump;
+
+class CloudViewControllerTest : public testsupport::TransferScreenFixture {
+protected:
+    std::unique_ptr<CiImageCache> cache;
+    CiWebImageManagerRef manager;
+    std::shared_ptr<CloudViewController> screen;
+    std::shared_ptr<UINavigationController> navigation;
+    std::string photos;
+
+    void SetUp() override {
+        TransferScreenFixture::SetUp();
+        cache = std::make_unique<CiImageCache>(folder / "ImageCache");
+        manager = CiWebImageManager::create(*cache);
+        photos = cloud->store().systemCatalogID("00019700101000000061");
+        session.setSyncCatalogID(photos);
+        session.setCachPicArray(nullptr);
+        Config::getInstance().setStrMobileNumber(cloud->account().mobileNumber());
+    }
+    void TearDown() override {
+        testsupport::dismissVisibleAlerts();
+        screenDriver.keyWindow()->setRootViewController(nullptr);
+        navigation.reset();
+        screen.reset();
+        session.setCachPicArray(nullptr);
+        session.localPhotoURLArr().replace({});
+        TransferScreenFixture::TearDown();
+    }
+
+    bool pump(const std::function<bool()>& done) { return ClockedPump::until(screenDriver, done); }
+    std::string seedPhoto(const std::string& name) {
+        return cloud->store().addContent(photos, name, Bytes(2'000, 3)).value.contentID;
+    }
+    std::size_t listRequests() { return requestsTo("/").size(); }
+    void open() {
+        screen = std::make_shared<CloudViewController>();
+        screen->setImageManager(manager.get());
+        navigation = std::make_shared<UINavigationController>(screen);
+        screenDriver.keyWindow()->setRootViewController(navigation);
+        screenDriver.settle();
+    }
+    void openWithList() {
+        open();
+        ASSERT_TRUE(pump([&] { return !screen->progressHUD(); }));
+    }
+    std::shared_ptr<ContentModel> photo(const std::string& id, std::optional<std::string> suffix) {
+        auto model = std::make_shared<ContentModel>();
+        model->setContentID(id);
+        model->setContentSuffix(std::move(suffix));
+        model->setContentSize("2000");
+        return model;
+    }
+    static std::string latestAlertMessage() {
+        const auto alerts = UIAlertView::visibleAlerts();
+        return alerts.empty() ? std::string() : alerts.back()->message();
+    }
+    void networkChangesTo(bool reachable) {
+        network->setFlags(reachable ? platform::net::kReachabilityFlagReachable : 0);
+        NotificationCenter::defaultCenter().post("NetworkReachabilityChangedNotification");
+        screenDriver.settle();
+    }
+};
+
+// A list kept from an opening within half an hour shows at once without a
+// request; an older one is dropped and asked for again; a difference that
+// went negative with the new year keeps it.
+TEST_F(CloudViewControllerTest, AKeptListShowsWithinHalfAnHourAndIsAskedForLater) {
+    seedPhoto("a.jpg");
+    const int now = static_cast<int>(Common::getCurrentTimeBySecond());
+    struct Case {
+        const char* name;
+        int lastOpening;
+        bool requests;
+    };
+    for (const Case& c : {Case{"ten minutes ago", now - 600, false}, Case{"in the new year", now + 30'000'000, false},
+                          Case{"an hour ago", now - 3'600, true}}) {
+        SCOPED_TRACE(c.name);
+        session.setCachPicArray(Array::make({Value(photo("kept1", "jpg")), Value(photo("kept2", "jpg"))}));
+        session.setTimeFirstShow(c.lastOpening);
+        const std::size_t before = listRequests();
+        openWithList();
+        EXPECT_EQ(listRequests() > before, c.requests);
+        EXPECT_EQ(screen->downloadArr()->size(), c.requests ? 1u : 2u);
+        EXPECT_EQ(session.timeFirstShow(), static_cast<int>(Common::getCurrentTimeBySecond()));
+        EXPECT_TRUE(UIApplication::sharedApplication().windows().front()->isUserInteractionEnabled());
+    }
+}
+
+TEST_F(CloudViewControllerTest, AnEmptyListShowsThePictureAndOfflineTheNoNetworkOneWithoutAlert) {
+    openWithList();
+    EXPECT_FALSE(screen->defaultView()->isHidden());
+    EXPECT_TRUE(screen->noNetView()->isHidden());
+
+    screenDriver.keyWindow()->setRootViewController(nullptr);
+    network->setFlags(0);
+    open();
+    EXPECT_FALSE(screen->noNetView()->isHidden());
+    EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+    EXPECT_EQ(screen->scrollView()->thumbViews().size(), 0u);
+}
+
+// Losing the network keeps the photos under the bar and takes the right
+// button away; regaining it changes the text; a pull-to-refresh with the
+// network takes the bar away, one without it leaves the refresh flag set.
+TEST_F(CloudViewControllerTest, TheWarningBarFollowsTheNetworkUntilARefreshCompletes) {
+    seedPhoto("a.jpg");
+    seedPhoto("b.jpg");
+    openWithList();
+    networkChangesTo(false);
+    EXPECT_EQ(screen->infoView()->superview(), screen->scrollView());
+    EXPECT_EQ(screen->scrollView()->topMargin(), CloudViewController::kBarHeight);
+    EXPECT_EQ(screen->infoLabel()->text(), CloudViewController::kOfflineBarText);
+    EXPECT_EQ(screen->scrollView()->thumbViews().size(), 2u);
+    EXPECT_FALSE(screen->navigationItem().rightBarButtonItem());
+
+    screen->startLoading();
+    EXPECT_TRUE(screen->isScrolling()) << "a refresh without network ends at once and keeps the flag";
+
+    networkChangesTo(true);
+    EXPECT_EQ(screen->infoLabel()->text(), CloudViewController::kBackOnlineBarText);
+    EXPECT_TRUE(screen->navigationItem().rightBarButtonItem());
+    EXPECT_TRUE(screen->infoView()->superview());
+
+    screen->startLoading();
+    ASSERT_TRUE(pump([&] { return !screen->isScrolling(); }));
+    EXPECT_FALSE(screen->infoView()->superview());
+    EXPECT_EQ(screen->scrollView()->topMargin(), 0);
+}
+
+// A photo uploaded from here whose file is still there is recorded as
+// downloaded; the others are queued into the number's folder under their
+// id and lower-cased suffix, "png" without one.
+TEST_F(CloudViewControllerTest, DownloadsRecordUploadedPhotosAndNameTheOthersByIdAndSuffix) {
+    openWithList();
+    const auto uploadedFile = folder / "uploaded.jpg";
+    testsupport::TestPictures::writeFile(uploadedFile, Bytes(10, 1));
+    session.localPhotoURLArr().append(LocalPhotoRecord{{}, std::nullopt, "here", std::nullopt, uploadedFile});
+    session.localPhotoURLArr().append(
+        LocalPhotoRecord{{}, std::nullopt, "gone", std::nullopt, folder / "missing.jpg"});
+    const std::size_t finishedBefore = downloader.finishedTaskCount();
+
+    cloud->holdDownloadsAfter(0);
+    screen->downloadIMG({photo("here", "jpg"), photo("gone", "JPG"), photo("bare", std::nullopt)});
+    EXPECT_EQ(downloader.finishedTaskCount(), finishedBefore + 1);
+    const std::string syncDir = LocalPhotoFolders::syncDir().value_or("");
+    auto savedPath = [&](const std::string& id) -> std::string {
+        if (auto info = downloader.downloadInfoForContentID(id)) return info->savedPath();
+        if (auto task = downloader.taskFromContentID(id)) return task->savedPath();
+        return {};
+    };
+    EXPECT_EQ(savedPath("gone"), syncDir + "/gone.jpg") << "its file is missing, so it downloads";
+    EXPECT_EQ(savedPath("bare"), syncDir + "/bare.png");
+    EXPECT_EQ(savedPath("here"), "");
+    cloud->releaseDownloads();
+}
+
+TEST_F(CloudViewControllerTest, AConfirmedDeleteAsksForTheListAgainAndCancelKeepsTheSelection) {
+    seedPhoto("a.jpg");
+    seedPhoto("b.jpg");
+    openWithList();
+    screen->toolBarBtn2Action();
+    EXPECT_EQ(latestAlertMessage(), CloudViewController::kNothingSelectedText);
+    testsupport::dismissVisibleAlerts();
+
+    screen->edit();
+    screen->setSelect(1);
+    screen->toolBarBtn2Action();
+    screenDriver.pressAlertButton(CloudViewController::kCancelTitle);
+    EXPECT_EQ(screen->tagArr(), std::vector<int>{1});
+
+    screen->toolBarBtn2Action();
+    screenDriver.pressAlertButton(CloudViewController::kOkTitle);
+    EXPECT_TRUE(screen->tagArr().empty());
+    EXPECT_EQ(screen->deletePicturesContentIDArray().size(), 1u);
+    ASSERT_TRUE(pump([&] { return screen->downloadArr()->size() == 1; }));
+}
+
+TEST_F(CloudViewControllerTest, TheTransferPopoverIsMadeOnce) {
+    openWithList();
+    screen->pushToProgressView();
+    const auto first = screen->upDownloadPopover();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isPopoverVisible());
+    EXPECT_EQ(screen->title(), CloudViewController::kTransferTitle);
+    screen->pushToProgressView();
+    EXPECT_EQ(screen->upDownloadPopover(), first);
+}
+
+}  // namespace
+}  // namespace velora::app

@@ -1,0 +1,206 @@
+#include "platform/ui/testing/LayoutCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIScrollView.h"
+#include "platform/ui/UITextField.h"
+#include "platform/ui/testing/UIDriver.h"
+
+using namespace velora::platform::ui;
+using namespace velora::platform::ui::testing;
+
+namespace {
+
+std::shared_ptr<UILabel> label(CGRect frame, const std::string& text) {
+    auto view = std::make_shared<UILabel>(frame);
+    view->setText(text);
+    view->setFont(UIFont::systemFontOfSize(14));
+    return view;
+}
+
+std::shared_ptr<UIButton> button(CGRect frame, const std::string& title) {
+    auto view = UIButton::buttonWithType(UIButtonType::RoundedRect);
+    view->setFrame(frame);
+    view->setTitle(title);
+    view->titleLabel()->setFont(UIFont::boldSystemFontOfSize(14));
+    return view;
+}
+
+std::shared_ptr<UIView> container(CGRect frame, bool clips) {
+    auto view = std::make_shared<UIView>(frame);
+    view->setClipsToBounds(clips);
+    return view;
+}
+
+struct Case {
+    const char* name;
+    // Builds the scene into the container and marks what is meant.
+    std::function<void(UIView& box, LayoutCheck& check)> build;
+    // The kinds found, in order; empty when the scene passes.
+    std::vector<LayoutFinding::Kind> expected;
+};
+
+using Kind = LayoutFinding::Kind;
+
+}  // namespace
+
+TEST(LayoutCheckTest, ReportsWhatAPersonWouldSeeAsBrokenAndNothingElse) {
+    const std::vector<Case> cases = {
+        {"a label too short for its text",
+         [](UIView& box, LayoutCheck&) { box.addSubview(label({{10, 10}, {40, 20}}, "全部暂停中的任务")); },
+         {Kind::TextDoesNotFit}},
+        {"a label too low for its font",
+         [](UIView& box, LayoutCheck&) { box.addSubview(label({{10, 10}, {200, 8}}, "0.0KB/S")); },
+         {Kind::TextDoesNotFit}},
+        {"a label that fits",
+         [](UIView& box, LayoutCheck&) { box.addSubview(label({{10, 10}, {200, 20}}, "传输完成")); }, {}},
+        {"a label that shortens its text in the middle",
+         [](UIView& box, LayoutCheck&) {
+             auto name = label({{10, 10}, {60, 20}}, "一个很长很长的文件名字.docx");
+             name->setLineBreakMode(UILineBreakMode::MiddleTruncation);
+             box.addSubview(name);
+         },
+         {}},
+        {"a label that shrinks its font to fit",
+         [](UIView& box, LayoutCheck&) {
+             auto title = label({{10, 10}, {50, 20}}, "自动备份中");
+             title->setAdjustsFontSizeToFitWidth(true);
+             title->setMinimumFontSize(8);
+             box.addSubview(title);
+         },
+         {}},
+        {"wrapped lines that do not fit the label's height",
+         [](UIView& box, LayoutCheck&) {
+             auto text = label({{10, 10}, {60, 20}}, "这是一段需要好几行才能显示完的文字");
+             text->setNumberOfLines(0);
+             box.addSubview(text);
+         },
+         {Kind::TextDoesNotFit}},
+        {"a button whose title is wider than the button",
+         [](UIView& box, LayoutCheck&) { box.addSubview(button({{10, 10}, {40, 30}}, "全部清空全部清空")); },
+         {Kind::TextDoesNotFit}},
+        {"a text field whose placeholder is wider than its text area",
+         [](UIView& box, LayoutCheck&) {
+             auto field = std::make_shared<UITextField>(CGRect{{10, 10}, {60, 30}});
+             field->setPlaceholder("请输入您的手机号码");
+             box.addSubview(field);
+         },
+         {Kind::TextDoesNotFit}},
+        {"a button cut by its clipping parent",
+         [](UIView& box, LayoutCheck&) {
+             auto bar = container({{0, 0}, {200, 40}}, true);
+             bar->addSubview(button({{150, 5}, {70, 30}}, "暂停"));
+             box.addSubview(bar);
+         },
+         {Kind::CutByAncestor}},
+        {"a view cut off entirely, as a panel waiting off its parent",
+         [](UIView& box, LayoutCheck&) {
+             auto bar = container({{0, 0}, {200, 40}}, true);
+             bar->addSubview(button({{250, 5}, {70, 30}}, "暂停"));
+             box.addSubview(bar);
+         },
+         {}},
+        {"a parent marked as meant to clip",
+         [](UIView& box, LayoutCheck& check) {
+             auto bar = container({{0, 0}, {200, 40}}, true);
+             bar->addSubview(button({{150, 5}, {70, 30}}, "暂停"));
+             check.markMeantToClip(bar);
+             box.addSubview(bar);
+         },
+         {}},
+        {"a label marked as meant to clip its text",
+         [](UIView& box, LayoutCheck& check) {
+             auto name = label({{10, 10}, {40, 20}}, "全部暂停中的任务");
+             check.markMeantToClip(name);
+             box.addSubview(name);
+         },
+         {}},
+        {"rows of a scroll view out of sight but within its content",
+         [](UIView& box, LayoutCheck&) {
+             auto list = std::make_shared<UIScrollView>(CGRect{{0, 0}, {200, 100}});
+             list->setContentSize({200, 300});
+             for (int row = 0; row < 6; ++row) list->addSubview(label({{0, row * 50.0}, {200, 50}}, "行"));
+             box.addSubview(list);
+         },
+         {}},
+        {"a row of a scroll view beyond its content",
+         [](UIView& box, LayoutCheck&) {
+             auto list = std::make_shared<UIScrollView>(CGRect{{0, 0}, {200, 100}});
+             list->setContentSize({200, 60});
+             list->addSubview(label({{0, 60}, {200, 60}}, "行"));
+             box.addSubview(list);
+         },
+         {Kind::CutByAncestor}},
+        {"two overlapping buttons",
+         [](UIView& box, LayoutCheck&) {
+             box.addSubview(button({{10, 10}, {80, 30}}, "正在传输"));
+             box.addSubview(button({{80, 10}, {80, 30}}, "传输完成"));
+         },
+         {Kind::OverlappingControls}},
+        {"two buttons side by side",
+         [](UIView& box, LayoutCheck&) {
+             box.addSubview(button({{10, 10}, {80, 30}}, "正在传输"));
+             box.addSubview(button({{90, 10}, {80, 30}}, "传输完成"));
+         },
+         {}},
+        {"a label at the screen's edge",
+         [](UIView& box, LayoutCheck&) { box.addSubview(label({{-120, 10}, {100, 20}}, "边")); },
+         {Kind::CutByScreen}},
+        {"hidden and clear views, whatever they hold",
+         [](UIView& box, LayoutCheck&) {
+             auto hidden = label({{10, 10}, {10, 20}}, "看不见的文字");
+             hidden->setHidden(true);
+             box.addSubview(hidden);
+             auto clear = container({{0, 0}, {20, 20}}, true);
+             clear->setAlpha(0);
+             clear->addSubview(button({{10, 0}, {60, 20}}, "按钮"));
+             box.addSubview(clear);
+             box.addSubview(container({{900, 10}, {300, 20}}, false));
+         },
+         {}},
+    };
+    for (const Case& scene : cases) {
+        UIDriver driver;
+        auto box = container({{100, 100}, {400, 300}}, false);
+        scene.build(*box, driver.layoutCheck());
+        driver.show(box);
+        std::vector<Kind> kinds;
+        const auto findings = driver.layoutCheck().findings();
+        for (const auto& finding : findings) kinds.push_back(finding.kind);
+        EXPECT_EQ(kinds, scene.expected) << scene.name << ":\n" << LayoutCheck::describe(findings);
+    }
+}
+
+TEST(LayoutCheckTest, NamesTheViewItsPlaceAndTheAncestorThatCutsIt) {
+    UIDriver driver;
+    auto row = container({{0, 100}, {320, 44}}, true);
+    auto speed = label({{50, 33}, {100, 16}}, "191.9KB/S");
+    row->addSubview(speed);
+    driver.show(row);
+    const auto findings = driver.layoutCheck().findings();
+    ASSERT_EQ(findings.size(), 1u) << LayoutCheck::describe(findings);
+    EXPECT_EQ(findings[0].view, speed);
+    EXPECT_EQ(findings[0].other, row);
+    EXPECT_EQ(findings[0].description,
+              "UILabel \"191.9KB/S\" at (50, 133, 100, 16): cut by UIView at (0, 100, 320, 44)");
+}
+
+TEST(LayoutCheckTest, TheDriverReportsFindingsAfterEachActionWhenAskedTo) {
+    UIDriver driver;
+    std::vector<std::string> reports;
+    driver.checkLayoutAfterEachAction([&](const std::string& findings) { reports.push_back(findings); });
+    auto title = label({{10, 10}, {200, 20}}, "传输管理");
+    driver.show(title);
+    EXPECT_TRUE(reports.empty());
+    title->setText("传输管理传输管理传输管理传输管理传输管理传输管理");
+    driver.advance(0.1);
+    ASSERT_EQ(reports.size(), 1u) << "one report for the whole advance, at its end";
+    EXPECT_NE(reports[0].find("text does not fit"), std::string::npos) << reports[0];
+    EXPECT_EQ(driver.layoutFindings(), reports[0]);
+}
