@@ -1,6 +1,7 @@
 #include "platform/ui/CALayer.h"
 
 #include "platform/ui/ScreenDamage.h"
+#include "platform/ui/ViewAnimations.h"
 #include "platform/ui/ViewRenderer.h"
 #include "platform/ui/Namespace.h"
 
@@ -13,6 +14,18 @@ void CALayer::renderInContext(GraphicsContext& context) const {
     context.translateCTM(-origin.x, -origin.y);
     ViewRenderer::drawContent(view_, context);
     context.restoreGState();
+}
+
+void CALayer::addAnimation(const CATransition& transition, const std::string&) {
+    const CGSize size = view_.bounds().size;
+    CGPoint offset{};
+    switch (transition.subtype) {
+        case CATransition::Subtype::FromLeft: offset.x = -size.width; break;
+        case CATransition::Subtype::FromRight: offset.x = size.width; break;
+        case CATransition::Subtype::FromTop: offset.y = -size.height; break;
+        case CATransition::Subtype::FromBottom: offset.y = size.height; break;
+    }
+    ViewAnimations::shared().pushIn(view_, offset, transition.duration);
 }
 
 void CALayer::setCornerRadius(CGFloat radius) {

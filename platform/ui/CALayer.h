@@ -1,8 +1,10 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/ui/CATransition.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIImage.h"
@@ -40,6 +42,10 @@ public:
     void setMasksToBounds(bool masks);
     const UIImageRef& contents() const { return contents_; }
     void setContents(UIImageRef contents);
+
+    // Runs the transition on what the view shows (ViewAnimations); it cuts
+    // short whatever moved the view's shown transform, whatever its key.
+    void addAnimation(const CATransition& transition, const std::string& key);
 
 private:
     UIView& view_;

@@ -71,6 +71,28 @@ void ViewAnimations::noteChange(UIView& view, AnimatedProperty property) {
     if (!known) open->record.views.push_back(view.weak_from_this());
 }
 
+void ViewAnimations::pushIn(UIView& view, CGPoint offset, double duration) {
+    constexpr auto curve = UIViewAnimationCurve::Linear;
+    assertMainThread();
+    const Key key{&view, AnimatedProperty::Transform};
+    const std::uint64_t id = ++lastId_;
+    running_[id].properties = {key};
+    takeOver(id, key);
+    ViewPresentation to = presentation(view);
+    to.transform = view.transform();
+    ViewPresentation from = to;
+    from.transform.tx += offset.x;
+    from.transform.ty += offset.y;
+    if (duration > 0) {
+        motions_[key] = Motion{id, view.weak_from_this(), from, to, Clock::current().now(), seconds(duration), curve};
+    } else {
+        motions_.erase(key);
+    }
+    schedule(id, std::max(duration, 0.0), true);
+    history_.push_back({"", duration, 0, curve, {view.weak_from_this()}});
+    if (history_.size() > kHistoryLength) history_.pop_front();
+}
+
 void ViewAnimations::forget(const UIView& view) {
     for (auto it = owners_.begin(); it != owners_.end();) {
         it = it->first.first == &view ? owners_.erase(it) : std::next(it);

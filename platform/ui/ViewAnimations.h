@@ -67,6 +67,11 @@ public:
     // A property of `view` took a new value; the innermost begun animation,
     // if any, takes it over.
     void noteChange(UIView& view, AnimatedProperty property);
+    // What the view shows enters from `offset` away (in its superview's
+    // space) and comes to its place at an even pace over the duration: a
+    // layer's push transition. It cuts short what moved the view's shown
+    // transform; its model values stay as they are.
+    void pushIn(UIView& view, CGPoint offset, double duration);
     // A view is going away: no animation refers to it any more.
     void forget(const UIView& view);
 
