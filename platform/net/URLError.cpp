@@ -16,6 +16,7 @@ const char* descriptionOf(URLError::Code code) {
         case URLError::kResourceUnavailable: return "The resource is not available.";
         case URLError::kCancelled: return "The load was cancelled.";
         case URLError::kFileDoesNotExist: return "The file does not exist.";
+        case URLError::kDataLengthExceedsMaximum: return "The reply is longer than allowed.";
     }
     return "The URL load failed.";
 }

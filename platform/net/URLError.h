@@ -21,6 +21,7 @@ public:
         kResourceUnavailable = -1008,
         kCancelled = -999,
         kFileDoesNotExist = -1100,
+        kDataLengthExceedsMaximum = -1103,
     };
 
     static ErrorRef make(Code code, ErrorRef underlying = nullptr);

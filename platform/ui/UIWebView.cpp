@@ -55,6 +55,7 @@ UIWebView::UIWebView(CGRect frame) : UIView(frame), scrollView_(std::make_shared
 }
 
 UIWebView::~UIWebView() {
+    stopPictures();
     if (load_) load_->cancel();
 }
 
@@ -70,6 +71,7 @@ void UIWebView::loadHTMLString(const std::string& html, const std::optional<Url>
 void UIWebView::stopLoading() {
     assertMainThread();
     ++generation_;
+    stopPictures();
     if (load_) load_->cancel();
     load_.reset();
     loading_ = false;
@@ -184,10 +186,48 @@ void UIWebView::fail(unsigned generation, const ErrorRef& error) {
 }
 
 void UIWebView::show(WebPage page) {
+    stopPictures();
     page_ = std::move(page);
     page_.loadImages();
+    loadPictures();
     layoutSubviews();
     scrollView_->setContentOffset({0, 0});
+}
+
+void UIWebView::loadPictures() {
+    std::weak_ptr<UIWebView> weak = std::static_pointer_cast<UIWebView>(shared_from_this());
+    const auto& elements = page_.elements();
+    for (std::size_t index = 0; index < elements.size(); ++index) {
+        const WebPageElement& element = elements[index];
+        if (element.kind != WebPageElement::Kind::Image || element.image || !element.url) continue;
+        const std::string scheme = Text::lowercase(element.url->scheme());
+        if (scheme != "http" && scheme != "https") continue;
+        WebPageLoad::Handlers handlers;
+        handlers.shouldRedirect = [](const net::URLRequest&) { return true; };
+        handlers.finished = [weak, index](const net::URLResponseRef& response, Bytes body) {
+            if (auto view = weak.lock()) view->showPicture(index, response, body);
+        };
+        handlers.failed = [weak, index](const ErrorRef&) {
+            if (auto view = weak.lock()) view->pictureLoads_.erase(index);
+        };
+        handlers.maxBodySize = kLargestPictureBytes;
+        pictureLoads_[index] = WebPageLoad::start(net::URLRequest(*element.url), std::move(handlers));
+    }
+}
+
+void UIWebView::showPicture(std::size_t element, const net::URLResponseRef& response, const Bytes& body) {
+    pictureLoads_.erase(element);
+    if (response && (response->statusCode() < 200 || response->statusCode() >= 300)) return;
+    UIImageRef picture = UIImage::imageWithData(body);
+    if (!picture) return;
+    page_.setImage(element, std::move(picture));
+    layoutSubviews();
+    setNeedsDisplay();
+}
+
+void UIWebView::stopPictures() {
+    for (auto& [element, load] : pictureLoads_) load->cancel();
+    pictureLoads_.clear();
 }
 
 void UIWebView::layoutSubviews() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,10 +24,13 @@ class WebPageLoad;
 // protocols and cookies apply, "file:" URLs too) or from a string, reads it
 // (HTMLPageReader; plain text as lines) into a page of text, links, images
 // and form fields laid out as wide as the view, and keeps a history to go
-// back and forward in. The page draws as laid out (drawRect): text in
-// black, links in blue, images as grey boxes with their alternative text,
-// fields and buttons as framed boxes. A tap on a link follows it, a tap on a button submits its form; tests do
-// that through the driver or followLink / submitForm.
+// back and forward in. The page draws as laid out (drawRect): text as its
+// styles say, links in blue, images as their pictures (file addresses read
+// as the page is shown, loaded addresses fetched after it, each within the
+// image limits), else as grey boxes with their alternative text, fields and
+// buttons as framed boxes. A tap on a link follows it, a tap on a button
+// submits its form; tests do that through the driver or followLink /
+// submitForm.
 //
 // Loads: the delegate is asked first (see UIWebViewDelegate); an allowed
 // load stops the one in progress (silently, as stopLoading does), tells the
@@ -41,6 +45,8 @@ class UIWebView : public UIView {
 public:
     static constexpr const char* kWebKitErrorDomain = "WebKitErrorDomain";
     static constexpr int kFrameLoadInterruptedError = 102;
+    // A fetched picture longer than this stays a box.
+    static constexpr std::size_t kLargestPictureBytes = 16 << 20;
 
     explicit UIWebView(CGRect frame = {});
     ~UIWebView() override;
@@ -56,6 +62,9 @@ public:
     void stopLoading();
     void reload();
     bool isLoading() const { return loading_; }
+    // Whether pictures of the page shown at loaded (http, https) addresses
+    // are still coming; the page shows each as it comes.
+    bool isLoadingPictures() const { return !pictureLoads_.empty(); }
     bool canGoBack() const;
     bool canGoForward() const;
     void goBack();
@@ -86,6 +95,8 @@ private:
     std::weak_ptr<UIWebViewDelegate> delegate_;
     std::shared_ptr<UIScrollView> scrollView_;
     std::shared_ptr<WebPageLoad> load_;
+    // The pictures being fetched, by their element of the page.
+    std::map<std::size_t, std::shared_ptr<WebPageLoad>> pictureLoads_;
     // Counts loads, so that a late report of a stopped one is ignored.
     unsigned generation_ = 0;
     bool loading_ = false;
@@ -102,6 +113,10 @@ private:
     void finish(unsigned generation, Entry entry, const net::URLResponseRef& response, const Bytes& body);
     void fail(unsigned generation, const ErrorRef& error);
     void show(WebPage page);
+    // Fetches the pictures of the page's images at loaded addresses.
+    void loadPictures();
+    void showPicture(std::size_t element, const net::URLResponseRef& response, const Bytes& body);
+    void stopPictures();
     void follow(const WebPageElement& element);
     static WebPage pageOf(const net::URLResponseRef& response, const Bytes& body, const Url& url);
 };

@@ -94,6 +94,8 @@ void WebPage::loadImages() {
     }
 }
 
+void WebPage::setImage(std::size_t index, UIImageRef image) { elements_.at(index).image = std::move(image); }
+
 CGSize WebPage::imageSizeOf(const WebPageElement& element, CGFloat width) {
     CGSize size{kImageSide, kImageSide};
     if (element.image && element.image->size().width > 0 && element.image->size().height > 0) {

@@ -58,6 +58,8 @@ public:
     // Decodes the pictures of images at file addresses, within the image
     // limits; a picture that is missing, damaged or too large stays a box.
     void loadImages();
+    // The decoded picture of the image element at `index`.
+    void setImage(std::size_t index, UIImageRef image);
 
     // An image's "width" or "height" attribute in points; none for a value
     // that is not a positive number; at most kLargestImageSide.

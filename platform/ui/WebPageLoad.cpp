@@ -3,6 +3,7 @@
 #include "platform/net/HTTPCookie.h"
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/HTTPHeaderNames.h"
+#include "platform/net/URLError.h"
 #include "platform/ui/UIWebView.h"
 #include "platform/ui/Namespace.h"
 
@@ -53,6 +54,14 @@ void WebPageLoad::didReceiveResponse(net::URLConnection&, const net::URLResponse
 }
 
 void WebPageLoad::didReceiveData(net::URLConnection&, const Bytes& data) {
+    if (ended_) return;
+    if (data.size() > handlers_.maxBodySize - body_.size()) {
+        auto self = shared_from_this();
+        cancel();
+        body_.clear();
+        handlers_.failed(net::URLError::make(net::URLError::kDataLengthExceedsMaximum));
+        return;
+    }
     body_.insert(body_.end(), data.begin(), data.end());
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -23,6 +25,8 @@ public:
         std::function<bool(const net::URLRequest&)> shouldRedirect;
         std::function<void(const net::URLResponseRef&, Bytes body)> finished;
         std::function<void(const ErrorRef&)> failed;
+        // A longer body ends the load as failed.
+        std::size_t maxBodySize = std::numeric_limits<std::size_t>::max();
     };
 
     static std::shared_ptr<WebPageLoad> start(const net::URLRequest& request, Handlers handlers);

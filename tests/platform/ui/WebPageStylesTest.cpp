@@ -2,16 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PngCodec.h"
+#include "platform/net/URLError.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/UIWebView.h"
 #include "platform/ui/ViewRenderer.h"
+#include "platform/ui/WebPageLoad.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "support/TempDirectory.h"
 #include "support/TestPictures.h"
+#include "testserver/TestServer.h"
 
 namespace velora::platform::ui {
 namespace {
@@ -20,6 +26,22 @@ using testing::UIDriver;
 using testsupport::Rgba;
 using testsupport::TempDirectory;
 using testsupport::TestPictures;
+using testserver::TestServer;
+
+Bytes pngOf(int width, int height, Rgba colour) {
+    return *graphics::PngCodec::encode(TestPictures::make(width, height, [colour](int, int) { return colour; }));
+}
+
+// A PNG whose header claims 100,000 x 100,000 pixels.
+Bytes hugePng() {
+    Bytes huge = pngOf(2, 2, {1, 2, 3, 255});
+    for (std::size_t at : {16u, 20u}) {
+        huge[at] = 0x00, huge[at + 1] = 0x01, huge[at + 2] = 0x86, huge[at + 3] = 0xA0;
+    }
+    return huge;
+}
+
+std::string textOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 TEST(WebPageStyleTest, DeclarationsChangeWhatTheyNameAndNothingElse) {
     const WebPageStyle page;
@@ -72,8 +94,7 @@ protected:
     }
 
     void writePicture(const std::string& name, int width, int height, Rgba colour) {
-        const Image picture = TestPictures::make(width, height, [colour](int, int) { return colour; });
-        TestPictures::writeFile(folder / name, *graphics::PngCodec::encode(picture));
+        TestPictures::writeFile(folder / name, pngOf(width, height, colour));
     }
 };
 
@@ -119,12 +140,7 @@ TEST_F(WebPagePictureTest, StylesATableAndAPictureShowAsWritten) {
 
 TEST_F(WebPagePictureTest, PicturesThatAreNoneOrTooLargeStayBoxesAndDeepPagesStillRead) {
     TestPictures::writeFile(folder / "text.png", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
-    // A PNG whose header claims 100,000 x 100,000 pixels.
-    Bytes huge = *graphics::PngCodec::encode(TestPictures::make(2, 2, [](int, int) { return Rgba{1, 2, 3, 255}; }));
-    for (std::size_t at : {16u, 20u}) {
-        huge[at] = 0x00, huge[at + 1] = 0x01, huge[at + 2] = 0x86, huge[at + 3] = 0xA0;
-    }
-    TestPictures::writeFile(folder / "huge.png", huge);
+    TestPictures::writeFile(folder / "huge.png", hugePng());
     load("<img src='text.png'><img src='huge.png' width='100000' height='100000'><img src='missing.png'>");
     const auto& elements = webView->page().elements();
     ASSERT_EQ(elements.size(), 3u);
@@ -141,6 +157,85 @@ TEST_F(WebPagePictureTest, PicturesThatAreNoneOrTooLargeStayBoxesAndDeepPagesSti
         EXPECT_LE(element.style.fontSize, WebPageStyle::kLargestFontSize);
     }
     EXPECT_NE(drawn(), nullptr);
+}
+
+TEST_F(WebPagePictureTest, PicturesAtLoadedAddressesComeAfterThePageWithinTheLimits) {
+    TestServer server;
+    const std::string green = textOf(pngOf(40, 20, {0, 200, 0, 255}));
+    const std::string huge = textOf(hugePng());
+    server.route("GET", "/green.png", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(green, "image/png");
+    });
+    server.route("GET", "/moved.png", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("/green.png", 302);
+    });
+    server.route("GET", "/huge.png", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(huge, "image/png");
+    });
+    server.route("GET", "/text.png", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("not a png", "image/png");
+    });
+    // An error's body is no picture, even one that decodes.
+    server.route("GET", "/gone.png", [&](const httplib::Request&, httplib::Response& response) {
+        response.status = 404;
+        response.set_content(green, "image/png");
+    });
+    server.start();
+
+    webView->loadHTMLString("<img src='green.png' width='80'><img src='moved.png'><img src='huge.png'>"
+                            "<img src='text.png'><img src='gone.png'>",
+                            Url::parse(server.baseUrl() + "/"));
+    ASSERT_TRUE(driver.waitForPage(*webView));
+    EXPECT_FALSE(webView->isLoadingPictures());
+    const auto& elements = webView->page().elements();
+    ASSERT_EQ(elements.size(), 5u);
+    ASSERT_NE(elements[0].image, nullptr);
+    EXPECT_EQ(elements[0].frame.size, (CGSize{80, 40})) << "laid out again with its picture";
+    ASSERT_NE(elements[1].image, nullptr) << "through the redirect";
+    EXPECT_EQ(elements[1].frame.size, (CGSize{40, 20}));
+    for (std::size_t index : {2u, 3u, 4u}) {
+        EXPECT_EQ(elements[index].image, nullptr) << index;
+        EXPECT_EQ(elements[index].frame.size, (CGSize{WebPage::kImageSide, WebPage::kImageSide})) << index;
+    }
+    UIImageRef picture = drawn();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(TestPictures::near(TestPictures::pixelAt(picture->CGImage(), 40, 20), {0, 200, 0, 255}, 8));
+
+    // Stopping stops the pictures still coming too.
+    webView->loadHTMLString("<img src='moved.png'>", Url::parse(server.baseUrl() + "/"));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !webView->isLoading(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(webView->isLoadingPictures());
+    webView->stopLoading();
+    EXPECT_FALSE(webView->isLoadingPictures());
+    driver.settle();
+    EXPECT_EQ(webView->page().elements().at(0).image, nullptr);
+}
+
+TEST(WebPageLoadTest, ABodyLongerThanItsLimitFailsTheLoad) {
+    UIDriver driver;
+    TestServer server;
+    server.route("GET", "/body", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string(5000, 'x'), "application/octet-stream");
+    });
+    server.start();
+    for (const std::size_t limit : {5000u, 4999u}) {
+        std::optional<std::size_t> received;
+        ErrorRef error;
+        bool ended = false;
+        WebPageLoad::Handlers handlers;
+        handlers.shouldRedirect = [](const net::URLRequest&) { return true; };
+        handlers.finished = [&](const net::URLResponseRef&, Bytes body) { received = body.size(), ended = true; };
+        handlers.failed = [&](const ErrorRef& failure) { error = failure, ended = true; };
+        handlers.maxBodySize = limit;
+        auto load = WebPageLoad::start(net::URLRequest(*Url::parse(server.baseUrl() + "/body")), std::move(handlers));
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return ended; }, std::chrono::seconds(10)));
+        if (limit == 5000) {
+            EXPECT_EQ(received, 5000u);
+        } else {
+            ASSERT_NE(error, nullptr);
+            EXPECT_EQ(error->code(), net::URLError::kDataLengthExceedsMaximum);
+        }
+    }
 }
 
 }  // namespace
