@@ -45,6 +45,7 @@ protected:
     std::shared_ptr<Results> results = std::make_shared<Results>();
 
     void SetUp() override {
+        driver.checkLayoutAfterEachAction([](const std::string& findings) { ADD_FAILURE() << findings; });
         ::setenv(MailOutbox::kFolderVariable, (data / "Outbox").c_str(), 1);
         driver.keyWindow()->setRootViewController(host);
         driver.settle();

@@ -34,7 +34,7 @@ struct CountingDelegate : UITextFieldDelegate {
 // let the keyboard go as the platform's would not.
 class SheetScreen : public UIViewController {
 public:
-    std::shared_ptr<UITextField> field = std::make_shared<UITextField>(CGRect{{20, 560}, {300, 31}});
+    std::shared_ptr<UITextField> field = std::make_shared<UITextField>(CGRect{{20, 520}, {300, 31}});
     void viewDidLoad() override {
         view()->setBackgroundColor(UIColor::whiteColor());
         field->setBorderStyle(UITextBorderStyle::RoundedRect);
@@ -68,6 +68,7 @@ protected:
     std::shared_ptr<UIViewController> host = std::make_shared<UIViewController>();
 
     void SetUp() override {
+        driver.checkLayoutAfterEachAction([](const std::string& findings) { ADD_FAILURE() << findings; });
         driver.keyWindow()->setRootViewController(host);
         driver.settle();
     }

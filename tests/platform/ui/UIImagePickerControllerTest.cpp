@@ -58,6 +58,7 @@ protected:
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
 
     void SetUp() override {
+        driver.checkLayoutAfterEachAction([](const std::string& findings) { ADD_FAILURE() << findings; });
         library.addPhoto("", "IMG_0001.JPG", {200, 40, 40, 255}, "2013:01:01 10:00:00");
         library.addPhoto("Holiday", "beach.jpg", {40, 120, 220, 255}, "2013:02:01 10:00:00");
         library.addPhoto("Holiday", "dunes.jpg", {230, 190, 60, 255}, "2013:02:02 10:00:00", 48, 64);
