@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,6 +85,12 @@ void drawButton(GraphicsContext& context, const Picture& picture) {
     outline(context, rect, radius, tintOf(picture.name, 0.0));
 }
 
+// The icons of file kinds the rows show, named by the extension alone.
+bool isFileKind(const std::string& name) {
+    static const std::set<std::string> kinds = {"apk", "ipa", "pdf", "rar", "txt", "xls", "zip"};
+    return kinds.contains(name);
+}
+
 // The glyphs of icons, drawn in white on a box of side 1 that the caller
 // scales to the icon.
 using Glyph = std::function<void(GraphicsContext&)>;
@@ -143,7 +150,7 @@ Glyph glyphFor(const std::string& name) {
     if (nameHas(name, {"vedio", "video", "mov", "play", "repeat"})) {
         return [](GraphicsContext& c) { polyline(c, {{0.4, 0.3}, {0.7, 0.5}, {0.4, 0.7}}, true); };
     }
-    if (nameHas(name, {"doc", "ebook", "file", "png"})) return [](GraphicsContext& c) {
+    if (nameHas(name, {"doc", "ebook", "file", "png"}) || isFileKind(name)) return [](GraphicsContext& c) {
         polyline(c, {{0.32, 0.24}, {0.58, 0.24}, {0.7, 0.36}, {0.7, 0.76}, {0.32, 0.76}}, true);
         polyline(c, {{0.4, 0.5}, {0.62, 0.5}});
         polyline(c, {{0.4, 0.6}, {0.62, 0.6}});
