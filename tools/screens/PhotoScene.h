@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIWindow.h"
+#include "Classes/photos/CiImageCache.h"
+#include "Classes/photos/CiWebImageManager.h"
+#include "tools/screens/ScreensLoopback.h"
+#include "tools/screens/Namespace.h"
+
+namespace velora::screens {
+
+// The photo and video screens on the loopback, full screen in `window`:
+// twelve photos of known colours (kPhotoColours, in the list's order) in
+// the cloud photo grid ("cloud-photos.png"), the grid selecting the second
+// and fourth ("cloud-photos-select.png"), the pager on the third
+// ("photo-pager.png", "3 of 12"). The window's root is put back at the
+// end. Main thread only.
+class PhotoScene {
+public:
+    using Writer = std::function<bool(const std::string& fileName, UIView& view)>;
+    static constexpr int kPhotoCount = 12;
+    static constexpr std::uint32_t kPhotoColours[kPhotoCount] = {
+        0xe53935, 0xfb8c00, 0xfdd835, 0x43a047, 0x00897b, 0x039be5,
+        0x3949ab, 0x8e24aa, 0xd81b60, 0x6d4c41, 0x546e7a, 0x212121};
+
+    PhotoScene(ScreensLoopback& loopback, UIWindow& window);
+    ~PhotoScene();
+
+    // Writes every picture; false when one could not be written.
+    bool writeScreens(const Writer& write);
+
+private:
+    ScreensLoopback& loopback_;
+    UIWindow& window_;
+    std::shared_ptr<UIViewController> formerRoot_;
+    std::unique_ptr<app::CiImageCache> cache_;
+    app::CiWebImageManagerRef manager_;
+
+    void seedPhotos();
+    // Until `ready` holds and every picture asked for has arrived.
+    void waitForPictures(const std::function<bool()>& ready);
+};
+
+}  // namespace velora::screens
