@@ -9,6 +9,7 @@
 #include "platform/ui/UIWindow.h"
 #include "Classes/photos/CiImageCache.h"
 #include "Classes/photos/CiWebImageManager.h"
+#include "Classes/photos/CloudThumbsViewController.h"
 #include "tools/screens/ScreensLoopback.h"
 #include "tools/screens/Namespace.h"
 
@@ -18,12 +19,16 @@ namespace velora::screens {
 // twelve photos of known colours (kPhotoColours, in the list's order) in
 // the cloud photo grid ("cloud-photos.png"), the grid selecting the second
 // and fourth ("cloud-photos-select.png"), the pager on the third
-// ("photo-pager.png", "3 of 12"). The window's root is put back at the
-// end. Main thread only.
+// ("photo-pager.png", "3 of 12"); three clips made by ffmpeg (two seconds
+// of red, green, blue and white; their thumbnails show the blue second) in
+// the cloud video grid ("cloud-videos.png"), then the loading screen of
+// the first while its download is held at 40 % ("video-loading.png"). The
+// window's root is put back at the end. Main thread only.
 class PhotoScene {
 public:
     using Writer = std::function<bool(const std::string& fileName, UIView& view)>;
     static constexpr int kPhotoCount = 12;
+    static constexpr float kHeldShare = 0.4f;
     static constexpr std::uint32_t kPhotoColours[kPhotoCount] = {
         0xe53935, 0xfb8c00, 0xfdd835, 0x43a047, 0x00897b, 0x039be5,
         0x3949ab, 0x8e24aa, 0xd81b60, 0x6d4c41, 0x546e7a, 0x212121};
@@ -33,6 +38,8 @@ public:
 
     // Writes every picture; false when one could not be written.
     bool writeScreens(const Writer& write);
+    bool writePhotoScreens(const Writer& write);
+    bool writeVideoScreens(const Writer& write);
 
 private:
     ScreensLoopback& loopback_;
@@ -42,8 +49,11 @@ private:
     app::CiWebImageManagerRef manager_;
 
     void seedPhotos();
-    // Until `ready` holds and every picture asked for has arrived.
-    void waitForPictures(const std::function<bool()>& ready);
+    // A clip made by ffmpeg; empty when it could not be made.
+    Bytes makeClip(const std::string& name) const;
+    // Shows the screen in a navigation controller until its list has come
+    // and each of its thumbnails shows its picture.
+    std::shared_ptr<UINavigationController> showGrid(const std::shared_ptr<app::CloudThumbsViewController>& screen);
 };
 
 }  // namespace velora::screens

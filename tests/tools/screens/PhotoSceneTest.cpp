@@ -34,32 +34,41 @@ bool shows(const Image& picture, double x, double y, std::uint32_t colour) {
 
 class PhotoSceneTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR); }
+    void SetUp() override {
+        ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
+        window->setRootViewController(std::make_shared<UIViewController>());
+        window->makeKeyAndVisible();
+    }
     void TearDown() override { Clock::install(nullptr); }
 
+    // Each picture as written, after the layout check has looked at it.
+    std::function<bool(const std::string&, UIView&)> writer() {
+        return [this](const std::string& name, UIView& view) {
+            LayoutCheck check;
+            testsupport::MeantClipping::markPhotoScreens(check);
+            findings[name] = LayoutCheck::describe(check.findingsIn(view));
+            pictures.emplace(name, ViewPicture::render(view));
+            return true;
+        };
+    }
+    void expectReviewedAndLaidOut(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            ASSERT_TRUE(pictures.count(name)) << name;
+            EXPECT_EQ(findings[name], "") << name;
+            ReferenceImage::expectMatches(pictures.at(name), ReferenceImage::beside("tools/screens", name), 3);
+        }
+    }
+
     std::shared_ptr<SceneClock> clock = SceneClock::install();
+    ScreensLoopback loopback;
+    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
+    std::map<std::string, std::string> findings;
+    std::map<std::string, Image> pictures;
 };
 
 TEST_F(PhotoSceneTest, PicturesShowThePhotosAsReviewedAndPassTheLayoutCheck) {
-    ScreensLoopback loopback;
-    auto window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
-    window->setRootViewController(std::make_shared<UIViewController>());
-    window->makeKeyAndVisible();
-    std::map<std::string, std::string> findings;
-    std::map<std::string, Image> pictures;
-    const bool written = PhotoScene(loopback, *window).writeScreens([&](const std::string& name, UIView& view) {
-        LayoutCheck check;
-        testsupport::MeantClipping::markPhotoScreens(check);
-        findings[name] = LayoutCheck::describe(check.findingsIn(view));
-        pictures.emplace(name, ViewPicture::render(view));
-        return true;
-    });
-    ASSERT_TRUE(written);
-    for (const char* name : {"cloud-photos.png", "cloud-photos-select.png", "photo-pager.png"}) {
-        ASSERT_TRUE(pictures.count(name)) << name;
-        EXPECT_EQ(findings[name], "") << name;
-        ReferenceImage::expectMatches(pictures.at(name), ReferenceImage::beside("tools/screens", name), 3);
-    }
+    ASSERT_TRUE(PhotoScene(loopback, *window).writePhotoScreens(writer()));
+    expectReviewedAndLaidOut({"cloud-photos.png", "cloud-photos-select.png", "photo-pager.png"});
 
     const Image& grid = pictures.at("cloud-photos.png");
     for (int i = 0; i < PhotoScene::kPhotoCount; ++i) {
@@ -69,6 +78,15 @@ TEST_F(PhotoSceneTest, PicturesShowThePhotosAsReviewedAndPassTheLayoutCheck) {
     }
     const Image& pager = pictures.at("photo-pager.png");
     EXPECT_TRUE(shows(pager, 512, 416, PhotoScene::kPhotoColours[2])) << "the third photo in the page's centre";
+}
+
+TEST_F(PhotoSceneTest, VideoPicturesShowTheClipsFramesAsReviewedAndPassTheLayoutCheck) {
+    ASSERT_TRUE(PhotoScene(loopback, *window).writeVideoScreens(writer()));
+    expectReviewedAndLaidOut({"cloud-videos.png", "video-loading.png"});
+    // The thumbnails are each clip's frame at one second, its blue half second.
+    constexpr std::uint32_t kBlue = 0x1e88e5;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(shows(pictures.at("cloud-videos.png"), kGap + i * kPitch + 20, kGridTop + 20, kBlue)) << i;
+    EXPECT_TRUE(shows(pictures.at("video-loading.png"), 394, 64 + 250, kBlue));
 }
 
 }  // namespace
