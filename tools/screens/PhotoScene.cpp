@@ -12,6 +12,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/PngCodec.h"
+#include "platform/media/MPMoviePlayerViewController.h"
 #include "Classes/photos/CloudMovieDownLoadPreVC.h"
 #include "Classes/photos/CloudMovieViewController.h"
 #include "Classes/photos/CloudViewController.h"
@@ -54,8 +55,8 @@ Bytes solidPng(std::uint32_t rgb) {
 
 }  // namespace
 
-PhotoScene::PhotoScene(ScreensLoopback& loopback, UIWindow& window)
-    : loopback_(loopback), window_(window), formerRoot_(window.rootViewController()) {
+PhotoScene::PhotoScene(ScreensLoopback& loopback, UIWindow& window, SceneClock& clock)
+    : loopback_(loopback), window_(window), clock_(clock), formerRoot_(window.rootViewController()) {
     cache_ = std::make_unique<app::CiImageCache>((loopback_.folder() / "ImageCache").string());
     manager_ = app::CiWebImageManager::create(*cache_);
 }
@@ -161,6 +162,23 @@ bool PhotoScene::writeVideoScreens(const Writer& write) {
     runFor(600);
     written = write("video-loading.png", window_) && written;
     loopback_.cloud().releaseDownloads();
+    return writeMoviePlayer(write, *navigation, (loopback_.folder() / "clip.mp4").string()) && written;
+}
+
+bool PhotoScene::writeMoviePlayer(const Writer& write, UIViewController& host, const std::string& clip) {
+    auto player = std::make_shared<media::MPMoviePlayerViewController>(Url::fileURLWithPath(clip));
+    clock_.pin();
+    host.presentViewController(player, false);
+    const auto& movie = *player->moviePlayer();
+    ScreensLoopback::pumpUntil([&movie] { return movie.duration() > 0; });
+    clock_.step(seconds(media::MPMoviePlayerViewController::kRefreshInterval));
+    ScreensLoopback::pumpUntil([&movie] { return movie.view()->pictureView()->image() != nullptr; });
+    runFor(50);
+    const bool written = write("movie-player.png", window_);
+    player->moviePlayer()->stop();
+    host.dismissViewControllerAnimated(false);
+    clock_.unpin();
+    runFor(50);
     return written;
 }
 

@@ -74,7 +74,7 @@ int ScreensProgram::run() {
         return write(name, view);
     }) && written;
     written = writeWidgetSheet() && written;
-    written = PhotoScene(loopback, *window_).writeScreens([this](const std::string& name, UIView& view) {
+    written = PhotoScene(loopback, *window_, *clock_).writeScreens([this](const std::string& name, UIView& view) {
         return write(name, view);
     }) && written;
     // Last, so that what a person does in the window changes no picture.

@@ -67,7 +67,7 @@ protected:
 };
 
 TEST_F(PhotoSceneTest, PicturesShowThePhotosAsReviewedAndPassTheLayoutCheck) {
-    ASSERT_TRUE(PhotoScene(loopback, *window).writePhotoScreens(writer()));
+    ASSERT_TRUE(PhotoScene(loopback, *window, *clock).writePhotoScreens(writer()));
     expectReviewedAndLaidOut({"cloud-photos.png", "cloud-photos-select.png", "photo-pager.png"});
 
     const Image& grid = pictures.at("cloud-photos.png");
@@ -81,12 +81,14 @@ TEST_F(PhotoSceneTest, PicturesShowThePhotosAsReviewedAndPassTheLayoutCheck) {
 }
 
 TEST_F(PhotoSceneTest, VideoPicturesShowTheClipsFramesAsReviewedAndPassTheLayoutCheck) {
-    ASSERT_TRUE(PhotoScene(loopback, *window).writeVideoScreens(writer()));
-    expectReviewedAndLaidOut({"cloud-videos.png", "video-loading.png"});
+    ASSERT_TRUE(PhotoScene(loopback, *window, *clock).writeVideoScreens(writer()));
+    expectReviewedAndLaidOut({"cloud-videos.png", "video-loading.png", "movie-player.png"});
     // The thumbnails are each clip's frame at one second, its blue half second.
     constexpr std::uint32_t kBlue = 0x1e88e5;
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(shows(pictures.at("cloud-videos.png"), kGap + i * kPitch + 20, kGridTop + 20, kBlue)) << i;
     EXPECT_TRUE(shows(pictures.at("video-loading.png"), 394, 64 + 250, kBlue));
+    // The player's first half second, red, fitted to the screen's height.
+    EXPECT_TRUE(shows(pictures.at("movie-player.png"), 512, 400, 0xe53935));
 }
 
 }  // namespace
