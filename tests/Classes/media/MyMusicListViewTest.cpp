@@ -13,12 +13,15 @@
 #include "Classes/session/PlayListMusicModel.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "support/AudioFixtures.h"
 #include "support/ClockedPump.h"
+#include "support/ReferenceImage.h"
 #include "support/TransferScreenFixture.h"
+#include "support/ViewPicture.h"
 #include "support/VisibleAlerts.h"
 
 namespace velora::app {
@@ -446,6 +449,46 @@ TEST_F(MyMusicListViewTest, TheTransferListOpensOnTheMasterListsNotice) {
     NotificationCenter::defaultCenter().post("RootViewPopViewNotification");
     ASSERT_TRUE(screen->upDownloadPopover());
     EXPECT_TRUE(screen->upDownloadPopover()->isPopoverVisible());
+}
+
+}  // namespace
+}  // namespace velora::app
+
+namespace velora::app {
+namespace {
+
+// The key states as the screen draws them: the cloud list with its "more"
+// row and an expanded row; the local list with the play-list panel; the
+// strip with a title.
+TEST_F(MyMusicListViewTest, TheScreensMatchTheirReviewedPictures) {
+    for (const char* name : {"晴天.mp3", "稻香.mp3", "Yesterday.mp3"}) seedCloud(name);
+    seedCloudCount(17);
+    open();
+    EXPECT_EQ(screen->showTimeSlider()->frame(), MyMusicListView::kSliderFrame);
+    screenDriver.tap(*cell(1)->deleBtn);
+    screenDriver.advance(0.7);
+    ASSERT_TRUE(screen->isShowBtn());
+    testsupport::ReferenceImage::expectMatches(*ScreenSnapshot::image(),
+                                               testsupport::ReferenceImage::beside("Classes/media", "music-cloud.png"), 3);
+
+    writeLocal("晴天.mp3");
+    writeLocal("告白气球.mp3");
+    showLocal();
+    screen->addPalyMusicList(*tagged(0));
+    screenDriver.advance(1.6);
+    screen->showMusicList();
+    screenDriver.advance(0.3);
+    EXPECT_EQ(screen->playList()->view()->frame(), MyMusicListView::kPanelShown);
+    testsupport::ReferenceImage::expectMatches(*ScreenSnapshot::image(),
+                                               testsupport::ReferenceImage::beside("Classes/media", "music-local.png"), 3);
+
+    auto strip = MyMusicPlayController::create(MyMusicPlayController::kFrame, 0);
+    strip->showTimeSlider()->setMyMusicTitle("晴天.mp3");
+    strip->showTimeSlider()->setCurrentValue(0.4f);
+    screenDriver.advance(1);
+    EXPECT_EQ(strip->showTimeSlider()->frame(), MyMusicPlayController::kBarFrame);
+    testsupport::ReferenceImage::expectMatches(testsupport::ViewPicture::render(*strip),
+                                               testsupport::ReferenceImage::beside("Classes/media", "mini-player.png"), 3);
 }
 
 }  // namespace
