@@ -9,6 +9,7 @@
 #include "Classes/uikit/WidgetSheet.h"
 #include "tools/screens/SceneClock.h"
 #include "tools/screens/FileManagerScene.h"
+#include "tools/screens/MusicScene.h"
 #include "tools/screens/ScreensLoopback.h"
 #include "tools/screens/TransferScene.h"
 #include "tools/screens/ViewPng.h"
@@ -73,6 +74,10 @@ int ScreensProgram::run() {
         return write(name, view);
     }) && written;
     written = writeWidgetSheet() && written;
+    written = MusicScene(loopback, *window_).writeMusic([this](const std::string& name, UIView& view) {
+        return write(name, view);
+    }) && written;
+    window_->setRootViewController(host_);
     // Last, so that what a person does in the window changes no picture.
     if (options_.window) {
         openTransferManager();
