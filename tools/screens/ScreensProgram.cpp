@@ -9,6 +9,7 @@
 #include "Classes/uikit/WidgetSheet.h"
 #include "tools/screens/SceneClock.h"
 #include "tools/screens/FileManagerScene.h"
+#include "tools/screens/MusicScene.h"
 #include "tools/screens/PhotoScene.h"
 #include "tools/screens/ScreensLoopback.h"
 #include "tools/screens/TransferScene.h"
@@ -77,6 +78,10 @@ int ScreensProgram::run() {
     written = PhotoScene(loopback, *window_, *clock_).writeScreens([this](const std::string& name, UIView& view) {
         return write(name, view);
     }) && written;
+    written = MusicScene(loopback, *window_).writeMusic([this](const std::string& name, UIView& view) {
+        return write(name, view);
+    }) && written;
+    window_->setRootViewController(host_);
     // Last, so that what a person does in the window changes no picture.
     if (options_.window) {
         openTransferManager();

@@ -63,6 +63,9 @@ TEST(ScreensProgram, EveryPictureIsTheReviewedOneAndPassesTheLayoutCheck) {
         ReferenceImage::expectMatches(*decoded.image, ReferenceImage::beside("tools/screens", picture), 3);
     }
     for (const char* picture : {"move-picker.png", "upload-music-picker.png"}) EXPECT_EQ(findings[picture], "") << picture;
+    for (const char* picture : {"music-cloud.png", "music-local.png", "mini-player.png"}) {
+        EXPECT_EQ(findings[picture], "") << picture;
+    }
 
     // The move picker's level under the popover's bar (44): its title bar
     // (46), rows alternating from the even one, the light table under the
