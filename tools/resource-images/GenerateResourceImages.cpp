@@ -87,7 +87,8 @@ void drawButton(GraphicsContext& context, const Picture& picture) {
 
 // The icons of file kinds the rows show, named by the extension alone.
 bool isFileKind(const std::string& name) {
-    static const std::set<std::string> kinds = {"apk", "ipa", "pdf", "rar", "txt", "xls", "zip"};
+    static const std::set<std::string> kinds = {"apk", "html", "ipa", "pdf", "ppt", "pptx",
+                                                "rar", "rtf", "txt", "xls", "xlsx", "zip"};
     return kinds.contains(name);
 }
 
