@@ -1,6 +1,9 @@
 #include "support/MeantClipping.h"
 
 #include "platform/ui/UITableView.h"
+#include "Classes/filemanager/folderlist/CloudManagerFoldCell.h"
+#include "Classes/filemanager/folderlist/cloudManagerFileCell.h"
+#include "Classes/filemanager/movepicker/CloudManagerRemFileFoldV.h"
 #include "Classes/session/transfers/AutomaticBackupTaskView.h"
 #include "Classes/session/transfers/UpDownloaderTableCell.h"
 #include "Classes/uikit/CustomUISwitch.h"
@@ -39,6 +42,22 @@ void MeantClipping::markWidgets(LayoutCheck& check) {
         return dynamic_cast<const app::CustomUISwitch*>(&view) || dynamic_cast<const app::RefreshView*>(&view) ||
                dynamic_cast<const app::PullRefreshTableHeaderView*>(&view);
     });
+}
+
+void MeantClipping::markFileManagerRows(LayoutCheck& check) {
+    check.markMeantToClipWhere([](const UIView& view) {
+        const auto row = view.superview();
+        if (const auto* folderRow = dynamic_cast<const app::CloudManagerFoldCell*>(row.get())) {
+            return folderRow->toolBarBackground().get() == &view;
+        }
+        const auto* fileRow = dynamic_cast<const app::cloudManagerFileCell*>(row.get());
+        return fileRow && fileRow->toolBarBackground().get() == &view;
+    });
+}
+
+void MeantClipping::markMovePicker(LayoutCheck& check) {
+    check.markMeantToClipWhere(
+        [](const UIView& view) { return dynamic_cast<const app::CloudManagerRemFileFoldV*>(&view) != nullptr; });
 }
 
 }  // namespace velora::testsupport

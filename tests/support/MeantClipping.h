@@ -23,6 +23,12 @@ public:
     // sight; the pull-to-refresh headers wait above their table's content
     // until it is pulled down.
     static void markWidgets(platform::ui::testing::LayoutCheck& check);
+    // The file manager's rows: the toolbar's background shows as much of
+    // its 370-point picture as the toolbar has slid out.
+    static void markFileManagerRows(platform::ui::testing::LayoutCheck& check);
+    // The move picker's level, 465 points high under the 44-point
+    // navigation bar of its 500-point popover, runs 9 points past it.
+    static void markMovePicker(platform::ui::testing::LayoutCheck& check);
 };
 
 }  // namespace velora::testsupport
