@@ -4,6 +4,7 @@
 #include "Classes/filemanager/folderlist/CloudManagerFoldCell.h"
 #include "Classes/filemanager/folderlist/cloudManagerFileCell.h"
 #include "Classes/filemanager/movepicker/CloudManagerRemFileFoldV.h"
+#include "Classes/filemanager/uploadpicker/CloudUploadMusicDocVC.h"
 #include "Classes/session/transfers/AutomaticBackupTaskView.h"
 #include "Classes/session/transfers/UpDownloaderTableCell.h"
 #include "Classes/uikit/CustomUISwitch.h"
@@ -58,6 +59,13 @@ void MeantClipping::markFileManagerRows(LayoutCheck& check) {
 void MeantClipping::markMovePicker(LayoutCheck& check) {
     check.markMeantToClipWhere(
         [](const UIView& view) { return dynamic_cast<const app::CloudManagerRemFileFoldV*>(&view) != nullptr; });
+}
+
+void MeantClipping::markUploadPicker(LayoutCheck& check) {
+    check.markMeantToClipWhere([](const UIView& view) {
+        const auto* table = dynamic_cast<const platform::ui::UITableView*>(&view);
+        return table && std::dynamic_pointer_cast<app::CloudUploadMusicDocVC>(table->dataSource()) != nullptr;
+    });
 }
 
 }  // namespace velora::testsupport

@@ -29,6 +29,10 @@ public:
     // The move picker's level, 465 points high under the 44-point
     // navigation bar of its 500-point popover, runs 9 points past it.
     static void markMovePicker(platform::ui::testing::LayoutCheck& check);
+    // The music and document upload picker's list, 440 points high under
+    // the 44-point navigation bar of its 480-point popover, runs 4 points
+    // past it.
+    static void markUploadPicker(platform::ui::testing::LayoutCheck& check);
 };
 
 }  // namespace velora::testsupport

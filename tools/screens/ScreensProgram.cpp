@@ -9,6 +9,7 @@
 #include "Classes/uikit/WidgetSheet.h"
 #include "tools/screens/SceneClock.h"
 #include "tools/screens/FileManagerScene.h"
+#include "tools/screens/FolderListScene.h"
 #include "tools/screens/ScreensLoopback.h"
 #include "tools/screens/TransferScene.h"
 #include "tools/screens/ViewPng.h"
@@ -70,6 +71,9 @@ int ScreensProgram::run() {
     written = writeLoadingOverlay() && written;
     popover_->dismissPopoverAnimated(false);
     written = FileManagerScene(loopback, *host_->view()).writePickers([this](const std::string& name, UIView& view) {
+        return write(name, view);
+    }) && written;
+    written = FolderListScene(loopback, *host_->view()).write([this](const std::string& name, UIView& view) {
         return write(name, view);
     }) && written;
     written = writeWidgetSheet() && written;

@@ -121,6 +121,7 @@ void CloudFileFoldManagerV::buildEditToolBar() {
     const std::weak_ptr<CloudFileFoldManagerV> weak = self();
     g_EditToolBarView_ = std::make_shared<UIView>(CGRect{{0, kEditToolBarHiddenY}, {818, kEditToolBarHeight}});
     g_EditToolBarView_->setBackgroundColor(UIColor::colorWithWhite(0, 0.5));
+    g_EditToolBarView_->setHidden(true);
     auto toolBarImage = std::make_shared<UIImageView>(CGRect{{0, 0}, {818, kEditToolBarHeight}});
     toolBarImage->setImage(png("CloudFileFoldManagerV_ManyToorBarBg"));
     g_EditToolBarView_->addSubview(toolBarImage);

@@ -56,9 +56,18 @@ void CloudFileFoldManagerV::rekeySelection() {
 
 void CloudFileFoldManagerV::animateEditToolBar(CGFloat y) {
     const std::weak_ptr<UIView> bar = g_EditToolBarView_;
-    UIView::animateWithDuration(kToolBarSeconds, [bar, y] {
-        if (auto view = bar.lock()) view->setFrame({{0, y}, {818, 40}});
-    });
+    // Below the table the toolbar would still show on a screen as high as
+    // the list: out of the mode it hides once it has slid down.
+    const bool hides = y > kModeLine;
+    g_EditToolBarView_->setHidden(false);
+    UIView::animateWithDuration(
+        kToolBarSeconds,
+        [bar, y] {
+            if (auto view = bar.lock()) view->setFrame({{0, y}, {818, 40}});
+        },
+        [bar, hides](bool) {
+            if (auto view = bar.lock()) view->setHidden(hides && view->frame().origin.y > kModeLine);
+        });
 }
 
 void CloudFileFoldManagerV::clickEditBtn() {

@@ -76,12 +76,13 @@ std::shared_ptr<UITableViewCell> CloudFileFoldManagerV::fileCell(UITableView& ta
     auto row = std::dynamic_pointer_cast<cloudManagerFileCell>(
         tableView.dequeueReusableCellWithIdentifier(cloudManagerFileCell::kReuseIdentifier));
     if (!row) row = cloudManagerFileCell::create();
+    // Whether Download is offered first: a reused row opens its toolbar with it.
+    row->setIsHaveDownLoad(isDownloadable(kind));
     row->showOrHideToolBar(!g_isEditing_ && section == g_CellToolBarShowNum_, false);
     row->showSignStatus(hasStarTag(file) || isSignFold_);
     if (g_isEditing_) row->showCellSelect(g_selectedCellDic_.count(section) != 0);
     row->setSelectionStyle(isDownloadable(kind) ? UITableViewCellSelectionStyle::Blue
                                                 : UITableViewCellSelectionStyle::None);
-    row->setIsHaveDownLoad(isDownloadable(kind));
     row->fileImageView()->setImage(UIImageYBPrivateFunction::imageByName("defautldoc", "png"));
     row->filePreImageView()->setImage(UIImage::imageNamed("nonPic"));
     row->fileImageView()->setImage(fileIcon(file, *row));
