@@ -21,6 +21,7 @@
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
 #include "Classes/filemanager/folderlist/cloudManagerFileCell.h"
 #include "platform/foundation/Dict.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "support/ProcessMemory.h"
@@ -46,6 +47,7 @@ std::string stamp(int i) {
 
 // The root holds one folder with the many files and sub-folders.
 std::string buildTree() {
+    ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
     auto& tree = CloudModelControl::defaultCloudModelControl();
     const Dict empty;
     auto root = std::make_shared<CloudFoldModel>();
@@ -83,8 +85,9 @@ std::string buildTree() {
 
 void BM_FolderListRefresh(benchmark::State& state) {
     UIDriver driver;
+    const std::string path = buildTree();
     auto list = CloudFileFoldManagerV::create({{0, 0}, {818, 768}}, false);
-    list->setFoldPathStr(buildTree());
+    list->setFoldPathStr(path);
     driver.show(list);
     for (auto _ : state) list->refreshUI();
     state.counters["sections"] = list->tableView()->numberOfSections();
@@ -92,8 +95,9 @@ void BM_FolderListRefresh(benchmark::State& state) {
 
 void BM_FolderListScroll(benchmark::State& state) {
     UIDriver driver;
+    const std::string path = buildTree();
     auto list = CloudFileFoldManagerV::create({{0, 0}, {818, 768}}, false);
-    list->setFoldPathStr(buildTree());
+    list->setFoldPathStr(path);
     driver.show(list);
     list->refreshUI();
     auto table = list->tableView();
