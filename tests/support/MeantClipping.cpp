@@ -4,6 +4,10 @@
 #include "platform/ui/UITableView.h"
 #include "Classes/photos/PbPhotoView.h"
 #include "Classes/photos/PbThumbsView.h"
+#include "Classes/filemanager/folderlist/CloudManagerFoldCell.h"
+#include "Classes/filemanager/folderlist/cloudManagerFileCell.h"
+#include "Classes/filemanager/movepicker/CloudManagerRemFileFoldV.h"
+#include "Classes/filemanager/uploadpicker/CloudUploadMusicDocVC.h"
 #include "Classes/session/transfers/AutomaticBackupTaskView.h"
 #include "Classes/session/transfers/UpDownloaderTableCell.h"
 #include "Classes/uikit/CustomUISwitch.h"
@@ -67,6 +71,29 @@ void MeantClipping::markPhotoScreens(LayoutCheck& check) {
         return dynamic_cast<const app::PbThumbsView*>(&view) || isPagingViewOfPhotos(view) ||
                showsImageNamed(view, {"background", "noNetDefaultBig", "musicbar.png", "ipad icon@2x01",
                                       "ipad icon@2x02", "ipad icon@2x03"});
+    });
+}
+
+void MeantClipping::markFileManagerRows(LayoutCheck& check) {
+    check.markMeantToClipWhere([](const UIView& view) {
+        const auto row = view.superview();
+        if (const auto* folderRow = dynamic_cast<const app::CloudManagerFoldCell*>(row.get())) {
+            return folderRow->toolBarBackground().get() == &view;
+        }
+        const auto* fileRow = dynamic_cast<const app::cloudManagerFileCell*>(row.get());
+        return fileRow && fileRow->toolBarBackground().get() == &view;
+    });
+}
+
+void MeantClipping::markMovePicker(LayoutCheck& check) {
+    check.markMeantToClipWhere(
+        [](const UIView& view) { return dynamic_cast<const app::CloudManagerRemFileFoldV*>(&view) != nullptr; });
+}
+
+void MeantClipping::markUploadPicker(LayoutCheck& check) {
+    check.markMeantToClipWhere([](const UIView& view) {
+        const auto* table = dynamic_cast<const platform::ui::UITableView*>(&view);
+        return table && std::dynamic_pointer_cast<app::CloudUploadMusicDocVC>(table->dataSource()) != nullptr;
     });
 }
 

@@ -32,6 +32,16 @@ public:
     // (the gap between pages) and its 768-point pages are taller than it;
     // the 44-point toolbar icons stand out of the 34-point landscape toolbar.
     static void markPhotoScreens(platform::ui::testing::LayoutCheck& check);
+    // The file manager's rows: the toolbar's background shows as much of
+    // its 370-point picture as the toolbar has slid out.
+    static void markFileManagerRows(platform::ui::testing::LayoutCheck& check);
+    // The move picker's level, 465 points high under the 44-point
+    // navigation bar of its 500-point popover, runs 9 points past it.
+    static void markMovePicker(platform::ui::testing::LayoutCheck& check);
+    // The music and document upload picker's list, 440 points high under
+    // the 44-point navigation bar of its 480-point popover, runs 4 points
+    // past it.
+    static void markUploadPicker(platform::ui::testing::LayoutCheck& check);
 };
 
 }  // namespace velora::testsupport

@@ -328,7 +328,8 @@ bool draw(const Picture& picture, const std::filesystem::path& folder) {
     else if (picture.kind == "fill") drawFill(context, picture);
     else if (picture.kind == "switchtrack") drawSwitchTrack(context, picture);
     else if (picture.kind == "switchknob") drawSwitchKnob(context, picture);
-    else return false;
+    // Nothing at all: a place that shows no picture.
+    else if (picture.kind != "clear") return false;
     auto image = bitmap->image();
     auto png = image ? PngCodec::encode(*image) : std::nullopt;
     if (!png) return false;

@@ -11,6 +11,7 @@
 #include "tools/screens/FileManagerScene.h"
 #include "tools/screens/MusicScene.h"
 #include "tools/screens/PhotoScene.h"
+#include "tools/screens/FolderListScene.h"
 #include "tools/screens/ScreensLoopback.h"
 #include "tools/screens/TransferScene.h"
 #include "tools/screens/ViewPng.h"
@@ -72,6 +73,9 @@ int ScreensProgram::run() {
     written = writeLoadingOverlay() && written;
     popover_->dismissPopoverAnimated(false);
     written = FileManagerScene(loopback, *host_->view()).writePickers([this](const std::string& name, UIView& view) {
+        return write(name, view);
+    }) && written;
+    written = FolderListScene(loopback, *host_->view()).write([this](const std::string& name, UIView& view) {
         return write(name, view);
     }) && written;
     written = writeWidgetSheet() && written;
