@@ -1,6 +1,7 @@
 #include "support/MeantClipping.h"
 
 #include "platform/ui/UITableView.h"
+#include "Classes/SDK/TencentMicroblogSDK/RelayModule/AttachedPictureCtrlView.h"
 #include "Classes/session/transfers/AutomaticBackupTaskView.h"
 #include "Classes/session/transfers/UpDownloaderTableCell.h"
 #include "Classes/uikit/CustomUISwitch.h"
@@ -38,6 +39,13 @@ void MeantClipping::markWidgets(LayoutCheck& check) {
     check.markMeantToClipWhere([](const UIView& view) {
         return dynamic_cast<const app::CustomUISwitch*>(&view) || dynamic_cast<const app::RefreshView*>(&view) ||
                dynamic_cast<const app::PullRefreshTableHeaderView*>(&view);
+    });
+}
+
+void MeantClipping::markComposeWidgets(LayoutCheck& check) {
+    check.markMeantToClipWhere([](const UIView& view) {
+        return view.tag() == app::AttachedPictureCtrlView::kTouchAreaTag &&
+               dynamic_cast<const app::AttachedPictureCtrlView*>(view.superview().get());
     });
 }
 

@@ -23,6 +23,9 @@ public:
     // sight; the pull-to-refresh headers wait above their table's content
     // until it is pulled down.
     static void markWidgets(platform::ui::testing::LayoutCheck& check);
+    // The Tencent compose widgets: the picture preview's delete button lies
+    // inside its larger transparent touch area, as a finger needs.
+    static void markComposeWidgets(platform::ui::testing::LayoutCheck& check);
 };
 
 }  // namespace velora::testsupport
