@@ -285,6 +285,15 @@ void drawLine(GraphicsContext& context, const Picture& picture) {
     context.fillRect({{0, 0}, {picture.width, picture.height}});
 }
 
+// A rounded outline in the picture's tint, clear inside: a frame laid over
+// a picture.
+void drawFrame(GraphicsContext& context, const Picture& picture) {
+    context.setLineWidth(2);
+    context.setStrokeColor(tintOf(picture.name, 0.0));
+    context.addRoundedRect({{1, 1}, {picture.width - 2, picture.height - 2}}, 4);
+    context.strokePath();
+}
+
 // The picture share screen's background: the grey ground, the white panels
 // of the text and of the targets, the targets' separators and labels, where
 // the screen lays them out when it builds them itself.
@@ -352,6 +361,7 @@ bool draw(const Picture& picture, const std::filesystem::path& folder) {
     else if (picture.kind == "switchtrack") drawSwitchTrack(context, picture);
     else if (picture.kind == "switchknob") drawSwitchKnob(context, picture);
     else if (picture.kind == "sharepanel") drawSharePanel(context, picture);
+    else if (picture.kind == "frame") drawFrame(context, picture);
     else return false;
     auto image = bitmap->image();
     auto png = image ? PngCodec::encode(*image) : std::nullopt;

@@ -10,6 +10,7 @@
 #include "tools/screens/SceneClock.h"
 #include "tools/screens/FileManagerScene.h"
 #include "tools/screens/ScreensLoopback.h"
+#include "tools/screens/ShareScene.h"
 #include "tools/screens/TransferScene.h"
 #include "tools/screens/ViewPng.h"
 
@@ -70,6 +71,9 @@ int ScreensProgram::run() {
     written = writeLoadingOverlay() && written;
     popover_->dismissPopoverAnimated(false);
     written = FileManagerScene(loopback, *host_->view()).writePickers([this](const std::string& name, UIView& view) {
+        return write(name, view);
+    }) && written;
+    written = ShareScene(*host_).writeScreens([this](const std::string& name, UIView& view) {
         return write(name, view);
     }) && written;
     written = writeWidgetSheet() && written;

@@ -19,7 +19,8 @@ namespace velora::screens {
 // known states and writes what the screens then show as PNG files:
 // "transfer-empty.png", "transfer-manager.png", "transfer-finished.png"
 // and "overlay-loading.png" (each the transfer manager's 320 x 480
-// popover), the file manager's pickers (FileManagerScene) and "widgets.png"
+// popover), the file manager's pickers (FileManagerScene), the share screens
+// (ShareScene) and "widgets.png"
 // (a sheet of the widget kit), each the same on every run. With --window the
 // transfer manager is then shown in a desktop window until it is closed.
 class ScreensProgram {
