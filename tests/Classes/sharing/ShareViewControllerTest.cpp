@@ -189,6 +189,37 @@ TEST_F(ShareViewControllerTest, ATencentDenyTurnsTheShownSwitchOffAndARefusedPos
     EXPECT_EQ(tencentPosts(), 0u);
 }
 
+TEST_F(ShareViewControllerTest, RepliesThatAreNotSoundJsonTakeTheFailurePaths) {
+    using Fault = testserver::MicroblogFaults::Fault;
+    bindTencent();
+    const Fault faults[] = {Fault::Text, Fault::CutReply, Fault::ServerErrorHtml};
+    int attempt = 0;
+    for (const Fault fault : faults) {
+        tencent.faults().arm(fault);
+        session.setQqConect(true);
+        write("腾讯这次的回复坏掉了" + std::to_string(++attempt));
+        publish();
+        ASSERT_TRUE(waitForAlert(S::kTencentPostFailedText)) << static_cast<int>(fault);
+        EXPECT_FALSE(session.qqConect());
+        testsupport::dismissVisibleAlerts();
+    }
+
+    bindSina();
+    session.setQqShare(false);
+    for (const Fault fault : faults) {
+        sina.faults().arm(fault);
+        session.setSinaConect(true);
+        write("新浪这次的回复坏掉了" + std::to_string(++attempt));
+        publish();
+        ASSERT_TRUE(waitForAlert(S::kSinaPostFailedText)) << static_cast<int>(fault);
+        EXPECT_FALSE(session.sinaConect());
+        EXPECT_FALSE(toggle(S::kSinaTag).isOn()) << "an unbound Sina switch goes off";
+        testsupport::dismissVisibleAlerts();
+        toggle(S::kSinaTag).setOn(true);
+        session.setSinaShare(true);
+    }
+}
+
 TEST_F(ShareViewControllerTest, OfflineNothingIsPostedAndClosingUnbindsBoth) {
     session.setOnline(std::string("0"));
     driver.toggleSwitch(toggle(S::kSinaTag));
