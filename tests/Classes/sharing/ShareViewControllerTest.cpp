@@ -155,6 +155,16 @@ TEST_F(ShareViewControllerTest, SinaPostsThePictureAndARepeatUnbindsWithoutTurni
     EXPECT_TRUE(toggle(S::kSinaTag).isOn()) << "the switch stays";
 }
 
+TEST_F(ShareViewControllerTest, AnExpiredSinaTokenIsDroppedAndTheSwitchTurnsOff) {
+    bindSina();
+    sina.expireAllTokens();
+    write("令牌已经过期的这条拼图文字");
+    publish();
+    ASSERT_TRUE(pumpUntil([&] { return !toggle(S::kSinaTag).isOn(); }));
+    EXPECT_FALSE(SinaAuthorizationStore::stored()) << "the kept sign-in goes";
+    EXPECT_EQ(sina.timeline().size(), 0u);
+}
+
 TEST_F(ShareViewControllerTest, BothServicesBoundGiveOneSuccessMessage) {
     bindSina();
     bindTencent();
