@@ -56,7 +56,6 @@ void MicroBoRecommendViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     if (!sinaMicroblog_) sinaInstantiation();
     if (!tcWeiBoEngine_) tencentInstantiation();
-    isAuthorization_ = false;
     setUpText();
     setUpBars();
     NotificationCenter::defaultCenter().addObserver(this, kWeiboInspectionNotification, nullptr,
@@ -164,7 +163,6 @@ void MicroBoRecommendViewController::sinaAuthorizedEvents(UISwitch& sender) {
 void MicroBoRecommendViewController::tencentAuthorizedEvents(UISwitch& sender) {
     if (!mayReachService()) return sender.setOn(false, true);
     if (!sender.isOn()) return;
-    isAuthorization_ = false;
     MicroblogSignInReceiver::startTencentSignIn(
         std::dynamic_pointer_cast<MicroblogSignInListener>(shared_from_this()));
 }

@@ -115,7 +115,6 @@ private:
     std::shared_ptr<TMBEngine> tcWeiBoEngine_;
     bool isCloseButton_ = false;
     bool isSinaRecommend_ = false;
-    bool isAuthorization_ = false;
     bool isOutShare_ = false;
     std::optional<std::string> shareText_;
     std::shared_ptr<UILabel> countlabel_;
