@@ -78,6 +78,13 @@ TEST_F(ShareSceneTest, EveryShareScreenIsWrittenAtItsSizeAndTheKeyOnesAreTheRevi
     }
     ASSERT_EQ(pictures.count("recommend-prompt.png"), 1u);
 
+    // The switches at x 660 under the 44-point bar: Sina's on (blue), the others off.
+    const Image& share = pictures.at("share-picture.png");
+    const auto blue = [](const Rgba& pixel) { return pixel.b > pixel.r + 80; };
+    EXPECT_FALSE(blue(at(share, 680, 44 + 232 + 15)));
+    EXPECT_TRUE(blue(at(share, 680, 44 + 273 + 15)));
+    EXPECT_FALSE(blue(at(share, 680, 44 + 310 + 15)));
+
     for (const char* name : {"share-picture.png", "recommend-compose.png"}) {
         ReferenceImage::expectMatches(pictures.at(name), ReferenceImage::beside("tools/screens", name), 3);
     }
