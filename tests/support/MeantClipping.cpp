@@ -8,6 +8,7 @@
 #include "Classes/filemanager/folderlist/cloudManagerFileCell.h"
 #include "Classes/filemanager/movepicker/CloudManagerRemFileFoldV.h"
 #include "Classes/filemanager/uploadpicker/CloudUploadMusicDocVC.h"
+#include "Classes/SDK/TencentMicroblogSDK/RelayModule/AttachedPictureCtrlView.h"
 #include "Classes/session/transfers/AutomaticBackupTaskView.h"
 #include "Classes/session/transfers/UpDownloaderTableCell.h"
 #include "Classes/uikit/CustomUISwitch.h"
@@ -94,6 +95,13 @@ void MeantClipping::markUploadPicker(LayoutCheck& check) {
     check.markMeantToClipWhere([](const UIView& view) {
         const auto* table = dynamic_cast<const platform::ui::UITableView*>(&view);
         return table && std::dynamic_pointer_cast<app::CloudUploadMusicDocVC>(table->dataSource()) != nullptr;
+    });
+}
+
+void MeantClipping::markComposeWidgets(LayoutCheck& check) {
+    check.markMeantToClipWhere([](const UIView& view) {
+        return view.tag() == app::AttachedPictureCtrlView::kTouchAreaTag &&
+               dynamic_cast<const app::AttachedPictureCtrlView*>(view.superview().get());
     });
 }
 

@@ -42,6 +42,9 @@ public:
     // the 44-point navigation bar of its 480-point popover, runs 4 points
     // past it.
     static void markUploadPicker(platform::ui::testing::LayoutCheck& check);
+    // The Tencent compose widgets: the picture preview's delete button lies
+    // inside its larger transparent touch area, as a finger needs.
+    static void markComposeWidgets(platform::ui::testing::LayoutCheck& check);
 };
 
 }  // namespace velora::testsupport

@@ -19,6 +19,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Gradient.h"
 #include "platform/graphics/PngCodec.h"
+#include "platform/graphics/StringDrawing.h"
 
 namespace {
 
@@ -292,6 +293,45 @@ void drawLine(GraphicsContext& context, const Picture& picture) {
     context.fillRect({{0, 0}, {picture.width, picture.height}});
 }
 
+// A rounded outline in the picture's tint, clear inside: a frame laid over
+// a picture.
+void drawFrame(GraphicsContext& context, const Picture& picture) {
+    context.setLineWidth(2);
+    context.setStrokeColor(tintOf(picture.name, 0.0));
+    context.addRoundedRect({{1, 1}, {picture.width - 2, picture.height - 2}}, 4);
+    context.strokePath();
+}
+
+// The picture share screen's background: the grey ground, the white panels
+// of the text and of the targets, the targets' separators and labels, where
+// the screen lays them out when it builds them itself.
+void drawSharePanel(GraphicsContext& context, const Picture& picture) {
+    const auto hex = [](unsigned rgb) {
+        return Color::rgb((rgb >> 16 & 0xff) / 255.0, (rgb >> 8 & 0xff) / 255.0, (rgb & 0xff) / 255.0);
+    };
+    context.setFillColor(hex(0xE4E8EB));
+    context.fillRect({{0, 0}, {picture.width, picture.height}});
+    context.setFillColor(Color::white(1));
+    for (const CGRect& panel : {CGRect{{221, 14}, {545, 180}}, CGRect{{221, 225}, {545, 120}}}) {
+        context.addRoundedRect(panel, 7);
+        context.fillPath();
+    }
+    context.setFillColor(hex(0xDFDFDF));
+    context.fillRect({{222, 267}, {543, 1}});
+    context.fillRect({{222, 306}, {543, 1}});
+    context.setFillColor(Color::white(0));
+    const Font font = Font::systemFont(17);
+    const std::pair<const char*, CGRect> labels[] = {{"分享到:", {{229, 195}, {70, 30}}},
+                                                     {"Kelvara微博", {{241, 233}, {80, 30}}},
+                                                     {"新浪微博", {{241, 271}, {80, 30}}},
+                                                     {"腾讯微博", {{242, 307}, {70, 30}}}};
+    for (const auto& [text, frame] : labels) {
+        const CGSize size = StringDrawing::sizeWithFont(text, font);
+        StringDrawing::drawAtPoint(context, text, {frame.origin.x, frame.origin.y + (frame.size.height - size.height) / 2},
+                                   font);
+    }
+}
+
 std::vector<Picture> readList(const std::string& path) {
     std::vector<Picture> pictures;
     std::ifstream list(path);
@@ -328,6 +368,8 @@ bool draw(const Picture& picture, const std::filesystem::path& folder) {
     else if (picture.kind == "fill") drawFill(context, picture);
     else if (picture.kind == "switchtrack") drawSwitchTrack(context, picture);
     else if (picture.kind == "switchknob") drawSwitchKnob(context, picture);
+    else if (picture.kind == "sharepanel") drawSharePanel(context, picture);
+    else if (picture.kind == "frame") drawFrame(context, picture);
     // Nothing at all: a place that shows no picture.
     else if (picture.kind != "clear") return false;
     auto image = bitmap->image();

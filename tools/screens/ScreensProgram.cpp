@@ -13,6 +13,7 @@
 #include "tools/screens/PhotoScene.h"
 #include "tools/screens/FolderListScene.h"
 #include "tools/screens/ScreensLoopback.h"
+#include "tools/screens/ShareScene.h"
 #include "tools/screens/TransferScene.h"
 #include "tools/screens/ViewPng.h"
 
@@ -76,6 +77,9 @@ int ScreensProgram::run() {
         return write(name, view);
     }) && written;
     written = FolderListScene(loopback, *host_->view()).write([this](const std::string& name, UIView& view) {
+        return write(name, view);
+    }) && written;
+    written = ShareScene(*host_).writeScreens([this](const std::string& name, UIView& view) {
         return write(name, view);
     }) && written;
     written = writeWidgetSheet() && written;
