@@ -37,10 +37,10 @@ std::string CloudFields::catalogInfo(const CloudStore::Catalog& catalog, const C
 }
 
 std::string CloudFields::contentInfo(const CloudStore::Content& content) const {
-    const bool picture = content.contentType == CloudStore::kImage;
-    const std::string thumbnail = picture ? addresses_.thumbnail(content.contentID) : std::string();
-    const std::string small = picture ? thumbnail + "?size=small" : std::string();
-    const std::string big = picture ? thumbnail + "?size=big" : std::string();
+    const bool hasThumbnail = content.contentType == CloudStore::kImage || content.contentType == CloudStore::kVideo;
+    const std::string thumbnail = hasThumbnail ? addresses_.thumbnail(content.contentID) : std::string();
+    const std::string small = hasThumbnail ? thumbnail + "?size=small" : std::string();
+    const std::string big = hasThumbnail ? thumbnail + "?size=big" : std::string();
     return XmlReply::record("contentInfo", {{"contentID", content.contentID},
                                             {"digest", content.digest},
                                             {"contentName", content.contentName},

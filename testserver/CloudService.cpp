@@ -271,17 +271,22 @@ std::string CloudService::typeBySuffix(const std::string& name) {
 
 void CloudService::sendThumbnail(const httplib::Request& request, httplib::Response& response) {
     auto content = store().content(request.path.substr(std::string_view(CloudAddresses::kThumbnailPrefix).size()));
-    if (!content || content->contentType != CloudStore::kImage) {
+    const bool video = content && content->contentType == CloudStore::kVideo;
+    if (!content || (content->contentType != CloudStore::kImage && !video)) {
         response.status = 404;
         return;
     }
-    // Without a size the service answers with the picture itself.
+    // Without a size the service answers with the picture itself, or the
+    // video's frame at its own size.
     auto box = ThumbnailSize::parse(request.get_param_value("size"));
-    if (!box) {
+    if (!box && !video) {
         sendBytes(content->bytes, response, kBinaryType);
         return;
     }
-    auto thumbnail = thumbnails_.thumbnail(content->contentID, content->revision, content->bytes, *box);
+    auto thumbnail = !box ? ThumbnailMaker::videoFrame(content->bytes, std::nullopt)
+                          : thumbnails_.thumbnail(content->contentID, content->revision, content->bytes,
+                                                  video ? ThumbnailMaker::Kind::Video : ThumbnailMaker::Kind::Picture,
+                                                  *box);
     if (!thumbnail) {
         response.status = 404;
         return;

@@ -202,6 +202,10 @@ std::string SinaMicroblogService::post(const MicroblogRequest& request, bool wit
         status = kBadRequest;
         return failure(kMissingParameter, "miss required parameter (status or pic)", where);
     }
+    if (repeatsRecentStatus(*text)) {
+        status = kBadRequest;
+        return failure(kRepeatedStatus, "repeated weibo text!", where);
+    }
     MicroblogTimeline::Status posted;
     posted.text = *text;
     posted.latitude = coordinate(request, "lat");
@@ -213,6 +217,14 @@ std::string SinaMicroblogService::post(const MicroblogRequest& request, bool wit
     }
     posted.id = timeline_.add(posted);
     return statusJson(posted);
+}
+
+bool SinaMicroblogService::repeatsRecentStatus(const std::string& text) const {
+    const std::int64_t now = clock_.now();
+    for (const MicroblogTimeline::Status& earlier : timeline_.statuses()) {
+        if (earlier.text == text && now - earlier.time < kRepeatWindow) return true;
+    }
+    return false;
 }
 
 std::string SinaMicroblogService::statusJson(const MicroblogTimeline::Status& status) const {

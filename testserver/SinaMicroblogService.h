@@ -56,6 +56,10 @@ public:
     static constexpr int kExpiredToken = 21327;
     static constexpr int kUserRefused = 21330;
     static constexpr int kInvalidToken = 21332;
+    // The same text posted again within kRepeatWindow seconds of the
+    // service clock.
+    static constexpr int kRepeatedStatus = 20019;
+    static constexpr std::int64_t kRepeatWindow = 30;
 
     SinaMicroblogService();
     explicit SinaMicroblogService(Settings settings);
@@ -100,6 +104,7 @@ private:
                   const std::function<std::string(const MicroblogRequest&, int& status)>& answer);
     std::string post(const MicroblogRequest& request, bool withPicture, int& status);
     std::string statusJson(const MicroblogTimeline::Status& status) const;
+    bool repeatsRecentStatus(const std::string& text) const;
     // Answers 400 unless the request names this client and the registered
     // redirect URI, and is `otherwiseSound`.
     bool refusedClient(const MicroblogRequest& request, Response& response, bool otherwiseSound = true);

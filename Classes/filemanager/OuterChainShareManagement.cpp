@@ -10,8 +10,6 @@
 #include "platform/foundation/Url.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIColor.h"
-#include "platform/ui/UINavigationBar.h"
-#include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIPasteboard.h"
 #include "Classes/Namespace.h"
 
@@ -299,12 +297,7 @@ void OuterChainShareManagement::showMicroblog() {
     microblogText_ = std::string(kMicroblogPrefix) + Config::getInstance().strClientDownloadPage().value_or("") +
                      "\n" + fileAddress_;
     screen->shareText(microblogText_);
-    screen->setIsCloseButton(true);
-    auto navigation = std::make_shared<UINavigationController>(screen);
-    navigation->navigationBar()->setTintColor(UIColor::colorWithRed(0, 0.6, 0.9, 1.0));
-    navigation->setModalPresentationStyle(UIModalPresentationStyle::FormSheet);
-    navigation->setModalTransitionStyle(UIModalTransitionStyle::CoverVertical);
-    root->presentModalViewController(navigation, true);
+    MicroBoRecommendViewController::presentInSheet(screen, *root);
 }
 
 void OuterChainShareManagement::showMailPicker() {

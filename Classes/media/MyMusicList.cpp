@@ -1,6 +1,7 @@
 #include "Classes/media/MyMusicList.h"
 
 #include "platform/foundation/Exception.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UINib.h"
 #include "Classes/Namespace.h"
 
@@ -13,6 +14,9 @@ namespace {
     return true;
 }();
 
+constexpr CGRect kSeparatorFrame{{0, 44}, {315, 1}};
+constexpr CGFloat kSeparatorAlpha = 0.3;
+
 void setShown(const std::shared_ptr<UIView>& view, bool shown) {
     if (view) view->setHidden(!shown);
 }
@@ -22,6 +26,17 @@ void setShown(const std::shared_ptr<UIView>& view, bool shown) {
 std::shared_ptr<MyMusicList> MyMusicList::fromNib() {
     auto cell = std::dynamic_pointer_cast<MyMusicList>(UINib::loadNibNamed(kNibName, nullptr).back());
     if (!cell) throw Exception("NSInternalInconsistencyException", "MyMusicList.nib does not end with its cell");
+    return cell;
+}
+
+std::shared_ptr<MyMusicList> MyMusicList::dequeueOrLoad(UITableView& table, const std::string& identifier) {
+    if (auto reused = std::dynamic_pointer_cast<MyMusicList>(table.dequeueReusableCellWithIdentifier(identifier))) return reused;
+    auto cell = fromNib();
+    cell->setReuseIdentifier(identifier);
+    auto separator = std::make_shared<UIImageView>(UIImage::imageNamed("doc_tablecell_seperator.png"));
+    separator->setFrame(kSeparatorFrame);
+    separator->setAlpha(kSeparatorAlpha);
+    cell->addSubview(separator);
     return cell;
 }
 
@@ -45,6 +60,19 @@ void MyMusicList::showBtnForDown(bool show) {
     setShown(toolDeleBtn, show);
     setShown(upDownBtn, show);
     setShown(actionImageBg, show);
+}
+
+void MyMusicList::isShowlocalMusic(bool) {
+    setShown(showActionBtn, true);
+    setShown(toolDeleBtn, true);
+    setShown(upDownBtn, true);
+}
+
+void MyMusicList::isHidMore(bool hide) {
+    setShown(musicImag, !hide);
+    setShown(deleBtn, !hide);
+    setShown(upDownBtn, !hide);
+    setShown(musicSize, !hide);
 }
 
 void MyMusicList::showDeleForMusiclList() { setShown(deleBtn, true); }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UITableView.h"
 #include "platform/ui/UITableViewCell.h"
 #include "Classes/Namespace.h"
 
@@ -21,11 +23,19 @@ public:
 
     // The cell the interface file builds.
     static std::shared_ptr<MyMusicList> fromNib();
+    // A reused cell of the table, else a new one under `identifier` with the
+    // rows' separator line at its foot.
+    static std::shared_ptr<MyMusicList> dequeueOrLoad(UITableView& table, const std::string& identifier);
 
     void declareNibConnections(NibConnections& connections) override;
 
     // Shows or hides the action button, the tools and their background.
     void showBtnForDown(bool show);
+    // Shows the action button and both tools (whatever `local` says).
+    void isShowlocalMusic(bool local);
+    // True turns the cell into the "more" row: no picture, expand button,
+    // transfer button or size.
+    void isHidMore(bool hide);
     void showDeleForMusiclList();
     void showPlayIcon();
     void hidePlayIcon();

@@ -17,8 +17,6 @@ namespace velora::app {
 namespace {
 
 constexpr CGRect kBarPictureFrame{{0, 0}, {320, 48}};
-constexpr CGRect kSeparatorFrame{{0, 44}, {315, 1}};
-constexpr CGFloat kSeparatorAlpha = 0.3;
 
 }  // namespace
 
@@ -71,15 +69,7 @@ std::optional<CGFloat> PlayLocalMusicList::tableViewHeightForRowAtIndexPath(UITa
 
 std::shared_ptr<UITableViewCell> PlayLocalMusicList::tableViewCellForRowAtIndexPath(UITableView& tableView,
                                                                                     const NSIndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<MyMusicList>(tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
-    if (!cell) {
-        cell = MyMusicList::fromNib();
-        cell->setReuseIdentifier(kCellIdentifier);
-        auto separator = std::make_shared<UIImageView>(UIImage::imageNamed("doc_tablecell_seperator.png"));
-        separator->setFrame(kSeparatorFrame);
-        separator->setAlpha(kSeparatorAlpha);
-        cell->addSubview(separator);
-    }
+    auto cell = MyMusicList::dequeueOrLoad(tableView, kCellIdentifier);
     const int row = indexPath.row();
     const auto entry = PlayListMusicModel::entryAt(*playList(), static_cast<std::size_t>(row));
     cell->showBtnForDown(false);

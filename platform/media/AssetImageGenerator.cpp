@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include "platform/graphics/Bitmap.h"
+#include "platform/media/FramePicture.h"
 #include "platform/media/MediaSource.h"
 
 namespace velora::platform::media {
@@ -57,19 +58,6 @@ std::shared_ptr<Bitmap> turned(const Bitmap& source, Turn turn) {
     return target;
 }
 
-std::shared_ptr<Bitmap> toBitmap(const AVFrame& frame) {
-    auto bitmap = Bitmap::create(frame.width, frame.height);
-    // Cairo's ARGB32 words lie in memory as B, G, R, A on this machine; video is opaque.
-    ScalerPtr scaler(sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), frame.width,
-                                    frame.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!bitmap || !scaler) return nullptr;
-    std::uint8_t* planes[4] = {bitmap->data(), nullptr, nullptr, nullptr};
-    int strides[4] = {bitmap->stride(), 0, 0, 0};
-    sws_scale(scaler.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
-    bitmap->markDirty();
-    return bitmap;
-}
-
 // Decodes from the key frame before `seconds` up to the frame shown then.
 FramePtr frameAt(MediaSource& source, int streamIndex, AVCodecContext& codec, double seconds, double& shownAt) {
     const AVStream* stream = source.format()->streams[streamIndex];
@@ -109,11 +97,14 @@ std::optional<graphics::Image> AssetImageGenerator::copyCGImageAtTime(CMTime tim
         if (error) *error = Error::make(kErrorDomain, code, description);
         return std::nullopt;
     };
-    auto source = MediaSource::openPath(asset_->location());
+    auto source = asset_ ? MediaSource::openPath(asset_->location()) : MediaSource::openBytes(*bytes_);
     if (!source) return fail(kErrorFileFormatNotRecognized, "The file cannot be opened as media.");
     const int streamIndex = av_find_best_stream(source->format(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (streamIndex < 0) return fail(kErrorDecodeFailed, "The file has no video.");
     const AVStream& stream = *source->format()->streams[streamIndex];
+    if (!FramePicture::isWithinLimits(stream.codecpar->width, stream.codecpar->height)) {
+        return fail(kErrorDecodeFailed, "The video's frames are too large.");
+    }
     const AVCodec* decoder = avcodec_find_decoder(stream.codecpar->codec_id);
     CodecContextPtr codec(decoder ? avcodec_alloc_context3(decoder) : nullptr);
     if (!codec || avcodec_parameters_to_context(codec.get(), stream.codecpar) < 0 ||
@@ -122,7 +113,7 @@ std::optional<graphics::Image> AssetImageGenerator::copyCGImageAtTime(CMTime tim
     }
     double shownAt = 0;
     const FramePtr frame = frameAt(*source, streamIndex, *codec, std::max(0.0, time.seconds()), shownAt);
-    auto bitmap = frame ? toBitmap(*frame) : nullptr;
+    auto bitmap = frame ? FramePicture::toBitmap(*frame) : nullptr;
     if (bitmap && appliesPreferredTrackTransform_) {
         const Turn turn = preferredTurn(stream);
         if (turn.quarters != 0 || turn.mirrored) bitmap = turned(*bitmap, turn);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/foundation/Error.h"
 #include "platform/graphics/Image.h"
@@ -13,7 +15,8 @@ namespace velora::platform::media {
 // Pictures of a video's frames (libavformat, libavcodec, libswscale). With
 // the preferred track transform applied, the frame is turned as the track's
 // display matrix says (rotation by quarter turns, and mirroring), so a clip
-// filmed upright comes out upright. Not thread-safe; each call opens the file.
+// filmed upright comes out upright. Frames beyond FramePicture's limits do
+// not decode. Not thread-safe; each call opens the file.
 class AssetImageGenerator {
 public:
     static constexpr const char* kErrorDomain = "AVFoundationErrorDomain";
@@ -21,6 +24,8 @@ public:
     static constexpr std::int64_t kErrorFileFormatNotRecognized = -11829;
 
     explicit AssetImageGenerator(std::shared_ptr<const URLAsset> asset) : asset_(std::move(asset)) {}
+    // A file held in memory.
+    explicit AssetImageGenerator(std::shared_ptr<const std::vector<std::uint8_t>> bytes) : bytes_(std::move(bytes)) {}
 
     void setAppliesPreferredTrackTransform(bool applies) { appliesPreferredTrackTransform_ = applies; }
     bool appliesPreferredTrackTransform() const { return appliesPreferredTrackTransform_; }
@@ -31,6 +36,7 @@ public:
 
 private:
     std::shared_ptr<const URLAsset> asset_;
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
     bool appliesPreferredTrackTransform_ = false;
 };
 

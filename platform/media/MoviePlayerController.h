@@ -5,12 +5,14 @@
 #include "platform/foundation/RunLoopThread.h"
 #include "platform/foundation/Url.h"
 #include "platform/media/MoviePlayback.h"
+#include "platform/media/MoviePlayerView.h"
 
 namespace velora::platform::media {
 
-// The platform's movie player (its playback, without a view): plays a file
-// or URL for its duration on the run loop's clock, decoding its frames and,
-// with no window to show them in, dropping them. When playback ends, fails
+// The platform's movie player: plays a file or URL for its duration on the
+// run loop's clock, its pictures in view() and its sound on the audio
+// output. Frames above 8192 pixels a side or 50 megapixels end playback as
+// an error. When playback ends, fails
 // or is stopped it posts "MPMoviePlayerPlaybackDidFinishNotification" on the
 // main thread, sender this player, with the reason under
 // "MPMoviePlayerPlaybackDidFinishReasonUserInfoKey" (0 ended, 1 error, 2 the
@@ -32,13 +34,23 @@ public:
     void stop();
     PlaybackState playbackState() const;
     double currentPlaybackTime() const { return playback_->currentTime(); }
+    // Seconds, within the duration once that is known; paused, the picture
+    // of that moment is shown.
+    void setCurrentPlaybackTime(double seconds);
     // Seconds; 0 until the file has been opened by play().
     double duration() const { return playback_->duration(); }
+    // Pixels; zero until the file has been opened.
+    CGSize naturalSize() const { return playback_->naturalSize(); }
+    // Shows the frame due, asked to display again at each new one.
+    const std::shared_ptr<MoviePlayerView>& view() const { return view_; }
 
 private:
     Url url_;
+    std::shared_ptr<MoviePlayerView> view_;
     std::shared_ptr<MoviePlayback> playback_;
     std::unique_ptr<RunLoopThread> thread_;
+
+    void pumpOnPlayerThread();
 };
 
 }  // namespace velora::platform::media

@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -84,6 +85,24 @@ std::string AudioFixtures::videoClip(const std::string& name, double seconds, in
     // "rotate" value counter-clockwise.
     run({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", plain, "-c", "copy", "-metadata:s:v:0",
          "rotate=" + std::to_string((360 - rotation) % 360), path});
+    return path;
+}
+
+std::string AudioFixtures::colourClip(const std::string& name, int width, int height) const {
+    const std::string path = (folder_ / name).string();
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    std::string graph;
+    std::string labels;
+    for (int i = 0; i < 4; ++i) {
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "%06x", kColourClipSegments[i]);
+        const std::string label = "[s" + std::to_string(i) + "]";
+        graph += "color=c=0x" + std::string(colour) + ":s=" + size + ":r=24:d=0.5" + label + ";";
+        labels += label;
+    }
+    graph += labels + "concat=n=4:v=1:a=0[out0];sine=frequency=440:sample_rate=44100:duration=2[out1]";
+    run({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-f", "lavfi", "-i", graph, "-c:v", "mpeg4", "-q:v", "2",
+         "-g", "5", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", path});
     return path;
 }
 

@@ -31,6 +31,11 @@ public:
     // A red clip of width x height with a blue box in its top-left quarter,
     // whose track says to turn it `rotation` degrees clockwise for display.
     std::string videoClip(const std::string& name, double seconds, int width, int height, int rotation) const;
+    // A clip of four half-second segments in one colour each, in
+    // kColourClipSegments' order, with a 440 Hz tone (AAC, 44.1 kHz stereo)
+    // and a key frame every five frames.
+    static constexpr std::uint32_t kColourClipSegments[4] = {0xff0000, 0x00ff00, 0x0000ff, 0xffffff};
+    std::string colourClip(const std::string& name, int width, int height) const;
     // Bytes written as they are (damaged files, hand-made streams).
     std::string file(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
 

@@ -1,6 +1,14 @@
 #include "support/MeantClipping.h"
 
+#include "platform/ui/UIImageView.h"
 #include "platform/ui/UITableView.h"
+#include "Classes/photos/PbPhotoView.h"
+#include "Classes/photos/PbThumbsView.h"
+#include "Classes/filemanager/folderlist/CloudManagerFoldCell.h"
+#include "Classes/filemanager/folderlist/cloudManagerFileCell.h"
+#include "Classes/filemanager/movepicker/CloudManagerRemFileFoldV.h"
+#include "Classes/filemanager/uploadpicker/CloudUploadMusicDocVC.h"
+#include "Classes/SDK/TencentMicroblogSDK/RelayModule/AttachedPictureCtrlView.h"
 #include "Classes/session/transfers/AutomaticBackupTaskView.h"
 #include "Classes/session/transfers/UpDownloaderTableCell.h"
 #include "Classes/uikit/CustomUISwitch.h"
@@ -16,6 +24,24 @@ namespace {
 
 // The transfer manager's list while the backup row is off.
 constexpr platform::ui::CGRect kListWithoutBackup{{0, 31}, {320, 410}};
+
+bool showsImageNamed(const UIView& view, std::initializer_list<const char*> names) {
+    const auto* imageView = dynamic_cast<const platform::ui::UIImageView*>(&view);
+    if (!imageView || !imageView->image()) return false;
+    for (const char* name : names) {
+        if (imageView->image()->name() == name) return true;
+    }
+    return false;
+}
+
+// The pager's paging view: the scroll view whose pages are photo pages.
+bool isPagingViewOfPhotos(const UIView& view) {
+    if (!dynamic_cast<const platform::ui::UIScrollView*>(&view)) return false;
+    for (const auto& page : view.subviews()) {
+        if (dynamic_cast<const app::PbPhotoView*>(page.get())) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -38,6 +64,44 @@ void MeantClipping::markWidgets(LayoutCheck& check) {
     check.markMeantToClipWhere([](const UIView& view) {
         return dynamic_cast<const app::CustomUISwitch*>(&view) || dynamic_cast<const app::RefreshView*>(&view) ||
                dynamic_cast<const app::PullRefreshTableHeaderView*>(&view);
+    });
+}
+
+void MeantClipping::markPhotoScreens(LayoutCheck& check) {
+    check.markMeantToClipWhere([](const UIView& view) {
+        return dynamic_cast<const app::PbThumbsView*>(&view) || isPagingViewOfPhotos(view) ||
+               showsImageNamed(view, {"background", "noNetDefaultBig", "musicbar.png", "ipad icon@2x01",
+                                      "ipad icon@2x02", "ipad icon@2x03"});
+    });
+}
+
+void MeantClipping::markFileManagerRows(LayoutCheck& check) {
+    check.markMeantToClipWhere([](const UIView& view) {
+        const auto row = view.superview();
+        if (const auto* folderRow = dynamic_cast<const app::CloudManagerFoldCell*>(row.get())) {
+            return folderRow->toolBarBackground().get() == &view;
+        }
+        const auto* fileRow = dynamic_cast<const app::cloudManagerFileCell*>(row.get());
+        return fileRow && fileRow->toolBarBackground().get() == &view;
+    });
+}
+
+void MeantClipping::markMovePicker(LayoutCheck& check) {
+    check.markMeantToClipWhere(
+        [](const UIView& view) { return dynamic_cast<const app::CloudManagerRemFileFoldV*>(&view) != nullptr; });
+}
+
+void MeantClipping::markUploadPicker(LayoutCheck& check) {
+    check.markMeantToClipWhere([](const UIView& view) {
+        const auto* table = dynamic_cast<const platform::ui::UITableView*>(&view);
+        return table && std::dynamic_pointer_cast<app::CloudUploadMusicDocVC>(table->dataSource()) != nullptr;
+    });
+}
+
+void MeantClipping::markComposeWidgets(LayoutCheck& check) {
+    check.markMeantToClipWhere([](const UIView& view) {
+        return view.tag() == app::AttachedPictureCtrlView::kTouchAreaTag &&
+               dynamic_cast<const app::AttachedPictureCtrlView*>(view.superview().get());
     });
 }
 

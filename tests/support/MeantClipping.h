@@ -23,6 +23,28 @@ public:
     // sight; the pull-to-refresh headers wait above their table's content
     // until it is pulled down.
     static void markWidgets(platform::ui::testing::LayoutCheck& check);
+    // The photo and video screens, laid out for the whole 768-point screen
+    // while the navigation controller puts them under its 64 points of
+    // status and navigation bar: the grid (0, 78, 818, 670), the no-network
+    // picture over it and the background (sized to its 1024 x 768 image) run
+    // past the bottom; "musicbar.png" stands a point left of the screen; the
+    // pager's paging view is 20 points wider than the screen on each side
+    // (the gap between pages) and its 768-point pages are taller than it;
+    // the 44-point toolbar icons stand out of the 34-point landscape toolbar.
+    static void markPhotoScreens(platform::ui::testing::LayoutCheck& check);
+    // The file manager's rows: the toolbar's background shows as much of
+    // its 370-point picture as the toolbar has slid out.
+    static void markFileManagerRows(platform::ui::testing::LayoutCheck& check);
+    // The move picker's level, 465 points high under the 44-point
+    // navigation bar of its 500-point popover, runs 9 points past it.
+    static void markMovePicker(platform::ui::testing::LayoutCheck& check);
+    // The music and document upload picker's list, 440 points high under
+    // the 44-point navigation bar of its 480-point popover, runs 4 points
+    // past it.
+    static void markUploadPicker(platform::ui::testing::LayoutCheck& check);
+    // The Tencent compose widgets: the picture preview's delete button lies
+    // inside its larger transparent touch area, as a finger needs.
+    static void markComposeWidgets(platform::ui::testing::LayoutCheck& check);
 };
 
 }  // namespace velora::testsupport

@@ -11,6 +11,10 @@ std::ostream& operator<<(std::ostream& out, const Rgba& pixel) {
     return out << "rgba(" << pixel.r << ", " << pixel.g << ", " << pixel.b << ", " << pixel.a << ")";
 }
 
+Rgba TestPictures::opaque(std::uint32_t rgb) {
+    return {static_cast<int>(rgb >> 16 & 0xff), static_cast<int>(rgb >> 8 & 0xff), static_cast<int>(rgb & 0xff), 255};
+}
+
 Rgba TestPictures::pixelAt(const Image& image, int x, int y) {
     cairo_surface_flush(image.bitmap().surface());
     const std::uint32_t word = image.bitmap().pixel(x, y);

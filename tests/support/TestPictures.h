@@ -23,6 +23,8 @@ std::ostream& operator<<(std::ostream& out, const Rgba& pixel);
 class TestPictures {
 public:
     static Rgba pixelAt(const Image& image, int x, int y);
+    // An opaque colour given as 0xRRGGBB.
+    static Rgba opaque(std::uint32_t rgb);
     // True when every component is within `tolerance` of the expected one.
     static bool near(const Rgba& actual, const Rgba& expected, int tolerance);
     // A picture whose pixel (x, y) is colour(x, y), in straight components.

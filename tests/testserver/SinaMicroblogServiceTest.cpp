@@ -106,6 +106,19 @@ TEST_F(SinaMicroblogServiceTest, StatusesFromTheQueryAndPicturesFromAClosedMulti
     EXPECT_LT(timeline->body.find("\"text\":\"图\""), timeline->body.find("\"text\":\"文字 +1\"")) << "newest first";
 }
 
+TEST_F(SinaMicroblogServiceTest, AStatusRepeatedWithinThirtySecondsIsRefused) {
+    const std::string query = FormText::join({{"status", "又一条"}, {"access_token", service.issueAccessToken()}});
+    const auto post = [&] { return secure->Post(sina("/2/statuses/update.json?") + query, "", ""); };
+    ASSERT_EQ(post()->status, 200);
+    service.clock().advance(SinaMicroblogService::kRepeatWindow - 5);
+    const auto repeated = post();
+    EXPECT_EQ(repeated->status, 400);
+    EXPECT_NE(repeated->body.find("\"error_code\":20019"), std::string::npos) << repeated->body;
+    service.clock().advance(5);
+    EXPECT_EQ(post()->status, 200) << "30 seconds later it is taken";
+    EXPECT_EQ(service.timeline().size(), 2u);
+}
+
 TEST_F(SinaMicroblogServiceTest, TokenErrorsAndFaults) {
     const std::string token = service.issueAccessToken();
     const auto timeline = [&](const std::string& with) {

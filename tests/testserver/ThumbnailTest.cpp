@@ -2,6 +2,8 @@
 
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/PngCodec.h"
+#include "support/AudioFixtures.h"
+#include "support/TempDirectory.h"
 #include "support/TestPictures.h"
 #include "testserver/CloudService.h"
 #include "testserver/ThumbnailSize.h"
@@ -92,6 +94,44 @@ TEST_F(ThumbnailServiceTest, NonPicturesAndUndecodablePicturesGiveNotFound) {
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->status, 404) << id;
     }
+}
+
+
+TEST_F(ThumbnailServiceTest, VideosGiveTheirFrameAtOneSecondOrTheFirstOfAShorterClip) {
+    TempDirectory folder;
+    AudioFixtures fixtures(folder.path());
+    const std::string colours = add("colours.mp4", AudioFixtures::contents(fixtures.colourClip("colours.mp4", 320, 240)));
+    // Red, with a blue top-left quarter, for 0.4 s.
+    const std::string shortClip = add("short.mov", AudioFixtures::contents(fixtures.videoClip("short.mov", 0.4, 64, 48, 0)));
+    const std::string damaged = add("damaged.mp4", Bytes(4000, 7));
+    struct Case {
+        std::string id;
+        std::string size;
+        int width;
+        int height;
+        std::uint32_t colour;  // away from the short clip's blue quarter
+    };
+    const Case cases[] = {
+        {colours, "small", 160, 120, AudioFixtures::kColourClipSegments[2]},
+        {colours, "", 320, 240, AudioFixtures::kColourClipSegments[2]},
+        {colours, "big", 320, 240, AudioFixtures::kColourClipSegments[2]},
+        {shortClip, "small", 64, 48, 0xff0000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size + " of " + c.id);
+        auto reply = get(c.id, c.size);
+        ASSERT_TRUE(reply);
+        ASSERT_EQ(reply->status, 200);
+        auto decoded = ImageDecoder::decode(Bytes(reply->body.begin(), reply->body.end()));
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded.image->pixelWidth(), c.width);
+        EXPECT_EQ(decoded.image->pixelHeight(), c.height);
+        EXPECT_TRUE(TestPictures::near(TestPictures::pixelAt(*decoded.image, c.width * 3 / 4, c.height * 3 / 4),
+                                       TestPictures::opaque(c.colour), 40));
+    }
+    EXPECT_EQ(get(colours, "small")->body, get(colours, "small")->body) << "kept";
+    EXPECT_EQ(get(damaged, "small")->status, 404);
+    EXPECT_EQ(get(damaged, "")->status, 404);
 }
 
 }  // namespace

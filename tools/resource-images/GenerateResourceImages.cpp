@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Gradient.h"
 #include "platform/graphics/PngCodec.h"
+#include "platform/graphics/StringDrawing.h"
 
 namespace {
 
@@ -84,6 +86,13 @@ void drawButton(GraphicsContext& context, const Picture& picture) {
     outline(context, rect, radius, tintOf(picture.name, 0.0));
 }
 
+// The icons of file kinds the rows show, named by the extension alone.
+bool isFileKind(const std::string& name) {
+    static const std::set<std::string> kinds = {"apk", "html", "ipa", "pdf", "ppt", "pptx",
+                                                "rar", "rtf", "txt", "xls", "xlsx", "zip"};
+    return kinds.contains(name);
+}
+
 // The glyphs of icons, drawn in white on a box of side 1 that the caller
 // scales to the icon.
 using Glyph = std::function<void(GraphicsContext&)>;
@@ -143,7 +152,7 @@ Glyph glyphFor(const std::string& name) {
     if (nameHas(name, {"vedio", "video", "mov", "play", "repeat"})) {
         return [](GraphicsContext& c) { polyline(c, {{0.4, 0.3}, {0.7, 0.5}, {0.4, 0.7}}, true); };
     }
-    if (nameHas(name, {"doc", "ebook", "file", "png"})) return [](GraphicsContext& c) {
+    if (nameHas(name, {"doc", "ebook", "file", "png"}) || isFileKind(name)) return [](GraphicsContext& c) {
         polyline(c, {{0.32, 0.24}, {0.58, 0.24}, {0.7, 0.36}, {0.7, 0.76}, {0.32, 0.76}}, true);
         polyline(c, {{0.4, 0.5}, {0.62, 0.5}});
         polyline(c, {{0.4, 0.6}, {0.62, 0.6}});
@@ -284,6 +293,45 @@ void drawLine(GraphicsContext& context, const Picture& picture) {
     context.fillRect({{0, 0}, {picture.width, picture.height}});
 }
 
+// A rounded outline in the picture's tint, clear inside: a frame laid over
+// a picture.
+void drawFrame(GraphicsContext& context, const Picture& picture) {
+    context.setLineWidth(2);
+    context.setStrokeColor(tintOf(picture.name, 0.0));
+    context.addRoundedRect({{1, 1}, {picture.width - 2, picture.height - 2}}, 4);
+    context.strokePath();
+}
+
+// The picture share screen's background: the grey ground, the white panels
+// of the text and of the targets, the targets' separators and labels, where
+// the screen lays them out when it builds them itself.
+void drawSharePanel(GraphicsContext& context, const Picture& picture) {
+    const auto hex = [](unsigned rgb) {
+        return Color::rgb((rgb >> 16 & 0xff) / 255.0, (rgb >> 8 & 0xff) / 255.0, (rgb & 0xff) / 255.0);
+    };
+    context.setFillColor(hex(0xE4E8EB));
+    context.fillRect({{0, 0}, {picture.width, picture.height}});
+    context.setFillColor(Color::white(1));
+    for (const CGRect& panel : {CGRect{{221, 14}, {545, 180}}, CGRect{{221, 225}, {545, 120}}}) {
+        context.addRoundedRect(panel, 7);
+        context.fillPath();
+    }
+    context.setFillColor(hex(0xDFDFDF));
+    context.fillRect({{222, 267}, {543, 1}});
+    context.fillRect({{222, 306}, {543, 1}});
+    context.setFillColor(Color::white(0));
+    const Font font = Font::systemFont(17);
+    const std::pair<const char*, CGRect> labels[] = {{"分享到:", {{229, 195}, {70, 30}}},
+                                                     {"Kelvara微博", {{241, 233}, {80, 30}}},
+                                                     {"新浪微博", {{241, 271}, {80, 30}}},
+                                                     {"腾讯微博", {{242, 307}, {70, 30}}}};
+    for (const auto& [text, frame] : labels) {
+        const CGSize size = StringDrawing::sizeWithFont(text, font);
+        StringDrawing::drawAtPoint(context, text, {frame.origin.x, frame.origin.y + (frame.size.height - size.height) / 2},
+                                   font);
+    }
+}
+
 std::vector<Picture> readList(const std::string& path) {
     std::vector<Picture> pictures;
     std::ifstream list(path);
@@ -320,7 +368,10 @@ bool draw(const Picture& picture, const std::filesystem::path& folder) {
     else if (picture.kind == "fill") drawFill(context, picture);
     else if (picture.kind == "switchtrack") drawSwitchTrack(context, picture);
     else if (picture.kind == "switchknob") drawSwitchKnob(context, picture);
-    else return false;
+    else if (picture.kind == "sharepanel") drawSharePanel(context, picture);
+    else if (picture.kind == "frame") drawFrame(context, picture);
+    // Nothing at all: a place that shows no picture.
+    else if (picture.kind != "clear") return false;
     auto image = bitmap->image();
     auto png = image ? PngCodec::encode(*image) : std::nullopt;
     if (!png) return false;

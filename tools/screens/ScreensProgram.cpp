@@ -10,8 +10,12 @@
 #include "Classes/uikit/WidgetSheet.h"
 #include "tools/screens/SceneClock.h"
 #include "tools/screens/FileManagerScene.h"
+#include "tools/screens/MusicScene.h"
+#include "tools/screens/PhotoScene.h"
+#include "tools/screens/FolderListScene.h"
 #include "tools/screens/ScreensLoopback.h"
 #include "tools/screens/PlatformScreensScene.h"
+#include "tools/screens/ShareScene.h"
 #include "tools/screens/TransferScene.h"
 #include "tools/screens/ViewPng.h"
 
@@ -77,7 +81,20 @@ int ScreensProgram::run() {
     written = PlatformScreensScene(host_).writeAll([this](const std::string& name, UIView& shown) {
         return writeScreen(name, shown);
     }) && written;
+    written = FolderListScene(loopback, *host_->view()).write([this](const std::string& name, UIView& view) {
+        return write(name, view);
+    }) && written;
+    written = ShareScene(*host_).writeScreens([this](const std::string& name, UIView& view) {
+        return write(name, view);
+    }) && written;
     written = writeWidgetSheet() && written;
+    written = PhotoScene(loopback, *window_, *clock_).writeScreens([this](const std::string& name, UIView& view) {
+        return write(name, view);
+    }) && written;
+    written = MusicScene(loopback, *window_).writeMusic([this](const std::string& name, UIView& view) {
+        return write(name, view);
+    }) && written;
+    window_->setRootViewController(host_);
     // Last, so that what a person does in the window changes no picture.
     if (options_.window) {
         openTransferManager();

@@ -19,9 +19,11 @@ namespace velora::screens {
 // known states and writes what the screens then show as PNG files:
 // "transfer-empty.png", "transfer-manager.png", "transfer-finished.png"
 // and "overlay-loading.png" (each the transfer manager's 320 x 480
-// popover), the file manager's pickers (FileManagerScene), the platform's
-// picker and compose screens (PlatformScreensScene) and "widgets.png" (a
-// sheet of the widget kit), each the same on every run. With --window the
+// popover), the file manager's pickers and folder list (FileManagerScene,
+// FolderListScene), the platform's picker and compose screens
+// (PlatformScreensScene), the share screens (ShareScene), "widgets.png" (a
+// sheet of the widget kit), the photo and video screens (PhotoScene) and the
+// music screens (MusicScene), each the same on every run. With --window the
 // transfer manager is then shown in a desktop window until it is closed.
 class ScreensProgram {
 public:

@@ -11,6 +11,7 @@
 #include "platform/ui/UINavigationController.h"
 #include "support/AudioFixtures.h"
 #include "support/ClockedPump.h"
+#include "support/MeantClipping.h"
 #include "support/TransferScreenFixture.h"
 
 namespace velora::app {
@@ -33,6 +34,7 @@ protected:
 
     void SetUp() override {
         TransferScreenFixture::SetUp();
+        testsupport::MeantClipping::markPhotoScreens(screenDriver.layoutCheck());
         navigation = std::make_shared<UINavigationController>(grid);
         screenDriver.keyWindow()->setRootViewController(navigation);
         screenDriver.settle();

@@ -10,6 +10,7 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "support/ClockedPump.h"
+#include "support/MeantClipping.h"
 #include "support/TestPictures.h"
 #include "support/TransferScreenFixture.h"
 #include "support/VisibleAlerts.h"
@@ -28,6 +29,7 @@ protected:
 
     void SetUp() override {
         TransferScreenFixture::SetUp();
+        testsupport::MeantClipping::markPhotoScreens(screenDriver.layoutCheck());
         cache = std::make_unique<CiImageCache>(folder / "ImageCache");
         manager = CiWebImageManager::create(*cache);
     }

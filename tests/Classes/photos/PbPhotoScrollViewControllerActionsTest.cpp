@@ -12,6 +12,7 @@
 #include "platform/ui/UIPasteboard.h"
 #include "platform/ui/URLOpener.h"
 #include "support/ClockedPump.h"
+#include "support/MeantClipping.h"
 #include "support/TransferScreenFixture.h"
 #include "support/VisibleAlerts.h"
 
@@ -32,6 +33,7 @@ protected:
 
     void SetUp() override {
         TransferScreenFixture::SetUp();
+        testsupport::MeantClipping::markPhotoScreens(screenDriver.layoutCheck());
         cache = std::make_unique<CiImageCache>(folder / "ImageCache");
         manager = CiWebImageManager::create(*cache);
         photos = cloud->store().systemCatalogID("00019700101000000061");

@@ -6,6 +6,7 @@
 
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UINavigationController.h"
+#include "support/MeantClipping.h"
 #include "support/ScreenDriver.h"
 #include "support/TestPictures.h"
 
@@ -34,6 +35,7 @@ protected:
 
     void SetUp() override {
         ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
+        MeantClipping::markPhotoScreens(driver.layoutCheck());
         driver.keyWindow()->setRootViewController(root);
         driver.settle();
     }

@@ -100,7 +100,7 @@ TEST_F(CommonTest, MovieNamesAreShortenedByUtf16UnitsWithoutSplittingPairs) {
 TEST_F(CommonTest, IconsBySuffix) {
     const std::pair<std::string, std::string> cases[] = {
         {"png", "png"}, {"jpg", "png"},        {"bmp", "png"},        {"JPG", "defautldoc"}, {"mp3", "mp3"},
-        {"MP3", "mp3"}, {"mp4", "mov"},        {"doc", "defautldoc"}, {"", "defautldoc"},    {"../png", "defautldoc"},
+        {"MP3", "mp3"}, {"mp4", "mov"},        {"doc", "doc"},        {"", "defautldoc"},    {"../png", "defautldoc"},
     };
     for (const auto& [suffix, icon] : cases) {
         const UIImageRef image = common.getLogoBySuffix(suffix);

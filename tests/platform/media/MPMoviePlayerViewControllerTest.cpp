@@ -119,5 +119,46 @@ TEST_F(MPMoviePlayerViewControllerTest, UnplayableFileEndsWithAnErrorAndTheScree
     EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
+TEST_F(MPMoviePlayerViewControllerTest, TheBarPausesResumesSeeksAndShowsTheTimes) {
+    root->presentModalViewController(player, false);
+    waitUntilOpened();
+    EXPECT_EQ(player->moviePlayer()->view()->superview(), player->view());
+    EXPECT_EQ(player->moviePlayer()->view()->frame(), player->view()->bounds());
+    advance(1.1);
+    EXPECT_EQ(player->elapsedLabel()->text(), "0:01");
+    EXPECT_NEAR(player->positionSlider()->value(), 1.1, 0.3);
+    EXPECT_NEAR(player->positionSlider()->maximumValue(), player->moviePlayer()->duration(), 1e-6);
+
+    auto playPause = player->playPauseButton();
+    EXPECT_EQ(playPause->currentTitle(), MPMoviePlayerViewController::kPauseButtonTitle);
+    playPause->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    EXPECT_EQ(player->moviePlayer()->playbackState(), MoviePlayerController::kPlaybackStatePaused);
+    EXPECT_EQ(playPause->currentTitle(), MPMoviePlayerViewController::kPlayButtonTitle);
+    const double pausedAt = player->moviePlayer()->currentPlaybackTime();
+    advance(3);
+    EXPECT_DOUBLE_EQ(player->moviePlayer()->currentPlaybackTime(), pausedAt);
+    EXPECT_TRUE(endings.empty());
+
+    auto slider = player->positionSlider();
+    slider->setValue(0.2f);
+    slider->sendActionsForControlEvents(UIControlEventValueChanged);
+    EXPECT_NEAR(player->moviePlayer()->currentPlaybackTime(), 0.2, 1e-6);
+    EXPECT_EQ(player->elapsedLabel()->text(), "0:00");
+    EXPECT_EQ(player->remainingLabel()->text(), "-0:01");
+    playPause->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    EXPECT_EQ(player->moviePlayer()->playbackState(), MoviePlayerController::kPlaybackStatePlaying);
+    advance(1.5);
+    EXPECT_TRUE(endings.empty()) << "1.7 s of 2";
+    advance(0.5);
+    waitForEnding();
+    EXPECT_EQ(endings, std::vector<std::int64_t>{0});
+}
+
+TEST(MPMoviePlayerViewControllerTimes, ReadAsMinutesAndWholeSeconds) {
+    const std::vector<std::pair<double, std::string>> cases = {
+        {0, "0:00"}, {0.9, "0:00"}, {59.9, "0:59"}, {61, "1:01"}, {600, "10:00"}, {-1.5, "-0:01"}, {-0.4, "0:00"}};
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(MPMoviePlayerViewController::formatTime(seconds), text) << seconds;
+}
+
 }  // namespace
 }  // namespace velora::platform::media

@@ -51,18 +51,26 @@ TEST(ScreensProgram, EveryPictureIsTheReviewedOneAndPassesTheLayoutCheck) {
         LayoutCheck check;
         testsupport::MeantClipping::markTransferScreens(check);
         testsupport::MeantClipping::markWidgets(check);
+        testsupport::MeantClipping::markFileManagerRows(check);
+        testsupport::MeantClipping::markMovePicker(check);
+        testsupport::MeantClipping::markUploadPicker(check);
         findings[picture] = LayoutCheck::describe(check.findings());
     };
     ASSERT_EQ(ScreensProgram(options).run(), 0);
 
     for (const char* picture : {"transfer-empty.png", "transfer-manager.png", "transfer-finished.png",
-                                "overlay-loading.png", "widgets.png"}) {
+                                "overlay-loading.png", "widgets.png", "file-manager.png",
+                                "file-manager-multiselect.png"}) {
         EXPECT_EQ(findings[picture], "") << picture;
         const ImageResult decoded = PngCodec::decode(TestPictures::readFile(folder.path() / picture), {});
         ASSERT_TRUE(decoded) << picture;
         ReferenceImage::expectMatches(*decoded.image, ReferenceImage::beside("tools/screens", picture), 3);
     }
-    for (const char* picture : {"move-picker.png", "upload-music-picker.png"}) EXPECT_EQ(findings[picture], "") << picture;
+    for (const char* picture : {"move-picker.png", "upload-music-picker.png", "file-manager-add.png",
+                                "file-manager-new-folder.png", "file-manager-share.png", "music-cloud.png",
+                                "music-local.png", "mini-player.png"}) {
+        EXPECT_EQ(findings[picture], "") << picture;
+    }
 
     // The move picker's level under the popover's bar (44): its title bar
     // (46), rows alternating from the even one, the light table under the

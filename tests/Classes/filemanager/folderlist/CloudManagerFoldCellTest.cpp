@@ -8,6 +8,7 @@
 #include "Classes/filemanager/folderlist/RowToolbarMotion.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIAlertView.h"
+#include "support/MeantClipping.h"
 #include "support/ScreenDriver.h"
 #include "support/VisibleAlerts.h"
 
@@ -36,6 +37,7 @@ public:
 class CloudManagerFoldCellTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        testsupport::MeantClipping::markFileManagerRows(driver.layoutCheck());
         ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
         cell->setFrame({{0, 80}, {818, 50}});
         cell->setDelegate(delegate);

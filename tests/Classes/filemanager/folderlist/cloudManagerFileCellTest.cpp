@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/ResourceBundle.h"
+#include "support/MeantClipping.h"
 #include "support/ScreenDriver.h"
 
 namespace velora::app {
@@ -32,6 +33,7 @@ public:
 class cloudManagerFileCellTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        testsupport::MeantClipping::markFileManagerRows(driver.layoutCheck());
         ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
         cell->setFrame({{0, 80}, {818, 50}});
         cell->setDelegate(delegate);

@@ -6,16 +6,12 @@
 #include <vector>
 
 #include "Classes/filemanager/CloudManagerRequest.h"
-#include "Classes/filemanager/CloudModelControl.h"
 #include "Classes/filemanager/CloudRequestStyles.h"
 #include "Classes/filemanager/YBProgressShow.h"
 #include "Classes/filemanager/movepicker/cloudManagerRemFoldCell.h"
-#include "Classes/session/AppContextManagement.h"
-#include "platform/foundation/Paths.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
-#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UINavigationController.h"
-#include "support/ClientLoopbackFixture.h"
+#include "support/FileManagerLoopbackFixture.h"
 #include "support/ScreenDriver.h"
 
 namespace velora::app {
@@ -39,24 +35,17 @@ std::vector<std::string> namesOf(const std::vector<CloudFoldModelRef>& folders) 
 
 // A top folder holding the folders "A" (with "A1" and the files f1, f2),
 // "B" (with the file g) and "X", below the service's system folders.
-class CloudManagerRemFileFoldVCTest : public testsupport::ClientLoopbackFixture {
+class CloudManagerRemFileFoldVCTest : public testsupport::FileManagerLoopbackFixture {
 protected:
     testsupport::ScreenDriver driver;
     std::shared_ptr<platform::net::ManualNetworkFlagsSource> network = platform::net::ManualNetworkFlagsSource::install();
-    CloudManagerRequest& queue = CloudManagerRequest::defaultCloudManger();
-    CloudModelControl& tree = CloudModelControl::defaultCloudModelControl();
     std::shared_ptr<RecordingMoveOwner> owner = std::make_shared<RecordingMoveOwner>();
     std::shared_ptr<UINavigationController> navigation;
     std::shared_ptr<CloudManagerRemFileFoldVC> picker;
     std::string a, a1, b, x, f1, f2, g;
 
     void SetUp() override {
-        ClientLoopbackFixture::SetUp();
-        ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
-        Paths::setDataDirectory(folder.path().string());
-        AppContextManagement::shareAppContextManagement().setUserID(cloud->account().mobileNumber());
-        AppContextManagement::shareAppContextManagement().setLogOutIDString(cloud->store().userID());
-        tree.setDropBox(nullptr);
+        FileManagerLoopbackFixture::SetUp();
         auto& disk = cloud->store();
         const std::string top = disk.topCatalogID();
         a = disk.createCatalog(top, "A").value.catalogID;
@@ -66,27 +55,14 @@ protected:
         f1 = disk.addContent(a, "f1.txt", Bytes{1}).value.contentID;
         f2 = disk.addContent(a, "f2.txt", Bytes{2}).value.contentID;
         g = disk.addContent(b, "g.txt", Bytes{3}).value.contentID;
-        run(S::kDropBoxStruct, {});
-        run(S::kFoldStruct, {});
-        run(S::kGetMoreFoldStruct, {{"catalogID", top}});  // the system folders fill the first page
-        for (const auto& listed : {a, b}) run(S::kFoldStruct, {{"catalogID", listed}});
+        listTree({a, b});
         folderOf(a)->setFoldCreateTimeString("20120101000000");
         folderOf(b)->setFoldCreateTimeString("20130101000000");
     }
     void TearDown() override {
         picker.reset();
         navigation.reset();
-        tree.setDropBox(nullptr);
-        AppContextManagement::shareAppContextManagement().setUserID(std::nullopt);
-        AppContextManagement::shareAppContextManagement().setLogOutIDString(std::nullopt);
-        ClientLoopbackFixture::TearDown();
-    }
-
-    CloudFoldModelRef folderOf(const std::string& id) { return tree.getFoldModelByFoldPath(*tree.getAbsolutePathByFoldID(id)); }
-    void run(const char* style, std::initializer_list<Dict::Entry> parameters) {
-        queue.sendCloudMangerRequest(Dict::make(
-            {{CloudManagerRequest::kStyleKey, style}, {CloudManagerRequest::kParameterKey, Dict::make(parameters)}}));
-        ASSERT_TRUE(pumpUntil([this] { return !queue.isLoading() && queue.waitingCount() == 0; }));
+        FileManagerLoopbackFixture::TearDown();
     }
 
     void open(std::vector<std::string> files, std::vector<std::string> folds) {

@@ -1,0 +1,443 @@
+#include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
+
+#include <algorithm>
+
+#include "Classes/filemanager/CloudManagerRequest.h"
+#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/filemanager/CloudRequestStyles.h"
+#include "Classes/filemanager/FileManagerNotice.h"
+#include "Classes/filemanager/UIImageYBPrivateFunction.h"
+#include "Classes/photos/CiWebImageManager.h"
+#include "platform/foundation/Dict.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/UIActivityIndicatorView.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIImageView.h"
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+namespace {
+
+constexpr UIEdgeInsets kListInset{0, 0, 60, 0};
+constexpr CGFloat kEditToolBarHeight = 40;
+constexpr const char* kMoreIdentifier = "cell";
+constexpr const char* kBlankIdentifier = "cellNon";
+// Id paths start with "/" and the root id: the root and its children split
+// into at most three parts.
+constexpr std::size_t kShallowPathParts = 3;
+
+UIImageRef png(const std::string& name) { return UIImageYBPrivateFunction::imageByName(name, "png"); }
+
+std::shared_ptr<UIButton> barButton(CGRect frame, const char* title, const char* background) {
+    auto button = UIButton::buttonWithType(UIButtonType::Custom);
+    button->setFrame(frame);
+    button->setTitle(title);
+    button->titleLabel()->setFont(UIFont::systemFontOfSize(15));
+    button->setBackgroundImage(png(background));
+    return button;
+}
+
+int intOf(const std::string& text) { return Value(text).intValue(); }
+
+}  // namespace
+
+std::shared_ptr<CloudFileFoldManagerV> CloudFileFoldManagerV::create(CGRect frame, bool isRootV) {
+    std::shared_ptr<CloudFileFoldManagerV> view(new CloudFileFoldManagerV(frame, isRootV));
+    view->build();
+    return view;
+}
+
+CloudFileFoldManagerV::CloudFileFoldManagerV(CGRect frame, bool isRootV) : UIView(frame), isRootV_(isRootV) {}
+
+CloudFileFoldManagerV::~CloudFileFoldManagerV() {
+    CiWebImageManager::sharedManager().cancelForAllDelegate(this);
+    if (g_UploadPopover_) g_UploadPopover_->setDelegate({});
+}
+
+std::shared_ptr<CloudFileFoldManagerV> CloudFileFoldManagerV::self() {
+    return std::static_pointer_cast<CloudFileFoldManagerV>(shared_from_this());
+}
+
+UIControl::Action CloudFileFoldManagerV::on(void (CloudFileFoldManagerV::*action)()) {
+    const std::weak_ptr<CloudFileFoldManagerV> weak = self();
+    return [weak, action](UIControl&) {
+        if (auto view = weak.lock()) ((*view).*action)();
+    };
+}
+
+void CloudFileFoldManagerV::build() {
+    auto background = std::make_shared<UIImageView>(CGRect{{0, 33}, {817, 670}});
+    background->setImage(png("CloudFileFoldManager_bg"));
+    addSubview(background);
+
+    g_FileFoldTV_ = std::make_shared<UITableView>(kTableFrame);
+    g_FileFoldTV_->setSeparatorColor(UIColor::colorWithPatternImage(UIImage::imageNamed("CloudFileFoldManagerV_line")));
+    g_FileFoldTV_->setBackgroundColor(UIColor::clearColor());
+    addSubview(g_FileFoldTV_);
+
+    buildTopBar();
+    g_lblTitle_ = std::make_shared<UILabel>(CGRect{{175, 33}, {468, 48}});
+    g_lblTitle_->setBackgroundColor(UIColor::clearColor());
+    g_lblTitle_->setTextColor(UIColor::whiteColor());
+    g_lblTitle_->setTextAlignment(UITextAlignment::Center);
+    g_lblTitle_->setLineBreakMode(UILineBreakMode::MiddleTruncation);
+    addSubview(g_lblTitle_);
+
+    g_addV_ = CloudFFMAddV::create(bounds());
+    g_addV_->setDelegate(self());
+    buildEditToolBar();
+    buildNewFoldField();
+
+    g_refreshView_ = RefreshView::loadFromInterfaceFile();
+    g_refreshView_->setupWithOwner(g_FileFoldTV_, self());
+    g_refreshView_->setRefreshIdStr(foldPathStr_);
+    g_refreshView_->setContentInset(kListInset);
+}
+
+void CloudFileFoldManagerV::buildTopBar() {
+    const std::weak_ptr<CloudFileFoldManagerV> weak = self();
+    auto topBar = std::make_shared<UIImageView>(CGRect{{0, 33}, {818, 48}});
+    topBar->setImage(png("musicbar"));
+    topBar->setUserInteractionEnabled(true);
+    addSubview(topBar);
+
+    g_NavigationAdd_ = barButton({{660, 8}, {78, 32}}, "+ 添 加", "CloudFileFoldManagerV_NavigationAddBtn");
+    g_NavigationAdd_->addTarget(weak, on(&CloudFileFoldManagerV::clickAddBtn));
+    g_NavigationAdd_->setHidden(true);
+    topBar->addSubview(g_NavigationAdd_);
+    g_NavigationEdit_ = barButton({{750, 8}, {55, 31}}, "多 选", "CloudFileFoldManagerV_NavigationEditBtn");
+    g_NavigationEdit_->addTarget(weak, on(&CloudFileFoldManagerV::clickEditBtn));
+    g_NavigationEdit_->setHidden(true);
+    topBar->addSubview(g_NavigationEdit_);
+    if (!isRootV_) {
+        backButton_ = barButton({{10, 8}, {55, 32}}, "  返 回", "butBack2");
+        backButton_->addTarget(weak, on(&CloudFileFoldManagerV::clickBackBtn));
+        topBar->addSubview(backButton_);
+    }
+}
+
+void CloudFileFoldManagerV::buildEditToolBar() {
+    const std::weak_ptr<CloudFileFoldManagerV> weak = self();
+    g_EditToolBarView_ = std::make_shared<UIView>(CGRect{{0, kEditToolBarHiddenY}, {818, kEditToolBarHeight}});
+    g_EditToolBarView_->setBackgroundColor(UIColor::colorWithWhite(0, 0.5));
+    g_EditToolBarView_->setHidden(true);
+    auto toolBarImage = std::make_shared<UIImageView>(CGRect{{0, 0}, {818, kEditToolBarHeight}});
+    toolBarImage->setImage(png("CloudFileFoldManagerV_ManyToorBarBg"));
+    g_EditToolBarView_->addSubview(toolBarImage);
+    const CGFloat w = (818 - 220) / 3.0;
+    auto toolButton = [&](CGFloat x, const UIImageRef& image, void (CloudFileFoldManagerV::*action)()) {
+        auto button = UIButton::buttonWithType(UIButtonType::Custom);
+        button->setFrame({{x, 0}, {w, kEditToolBarHeight}});
+        button->setImage(image);
+        button->addTarget(weak, on(action));
+        g_EditToolBarView_->addSubview(button);
+        return button;
+    };
+    g_BtnDownLoadEditTool_ =
+        toolButton(110, png("CloudFileFoldManagerV_DownLoadMany"), &CloudFileFoldManagerV::clickEditDownLoad);
+    g_BtnShareEditTool_ = toolButton(110 + w, UIImage::imageNamed("ipad icon@2x02"), &CloudFileFoldManagerV::clickEditShare);
+    g_BtnDelEditTool_ = toolButton(110 + 2 * w, png("CloudFileFoldManagerV_DelMany"), &CloudFileFoldManagerV::clickEditDelete);
+    addSubview(g_EditToolBarView_);
+}
+
+void CloudFileFoldManagerV::buildNewFoldField() {
+    g_tfNewFold_ = std::make_shared<UITextField>();
+    setUpNewFoldField(*g_tfNewFold_);
+    g_tfNewFold_->setDelegate(self());
+}
+
+void CloudFileFoldManagerV::setUpNewFoldField(UITextField& field) {
+    field.setFrame({{45, 47}, {200, 25}});
+    field.setBorderStyle(UITextBorderStyle::RoundedRect);
+    field.setBackgroundColor(UIColor::whiteColor());
+    field.setAutocorrectionType(UITextAutocorrectionType::No);
+    field.setAutocapitalizationType(UITextAutocapitalizationType::None);
+    field.setPlaceholder("请输入新名称");
+    field.setReturnKeyType(UIReturnKeyType::Done);
+}
+
+// ---- list
+
+int CloudFileFoldManagerV::folderCount() const {
+    return g_foldModel_ ? static_cast<int>(g_foldModel_->subFoldArray().size()) : 0;
+}
+
+int CloudFileFoldManagerV::fileCount() const {
+    return g_foldModel_ ? static_cast<int>(g_foldModel_->subFileArray().size()) : 0;
+}
+
+CloudFoldModelRef CloudFileFoldManagerV::folderAt(int section) const {
+    return isFolderSection(section) ? g_foldModel_->subFoldArray()[static_cast<std::size_t>(section)] : nullptr;
+}
+
+CloudFileModelRef CloudFileFoldManagerV::fileAt(int section) const {
+    return isFileSection(section) ? g_foldModel_->subFileArray()[static_cast<std::size_t>(section - folderCount())]
+                                  : nullptr;
+}
+
+void CloudFileFoldManagerV::refreshUI() {
+    g_NavigationAdd_->setHidden(false);
+    g_NavigationEdit_->setHidden(false);
+    g_FileFoldTV_->setContentInset(kListInset);
+    holdShownFolder();
+    sortShownFolder();
+    rekeySelection();
+    refreshTitleLabel();
+    if (!tableConnected_) {
+        g_FileFoldTV_->setDelegate(self());
+        g_FileFoldTV_->setDataSource(self());
+        tableConnected_ = true;
+    }
+    g_FileFoldTV_->reloadData();
+    if (g_refreshView_->isLoading()) g_refreshView_->stopLoading();
+}
+
+void CloudFileFoldManagerV::holdShownFolder() {
+    auto& tree = CloudModelControl::defaultCloudModelControl();
+    g_foldModel_.reset();
+    if (!foldPathStr_.empty()) {
+        g_foldModel_ = tree.getFoldModelByFoldPath(foldPathStr_);
+    } else {
+        g_foldModel_ = tree.signFoldModelFinish();
+        if (g_foldModel_) CloudModelControl::delRepeatModelFile(g_foldModel_->subFileArray());
+    }
+}
+
+void CloudFileFoldManagerV::sortShownFolder() {
+    if (!g_foldModel_) return;
+    auto& folders = g_foldModel_->subFoldArray();
+    std::stable_sort(folders.begin(), folders.end(), [](const CloudFoldModelRef& a, const CloudFoldModelRef& b) {
+        const int rankA = intOf(a->foldIsSystemFold());
+        const int rankB = intOf(b->foldIsSystemFold());
+        if (rankA != rankB) return rankA > rankB;
+        return a->foldUpdateTimeString() > b->foldUpdateTimeString();
+    });
+    auto& files = g_foldModel_->subFileArray();
+    std::stable_sort(files.begin(), files.end(), [](const CloudFileModelRef& a, const CloudFileModelRef& b) {
+        return a->fileUpdateTime() > b->fileUpdateTime();
+    });
+}
+
+int CloudFileFoldManagerV::numberOfSectionsInTableView(UITableView&) {
+    refreshEditUIBtnStatus();
+    if (!g_foldModel_) return 0;
+    const bool more = g_foldModel_->isHaveMoreDataToLoad() && FileManagerNotice::isOnline() &&
+                      !g_foldModel_->foldIDString().empty();
+    return folderCount() + fileCount() + (more ? 1 : 0);
+}
+
+int CloudFileFoldManagerV::tableViewNumberOfRowsInSection(UITableView&, int) { return 1; }
+
+std::optional<CGFloat> CloudFileFoldManagerV::tableViewHeightForRowAtIndexPath(UITableView&, const NSIndexPath&) {
+    return kRowHeight;
+}
+
+std::shared_ptr<UITableViewCell> CloudFileFoldManagerV::tableViewCellForRowAtIndexPath(UITableView& tableView,
+                                                                                       const NSIndexPath& indexPath) {
+    const int section = indexPath.section();
+    if (isFolderSection(section)) return folderCell(tableView, indexPath);
+    if (isFileSection(section)) return fileCell(tableView, indexPath);
+    return moreCell(tableView);
+}
+
+std::shared_ptr<UITableViewCell> CloudFileFoldManagerV::moreCell(UITableView& tableView) {
+    if (!g_foldModel_ || !g_foldModel_->isHaveEverLoadData()) {
+        auto blank = tableView.dequeueReusableCellWithIdentifier(kBlankIdentifier);
+        return blank ? blank : std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, kBlankIdentifier);
+    }
+    auto cell = tableView.dequeueReusableCellWithIdentifier(kMoreIdentifier);
+    if (!cell) {
+        cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, kMoreIdentifier);
+        auto spinner = std::make_shared<UIActivityIndicatorView>(UIActivityIndicatorViewStyle::Gray);
+        spinner->setCenter({70, kRowHeight / 2});
+        spinner->startAnimating();
+        cell->addSubview(spinner);
+    }
+    cell->textLabel()->setFont(UIFont::systemFontOfSize(14));
+    cell->textLabel()->setText(std::string(26, ' ') + kMoreText);
+    if (!isLoadingNextData_ && !g_foldModel_->foldIDString().empty()) {
+        send(CloudRequestStyles::kGetMoreFoldStruct, Dict::make({{"catalogID", g_foldModel_->foldIDString()}}));
+        isLoadingNextData_ = true;
+    }
+    return cell;
+}
+
+void CloudFileFoldManagerV::tableViewDidSelectRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) {
+    tableView.deselectRowAtIndexPath(indexPath, true);
+    if (g_isRenaming_) return;
+    const int section = indexPath.section();
+    if (g_isEditing_) {
+        if (auto folder = folderAt(section)) {
+            if (intOf(folder->foldIsSystemFold()) == 1) return;
+            if (auto row = std::dynamic_pointer_cast<CloudManagerFoldCell>(tableView.cellForRowAtIndexPath(indexPath))) {
+                row->clickSelectCell();
+            }
+        } else if (isFileSection(section)) {
+            if (auto row = std::dynamic_pointer_cast<cloudManagerFileCell>(tableView.cellForRowAtIndexPath(indexPath))) {
+                row->clickSelectCell();
+            }
+        }
+        return;
+    }
+    if (auto folder = folderAt(section)) {
+        if (auto owner = delegate_.lock()) {
+            owner->CloudFileFoldManagerVClickGotoNextFold(*this, foldPathStr_ + "/" + folder->foldIDString());
+        }
+        return;
+    }
+    if (isFileSection(section)) openFile(tableView, indexPath);
+}
+
+void CloudFileFoldManagerV::openFile(UITableView& tableView, const NSIndexPath& indexPath) {
+    auto owner = delegate_.lock();
+    const CloudFileModelRef file = fileAt(indexPath.section());
+    if (!owner) return;
+    switch (intOf(file->fileStyleString())) {
+    case 1:
+        owner->CloudFileFoldManagerVShowBigImage(*this, file);
+        break;
+    case 2: {
+        if (!owner->respondsToGotoPlayMusic()) break;
+        auto row = std::dynamic_pointer_cast<cloudManagerFileCell>(tableView.cellForRowAtIndexPath(indexPath));
+        if (!row) break;
+        const CGRect iconFrame = row->fileImageView()->frame();
+        auto icon = std::make_shared<UIImageView>(iconFrame);
+        icon->setImage(row->fileImageView()->image());
+        owner->CloudFileFoldManagerVGotoPlayMusic(*this, g_foldModel_, indexPath.section() - folderCount(), icon,
+                                                  row->convertRectToView(iconFrame, this));
+        break;
+    }
+    case 3:
+        owner->CloudFileFoldManagerVClickMovieCell(*this, file);
+        break;
+    case 5:
+    case 7:
+    case 8:
+    case 13:
+        owner->CloudFileFoldManagerVClickDocCell(*this, file);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- pull-to-refresh
+
+bool CloudFileFoldManagerV::refreshAllowed() const { return FileManagerNotice::isOnline() && !g_isEditing_; }
+
+void CloudFileFoldManagerV::scrollViewWillBeginDragging(UIScrollView& scrollView) {
+    if (refreshAllowed()) g_refreshView_->scrollViewWillBeginDragging(scrollView);
+}
+
+void CloudFileFoldManagerV::scrollViewDidScroll(UIScrollView& scrollView) {
+    if (!FileManagerNotice::isOnline()) return;
+    if (g_isEditing_) {
+        g_refreshView_->refreshStatusLabel()->setText("多选状态下不能刷新");
+        return;
+    }
+    g_refreshView_->scrollViewDidScroll(scrollView);
+}
+
+void CloudFileFoldManagerV::scrollViewDidEndDragging(UIScrollView& scrollView, bool decelerate) {
+    if (refreshAllowed()) g_refreshView_->scrollViewDidEndDragging(scrollView, decelerate);
+}
+
+void CloudFileFoldManagerV::refreshViewDidCallBack() {
+    g_refreshView_->startLoading();
+    bool wholeTree = true;
+    if (g_foldModel_ && !g_foldModel_->foldIDString().empty() &&
+        CloudModelControl::partsOf(g_foldModel_->foldPathString()).size() > kShallowPathParts) {
+        wholeTree = false;
+    }
+    if (auto owner = delegate_.lock()) owner->CloudFileFoldManagerVReloadData(*this, wholeTree);
+}
+
+void CloudFileFoldManagerV::webImageManagerDidFinishWithImage(CiWebImageManager&, const UIImageRef&) {
+    g_FileFoldTV_->reloadData();
+}
+
+// ---- row toolbars
+
+void CloudFileFoldManagerV::showCellToolBarNum(int section) {
+    g_CellToolBarShowNum_ = section;
+    g_FileFoldTV_->reloadData();
+}
+
+void CloudFileFoldManagerV::toggleToolBar(UITableViewCell& cell, int section, bool show) {
+    if (g_CellToolBarIsShowing_) return;
+    g_CellToolBarIsShowing_ = true;
+    if (show) {
+        const int open = g_CellToolBarShowNum_;
+        if (open >= 0 && open < folderCount() + fileCount() && open != section) {
+            auto other = g_FileFoldTV_->cellForRowAtIndexPath(NSIndexPath(0, open));
+            if (auto folderRow = std::dynamic_pointer_cast<CloudManagerFoldCell>(other)) {
+                folderRow->showOrHideToolBar(false, true);
+            } else if (auto fileRow = std::dynamic_pointer_cast<cloudManagerFileCell>(other)) {
+                fileRow->showOrHideToolBar(false, true);
+            }
+        }
+        g_CellToolBarShowNum_ = section;
+    } else {
+        g_CellToolBarShowNum_ = -1;
+    }
+    if (auto folderRow = dynamic_cast<CloudManagerFoldCell*>(&cell)) folderRow->showOrHideToolBar(show, true);
+    if (auto fileRow = dynamic_cast<cloudManagerFileCell*>(&cell)) fileRow->showOrHideToolBar(show, true);
+}
+
+void CloudFileFoldManagerV::CloudManagerFoldCellShowToolBar(CloudManagerFoldCell& cell, bool show) {
+    toggleToolBar(cell, cell.myIndexPath().section(), show);
+}
+
+void CloudFileFoldManagerV::CloudManagerFileCellShowToolBar(cloudManagerFileCell& cell, bool show) {
+    if (g_isRenaming_) return;
+    toggleToolBar(cell, cell.myIndexPath().section(), show);
+}
+
+void CloudFileFoldManagerV::CloudManagerFoldCellShowOrHideToolBarFinish(CloudManagerFoldCell&) {
+    g_CellToolBarIsShowing_ = false;
+}
+
+void CloudFileFoldManagerV::CloudManagerFileCellShowOrHideToolBarFinish(cloudManagerFileCell&) {
+    g_CellToolBarIsShowing_ = false;
+}
+
+// ---- title, top bar, notices
+
+void CloudFileFoldManagerV::refreshTitleLabel() {
+    const auto selected = static_cast<int>(g_selectedCellDic_.size());
+    if (g_isEditing_ && selected >= 1) {
+        g_lblTitle_->setText("选中" + std::to_string(selected) + "个文件");
+    } else if (isSignFold_) {
+        g_lblTitle_->setText("标星文件夹");
+    } else if (isRootV_) {
+        g_lblTitle_->setText("文件管理");
+    } else {
+        g_lblTitle_->setText(g_foldModel_ ? g_foldModel_->foldNameString() : "");
+    }
+}
+
+void CloudFileFoldManagerV::clickBackBtn() {
+    if (auto owner = delegate_.lock()) owner->CloudFileFoldManagerVClickBackToPreVC(*this);
+    CiWebImageManager::sharedManager().cancelForAllDelegate(this);
+}
+
+void CloudFileFoldManagerV::clickAddBtn() {
+    addSubview(g_addV_);
+    bringSubviewToFront(g_addV_);
+}
+
+void CloudFileFoldManagerV::removeAddView() { g_addV_->removeFromSuperview(); }
+
+void CloudFileFoldManagerV::CloudFFMAddVDelegateClickClickOutSideToRemove(CloudFFMAddV&) { removeAddView(); }
+
+void CloudFileFoldManagerV::send(const char* style, const DictRef& parameters) const {
+    CloudManagerRequest::defaultCloudManger().sendCloudMangerRequest(
+        Dict::make({{CloudManagerRequest::kStyleKey, style}, {CloudManagerRequest::kParameterKey, parameters}}));
+}
+
+void CloudFileFoldManagerV::timedNotice(const std::string& text) { FileManagerNotice::timed(text, self()); }
+
+void CloudFileFoldManagerV::busyNotice(const std::string& text) { FileManagerNotice::busy(text, self()); }
+
+}  // namespace velora::app

@@ -1,0 +1,357 @@
+// The folder list's actions on one row: share, delete, download with the
+// overwrite question, the new-folder prompt, rename, star and move.
+#include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
+
+#include <filesystem>
+
+#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/filemanager/CloudRequestStyles.h"
+#include "Classes/filemanager/FileManagerNotice.h"
+#include "Classes/filemanager/OuterChainShareManagement.h"
+#include "Classes/filemanager/YBProgressShow.h"
+#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/Common.h"
+#include "Classes/session/transfers/Downloader.h"
+#include "Classes/session/transfers/DownloaderInfo.h"
+#include "Classes/session/transfers/TransferType.h"
+#include "platform/foundation/Array.h"
+#include "platform/foundation/Dict.h"
+#include "platform/foundation/Text.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/UIActionSheet.h"
+#include "platform/ui/UIPasteboard.h"
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+namespace {
+
+TransferType downloadTypeOf(const CloudFileModel& file) {
+    switch (Value(file.fileStyleString()).intValue()) {
+    case 1: return TransferTypePhoto;
+    case 2: return TransferTypeMusic;
+    case 3: return TransferTypeVideo;
+    default: return TransferTypeDocument;
+    }
+}
+
+
+bool hasLocalCopy(const CloudFileModel& file) {
+    const auto path = CloudModelControl::defaultCloudModelControl().getLocalFilePathOfFileModel(file);
+    std::error_code error;
+    return path && std::filesystem::exists(*path, error);
+}
+
+}  // namespace
+
+DictRef CloudFileFoldManagerV::folderShareParameters(const CloudFoldModel& folder) {
+    return Dict::make({{"RequestPubType", "1"},
+                       {"RequestDirectoryIdArray", Array::make({Value(folder.foldIDString())})},
+                       {"RequestFileName", folder.foldNameString()},
+                       {"RequestFileType", "folder"}});
+}
+
+DictRef CloudFileFoldManagerV::fileShareParameters(const CloudFileModel& file) {
+    return Dict::make({{"RequestPubType", "1"},
+                       {"RequestContentIdArray", Array::make({Value(file.fileIDString())})},
+                       {"RequestFileName", file.fileWebNameString()},
+                       {"RequestFileType", file.fileSuffix()}});
+}
+
+std::string CloudFileFoldManagerV::fileSuffixOf(const CloudFileModel& file) {
+    if (!file.fileSuffix().empty()) return file.fileSuffix();
+    const std::string& name = file.fileWebNameString();
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? "" : name.substr(dot + 1);
+}
+
+bool CloudFileFoldManagerV::isInDownloadQueue(const std::string& contentID) {
+    constexpr int kDownloading = 1;
+    constexpr int kWaiting = 2;
+    const int state = Downloader::sharedDownloaderWithTarget(nullptr).contentStaticOfContentID(contentID);
+    return state == kDownloading || state == kWaiting;
+}
+
+bool CloudFileFoldManagerV::hasStarTag(const CloudFileModel& file) { return Text::utf16Length(file.fileTAGString()) > 1; }
+
+std::string CloudFileFoldManagerV::shareTextFor(const std::string& addresses) {
+    return std::string(kShareTextFormat) + addresses;
+}
+
+void CloudFileFoldManagerV::showAlertMessage(const std::string& text) {
+    std::make_shared<UIAlertView>("提示", text, std::weak_ptr<UIAlertViewDelegate>{}, "确定",
+                                  std::vector<std::string>{})
+        ->show();
+}
+
+// ---- share
+
+void CloudFileFoldManagerV::shareOne(const DictRef& parameters) {
+    if (!FileManagerNotice::isOnline()) return timedNotice(kOffline);
+    auto& sharing = OuterChainShareManagement::shareOuterChainShareManagement();
+    sharing.outerChainShareOne(parameters);
+    sharing.setDelegate(self());
+}
+
+void CloudFileFoldManagerV::CloudManagerFoldCellClickShare(CloudManagerFoldCell& cell) {
+    if (auto folder = folderAt(cell.myIndexPath().section())) shareOne(folderShareParameters(*folder));
+}
+
+void CloudFileFoldManagerV::cloudManagerFileCellClickShareBtn(cloudManagerFileCell& cell) {
+    if (auto file = fileAt(cell.myIndexPath().section())) shareOne(fileShareParameters(*file));
+}
+
+void CloudFileFoldManagerV::setOuterChainValue(const DictRef& result, int status) {
+    auto& overlay = YBProgressShow::defaultProgress();
+    overlay.hide();
+    const Value address = result ? result->get(OuterChainShareManagement::kFileAddressKey) : Value();
+    // A reply without a link has nothing to share.
+    if (status != 0 || !address.isString() || address.string().empty()) {
+        overlay.showTextHideAfterDelayTime("获取外链失败", FileManagerNotice::kTextMode, true, YBProgressShow::kNoticeSeconds);
+        return;
+    }
+    fileAddress_ = address.string();
+    outLineString_ = shareTextFor(fileAddress_);
+    showShareSheet(kSingleShareSheet);
+}
+
+void CloudFileFoldManagerV::showShareSheet(int tag) {
+    auto sheet = std::make_shared<UIActionSheet>(std::nullopt, self(), std::nullopt, std::nullopt,
+                                                 std::vector<std::string>{"邮件外链分享", "复制外链地址", "取消分享"});
+    sheet->setTag(tag);
+    sheet->showInView(self());
+}
+
+void CloudFileFoldManagerV::actionSheetClickedButtonAtIndex(UIActionSheet& sheet, int buttonIndex) {
+    auto owner = delegate_.lock();
+    if (sheet.tag() == kSingleShareSheet) {
+        if (buttonIndex == 0 && owner) owner->CloudFileFoldManagerVGotoSendOutLineMail(*this, outLineString_);
+        if (buttonIndex == 1) {
+            UIPasteboard::generalPasteboard().setString(fileAddress_);
+            showAlertMessage("已粘贴到剪贴板！");
+        }
+        return;
+    }
+    if (sheet.tag() != kBatchShareSheet) return;
+    if (buttonIndex == 0) {
+        clickEditBtn();
+        if (owner) owner->CloudFileFoldManagerVGotoSendOutLineMail(*this, outLineString_);
+    } else if (buttonIndex == 1) {
+        UIPasteboard::generalPasteboard().setString(addressString_);
+        showAlertMessage("已粘贴到剪贴板！");
+        clickEditBtn();
+    } else if (buttonIndex == 2) {
+        clickEditBtn();
+    }
+}
+
+// ---- delete
+
+void CloudFileFoldManagerV::CloudManagerFoldCellClickDel(CloudManagerFoldCell& cell) {
+    auto folder = folderAt(cell.myIndexPath().section());
+    if (!folder) return;
+    if (!FileManagerNotice::isOnline()) {
+        auto& overlay = YBProgressShow::defaultProgress();
+        overlay.showTextHideAfterDelayTime(kOffline, FileManagerNotice::kSpinnerMode, true, YBProgressShow::kNoticeSeconds);
+        overlay.showInView(self());
+        return;
+    }
+    busyNotice(kDeleting);
+    g_CellToolBarShowNum_ = -1;
+    send(CloudRequestStyles::kDelFold, Dict::make({{"catalogIDList", Array::make({Value(folder->foldIDString())})}}));
+}
+
+void CloudFileFoldManagerV::cloudManagerFileCellClickDelFileBtn(cloudManagerFileCell& cell) {
+    auto file = fileAt(cell.myIndexPath().section());
+    if (!file) return;
+    if (!FileManagerNotice::isOnline()) return timedNotice(kOffline);
+    if (isInDownloadQueue(file->fileIDString())) return timedNotice("删除失败，该文件正在下载队列中");
+    busyNotice(kDeleting);
+    g_CellToolBarShowNum_ = -1;
+    send(CloudRequestStyles::kDelFile, Dict::make({{"contentIDList", Array::make({Value(file->fileIDString())})}}));
+}
+
+// ---- download
+
+void CloudFileFoldManagerV::cloudManagerFileCellClickDownLoadBtn(cloudManagerFileCell& cell) {
+    auto file = fileAt(cell.myIndexPath().section());
+    if (!file) return;
+    if (!FileManagerNotice::isOnline()) return timedNotice(kOffline);
+    const TransferType type = downloadTypeOf(*file);
+    if ((type == TransferTypeMusic || type == TransferTypeDocument) && hasLocalCopy(*file)) {
+        g_upLoadFileModel_ = file;
+        auto question = std::make_shared<UIAlertView>("本地已经存在是否覆盖", "", self(), "取消",
+                                                      std::vector<std::string>{"下载"});
+        question->setTag(kOverwriteAlert);
+        question->show();
+        return;
+    }
+    timedNotice(kQueued);
+    queueDownload(*file);
+    g_FileFoldTV_->reloadData();
+}
+
+void CloudFileFoldManagerV::queueDownload(const CloudFileModel& file) {
+    const auto path = CloudModelControl::defaultCloudModelControl().getLocalFilePathOfFileModel(file);
+    // A name that gives no path on this device cannot be saved.
+    if (!path) return;
+    const TransferType type = downloadTypeOf(file);
+    const std::string owner = AppContextManagement::shareAppContextManagement().userID().value_or("");
+    const std::int64_t size = Value(file.fileSizeString()).longLongValue();
+    std::shared_ptr<DownloaderInfo> info;
+    if (type == TransferTypeMusic || type == TransferTypeDocument) {
+        info = std::make_shared<DownloaderInfo>(*path, owner, file.fileIDString(), size,
+                                                Common::sharedManager().getLogoBySuffix(fileSuffixOf(file)), type);
+    } else {
+        info = std::make_shared<DownloaderInfo>(*path, owner, file.fileIDString(), size,
+                                                std::optional<std::string>(file.fileThumbnailURL()), type);
+    }
+    Downloader& downloader = Downloader::sharedDownloaderWithTarget(nullptr);
+    downloader.addDownloadInfo(info);
+    downloader.download();
+}
+
+// ---- new folder
+
+void CloudFileFoldManagerV::CloudFFMAddVDelegateClickCreateFold(CloudFFMAddV&) {
+    if (!FileManagerNotice::isOnline()) return timedNotice(kOffline);
+    g_newFoldAlertView_ = std::make_shared<UIAlertView>("新建文件夹", "\n", self(), "取消",
+                                                        std::vector<std::string>{"确认"});
+    g_newFoldAlertView_->setTag(kNewFoldAlert);
+    // The alert lays out only fields of its own: the name field is one.
+    g_tfNewFold_ = g_newFoldAlertView_->addTextField(false);
+    setUpNewFoldField(*g_tfNewFold_);
+    g_tfNewFold_->setDelegate(self());
+    g_newFoldAlertView_->show();
+    g_tfNewFold_->becomeFirstResponder();
+    removeAddView();
+}
+
+bool CloudFileFoldManagerV::textFieldShouldReturn(UITextField& field) {
+    if (&field != g_tfNewFold_.get()) return true;
+    if (g_newFoldAlertView_) g_newFoldAlertView_->dismissWithClickedButtonIndex(UIAlertView::kNoButton, true);
+    createFold();
+    return true;
+}
+
+void CloudFileFoldManagerV::createFold() {
+    const std::string name = g_tfNewFold_->text();
+    if (name.empty()) return timedNotice("创建失败，新建文件夹名字不能为空");
+    if (!g_foldModel_) return;
+    if (CloudModelControl::defaultCloudModelControl().isFoldExist(name, g_foldModel_->foldPathString())) {
+        return timedNotice("创建失败，已存在该名称文件夹");
+    }
+    busyNotice("创建文件夹中...");
+    send(CloudRequestStyles::kCreateFold,
+         Dict::make({{"parentCatalogID", g_foldModel_->foldIDString()}, {"newcatalogName", name}}));
+}
+
+void CloudFileFoldManagerV::alertViewClickedButtonAtIndex(UIAlertView& alert, int buttonIndex) {
+    switch (alert.tag()) {
+    case kNewFoldAlert:
+        g_newFoldAlertView_.reset();
+        if (buttonIndex == 1) createFold();
+        break;
+    case kBatchDeleteAlert:
+        if (buttonIndex == 1) deleteSelection();
+        break;
+    case kOverwriteAlert:
+        if (buttonIndex == 1 && g_upLoadFileModel_) {
+            timedNotice(kQueued);
+            queueDownload(*g_upLoadFileModel_);
+            g_CellToolBarShowNum_ = -1;
+            g_FileFoldTV_->reloadData();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- rename, star, move
+
+void CloudFileFoldManagerV::beginRename(UITableViewCell& cell, const NSIndexPath& indexPath) {
+    cell.setSelectionStyle(UITableViewCellSelectionStyle::None);
+    g_isRenaming_ = true;
+    g_FileFoldTV_->setContentInset({isRootV_ ? 50.0 : 0.0, 0, 450, 0});
+    g_FileFoldTV_->scrollToRowAtIndexPath(indexPath, UITableViewScrollPosition::Bottom, true);
+}
+
+void CloudFileFoldManagerV::endRename(UITableViewCell& cell) {
+    g_isRenaming_ = false;
+    cell.setSelectionStyle(UITableViewCellSelectionStyle::Blue);
+    g_FileFoldTV_->setContentInset({isRootV_ ? 50.0 : 0.0, 0, 60, 0});
+}
+
+void CloudFileFoldManagerV::cloudManagerFoldCellClickBeginRenameFoldBtn(CloudManagerFoldCell& cell) {
+    if (isFolderSection(cell.myIndexPath().section())) beginRename(cell, cell.myIndexPath());
+}
+
+void CloudFileFoldManagerV::cloudManagerFileCellClickBeginRenameFileBtn(cloudManagerFileCell& cell) {
+    beginRename(cell, cell.myIndexPath());
+}
+
+void CloudFileFoldManagerV::cloudManagerFoldCellClickEndRenameFoldBtn(CloudManagerFoldCell& cell) { endRename(cell); }
+
+void CloudFileFoldManagerV::cloudManagerFileCellClickEndRenameFileBtn(cloudManagerFileCell& cell) { endRename(cell); }
+
+void CloudFileFoldManagerV::cloudManagerFoldCellClickRenameFoldBtn(CloudManagerFoldCell& cell) {
+    auto folder = folderAt(cell.myIndexPath().section());
+    if (!folder) return;
+    if (!FileManagerNotice::isOnline()) return timedNotice(kOffline);
+    const std::string name = cell.tfFoldName()->text();
+    if (CloudModelControl::defaultCloudModelControl().isFoldExist(name, g_foldModel_->foldPathString())) {
+        timedNotice("修改失败,已存在该名称文件夹");
+        g_FileFoldTV_->reloadData();
+        return;
+    }
+    busyNotice("重命名中...");
+    send(CloudRequestStyles::kRenameFold, Dict::make({{"catalogID", folder->foldIDString()}, {"catalogName", name}}));
+    g_CellToolBarShowNum_ = -1;
+}
+
+void CloudFileFoldManagerV::cloudManagerFileCellClickRenameFileBtn(cloudManagerFileCell& cell) {
+    auto file = fileAt(cell.myIndexPath().section());
+    if (!file) return;
+    if (!FileManagerNotice::isOnline()) {
+        timedNotice(kOffline);
+        g_FileFoldTV_->reloadData();
+        return;
+    }
+    auto tags = Array::make();
+    if (!file->fileTAGString().empty()) {
+        tags->push(Value(file->fileTAGString()));
+    } else if (isSignFold_) {
+        tags->push(Value("重要"));
+    }
+    send(CloudRequestStyles::kRenameFile, Dict::make({{"ContentID", file->fileIDString()},
+                                                      {"RequestContentUpd_TagList", tags},
+                                                      {"RequestContentUpd_Name", cell.tfFileName()->text()}}));
+    g_CellToolBarShowNum_ = -1;
+    busyNotice("重命名中...");
+}
+
+void CloudFileFoldManagerV::cloudManagerFileCellClickSignFileBtn(cloudManagerFileCell& cell) {
+    auto file = fileAt(cell.myIndexPath().section());
+    if (!file) return;
+    if (!FileManagerNotice::isOnline()) return timedNotice(kOffline);
+    auto owner = delegate_.lock();
+    const bool star = !hasStarTag(*file) && !isSignFold_;
+    if (owner) owner->CloudFileFoldManagerVIsCancelSign(star ? 1 : 2);
+    busyNotice(star ? "标星中..." : "取消标星中...");
+    send(CloudRequestStyles::kSignFile,
+         Dict::make({{"ContentID", file->fileIDString()},
+                     {"RequestContentUpd_TagList", Array::make({Value(star ? "重要" : "")})},
+                     {"RequestContentUpd_Name", file->fileWebNameString()}}));
+}
+
+void CloudFileFoldManagerV::cloudManagerFileCellClickMoveFileBtn(cloudManagerFileCell& cell) {
+    auto file = fileAt(cell.myIndexPath().section());
+    auto owner = delegate_.lock();
+    if (!file || !owner) return;
+    const CGRect area = bounds();
+    owner->CloudFileFoldManagerVMoveFileFold(*this, {file->fileIDString()}, {}, 0,
+                                             {{(area.size.width - 165) / 2, area.size.height / 2}, {1, 1}});
+}
+
+}  // namespace velora::app

@@ -1,0 +1,227 @@
+// The folder list's multi-select mode: the selection, its toolbar and the
+// batch download, share and delete.
+#include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
+
+#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/filemanager/CloudRequestStyles.h"
+#include "Classes/filemanager/FileManagerNotice.h"
+#include "Classes/filemanager/OuterChainShareManagement.h"
+#include "platform/foundation/Array.h"
+#include "platform/foundation/Dict.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/UIAlertView.h"
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+namespace {
+
+constexpr double kToolBarSeconds = 0.2;
+// Below this the toolbar is shown.
+constexpr CGFloat kModeLine = 666;
+constexpr CGRect kMoveAnchor{{312, 660}, {51, 51}};
+
+}  // namespace
+
+std::vector<int> CloudFileFoldManagerV::selectedSections() const {
+    std::vector<int> sections;
+    for (const auto& [section, item] : g_selectedCellDic_) sections.push_back(section);
+    return sections;
+}
+
+void CloudFileFoldManagerV::selectSection(int section, bool selected) {
+    if (!selected) {
+        g_selectedCellDic_.erase(section);
+    } else if (auto folder = folderAt(section)) {
+        g_selectedCellDic_[section] = {true, folder->foldIDString()};
+    } else if (auto file = fileAt(section)) {
+        g_selectedCellDic_[section] = {false, file->fileIDString()};
+    }
+}
+
+void CloudFileFoldManagerV::rekeySelection() {
+    std::map<int, SelectedItem> rekeyed;
+    for (const auto& [section, item] : g_selectedCellDic_) {
+        for (int now = 0; now < folderCount() + fileCount(); ++now) {
+            const bool folder = isFolderSection(now);
+            const std::string id = folder ? folderAt(now)->foldIDString() : fileAt(now)->fileIDString();
+            if (folder == item.isFolder && id == item.id) {
+                rekeyed[now] = item;
+                break;
+            }
+        }
+    }
+    g_selectedCellDic_ = std::move(rekeyed);
+}
+
+void CloudFileFoldManagerV::animateEditToolBar(CGFloat y) {
+    const std::weak_ptr<UIView> bar = g_EditToolBarView_;
+    // Below the table the toolbar would still show on a screen as high as
+    // the list: out of the mode it hides once it has slid down.
+    const bool hides = y > kModeLine;
+    g_EditToolBarView_->setHidden(false);
+    UIView::animateWithDuration(
+        kToolBarSeconds,
+        [bar, y] {
+            if (auto view = bar.lock()) view->setFrame({{0, y}, {818, 40}});
+        },
+        [bar, hides](bool) {
+            if (auto view = bar.lock()) view->setHidden(hides && view->frame().origin.y > kModeLine);
+        });
+}
+
+void CloudFileFoldManagerV::clickEditBtn() {
+    g_selectedCellDic_.clear();
+    if (g_EditToolBarView_->frame().origin.y > kModeLine) {
+        bool selectable = fileCount() > 0;
+        for (int section = 0; section < folderCount() && !selectable; ++section) {
+            selectable = Value(folderAt(section)->foldIsSystemFold()).intValue() == 0;
+        }
+        if (!selectable) return timedNotice("没有文件可供多选");
+        g_isEditing_ = true;
+        g_NavigationAdd_->setEnabled(false);
+        g_NavigationEdit_->setTitle("取 消");
+        animateEditToolBar(kEditToolBarShownY);
+        if (folderCount() > 0) {
+            g_FileFoldTV_->reloadData();
+            g_FileFoldTV_->scrollToRowAtIndexPath(NSIndexPath(0, folderCount() - 1), UITableViewScrollPosition::Top,
+                                                  false);
+        }
+    } else {
+        g_isEditing_ = false;
+        g_NavigationAdd_->setEnabled(true);
+        g_NavigationEdit_->setTitle("多 选");
+        animateEditToolBar(kEditToolBarHiddenY);
+    }
+    g_FileFoldTV_->reloadData();
+    refreshTitleLabel();
+    refreshEditUIBtnStatus();
+}
+
+void CloudFileFoldManagerV::showEditToolBar(bool show) {
+    const CGFloat y = g_EditToolBarView_->frame().origin.y;
+    if ((show && y > kModeLine) || (!show && y < kModeLine)) clickEditBtn();
+}
+
+void CloudFileFoldManagerV::refreshEditUIBtnStatus() {
+    const bool any = !g_selectedCellDic_.empty();
+    g_BtnShareEditTool_->setEnabled(any);
+    g_BtnDelEditTool_->setEnabled(any);
+    bool folderTicked = false;
+    for (const auto& [section, item] : g_selectedCellDic_) folderTicked = folderTicked || item.isFolder;
+    g_BtnDownLoadEditTool_->setEnabled(any && !folderTicked);
+}
+
+void CloudFileFoldManagerV::cloudManagerFoldCellClickSelectFoldBtn(CloudManagerFoldCell& cell) {
+    selectSection(cell.myIndexPath().section(), cell.cellIsSelected());
+    refreshTitleLabel();
+    refreshEditUIBtnStatus();
+}
+
+void CloudFileFoldManagerV::cloudManagerFileCellClickSelectFileBtn(cloudManagerFileCell& cell) {
+    selectSection(cell.myIndexPath().section(), cell.cellIsSelected());
+    refreshTitleLabel();
+    refreshEditUIBtnStatus();
+}
+
+void CloudFileFoldManagerV::clickEditDownLoad() {
+    if (!FileManagerNotice::isOnline()) return timedNotice(kOffline);
+    if (g_selectedCellDic_.empty()) return timedNotice("请先选择文件");
+    bool queued = false;
+    for (const auto& [section, item] : g_selectedCellDic_) {
+        if (auto file = fileAt(section)) {
+            queueDownload(*file);
+            queued = true;
+        }
+    }
+    if (!queued) return;
+    timedNotice(kQueued);
+    g_selectedCellDic_.clear();
+}
+
+void CloudFileFoldManagerV::clickEditShare() {
+    if (!FileManagerNotice::isOnline()) {
+        std::make_shared<UIAlertView>("网络故障", "请先确保网络畅通", std::weak_ptr<UIAlertViewDelegate>{}, "确认",
+                                      std::vector<std::string>{})
+            ->show();
+        return;
+    }
+    if (g_selectedCellDic_.empty()) return;
+    auto requests = Array::make();
+    for (const auto& [section, item] : g_selectedCellDic_) {
+        // A ticked row that left the list has nothing to share.
+        if (auto folder = folderAt(section)) {
+            requests->push(Value(folderShareParameters(*folder)));
+        } else if (auto file = fileAt(section)) {
+            requests->push(Value(fileShareParameters(*file)));
+        }
+    }
+    auto& sharing = OuterChainShareManagement::shareOuterChainShareManagement();
+    sharing.outerChainShareThree(requests);
+    sharing.setDelegate(self());
+}
+
+void CloudFileFoldManagerV::setOuterChainBatchValue(const ArrayRef& results) {
+    addressString_.clear();
+    for (std::size_t i = 0; results && i < results->size(); ++i) {
+        const Value address = results->at(i)[OuterChainShareManagement::kFileAddressKey];
+        if (i > 0) addressString_ += "\r\n";
+        if (address.isString()) addressString_ += address.string();
+    }
+    outLineString_ = shareTextFor(addressString_);
+    showShareSheet(kBatchShareSheet);
+}
+
+void CloudFileFoldManagerV::clickEditDelete() {
+    if (!FileManagerNotice::isOnline()) return timedNotice(kOfflineFullComma);
+    if (g_selectedCellDic_.empty()) return timedNotice("请先选择文件");
+    auto question = std::make_shared<UIAlertView>("删除指定文件", "注意：文件删除后不可恢复", self(), "取消",
+                                                  std::vector<std::string>{"确认"});
+    question->setTag(kBatchDeleteAlert);
+    question->show();
+}
+
+void CloudFileFoldManagerV::deleteSelection() {
+    for (const auto& [section, item] : g_selectedCellDic_) {
+        if (!item.isFolder && isInDownloadQueue(item.id)) return timedNotice("删除失败，存在文件在下载队列中");
+    }
+    busyNotice(kDeleting);
+    auto files = Array::make();
+    auto folders = Array::make();
+    for (const auto& [section, item] : g_selectedCellDic_) (item.isFolder ? folders : files)->push(Value(item.id));
+    send(CloudRequestStyles::kDelFile, Dict::make({{"contentIDList", files}, {"catalogIDList", folders}}));
+    g_selectedCellDic_.clear();
+}
+
+void CloudFileFoldManagerV::clickEditSelectAllOrCancel() {
+    for (int section = 0; section < folderCount(); ++section) {
+        if (Value(folderAt(section)->foldIsSystemFold()).intValue() == 0) selectSection(section, true);
+    }
+    for (int section = folderCount(); section < folderCount() + fileCount(); ++section) selectSection(section, true);
+    g_FileFoldTV_->reloadData();
+    refreshTitleLabel();
+    refreshEditUIBtnStatus();
+}
+
+void CloudFileFoldManagerV::clickEditMove() {
+    if (g_selectedCellDic_.empty()) return timedNotice("请先选择文件");
+    auto owner = delegate_.lock();
+    if (!owner) return;
+    std::vector<std::string> files;
+    for (const auto& [section, item] : g_selectedCellDic_) {
+        if (!item.isFolder) files.push_back(item.id);
+    }
+    if (files.empty()) return;
+    owner->CloudFileFoldManagerVMoveFileFold(*this, files, {}, UIPopoverArrowDirectionDown, kMoveAnchor);
+}
+
+void CloudFileFoldManagerV::clickSignFold() {
+    if (!FileManagerNotice::isOnline()) return timedNotice(kOfflineFullComma);
+    auto& tree = CloudModelControl::defaultCloudModelControl();
+    if (tree.signFoldModel()) tree.signFoldModel()->subFileArray().clear();
+    send(CloudRequestStyles::kGetSignFile, Dict::make({{"tag", "重要"}}));
+    send(CloudRequestStyles::kGetSignFile, Dict::make({{"tag", "喜爱"}}));
+    if (auto owner = delegate_.lock()) owner->CloudFileFoldManagerVClickGotoSignFold(*this);
+}
+
+}  // namespace velora::app

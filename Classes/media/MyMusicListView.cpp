@@ -1,0 +1,823 @@
+#include "Classes/media/MyMusicListView.h"
+
+#include <numbers>
+
+#include "Classes/filemanager/OuterChainShareManagement.h"
+#include "Classes/media/MusicPlayerSlots.h"
+#include "Classes/session/Common.h"
+#include "Classes/session/LocalFileName.h"
+#include "Classes/session/PlayListMusicModel.h"
+#include "Classes/session/transfers/Downloader.h"
+#include "Classes/session/transfers/DownloaderInfo.h"
+#include "Classes/session/transfers/TransferType.h"
+#include "Classes/session/transfers/UpDownloaderCommon.h"
+#include "Classes/session/transfers/UpDownloaderViewController.h"
+#include "Classes/session/transfers/UploadContentInfo.h"
+#include "Classes/session/transfers/UploadInfo.h"
+#include "Classes/session/transfers/Uploader.h"
+#include "Classes/uikit/NavButtonFactory.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIWindow.h"
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+namespace {
+
+constexpr CGRect kToolbarPictureFrame{{0, 0}, {320, 48}};
+constexpr CGRect kHUDFrame{{0, 0}, {816, 740}};
+constexpr CGRect kFastUploadFrame{{34, 381}, {112, 42}};
+constexpr CGSize kOverlaySize{200, 100};
+constexpr CGFloat kSegmentWidth = 64;
+constexpr CGFloat kSegmentLead = 85;
+
+std::string text(const std::optional<std::string>& value) { return value.value_or(std::string()); }
+
+bool isTemporaryName(const std::string& name) {
+    constexpr std::string_view kTemp = "temp";
+    return name.size() >= kTemp.size() && name.compare(name.size() - kTemp.size(), kTemp.size(), kTemp) == 0;
+}
+
+}  // namespace
+
+MyMusicListView::MyMusicListView() : UIViewController(std::string(kNibName)) {}
+
+std::shared_ptr<MyMusicListView> MyMusicListView::initPlayUrl(const std::string& path) {
+    auto screen = std::make_shared<MyMusicListView>();
+    MusicPlayerSlots::setPlayIndex(-1);
+    screen->view();
+    screen->playLocalMusicForDown(path);
+    return screen;
+}
+
+MyMusicListView::~MyMusicListView() {
+    if (const auto& player = MusicPlayerSlots::localPlayer()) player->setDelegate({});
+    stopProgressTimer();
+    if (contentReqst_) contentReqst_->unregisterResponseHanderWithType(kListReplyType);
+    if (catalogReq_) catalogReq_->unregisterResponseHanderWithType(kDeleteRequestType);
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+std::weak_ptr<MyMusicListView> MyMusicListView::weakSelf() {
+    return std::static_pointer_cast<MyMusicListView>(shared_from_this());
+}
+
+void MyMusicListView::after(double delay, std::function<void(MyMusicListView&)> action) {
+    std::weak_ptr<MyMusicListView> self = weakSelf();
+    RunLoop::main().performAfter(seconds(delay), [self, action = std::move(action)] {
+        if (auto screen = self.lock()) action(*screen);
+    });
+}
+
+void MyMusicListView::declareNibConnections(NibConnections& connections) {
+    UIViewController::declareNibConnections(connections);
+    connections.outlet("toolbar", toolbar_);
+    connections.outlet("table", table_);
+    connections.outlet("musicListTab", musicListTab_);
+    connections.outlet("noResultImage", noResultImage_);
+    connections.outlet("noNetImage", noNetImage_);
+    connections.outlet("showMUsicList", showMUsicList_);
+    connections.outlet("musicName", musicName_);
+    connections.outlet("musicMaker", musicMaker_);
+    connections.outlet("timeLabel", timeLabel_);
+    connections.outlet("loadLabel", loadLabel_);
+    connections.outlet("stopOrPlayBtn", stopOrPlayBtn_);
+    connections.outlet("beforeMusicBtn", beforeMusicBtn_);
+    connections.outlet("nextMusicBtn", nextMusicBtn_);
+    connections.outlet("musicImae", musicImae_);
+    connections.outlet("playImag", playImag_);
+    connections.outlet("musicBackImag", musicBackImag_);
+    connections.outlet("voliceIcon", voliceIcon_);
+    connections.outlet("volumeSlider", volumeSlider_);
+    std::weak_ptr<MyMusicListView> self = weakSelf();
+    auto act = [self](void (MyMusicListView::*operation)()) {
+        return [self, operation](UIControl&) {
+            if (auto screen = self.lock()) ((*screen).*operation)();
+        };
+    };
+    connections.action("playOrPuseMusic:", act(&MyMusicListView::playOrPuseMusic));
+    connections.action("beforeMusic:", act(&MyMusicListView::beforeMusic));
+    connections.action("nextMusic:", act(&MyMusicListView::nextMusic));
+    connections.action("showMusicList:", act(&MyMusicListView::showMusicList));
+    connections.action("upDownBtnPressed:", act(&MyMusicListView::upDownBtnPressed));
+}
+
+void MyMusicListView::viewDidLoad() {
+    UIViewController::viewDidLoad();
+    starPage_ = "1";
+    app_ = &AppContextManagement::shareAppContextManagement();
+    app_->setIsNatureMusic(false);
+    std::weak_ptr<MyMusicListView> self = weakSelf();
+    catalogReq_ = std::make_shared<CatalogRequest>();
+    catalogReq_->setDelegate(self);
+    contentReqst_ = std::make_shared<ContentRequest>();
+    contentReqst_->setDelegate(self);
+    nameMusic_ = Array::make();
+    fileList1_ = Array::make();
+    if (musicListTab_) musicListTab_->setBackgroundView(std::make_shared<UIImageView>(UIImage::imageNamed("doc_table_background.png")));
+    ishasMore_ = false;
+    if (toolbar_) {
+        auto picture = std::make_shared<UIImageView>(UIImage::imageNamed("musicbar.png"));
+        picture->setFrame(kToolbarPictureFrame);
+        toolbar_->insertSubviewAtIndex(picture, 1);
+    }
+    showLocaAndNetBtn();
+    fileUrl_ = format("%@%@", Paths::homeDirectory(), kMusicFolder);
+    progressHUD_ = std::make_shared<ProgressHUD>(kHUDFrame);
+    progressHUD_->setLabelText(kLoadingText);
+    progressHUD_->setBackgroundColor(UIColor::clearColor());
+    progressHUD_->setHidden(true);
+    auto host = navigationController();
+    (host ? host->view() : view())->addSubview(progressHUD_);
+    getMusic();
+    buildPlayer();
+    if (table_) table_->setBackgroundView(std::make_shared<UIImageView>(UIImage::imageNamed("doc_table_background.png")));
+    if (!app_->playLocalMusic()) app_->setPlayLocalMusic(Array::make());
+    observeTransfers();
+    if (!FileManager::defaultManager().contentsOfDirectory(fileUrl_)) {
+        FileManager::defaultManager().createDirectory(fileUrl_, true);
+    }
+    if (noResultImage_) {
+        auto upload = UIButton::buttonWithType(UIButtonType::Custom);
+        upload->setFrame(kFastUploadFrame);
+        upload->addTarget(self, [self](UIControl&) {
+            if (auto screen = self.lock()) screen->fastUpload();
+        });
+        noResultImage_->setUserInteractionEnabled(true);
+        noResultImage_->addSubview(upload);
+    }
+    showPlayBtnStatue();
+    const bool playerExists = MusicPlayerSlots::streamPlayer() || MusicPlayerSlots::localPlayer();
+    if (playerExists) showCurrentPlay(false);
+    setUpVolumeView();
+    MusicPlayerSlots::setLocalMusicSource(MusicPlayerSlots::localPlayer() != nullptr);
+}
+
+void MyMusicListView::showLocaAndNetBtn() {
+    auto divider = UIImage::imageNamed("view-control-divider");
+    const CGFloat height = divider ? divider->size().height : 30;
+    segmentedCtrlView_ = CustomSegmentedControl::initWithSegmentCount(2, CGSize{kSegmentWidth, height}, divider, 0,
+                                                                      weakSelf());
+    if (!segmentedCtrlView_->buttons().empty()) segmentedCtrlView_->dimAllButtonsExcept(*segmentedCtrlView_->buttons()[0]);
+    if (!toolbar_) return;
+    auto space = std::make_shared<UIBarButtonItem>(UIBarButtonSystemItem::FixedSpace, std::weak_ptr<void>(), nullptr);
+    space->setWidth(kSegmentLead);
+    std::vector<UIBarButtonItemRef> items{space, std::make_shared<UIBarButtonItem>(segmentedCtrlView_)};
+    for (const auto& item : toolbar_->items()) items.push_back(item);
+    toolbar_->setItems(std::move(items));
+}
+
+std::shared_ptr<UIButton> MyMusicListView::buttonFor(CustomSegmentedControl&, unsigned index) {
+    const int kind = index == 0 ? NavButtonFactory::kLeftEnd
+                                : (index == 1 ? NavButtonFactory::kRightEnd : NavButtonFactory::kMiddle);
+    return NavButtonFactory::buttonWithText(index == 0 ? kCloudTitle : kLocalTitle, nullptr, kind);
+}
+
+void MyMusicListView::observeTransfers() {
+    auto& center = NotificationCenter::defaultCenter();
+    auto hideOn = [&](const char* name) {
+        center.addObserver(this, name, nullptr, [this](const Notification&) { hideHUD(); });
+    };
+    hideOn(Downloader::kDownloadTaskFinishedNotification);
+    hideOn(Downloader::kDownloadPauseTaskNotification);
+    hideOn(Downloader::kDownloadFailTaskNotification);
+    hideOn(Downloader::kDownloadDeleteTaskNotification);
+    hideOn(Uploader::kUploadTaskFinishedNotification);
+    center.addObserver(this, Downloader::kDownloadSingleFinishedNotification, nullptr, [this](const Notification&) {
+        if (!isLocalListShown()) return;
+        getLocalMusic();
+        if (noResultImage_ && fileList1_->size() > 0) noResultImage_->setHidden(true);
+        if (table_) table_->reloadData();
+    });
+    center.addObserver(this, "RootViewPopViewNotification", nullptr,
+                       [this](const Notification&) { pushToProgressView(); });
+    center.addObserver(this, UpDownloaderViewController::kUpDownloaderDidSelectDownNotification, nullptr,
+                       [this](const Notification&) {
+                           if (upDownloadPopover_) upDownloadPopover_->dismissPopoverAnimated(true);
+                       });
+}
+
+void MyMusicListView::viewDidAppear(bool animated) {
+    UIViewController::viewDidAppear(animated);
+    app_->setRootPopNotification(true);
+}
+
+void MyMusicListView::viewDidDisappear(bool animated) {
+    UIViewController::viewDidDisappear(animated);
+    stopProgressTimer();
+    if (upDownloadPopover_) upDownloadPopover_->dismissPopoverAnimated(false);
+    app_->setRootPopNotification(false);
+}
+
+bool MyMusicListView::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) {
+    return orientation == UIInterfaceOrientation::LandscapeLeft || orientation == UIInterfaceOrientation::LandscapeRight;
+}
+
+bool MyMusicListView::isLocalListShown() const { return app_ && app_->isNatureMusic(); }
+
+int MyMusicListView::cloudCount() const { return nameMusic_ ? static_cast<int>(nameMusic_->size()) : 0; }
+
+std::shared_ptr<ContentModel> MyMusicListView::cloudItem(int row) const {
+    if (row < 0 || row >= cloudCount()) return nullptr;
+    return nameMusic_->get(static_cast<std::size_t>(row)).objectAs<ContentModel>();
+}
+
+std::shared_ptr<PlayListMusicModel> MyMusicListView::localItem(int row) const {
+    if (row < 0) return nullptr;
+    return PlayListMusicModel::entryAt(*fileList1_, static_cast<std::size_t>(row));
+}
+
+// ----- lists -----
+
+bool MyMusicListView::canReachCloud(bool alertWithoutNetwork) const {
+    const bool network = alertWithoutNetwork ? UpDownloaderCommon::isHaveNetWork() : UpDownloaderCommon::hasNetWork();
+    return network && app_->online() != std::optional<std::string>("0");
+}
+
+void MyMusicListView::getMusic() {
+    showHUD();
+    if (!canReachCloud(false)) {
+        hideHUD();
+        if (noNetImage_) noNetImage_->setHidden(false);
+        if (noResultImage_) noResultImage_->setHidden(true);
+        return;
+    }
+    if (noNetImage_) noNetImage_->setHidden(true);
+    requestPage("1", std::to_string(kPageSize));
+}
+
+void MyMusicListView::loadMore() {
+    if (!canReachCloud(true)) return;
+    showHUD();
+    const int start = std::stoi(starPage_) + kPageSize;
+    starPage_ = std::to_string(start);
+    requestPage(starPage_, std::to_string(start + kPageSize - 1));
+}
+
+void MyMusicListView::requestPage(const std::string& start, const std::string& end) {
+    setFirstWindowTakesTouches(false);
+    contentReqst_->getFilesContentByType(Dict::make({{"userMSISDN", Value(text(app_->userID()))},
+                                                     {"isSumnum", "1"},
+                                                     {"contentType", "2"},
+                                                     {"contentSortType", "0"},
+                                                     {"sortDirection", "1"},
+                                                     {"startNumber", Value(start)},
+                                                     {"endNumber", Value(end)}}));
+}
+
+void MyMusicListView::setContentValue(const ArrayRef& contents, int status) {
+    setFirstWindowTakesTouches(true);
+    hideHUD();
+    if (noResultImage_) noResultImage_->setHidden(true);
+    if (status != 0) {
+        std::make_shared<UIAlertView>(kHintTitle, kListFailedText, std::weak_ptr<UIAlertViewDelegate>(),
+                                      std::optional<std::string>(kOkTitle), std::vector<std::string>{})
+            ->show();
+        return;
+    }
+    const ArrayRef page = contents ? contents : Array::make();
+    if (!ishasMore_) nameMusic_->clear();
+    for (std::size_t i = 0; i < page->size(); ++i) nameMusic_->push(page->get(i));
+    if (page->size() == static_cast<std::size_t>(kPageSize)) ishasMore_ = true;
+    reloadTable();
+    if (nameMusic_->size() == 0 && noResultImage_) {
+        noResultImage_->setImage(UIImage::imageNamed("fileDefault.png"));
+        noResultImage_->setHidden(false);
+    }
+    const auto& streamer = MusicPlayerSlots::streamPlayer();
+    if (streamer && streamer->isPlaying() && !MusicPlayerSlots::localPlayer()) {
+        applyButtonRule(cloudCount(), MusicPlayerSlots::playIndex());
+    }
+}
+
+void MyMusicListView::contentRequestEndedWithoutValue(int) {
+    setFirstWindowTakesTouches(true);
+    hideHUD();
+}
+
+ArrayRef MyMusicListView::getLocalMusic() {
+    fileList1_->clear();
+    auto names = FileManager::defaultManager().contentsOfDirectory(fileUrl_);
+    if (!names) return fileList1_;
+    std::sort(names->begin(), names->end());
+    for (const auto& name : *names) {
+        if (isTemporaryName(name)) continue;
+        const std::string path = fileUrl_ + "/" + name;
+        bool isDirectory = false;
+        if (!FileManager::defaultManager().fileExists(path, isDirectory) || isDirectory) continue;
+        auto entry = std::make_shared<PlayListMusicModel>();
+        entry->setLocalMusicName(name);
+        entry->setLocalMusicUrl(path);
+        entry->setMusicSize(Value(static_cast<std::int64_t>(FileManager::defaultManager().fileSize(path).value_or(0))));
+        fileList1_->push(Value(entry));
+    }
+    return fileList1_;
+}
+
+void MyMusicListView::reloadTable() {
+    // The local folder is read once per reload, so the row count and the
+    // cells always see the same files.
+    if (isLocalListShown()) getLocalMusic();
+    if (table_) table_->reloadData();
+}
+
+void MyMusicListView::showLocalList() {
+    if (noResultImage_) noResultImage_->setHidden(true);
+    if (noNetImage_) noNetImage_->setHidden(true);
+    app_->setIsNatureMusic(true);
+    getLocalMusic();
+    if (fileList1_->size() == 0 && noResultImage_) {
+        noResultImage_->setImage(UIImage::imageNamed("fileDefaultLoc.png"));
+        noResultImage_->setHidden(false);
+    }
+    reloadTable();
+}
+
+void MyMusicListView::touchDownAtSegmentIndex(unsigned index) {
+    isShowBtn_ = false;
+    if (index == 1) {
+        showLocalList();
+        return;
+    }
+    starPage_ = "1";
+    ishasMore_ = false;
+    app_->setIsNatureMusic(false);
+    nameMusic_->clear();
+    getMusic();
+    if (showMUsicList_) showMUsicList_->setHidden(true);
+    if (table_) table_->reloadData();
+}
+
+void MyMusicListView::fastUpload() {
+    isShowBtn_ = false;
+    showLocalList();
+    if (segmentedCtrlView_) segmentedCtrlView_->fastUploadBtn();
+}
+
+// ----- rows -----
+
+int MyMusicListView::tableViewNumberOfRowsInSection(UITableView&, int) {
+    if (isLocalListShown()) return static_cast<int>(fileList1_->size());
+    return cloudCount() + (ishasMore_ ? 1 : 0);
+}
+
+std::optional<CGFloat> MyMusicListView::tableViewHeightForRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) {
+    return isShowBtn_ && indexPath.row() == selectCellrow_ - kTagBase ? kExpandedRowHeight : kRowHeight;
+}
+
+std::shared_ptr<UITableViewCell> MyMusicListView::tableViewCellForRowAtIndexPath(UITableView& tableView,
+                                                                                 const NSIndexPath& indexPath) {
+    auto cell = MyMusicList::dequeueOrLoad(tableView, kCellIdentifier);
+    configureCell(*cell, indexPath.row());
+    return cell;
+}
+
+void MyMusicListView::configureCell(MyMusicList& cell, int row) {
+    cell.hidePlayIcon();
+    cell.isHidMore(false);
+    const bool expanded = isShowBtn_ && row == selectCellrow_ - kTagBase;
+    cell.showBtnForDown(expanded);
+    if (expanded) cell.isShowlocalMusic(true);
+    std::weak_ptr<MyMusicListView> self = weakSelf();
+    auto wire = [&](const std::shared_ptr<UIButton>& button, void (MyMusicListView::*operation)(UIControl&)) {
+        button->setTag(row + kTagBase);
+        // A reused cell keeps its button's earlier action.
+        button->removeTarget(nullptr, UIControlEventTouchUpInside);
+        button->addTarget(self, [self, operation](UIControl& sender) {
+            if (auto screen = self.lock()) ((*screen).*operation)(sender);
+        });
+    };
+    cell.deleBtn->setImage(UIImage::imageNamed(expanded ? "hidMusicList" : "showAction"));
+    cell.deleBtn->setTransform(CGAffineTransform());
+    cell.deleBtn->setEnabled(true);
+    wire(cell.deleBtn, &MyMusicListView::showAcitonSheet);
+    wire(cell.upDownBtn, &MyMusicListView::downLoad);
+    wire(cell.toolDeleBtn, &MyMusicListView::deleMusic);
+    cell.toolDeleBtn->setEnabled(true);
+    cell.setSelectedBackgroundView(std::make_shared<UIImageView>(UIImage::imageNamed("cellSelected")));
+    if (isLocalListShown()) {
+        const auto item = localItem(row);
+        if (!item) return;
+        cell.showActionBtn->setImage(UIImage::imageNamed("addMusicList"));
+        wire(cell.showActionBtn, &MyMusicListView::addPalyMusicList);
+        if (showMUsicList_) showMUsicList_->setHidden(false);
+        cell.musicName->setText(item->localMusicName());
+        cell.musicSize->setText(UpDownloaderCommon::sizePresent(item->musicSizeBytes()));
+        cell.upDownBtn->setImage(UIImage::imageNamed("showAction_updata.png"));
+        markPlayingRow(cell, row, item->localMusicName());
+        return;
+    }
+    if (row >= cloudCount()) {
+        configureMoreCell(cell);
+        return;
+    }
+    const auto item = cloudItem(row);
+    cell.showActionBtn->setImage(UIImage::imageNamed("shareBtnBg"));
+    wire(cell.showActionBtn, &MyMusicListView::shareOutside);
+    if (showMUsicList_) showMUsicList_->setHidden(true);
+    cell.upDownBtn->setImage(UIImage::imageNamed("downLoadLoca.png"));
+    cell.musicName->setText(text(item->contentName()));
+    cell.musicSize->setText(UpDownloaderCommon::sizePresent(Value(text(item->contentSize())).longLongValue()));
+    markPlayingRow(cell, row, text(item->contentID()));
+}
+
+void MyMusicListView::configureMoreCell(MyMusicList& cell) {
+    cell.musicName->setTextAlignment(UITextAlignment::Left);
+    cell.musicName->setText(cloudCount() >= std::stoi(starPage_) + kPageSize - 1 ? kMoreText : kAllShownText);
+    cell.isHidMore(true);
+}
+
+// The playing item's row shows the play mark and keeps its delete button off.
+void MyMusicListView::markPlayingRow(MyMusicList& cell, int row, const std::string& itemKey) {
+    const bool localSource = MusicPlayerSlots::isLocalMusicSource();
+    if (localSource != isLocalListShown() || app_->isMusicListPlay()) return;
+    if (row != MusicPlayerSlots::playIndex() || text(app_->playMusicNmae()) != itemKey) return;
+    const bool playing = localSource ? MusicPlayerSlots::localPlayer() != nullptr : MusicPlayerSlots::streamPlayer() != nullptr;
+    if (!playing) return;
+    cell.toolDeleBtn->setEnabled(false);
+    cell.showPlayIcon();
+}
+
+void MyMusicListView::tableViewDidSelectRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) {
+    const int row = indexPath.row();
+    app_->setIsMusicListPlay(false);
+    app_->setSaveMusicName(std::string());
+    if (auto cell = std::dynamic_pointer_cast<MyMusicList>(tableView.cellForRowAtIndexPath(indexPath))) {
+        cell->toolDeleBtn->setEnabled(false);
+    }
+    if (!isLocalListShown() && row == cloudCount()) {
+        if (cloudCount() >= std::stoi(starPage_) + kPageSize - 1) {
+            if (nextMusicBtn_) nextMusicBtn_->setEnabled(true);
+            if (auto cell = std::dynamic_pointer_cast<MyMusicList>(tableView.cellForRowAtIndexPath(indexPath))) {
+                cell->musicName->setText(kRefreshingText);
+            }
+            loadMore();
+        }
+        tableView.deselectRowAtIndexPath(indexPath, false);
+        return;
+    }
+    if (playList_) playList_->setMusicList_delegate({});
+    auto markCell = [&](int markedRow, bool shown) {
+        auto cell = std::dynamic_pointer_cast<MyMusicList>(tableView.cellForRowAtIndexPath(NSIndexPath(markedRow, 0)));
+        if (!cell) return;
+        if (shown) {
+            cell->showPlayIcon();
+        } else {
+            cell->hidePlayIcon();
+        }
+    };
+    markCell(Common::sharedManager().musicPlayerIndex(), false);
+    markCell(row, false);
+    if (MusicPlayerSlots::streamPlayer() || MusicPlayerSlots::localPlayer()) destroyStreamer();
+    markCell(row, true);
+    if (isLocalListShown()) {
+        playLocalMusic(row);
+        Common::sharedManager().setMusicPlayerIndex(row);
+        return;
+    }
+    MusicPlayerSlots::setLocalMusicSource(false);
+    app_->setIsNetWorkMusicPlay(true);
+    tableView.setUserInteractionEnabled(false);
+    after(kPlayLockSeconds, [](MyMusicListView& screen) { screen.setTableTouch(); });
+    createStreamer(row);
+    Common::sharedManager().setMusicPlayerIndex(row);
+}
+
+// ----- expansion -----
+
+void MyMusicListView::showAcitonSheet(UIControl& sender) {
+    if (table_) table_->setUserInteractionEnabled(false);
+    after(kExpandLockSeconds, [](MyMusicListView& screen) { screen.setTableTouch(); });
+    const int tag = sender.tag();
+    selectCellrow_ = tag;
+    after(kExpandReloadSeconds, [tag](MyMusicListView& screen) { screen.reloadTableView(tag); });
+    std::weak_ptr<UIView> tapped = std::static_pointer_cast<UIView>(sender.shared_from_this());
+    std::shared_ptr<UIView> other;
+    if (showBtn_ != tag && isShowBtn_ && table_) {
+        if (auto cell = std::dynamic_pointer_cast<MyMusicList>(table_->cellForRowAtIndexPath(NSIndexPath(showBtn_ - kTagBase, 0)))) {
+            other = cell->deleBtn;
+        }
+    }
+    UIView::animateWithDuration(0.3, 0, UIViewAnimationOptionCurveEaseIn, [tapped, other] {
+        const auto turn = CGAffineTransform::makeRotation(-std::numbers::pi);
+        if (other) other->setTransform(turn);
+        if (auto button = tapped.lock()) button->setTransform(turn);
+    });
+}
+
+void MyMusicListView::reloadTableView(int tag) {
+    if (!table_) return;
+    const int previous = showBtn_ - kTagBase;
+    const bool otherWasOpen = showBtn_ != tag && isShowBtn_;
+    isShowBtn_ = !(showBtn_ == tag && isShowBtn_);
+    if (otherWasOpen && previous >= 0 && previous < tableViewNumberOfRowsInSection(*table_, 0)) {
+        table_->reloadRowsAtIndexPaths({NSIndexPath(previous, 0)}, UITableViewRowAnimation::None);
+    }
+    const int row = tag - kTagBase;
+    if (row >= 0 && row < tableViewNumberOfRowsInSection(*table_, 0)) {
+        table_->reloadRowsAtIndexPaths({NSIndexPath(row, 0)}, UITableViewRowAnimation::None);
+    }
+    table_->scrollToNearestSelectedRowAtScrollPosition(UITableViewScrollPosition::None, true);
+    table_->scrollToNearestSelectedRowAtScrollPosition(UITableViewScrollPosition::None, true);
+    showBtn_ = tag;
+}
+
+void MyMusicListView::setTableTouch() {
+    if (table_) table_->setUserInteractionEnabled(true);
+    if (beforeMusicBtn_) beforeMusicBtn_->setUserInteractionEnabled(true);
+    if (nextMusicBtn_) nextMusicBtn_->setUserInteractionEnabled(true);
+}
+
+// ----- actions -----
+
+void MyMusicListView::shareOutside(UIControl& sender) {
+    const auto item = cloudItem(sender.tag() - kTagBase);
+    if (!item || isLocalListShown()) return;
+    auto& manager = OuterChainShareManagement::shareOuterChainShareManagement();
+    manager.outerChainShareTwo(Dict::make({{"RequestPubType", "1"},
+                                           {"RequestContentIdArray", Array::make({Value(text(item->contentID()))})},
+                                           {"RequestFileName", Value(text(item->contentName()))},
+                                           {"RequestFileType", Value(text(item->contentSuffix()))}}),
+                               shared_from_this(), nullptr);
+    manager.setDelegate(weakSelf());
+}
+
+void MyMusicListView::addPalyMusicList(UIControl& sender) {
+    const auto item = localItem(sender.tag() - kTagBase);
+    if (!item) return;
+    const ArrayRef list = app_->playLocalMusic();
+    if (list && PlayListMusicModel::isEixtMode(*list, item->localMusicName())) {
+        showOverlay(kAlreadyListedText);
+    } else {
+        if (list) list->push(Value(item));
+        showOverlay(kAddedText);
+    }
+    after(kOverlaySeconds, [](MyMusicListView& screen) { screen.handleTimer(); });
+    reloadTable();
+}
+
+void MyMusicListView::showOverlay(const std::string& message) {
+    if (auto old = view()->viewWithTag(kOverlayTag)) old->removeFromSuperview();
+    auto overlay = std::make_shared<UIView>(CGRect{{0, 0}, kOverlaySize});
+    overlay->setBackgroundColor(UIColor::blackColor());
+    overlay->setAlpha(0.5);
+    overlay->setTag(kOverlayTag);
+    overlay->layer().setCornerRadius(5);
+    overlay->setCenter(view()->center());
+    auto label = std::make_shared<UILabel>(CGRect{{0, 0}, kOverlaySize});
+    label->setNumberOfLines(0);
+    label->setTextAlignment(UITextAlignment::Center);
+    label->setTextColor(UIColor::whiteColor());
+    label->setBackgroundColor(UIColor::clearColor());
+    label->setText(message);
+    overlay->addSubview(label);
+    view()->addSubview(overlay);
+}
+
+void MyMusicListView::handleTimer() {
+    if (auto overlay = view()->viewWithTag(kOverlayTag)) overlay->removeFromSuperview();
+}
+
+void MyMusicListView::downLoad(UIControl& sender) {
+    const int row = sender.tag() - kTagBase;
+    if (isLocalListShown()) {
+        uploadFile(row);
+        return;
+    }
+    if (!canReachCloud(true)) return;
+    const auto item = cloudItem(row);
+    if (!item) return;
+    const auto target = LocalFileName::cloudPathIn(fileUrl_, text(item->contentName()), text(item->contentID()));
+    if (target && FileManager::defaultManager().fileExists(*target)) {
+        pendingDownloadID_ = text(item->contentID());
+        showMessageBox(kOverwriteText, kOverwriteAlertTag);
+        return;
+    }
+    downloadCloudFile(row);
+}
+
+void MyMusicListView::downloadCloudFile(int row) {
+    if (!canReachCloud(true)) return;
+    const auto item = cloudItem(row);
+    if (!item) return;
+    const auto target = LocalFileName::cloudPathIn(fileUrl_, text(item->contentName()), text(item->contentID()));
+    if (!target) return;
+    showHUD();
+    auto info = std::make_shared<DownloaderInfo>(*target, text(app_->userID()), text(item->contentID()),
+                                                 Value(text(item->contentSize())).longLongValue(),
+                                                 Common::sharedManager().getLogoBySuffix(text(item->contentSuffix())),
+                                                 kMusicDownloadType);
+    auto& downloader = Downloader::sharedDownloaderWithTarget(nullptr);
+    downloader.addDownloadInfo(info);
+    downloader.download();
+}
+
+std::optional<std::string> MyMusicListView::writeToLocal(const Bytes& data, int row,
+                                                         const std::string& uploadMusicName) {
+    const std::string name = format("%@_%@", uploadMusicName, Common::sharedManager().getCurrentTime("yyyyMMddHHmmss")) +
+                             format("%d.mp3", row);
+    const auto path = LocalFileName::pathIn(Paths::documentsDirectory(), name);
+    if (!path) return std::nullopt;
+    auto& files = FileManager::defaultManager();
+    if (files.fileExists(*path)) {
+        files.removeItem(*path);
+        return std::nullopt;
+    }
+    if (!files.writeAtomically(*path, data)) return std::nullopt;
+    return path;
+}
+
+void MyMusicListView::uploadFile(int row) {
+    if (!UpDownloaderCommon::allowUploadBackup()) return;
+    const auto item = localItem(row);
+    if (!item) return;
+    showHUD();
+    std::string path = item->localMusicUrl();
+    if (const auto data = FileManager::defaultManager().contentsAtPath(path)) {
+        const auto copy = writeToLocal(*data, row, item->localMusicName());
+        if (copy && FileManager::defaultManager().fileSize(*copy).value_or(0) > 0) path = *copy;
+    }
+    auto info = std::make_shared<UploadInfo>(text(app_->userID()), std::nullopt, text(app_->musicCatalogID()),
+                                             Common::sharedManager().getLogoBySuffix("mp3"), TransferTypeMusic);
+    info->addUploadConent(std::make_shared<UploadContentInfo>(path, item->localMusicName(), "self file"));
+    auto& uploader = Uploader::sharedUploaderWithTarget(nullptr);
+    uploader.addUploadInfo(std::move(info));
+    uploader.upload();
+}
+
+void MyMusicListView::deleMusic(UIControl& sender) {
+    const int row = sender.tag() - kTagBase;
+    pendingDeleteIsLocal_ = isLocalListShown();
+    if (pendingDeleteIsLocal_) {
+        const auto item = localItem(row);
+        if (!item) return;
+        pendingDeleteItem_ = item->localMusicName();
+    } else {
+        const auto item = cloudItem(row);
+        if (!item) return;
+        pendingDeleteItem_ = text(item->contentID());
+    }
+    showMessageBox(kDeleteText, kDeleteAlertTag);
+}
+
+void MyMusicListView::showMessageBox(const std::string& message, int tag) {
+    auto alert = std::make_shared<UIAlertView>(kHintTitle, message, weakSelf(), std::optional<std::string>(kCancelTitle),
+                                               std::vector<std::string>{kOkTitle});
+    alert->setTag(tag);
+    alert->show();
+}
+
+int MyMusicListView::localRowNamed(const std::string& name) const {
+    for (std::size_t i = 0; i < fileList1_->size(); ++i) {
+        const auto entry = PlayListMusicModel::entryAt(*fileList1_, i);
+        if (entry && entry->localMusicName() == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int MyMusicListView::cloudRowWithID(const std::string& contentID) const {
+    for (int row = 0; row < cloudCount(); ++row) {
+        if (text(cloudItem(row)->contentID()) == contentID) return row;
+    }
+    return -1;
+}
+
+void MyMusicListView::alertViewClickedButtonAtIndex(UIAlertView& alertView, int buttonIndex) {
+    if (buttonIndex != 1) {
+        hideHUD();
+        return;
+    }
+    // The question names an item; the rows may have moved since it was asked.
+    if (alertView.tag() == kOverwriteAlertTag) {
+        const int row = cloudRowWithID(pendingDownloadID_);
+        if (row >= 0 && !isLocalListShown()) downloadCloudFile(row);
+        return;
+    }
+    if (pendingDeleteIsLocal_ != isLocalListShown()) return;
+    if (pendingDeleteIsLocal_) {
+        getLocalMusic();
+        const int row = localRowNamed(pendingDeleteItem_);
+        if (row >= 0) deleteSelfFile(row);
+        return;
+    }
+    const int row = cloudRowWithID(pendingDeleteItem_);
+    if (row >= 0) deleteCloudFile(row);
+}
+
+void MyMusicListView::deleteCloudFile(int row) {
+    if (!canReachCloud(true)) return;
+    const auto item = cloudItem(row);
+    if (!item) return;
+    const std::string contentID = text(item->contentID());
+    if (!UpDownloaderCommon::checkDeleteFile({contentID})) return;
+    deletingContentID_ = contentID;
+    catalogReq_->removeCatalog(Dict::make({{"account", Value(text(app_->userID()))},
+                                           {"contentIDList", Array::make({Value(contentID)})},
+                                           {"catalogIDList", Array::make()},
+                                           {"opr", "2"},
+                                           {"virCatalogID", kVirtualDeleteCatalogID}}));
+    if (table_) table_->reloadData();
+}
+
+void MyMusicListView::setCatalogValue(const ArrayRef& values, int type) {
+    if (type == kDeleteReplyType && values && values->size() == 1 && values->get(0).intValue() == 0) {
+        const int row = cloudRowWithID(deletingContentID_);
+        if (row >= 0) nameMusic_->removeAt(static_cast<std::size_t>(row));
+        starPage_ = "1";
+        ishasMore_ = false;
+        getMusic();
+        reloadTable();
+    }
+    isShowBtn_ = false;
+    hideHUD();
+}
+
+void MyMusicListView::deleteSelfFile(int row) {
+    const auto item = localItem(row);
+    if (!item) return;
+    const std::string path = fileUrl_ + "/" + item->localMusicName();
+    const auto& player = MusicPlayerSlots::localPlayer();
+    if (item->localMusicName() == text(app_->saveMusicName()) && player && player->isPlaying()) {
+        player->stop();
+        showCurrentPlay(true);
+    }
+    if (const ArrayRef list = app_->playLocalMusic()) {
+        for (std::size_t i = list->size(); i-- > 0;) {
+            const auto entry = PlayListMusicModel::entryAt(*list, i);
+            if (entry && entry->localMusicUrl() == path) list->removeAt(i);
+        }
+    }
+    if (FileManager::defaultManager().removeItem(path)) {
+        isShowBtn_ = false;
+        app_->setIsNatureMusic(true);
+        reloadTable();
+    }
+    if (fileList1_->size() <= 1) {
+        if (beforeMusicBtn_) beforeMusicBtn_->setEnabled(false);
+        if (nextMusicBtn_) nextMusicBtn_->setEnabled(false);
+    }
+}
+
+// ----- HUD, transfers, split view -----
+
+void MyMusicListView::showHUD() {
+    if (!progressHUD_) return;
+    hudShown_ = true;
+    progressHUD_->setHidden(false);
+    progressHUD_->show(true);
+}
+
+void MyMusicListView::hideHUD() {
+    hudShown_ = false;
+    if (progressHUD_) progressHUD_->hide(false);
+}
+
+void MyMusicListView::setFirstWindowTakesTouches(bool takes) {
+    const auto windows = UIApplication::sharedApplication().windows();
+    if (!windows.empty()) windows.front()->setUserInteractionEnabled(takes);
+}
+
+void MyMusicListView::upDownBtnPressed() { pushToProgressView(); }
+
+void MyMusicListView::pushToProgressView() {
+    hideHUD();
+    auto navigation = std::make_shared<UINavigationController>(UpDownloaderViewController::create());
+    upDownloadPopover_ = std::make_shared<UIPopoverController>(navigation);
+    upDownloadPopover_->setDelegate(weakSelf());
+    upDownloadPopover_->setPopoverContentSize(kPopoverSize);
+    auto host = navigationController();
+    if (view()->window()) {
+        upDownloadPopover_->presentPopoverFromRect(kTransferAnchor, host ? *host->view() : *view(),
+                                                   UIPopoverArrowDirectionLeft, true);
+    }
+}
+
+void MyMusicListView::popoverControllerDidDismissPopover(UIPopoverController& popover) {
+    popover.dismissPopoverAnimated(true);
+}
+
+void MyMusicListView::showRootPopoverButtonItem(const std::shared_ptr<UIBarButtonItem>& item) {
+    if (!toolbar_ || !item) return;
+    auto items = toolbar_->items();
+    items.insert(items.begin(), item);
+    toolbar_->setItems(std::move(items), false);
+    rootPopoverItem_ = item;
+}
+
+void MyMusicListView::invalidateRootPopoverButtonItem(const std::shared_ptr<UIBarButtonItem>& item) {
+    if (!toolbar_) return;
+    auto items = toolbar_->items();
+    std::erase(items, item);
+    toolbar_->setItems(std::move(items), false);
+    rootPopoverItem_.reset();
+}
+
+}  // namespace velora::app

@@ -1,0 +1,185 @@
+#include "tools/screens/PhotoScene.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/PngCodec.h"
+#include "platform/media/MPMoviePlayerViewController.h"
+#include "Classes/photos/CloudMovieDownLoadPreVC.h"
+#include "Classes/photos/CloudMovieViewController.h"
+#include "Classes/photos/CloudViewController.h"
+#include "Classes/session/AppContextManagement.h"
+
+extern char** environ;
+
+namespace velora::screens {
+
+namespace {
+
+// The sync catalog, where the photo screen lists from.
+constexpr const char* kPhotoCatalog = "00019700101000000061";
+constexpr int kPhotoWidth = 400;
+constexpr int kPhotoHeight = 300;
+constexpr int kPagerIndex = 2;
+// Half a second each: red, green, blue, white.
+constexpr const char* kClipGraph =
+    "color=c=0xe53935:s=320x240:r=24:d=0.5[a];color=c=0x43a047:s=320x240:r=24:d=0.5[b];"
+    "color=c=0x1e88e5:s=320x240:r=24:d=0.5[c];color=c=0xffffff:s=320x240:r=24:d=0.5[d];"
+    "[a][b][c][d]concat=n=4:v=1:a=0[out0]";
+// Clips padded to ten loopback pieces of 16 KiB, so that a hold after four
+// pieces stands at 40 %.
+constexpr std::size_t kClipSize = 163'840;
+constexpr std::int64_t kHeldAt = 65'536;
+constexpr const char* kClipNames[] = {"海边日落.mp4", "生日聚会 2013.mov", "A very long holiday video name.mp4"};
+
+void runFor(int milliseconds) {
+    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
+}
+
+Bytes solidPng(std::uint32_t rgb) {
+    auto bitmap = graphics::Bitmap::create(kPhotoWidth, kPhotoHeight);
+    for (int y = 0; y < kPhotoHeight; ++y) {
+        for (int x = 0; x < kPhotoWidth; ++x) bitmap->row(y)[x] = 0xff000000u | rgb;
+    }
+    bitmap->markDirty();
+    return PngCodec::encode(Image(std::move(bitmap))).value_or(Bytes{});
+}
+
+}  // namespace
+
+PhotoScene::PhotoScene(ScreensLoopback& loopback, UIWindow& window, SceneClock& clock)
+    : loopback_(loopback), window_(window), clock_(clock), formerRoot_(window.rootViewController()) {
+    cache_ = std::make_unique<app::CiImageCache>((loopback_.folder() / "ImageCache").string());
+    manager_ = app::CiWebImageManager::create(*cache_);
+}
+
+PhotoScene::~PhotoScene() { window_.setRootViewController(formerRoot_); }
+
+bool PhotoScene::writeScreens(const Writer& write) {
+    const bool photos = writePhotoScreens(write);
+    return writeVideoScreens(write) && photos;
+}
+
+std::shared_ptr<UINavigationController> PhotoScene::showGrid(
+    const std::shared_ptr<app::CloudThumbsViewController>& screen) {
+    screen->setImageManager(manager_.get());
+    auto navigation = std::make_shared<UINavigationController>(screen);
+    window_.setRootViewController(navigation);
+    ScreensLoopback::pumpUntil([this, &screen] {
+        const auto thumbs = screen->scrollView()->thumbViews();
+        return !screen->progressHUD() && !thumbs.empty() && std::all_of(thumbs.begin(), thumbs.end(), [this](const auto& thumb) {
+                   const auto address = Url::parse(thumb->requestString());
+                   return address && thumb->thumbImage() && thumb->thumbImage() == manager_->imageWithURL(*address);
+               });
+    });
+    runFor(300);
+    return navigation;
+}
+
+bool PhotoScene::writePhotoScreens(const Writer& write) {
+    seedPhotos();
+    auto screen = std::make_shared<app::CloudViewController>();
+    const auto navigation = showGrid(screen);
+    bool written = write("cloud-photos.png", window_);
+
+    screen->edit();
+    for (const auto& thumb : screen->scrollView()->thumbViews()) {
+        if (thumb->tag() == 1 || thumb->tag() == 3) thumb->didTouch();  // as a tap in select mode
+    }
+    runFor(400);
+    written = write("cloud-photos-select.png", window_) && written;
+    screen->cancleSelect();
+    runFor(400);
+
+    screen->didSelectThumbAtIndex(kPagerIndex);
+    ScreensLoopback::pumpUntil(
+        [&] { return navigation->presentedViewController() != nullptr && manager_->waitingCount() == 0; });
+    runFor(600);
+    written = write("photo-pager.png", window_) && written;
+    navigation->dismissViewControllerAnimated(false);
+    runFor(50);
+    return written;
+}
+
+void PhotoScene::seedPhotos() {
+    auto& store = loopback_.cloud().store();
+    const std::string catalog = store.systemCatalogID(kPhotoCatalog);
+    for (int i = 0; i < kPhotoCount; ++i) {
+        // Named so that the list's order by name is this order.
+        char name[32];
+        std::snprintf(name, sizeof name, "photo-%02d.png", i + 1);
+        store.addContent(catalog, name, solidPng(kPhotoColours[i]));
+    }
+    auto& session = app::AppContextManagement::shareAppContextManagement();
+    session.setSyncCatalogID(catalog);
+    session.setCachPicArray(nullptr);
+}
+
+Bytes PhotoScene::makeClip(const std::string& name) const {
+    const std::string path = (loopback_.folder() / name).string();
+    std::vector<std::string> arguments = {"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-f", "lavfi", "-i",
+                                          kClipGraph, "-c:v", "mpeg4", "-q:v", "2", "-pix_fmt", "yuv420p", path};
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    int status = 0;
+    if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0 ||
+        waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return {};
+    }
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool PhotoScene::writeVideoScreens(const Writer& write) {
+    Bytes clip = makeClip("clip.mp4");
+    if (clip.empty() || clip.size() > kClipSize) return false;
+    clip.resize(kClipSize);
+    auto& store = loopback_.cloud().store();
+    for (const char* name : kClipNames) store.addContent(store.topCatalogID(), name, clip);
+
+    auto screen = std::make_shared<app::CloudMovieViewController>();
+    const auto navigation = showGrid(screen);
+    bool written = write("cloud-videos.png", window_);
+
+    loopback_.cloud().holdDownloadsAfter(kHeldAt);
+    screen->play(0);
+    std::shared_ptr<app::CloudMovieDownLoadPreVC> loading;
+    ScreensLoopback::pumpUntil([&] {
+        loading = std::dynamic_pointer_cast<app::CloudMovieDownLoadPreVC>(navigation->topViewController());
+        return loading && loading->movieDownLoadProgressView()->progress() >= kHeldShare - 0.01 &&
+               manager_->waitingCount() == 0;
+    });
+    runFor(600);
+    written = write("video-loading.png", window_) && written;
+    loopback_.cloud().releaseDownloads();
+    return writeMoviePlayer(write, *navigation, (loopback_.folder() / "clip.mp4").string()) && written;
+}
+
+bool PhotoScene::writeMoviePlayer(const Writer& write, UIViewController& host, const std::string& clip) {
+    auto player = std::make_shared<media::MPMoviePlayerViewController>(Url::fileURLWithPath(clip));
+    clock_.pin();
+    host.presentViewController(player, false);
+    const auto& movie = *player->moviePlayer();
+    ScreensLoopback::pumpUntil([&movie] { return movie.duration() > 0; });
+    clock_.step(seconds(media::MPMoviePlayerViewController::kRefreshInterval));
+    ScreensLoopback::pumpUntil([&movie] { return movie.view()->pictureView()->image() != nullptr; });
+    runFor(50);
+    const bool written = write("movie-player.png", window_);
+    player->moviePlayer()->stop();
+    host.dismissViewControllerAnimated(false);
+    clock_.unpin();
+    runFor(50);
+    return written;
+}
+
+}  // namespace velora::screens
