@@ -75,25 +75,16 @@ int ScreensProgram::run() {
     written = write("transfer-finished.png") && written;
     written = writeLoadingOverlay() && written;
     popover_->dismissPopoverAnimated(false);
-    written = FileManagerScene(loopback, *host_->view()).writePickers([this](const std::string& name, UIView& view) {
-        return write(name, view);
-    }) && written;
+    const auto writeView = [this](const std::string& name, UIView& view) { return write(name, view); };
+    written = FileManagerScene(loopback, *host_->view()).writePickers(writeView) && written;
     written = PlatformScreensScene(host_).writeAll([this](const std::string& name, UIView& shown) {
         return writeScreen(name, shown);
     }) && written;
-    written = FolderListScene(loopback, *host_->view()).write([this](const std::string& name, UIView& view) {
-        return write(name, view);
-    }) && written;
-    written = ShareScene(*host_).writeScreens([this](const std::string& name, UIView& view) {
-        return write(name, view);
-    }) && written;
+    written = FolderListScene(loopback, *host_->view()).write(writeView) && written;
+    written = ShareScene(*host_).writeScreens(writeView) && written;
     written = writeWidgetSheet() && written;
-    written = PhotoScene(loopback, *window_, *clock_).writeScreens([this](const std::string& name, UIView& view) {
-        return write(name, view);
-    }) && written;
-    written = MusicScene(loopback, *window_).writeMusic([this](const std::string& name, UIView& view) {
-        return write(name, view);
-    }) && written;
+    written = PhotoScene(loopback, *window_, *clock_).writeScreens(writeView) && written;
+    written = MusicScene(loopback, *window_).writeMusic(writeView) && written;
     window_->setRootViewController(host_);
     // Last, so that what a person does in the window changes no picture.
     if (options_.window) {
