@@ -23,6 +23,13 @@ float AudioOutput::volume() { return outputVolume().load(); }
 
 void AudioOutput::setVolume(float volume) { outputVolume().store(std::clamp(volume, 0.0f, 1.0f)); }
 
+void AudioOutput::applyVolume(std::vector<float>& samples, float gain) {
+    const float scale = gain * volume();
+    if (scale < 1.0f) {
+        for (float& sample : samples) sample *= scale;
+    }
+}
+
 AudioOutput::Kind AudioOutput::fromSetting() {
     const char* setting = std::getenv("VELORA_AUDIO_OUTPUT");
     if (setting && std::string_view(setting) == "null") return Kind::PacedNull;

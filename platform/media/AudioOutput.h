@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/media/AudioSink.h"
 
@@ -24,6 +25,9 @@ public:
     // sets it); 1 at first. Any thread.
     static float volume();
     static void setVolume(float volume);
+    // Scales decoded samples by the output volume times a player's own
+    // `gain` (0 to 1).
+    static void applyVolume(std::vector<float>& samples, float gain = 1);
 };
 
 }  // namespace velora::platform::media

@@ -419,10 +419,7 @@ bool AudioQueue::finishTurn() {
 void AudioQueue::writeSamples() {
     const std::size_t frames = samples_.size() / format_.channelsPerFrame;
     if (frames == 0) return;
-    const float gain = volume_ * AudioOutput::volume();
-    if (gain < 1.0f) {
-        for (float& sample : samples_) sample *= gain;
-    }
+    AudioOutput::applyVolume(samples_, volume_);
     if (metering_) meter_.measure(samples_.data(), frames, sink_->writtenFrames());
     sink_->write(samples_.data(), frames);
     samples_.clear();

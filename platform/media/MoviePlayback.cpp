@@ -164,8 +164,7 @@ bool MoviePlayback::takeFrameLocked(int stream) {
         return true;
     }
     if (converter_->convert(*frame_, samples_)) {
-        const float gain = AudioOutput::volume();
-        if (gain != 1) std::for_each(samples_.begin(), samples_.end(), [gain](float& sample) { sample *= gain; });
+        AudioOutput::applyVolume(samples_);
         sink_->write(samples_.data(), samples_.size() / channels_);
     }
     samples_.clear();

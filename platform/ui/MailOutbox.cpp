@@ -28,13 +28,13 @@ std::string MailOutbox::folder() {
     return Paths::dataDirectory() + "/Outbox";
 }
 
-std::string MailOutbox::newFileName() {
+std::string MailOutbox::newFileName(std::string_view extension) {
     static std::atomic<unsigned> sequence{0};
     const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
                                   std::chrono::system_clock::now().time_since_epoch())
                                   .count();
     return std::to_string(milliseconds) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++sequence) +
-           ".eml";
+           "." + std::string(extension);
 }
 
 std::string MailOutbox::mailtoURL(const MailMessage& message) {
@@ -55,7 +55,7 @@ std::optional<std::string> MailOutbox::deliver(const MailMessage& message, Error
     }
     const FileManager& files = FileManager::defaultManager();
     const std::string outbox = folder();
-    const std::string path = outbox + "/" + newFileName();
+    const std::string path = outbox + "/" + newFileName("eml");
     if (!files.createDirectory(outbox, true, error) ||
         !files.writePrivately(path, Bytes(text->begin(), text->end()), error)) {
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/Error.h"
 #include "platform/ui/MailMessage.h"
@@ -25,9 +26,11 @@ public:
     // The path of the file written; none (and the error) when a recipient is
     // not a bare address or the file cannot be written.
     static std::optional<std::string> deliver(const MailMessage& message, ErrorRef* error = nullptr);
+    // A name no other file of this process or another takes, ending in
+    // ".<extension>": for the outboxes' files.
+    static std::string newFileName(std::string_view extension);
 
 private:
-    static std::string newFileName();
     static std::string mailtoURL(const MailMessage& message);
 };
 

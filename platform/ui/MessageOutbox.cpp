@@ -1,9 +1,5 @@
 #include "platform/ui/MessageOutbox.h"
 
-#include <unistd.h>
-
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 
 #include "platform/foundation/FileManager.h"
@@ -13,15 +9,6 @@
 namespace velora::platform::ui {
 
 namespace {
-
-std::string newFileName() {
-    static std::atomic<unsigned> sequence{0};
-    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::system_clock::now().time_since_epoch())
-                                  .count();
-    return std::to_string(milliseconds) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++sequence) +
-           ".txt";
-}
 
 // A recipient stays on the one "To:" line whatever it holds.
 std::string oneLine(const std::string& text) {
@@ -44,7 +31,7 @@ std::optional<std::string> MessageOutbox::deliver(const std::vector<std::string>
     text += "\n\n" + body;
     const FileManager& files = FileManager::defaultManager();
     const std::string outbox = folder();
-    const std::string path = outbox + "/" + newFileName();
+    const std::string path = outbox + "/" + MailOutbox::newFileName("txt");
     if (!files.createDirectory(outbox, true, error) || !files.writePrivately(path, Bytes(text.begin(), text.end()), error)) {
         return std::nullopt;
     }

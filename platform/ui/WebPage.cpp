@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <sstream>
 
 #include "platform/ui/UIStringDrawing.h"
@@ -80,11 +79,9 @@ std::vector<std::pair<std::string, std::string>> WebPage::formFields(std::size_t
 }
 
 std::optional<CGFloat> WebPage::imageSideOf(std::string_view attribute) {
-    const std::string digits(attribute.substr(0, std::min<std::size_t>(attribute.size(), 32)));
-    char* end = nullptr;
-    const double side = std::strtod(digits.c_str(), &end);
-    if (end == digits.c_str() || !std::isfinite(side) || side < 1) return std::nullopt;
-    return static_cast<CGFloat>(std::min<double>(side, kLargestImageSide));
+    const auto number = WebPageStyle::leadingNumber(attribute);
+    if (!number || number->first < 1) return std::nullopt;
+    return static_cast<CGFloat>(std::min<double>(number->first, kLargestImageSide));
 }
 
 void WebPage::loadImages() {

@@ -20,17 +20,8 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// The number at the front of the text, and what follows it.
-std::optional<std::pair<double, std::string_view>> leadingNumber(std::string_view text) {
-    std::string digits(text.substr(0, std::min<std::size_t>(text.size(), 32)));
-    char* end = nullptr;
-    const double value = std::strtod(digits.c_str(), &end);
-    if (end == digits.c_str() || !std::isfinite(value)) return std::nullopt;
-    return std::pair{value, trimmed(text.substr(static_cast<std::size_t>(end - digits.c_str())))};
-}
-
 std::optional<CGFloat> fontSizeOf(std::string_view value, CGFloat inherited) {
-    const auto number = leadingNumber(value);
+    const auto number = WebPageStyle::leadingNumber(value);
     if (!number || number->first <= 0) return std::nullopt;
     const auto [amount, unit] = *number;
     double points = 0;
@@ -80,6 +71,14 @@ std::optional<int> hexDigit(char c) {
 }
 
 }  // namespace
+
+std::optional<std::pair<double, std::string_view>> WebPageStyle::leadingNumber(std::string_view text) {
+    std::string digits(text.substr(0, std::min<std::size_t>(text.size(), 32)));
+    char* end = nullptr;
+    const double value = std::strtod(digits.c_str(), &end);
+    if (end == digits.c_str() || !std::isfinite(value)) return std::nullopt;
+    return std::pair{value, trimmed(text.substr(static_cast<std::size_t>(end - digits.c_str())))};
+}
 
 std::optional<UIColor> WebPageStyle::colorOf(std::string_view text) {
     const std::string value = Text::lowercase(std::string(trimmed(text)));

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/TextStyles.h"
@@ -38,6 +39,9 @@ struct WebPageStyle {
     bool operator==(const WebPageStyle&) const = default;
 
     static std::optional<UIColor> colorOf(std::string_view text);
+    // The number at the front of an attribute's or a declaration's value,
+    // and what follows it, trimmed; none when it does not start with one.
+    static std::optional<std::pair<double, std::string_view>> leadingNumber(std::string_view text);
 };
 
 }  // namespace velora::platform::ui

@@ -407,10 +407,15 @@ void UIDriver::openAlbum(const std::string& name) {
     throw std::logic_error("the picker has no album " + name);
 }
 
-void UIDriver::pickAsset(std::size_t index) {
-    const Action action(*this);
+std::shared_ptr<PickerAssetsController> UIDriver::shownGrid() const {
     auto grid = std::dynamic_pointer_cast<PickerAssetsController>(shownPicker()->topViewController());
     if (!grid) throw std::logic_error("the picker does not show a grid");
+    return grid;
+}
+
+void UIDriver::pickAsset(std::size_t index) {
+    const Action action(*this);
+    const auto grid = shownGrid();
     if (index >= grid->numberOfAssets()) throw std::logic_error("the grid has no asset " + std::to_string(index));
     scrollTableToRow(*grid->tableView(), NSIndexPath(static_cast<int>(index) / grid->columns(), 0));
     tap(*grid->tileForAsset(index));
@@ -418,8 +423,7 @@ void UIDriver::pickAsset(std::size_t index) {
 
 void UIDriver::pickAssetNamed(const std::string& fileName) {
     const Action action(*this);
-    auto grid = std::dynamic_pointer_cast<PickerAssetsController>(shownPicker()->topViewController());
-    if (!grid) throw std::logic_error("the picker does not show a grid");
+    const auto grid = shownGrid();
     for (std::size_t index = 0; index < grid->numberOfAssets(); ++index) {
         if (grid->assetAt(index)->defaultRepresentation().filename() == fileName) return pickAsset(index);
     }

@@ -22,6 +22,10 @@
 #include "platform/ui/testing/LayoutCheck.h"
 #include "platform/ui/testing/Namespace.h"
 
+namespace velora::platform::ui {
+class PickerAssetsController;
+}  // namespace velora::platform::ui
+
 namespace velora::platform::ui::testing {
 
 // Drives the headless screen as a person would, for tests: finds views, taps,
@@ -210,6 +214,8 @@ private:
     mutable int actionDepth_ = 0;
 
     void runReadyWork() const;
+    // The shown picker's grid (throws when it shows none).
+    std::shared_ptr<PickerAssetsController> shownGrid() const;
 
     static void resetScreen();
     static bool isInShownAlertOrSheet(const UIView& view);
