@@ -51,10 +51,12 @@ bool FolderListScene::write(const Writer& write) {
     UIApplication::sharedApplication().setStatusBarHidden(true);
     addFiles();
     openTopLevel();
-    // The page the "more" row asked for has come back: the row stays to
-    // show, as while a page is on its way.
+    // The "more" row shows as while a page is on its way, so it sends for
+    // none: a page coming back during the pictures would take the row away
+    // as soon or as late as the service answers.
     list_->foldModel()->setIsHaveMoreDataToLoad(true);
     list_->foldModel()->setIsHaveEverLoadData(true);
+    list_->setIsLoadingNextData(true);
     list_->showCellToolBarNum(sectionOf(kToolbarRow));
     const int sections = list_->tableView()->numberOfSections();
     list_->tableView()->scrollToRowAtIndexPath(NSIndexPath(0, sections - 1), UITableViewScrollPosition::Bottom, false);
