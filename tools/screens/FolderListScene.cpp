@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "Classes/filemanager/CloudManagerRequest.h"
 #include "Classes/filemanager/CloudModelControl.h"
 #include "Classes/filemanager/CloudRequestStyles.h"
 #include "Classes/filemanager/YBProgressShow.h"
 #include "Classes/photos/CiWebImageManager.h"
-#include "platform/foundation/Dict.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/ui/UIActionSheet.h"
@@ -18,6 +16,7 @@
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageRepresentation.h"
+#include "tools/screens/FileManagerScene.h"
 
 namespace velora::screens {
 
@@ -29,14 +28,6 @@ const std::vector<const char*> kFiles = {"海边.jpg", "旅行.mp4", "月亮代�
 constexpr const char* kToolbarRow = "report.pdf";
 
 std::string twoDigits(int number) { return (number < 10 ? "0" : "") + std::to_string(number); }
-
-void listIntoTree(const char* style, const std::string& catalogID) {
-    auto& queue = app::CloudManagerRequest::defaultCloudManger();
-    queue.sendCloudMangerRequest(Dict::make({{app::CloudManagerRequest::kStyleKey, style},
-                                             {app::CloudManagerRequest::kParameterKey,
-                                              Dict::make({{"catalogID", catalogID}})}}));
-    ScreensLoopback::pumpUntil([&queue] { return !queue.isLoading() && queue.waitingCount() == 0; });
-}
 
 }  // namespace
 
@@ -109,8 +100,8 @@ void FolderListScene::addFiles() {
     const std::string top = disk.topCatalogID();
     const Bytes picture = UIImageJPEGRepresentation(UIImage::imageNamed("photoDefault"), 0.9).value_or(Bytes{1});
     for (const char* name : kFiles) disk.addContent(top, name, std::string(name) == kFiles[0] ? picture : Bytes{1, 2, 3});
-    listIntoTree(app::CloudRequestStyles::kFoldStruct, top);
-    listIntoTree(app::CloudRequestStyles::kGetMoreFoldStruct, top);
+    FileManagerScene::listIntoTree(app::CloudRequestStyles::kFoldStruct, top);
+    FileManagerScene::listIntoTree(app::CloudRequestStyles::kGetMoreFoldStruct, top);
 }
 
 void FolderListScene::openTopLevel() {
