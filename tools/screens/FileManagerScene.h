@@ -25,6 +25,9 @@ public:
 
     // Writes both pictures; false when one could not be written.
     bool writePickers(const Writer& write);
+    // Sends one file-manager request (its catalogID when there is one) and
+    // runs the loop until the queue is idle, its reply in the folder tree.
+    static void listIntoTree(const char* style, const std::string& catalogID);
 
 private:
     ScreensLoopback& loopback_;
@@ -33,7 +36,6 @@ private:
     std::shared_ptr<UINavigationController> navigation_;
 
     void buildDisk();
-    void listIntoTree(const char* style, const std::string& catalogID);
     void present(const std::shared_ptr<UIViewController>& root, CGSize size);
     bool writeMovePicker(const Writer& write);
     bool writeMusicPicker(const Writer& write);

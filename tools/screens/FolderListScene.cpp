@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "Classes/filemanager/CloudManagerRequest.h"
 #include "Classes/filemanager/CloudModelControl.h"
 #include "Classes/filemanager/CloudRequestStyles.h"
 #include "Classes/filemanager/YBProgressShow.h"
 #include "Classes/photos/CiWebImageManager.h"
-#include "platform/foundation/Dict.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/ui/UIActionSheet.h"
@@ -18,6 +16,7 @@
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageRepresentation.h"
+#include "tools/screens/FileManagerScene.h"
 
 namespace velora::screens {
 
@@ -29,14 +28,6 @@ const std::vector<const char*> kFiles = {"海边.jpg", "旅行.mp4", "月亮代�
 constexpr const char* kToolbarRow = "report.pdf";
 
 std::string twoDigits(int number) { return (number < 10 ? "0" : "") + std::to_string(number); }
-
-void listIntoTree(const char* style, const std::string& catalogID) {
-    auto& queue = app::CloudManagerRequest::defaultCloudManger();
-    queue.sendCloudMangerRequest(Dict::make({{app::CloudManagerRequest::kStyleKey, style},
-                                             {app::CloudManagerRequest::kParameterKey,
-                                              Dict::make({{"catalogID", catalogID}})}}));
-    ScreensLoopback::pumpUntil([&queue] { return !queue.isLoading() && queue.waitingCount() == 0; });
-}
 
 }  // namespace
 
@@ -51,10 +42,12 @@ bool FolderListScene::write(const Writer& write) {
     UIApplication::sharedApplication().setStatusBarHidden(true);
     addFiles();
     openTopLevel();
-    // The page the "more" row asked for has come back: the row stays to
-    // show, as while a page is on its way.
+    // The "more" row shows as while a page is on its way, so it sends for
+    // none: a page coming back during the pictures would take the row away
+    // as soon or as late as the service answers.
     list_->foldModel()->setIsHaveMoreDataToLoad(true);
     list_->foldModel()->setIsHaveEverLoadData(true);
+    list_->setIsLoadingNextData(true);
     list_->showCellToolBarNum(sectionOf(kToolbarRow));
     const int sections = list_->tableView()->numberOfSections();
     list_->tableView()->scrollToRowAtIndexPath(NSIndexPath(0, sections - 1), UITableViewScrollPosition::Bottom, false);
@@ -107,8 +100,8 @@ void FolderListScene::addFiles() {
     const std::string top = disk.topCatalogID();
     const Bytes picture = UIImageJPEGRepresentation(UIImage::imageNamed("photoDefault"), 0.9).value_or(Bytes{1});
     for (const char* name : kFiles) disk.addContent(top, name, std::string(name) == kFiles[0] ? picture : Bytes{1, 2, 3});
-    listIntoTree(app::CloudRequestStyles::kFoldStruct, top);
-    listIntoTree(app::CloudRequestStyles::kGetMoreFoldStruct, top);
+    FileManagerScene::listIntoTree(app::CloudRequestStyles::kFoldStruct, top);
+    FileManagerScene::listIntoTree(app::CloudRequestStyles::kGetMoreFoldStruct, top);
 }
 
 void FolderListScene::openTopLevel() {

@@ -59,16 +59,14 @@ TEST(ScreensProgram, EveryPictureIsTheReviewedOneAndPassesTheLayoutCheck) {
     ASSERT_EQ(ScreensProgram(options).run(), 0);
 
     for (const char* picture : {"transfer-empty.png", "transfer-manager.png", "transfer-finished.png",
-                                "overlay-loading.png", "widgets.png"}) {
+                                "overlay-loading.png", "widgets.png", "file-manager.png",
+                                "file-manager-multiselect.png"}) {
         EXPECT_EQ(findings[picture], "") << picture;
         const ImageResult decoded = PngCodec::decode(TestPictures::readFile(folder.path() / picture), {});
         ASSERT_TRUE(decoded) << picture;
         ReferenceImage::expectMatches(*decoded.image, ReferenceImage::beside("tools/screens", picture), 3);
     }
-    // The folder list's pictures are checked for layout only: whether its
-    // "more" row is still loading when the scene writes it depends on timing.
-    for (const char* picture : {"file-manager.png", "file-manager-multiselect.png", "move-picker.png",
-                                "upload-music-picker.png", "file-manager-add.png",
+    for (const char* picture : {"move-picker.png", "upload-music-picker.png", "file-manager-add.png",
                                 "file-manager-new-folder.png", "file-manager-share.png", "music-cloud.png",
                                 "music-local.png", "mini-player.png"}) {
         EXPECT_EQ(findings[picture], "") << picture;
