@@ -11,6 +11,7 @@
 
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PercentEscapes.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioSession.h"
 #include "platform/ui/ResourceBundle.h"
@@ -62,6 +63,12 @@ std::shared_ptr<AudioStreamPlayer> AudioStreamPlayer::initWithURL(const Url& url
 }
 
 void AudioStreamPlayer::installMaker(Maker maker) { installedMaker() = std::move(maker); }
+
+std::optional<Url> AudioStreamPlayer::streamAddress(const std::string& text) {
+    auto url = Url::parse(PercentEscapes::escape(text));
+    if (!url || (url->scheme() != "http" && url->scheme() != "https")) return std::nullopt;
+    return url;
+}
 
 AudioStreamPlayer::AudioStreamPlayer(Url url) : url_(std::move(url)) {}
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -68,6 +69,9 @@ public:
     static std::shared_ptr<AudioStreamPlayer> initWithURL(const Url& url);
     // Replaces the maker; an empty one restores the streamer.
     static void installMaker(Maker maker);
+    // The escaped address of a track's text when it is a web address; a
+    // server must not make the player open local files.
+    static std::optional<Url> streamAddress(const std::string& text);
 
     virtual void start();
     // Returns once the streaming thread has cleaned up.

@@ -333,12 +333,11 @@ void MyMusicListView::showLocalList() {
     if (noResultImage_) noResultImage_->setHidden(true);
     if (noNetImage_) noNetImage_->setHidden(true);
     app_->setIsNatureMusic(true);
-    getLocalMusic();
+    reloadTable();
     if (fileList1_->size() == 0 && noResultImage_) {
         noResultImage_->setImage(UIImage::imageNamed("fileDefaultLoc.png"));
         noResultImage_->setHidden(false);
     }
-    reloadTable();
 }
 
 void MyMusicListView::touchDownAtSegmentIndex(unsigned index) {

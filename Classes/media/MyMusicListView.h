@@ -55,7 +55,7 @@ class MyMusicListView : public UIViewController,
 public:
     static constexpr const char* kNibName = "MyMusicListView";
     static constexpr const char* kCellIdentifier = "MyMusicIdnetifier";
-    static constexpr const char* kMusicFolder = "/Documents/musicDir";
+    static constexpr const char* kMusicFolder = PlayLocalMusicList::kMusicFolder;
     static constexpr const char* kCloudTitle = "云端音乐";
     static constexpr const char* kLocalTitle = "本地音乐";
     static constexpr const char* kLoadingText = "加载中...";

@@ -8,7 +8,6 @@
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/PercentEscapes.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/MPVolumeView.h"
 #include "platform/ui/ClassName.h"
@@ -25,13 +24,6 @@ constexpr int kTicksBeforeDurationAgain = 30;
 constexpr float kEstimatedStep = 0.12f;
 
 std::string text(const std::optional<std::string>& value) { return value.value_or(std::string()); }
-
-// Only web addresses play: a server must not make the player open local files.
-std::optional<Url> streamAddress(const std::string& presentURL) {
-    auto url = Url::parse(PercentEscapes::escape(presentURL));
-    if (!url || (url->scheme() != "http" && url->scheme() != "https")) return std::nullopt;
-    return url;
-}
 
 }  // namespace
 
@@ -163,7 +155,7 @@ void MyMusicListView::createStreamer(int row) {
     MusicPlayerSlots::setPlayIndex(row);
     applyButtonRule(cloudCount(), row);
     if (musicName_) musicName_->setText(text(item->contentName()));
-    const auto address = streamAddress(text(item->presentURL()));
+    const auto address = AudioStreamPlayer::streamAddress(text(item->presentURL()));
     if (!address) {
         if (loadLabel_) loadLabel_->setText(kLoadFailedText);
         destroyStreamer();

@@ -7,7 +7,6 @@
 #include "Classes/media/MyMusicListView.h"
 #include "Classes/session/AppContextManagement.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/PercentEscapes.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
@@ -155,8 +154,8 @@ std::string MyMusicPlayController::timeFormat(int seconds) { return MyMusicListV
 void MyMusicPlayController::createStreamer() {
     destroyStreamer();
     if (MusicPlayerSlots::streamPlayer()) return;
-    const auto url = Url::parse(PercentEscapes::escape(musicUrl_));
-    if (!url || (url->scheme() != "http" && url->scheme() != "https")) return;
+    const auto url = AudioStreamPlayer::streamAddress(musicUrl_);
+    if (!url) return;
     auto streamer = AudioStreamPlayer::initWithURL(*url);
     MusicPlayerSlots::setStreamPlayer(streamer);
     if (!streamer) return;

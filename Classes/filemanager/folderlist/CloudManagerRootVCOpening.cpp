@@ -21,7 +21,6 @@
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/PercentEscapes.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/Value.h"
 #include "platform/media/MPMoviePlayerViewController.h"
@@ -56,13 +55,6 @@ std::optional<std::string> existingLocalCopy(const CloudFileModel& file) {
     return path && FileManager::defaultManager().fileExists(*path) ? path : std::nullopt;
 }
 
-// Only a web address is streamed: a "file:" one would read local files.
-std::optional<Url> streamAddress(const std::string& present) {
-    const auto url = Url::parse(PercentEscapes::escape(present));
-    if (!url || (url->scheme() != "http" && url->scheme() != "https")) return std::nullopt;
-    return url;
-}
-
 }  // namespace
 
 void CloudManagerRootVC::CloudFileFoldManagerVShowBigImage(CloudFileFoldManagerV&, const CloudFileModelRef& tapped) {
@@ -88,7 +80,8 @@ void CloudManagerRootVC::CloudFileFoldManagerVGotoPlayMusic(CloudFileFoldManager
     if (folder && playIndex >= 0 && playIndex < static_cast<int>(folder->subFileArray().size())) {
         file = folder->subFileArray()[static_cast<std::size_t>(playIndex)];
     }
-    if (!file || Value(file->fileStyleString()).intValue() != 2 || !streamAddress(file->filePresentURL())) {
+    if (!file || Value(file->fileStyleString()).intValue() != 2 ||
+        !AudioStreamPlayer::streamAddress(file->filePresentURL())) {
         return message("音乐文件播放失败", true);
     }
     const auto split = splitViewController();
@@ -108,7 +101,7 @@ void CloudManagerRootVC::CloudFileFoldManagerVGotoPlayMusic(CloudFileFoldManager
 }
 
 void CloudManagerRootVC::startStream(const CloudFileModelRef& file) {
-    const auto address = streamAddress(file->filePresentURL());
+    const auto address = AudioStreamPlayer::streamAddress(file->filePresentURL());
     if (!address) return;
     if (const auto& streamer = MusicPlayerSlots::streamPlayer()) streamer->stop();
     MusicPlayerSlots::setStreamPlayer(nullptr);
