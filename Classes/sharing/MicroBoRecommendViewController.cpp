@@ -41,13 +41,13 @@ void MicroBoRecommendViewController::declareNibConnections(NibConnections& conne
 }
 
 void MicroBoRecommendViewController::presentInSheet(const std::shared_ptr<MicroBoRecommendViewController>& screen,
-                                                    UIViewController& presenter) {
+                                                    UIViewController& presenter, bool animated) {
     screen->setIsCloseButton(true);
     auto navigation = std::make_shared<UINavigationController>(screen);
     navigation->navigationBar()->setTintColor(UIColor::colorWithRed(0, 0.6, 0.9, 1.0));
     navigation->setModalPresentationStyle(UIModalPresentationStyle::FormSheet);
     navigation->setModalTransitionStyle(UIModalTransitionStyle::CoverVertical);
-    presenter.presentModalViewController(navigation, true);
+    presenter.presentModalViewController(navigation, animated);
 }
 
 // --- Loading
