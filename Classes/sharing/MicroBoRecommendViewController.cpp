@@ -41,13 +41,13 @@ void MicroBoRecommendViewController::declareNibConnections(NibConnections& conne
 }
 
 void MicroBoRecommendViewController::presentInSheet(const std::shared_ptr<MicroBoRecommendViewController>& screen,
-                                                    UIViewController& presenter) {
+                                                    UIViewController& presenter, bool animated) {
     screen->setIsCloseButton(true);
     auto navigation = std::make_shared<UINavigationController>(screen);
     navigation->navigationBar()->setTintColor(UIColor::colorWithRed(0, 0.6, 0.9, 1.0));
     navigation->setModalPresentationStyle(UIModalPresentationStyle::FormSheet);
     navigation->setModalTransitionStyle(UIModalTransitionStyle::CoverVertical);
-    presenter.presentModalViewController(navigation, true);
+    presenter.presentModalViewController(navigation, animated);
 }
 
 // --- Loading
@@ -189,14 +189,10 @@ void MicroBoRecommendViewController::sinaRecommended(const std::string& text) {
 }
 
 void MicroBoRecommendViewController::startTXPhotoWeibo(const std::string& text) {
-    const std::weak_ptr<MicroBoRecommendViewController> screen = self<MicroBoRecommendViewController>();
-    Oa1FetchDelegate delegate{std::weak_ptr<const void>(shared_from_this()),
-                              [screen](const Oa1ServiceTicket& ticket, const Bytes& data) {
-                                  if (auto shown = screen.lock()) shown->sendRecordTicketFinished(ticket, data);
-                              },
-                              [screen](const Oa1ServiceTicket& ticket, const ErrorRef& error) {
-                                  if (auto shown = screen.lock()) shown->sendRecordTicketFailed(ticket, error);
-                              }};
+    Oa1FetchDelegate delegate{
+        weak_from_this(),
+        [this](const Oa1ServiceTicket& ticket, const Bytes& data) { sendRecordTicketFinished(ticket, data); },
+        [this](const Oa1ServiceTicket& ticket, const ErrorRef& error) { sendRecordTicketFailed(ticket, error); }};
     MbShareKit::mainShare().sendTxRecordWithStatus(text, 0, 0, std::string(MbShareKit::kDefaultFormat),
                                                    std::optional<std::string>(), std::move(delegate));
 }
@@ -267,15 +263,10 @@ void MicroBoRecommendViewController::txError(const Value&) {
 // --- The engine's own paths
 
 void MicroBoRecommendViewController::tencentRecommended(const std::string& text) {
-    const std::weak_ptr<MicroBoRecommendViewController> screen = self<MicroBoRecommendViewController>();
     tcWeiBoEngine_->postTextTweetWithFormat(
         MbShareKit::kDefaultFormat, text, "", "", "", nullptr, weak_from_this(),
-        [screen](const Value& result) {
-            if (auto shown = screen.lock()) shown->onPostMsgSucceed(result);
-        },
-        [screen](const ErrorRef& error) {
-            if (auto shown = screen.lock()) shown->onPostMsgFailed(error);
-        });
+        [this](const Value& result) { onPostMsgSucceed(result); },
+        [this](const ErrorRef& error) { onPostMsgFailed(error); });
 }
 
 void MicroBoRecommendViewController::onPostMsgSucceed(const Value&) {

@@ -53,10 +53,10 @@ public:
     explicit MicroBoRecommendViewController(std::optional<std::string> nibName = kNibName);
     ~MicroBoRecommendViewController() override;
 
-    // Gives the screen a close button and presents it, animated, in a form
-    // sheet whose bar takes the share screens' tint.
+    // Gives the screen a close button and presents it in a form sheet whose
+    // bar takes the share screens' tint.
     static void presentInSheet(const std::shared_ptr<MicroBoRecommendViewController>& screen,
-                               UIViewController& presenter);
+                               UIViewController& presenter, bool animated = true);
 
     bool isOutShare() const { return isOutShare_; }
     void setIsOutShare(bool outShare) { isOutShare_ = outShare; }

@@ -240,14 +240,9 @@ void ShareViewController::startSinaPost(const std::string& text) {
 Oa1FetchDelegate ShareViewController::fetchDelegate(
     void (ShareViewController::*finished)(const Oa1ServiceTicket&, const Bytes&),
     void (ShareViewController::*failed)(const Oa1ServiceTicket&, const ErrorRef&)) {
-    const std::weak_ptr<ShareViewController> screen = self<ShareViewController>();
-    return {std::weak_ptr<const void>(shared_from_this()),
-            [screen, finished](const Oa1ServiceTicket& ticket, const Bytes& data) {
-                if (auto shown = screen.lock()) (*shown.*finished)(ticket, data);
-            },
-            [screen, failed](const Oa1ServiceTicket& ticket, const ErrorRef& error) {
-                if (auto shown = screen.lock()) (*shown.*failed)(ticket, error);
-            }};
+    return {weak_from_this(),
+            [this, finished](const Oa1ServiceTicket& ticket, const Bytes& data) { (this->*finished)(ticket, data); },
+            [this, failed](const Oa1ServiceTicket& ticket, const ErrorRef& error) { (this->*failed)(ticket, error); }};
 }
 
 void ShareViewController::startTXPhotoWeibo(const std::string& text) {

@@ -16,7 +16,6 @@
 #include "platform/net/TLSContext.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIImage.h"
-#include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UINavigationController.h"
 #include "testserver/MicroblogSite.h"
 
@@ -103,15 +102,11 @@ bool ShareScene::writeSharePicture(const Writer& write) {
 bool ShareScene::writeCompose(const Writer& write, const std::string& fileName, bool shareMode) {
     auto screen = std::make_shared<app::MicroBoRecommendViewController>();
     screen->setIsOutShare(shareMode);
-    screen->setIsCloseButton(true);
     if (shareMode) screen->shareText(kShareLinkText);
-    auto navigation = std::make_shared<UINavigationController>(screen);
-    navigation->navigationBar()->setTintColor(UIColor::colorWithRed(0, 0.6, 0.9, 1.0));
-    navigation->setModalPresentationStyle(UIModalPresentationStyle::FormSheet);
-    host_.presentModalViewController(navigation, false);
+    app::MicroBoRecommendViewController::presentInSheet(screen, host_, false);
     settle();
     screen->sinaSwitch()->setOn(true);
-    const bool written = write(fileName, *navigation->view());
+    const bool written = write(fileName, *screen->navigationController()->view());
     dismissAll();
     return written;
 }
