@@ -22,8 +22,6 @@ constexpr int kRetUnknownApi = 4;
 
 std::string number(std::int64_t value) { return std::to_string(value); }
 
-
-
 // A count parameter: the default when absent or not a positive number, at most `most`.
 std::size_t countOf(const MicroblogRequest& request, const char* name, std::size_t fallback,
                     std::size_t most = SIZE_MAX) {
@@ -42,6 +40,34 @@ std::optional<double> coordinate(const MicroblogRequest& request, const char* na
 TencentApiAnswers::TencentApiAnswers(MicroblogTimeline& timeline, Account account, ServiceClock& clock,
                                      std::function<std::string(const std::string&)> pictureUrl)
     : timeline_(timeline), account_(std::move(account)), clock_(clock), pictureUrl_(std::move(pictureUrl)) {}
+
+std::vector<TencentApiAnswers::Person> TencentApiAnswers::defaultMutualFriends() {
+    return {{"li_lei", "李雷", "a1b2c3d4e5f60718293a4b5c6d7e8f90", ""},
+            {"han_meimei", "韩梅梅", "0f1e2d3c4b5a69788796a5b4c3d2e1f0", ""},
+            {"wang_fang", "王芳", "1234567890abcdef1234567890abcdef", ""}};
+}
+
+std::vector<TencentApiAnswers::Person> TencentApiAnswers::defaultIntimateFriends() {
+    return {{"li_lei", "李雷", "a1b2c3d4e5f60718293a4b5c6d7e8f90", ""},
+            {"zhang_wei", "张伟", "fedcba0987654321fedcba0987654321", ""}};
+}
+
+std::vector<std::string> TencentApiAnswers::defaultTopics() { return {"云存储", "Velora", "周末"}; }
+
+void TencentApiAnswers::setMutualFriends(std::vector<Person> people) {
+    std::lock_guard lock(mutex_);
+    mutualFriends_ = std::move(people);
+}
+
+void TencentApiAnswers::setIntimateFriends(std::vector<Person> people) {
+    std::lock_guard lock(mutex_);
+    intimateFriends_ = std::move(people);
+}
+
+void TencentApiAnswers::setTopics(std::vector<std::string> topics) {
+    std::lock_guard lock(mutex_);
+    topics_ = std::move(topics);
+}
 
 std::string TencentApiAnswers::answer(const std::string& api, const MicroblogRequest& request) const {
     const bool post = request.method() == kPost;
@@ -122,11 +148,12 @@ std::string TencentApiAnswers::homeTimeline(const MicroblogRequest& request) con
 }
 
 std::string TencentApiAnswers::userInfo() const {
+    std::lock_guard lock(mutex_);
     return success(JsonReply::objectOfJson({{"name", JsonReply::quoted(account_.name)},
                                             {"nick", JsonReply::quoted(account_.nick)},
                                             {"openid", JsonReply::quoted(account_.openId)},
                                             {"tweetnum", number(static_cast<std::int64_t>(timeline_.size()))},
-                                            {"idolnum", number(std::size(kMutualFriends))}}));
+                                            {"idolnum", number(static_cast<std::int64_t>(mutualFriends_.size()))}}));
 }
 
 std::string TencentApiAnswers::mutualFriends(const MicroblogRequest& request) const {
@@ -135,22 +162,26 @@ std::string TencentApiAnswers::mutualFriends(const MicroblogRequest& request) co
     }
     const std::size_t first = static_cast<std::size_t>(std::max(0LL, std::atoll(request.parameterOr("startindex").c_str())));
     const std::size_t count = countOf(request, "reqnum", kDefaultPeopleCount);
-    return success(peopleJson(kMutualFriends, std::size(kMutualFriends), first, count));
+    std::lock_guard lock(mutex_);
+    return success(peopleJson(mutualFriends_, first, count, true));
 }
 
 std::string TencentApiAnswers::intimateFriends(const MicroblogRequest& request) const {
     const std::size_t count = countOf(request, "reqnum", kDefaultPeopleCount);
-    return success(peopleJson(kIntimateFriends, std::size(kIntimateFriends), 0, count));
+    std::lock_guard lock(mutex_);
+    return success(peopleJson(intimateFriends_, 0, count, false));
 }
 
 std::string TencentApiAnswers::recentTopics(const MicroblogRequest& request) const {
     const std::size_t count = countOf(request, "reqnum", kDefaultTopicCount);
     const std::size_t first = (countOf(request, "page", 1) - 1) * count;
     std::vector<std::string> topics;
-    for (std::size_t i = first; i < std::size(kTopics) && topics.size() < count; ++i) {
-        topics.push_back(JsonReply::objectOfJson({{"id", JsonReply::quoted(std::to_string(i + 1))}, {"text", JsonReply::quoted(kTopics[i])}}));
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = first; i < topics_.size() && topics.size() < count; ++i) {
+        topics.push_back(JsonReply::objectOfJson({{"id", JsonReply::quoted(std::to_string(i + 1))}, {"text", JsonReply::quoted(topics_[i])}}));
     }
-    return success(JsonReply::objectOfJson({{"info", JsonReply::arrayOfJson(topics)}}));
+    return success(JsonReply::objectOfJson({{"info", JsonReply::arrayOfJson(topics)},
+                                            {"succnum", number(static_cast<std::int64_t>(topics.size()))}}));
 }
 
 std::string TencentApiAnswers::statusJson(const MicroblogTimeline::Status& status) const {
@@ -171,17 +202,18 @@ std::string TencentApiAnswers::statusJson(const MicroblogTimeline::Status& statu
     return JsonReply::objectOfJson(fields);
 }
 
-std::string TencentApiAnswers::peopleJson(const Person* people, std::size_t count, std::size_t first,
-                                          std::size_t number) {
+std::string TencentApiAnswers::peopleJson(const std::vector<Person>& people, std::size_t first, std::size_t number,
+                                          bool lastPageIsOne) {
     std::vector<std::string> entries;
-    for (std::size_t i = first; i < count && entries.size() < number; ++i) {
+    for (std::size_t i = first; i < people.size() && entries.size() < number; ++i) {
         entries.push_back(JsonReply::object({{"name", people[i].name},
                                              {"nick", people[i].nick},
                                              {"openid", people[i].openId},
-                                             {"headurl", ""}}));
+                                             {"headurl", people[i].headUrl}}));
     }
-    const bool more = first + entries.size() < count;
-    return JsonReply::objectOfJson({{"info", JsonReply::arrayOfJson(entries)}, {"hasnext", more ? "1" : "0"}});
+    const bool more = first + entries.size() < people.size();
+    const char* hasNext = more == lastPageIsOne ? "0" : "1";
+    return JsonReply::objectOfJson({{"info", JsonReply::arrayOfJson(entries)}, {"hasnext", hasNext}});
 }
 
 }  // namespace velora::testserver

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "testserver/MicroblogRequest.h"
 #include "testserver/MicroblogTimeline.h"
@@ -30,20 +32,15 @@ public:
         std::string openKey;
     };
     struct Person {
-        const char* name;
-        const char* nick;
-        const char* openId;
+        std::string name;
+        std::string nick;
+        std::string openId;
+        std::string headUrl;
     };
-    static constexpr Person kMutualFriends[] = {
-        {"li_lei", "李雷", "a1b2c3d4e5f60718293a4b5c6d7e8f90"},
-        {"han_meimei", "韩梅梅", "0f1e2d3c4b5a69788796a5b4c3d2e1f0"},
-        {"wang_fang", "王芳", "1234567890abcdef1234567890abcdef"},
-    };
-    static constexpr Person kIntimateFriends[] = {
-        {"li_lei", "李雷", "a1b2c3d4e5f60718293a4b5c6d7e8f90"},
-        {"zhang_wei", "张伟", "fedcba0987654321fedcba0987654321"},
-    };
-    static constexpr const char* kTopics[] = {"云存储", "Velora", "周末"};
+    // The fixture a new service starts with; tests replace it.
+    static std::vector<Person> defaultMutualFriends();
+    static std::vector<Person> defaultIntimateFriends();
+    static std::vector<std::string> defaultTopics();
 
     // `pictureUrl` gives the address of a status's picture by its id.
     TencentApiAnswers(MicroblogTimeline& timeline, Account account, ServiceClock& clock,
@@ -51,6 +48,9 @@ public:
 
     const Account& account() const { return account_; }
     std::string answer(const std::string& api, const MicroblogRequest& request) const;
+    void setMutualFriends(std::vector<Person> people);
+    void setIntimateFriends(std::vector<Person> people);
+    void setTopics(std::vector<std::string> topics);
     static std::string failure(int errorcode, const std::string& message);
 
 private:
@@ -58,6 +58,10 @@ private:
     Account account_;
     ServiceClock& clock_;
     std::function<std::string(const std::string&)> pictureUrl_;
+    mutable std::mutex mutex_;
+    std::vector<Person> mutualFriends_ = defaultMutualFriends();
+    std::vector<Person> intimateFriends_ = defaultIntimateFriends();
+    std::vector<std::string> topics_ = defaultTopics();
 
     static std::string success(const std::string& dataJson);
     std::string addStatus(const MicroblogRequest& request, bool withPicture) const;
@@ -68,7 +72,10 @@ private:
     std::string intimateFriends(const MicroblogRequest& request) const;
     std::string recentTopics(const MicroblogRequest& request) const;
     std::string statusJson(const MicroblogTimeline::Status& status) const;
-    static std::string peopleJson(const Person* people, std::size_t count, std::size_t first, std::size_t number);
+    // The people of one page; "hasnext" follows `lastPageIsOne`: the mutual
+    // list marks its last page with 1, the other lists with 0.
+    static std::string peopleJson(const std::vector<Person>& people, std::size_t first, std::size_t number,
+                                  bool lastPageIsOne);
 };
 
 }  // namespace velora::testserver

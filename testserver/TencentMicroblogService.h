@@ -85,6 +85,8 @@ public:
     ServiceClock& clock() { return clock_; }
     MicroblogFaults& faults() { return faults_; }
     const TencentApiAnswers::Account& account() const { return answers_.account(); }
+    // The friends and topics the API answers with.
+    TencentApiAnswers& answers() { return answers_; }
     // The microblog site on the server's HTTP address.
     std::string redirectUri() const;
 

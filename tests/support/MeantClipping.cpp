@@ -9,6 +9,8 @@
 #include "Classes/filemanager/movepicker/CloudManagerRemFileFoldV.h"
 #include "Classes/filemanager/uploadpicker/CloudUploadMusicDocVC.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/AttachedPictureCtrlView.h"
+#include "Classes/SDK/TencentMicroblogSDK/RelayModule/AttachedPictureView.h"
+#include "Classes/SDK/TencentMicroblogSDK/RelayModule/WordsLeftView.h"
 #include "Classes/session/transfers/AutomaticBackupTaskView.h"
 #include "Classes/session/transfers/UpDownloaderTableCell.h"
 #include "Classes/uikit/CustomUISwitch.h"
@@ -102,6 +104,19 @@ void MeantClipping::markComposeWidgets(LayoutCheck& check) {
     check.markMeantToClipWhere([](const UIView& view) {
         return view.tag() == app::AttachedPictureCtrlView::kTouchAreaTag &&
                dynamic_cast<const app::AttachedPictureCtrlView*>(view.superview().get());
+    });
+}
+
+void MeantClipping::markTencentCompose(LayoutCheck& check) {
+    markComposeWidgets(check);
+    check.markMeantToClipWhere([](const UIView& view) {
+        const auto parent = view.superview();
+        if (view.tag() == app::WordsLeftView::kLabelTag && dynamic_cast<const app::WordsLeftView*>(parent.get())) {
+            return true;
+        }
+        const auto grandparent = parent ? parent->superview() : nullptr;
+        return parent && parent->tag() == app::AttachedPictureView::kFrameButtonTag &&
+               dynamic_cast<const app::AttachedPictureView*>(grandparent.get());
     });
 }
 

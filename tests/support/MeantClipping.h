@@ -45,6 +45,9 @@ public:
     // The Tencent compose widgets: the picture preview's delete button lies
     // inside its larger transparent touch area, as a finger needs.
     static void markComposeWidgets(platform::ui::testing::LayoutCheck& check);
+    // The Tencent compose screen, drawn to its set geometry: the words-left
+    // number in its 17-point strip, the thumbnail's frame picture wider than it.
+    static void markTencentCompose(platform::ui::testing::LayoutCheck& check);
 };
 
 }  // namespace velora::testsupport

@@ -273,6 +273,27 @@ TEST_F(TencentMicroblogServiceTest, ImplicitGrantRedirectsOnlyToTheRegisteredAdd
     EXPECT_EQ(plain->Get(MicroblogSite::kPath)->status, 200);
 }
 
+TEST_F(TencentMicroblogServiceTest, MutualPagesMarkTheLastWithOneAndTopicPagesCountTheirTopics) {
+    std::vector<TencentApiAnswers::Person> friends;
+    for (int i = 0; i < 25; ++i) friends.push_back({"f" + std::to_string(i), "友" + std::to_string(i), "", ""});
+    service.answers().setMutualFriends(friends);
+    service.answers().setTopics({"a", "b", "c"});
+    const std::string common = oauth2Common(service.issueGrant());
+    for (const auto& [start, expected] : std::vector<std::pair<int, std::string>>{
+             {0, "\"hasnext\":0"}, {10, "\"hasnext\":0"}, {20, "\"hasnext\":1"}}) {
+        const std::string body = plain->Get(tencent("/api/friends/mutual_list?name=x&reqnum=10&startindex=") +
+                                            std::to_string(start) + "&" + common)->body;
+        EXPECT_NE(body.find(expected), std::string::npos) << start << body;
+        EXPECT_NE(body.find("\"name\":\"f" + std::to_string(start) + "\""), std::string::npos) << body;
+    }
+    for (const auto& [page, expected] : std::vector<std::pair<int, std::string>>{
+             {1, "\"succnum\":2"}, {2, "\"succnum\":1"}, {3, "\"succnum\":0"}}) {
+        const std::string body = plain->Get(tencent("/api/ht/recent_used?reqnum=2&page=") + std::to_string(page) +
+                                            "&" + common)->body;
+        EXPECT_NE(body.find(expected), std::string::npos) << page << body;
+    }
+}
+
 TEST_F(TencentMicroblogServiceTest, OAuth2ApiCallsExpiryAndRefresh) {
     const auto grant = service.issueGrant();
     const std::string common = oauth2Common(grant);

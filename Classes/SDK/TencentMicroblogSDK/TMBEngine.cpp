@@ -184,12 +184,16 @@ void TMBEngine::logInWithDelegate(std::weak_ptr<void> delegate, TMBSuccessCallba
 
 void TMBEngine::authorizeDidSucceedWithAccessToken(TMBAuthorizeViewController&, const std::string& result) {
     didLogOutFlag = false;
+    applySignInResult(result);
+    callLatestSuccess(Value());
+}
+
+void TMBEngine::applySignInResult(const std::string& result) {
     saveAccessTokenInfo(result);
     if (!saveAuthorizeDataToKeychain() && deleteAuthorizeDataInKeychain()) {
         saveAccessTokenInfo(result);
         saveAuthorizeDataToKeychain();
     }
-    callLatestSuccess(Value());
 }
 
 void TMBEngine::authorizeDidFailuredWithError(TMBAuthorizeViewController&, const ErrorRef& error) {

@@ -96,6 +96,15 @@ public:
     // The sign-in page's address.
     std::string authorizeURLString() const;
 
+    // Opens the compose screen over the root view controller, in a
+    // navigation controller. Signed out, the sign-in screen comes first and
+    // this call waits for it in a nested run loop; a sign-in that does not
+    // end signed in stops here without any callback. `onPostStart` runs
+    // just before the post is sent; the post's outcome goes to the other two.
+    void UIBroadCastMsgWithContent(const std::string& content, const UIImageRef& image, const DictRef& parReserved,
+                                   std::weak_ptr<void> delegate, std::function<void()> onPostStart,
+                                   TMBSuccessCallback onPostSuccess, TMBFailureCallback onPostFailure);
+
     // The common path of the API operations. `httpHeaderFields` is ignored.
     void initRequestWithMethodName(const std::string& methodName, const std::string& httpMethod,
                                    const DictRef& params, TMBRequest::PostDataType postDataType,
@@ -269,6 +278,10 @@ private:
     std::vector<RequestRecord> httpRequests_;
     std::weak_ptr<UIViewController> rootViewController_;
 
+    // Presents the sign-in screen and runs the current run loop until it answers.
+    void signInAndWait();
+    // Takes a sign-in result and keeps it in the keychain, retrying once on a clean keychain.
+    void applySignInResult(const std::string& result);
     void rememberCall(std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess, TMBFailureCallback onFailure);
     void callLatestSuccess(const Value& result) const;
     void callLatestFailure(const ErrorRef& error) const;

@@ -1,0 +1,53 @@
+#include <memory>
+
+#include "Classes/SDK/TencentMicroblogSDK/AuthorizeDelegate.h"
+#include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBRebroadcastMsgViewController.h"
+#include "Classes/SDK/TencentMicroblogSDK/TMBAuthorizeViewController.h"
+#include "Classes/SDK/TencentMicroblogSDK/TMBCarriedValue.h"
+#include "Classes/SDK/TencentMicroblogSDK/TMBEngine.h"
+#include "Classes/SDK/MicroblogSettings.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/UINavigationController.h"
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+void TMBEngine::UIBroadCastMsgWithContent(const std::string& content, const UIImageRef& image,
+                                          const DictRef& parReserved, std::weak_ptr<void> delegate,
+                                          std::function<void()> onPostStart, TMBSuccessCallback onPostSuccess,
+                                          TMBFailureCallback onPostFailure) {
+    onSuccessCallback_ = onPostSuccess;
+    onFailureCallback_ = onPostFailure;
+    if (!isLoggedIn()) signInAndWait();
+    if (!isLoggedIn()) return;
+
+    using Screen = TMBRebroadcastMsgViewController;
+    DictRef parameter = Dict::make();
+    parameter->set(Screen::kRequestDelegateKey, TMBCarriedValue<DelegateObject>::value(DelegateObject(delegate)));
+    parameter->set(Screen::kPostStartKey, TMBCarriedValue<std::function<void()>>::value(std::move(onPostStart)));
+    parameter->set(Screen::kSuccessKey, TMBCarriedValue<TMBSuccessCallback>::value(std::move(onPostSuccess)));
+    parameter->set(Screen::kFailureKey, TMBCarriedValue<TMBFailureCallback>::value(std::move(onPostFailure)));
+    if (!content.empty()) parameter->set(Screen::kContentKey, content);
+    if (image) parameter->set(Screen::kImageKey, TMBCarriedValue<UIImageRef>::value(image));
+    if (parReserved) parameter->set(Screen::kReservedKey, parReserved);
+
+    auto screen = std::make_shared<Screen>(shared_from_this(), parameter);
+    if (auto root = rootViewController()) root->presentViewController(std::make_shared<UINavigationController>(screen), true);
+}
+
+void TMBEngine::signInAndWait() {
+    if (redirectURI_.empty()) redirectURI_ = MicroblogSettings::shared().microblogSite();
+    RunLoop& loop = RunLoop::current();
+    auto waiter = std::make_shared<AuthorizeDelegate>(loop);
+    auto screen = std::make_shared<TMBAuthorizeViewController>();
+    screen->setRequestURLString(authorizeURLString());
+    screen->setRedirectURI(redirectURI_);
+    screen->setDelegate(waiter);
+    const auto root = rootViewController();
+    if (!root) return;
+    root->presentViewController(std::make_shared<UINavigationController>(screen), true);
+    loop.run();
+    if (waiter->returnCode()) applySignInResult(*waiter->returnCode());
+}
+
+}  // namespace velora::app
