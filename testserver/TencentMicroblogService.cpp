@@ -7,6 +7,7 @@
 #include "testserver/FormText.h"
 #include "testserver/MicroblogSite.h"
 #include "testserver/OAuth1Signature.h"
+#include "testserver/TencentAvatars.h"
 #include "testserver/Namespace.h"
 
 namespace velora::testserver {
@@ -85,6 +86,7 @@ void TencentMicroblogService::install(TestServer& server) {
     server.routePrefix("GET", path(kApiPrefix), bind(&TencentMicroblogService::api));
     server.routePrefix("POST", path(kApiPrefix), bind(&TencentMicroblogService::api));
     timeline_.servePictures(server, path(kPicturePrefix));
+    TencentAvatars::install(server);
 }
 
 std::string TencentMicroblogService::redirectUri() const {

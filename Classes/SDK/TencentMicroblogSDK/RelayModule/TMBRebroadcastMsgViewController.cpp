@@ -5,6 +5,8 @@
 
 #include "Classes/SDK/MicroblogLog.h"
 #include "Classes/SDK/TencentMicroblogSDK/FileStreame.h"
+#include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBFriendViewController.h"
+#include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBTopicViewController.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/UIImageRotate.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBCarriedValue.h"
 #include "formats/regex/RXRegexAdditions.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UINavigationController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {
@@ -236,11 +239,15 @@ void TMBRebroadcastMsgViewController::buildToolStrip() {
     viewWordNum_ = std::make_shared<WordsLeftView>(CGRect{{0, 15}, {view()->bounds().size.width, 17}});
     imageViewPlaceBtn_->addSubview(viewWordNum_);
 
-    toolButton(kFriendButtonTag, 20, "composeAt.png", "composeAthover.png");
-    toolButton(kTopicButtonTag, 72, "compose#.png", "compose#hover.png");
+    auto weak = self<TMBRebroadcastMsgViewController>();
+    toolButton(kFriendButtonTag, 20, "composeAt.png", "composeAthover.png")->addTarget(weak, [weak](UIControl&) {
+        if (auto screen = weak.lock()) screen->friendSearchBtnClicked();
+    });
+    toolButton(kTopicButtonTag, 72, "compose#.png", "compose#hover.png")->addTarget(weak, [weak](UIControl&) {
+        if (auto screen = weak.lock()) screen->topicSearchBtnClicked();
+    });
     auto camera = toolButton(kCameraButtonTag, 124, "composeCameraEnable.png", "composeCamerahover.png");
     positionButton_ = toolButton(kPositionButtonTag, 176, "composedingwei.png", "composedingwei.png");
-    auto weak = self<TMBRebroadcastMsgViewController>();
     positionButton_->addTarget(weak, [weak](UIControl&) {
         if (auto screen = weak.lock()) screen->positionBtnClicked();
     });
@@ -488,6 +495,37 @@ void TMBRebroadcastMsgViewController::pickImageBtnClick() {
                                                  std::nullopt, std::vector<std::string>{kCameraButton, kAlbumButton});
     pictureSheet_ = sheet;
     sheet->showInView(view());
+}
+
+void TMBRebroadcastMsgViewController::friendSearchBtnClicked() {
+    const std::string& account = weiboEngine_->name();
+    const auto listAt = [](std::optional<std::string> path) {
+        const ArrayRef list = path ? PropertyList::readFromFile(*path).array() : nullptr;
+        return list ? list : Array::make();
+    };
+    auto picker = std::make_shared<TMBFriendViewController>();
+    picker->setUserName(account);
+    picker->setRebroadcatstMsgViewController(self<TMBRebroadcastMsgViewController>().lock());
+    picker->setFriend(listAt(FileStreame::getMutualFriendPath(account)), listAt(FileStreame::getIntimateFriendPath(account)));
+    presentListPicker(picker);
+}
+
+void TMBRebroadcastMsgViewController::topicSearchBtnClicked() {
+    const auto path = FileStreame::getTopicPath(weiboEngine_->name());
+    const ArrayRef list = path ? PropertyList::readFromFile(*path).array() : nullptr;
+    std::vector<std::string> topics;
+    for (std::size_t i = 0; list && i < list->size(); ++i) {
+        if (list->get(i).isString()) topics.push_back(list->get(i).string());
+    }
+    auto picker = std::make_shared<TMBTopicViewController>();
+    picker->setRebroadcatstMsgViewController(self<TMBRebroadcastMsgViewController>().lock());
+    picker->setTopic(std::move(topics));
+    presentListPicker(picker);
+}
+
+void TMBRebroadcastMsgViewController::presentListPicker(const std::shared_ptr<UIViewController>& picker) {
+    setTextViewIsFirstResponser(false);
+    presentViewController(std::make_shared<UINavigationController>(picker), true);
 }
 
 void TMBRebroadcastMsgViewController::openPicker(UIImagePickerController::SourceType source) {

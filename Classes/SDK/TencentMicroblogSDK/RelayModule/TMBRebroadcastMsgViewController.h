@@ -103,6 +103,8 @@ public:
     void DoneCompose();
     void positionBtnClicked();
     void pickImageBtnClick();
+    void friendSearchBtnClicked();
+    void topicSearchBtnClicked();
 
     void textViewDidChange(UITextView& textView) override;
     void textViewDidBeginEditing(UITextView& textView) override;
@@ -184,6 +186,7 @@ private:
     void keyboardHeightChanged(const DictRef& userInfo);
     void stopLoading();
     void openPicker(UIImagePickerController::SourceType source);
+    void presentListPicker(const std::shared_ptr<UIViewController>& picker);
     void requestMutualPage(std::int32_t startIndex);
     void requestTopicPage(std::int32_t page);
     void requestLists();
