@@ -69,12 +69,19 @@ void TencentApiAnswers::setTopics(std::vector<std::string> topics) {
     topics_ = std::move(topics);
 }
 
+void TencentApiAnswers::setVideoThumbnail(const std::string& videoUrl, const std::string& minipic) {
+    std::lock_guard lock(mutex_);
+    videoThumbnails_[videoUrl] = minipic;
+}
+
 std::string TencentApiAnswers::answer(const std::string& api, const MicroblogRequest& request) const {
     const bool post = request.method() == kPost;
     const bool get = request.method() == kGet;
     if (api == "t/add" && post) return addStatus(request, false);
     if (api == "t/add_pic" && post) return addStatus(request, true);
     if (api == "t/re_add" && post) return repost(request);
+    if (api == "t/add_multi" && post) return addMulti(request);
+    if (api == "t/getvideoinfo" && post) return videoInfo(request);
     if (api == "statuses/home_timeline" && get) return homeTimeline(request);
     if (api == "user/info" && get) return userInfo();
     if (api == "friends/mutual_list" && get) return mutualFriends(request);
@@ -124,6 +131,24 @@ std::string TencentApiAnswers::repost(const MicroblogRequest& request) const {
     status.time = clock_.now();
     const std::string id = timeline_.add(status);
     return success(JsonReply::objectOfJson({{"id", JsonReply::quoted(id)}, {"time", number(status.time)}}));
+}
+
+// A text post naming a picture and a video by their addresses.
+std::string TencentApiAnswers::addMulti(const MicroblogRequest& request) const {
+    const auto content = request.parameter("content");
+    if (!content || request.parameterOr("clientip").empty()) return failure(kBadParameter, "content or clientip missing");
+    MicroblogTimeline::Status status;
+    status.text = *content;
+    status.time = clock_.now();
+    const std::string id = timeline_.add(status);
+    return success(JsonReply::objectOfJson({{"id", JsonReply::quoted(id)}, {"time", number(status.time)}}));
+}
+
+std::string TencentApiAnswers::videoInfo(const MicroblogRequest& request) const {
+    std::lock_guard lock(mutex_);
+    const auto found = videoThumbnails_.find(request.parameterOr("video_url"));
+    if (found == videoThumbnails_.end()) return success("null");
+    return success(JsonReply::object({{"minipic", found->second}, {"real", request.parameterOr("video_url")}}));
 }
 
 // Page flag 0: the newest; 1: older than "pagetime"; 2: newer than it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -51,6 +52,9 @@ public:
     void setMutualFriends(std::vector<Person> people);
     void setIntimateFriends(std::vector<Person> people);
     void setTopics(std::vector<std::string> topics);
+    // What "t/getvideoinfo" answers for a video address: its thumbnail
+    // address ("minipic", may be empty). Unknown videos get null data.
+    void setVideoThumbnail(const std::string& videoUrl, const std::string& minipic);
     static std::string failure(int errorcode, const std::string& message);
 
 private:
@@ -62,10 +66,13 @@ private:
     std::vector<Person> mutualFriends_ = defaultMutualFriends();
     std::vector<Person> intimateFriends_ = defaultIntimateFriends();
     std::vector<std::string> topics_ = defaultTopics();
+    std::map<std::string, std::string> videoThumbnails_;
 
     static std::string success(const std::string& dataJson);
     std::string addStatus(const MicroblogRequest& request, bool withPicture) const;
     std::string repost(const MicroblogRequest& request) const;
+    std::string addMulti(const MicroblogRequest& request) const;
+    std::string videoInfo(const MicroblogRequest& request) const;
     std::string homeTimeline(const MicroblogRequest& request) const;
     std::string userInfo() const;
     std::string mutualFriends(const MicroblogRequest& request) const;

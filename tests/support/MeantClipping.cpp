@@ -1,6 +1,7 @@
 #include "support/MeantClipping.h"
 
 #include "platform/ui/UIImageView.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITableView.h"
 #include "Classes/photos/PbPhotoView.h"
 #include "Classes/photos/PbThumbsView.h"
@@ -114,6 +115,9 @@ void MeantClipping::markTencentCompose(LayoutCheck& check) {
         if (view.tag() == app::WordsLeftView::kLabelTag && dynamic_cast<const app::WordsLeftView*>(parent.get())) {
             return true;
         }
+        if (dynamic_cast<const app::WordsLeftView*>(&view) && view.frame().origin.x == 292) return true;
+        const auto* pager = dynamic_cast<const UIScrollView*>(parent.get());
+        if (pager && pager->isPagingEnabled()) return true;
         const auto grandparent = parent ? parent->superview() : nullptr;
         return parent && parent->tag() == app::AttachedPictureView::kFrameButtonTag &&
                dynamic_cast<const app::AttachedPictureView*>(grandparent.get());

@@ -46,7 +46,9 @@ public:
     // inside its larger transparent touch area, as a finger needs.
     static void markComposeWidgets(platform::ui::testing::LayoutCheck& check);
     // The Tencent compose screen, drawn to its set geometry: the words-left
-    // number in its 17-point strip, the thumbnail's frame picture wider than it.
+    // number in its 17-point strip, the thumbnail's frame picture wider than
+    // it, the repost screen's counter, 2 points past the sheet's edge, and
+    // the pages of its pager that are scrolled away.
     static void markTencentCompose(platform::ui::testing::LayoutCheck& check);
 };
 

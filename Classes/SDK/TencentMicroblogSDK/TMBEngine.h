@@ -104,6 +104,13 @@ public:
     void UIBroadCastMsgWithContent(const std::string& content, const UIImageRef& image, const DictRef& parReserved,
                                    std::weak_ptr<void> delegate, std::function<void()> onPostStart,
                                    TMBSuccessCallback onPostSuccess, TMBFailureCallback onPostFailure);
+    // The same for the repost screen, with a picture and a video by address.
+    void UICreatRebroadWithContent(const std::string& content, const std::string& imageRefURL,
+                                   const std::string& videoImageRefURL, const DictRef& parReserved,
+                                   std::weak_ptr<void> delegate, std::function<void()> onPostStart,
+                                   TMBSuccessCallback onSuccess, TMBFailureCallback onFailure);
+    // The compose screens are drawn for a portrait phone: a sheet of this size.
+    static constexpr CGSize kComposeSheetSize{320, 548};
 
     // The common path of the API operations. `httpHeaderFields` is ignored.
     void initRequestWithMethodName(const std::string& methodName, const std::string& httpMethod,
@@ -280,6 +287,12 @@ private:
 
     // Presents the sign-in screen and runs the current run loop until it answers.
     void signInAndWait();
+    // Steps shared by the compose screens' openers: false when the user is
+    // still signed out; else the parameter dictionary with the operations.
+    DictRef composeParameters(const DictRef& parReserved, std::weak_ptr<void> delegate,
+                              std::function<void()> onPostStart, TMBSuccessCallback onSuccess,
+                              TMBFailureCallback onFailure);
+    void presentComposeScreen(const std::shared_ptr<UIViewController>& screen);
     // Takes a sign-in result and keeps it in the keychain, retrying once on a clean keychain.
     void applySignInResult(const std::string& result);
     void rememberCall(std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess, TMBFailureCallback onFailure);

@@ -94,6 +94,10 @@ TMBRebroadcastMsgViewController::~TMBRebroadcastMsgViewController() {
     NotificationCenter::defaultCenter().removeObserver(this);
 }
 
+std::string TMBRebroadcastMsgViewController::cutToKeptUnits(const std::string& text) {
+    return leadingUnits(text, kMostUnitsKept);
+}
+
 CGFloat TMBRebroadcastMsgViewController::lastKeyboardHeight() { return lastKeyboardHeightValue; }
 
 std::int32_t TMBRebroadcastMsgViewController::calcStrWordCount(const std::string& text) {
@@ -165,7 +169,7 @@ void TMBRebroadcastMsgViewController::viewWillAppear(bool animated) {
 }
 
 void TMBRebroadcastMsgViewController::buildTopBar() {
-    auto bar = std::make_shared<UIImageView>(CGRect{{0, 0}, {view()->bounds().size.width, 44}});
+    auto bar = std::make_shared<UIImageView>(CGRect{{0, 0}, {TMBEngine::kComposeSheetSize.width, 44}});
     bar->setImage(UIImage::imageNamed("composeupbg.png"));
     bar->setUserInteractionEnabled(true);
     view()->addSubview(bar);
@@ -204,7 +208,7 @@ void TMBRebroadcastMsgViewController::buildTopBar() {
 }
 
 void TMBRebroadcastMsgViewController::buildPanels() {
-    const CGFloat width = view()->bounds().size.width;
+    const CGFloat width = TMBEngine::kComposeSheetSize.width;
     viewUpBase_ = std::make_shared<UIView>(CGRect{{0, 44}, {width, 214}});
     textView_ = std::make_shared<UITextView>(CGRect{{0, 0}, {320, 210}});
     textView_->setTag(kTextViewTag);
@@ -236,7 +240,7 @@ void TMBRebroadcastMsgViewController::buildToolStrip() {
     imageViewPlaceBtn_ = std::make_shared<UIImageView>(UIImage::imageNamed("composeiconbg.png"));
     imageViewPlaceBtn_->setFrame({{0, 30}, {320, 45}});
     viewMidBase_->addSubview(imageViewPlaceBtn_);
-    viewWordNum_ = std::make_shared<WordsLeftView>(CGRect{{0, 15}, {view()->bounds().size.width, 17}});
+    viewWordNum_ = std::make_shared<WordsLeftView>(CGRect{{0, 15}, {TMBEngine::kComposeSheetSize.width, 17}});
     imageViewPlaceBtn_->addSubview(viewWordNum_);
 
     auto weak = self<TMBRebroadcastMsgViewController>();
@@ -580,7 +584,7 @@ void TMBRebroadcastMsgViewController::textViewDidChange(UITextView& textView) {
     if (textView.tag() != kTextViewTag) return;
     updateWordsLeft();
     if (calcStrWordCount(textView.text()) > static_cast<std::int32_t>(kMostUnitsKept)) {
-        textView.setText(leadingUnits(textView.text(), kMostUnitsKept));
+        textView.setText(cutToKeptUnits(textView.text()));
     }
     updateSendButton();
 }
@@ -588,7 +592,7 @@ void TMBRebroadcastMsgViewController::textViewDidChange(UITextView& textView) {
 void TMBRebroadcastMsgViewController::textViewDidBeginEditing(UITextView& textView) {
     updateWordsLeft();
     if (calcStrWordCount(textView.text()) > static_cast<std::int32_t>(kMostUnitsKept)) {
-        textView.setText(leadingUnits(textView.text(), kMostUnitsKept));
+        textView.setText(cutToKeptUnits(textView.text()));
     }
 }
 

@@ -87,6 +87,8 @@ public:
     static std::int32_t calcStrWordCount(const std::string& text);
     // The longest leading part of the text within `limit` words.
     static std::optional<std::string> getSubString(const std::optional<std::string>& text, std::int32_t limit);
+    // The first kMostUnitsKept UTF-16 units of a text, a surrogate pair the cut would split left out.
+    static std::string cutToKeptUnits(const std::string& text);
     // The process-wide last keyboard height the panels were fitted to.
     static CGFloat lastKeyboardHeight();
 

@@ -141,6 +141,10 @@ TEST_F(TMBPickersTest, SearchingByInitialsAndChoosingInsertsTheName) {
 TEST_F(TMBPickersTest, TopicsFilterByTheTypedTextAndGoInBetweenMarks) {
     tencent.answers().setTopics({"旅行", "旅游", "周末"});
     openCompose("");
+    ASSERT_TRUE(pumpUntil([&] {
+        const Value topics = PropertyList::readFromFile(*FileStreame::getTopicPath(engine->name()));
+        return topics.isArray() && topics.array()->size() == 3;
+    }));
     driver.tap(*compose->view()->viewWithTag(TMBRebroadcastMsgViewController::kTopicButtonTag));
     auto picker = shownPicker<TMBTopicViewController>();
     ASSERT_TRUE(picker);

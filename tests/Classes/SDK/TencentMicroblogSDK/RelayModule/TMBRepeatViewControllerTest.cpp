@@ -1,0 +1,141 @@
+#include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBRepeatViewController.h"
+
+#include <gtest/gtest.h>
+
+#include "Classes/SDK/MicroblogSettings.h"
+#include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBRebroadcastMsgViewController.h"
+#include "Classes/SDK/TencentMicroblogSDK/TMBAuthorizeViewController.h"
+#include "platform/ui/UINavigationController.h"
+#include "support/MeantClipping.h"
+#include "support/ShareScreenFixture.h"
+#include "testserver/FormText.h"
+#include "testserver/TencentAvatars.h"
+
+namespace velora::app {
+namespace {
+
+using Screen = TMBRepeatViewController;
+using testserver::FormText;
+using testserver::TencentAvatars;
+
+std::string repeated(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+class TMBRepeatViewControllerTest : public testsupport::ShareScreenFixture {
+protected:
+    std::shared_ptr<UIViewController> root = std::make_shared<UIViewController>();
+    std::shared_ptr<TMBEngine> engine;
+    std::shared_ptr<std::vector<std::string>> calls = std::make_shared<std::vector<std::string>>();
+    const std::string video = "http://v.example/video/1";
+
+    void SetUp() override {
+        ShareScreenFixture::SetUp();
+        testsupport::MeantClipping::markTencentCompose(driver.layoutCheck());
+        driver.keyWindow()->setRootViewController(root);
+        engine = std::make_shared<TMBEngine>(MicroblogSettings::kTencentAppKey, MicroblogSettings::kTencentConsumer.secret,
+                                             MicroblogSettings::shared().microblogSite());
+        engine->setRootViewController(root);
+        auto authorize = std::make_shared<TMBAuthorizeViewController>();
+        engine->authorizeDidSucceedWithAccessToken(*authorize, tencent.issueGrant().pairs());
+    }
+
+    std::shared_ptr<Screen> open(const std::string& content, const std::string& picture) {
+        engine->UICreatRebroadWithContent(
+            content, picture, video, nullptr, calls, [calls = calls] { calls->push_back("start"); },
+            [calls = calls](const Value& reply) { calls->push_back("success " + reply["ret"].stringValue()); },
+            [calls = calls](const ErrorRef&) { calls->push_back("failure"); });
+        driver.clock().advanceSeconds(1);
+        driver.settle();
+        auto navigation = std::dynamic_pointer_cast<UINavigationController>(root->presentedViewController());
+        return navigation ? std::dynamic_pointer_cast<Screen>(navigation->topViewController()) : nullptr;
+    }
+
+    std::vector<FormText::Pairs> requestsTo(const std::string& api) {
+        std::vector<FormText::Pairs> found;
+        for (const auto& request : server.recorder().requests()) {
+            if (request.path.ends_with("/api/" + api)) found.push_back(FormText::parse(request.body).value_or(FormText::Pairs{}));
+        }
+        return found;
+    }
+
+    bool noteShows(const Screen& screen, const std::string& text) {
+        return pumpUntil([&] {
+            driver.clock().advanceSeconds(0.5);
+            return !screen.noteView()->isHidden() && screen.noteView()->label()->text() == text;
+        });
+    }
+};
+
+TEST_F(TMBRepeatViewControllerTest, AtZeroWordsLeftTypingIsRefusedButDeleteAndPastesGoThrough) {
+    tencent.answers().setVideoThumbnail(video, TencentAvatars::address(server, "thumb.png") + "/100");
+    auto screen = open(repeated("云", 140), "");
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->wordNum(), 0);
+    EXPECT_EQ(driver.layoutFindings(), "");
+    driver.tap(*screen->textView());
+    driver.typeText("多");
+    EXPECT_EQ(screen->textView()->text(), repeated("云", 140)) << "typing at 0 words left is refused";
+    driver.pressDelete();
+    EXPECT_EQ(screen->wordNum(), 1);
+    EXPECT_TRUE(screen->textViewShouldChangeTextInRange(*screen->textView(), {0, 1}, "")) << "deleting is allowed";
+    screen->textView()->setText(repeated("云", 130));
+    screen->textViewDidChange(*screen->textView());
+    EXPECT_TRUE(screen->textViewShouldChangeTextInRange(*screen->textView(), {130, 0}, repeated("云", 20)));
+    screen->textView()->setText(repeated("云", 150));
+    screen->textViewDidChange(*screen->textView());
+    EXPECT_EQ(screen->wordNum(), -10);
+    EXPECT_EQ(screen->viewWordNum()->wordsNum(), -10);
+
+    ASSERT_TRUE(pumpUntil([&] { return !screen->playMark()->isHidden(); })) << "the thumbnail arrived";
+    EXPECT_FALSE(screen->activity()->isAnimating());
+    EXPECT_FALSE(screen->pageControl()) << "no picture: one page";
+
+    driver.tap(*screen->sendButton());
+    ASSERT_TRUE(pumpUntil([&] { return calls->size() == 2; }));
+    EXPECT_EQ(*calls, (std::vector<std::string>{"start", "success 0"})) << "sent over the limit";
+    const auto posts = requestsTo("t/add_multi");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(FormText::find(posts[0], "content"), repeated("云", 150));
+    EXPECT_EQ(FormText::find(posts[0], "video_url"), video);
+    EXPECT_EQ(FormText::find(posts[0], "appfrom"), TMBRebroadcastMsgViewController::kAppFrom);
+}
+
+TEST_F(TMBRepeatViewControllerTest, ThePictureGrowsThePagerAndAnEmptyTextSendsTheShareWord) {
+    const std::string picture = TencentAvatars::address(server, "pic") + "/100";
+    auto screen = open(repeated("a", 700), picture);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->textView()->text(), repeated("a", 340)) << "cut on load";
+    EXPECT_EQ(screen->wordNum(), 140 - 350);
+    ASSERT_TRUE(pumpUntil([&] { return screen->pageControl() != nullptr; }));
+    EXPECT_EQ(screen->pageControl()->numberOfPages(), 2);
+    EXPECT_EQ(screen->videoView()->frame().origin.x, Screen::kPageSize.width);
+    ASSERT_TRUE(pumpUntil([&] { return !screen->activity()->isAnimating(); }));
+    driver.clock().advanceSeconds(2);
+    driver.settle();
+    EXPECT_TRUE(screen->noteView()->isHidden()) << "an unknown video gives null data and no note";
+    EXPECT_TRUE(screen->playMark()->isHidden());
+
+    screen->textView()->setText("");
+    driver.tap(*screen->sendButton());
+    ASSERT_TRUE(pumpUntil([&] { return calls->size() == 2; }));
+    const auto posts = requestsTo("t/add_multi");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(FormText::find(posts[0], "content"), Screen::kEmptyText);
+    EXPECT_EQ(FormText::find(posts[0], "pic_url"), picture);
+}
+
+TEST_F(TMBRepeatViewControllerTest, AnEmptyThumbnailOrAFailedRequestShowsItsNote) {
+    tencent.answers().setVideoThumbnail(video, "");
+    auto screen = open("看", "file:///etc/passwd");
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(noteShows(*screen, Screen::kNoThumbnailNote));
+    EXPECT_FALSE(screen->pageControl()) << "only http and https pictures load";
+    screen->getViedoMiniPicFaile(nullptr);
+    EXPECT_TRUE(noteShows(*screen, Screen::kTimedOutNote));
+}
+
+}  // namespace
+}  // namespace velora::app
