@@ -22,5 +22,5 @@ velora_test_support(testsupport_cloud FILES HandlerReplies.cpp ClientLoopbackFix
 velora_test_support(testsupport_app
   FILES AddrBookRecorder.cpp SyncEngineRecorder.cpp DeviceBookFixture.cpp ContactSyncFixture.cpp ImageLoaderFixture.cpp
         SignInChainFixture.cpp TransferScreenFixture.cpp MeantClipping.cpp TransferArchives.cpp
-        FileManagerLoopbackFixture.cpp ShareScreenFixture.cpp
+        FileManagerLoopbackFixture.cpp ShareScreenFixture.cpp TencentComposeFixture.cpp
   LINKS app testserver platform_ui_testing)

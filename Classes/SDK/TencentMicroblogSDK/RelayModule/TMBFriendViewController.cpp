@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "Classes/SDK/TencentMicroblogSDK/FileStreame.h"
+#include "Classes/SDK/TencentMicroblogSDK/RelayModule/ComposeTopBar.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBRebroadcastMsgViewController.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/UITableViewFriendCell.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBCarriedValue.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
-#include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
 #include "Classes/Namespace.h"
 
@@ -156,28 +156,13 @@ void TMBFriendViewController::viewDidLoad() {
 }
 
 void TMBFriendViewController::buildTopBar() {
-    auto bar = std::make_shared<UIImageView>(CGRect{{0, 0}, {320, 44}});
-    bar->setImage(UIImage::imageNamed("composeupbg.png"));
-    bar->setUserInteractionEnabled(true);
+    auto bar = ComposeTopBar::make(NSLocalizedStringFromTable("Friends", kStringTable));
     view()->addSubview(bar);
-    auto title = std::make_shared<UILabel>(CGRect{{0, 0}, {320, 44}});
-    title->setFont(UIFont::systemFontOfSize(17));
-    title->setTextColor(UIColor::whiteColor());
-    title->setBackgroundColor(UIColor::clearColor());
-    title->setTextAlignment(UITextAlignment::Center);
-    title->setText(NSLocalizedStringFromTable("Friends", kStringTable));
-    bar->addSubview(title);
-    auto back = UIButton::buttonWithType(UIButtonType::Custom);
-    back->setFrame({{5, 5.5}, {52, 33}});
-    back->setBackgroundImage(UIImage::imageNamed("composequxiaobtn.png"));
-    back->setTitle(NSLocalizedStringFromTable("Back", kStringTable));
-    back->setTitleColor(UIColor::whiteColor());
-    back->titleLabel()->setFont(UIFont::systemFontOfSize(14));
     std::weak_ptr<TMBFriendViewController> weak = std::dynamic_pointer_cast<TMBFriendViewController>(shared_from_this());
-    back->addTarget(weak, [weak](UIControl&) {
-        if (auto picker = weak.lock()) picker->onButtonBack();
-    });
-    bar->addSubview(back);
+    ComposeTopBar::addButton(*bar, ComposeTopBar::kLeftButtonFrame, NSLocalizedStringFromTable("Back", kStringTable),
+                             "composequxiaobtn.png", weak, [weak] {
+                                 if (auto picker = weak.lock()) picker->onButtonBack();
+                             });
 }
 
 void TMBFriendViewController::showNoteView(const std::string& text) {

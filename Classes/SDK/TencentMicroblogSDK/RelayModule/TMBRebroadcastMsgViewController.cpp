@@ -5,6 +5,7 @@
 
 #include "Classes/SDK/MicroblogLog.h"
 #include "Classes/SDK/TencentMicroblogSDK/FileStreame.h"
+#include "Classes/SDK/TencentMicroblogSDK/RelayModule/ComposeTopBar.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBFriendViewController.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBTopicViewController.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/UIImageRotate.h"
@@ -23,7 +24,6 @@
 #include "platform/ui/UIImageRepresentation.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIKeyboard.h"
-#include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
 #include "Classes/Namespace.h"
 
@@ -169,42 +169,20 @@ void TMBRebroadcastMsgViewController::viewWillAppear(bool animated) {
 }
 
 void TMBRebroadcastMsgViewController::buildTopBar() {
-    auto bar = std::make_shared<UIImageView>(CGRect{{0, 0}, {TMBEngine::kComposeSheetSize.width, 44}});
-    bar->setImage(UIImage::imageNamed("composeupbg.png"));
-    bar->setUserInteractionEnabled(true);
+    auto bar = ComposeTopBar::make(NSLocalizedStringFromTable("Rebroadcast", kStringTable));
     view()->addSubview(bar);
-
-    auto title = std::make_shared<UILabel>(CGRect{{0, 0}, {320, 44}});
-    title->setTag(kTitleTag);
-    title->setFont(UIFont::systemFontOfSize(17));
-    title->setTextColor(UIColor::whiteColor());
-    title->setBackgroundColor(UIColor::clearColor());
-    title->setTextAlignment(UITextAlignment::Center);
-    title->setText(NSLocalizedStringFromTable("Rebroadcast", kStringTable));
-    bar->addSubview(title);
-
     auto weak = self<TMBRebroadcastMsgViewController>();
-    auto cancel = UIButton::buttonWithType(UIButtonType::Custom);
-    cancel->setFrame({{5, 5.5}, {52, 33}});
-    cancel->setBackgroundImage(UIImage::imageNamed("composequxiaobtn.png"));
-    cancel->setTitle(NSLocalizedStringFromTable("Cancel", kStringTable));
-    cancel->titleLabel()->setFont(UIFont::systemFontOfSize(14));
-    cancel->addTarget(weak, [weak](UIControl&) {
-        if (auto screen = weak.lock()) screen->cancelCompose();
-    });
-    bar->addSubview(cancel);
-
-    sendButton_ = UIButton::buttonWithType(UIButtonType::Custom);
-    sendButton_->setFrame({{263, 5}, {52, 33}});
+    ComposeTopBar::addButton(*bar, ComposeTopBar::kLeftButtonFrame, NSLocalizedStringFromTable("Cancel", kStringTable),
+                             "composequxiaobtn.png", weak, [weak] {
+                                 if (auto screen = weak.lock()) screen->cancelCompose();
+                             });
+    sendButton_ = ComposeTopBar::addButton(*bar, ComposeTopBar::kRightButtonFrame,
+                                           NSLocalizedStringFromTable("Send", kStringTable), "composesentbtn.png", weak,
+                                           [weak] {
+                                               if (auto screen = weak.lock()) screen->DoneCompose();
+                                           });
     sendButton_->setTag(kSendTag);
-    sendButton_->setBackgroundImage(UIImage::imageNamed("composesentbtn.png"));
     sendButton_->setBackgroundImage(UIImage::imageNamed("composesentbtnhover.png"), UIControlStateHighlighted);
-    sendButton_->setTitle(NSLocalizedStringFromTable("Send", kStringTable));
-    sendButton_->titleLabel()->setFont(UIFont::systemFontOfSize(14));
-    sendButton_->addTarget(weak, [weak](UIControl&) {
-        if (auto screen = weak.lock()) screen->DoneCompose();
-    });
-    bar->addSubview(sendButton_);
 }
 
 void TMBRebroadcastMsgViewController::buildPanels() {

@@ -1,12 +1,12 @@
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBRepeatViewController.h"
 
 #include "Classes/SDK/MicroblogLog.h"
+#include "Classes/SDK/TencentMicroblogSDK/RelayModule/ComposeTopBar.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/ImageDownloaderDelegate.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBRebroadcastMsgViewController.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBCarriedValue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ResourceBundle.h"
-#include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
 #include "Classes/Namespace.h"
 
@@ -79,39 +79,20 @@ void TMBRepeatViewController::viewDidLoad() {
 }
 
 void TMBRepeatViewController::buildTopBar() {
-    auto bar = std::make_shared<UIImageView>(CGRect{{0, 0}, {TMBEngine::kComposeSheetSize.width, 44}});
-    bar->setImage(UIImage::imageNamed("composeupbg.png"));
-    bar->setUserInteractionEnabled(true);
+    auto bar = ComposeTopBar::make(NSLocalizedStringFromTable("Relay", kStringTable));
     view()->addSubview(bar);
-    auto title = std::make_shared<UILabel>(CGRect{{0, 0}, {320, 44}});
-    title->setFont(UIFont::systemFontOfSize(17));
-    title->setTextColor(UIColor::whiteColor());
-    title->setBackgroundColor(UIColor::clearColor());
-    title->setTextAlignment(UITextAlignment::Center);
-    title->setText(NSLocalizedStringFromTable("Relay", kStringTable));
-    bar->addSubview(title);
-
     auto weak = std::weak_ptr<TMBRepeatViewController>(
         std::dynamic_pointer_cast<TMBRepeatViewController>(shared_from_this()));
-    auto cancel = UIButton::buttonWithType(UIButtonType::Custom);
-    cancel->setFrame({{5, 5.5}, {52, 33}});
-    cancel->setBackgroundImage(UIImage::imageNamed("composequxiaobtn.png"));
-    cancel->setTitle(NSLocalizedStringFromTable("Cancel", kStringTable));
-    cancel->titleLabel()->setFont(UIFont::systemFontOfSize(14));
-    cancel->addTarget(weak, [weak](UIControl&) {
-        if (auto screen = weak.lock()) screen->cancelCompose();
-    });
-    bar->addSubview(cancel);
-    sendButton_ = UIButton::buttonWithType(UIButtonType::Custom);
-    sendButton_->setFrame({{263, 5}, {52, 33}});
-    sendButton_->setBackgroundImage(UIImage::imageNamed("composesentbtn.png"));
+    ComposeTopBar::addButton(*bar, ComposeTopBar::kLeftButtonFrame, NSLocalizedStringFromTable("Cancel", kStringTable),
+                             "composequxiaobtn.png", weak, [weak] {
+                                 if (auto screen = weak.lock()) screen->cancelCompose();
+                             });
+    sendButton_ = ComposeTopBar::addButton(*bar, ComposeTopBar::kRightButtonFrame,
+                                           NSLocalizedStringFromTable("Relay", kStringTable), "composesentbtn.png", weak,
+                                           [weak] {
+                                               if (auto screen = weak.lock()) screen->DoneCompose();
+                                           });
     sendButton_->setBackgroundImage(UIImage::imageNamed("composesentbtnhover.png"), UIControlStateHighlighted);
-    sendButton_->setTitle(NSLocalizedStringFromTable("Relay", kStringTable));
-    sendButton_->titleLabel()->setFont(UIFont::systemFontOfSize(14));
-    sendButton_->addTarget(weak, [weak](UIControl&) {
-        if (auto screen = weak.lock()) screen->DoneCompose();
-    });
-    bar->addSubview(sendButton_);
 }
 
 void TMBRepeatViewController::buildText() {

@@ -2,17 +2,14 @@
 
 #include <filesystem>
 
-#include "Classes/SDK/MicroblogSettings.h"
 #include "Classes/SDK/TencentMicroblogSDK/FileStreame.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBFriendViewController.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBRebroadcastMsgViewController.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBTopicViewController.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/UITableViewFriendCell.h"
-#include "Classes/SDK/TencentMicroblogSDK/TMBAuthorizeViewController.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/UINavigationController.h"
-#include "support/MeantClipping.h"
-#include "support/ShareScreenFixture.h"
+#include "support/TencentComposeFixture.h"
 #include "testserver/TencentAvatars.h"
 
 namespace velora::app {
@@ -63,22 +60,9 @@ TEST(TMBFriendSectionsTest, SectionsAscendWithTheFrequentContactsOnTop) {
     EXPECT_EQ(picker->sectionIndexTitlesForTableView(table), (std::vector<std::string>{"L"}));
 }
 
-class TMBPickersTest : public testsupport::ShareScreenFixture {
+class TMBPickersTest : public testsupport::TencentComposeFixture {
 protected:
-    std::shared_ptr<UIViewController> root = std::make_shared<UIViewController>();
-    std::shared_ptr<TMBEngine> engine;
     std::shared_ptr<TMBRebroadcastMsgViewController> compose;
-
-    void SetUp() override {
-        ShareScreenFixture::SetUp();
-        testsupport::MeantClipping::markTencentCompose(driver.layoutCheck());
-        driver.keyWindow()->setRootViewController(root);
-        engine = std::make_shared<TMBEngine>(MicroblogSettings::kTencentAppKey, MicroblogSettings::kTencentConsumer.secret,
-                                             MicroblogSettings::shared().microblogSite());
-        engine->setRootViewController(root);
-        auto authorize = std::make_shared<TMBAuthorizeViewController>();
-        engine->authorizeDidSucceedWithAccessToken(*authorize, tencent.issueGrant().pairs());
-    }
 
     void openCompose(const std::string& text) {
         engine->UIBroadCastMsgWithContent(text, nullptr, nullptr, root, {}, {}, {});

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes/SDK/MicroblogSettings.h"
 #include "Classes/SDK/TencentMicroblogSDK/FileStreame.h"
-#include "Classes/SDK/TencentMicroblogSDK/TMBAuthorizeViewController.h"
 #include "formats/json/JSONDecoder.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Text.h"
@@ -12,9 +10,8 @@
 #include "platform/ui/UIImageRepresentation.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UINavigationController.h"
-#include "support/MeantClipping.h"
 #include "support/PhotoLibraryFixture.h"
-#include "support/ShareScreenFixture.h"
+#include "support/TencentComposeFixture.h"
 #include "support/TestPictures.h"
 #include "testserver/FormText.h"
 
@@ -25,11 +22,7 @@ using Screen = TMBRebroadcastMsgViewController;
 using testserver::FormText;
 using testserver::TencentApiAnswers;
 
-std::string repeated(const std::string& piece, int times) {
-    std::string text;
-    for (int i = 0; i < times; ++i) text += piece;
-    return text;
-}
+const auto repeated = testsupport::TencentComposeFixture::repeated;
 
 TEST(TMBWordCountTest, CountsHalfWordsPerByteStepAndLinksAsSix) {
     const std::string link = "http://www.example.com/some/long/path?with=query&and=more";
@@ -72,26 +65,10 @@ TEST(TMBWordCountTest, CutsKeepTheLongestLeadWithinTheLimitAndNeverSplitAPair) {
     }
 }
 
-class TMBRebroadcastMsgViewControllerTest : public testsupport::ShareScreenFixture {
+class TMBRebroadcastMsgViewControllerTest : public testsupport::TencentComposeFixture {
 protected:
-    std::shared_ptr<UIViewController> root = std::make_shared<UIViewController>();
-    std::shared_ptr<TMBEngine> engine;
     // What the caller's operations saw, in order.
     std::shared_ptr<std::vector<std::string>> calls = std::make_shared<std::vector<std::string>>();
-
-    void SetUp() override {
-        ShareScreenFixture::SetUp();
-        testsupport::MeantClipping::markTencentCompose(driver.layoutCheck());
-        driver.keyWindow()->setRootViewController(root);
-        engine = std::make_shared<TMBEngine>(MicroblogSettings::kTencentAppKey, MicroblogSettings::kTencentConsumer.secret,
-                                             MicroblogSettings::shared().microblogSite());
-        engine->setRootViewController(root);
-    }
-
-    void signIn() {
-        auto authorize = std::make_shared<TMBAuthorizeViewController>();
-        engine->authorizeDidSucceedWithAccessToken(*authorize, tencent.issueGrant().pairs());
-    }
 
     std::shared_ptr<Screen> open(const std::string& content, const UIImageRef& image = nullptr) {
         engine->UIBroadCastMsgWithContent(
@@ -105,16 +82,6 @@ protected:
 
     void tapSend(const Screen& screen) { driver.tap(*screen.sendButton()); }
 
-    // The API requests to that path, oldest first.
-    std::vector<FormText::Pairs> requestsTo(const std::string& api) {
-        std::vector<FormText::Pairs> found;
-        for (const auto& request : server.recorder().requests()) {
-            if (!request.path.ends_with("/api/" + api)) continue;
-            found.push_back(FormText::parse(request.method == "POST" ? request.body : request.query).value_or(FormText::Pairs{}));
-        }
-        return found;
-    }
-
     Value cached(std::optional<std::string> path) { return path ? PropertyList::readFromFile(*path) : Value(); }
 
     void waitForMerges(const Screen& screen) {
@@ -125,7 +92,6 @@ protected:
 };
 
 TEST_F(TMBRebroadcastMsgViewControllerTest, SignedInItOpensWithTheTextAndSendsATextPostAfterItHasGone) {
-    signIn();
     auto screen = open("你好");
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->textView()->text(), "你好");
@@ -154,7 +120,6 @@ TEST_F(TMBRebroadcastMsgViewControllerTest, SignedInItOpensWithTheTextAndSendsAT
 }
 
 TEST_F(TMBRebroadcastMsgViewControllerTest, EmptyTextWithAPictureSendsTheShareTagAndAJpeg) {
-    signIn();
     const UIImageRef picture = UIImage::imageWithCGImage(testsupport::TestPictures::photoLike(64, 48), 1, UIImageOrientation::Up);
     auto screen = open("", picture);
     ASSERT_TRUE(screen);
@@ -172,7 +137,6 @@ TEST_F(TMBRebroadcastMsgViewControllerTest, EmptyTextWithAPictureSendsTheShareTa
 }
 
 TEST_F(TMBRebroadcastMsgViewControllerTest, EmptyTextWithoutAPictureStillSendsATextPost) {
-    signIn();
     auto screen = open("");
     ASSERT_TRUE(screen);
     EXPECT_TRUE(screen->sendButton()->isEnabled()) << "enabled before any edit";
@@ -186,7 +150,6 @@ TEST_F(TMBRebroadcastMsgViewControllerTest, EmptyTextWithoutAPictureStillSendsAT
 }
 
 TEST_F(TMBRebroadcastMsgViewControllerTest, OverTheLimitTheSheetOffersToCutAndNothingIsSent) {
-    signIn();
     auto screen = open(repeated("云", 141));
     ASSERT_TRUE(screen);
     tapSend(*screen);
@@ -208,7 +171,6 @@ TEST_F(TMBRebroadcastMsgViewControllerTest, ListsArePagedAndMergedIntoTheAccount
     std::vector<std::string> topics;
     for (int i = 0; i < 44; ++i) topics.push_back("话题" + std::to_string(i));
     tencent.answers().setTopics(topics);
-    signIn();
     // A filled cache keeps its entries and takes only names it does not hold.
     const std::string account = engine->name();
     PropertyList::writeToFile(Value(Array::make({Value(Dict::make({{"name", "f3"}, {"nick", "旧"}}))})),
@@ -244,7 +206,6 @@ TEST_F(TMBRebroadcastMsgViewControllerTest, ListsArePagedAndMergedIntoTheAccount
 }
 
 TEST_F(TMBRebroadcastMsgViewControllerTest, RepliesThatAreNotSoundChangeNothing) {
-    signIn();
     auto screen = open("");
     ASSERT_TRUE(screen);
     driver.settle();
@@ -264,7 +225,6 @@ TEST_F(TMBRebroadcastMsgViewControllerTest, APictureFromTheAlbumTogglesItsPrevie
     testsupport::PhotoLibraryFixture library;
     library.addPhoto("Holiday", "beach.jpg", {40, 120, 220, 255}, "2013:02:01 10:00:00");
     UIImagePickerController::setSourceTypeAvailable(UIImagePickerController::SourceType::Camera, true);
-    signIn();
     auto screen = open("");
     ASSERT_TRUE(screen);
     driver.tap(*driver.viewWithTag(Screen::kCameraButtonTag));
@@ -297,7 +257,6 @@ TEST_F(TMBRebroadcastMsgViewControllerTest, APictureFromTheAlbumTogglesItsPrevie
 }
 
 TEST_F(TMBRebroadcastMsgViewControllerTest, TheKeyboardShrinksTheTextAreaByWhatItGrows) {
-    signIn();
     auto screen = open("键盘");
     ASSERT_TRUE(screen);
     driver.clock().advanceSeconds(1);
@@ -326,7 +285,6 @@ TEST_F(TMBRebroadcastMsgViewControllerTest, TheKeyboardShrinksTheTextAreaByWhatI
 }
 
 TEST_F(TMBRebroadcastMsgViewControllerTest, PositionsWithinADegreeOfZeroAreNotSent) {
-    signIn();
     for (const auto& [longitude, latitude, sent] : std::vector<std::tuple<double, double, bool>>{
              {0.5, 0.3, false}, {0.5, 1.2, true}}) {
         auto screen = open("位置");

@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes/SDK/MicroblogSettings.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBRebroadcastMsgViewController.h"
-#include "Classes/SDK/TencentMicroblogSDK/TMBAuthorizeViewController.h"
 #include "platform/ui/UINavigationController.h"
-#include "support/MeantClipping.h"
-#include "support/ShareScreenFixture.h"
+#include "support/TencentComposeFixture.h"
 #include "testserver/FormText.h"
 #include "testserver/TencentAvatars.h"
 
@@ -18,29 +15,10 @@ using Screen = TMBRepeatViewController;
 using testserver::FormText;
 using testserver::TencentAvatars;
 
-std::string repeated(const std::string& piece, int times) {
-    std::string text;
-    for (int i = 0; i < times; ++i) text += piece;
-    return text;
-}
-
-class TMBRepeatViewControllerTest : public testsupport::ShareScreenFixture {
+class TMBRepeatViewControllerTest : public testsupport::TencentComposeFixture {
 protected:
-    std::shared_ptr<UIViewController> root = std::make_shared<UIViewController>();
-    std::shared_ptr<TMBEngine> engine;
     std::shared_ptr<std::vector<std::string>> calls = std::make_shared<std::vector<std::string>>();
     const std::string video = "http://v.example/video/1";
-
-    void SetUp() override {
-        ShareScreenFixture::SetUp();
-        testsupport::MeantClipping::markTencentCompose(driver.layoutCheck());
-        driver.keyWindow()->setRootViewController(root);
-        engine = std::make_shared<TMBEngine>(MicroblogSettings::kTencentAppKey, MicroblogSettings::kTencentConsumer.secret,
-                                             MicroblogSettings::shared().microblogSite());
-        engine->setRootViewController(root);
-        auto authorize = std::make_shared<TMBAuthorizeViewController>();
-        engine->authorizeDidSucceedWithAccessToken(*authorize, tencent.issueGrant().pairs());
-    }
 
     std::shared_ptr<Screen> open(const std::string& content, const std::string& picture) {
         engine->UICreatRebroadWithContent(
@@ -51,14 +29,6 @@ protected:
         driver.settle();
         auto navigation = std::dynamic_pointer_cast<UINavigationController>(root->presentedViewController());
         return navigation ? std::dynamic_pointer_cast<Screen>(navigation->topViewController()) : nullptr;
-    }
-
-    std::vector<FormText::Pairs> requestsTo(const std::string& api) {
-        std::vector<FormText::Pairs> found;
-        for (const auto& request : server.recorder().requests()) {
-            if (request.path.ends_with("/api/" + api)) found.push_back(FormText::parse(request.body).value_or(FormText::Pairs{}));
-        }
-        return found;
     }
 
     bool noteShows(const Screen& screen, const std::string& text) {
