@@ -4,7 +4,9 @@
 
 #include "Classes/SDK/TencentMicroblogSDK/FileStreame.h"
 #include "formats/json/JSONDecoder.h"
+#include "Classes/SDK/TencentMicroblogSDK/TMBAuthorizeViewController.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIImageRepresentation.h"
@@ -117,6 +119,41 @@ TEST_F(TMBRebroadcastMsgViewControllerTest, SignedInItOpensWithTheTextAndSendsAT
     EXPECT_EQ(FormText::find(posts[0], "content"), "你好@li_lei #周末#");
     EXPECT_EQ(FormText::find(posts[0], "appfrom"), Screen::kAppFrom);
     EXPECT_EQ(FormText::find(posts[0], "longitude"), std::nullopt) << "no position is sent";
+}
+
+// Signed out, the opener waits in a nested run loop for the sign-in screen:
+// the user's answer is played from tasks on that loop.
+TEST_F(TMBRebroadcastMsgViewControllerTest, SignedOutTheSignInComesFirstAndADenialOpensNothing) {
+    for (const char* answer : {"拒绝", "授权"}) {
+        engine->logOut();
+        ASSERT_FALSE(engine->isLoggedIn());
+        auto play = std::make_shared<std::function<void()>>();
+        bool answered = false;
+        *play = [&, play, answer] {
+            driver.clock().advanceSeconds(0.5);
+            auto navigation = std::dynamic_pointer_cast<UINavigationController>(root->presentedViewController());
+            auto signIn = navigation ? std::dynamic_pointer_cast<TMBAuthorizeViewController>(navigation->topViewController())
+                                     : nullptr;
+            if (signIn && signIn->webView() && !answered && signIn->webView()->followLink(answer)) answered = true;
+            const bool denied = answered && std::string(answer) == "拒绝" && signIn && !signIn->webView()->isLoading();
+            if (denied) signIn->onButtonCancel();
+            RunLoop::main().post([play] { (*play)(); });
+        };
+        RunLoop::main().post([play] { (*play)(); });
+        auto screen = open("先登录");
+        *play = [] {};
+        driver.clock().advanceSeconds(1);
+        driver.settle();
+        if (std::string(answer) == "拒绝") {
+            EXPECT_FALSE(screen) << "a denied sign-in opens nothing";
+            EXPECT_FALSE(engine->isLoggedIn());
+            EXPECT_TRUE(calls->empty()) << "and calls nothing";
+        } else {
+            ASSERT_TRUE(screen) << "an approved sign-in goes on to the compose screen";
+            EXPECT_TRUE(engine->isLoggedIn());
+            EXPECT_EQ(screen->textView()->text(), "先登录");
+        }
+    }
 }
 
 TEST_F(TMBRebroadcastMsgViewControllerTest, EmptyTextWithAPictureSendsTheShareTagAndAJpeg) {
