@@ -429,10 +429,16 @@ void TMBRebroadcastMsgViewController::DoneCompose() {
     sendPost();
 }
 
+std::optional<double> TMBRebroadcastMsgViewController::jpegScaleFor(std::size_t bytes) {
+    if (bytes < kLargestJpeg) return std::nullopt;
+    return std::sqrt(500.0 / static_cast<double>(bytes / 1024));
+}
+
 Bytes TMBRebroadcastMsgViewController::jpegForPosting() const {
     Bytes jpeg = UIImageJPEGRepresentation(imageReadyPost_, 1.0).value_or(Bytes{});
-    if (jpeg.size() < kLargestJpeg) return jpeg;
-    const double factor = std::sqrt(500.0 / static_cast<double>(jpeg.size() / 1024));
+    const auto scale = jpegScaleFor(jpeg.size());
+    if (!scale) return jpeg;
+    const double factor = *scale;
     const CGSize size = imageReadyPost_->size();
     const CGSize scaled{size.width * factor, size.height * factor};
     UIGraphicsBeginImageContext(scaled);

@@ -87,6 +87,9 @@ public:
     static std::int32_t calcStrWordCount(const std::string& text);
     // The longest leading part of the text within `limit` words.
     static std::optional<std::string> getSubString(const std::optional<std::string>& text, std::int32_t limit);
+    // How much a picture whose JPEG has that many bytes is scaled down before
+    // posting; none below kLargestJpeg.
+    static std::optional<double> jpegScaleFor(std::size_t bytes);
     // The first kMostUnitsKept UTF-16 units of a text, a surrogate pair the cut would split left out.
     static std::string cutToKeptUnits(const std::string& text);
     // The process-wide last keyboard height the panels were fitted to.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Classes/SDK/TencentMicroblogSDK/FileStreame.h"
 #include "formats/json/JSONDecoder.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBAuthorizeViewController.h"
@@ -65,6 +67,14 @@ TEST(TMBWordCountTest, CutsKeepTheLongestLeadWithinTheLimitAndNeverSplitAPair) {
         EXPECT_TRUE(Text::isValidUtf8(*got));
         EXPECT_LE(Screen::calcStrWordCount(*got), 140);
     }
+}
+
+TEST(TMBJpegScaleTest, LargeJpegsShrinkToAboutHalfAMegabyte) {
+    EXPECT_EQ(Screen::jpegScaleFor(511999), std::nullopt);
+    EXPECT_EQ(Screen::jpegScaleFor(512000), 1.0) << "500 units of 1024 scale by 1, encoded again";
+    ASSERT_TRUE(Screen::jpegScaleFor(2000000));
+    EXPECT_NEAR(*Screen::jpegScaleFor(2000000), std::sqrt(500.0 / 1953), 1e-12);
+    EXPECT_NEAR(*Screen::jpegScaleFor(2000000), 0.506, 0.001);
 }
 
 class TMBRebroadcastMsgViewControllerTest : public testsupport::TencentComposeFixture {
