@@ -32,6 +32,18 @@ namespace {
 
 Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
+// The PDF with a password-protection entry whose password is not empty:
+// readers cannot open it without one.
+Bytes locked(const Bytes& pdf) {
+    std::string text(pdf.begin(), pdf.end());
+    const std::string hex32 = "<" + std::string(64, 'a') + ">";
+    const std::size_t trailer = text.rfind("trailer");
+    text.insert(text.find("<<", trailer) + 2, " /Encrypt << /Filter /Standard /V 1 /R 2 /Length 40 /P -4 /O " + hex32 +
+                                                  " /U " + hex32 + " >> /ID [<00112233445566778899aabbccddeeff> " +
+                                                  "<00112233445566778899aabbccddeeff>]");
+    return bytesOf(text);
+}
+
 Bytes pngOf(int width, int height) {
     return *graphics::PngCodec::encode(
         TestPictures::make(width, height, [](int x, int) { return TestPictures::opaque(x < 10 ? 0xff0000 : 0x00ff00); }));
@@ -182,10 +194,12 @@ TEST_F(WebDocumentsTest, WhatCannotBeShownFailsAndKeepsThePageShown) {
         {"noise", {0x00, 0x01, 0xfe, 0xff, 0x00, 0x83, 0x17, 0x00, 0x9a, 0x00}},
         {"half.pdf", Bytes(pdf.begin(), pdf.begin() + static_cast<long>(pdf.size() / 3))},
         {"empty.pdf", {}},
+        {"locked.pdf", locked(pdf)},
         {"garbage.pdf", bytesOf("%PDF-1.4\nnot really a document\n")},
         {"broken.png", Bytes(png.begin(), png.begin() + 20)},
         {"huge.png", pngOf(20000, 1)},
     };
+    ASSERT_EQ(graphics::PdfDocument::open(locked(pdf)).failure, graphics::PdfDocument::Failure::Locked);
     for (const auto& [name, bytes] : documents) {
         EXPECT_EQ(loadFile(name, bytes), "fail WebKitErrorDomain 100") << name;
         EXPECT_EQ(webView->page().text(), "之前的页面") << name;
