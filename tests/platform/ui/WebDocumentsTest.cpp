@@ -12,6 +12,7 @@
 #include "platform/ui/UIWebView.h"
 #include "platform/ui/ViewRenderer.h"
 #include "platform/ui/WebDocumentKind.h"
+#include "platform/ui/testing/LayoutCheck.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "support/TempDirectory.h"
 #include "support/TestDocuments.h"
@@ -21,6 +22,7 @@
 using namespace velora::platform;
 using namespace velora::platform::net;
 using namespace velora::platform::ui;
+using velora::platform::ui::testing::LayoutCheck;
 using velora::platform::ui::testing::UIDriver;
 using velora::testserver::TestServer;
 using velora::testsupport::Rgba;
@@ -93,7 +95,9 @@ protected:
         EXPECT_TRUE(driver.waitForPage(*webView));
         return recorder->events.empty() ? "" : recorder->events.back();
     }
+    // Every state a test draws also passes the layout check.
     UIImageRef render() {
+        EXPECT_EQ(LayoutCheck::describe(LayoutCheck().findingsIn(*webView)), "");
         UIGraphicsBeginImageContextWithOptions(webView->bounds().size, true, 1);
         ViewRenderer::drawContent(*webView, *UIGraphicsGetCurrentContext());
         UIImageRef picture = UIGraphicsGetImageFromCurrentImageContext();
