@@ -8,6 +8,7 @@
 #include "platform/foundation/TextEncoding.h"
 #include "platform/ui/HTMLPageReader.h"
 #include "platform/ui/MainThread.h"
+#include "platform/ui/OfficeConversion.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/UIImage.h"
@@ -74,6 +75,7 @@ void UIWebView::stopLoading() {
     stopPictures();
     if (load_) load_->cancel();
     load_.reset();
+    conversion_.reset();
     loading_ = false;
     loadingHistoryIndex_.reset();
 }
@@ -138,29 +140,81 @@ void UIWebView::startLoad(const Entry& entry) {
     load_ = WebPageLoad::start(entry.request, std::move(handlers));
 }
 
-WebPage UIWebView::pageOf(const net::URLResponseRef& response, const Bytes& body, const Url& url) {
+std::optional<WebPage> UIWebView::pageOf(WebDocumentKind kind, const net::URLResponseRef& response,
+                                         const Bytes& body, const Url& url) {
     const std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
-    const std::string type = response ? Text::lowercase(response->mimeType()) : "text/html";
     const std::string charset = response ? charsetOf(response) : TextEncoding::kUtf8;
-    if (type == "text/html" || type == "application/xhtml+xml" || type.empty()) {
-        return HTMLPageReader::read(bytes, url, charset);
+    switch (kind) {
+        case WebDocumentKind::Html: return HTMLPageReader::read(bytes, url, charset);
+        case WebDocumentKind::Text: {
+            std::optional<std::string> text = charset.empty() ? TextEncoding::decodeDetectingCharset(bytes, nullptr)
+                                                              : TextEncoding::decode(bytes, charset);
+            return WebPage::fromPlainText(text.value_or(""));
+        }
+        case WebDocumentKind::Image:
+            if (UIImageRef picture = UIImage::imageWithData(body)) return WebPage::fromPicture(std::move(picture));
+            return std::nullopt;
+        case WebDocumentKind::Pdf: return pdfPageOf(body);
+        case WebDocumentKind::Office:
+        case WebDocumentKind::Unsupported: break;
     }
-    if (type.starts_with("text/")) {
-        std::optional<std::string> text = charset.empty() ? TextEncoding::decodeDetectingCharset(bytes, nullptr)
-                                                          : TextEncoding::decode(bytes, charset);
-        return WebPage::fromPlainText(text.value_or(""));
-    }
-    // Documents and pictures have no text or links of their own.
-    return WebPage();
+    return std::nullopt;
+}
+
+std::optional<WebPage> UIWebView::pdfPageOf(const Bytes& body) {
+    graphics::PdfDocument::Opened opened = graphics::PdfDocument::open(body);
+    if (!opened.document) return std::nullopt;
+    return WebPage::fromPdf(std::move(opened.document));
+}
+
+ErrorRef UIWebView::cannotShowError(const std::string& reason) {
+    return Error::make(kWebKitErrorDomain, kCannotShowContentError, reason);
 }
 
 void UIWebView::finish(unsigned generation, Entry entry, const net::URLResponseRef& response, const Bytes& body) {
     if (generation != generation_) return;
     load_.reset();
-    loading_ = false;
     // The page's address is where the last redirect led.
     if (response) entry.request.setURL(response->url());
-    show(pageOf(response, body, entry.request.url()));
+    const Url& url = entry.request.url();
+    // A string handed to the view is HTML.
+    const WebDocumentKind kind =
+        response ? webDocumentKindOf(response->mimeType(), url.pathExtension(), body) : WebDocumentKind::Html;
+    if (kind == WebDocumentKind::Office) {
+        convert(generation, std::move(entry), body);
+        return;
+    }
+    std::optional<WebPage> page = pageOf(kind, response, body, url);
+    if (!page) {
+        fail(generation, cannotShowError("Cannot show this document"));
+        return;
+    }
+    complete(std::move(entry), std::move(*page));
+}
+
+void UIWebView::convert(unsigned generation, Entry entry, const Bytes& body) {
+    std::weak_ptr<UIWebView> weak = std::static_pointer_cast<UIWebView>(shared_from_this());
+    const std::string extension = Text::lowercase(entry.request.url().pathExtension());
+    conversion_ = OfficeConversion::start(body, extension, conversionLimit_,
+                                          [weak, generation, entry = std::move(entry)](std::optional<Bytes> pdf) {
+                                              if (auto view = weak.lock()) view->finishConversion(generation, entry, pdf);
+                                          });
+}
+
+void UIWebView::finishConversion(unsigned generation, Entry entry, const std::optional<Bytes>& pdf) {
+    if (generation != generation_) return;
+    conversion_.reset();
+    std::optional<WebPage> page = pdf ? pdfPageOf(*pdf) : std::nullopt;
+    if (!page) {
+        fail(generation, cannotShowError("The document could not be converted"));
+        return;
+    }
+    complete(std::move(entry), std::move(*page));
+}
+
+void UIWebView::complete(Entry entry, WebPage page) {
+    loading_ = false;
+    show(std::move(page));
     request_ = entry.request;
     if (loadingHistoryIndex_) {
         historyIndex_ = *loadingHistoryIndex_;
@@ -254,6 +308,9 @@ void UIWebView::drawRect(CGRect rect) {
         switch (element.kind) {
             case WebPageElement::Kind::Text: context->setFillColor(element.style.color.CGColor()); break;
             case WebPageElement::Kind::Link: context->setFillColor(UIColor::colorWithRed(0, 0, 0.93, 1).CGColor()); break;
+            case WebPageElement::Kind::DocumentPage:
+                if (page_.pdf()) page_.pdf()->drawPage(element.page, *context, frame);
+                continue;
             case WebPageElement::Kind::Image:
                 if (element.image) {
                     element.image->drawInRect(frame);

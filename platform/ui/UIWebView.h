@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -8,16 +9,19 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/Clock.h"
 #include "platform/net/URLRequest.h"
 #include "platform/net/URLResponse.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIWebViewDelegate.h"
+#include "platform/ui/WebDocumentKind.h"
 #include "platform/ui/WebPage.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
 
+class OfficeConversion;
 class WebPageLoad;
 
 // Shows a web page: loads it through the URL loading system (registered
@@ -32,6 +36,16 @@ class WebPageLoad;
 // submits its form; tests do that through the driver or followLink /
 // submitForm.
 //
+// What a loaded document shows follows its kind (WebDocumentKind): HTML and
+// text as above, a picture (decoded within the image limits) or a PDF's
+// pages as wide as the view, each page drawn as it comes into view. Word,
+// Excel, PowerPoint and RTF documents are converted to PDF by LibreOffice
+// in a child process first, the load staying in progress meanwhile; the
+// converted PDF is kept under Caches by the document's SHA-256. A document
+// the view cannot show (an archive, unknown bytes, a damaged or locked PDF,
+// a picture beyond the limits, a failed conversion) fails the load with
+// kCannotShowContentError rather than finishing blank.
+//
 // Loads: the delegate is asked first (see UIWebViewDelegate); an allowed
 // load stops the one in progress (silently, as stopLoading does), tells the
 // delegate it started and, on a later pass of the run loop, finished (the
@@ -44,7 +58,10 @@ class WebPageLoad;
 class UIWebView : public UIView {
 public:
     static constexpr const char* kWebKitErrorDomain = "WebKitErrorDomain";
+    static constexpr int kCannotShowContentError = 100;
     static constexpr int kFrameLoadInterruptedError = 102;
+    // How long converting an Office document may take.
+    static constexpr std::chrono::seconds kConversionLimit{60};
     // A fetched picture longer than this stays a box.
     static constexpr std::size_t kLargestPictureBytes = 16 << 20;
 
@@ -62,6 +79,8 @@ public:
     void stopLoading();
     void reload();
     bool isLoading() const { return loading_; }
+    // Tests shorten it to see a conversion fail.
+    void setConversionLimit(Duration limit) { conversionLimit_ = limit; }
     // Whether pictures of the page shown at loaded (http, https) addresses
     // are still coming; the page shows each as it comes.
     bool isLoadingPictures() const { return !pictureLoads_.empty(); }
@@ -95,6 +114,8 @@ private:
     std::weak_ptr<UIWebViewDelegate> delegate_;
     std::shared_ptr<UIScrollView> scrollView_;
     std::shared_ptr<WebPageLoad> load_;
+    std::shared_ptr<OfficeConversion> conversion_;
+    Duration conversionLimit_ = kConversionLimit;
     // The pictures being fetched, by their element of the page.
     std::map<std::size_t, std::shared_ptr<WebPageLoad>> pictureLoads_;
     // Counts loads, so that a late report of a stopped one is ignored.
@@ -111,14 +132,22 @@ private:
     void navigate(Entry entry, UIWebViewNavigationType type, std::optional<std::size_t> historyIndex);
     void startLoad(const Entry& entry);
     void finish(unsigned generation, Entry entry, const net::URLResponseRef& response, const Bytes& body);
+    void convert(unsigned generation, Entry entry, const Bytes& body);
+    void finishConversion(unsigned generation, Entry entry, const std::optional<Bytes>& pdf);
+    // Shows the loaded page and puts it in the history.
+    void complete(Entry entry, WebPage page);
     void fail(unsigned generation, const ErrorRef& error);
+    static ErrorRef cannotShowError(const std::string& reason);
     void show(WebPage page);
     // Fetches the pictures of the page's images at loaded addresses.
     void loadPictures();
     void showPicture(std::size_t element, const net::URLResponseRef& response, const Bytes& body);
     void stopPictures();
     void follow(const WebPageElement& element);
-    static WebPage pageOf(const net::URLResponseRef& response, const Bytes& body, const Url& url);
+    // None when the document cannot be shown.
+    static std::optional<WebPage> pageOf(WebDocumentKind kind, const net::URLResponseRef& response,
+                                         const Bytes& body, const Url& url);
+    static std::optional<WebPage> pdfPageOf(const Bytes& body);
 };
 
 }  // namespace velora::platform::ui

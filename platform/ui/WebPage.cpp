@@ -29,6 +29,33 @@ WebPage WebPage::fromPlainText(const std::string& text) {
     return page;
 }
 
+WebPage WebPage::fromPicture(UIImageRef picture) {
+    WebPage page;
+    WebPageElement element;
+    element.kind = WebPageElement::Kind::Image;
+    element.image = std::move(picture);
+    element.startsLine = true;
+    element.fillsWidth = true;
+    page.addElement(std::move(element));
+    return page;
+}
+
+WebPage WebPage::fromPdf(std::shared_ptr<const graphics::PdfDocument> document) {
+    WebPage page;
+    for (std::size_t index = 0; index < document->pageCount(); ++index) {
+        WebPageElement element;
+        element.kind = WebPageElement::Kind::DocumentPage;
+        element.page = index;
+        element.startsLine = true;
+        element.fillsWidth = true;
+        element.declaredWidth = document->pageSize(index).width;
+        element.declaredHeight = document->pageSize(index).height;
+        page.addElement(std::move(element));
+    }
+    page.pdf_ = std::move(document);
+    return page;
+}
+
 std::size_t WebPage::addForm(Form form) {
     forms_.push_back(std::move(form));
     return forms_.size() - 1;
@@ -48,7 +75,8 @@ std::string WebPage::text() const {
         } else if (!first && !element.text.empty() && !text.empty() && text.back() != '\n') {
             text += ' ';
         }
-        text += element.text;
+        text += element.kind == WebPageElement::Kind::DocumentPage && pdf_ ? pdf_->pageText(element.page)
+                                                                           : element.text;
         first = false;
     }
     return text;
@@ -106,6 +134,7 @@ CGSize WebPage::imageSizeOf(const WebPageElement& element, CGFloat width) {
     }
     if (element.declaredWidth) size.width = *element.declaredWidth;
     if (element.declaredHeight) size.height = *element.declaredHeight;
+    if (element.fillsWidth && width > 0) return {width, size.height * width / size.width};
     // Wider than the line: scaled down whole.
     if (size.width > width && width > 0) size = {width, size.height * width / size.width};
     return size;
@@ -116,7 +145,8 @@ CGSize WebPage::sizeOf(const WebPageElement& element, CGFloat width) {
     // Lines grow and shrink with the type, as the page's own line does with its font.
     const CGFloat lineHeight = kLineHeight * font.lineHeight() / UIFont::systemFontOfSize(kFontSize).lineHeight();
     switch (element.kind) {
-        case WebPageElement::Kind::Image: return imageSizeOf(element, width);
+        case WebPageElement::Kind::Image:
+        case WebPageElement::Kind::DocumentPage: return imageSizeOf(element, width);
         case WebPageElement::Kind::Field: return {kFieldWidth, kLineHeight + 4};
         case WebPageElement::Kind::Button: {
             const CGSize text = UIStringDrawing::sizeWithFont(element.text, font);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/foundation/Url.h"
+#include "platform/graphics/PdfDocument.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/WebPageElement.h"
 #include "platform/ui/Namespace.h"
@@ -15,7 +17,8 @@ namespace velora::platform::ui {
 // What a web view shows of a document: its title, the things it shows in
 // order (text, links, images, form fields and buttons) and its forms, laid
 // out in lines as wide as the view (UIStringDrawing measures the text). A plain
-// value; HTMLPageReader makes it from a document.
+// value; HTMLPageReader makes it from a document. A PDF's page shows its
+// pages stacked, each as wide as the view (copies share the document).
 class WebPage {
 public:
     struct Form {
@@ -33,16 +36,21 @@ public:
     WebPage() = default;
     // A plain-text document: one text element per line.
     static WebPage fromPlainText(const std::string& text);
+    // A picture alone, as wide as the view.
+    static WebPage fromPicture(UIImageRef picture);
+    static WebPage fromPdf(std::shared_ptr<const graphics::PdfDocument> document);
 
     const std::string& title() const { return title_; }
     void setTitle(std::string title) { title_ = std::move(title); }
     const std::vector<WebPageElement>& elements() const { return elements_; }
     const std::vector<Form>& forms() const { return forms_; }
+    // The PDF whose pages the DocumentPage elements are, if any.
+    const graphics::PdfDocument* pdf() const { return pdf_.get(); }
     void addElement(WebPageElement element) { elements_.push_back(std::move(element)); }
     std::size_t addForm(Form form);
 
     // The shown text, a line for each line of the page; fields and buttons
-    // show their value and title, hidden fields nothing.
+    // show their value and title, hidden fields nothing, PDF pages their text.
     std::string text() const;
     // The first link whose text is `text`.
     const WebPageElement* linkWithText(std::string_view text) const;
@@ -69,6 +77,7 @@ private:
     std::string title_;
     std::vector<WebPageElement> elements_;
     std::vector<Form> forms_;
+    std::shared_ptr<const graphics::PdfDocument> pdf_;
 
     static bool isShown(const WebPageElement& element);
     static CGSize sizeOf(const WebPageElement& element, CGFloat width);

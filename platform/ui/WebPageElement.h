@@ -14,7 +14,8 @@ namespace velora::platform::ui {
 // One thing a web page shows, in document order, with its place on the
 // laid-out page (in points, from the page's top left).
 struct WebPageElement {
-    enum class Kind { Text, Link, Image, Field, Button };
+    // A DocumentPage is a page of the page's PDF.
+    enum class Kind { Text, Link, Image, Field, Button, DocumentPage };
 
     Kind kind = Kind::Text;
     // What it shows: the text, a link's text, an image's alternative text,
@@ -36,6 +37,11 @@ struct WebPageElement {
     std::optional<CGFloat> declaredWidth;
     std::optional<CGFloat> declaredHeight;
     UIImageRef image;
+    // An image or document page as wide as the line, its height in the
+    // proportion of its declared sides (of its picture without them).
+    bool fillsWidth = false;
+    // A DocumentPage's page of the PDF.
+    std::size_t page = 0;
     // In a table row: the cell's column of `columns`; the first element of
     // a cell starts it, and the first cell (column 0) a new row.
     int column = 0;

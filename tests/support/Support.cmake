@@ -24,3 +24,5 @@ velora_test_support(testsupport_app
         SignInChainFixture.cpp TransferScreenFixture.cpp MeantClipping.cpp TransferArchives.cpp
         FileManagerLoopbackFixture.cpp ShareScreenFixture.cpp TencentComposeFixture.cpp
   LINKS app testserver platform_ui_testing)
+# Documents (PDF) the web view's tests and the document screens' tests load.
+velora_test_support(testsupport_documents FILES TestDocuments.cpp LINKS platform_foundation platform_net platform_graphics)

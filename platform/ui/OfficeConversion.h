@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/foundation/ChildProcess.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
+
+// Converts a Word, Excel, PowerPoint or RTF document to PDF with LibreOffice
+// ("soffice"), run as a child process on a thread of this conversion's, with
+// a profile of its own that is thrown away afterwards (a user's running
+// LibreOffice is neither used nor disturbed). A converter that takes longer
+// than the limit is killed, and so is one still running when the conversion
+// is cancelled or goes. The PDF is kept under Caches by the document's
+// SHA-256, so a document converted once opens without LibreOffice. The
+// outcome (none when the document could not be converted) reaches `done` on
+// the run loop that started the conversion; after cancel() nothing does.
+class OfficeConversion {
+public:
+    static constexpr const char* kProgram = "soffice";
+    using Done = std::function<void(std::optional<Bytes> pdf)>;
+
+    // `extension` of letters and digits only names the document for
+    // LibreOffice; it reads the bytes to tell their format in any case.
+    static std::shared_ptr<OfficeConversion> start(Bytes document, const std::string& extension, Duration limit,
+                                                   Done done);
+    ~OfficeConversion();
+    OfficeConversion(const OfficeConversion&) = delete;
+    OfficeConversion& operator=(const OfficeConversion&) = delete;
+
+    void cancel();
+    // Where converted documents are kept.
+    static std::string cacheDirectory();
+
+private:
+    OfficeConversion(Done done, RunLoop& runLoop) : done_(std::move(done)), runLoop_(runLoop) {}
+
+    std::optional<Bytes> convert(const Bytes& document, const std::string& extension, Duration limit);
+    std::optional<Bytes> runConverter(const std::string& folder, const std::string& input, Duration limit);
+    void report(std::optional<Bytes> pdf);
+
+    Done done_;
+    RunLoop& runLoop_;
+    std::weak_ptr<OfficeConversion> self_;
+    std::thread thread_;
+    std::mutex mutex_;
+    bool cancelled_ = false;
+    // The converter while it runs.
+    ChildProcess* running_ = nullptr;
+};
+
+}  // namespace velora::platform::ui
