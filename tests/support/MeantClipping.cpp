@@ -2,6 +2,7 @@
 
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UITableView.h"
+#include "platform/ui/UIToolbar.h"
 #include "Classes/photos/PbPhotoView.h"
 #include "Classes/photos/PbThumbsView.h"
 #include "Classes/filemanager/folderlist/CloudManagerFoldCell.h"
@@ -102,6 +103,14 @@ void MeantClipping::markComposeWidgets(LayoutCheck& check) {
     check.markMeantToClipWhere([](const UIView& view) {
         return view.tag() == app::AttachedPictureCtrlView::kTouchAreaTag &&
                dynamic_cast<const app::AttachedPictureCtrlView*>(view.superview().get());
+    });
+}
+
+void MeantClipping::markDocumentScreens(LayoutCheck& check) {
+    check.markMeantToClipWhere([](const UIView& view) {
+        const CGFloat width = view.frame().size.width;
+        return (dynamic_cast<const UIToolbar*>(&view) && width == 818) ||
+               (dynamic_cast<const UIImageView*>(&view) && width == 817);
     });
 }
 

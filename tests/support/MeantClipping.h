@@ -45,6 +45,9 @@ public:
     // The Tencent compose widgets: the picture preview's delete button lies
     // inside its larger transparent touch area, as a finger needs.
     static void markComposeWidgets(platform::ui::testing::LayoutCheck& check);
+    // The document screens: the viewer's toolbar strip is 818 points wide
+    // and the e-book screen's background 817, over an 816-point detail pane.
+    static void markDocumentScreens(platform::ui::testing::LayoutCheck& check);
 };
 
 }  // namespace velora::testsupport
