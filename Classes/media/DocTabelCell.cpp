@@ -27,6 +27,9 @@ DocTabelCell::DocTabelCell(const std::string& reuseIdentifier)
     : UITableViewCell(UITableViewCellStyle::Default, reuseIdentifier) {}
 
 void DocTabelCell::build() {
+    // The screen's table picture shows through the rows.
+    setBackgroundColor(UIColor::clearColor());
+    contentView()->setBackgroundColor(UIColor::clearColor());
     auto separator = std::make_shared<UIImageView>(CGRect{{0, 55}, {315, 1}});
     separator->setImage(UIImage::imageNamed("doc_tablecell_seperator.png"));
     separator->setAlpha(0.3);

@@ -97,7 +97,11 @@ void DocViewController::declareNibConnections(NibConnections& connections) {
 
 void DocViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
-    if (docTableView_) docTableView_->setSeparatorColor(UIColor::grayColor());
+    if (docTableView_) {
+        docTableView_->setSeparatorColor(UIColor::grayColor());
+        // The rows' white names need the dark table picture behind them.
+        docTableView_->setBackgroundView(std::make_shared<UIImageView>(UIImage::imageNamed("doc_table_background.png")));
+    }
     app_ = &AppContextManagement::shareAppContextManagement();
     fileList_.clear();
     fileUrl_ = Paths::homeDirectory() + kDocFolder;

@@ -14,6 +14,8 @@
 #include "platform/ui/UIWindow.h"
 #include "support/ClockedPump.h"
 #include "support/MeantClipping.h"
+#include "support/ReferenceImage.h"
+#include "platform/ui/ScreenSnapshot.h"
 #include "support/TransferScreenFixture.h"
 #include "transport/WvCachingURLProtocol.h"
 
@@ -202,6 +204,22 @@ TEST_F(DocDetailViewControllerTest, CachingProtocolIsRegisteredWhileShown) {
     navigation->popViewControllerAnimated(false);
     screenDriver.settle();
     EXPECT_FALSE(cachingRegistered());
+}
+
+}  // namespace
+}  // namespace velora::app
+
+namespace velora::app {
+namespace {
+
+// The viewer on Chinese text held in GB18030, under its toolbar strip.
+TEST_F(DocDetailViewControllerTest, ChineseTextMatchesItsReviewedPicture) {
+    const std::string text = "云端文档使用说明\n\n一、上传：在本地文档中选择文件，点击上传按钮。\n"
+                             "二、下载：在云端文档中点击下载按钮，文件保存到本地文档。\n三、分享：点击分享按钮获取外链。";
+    open("使用说明.txt", writeFile("使用说明.txt", encoded(text, TextEncoding::kGb18030)), true);
+    EXPECT_NE(shownText().find("一、上传"), std::string::npos);
+    testsupport::ReferenceImage::expectMatches(*ScreenSnapshot::image(),
+                                               testsupport::ReferenceImage::beside("Classes/media", "document-viewer.png"), 3);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "platform/ui/UIWindow.h"
 #include "support/ClockedPump.h"
 #include "support/MeantClipping.h"
+#include "support/ReferenceImage.h"
+#include "platform/ui/ScreenSnapshot.h"
 #include "support/TransferScreenFixture.h"
 #include "support/VisibleAlerts.h"
 
@@ -337,6 +339,24 @@ TEST_F(DocViewControllerTest, ObserversLiveWhileTheScreenIsShown) {
     ASSERT_TRUE(screen->upDownloadPopover());
     EXPECT_TRUE(screen->upDownloadPopover()->isPopoverVisible());
     EXPECT_TRUE(session.rootPopNotification());
+}
+
+}  // namespace
+}  // namespace velora::app
+
+namespace velora::app {
+namespace {
+
+// The documents list as the screen draws it: kinds of documents, an open
+// strip and the "more" row.
+TEST_F(DocViewControllerTest, TheListMatchesItsReviewedPicture) {
+    for (const char* name : {"年度报告.pdf", "会议纪要.doc", "预算表.xls", "产品介绍.ppt", "说明.txt", "网页.html"}) seedCloud(name);
+    for (int i = 0; i < 14; ++i) seedCloud("资料 " + std::to_string(i + 1) + ".docx");
+    open();
+    toggle(1);
+    ASSERT_TRUE(screen->isShowBtn());
+    testsupport::ReferenceImage::expectMatches(*ScreenSnapshot::image(),
+                                               testsupport::ReferenceImage::beside("Classes/media", "documents.png"), 3);
 }
 
 }  // namespace
