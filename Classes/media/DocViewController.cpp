@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numbers>
 
-#include "Classes/filemanager/OuterChainShareManagement.h"
+#include "Classes/media/DetailListSupport.h"
 #include "Classes/media/DocDetailViewController.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/LocalFileName.h"
@@ -23,7 +23,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/UIAlertView.h"
-#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
@@ -39,11 +38,6 @@ constexpr CGRect kFastUploadFrame{{34, 381}, {112, 42}};
 constexpr CGFloat kSegmentLead = 85;
 
 std::string text(const std::optional<std::string>& value) { return value.value_or(std::string()); }
-
-bool isTemporaryName(const std::string& name) {
-    constexpr std::string_view kTemp = "temp";
-    return name.size() >= kTemp.size() && name.compare(name.size() - kTemp.size(), kTemp.size(), kTemp) == 0;
-}
 
 // The text after the last ".", lower-cased; empty without one.
 std::string suffixOf(const std::string& name) {
@@ -218,11 +212,6 @@ bool DocViewController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrient
 
 // ----- lists -----
 
-bool DocViewController::canReachCloud(bool alertWithoutNetwork) const {
-    const bool network = alertWithoutNetwork ? UpDownloaderCommon::isHaveNetWork() : UpDownloaderCommon::hasNetWork();
-    return network && app_->online() != std::optional<std::string>("0");
-}
-
 std::shared_ptr<ContentModel> DocViewController::cloudItem(int row) const {
     if (row < 0 || row >= cloudCount()) return nullptr;
     return wordArray_->get(static_cast<std::size_t>(row)).objectAs<ContentModel>();
@@ -230,7 +219,7 @@ std::shared_ptr<ContentModel> DocViewController::cloudItem(int row) const {
 
 void DocViewController::getCloudFile() {
     if (docImage_) docImage_->setHidden(true);
-    if (!canReachCloud(false)) {
+    if (!DetailListSupport::canReachCloud(false)) {
         if (noNetImage_) {
             noNetImage_->setImage(UIImage::imageNamed("noNetDefault"));
             noNetImage_->setHidden(false);
@@ -239,7 +228,7 @@ void DocViewController::getCloudFile() {
     }
     if (noNetImage_) noNetImage_->setHidden(true);
     showHUD();
-    setFirstWindowTakesTouches(false);
+    DetailListSupport::setFirstWindowTakesTouches(false);
     isNatureFile_ = false;
     starPage_ = "1";
     ishasMore_ = false;
@@ -258,9 +247,9 @@ void DocViewController::requestCloudPage(const std::string& start, const std::st
 }
 
 void DocViewController::loadMore() {
-    if (!canReachCloud(true)) return;
+    if (!DetailListSupport::canReachCloud(true)) return;
     showHUD();
-    setFirstWindowTakesTouches(false);
+    DetailListSupport::setFirstWindowTakesTouches(false);
     const int start = std::stoi(starPage_) + kPageSize;
     starPage_ = std::to_string(start);
     requestCloudPage(starPage_, std::to_string(start + kPageSize - 1));
@@ -269,7 +258,7 @@ void DocViewController::loadMore() {
 void DocViewController::setContentValue(const ArrayRef& contents, int status) {
     isShowBtn_ = false;
     hideHUD();
-    setFirstWindowTakesTouches(true);
+    DetailListSupport::setFirstWindowTakesTouches(true);
     if (docImage_) docImage_->setHidden(true);
     if (status != 0) {
         std::make_shared<UIAlertView>(kHintTitle, kListFailedText, std::weak_ptr<UIAlertViewDelegate>(),
@@ -291,7 +280,7 @@ void DocViewController::setContentValue(const ArrayRef& contents, int status) {
 // The list stays as it was; the screen only gives its touches back.
 void DocViewController::contentRequestEndedWithoutValue(int) {
     hideHUD();
-    setFirstWindowTakesTouches(true);
+    DetailListSupport::setFirstWindowTakesTouches(true);
 }
 
 void DocViewController::getLocalFail() {
@@ -301,7 +290,7 @@ void DocViewController::getLocalFail() {
     willListLocalFiles();
     if (const auto names = FileManager::defaultManager().contentsOfDirectory(fileUrl_)) {
         for (const auto& name : *names) {
-            if (isTemporaryName(name)) continue;
+            if (DetailListSupport::isTemporaryName(name)) continue;
             fileList_.push_back(name);
             didListLocalFile(name);
         }
@@ -528,7 +517,7 @@ void DocViewController::downLoadFile(UIControl& sender) {
         uploadFile(row);
         return;
     }
-    if (!canReachCloud(true)) return;
+    if (!DetailListSupport::canReachCloud(true)) return;
     const auto item = cloudItem(row);
     if (!item) return;
     const auto target = LocalFileName::cloudPathIn(fileUrl_, text(item->contentName()), text(item->contentID()));
@@ -573,7 +562,7 @@ void DocViewController::alertViewClickedButtonAtIndex(UIAlertView& alertView, in
 }
 
 void DocViewController::deleteCloudFile(int row) {
-    if (!canReachCloud(true)) return;
+    if (!DetailListSupport::canReachCloud(true)) return;
     const auto item = cloudItem(row);
     if (!item) return;
     const std::string contentID = text(item->contentID());
@@ -660,13 +649,7 @@ void DocViewController::uploadFile(int row) {
 void DocViewController::shareOutside(UIControl& sender) {
     const auto item = cloudItem(sender.tag() - kTagBase);
     if (!item || isNatureFile_) return;
-    auto& manager = OuterChainShareManagement::shareOuterChainShareManagement();
-    manager.outerChainShareTwo(Dict::make({{"RequestPubType", "1"},
-                                           {"RequestContentIdArray", Array::make({Value(text(item->contentID()))})},
-                                           {"RequestFileName", Value(text(item->contentName()))},
-                                           {"RequestFileType", Value(text(item->contentSuffix()))}}),
-                               shared_from_this(), nullptr);
-    manager.setDelegate(weakSelf());
+    DetailListSupport::shareLink(*item, *this, weakSelf());
 }
 
 // ----- HUD, transfers, split view -----
@@ -683,24 +666,11 @@ void DocViewController::hideHUD() {
     if (progressHUD_) progressHUD_->hide(true);
 }
 
-void DocViewController::setFirstWindowTakesTouches(bool takes) {
-    const auto windows = UIApplication::sharedApplication().windows();
-    if (!windows.empty()) windows.front()->setUserInteractionEnabled(takes);
-}
-
 void DocViewController::upDownBtnPressed() { pushToProgressView(); }
 
 void DocViewController::pushToProgressView() {
     hideHUD();
-    auto navigation = std::make_shared<UINavigationController>(UpDownloaderViewController::create());
-    upDownloadPopover_ = std::make_shared<UIPopoverController>(navigation);
-    upDownloadPopover_->setDelegate(weakSelf());
-    upDownloadPopover_->setPopoverContentSize(kPopoverSize);
-    auto host = navigationController();
-    if (view()->window()) {
-        upDownloadPopover_->presentPopoverFromRect(kTransferAnchor, host ? *host->view() : *view(),
-                                                   UIPopoverArrowDirectionLeft, true);
-    }
+    upDownloadPopover_ = DetailListSupport::presentTransferList(*this, weakSelf());
 }
 
 void DocViewController::dismissPopover() {
@@ -712,17 +682,11 @@ void DocViewController::popoverControllerDidDismissPopover(UIPopoverController& 
 }
 
 void DocViewController::showRootPopoverButtonItem(const std::shared_ptr<UIBarButtonItem>& item) {
-    if (!toolbar_ || !item) return;
-    auto items = toolbar_->items();
-    items.insert(items.begin(), item);
-    toolbar_->setItems(std::move(items), false);
+    DetailListSupport::insertRootPopoverItem(toolbar_.get(), item);
 }
 
 void DocViewController::invalidateRootPopoverButtonItem(const std::shared_ptr<UIBarButtonItem>& item) {
-    if (!toolbar_) return;
-    auto items = toolbar_->items();
-    std::erase(items, item);
-    toolbar_->setItems(std::move(items), false);
+    DetailListSupport::removeRootPopoverItem(toolbar_.get(), item);
 }
 
 }  // namespace velora::app

@@ -70,8 +70,6 @@ public:
     static constexpr int kDeleteReplyType = 2005;
     static constexpr double kStripLockSeconds = 0.6;
     static constexpr double kStripReloadSeconds = 0.32;
-    static constexpr CGRect kTransferAnchor{{0, 578}, {1, 1}};
-    static constexpr CGSize kPopoverSize{320, 480};
 
     DocViewController();
     ~DocViewController() override;
@@ -205,10 +203,8 @@ private:
     void after(double seconds, std::function<void(DocViewController&)> action);
     int cloudCount() const { return static_cast<int>(wordArray_->size()); }
     std::shared_ptr<ContentModel> cloudItem(int row) const;
-    bool canReachCloud(bool alertWithoutNetwork) const;
     void showHUD();
     void hideHUD();
-    static void setFirstWindowTakesTouches(bool takes);
     void configureCell(DocTabelCell& cell, int row);
     void observeNotifications();
     int cloudRowWithID(const std::string& contentID) const;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "Classes/media/DetailListSupport.h"
 #include "Classes/media/EBookCell.h"
-#include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/UIAlertView.h"
@@ -90,7 +90,7 @@ void EBookViewController::didRequestCloudPage() {
 }
 
 bool EBookViewController::mayTapCloudRows() const {
-    return UpDownloaderCommon::isHaveNetWork() && app_->online() != std::optional<std::string>("0");
+    return DetailListSupport::canReachCloud(true);
 }
 
 bool EBookViewController::isDocSuffix(const std::string& suffix) const {
