@@ -2,7 +2,7 @@
 
 #include <numbers>
 
-#include "Classes/filemanager/OuterChainShareManagement.h"
+#include "Classes/media/DetailListSupport.h"
 #include "Classes/media/MusicPlayerSlots.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/LocalFileName.h"
@@ -22,7 +22,6 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIAlertView.h"
-#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
@@ -40,11 +39,6 @@ constexpr CGFloat kSegmentWidth = 64;
 constexpr CGFloat kSegmentLead = 85;
 
 std::string text(const std::optional<std::string>& value) { return value.value_or(std::string()); }
-
-bool isTemporaryName(const std::string& name) {
-    constexpr std::string_view kTemp = "temp";
-    return name.size() >= kTemp.size() && name.compare(name.size() - kTemp.size(), kTemp.size(), kTemp) == 0;
-}
 
 }  // namespace
 
@@ -238,8 +232,7 @@ std::shared_ptr<PlayListMusicModel> MyMusicListView::localItem(int row) const {
 // ----- lists -----
 
 bool MyMusicListView::canReachCloud(bool alertWithoutNetwork) const {
-    const bool network = alertWithoutNetwork ? UpDownloaderCommon::isHaveNetWork() : UpDownloaderCommon::hasNetWork();
-    return network && app_->online() != std::optional<std::string>("0");
+    return DetailListSupport::canReachCloud(alertWithoutNetwork);
 }
 
 void MyMusicListView::getMusic() {
@@ -309,7 +302,7 @@ ArrayRef MyMusicListView::getLocalMusic() {
     if (!names) return fileList1_;
     std::sort(names->begin(), names->end());
     for (const auto& name : *names) {
-        if (isTemporaryName(name)) continue;
+        if (DetailListSupport::isTemporaryName(name)) continue;
         const std::string path = fileUrl_ + "/" + name;
         bool isDirectory = false;
         if (!FileManager::defaultManager().fileExists(path, isDirectory) || isDirectory) continue;
@@ -540,13 +533,7 @@ void MyMusicListView::setTableTouch() {
 void MyMusicListView::shareOutside(UIControl& sender) {
     const auto item = cloudItem(sender.tag() - kTagBase);
     if (!item || isLocalListShown()) return;
-    auto& manager = OuterChainShareManagement::shareOuterChainShareManagement();
-    manager.outerChainShareTwo(Dict::make({{"RequestPubType", "1"},
-                                           {"RequestContentIdArray", Array::make({Value(text(item->contentID()))})},
-                                           {"RequestFileName", Value(text(item->contentName()))},
-                                           {"RequestFileType", Value(text(item->contentSuffix()))}}),
-                               shared_from_this(), nullptr);
-    manager.setDelegate(weakSelf());
+    DetailListSupport::shareLink(*item, *this, weakSelf());
 }
 
 void MyMusicListView::addPalyMusicList(UIControl& sender) {
@@ -779,24 +766,13 @@ void MyMusicListView::hideHUD() {
     if (progressHUD_) progressHUD_->hide(false);
 }
 
-void MyMusicListView::setFirstWindowTakesTouches(bool takes) {
-    const auto windows = UIApplication::sharedApplication().windows();
-    if (!windows.empty()) windows.front()->setUserInteractionEnabled(takes);
-}
+void MyMusicListView::setFirstWindowTakesTouches(bool takes) { DetailListSupport::setFirstWindowTakesTouches(takes); }
 
 void MyMusicListView::upDownBtnPressed() { pushToProgressView(); }
 
 void MyMusicListView::pushToProgressView() {
     hideHUD();
-    auto navigation = std::make_shared<UINavigationController>(UpDownloaderViewController::create());
-    upDownloadPopover_ = std::make_shared<UIPopoverController>(navigation);
-    upDownloadPopover_->setDelegate(weakSelf());
-    upDownloadPopover_->setPopoverContentSize(kPopoverSize);
-    auto host = navigationController();
-    if (view()->window()) {
-        upDownloadPopover_->presentPopoverFromRect(kTransferAnchor, host ? *host->view() : *view(),
-                                                   UIPopoverArrowDirectionLeft, true);
-    }
+    upDownloadPopover_ = DetailListSupport::presentTransferList(*this, weakSelf());
 }
 
 void MyMusicListView::popoverControllerDidDismissPopover(UIPopoverController& popover) {
@@ -805,17 +781,13 @@ void MyMusicListView::popoverControllerDidDismissPopover(UIPopoverController& po
 
 void MyMusicListView::showRootPopoverButtonItem(const std::shared_ptr<UIBarButtonItem>& item) {
     if (!toolbar_ || !item) return;
-    auto items = toolbar_->items();
-    items.insert(items.begin(), item);
-    toolbar_->setItems(std::move(items), false);
+    DetailListSupport::insertRootPopoverItem(toolbar_.get(), item);
     rootPopoverItem_ = item;
 }
 
 void MyMusicListView::invalidateRootPopoverButtonItem(const std::shared_ptr<UIBarButtonItem>& item) {
     if (!toolbar_) return;
-    auto items = toolbar_->items();
-    std::erase(items, item);
-    toolbar_->setItems(std::move(items), false);
+    DetailListSupport::removeRootPopoverItem(toolbar_.get(), item);
     rootPopoverItem_.reset();
 }
 

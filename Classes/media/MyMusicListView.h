@@ -94,8 +94,6 @@ public:
     static constexpr double kPlayLockSeconds = 1.5;
     static constexpr double kTickSeconds = 0.1;
     static constexpr CGRect kSliderFrame{{357, 542}, {386, 22}};
-    static constexpr CGRect kTransferAnchor{{0, 578}, {1, 1}};
-    static constexpr CGSize kPopoverSize{320, 480};
     static constexpr CGRect kPanelHidden{{-380, 34}, {320, 680}};
     static constexpr CGRect kPanelShown{{0, 33}, {320, 680}};
 

@@ -3,6 +3,7 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITableView.h"
+#include "platform/ui/UIToolbar.h"
 #include "Classes/photos/PbPhotoView.h"
 #include "Classes/photos/PbThumbsView.h"
 #include "Classes/filemanager/folderlist/CloudManagerFoldCell.h"
@@ -121,6 +122,14 @@ void MeantClipping::markTencentCompose(LayoutCheck& check) {
         const auto grandparent = parent ? parent->superview() : nullptr;
         return parent && parent->tag() == app::AttachedPictureView::kFrameButtonTag &&
                dynamic_cast<const app::AttachedPictureView*>(grandparent.get());
+    });
+}
+
+void MeantClipping::markDocumentScreens(LayoutCheck& check) {
+    check.markMeantToClipWhere([](const UIView& view) {
+        const CGFloat width = view.frame().size.width;
+        return (dynamic_cast<const UIToolbar*>(&view) && width == 818) ||
+               (dynamic_cast<const UIImageView*>(&view) && width == 817);
     });
 }
 

@@ -50,6 +50,9 @@ public:
     // it, the repost screen's counter, 2 points past the sheet's edge, and
     // the pages of its pager that are scrolled away.
     static void markTencentCompose(platform::ui::testing::LayoutCheck& check);
+    // The document screens: the viewer's toolbar strip is 818 points wide
+    // and the e-book screen's background 817, over an 816-point detail pane.
+    static void markDocumentScreens(platform::ui::testing::LayoutCheck& check);
 };
 
 }  // namespace velora::testsupport

@@ -10,6 +10,7 @@
 #include "Classes/uikit/WidgetSheet.h"
 #include "tools/screens/SceneClock.h"
 #include "tools/screens/FileManagerScene.h"
+#include "tools/screens/DocumentScene.h"
 #include "tools/screens/MusicScene.h"
 #include "tools/screens/PhotoScene.h"
 #include "tools/screens/FolderListScene.h"
@@ -85,6 +86,7 @@ int ScreensProgram::run() {
     written = writeWidgetSheet() && written;
     written = PhotoScene(loopback, *window_, *clock_).writeScreens(writeView) && written;
     written = MusicScene(loopback, *window_).writeMusic(writeView) && written;
+    written = DocumentScene(loopback, *window_).writeDocuments(writeView) && written;
     window_->setRootViewController(host_);
     // Last, so that what a person does in the window changes no picture.
     if (options_.window) {

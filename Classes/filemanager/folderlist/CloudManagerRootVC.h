@@ -72,6 +72,7 @@ public:
     void CloudFileFoldManagerVGotoPlayMusic(CloudFileFoldManagerV& list, const CloudFoldModelRef& folder, int playIndex,
                                            const std::shared_ptr<UIImageView>& musicView, CGRect fromRect) override;
     void CloudFileFoldManagerVClickMovieCell(CloudFileFoldManagerV& list, const CloudFileModelRef& file) override;
+    void CloudFileFoldManagerVClickDocCell(CloudFileFoldManagerV& list, const CloudFileModelRef& file) override;
 
     void CloudManagerRemFileFoldVCDelegateClickRemoveHere(CloudManagerRemFileFoldVC& picker) override;
     void CloudManagerRemFileFoldVCDelegateClickCancel(CloudManagerRemFileFoldVC& picker) override;

@@ -1,6 +1,7 @@
 // How a file-manager level opens a tapped file: pictures in the pager,
 // music as a stream after its icon flies to the player, videos from the
-// local copy or through the loading screen, unknown kinds after a question.
+// local copy or through the loading screen, documents in the viewer, unknown
+// kinds after a question.
 #include "Classes/filemanager/folderlist/CloudManagerRootVC.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "Classes/filemanager/CloudModelControl.h"
 #include "Classes/filemanager/FileManagerNotice.h"
 #include "Classes/media/AudioStreamPlayer.h"
+#include "Classes/media/DocDetailViewController.h"
 #include "Classes/media/MusicPlayerSlots.h"
 #include "Classes/photos/CiWebImageDataSource.h"
 #include "Classes/photos/CloudMovieDownLoadPreVC.h"
@@ -142,6 +144,17 @@ void CloudManagerRootVC::CloudFileFoldManagerVClickMovieCell(CloudFileFoldManage
         Value(file->fileSizeString()).longLongValue(), std::optional<std::string>(file->fileThumbnailURL()),
         TransferTypeVideo));
     downloader.download();
+}
+
+// No network test: a remote document without network fails in the viewer.
+void CloudManagerRootVC::CloudFileFoldManagerVClickDocCell(CloudFileFoldManagerV&, const CloudFileModelRef& file) {
+    auto viewer = std::make_shared<DocDetailViewController>();
+    const auto local = existingLocalCopy(*file);
+    viewer->setIsLocalFile(local.has_value());
+    viewer->setDocURL(local ? local : std::optional<std::string>(file->filePresentURL()));
+    viewer->setTitle(file->fileWebNameString());
+    navigationItem().setTitle("云文件管理");
+    if (auto navigation = navigationController()) navigation->pushViewController(viewer, true);
 }
 
 void CloudManagerRootVC::CloudFileFoldManagerVClickUnKnowCell(CloudFileFoldManagerV&, const CloudFileModelRef& file) {

@@ -54,6 +54,7 @@ TEST(ScreensProgram, EveryPictureIsTheReviewedOneAndPassesTheLayoutCheck) {
         testsupport::MeantClipping::markFileManagerRows(check);
         testsupport::MeantClipping::markMovePicker(check);
         testsupport::MeantClipping::markUploadPicker(check);
+        testsupport::MeantClipping::markDocumentScreens(check);
         findings[picture] = LayoutCheck::describe(check.findings());
     };
     ASSERT_EQ(ScreensProgram(options).run(), 0);
@@ -68,7 +69,7 @@ TEST(ScreensProgram, EveryPictureIsTheReviewedOneAndPassesTheLayoutCheck) {
     }
     for (const char* picture : {"move-picker.png", "upload-music-picker.png", "file-manager-add.png",
                                 "file-manager-new-folder.png", "file-manager-share.png", "music-cloud.png",
-                                "music-local.png", "mini-player.png"}) {
+                                "music-local.png", "mini-player.png", "documents.png", "document-viewer.png"}) {
         EXPECT_EQ(findings[picture], "") << picture;
     }
 

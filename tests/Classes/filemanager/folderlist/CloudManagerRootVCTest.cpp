@@ -9,6 +9,7 @@
 
 #include "Classes/filemanager/CloudRequestStyles.h"
 #include "Classes/media/AudioStreamPlayer.h"
+#include "Classes/media/DocDetailViewController.h"
 #include "Classes/media/MusicPlayerSlots.h"
 #include "Classes/photos/PbPhotoScrollViewController.h"
 #include "Classes/session/AppContextManagement.h"
@@ -258,6 +259,38 @@ TEST_F(CloudManagerRootVCTest, AVideoWithALocalCopyPlaysOfflineAndWithoutOneSays
     top->CloudFileFoldManagerVClickMovieCell(*top->listView(), video);
     driver.settle();
     EXPECT_NE(std::dynamic_pointer_cast<MPMoviePlayerViewController>(top->presentedViewController()), nullptr);
+}
+
+// A document opens in the viewer from its local copy when there is one,
+// else from its address.
+TEST_F(CloudManagerRootVCTest, DocumentsOpenInTheViewerFromTheLocalCopyFirst) {
+    auto document = std::make_shared<CloudFileModel>();
+    document->setFileWebNameString("notes.txt");
+    document->setFileStyleString("5");
+    document->setFilePresentURL("http://127.0.0.1:9/notes.txt");
+    const auto opened = [&] {
+        top->CloudFileFoldManagerVClickDocCell(*top->listView(), document);
+        driver.advance(1);
+        auto viewer = std::dynamic_pointer_cast<DocDetailViewController>(navigation->topViewController());
+        if (viewer) navigation->popViewControllerAnimated(false);
+        driver.settle();
+        return viewer;
+    };
+    auto viewer = opened();
+    ASSERT_TRUE(viewer);
+    EXPECT_FALSE(viewer->isLocalFile());
+    EXPECT_EQ(viewer->docURL(), "http://127.0.0.1:9/notes.txt");
+    // That address does not answer: the viewer says so in its title.
+    EXPECT_EQ(viewer->title(), DocDetailViewController::kFailedTitle);
+
+    const auto path = *tree.getLocalFilePathOfFileModel(*document);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << "local words";
+    viewer = opened();
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(viewer->isLocalFile());
+    EXPECT_EQ(viewer->docURL(), path);
+    EXPECT_EQ(viewer->title(), "notes.txt");
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+#include "Classes/media/DocumentSource.h"
+
+#include <algorithm>
+
+#include "platform/foundation/PercentEscapes.h"
+#include "platform/foundation/TextEncoding.h"
+#include "platform/foundation/Url.h"
+#include "platform/net/URLContents.h"
+#include "platform/net/URLProtocol.h"
+#include "transport/WvCachingURLProtocol.h"
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+namespace {
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+bool hasNonAscii(std::string_view bytes) {
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+std::optional<std::string> readBytes(const std::string& docURL, bool isLocalFile) {
+    if (!isLocalFile && !DocumentSource::isWebAddress(docURL)) return std::nullopt;
+    const auto url = isLocalFile ? std::optional<Url>(Url::fileURLWithPath(docURL)) : Url::parse(docURL);
+    if (!url) return std::nullopt;
+    auto data = net::URLContents::dataWithContentsOfURL(*url);
+    if (!data) return std::nullopt;
+    return std::string(data->begin(), data->end());
+}
+
+}  // namespace
+
+bool DocumentSource::isText(const std::string& docURL) {
+    return docURL.find(".txt") != std::string::npos || docURL.find(".TXT") != std::string::npos;
+}
+
+bool DocumentSource::isWebAddress(const std::string& docURL) {
+    const auto url = Url::parse(PercentEscapes::escapeUrlText(docURL));
+    return url && (url->scheme() == "http" || url->scheme() == "https");
+}
+
+std::optional<std::string> DocumentSource::readText(const std::string& docURL, bool isLocalFile) {
+    const auto bytes = readBytes(docURL, isLocalFile);
+    return bytes ? decodeText(*bytes) : std::nullopt;
+}
+
+std::optional<std::string> DocumentSource::decodeText(std::string_view bytes) {
+    const bool marked = bytes.starts_with(kUtf8ByteOrderMark);
+    if (marked || hasNonAscii(bytes)) {
+        if (auto text = TextEncoding::decode(bytes.substr(marked ? kUtf8ByteOrderMark.size() : 0), TextEncoding::kUtf8)) {
+            return text;
+        }
+    }
+    if (auto text = TextEncoding::decode(bytes, TextEncoding::kGb18030)) return text;
+    if (auto text = TextEncoding::decodeDetectingCharset(bytes)) return text;
+    return TextEncoding::decode(bytes, TextEncoding::kGbk);
+}
+
+std::optional<URLRequest> DocumentSource::loadRequest(const std::string& docURL, bool isLocalFile) {
+    if (isLocalFile) return URLRequest(Url::fileURLWithPath(docURL));
+    if (!isWebAddress(docURL)) return std::nullopt;
+    const auto url = Url::parse(PercentEscapes::escapeUrlText(docURL));
+    return URLRequest(*url);
+}
+
+void DocumentSource::registerCachingProtocol() {
+    net::URLProtocol::registerClass(net::URLProtocol::classOf<transport::WvCachingURLProtocol>());
+}
+
+void DocumentSource::unregisterCachingProtocol() {
+    net::URLProtocol::unregisterClass(transport::WvCachingURLProtocol::kClassName);
+}
+
+}  // namespace velora::app

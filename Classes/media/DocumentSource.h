@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/net/URLRequest.h"
+#include "Classes/Namespace.h"
+
+namespace velora::app {
+
+// Where the document viewer's document comes from: a file path or a remote
+// address. Text documents are read here and decoded with the Chinese
+// encodings tried first; every other document is handed to the web view as
+// a request. A remote address is loaded only over http(s), so a server
+// cannot make the viewer open a local file. Main thread.
+class DocumentSource {
+public:
+    DocumentSource() = delete;
+
+    // A document counts as text when its path or address holds ".txt" or
+    // ".TXT" anywhere (those two forms only).
+    static bool isText(const std::string& docURL);
+    // The whole text of the document, or nullopt when it cannot be read or
+    // is valid in none of the encodings tried. A remote text is fetched once.
+    static std::optional<std::string> readText(const std::string& docURL, bool isLocalFile);
+    // Valid UTF-8 with a byte-order mark or a multi-byte sequence is UTF-8
+    // (GB18030 would take most of it and garble it); anything else is
+    // GB18030, then the detected charset, then GBK.
+    static std::optional<std::string> decodeText(std::string_view bytes);
+    // What the web view loads: the file's URL, or the address with its
+    // blanks and non-ASCII characters escaped; nullopt for an address that
+    // is not http(s).
+    static std::optional<URLRequest> loadRequest(const std::string& docURL, bool isLocalFile);
+    static bool isWebAddress(const std::string& docURL);
+
+    // The web view's http loads go through the on-disk document cache while
+    // registered (process-wide).
+    static void registerCachingProtocol();
+    static void unregisterCachingProtocol();
+};
+
+}  // namespace velora::app

@@ -1,0 +1,226 @@
+#include "Classes/media/DocDetailViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Classes/media/DocumentSource.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/TextEncoding.h"
+#include "platform/net/URLProtocol.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIWindow.h"
+#include "support/ClockedPump.h"
+#include "support/MeantClipping.h"
+#include "support/ReferenceImage.h"
+#include "platform/ui/ScreenSnapshot.h"
+#include "support/TransferScreenFixture.h"
+#include "transport/WvCachingURLProtocol.h"
+
+namespace velora::app {
+namespace {
+
+using testsupport::ClockedPump;
+
+const std::string kChinese = "云端文档：中文内容";
+
+Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes encoded(const std::string& utf8, const char* charset) { return bytesOf(*TextEncoding::encode(utf8, charset)); }
+
+class DocDetailViewControllerTest : public testsupport::TransferScreenFixture {
+protected:
+    std::shared_ptr<UIViewController> root = std::make_shared<UIViewController>();
+    std::shared_ptr<UINavigationController> navigation;
+    std::shared_ptr<DocDetailViewController> viewer;
+
+    void SetUp() override {
+        TransferScreenFixture::SetUp();
+        testsupport::MeantClipping::markDocumentScreens(screenDriver.layoutCheck());
+        navigation = std::make_shared<UINavigationController>(root);
+        navigation->setNavigationBarHidden(true);
+        screenDriver.keyWindow()->setRootViewController(navigation);
+        screenDriver.settle();
+    }
+    void TearDown() override {
+        screenDriver.keyWindow()->setRootViewController(nullptr);
+        viewer.reset();
+        navigation.reset();
+        TransferScreenFixture::TearDown();
+    }
+
+    std::string writeFile(const std::string& name, const Bytes& bytes) {
+        const std::string path = (folder.path() / name).string();
+        FileManager::defaultManager().writeAtomically(path, bytes);
+        return path;
+    }
+    void open(const std::string& title, std::optional<std::string> docURL, bool local, std::uint8_t buttonType = 0) {
+        viewer = std::make_shared<DocDetailViewController>();
+        viewer->setTitle(title);
+        viewer->setDocURL(std::move(docURL));
+        viewer->setIsLocalFile(local);
+        viewer->setButtonType(buttonType);
+        navigation->pushViewController(viewer, false);
+        screenDriver.settle();
+        ASSERT_TRUE(ClockedPump::until(screenDriver, [&] { return !viewer->webView()->isLoading(); }));
+        // The indicator fades out.
+        screenDriver.clock().advance(seconds(1));
+        screenDriver.settle();
+    }
+    std::string shownText() const { return viewer->webView()->page().text(); }
+    bool failed() const { return viewer->title() == DocDetailViewController::kFailedTitle; }
+    static bool cachingRegistered() {
+        const auto found = net::URLProtocol::classForRequest(URLRequest(*Url::parse("http://127.0.0.1/doc.pdf")));
+        return found && found->name == transport::WvCachingURLProtocol::kClassName;
+    }
+};
+
+// Chinese text in either national encoding, UTF-8 Chinese and plain ASCII
+// all show as the same characters.
+TEST_F(DocDetailViewControllerTest, LocalTextIsDecodedInEachEncoding) {
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::string shown;
+    } cases[] = {
+        {"gb18030.txt", encoded(kChinese + "𠀀", TextEncoding::kGb18030), kChinese + "𠀀"},
+        {"gbk.TXT", encoded(kChinese, TextEncoding::kGbk), kChinese},
+        {"utf8.txt", bytesOf(kChinese), kChinese},
+        {"bom.txt", bytesOf("\xEF\xBB\xBF" + kChinese), kChinese},
+        {"ascii.txt", bytesOf("plain words"), "plain words"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.name, writeFile(c.name, c.bytes), true);
+        EXPECT_NE(shownText().find(c.shown), std::string::npos) << shownText();
+        EXPECT_TRUE(viewer->isStartShow());
+        EXPECT_FALSE(viewer->isHUDShown());
+        navigation->popViewControllerAnimated(false);
+        screenDriver.settle();
+    }
+}
+
+// Only ".txt" and ".TXT" count as text, anywhere in the name; a text read
+// yields HTML, so markup in a text file is rendered.
+TEST_F(DocDetailViewControllerTest, TextRuleIsCaseSensitiveAndRendersMarkup) {
+    open("report.txt.pdf", writeFile("report.txt.pdf", bytesOf("<b>bold</b> words")), true);
+    EXPECT_EQ(shownText().find("<b>"), std::string::npos);
+    EXPECT_NE(shownText().find("bold words"), std::string::npos);
+    navigation->popViewControllerAnimated(false);
+    screenDriver.settle();
+
+    // notes.Txt goes to the web view as a file, which shows it by its type.
+    const std::string path = writeFile("notes.Txt", bytesOf("<i>x</i>"));
+    open("notes.Txt", path, true);
+    ASSERT_TRUE(viewer->webView()->request());
+    EXPECT_EQ(viewer->webView()->request()->url().scheme(), "file");
+}
+
+TEST_F(DocDetailViewControllerTest, RemoteTextIsFetchedOnceAndDecoded) {
+    const Bytes body = encoded(kChinese, TextEncoding::kGb18030);
+    server.route("GET", "/doc/notes.txt", [body](const auto&, auto& response) {
+        response.set_content(std::string(body.begin(), body.end()), "application/octet-stream");
+    });
+    open("notes.txt", server.baseUrl() + "/doc/notes.txt", false);
+    EXPECT_NE(shownText().find(kChinese), std::string::npos);
+    EXPECT_EQ(requestsTo("/doc/notes.txt").size(), 1u);
+}
+
+// A remote address with blanks or Chinese is loaded escaped.
+TEST_F(DocDetailViewControllerTest, RemoteAddressIsLoadedEscaped) {
+    server.routePrefix("GET", "/doc/", [](const auto&, auto& response) {
+        response.set_content("<p>escaped page</p>", "text/html");
+    });
+    open("文档", server.baseUrl() + "/doc/my 文档.html", false);
+    EXPECT_NE(shownText().find("escaped page"), std::string::npos);
+    EXPECT_TRUE(viewer->isStartShow());
+    const auto asked = requestsTo("/doc/");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].path, "/doc/my 文档.html");
+}
+
+// A load that fails, and an address the viewer refuses to load, both end
+// with the failure title and no indicator; the next appearance tries again.
+TEST_F(DocDetailViewControllerTest, FailuresShowConnectionFailedAndRetryOnNextAppearance) {
+    for (const std::string& address : {std::string("file:///etc/passwd"), std::string("javascript:alert(1)"),
+                                       std::string("ftp://127.0.0.1/a.txt")}) {
+        SCOPED_TRACE(address);
+        open("doc", address, false);
+        EXPECT_TRUE(failed());
+        EXPECT_FALSE(viewer->isHUDShown());
+        EXPECT_FALSE(viewer->webView()->request());
+        EXPECT_EQ(shownText(), "");
+        navigation->popViewControllerAnimated(false);
+        screenDriver.settle();
+    }
+
+    open("missing.pdf", (folder.path() / "missing.pdf").string(), true);
+    EXPECT_TRUE(failed());
+    EXPECT_FALSE(viewer->isStartShow());
+    EXPECT_FALSE(viewer->isHUDShown());
+
+    // Back from a pushed screen: the document is read again.
+    writeFile("missing.pdf", bytesOf("%PDF-1.4"));
+    auto cover = std::make_shared<UIViewController>();
+    navigation->pushViewController(cover, false);
+    screenDriver.settle();
+    navigation->popViewControllerAnimated(false);
+    ASSERT_TRUE(ClockedPump::until(screenDriver, [&] { return viewer->isStartShow(); }));
+}
+
+TEST_F(DocDetailViewControllerTest, NoDocumentStaysBlankWithoutIndicator) {
+    open("none", std::nullopt, false);
+    EXPECT_FALSE(viewer->isHUDShown());
+    EXPECT_FALSE(viewer->webView()->request());
+    EXPECT_FALSE(failed());
+}
+
+// The toolbar lies over the navigation view; buttonType 1 has no back button.
+TEST_F(DocDetailViewControllerTest, ToolbarCarriesBackButtonUnlessButtonTypeIsSet) {
+    open("a.txt", writeFile("a.txt", bytesOf("a")), true);
+    auto toolbar = viewer->navToolbar();
+    ASSERT_TRUE(toolbar && toolbar->superview() == navigation->view());
+    EXPECT_EQ(toolbar->frame(), DocDetailViewController::kToolbarFrame);
+    EXPECT_TRUE(screenDriver.viewWithText(DocDetailViewController::kToolbarTitle));
+    auto back = std::dynamic_pointer_cast<UIButton>(screenDriver.viewWithText("  返回"));
+    ASSERT_TRUE(back);
+    screenDriver.tap(*back);
+    screenDriver.clock().advance(seconds(1));
+    screenDriver.settle();
+    EXPECT_EQ(navigation->topViewController(), root);
+    EXPECT_FALSE(toolbar->superview());
+
+    open("b.txt", writeFile("b.txt", bytesOf("b")), true, 1);
+    EXPECT_TRUE(screenDriver.viewWithText(DocDetailViewController::kToolbarTitle));
+    EXPECT_FALSE(screenDriver.viewWithText("  返回"));
+}
+
+// The document cache takes http loads only while the viewer is shown.
+TEST_F(DocDetailViewControllerTest, CachingProtocolIsRegisteredWhileShown) {
+    EXPECT_FALSE(cachingRegistered());
+    open("a.txt", writeFile("a.txt", bytesOf("a")), true);
+    EXPECT_TRUE(cachingRegistered());
+    navigation->popViewControllerAnimated(false);
+    screenDriver.settle();
+    EXPECT_FALSE(cachingRegistered());
+}
+
+}  // namespace
+}  // namespace velora::app
+
+namespace velora::app {
+namespace {
+
+// The viewer on Chinese text held in GB18030, under its toolbar strip.
+TEST_F(DocDetailViewControllerTest, ChineseTextMatchesItsReviewedPicture) {
+    const std::string text = "云端文档使用说明\n\n一、上传：在本地文档中选择文件，点击上传按钮。\n"
+                             "二、下载：在云端文档中点击下载按钮，文件保存到本地文档。\n三、分享：点击分享按钮获取外链。";
+    open("使用说明.txt", writeFile("使用说明.txt", encoded(text, TextEncoding::kGb18030)), true);
+    EXPECT_NE(shownText().find("一、上传"), std::string::npos);
+    testsupport::ReferenceImage::expectMatches(*ScreenSnapshot::image(),
+                                               testsupport::ReferenceImage::beside("Classes/media", "document-viewer.png"), 3);
+}
+
+}  // namespace
+}  // namespace velora::app
