@@ -2,7 +2,9 @@
 
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UITableView.h"
+#include "Classes/photos/MyScrollView.h"
 #include "Classes/photos/PbPhotoView.h"
+#include "Classes/photos/SelectPhotoViewController.h"
 #include "Classes/photos/PbThumbsView.h"
 #include "Classes/filemanager/folderlist/CloudManagerFoldCell.h"
 #include "Classes/filemanager/folderlist/cloudManagerFileCell.h"
@@ -102,6 +104,15 @@ void MeantClipping::markComposeWidgets(LayoutCheck& check) {
     check.markMeantToClipWhere([](const UIView& view) {
         return view.tag() == app::AttachedPictureCtrlView::kTouchAreaTag &&
                dynamic_cast<const app::AttachedPictureCtrlView*>(view.superview().get());
+    });
+}
+
+void MeantClipping::markCollageScreens(LayoutCheck& check) {
+    check.markMeantToClipWhere([](const UIView& view) {
+        if (dynamic_cast<const app::MyScrollView*>(&view)) return true;
+        const auto tile = view.superview();
+        return view.frame() == app::SelectPhotoViewController::kDeleteButtonFrame && tile &&
+               dynamic_cast<const platform::ui::UIScrollView*>(tile->superview().get());
     });
 }
 
