@@ -82,6 +82,8 @@ void PuzzleViewController::viewDidLoad() {
 
 void PuzzleViewController::creatToolbar() {
     navToolbar_ = std::make_shared<UIToolbar>(kToolbarFrame);
+    // Its buttons stand where the work area has them, whatever the column's width.
+    navToolbar_->setAutoresizingMask(UIViewAutoresizingNone);
     navToolbar_->setClipsToBounds(true);
     auto bar = std::make_shared<UIImageView>(CGRect{{0, 0}, {817, 48}});
     bar->setImage(UIImage::imageNamed(kToolbarImage));

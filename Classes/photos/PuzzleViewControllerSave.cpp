@@ -197,8 +197,13 @@ void PuzzleViewController::uploadFilePng() {
 
     const auto self = weakSelf();
     NotificationCenter::defaultCenter().addObserver(this, Uploader::kUploadTaskFinishedNotification, nullptr,
-                                                    [self](const Notification&) {
-                                                        if (auto editor = self.lock()) editor->UPloadTaskFinished();
+                                                    [self](const Notification& note) {
+                                                        auto editor = self.lock();
+                                                        if (!editor) return;
+                                                        // With the task's type: the server held the file, and the
+                                                        // single-finished notice has gone before.
+                                                        if (note.sender) editor->uploadFinished();
+                                                        editor->UPloadTaskFinished();
                                                     });
     showAlert_ = false;
     showAlettF_ = false;
@@ -245,6 +250,7 @@ void PuzzleViewController::stopObservingUploads() {
 void PuzzleViewController::uploadFinished() {
     progressHUD_->hide(false);
     stopObservingUploads();
+    NotificationCenter::defaultCenter().removeObserver(this, Uploader::kUploadTaskFinishedNotification);
     const auto button = bgImage_ ? bgImage_->viewWithTag(kChoiceTagBase + kSaveToCloud) : nullptr;
     const auto label = button ? std::dynamic_pointer_cast<UILabel>(button->viewWithTag(kLabelTagBase + kSaveToCloud))
                               : nullptr;

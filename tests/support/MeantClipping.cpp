@@ -6,6 +6,7 @@
 #include "Classes/photos/PbPhotoView.h"
 #include "Classes/photos/SelectPhotoViewController.h"
 #include "Classes/photos/PbThumbsView.h"
+#include "Classes/photos/PuzzleViewController.h"
 #include "Classes/filemanager/folderlist/CloudManagerFoldCell.h"
 #include "Classes/filemanager/folderlist/cloudManagerFileCell.h"
 #include "Classes/filemanager/movepicker/CloudManagerRemFileFoldV.h"
@@ -110,6 +111,10 @@ void MeantClipping::markComposeWidgets(LayoutCheck& check) {
 void MeantClipping::markCollageScreens(LayoutCheck& check) {
     check.markMeantToClipWhere([](const UIView& view) {
         if (dynamic_cast<const app::MyScrollView*>(&view)) return true;
+        if (view.frame() == app::PuzzleViewController::kDimmerFrame &&
+            showsImageNamed(view, {app::PuzzleViewController::kDimmerImage})) {
+            return true;
+        }
         const auto tile = view.superview();
         return view.frame() == app::SelectPhotoViewController::kDeleteButtonFrame && tile &&
                dynamic_cast<const platform::ui::UIScrollView*>(tile->superview().get());
