@@ -111,6 +111,10 @@ void MeantClipping::markComposeWidgets(LayoutCheck& check) {
 void MeantClipping::markCollageScreens(LayoutCheck& check) {
     check.markMeantToClipWhere([](const UIView& view) {
         if (dynamic_cast<const app::MyScrollView*>(&view)) return true;
+        if (dynamic_cast<const platform::ui::UIScrollView*>(&view) &&
+            view.frame() == app::SelectPhotoViewController::kStripFrame) {
+            return true;
+        }
         if (view.frame() == app::PuzzleViewController::kDimmerFrame &&
             showsImageNamed(view, {app::PuzzleViewController::kDimmerImage})) {
             return true;

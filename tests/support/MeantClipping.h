@@ -45,7 +45,8 @@ public:
     // The Tencent compose widgets: the picture preview's delete button lies
     // inside its larger transparent touch area, as a finger needs.
     static void markComposeWidgets(platform::ui::testing::LayoutCheck& check);
-    // The collage screens: a tile shows its picture cut to the tile; the
+    // The collage screens: the collage popover (320 x 480) shows 81 points
+    // of the chooser's 100-point strip; a tile shows its picture cut to the tile; the
     // chooser's delete buttons stand 2 points out of their tiles, so the
     // first one is cut by the strip's edge; the save panel's dimmer is as
     // large as the screen under the status bar.
