@@ -8,8 +8,10 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/ DESTINATION share/velora/resour
 # The pictures are drawn by tools/resource-images and committed; this target
 # draws them again after a change of the list.
 add_executable(generate_resource_images EXCLUDE_FROM_ALL
-  ${CMAKE_SOURCE_DIR}/tools/resource-images/GenerateResourceImages.cpp)
-target_link_libraries(generate_resource_images PRIVATE platform_graphics)
+  ${CMAKE_SOURCE_DIR}/tools/resource-images/GenerateResourceImages.cpp
+  ${CMAKE_SOURCE_DIR}/tools/resource-images/CollageArtwork.cpp
+  ${CMAKE_SOURCE_DIR}/Classes/photos/PuzzleLayoutTable.cpp)
+target_link_libraries(generate_resource_images PRIVATE platform_graphics platform_ui)
 add_custom_target(resource_images
   COMMAND generate_resource_images ${CMAKE_SOURCE_DIR}/tools/resource-images/images.txt ${CMAKE_SOURCE_DIR}/resources
   DEPENDS generate_resource_images

@@ -4,8 +4,11 @@
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UIToolbar.h"
+#include "Classes/photos/MyScrollView.h"
 #include "Classes/photos/PbPhotoView.h"
+#include "Classes/photos/SelectPhotoViewController.h"
 #include "Classes/photos/PbThumbsView.h"
+#include "Classes/photos/PuzzleViewController.h"
 #include "Classes/filemanager/folderlist/CloudManagerFoldCell.h"
 #include "Classes/filemanager/folderlist/cloudManagerFileCell.h"
 #include "Classes/filemanager/movepicker/CloudManagerRemFileFoldV.h"
@@ -130,6 +133,23 @@ void MeantClipping::markDocumentScreens(LayoutCheck& check) {
         const CGFloat width = view.frame().size.width;
         return (dynamic_cast<const UIToolbar*>(&view) && width == 818) ||
                (dynamic_cast<const UIImageView*>(&view) && width == 817);
+    });
+}
+
+void MeantClipping::markCollageScreens(LayoutCheck& check) {
+    check.markMeantToClipWhere([](const UIView& view) {
+        if (dynamic_cast<const app::MyScrollView*>(&view)) return true;
+        if (dynamic_cast<const platform::ui::UIScrollView*>(&view) &&
+            view.frame() == app::SelectPhotoViewController::kStripFrame) {
+            return true;
+        }
+        if (view.frame() == app::PuzzleViewController::kDimmerFrame &&
+            showsImageNamed(view, {app::PuzzleViewController::kDimmerImage})) {
+            return true;
+        }
+        const auto tile = view.superview();
+        return view.frame() == app::SelectPhotoViewController::kDeleteButtonFrame && tile &&
+               dynamic_cast<const platform::ui::UIScrollView*>(tile->superview().get());
     });
 }
 

@@ -53,6 +53,12 @@ public:
     // The document screens: the viewer's toolbar strip is 818 points wide
     // and the e-book screen's background 817, over an 816-point detail pane.
     static void markDocumentScreens(platform::ui::testing::LayoutCheck& check);
+    // The collage screens: the collage popover (320 x 480) shows 81 points
+    // of the chooser's 100-point strip; a tile shows its picture cut to the tile; the
+    // chooser's delete buttons stand 2 points out of their tiles, so the
+    // first one is cut by the strip's edge; the save panel's dimmer is as
+    // large as the screen under the status bar.
+    static void markCollageScreens(platform::ui::testing::LayoutCheck& check);
 };
 
 }  // namespace velora::testsupport

@@ -20,6 +20,7 @@
 #include "platform/graphics/Gradient.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/graphics/StringDrawing.h"
+#include "tools/resource-images/CollageArtwork.h"
 
 namespace {
 
@@ -370,6 +371,9 @@ bool draw(const Picture& picture, const std::filesystem::path& folder) {
     else if (picture.kind == "switchknob") drawSwitchKnob(context, picture);
     else if (picture.kind == "sharepanel") drawSharePanel(context, picture);
     else if (picture.kind == "frame") drawFrame(context, picture);
+    else if (velora::tools::isCollageKind(picture.kind)) {
+        velora::tools::drawCollagePicture(context, {picture.width, picture.height}, picture.name, picture.kind);
+    }
     // Nothing at all: a place that shows no picture.
     else if (picture.kind != "clear") return false;
     auto image = bitmap->image();

@@ -9,6 +9,7 @@
 #include "Classes/filemanager/YBProgressShow.h"
 #include "Classes/uikit/WidgetSheet.h"
 #include "tools/screens/SceneClock.h"
+#include "tools/screens/CollageScene.h"
 #include "tools/screens/FileManagerScene.h"
 #include "tools/screens/DocumentScene.h"
 #include "tools/screens/MusicScene.h"
@@ -86,6 +87,8 @@ int ScreensProgram::run() {
     written = writeWidgetSheet() && written;
     written = PhotoScene(loopback, *window_, *clock_).writeScreens(writeView) && written;
     written = MusicScene(loopback, *window_).writeMusic(writeView) && written;
+    written = CollageScene(*window_, *clock_).writeScreens(writeView) && written;
+    // Last of the scenes on the account: it clears the others' documents.
     written = DocumentScene(loopback, *window_).writeDocuments(writeView) && written;
     window_->setRootViewController(host_);
     // Last, so that what a person does in the window changes no picture.

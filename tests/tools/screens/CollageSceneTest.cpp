@@ -1,0 +1,83 @@
+#include "tools/screens/CollageScene.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/ui/ResourceBundle.h"
+#include "platform/ui/UIScreen.h"
+#include "support/MeantClipping.h"
+#include "support/ReferenceImage.h"
+#include "support/TestPictures.h"
+#include "support/ViewPicture.h"
+#include "tools/screens/ScreensLoopback.h"
+
+namespace velora::screens {
+namespace {
+
+using platform::ui::testing::LayoutCheck;
+using testsupport::ReferenceImage;
+using testsupport::TestPictures;
+using testsupport::ViewPicture;
+
+// The editor's view begins right of the master column and its divider,
+// under the status bar and the navigation bar.
+constexpr double kEditorLeft = CollageScene::kMasterColumnWidth + 1;
+constexpr double kEditorTop = 20 + 44;
+constexpr double kCanvasX = kEditorLeft + 225;
+constexpr double kCanvasY = kEditorTop + 90;
+
+// At a point of the screen, whatever the picture's scale.
+bool shows(const Image& picture, double x, double y, std::uint32_t colour, int tolerance = 24) {
+    const double scale = picture.pixelWidth() / 1024.0;
+    return TestPictures::near(TestPictures::pixelAt(picture, static_cast<int>(x * scale), static_cast<int>(y * scale)),
+                              TestPictures::opaque(colour), tolerance);
+}
+
+class CollageSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
+        window->setRootViewController(std::make_shared<UIViewController>());
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override { Clock::install(nullptr); }
+
+    std::function<bool(const std::string&, UIView&)> writer() {
+        return [this](const std::string& name, UIView& view) {
+            LayoutCheck check;
+            testsupport::MeantClipping::markCollageScreens(check);
+            findings[name] = LayoutCheck::describe(check.findingsIn(view));
+            pictures.emplace(name, ViewPicture::render(view));
+            return true;
+        };
+    }
+
+    std::shared_ptr<SceneClock> clock = SceneClock::install();
+    ScreensLoopback loopback;
+    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
+    std::map<std::string, std::string> findings;
+    std::map<std::string, Image> pictures;
+};
+
+TEST_F(CollageSceneTest, PicturesShowTheChosenPhotosAsReviewedAndPassTheLayoutCheck) {
+    ASSERT_TRUE(CollageScene(*window, *clock).writeScreens(writer()));
+    for (const char* name : {"collage-chooser.png", "collage-editor.png", "collage-save-panel.png"}) {
+        ASSERT_TRUE(pictures.count(name)) << name;
+        EXPECT_EQ(findings[name], "") << name;
+        ReferenceImage::expectMatches(pictures.at(name), ReferenceImage::beside("tools/screens", name), 3);
+    }
+    const auto& colours = CollageScene::kPhotoColours;
+    const Image& editor = pictures.at("collage-editor.png");
+    // The canvas at (225, 90) in the editor's view: the frame's border over
+    // the tiles, the second and third photos in layout 2's right column.
+    EXPECT_TRUE(shows(editor, kCanvasX + 184 + 80, kCanvasY + 7 + 110, colours[1]));
+    EXPECT_TRUE(shows(editor, kCanvasX + 184 + 80, kCanvasY + 238 + 110, colours[2]));
+    EXPECT_TRUE(shows(editor, kCanvasX + 30, kCanvasY + 100, colours[0])) << "the zoomed tile";
+    EXPECT_FALSE(shows(editor, kCanvasX + 3, kCanvasY + 100, colours[0], 60)) << "the frame's border";
+    const Image& panel = pictures.at("collage-save-panel.png");
+    EXPECT_FALSE(shows(panel, kCanvasX + 184 + 80, kCanvasY + 7 + 110, colours[1], 8)) << "dimmed";
+}
+
+}  // namespace
+}  // namespace velora::screens
