@@ -12,6 +12,7 @@
 #include "tools/screens/FileManagerScene.h"
 #include "tools/screens/MusicScene.h"
 #include "tools/screens/PhotoScene.h"
+#include "tools/screens/PickerScene.h"
 #include "tools/screens/FolderListScene.h"
 #include "tools/screens/ScreensLoopback.h"
 #include "tools/screens/PlatformScreensScene.h"
@@ -86,6 +87,7 @@ int ScreensProgram::run() {
     written = PhotoScene(loopback, *window_, *clock_).writeScreens(writeView) && written;
     written = MusicScene(loopback, *window_).writeMusic(writeView) && written;
     window_->setRootViewController(host_);
+    written = PickerScene(*host_).writeScreens(writeView) && written;
     // Last, so that what a person does in the window changes no picture.
     if (options_.window) {
         openTransferManager();
