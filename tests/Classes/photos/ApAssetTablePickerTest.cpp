@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,7 +88,10 @@ protected:
     }
     // The preparation the button runs 0.1 s later, at once, so the
     // requests are seen before the queue takes them.
-    void pressUpload() { grid->uploadBtnPressed(); }
+    void pressUpload() {
+        requestsBefore = uploader.uploadInfos().size();
+        grid->uploadBtnPressed();
+    }
     std::vector<std::shared_ptr<UploadInfo>> newRequests() const {
         return {uploader.uploadInfos().begin() + static_cast<std::ptrdiff_t>(requestsBefore), uploader.uploadInfos().end()};
     }
@@ -260,18 +264,36 @@ TEST_F(ApAssetTablePickerTest, OfflineTheOverlayGoesAndTheRequestIsKept) {
     EXPECT_FALSE(newRequests().empty() && uploader.offlineUploadInfo().empty()) << "the request is kept";
 }
 
-TEST_F(ApAssetTablePickerTest, UnreadableOrNarrowPhotosAreHandledPerPhoto) {
+TEST_F(ApAssetTablePickerTest, ANarrowPhotoKeepsItsSizeAndABrokenOneIsLeftOut) {
+    // A PNG header claiming 100000 x 100000 pixels, and nothing after it.
+    const std::string hugePng = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                 0, 1, '\x86', '\xa0', 0, 1, '\x86', '\xa0', 8, 6, 0, 0, 0, '\xa8', 'R', '\x0b', '\xc8'};
+    const struct {
+        const char* name;
+        std::optional<std::string> bytes;  // none: the file is removed
+    } broken[] = {{"truncated", std::nullopt}, {"empty", std::string()}, {"not a picture", std::string("hello")},
+                  {"huge", hugePng}, {"removed", std::nullopt}};
     addPhotos(1, 100);
     PhotoLibraryFixture::addPhoto(kAlbum, "q.jpg", Rgba{1, 2, 3, 255}, "2013:05:02 09:00:00");
     open();
-    // The second photo loses its bytes after the grid listed it.
-    std::ofstream(PhotoLibraryFixture::pathOf(kAlbum, "q.jpg"), std::ios::trunc) << "not a picture";
-    mark({0, 1});
-    pressUpload();
-    const auto requests = newRequests();
-    ASSERT_EQ(requests.size(), 1u) << "the broken photo is left out";
-    EXPECT_EQ(filesIn(SyncFolders::cellFolder()).size(), 1u);
-    EXPECT_FALSE(grid->apAssets()[1]->selected());
+    const std::string path = PhotoLibraryFixture::pathOf(kAlbum, "q.jpg");
+    const std::string whole = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    for (const auto& c : broken) {
+        // The second photo changes after the grid listed it.
+        if (std::string(c.name) == "removed") fs::remove(path);
+        else std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes.value_or(whole.substr(0, whole.size() / 2));
+        for (int index : {0, 1}) grid->apAssets()[static_cast<std::size_t>(index)]->selectedSet(true);
+        pressUpload();
+        const auto requests = newRequests();
+        ASSERT_EQ(requests.size(), 1u) << c.name << ": the broken photo is left out";
+        EXPECT_EQ(requests[0]->uploadContentInfos()[0]->contentName(), grid->currentTimeStr() + "0.jpg") << c.name;
+        EXPECT_FALSE(grid->apAssets()[1]->selected()) << c.name;
+        EXPECT_EQ(UIAlertView::visibleAlerts().size(), 0u) << c.name;
+    }
+    EXPECT_EQ(filesIn(SyncFolders::cellFolder()).size(), std::size(broken)) << "one cell thumbnail per upload, of the good photo";
 }
 
 TEST_F(ApAssetTablePickerTest, PictureQualityChoosesStoredBytesOrJpeg) {
