@@ -7,7 +7,10 @@ namespace velora::app {
 
 std::shared_ptr<ApAsset> ApAsset::initWithAsset(AssetRef asset) {
     auto view = std::make_shared<ApAsset>(std::move(asset));
-    view->build();
+    const std::weak_ptr<ApAsset> weak = view;
+    view->addGestureRecognizer(std::make_shared<UITapGestureRecognizer>(weak, [weak](UIGestureRecognizer&) {
+        if (auto shown = weak.lock()) shown->toggleSelection();
+    }));
     return view;
 }
 
@@ -19,27 +22,26 @@ void ApAsset::build() {
     addSubview(thumbnailView_);
     overlayView_ = std::make_shared<UIImageView>(CGRect{{0, 0}, {kSide, kSide}});
     overlayView_->setImage(UIImage::imageNamed(kOverlayImage));
-    overlayView_->setHidden(true);
+    overlayView_->setHidden(!selected_);
     addSubview(overlayView_);
-
-    const std::weak_ptr<ApAsset> weak = std::static_pointer_cast<ApAsset>(shared_from_this());
-    addGestureRecognizer(std::make_shared<UITapGestureRecognizer>(weak, [weak](UIGestureRecognizer&) {
-        if (auto view = weak.lock()) view->toggleSelection();
-    }));
 }
 
 void ApAsset::showThumbnail() {
+    if (!thumbnailView_) build();
     if (thumbnailView_->image() || !asset_) return;
     const auto thumbnail = asset_->thumbnail();
     if (thumbnail) thumbnailView_->setImage(UIImage::imageWithLibraryImage(*thumbnail));
 }
 
-void ApAsset::dropThumbnail() { thumbnailView_->setImage(nullptr); }
+void ApAsset::dropThumbnail() {
+    if (thumbnailView_) thumbnailView_->setImage(nullptr);
+}
 
 void ApAsset::toggleSelection() { selectedSet(!selected()); }
 
-bool ApAsset::selected() const { return !overlayView_->isHidden(); }
-
-void ApAsset::selectedSet(bool selected) { overlayView_->setHidden(!selected); }
+void ApAsset::selectedSet(bool selected) {
+    selected_ = selected;
+    if (overlayView_) overlayView_->setHidden(!selected);
+}
 
 }  // namespace velora::app

@@ -12,11 +12,12 @@ namespace velora::app {
 class ApAssetTablePicker;
 
 // One thumbnail of the asset grid: the library asset and its mark, shown as
-// the translucent "Overlay" with a tick over the picture. The picture is
-// taken from the library's thumbnail cache only when a row shows the view
-// (showThumbnail), so a large album is not decoded on opening. The view
-// carries one tap recognizer of its own that flips the mark. Make it with
-// initWithAsset. Main thread only.
+// the translucent "Overlay" with a tick over the picture. The picture and
+// its overlay are built only when a row first shows the view, and the
+// picture is taken from the library's thumbnail cache each time a row
+// shows it (showThumbnail), so a large album opens without decoding or
+// building anything per photo. The view carries one tap recognizer of its
+// own that flips the mark. Make it with initWithAsset. Main thread only.
 class ApAsset : public UIView {
 public:
     static constexpr CGFloat kSide = 75;
@@ -27,7 +28,7 @@ public:
     void showThumbnail();
     void dropThumbnail();
     void toggleSelection();
-    bool selected() const;
+    bool selected() const { return selected_; }
     void setSelected(bool selected) { selectedSet(selected); }
     void selectedSet(bool selected);
 
@@ -35,6 +36,7 @@ public:
     void setAsset(AssetRef asset) { asset_ = std::move(asset); }
     std::shared_ptr<ApAssetTablePicker> parent() const { return parent_.lock(); }
     void setParent(std::weak_ptr<ApAssetTablePicker> parent) { parent_ = std::move(parent); }
+    // Null until a row has shown the view.
     const std::shared_ptr<UIImageView>& thumbnailView() const { return thumbnailView_; }
     const std::shared_ptr<UIImageView>& overlayView() const { return overlayView_; }
 
@@ -45,6 +47,7 @@ private:
     std::shared_ptr<UIImageView> thumbnailView_;
     std::shared_ptr<UIImageView> overlayView_;
     std::weak_ptr<ApAssetTablePicker> parent_;
+    bool selected_ = false;
 
     void build();
 };
