@@ -168,7 +168,7 @@ void CloudThumbsViewController::presentTransferPopover(const std::shared_ptr<UIP
 
 void CloudThumbsViewController::presentPickerPopover() {
     auto host = navigationController();
-    if (view()->window() && host && popover_) {
+    if (isViewLoaded() && view()->window() && host && popover_) {
         popover_->presentPopoverFromRect(kPickerAnchor, *host->view(), UIPopoverArrowDirectionUp, true);
     }
 }

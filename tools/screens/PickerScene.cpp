@@ -4,6 +4,7 @@
 
 #include "Classes/photos/ApAlbumPickerController.h"
 #include "Classes/photos/ApAssetTablePicker.h"
+#include "Classes/photos/CloudMovieViewController.h"
 #include "Classes/photos/TakePhotoUploadViewController.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
@@ -48,6 +49,12 @@ bool PickerScene::writeScreens(const Writer& write) {
 
     present(std::make_shared<app::TakePhotoUploadViewController>(), kMenuSize);
     written = write("upload-menu.png", *popover_->contentViewController()->view()) && written;
+
+    // The video screen's movie picker, which titles its screens.
+    auto videos = std::make_shared<app::CloudMovieViewController>();
+    videos->helaoban();
+    present(videos->popover()->contentViewController(), kPickerSize);
+    written = write("movie-picker.png", *popover_->contentViewController()->view()) && written;
 
     stores::AssetsLibrary::setAuthorizationStatus(stores::AssetsLibrary::AuthorizationStatus::Denied);
     present(std::make_shared<UINavigationController>(std::make_shared<app::ApAlbumPickerController>()), kPickerSize);

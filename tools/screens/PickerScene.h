@@ -16,8 +16,9 @@ namespace velora::screens {
 // "旅行" (six photos of kTravelColours, oldest first) and "家人" (two
 // photos and a movie) in the album list ("album-list.png"), the "旅行"
 // grid with its first and third photos marked ("asset-grid.png"), the list
-// where the library refuses access ("album-refused.png") and the upload
-// menu ("upload-menu.png"). The library is emptied first, so photos of
+// where the library refuses access ("album-refused.png"), the upload menu
+// ("upload-menu.png") and the video screen's movie picker
+// ("movie-picker.png"). The library is emptied first, so photos of
 // earlier scenes do not show. Main thread only.
 class PickerScene {
 public:

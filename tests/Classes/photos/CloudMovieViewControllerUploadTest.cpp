@@ -9,9 +9,6 @@
 
 #include "Classes/photos/CiImageCache.h"
 #include "Classes/photos/CiWebImageManager.h"
-#include "Classes/session/transfers/TransferType.h"
-#include "Classes/session/transfers/UploadContentInfo.h"
-#include "Classes/session/transfers/UploadInfo.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/ui/UIAlertView.h"
@@ -45,7 +42,7 @@ protected:
         fs::create_directories(folder / "movies");
         fs::create_directories(Paths::documentsDirectory());
         movies = std::make_unique<testsupport::AudioFixtures>(folder / "movies");
-        session.setVideoCatalogID(std::string("video-catalog"));
+        session.setVideoCatalogID(cloud->store().topCatalogID());
         screen = std::make_shared<CloudMovieViewController>();
         screen->setImageManager(manager.get());
         navigation = std::make_shared<UINavigationController>(screen);
@@ -83,23 +80,23 @@ protected:
     std::string documents(const std::string& name) const { return Paths::documentsDirectory() + "/" + name; }
 };
 
-TEST_F(CloudMovieViewControllerUploadTest, AMovieIsCopiedWholeAndQueuedOnceAsAVideo) {
+TEST_F(CloudMovieViewControllerUploadTest, AMovieIsCopiedWholeAndUploadedOnceAsAVideo) {
     const std::string source = junkMovie("big.mov", 600 * 1024 + 1);
-    const std::size_t before = uploader.uploadInfos().size();
     pick(source);
     EXPECT_TRUE(screen->isCopying()) << "the copy runs on the run loop";
     ASSERT_TRUE(copied());
     const std::string name = screen->movieUploadName() + ".mov";
     EXPECT_EQ(contents(documents(name)), contents(source));
-    ASSERT_EQ(uploader.uploadInfos().size(), before + 1);
-    const auto& info = *uploader.uploadInfos().back();
-    EXPECT_EQ(info.type(), TransferTypeVideo);
-    EXPECT_EQ(info.parentCatalogID(), "video-catalog");
-    const auto& content = *info.uploadContentInfos()[0];
-    EXPECT_EQ(content.contentName(), name);
-    EXPECT_EQ(content.filePath(), documents(name));
-    EXPECT_EQ(content.contentDesc(), "test Movie");
     EXPECT_FALSE(fs::exists(documents(screen->movieUploadName() + ".png"))) << "no frame, no thumbnail";
+
+    // The queue sends it to the loopback service as one video.
+    ASSERT_TRUE(testsupport::ClockedPump::until(screenDriver, [&] { return !cloud->store().contentsNamed(name).empty(); }));
+    const auto uploaded = cloud->store().contentsNamed(name);
+    ASSERT_EQ(uploaded.size(), 1u);
+    EXPECT_EQ(uploaded[0].parentCatalogID, cloud->store().topCatalogID());
+    EXPECT_EQ(uploaded[0].contentDesc, "test Movie");
+    ASSERT_NE(uploaded[0].bytes, nullptr);
+    EXPECT_EQ(std::string(uploaded[0].bytes->begin(), uploaded[0].bytes->end()), contents(source));
 }
 
 TEST_F(CloudMovieViewControllerUploadTest, TheThumbnailIsAnEightyEightSquareThatNeverEnlarges) {

@@ -48,7 +48,8 @@ TEST_F(PickerSceneTest, PickersShowTheLibraryAsReviewedAndPassTheLayoutCheck) {
         pictures.emplace(name, ViewPicture::render(view));
         return true;
     }));
-    for (const char* name : {"album-list.png", "asset-grid.png", "album-refused.png", "upload-menu.png"}) {
+    for (const char* name : {"album-list.png", "asset-grid.png", "album-refused.png", "upload-menu.png",
+                             "movie-picker.png"}) {
         ASSERT_TRUE(pictures.count(name)) << name;
         EXPECT_EQ(findings[name], "") << name;
         ReferenceImage::expectMatches(pictures.at(name), ReferenceImage::beside("tools/screens", name), 3);
