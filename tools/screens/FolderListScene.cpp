@@ -17,6 +17,7 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageRepresentation.h"
 #include "tools/screens/FileManagerScene.h"
+#include "tools/screens/SolidPicture.h"
 
 namespace velora::screens {
 
@@ -51,6 +52,11 @@ bool FolderListScene::write(const Writer& write) {
     list_->showCellToolBarNum(sectionOf(kToolbarRow));
     const int sections = list_->tableView()->numberOfSections();
     list_->tableView()->scrollToRowAtIndexPath(NSIndexPath(0, sections - 1), UITableViewScrollPosition::Bottom, false);
+    settle();
+    // Rows ask for their thumbnails as they come into view; once the shown
+    // ones are in, one reload draws them all.
+    ScreensLoopback::pumpUntil([this] { return shownThumbnailsArrived(); });
+    list_->tableView()->reloadData();
     settle();
     holdSpinners();
     bool written = write("file-manager.png", *list_);
@@ -98,7 +104,10 @@ bool FolderListScene::write(const Writer& write) {
 void FolderListScene::addFiles() {
     auto& disk = loopback_.cloud().store();
     const std::string top = disk.topCatalogID();
-    const Bytes picture = UIImageJPEGRepresentation(UIImage::imageNamed("photoDefault"), 0.9).value_or(Bytes{1});
+    // Sea blue, so the row plainly shows the service's thumbnail rather than
+    // the pale default picture.
+    const Bytes picture =
+        UIImageJPEGRepresentation(UIImage::imageWithData(SolidPicture::png(320, 240, 0x1e88e5)), 0.9).value_or(Bytes{1});
     for (const char* name : kFiles) disk.addContent(top, name, std::string(name) == kFiles[0] ? picture : Bytes{1, 2, 3});
     FileManagerScene::listIntoTree(app::CloudRequestStyles::kFoldStruct, top);
     FileManagerScene::listIntoTree(app::CloudRequestStyles::kGetMoreFoldStruct, top);
@@ -125,16 +134,6 @@ void FolderListScene::openTopLevel() {
     host_.window()->addSubview(list_);
     list_->refreshUI();
     settle();
-    // The picture's row shows its thumbnail once the service has sent it.
-    auto& images = app::CiWebImageManager::sharedManager();
-    for (const auto& file : list_->foldModel()->subFileArray()) {
-        const auto address = Url::parse(file->fileThumbnailURL());
-        if (file->fileWebNameString() == kFiles[0] && address) {
-            ScreensLoopback::pumpUntil([&images, &address] { return images.imageWithURL(*address) != nullptr; });
-        }
-    }
-    list_->tableView()->reloadData();
-    settle();
 }
 
 // The "more" row's spinner stands still at its first step, so that every
@@ -157,6 +156,23 @@ int FolderListScene::sectionOf(const std::string& name) const {
         if (files[i]->fileWebNameString() == name) return static_cast<int>(folder.subFoldArray().size() + i);
     }
     return -1;
+}
+
+bool FolderListScene::shownThumbnailsArrived() const {
+    auto& images = app::CiWebImageManager::sharedManager();
+    const auto& failed = images.failedURLs();
+    const auto& folders = list_->foldModel()->subFoldArray();
+    const auto& files = list_->foldModel()->subFileArray();
+    for (const NSIndexPath& row : list_->tableView()->indexPathsForVisibleRows()) {
+        const auto section = static_cast<std::size_t>(row.section());
+        if (section < folders.size() || section - folders.size() >= files.size()) continue;
+        const auto address = Url::parse(files[section - folders.size()]->fileThumbnailURL());
+        if (address && !images.imageWithURL(*address) &&
+            std::find(failed.begin(), failed.end(), address->absoluteString()) == failed.end()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void FolderListScene::settle(int milliseconds) {

@@ -38,6 +38,9 @@ private:
     void openTopLevel();
     void holdSpinners();
     int sectionOf(const std::string& name) const;
+    // Whether every picture row in view has its thumbnail, or the service
+    // refused it.
+    bool shownThumbnailsArrived() const;
     void settle(int milliseconds = 400);
 };
 

@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/PngCodec.h"
 #include "platform/media/MPMoviePlayerViewController.h"
 #include "Classes/photos/CloudMovieDownLoadPreVC.h"
 #include "Classes/photos/CloudMovieViewController.h"
 #include "Classes/photos/CloudViewController.h"
 #include "Classes/session/AppContextManagement.h"
+#include "tools/screens/SolidPicture.h"
 
 extern char** environ;
 
@@ -42,15 +41,6 @@ constexpr const char* kClipNames[] = {"海边日落.mp4", "生日聚会 2013.mov
 
 void runFor(int milliseconds) {
     RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
-}
-
-Bytes solidPng(std::uint32_t rgb) {
-    auto bitmap = graphics::Bitmap::create(kPhotoWidth, kPhotoHeight);
-    for (int y = 0; y < kPhotoHeight; ++y) {
-        for (int x = 0; x < kPhotoWidth; ++x) bitmap->row(y)[x] = 0xff000000u | rgb;
-    }
-    bitmap->markDirty();
-    return PngCodec::encode(Image(std::move(bitmap))).value_or(Bytes{});
 }
 
 }  // namespace
@@ -116,7 +106,7 @@ void PhotoScene::seedPhotos() {
         // Named so that the list's order by name is this order.
         char name[32];
         std::snprintf(name, sizeof name, "photo-%02d.png", i + 1);
-        store.addContent(catalog, name, solidPng(kPhotoColours[i]));
+        store.addContent(catalog, name, SolidPicture::png(kPhotoWidth, kPhotoHeight, kPhotoColours[i]));
     }
     auto& session = app::AppContextManagement::shareAppContextManagement();
     session.setSyncCatalogID(catalog);

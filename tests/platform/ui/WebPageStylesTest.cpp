@@ -14,6 +14,7 @@
 #include "platform/ui/UIWebView.h"
 #include "platform/ui/ViewRenderer.h"
 #include "platform/ui/WebPageLoad.h"
+#include "platform/ui/testing/LayoutCheck.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "support/TempDirectory.h"
 #include "support/TestPictures.h"
@@ -22,6 +23,7 @@
 namespace velora::platform::ui {
 namespace {
 
+using testing::LayoutCheck;
 using testing::UIDriver;
 using testsupport::Rgba;
 using testsupport::TempDirectory;
@@ -85,7 +87,9 @@ protected:
         ASSERT_TRUE(driver.waitForPage(*webView));
     }
 
+    // Every state a test draws also passes the layout check.
     UIImageRef drawn() {
+        EXPECT_EQ(LayoutCheck::describe(LayoutCheck().findingsIn(*webView)), "");
         UIGraphicsBeginImageContextWithOptions(webView->bounds().size, true, 1);
         ViewRenderer::drawContent(*webView, *UIGraphicsGetCurrentContext());
         UIImageRef picture = UIGraphicsGetImageFromCurrentImageContext();

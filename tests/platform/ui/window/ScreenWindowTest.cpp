@@ -171,8 +171,9 @@ protected:
         return *window_;
     }
     // The X server delivers input and shows pictures on its own time, which
-    // on a loaded machine (and a sanitizer build) can be seconds.
-    static bool serveUntil(const std::function<bool()>& done, double seconds = 20) {
+    // on a loaded machine (and a sanitizer build) can be tens of seconds:
+    // a twice-scaled window took over 20 under a full parallel test run.
+    static bool serveUntil(const std::function<bool()>& done, double seconds = 90) {
         return RunLoop::main().runUntil(done, std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
     }
     static void serveFor(double seconds) {
