@@ -55,8 +55,11 @@ void CloudMovieViewController::observeNotifications() {
         setProgressHUDHide();
         dismissPopovers();
     });
-    center.addObserver(this, Uploader::kUploadTaskFinishedNotification, nullptr,
-                       [this](const Notification&) { setProgressHUDHide(); });
+    center.addObserver(this, Uploader::kUploadTaskFinishedNotification, nullptr, [this](const Notification&) {
+        setProgressHUDHide();
+        closeIOStreams();
+        if (popover_) popover_->dismissPopoverAnimated(true);
+    });
     center.addObserver(this, kRootViewPopViewNotification, nullptr,
                        [this](const Notification&) { pushToProgressView(); });
     for (const char* name : {UpDownloaderViewController::kUpDownloaderDidSelectNotification,
@@ -194,6 +197,7 @@ void CloudMovieViewController::pushToProgressView() {
 }
 
 void CloudMovieViewController::dismissPopovers() {
+    if (popover_) popover_->dismissPopoverAnimated(true);
     if (upDownloadPopover_) upDownloadPopover_->dismissPopoverAnimated(true);
 }
 

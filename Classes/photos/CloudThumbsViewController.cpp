@@ -166,6 +166,13 @@ void CloudThumbsViewController::presentTransferPopover(const std::shared_ptr<UIP
     if (view()->window() && host) popover->presentPopoverFromRect(kTransferAnchor, *host->view(), UIPopoverArrowDirectionLeft, true);
 }
 
+void CloudThumbsViewController::presentPickerPopover() {
+    auto host = navigationController();
+    if (isViewLoaded() && view()->window() && host && popover_) {
+        popover_->presentPopoverFromRect(kPickerAnchor, *host->view(), UIPopoverArrowDirectionUp, true);
+    }
+}
+
 void CloudThumbsViewController::willLoadThumbs() {
     if (!activityIndicatorView_) {
         activityIndicatorView_ = std::make_shared<UIActivityIndicatorView>(UIActivityIndicatorViewStyle::Gray);

@@ -50,6 +50,7 @@ public:
     static constexpr CGRect kDefaultViewFrame{{0, 80}, {816, 623}};
     static constexpr CGRect kDefaultUploadFrame{{363, 376}, {144, 55}};
     static constexpr CGRect kTransferAnchor{{0, 578}, {1, 1}};
+    static constexpr CGRect kPickerAnchor{{0, 40}, {100, 76}};
     static constexpr CGSize kPopoverSize{320, 480};
 
     explicit CloudThumbsViewController(std::optional<std::string> nibName = std::nullopt);
@@ -67,6 +68,8 @@ public:
     const ArrayRef& downloadArr() const { return downloadArr_; }
     bool isScrolling() const { return isScrolling_; }
     const std::shared_ptr<UIPopoverController>& upDownloadPopover() const { return upDownloadPopover_; }
+    // The upload button's picker popover, the last one opened.
+    const std::shared_ptr<UIPopoverController>& popover() const { return popover_; }
 
 protected:
     std::shared_ptr<UIImageView> defaultView_;
@@ -77,6 +80,7 @@ protected:
     bool isScrolling_ = false;
     std::shared_ptr<CiWebImageDataSource> images_;
     std::shared_ptr<UIPopoverController> upDownloadPopover_;
+    std::shared_ptr<UIPopoverController> popover_;
     bool isLocation_ = false;
 
     std::weak_ptr<CloudThumbsViewController> weakCloudSelf();
@@ -107,6 +111,9 @@ protected:
     // while the screen is in a window.
     void presentTransferPopover(const std::shared_ptr<UIPopoverController>& popover);
     std::shared_ptr<UIPopoverController> makeTransferPopover();
+    // The upload picker in `popover_`, shown under the upload button while
+    // the screen is in a window.
+    void presentPickerPopover();
 
 private:
     std::shared_ptr<UIActivityIndicatorView> activityIndicatorView_;

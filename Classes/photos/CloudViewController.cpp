@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "Classes/photos/ApAlbumPickerController.h"
 #include "Classes/photos/LocalPhotoFolders.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"
@@ -15,6 +16,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UINavigationController.h"
 
 namespace velora::app {
 
@@ -119,6 +121,15 @@ void CloudViewController::viewDidDisappear(bool animated) {
 
 void CloudViewController::dismissPopovers(bool animatedTransfer) {
     if (upDownloadPopover_) upDownloadPopover_->dismissPopoverAnimated(animatedTransfer);
+}
+
+void CloudViewController::helaoban() {
+    auto navigation = std::make_shared<UINavigationController>(std::make_shared<ApAlbumPickerController>());
+    popover_ = std::make_shared<UIPopoverController>(navigation);
+    popover_->setDelegate(weakCloudSelf());
+    popover_->setPopoverContentSize(kPopoverSize);
+    setTitle(kPickerTitle);
+    presentPickerPopover();
 }
 
 // --- The list

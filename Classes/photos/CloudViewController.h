@@ -22,11 +22,12 @@ namespace velora::app {
 // the file it was uploaded from exists; otherwise it is downloaded, so no
 // finished download names a missing file.
 //
-// The upload button's album picker is the picker's own screen; until it is
-// given, the button does nothing. Make it with std::make_shared. Main thread.
+// The upload button opens the album picker, uploading into the photo
+// catalog. Make it with std::make_shared. Main thread.
 class CloudViewController : public CloudThumbsViewController {
 public:
     static constexpr const char* kTitle = "云端照片";
+    static constexpr const char* kPickerTitle = "本地照片";
     static constexpr const char* kNothingSelectedText = "请点击选择图片再进行操作";
     static constexpr const char* kOfflineBarText = "网络连接不可用，当前查看信息为本地缓存信息";
     static constexpr const char* kBackOnlineBarText = "恢复网络连接，请下拉获取数据!";
@@ -45,7 +46,7 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
 
-    void helaoban() override {}
+    void helaoban() override;
     void toolBarBtn1Action() override;
     void toolBarBtn2Action() override;
     void startLoading() override;

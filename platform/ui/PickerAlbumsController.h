@@ -23,6 +23,8 @@ public:
     PickerAlbumsController(std::weak_ptr<UIImagePickerController> picker, stores::AssetsGroup::Filter filter);
 
     const std::vector<stores::AssetsGroupRef>& groups() const { return groups_; }
+    // The album's poster, no taller than a row.
+    static UIImageRef posterOf(const stores::AssetsGroup& group);
 
     void viewDidLoad() override;
     int tableViewNumberOfRowsInSection(UITableView& tableView, int section) override;
@@ -34,9 +36,6 @@ private:
     std::weak_ptr<UIImagePickerController> picker_;
     stores::AssetsGroup::Filter filter_;
     std::vector<stores::AssetsGroupRef> groups_;
-
-    // The album's poster, no taller than a row.
-    static UIImageRef posterOf(const stores::AssetsGroup& group);
 };
 
 }  // namespace velora::platform::ui

@@ -7,6 +7,9 @@ namespace velora::platform::ui {
 
 UITableViewController::UITableViewController(UITableViewStyle style) : style_(style) {}
 
+UITableViewController::UITableViewController(std::optional<std::string> nibName)
+    : UIViewController(std::move(nibName)), style_(UITableViewStyle::Plain) {}
+
 std::shared_ptr<UITableView> UITableViewController::tableView() {
     return std::dynamic_pointer_cast<UITableView>(view());
 }

@@ -17,6 +17,8 @@ namespace velora::platform::ui {
 class UITableViewController : public UIViewController, public UITableViewDataSource, public UITableViewDelegate {
 public:
     explicit UITableViewController(UITableViewStyle style = UITableViewStyle::Plain);
+    // From an interface file whose view is the table (see UIViewController).
+    explicit UITableViewController(std::optional<std::string> nibName);
 
     // The view, when it is a table (null otherwise).
     std::shared_ptr<UITableView> tableView();

@@ -25,7 +25,7 @@ PhotoLibraryFixture::~PhotoLibraryFixture() {
     Paths::setDataDirectory("");
 }
 
-std::string PhotoLibraryFixture::pathOf(std::string_view album, std::string_view name) const {
+std::string PhotoLibraryFixture::pathOf(std::string_view album, std::string_view name) {
     return (std::filesystem::path(DeviceStorePaths::picturesDirectory()) / album / name).string();
 }
 

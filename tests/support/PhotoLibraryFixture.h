@@ -19,11 +19,12 @@ public:
     PhotoLibraryFixture(const PhotoLibraryFixture&) = delete;
     PhotoLibraryFixture& operator=(const PhotoLibraryFixture&) = delete;
 
-    // The file's path.
-    std::string addPhoto(std::string_view album, std::string_view name, Rgba colour, std::string_view taken,
+    // The file's path. These write into whatever data folder is current,
+    // so a test that keeps its own may use them without the fixture.
+    static std::string addPhoto(std::string_view album, std::string_view name, Rgba colour, std::string_view taken,
                          int width = 64, int height = 48);
-    std::string addMovie(std::string_view album, std::string_view name);
-    std::string pathOf(std::string_view album, std::string_view name) const;
+    static std::string addMovie(std::string_view album, std::string_view name);
+    static std::string pathOf(std::string_view album, std::string_view name);
     const TempDirectory& folder() const { return folder_; }
 
 private:

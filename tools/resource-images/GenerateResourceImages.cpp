@@ -303,6 +303,23 @@ void drawFrame(GraphicsContext& context, const Picture& picture) {
     context.strokePath();
 }
 
+// The asset grid's mark: a translucent white wash over the photo, so it
+// still shows, with a white tick on a blue disc in the bottom right corner.
+void drawMarkOverlay(GraphicsContext& context, const Picture& picture) {
+    const double side = std::min(picture.width, picture.height);
+    context.setFillColor(Color::white(1, 0.35));
+    context.fillRect({{0, 0}, {picture.width, picture.height}});
+    const double radius = side * 0.16;
+    const double x = picture.width - radius - 4;
+    const double y = picture.height - radius - 4;
+    context.setFillColor(Color::rgb(0.16, 0.45, 0.86));
+    context.addArc(x, y, radius, 0, 2 * M_PI, 0);
+    context.fillPath();
+    context.setStrokeColor(Color::white(1));
+    context.setLineWidth(2);
+    polyline(context, {{x - radius * 0.5, y}, {x - radius * 0.1, y + radius * 0.4}, {x + radius * 0.5, y - radius * 0.4}});
+}
+
 // The picture share screen's background: the grey ground, the white panels
 // of the text and of the targets, the targets' separators and labels, where
 // the screen lays them out when it builds them itself.
@@ -374,6 +391,7 @@ bool draw(const Picture& picture, const std::filesystem::path& folder) {
     else if (velora::tools::isCollageKind(picture.kind)) {
         velora::tools::drawCollagePicture(context, {picture.width, picture.height}, picture.name, picture.kind);
     }
+    else if (picture.kind == "markoverlay") drawMarkOverlay(context, picture);
     // Nothing at all: a place that shows no picture.
     else if (picture.kind != "clear") return false;
     auto image = bitmap->image();

@@ -14,6 +14,7 @@
 #include "tools/screens/DocumentScene.h"
 #include "tools/screens/MusicScene.h"
 #include "tools/screens/PhotoScene.h"
+#include "tools/screens/PickerScene.h"
 #include "tools/screens/FolderListScene.h"
 #include "tools/screens/ScreensLoopback.h"
 #include "tools/screens/PlatformScreensScene.h"
@@ -91,6 +92,7 @@ int ScreensProgram::run() {
     // Last of the scenes on the account: it clears the others' documents.
     written = DocumentScene(loopback, *window_).writeDocuments(writeView) && written;
     window_->setRootViewController(host_);
+    written = PickerScene(*host_).writeScreens(writeView) && written;
     // Last, so that what a person does in the window changes no picture.
     if (options_.window) {
         openTransferManager();

@@ -8,6 +8,7 @@
 #include "Classes/filemanager/FileManagerNotice.h"
 #include "Classes/filemanager/UIImageYBPrivateFunction.h"
 #include "Classes/photos/CiWebImageManager.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/UIActivityIndicatorView.h"
@@ -52,6 +53,7 @@ CloudFileFoldManagerV::CloudFileFoldManagerV(CGRect frame, bool isRootV) : UIVie
 
 CloudFileFoldManagerV::~CloudFileFoldManagerV() {
     CiWebImageManager::sharedManager().cancelForAllDelegate(this);
+    NotificationCenter::defaultCenter().removeObserver(this);
     if (g_UploadPopover_) g_UploadPopover_->setDelegate({});
 }
 

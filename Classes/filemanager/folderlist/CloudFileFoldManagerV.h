@@ -237,7 +237,9 @@ private:
 
     // Uploads.
     void openMusicDocPicker(int style);
+    void presentUploadPopover(const std::shared_ptr<UIViewController>& picker);
     void closeUploadPopover();
+    void dismissPopoverWhenUpLoadFirstFinish();
 
     // Multi-select.
     void refreshEditUIBtnStatus();

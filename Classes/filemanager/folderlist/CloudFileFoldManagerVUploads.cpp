@@ -4,6 +4,8 @@
 
 #include "Classes/filemanager/FileManagerNotice.h"
 #include "Classes/filemanager/uploadpicker/CloudUploadMusicDocVC.h"
+#include "Classes/photos/ApAlbumPickerController.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/UINavigationController.h"
 #include "Classes/Namespace.h"
 
@@ -13,12 +15,25 @@ namespace {
 
 constexpr int kMusicStyle = 1;
 constexpr int kDocumentStyle = 2;
+// Nothing in the application posts it; the picture popover closes through
+// its own flow or a tap outside.
+constexpr const char* kImageFinishNotification = "UpDownloaderImageFinish";
 
 }  // namespace
 
 void CloudFileFoldManagerV::CloudFFMAddVDelegateClickAddPic(CloudFFMAddV&) {
-    // The album picker opens here once the photo pickers exist.
-    removeAddView();
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.removeObserver(this, kImageFinishNotification);
+    center.addObserver(this, kImageFinishNotification, nullptr,
+                       [this](const Notification&) { dismissPopoverWhenUpLoadFirstFinish(); });
+    auto picker = std::make_shared<ApAlbumPickerController>();
+    picker->setParentFoldID(g_foldModel_ ? g_foldModel_->foldIDString() : "");
+    presentUploadPopover(picker);
+}
+
+void CloudFileFoldManagerV::dismissPopoverWhenUpLoadFirstFinish() {
+    NotificationCenter::defaultCenter().removeObserver(this, kImageFinishNotification);
+    if (g_UploadPopover_) g_UploadPopover_->dismissPopoverAnimated(true);
 }
 
 void CloudFileFoldManagerV::CloudFFMAddVDelegateClickAddMovie(CloudFFMAddV&) {
@@ -37,8 +52,12 @@ void CloudFileFoldManagerV::openMusicDocPicker(int style) {
     picker->setFoldId(g_foldModel_ ? g_foldModel_->foldIDString() : "");
     picker->setViewStyle(style);
     picker->initUI();
-    auto navigation = std::make_shared<UINavigationController>(picker);
     picker->view()->setFrame({{0, 0}, kUploadPopoverSize});
+    presentUploadPopover(picker);
+}
+
+void CloudFileFoldManagerV::presentUploadPopover(const std::shared_ptr<UIViewController>& picker) {
+    auto navigation = std::make_shared<UINavigationController>(picker);
     if (g_UploadPopover_) g_UploadPopover_->setDelegate({});
     g_UploadPopover_ = std::make_shared<UIPopoverController>(navigation);
     g_UploadPopover_->setDelegate(self());

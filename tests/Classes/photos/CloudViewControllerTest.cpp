@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Classes/photos/ApAlbumPickerController.h"
 #include "Classes/photos/CiWebImageManager.h"
 #include "Classes/photos/LocalPhotoFolders.h"
 #include "Classes/session/Common.h"
@@ -208,6 +209,21 @@ TEST_F(CloudViewControllerTest, TheTransferPopoverIsMadeOnce) {
     EXPECT_EQ(screen->title(), CloudViewController::kTransferTitle);
     screen->pushToProgressView();
     EXPECT_EQ(screen->upDownloadPopover(), first);
+}
+
+TEST_F(CloudViewControllerTest, TheUploadButtonOpensTheAlbumPickerForThePhotoCatalog) {
+    openWithList();
+    screen->helaoban();
+    EXPECT_EQ(screen->title(), "本地照片");
+    ASSERT_NE(screen->popover(), nullptr);
+    EXPECT_TRUE(screen->popover()->isPopoverVisible());
+    EXPECT_EQ(screen->popover()->popoverContentSize(), (CGSize{320, 480}));
+    const auto picker = std::dynamic_pointer_cast<UINavigationController>(screen->popover()->contentViewController());
+    ASSERT_NE(picker, nullptr);
+    const auto albums = std::dynamic_pointer_cast<ApAlbumPickerController>(picker->topViewController());
+    ASSERT_NE(albums, nullptr);
+    EXPECT_FALSE(albums->parentFoldID()) << "uploads go to the photo catalog";
+    EXPECT_NE(albums->fromWhereType(), ApAlbumPickerController::kCollageMode);
 }
 
 }  // namespace

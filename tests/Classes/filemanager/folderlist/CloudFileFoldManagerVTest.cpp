@@ -9,11 +9,14 @@
 #include "Classes/filemanager/OuterChainShareManagement.h"
 #include "Classes/filemanager/UIImageYBPrivateFunction.h"
 #include "Classes/filemanager/YBProgressShow.h"
+#include "Classes/photos/ApAlbumPickerController.h"
 #include "Classes/uikit/ProgressHUD.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIImageRepresentation.h"
+#include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIPasteboard.h"
 #include "support/MeantClipping.h"
 #include "support/FileManagerLoopbackFixture.h"
@@ -344,6 +347,24 @@ TEST_F(CloudFileFoldManagerVTest, BatchShareCopiesTheAddressesJoinedByCrLf) {
     EXPECT_EQ(UIPasteboard::generalPasteboard().string(), "http://x/1\r\nhttp://x/2");
     driver.pressAlertButton("确定");
     EXPECT_FALSE(list->isEditing()) << "the sheet leaves the mode";
+}
+
+TEST_F(CloudFileFoldManagerVTest, ThePictureButtonOpensTheAlbumPickerForTheFolder) {
+    openA();
+    driver.tap(*list->addButton());
+    driver.tap(*list->addView()->pictureButton());
+    EXPECT_EQ(list->addView()->superview(), nullptr);
+    ASSERT_NE(list->uploadPopover(), nullptr);
+    EXPECT_TRUE(list->uploadPopover()->isPopoverVisible());
+    EXPECT_EQ(list->uploadPopover()->popoverContentSize(), (CGSize{320, 480}));
+    const auto navigation = std::dynamic_pointer_cast<UINavigationController>(list->uploadPopover()->contentViewController());
+    ASSERT_NE(navigation, nullptr);
+    const auto picker = std::dynamic_pointer_cast<ApAlbumPickerController>(navigation->topViewController());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->parentFoldID(), a);
+    NotificationCenter::defaultCenter().post("UpDownloaderImageFinish");
+    driver.settle();
+    EXPECT_FALSE(list->uploadPopover()->isPopoverVisible());
 }
 
 }  // namespace

@@ -1,0 +1,125 @@
+// The video screen's upload: a movie picked from the device's library,
+// copied into Documents with a thumbnail beside it and queued for upload.
+#include "Classes/photos/CloudMovieViewController.h"
+
+#include "Classes/photos/MovieUploadCopy.h"
+#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/Common.h"
+#include "Classes/session/backup/ImageHelper.h"
+#include "Classes/session/transfers/TransferType.h"
+#include "Classes/session/transfers/UpDownloaderCommon.h"
+#include "Classes/session/transfers/UploadContentInfo.h"
+#include "Classes/session/transfers/UploadInfo.h"
+#include "Classes/session/transfers/Uploader.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/Url.h"
+#include "platform/graphics/PngCodec.h"
+#include "platform/media/AssetImageGenerator.h"
+#include "platform/media/URLAsset.h"
+
+namespace velora::app {
+
+namespace {
+
+constexpr const char* kMovieSuffix = ".mov";
+constexpr const char* kThumbnailSuffix = ".png";
+
+std::string inDocuments(const std::string& name) { return Paths::documentsDirectory() + "/" + name; }
+
+}  // namespace
+
+void CloudMovieViewController::helaoban() {
+    if (!Videopicker_) {
+        Videopicker_ = std::make_shared<UIImagePickerController>();
+        Videopicker_->setDelegate(std::static_pointer_cast<CloudMovieViewController>(shared_from_this()));
+        Videopicker_->setAllowsEditing(false);
+        popover_ = std::make_shared<UIPopoverController>(Videopicker_);
+        popover_->setDelegate(weakCloudSelf());
+        popover_->setPopoverContentSize(kPopoverSize);
+    }
+    if (UIImagePickerController::isSourceTypeAvailable(UIImagePickerController::SourceType::PhotoLibrary)) {
+        Videopicker_->setSourceType(UIImagePickerController::SourceType::PhotoLibrary);
+        Videopicker_->setMediaTypes({UIImagePickerController::kMediaTypeMovie});
+    } else {
+        Common::showAlertView(kNoLibraryTitle, kNoLibraryText, {}, std::string(kOkTitle), std::nullopt);
+    }
+    presentPickerPopover();
+}
+
+void CloudMovieViewController::navigationControllerWillShowViewController(UINavigationController&,
+                                                                          UIViewController& viewController, bool) {
+    viewController.setTitle(kPickerScreenTitle);
+}
+
+void CloudMovieViewController::imagePickerControllerDidCancel(UIImagePickerController&) {}
+
+bool CloudMovieViewController::isCopying() const { return copy_ && copy_->running(); }
+
+// The screen holds one pair of streams, so a pick during a copy is refused
+// rather than fed by, or ending, the earlier copy.
+void CloudMovieViewController::imagePickerController(UIImagePickerController& picker, const DictRef& info) {
+    if (isCopying()) return;
+    movieUploadName_ = freeMovieName();
+    filePath_ = inDocuments(movieUploadName_ + kMovieSuffix);
+    const std::string thumbnailPath = inDocuments(movieUploadName_ + kThumbnailSuffix);
+    if (info && info->get(UIImagePickerController::kMediaTypeKey).string() == UIImagePickerController::kMediaTypeMovie) {
+        const auto url = Url::parse(info->get(UIImagePickerController::kMediaURLKey).string());
+        if (url) writeMovieThumbnail(*url, thumbnailPath);
+        if (url && url->isFileURL()) {
+            const std::weak_ptr<CloudMovieViewController> weak =
+                std::static_pointer_cast<CloudMovieViewController>(shared_from_this());
+            const std::string name = movieUploadName_ + kMovieSuffix;
+            const std::string path = filePath_;
+            copy_ = MovieUploadCopy::start(url->path(), path, [weak, name, path, thumbnailPath](bool copied) {
+                auto screen = weak.lock();
+                if (!copied) FileManager::defaultManager().removeItem(thumbnailPath);
+                if (screen && copied) screen->queueMovieUpload(name, path);
+            });
+        }
+    }
+    picker.dismissModalViewControllerAnimated(true);
+}
+
+std::string CloudMovieViewController::freeMovieName() const {
+    const std::string stem = Common::sharedManager().getUPloadFileName();
+    const FileManager& files = FileManager::defaultManager();
+    const auto used = [&files](const std::string& name) {
+        return files.fileExists(inDocuments(name + kMovieSuffix)) || files.fileExists(inDocuments(name + kThumbnailSuffix));
+    };
+    std::string name = stem;
+    for (int suffix = 1; used(name); ++suffix) name = stem + "_" + std::to_string(suffix);
+    return name;
+}
+
+// The frame at one second, scaled down (never up) into 88 x 88 and centred;
+// a movie without that frame gets no thumbnail.
+void CloudMovieViewController::writeMovieThumbnail(const Url& movie, const std::string& path) const {
+    media::AssetImageGenerator generator(std::make_shared<media::URLAsset>(movie, false));
+    generator.setAppliesPreferredTrackTransform(true);
+    const auto frame = generator.copyCGImageAtTime(media::CMTimeMake(10, 10), nullptr, nullptr);
+    if (!frame) return;
+    const auto thumbnail = ImageHelper::imageFitInSize(frame, kMovieThumbnailSize);
+    const auto png = thumbnail ? graphics::PngCodec::encode(*thumbnail) : std::nullopt;
+    if (png) FileManager::defaultManager().writeAtomically(path, *png);
+}
+
+void CloudMovieViewController::queueMovieUpload(const std::string& name, const std::string& path) {
+    AppContextManagement& app = AppContextManagement::shareAppContextManagement();
+    auto info = std::make_shared<UploadInfo>(app.userID().value_or(""), std::nullopt, app.videoCatalogID(),
+                                             Common::sharedManager().getLogoBySuffix("mov"), TransferTypeVideo);
+    info->addUploadConent(std::make_shared<UploadContentInfo>(path, name, kMovieDescription));
+    Uploader& uploader = Uploader::sharedUploaderWithTarget(this);
+    uploader.addUploadInfo(info);
+    uploader.upload();
+    if (UpDownloaderCommon::hasNetWork()) loadProgressHUD();
+}
+
+// A running copy is left alone: its streams close when it ends.
+void CloudMovieViewController::closeIOStreams() {
+    if (isCopying()) return;
+    if (copy_) copy_->close();
+    copy_.reset();
+}
+
+}  // namespace velora::app

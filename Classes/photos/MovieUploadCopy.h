@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/Namespace.h"
+#include "platform/net/FileInputStream.h"
+#include "platform/net/FileOutputStream.h"
+#include "platform/net/StreamDelegate.h"
+
+namespace velora::app {
+
+// One copy of a picked movie into Documents through a pair of file streams
+// on the main run loop, in reads of at most 256 KiB, so the screen stays
+// responsive. Every byte read is written; a stream error or a short write
+// ends the copy, removes the partial file and reports failure. The streams
+// close at the copy's end either way. Make it with start(). Main thread.
+class MovieUploadCopy : public platform::net::StreamDelegate, public std::enable_shared_from_this<MovieUploadCopy> {
+public:
+    static constexpr std::size_t kReadSize = 262144;
+    // True when the copy is complete.
+    using Finished = std::function<void(bool copied)>;
+
+    static std::shared_ptr<MovieUploadCopy> start(const std::string& source, std::string target, Finished finished);
+    ~MovieUploadCopy() override;
+
+    bool running() const { return input_ != nullptr; }
+    const std::string& target() const { return target_; }
+    // Closes both streams and takes them off the run loop; nothing more is
+    // reported.
+    void close();
+
+    void handleEvent(platform::net::Stream& stream, platform::net::StreamEvent event) override;
+
+    MovieUploadCopy(std::string target, Finished finished);
+
+private:
+    std::string target_;
+    Finished finished_;
+    std::shared_ptr<platform::net::FileInputStream> input_;
+    std::shared_ptr<platform::net::FileOutputStream> output_;
+    std::vector<std::uint8_t> buffer_;
+
+    void copyAvailableBytes();
+    void finish(bool copied);
+};
+
+}  // namespace velora::app

@@ -1,0 +1,134 @@
+// The asset grid of the photo pickers over an album of generated photos
+// (the sample 16 x 8 JPEG with EXIF dates), shown through the test driver:
+// "ready_ms" is the time from pushing the grid to "上传" enabled with the
+// first screenful of thumbnails shown; each iteration then scrolls one
+// screenful down and back up within the thumbnails the cache keeps
+// ("time_per_screenful_us"). "peak_growth_KiB" is how far the process's
+// peak memory rose over the whole run. BM_AlbumEnumeration, the peer,
+// enumerates the same album's photos through the library alone.
+//
+// Bound (Release): ready within 500 ms for 10,000 photos, a cached
+// screenful within one 60 Hz frame (16,667 us), and peak growth under
+// 2 KiB a photo plus the bounded thumbnail cache.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Classes/photos/ApAssetTablePicker.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/stores/AssetsLibrary.h"
+#include "platform/stores/DeviceStorePaths.h"
+#include "platform/stores/ThumbnailCache.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIWindow.h"
+#include "platform/ui/testing/UIDriver.h"
+#include "support/ProcessMemory.h"
+#include "support/SamplePhotos.h"
+#include "support/TempDirectory.h"
+
+using namespace velora::platform;
+using namespace velora::platform::ui;
+using namespace velora::platform::ui::testing;
+using velora::testsupport::ProcessMemory;
+using velora::testsupport::TempDirectory;
+
+namespace {
+
+// One data folder per album size, kept for the whole run.
+const TempDirectory& dataFolderWith(int photos) {
+    static std::map<int, std::unique_ptr<TempDirectory>> folders;
+    auto& folder = folders[photos];
+    if (!folder) {
+        folder = std::make_unique<TempDirectory>();
+        Paths::setDataDirectory(folder->path().string());
+        const std::string pictures = stores::DeviceStorePaths::picturesDirectory();
+        for (int i = 0; i < photos; ++i) {
+            char taken[32];
+            std::snprintf(taken, sizeof taken, "2013:01:%02d %02d:%02d:%02d", 1 + i / 86400 % 28, i / 3600 % 24,
+                          i / 60 % 60, i % 60);
+            velora::testsupport::writePhoto(pictures + "/IMG_" + std::to_string(i) + ".JPG", taken);
+        }
+    }
+    return *folder;
+}
+
+stores::AssetsGroupRef savedPhotos() {
+    stores::AssetsGroupRef saved;
+    bool done = false;
+    stores::AssetsLibrary().enumerateGroupsWithTypes(
+        stores::AssetsGroup::kTypeSavedPhotos,
+        [&](const stores::AssetsGroupRef& group, bool&) {
+            if (!group) done = true;
+            else saved = group;
+        },
+        [&](const ErrorRef&) { done = true; });
+    RunLoop::main().runUntil([&] { return done; }, std::chrono::minutes(5));
+    if (saved) saved->setAssetsFilter(stores::AssetsGroup::Filter::AllPhotos);
+    return saved;
+}
+
+void BM_AssetGrid(benchmark::State& state) {
+    const int photos = static_cast<int>(state.range(0));
+    Paths::setDataDirectory(dataFolderWith(photos).path().string());
+    stores::ThumbnailCache::shared().removeAll();
+    const auto album = savedPhotos();
+    ProcessMemory::resetPeak();
+    const long before = ProcessMemory::statusKiB("VmHWM:");
+
+    UIDriver driver;
+    auto grid = std::make_shared<velora::app::ApAssetTablePicker>();
+    grid->setAssetGroup(album);
+    const auto start = std::chrono::steady_clock::now();
+    driver.keyWindow()->setRootViewController(std::make_shared<UINavigationController>(grid));
+    grid->tableView()->layoutIfNeeded();
+    const std::chrono::duration<double, std::milli> ready = std::chrono::steady_clock::now() - start;
+    if (!grid->uploadButton()->isEnabled()) state.SkipWithError("the grid is not ready");
+
+    auto table = grid->tableView();
+    const CGFloat screenful = table->bounds().size.height;
+    long screenfuls = 0;
+    std::chrono::duration<double, std::micro> scrolling{};
+    for (auto _ : state) {
+        const auto begun = std::chrono::steady_clock::now();
+        for (const CGFloat offset : {screenful, CGFloat(0)}) {
+            table->setContentOffset({0, offset});
+            table->layoutIfNeeded();
+            ++screenfuls;
+        }
+        scrolling += std::chrono::steady_clock::now() - begun;
+    }
+    state.counters["ready_ms"] = ready.count();
+    state.counters["time_per_screenful_us"] = scrolling.count() / static_cast<double>(std::max(1L, screenfuls));
+    state.counters["peak_growth_KiB"] = static_cast<double>(ProcessMemory::statusKiB("VmHWM:") - before);
+    state.counters["cached_thumbnails"] = static_cast<double>(stores::ThumbnailCache::shared().count());
+    driver.keyWindow()->setRootViewController(nullptr);
+    Paths::setDataDirectory("");
+}
+
+void BM_AlbumEnumeration(benchmark::State& state) {
+    const int photos = static_cast<int>(state.range(0));
+    Paths::setDataDirectory(dataFolderWith(photos).path().string());
+    const auto album = savedPhotos();
+    std::size_t listed = 0;
+    for (auto _ : state) {
+        listed = 0;
+        album->enumerateAssets([&](const stores::AssetRef& asset, std::size_t, bool&) {
+            if (asset) ++listed;
+        });
+    }
+    state.counters["photos"] = static_cast<double>(listed);
+    Paths::setDataDirectory("");
+}
+
+BENCHMARK(BM_AlbumEnumeration)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AssetGrid)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+}  // namespace
+
+BENCHMARK_MAIN();
