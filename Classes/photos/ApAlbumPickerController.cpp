@@ -1,6 +1,7 @@
 #include "Classes/photos/ApAlbumPickerController.h"
 
 #include "Classes/photos/ApAssetTablePicker.h"
+#include "Classes/photos/SelectPhotoViewController.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/PickerAlbumsController.h"
@@ -103,7 +104,9 @@ std::shared_ptr<UIViewController> ApAlbumPickerController::gridFor(const AssetsG
 // The collage chooser always lists photos, whatever pageFrom holds.
 std::shared_ptr<UIViewController> ApAlbumPickerController::collageChooserFor(const AssetsGroupRef& group) {
     group->setAssetsFilter(AssetsGroup::Filter::AllPhotos);
-    return nullptr;
+    auto chooser = std::make_shared<SelectPhotoViewController>();
+    chooser->setAssetGroup(group);
+    return chooser;
 }
 
 }  // namespace velora::app

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Classes/photos/ApAssetTablePicker.h"
+#include "Classes/photos/SelectPhotoViewController.h"
 #include "Classes/photos/TakePhotoUploadViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/stores/ThumbnailCache.h"
@@ -93,7 +94,7 @@ TEST_F(ApAlbumPickerControllerTest, ARowOpensTheGridWithTheFolder) {
     EXPECT_EQ(grid->apAssets().size(), 1u) << "photos only";
 }
 
-TEST_F(ApAlbumPickerControllerTest, CollageModeOpensNoGrid) {
+TEST_F(ApAlbumPickerControllerTest, CollageModeOpensTheChooserInsteadOfTheGrid) {
     PhotoLibraryFixture::addPhoto("旅行", "a.jpg", Rgba{200, 40, 40, 255}, "2013:05:01 09:00:00");
     picker = std::make_shared<ApAlbumPickerController>(std::string(ApAlbumPickerController::kNibName));
     picker->setFromWhereType(ApAlbumPickerController::kCollageMode);
@@ -101,7 +102,9 @@ TEST_F(ApAlbumPickerControllerTest, CollageModeOpensNoGrid) {
     screenDriver.settle();
     screenDriver.tapRow(*picker->tableView(), NSIndexPath(rowOf("旅行 (1)"), 0));
     screenDriver.settle();
-    EXPECT_EQ(std::dynamic_pointer_cast<ApAssetTablePicker>(navigation->topViewController()), nullptr);
+    const auto chooser = std::dynamic_pointer_cast<SelectPhotoViewController>(navigation->topViewController());
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->assetGroup()->valueForProperty(AssetsGroup::kPropertyName).stringValue(), "旅行");
 }
 
 TEST_F(ApAlbumPickerControllerTest, ARefusedLibraryShowsItsPictureAndTakesNoTouches) {
