@@ -15,6 +15,7 @@
 #include "support/ClockedPump.h"
 #include "support/MeantClipping.h"
 #include "support/ReferenceImage.h"
+#include "support/TestDocuments.h"
 #include "platform/ui/ScreenSnapshot.h"
 #include "support/TransferScreenFixture.h"
 #include "transport/WvCachingURLProtocol.h"
@@ -23,6 +24,7 @@ namespace velora::app {
 namespace {
 
 using testsupport::ClockedPump;
+using testsupport::TestDocuments;
 
 const std::string kChinese = "云端文档：中文内容";
 
@@ -155,13 +157,24 @@ TEST_F(DocDetailViewControllerTest, FailuresShowConnectionFailedAndRetryOnNextAp
         screenDriver.settle();
     }
 
+    // Documents the web view cannot show fail the same way.
+    for (const auto& [name, bytes] :
+         {std::pair{"cut.pdf", bytesOf("%PDF-1.4")}, std::pair{"book.zip", bytesOf("PK\x03\x04")}}) {
+        SCOPED_TRACE(name);
+        open(name, writeFile(name, bytes), true);
+        ASSERT_TRUE(ClockedPump::until(screenDriver, [&] { return failed(); }));
+        EXPECT_FALSE(viewer->isHUDShown());
+        navigation->popViewControllerAnimated(false);
+        screenDriver.settle();
+    }
+
     open("missing.pdf", (folder.path() / "missing.pdf").string(), true);
     EXPECT_TRUE(failed());
     EXPECT_FALSE(viewer->isStartShow());
     EXPECT_FALSE(viewer->isHUDShown());
 
     // Back from a pushed screen: the document is read again.
-    writeFile("missing.pdf", bytesOf("%PDF-1.4"));
+    writeFile("missing.pdf", TestDocuments::pdf({"文档"}));
     auto cover = std::make_shared<UIViewController>();
     navigation->pushViewController(cover, false);
     screenDriver.settle();
