@@ -1,10 +1,14 @@
 #include "Classes/media/DetailListSupport.h"
 
+#include <numbers>
+
 #include "Classes/filemanager/OuterChainShareManagement.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/UpDownloaderViewController.h"
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "Classes/Namespace.h"
@@ -50,6 +54,111 @@ void DetailListSupport::shareLink(const ContentModel& item, UIViewController& sc
                                            {"RequestFileType", Value(text(item.contentSuffix()))}}),
                                std::static_pointer_cast<UIViewController>(screen.shared_from_this()), nullptr);
     manager.setDelegate(std::move(delegate));
+}
+
+void DetailListSupport::releaseRequests(ContentRequest* content, int listRequestType, CatalogRequest* catalog,
+                                        int deleteRequestType) {
+    if (content) {
+        content->unregisterResponseHanderWithType(listRequestType);
+        content->setDelegate({});
+    }
+    if (catalog) {
+        catalog->unregisterResponseHanderWithType(deleteRequestType);
+        catalog->setDelegate({});
+    }
+}
+
+std::pair<std::string, std::string> DetailListSupport::nextPage(std::string& start, int pageSize) {
+    const int first = std::stoi(start) + pageSize;
+    start = std::to_string(first);
+    return {start, std::to_string(first + pageSize - 1)};
+}
+
+void DetailListSupport::requestCloudPage(ContentRequest& request, const std::string& contentType,
+                                         const std::string& start, const std::string& end) {
+    const auto userID = AppContextManagement::shareAppContextManagement().userID().value_or(std::string());
+    request.getFilesContentByType(Dict::make({{"userMSISDN", Value(userID)},
+                                              {"isSumnum", "1"},
+                                              {"contentType", Value(contentType)},
+                                              {"contentSortType", "0"},
+                                              {"sortDirection", "1"},
+                                              {"startNumber", Value(start)},
+                                              {"endNumber", Value(end)}}));
+}
+
+bool DetailListSupport::takePage(Array& list, const ArrayRef& page, bool appending, int pageSize) {
+    if (!appending) list.clear();
+    if (!page) return false;
+    for (std::size_t i = 0; i < page->size(); ++i) list.push(page->get(i));
+    return page->size() == static_cast<std::size_t>(pageSize);
+}
+
+void DetailListSupport::alertListFailed() {
+    std::make_shared<UIAlertView>(kHintTitle, kListFailedText, std::weak_ptr<UIAlertViewDelegate>(),
+                                  std::optional<std::string>(kOkTitle), std::vector<std::string>{})
+        ->show();
+}
+
+int DetailListSupport::rowWithContentID(const Array& list, const std::string& contentID) {
+    for (std::size_t row = 0; row < list.size(); ++row) {
+        const auto item = list.get(row).objectAs<ContentModel>();
+        if (item && item->contentID().value_or(std::string()) == contentID) return static_cast<int>(row);
+    }
+    return -1;
+}
+
+void DetailListSupport::requestCloudDelete(CatalogRequest& request, const std::string& contentID) {
+    constexpr const char* kRecycleCatalogID = "66285634895795151661";
+    const auto userID = AppContextManagement::shareAppContextManagement().userID().value_or(std::string());
+    request.removeCatalog(Dict::make({{"account", Value(userID)},
+                                      {"contentIDList", Array::make({Value(contentID)})},
+                                      {"catalogIDList", Array::make()},
+                                      {"opr", "2"},
+                                      {"virCatalogID", kRecycleCatalogID}}));
+}
+
+void DetailListSupport::askQuestion(const std::string& message, int tag,
+                                    std::weak_ptr<UIAlertViewDelegate> delegate) {
+    auto alert = std::make_shared<UIAlertView>(kHintTitle, message, std::move(delegate),
+                                               std::optional<std::string>(kCancelTitle),
+                                               std::vector<std::string>{kOkTitle});
+    alert->setTag(tag);
+    alert->show();
+}
+
+std::shared_ptr<ProgressHUD> DetailListSupport::addLoadingHUD(UIViewController& screen) {
+    auto hud = std::make_shared<ProgressHUD>(kHUDFrame);
+    hud->setLabelText(kLoadingText);
+    hud->setBackgroundColor(UIColor::clearColor());
+    hud->setHidden(true);
+    auto host = screen.navigationController();
+    (host ? host->view() : screen.view())->addSubview(hud);
+    return hud;
+}
+
+void DetailListSupport::addToolbarPicture(UIToolbar* toolbar) {
+    if (!toolbar) return;
+    auto picture = std::make_shared<UIImageView>(UIImage::imageNamed("musicbar.png"));
+    picture->setFrame(kToolbarPictureFrame);
+    toolbar->insertSubviewAtIndex(picture, 1);
+}
+
+void DetailListSupport::addFastUploadButton(UIImageView& picture, std::weak_ptr<void> owner,
+                                            std::function<void()> action) {
+    auto upload = UIButton::buttonWithType(UIButtonType::Custom);
+    upload->setFrame(kFastUploadFrame);
+    upload->addTarget(std::move(owner), [action = std::move(action)](UIControl&) { action(); });
+    picture.setUserInteractionEnabled(true);
+    picture.addSubview(upload);
+}
+
+void DetailListSupport::turnExpandButtons(UIControl& tapped, std::shared_ptr<UIView> closing) {
+    std::weak_ptr<UIView> turned = std::static_pointer_cast<UIView>(tapped.shared_from_this());
+    UIView::animateWithDuration(0.3, 0, UIViewAnimationOptionCurveEaseIn, [turned, closing] {
+        const auto turn = CGAffineTransform::makeRotation(-std::numbers::pi);
+        if (closing) closing->setTransform(turn);
+        if (auto button = turned.lock()) button->setTransform(turn);
+    });
 }
 
 void DetailListSupport::insertRootPopoverItem(UIToolbar* toolbar, const std::shared_ptr<UIBarButtonItem>& item) {

@@ -1,26 +1,20 @@
 #include "Classes/media/DocViewController.h"
 
 #include <algorithm>
-#include <numbers>
 
 #include "Classes/media/DetailListSupport.h"
+#include "Classes/media/DetailListTransfers.h"
 #include "Classes/media/DocDetailViewController.h"
 #include "Classes/session/Common.h"
-#include "Classes/session/LocalFileName.h"
 #include "Classes/session/transfers/Downloader.h"
-#include "Classes/session/transfers/DownloaderInfo.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/UpDownloaderViewController.h"
-#include "Classes/session/transfers/UploadContentInfo.h"
-#include "Classes/session/transfers/UploadInfo.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "Classes/uikit/NavButtonFactory.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIImage.h"
@@ -32,9 +26,6 @@ namespace velora::app {
 
 namespace {
 
-constexpr CGRect kToolbarPictureFrame{{0, 0}, {320, 48}};
-constexpr CGRect kHUDFrame{{0, 0}, {816, 740}};
-constexpr CGRect kFastUploadFrame{{34, 381}, {112, 42}};
 constexpr CGFloat kSegmentLead = 85;
 
 std::string text(const std::optional<std::string>& value) { return value.value_or(std::string()); }
@@ -59,14 +50,7 @@ DocViewController::DocViewController(std::optional<std::string> nibName)
     : UIViewController(std::move(nibName)), wordArray_(Array::make()) {}
 
 DocViewController::~DocViewController() {
-    if (contentReqst_) {
-        contentReqst_->unregisterResponseHanderWithType(listRequestType_);
-        contentReqst_->setDelegate({});
-    }
-    if (catalogReq_) {
-        catalogReq_->unregisterResponseHanderWithType(kDeleteRequestType);
-        catalogReq_->setDelegate({});
-    }
+    DetailListSupport::releaseRequests(contentReqst_.get(), listRequestType_, catalogReq_.get(), kDeleteRequestType);
     NotificationCenter::defaultCenter().removeObserver(this);
 }
 
@@ -75,10 +59,7 @@ std::weak_ptr<DocViewController> DocViewController::weakSelf() {
 }
 
 void DocViewController::after(double delay, std::function<void(DocViewController&)> action) {
-    std::weak_ptr<DocViewController> self = weakSelf();
-    RunLoop::main().performAfter(seconds(delay), [self, action = std::move(action)] {
-        if (auto screen = self.lock()) action(*screen);
-    });
+    DetailListSupport::after(weakSelf(), delay, std::move(action));
 }
 
 void DocViewController::declareNibConnections(NibConnections& connections) {
@@ -111,11 +92,7 @@ void DocViewController::creatDocFile() {
 
 void DocViewController::startScreen() {
     std::weak_ptr<DocViewController> self = weakSelf();
-    if (toolbar_) {
-        auto picture = std::make_shared<UIImageView>(UIImage::imageNamed("musicbar.png"));
-        picture->setFrame(kToolbarPictureFrame);
-        toolbar_->insertSubviewAtIndex(picture, 1);
-    }
+    DetailListSupport::addToolbarPicture(toolbar_.get());
     auto divider = UIImage::imageNamed("view-control-divider");
     const CGFloat height = divider ? divider->size().height : 30;
     segmentedCtrlView_ = CustomSegmentedControl::initWithSegmentCount(2, CGSize{NavButtonFactory::kSegmentWidth, height},
@@ -125,12 +102,7 @@ void DocViewController::startScreen() {
     space->setWidth(kSegmentLead);
     setUpToolbarItems({space, std::make_shared<UIBarButtonItem>(segmentedCtrlView_)});
 
-    progressHUD_ = std::make_shared<ProgressHUD>(kHUDFrame);
-    progressHUD_->setLabelText(kLoadingText);
-    progressHUD_->setBackgroundColor(UIColor::clearColor());
-    progressHUD_->setHidden(true);
-    auto host = navigationController();
-    (host ? host->view() : view())->addSubview(progressHUD_);
+    progressHUD_ = DetailListSupport::addLoadingHUD(*this);
 
     Downloader::sharedDownloaderWithTarget(nullptr);
     catalogReq_ = std::make_shared<CatalogRequest>();
@@ -140,13 +112,9 @@ void DocViewController::startScreen() {
     getCloudFile();
 
     if (docImage_) {
-        auto upload = UIButton::buttonWithType(UIButtonType::Custom);
-        upload->setFrame(kFastUploadFrame);
-        upload->addTarget(self, [self](UIControl&) {
+        DetailListSupport::addFastUploadButton(*docImage_, self, [self] {
             if (auto screen = self.lock()) screen->fastUpload();
         });
-        docImage_->setUserInteractionEnabled(true);
-        docImage_->addSubview(upload);
     }
 }
 
@@ -237,22 +205,15 @@ void DocViewController::getCloudFile() {
 }
 
 void DocViewController::requestCloudPage(const std::string& start, const std::string& end) {
-    contentReqst_->getFilesContentByType(Dict::make({{"userMSISDN", Value(text(app_->userID()))},
-                                                     {"isSumnum", "1"},
-                                                     {"contentType", "10"},
-                                                     {"contentSortType", "0"},
-                                                     {"sortDirection", "1"},
-                                                     {"startNumber", Value(start)},
-                                                     {"endNumber", Value(end)}}));
+    DetailListSupport::requestCloudPage(*contentReqst_, "10", start, end);
 }
 
 void DocViewController::loadMore() {
     if (!DetailListSupport::canReachCloud(true)) return;
     showHUD();
     DetailListSupport::setFirstWindowTakesTouches(false);
-    const int start = std::stoi(starPage_) + kPageSize;
-    starPage_ = std::to_string(start);
-    requestCloudPage(starPage_, std::to_string(start + kPageSize - 1));
+    const auto [first, last] = DetailListSupport::nextPage(starPage_, kPageSize);
+    requestCloudPage(first, last);
 }
 
 void DocViewController::setContentValue(const ArrayRef& contents, int status) {
@@ -261,15 +222,10 @@ void DocViewController::setContentValue(const ArrayRef& contents, int status) {
     DetailListSupport::setFirstWindowTakesTouches(true);
     if (docImage_) docImage_->setHidden(true);
     if (status != 0) {
-        std::make_shared<UIAlertView>(kHintTitle, kListFailedText, std::weak_ptr<UIAlertViewDelegate>(),
-                                      std::optional<std::string>(kOkTitle), std::vector<std::string>{})
-            ->show();
+        DetailListSupport::alertListFailed();
         return;
     }
-    const ArrayRef page = contents ? contents : Array::make();
-    if (!ishasMore_) wordArray_->clear();
-    for (std::size_t i = 0; i < page->size(); ++i) wordArray_->push(page->get(i));
-    ishasMore_ = page->size() == static_cast<std::size_t>(kPageSize);
+    ishasMore_ = DetailListSupport::takePage(*wordArray_, contents, ishasMore_, kPageSize);
     if (wordArray_->size() == 0 && docImage_) {
         docImage_->setImage(UIImage::imageNamed("fileDefault.png"));
         docImage_->setHidden(false);
@@ -342,13 +298,7 @@ std::shared_ptr<UITableViewCell> DocViewController::tableViewCellForRowAtIndexPa
 void DocViewController::configureCell(DocTabelCell& cell, int row) {
     std::weak_ptr<DocViewController> self = weakSelf();
     auto wire = [&](const std::shared_ptr<UIButton>& button, int tag, void (DocViewController::*operation)(UIControl&)) {
-        button->setTag(tag);
-        // A reused cell keeps its button's earlier action.
-        button->removeTarget(nullptr, UIControlEventTouchUpInside);
-        if (!operation) return;
-        button->addTarget(self, [self, operation](UIControl& sender) {
-            if (auto screen = self.lock()) ((*screen).*operation)(sender);
-        });
+        DetailListSupport::wireRowButton(*button, tag, self, operation);
     };
     wire(cell.deleteBtn, row + kTagBase, &DocViewController::deleteFile);
     wire(cell.downloadBtn, row + kDownloadTagBase, &DocViewController::downLoadFile);
@@ -448,7 +398,6 @@ void DocViewController::showAcitonSheet(UIControl& sender) {
     const int tag = sender.tag();
     selectCellrow_ = tag;
     after(kStripReloadSeconds, [tag](DocViewController& screen) { screen.reloadTableView(tag); });
-    std::weak_ptr<UIView> tapped = std::static_pointer_cast<UIView>(sender.shared_from_this());
     std::shared_ptr<UIView> other;
     if (showBtn_ != tag && isShowBtn_ && docTableView_) {
         if (auto cell = std::dynamic_pointer_cast<DocTabelCell>(
@@ -456,11 +405,7 @@ void DocViewController::showAcitonSheet(UIControl& sender) {
             other = cell->showActionBtn;
         }
     }
-    UIView::animateWithDuration(0.3, 0, UIViewAnimationOptionCurveEaseIn, [tapped, other] {
-        const auto turn = CGAffineTransform::makeRotation(-std::numbers::pi);
-        if (other) other->setTransform(turn);
-        if (auto button = tapped.lock()) button->setTransform(turn);
-    });
+    DetailListSupport::turnExpandButtons(sender, other);
 }
 
 void DocViewController::reloadTableView(int tag) {
@@ -486,10 +431,7 @@ void DocViewController::setTableTouch() {
 // ----- actions -----
 
 int DocViewController::cloudRowWithID(const std::string& contentID) const {
-    for (int row = 0; row < cloudCount(); ++row) {
-        if (text(cloudItem(row)->contentID()) == contentID) return row;
-    }
-    return -1;
+    return DetailListSupport::rowWithContentID(*wordArray_, contentID);
 }
 
 int DocViewController::localRowNamed(const std::string& name) const {
@@ -520,7 +462,7 @@ void DocViewController::downLoadFile(UIControl& sender) {
     if (!DetailListSupport::canReachCloud(true)) return;
     const auto item = cloudItem(row);
     if (!item) return;
-    const auto target = LocalFileName::cloudPathIn(fileUrl_, text(item->contentName()), text(item->contentID()));
+    const auto target = DetailListTransfers::downloadTarget(*item, fileUrl_);
     if (target && FileManager::defaultManager().fileExists(*target)) {
         pendingDownloadID_ = text(item->contentID());
         showMessageBox();
@@ -532,10 +474,7 @@ void DocViewController::downLoadFile(UIControl& sender) {
 void DocViewController::showMessageBox() { showQuestion(kOverwriteText, kOverwriteAlertTag); }
 
 void DocViewController::showQuestion(const std::string& message, int tag) {
-    auto alert = std::make_shared<UIAlertView>(kHintTitle, message, weakSelf(), std::optional<std::string>(kCancelTitle),
-                                               std::vector<std::string>{kOkTitle});
-    alert->setTag(tag);
-    alert->show();
+    DetailListSupport::askQuestion(message, tag, weakSelf());
 }
 
 void DocViewController::alertViewClickedButtonAtIndex(UIAlertView& alertView, int buttonIndex) {
@@ -569,11 +508,7 @@ void DocViewController::deleteCloudFile(int row) {
     if (!UpDownloaderCommon::checkDeleteFile({contentID})) return;
     showHUD();
     deletingContentID_ = contentID;
-    catalogReq_->removeCatalog(Dict::make({{"account", Value(text(app_->userID()))},
-                                           {"contentIDList", Array::make({Value(contentID)})},
-                                           {"catalogIDList", Array::make()},
-                                           {"opr", "2"},
-                                           {"virCatalogID", kVirtualDeleteCatalogID}}));
+    DetailListSupport::requestCloudDelete(*catalogReq_, contentID);
 }
 
 void DocViewController::setCatalogValue(const ArrayRef& values, int type) {
@@ -600,32 +535,15 @@ void DocViewController::deleteSelfFile(int row) {
 void DocViewController::downloadCloudFile(int row) {
     const auto item = cloudItem(row);
     if (!item) return;
-    const auto target = LocalFileName::cloudPathIn(fileUrl_, text(item->contentName()), text(item->contentID()));
+    const auto target = DetailListTransfers::downloadTarget(*item, fileUrl_);
     if (!target) return;
     showHUD();
-    auto info = std::make_shared<DownloaderInfo>(*target, text(app_->userID()), text(item->contentID()),
-                                                 Value(text(item->contentSize())).longLongValue(),
-                                                 Common::sharedManager().getLogoBySuffix(text(item->contentSuffix())),
-                                                 TransferTypeDocument);
-    auto& downloader = Downloader::sharedDownloaderWithTarget(nullptr);
-    downloader.addDownloadInfo(info);
-    downloader.download();
+    DetailListTransfers::download(*item, *target, TransferTypeDocument);
 }
 
 std::optional<std::string> DocViewController::writeToLocal(const Bytes& data, int row, const std::string& suffix,
                                                            const std::string& uploadFileName) {
-    std::string name = format("%@_%@", uploadFileName, Common::sharedManager().getCurrentTime("yyyyMMddHHmmss")) +
-                       std::to_string(row);
-    if (!suffix.empty()) name += "." + suffix;
-    const auto path = LocalFileName::pathIn(Paths::documentsDirectory(), name);
-    if (!path) return std::nullopt;
-    auto& files = FileManager::defaultManager();
-    if (files.fileExists(*path)) {
-        files.removeItem(*path);
-        return std::nullopt;
-    }
-    if (!files.writeAtomically(*path, data)) return std::nullopt;
-    return path;
+    return DetailListTransfers::writeUploadCopy(data, uploadFileName, row, suffix);
 }
 
 void DocViewController::uploadFile(int row) {
@@ -638,12 +556,7 @@ void DocViewController::uploadFile(int row) {
     if (const auto data = FileManager::defaultManager().contentsAtPath(path)) {
         if (const auto copy = writeToLocal(*data, row, suffix, name)) path = *copy;
     }
-    auto info = std::make_shared<UploadInfo>(text(app_->userID()), std::nullopt, text(uploadCatalogID()),
-                                             Common::sharedManager().getLogoBySuffix(suffix), TransferTypeDocument);
-    info->addUploadConent(std::make_shared<UploadContentInfo>(path, name, "self file"));
-    auto& uploader = Uploader::sharedUploaderWithTarget(nullptr);
-    uploader.addUploadInfo(std::move(info));
-    uploader.upload();
+    DetailListTransfers::upload(path, name, text(uploadCatalogID()), suffix, TransferTypeDocument);
 }
 
 void DocViewController::shareOutside(UIControl& sender) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Classes/filemanager/OuterChainShareManagementDelegate.h"
+#include "Classes/media/DetailListSupport.h"
 #include "Classes/media/DocTabelCell.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/content/CatalogDelegate.h"
@@ -48,16 +49,14 @@ public:
     static constexpr const char* kDocFolder = "/Documents/docFile";
     static constexpr const char* kCloudTitle = "云端文档";
     static constexpr const char* kLocalTitle = "本地文档";
-    static constexpr const char* kLoadingText = "加载中...";
-    static constexpr const char* kHintTitle = "提示";
-    static constexpr const char* kOkTitle = "确定";
-    static constexpr const char* kCancelTitle = "取消";
-    static constexpr const char* kListFailedText = "网络错误,获取失败!";
+    static constexpr const char* kHintTitle = DetailListSupport::kHintTitle;
+    static constexpr const char* kOkTitle = DetailListSupport::kOkTitle;
+    static constexpr const char* kCancelTitle = DetailListSupport::kCancelTitle;
+    static constexpr const char* kListFailedText = DetailListSupport::kListFailedText;
     static constexpr const char* kMoreText = "获取更多";
     static constexpr const char* kFetchingText = "获取中...";
     static constexpr const char* kDeleteText = "请确定删除操作!";
     static constexpr const char* kOverwriteText = "本地已经存在是否覆盖？";
-    static constexpr const char* kVirtualDeleteCatalogID = "66285634895795151661";
     static constexpr const char* kDefaultIcon = "defaultdoc.png";
     static constexpr int kCloudDeleteAlertTag = 101;
     static constexpr int kLocalDeleteAlertTag = 102;

@@ -1,26 +1,21 @@
 #include "Classes/media/MyMusicListView.h"
 
-#include <numbers>
 
 #include "Classes/media/DetailListSupport.h"
+#include "Classes/media/DetailListTransfers.h"
 #include "Classes/media/MusicPlayerSlots.h"
 #include "Classes/session/Common.h"
-#include "Classes/session/LocalFileName.h"
 #include "Classes/session/PlayListMusicModel.h"
 #include "Classes/session/transfers/Downloader.h"
-#include "Classes/session/transfers/DownloaderInfo.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/UpDownloaderViewController.h"
-#include "Classes/session/transfers/UploadContentInfo.h"
-#include "Classes/session/transfers/UploadInfo.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "Classes/uikit/NavButtonFactory.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UINavigationController.h"
@@ -31,11 +26,7 @@ namespace velora::app {
 
 namespace {
 
-constexpr CGRect kToolbarPictureFrame{{0, 0}, {320, 48}};
-constexpr CGRect kHUDFrame{{0, 0}, {816, 740}};
-constexpr CGRect kFastUploadFrame{{34, 381}, {112, 42}};
 constexpr CGSize kOverlaySize{200, 100};
-constexpr CGFloat kSegmentWidth = 64;
 constexpr CGFloat kSegmentLead = 85;
 
 std::string text(const std::optional<std::string>& value) { return value.value_or(std::string()); }
@@ -55,8 +46,7 @@ std::shared_ptr<MyMusicListView> MyMusicListView::initPlayUrl(const std::string&
 MyMusicListView::~MyMusicListView() {
     if (const auto& player = MusicPlayerSlots::localPlayer()) player->setDelegate({});
     stopProgressTimer();
-    if (contentReqst_) contentReqst_->unregisterResponseHanderWithType(kListReplyType);
-    if (catalogReq_) catalogReq_->unregisterResponseHanderWithType(kDeleteRequestType);
+    DetailListSupport::releaseRequests(contentReqst_.get(), kListReplyType, catalogReq_.get(), kDeleteRequestType);
     NotificationCenter::defaultCenter().removeObserver(this);
 }
 
@@ -65,10 +55,7 @@ std::weak_ptr<MyMusicListView> MyMusicListView::weakSelf() {
 }
 
 void MyMusicListView::after(double delay, std::function<void(MyMusicListView&)> action) {
-    std::weak_ptr<MyMusicListView> self = weakSelf();
-    RunLoop::main().performAfter(seconds(delay), [self, action = std::move(action)] {
-        if (auto screen = self.lock()) action(*screen);
-    });
+    DetailListSupport::after(weakSelf(), delay, std::move(action));
 }
 
 void MyMusicListView::declareNibConnections(NibConnections& connections) {
@@ -118,19 +105,10 @@ void MyMusicListView::viewDidLoad() {
     fileList1_ = Array::make();
     if (musicListTab_) musicListTab_->setBackgroundView(std::make_shared<UIImageView>(UIImage::imageNamed("doc_table_background.png")));
     ishasMore_ = false;
-    if (toolbar_) {
-        auto picture = std::make_shared<UIImageView>(UIImage::imageNamed("musicbar.png"));
-        picture->setFrame(kToolbarPictureFrame);
-        toolbar_->insertSubviewAtIndex(picture, 1);
-    }
+    DetailListSupport::addToolbarPicture(toolbar_.get());
     showLocaAndNetBtn();
     fileUrl_ = format("%@%@", Paths::homeDirectory(), kMusicFolder);
-    progressHUD_ = std::make_shared<ProgressHUD>(kHUDFrame);
-    progressHUD_->setLabelText(kLoadingText);
-    progressHUD_->setBackgroundColor(UIColor::clearColor());
-    progressHUD_->setHidden(true);
-    auto host = navigationController();
-    (host ? host->view() : view())->addSubview(progressHUD_);
+    progressHUD_ = DetailListSupport::addLoadingHUD(*this);
     getMusic();
     buildPlayer();
     if (table_) table_->setBackgroundView(std::make_shared<UIImageView>(UIImage::imageNamed("doc_table_background.png")));
@@ -140,13 +118,9 @@ void MyMusicListView::viewDidLoad() {
         FileManager::defaultManager().createDirectory(fileUrl_, true);
     }
     if (noResultImage_) {
-        auto upload = UIButton::buttonWithType(UIButtonType::Custom);
-        upload->setFrame(kFastUploadFrame);
-        upload->addTarget(self, [self](UIControl&) {
+        DetailListSupport::addFastUploadButton(*noResultImage_, self, [self] {
             if (auto screen = self.lock()) screen->fastUpload();
         });
-        noResultImage_->setUserInteractionEnabled(true);
-        noResultImage_->addSubview(upload);
     }
     showPlayBtnStatue();
     const bool playerExists = MusicPlayerSlots::streamPlayer() || MusicPlayerSlots::localPlayer();
@@ -158,8 +132,8 @@ void MyMusicListView::viewDidLoad() {
 void MyMusicListView::showLocaAndNetBtn() {
     auto divider = UIImage::imageNamed("view-control-divider");
     const CGFloat height = divider ? divider->size().height : 30;
-    segmentedCtrlView_ = CustomSegmentedControl::initWithSegmentCount(2, CGSize{kSegmentWidth, height}, divider, 0,
-                                                                      weakSelf());
+    segmentedCtrlView_ = CustomSegmentedControl::initWithSegmentCount(2, CGSize{NavButtonFactory::kSegmentWidth, height},
+                                                                      divider, 0, weakSelf());
     if (!segmentedCtrlView_->buttons().empty()) segmentedCtrlView_->dimAllButtonsExcept(*segmentedCtrlView_->buttons()[0]);
     if (!toolbar_) return;
     auto space = std::make_shared<UIBarButtonItem>(UIBarButtonSystemItem::FixedSpace, std::weak_ptr<void>(), nullptr);
@@ -250,20 +224,13 @@ void MyMusicListView::getMusic() {
 void MyMusicListView::loadMore() {
     if (!canReachCloud(true)) return;
     showHUD();
-    const int start = std::stoi(starPage_) + kPageSize;
-    starPage_ = std::to_string(start);
-    requestPage(starPage_, std::to_string(start + kPageSize - 1));
+    const auto [first, last] = DetailListSupport::nextPage(starPage_, kPageSize);
+    requestPage(first, last);
 }
 
 void MyMusicListView::requestPage(const std::string& start, const std::string& end) {
     setFirstWindowTakesTouches(false);
-    contentReqst_->getFilesContentByType(Dict::make({{"userMSISDN", Value(text(app_->userID()))},
-                                                     {"isSumnum", "1"},
-                                                     {"contentType", "2"},
-                                                     {"contentSortType", "0"},
-                                                     {"sortDirection", "1"},
-                                                     {"startNumber", Value(start)},
-                                                     {"endNumber", Value(end)}}));
+    DetailListSupport::requestCloudPage(*contentReqst_, "2", start, end);
 }
 
 void MyMusicListView::setContentValue(const ArrayRef& contents, int status) {
@@ -271,15 +238,11 @@ void MyMusicListView::setContentValue(const ArrayRef& contents, int status) {
     hideHUD();
     if (noResultImage_) noResultImage_->setHidden(true);
     if (status != 0) {
-        std::make_shared<UIAlertView>(kHintTitle, kListFailedText, std::weak_ptr<UIAlertViewDelegate>(),
-                                      std::optional<std::string>(kOkTitle), std::vector<std::string>{})
-            ->show();
+        DetailListSupport::alertListFailed();
         return;
     }
-    const ArrayRef page = contents ? contents : Array::make();
-    if (!ishasMore_) nameMusic_->clear();
-    for (std::size_t i = 0; i < page->size(); ++i) nameMusic_->push(page->get(i));
-    if (page->size() == static_cast<std::size_t>(kPageSize)) ishasMore_ = true;
+    // Once more was offered, the "more" row stays after a short page.
+    if (DetailListSupport::takePage(*nameMusic_, contents, ishasMore_, kPageSize)) ishasMore_ = true;
     reloadTable();
     if (nameMusic_->size() == 0 && noResultImage_) {
         noResultImage_->setImage(UIImage::imageNamed("fileDefault.png"));
@@ -380,12 +343,7 @@ void MyMusicListView::configureCell(MyMusicList& cell, int row) {
     if (expanded) cell.isShowlocalMusic(true);
     std::weak_ptr<MyMusicListView> self = weakSelf();
     auto wire = [&](const std::shared_ptr<UIButton>& button, void (MyMusicListView::*operation)(UIControl&)) {
-        button->setTag(row + kTagBase);
-        // A reused cell keeps its button's earlier action.
-        button->removeTarget(nullptr, UIControlEventTouchUpInside);
-        button->addTarget(self, [self, operation](UIControl& sender) {
-            if (auto screen = self.lock()) ((*screen).*operation)(sender);
-        });
+        DetailListSupport::wireRowButton(*button, row + kTagBase, self, operation);
     };
     cell.deleBtn->setImage(UIImage::imageNamed(expanded ? "hidMusicList" : "showAction"));
     cell.deleBtn->setTransform(CGAffineTransform());
@@ -491,18 +449,13 @@ void MyMusicListView::showAcitonSheet(UIControl& sender) {
     const int tag = sender.tag();
     selectCellrow_ = tag;
     after(kExpandReloadSeconds, [tag](MyMusicListView& screen) { screen.reloadTableView(tag); });
-    std::weak_ptr<UIView> tapped = std::static_pointer_cast<UIView>(sender.shared_from_this());
     std::shared_ptr<UIView> other;
     if (showBtn_ != tag && isShowBtn_ && table_) {
         if (auto cell = std::dynamic_pointer_cast<MyMusicList>(table_->cellForRowAtIndexPath(NSIndexPath(showBtn_ - kTagBase, 0)))) {
             other = cell->deleBtn;
         }
     }
-    UIView::animateWithDuration(0.3, 0, UIViewAnimationOptionCurveEaseIn, [tapped, other] {
-        const auto turn = CGAffineTransform::makeRotation(-std::numbers::pi);
-        if (other) other->setTransform(turn);
-        if (auto button = tapped.lock()) button->setTransform(turn);
-    });
+    DetailListSupport::turnExpandButtons(sender, other);
 }
 
 void MyMusicListView::reloadTableView(int tag) {
@@ -581,7 +534,7 @@ void MyMusicListView::downLoad(UIControl& sender) {
     if (!canReachCloud(true)) return;
     const auto item = cloudItem(row);
     if (!item) return;
-    const auto target = LocalFileName::cloudPathIn(fileUrl_, text(item->contentName()), text(item->contentID()));
+    const auto target = DetailListTransfers::downloadTarget(*item, fileUrl_);
     if (target && FileManager::defaultManager().fileExists(*target)) {
         pendingDownloadID_ = text(item->contentID());
         showMessageBox(kOverwriteText, kOverwriteAlertTag);
@@ -594,31 +547,15 @@ void MyMusicListView::downloadCloudFile(int row) {
     if (!canReachCloud(true)) return;
     const auto item = cloudItem(row);
     if (!item) return;
-    const auto target = LocalFileName::cloudPathIn(fileUrl_, text(item->contentName()), text(item->contentID()));
+    const auto target = DetailListTransfers::downloadTarget(*item, fileUrl_);
     if (!target) return;
     showHUD();
-    auto info = std::make_shared<DownloaderInfo>(*target, text(app_->userID()), text(item->contentID()),
-                                                 Value(text(item->contentSize())).longLongValue(),
-                                                 Common::sharedManager().getLogoBySuffix(text(item->contentSuffix())),
-                                                 kMusicDownloadType);
-    auto& downloader = Downloader::sharedDownloaderWithTarget(nullptr);
-    downloader.addDownloadInfo(info);
-    downloader.download();
+    DetailListTransfers::download(*item, *target, kMusicDownloadType);
 }
 
 std::optional<std::string> MyMusicListView::writeToLocal(const Bytes& data, int row,
                                                          const std::string& uploadMusicName) {
-    const std::string name = format("%@_%@", uploadMusicName, Common::sharedManager().getCurrentTime("yyyyMMddHHmmss")) +
-                             format("%d.mp3", row);
-    const auto path = LocalFileName::pathIn(Paths::documentsDirectory(), name);
-    if (!path) return std::nullopt;
-    auto& files = FileManager::defaultManager();
-    if (files.fileExists(*path)) {
-        files.removeItem(*path);
-        return std::nullopt;
-    }
-    if (!files.writeAtomically(*path, data)) return std::nullopt;
-    return path;
+    return DetailListTransfers::writeUploadCopy(data, uploadMusicName, row, "mp3");
 }
 
 void MyMusicListView::uploadFile(int row) {
@@ -631,12 +568,7 @@ void MyMusicListView::uploadFile(int row) {
         const auto copy = writeToLocal(*data, row, item->localMusicName());
         if (copy && FileManager::defaultManager().fileSize(*copy).value_or(0) > 0) path = *copy;
     }
-    auto info = std::make_shared<UploadInfo>(text(app_->userID()), std::nullopt, text(app_->musicCatalogID()),
-                                             Common::sharedManager().getLogoBySuffix("mp3"), TransferTypeMusic);
-    info->addUploadConent(std::make_shared<UploadContentInfo>(path, item->localMusicName(), "self file"));
-    auto& uploader = Uploader::sharedUploaderWithTarget(nullptr);
-    uploader.addUploadInfo(std::move(info));
-    uploader.upload();
+    DetailListTransfers::upload(path, item->localMusicName(), text(app_->musicCatalogID()), "mp3", TransferTypeMusic);
 }
 
 void MyMusicListView::deleMusic(UIControl& sender) {
@@ -655,10 +587,7 @@ void MyMusicListView::deleMusic(UIControl& sender) {
 }
 
 void MyMusicListView::showMessageBox(const std::string& message, int tag) {
-    auto alert = std::make_shared<UIAlertView>(kHintTitle, message, weakSelf(), std::optional<std::string>(kCancelTitle),
-                                               std::vector<std::string>{kOkTitle});
-    alert->setTag(tag);
-    alert->show();
+    DetailListSupport::askQuestion(message, tag, weakSelf());
 }
 
 int MyMusicListView::localRowNamed(const std::string& name) const {
@@ -670,10 +599,7 @@ int MyMusicListView::localRowNamed(const std::string& name) const {
 }
 
 int MyMusicListView::cloudRowWithID(const std::string& contentID) const {
-    for (int row = 0; row < cloudCount(); ++row) {
-        if (text(cloudItem(row)->contentID()) == contentID) return row;
-    }
-    return -1;
+    return nameMusic_ ? DetailListSupport::rowWithContentID(*nameMusic_, contentID) : -1;
 }
 
 void MyMusicListView::alertViewClickedButtonAtIndex(UIAlertView& alertView, int buttonIndex) {
@@ -705,11 +631,7 @@ void MyMusicListView::deleteCloudFile(int row) {
     const std::string contentID = text(item->contentID());
     if (!UpDownloaderCommon::checkDeleteFile({contentID})) return;
     deletingContentID_ = contentID;
-    catalogReq_->removeCatalog(Dict::make({{"account", Value(text(app_->userID()))},
-                                           {"contentIDList", Array::make({Value(contentID)})},
-                                           {"catalogIDList", Array::make()},
-                                           {"opr", "2"},
-                                           {"virCatalogID", kVirtualDeleteCatalogID}}));
+    DetailListSupport::requestCloudDelete(*catalogReq_, contentID);
     if (table_) table_->reloadData();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Classes/filemanager/OuterChainShareManagementDelegate.h"
+#include "Classes/media/DetailListSupport.h"
 #include "Classes/media/MusicList_delegate.h"
 #include "Classes/media/MyMusicList.h"
 #include "Classes/media/PlayLocalMusicList.h"
@@ -58,11 +59,10 @@ public:
     static constexpr const char* kMusicFolder = PlayLocalMusicList::kMusicFolder;
     static constexpr const char* kCloudTitle = "云端音乐";
     static constexpr const char* kLocalTitle = "本地音乐";
-    static constexpr const char* kLoadingText = "加载中...";
-    static constexpr const char* kHintTitle = "提示";
-    static constexpr const char* kOkTitle = "确定";
-    static constexpr const char* kCancelTitle = "取消";
-    static constexpr const char* kListFailedText = "网络错误,获取失败!";
+    static constexpr const char* kHintTitle = DetailListSupport::kHintTitle;
+    static constexpr const char* kOkTitle = DetailListSupport::kOkTitle;
+    static constexpr const char* kCancelTitle = DetailListSupport::kCancelTitle;
+    static constexpr const char* kListFailedText = DetailListSupport::kListFailedText;
     static constexpr const char* kMoreText = "获取更多";
     static constexpr const char* kAllShownText = "已经全部显示";
     static constexpr const char* kRefreshingText = "正在刷新 ....";
@@ -76,7 +76,6 @@ public:
     static constexpr const char* kInitFailedText = "初始化失败";
     static constexpr const char* kPlayingPicture = "06_ipad.png";
     static constexpr const char* kPausedPicture = "04_ipad.png";
-    static constexpr const char* kVirtualDeleteCatalogID = "66285634895795151661";
     static constexpr int kPageSize = 20;
     static constexpr int kTagBase = 1000;
     static constexpr int kOverlayTag = 101;
