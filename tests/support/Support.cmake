@@ -22,7 +22,9 @@ velora_test_support(testsupport_cloud FILES HandlerReplies.cpp ClientLoopbackFix
 velora_test_support(testsupport_app
   FILES AddrBookRecorder.cpp SyncEngineRecorder.cpp DeviceBookFixture.cpp ContactSyncFixture.cpp ImageLoaderFixture.cpp
         SignInChainFixture.cpp TransferScreenFixture.cpp MeantClipping.cpp TransferArchives.cpp
-        FileManagerLoopbackFixture.cpp ShareScreenFixture.cpp TencentComposeFixture.cpp
+        FileManagerLoopbackFixture.cpp ShareScreenFixture.cpp TencentComposeFixture.cpp DocumentScreenFixture.h
   LINKS app testserver platform_ui_testing)
+# The scenes of velora-screens drawn for their tests.
+velora_test_support(testsupport_screens FILES SceneTest.cpp LINKS screens platform_ui_testing)
 # Documents (PDF) the web view's tests and the document screens' tests load.
 velora_test_support(testsupport_documents FILES TestDocuments.cpp LINKS platform_foundation platform_net platform_graphics)

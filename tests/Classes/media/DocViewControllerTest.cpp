@@ -8,93 +8,39 @@
 #include "Classes/media/DocDetailViewController.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIImage.h"
-#include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
-#include "support/ClockedPump.h"
-#include "support/MeantClipping.h"
+#include "support/DocumentScreenFixture.h"
 #include "support/ReferenceImage.h"
-#include "platform/ui/ScreenSnapshot.h"
-#include "support/TransferScreenFixture.h"
 #include "support/VisibleAlerts.h"
 
 namespace velora::app {
 namespace {
 
-using testsupport::ClockedPump;
-
-constexpr CGRect kDetailFrame{{208, 20}, {816, 704}};
-
-class DocViewControllerTest : public testsupport::TransferScreenFixture {
+class DocViewControllerTest : public testsupport::DocumentScreenFixture<DocViewController> {
 protected:
-    std::shared_ptr<DocViewController> screen;
-    std::shared_ptr<UINavigationController> navigation;
-
     void SetUp() override {
-        TransferScreenFixture::SetUp();
-        testsupport::MeantClipping::markDocumentScreens(screenDriver.layoutCheck());
-        session.setOnline(std::nullopt);
+        DocumentScreenFixture::SetUp();
         session.setDocCatalogID(cloud->store().systemCatalogID("00019700101000000043"));
     }
-    void TearDown() override {
-        testsupport::dismissVisibleAlerts();
-        screenDriver.keyWindow()->setRootViewController(nullptr);
-        navigation.reset();
-        screen.reset();
-        TransferScreenFixture::TearDown();
-    }
-
-    // Waits for the loopback, then lets the indicator's fade end.
-    bool pump(const std::function<bool()>& done) {
-        const bool reached = ClockedPump::until(screenDriver, done);
-        screenDriver.clock().advance(seconds(1));
-        screenDriver.settle();
-        return reached;
-    }
-    std::string docFolder() const { return (folder.path() / "Documents/docFile").string(); }
     std::string seedCloud(const std::string& name, Bytes bytes = Bytes(100, 7)) {
         return cloud->store().addContent(session.docCatalogID().value_or(""), name, std::move(bytes)).value.contentID;
     }
     void seedCloudCount(int count) {
         for (int i = 0; i < count; ++i) seedCloud("doc" + std::to_string(100 + i) + ".pdf");
     }
-    std::string writeLocal(const std::string& name) {
-        std::filesystem::create_directories(docFolder());
-        const std::string path = docFolder() + "/" + name;
-        FileManager::defaultManager().writeAtomically(path, Bytes(10, 1));
-        return path;
-    }
-    bool listSettled() { return !screen->isHUDShown() && UIApplication::sharedApplication().windows().front()->isUserInteractionEnabled(); }
-    void open() {
-        screen = std::make_shared<DocViewController>();
-        navigation = std::make_shared<UINavigationController>(screen);
-        navigation->setNavigationBarHidden(true);
-        screenDriver.keyWindow()->setRootViewController(navigation);
-        // Where the split view shows its detail.
-        navigation->view()->setFrame(kDetailFrame);
-        screenDriver.settle();
-        ASSERT_TRUE(pump([&] { return listSettled(); }));
-    }
     void showLocal() {
         screen->touchDownAtSegmentIndex(1);
         screenDriver.settle();
     }
-    int rows() { return screen->tableViewNumberOfRowsInSection(*screen->docTableView(), 0); }
     CGFloat height(int row) { return *screen->tableViewHeightForRowAtIndexPath(*screen->docTableView(), NSIndexPath(row, 0)); }
     std::shared_ptr<DocTabelCell> cell(int row) {
         screenDriver.scrollTableToRow(*screen->docTableView(), NSIndexPath(row, 0));
         return std::dynamic_pointer_cast<DocTabelCell>(screen->docTableView()->cellForRowAtIndexPath(NSIndexPath(row, 0)));
     }
     void tapRow(int row) { screenDriver.tapRow(*screen->docTableView(), NSIndexPath(row, 0)); }
-    // Selects a row and lets the viewer's push transition end before the
-    // layout check looks.
-    void openRow(int row) {
-        screen->tableViewDidSelectRowAtIndexPath(*screen->docTableView(), NSIndexPath(row, 0));
-        screenDriver.clock().advance(seconds(1));
-        screenDriver.settle();
-    }
     void toggle(int row) {
         screenDriver.tap(*cell(row)->showActionBtn);
         screenDriver.clock().advance(seconds(0.7));
@@ -104,10 +50,6 @@ protected:
         auto button = UIButton::buttonWithType(UIButtonType::Custom);
         button->setTag(tag);
         return button;
-    }
-    static std::string latestAlertMessage() {
-        const auto alerts = UIAlertView::visibleAlerts();
-        return alerts.empty() ? std::string() : alerts.back()->message();
     }
     int cloudRowOf(const std::string& contentID) {
         for (std::size_t i = 0; i < screen->wordArray()->size(); ++i) {

@@ -2,23 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
-#include "platform/ui/ResourceBundle.h"
-#include "platform/ui/UIScreen.h"
 #include "support/MeantClipping.h"
-#include "support/ReferenceImage.h"
+#include "support/SceneTest.h"
 #include "support/TestPictures.h"
-#include "support/ViewPicture.h"
-#include "tools/screens/ScreensLoopback.h"
 
 namespace velora::screens {
 namespace {
 
-using platform::ui::testing::LayoutCheck;
-using testsupport::ReferenceImage;
 using testsupport::TestPictures;
-using testsupport::ViewPicture;
 
 // The editor's view begins right of the master column and its divider,
 // under the status bar and the navigation bar.
@@ -34,39 +25,11 @@ bool shows(const Image& picture, double x, double y, std::uint32_t colour, int t
                               TestPictures::opaque(colour), tolerance);
 }
 
-class CollageSceneTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
-        window->setRootViewController(std::make_shared<UIViewController>());
-        window->makeKeyAndVisible();
-    }
-    void TearDown() override { Clock::install(nullptr); }
-
-    std::function<bool(const std::string&, UIView&)> writer() {
-        return [this](const std::string& name, UIView& view) {
-            LayoutCheck check;
-            testsupport::MeantClipping::markCollageScreens(check);
-            findings[name] = LayoutCheck::describe(check.findingsIn(view));
-            pictures.emplace(name, ViewPicture::render(view));
-            return true;
-        };
-    }
-
-    std::shared_ptr<SceneClock> clock = SceneClock::install();
-    ScreensLoopback loopback;
-    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
-    std::map<std::string, std::string> findings;
-    std::map<std::string, Image> pictures;
-};
+class CollageSceneTest : public testsupport::SceneTest {};
 
 TEST_F(CollageSceneTest, PicturesShowTheChosenPhotosAsReviewedAndPassTheLayoutCheck) {
-    ASSERT_TRUE(CollageScene(*window, *clock).writeScreens(writer()));
-    for (const char* name : {"collage-chooser.png", "collage-editor.png", "collage-save-panel.png"}) {
-        ASSERT_TRUE(pictures.count(name)) << name;
-        EXPECT_EQ(findings[name], "") << name;
-        ReferenceImage::expectMatches(pictures.at(name), ReferenceImage::beside("tools/screens", name), 3);
-    }
+    ASSERT_TRUE(CollageScene(*window, *clock).writeScreens(writer(testsupport::MeantClipping::markCollageScreens)));
+    expectReviewedAndLaidOut({"collage-chooser.png", "collage-editor.png", "collage-save-panel.png"});
     const auto& colours = CollageScene::kPhotoColours;
     const Image& editor = pictures.at("collage-editor.png");
     // The canvas at (225, 90) in the editor's view: the frame's border over

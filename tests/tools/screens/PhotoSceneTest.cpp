@@ -2,23 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
-#include "platform/ui/ResourceBundle.h"
-#include "platform/ui/UIScreen.h"
 #include "support/MeantClipping.h"
-#include "support/ReferenceImage.h"
+#include "support/SceneTest.h"
 #include "support/TestPictures.h"
-#include "support/ViewPicture.h"
-#include "tools/screens/SceneClock.h"
 
 namespace velora::screens {
 namespace {
 
-using platform::ui::testing::LayoutCheck;
-using testsupport::ReferenceImage;
 using testsupport::TestPictures;
-using testsupport::ViewPicture;
 
 // The grid's cells: five columns on an 11-point gap, 161 points apart, the
 // first row under the grid's top at 142 on the screen (under the bars).
@@ -32,42 +23,10 @@ bool shows(const Image& picture, double x, double y, std::uint32_t colour) {
                               TestPictures::opaque(colour), 24);
 }
 
-class PhotoSceneTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
-        window->setRootViewController(std::make_shared<UIViewController>());
-        window->makeKeyAndVisible();
-    }
-    void TearDown() override { Clock::install(nullptr); }
-
-    // Each picture as written, after the layout check has looked at it.
-    std::function<bool(const std::string&, UIView&)> writer() {
-        return [this](const std::string& name, UIView& view) {
-            LayoutCheck check;
-            testsupport::MeantClipping::markPhotoScreens(check);
-            findings[name] = LayoutCheck::describe(check.findingsIn(view));
-            pictures.emplace(name, ViewPicture::render(view));
-            return true;
-        };
-    }
-    void expectReviewedAndLaidOut(std::initializer_list<const char*> names) {
-        for (const char* name : names) {
-            ASSERT_TRUE(pictures.count(name)) << name;
-            EXPECT_EQ(findings[name], "") << name;
-            ReferenceImage::expectMatches(pictures.at(name), ReferenceImage::beside("tools/screens", name), 3);
-        }
-    }
-
-    std::shared_ptr<SceneClock> clock = SceneClock::install();
-    ScreensLoopback loopback;
-    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
-    std::map<std::string, std::string> findings;
-    std::map<std::string, Image> pictures;
-};
+class PhotoSceneTest : public testsupport::SceneTest {};
 
 TEST_F(PhotoSceneTest, PicturesShowThePhotosAsReviewedAndPassTheLayoutCheck) {
-    ASSERT_TRUE(PhotoScene(loopback, *window, *clock).writePhotoScreens(writer()));
+    ASSERT_TRUE(PhotoScene(loopback, *window, *clock).writePhotoScreens(writer(testsupport::MeantClipping::markPhotoScreens)));
     expectReviewedAndLaidOut({"cloud-photos.png", "cloud-photos-select.png", "photo-pager.png"});
 
     const Image& grid = pictures.at("cloud-photos.png");
@@ -81,7 +40,7 @@ TEST_F(PhotoSceneTest, PicturesShowThePhotosAsReviewedAndPassTheLayoutCheck) {
 }
 
 TEST_F(PhotoSceneTest, VideoPicturesShowTheClipsFramesAsReviewedAndPassTheLayoutCheck) {
-    ASSERT_TRUE(PhotoScene(loopback, *window, *clock).writeVideoScreens(writer()));
+    ASSERT_TRUE(PhotoScene(loopback, *window, *clock).writeVideoScreens(writer(testsupport::MeantClipping::markPhotoScreens)));
     expectReviewedAndLaidOut({"cloud-videos.png", "video-loading.png", "movie-player.png"});
     // The thumbnails are each clip's frame at one second, its blue half second.
     constexpr std::uint32_t kBlue = 0x1e88e5;
