@@ -12,51 +12,28 @@
 // 2 KiB a photo plus the bounded thumbnail cache.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 
 #include "Classes/photos/ApAssetTablePicker.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/stores/AssetsLibrary.h"
-#include "platform/stores/DeviceStorePaths.h"
 #include "platform/stores/ThumbnailCache.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/testing/UIDriver.h"
+#include "ScreenfulScroll.h"
+#include "support/GeneratedAlbum.h"
 #include "support/ProcessMemory.h"
-#include "support/SamplePhotos.h"
-#include "support/TempDirectory.h"
 
 using namespace velora::platform;
 using namespace velora::platform::ui;
 using namespace velora::platform::ui::testing;
 using velora::testsupport::ProcessMemory;
-using velora::testsupport::TempDirectory;
+using velora::testsupport::generatedAlbumFolder;
 
 namespace {
-
-// One data folder per album size, kept for the whole run.
-const TempDirectory& dataFolderWith(int photos) {
-    static std::map<int, std::unique_ptr<TempDirectory>> folders;
-    auto& folder = folders[photos];
-    if (!folder) {
-        folder = std::make_unique<TempDirectory>();
-        Paths::setDataDirectory(folder->path().string());
-        const std::string pictures = stores::DeviceStorePaths::picturesDirectory();
-        for (int i = 0; i < photos; ++i) {
-            char taken[32];
-            std::snprintf(taken, sizeof taken, "2013:01:%02d %02d:%02d:%02d", 1 + i / 86400 % 28, i / 3600 % 24,
-                          i / 60 % 60, i % 60);
-            velora::testsupport::writePhoto(pictures + "/IMG_" + std::to_string(i) + ".JPG", taken);
-        }
-    }
-    return *folder;
-}
 
 stores::AssetsGroupRef savedPhotos() {
     stores::AssetsGroupRef saved;
@@ -75,7 +52,7 @@ stores::AssetsGroupRef savedPhotos() {
 
 void BM_AssetGrid(benchmark::State& state) {
     const int photos = static_cast<int>(state.range(0));
-    Paths::setDataDirectory(dataFolderWith(photos).path().string());
+    Paths::setDataDirectory(generatedAlbumFolder(photos).path().string());
     stores::ThumbnailCache::shared().removeAll();
     const auto album = savedPhotos();
     ProcessMemory::resetPeak();
@@ -90,30 +67,15 @@ void BM_AssetGrid(benchmark::State& state) {
     const std::chrono::duration<double, std::milli> ready = std::chrono::steady_clock::now() - start;
     if (!grid->uploadButton()->isEnabled()) state.SkipWithError("the grid is not ready");
 
-    auto table = grid->tableView();
-    const CGFloat screenful = table->bounds().size.height;
-    long screenfuls = 0;
-    std::chrono::duration<double, std::micro> scrolling{};
-    for (auto _ : state) {
-        const auto begun = std::chrono::steady_clock::now();
-        for (const CGFloat offset : {screenful, CGFloat(0)}) {
-            table->setContentOffset({0, offset});
-            table->layoutIfNeeded();
-            ++screenfuls;
-        }
-        scrolling += std::chrono::steady_clock::now() - begun;
-    }
+    scrollScreenfuls(state, *grid->tableView(), [] {}, before);
     state.counters["ready_ms"] = ready.count();
-    state.counters["time_per_screenful_us"] = scrolling.count() / static_cast<double>(std::max(1L, screenfuls));
-    state.counters["peak_growth_KiB"] = static_cast<double>(ProcessMemory::statusKiB("VmHWM:") - before);
-    state.counters["cached_thumbnails"] = static_cast<double>(stores::ThumbnailCache::shared().count());
     driver.keyWindow()->setRootViewController(nullptr);
     Paths::setDataDirectory("");
 }
 
 void BM_AlbumEnumeration(benchmark::State& state) {
     const int photos = static_cast<int>(state.range(0));
-    Paths::setDataDirectory(dataFolderWith(photos).path().string());
+    Paths::setDataDirectory(generatedAlbumFolder(photos).path().string());
     const auto album = savedPhotos();
     std::size_t listed = 0;
     for (auto _ : state) {

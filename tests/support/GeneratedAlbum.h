@@ -1,0 +1,13 @@
+#pragma once
+
+#include "support/Namespace.h"
+#include "support/TempDirectory.h"
+
+namespace velora::testsupport {
+
+// A data folder whose device pictures are `photos` sample JPEGs with EXIF
+// dates a second apart, made once per size and kept for the whole run.
+// Leaves the data folder set to it when it was just made.
+const TempDirectory& generatedAlbumFolder(int photos);
+
+}  // namespace velora::testsupport
