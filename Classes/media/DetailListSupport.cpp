@@ -93,11 +93,13 @@ bool DetailListSupport::takePage(Array& list, const ArrayRef& page, bool appendi
     return page->size() == static_cast<std::size_t>(pageSize);
 }
 
-void DetailListSupport::alertListFailed() {
-    std::make_shared<UIAlertView>(kHintTitle, kListFailedText, std::weak_ptr<UIAlertViewDelegate>(),
+void DetailListSupport::tell(const std::string& message) {
+    std::make_shared<UIAlertView>(kHintTitle, message, std::weak_ptr<UIAlertViewDelegate>(),
                                   std::optional<std::string>(kOkTitle), std::vector<std::string>{})
         ->show();
 }
+
+void DetailListSupport::alertListFailed() { tell(kListFailedText); }
 
 int DetailListSupport::rowWithContentID(const Array& list, const std::string& contentID) {
     for (std::size_t row = 0; row < list.size(); ++row) {

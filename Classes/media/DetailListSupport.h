@@ -87,6 +87,8 @@ public:
     // Puts a reply's page into `list` (after what it holds when `appending`);
     // true when the page was full, so that more may follow.
     static bool takePage(Array& list, const ArrayRef& page, bool appending, int pageSize);
+    // A notice with an OK button only.
+    static void tell(const std::string& message);
     static void alertListFailed();
     // The row of the cloud item with `contentID` in `list`, or -1.
     static int rowWithContentID(const Array& list, const std::string& contentID);

@@ -49,10 +49,6 @@ public:
     static constexpr const char* kDocFolder = "/Documents/docFile";
     static constexpr const char* kCloudTitle = "云端文档";
     static constexpr const char* kLocalTitle = "本地文档";
-    static constexpr const char* kHintTitle = DetailListSupport::kHintTitle;
-    static constexpr const char* kOkTitle = DetailListSupport::kOkTitle;
-    static constexpr const char* kCancelTitle = DetailListSupport::kCancelTitle;
-    static constexpr const char* kListFailedText = DetailListSupport::kListFailedText;
     static constexpr const char* kMoreText = "获取更多";
     static constexpr const char* kFetchingText = "获取中...";
     static constexpr const char* kDeleteText = "请确定删除操作!";

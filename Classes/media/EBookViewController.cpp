@@ -6,7 +6,6 @@
 #include "Classes/media/EBookCell.h"
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/Paths.h"
-#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIImage.h"
 #include "Classes/Namespace.h"
 
@@ -113,9 +112,7 @@ bool EBookViewController::opensCloud(const ContentModel& item) {
 }
 
 void EBookViewController::refuseFormat() {
-    std::make_shared<UIAlertView>(kHintTitle, kUnsupportedText, std::weak_ptr<UIAlertViewDelegate>(),
-                                  std::optional<std::string>(kOkTitle), std::vector<std::string>{})
-        ->show();
+    DetailListSupport::tell(kUnsupportedText);
 }
 
 std::shared_ptr<DocTabelCell> EBookViewController::makeCell() const { return EBookCell::create(); }

@@ -59,10 +59,6 @@ public:
     static constexpr const char* kMusicFolder = PlayLocalMusicList::kMusicFolder;
     static constexpr const char* kCloudTitle = "云端音乐";
     static constexpr const char* kLocalTitle = "本地音乐";
-    static constexpr const char* kHintTitle = DetailListSupport::kHintTitle;
-    static constexpr const char* kOkTitle = DetailListSupport::kOkTitle;
-    static constexpr const char* kCancelTitle = DetailListSupport::kCancelTitle;
-    static constexpr const char* kListFailedText = DetailListSupport::kListFailedText;
     static constexpr const char* kMoreText = "获取更多";
     static constexpr const char* kAllShownText = "已经全部显示";
     static constexpr const char* kRefreshingText = "正在刷新 ....";

@@ -1,6 +1,7 @@
 // The player half of the music screen: the streamed cloud track, the local
 // file and the play list, all in the process-wide MusicPlayerSlots.
 #include "Classes/media/AudioStreamPlayer.h"
+#include "Classes/media/DetailListSupport.h"
 #include "Classes/media/MusicPlayerSlots.h"
 #include "Classes/media/MyMusicListView.h"
 #include "Classes/session/Common.h"
@@ -11,7 +12,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/MPVolumeView.h"
 #include "platform/ui/ClassName.h"
-#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIImage.h"
 #include "Classes/Namespace.h"
 
@@ -232,9 +232,7 @@ void MyMusicListView::playLocalMusicForDown(const std::string& path) {
     if ((streamer && streamer->isPlaying()) || (player && player->isPlaying())) destroyStreamer();
     showCurrentPlay(false);
     if (!openLocalPlayer(path)) {
-        std::make_shared<UIAlertView>(kHintTitle, kUnsupportedText, std::weak_ptr<UIAlertViewDelegate>(),
-                                      std::optional<std::string>(kOkTitle), std::vector<std::string>{})
-            ->show();
+        DetailListSupport::tell(kUnsupportedText);
         if (loadLabel_) loadLabel_->setText(kInitFailedText);
         destroyStreamer();
         return;

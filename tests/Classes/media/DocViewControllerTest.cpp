@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "Classes/media/DetailListSupport.h"
 #include "Classes/media/DocDetailViewController.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -91,7 +92,7 @@ TEST_F(DocViewControllerTest, AFailedReplyAlertsAndKeepsTheRows) {
     seedCloudCount(3);
     open();
     screen->setContentValue(nullptr, 1);
-    EXPECT_EQ(latestAlertMessage(), DocViewController::kListFailedText);
+    EXPECT_EQ(latestAlertMessage(), DetailListSupport::kListFailedText);
     EXPECT_EQ(rows(), 3);
     testsupport::dismissVisibleAlerts();
     // A list request the adapter answered itself gives the touches back.
@@ -196,14 +197,14 @@ TEST_F(DocViewControllerTest, LocalDeleteRemovesTheConfirmedFile) {
     showLocal();
     const std::string asked = screen->fileList()[0];
     screen->deleteFile(*tagged(1000));
-    screenDriver.pressAlertButton(DocViewController::kCancelTitle);
+    screenDriver.pressAlertButton(DetailListSupport::kCancelTitle);
     EXPECT_EQ(rows(), 2);
 
     screen->deleteFile(*tagged(1000));
     EXPECT_EQ(latestAlertMessage(), DocViewController::kDeleteText);
     writeLocal("a.doc");
     showLocal();
-    screenDriver.pressAlertButton(DocViewController::kOkTitle);
+    screenDriver.pressAlertButton(DetailListSupport::kOkTitle);
     EXPECT_FALSE(std::filesystem::exists(docFolder() + "/" + asked));
     EXPECT_EQ(rows(), 2);
     EXPECT_FALSE(screen->isShowBtn());
@@ -215,7 +216,7 @@ TEST_F(DocViewControllerTest, CloudDeleteAsksTheFirstPageAgain) {
     const std::string doomed = seedCloud("b.pdf");
     open();
     screen->deleteFile(*tagged(1000 + cloudRowOf(doomed)));
-    screenDriver.pressAlertButton(DocViewController::kOkTitle);
+    screenDriver.pressAlertButton(DetailListSupport::kOkTitle);
     ASSERT_TRUE(pump([&] { return screen->wordArray()->size() == 1 && listSettled(); }));
     EXPECT_EQ(cloudRowOf(doomed), -1);
     EXPECT_EQ(screen->starPage(), "1");
@@ -243,7 +244,7 @@ TEST_F(DocViewControllerTest, DownloadsStayInTheFolderAndAskBeforeOverwriting) {
     writeLocal("report.doc");
     screen->downLoadFile(*tagged(6000 + cloudRowOf(plain)));
     EXPECT_EQ(latestAlertMessage(), DocViewController::kOverwriteText);
-    screenDriver.pressAlertButton(DocViewController::kCancelTitle);
+    screenDriver.pressAlertButton(DetailListSupport::kCancelTitle);
     EXPECT_FALSE(screen->isHUDShown());
 }
 

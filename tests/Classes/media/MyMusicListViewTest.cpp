@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "Classes/media/AudioStreamPlayer.h"
+#include "Classes/media/DetailListSupport.h"
 #include "Classes/media/MusicPlayerSlots.h"
 #include "Classes/media/MyMusicPlayController.h"
 #include "Classes/session/Common.h"
@@ -143,7 +144,7 @@ TEST_F(MyMusicListViewTest, AFailedOrAnsweredReplyKeepsTheRowsAndGivesTheTouches
     seedCloudCount(3);
     open();
     screen->setContentValue(nullptr, 1);
-    EXPECT_EQ(latestAlertMessage(), MyMusicListView::kListFailedText);
+    EXPECT_EQ(latestAlertMessage(), DetailListSupport::kListFailedText);
     EXPECT_EQ(rows(), 3);
     testsupport::dismissVisibleAlerts();
 
@@ -234,7 +235,7 @@ TEST_F(MyMusicListViewTest, ALocalDeleteRemovesTheConfirmedFileAndItsPlayListEnt
     EXPECT_EQ(latestAlertMessage(), MyMusicListView::kDeleteText);
     writeLocal("a.mp3");
     NotificationCenter::defaultCenter().post(Downloader::kDownloadSingleFinishedNotification);
-    screenDriver.pressAlertButton(MyMusicListView::kOkTitle);
+    screenDriver.pressAlertButton(DetailListSupport::kOkTitle);
     EXPECT_FALSE(std::filesystem::exists(musicFolder() + "/b.mp3"));
     EXPECT_TRUE(std::filesystem::exists(musicFolder() + "/a.mp3"));
     EXPECT_TRUE(playListNames().empty());
@@ -242,7 +243,7 @@ TEST_F(MyMusicListViewTest, ALocalDeleteRemovesTheConfirmedFileAndItsPlayListEnt
     EXPECT_FALSE(screen->isShowBtn());
 
     screen->deleMusic(*tagged(0));
-    screenDriver.pressAlertButton(MyMusicListView::kCancelTitle);
+    screenDriver.pressAlertButton(DetailListSupport::kCancelTitle);
     EXPECT_EQ(rows(), 2);
 }
 
@@ -253,7 +254,7 @@ TEST_F(MyMusicListViewTest, ACloudDeleteAsksThePageAgainAndARefusalChangesNothin
     ASSERT_EQ(rows(), 2);
     const int row = screen->nameMusic()->get(0).objectAs<ContentModel>()->contentID() == doomed ? 0 : 1;
     screen->deleMusic(*tagged(row));
-    screenDriver.pressAlertButton(MyMusicListView::kOkTitle);
+    screenDriver.pressAlertButton(DetailListSupport::kOkTitle);
     // The first page is asked again; its reply gives the window's touches back.
     ASSERT_TRUE(pump([&] {
         return screen->nameMusic()->size() == 1 &&
