@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/graphics/Image.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UIView.h"
 #include "tests/support/Namespace.h"
 
@@ -11,6 +12,9 @@ namespace velora::testsupport {
 class ViewPicture {
 public:
     static Image render(platform::ui::UIView& view);
+    // The view's content as its own drawing makes it (a web view's page),
+    // into an opaque picture of its bounds' size at scale 1.
+    static platform::ui::UIImageRef drawContent(platform::ui::UIView& view);
 };
 
 }  // namespace velora::testsupport

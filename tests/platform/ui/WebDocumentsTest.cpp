@@ -8,15 +8,14 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Url.h"
 #include "platform/graphics/PngCodec.h"
-#include "platform/ui/UIGraphics.h"
 #include "platform/ui/UIWebView.h"
-#include "platform/ui/ViewRenderer.h"
 #include "platform/ui/WebDocumentKind.h"
 #include "platform/ui/testing/LayoutCheck.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "support/TempDirectory.h"
 #include "support/TestDocuments.h"
 #include "support/TestPictures.h"
+#include "support/ViewPicture.h"
 #include "testserver/TestServer.h"
 
 using namespace velora::platform;
@@ -98,11 +97,7 @@ protected:
     // Every state a test draws also passes the layout check.
     UIImageRef render() {
         EXPECT_EQ(LayoutCheck::describe(LayoutCheck().findingsIn(*webView)), "");
-        UIGraphicsBeginImageContextWithOptions(webView->bounds().size, true, 1);
-        ViewRenderer::drawContent(*webView, *UIGraphicsGetCurrentContext());
-        UIImageRef picture = UIGraphicsGetImageFromCurrentImageContext();
-        UIGraphicsEndImageContext();
-        return picture;
+        return velora::testsupport::ViewPicture::drawContent(*webView);
     }
 };
 

@@ -10,14 +10,13 @@
 #include "platform/graphics/PngCodec.h"
 #include "platform/net/URLError.h"
 #include "platform/ui/UIColor.h"
-#include "platform/ui/UIGraphics.h"
 #include "platform/ui/UIWebView.h"
-#include "platform/ui/ViewRenderer.h"
 #include "platform/ui/WebPageLoad.h"
 #include "platform/ui/testing/LayoutCheck.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "support/TempDirectory.h"
 #include "support/TestPictures.h"
+#include "support/ViewPicture.h"
 #include "testserver/TestServer.h"
 
 namespace velora::platform::ui {
@@ -90,11 +89,7 @@ protected:
     // Every state a test draws also passes the layout check.
     UIImageRef drawn() {
         EXPECT_EQ(LayoutCheck::describe(LayoutCheck().findingsIn(*webView)), "");
-        UIGraphicsBeginImageContextWithOptions(webView->bounds().size, true, 1);
-        ViewRenderer::drawContent(*webView, *UIGraphicsGetCurrentContext());
-        UIImageRef picture = UIGraphicsGetImageFromCurrentImageContext();
-        UIGraphicsEndImageContext();
-        return picture;
+        return testsupport::ViewPicture::drawContent(*webView);
     }
 
     void writePicture(const std::string& name, int width, int height, Rgba colour) {
