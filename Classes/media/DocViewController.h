@@ -5,7 +5,6 @@
 #include <string>
 
 #include "Classes/filemanager/OuterChainShareManagementDelegate.h"
-#include "Classes/media/DetailListSupport.h"
 #include "Classes/media/DocTabelCell.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/content/CatalogDelegate.h"

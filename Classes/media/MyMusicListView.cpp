@@ -1,6 +1,5 @@
 #include "Classes/media/MyMusicListView.h"
 
-
 #include "Classes/media/DetailListSupport.h"
 #include "Classes/media/DetailListTransfers.h"
 #include "Classes/media/MusicPlayerSlots.h"

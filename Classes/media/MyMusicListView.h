@@ -5,7 +5,6 @@
 #include <string>
 
 #include "Classes/filemanager/OuterChainShareManagementDelegate.h"
-#include "Classes/media/DetailListSupport.h"
 #include "Classes/media/MusicList_delegate.h"
 #include "Classes/media/MyMusicList.h"
 #include "Classes/media/PlayLocalMusicList.h"
