@@ -137,8 +137,11 @@ protected:
     static std::vector<std::string> filesBelow(const std::filesystem::path& root) {
         std::vector<std::string> files;
         if (!std::filesystem::exists(root)) return files;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-            if (entry.is_regular_file()) files.push_back(std::filesystem::relative(entry.path(), root).string());
+        // Lexical names only: a killed writer's child may rename or remove a
+        // file between the listing and a look at it.
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ignored)) {
+            if (entry.is_regular_file(ignored)) files.push_back(entry.path().lexically_relative(root).string());
         }
         std::sort(files.begin(), files.end());
         return files;
