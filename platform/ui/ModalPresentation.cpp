@@ -169,6 +169,13 @@ void ModalPresentation::transition(bool animated, bool appearing, const std::fun
                                 [finished](bool) { finished(); });
 }
 
+// A leaving sheet keeps no field editing and no keyboard it alone kept up.
+void ModalPresentation::letKeyboardGo(UIViewController& presented) {
+    std::erase(shownSheets(), this);
+    if (presented.isViewLoaded()) presented.view()->endEditing(true);
+    UIKeyboard::shared().followFirstResponder();
+}
+
 void ModalPresentation::dismiss(bool animated, Completion completion) {
     auto presented = presented_.lock();
     auto presenting = presenting_.lock();
@@ -177,6 +184,7 @@ void ModalPresentation::dismiss(bool animated, Completion completion) {
     // Held until the transition ends: the links below are the only owners.
     std::shared_ptr<ModalPresentation> self = presented->presentation_;
     presenting->presented_.reset();
+    letKeyboardGo(*presented);
     presented->beginAppearanceTransition(false, animated);
     if (fullScreen_) {
         uncoverWindow();

@@ -78,6 +78,7 @@ private:
 
     void buildContainer(UIViewController& presented, UIWindow& window);
     void followKeyboard();
+    void letKeyboardGo(UIViewController& presented);
     // The sheet's top: centred, or above a keyboard whose top lies at `keyboardTop`.
     void moveSheet(std::optional<CGFloat> keyboardTop);
     void coverWindow();

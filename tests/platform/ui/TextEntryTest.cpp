@@ -145,6 +145,8 @@ TEST_F(TextEntryTest, AFormSheetMovesAboveTheKeyboardAndKeepsItUnlessItsControll
     driver.advance(UIKeyboard::kAnimationDuration);
     EXPECT_TRUE(UIKeyboard::shared().isVisible()) << "a form sheet keeps the keyboard by default";
     screen->dismissModalViewControllerAnimated(false);
+    driver.advance(UIKeyboard::kAnimationDuration);
+    EXPECT_FALSE(UIKeyboard::shared().isVisible()) << "but not once it has gone";
 
     auto inner = std::make_shared<SheetScreen>();
     auto navigation = std::make_shared<DismissingNavigation>(inner);
@@ -156,6 +158,20 @@ TEST_F(TextEntryTest, AFormSheetMovesAboveTheKeyboardAndKeepsItUnlessItsControll
     driver.advance(UIKeyboard::kAnimationDuration);
     EXPECT_FALSE(UIKeyboard::shared().isVisible()) << "the navigation controller lets the keyboard go";
     EXPECT_EQ(navigation->view()->superview()->frame().origin.y, 74) << "the sheet came back down";
+}
+
+TEST_F(TextEntryTest, ADismissedFormSheetTakesItsEditingAndKeyboardAlong) {
+    auto screen = std::make_shared<SheetScreen>();
+    screen->setModalPresentationStyle(UIModalPresentationStyle::FormSheet);
+    host->presentModalViewController(screen, false);
+    driver.settle();
+    driver.tap(*screen->field);
+    driver.advance(UIKeyboard::kAnimationDuration);
+    ASSERT_TRUE(UIKeyboard::shared().isVisible());
+    screen->dismissModalViewControllerAnimated(true);
+    driver.advance(UIViewController::kModalTransitionDuration);
+    EXPECT_FALSE(screen->field->isFirstResponder());
+    EXPECT_FALSE(UIKeyboard::shared().isVisible());
 }
 
 }  // namespace
