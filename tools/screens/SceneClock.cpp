@@ -46,4 +46,9 @@ void SceneClock::unpin() {
     pinned_ = false;
 }
 
+bool SceneClock::isPinned() const {
+    std::lock_guard lock(mutex_);
+    return pinned_;
+}
+
 }  // namespace velora::screens

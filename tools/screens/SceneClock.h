@@ -28,6 +28,7 @@ public:
     void step(Duration by);
     // Monotonic time runs again from where it stands.
     void unpin();
+    bool isPinned() const;
 
 private:
     SystemClock system_;

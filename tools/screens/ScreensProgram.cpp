@@ -1,6 +1,7 @@
 #include "tools/screens/ScreensProgram.h"
 
 #include <iostream>
+#include <string_view>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ScreenSnapshot.h"
@@ -44,6 +45,7 @@ std::optional<ScreensProgram::Options> ScreensProgram::parse(int argc, char** ar
         const std::string argument = argv[i];
         if (argument == "--window") {
             options.window = true;
+            if (i + 1 < argc && std::string_view(argv[i + 1]).ends_with(".png")) options.windowAt = argv[++i];
         } else if (argument == "--out" && i + 1 < argc) {
             options.outputFolder = argv[++i];
         } else {
@@ -94,7 +96,7 @@ int ScreensProgram::run() {
     window_->setRootViewController(host_);
     written = PickerScene(*host_).writeScreens(writeView) && written;
     // Last, so that what a person does in the window changes no picture.
-    if (options_.window) {
+    if (options_.window && options_.windowAt.empty()) {
         openTransferManager();
         showInWindow();
     }
@@ -135,12 +137,15 @@ bool ScreensProgram::written(const std::string& fileName, UIView& shown,
                              const std::function<bool(const std::string& path)>& writePNG) {
     if (options_.beforeWrite) options_.beforeWrite(fileName, shown);
     const auto path = options_.outputFolder / fileName;
-    if (writePNG(path.string())) {
+    const bool wrote = writePNG(path.string());
+    if (wrote) {
         std::cout << path.string() << std::endl;
-        return true;
+    } else {
+        std::cerr << "velora-screens: could not write " << path.string() << std::endl;
     }
-    std::cerr << "velora-screens: could not write " << path.string() << std::endl;
-    return false;
+    // Before the scene moves on, so that the window shows what the picture does.
+    if (options_.window && fileName == options_.windowAt) showInWindow();
+    return wrote;
 }
 
 // The shared overlay, busy, over the transfer manager, once it has faded
@@ -176,8 +181,12 @@ void ScreensProgram::showInWindow() {
         std::cerr << "velora-screens: no display for --window" << std::endl;
         return;
     }
+    // A person's scrolls and fades need time that moves.
+    const bool pinned = clock_->isPinned();
+    if (pinned) clock_->unpin();
     desktop->attach([] { RunLoop::main().stop(); });
     RunLoop::main().run();
+    if (pinned) clock_->pin();
 }
 
 }  // namespace velora::screens

@@ -24,17 +24,21 @@ namespace velora::screens {
 // (PlatformScreensScene), the share screens (ShareScene), "widgets.png" (a
 // sheet of the widget kit), the photo and video screens (PhotoScene) and the
 // music screens (MusicScene), each the same on every run. With --window the
-// transfer manager is then shown in a desktop window until it is closed.
+// transfer manager is then shown in a desktop window until it is closed;
+// with --window PICTURE.png the screen of that picture is shown instead, as
+// the picture is written, and the scenes go on once the window is closed.
 class ScreensProgram {
 public:
     struct Options {
         std::filesystem::path outputFolder = "build/screens";
         bool window = false;
+        // The picture whose screen the window shows; none: the transfer manager's.
+        std::string windowAt;
         // Told of each picture, its file name and the view it shows, just
         // before it is written: what a test checks of each scene.
         std::function<void(const std::string& fileName, UIView& view)> beforeWrite;
     };
-    static constexpr const char* kUsage = "usage: velora-screens [--out FOLDER] [--window]";
+    static constexpr const char* kUsage = "usage: velora-screens [--out FOLDER] [--window [PICTURE.png]]";
 
     // Nothing for arguments it does not know.
     static std::optional<Options> parse(int argc, char** argv);

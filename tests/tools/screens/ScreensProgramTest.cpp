@@ -6,6 +6,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/PngCodec.h"
 #include "platform/ui/ResourceBundle.h"
@@ -40,6 +41,35 @@ Image decodedPicture(const std::filesystem::path& path) {
 
 bool bluish(const Rgb& colour) { return colour.blue > colour.red + 40; }
 bool orange(const Rgb& colour) { return colour.red > colour.blue + 40; }
+
+TEST(ScreensProgram, TheWindowShowsTheTransferManagerOrTheScreenOfAPicture) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool parses;
+        bool window;
+        std::string windowAt;
+        std::string outputFolder;
+    };
+    const Case cases[] = {
+        {{}, true, false, "", "build/screens"},
+        {{"--window"}, true, true, "", "build/screens"},
+        {{"--window", "photo-grid.png"}, true, true, "photo-grid.png", "build/screens"},
+        {{"--window", "--out", "x"}, true, true, "", "x"},
+        {{"--out", "x", "--window", "a.png"}, true, true, "a.png", "x"},
+        {{"photo-grid.png"}, false, false, "", ""},
+        {{"--out"}, false, false, "", ""},
+    };
+    for (const Case& test : cases) {
+        std::vector<char*> argv{const_cast<char*>("velora-screens")};
+        for (const std::string& argument : test.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        const auto options = ScreensProgram::parse(static_cast<int>(argv.size()), argv.data());
+        ASSERT_EQ(options.has_value(), test.parses) << test.arguments.size();
+        if (!options) continue;
+        EXPECT_EQ(options->window, test.window);
+        EXPECT_EQ(options->windowAt, test.windowAt);
+        EXPECT_EQ(options->outputFolder, test.outputFolder);
+    }
+}
 
 TEST(ScreensProgram, EveryPictureIsTheReviewedOneAndPassesTheLayoutCheck) {
     ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
