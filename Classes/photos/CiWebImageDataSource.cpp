@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <utility>
 
 #include "Classes/filemanager/CloudModelControl.h"
@@ -66,9 +67,15 @@ std::optional<Url> CiWebImageDataSource::addressOf(const std::string& text) {
     return text.empty() ? std::nullopt : Url::parse(text);
 }
 
+// Decoded once: every thumbnail laid out asks for its placeholder, and the
+// decoding was nearly all of a scroll step's time.
 UIImageRef CiWebImageDataSource::resourceImage(const char* name) {
+    static std::map<std::string, UIImageRef> decoded;
+    auto& image = decoded[name];
+    if (image) return image;
     const auto path = ResourceBundle::mainBundle().pathForResource(name, "png");
-    return path ? UIImage::imageWithContentsOfFile(*path) : nullptr;
+    image = path ? UIImage::imageWithContentsOfFile(*path) : nullptr;
+    return image;
 }
 
 void CiWebImageDataSource::thumbImageAtIndexThumbView(int index, PbThumbView& view) {
