@@ -147,6 +147,9 @@ std::shared_ptr<UINavigationBar> TxAuthenticationDialog::navigationBar() const {
 }
 
 void TxAuthenticationDialog::show() {
+    // Made first, so that the keyboard's window, which the first responder
+    // below brings, is never taken for the application's.
+    auto presenter = presentingController();
     auto root = view();
     for (const auto& subview : std::vector(root->subviews())) subview->removeFromSuperview();
     const CGSize size = root->bounds().size;
@@ -178,10 +181,11 @@ void TxAuthenticationDialog::show() {
     if (auto field = usernameField()) field->becomeFirstResponder();
 
     if (!isPhone()) setModalPresentationStyle(UIModalPresentationStyle::FormSheet);
-    presentingController()->presentModalViewController(self(), true);
+    presenter->presentModalViewController(self(), true);
     // Without a window to show on, nobody could ever answer: the requests
     // fail as without credentials and the next form may come.
-    if (!presentingController()->presentedViewController()) {
+    if (!presenter->presentedViewController()) {
+        if (auto field = usernameField()) field->resignFirstResponder();
         cancelAuthenticationFromDialog();
         viewDidDisappear(false);
     }

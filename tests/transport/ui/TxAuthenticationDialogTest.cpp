@@ -316,3 +316,26 @@ TEST_F(TxAuthenticationDialogTest, LongRealmWithControlCharactersShowsOnOneLine)
 }
 
 }  // namespace
+
+namespace {
+
+// With no window to show on, nobody could answer: the request fails as one
+// without credentials instead of waiting for ever, and the next form may come.
+TEST(TxAuthenticationDialogWithoutWindowTest, RequestFailsWithTheAuthenticationError) {
+    ScreenDriver driver;
+    TxSessionStore::clearSession();
+    TxUserInterface::install();
+    ASSERT_TRUE(UIApplication::sharedApplication().windows().empty());
+    ScriptedHttpPeer server(basicGuard(false));
+    auto request = requestFor(server.baseUrl() + "/a");
+    request->setShouldPresentAuthenticationDialog(true);
+    auto recorder = RequestReportRecorder::attach(*request);
+    request->startAsynchronous();
+    EXPECT_TRUE(ClockedPump::until(driver, [&] { return recorder->reports() > 0; }));
+    ASSERT_TRUE(request->error());
+    EXPECT_EQ(request->error()->code(), TxErrorAuthentication);
+    EXPECT_FALSE(TxAuthenticationDialog::shownDialog());
+    TxUserInterfaceHooks::install({});
+}
+
+}  // namespace
