@@ -5,15 +5,13 @@
 
 #include "CloudClient/int/framework/ClientAlerts.h"
 #include "platform/ui/UIAlertView.h"
-#include "platform/ui/UIApplication.h"
-#include "transport/TxApplicationHooks.h"
+#include "transport/ui/TxUserInterface.h"
 #include "Classes/filemanager/FolderTreeUploads.h"
 #include "Classes/media/MusicPlayerSlots.h"
 #include "Classes/photos/PbPhotoView.h"
 #include "Classes/session/MusicPlayback.h"
 #include "Classes/session/transfers/TransferThumbnail.h"
 #include "Classes/session/transfers/Uploader.h"
-#include "Classes/uikit/TxAuthenticationDialog.h"
 
 namespace velora::app {
 
@@ -23,19 +21,6 @@ void showAlert(const std::string& title, const std::string& message, const std::
     std::make_shared<UIAlertView>(title, message, std::weak_ptr<UIAlertViewDelegate>(), button,
                                   std::vector<std::string>())
         ->show();
-}
-
-TxApplicationHooks::Hooks transportHooks() {
-    return {.beginBackgroundTask = [](std::function<void()> expiration) {
-                return UIApplication::sharedApplication().beginBackgroundTask(std::move(expiration));
-            },
-            .endBackgroundTask = [](TxApplicationHooks::BackgroundTaskIdentifier identifier) {
-                UIApplication::sharedApplication().endBackgroundTask(identifier);
-            },
-            .setNetworkActivityIndicatorVisible = [](bool visible) {
-                UIApplication::sharedApplication().setNetworkActivityIndicatorVisible(visible);
-            },
-            .presentAuthenticationDialog = TxAuthenticationDialog::presentAuthenticationDialogForRequest};
 }
 
 TransferThumbnail::CloudViewHooks photoBrowserThumbnails() {
@@ -48,7 +33,7 @@ TransferThumbnail::CloudViewHooks photoBrowserThumbnails() {
 }  // namespace
 
 void ApplicationHooks::install() {
-    TxApplicationHooks::install(transportHooks());
+    transport::ui::TxUserInterface::install();
     ClientAlerts::install(showAlert);
     MusicPlayback::install(MusicPlayerSlots::playbackHooks());
     TransferThumbnail::installCloudViewHooks(photoBrowserThumbnails());

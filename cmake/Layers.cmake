@@ -94,6 +94,18 @@ function(velora_part_closure name out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# Stops the configuration when `part` stands, all the way down, on one of
+# the parts named after it: a layer that must keep off another (the transport
+# off the view layer) says so once, and a link added later cannot undo it.
+function(velora_part_keeps_off part)
+  velora_part_closure(${part} below)
+  foreach(other IN LISTS ARGN)
+    if(other IN_LIST below)
+      message(FATAL_ERROR "${part} stands on ${other}, which it must keep off")
+    endif()
+  endforeach()
+endfunction()
+
 # A room is a folder of a part whose files may include, of the part's other
 # folders, only the rooms it names (and the part's Namespace.h and Forward.h),
 # so that the folders of one part stand on each other in one direction. Once a

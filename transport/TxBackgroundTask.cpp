@@ -10,7 +10,7 @@ bool TxBackgroundTask::applies() const { return shouldContinue_ && Device::curre
 
 void TxBackgroundTask::begin(std::function<void()> cancelRequest) {
     if (!applies() || *identifier_ != kInvalid) return;
-    const auto begin = TxApplicationHooks::installed().beginBackgroundTask;
+    const auto begin = TxUserInterfaceHooks::installed().beginBackgroundTask;
     if (!begin) return;
     SharedIdentifier identifier = identifier_;
     *identifier_ = begin([identifier, cancelRequest] {
@@ -29,7 +29,7 @@ void TxBackgroundTask::endOnMainThread() {
 void TxBackgroundTask::end(const SharedIdentifier& identifier) {
     const Identifier held = identifier->exchange(kInvalid);
     if (held == kInvalid) return;
-    if (const auto endTask = TxApplicationHooks::installed().endBackgroundTask) endTask(held);
+    if (const auto endTask = TxUserInterfaceHooks::installed().endBackgroundTask) endTask(held);
 }
 
 }  // namespace velora::transport

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "transport/TxApplicationHooks.h"
+#include "transport/TxUserInterfaceHooks.h"
 #include "transport/Namespace.h"
 
 namespace velora::transport {
@@ -14,13 +14,13 @@ namespace velora::transport {
 // begun when the request's work begins (once, also over redirects), ended on
 // the main thread when the request finishes; should the time run out first,
 // the task ends there and the request is cancelled. Asked of the application
-// through its hooks (TxApplicationHooks). Owned by one request; any thread.
+// through its hooks (TxUserInterfaceHooks). Owned by one request; any thread.
 class TxBackgroundTask {
 public:
     bool shouldContinue() const { return shouldContinue_; }
     void setShouldContinue(bool shouldContinue) { shouldContinue_ = shouldContinue; }
-    using Identifier = TxApplicationHooks::BackgroundTaskIdentifier;
-    static constexpr Identifier kInvalid = TxApplicationHooks::kInvalidBackgroundTask;
+    using Identifier = TxUserInterfaceHooks::BackgroundTaskIdentifier;
+    static constexpr Identifier kInvalid = TxUserInterfaceHooks::kInvalidBackgroundTask;
 
     // The task held now, or kInvalid.
     Identifier identifier() const { return *identifier_; }

@@ -6,7 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/net/HTTPMessage.h"
-#include "transport/TxApplicationHooks.h"
+#include "transport/TxUserInterfaceHooks.h"
 #include "transport/Namespace.h"
 
 namespace velora::transport {
@@ -153,7 +153,7 @@ void TxConnectionPool::hideNetworkActivityIndicatorAfterDelay() {
 }
 
 void TxConnectionPool::showNetworkActivityIndicator(bool visible) {
-    if (const auto show = TxApplicationHooks::installed().setNetworkActivityIndicatorVisible) show(visible);
+    if (const auto show = TxUserInterfaceHooks::installed().setNetworkActivityIndicatorVisible) show(visible);
 }
 
 bool TxConnectionPool::isNetworkInUse() {

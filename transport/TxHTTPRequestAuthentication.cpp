@@ -5,7 +5,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/net/HTTPHeaderFields.h"
 #include "platform/net/HTTPHeaderNames.h"
-#include "transport/TxApplicationHooks.h"
+#include "transport/TxUserInterfaceHooks.h"
 #include "transport/TxSessionStore.h"
 #include "transport/Namespace.h"
 
@@ -260,7 +260,7 @@ void TxHTTPRequest::askDelegateForCredentials(bool proxy) {
 }
 
 bool TxHTTPRequest::showAuthenticationDialog(bool proxy) {
-    const auto present = TxApplicationHooks::installed().presentAuthenticationDialog;
+    const auto present = TxUserInterfaceHooks::installed().presentAuthenticationDialog;
     if (isSynchronous_ || !credentials_.side(proxy).shouldPresentDialog || !present) {
         return false;
     }

@@ -107,7 +107,10 @@ void SinaMicroblogAuthorizeView::attachDelegates() {
     });
 }
 
-SinaMicroblogAuthorizeView::~SinaMicroblogAuthorizeView() { NotificationCenter::defaultCenter().removeObserver(this); }
+SinaMicroblogAuthorizeView::~SinaMicroblogAuthorizeView() {
+    NotificationCenter::defaultCenter().removeObserver(this);
+    if (generatesOrientationNotifications_) UIDevice::currentDevice().endGeneratingDeviceOrientationNotifications();
+}
 
 std::shared_ptr<SinaMicroblogAuthorizeView> SinaMicroblogAuthorizeView::self() {
     return std::static_pointer_cast<SinaMicroblogAuthorizeView>(shared_from_this());
@@ -133,6 +136,8 @@ void SinaMicroblogAuthorizeView::show() {
     addToWindow();
     indicatorView_->setCenter(webView_->center());
     indicatorView_->startAnimating();
+    if (!generatesOrientationNotifications_) UIDevice::currentDevice().beginGeneratingDeviceOrientationNotifications();
+    generatesOrientationNotifications_ = true;
     NotificationCenter::defaultCenter().addObserver(this, UIDevice::kOrientationDidChangeNotification, nullptr,
                                                     [this](const Notification&) { deviceOrientationDidChange(); });
 }

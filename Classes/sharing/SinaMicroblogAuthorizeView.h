@@ -71,6 +71,8 @@ private:
     std::shared_ptr<UIView> modalBackgroundView_;
     std::shared_ptr<UIActivityIndicatorView> indicatorView_;
     std::int32_t previousOrientation_ = 0;
+    // This panel switched the device's orientation notifications on.
+    bool generatesOrientationNotifications_ = false;
     std::weak_ptr<SinaMicroblogAuthorizeViewDelegate> delegate_;
     std::string appRedirectURI_;
     DictRef authParams_;

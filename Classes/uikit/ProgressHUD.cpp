@@ -80,11 +80,15 @@ ProgressHUD::ProgressHUD(CGRect frame) : UIView(frame) {
     setAlpha(0);
     setupLabels();
     updateIndicators();
+    UIDevice::currentDevice().beginGeneratingDeviceOrientationNotifications();
     NotificationCenter::defaultCenter().addObserver(this, UIDevice::kOrientationDidChangeNotification, nullptr,
                                                     [this](const Notification&) { deviceOrientationDidChange(); });
 }
 
-ProgressHUD::~ProgressHUD() { NotificationCenter::defaultCenter().removeObserver(this); }
+ProgressHUD::~ProgressHUD() {
+    NotificationCenter::defaultCenter().removeObserver(this);
+    UIDevice::currentDevice().endGeneratingDeviceOrientationNotifications();
+}
 
 std::shared_ptr<ProgressHUD> ProgressHUD::initWithView(const std::shared_ptr<UIView>& view) {
     auto hud = std::make_shared<ProgressHUD>(view ? view->bounds() : CGRect{});

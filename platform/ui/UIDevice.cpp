@@ -3,6 +3,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIViewController.h"
+#include "platform/ui/UIWindow.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -36,7 +38,22 @@ void UIDevice::setOrientation(UIDeviceOrientation orientation) {
     if (auto interface = interfaceOrientationFor(orientation); interface && application.supportsOrientation(*interface)) {
         application.setStatusBarOrientation(*interface, true);
     }
-    NotificationCenter::defaultCenter().post(kOrientationDidChangeNotification, this);
+    rotateRootControllers(application);
+    if (isGeneratingDeviceOrientationNotifications()) {
+        NotificationCenter::defaultCenter().post(kOrientationDidChangeNotification, this);
+    }
+}
+
+void UIDevice::endGeneratingDeviceOrientationNotifications() {
+    if (generating_ > 0) --generating_;
+}
+
+// The interface turns whether or not anyone hears of the device's turn.
+void UIDevice::rotateRootControllers(UIApplication& application) {
+    const auto orientation = application.statusBarOrientation();
+    for (const auto& window : application.windows()) {
+        if (auto root = window->rootViewController()) root->rotateToInterfaceOrientation(orientation);
+    }
 }
 
 }  // namespace velora::platform::ui

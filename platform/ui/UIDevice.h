@@ -4,6 +4,8 @@
 
 namespace velora::platform::ui {
 
+class UIApplication;
+
 enum class UIDeviceOrientation {
     Unknown = 0,
     Portrait = 1,
@@ -14,10 +16,12 @@ enum class UIDeviceOrientation {
     FaceDown = 6,
 };
 
-// How the device is held. A turn posts
-// "UIDeviceOrientationDidChangeNotification" (sender: this object); when the
-// application supports the matching interface orientation, the status bar has
-// already turned with it by then. Main thread only.
+// How the device is held. When the application supports the interface
+// orientation a turn matches, the status bar and the windows' root
+// controllers turn with it. While orientation notifications are generated
+// (between as many begin as end calls, none at first, as on the platform)
+// a turn then posts "UIDeviceOrientationDidChangeNotification" (sender: this
+// object). Main thread only.
 class UIDevice {
 public:
     static constexpr const char* kOrientationDidChangeNotification = "UIDeviceOrientationDidChangeNotification";
@@ -25,15 +29,25 @@ public:
     static UIDevice& currentDevice();
 
     UIDeviceOrientation orientation() const { return orientation_; }
+    void beginGeneratingDeviceOrientationNotifications() { ++generating_; }
+    // More end calls than begin calls change nothing.
+    void endGeneratingDeviceOrientationNotifications();
+    bool isGeneratingDeviceOrientationNotifications() const { return generating_ > 0; }
     // The platform's side: the device turned. Nothing for the same orientation.
     void setOrientation(UIDeviceOrientation orientation);
-    // Back to landscape without a notification. For tests.
-    void reset() { orientation_ = UIDeviceOrientation::LandscapeLeft; }
+    // Back to landscape without a notification, generating none. For tests.
+    void reset() {
+        orientation_ = UIDeviceOrientation::LandscapeLeft;
+        generating_ = 0;
+    }
 
 private:
     UIDevice() = default;
 
+    static void rotateRootControllers(UIApplication& application);
+
     UIDeviceOrientation orientation_ = UIDeviceOrientation::LandscapeLeft;
+    int generating_ = 0;
 };
 
 }  // namespace velora::platform::ui

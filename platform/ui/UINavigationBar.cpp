@@ -93,6 +93,8 @@ void UINavigationBar::layoutItems() {
     for (const auto& view : {leftView_, rightView_, centreView_}) {
         if (view && view->superview().get() == this) view->removeFromSuperview();
     }
+    if (promptLabel_) promptLabel_->removeFromSuperview();
+    promptLabel_.reset();
     leftView_.reset();
     rightView_.reset();
     centreView_.reset();
@@ -119,7 +121,8 @@ void UINavigationBar::layoutItems() {
         titleLabel_->setTextAlignment(UITextAlignment::Center);
         centreView_ = titleLabel_;
     }
-    for (const auto& view : {leftView_, rightView_, centreView_}) {
+    if (!top->prompt().empty()) promptLabel_ = makePromptLabel(top->prompt());
+    for (const auto& view : {leftView_, rightView_, centreView_, std::shared_ptr<UIView>(promptLabel_)}) {
         if (view) addSubview(view);
     }
     placeItems();
@@ -141,10 +144,29 @@ std::shared_ptr<UIButton> UINavigationBar::makeBackButton() {
     return button;
 }
 
+std::shared_ptr<UILabel> UINavigationBar::makePromptLabel(const std::string& prompt) const {
+    auto label = std::make_shared<UILabel>();
+    label->setText(prompt);
+    label->setFont(UIFont::systemFontOfSize(UIFont::smallSystemFontSize()));
+    label->setTextColor(UIColor::whiteColor());
+    label->setShadowColor(BarAppearance::titleShadowColor());
+    label->setBackgroundColor(UIColor::clearColor());
+    label->setTextAlignment(UITextAlignment::Center);
+    return label;
+}
+
+CGSize UINavigationBar::sizeThatFits(CGSize /*size*/) const {
+    UINavigationItemRef top = topItem();
+    return {bounds().size.width, top && !top->prompt().empty() ? kHeightWithPrompt : kHeight};
+}
+
 void UINavigationBar::placeItems() {
     const CGFloat width = bounds().size.width;
-    const CGFloat height = bounds().size.height;
-    auto centredY = [height](CGFloat itemHeight) { return (height - itemHeight) / 2; };
+    // The buttons and title share what the prompt's strip leaves.
+    const CGFloat top = promptLabel_ ? kPromptHeight : 0;
+    const CGFloat height = bounds().size.height - top;
+    if (promptLabel_) promptLabel_->setFrame({{kEdgeMargin, 0}, {std::max<CGFloat>(0, width - 2 * kEdgeMargin), top}});
+    auto centredY = [top, height](CGFloat itemHeight) { return top + (height - itemHeight) / 2; };
     CGFloat left = kEdgeMargin;
     if (leftView_) {
         const CGSize size = leftView_->bounds().size;
@@ -166,7 +188,7 @@ void UINavigationBar::placeItems() {
     }
     // The title stays centred on the bar, as wide as the buttons leave room for.
     const CGFloat half = std::max<CGFloat>(0, std::min(width / 2 - left, right - width / 2));
-    titleLabel_->setFrame({{width / 2 - half, 0}, {2 * half, height}});
+    titleLabel_->setFrame({{width / 2 - half, top}, {2 * half, height}});
 }
 
 void UINavigationBar::drawRect(CGRect /*rect*/) {

@@ -29,8 +29,10 @@ public:
 // The bar across the top of a stack of screens: it shows the top item's
 // title (or title view) in the middle, its left button or else a back button
 // titled after the item below (its back item's title, its title, or the
-// platform's back title), and its right button. A tap on the back button asks the delegate
-// and pops the top item. It draws its background image, or the bar gradient
+// platform's back title), and its right button; the top item's prompt, when
+// it has one, stands on a strip of kPromptHeight above them, and the bar
+// fits kHeightWithPrompt then (sizeThatFits). A tap on the back button asks
+// the delegate and pops the top item. It draws its background image, or the bar gradient
 // of its style and tint, and the frames of its buttons (an arrow-shaped one
 // for the back button) behind them.
 //
@@ -39,6 +41,8 @@ public:
 class UINavigationBar : public UIView {
 public:
     static constexpr CGFloat kHeight = 44;
+    static constexpr CGFloat kPromptHeight = 30;
+    static constexpr CGFloat kHeightWithPrompt = kHeight + kPromptHeight;
 
     explicit UINavigationBar(CGRect frame = {});
 
@@ -70,12 +74,16 @@ public:
     // the title label (null while a title view shows).
     std::shared_ptr<UIButton> backButton() const { return backButton_; }
     std::shared_ptr<UILabel> titleLabel() const { return titleLabel_; }
+    // Null while the top item has no prompt.
+    std::shared_ptr<UILabel> promptLabel() const { return promptLabel_; }
 
     // Shows the top item's views; the items call it when they change.
     void layoutItems();
     // Places the views shown.
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
+    // The bar's width, as high as the top item's prompt needs.
+    CGSize sizeThatFits(CGSize size) const override;
 
 private:
     UIBarStyle barStyle_ = UIBarStyle::Default;
@@ -89,10 +97,12 @@ private:
     std::shared_ptr<UIView> centreView_;
     std::shared_ptr<UIButton> backButton_;
     std::shared_ptr<UILabel> titleLabel_;
+    std::shared_ptr<UILabel> promptLabel_;
 
     std::string backTitle() const;
     void backTapped();
     std::shared_ptr<UIButton> makeBackButton();
+    std::shared_ptr<UILabel> makePromptLabel(const std::string& prompt) const;
     void placeItems();
 };
 

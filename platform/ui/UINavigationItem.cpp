@@ -15,6 +15,11 @@ void UINavigationItem::setTitleView(std::shared_ptr<UIView> view) {
     changed();
 }
 
+void UINavigationItem::setPrompt(std::string prompt) {
+    prompt_ = std::move(prompt);
+    changed();
+}
+
 void UINavigationItem::setLeftBarButtonItem(UIBarButtonItemRef item, bool /*animated*/) {
     leftItem_ = std::move(item);
     changed();

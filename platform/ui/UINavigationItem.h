@@ -12,7 +12,7 @@ namespace velora::platform::ui {
 class UINavigationBar;
 
 // What a navigation bar shows for one screen: a title (or a view in its
-// place), the left and right buttons, the button that leads back to this
+// place), a prompt above them (none while empty), the left and right buttons, the button that leads back to this
 // screen from the next one, and whether the back button is hidden. A change
 // lays out the bar that shows the item at once.
 //
@@ -28,6 +28,8 @@ public:
     void setTitle(std::string title);
     const std::shared_ptr<UIView>& titleView() const { return titleView_; }
     void setTitleView(std::shared_ptr<UIView> view);
+    const std::string& prompt() const { return prompt_; }
+    void setPrompt(std::string prompt);
     const UIBarButtonItemRef& leftBarButtonItem() const { return leftItem_; }
     void setLeftBarButtonItem(UIBarButtonItemRef item, bool animated = false);
     const UIBarButtonItemRef& rightBarButtonItem() const { return rightItem_; }
@@ -44,6 +46,7 @@ public:
 private:
     std::string title_;
     std::shared_ptr<UIView> titleView_;
+    std::string prompt_;
     UIBarButtonItemRef leftItem_;
     UIBarButtonItemRef rightItem_;
     UIBarButtonItemRef backItem_;

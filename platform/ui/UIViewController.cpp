@@ -8,7 +8,6 @@
 #include "platform/ui/MainThread.h"
 #include "platform/ui/ModalPresentation.h"
 #include "platform/ui/SystemVersion.h"
-#include "platform/ui/UIDevice.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINib.h"
 #include "platform/ui/UIScreen.h"
@@ -18,28 +17,6 @@
 
 namespace velora::platform::ui {
 
-namespace {
-
-// Turns the windows' root controllers when the device turns; installed with
-// the first controller, for the life of the process.
-void observeDeviceRotation() {
-    static bool observing = false;
-    if (observing) return;
-    observing = true;
-    NotificationCenter::defaultCenter().addObserver(&observing, UIDevice::kOrientationDidChangeNotification, nullptr,
-                                                    [](const Notification&) {
-                                                        UIApplication& application = UIApplication::sharedApplication();
-                                                        const auto orientation = application.statusBarOrientation();
-                                                        for (const auto& window : application.windows()) {
-                                                            if (auto root = window->rootViewController()) {
-                                                                root->rotateToInterfaceOrientation(orientation);
-                                                            }
-                                                        }
-                                                    });
-}
-
-}  // namespace
-
 UIViewController::UIViewController() : UIViewController(std::nullopt) {}
 
 UIViewController::UIViewController(std::optional<std::string> nibName)
@@ -47,7 +24,6 @@ UIViewController::UIViewController(std::optional<std::string> nibName)
       navigationItem_(std::make_shared<UINavigationItem>()),
       interfaceOrientation_(UIApplication::sharedApplication().statusBarOrientation()) {
     assertMainThread();
-    observeDeviceRotation();
 }
 
 UIViewController::~UIViewController() {

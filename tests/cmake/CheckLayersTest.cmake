@@ -3,7 +3,7 @@
 # two rooms) and builds its layering check: the clean tree passes, and each
 # wrong include (quoted, in angle brackets, a part reached only through
 # another, a room including a room it does not name) fails the build with
-# its line.
+# its line; a part that stands on one it must keep off stops the configuration.
 cmake_policy(SET CMP0057 NEW)
 
 set(clean_files
@@ -26,6 +26,8 @@ function(write_tree dir file text)
     "velora_part(top DIRS top LINKS middle)\n"
     "velora_room(top/lower)\n"
     "velora_room(top/upper USES top/lower)\n"
+    "velora_part_keeps_off(low top)\n"
+    "${extra_lines}"
     "velora_check_layers()\n")
   foreach(entry IN LISTS clean_files)
     string(FIND "${entry}" "=" at)
@@ -80,6 +82,17 @@ foreach(case IN LISTS cases)
     string(APPEND failures "${name}: the build failed without \"${expected}\":\n${output}\n")
   endif()
 endforeach()
+
+# A part that must keep off another stops the configuration once it stands on it.
+set(extra_lines "velora_part_keeps_off(top low)\n")
+write_tree(${WORK}/keeps_off "" "")
+unset(extra_lines)
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${WORK}/keeps_off -B ${WORK}/keeps_off/build -G ${GENERATOR}
+                RESULT_VARIABLE configured OUTPUT_VARIABLE output ERROR_VARIABLE output)
+string(FIND "${output}" "top stands on low, which it must keep off" at)
+if(configured EQUAL 0 OR at EQUAL -1)
+  string(APPEND failures "keeps_off: the configuration did not stop:\n${output}\n")
+endif()
 if(failures)
   message(FATAL_ERROR "${failures}")
 endif()

@@ -9,7 +9,7 @@
 namespace velora::testsupport {
 
 RecordingApplication::RecordingApplication() {
-    TxApplicationHooks::install(
+    TxUserInterfaceHooks::install(
         {.beginBackgroundTask = [this](std::function<void()> expiration) {
              std::lock_guard guard(lock_);
              tasks_[++lastTask_] = std::move(expiration);
@@ -23,7 +23,7 @@ RecordingApplication::RecordingApplication() {
          .presentAuthenticationDialog = nullptr});
 }
 
-RecordingApplication::~RecordingApplication() { TxApplicationHooks::install({}); }
+RecordingApplication::~RecordingApplication() { TxUserInterfaceHooks::install({}); }
 
 std::size_t RecordingApplication::outstandingBackgroundTaskCount() const {
     std::lock_guard guard(lock_);

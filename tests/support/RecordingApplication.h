@@ -6,7 +6,7 @@
 #include <map>
 #include <mutex>
 
-#include "transport/TxApplicationHooks.h"
+#include "transport/TxUserInterfaceHooks.h"
 #include "tests/support/Namespace.h"
 
 namespace velora::testsupport {
@@ -28,11 +28,11 @@ public:
     void expireBackgroundTasks();
 
 private:
-    using Identifier = transport::TxApplicationHooks::BackgroundTaskIdentifier;
+    using Identifier = transport::TxUserInterfaceHooks::BackgroundTaskIdentifier;
 
     mutable std::mutex lock_;
     std::map<Identifier, std::function<void()>> tasks_;
-    Identifier lastTask_ = transport::TxApplicationHooks::kInvalidBackgroundTask;
+    Identifier lastTask_ = transport::TxUserInterfaceHooks::kInvalidBackgroundTask;
     std::atomic<bool> indicatorVisible_{false};
 };
 

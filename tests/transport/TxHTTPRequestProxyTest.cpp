@@ -11,6 +11,7 @@
 #include "testserver/ScriptedHttpPeer.h"
 #include "transport/TxHTTPRequest.h"
 #include "transport/TxSessionStore.h"
+#include "transport/TxUserInterfaceHooks.h"
 
 using namespace velora::platform::net;
 using namespace velora::testserver;
@@ -104,6 +105,21 @@ TEST(TxHTTPRequestProxyTest, ProxyCredentialsAnswerA407AndAreSentAtOnceAfterward
     next->setProxyPort(proxy.port());
     EXPECT_EQ(run(*next)->finished, 1);
     EXPECT_EQ(proxy.recorder().requests().size(), 3u);
+}
+
+// The form is on by default for proxies, but nothing is installed to show it.
+TEST(TxHTTPRequestProxyTest, ProxyChallengeWithoutAFormToShowFailsWithTheAuthenticationError) {
+    TxSessionStore::clearSession();
+    ASSERT_FALSE(TxUserInterfaceHooks::installed().presentAuthenticationDialog);
+    ScriptedHttpPeer proxy(proxyResponder("Basic Z2F0ZTprZWVwZXI="));
+    auto request = requestFor(kOrigin);
+    request->setProxyHost("127.0.0.1");
+    request->setProxyPort(proxy.port());
+    ASSERT_TRUE(request->shouldPresentProxyAuthenticationDialog());
+    EXPECT_EQ(run(*request)->failed, 1);
+    ASSERT_TRUE(request->error());
+    EXPECT_EQ(request->error()->code(), TxErrorAuthentication);
+    EXPECT_EQ(proxy.recorder().requests().size(), 1u);
 }
 
 TEST(TxHTTPRequestProxyTest, ScriptFetchedOverHTTPChoosesProxyOrDirectByHost) {

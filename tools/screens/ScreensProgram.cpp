@@ -11,6 +11,7 @@
 #include "Classes/uikit/WidgetSheet.h"
 #include "tools/screens/SceneClock.h"
 #include "tools/screens/CollageScene.h"
+#include "tools/screens/CredentialsScene.h"
 #include "tools/screens/FileManagerScene.h"
 #include "tools/screens/DocumentScene.h"
 #include "tools/screens/MusicScene.h"
@@ -95,6 +96,7 @@ int ScreensProgram::run() {
     written = DocumentScene(loopback, *window_).writeDocuments(writeView) && written;
     window_->setRootViewController(host_);
     written = PickerScene(*host_).writeScreens(writeView) && written;
+    written = CredentialsScene(*window_).writeForm(writeView) && written;
     // Last, so that what a person does in the window changes no picture.
     if (options_.window && options_.windowAt.empty()) {
         openTransferManager();

@@ -6,6 +6,8 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UIViewController.h"
+#include "platform/ui/UIWindow.h"
 #include "platform/ui/testing/UIDriver.h"
 
 using namespace velora::platform;
@@ -24,6 +26,7 @@ TEST_F(UIDeviceTest, TurnPostsTheNotificationAfterTheStatusBarFollowedWithinTheS
         &seen, UIDevice::kOrientationDidChangeNotification, &UIDevice::currentDevice(),
         [&](const Notification&) { seen.push_back(application.statusBarOrientation()); });
     UIDevice& device = UIDevice::currentDevice();
+    device.beginGeneratingDeviceOrientationNotifications();
     EXPECT_EQ(application.statusBarOrientation(), UIInterfaceOrientation::LandscapeRight);
     device.setOrientation(UIDeviceOrientation::LandscapeRight);
     device.setOrientation(UIDeviceOrientation::Portrait);
@@ -36,6 +39,39 @@ TEST_F(UIDeviceTest, TurnPostsTheNotificationAfterTheStatusBarFollowedWithinTheS
                                                          UIInterfaceOrientation::LandscapeLeft,
                                                          UIInterfaceOrientation::LandscapeLeft,
                                                          UIInterfaceOrientation::Portrait}));
+}
+
+// Turns are heard only between as many begin as end calls; the interface
+// turns all the same.
+TEST_F(UIDeviceTest, NotificationsComeOnlyWhileSomeoneAsksForThem) {
+    UIDevice& device = UIDevice::currentDevice();
+    application.setSupportedInterfaceOrientations(~0u);
+    int heard = 0;
+    NotificationCenter::defaultCenter().addObserver(&heard, UIDevice::kOrientationDidChangeNotification, nullptr,
+                                                    [&](const Notification&) { ++heard; });
+    auto root = std::make_shared<UIViewController>();
+    driver.keyWindow()->setRootViewController(root);
+    EXPECT_FALSE(device.isGeneratingDeviceOrientationNotifications());
+    device.setOrientation(UIDeviceOrientation::Portrait);
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(application.statusBarOrientation(), UIInterfaceOrientation::Portrait);
+    EXPECT_EQ(root->interfaceOrientation(), UIInterfaceOrientation::Portrait);
+
+    device.beginGeneratingDeviceOrientationNotifications();
+    device.beginGeneratingDeviceOrientationNotifications();
+    device.endGeneratingDeviceOrientationNotifications();
+    EXPECT_TRUE(device.isGeneratingDeviceOrientationNotifications());
+    device.setOrientation(UIDeviceOrientation::LandscapeRight);
+    EXPECT_EQ(heard, 1);
+    device.endGeneratingDeviceOrientationNotifications();
+    device.endGeneratingDeviceOrientationNotifications();  // one too many: still off, not below
+    EXPECT_FALSE(device.isGeneratingDeviceOrientationNotifications());
+    device.setOrientation(UIDeviceOrientation::Portrait);
+    device.beginGeneratingDeviceOrientationNotifications();
+    EXPECT_TRUE(device.isGeneratingDeviceOrientationNotifications());
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(root->interfaceOrientation(), UIInterfaceOrientation::Portrait);
+    NotificationCenter::defaultCenter().removeObserver(&heard);
 }
 
 TEST_F(UIDeviceTest, StatusBarShapesTheApplicationFrame) {

@@ -1,4 +1,4 @@
-#include "transport/TxApplicationHooks.h"
+#include "transport/TxUserInterfaceHooks.h"
 
 #include <mutex>
 #include <utility>
@@ -9,7 +9,7 @@ namespace {
 
 struct Installed {
     std::mutex lock;
-    TxApplicationHooks::Hooks hooks;
+    TxUserInterfaceHooks::Hooks hooks;
 };
 
 Installed& installedHooks() {
@@ -19,13 +19,13 @@ Installed& installedHooks() {
 
 }  // namespace
 
-void TxApplicationHooks::install(Hooks hooks) {
+void TxUserInterfaceHooks::install(Hooks hooks) {
     Installed& installed = installedHooks();
     std::lock_guard guard(installed.lock);
     installed.hooks = std::move(hooks);
 }
 
-TxApplicationHooks::Hooks TxApplicationHooks::installed() {
+TxUserInterfaceHooks::Hooks TxUserInterfaceHooks::installed() {
     Installed& installed = installedHooks();
     std::lock_guard guard(installed.lock);
     return installed.hooks;

@@ -15,7 +15,7 @@ class TxHTTPRequest;
 // and the credentials form. The application installs them at launch; while
 // one is unset no background time is asked for, no indicator shows and no
 // form is offered (the request fails as one without credentials). Any thread.
-class TxApplicationHooks {
+class TxUserInterfaceHooks {
 public:
     using BackgroundTaskIdentifier = std::uint64_t;
     static constexpr BackgroundTaskIdentifier kInvalidBackgroundTask = 0;
@@ -30,7 +30,7 @@ public:
         std::function<void(const std::shared_ptr<TxHTTPRequest>&)> presentAuthenticationDialog;
     };
 
-    TxApplicationHooks() = delete;
+    TxUserInterfaceHooks() = delete;
 
     static void install(Hooks hooks);
     // A copy of what is installed now.
