@@ -30,6 +30,7 @@ constexpr CGRect kToolbarFrame{{0, 76}, {320, 48}};
 constexpr CGRect kCountsFrame{{10, 340}, {300, 60}};
 constexpr CGRect kDetailFrame{{320, 33}, {498, 670}};
 constexpr CGRect kOverlayFrame{{0, 0}, {320, 700}};
+constexpr CGSize kCountIconSize{16, 16};
 constexpr const char* kPromptTitle = "提示";
 constexpr const char* kOkTitle = "确定";
 
@@ -169,12 +170,12 @@ void ContactsViewController::creatContactView() {
     view()->addSubview(box);
     auto counts = std::make_shared<UIView>(kCountsFrame);
     counts->setBackgroundColor(UIColor::clearColor());
-    auto cloudIcon = std::make_shared<UIImageView>(UIImage::imageNamed("icon01.png"));
-    cloudIcon->setFrame({{8, 12}, cloudIcon->frame().size});
-    counts->addSubview(cloudIcon);
-    auto deviceIcon = std::make_shared<UIImageView>(UIImage::imageNamed("icon02.png"));
-    deviceIcon->setFrame({{12, 37}, deviceIcon->frame().size});
-    counts->addSubview(deviceIcon);
+    for (const auto& [image, origin] : {std::pair{"icon01.png", CGPoint{8, 12}}, std::pair{"icon02.png", CGPoint{12, 37}}}) {
+        auto icon = std::make_shared<UIImageView>(CGRect{origin, kCountIconSize});
+        icon->setImage(UIImage::imageNamed(image));
+        icon->setContentMode(UIViewContentMode::ScaleAspectFit);
+        counts->addSubview(icon);
+    }
     counts->addSubview(ContactsBarParts::label({{30, 5}, {100, 30}}, "云端通讯录:", 10, UIColor::whiteColor()));
     counts->addSubview(ContactsBarParts::label({{30, 30}, {100, 30}}, "本地通讯录:", 10, UIColor::whiteColor()));
     cloudCount_ = ContactsBarParts::label({{100, 5}, {100, 30}}, "", 10, UIColor::whiteColor());
@@ -401,7 +402,6 @@ DictRef ContactsViewController::conversionDic(const std::string& info) {
 }
 
 void ContactsViewController::synContactSucess(const std::string& result) {
-    const auto run = curSync_;
     endRun();
     const DictRef info = conversionDic(result);
     switch (btnTag_) {

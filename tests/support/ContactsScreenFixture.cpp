@@ -40,7 +40,6 @@ void ContactsScreenFixture::TearDown() {
 
 void ContactsScreenFixture::show(const std::shared_ptr<UIViewController>& screen) {
     navigation = std::make_shared<UINavigationController>(screen);
-    navigation->setNavigationBarHidden(true);
     driver.keyWindow()->setRootViewController(navigation);
     driver.settle();
 }
