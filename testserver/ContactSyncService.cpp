@@ -104,11 +104,17 @@ ContactSyncService::ContactSyncService(TestServer& server, CloudAccount& account
 }
 
 ContactSyncService::~ContactSyncService() {
+    replySwitches_.stop();
     {
         std::lock_guard lock(faultsMutex_);
         stopping_ = true;
     }
     released_.notify_all();
+}
+
+void ContactSyncService::replaceBook(const std::vector<std::string>& vcards) {
+    std::lock_guard lock(booksMutex_);
+    books_[account_.mobileNumber()] = std::make_unique<ContactBook>(vcards);
 }
 
 ContactBook& ContactSyncService::book() {
@@ -166,9 +172,15 @@ void ContactSyncService::answerCount(const Request& request, Response& response)
         json = JsonReply::objectOfJson(
             {{"error_code", std::to_string(kNotSignedIn)}, {"error_message", JsonReply::quoted(kRefusal)}});
     } else {
-        json = JsonReply::objectOfJson({{"error_code", "null"}, {"contact_count", std::to_string(book().count())}});
+        json = replySwitches_.countBody().value_or(
+            JsonReply::objectOfJson({{"error_code", "null"}, {"contact_count", std::to_string(book().count())}}));
     }
-    response.set_content(json, kTextType);
+    auto body = std::make_shared<std::string>(std::move(json));
+    response.set_content_provider(body->size(), kTextType,
+                                  [this, body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                      if (!replySwitches_.waitWhileCountHeld(sink)) return false;
+                                      return sink.write(body->data() + offset, length);
+                                  });
 }
 
 void ContactSyncService::answerSync(const Request& request, Response& response) {
@@ -233,7 +245,7 @@ std::string ContactSyncService::applyStepOne(const ContactSyncFrame& frame) {
     ContactBook& contacts = book();
     const std::string action = frame.field("action");
     const std::string device = frame.field("imei");
-    if (action == kQuery) return jsonSection(queryJson());
+    if (action == kQuery) return jsonSection(replySwitches_.queryJson().value_or(queryJson()));
     if (action == kDelete) {
         const std::string& payload = frame.payload();
         std::size_t begin = payload.find(kBeginJson);

@@ -12,6 +12,7 @@
 
 #include "testserver/CloudAccount.h"
 #include "testserver/ContactBook.h"
+#include "testserver/ContactReplySwitches.h"
 #include "testserver/ContactSyncFrame.h"
 #include "testserver/TestServer.h"
 #include "testserver/Namespace.h"
@@ -30,7 +31,8 @@ namespace velora::testserver {
 // delete: the ids of the JSON list removed). A step 1 is applied only when
 // its body arrived whole and parsed, and at most once (ContactBook).
 //
-// Fault switches for tests: refuse AUTH; expire the open sessions; drop the
+// Fault switches for tests (and replySwitches() for the count and query
+// replies alone): refuse AUTH; expire the open sessions; drop the
 // connection (after the reply's headers) before or after applying the next
 // step 1s; answer step 1 without INFO, with an "errorCode:", or with bytes
 // that are not UTF-8; hold step-1 replies until released.
@@ -62,6 +64,9 @@ public:
 
     // The signed-in account's book, made from webContacts() at first use.
     ContactBook& book();
+    // The signed-in account's book made anew of these vCards.
+    void replaceBook(const std::vector<std::string>& vcards);
+    ContactReplySwitches& replySwitches() { return replySwitches_; }
 
     void setRefuseAuth(bool refuse);
     void expireSessions();
@@ -75,6 +80,7 @@ private:
     using Response = httplib::Response;
 
     CloudAccount& account_;
+    ContactReplySwitches replySwitches_;
     std::mutex booksMutex_;
     std::map<std::string, std::unique_ptr<ContactBook>> books_;
     // One step 1 at a time, so a repeated one finds the first one's reply.

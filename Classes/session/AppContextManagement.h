@@ -67,6 +67,8 @@ public:
     VELORA_SESSION_FIELD(bool, isLogoff, setIsLogoff, false)
     VELORA_SESSION_FIELD(bool, isFirstLoginMesg, setIsFirstLoginMesg, false)
     VELORA_SESSION_FIELD(OptionalText, deviceToken, setDeviceToken, std::nullopt)
+    // Whether the last deletion of a cloud contact succeeded.
+    VELORA_SESSION_FIELD(bool, deleteSuccess, setDeleteSuccess, false)
 
     // Quota and catalogs.
     VELORA_SESSION_FIELD(OptionalText, diskSize, setDiskSize, std::nullopt)

@@ -1,5 +1,6 @@
 #include "support/MeantClipping.h"
 
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITableView.h"
@@ -150,6 +151,15 @@ void MeantClipping::markCollageScreens(LayoutCheck& check) {
         const auto tile = view.superview();
         return view.frame() == app::SelectPhotoViewController::kDeleteButtonFrame && tile &&
                dynamic_cast<const platform::ui::UIScrollView*>(tile->superview().get());
+    });
+}
+
+void MeantClipping::markContactsScreens(LayoutCheck& check) {
+    check.markMeantToClipWhere([](const UIView& view) {
+        const bool rowButton = dynamic_cast<const platform::ui::UIButton*>(&view) &&
+                               ((view.tag() >= 201 && view.tag() <= 204) || view.tag() == 301 || view.tag() == 302);
+        return rowButton || showsImageNamed(view, {"doc_table_background", "contactbackground.png"}) ||
+               (showsImageNamed(view, {"musicbar.png"}) && view.frame().size.width == 322);
     });
 }
 

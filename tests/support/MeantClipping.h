@@ -59,6 +59,12 @@ public:
     // first one is cut by the strip's edge; the save panel's dimmer is as
     // large as the screen under the status bar.
     static void markCollageScreens(platform::ui::testing::LayoutCheck& check);
+    // The contacts screens, drawn to their set geometry: the bars' strip
+    // stands a point out of each side of the 320-point bar, the list's
+    // background runs a point past the screen's foot and the cloud book's
+    // 5 points past its left edge; a contact's row buttons, 42 and 56 points
+    // high on rows 40 and 53 apart, overlap their neighbours.
+    static void markContactsScreens(platform::ui::testing::LayoutCheck& check);
 };
 
 }  // namespace velora::testsupport

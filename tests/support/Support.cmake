@@ -25,6 +25,8 @@ velora_test_support(testsupport_app
         SignInChainFixture.cpp TransferScreenFixture.cpp MeantClipping.cpp TransferArchives.cpp
         FileManagerLoopbackFixture.cpp ShareScreenFixture.cpp TencentComposeFixture.cpp DocumentScreenFixture.h
   LINKS app testserver platform_ui_testing)
+# The contacts screens between a device book and the loopback contacts service.
+velora_test_support(testsupport_contacts FILES ContactsScreenFixture.cpp LINKS app testserver platform_ui_testing)
 # The scenes of velora-screens drawn for their tests.
 velora_test_support(testsupport_screens FILES SceneTest.cpp LINKS screens platform_ui_testing)
 # Documents (PDF) the web view's tests and the document screens' tests load.

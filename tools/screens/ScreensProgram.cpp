@@ -12,6 +12,7 @@
 #include "tools/screens/SceneClock.h"
 #include "tools/screens/CollageScene.h"
 #include "tools/screens/CredentialsScene.h"
+#include "tools/screens/ContactsScene.h"
 #include "tools/screens/FileManagerScene.h"
 #include "tools/screens/DocumentScene.h"
 #include "tools/screens/MusicScene.h"
@@ -92,6 +93,7 @@ int ScreensProgram::run() {
     written = PhotoScene(loopback, *window_, *clock_).writeScreens(writeView) && written;
     written = MusicScene(loopback, *window_).writeMusic(writeView) && written;
     written = CollageScene(*window_, *clock_).writeScreens(writeView) && written;
+    written = ContactsScene(loopback, *window_, *clock_).writeScreens(writeView) && written;
     // Last of the scenes on the account: it clears the others' documents.
     written = DocumentScene(loopback, *window_).writeDocuments(writeView) && written;
     window_->setRootViewController(host_);

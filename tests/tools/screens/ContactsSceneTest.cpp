@@ -1,0 +1,32 @@
+#include "tools/screens/ContactsScene.h"
+
+#include <gtest/gtest.h>
+
+#include "support/MeantClipping.h"
+#include "support/SceneTest.h"
+#include "support/TestPictures.h"
+
+namespace velora::screens {
+namespace {
+
+using testsupport::TestPictures;
+
+bool shows(const Image& picture, double x, double y, std::uint32_t colour, int tolerance = 24) {
+    return TestPictures::near(TestPictures::pixelAt(picture, static_cast<int>(x), static_cast<int>(y)),
+                              TestPictures::opaque(colour), tolerance);
+}
+
+class ContactsSceneTest : public testsupport::SceneTest {};
+
+TEST_F(ContactsSceneTest, PicturesShowTheContactsScreensAsReviewedAndPassTheLayoutCheck) {
+    ASSERT_TRUE(ContactsScene(loopback, *window, *clock).writeScreens(writer(testsupport::MeantClipping::markContactsScreens)));
+    expectReviewedAndLaidOut({"contacts.png", "cloud-contacts.png"});
+    // The pictures are of the navigation view, whose bar puts the screens 44 points down.
+    // The cloud book's grey frame around the table, (39, 175, 322, 418).
+    const Image& book = pictures.at("cloud-contacts.png");
+    for (const double y : {44 + 175.5, 44 + 400.0}) EXPECT_TRUE(shows(book, 39, y, 0x808080, 40)) << y;
+    EXPECT_FALSE(shows(book, 38, 44 + 400.0, 0x808080, 40));
+}
+
+}  // namespace
+}  // namespace velora::screens
