@@ -1,5 +1,7 @@
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBFriendViewController.h"
 
+#include "Classes/SDK/TencentMicroblogSDK/RelayModule/NetworkOutage.h"
+
 #include <filesystem>
 
 #include "Classes/SDK/TencentMicroblogSDK/FileStreame.h"
@@ -153,6 +155,11 @@ void TMBFriendViewController::viewDidLoad() {
     noteView_ = std::make_shared<UINoteView>(CGRect{{80, 85}, {160, 160}});
     noteView_->setTag(kNoteTag);
     view()->addSubview(noteView_);
+}
+
+void TMBFriendViewController::viewDidAppear(bool animated) {
+    UIViewController::viewDidAppear(animated);
+    NetworkOutage::noteIfOffline(*noteView_, kNoNetworkNoteDelaySeconds);
 }
 
 void TMBFriendViewController::buildTopBar() {
