@@ -1,8 +1,8 @@
 #include "Classes/SDK/TencentMicroblogSDK/TMBEngine.h"
 
-#include <algorithm>
-
 #include <arpa/inet.h>
+
+#include <algorithm>
 
 #include "Classes/SDK/TencentMicroblogSDK/FileStreame.h"
 #include "Classes/SDK/TencentMicroblogSDK/KeychainUtils.h"

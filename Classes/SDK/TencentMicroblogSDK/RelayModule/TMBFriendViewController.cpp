@@ -1,11 +1,10 @@
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBFriendViewController.h"
 
-#include "Classes/SDK/TencentMicroblogSDK/RelayModule/NetworkOutage.h"
-
 #include <filesystem>
 
 #include "Classes/SDK/TencentMicroblogSDK/FileStreame.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/ComposeTopBar.h"
+#include "Classes/SDK/TencentMicroblogSDK/RelayModule/NetworkOutage.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBRebroadcastMsgViewController.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/UITableViewFriendCell.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBCarriedValue.h"
