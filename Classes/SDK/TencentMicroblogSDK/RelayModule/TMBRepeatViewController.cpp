@@ -5,7 +5,6 @@
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/ImageDownloaderDelegate.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBRebroadcastMsgViewController.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBCarriedValue.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UINavigationController.h"
 #include "Classes/Namespace.h"
