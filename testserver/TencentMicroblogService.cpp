@@ -218,6 +218,7 @@ void TencentMicroblogService::api(const Request& request, Response& response) {
     const int failure = read.wellFormed() ? apiAuthentication(read) : TencentApiAnswers::kBadParameter;
     const std::string reply = failure ? TencentApiAnswers::failure(failure, "request refused")
                                       : answers_.answer(api, read);
+    if (*change == MicroblogFaults::ReplyChange::None) return held_.reply(response, reply, kJsonType);
     MicroblogFaults::reply(response, *change, reply, kJsonType);
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "testserver/HeldReplies.h"
 #include "testserver/MicroblogFaults.h"
 #include "testserver/MicroblogRequest.h"
 #include "testserver/MicroblogTimeline.h"
@@ -84,6 +85,8 @@ public:
     MicroblogTimeline& timeline() { return timeline_; }
     ServiceClock& clock() { return clock_; }
     MicroblogFaults& faults() { return faults_; }
+    // API replies a test holds back (those no fault changes).
+    HeldReplies& heldReplies() { return held_; }
     const TencentApiAnswers::Account& account() const { return answers_.account(); }
     // The friends and topics the API answers with.
     TencentApiAnswers& answers() { return answers_; }
@@ -103,6 +106,7 @@ private:
     TestServer* server_ = nullptr;
     ServiceClock clock_;
     MicroblogFaults faults_;
+    HeldReplies held_;
     MicroblogTimeline timeline_;
     TencentOAuth1Tokens oauth1_;
     OAuth2Tokens oauth2_;

@@ -22,6 +22,7 @@
 #include "tools/screens/ScreensLoopback.h"
 #include "tools/screens/PlatformScreensScene.h"
 #include "tools/screens/ShareScene.h"
+#include "tools/screens/TencentScene.h"
 #include "tools/screens/TransferScene.h"
 #include "tools/screens/ViewPng.h"
 
@@ -89,6 +90,7 @@ int ScreensProgram::run() {
     }) && written;
     written = FolderListScene(loopback, *host_->view()).write(writeView) && written;
     written = ShareScene(*host_).writeScreens(writeView) && written;
+    written = TencentScene(*host_, *clock_).writeScreens(writeView) && written;
     written = writeWidgetSheet() && written;
     written = PhotoScene(loopback, *window_, *clock_).writeScreens(writeView) && written;
     written = MusicScene(loopback, *window_).writeMusic(writeView) && written;

@@ -15,9 +15,12 @@ public:
 
     std::shared_ptr<void> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<void> delegate) { delegate_ = std::move(delegate); }
-    // Whether it names this object.
-    bool holds(const std::shared_ptr<void>& object) const {
-        return !delegate_.owner_before(object) && !object.owner_before(delegate_);
+    // Whether it names this object, also while that object is being
+    // destroyed; an empty pointer names nothing.
+    bool holds(const std::weak_ptr<void>& object) const {
+        const std::weak_ptr<void> none;
+        const bool empty = !object.owner_before(none) && !none.owner_before(object);
+        return !empty && !delegate_.owner_before(object) && !object.owner_before(delegate_);
     }
 
 private:

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
+
 #include "Classes/SDK/TencentMicroblogSDK/FileStreame.h"
 #include "Classes/SDK/TencentMicroblogSDK/KeychainUtils.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBAddressTables.h"
@@ -298,10 +300,16 @@ void TMBEngine::cancelAllRequest() {
     }
 }
 
-void TMBEngine::cancelSpecifiedDelegateAllRequest(const std::shared_ptr<void>& delegate) {
+void TMBEngine::cancelSpecifiedDelegateAllRequest(const std::weak_ptr<void>& delegate) {
     for (auto& record : httpRequests_) {
         if (record.delegate.holds(delegate) && !record.request->complete()) record.request->disconnect();
     }
+}
+
+bool TMBEngine::hasRequestsUnderWayFor(const std::weak_ptr<void>& delegate) const {
+    return std::ranges::any_of(httpRequests_, [&delegate](const RequestRecord& record) {
+        return record.delegate.holds(delegate) && record.request->isConnected();
+    });
 }
 
 std::string TMBEngine::deviceIPAdress() const {

@@ -120,7 +120,11 @@ public:
     void managerRequestWithRequest(const TMBRequestRef& request, std::weak_ptr<void> delegate,
                                    TMBSuccessCallback onSuccess, TMBFailureCallback onFailure);
     void cancelAllRequest();
-    void cancelSpecifiedDelegateAllRequest(const std::shared_ptr<void>& delegate);
+    // By the delegate's identity, so that a delegate being destroyed can
+    // withdraw its own requests.
+    void cancelSpecifiedDelegateAllRequest(const std::weak_ptr<void>& delegate);
+    // Whether a request for that delegate is still under way.
+    bool hasRequestsUnderWayFor(const std::weak_ptr<void>& delegate) const;
     // The second interface's address, else the first that is not loopback,
     // else "127.0.0.1".
     std::string deviceIPAdress() const;

@@ -92,6 +92,8 @@ public:
     const std::weak_ptr<MbRequestDelegate>& delegate() const { return delegate_; }
     void setDelegate(std::weak_ptr<MbRequestDelegate> delegate) { delegate_ = std::move(delegate); }
     bool complete() const { return complete_; }
+    // Whether its exchange is still under way: neither ended nor stopped.
+    bool isConnected() const { return connection_ != nullptr; }
     void setComplete(bool complete) { complete_ = complete; }
 
     void didReceiveResponse(URLConnection&, const URLResponseRef& response) override;

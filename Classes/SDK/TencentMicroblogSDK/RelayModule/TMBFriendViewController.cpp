@@ -4,6 +4,7 @@
 
 #include "Classes/SDK/TencentMicroblogSDK/FileStreame.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/ComposeTopBar.h"
+#include "Classes/SDK/TencentMicroblogSDK/RelayModule/NetworkOutage.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBRebroadcastMsgViewController.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/UITableViewFriendCell.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBCarriedValue.h"
@@ -153,6 +154,11 @@ void TMBFriendViewController::viewDidLoad() {
     noteView_ = std::make_shared<UINoteView>(CGRect{{80, 85}, {160, 160}});
     noteView_->setTag(kNoteTag);
     view()->addSubview(noteView_);
+}
+
+void TMBFriendViewController::viewDidAppear(bool animated) {
+    UIViewController::viewDidAppear(animated);
+    NetworkOutage::noteIfOffline(*noteView_, kNoNetworkNoteDelaySeconds);
 }
 
 void TMBFriendViewController::buildTopBar() {

@@ -45,6 +45,7 @@ public:
     static constexpr int kSearchBarTag = 20;
     static constexpr int kDimmingTag = 21;
     static constexpr int kNoteTag = 24;
+    static constexpr double kNoNetworkNoteDelaySeconds = 1.0;
     static constexpr CGFloat kRowHeight = 55;
 
     // The section key of a nickname: its first character's pinyin initial, upper-cased.
@@ -61,6 +62,7 @@ public:
     void showNoteView(const std::string& text);
 
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override;
     void onButtonBack();
     void backgroundTap();

@@ -6,6 +6,7 @@
 #include "Classes/SDK/MicroblogLog.h"
 #include "Classes/SDK/TencentMicroblogSDK/FileStreame.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/ComposeTopBar.h"
+#include "Classes/SDK/TencentMicroblogSDK/RelayModule/NetworkOutage.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBFriendViewController.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBTopicViewController.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/UIImageRotate.h"
@@ -91,6 +92,7 @@ TMBRebroadcastMsgViewController::~TMBRebroadcastMsgViewController() {
         locationManager_->setDelegate({});
     }
     lastKeyboardHeightValue = kStartKeyboardHeight;
+    weiboEngine_->cancelSpecifiedDelegateAllRequest(requestDelegate_);
     NotificationCenter::defaultCenter().removeObserver(this);
 }
 
@@ -161,6 +163,7 @@ void TMBRebroadcastMsgViewController::viewDidLoad() {
     locationManager_->setDesiredAccuracy(0);
     locationManager_->setDistanceFilter(1000);
     requestLists();
+    NetworkOutage::noteIfOffline(*noteView_, kNoNetworkNoteDelaySeconds);
 }
 
 void TMBRebroadcastMsgViewController::viewWillAppear(bool animated) {
@@ -267,6 +270,7 @@ void TMBRebroadcastMsgViewController::attachThumbnail() {
 
 void TMBRebroadcastMsgViewController::requestLists() {
     auto weak = self<TMBRebroadcastMsgViewController>();
+    requestDelegate_ = weak;
     requestMutualPage(0);
     weiboEngine_->getFriendIntimateListWithFormat(
         "json", kIntimateCount, nullptr, weak,

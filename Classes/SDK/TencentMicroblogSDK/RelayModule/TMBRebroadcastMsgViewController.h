@@ -63,7 +63,7 @@ public:
     static constexpr const char* kCancelButton = "取消";
     static constexpr const char* kCameraButton = "拍照";
     static constexpr const char* kAlbumButton = "打开相册";
-    static constexpr const char* kNoNetworkNote = "网络请求失败,稍候请重试";
+    static constexpr double kNoNetworkNoteDelaySeconds = 1.5;
     static constexpr int kTextViewTag = 100;
     static constexpr int kTitleTag = 11;
     static constexpr int kNoteTag = 12;
@@ -149,6 +149,9 @@ public:
 
 private:
     std::shared_ptr<TMBEngine> weiboEngine_;
+    // The screen as its list requests name it, so that it can withdraw them
+    // while it is being destroyed.
+    std::weak_ptr<void> requestDelegate_;
     DictRef myDict_;
     std::shared_ptr<UITextView> textView_;
     std::shared_ptr<UIView> viewUpBase_;

@@ -5,7 +5,6 @@
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/ImageDownloaderDelegate.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBRebroadcastMsgViewController.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBCarriedValue.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UINavigationController.h"
 #include "Classes/Namespace.h"
@@ -15,7 +14,6 @@ namespace velora::app {
 namespace {
 
 constexpr const char* kStringTable = "Language";
-constexpr double kNoteDelaySeconds = 1.5;
 constexpr CGRect kPlayMarkFrame{{70, 39}, {43, 43}};
 
 }  // namespace
@@ -41,6 +39,7 @@ TMBRepeatViewController::TMBRepeatViewController(std::shared_ptr<TMBEngine> engi
 TMBRepeatViewController::~TMBRepeatViewController() {
     pictureDownloader_->cancelDownload();
     thumbnailDownloader_->cancelDownload();
+    mbEngine_->cancelSpecifiedDelegateAllRequest(requestDelegate_);
 }
 
 bool TMBRepeatViewController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) {
@@ -66,6 +65,7 @@ void TMBRepeatViewController::viewDidLoad() {
     buildPager();
     auto weak = std::weak_ptr<TMBRepeatViewController>(
         std::dynamic_pointer_cast<TMBRepeatViewController>(shared_from_this()));
+    requestDelegate_ = weak;
     mbEngine_->getViedoMsgWith(
         "json", parameterText(kVideoImageRefURLKey), weak,
         [weak](const Value& reply) {
@@ -182,12 +182,7 @@ void TMBRepeatViewController::getViedoMiniPicFaile(const ErrorRef& error) {
 }
 
 void TMBRepeatViewController::showNoteLater(const std::string& text) {
-    auto weak = std::weak_ptr<TMBRepeatViewController>(
-        std::dynamic_pointer_cast<TMBRepeatViewController>(shared_from_this()));
-    RunLoop::main().performAfter(std::chrono::duration_cast<Duration>(std::chrono::duration<double>(kNoteDelaySeconds)),
-                                 [weak, text] {
-                                     if (auto screen = weak.lock()) screen->showNoteView(text);
-                                 });
+    noteView_->showNoteViewAfter(text, kNoteDelaySeconds);
 }
 
 void TMBRepeatViewController::showNoteView(const std::string& text) {

@@ -35,6 +35,7 @@ public:
     static constexpr const char* kEmptyText = "分享";
     static constexpr const char* kNoThumbnailNote = "网络错误";
     static constexpr const char* kTimedOutNote = "请求超时";
+    static constexpr double kNoteDelaySeconds = 1.5;
     static constexpr CGFloat kDrawnHeight = 460;
     static constexpr CGSize kPageSize{182, 120};
 
@@ -66,6 +67,9 @@ public:
     std::int32_t wordNum() const { return wordNum_; }
 
 private:
+    // The screen as its requests name it, so that it can withdraw them while
+    // it is being destroyed.
+    std::weak_ptr<void> requestDelegate_;
     // Hands a downloaded picture to the screen while it lives.
     class PictureArrival;
 

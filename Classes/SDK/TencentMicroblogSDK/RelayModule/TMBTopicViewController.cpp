@@ -1,5 +1,6 @@
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBTopicViewController.h"
 
+#include "Classes/SDK/TencentMicroblogSDK/RelayModule/NetworkOutage.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBRebroadcastMsgViewController.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIImageView.h"
@@ -53,6 +54,20 @@ void TMBTopicViewController::viewDidLoad() {
     tableView_->setDataSource(std::dynamic_pointer_cast<UITableViewDataSource>(shared_from_this()));
     tableView_->setDelegate(std::dynamic_pointer_cast<UITableViewDelegate>(shared_from_this()));
     view()->addSubview(tableView_);
+
+    noteView_ = std::make_shared<UINoteView>(CGRect{{80, 85}, {160, 160}});
+    noteView_->setTag(kNoteTag);
+    view()->addSubview(noteView_);
+}
+
+void TMBTopicViewController::viewDidAppear(bool animated) {
+    UIViewController::viewDidAppear(animated);
+    NetworkOutage::noteIfOffline(*noteView_, kNoNetworkNoteDelaySeconds);
+}
+
+void TMBTopicViewController::showNoteView(const std::string& text) {
+    noteView_->setNoteText(text);
+    noteView_->showNoteView();
 }
 
 int TMBTopicViewController::tableViewNumberOfRowsInSection(UITableView&, int) {

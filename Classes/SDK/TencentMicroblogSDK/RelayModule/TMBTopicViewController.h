@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/SDK/TencentMicroblogSDK/RelayModule/UINoteView.h"
 #include "platform/ui/UISearchBar.h"
 #include "platform/ui/UISearchBarDelegate.h"
 #include "platform/ui/UITableView.h"
@@ -26,14 +27,17 @@ public:
     static constexpr int kSearchBarTag = 11;
     static constexpr int kTableTag = 12;
     static constexpr int kNoteTag = 14;
+    static constexpr double kNoNetworkNoteDelaySeconds = 1.0;
     static constexpr CGFloat kRowHeight = 44;
 
     // False, keeping the topics, for an empty list.
     bool setTopic(std::vector<std::string> topics);
     // False for none. The compose screen is not owned.
     bool setRebroadcatstMsgViewController(const std::shared_ptr<TMBRebroadcastMsgViewController>& screen);
+    void showNoteView(const std::string& text);
 
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override;
 
     int tableViewNumberOfRowsInSection(UITableView& tableView, int section) override;
@@ -47,6 +51,7 @@ public:
 
     const std::shared_ptr<UITableView>& tableView() const { return tableView_; }
     const std::shared_ptr<UISearchBar>& searchBar() const { return searchBar_; }
+    const std::shared_ptr<UINoteView>& noteView() const { return noteView_; }
     // The rows shown.
     const std::vector<std::string>& shownTopics() const { return bSearching_ ? arrSearchedTopic_ : arrTopic_; }
 
@@ -57,6 +62,7 @@ private:
     std::weak_ptr<TMBRebroadcastMsgViewController> rebroadcastviewController_;
     std::shared_ptr<UITableView> tableView_;
     std::shared_ptr<UISearchBar> searchBar_;
+    std::shared_ptr<UINoteView> noteView_;
 };
 
 }  // namespace velora::app

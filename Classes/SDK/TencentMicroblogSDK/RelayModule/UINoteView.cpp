@@ -1,5 +1,6 @@
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/UINoteView.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIStringDrawing.h"
 
@@ -54,9 +55,21 @@ void UINoteView::showNoteView() {
             square_->setAlpha(0);
             label_->setAlpha(0);
         },
-        [note](bool) {
-            if (auto shown = note.lock()) shown->hidenView();
+        // A fade that a newer note took over leaves that note shown.
+        [note](bool finished) {
+            if (auto shown = note.lock(); shown && finished) shown->hidenView();
         });
+}
+
+void UINoteView::showNoteViewAfter(const std::string& text, double seconds) {
+    const std::weak_ptr<UINoteView> note = std::static_pointer_cast<UINoteView>(shared_from_this());
+    RunLoop::main().performAfter(std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds)),
+                                 [note, text] {
+                                     if (auto shown = note.lock()) {
+                                         shown->setNoteText(text);
+                                         shown->showNoteView();
+                                     }
+                                 });
 }
 
 void UINoteView::hidenView() { setHidden(true); }

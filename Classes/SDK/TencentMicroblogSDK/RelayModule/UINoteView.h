@@ -27,6 +27,9 @@ public:
     // Places the text; its size, or 0 x 0 (changing nothing) without text.
     CGSize setNoteText(const std::string& text);
     void showNoteView();
+    // Shows the text after `seconds` on the run loop's clock, unless the
+    // note has gone by then.
+    void showNoteViewAfter(const std::string& text, double seconds);
     void hidenView();
 
     const std::shared_ptr<UIView>& square() const { return square_; }

@@ -71,6 +71,20 @@ TEST_F(ComposeWidgetsTest, TheNoteFadesOverThreeSecondsAndHidesItself) {
     driver.advance(0.2);
     EXPECT_TRUE(note->isHidden());
     EXPECT_EQ(note->square()->alpha(), 0);
+
+    // A later note, shown while the first fades, stays for its own three seconds.
+    note->showNoteViewAfter("请求超时", 1.5);
+    driver.advance(1.4);
+    EXPECT_TRUE(note->isHidden());
+    driver.advance(0.2);
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->label()->text(), "请求超时");
+    driver.advance(1);
+    note->showNoteView();
+    driver.advance(2.9);
+    EXPECT_FALSE(note->isHidden()) << "the first fade's end does not hide the second note";
+    driver.advance(0.2);
+    EXPECT_TRUE(note->isHidden());
 }
 
 TEST_F(ComposeWidgetsTest, ThePreviewFitsThePictureIntoItsSquare) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "Classes/SDK/TencentMicroblogSDK/FileStreame.h"
+#include "Classes/SDK/TencentMicroblogSDK/RelayModule/NetworkOutage.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBFriendViewController.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBRebroadcastMsgViewController.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBTopicViewController.h"
@@ -150,7 +151,9 @@ TEST_F(TMBPickersTest, AvatarsDownloadForVisibleRowsAndAreStoredByTheirName) {
     PropertyList::writeToFile(
         Value(listOf({person("a", "阿一", png), person("b", "阿二", jpeg), person("c", "阿三", missing)})),
         *FileStreame::getMutualFriendPath(account));
+    // Frequent contacts arriving while the picker opens would change its rows.
     tencent.answers().setMutualFriends({});
+    tencent.answers().setIntimateFriends({});
     openCompose("");
     driver.tap(*compose->view()->viewWithTag(TMBRebroadcastMsgViewController::kFriendButtonTag));
     ASSERT_TRUE(shownPicker<TMBFriendViewController>());
@@ -168,6 +171,35 @@ TEST_F(TMBPickersTest, AvatarsDownloadForVisibleRowsAndAreStoredByTheirName) {
     for (const auto& row : server.recorder().requests()) {
         if (row.path.starts_with(TencentAvatars::kPath)) EXPECT_TRUE(row.path.ends_with("/100")) << row.path;
     }
+}
+
+TEST_F(TMBPickersTest, OfflineEitherPickerShowsTheNetworkNoteASecondAfterItAppears) {
+    openCompose("");
+    network->setFlags(0);
+    const auto noteOf = [](UIViewController& picker, int tag) {
+        return std::dynamic_pointer_cast<UINoteView>(picker.view()->viewWithTag(tag));
+    };
+
+    driver.tap(*compose->view()->viewWithTag(TMBRebroadcastMsgViewController::kFriendButtonTag));
+    auto friends = shownPicker<TMBFriendViewController>();
+    ASSERT_TRUE(friends);
+    auto note = noteOf(*friends, TMBFriendViewController::kNoteTag);
+    ASSERT_TRUE(note);
+    driver.advance(TMBFriendViewController::kNoNetworkNoteDelaySeconds);
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->label()->text(), NetworkOutage::kNote);
+    EXPECT_EQ(driver.layoutFindings(), "");
+    friends->onButtonBack();
+    driver.advance(UINoteView::kFadeSeconds);
+
+    driver.tap(*compose->view()->viewWithTag(TMBRebroadcastMsgViewController::kTopicButtonTag));
+    auto topics = shownPicker<TMBTopicViewController>();
+    ASSERT_TRUE(topics);
+    note = noteOf(*topics, TMBTopicViewController::kNoteTag);
+    ASSERT_TRUE(note);
+    driver.advance(TMBTopicViewController::kNoNetworkNoteDelaySeconds);
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->label()->text(), NetworkOutage::kNote);
 }
 
 }  // namespace

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 #include "Classes/SDK/TencentMicroblogSDK/FileStreame.h"
+#include "Classes/SDK/TencentMicroblogSDK/RelayModule/NetworkOutage.h"
 #include "formats/json/JSONDecoder.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBAuthorizeViewController.h"
 #include "platform/foundation/PropertyList.h"
@@ -27,6 +32,9 @@ using testserver::FormText;
 using testserver::TencentApiAnswers;
 
 const auto repeated = testsupport::TencentComposeFixture::repeated;
+constexpr const char* kSignInPageTitle = "腾讯微博登录授权";
+// Where a denied sign-in's redirect lands.
+constexpr const char* kSitePageTitle = "Velora";
 
 TEST(TMBWordCountTest, CountsHalfWordsPerByteStepAndLinksAsSix) {
     const std::string link = "http://www.example.com/some/long/path?with=query&and=more";
@@ -94,6 +102,63 @@ protected:
 
     void tapSend(const Screen& screen) { driver.tap(*screen.sendButton()); }
 
+    static constexpr const char* kApprove = "授权";
+    static constexpr const char* kDeny = "拒绝";
+
+    // Plays the user on the sign-in screen the signed-out opener puts up and
+    // then waits for in a nested run loop. Each step runs once what it waits
+    // for has happened, from a task that returns at once: a task that waited
+    // inside would hold back the tasks queued behind it, the page's load
+    // among them. However it goes the screen closes, which ends that loop.
+    void answerSignInWhenShown(const char* link) {
+        const bool approving = std::string_view(link) == kApprove;
+        const auto signIn = [this] {
+            auto navigation = std::dynamic_pointer_cast<UINavigationController>(root->presentedViewController());
+            return navigation ? std::dynamic_pointer_cast<TMBAuthorizeViewController>(navigation->topViewController())
+                              : nullptr;
+        };
+        const auto pageTitled = [signIn](const char* title) {
+            auto screen = signIn();
+            return screen && screen->webView() && screen->webView()->page().title() == title;
+        };
+        const auto close = [this, signIn] {
+            if (auto screen = signIn(); screen && !screen->returnCode()) screen->onButtonCancel();
+            driver.advance(1);  // the sheet slides out and tells the opener
+        };
+        playSteps({
+            {[] { return true; }, [this] { driver.advance(1); }},  // the sheet slides in, its page loads
+            {[=] { return pageTitled(kSignInPageTitle); }, [=] { EXPECT_TRUE(signIn()->webView()->followLink(link)); }},
+            {[=] {
+                 auto screen = signIn();
+                 return !screen || (approving ? screen->returnCode().has_value() : pageTitled(kSitePageTitle));
+             },
+             close},
+        }, close);
+    }
+
+    struct Step {
+        std::function<bool()> ready;
+        std::function<void()> run;
+    };
+    // Runs the steps in order on the main loop, each once it is ready; past
+    // the patience, `giveUp` instead.
+    void playSteps(std::vector<Step> steps, std::function<void()> giveUp) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto next = std::make_shared<std::size_t>(0);
+        poll_ = [this, steps = std::move(steps), giveUp = std::move(giveUp), deadline, next] {
+            if (*next == steps.size()) return;
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "step " << *next << " never became ready";
+                *next = steps.size();
+                return giveUp();
+            }
+            if (steps[*next].ready()) steps[(*next)++].run();
+            if (*next < steps.size()) RunLoop::main().post([this] { poll_(); });
+        };
+        RunLoop::main().post([this] { poll_(); });
+    }
+    std::function<void()> poll_;
+
     Value cached(std::optional<std::string> path) { return path ? PropertyList::readFromFile(*path) : Value(); }
 
     void waitForMerges(const Screen& screen) {
@@ -131,33 +196,13 @@ TEST_F(TMBRebroadcastMsgViewControllerTest, SignedInItOpensWithTheTextAndSendsAT
     EXPECT_EQ(FormText::find(posts[0], "longitude"), std::nullopt) << "no position is sent";
 }
 
-// Signed out, the opener waits in a nested run loop for the sign-in screen:
-// the user's answer is played from tasks on that loop.
-// Off until it waits on events instead of spinning the manual clock: under a
-// loaded run the clock outran the sign-in page's load and the nested run loop
-// never ended.
-TEST_F(TMBRebroadcastMsgViewControllerTest, DISABLED_SignedOutTheSignInComesFirstAndADenialOpensNothing) {
-    for (const char* answer : {"拒绝", "授权"}) {
+TEST_F(TMBRebroadcastMsgViewControllerTest, SignedOutTheSignInComesFirstAndADenialOpensNothing) {
+    for (const char* answer : {kDeny, kApprove}) {
         engine->logOut();
         ASSERT_FALSE(engine->isLoggedIn());
-        auto play = std::make_shared<std::function<void()>>();
-        bool answered = false;
-        *play = [&, play, answer] {
-            driver.clock().advanceSeconds(0.5);
-            auto navigation = std::dynamic_pointer_cast<UINavigationController>(root->presentedViewController());
-            auto signIn = navigation ? std::dynamic_pointer_cast<TMBAuthorizeViewController>(navigation->topViewController())
-                                     : nullptr;
-            if (signIn && signIn->webView() && !answered && signIn->webView()->followLink(answer)) answered = true;
-            const bool denied = answered && std::string(answer) == "拒绝" && signIn && !signIn->webView()->isLoading();
-            if (denied) signIn->onButtonCancel();
-            RunLoop::main().post([play] { (*play)(); });
-        };
-        RunLoop::main().post([play] { (*play)(); });
+        answerSignInWhenShown(answer);
         auto screen = open("先登录");
-        *play = [] {};
-        driver.clock().advanceSeconds(1);
-        driver.settle();
-        if (std::string(answer) == "拒绝") {
+        if (std::string_view(answer) == kDeny) {
             EXPECT_FALSE(screen) << "a denied sign-in opens nothing";
             EXPECT_FALSE(engine->isLoggedIn());
             EXPECT_TRUE(calls->empty()) << "and calls nothing";
@@ -167,6 +212,42 @@ TEST_F(TMBRebroadcastMsgViewControllerTest, DISABLED_SignedOutTheSignInComesFirs
             EXPECT_EQ(screen->textView()->text(), "先登录");
         }
     }
+}
+
+TEST_F(TMBRebroadcastMsgViewControllerTest, OfflineTheNetworkNoteShowsAfterItsDelayAndTheListsAreStillAsked) {
+    for (const bool offline : {false, true}) {
+        network->setFlags(offline ? 0 : platform::net::kReachabilityFlagReachable);
+        const std::size_t asked = requestsTo("ht/recent_used").size();
+        auto screen = open("");
+        ASSERT_TRUE(screen);
+        ASSERT_EQ(screen->view()->viewWithTag(Screen::kNoteTag), screen->noteView());
+        driver.advance(Screen::kNoNetworkNoteDelaySeconds - 0.1);
+        EXPECT_TRUE(screen->noteView()->isHidden());
+        driver.advance(0.2);
+        EXPECT_EQ(screen->noteView()->isHidden(), !offline);
+        if (offline) EXPECT_EQ(screen->noteView()->label()->text(), NetworkOutage::kNote);
+        EXPECT_TRUE(pumpUntil([&] { return requestsTo("ht/recent_used").size() > asked; }));
+        screen->cancelCompose();
+        driver.advance(1);
+    }
+}
+
+TEST_F(TMBRebroadcastMsgViewControllerTest, AClosedScreenHangsUpOnTheListRepliesItStillWaitsFor) {
+    auto& held = tencent.heldReplies();
+    held.hold();
+    auto screen = open("");
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(pumpUntil([&] { return held.holding() == 3; })) << "friends, frequent contacts and topics";
+    const std::weak_ptr<Screen> closed = screen;
+    EXPECT_TRUE(engine->hasRequestsUnderWayFor(closed));
+    screen->cancelCompose();
+    driver.advance(1);
+    screen.reset();
+    ASSERT_TRUE(closed.expired());
+    EXPECT_FALSE(engine->hasRequestsUnderWayFor(closed));
+    held.release();
+    EXPECT_TRUE(pumpUntil([&] { return held.holding() == 0; }));
+    driver.settle();
 }
 
 TEST_F(TMBRebroadcastMsgViewControllerTest, EmptyTextWithAPictureSendsTheShareTagAndAJpeg) {
@@ -232,11 +313,11 @@ TEST_F(TMBRebroadcastMsgViewControllerTest, ListsArePagedAndMergedIntoTheAccount
         const Value list = cached(path);
         return list.isArray() ? list.array()->size() : 0u;
     };
+    const std::size_t intimate = TencentApiAnswers::defaultIntimateFriends().size();
     ASSERT_TRUE(pumpUntil([&] {
-        return sizeOf(FileStreame::getMutualFriendPath(account)) == 25 && sizeOf(FileStreame::getTopicPath(account)) == 44;
+        return sizeOf(FileStreame::getMutualFriendPath(account)) == 25 && sizeOf(FileStreame::getTopicPath(account)) == 44 &&
+               sizeOf(FileStreame::getIntimateFriendPath(account)) == intimate;
     }));
-    driver.settle();
-    waitForMerges(*screen);
     std::vector<std::string> starts;
     for (const auto& query : requestsTo("friends/mutual_list")) starts.push_back(FormText::find(query, "startindex").value_or(""));
     EXPECT_EQ(starts, (std::vector<std::string>{"0", "10", "20"}));
@@ -250,20 +331,20 @@ TEST_F(TMBRebroadcastMsgViewControllerTest, ListsArePagedAndMergedIntoTheAccount
     EXPECT_EQ(mutual[0]["nick"].string(), "旧");
     EXPECT_EQ(mutual[1]["name"].string(), "f0");
     EXPECT_EQ(mutual[1]["head"].string(), "http://h/0");
-    EXPECT_EQ(cached(FileStreame::getTopicPath(account)).array()->size(), 44u);
-    EXPECT_EQ(cached(FileStreame::getIntimateFriendPath(account)).array()->size(),
-              TencentApiAnswers::defaultIntimateFriends().size());
+
 }
 
-// Off until it knows when the screen's first cache writes are over: under a
-// loaded run one landed after the snapshot it compares with.
-TEST_F(TMBRebroadcastMsgViewControllerTest, DISABLED_RepliesThatAreNotSoundChangeNothing) {
+TEST_F(TMBRebroadcastMsgViewControllerTest, RepliesThatAreNotSoundChangeNothing) {
     auto screen = open("");
     ASSERT_TRUE(screen);
-    driver.settle();
-    ASSERT_TRUE(pumpUntil([&] { return requestsTo("ht/recent_used").size() == 1; }));
-    waitForMerges(*screen);
     const auto path = FileStreame::getTopicPath(engine->name());
+    // The screen's own fetch is over once its one page is in the file.
+    const auto topics = TencentApiAnswers::defaultTopics();
+    ASSERT_LT(topics.size(), static_cast<std::size_t>(Screen::kTopicPageSize));
+    ASSERT_TRUE(pumpUntil([&] {
+        const Value list = cached(path);
+        return list.isArray() && list.array()->size() == topics.size();
+    }));
     const Value before = cached(path);
     for (const char* reply : {R"({"ret":1,"data":{"info":[{"text":"x"}]}})", R"({"ret":0,"data":[1]})",
                               R"({"ret":0,"data":{"info":"x"}})", R"({"data":{"info":[{"text":"x"}]}})"}) {

@@ -31,11 +31,12 @@ protected:
         return navigation ? std::dynamic_pointer_cast<Screen>(navigation->topViewController()) : nullptr;
     }
 
-    bool noteShows(const Screen& screen, const std::string& text) {
-        return pumpUntil([&] {
-            driver.clock().advanceSeconds(0.5);
-            return !screen.noteView()->isHidden() && screen.noteView()->label()->text() == text;
-        });
+    // The note shows its delay after the video information came back (the
+    // indicator stops), and before it has faded.
+    bool noteShowsAfterTheReply(const Screen& screen, const std::string& text) {
+        if (!pumpUntil([&] { return !screen.activity()->isAnimating(); })) return false;
+        driver.advance(Screen::kNoteDelaySeconds + 0.1);
+        return !screen.noteView()->isHidden() && screen.noteView()->label()->text() == text;
     }
 };
 
@@ -101,10 +102,28 @@ TEST_F(TMBRepeatViewControllerTest, AnEmptyThumbnailOrAFailedRequestShowsItsNote
     tencent.answers().setVideoThumbnail(video, "");
     auto screen = open("看", "file:///etc/passwd");
     ASSERT_TRUE(screen);
-    EXPECT_TRUE(noteShows(*screen, Screen::kNoThumbnailNote));
+    EXPECT_TRUE(noteShowsAfterTheReply(*screen, Screen::kNoThumbnailNote));
     EXPECT_FALSE(screen->pageControl()) << "only http and https pictures load";
     screen->getViedoMiniPicFaile(nullptr);
-    EXPECT_TRUE(noteShows(*screen, Screen::kTimedOutNote));
+    EXPECT_TRUE(noteShowsAfterTheReply(*screen, Screen::kTimedOutNote));
+}
+
+TEST_F(TMBRepeatViewControllerTest, AClosedScreenHangsUpOnTheVideoInformationItStillWaitsFor) {
+    auto& held = tencent.heldReplies();
+    held.hold();
+    auto screen = open("看", "");
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(pumpUntil([&] { return held.holding() == 1; }));
+    const std::weak_ptr<Screen> closed = screen;
+    EXPECT_TRUE(engine->hasRequestsUnderWayFor(closed));
+    screen->cancelCompose();
+    driver.advance(1);
+    screen.reset();
+    ASSERT_TRUE(closed.expired());
+    EXPECT_FALSE(engine->hasRequestsUnderWayFor(closed));
+    held.release();
+    EXPECT_TRUE(pumpUntil([&] { return held.holding() == 0; }));
+    driver.settle();
 }
 
 }  // namespace
