@@ -43,7 +43,7 @@
 #include "platform/net/TLSContext.h"
 #include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/UIApplicationMain.h"
+#include "platform/ui/window/UIApplicationMain.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITextView.h"

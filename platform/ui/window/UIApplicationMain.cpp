@@ -1,4 +1,4 @@
-#include "platform/ui/UIApplicationMain.h"
+#include "platform/ui/window/UIApplicationMain.h"
 
 #include <cassert>
 #include <iostream>
@@ -8,9 +8,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/Namespace.h"
+#include "platform/ui/window/Namespace.h"
 
-namespace velora::platform::ui {
+namespace velora::platform::ui::window {
 
 namespace {
 
@@ -50,4 +50,4 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
     return 0;
 }
 
-}  // namespace velora::platform::ui
+}  // namespace velora::platform::ui::window

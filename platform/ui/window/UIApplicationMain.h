@@ -6,9 +6,9 @@
 
 #include "platform/foundation/Dict.h"
 #include "platform/ui/UIApplicationDelegate.h"
-#include "platform/ui/Namespace.h"
+#include "platform/ui/window/Namespace.h"
 
-namespace velora::platform::ui {
+namespace velora::platform::ui::window {
 
 using UIApplicationDelegateFactory = std::function<std::shared_ptr<UIApplicationDelegate>()>;
 
@@ -27,4 +27,4 @@ DictRef launchOptionsFromArguments(int argc, char** argv);
 // always the platform's: `principalClassName` must be null.
 int UIApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName);
 
-}  // namespace velora::platform::ui
+}  // namespace velora::platform::ui::window
