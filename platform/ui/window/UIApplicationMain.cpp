@@ -3,11 +3,18 @@
 #include <cassert>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/MainThread.h"
+#include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/window/ScreenWindow.h"
+#include "platform/ui/window/SettledLaunch.h"
+#include "platform/ui/window/TerminationSignals.h"
 #include "platform/ui/window/Namespace.h"
 
 namespace velora::platform::ui::window {
@@ -15,10 +22,19 @@ namespace velora::platform::ui::window {
 namespace {
 
 constexpr std::string_view kOpenURLOption = "--open-url";
+constexpr std::string_view kScreenshotOption = "--screenshot";
 
 std::map<std::string, UIApplicationDelegateFactory>& delegateClasses() {
     static auto* classes = new std::map<std::string, UIApplicationDelegateFactory>();  // lives until exit
     return *classes;
+}
+
+std::optional<std::string> screenshotPathFromArguments(int argc, char** argv) {
+    std::optional<std::string> path;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (argv[i] == kScreenshotOption) path = argv[i + 1];
+    }
+    return path;
 }
 
 }  // namespace
@@ -45,9 +61,27 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
                   << (delegateClassName ? delegateClassName : "(null)") << std::endl;
         return 1;
     }
-    UIApplication::sharedApplication().launch(found->second(), *launchOptionsFromArguments(argc, argv));
+    UIApplication& application = UIApplication::sharedApplication();
+    const TerminationSignals signals([&application] { application.terminate(); });
+    const std::optional<std::string> screenshot = screenshotPathFromArguments(argc, argv);
+    // Opened before the launch, so that the screens are built at the window's scale.
+    std::unique_ptr<ScreenWindow> window = screenshot ? nullptr : ScreenWindow::open();
+    application.launch(found->second(), *launchOptionsFromArguments(argc, argv));
+    int result = 0;
+    std::unique_ptr<SettledLaunch> shot;
+    if (screenshot) {
+        shot = std::make_unique<SettledLaunch>([&] {
+            if (!ScreenSnapshot::writePNG(*screenshot)) {
+                std::cerr << "UIApplicationMain: could not write " << *screenshot << std::endl;
+                result = 1;
+            }
+            application.terminate();
+        });
+    } else if (window) {
+        window->attach();
+    }
     RunLoop::main().run();
-    return 0;
+    return result;
 }
 
 }  // namespace velora::platform::ui::window
