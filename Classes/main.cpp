@@ -11,7 +11,9 @@
 // of both copies (TransferReport).
 // VELORA_TRUSTED_CA_FILE names an extra certificate authority to trust, such
 // as the loopback service's. "--open-url URL" launches the application
-// through its delegate with that URL to open instead. "--play NAME" signs in
+// through its delegate with that URL to open instead, or hands the URL to the
+// instance already running (desktop/velora.desktop sends the browser's
+// "oauth" returns this way). "--play NAME" signs in
 // and then streams the file of that name of the subscriber's music folder,
 // "--play-url URL" streams any address (a radio station's too), printing the
 // states, the progress and the stream titles (StreamPlayReport).

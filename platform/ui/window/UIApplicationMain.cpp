@@ -15,6 +15,7 @@
 #include "platform/ui/window/ScreenWindow.h"
 #include "platform/ui/window/SettledLaunch.h"
 #include "platform/ui/window/TerminationSignals.h"
+#include "platform/ui/window/URLHandOver.h"
 #include "platform/ui/window/Namespace.h"
 
 namespace velora::platform::ui::window {
@@ -61,12 +62,16 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
                   << (delegateClassName ? delegateClassName : "(null)") << std::endl;
         return 1;
     }
+    const DictRef launchOptions = launchOptionsFromArguments(argc, argv);
+    const Value openedURL = launchOptions->get(UIApplication::kLaunchOptionsURLKey);
+    if (openedURL.isString() && URLHandOver::passToRunningInstance(openedURL.string())) return 0;
     UIApplication& application = UIApplication::sharedApplication();
+    const auto handOver = URLHandOver::listen([&application](const Url& url) { application.handleOpenURL(url); });
     const TerminationSignals signals([&application] { application.terminate(); });
     const std::optional<std::string> screenshot = screenshotPathFromArguments(argc, argv);
     // Opened before the launch, so that the screens are built at the window's scale.
     std::unique_ptr<ScreenWindow> window = screenshot ? nullptr : ScreenWindow::open();
-    application.launch(found->second(), *launchOptionsFromArguments(argc, argv));
+    application.launch(found->second(), *launchOptions);
     int result = 0;
     std::unique_ptr<SettledLaunch> shot;
     if (screenshot) {

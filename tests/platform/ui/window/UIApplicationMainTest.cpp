@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/net/HTTPMessage.h"
@@ -48,10 +49,14 @@ using Calls = std::vector<std::string>;
 
 class UIApplicationMainTest : public ::testing::Test {
 protected:
-    void SetUp() override { setenv(ScreenWindow::kHeadlessVariable, "1", 1); }
+    void SetUp() override {
+        setenv(ScreenWindow::kHeadlessVariable, "1", 1);
+        Paths::setDataDirectory(data_.path().string());
+    }
     void TearDown() override {
         UIApplication::sharedApplication().resetLifeCycle();
         unsetenv(ScreenWindow::kHeadlessVariable);
+        Paths::setDataDirectory("");
     }
 
     static int runMain(std::vector<std::string> arguments, const char* delegateClass = "LifeCycleRecorder") {
@@ -59,6 +64,8 @@ protected:
         for (auto& argument : arguments) argv.push_back(argument.data());
         return UIApplicationMain(static_cast<int>(argv.size()), argv.data(), nullptr, delegateClass);
     }
+
+    TempDirectory data_;
 };
 
 // A server on loopback that takes connections and never answers.
@@ -246,4 +253,37 @@ TEST(UIApplicationMainSignalTest, SigintAndSigtermTerminateThroughTheBackground)
         EXPECT_EQ(Calls(lines.end() - 3, lines.end()), (Calls{"resignActive", "background", "terminate"}))
             << "signal " << number;
     }
+}
+
+TEST(UIApplicationMainHandOverTest, ASecondStartHandsItsURLOverEvenAfterAKilledInstance) {
+    TempDirectory folder;
+    const std::vector<std::string> data{"VELORA_DATA_DIR=" + folder / "data"};
+    const std::string url = "oauth://t.example/?oauth_token=abc&oauth_verifier=123456";
+    auto tokenOf = [](const Calls& lines) {
+        for (const auto& line : lines) {
+            if (line.starts_with("token ")) return line;
+        }
+        return std::string("none");
+    };
+    std::string firstToken;
+    {
+        ProbeProcess running(folder / "first", {}, data);
+        ASSERT_TRUE(running.waitForLine("active"));
+        ProbeProcess second(folder / "second", {"--open-url", url}, data);
+        EXPECT_EQ(second.wait(), 0);
+        EXPECT_TRUE(second.lines().empty()) << "the second start launches nothing";
+        EXPECT_TRUE(running.waitForLine("openURL " + url));
+        firstToken = tokenOf(running.lines());
+        running.signal(SIGKILL);
+        EXPECT_EQ(running.wait(), -SIGKILL);
+    }
+    ASSERT_TRUE(std::filesystem::exists(folder / "data/Library/HandOver/url")) << "the killed instance's socket stays";
+
+    ProbeProcess next(folder / "next", {}, data);
+    ASSERT_TRUE(next.waitForLine("active"));
+    ProbeProcess third(folder / "third", {"--open-url", url}, data);
+    EXPECT_EQ(third.wait(), 0);
+    EXPECT_TRUE(next.waitForLine("openURL " + url)) << "the stale socket was taken over";
+    EXPECT_EQ(tokenOf(next.lines()), firstToken) << "one push token per installation";
+    EXPECT_EQ(firstToken.size(), std::string("token ").size() + 64);
 }
