@@ -37,6 +37,7 @@
 #include "Classes/FolderTreeReport.h"
 #include "Classes/MessageReport.h"
 #include "Classes/PrintedLines.h"
+#include "Classes/QuindleforIpadAppDelegate.h"
 #include "Classes/SignInReport.h"
 #include "Classes/StreamPlayReport.h"
 #include "Classes/TransferReport.h"
@@ -115,6 +116,7 @@ std::shared_ptr<UIWindow> reportWindow(const std::string& report) {
 
 int main(int argc, char** argv) {
     ApplicationHooks::install();
+    registerApplicationDelegateClass(kDelegateClassName, [] { return std::make_shared<QuindleforIpadAppDelegate>(); });
     if (launchOptionsFromArguments(argc, argv)->get(UIApplication::kLaunchOptionsURLKey).isString()) {
         return UIApplicationMain(argc, argv, nullptr, kDelegateClassName);
     }
