@@ -11,7 +11,9 @@
 // of both copies (TransferReport).
 // VELORA_TRUSTED_CA_FILE names an extra certificate authority to trust, such
 // as the loopback service's. "--open-url URL" launches the application
-// through its delegate with that URL to open instead. "--play NAME" signs in
+// through its delegate with that URL to open instead, or hands the URL to the
+// instance already running (desktop/velora.desktop sends the browser's
+// "oauth" returns this way). "--play NAME" signs in
 // and then streams the file of that name of the subscriber's music folder,
 // "--play-url URL" streams any address (a radio station's too), printing the
 // states, the progress and the stream titles (StreamPlayReport).
@@ -35,6 +37,7 @@
 #include "Classes/FolderTreeReport.h"
 #include "Classes/MessageReport.h"
 #include "Classes/PrintedLines.h"
+#include "Classes/QuindleforIpadAppDelegate.h"
 #include "Classes/SignInReport.h"
 #include "Classes/StreamPlayReport.h"
 #include "Classes/TransferReport.h"
@@ -43,7 +46,7 @@
 #include "platform/net/TLSContext.h"
 #include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/UIApplicationMain.h"
+#include "platform/ui/window/UIApplicationMain.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITextView.h"
@@ -113,6 +116,7 @@ std::shared_ptr<UIWindow> reportWindow(const std::string& report) {
 
 int main(int argc, char** argv) {
     ApplicationHooks::install();
+    registerApplicationDelegateClass(kDelegateClassName, [] { return std::make_shared<QuindleforIpadAppDelegate>(); });
     if (launchOptionsFromArguments(argc, argv)->get(UIApplication::kLaunchOptionsURLKey).isString()) {
         return UIApplicationMain(argc, argv, nullptr, kDelegateClassName);
     }

@@ -45,6 +45,7 @@ std::shared_ptr<HTTPReadStream> HTTPReadStream::createForStreamedHTTPRequest(HTT
 }
 
 HTTPReadStream::~HTTPReadStream() {
+    setInProgress(false);
     if (loop_ && watchID_) loop_->unwatch(watchID_);
     if (connection_) KeptAliveConnections::release(streamID_, connection_);
 }
@@ -121,6 +122,7 @@ bool HTTPReadStream::open() {
     const Url& url = request_->url();
     const bool proxied = goesThroughProxy() || tunnels();
     if (tunnels()) attemptPersistentConnection_ = false;
+    setInProgress(true);
     const std::string host = proxied ? proxyHost_ : url.host();
     const int port = proxied ? proxyPort_ : HTTPMessage::connectPort(url);
     const TLSClientSettings tls = connectionTLS();
@@ -148,6 +150,7 @@ bool HTTPReadStream::open() {
 void HTTPReadStream::close() {
     if (state_ == State::Closed) return;
     state_ = State::Closed;
+    setInProgress(false);
     unscheduleFromRunLoop();
     client_ = nullptr;
     events_ = 0;
@@ -426,6 +429,7 @@ bool HTTPReadStream::replyAllowsReuse() const {
 
 void HTTPReadStream::finishExchange() {
     state_ = State::AtEnd;
+    setInProgress(false);
     waitFor(0);
     if (attemptPersistentConnection_ && streamID_ && parser_.leavesConnectionUsable() && replyAllowsReuse()) {
         KeptAliveConnections::park(streamID_, connection_);
@@ -436,11 +440,18 @@ void HTTPReadStream::fail(ErrorRef error) {
     if (state_ == State::Failed || state_ == State::Closed) return;
     error_ = error ? std::move(error) : connectionLost();
     state_ = State::Failed;
+    setInProgress(false);
     waitFor(0);
     connection_.reset();
     body_.clear();
     bodyOffset_ = 0;
     postDelivery();
+}
+
+void HTTPReadStream::setInProgress(bool inProgress) {
+    if (inProgress_ == inProgress) return;
+    inProgress_ = inProgress;
+    exchangesInProgress_ += inProgress ? 1 : -1;
 }
 
 void HTTPReadStream::waitFor(short pollEvents) {

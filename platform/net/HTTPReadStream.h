@@ -88,7 +88,12 @@ public:
     const ErrorRef& error() const { return error_; }
     bool reusedConnection() const { return reusedConnection_; }
 
+    // Exchanges of the whole process opened and not yet ended, failed or
+    // closed: whether the program still waits on the network. Any thread.
+    static int exchangesInProgress() { return exchangesInProgress_.load(); }
+
 private:
+    static inline std::atomic<int> exchangesInProgress_{0};
     enum class State { NotOpen, Connecting, TunnelSending, TunnelReceiving, Sending, Receiving, AtEnd, Failed, Closed };
 
     HTTPReadStream(HTTPMessageRef request, InputStreamRef body);
@@ -116,6 +121,7 @@ private:
     bool reusedConnection_ = false;
     std::shared_ptr<SocketConnection> connection_;
     State state_ = State::NotOpen;
+    bool inProgress_ = false;
     ErrorRef error_;
     bool finalEventReported_ = false;
     bool followsRedirects_ = false;
@@ -157,6 +163,7 @@ private:
     void finishExchange();
     bool replyAllowsReuse() const;
     void fail(ErrorRef error);
+    void setInProgress(bool inProgress);
     void waitFor(short pollEvents);
     void updateWatch();
     void deliverEvents();

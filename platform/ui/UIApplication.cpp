@@ -7,6 +7,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/InstallationPushToken.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/UIApplicationDelegate.h"
 #include "platform/ui/UIEvent.h"
@@ -102,6 +103,7 @@ bool UIApplication::canOpenURL(const Url& url) const {
 void UIApplication::registerForRemoteNotificationTypes(UIRemoteNotificationType types) {
     assertMainThread();
     remoteNotificationTypes_ = types;
+    if (!deviceToken_) deviceToken_ = InstallationPushToken::token();
     deliverDeviceToken();
 }
 

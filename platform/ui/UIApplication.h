@@ -108,7 +108,10 @@ public:
     void setURLOpener(std::shared_ptr<URLOpener> opener) { urlOpener_ = std::move(opener); }
 
     // Remote notifications: the token reaches the delegate on a later pass of
-    // the main run loop, once asked for and once the platform has one.
+    // the main run loop, once asked for and once the platform has one. The
+    // first registration takes the installation's token
+    // (InstallationPushToken) unless one was given. No notification ever
+    // arrives; the icon badge is only a value.
     void registerForRemoteNotificationTypes(UIRemoteNotificationType types);
     UIRemoteNotificationType enabledRemoteNotificationTypes() const { return remoteNotificationTypes_; }
     // The platform's side: the device token the push service gave.

@@ -14,7 +14,8 @@ velora_test_support(testsupport_net FILES EchoURLProtocol.cpp URLLoadRecorder.cp
 velora_test_support(testsupport_stores FILES SavedPhotos.cpp SamplePhotos.h PhotoLibraryFixture.cpp GeneratedAlbum.cpp
   LINKS platform_stores)
 velora_test_support(testsupport_ui
-  FILES RecordingViewController.cpp VisibleAlerts.cpp ViewPicture.cpp FileListController.cpp LINKS platform_ui)
+  FILES RecordingViewController.cpp VisibleAlerts.cpp ViewPicture.cpp FileListController.cpp LifeCycleRecorder.cpp
+  LINKS platform_ui)
 velora_test_support(testsupport_ui_testing FILES ClockedPump.cpp ScreenDriver.cpp LINKS platform_ui_testing)
 velora_test_support(testsupport_transport
   FILES RequestReportRecorder.cpp FreshBandwidthPeriod.cpp RecordingApplication.cpp LINKS transport)

@@ -159,7 +159,11 @@ int ScreenWindow::eventAdded(void* window, SDL_Event* /*event*/) {
 void ScreenWindow::serve() {
     if (closed_) return;
     if (!pumpEvents()) {
-        if (auto handler = std::exchange(onClose_, nullptr)) handler();
+        if (auto handler = std::exchange(onClose_, nullptr)) {
+            handler();
+        } else {
+            UIApplication::sharedApplication().terminate();
+        }
         return;
     }
     const bool following = SteadyClock::now() < followKeysUntil_;
@@ -252,11 +256,7 @@ CGPoint ScreenWindow::pointOf(int x, int y) const { return {1.0 * x / scale_, 1.
 void ScreenWindow::handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT: closed_ = true; return;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
-            // What the desktop lost of the window comes back from the texture.
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) present();
-            return;
+        case SDL_WINDOWEVENT: handleWindowEvent(event.window); return;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT) mouseDown(pointOf(event.button.x, event.button.y), event.button.clicks);
             return;
@@ -282,6 +282,20 @@ void ScreenWindow::handle(const SDL_Event& event) {
         case SDL_KEYUP:
             if (event.key.keysym.sym == SDLK_LCTRL || event.key.keysym.sym == SDLK_RCTRL) wheel_.endPinch();
             return;
+        default: return;
+    }
+}
+
+void ScreenWindow::handleWindowEvent(const SDL_WindowEvent& event) {
+    UIApplication& application = UIApplication::sharedApplication();
+    switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE: closed_ = true; return;
+        // What the desktop lost of the window comes back from the texture.
+        case SDL_WINDOWEVENT_EXPOSED: present(); return;
+        case SDL_WINDOWEVENT_MINIMIZED: application.enterBackground(); return;
+        case SDL_WINDOWEVENT_RESTORED: application.enterForeground(); return;
+        case SDL_WINDOWEVENT_FOCUS_LOST: application.resignActive(); return;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: application.becomeActive(); return;
         default: return;
     }
 }

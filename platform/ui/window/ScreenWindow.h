@@ -39,7 +39,13 @@ namespace velora::platform::ui::window {
 // way (the main screen's scale reads 2), for high-density displays; 1
 // otherwise. attach() serves the window from the main run loop, which
 // sleeps on the display's connection between events. Closing the window
-// calls the close handler once.
+// calls the close handler once; without one it terminates the application,
+// which leaves through the background so that what is saved there is saved.
+//
+// The window drives the application's life cycle: minimised, it resigns
+// active and enters the background; restored, it comes back to the
+// foreground; losing and gaining the keyboard focus resigns and becomes
+// active.
 //
 // Main thread only. SDL's video part lives as long as the window.
 class ScreenWindow {
@@ -67,7 +73,7 @@ public:
     // The scale the environment asks for: 1 or 2.
     static int scaleFromEnvironment();
 
-    void attach(CloseHandler onClose);
+    void attach(CloseHandler onClose = nullptr);
     // Handles the events waiting now; false once the window was asked to close.
     bool pumpEvents();
     // Draws what changed into the window now.
@@ -112,6 +118,7 @@ private:
     void present();
     void keepPolling();
     void handle(const SDL_Event& event);
+    void handleWindowEvent(const SDL_WindowEvent& event);
     void handleKey(const SDL_KeyboardEvent& key);
     void commitText(const std::string& text);
     void wheelTurned(const SDL_MouseWheelEvent& wheel);

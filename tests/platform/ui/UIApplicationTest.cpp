@@ -13,10 +13,11 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIApplicationDelegate.h"
-#include "platform/ui/UIApplicationMain.h"
+#include "support/LifeCycleRecorder.h"
 
 using namespace velora::platform;
 using namespace velora::platform::ui;
+using velora::testsupport::LifeCycleRecorder;
 
 class UIApplicationTest : public ::testing::Test {
 protected:
@@ -73,62 +74,9 @@ TEST_F(UIApplicationTest, TaskNotEndedByItsHandlerStaysOutstanding) {
 
 namespace {
 
-// Writes down each delegate call and each life-cycle notification, in order.
-class LifeCycleRecorder : public UIApplicationDelegate {
-public:
-    std::vector<std::string> events;
-    bool acceptLaunch = true;
-    std::function<void()> afterLaunch;
-    std::vector<std::string> openedURLs;
-    std::vector<Bytes> tokens;
-
-    LifeCycleRecorder() {
-        for (const char* name : {UIApplication::kDidFinishLaunchingNotification,
-                                 UIApplication::kDidBecomeActiveNotification,
-                                 UIApplication::kWillResignActiveNotification,
-                                 UIApplication::kDidEnterBackgroundNotification,
-                                 UIApplication::kWillEnterForegroundNotification,
-                                 UIApplication::kWillTerminateNotification,
-                                 UIApplication::kDidReceiveMemoryWarningNotification}) {
-            NotificationCenter::defaultCenter().addObserver(this, name, &UIApplication::sharedApplication(),
-                                                            [this, name](const Notification&) {
-                                                                events.push_back(std::string("posted ") + name);
-                                                            });
-        }
-    }
-    ~LifeCycleRecorder() override { NotificationCenter::defaultCenter().removeObserver(this); }
-
-    bool applicationDidFinishLaunchingWithOptions(UIApplication&, const Dict& options) override {
-        events.push_back("didFinishLaunching " + options.get(UIApplication::kLaunchOptionsURLKey).stringValue());
-        if (afterLaunch) RunLoop::main().post(afterLaunch);
-        return acceptLaunch;
-    }
-    void applicationDidBecomeActive(UIApplication&) override { events.push_back("didBecomeActive"); }
-    void applicationWillResignActive(UIApplication&) override { events.push_back("willResignActive"); }
-    void applicationDidEnterBackground(UIApplication&) override { events.push_back("didEnterBackground"); }
-    void applicationWillEnterForeground(UIApplication&) override { events.push_back("willEnterForeground"); }
-    void applicationWillTerminate(UIApplication&) override { events.push_back("willTerminate"); }
-    void applicationDidReceiveMemoryWarning(UIApplication&) override { events.push_back("memoryWarning"); }
-    bool applicationHandleOpenURL(UIApplication&, const Url& url) override {
-        events.push_back("handleOpenURL " + url.absoluteString());
-        return true;
-    }
-    void applicationDidRegisterForRemoteNotificationsWithDeviceToken(UIApplication&, const Bytes& token) override {
-        tokens.push_back(token);
-    }
-};
-
 class UIApplicationLifeCycleTest : public UIApplicationTest {
 protected:
     void TearDown() override { application.resetLifeCycle(); }
-
-    std::vector<std::string> withoutNotifications(const std::vector<std::string>& events) {
-        std::vector<std::string> calls;
-        for (const auto& event : events) {
-            if (!event.starts_with("posted ")) calls.push_back(event);
-        }
-        return calls;
-    }
 };
 
 }  // namespace
@@ -186,29 +134,6 @@ TEST_F(UIApplicationLifeCycleTest, BackgroundAndForegroundTellTheDelegateBeforeE
                                     "posted UIApplicationDidBecomeActiveNotification",
                                 }));
     EXPECT_EQ(application.applicationState(), UIApplicationState::Active);
-}
-
-TEST_F(UIApplicationLifeCycleTest, ApplicationMainRunsUntilTerminateWhichLeavesThroughTheBackground) {
-    auto recorder = std::make_shared<LifeCycleRecorder>();
-    recorder->afterLaunch = [] { UIApplication::sharedApplication().terminate(); };
-    registerApplicationDelegateClass("LifeCycleRecorder", [recorder] { return recorder; });
-    std::vector<std::string> arguments{"velora", "--open-url", "velora1234://done"};
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-
-    EXPECT_EQ(UIApplicationMain(static_cast<int>(argv.size()), argv.data(), nullptr, "LifeCycleRecorder"), 0);
-
-    EXPECT_EQ(withoutNotifications(recorder->events),
-              (std::vector<std::string>{"didFinishLaunching velora1234://done", "handleOpenURL velora1234://done",
-                                        "didBecomeActive", "willResignActive", "didEnterBackground",
-                                        "willTerminate"}));
-    EXPECT_EQ(recorder->events.back(), "posted UIApplicationWillTerminateNotification");
-}
-
-TEST_F(UIApplicationLifeCycleTest, ApplicationMainWithoutTheDelegateClassFails) {
-    char name[] = "velora";
-    char* argv[] = {name, nullptr};
-    EXPECT_EQ(UIApplicationMain(1, argv, nullptr, "NoSuchDelegate"), 1);
 }
 
 TEST_F(UIApplicationLifeCycleTest, DeviceTokenReachesTheDelegateOnceAskedForAndGiven) {

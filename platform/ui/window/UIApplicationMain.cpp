@@ -1,0 +1,92 @@
+#include "platform/ui/window/UIApplicationMain.h"
+
+#include <cassert>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/MainThread.h"
+#include "platform/ui/ScreenSnapshot.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/window/ScreenWindow.h"
+#include "platform/ui/window/SettledLaunch.h"
+#include "platform/ui/window/TerminationSignals.h"
+#include "platform/ui/window/URLHandOver.h"
+#include "platform/ui/window/Namespace.h"
+
+namespace velora::platform::ui::window {
+
+namespace {
+
+constexpr std::string_view kOpenURLOption = "--open-url";
+constexpr std::string_view kScreenshotOption = "--screenshot";
+
+std::map<std::string, UIApplicationDelegateFactory>& delegateClasses() {
+    static auto* classes = new std::map<std::string, UIApplicationDelegateFactory>();  // lives until exit
+    return *classes;
+}
+
+std::optional<std::string> screenshotPathFromArguments(int argc, char** argv) {
+    std::optional<std::string> path;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (argv[i] == kScreenshotOption) path = argv[i + 1];
+    }
+    return path;
+}
+
+}  // namespace
+
+void registerApplicationDelegateClass(const std::string& className, UIApplicationDelegateFactory factory) {
+    delegateClasses()[className] = std::move(factory);
+}
+
+DictRef launchOptionsFromArguments(int argc, char** argv) {
+    DictRef options = Dict::make();
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (argv[i] == kOpenURLOption) options->set(UIApplication::kLaunchOptionsURLKey, std::string(argv[i + 1]));
+    }
+    return options;
+}
+
+int UIApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName) {
+    assertMainThread();
+    assert(!principalClassName && "only the platform's application class exists");
+    (void)principalClassName;
+    const auto found = delegateClasses().find(delegateClassName ? delegateClassName : "");
+    if (found == delegateClasses().end()) {
+        std::cerr << "UIApplicationMain: no application delegate class "
+                  << (delegateClassName ? delegateClassName : "(null)") << std::endl;
+        return 1;
+    }
+    const DictRef launchOptions = launchOptionsFromArguments(argc, argv);
+    const Value openedURL = launchOptions->get(UIApplication::kLaunchOptionsURLKey);
+    if (openedURL.isString() && URLHandOver::passToRunningInstance(openedURL.string())) return 0;
+    UIApplication& application = UIApplication::sharedApplication();
+    const auto handOver = URLHandOver::listen([&application](const Url& url) { application.handleOpenURL(url); });
+    const TerminationSignals signals([&application] { application.terminate(); });
+    const std::optional<std::string> screenshot = screenshotPathFromArguments(argc, argv);
+    // Opened before the launch, so that the screens are built at the window's scale.
+    std::unique_ptr<ScreenWindow> window = screenshot ? nullptr : ScreenWindow::open();
+    application.launch(found->second(), *launchOptions);
+    int result = 0;
+    std::unique_ptr<SettledLaunch> shot;
+    if (screenshot) {
+        shot = std::make_unique<SettledLaunch>([&] {
+            if (!ScreenSnapshot::writePNG(*screenshot)) {
+                std::cerr << "UIApplicationMain: could not write " << *screenshot << std::endl;
+                result = 1;
+            }
+            application.terminate();
+        });
+    } else if (window) {
+        window->attach();
+    }
+    RunLoop::main().run();
+    return result;
+}
+
+}  // namespace velora::platform::ui::window

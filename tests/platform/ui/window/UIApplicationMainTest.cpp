@@ -1,0 +1,289 @@
+#include "platform/ui/window/UIApplicationMain.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/ImageDecoder.h"
+#include "platform/net/HTTPMessage.h"
+#include "platform/net/HTTPReadStream.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIColor.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UIWindow.h"
+#include "platform/ui/window/ScreenWindow.h"
+#include "platform/ui/window/SettledLaunch.h"
+#include "support/LifeCycleRecorder.h"
+#include "support/ProgramRun.h"
+#include "support/TempDirectory.h"
+#include "support/TestPictures.h"
+
+using namespace velora::platform;
+using namespace velora::platform::graphics;
+using namespace velora::platform::net;
+using namespace velora::platform::ui;
+using namespace velora::platform::ui::window;
+using velora::testsupport::LifeCycleRecorder;
+using velora::testsupport::ProgramRun;
+using velora::testsupport::TempDirectory;
+using velora::testsupport::TestPictures;
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class UIApplicationMainTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv(ScreenWindow::kHeadlessVariable, "1", 1);
+        Paths::setDataDirectory(data_.path().string());
+    }
+    void TearDown() override {
+        UIApplication::sharedApplication().resetLifeCycle();
+        unsetenv(ScreenWindow::kHeadlessVariable);
+        Paths::setDataDirectory("");
+    }
+
+    static int runMain(std::vector<std::string> arguments, const char* delegateClass = "LifeCycleRecorder") {
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        return UIApplicationMain(static_cast<int>(argv.size()), argv.data(), nullptr, delegateClass);
+    }
+
+    TempDirectory data_;
+};
+
+// A server on loopback that takes connections and never answers.
+class SilentServer {
+public:
+    SilentServer() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(fd_, 4);
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(fd_); }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
+
+std::shared_ptr<HTTPReadStream> openExchange(const std::string& url) {
+    auto stream = HTTPReadStream::createForHTTPRequest(HTTPMessage::makeRequest("GET", *Url::parse(url)));
+    stream->scheduleInRunLoop(RunLoop::main(), RunLoop::kDefaultMode);
+    stream->open();
+    return stream;
+}
+
+void serveFor(std::chrono::milliseconds time) {
+    RunLoop::main().runUntil([] { return false; }, time);
+}
+
+}  // namespace
+
+TEST_F(UIApplicationMainTest, ApplicationMainRunsUntilTerminateWhichLeavesThroughTheBackground) {
+    auto recorder = std::make_shared<LifeCycleRecorder>();
+    recorder->afterLaunch = [] { UIApplication::sharedApplication().terminate(); };
+    registerApplicationDelegateClass("LifeCycleRecorder", [recorder] { return recorder; });
+
+    EXPECT_EQ(runMain({"velora", "--open-url", "velora1234://done"}), 0);
+
+    EXPECT_EQ(recorder->calls(), (Calls{"didFinishLaunching velora1234://done", "handleOpenURL velora1234://done",
+                                        "didBecomeActive", "willResignActive", "didEnterBackground", "willTerminate"}));
+    EXPECT_EQ(recorder->events.back(), "posted UIApplicationWillTerminateNotification");
+}
+
+TEST_F(UIApplicationMainTest, ApplicationMainWithoutTheDelegateClassFails) {
+    EXPECT_EQ(runMain({"velora"}, "NoSuchDelegate"), 1);
+}
+
+TEST_F(UIApplicationMainTest, AScreenshotRunWritesTheSettledScreenThenTerminates) {
+    TempDirectory folder;
+    std::shared_ptr<UIWindow> window;
+    auto recorder = std::make_shared<LifeCycleRecorder>();
+    // What the launch shows only comes after a request it waits for.
+    SilentServer server;
+    std::shared_ptr<HTTPReadStream> request;
+    recorder->afterLaunch = [&] {
+        request = openExchange(server.url());
+        RunLoop::main().performAfter(std::chrono::milliseconds(400), [&] {
+            window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
+            window->setBackgroundColor(UIColor::colorWithRed(0.9, 0.1, 0.1, 1));
+            window->makeKeyAndVisible();
+            request->close();
+        });
+    };
+    registerApplicationDelegateClass("LifeCycleRecorder", [recorder] { return recorder; });
+
+    EXPECT_EQ(runMain({"velora", "--screenshot", folder / "shot.png"}), 0);
+
+    EXPECT_EQ(recorder->calls(), (Calls{"didFinishLaunching (null)", "didBecomeActive", "willResignActive",
+                                        "didEnterBackground", "willTerminate"}));
+    ImageResult shot = ImageDecoder::decodeFile(folder / "shot.png");
+    ASSERT_TRUE(shot.image) << "no picture written";
+    EXPECT_EQ(shot.image->pixelWidth(), 1024);
+    EXPECT_TRUE(TestPictures::near(TestPictures::pixelAt(*shot.image, 512, 400), TestPictures::opaque(0xe61a1a), 2))
+        << "the picture was taken before the launch settled";
+    window.reset();
+}
+
+TEST_F(UIApplicationMainTest, AScreenshotThatCannotBeWrittenFailsTheRun) {
+    auto recorder = std::make_shared<LifeCycleRecorder>();
+    registerApplicationDelegateClass("LifeCycleRecorder", [recorder] { return recorder; });
+    EXPECT_EQ(runMain({"velora", "--screenshot", "/nonexistent-folder/shot.png"}), 1);
+    EXPECT_EQ(recorder->calls().back(), "willTerminate");
+}
+
+TEST(SettledLaunchTest, WaitsForEveryExchangeToEndAndAQuietPeriod) {
+    SilentServer server;
+    auto first = openExchange(server.url());
+    auto second = openExchange(server.url());
+    ASSERT_EQ(HTTPReadStream::exchangesInProgress(), 2);
+    int settled = 0;
+    SettledLaunch launch([&] { ++settled; });
+
+    serveFor(SettledLaunch::kQuietPeriod * 2);
+    first->close();
+    serveFor(SettledLaunch::kQuietPeriod * 2);
+    EXPECT_EQ(settled, 0) << "one exchange still waits for its reply";
+    second.reset();
+    EXPECT_EQ(HTTPReadStream::exchangesInProgress(), 0);
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return settled == 1; }, std::chrono::seconds(5)));
+    serveFor(SettledLaunch::kQuietPeriod);
+    EXPECT_EQ(settled, 1) << "once only";
+}
+
+TEST(SettledLaunchTest, AnExchangeThatNeverEndsIsWaitedForOnlyUpToTheLimit) {
+    SilentServer server;
+    auto hanging = openExchange(server.url());
+    bool settled = false;
+    SettledLaunch launch([&] { settled = true; }, std::chrono::milliseconds(800));
+    serveFor(std::chrono::milliseconds(500));
+    EXPECT_FALSE(settled);
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return settled; }, std::chrono::seconds(5)));
+    hanging->close();
+}
+
+namespace {
+
+// velora-application-probe, beside the test programs' folder, logging to a file.
+class ProbeProcess {
+public:
+    explicit ProbeProcess(const std::string& log, std::vector<std::string> arguments = {},
+                          std::vector<std::string> variables = {})
+        : log_(log) {
+        std::vector<std::string> command{program(), log};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        variables.push_back(std::string(ScreenWindow::kHeadlessVariable) + "=1");
+        pid_ = ProgramRun::start(command, variables);
+    }
+    ~ProbeProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    static std::string program() {
+        return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() /
+                "velora-application-probe")
+            .string();
+    }
+
+    Calls lines() const {
+        std::ifstream in(log_);
+        Calls lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    bool waitForLine(const std::string& line, std::chrono::seconds limit = std::chrono::seconds(30)) const {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            for (const auto& seen : lines()) {
+                if (seen == line) return true;
+            }
+            ::usleep(20'000);
+        }
+        return false;
+    }
+    void signal(int number) const { ::kill(pid_, number); }
+    // The exit status, or -(signal) when a signal ended it.
+    int wait() {
+        int status = 0;
+        ::waitpid(std::exchange(pid_, -1), &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
+
+private:
+    std::string log_;
+    pid_t pid_ = -1;
+};
+
+}  // namespace
+
+TEST(UIApplicationMainSignalTest, SigintAndSigtermTerminateThroughTheBackground) {
+    for (int number : {SIGTERM, SIGINT}) {
+        TempDirectory folder;
+        ProbeProcess probe(folder / "log", {}, {"VELORA_DATA_DIR=" + folder / "data"});
+        ASSERT_TRUE(probe.waitForLine("active")) << "the probe did not launch";
+        probe.signal(number);
+        EXPECT_EQ(probe.wait(), 0) << "signal " << number;
+        const Calls lines = probe.lines();
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(Calls(lines.end() - 3, lines.end()), (Calls{"resignActive", "background", "terminate"}))
+            << "signal " << number;
+    }
+}
+
+TEST(UIApplicationMainHandOverTest, ASecondStartHandsItsURLOverEvenAfterAKilledInstance) {
+    TempDirectory folder;
+    const std::vector<std::string> data{"VELORA_DATA_DIR=" + folder / "data"};
+    const std::string url = "oauth://t.example/?oauth_token=abc&oauth_verifier=123456";
+    auto tokenOf = [](const Calls& lines) {
+        for (const auto& line : lines) {
+            if (line.starts_with("token ")) return line;
+        }
+        return std::string("none");
+    };
+    std::string firstToken;
+    {
+        ProbeProcess running(folder / "first", {}, data);
+        ASSERT_TRUE(running.waitForLine("active"));
+        ProbeProcess second(folder / "second", {"--open-url", url}, data);
+        EXPECT_EQ(second.wait(), 0);
+        EXPECT_TRUE(second.lines().empty()) << "the second start launches nothing";
+        EXPECT_TRUE(running.waitForLine("openURL " + url));
+        firstToken = tokenOf(running.lines());
+        running.signal(SIGKILL);
+        EXPECT_EQ(running.wait(), -SIGKILL);
+    }
+    ASSERT_TRUE(std::filesystem::exists(folder / "data/Library/HandOver/url")) << "the killed instance's socket stays";
+
+    ProbeProcess next(folder / "next", {}, data);
+    ASSERT_TRUE(next.waitForLine("active"));
+    ProbeProcess third(folder / "third", {"--open-url", url}, data);
+    EXPECT_EQ(third.wait(), 0);
+    EXPECT_TRUE(next.waitForLine("openURL " + url)) << "the stale socket was taken over";
+    EXPECT_EQ(tokenOf(next.lines()), firstToken) << "one push token per installation";
+    EXPECT_EQ(firstToken.size(), std::string("token ").size() + 64);
+}
