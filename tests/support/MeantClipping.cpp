@@ -21,6 +21,8 @@
 #include "Classes/uikit/CustomUISwitch.h"
 #include "Classes/uikit/PullRefreshTableHeaderView.h"
 #include "Classes/uikit/RefreshView.h"
+#include "Classes/messages/MMSRecordsViewController.h"
+#include "Classes/messages/TolvanRecordsViewController.h"
 
 namespace velora::testsupport {
 
@@ -150,6 +152,21 @@ void MeantClipping::markCollageScreens(LayoutCheck& check) {
         const auto tile = view.superview();
         return view.frame() == app::SelectPhotoViewController::kDeleteButtonFrame && tile &&
                dynamic_cast<const platform::ui::UIScrollView*>(tile->superview().get());
+    });
+}
+
+void MeantClipping::markMessageRecords(LayoutCheck& check) {
+    check.markMeantToClipWhere([](const UIView& view) {
+        const auto* table = dynamic_cast<const platform::ui::UITableView*>(&view);
+        if (table && (std::dynamic_pointer_cast<app::MMSRecordsViewController>(table->dataSource()) ||
+                      std::dynamic_pointer_cast<app::TolvanRecordsViewController>(table->dataSource()))) {
+            return true;
+        }
+        // The title bar at y 78 and the page and multi-select bars at y 704.
+        const CGFloat top = view.frame().origin.y;
+        if (dynamic_cast<const UIToolbar*>(&view) && (top == 78 || top == 704)) return true;
+        return view.frame() == app::MMSRecordsViewController::kPictureOverlayFrame ||
+               showsImageNamed(view, {"musicbar.png", "noNetDefaultBig", "messageDefault", "tolvanDefault", "dsz.png"});
     });
 }
 

@@ -24,6 +24,7 @@ velora_test_support(testsupport_app
   FILES AddrBookRecorder.cpp SyncEngineRecorder.cpp DeviceBookFixture.cpp ContactSyncFixture.cpp ImageLoaderFixture.cpp
         SignInChainFixture.cpp TransferScreenFixture.cpp MeantClipping.cpp TransferArchives.cpp
         FileManagerLoopbackFixture.cpp ShareScreenFixture.cpp TencentComposeFixture.cpp DocumentScreenFixture.h
+        MessageRecordsFixture.h
   LINKS app testserver platform_ui_testing)
 # The scenes of velora-screens drawn for their tests.
 velora_test_support(testsupport_screens FILES SceneTest.cpp LINKS screens platform_ui_testing)
