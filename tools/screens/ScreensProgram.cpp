@@ -16,6 +16,7 @@
 #include "tools/screens/PhotoScene.h"
 #include "tools/screens/PickerScene.h"
 #include "tools/screens/FolderListScene.h"
+#include "tools/screens/MessageRecordsScene.h"
 #include "tools/screens/ScreensLoopback.h"
 #include "tools/screens/PlatformScreensScene.h"
 #include "tools/screens/ShareScene.h"
@@ -91,6 +92,7 @@ int ScreensProgram::run() {
     written = CollageScene(*window_, *clock_).writeScreens(writeView) && written;
     // Last of the scenes on the account: it clears the others' documents.
     written = DocumentScene(loopback, *window_).writeDocuments(writeView) && written;
+    written = MessageRecordsScene(loopback, *window_).writeScreens(writeView) && written;
     window_->setRootViewController(host_);
     written = PickerScene(*host_).writeScreens(writeView) && written;
     // Last, so that what a person does in the window changes no picture.
