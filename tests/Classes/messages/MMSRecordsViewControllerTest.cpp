@@ -258,6 +258,17 @@ TEST_F(MMSRecordsViewControllerTest, AttachmentKindsAndStoredFiles) {
     }
 }
 
+// Two hundred parts make nineteen grid rows, all in the row's height.
+TEST_F(MMSRecordsViewControllerTest, TwoHundredPartsMakeNineteenGridRows) {
+    putMms("many", "", MessageScreenSeeds::pictures(200));
+    open();
+    EXPECT_EQ(height(0), 12 + 72 * 19 + 43);
+    const auto buttons = buttonsOf(*cell(0));
+    ASSERT_EQ(buttons.size(), 200u);
+    EXPECT_EQ(buttons.back()->frame(), (CGRect{{84, 12 + 72 * 18}, {60, 60}}));
+    EXPECT_EQ(cell(0)->attachmentGrid()->frame().size.height, 72 * 19 + 12);
+}
+
 // A picture that does not decode shows the "png" icon and opens nothing.
 TEST_F(MMSRecordsViewControllerTest, AnUndecodablePictureIsUnknown) {
     Bytes truncated = MessageScreenSeeds::jpeg(64, 64, 0x102030);
