@@ -159,6 +159,24 @@ TEST_F(MMSRecordsViewControllerTest, FailuresShowTheNoNetworkPicture) {
     }
 }
 
+// A page button without network says so and asks nothing; offline it
+// does nothing at all.
+TEST_F(MMSRecordsViewControllerTest, PageButtonsNeedNetworkAndOnlineMode) {
+    putTexts(17);
+    open();
+    network->setFlags(0);
+    screen->pageToolBarNextBtnPressed();
+    EXPECT_EQ(latestAlertMessage(), "当前网络不可用！");
+    testsupport::dismissVisibleAlerts();
+    network->setFlags(platform::net::kReachabilityFlagReachable);
+    session.setOnline("0");
+    screen->pageToolBarNextBtnPressed();
+    EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+    EXPECT_EQ(rangesAsked().size(), 1u);
+    EXPECT_EQ(screen->pageIndex(), 1);
+    EXPECT_FALSE(screen->isLoading());
+}
+
 // Text only, attachments only and both: heights, frames and the grid; 11
 // against 12 attachments; the rows' colours.
 TEST_F(MMSRecordsViewControllerTest, RowsLayOutTextAndTheAttachmentGrid) {
