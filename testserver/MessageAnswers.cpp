@@ -31,9 +31,11 @@ MessageAnswers::Reply MessageAnswers::answer(const XmlRequest& request, const st
     if (!accountField.empty() && request.has(accountField) && request.text(accountField) != account) {
         return {XmlReply::failure(kOtherAccount, "not this account's messages"), kXmlType};
     }
+    if (auto code = switches_.resultCode(root)) return {XmlReply::failure(*code, "result code set by the test"), kXmlType};
     if (root == "getUniMsgByID") return getUniMsgByID(request, account);
     std::string body;
     if (root == "getUniMsg") {
+        switches_.waitWhileListsHeld();
         body = getUniMsg(request, account);
     } else if (root == "delCatalogMsg") {
         body = delCatalogMsg(request, account);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testserver/CloudAddresses.h"
+#include "testserver/MessageReplySwitches.h"
 #include "testserver/MessageStore.h"
 #include "testserver/XmlRequest.h"
 #include "testserver/Namespace.h"
@@ -50,6 +51,7 @@ public:
     void answerPdu(std::optional<Bytes> pdu);
     // Every reply carries this result code.
     void answerResultCode(std::optional<int> code);
+    MessageReplySwitches& switches() { return switches_; }
 
 private:
     struct Faults {
@@ -63,6 +65,7 @@ private:
     CloudAddresses addresses_;
     mutable std::mutex faultsMutex_;
     Faults faults_;
+    MessageReplySwitches switches_;
 
     Faults faults() const;
     std::string result(const std::string& innerXml) const;

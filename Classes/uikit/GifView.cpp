@@ -43,8 +43,12 @@ void GifView::showNextFrame() {
 }
 
 void GifView::removeFromSuperview() {
-    if (timer_) timer_->invalidate();
-    timer_.reset();
+    // Adding the view to a superview first takes it from the one it may not
+    // have yet: only leaving a superview stops the frames.
+    if (superview()) {
+        if (timer_) timer_->invalidate();
+        timer_.reset();
+    }
     UIView::removeFromSuperview();
 }
 

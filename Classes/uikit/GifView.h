@@ -13,9 +13,10 @@
 namespace velora::app {
 
 // An animated GIF: every frame shows for 0.5 s whatever the file declares,
-// from creation (frame 0 at once) round and round until removeFromSuperview,
-// which stops the frame timer. The timer holds the view until then. A file
-// that cannot be read or has no frames shows nothing and starts no timer.
+// from creation (frame 0 at once) round and round until removeFromSuperview
+// takes it out of a superview, which stops the frame timer. The timer holds
+// the view until then. A file that cannot be read or has no frames shows
+// nothing and starts no timer.
 // Main thread only.
 class GifView : public UIView {
 public:

@@ -117,7 +117,8 @@ std::shared_ptr<UIView> UINib::build(const Value& description, Objects& objects,
         auto factory = factories().find(custom.string());
         if (factory != factories().end()) {
             view = factory->second();
-        } else {
+        } else if (!(view = NibProperties::makeView(custom.string(), entries))) {
+            // A class of the platform's own may stand as the custom class of a plain view.
             ConsoleLog::write("Unknown class " + custom.string() + " in Interface Builder file.");
         }
     }

@@ -301,7 +301,7 @@ void UIWebView::drawRect(CGRect rect) {
             continue;
         }
         std::string text = element.text;
-        if (element.style.background) {
+        if (element.style.background && element.style.background->alpha() > 0) {
             context->setFillColor(element.style.background->CGColor());
             context->fillRect(frame);
         }
@@ -330,7 +330,7 @@ void UIWebView::drawRect(CGRect rect) {
                 context->setFillColor(UIColor::blackColor().CGColor());
                 break;
         }
-        UIStringDrawing::drawInRect(text, frame, element.style.font());
+        UIStringDrawing::drawInRect(text, frame, element.style.font(), UILineBreakMode::CharacterWrap);
     }
 }
 

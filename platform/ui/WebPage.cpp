@@ -142,8 +142,6 @@ CGSize WebPage::imageSizeOf(const WebPageElement& element, CGFloat width) {
 
 CGSize WebPage::sizeOf(const WebPageElement& element, CGFloat width) {
     const UIFont font = element.style.font();
-    // Lines grow and shrink with the type, as the page's own line does with its font.
-    const CGFloat lineHeight = kLineHeight * font.lineHeight() / UIFont::systemFontOfSize(kFontSize).lineHeight();
     switch (element.kind) {
         case WebPageElement::Kind::Image:
         case WebPageElement::Kind::DocumentPage: return imageSizeOf(element, width);
@@ -155,10 +153,13 @@ CGSize WebPage::sizeOf(const WebPageElement& element, CGFloat width) {
         case WebPageElement::Kind::Text:
         case WebPageElement::Kind::Link: break;
     }
-    const CGSize text = UIStringDrawing::sizeWithFont(element.text, font);
-    // A run wider than a line wraps onto as many full lines as it needs.
-    const CGFloat lines = std::max<CGFloat>(1, std::ceil(text.width / width));
-    return {lines > 1 ? width : text.width, lines * lineHeight};
+    // A run wider than a line wraps by characters onto as many full lines as
+    // it needs, as the text measures itself, so a box measured for it holds it.
+    const CGSize line = UIStringDrawing::sizeWithFont(element.text, font);
+    if (line.width <= width) return {line.width, std::max(line.height, font.lineHeight())};
+    const CGSize wrapped = UIStringDrawing::sizeWithFont(element.text, font, {width, kUnboundedHeight},
+                                                         UILineBreakMode::CharacterWrap);
+    return {width, wrapped.height};
 }
 
 CGFloat WebPage::layOut(CGFloat width) {

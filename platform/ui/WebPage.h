@@ -16,7 +16,8 @@ namespace velora::platform::ui {
 
 // What a web view shows of a document: its title, the things it shows in
 // order (text, links, images, form fields and buttons) and its forms, laid
-// out in lines as wide as the view (UIStringDrawing measures the text). A plain
+// out in lines as wide as the view (UIStringDrawing measures the text and
+// wraps a long run by characters; a line is as high as its font's). A plain
 // value; HTMLPageReader makes it from a document. A PDF's page shows its
 // pages stacked, each as wide as the view (copies share the document).
 class WebPage {
@@ -26,8 +27,10 @@ public:
         Url action;
     };
 
+    // Form fields and buttons; text lines are as high as their font's line.
     static constexpr CGFloat kLineHeight = 20;
     static constexpr CGFloat kFontSize = 16;
+    static constexpr CGFloat kUnboundedHeight = 1e7;
     // The box of an image without a picture or a size of its own.
     static constexpr CGFloat kImageSide = 100;
     // The largest side a page may give an image.

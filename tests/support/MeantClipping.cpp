@@ -22,6 +22,8 @@
 #include "Classes/uikit/CustomUISwitch.h"
 #include "Classes/uikit/PullRefreshTableHeaderView.h"
 #include "Classes/uikit/RefreshView.h"
+#include "Classes/messages/MMSRecordsViewController.h"
+#include "Classes/messages/TolvanRecordsViewController.h"
 
 namespace velora::testsupport {
 
@@ -160,6 +162,18 @@ void MeantClipping::markContactsScreens(LayoutCheck& check) {
                                ((view.tag() >= 201 && view.tag() <= 204) || view.tag() == 301 || view.tag() == 302);
         return rowButton || showsImageNamed(view, {"doc_table_background", "contactbackground.png"}) ||
                (showsImageNamed(view, {"musicbar.png"}) && view.frame().size.width == 322);
+void MeantClipping::markMessageRecords(LayoutCheck& check) {
+    check.markMeantToClipWhere([](const UIView& view) {
+        const auto* table = dynamic_cast<const platform::ui::UITableView*>(&view);
+        if (table && (std::dynamic_pointer_cast<app::MMSRecordsViewController>(table->dataSource()) ||
+                      std::dynamic_pointer_cast<app::TolvanRecordsViewController>(table->dataSource()))) {
+            return true;
+        }
+        // The title bar at y 78 and the page and multi-select bars at y 704.
+        const CGFloat top = view.frame().origin.y;
+        if (dynamic_cast<const UIToolbar*>(&view) && (top == 78 || top == 704)) return true;
+        return view.frame() == app::MMSRecordsViewController::kPictureOverlayFrame ||
+               showsImageNamed(view, {"musicbar.png", "noNetDefaultBig", "messageDefault", "tolvanDefault", "dsz.png"});
     });
 }
 

@@ -65,6 +65,13 @@ public:
     // 5 points past its left edge; a contact's row buttons, 42 and 56 points
     // high on rows 40 and 53 apart, overlap their neighbours.
     static void markContactsScreens(platform::ui::testing::LayoutCheck& check);
+    // The message-record screens, drawn to their set geometry: the list and
+    // the bars are 818 points wide (821 the multi-select bar) over an
+    // 816-point detail pane; the empty and no-network pictures
+    // (0, 78, 818, 670) run 78 points past the screen's view;
+    // "musicbar.png" stands a point left of its bar and each attachment's
+    // mark stands 4 points above its button.
+    static void markMessageRecords(platform::ui::testing::LayoutCheck& check);
 };
 
 }  // namespace velora::testsupport

@@ -19,6 +19,7 @@
 #include "tools/screens/PhotoScene.h"
 #include "tools/screens/PickerScene.h"
 #include "tools/screens/FolderListScene.h"
+#include "tools/screens/MessageRecordsScene.h"
 #include "tools/screens/ScreensLoopback.h"
 #include "tools/screens/PlatformScreensScene.h"
 #include "tools/screens/ShareScene.h"
@@ -98,6 +99,7 @@ int ScreensProgram::run() {
     written = ContactsScene(loopback, *window_, *clock_).writeScreens(writeView) && written;
     // Last of the scenes on the account: it clears the others' documents.
     written = DocumentScene(loopback, *window_).writeDocuments(writeView) && written;
+    written = MessageRecordsScene(loopback, *window_).writeScreens(writeView) && written;
     window_->setRootViewController(host_);
     written = PickerScene(*host_).writeScreens(writeView) && written;
     written = CredentialsScene(*window_).writeForm(writeView) && written;

@@ -79,7 +79,12 @@ TEST_F(GifViewTest, EveryFrameShowsHalfASecondRoundAndRound) {
                                        kFrameColours[1]}));
     EXPECT_EQ(TestPictures::pixelAt(GifView::gifFirstFrame(path)->CGImage(), 2, 2), kFrameColours[0]);
 
+    // Being added to a view goes on playing.
+    auto overlay = std::make_shared<UIView>(CGRect{{0, 0}, {80, 80}});
+    overlay->addSubview(view);
     auto timer = view->timer();
+    ASSERT_TRUE(timer);
+    EXPECT_TRUE(timer->isValid());
     std::weak_ptr<GifView> gone = view;
     view.reset();
     EXPECT_FALSE(gone.expired()) << "the frame timer holds the view";

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/ui/UIFont.h"
+
 using namespace velora::platform;
 using namespace velora::platform::ui;
 
@@ -63,10 +65,11 @@ TEST(HTMLPageReaderTest, DamagedOrDeepDocumentsStillGiveAPage) {
 TEST(HTMLPageReaderTest, LayoutPutsBlocksOnLinesAndFindsWhatLiesAtAPoint) {
     WebPage page = HTMLPageReader::read("<p>first</p><p><a href='a'>one</a> <a href='b'>two</a></p>", kPage);
     const CGFloat height = page.layOut(300);
-    EXPECT_EQ(height, 2 * WebPage::kLineHeight);
+    const CGFloat line = UIFont::systemFontOfSize(WebPage::kFontSize).lineHeight();
+    EXPECT_EQ(height, 2 * line);
     const WebPageElement* two = page.linkWithText("two");
     ASSERT_NE(two, nullptr);
-    EXPECT_EQ(two->frame.origin.y, WebPage::kLineHeight);
+    EXPECT_EQ(two->frame.origin.y, line);
     EXPECT_GT(two->frame.origin.x, 0);
     EXPECT_EQ(page.elementAt({two->frame.origin.x + 1, two->frame.origin.y + 1}), two);
     EXPECT_EQ(page.elementAt({299, 1}), nullptr);

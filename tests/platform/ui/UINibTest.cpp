@@ -15,6 +15,7 @@
 #include "platform/ui/UITableViewCell.h"
 #include "platform/ui/UIToolbar.h"
 #include "platform/ui/UIViewController.h"
+#include "platform/ui/UIWebView.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "support/TempDirectory.h"
 
@@ -125,6 +126,24 @@ TEST_F(UINibTest, ScreenFromItsInterfaceFileHasItsOutletsAndActionsConnected) {
     driver.tap(*driver.viewWithTag(102));
     driver.tap(*driver.viewWithTag(101));
     EXPECT_EQ(screen->opened, (std::vector<int>{102, 101}));
+}
+
+// A plain view whose custom class is one of the platform's becomes one.
+TEST_F(UINibTest, APlatformClassServesAsTheCustomClassOfAView) {
+    write("Page", R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>objects</key><array>
+  <dict><key>class</key><string>UIView</string><key>customClass</key><string>UIWebView</string>
+    <key>id</key><string>page</string><key>frame</key><string>{{5, 38}, {807, 60}}</string></dict>
+  <dict><key>class</key><string>UIView</string><key>customClass</key><string>NoSuchView</string>
+    <key>id</key><string>plain</string></dict>
+</array></dict></plist>
+)");
+    const auto objects = UINib::loadNibNamed("Page", nullptr);
+    ASSERT_EQ(objects.size(), 2u);
+    auto page = std::dynamic_pointer_cast<UIWebView>(objects[0]);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->frame(), (CGRect{{5, 38}, {807, 60}}));
+    EXPECT_NE(objects[1], nullptr) << "an unknown custom class leaves the plain view";
 }
 
 TEST_F(UINibTest, FirstAndLastTopLevelObjectsComeInFileOrderWithTheirOwnOutlets) {
