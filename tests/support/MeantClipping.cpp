@@ -162,6 +162,9 @@ void MeantClipping::markContactsScreens(LayoutCheck& check) {
                                ((view.tag() >= 201 && view.tag() <= 204) || view.tag() == 301 || view.tag() == 302);
         return rowButton || showsImageNamed(view, {"doc_table_background", "contactbackground.png"}) ||
                (showsImageNamed(view, {"musicbar.png"}) && view.frame().size.width == 322);
+    });
+}
+
 void MeantClipping::markMessageRecords(LayoutCheck& check) {
     check.markMeantToClipWhere([](const UIView& view) {
         const auto* table = dynamic_cast<const platform::ui::UITableView*>(&view);
