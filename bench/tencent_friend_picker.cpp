@@ -5,11 +5,15 @@
 // filing the same 5,000 nicknames into its letter sections.
 //
 // Bound (Release): opening within 100 ms; each typed letter within one 60 Hz
-// frame (16 ms). "cells" reports the rows the first screenful made.
+// frame (16 ms); never more avatar downloads than visible rows. "cells"
+// reports the rows the first screenful made, "avatar_downloads" the avatars
+// a loopback server was asked for by one opening left a second to ask.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBFriendViewController.h"
@@ -19,6 +23,7 @@
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "support/TempDirectory.h"
+#include "testserver/TestServer.h"
 
 using namespace velora::platform;
 using namespace velora::platform::ui;
@@ -35,11 +40,11 @@ std::string nickOf(int i) {
     return std::string(kSurnames[i % 12]) + kNames[(i / 12) % 10] + kNames[(i / 120) % 10] + std::to_string(i);
 }
 
-ArrayRef friendsList(int count, int first) {
+// Avatars on a loopback server that counts what it is asked for.
+ArrayRef friendsList(const std::string& server, int count, int first) {
     auto list = Array::make();
     for (int i = first; i < first + count; ++i) {
-        // Addresses nothing answers: the picker only starts the downloads.
-        const std::string head = "http://127.0.0.1:9/head/" + std::to_string(i);
+        const std::string head = server + "/head/" + std::to_string(i);
         list->push(Value(Dict::make({{"name", "friend" + std::to_string(i)}, {"nick", nickOf(i)},
                                      {"head", head}, {"headurl", head}})));
     }
@@ -51,6 +56,12 @@ public:
     PickerBench() {
         ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
         Paths::setDataDirectory(folder.path().string());
+        server.routeRegex("GET", "/head/.*", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 404;
+        });
+        server.start();
+        mutual = friendsList(server.baseUrl(), kMutual, 0);
+        intimate = friendsList(server.baseUrl(), kFrequent, kMutual - kFrequent / 2);
     }
     ~PickerBench() { Paths::setDataDirectory(""); }
 
@@ -63,10 +74,18 @@ public:
         return picker;
     }
 
+    // The avatar requests the server has answered.
+    std::size_t avatarDownloads() {
+        std::size_t count = 0;
+        for (const auto& request : server.recorder().requests()) count += request.path.starts_with("/head/");
+        return count;
+    }
+
     velora::testsupport::TempDirectory folder;
+    velora::testserver::TestServer server;
     testing::UIDriver driver;
-    ArrayRef mutual = friendsList(kMutual, 0);
-    ArrayRef intimate = friendsList(kFrequent, kMutual - kFrequent / 2);
+    ArrayRef mutual;
+    ArrayRef intimate;
 };
 
 void BM_OpenFriendPicker(benchmark::State& state) {
@@ -82,6 +101,14 @@ void BM_OpenFriendPicker(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["cells"] = static_cast<double>(cells);
+    // One more opening, left to ask for what it wants.
+    const std::size_t before = bench.avatarDownloads();
+    auto picker = bench.open();
+    for (int turn = 0; turn < 100; ++turn) {
+        bench.driver.settle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    state.counters["avatar_downloads"] = static_cast<double>(bench.avatarDownloads() - before);
 }
 BENCHMARK(BM_OpenFriendPicker)->Unit(benchmark::kMillisecond);
 
