@@ -27,11 +27,11 @@ std::function<bool(const std::string&, UIView&)> SceneTest::writer(std::function
     };
 }
 
-void SceneTest::expectReviewedAndLaidOut(std::initializer_list<const char*> names) {
+void SceneTest::expectReviewedAndLaidOut(std::initializer_list<const char*> names, int tolerance) {
     for (const char* name : names) {
         ASSERT_TRUE(pictures.count(name)) << name;
         EXPECT_EQ(findings[name], "") << name;
-        ReferenceImage::expectMatches(pictures.at(name), ReferenceImage::beside("tools/screens", name), 3);
+        ReferenceImage::expectMatches(pictures.at(name), ReferenceImage::beside("tools/screens", name), tolerance);
     }
 }
 

@@ -33,7 +33,7 @@ protected:
         std::function<void(platform::ui::testing::LayoutCheck&)> markMeant = {});
     // Each named picture was written, passed the layout check and matches
     // its reviewed picture beside the tests.
-    void expectReviewedAndLaidOut(std::initializer_list<const char*> names);
+    void expectReviewedAndLaidOut(std::initializer_list<const char*> names, int tolerance = 3);
 
     std::shared_ptr<screens::SceneClock> clock = screens::SceneClock::install();
     screens::ScreensLoopback loopback;

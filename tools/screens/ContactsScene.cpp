@@ -8,6 +8,7 @@
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/UIActivityIndicatorView.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/stores/AddressBook.h"
 #include "platform/stores/AddressBookRecord.h"
@@ -95,6 +96,11 @@ bool ContactsScene::writeContacts(const Writer& write) {
     // The overlay's spinner and the tile's climb run on the standing clock,
     // moved only by the scene's steps, so the picture is the same each time.
     clock_.pin();
+    // The overlay's spinner started with the screen, on the running clock.
+    if (auto spinner = std::dynamic_pointer_cast<UIActivityIndicatorView>(screen_->progressHUD()->indicator())) {
+        spinner->stopAnimating();
+        spinner->startAnimating();
+    }
     service_->holdReplies();
     screen_->buttonPressAction(app::ContactsViewController::kMergeTile);
     const bool held = ScreensLoopback::pumpUntil(
@@ -125,7 +131,9 @@ bool ContactsScene::writeCloudBook(const Writer& write) {
     runFor(500);
     cloud->tableViewDidSelectRowAtIndexPath(*cloud->table(), {0, 5});
     runFor(300);
+    // Whatever still moves ends on the standing clock, however slow the run.
     clock_.pin();
+    clock_.step(std::chrono::seconds(1));
     runFor(100);
     const bool written = listed && !cloud->sectionArray().empty() && write("cloud-contacts.png", *navigation_->view());
     clock_.unpin();
