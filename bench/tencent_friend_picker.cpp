@@ -74,6 +74,14 @@ public:
         return picker;
     }
 
+    // A second of the main loop's turns.
+    void letTimePass() {
+        for (int turn = 0; turn < 100; ++turn) {
+            driver.settle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
     // The avatar requests the server has answered.
     std::size_t avatarDownloads() {
         std::size_t count = 0;
@@ -101,13 +109,12 @@ void BM_OpenFriendPicker(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["cells"] = static_cast<double>(cells);
-    // One more opening, left to ask for what it wants.
+    // One more opening, left to ask for what it wants once the requests of
+    // the timed ones have come in.
+    bench.letTimePass();
     const std::size_t before = bench.avatarDownloads();
     auto picker = bench.open();
-    for (int turn = 0; turn < 100; ++turn) {
-        bench.driver.settle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    bench.letTimePass();
     state.counters["avatar_downloads"] = static_cast<double>(bench.avatarDownloads() - before);
 }
 BENCHMARK(BM_OpenFriendPicker)->Unit(benchmark::kMillisecond);
