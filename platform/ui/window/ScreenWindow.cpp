@@ -209,8 +209,11 @@ void ScreenWindow::planFrame() {
 void ScreenWindow::drawFrame() {
     nextFrame_.reset();
     lastFrame_ = SteadyClock::now();
+    // Asked before drawing: a motion that ends while its frame is drawn gets
+    // one frame more, which shows where it stopped.
+    const bool moving = ViewAnimations::shared().isMoving();
     redraw();
-    if (ViewAnimations::shared().isMoving()) planFrame();
+    if (moving) planFrame();
     placeInputMethod();
     // Drawing talks to the display and may have taken its events in.
     serve();

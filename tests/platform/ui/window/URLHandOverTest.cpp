@@ -130,8 +130,10 @@ TEST_F(URLHandOverTest, APeerOfAnotherUserIsHungUpOnUnheard) {
         if (::seteuid(65534) != 0) ::_exit(2);
         ::_exit(sendRaw("oauth://t.example/?from=another\n") ? 0 : 1);
     }
+    // The bytes wait in the socket until the instance serves it: it hangs
+    // up on them only after they went out.
     int status = 0;
-    RunLoop::main().runUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, std::chrono::seconds(10));
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the other user's bytes went out";
     RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(200));
