@@ -2,27 +2,6 @@
 
 namespace velora::testserver {
 
-void ContactReplySwitches::holdCount() {
-    std::lock_guard lock(mutex_);
-    holding_ = true;
-}
-
-void ContactReplySwitches::releaseCount() {
-    {
-        std::lock_guard lock(mutex_);
-        holding_ = false;
-    }
-    released_.notify_all();
-}
-
-void ContactReplySwitches::stop() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    released_.notify_all();
-}
-
 void ContactReplySwitches::setCountBody(std::optional<std::string> body) {
     std::lock_guard lock(mutex_);
     countBody_ = std::move(body);
@@ -41,15 +20,6 @@ std::optional<std::string> ContactReplySwitches::countBody() const {
 std::optional<std::string> ContactReplySwitches::queryJson() const {
     std::lock_guard lock(mutex_);
     return queryJson_;
-}
-
-bool ContactReplySwitches::waitWhileCountHeld(const httplib::DataSink& sink) {
-    std::unique_lock lock(mutex_);
-    while (holding_ && !stopping_) {
-        if (!sink.is_writable()) return false;
-        released_.wait_for(lock, kPoll);
-    }
-    return !stopping_;
 }
 
 }  // namespace velora::testserver

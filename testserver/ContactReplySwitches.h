@@ -1,13 +1,12 @@
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include <httplib.h>
 
+#include "testserver/HeldReplies.h"
 #include "testserver/Namespace.h"
 
 namespace velora::testserver {
@@ -19,29 +18,23 @@ namespace velora::testserver {
 // Any thread.
 class ContactReplySwitches {
 public:
-    ~ContactReplySwitches() { stop(); }
-
-    void holdCount();
-    void releaseCount();
+    void holdCount() { count_.hold(); }
+    void releaseCount() { count_.release(); }
     // The body of every count reply from now on; none gives the book's count again.
     void setCountBody(std::optional<std::string> body);
     // The JSON section of every query reply from now on; none gives the book again.
     void setQueryJson(std::optional<std::string> json);
     // Lets held replies go without their bodies (the service is going).
-    void stop();
+    void stop() { count_.stop(); }
 
     std::optional<std::string> countBody() const;
     std::optional<std::string> queryJson() const;
     // Waits while the count is held; false when the client went or the service stops.
-    bool waitWhileCountHeld(const httplib::DataSink& sink);
+    bool waitWhileCountHeld(const httplib::DataSink& sink) { return count_.waitWhileHeld(sink); }
 
 private:
-    static constexpr std::chrono::milliseconds kPoll{20};
-
+    HeldReplies count_;
     mutable std::mutex mutex_;
-    std::condition_variable released_;
-    bool holding_ = false;
-    bool stopping_ = false;
     std::optional<std::string> countBody_;
     std::optional<std::string> queryJson_;
 };

@@ -22,7 +22,6 @@ constexpr const char* kDelete = "deleteKarsto";
 constexpr const char* kRefusal = "会话已失效，请重新登录";
 constexpr std::string_view kBeginJson = "BEGIN:JSON\n";
 constexpr std::string_view kEndJson = "\nEND:JSON";
-constexpr auto kHoldPoll = std::chrono::milliseconds(20);
 
 std::string authSection(const std::string& json) { return "BEGIN:AUTH\n" + json + "\nEND:AUTH\n"; }
 
@@ -105,11 +104,7 @@ ContactSyncService::ContactSyncService(TestServer& server, CloudAccount& account
 
 ContactSyncService::~ContactSyncService() {
     replySwitches_.stop();
-    {
-        std::lock_guard lock(faultsMutex_);
-        stopping_ = true;
-    }
-    released_.notify_all();
+    held_.stop();
 }
 
 void ContactSyncService::replaceBook(const std::vector<std::string>& vcards) {
@@ -144,18 +139,9 @@ void ContactSyncService::setReplyFault(ReplyFault fault, int errorCode, std::str
     faultMessage_ = std::move(errorMessage);
 }
 
-void ContactSyncService::holdReplies() {
-    std::lock_guard lock(faultsMutex_);
-    holding_ = true;
-}
+void ContactSyncService::holdReplies() { held_.hold(); }
 
-void ContactSyncService::releaseReplies() {
-    {
-        std::lock_guard lock(faultsMutex_);
-        holding_ = false;
-    }
-    released_.notify_all();
-}
+void ContactSyncService::releaseReplies() { held_.release(); }
 
 bool ContactSyncService::signedIn(const std::string& sessionText) {
     std::lock_guard lock(faultsMutex_);
@@ -325,18 +311,9 @@ void ContactSyncService::send(std::string reply, Response& response) {
     auto body = std::make_shared<std::string>(std::move(reply));
     response.set_content_provider(body->size(), kTextType,
                                   [this, body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                      if (!waitWhileHeld(sink)) return false;
+                                      if (!held_.waitWhileHeld(sink)) return false;
                                       return sink.write(body->data() + offset, length);
                                   });
-}
-
-bool ContactSyncService::waitWhileHeld(const httplib::DataSink& sink) {
-    std::unique_lock lock(faultsMutex_);
-    while (!stopping_ && holding_) {
-        if (!sink.is_writable()) return false;
-        released_.wait_for(lock, kHoldPoll);
-    }
-    return !stopping_;
 }
 
 void ContactSyncService::dropConnection(Response& response) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +12,7 @@
 #include "testserver/CloudAccount.h"
 #include "testserver/ContactBook.h"
 #include "testserver/ContactReplySwitches.h"
+#include "testserver/HeldReplies.h"
 #include "testserver/ContactSyncFrame.h"
 #include "testserver/TestServer.h"
 #include "testserver/Namespace.h"
@@ -86,16 +86,14 @@ private:
     // One step 1 at a time, so a repeated one finds the first one's reply.
     std::mutex stepOneMutex_;
 
+    HeldReplies held_;
     std::mutex faultsMutex_;
-    std::condition_variable released_;
     bool refuseAuth_ = false;
     std::optional<Drop> drop_;
     int dropsLeft_ = 0;
     ReplyFault replyFault_ = ReplyFault::None;
     int faultCode_ = 0;
     std::string faultMessage_;
-    bool holding_ = false;
-    bool stopping_ = false;
 
     void answerCount(const Request& request, Response& response);
     void answerSync(const Request& request, Response& response);
@@ -107,7 +105,6 @@ private:
     std::optional<Drop> takeDrop();
     std::string withReplyFault(std::string reply);
     void send(std::string reply, Response& response);
-    bool waitWhileHeld(const httplib::DataSink& sink);
     static void dropConnection(Response& response);
 };
 
