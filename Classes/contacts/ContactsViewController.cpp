@@ -11,11 +11,11 @@
 #include "Classes/session/statistics/NDRecordStatistics.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/uikit/UIColorExtend.h"
+#include "Classes/uikit/FirstWindow.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIAlertView.h"
-#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UINavigationController.h"
@@ -99,8 +99,7 @@ ContactsViewController::~ContactsViewController() {
     }
     if (navToolbar_) navToolbar_->removeFromSuperview();
     if (auto* navigation = navigationView()) navigation->setUserInteractionEnabled(true);
-    const auto windows = UIApplication::sharedApplication().windows();
-    if (!windows.empty()) windows.front()->setUserInteractionEnabled(true);
+    FirstWindow::takeTouches(true);
 }
 
 std::weak_ptr<ContactsViewController> ContactsViewController::weakSelf() {
@@ -301,8 +300,7 @@ void ContactsViewController::setWaiting(bool waiting) {
     if (progressHUD_) waiting ? progressHUD_->show(false) : progressHUD_->hide(false);
     if (auto* navigation = navigationView()) navigation->setUserInteractionEnabled(!waiting);
     view()->setUserInteractionEnabled(!waiting);
-    const auto windows = UIApplication::sharedApplication().windows();
-    if (!windows.empty()) windows.front()->setUserInteractionEnabled(!waiting);
+    FirstWindow::takeTouches(!waiting);
 }
 
 void ContactsViewController::setProgreesButtonEnabelYES() {

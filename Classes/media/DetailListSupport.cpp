@@ -7,7 +7,6 @@
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/UpDownloaderViewController.h"
 #include "platform/ui/UIAlertView.h"
-#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
@@ -18,11 +17,6 @@ namespace velora::app {
 bool DetailListSupport::canReachCloud(bool alertWithoutNetwork) {
     const bool network = alertWithoutNetwork ? UpDownloaderCommon::isHaveNetWork() : UpDownloaderCommon::hasNetWork();
     return network && AppContextManagement::shareAppContextManagement().online() != std::optional<std::string>("0");
-}
-
-void DetailListSupport::setFirstWindowTakesTouches(bool takes) {
-    const auto windows = UIApplication::sharedApplication().windows();
-    if (!windows.empty()) windows.front()->setUserInteractionEnabled(takes);
 }
 
 bool DetailListSupport::isTemporaryName(const std::string& name) {

@@ -66,7 +66,6 @@ public:
     // The network is up (alerting when `alertWithoutNetwork` and it is not)
     // and the session is not offline.
     static bool canReachCloud(bool alertWithoutNetwork);
-    static void setFirstWindowTakesTouches(bool takes);
     // A local name the lists leave out: it ends in "temp" (a transfer's part).
     static bool isTemporaryName(const std::string& name);
     // The transfer list in a popover at the left edge of the screen's

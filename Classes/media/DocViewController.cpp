@@ -21,6 +21,7 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "Classes/Namespace.h"
+#include "Classes/uikit/FirstWindow.h"
 
 namespace velora::app {
 
@@ -196,7 +197,7 @@ void DocViewController::getCloudFile() {
     }
     if (noNetImage_) noNetImage_->setHidden(true);
     showHUD();
-    DetailListSupport::setFirstWindowTakesTouches(false);
+    FirstWindow::takeTouches(false);
     isNatureFile_ = false;
     starPage_ = "1";
     ishasMore_ = false;
@@ -211,7 +212,7 @@ void DocViewController::requestCloudPage(const std::string& start, const std::st
 void DocViewController::loadMore() {
     if (!DetailListSupport::canReachCloud(true)) return;
     showHUD();
-    DetailListSupport::setFirstWindowTakesTouches(false);
+    FirstWindow::takeTouches(false);
     const auto [first, last] = DetailListSupport::nextPage(starPage_, kPageSize);
     requestCloudPage(first, last);
 }
@@ -219,7 +220,7 @@ void DocViewController::loadMore() {
 void DocViewController::setContentValue(const ArrayRef& contents, int status) {
     isShowBtn_ = false;
     hideHUD();
-    DetailListSupport::setFirstWindowTakesTouches(true);
+    FirstWindow::takeTouches(true);
     if (docImage_) docImage_->setHidden(true);
     if (status != 0) {
         DetailListSupport::alertListFailed();
@@ -236,7 +237,7 @@ void DocViewController::setContentValue(const ArrayRef& contents, int status) {
 // The list stays as it was; the screen only gives its touches back.
 void DocViewController::contentRequestEndedWithoutValue(int) {
     hideHUD();
-    DetailListSupport::setFirstWindowTakesTouches(true);
+    FirstWindow::takeTouches(true);
 }
 
 void DocViewController::getLocalFail() {

@@ -20,6 +20,7 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "Classes/Namespace.h"
+#include "Classes/uikit/FirstWindow.h"
 
 namespace velora::app {
 
@@ -228,12 +229,12 @@ void MyMusicListView::loadMore() {
 }
 
 void MyMusicListView::requestPage(const std::string& start, const std::string& end) {
-    setFirstWindowTakesTouches(false);
+    FirstWindow::takeTouches(false);
     DetailListSupport::requestCloudPage(*contentReqst_, "2", start, end);
 }
 
 void MyMusicListView::setContentValue(const ArrayRef& contents, int status) {
-    setFirstWindowTakesTouches(true);
+    FirstWindow::takeTouches(true);
     hideHUD();
     if (noResultImage_) noResultImage_->setHidden(true);
     if (status != 0) {
@@ -254,7 +255,7 @@ void MyMusicListView::setContentValue(const ArrayRef& contents, int status) {
 }
 
 void MyMusicListView::contentRequestEndedWithoutValue(int) {
-    setFirstWindowTakesTouches(true);
+    FirstWindow::takeTouches(true);
     hideHUD();
 }
 
@@ -687,7 +688,6 @@ void MyMusicListView::hideHUD() {
     if (progressHUD_) progressHUD_->hide(false);
 }
 
-void MyMusicListView::setFirstWindowTakesTouches(bool takes) { DetailListSupport::setFirstWindowTakesTouches(takes); }
 
 void MyMusicListView::upDownBtnPressed() { pushToProgressView(); }
 

@@ -259,7 +259,6 @@ private:
     void reloadTable();
     void showHUD();
     void hideHUD();
-    static void setFirstWindowTakesTouches(bool takes);
     void showMessageBox(const std::string& message, int tag);
     void showOverlay(const std::string& message);
     void handleTimer();

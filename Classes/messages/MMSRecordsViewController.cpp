@@ -14,6 +14,7 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITapGestureRecognizer.h"
 #include "Classes/Namespace.h"
+#include "Classes/uikit/FirstWindow.h"
 
 namespace velora::app {
 
@@ -190,7 +191,7 @@ void MMSRecordsViewController::setProgressHUDHide() {
     if (editToolBar_) editToolBar_->setUserInteractionEnabled(true);
     view()->setUserInteractionEnabled(true);
     editBtn_->setEnabled(true);
-    RecordsScreenParts::setFirstWindowTakesTouches(true);
+    FirstWindow::takeTouches(true);
     if (!progressHUD_) return;
     progressHUD_->removeFromSuperview();
     progressHUD_.reset();

@@ -1,10 +1,10 @@
 #include "Classes/messages/RecordsScreenParts.h"
 
 #include "Classes/uikit/UIColorExtend.h"
-#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIWindow.h"
 #include "Classes/Namespace.h"
+#include "Classes/uikit/FirstWindow.h"
 
 namespace velora::app {
 
@@ -103,11 +103,6 @@ std::string RecordsScreenParts::pageText(int page, int lastPage) {
     return std::to_string(page) + "/" + std::to_string(lastPage);
 }
 
-void RecordsScreenParts::setFirstWindowTakesTouches(bool takes) {
-    const auto windows = UIApplication::sharedApplication().windows();
-    if (!windows.empty()) windows.front()->setUserInteractionEnabled(takes);
-}
-
 std::shared_ptr<ProgressHUD> RecordsScreenParts::showLoading(const std::shared_ptr<UIView>& view) {
     auto hud = ProgressHUD::initWithView(view);
     hud->setLabelText(kLoadingText);
@@ -116,7 +111,7 @@ std::shared_ptr<ProgressHUD> RecordsScreenParts::showLoading(const std::shared_p
     view->addSubview(hud);
     hud->show(true);
     view->bringSubviewToFront(hud);
-    setFirstWindowTakesTouches(false);
+    FirstWindow::takeTouches(false);
     return hud;
 }
 

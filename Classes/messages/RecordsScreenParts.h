@@ -70,7 +70,6 @@ public:
     // With more than one page each button is on unless the page is its end.
     static void checkBtnEnable(const PageBar& bar, int page, int lastPage);
     static std::string pageText(int page, int lastPage);
-    static void setFirstWindowTakesTouches(bool takes);
     // The "加载中..." overlay, shown over the view's centre.
     static std::shared_ptr<ProgressHUD> showLoading(const std::shared_ptr<UIView>& view);
     // "BDE7E6" for odd rows, "D6EFFE" for even ones.

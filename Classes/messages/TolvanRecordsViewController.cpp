@@ -10,6 +10,7 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UINavigationController.h"
 #include "Classes/Namespace.h"
+#include "Classes/uikit/FirstWindow.h"
 
 namespace velora::app {
 
@@ -116,7 +117,7 @@ void TolvanRecordsViewController::loadProgressHUD() {
 void TolvanRecordsViewController::setProgressHUDHide() {
     if (pageBar_.toolbar) pageBar_.toolbar->setUserInteractionEnabled(true);
     view()->setUserInteractionEnabled(true);
-    RecordsScreenParts::setFirstWindowTakesTouches(true);
+    FirstWindow::takeTouches(true);
     if (!progressHUD_) return;
     progressHUD_->removeFromSuperview();
     progressHUD_.reset();

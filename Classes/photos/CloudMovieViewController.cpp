@@ -11,6 +11,7 @@
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/UpDownloaderViewController.h"
 #include "Classes/session/transfers/Uploader.h"
+#include "Classes/uikit/FirstWindow.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/MPMoviePlayerViewController.h"
@@ -84,7 +85,7 @@ void CloudMovieViewController::getMovRequest() {
     AppContextManagement& app = AppContextManagement::shareAppContextManagement();
     if (!UpDownloaderCommon::hasNetWork() || !signedInOnline()) return showNoNetwork();
     noNetView_->setHidden(true);
-    setFirstWindowTakesTouches(false);
+    FirstWindow::takeTouches(false);
     contentReqst_->getFilesContentByType(Dict::make({{"userMSISDN", app.userID() ? Value(*app.userID()) : Value()},
                                                      {"isSumnum", "1"},
                                                      {"contentType", "3"},

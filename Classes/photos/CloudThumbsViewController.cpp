@@ -3,8 +3,8 @@
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/UpDownloaderViewController.h"
+#include "Classes/uikit/FirstWindow.h"
 #include "platform/ui/UIAlertView.h"
-#include "platform/ui/UIApplication.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
@@ -58,13 +58,8 @@ void CloudThumbsViewController::buildCloudScreen(const char* title) {
     contentReqst_->setDelegate(self);
 }
 
-void CloudThumbsViewController::setFirstWindowTakesTouches(bool takes) {
-    const auto windows = UIApplication::sharedApplication().windows();
-    if (!windows.empty()) windows.front()->setUserInteractionEnabled(takes);
-}
-
 ArrayRef CloudThumbsViewController::acceptListReply(const ArrayRef& contents, int status) {
-    setFirstWindowTakesTouches(true);
+    FirstWindow::takeTouches(true);
     setProgressHUDHide();
     if (status != 0) {
         defaultView_->setHidden(true);
@@ -84,7 +79,7 @@ void CloudThumbsViewController::showNoNetwork() {
 }
 
 void CloudThumbsViewController::contentRequestEndedWithoutValue(int) {
-    setFirstWindowTakesTouches(true);
+    FirstWindow::takeTouches(true);
     setProgressHUDHide();
 }
 

@@ -91,7 +91,6 @@ protected:
     void setProgressHUDHide();
     // The overlay's own hide, which leaves the select button as it was.
     void hideHUDKeepingEditOff();
-    static void setFirstWindowTakesTouches(bool takes);
     // The end of a list request: the window's touches and the overlay come
     // back; a refusal alerts and answers null, else the list (empty for
     // none), with the empty-state picture shown exactly when it is empty.

@@ -10,6 +10,7 @@
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/uikit/UIColorExtend.h"
+#include "Classes/uikit/FirstWindow.h"
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -75,7 +76,7 @@ void CloudViewController::takeKeptList() {
     setDataSource(images_);
     downloadArr_ = std::make_shared<Array>(*kept);
     setProgressHUDHide();
-    setFirstWindowTakesTouches(true);
+    FirstWindow::takeTouches(true);
 }
 
 void CloudViewController::observeNotifications() {
@@ -138,7 +139,7 @@ void CloudViewController::getPicRequest() {
     AppContextManagement& app = AppContextManagement::shareAppContextManagement();
     if (!UpDownloaderCommon::hasNetWork() || !signedInOnline()) return showNoNetwork();
     noNetView_->setHidden(true);
-    setFirstWindowTakesTouches(false);
+    FirstWindow::takeTouches(false);
     const auto number = Config::getInstance().strMobileNumber();
     const auto catalog = app.syncCatalogID();
     contentReqst_->getCloudImage(Dict::make({{"MSISDN", number ? Value(*number) : Value()},

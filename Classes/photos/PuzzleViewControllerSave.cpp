@@ -9,12 +9,12 @@
 #include "Classes/session/transfers/UploadInfo.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "Classes/sharing/ShareViewController.h"
+#include "Classes/uikit/FirstWindow.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/SavedPhotosAlbum.h"
 #include "platform/ui/UIAlertView.h"
-#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/UIImageRepresentation.h"
@@ -34,11 +34,6 @@ struct PanelChoice {
 };
 constexpr PanelChoice kChoices[] = {
     {"保存到云端", "icon2.png"}, {"分享到社区", "icon3.png"}, {"继续拼图", "icon4.png"}, {"返回首页", "icon5.png"}};
-
-void setFirstWindowTouches(bool enabled) {
-    const auto& windows = UIApplication::sharedApplication().windows();
-    if (!windows.empty()) windows.front()->setUserInteractionEnabled(enabled);
-}
 
 void showHint(const char* message) {
     std::make_shared<UIAlertView>(PuzzleViewController::kHintTitle, message, std::weak_ptr<UIAlertViewDelegate>(),
@@ -185,7 +180,7 @@ void PuzzleViewController::savePhotos() {
 
 void PuzzleViewController::enableTouchesAndHideProgress() {
     progressHUD_->hide(false);
-    setFirstWindowTouches(true);
+    FirstWindow::takeTouches(true);
 }
 
 void PuzzleViewController::uploadFilePng() {
@@ -255,14 +250,14 @@ void PuzzleViewController::uploadFinished() {
     const auto label = button ? std::dynamic_pointer_cast<UILabel>(button->viewWithTag(kLabelTagBase + kSaveToCloud))
                               : nullptr;
     if (label) label->setText(kSavedText);
-    else setFirstWindowTouches(true);
+    else FirstWindow::takeTouches(true);
 }
 
 void PuzzleViewController::uploadFaile() {
     stopObservingUploads();
     progressHUD_->hide(false);
     showHint(kFailedText);
-    setFirstWindowTouches(true);
+    FirstWindow::takeTouches(true);
 }
 
 void PuzzleViewController::share() {

@@ -43,6 +43,7 @@
 #include "platform/ui/UISplitViewController.h"
 #include "platform/ui/UIWindow.h"
 #include "Classes/Namespace.h"
+#include "Classes/uikit/FirstWindow.h"
 
 namespace velora::app {
 
@@ -243,9 +244,7 @@ void Common::isTokenTimeoutCheck(int) {
 }
 
 void Common::realLoginOut() {
-    if (const auto windows = UIApplication::sharedApplication().windows(); !windows.empty()) {
-        windows.front()->setUserInteractionEnabled(true);
-    }
+    FirstWindow::takeTouches(true);
     Downloader& downloader = Downloader::sharedDownloaderWithTarget(nullptr);
     Uploader& uploader = Uploader::sharedUploaderWithTarget(this);
     if (const auto download = downloader.runningTask()) downloader.autoPauseDownloadTask(download->contentID());

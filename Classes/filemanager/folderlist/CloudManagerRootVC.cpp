@@ -12,11 +12,11 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIAlertView.h"
-#include "platform/ui/UIApplication.h"
 #include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "Classes/Namespace.h"
+#include "Classes/uikit/FirstWindow.h"
 
 namespace velora::app {
 
@@ -194,24 +194,19 @@ void CloudManagerRootVC::message(const std::string& text, bool touchesPass) {
     overlay.showInView(view());
 }
 
-void CloudManagerRootVC::enableFirstWindow() {
-    const auto windows = UIApplication::sharedApplication().windows();
-    if (!windows.empty()) windows.front()->setUserInteractionEnabled(true);
-}
-
 void CloudManagerRootVC::listingSucceeded() {
     YBProgressShow::defaultProgress().hide();
     if (auto folder = shownFolder()) folder->setIsHaveEverLoadData(true);
     g_FilFoldManagerV_->setIsLoadingNextData(false);
     refreshUI();
-    enableFirstWindow();
+    FirstWindow::takeTouches(true);
 }
 
 void CloudManagerRootVC::listingFailed() {
     if (auto folder = shownFolder()) folder->setIsHaveMoreDataToLoad(false);
     g_FilFoldManagerV_->setIsLoadingNextData(false);
     refreshUI();
-    enableFirstWindow();
+    FirstWindow::takeTouches(true);
 }
 
 void CloudManagerRootVC::pageSucceeded() {

@@ -104,7 +104,6 @@ private:
     void dropBoxFailed();
     void stopObservingDropBox();
     void releaseMovePicker();
-    static void enableFirstWindow();
     void startStream(const CloudFileModelRef& file);
 
     bool isRootManagerVC_;
