@@ -30,12 +30,13 @@ std::map<std::string, UIApplicationDelegateFactory>& delegateClasses() {
     return *classes;
 }
 
-std::optional<std::string> screenshotPathFromArguments(int argc, char** argv) {
-    std::optional<std::string> path;
+// The value after the option's last appearance.
+std::optional<std::string> optionValue(int argc, char** argv, std::string_view option) {
+    std::optional<std::string> value;
     for (int i = 1; i + 1 < argc; ++i) {
-        if (argv[i] == kScreenshotOption) path = argv[i + 1];
+        if (argv[i] == option) value = argv[i + 1];
     }
-    return path;
+    return value;
 }
 
 }  // namespace
@@ -46,9 +47,7 @@ void registerApplicationDelegateClass(const std::string& className, UIApplicatio
 
 DictRef launchOptionsFromArguments(int argc, char** argv) {
     DictRef options = Dict::make();
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (argv[i] == kOpenURLOption) options->set(UIApplication::kLaunchOptionsURLKey, std::string(argv[i + 1]));
-    }
+    if (auto url = optionValue(argc, argv, kOpenURLOption)) options->set(UIApplication::kLaunchOptionsURLKey, *url);
     return options;
 }
 
@@ -68,7 +67,7 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
     UIApplication& application = UIApplication::sharedApplication();
     const auto handOver = URLHandOver::listen([&application](const Url& url) { application.handleOpenURL(url); });
     const TerminationSignals signals([&application] { application.terminate(); });
-    const std::optional<std::string> screenshot = screenshotPathFromArguments(argc, argv);
+    const std::optional<std::string> screenshot = optionValue(argc, argv, kScreenshotOption);
     // Opened before the launch, so that the screens are built at the window's scale.
     std::unique_ptr<ScreenWindow> window = screenshot ? nullptr : ScreenWindow::open();
     application.launch(found->second(), *launchOptions);
