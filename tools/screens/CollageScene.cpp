@@ -16,6 +16,7 @@
 #include "platform/stores/PhotoLibraryFolder.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UISplitViewController.h"
+#include "tools/screens/ScreensLoopback.h"
 
 namespace velora::screens {
 namespace {
@@ -25,10 +26,6 @@ constexpr CGRect kPopoverAnchor{{100, 10}, {1, 1}};
 constexpr int kPhotoWidth = 320;
 constexpr int kPhotoHeight = 240;
 constexpr int kChosen = 3;
-
-void runFor(int milliseconds) {
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
-}
 
 }  // namespace
 
@@ -66,7 +63,7 @@ stores::AssetsGroupRef CollageScene::album() const {
     for (int attempt = 0; attempt < 100; ++attempt) {
         found = listedAlbum();
         if (found && found->numberOfAssets() == static_cast<std::size_t>(kPhotoCount)) break;
-        runFor(100);
+        ScreensLoopback::runFor(100);
     }
     return found;
 }
@@ -91,7 +88,7 @@ stores::AssetsGroupRef CollageScene::listedAlbum() const {
 
 void CollageScene::settle(double seconds) {
     clock_.step(platform::seconds(seconds));
-    runFor(50);
+    ScreensLoopback::runFor(50);
 }
 
 bool CollageScene::writeScreens(const Writer& write) {

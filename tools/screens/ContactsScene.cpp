@@ -7,22 +7,18 @@
 #include "Classes/contacts/ContactSyncSettings.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIActivityIndicatorView.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/stores/AddressBook.h"
 #include "platform/stores/AddressBookRecord.h"
 #include "platform/ui/UIAlertView.h"
+#include "tools/screens/ScreensLoopback.h"
 
 namespace velora::screens {
 
 namespace {
 
 using platform::stores::AB;
-
-void runFor(int milliseconds) {
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
-}
 
 // The cloud book of the second picture, every kind of row on its first contact.
 constexpr const char* kCloudBook =
@@ -91,7 +87,7 @@ bool ContactsScene::writeContacts(const Writer& write) {
     navigation_ = std::make_shared<UINavigationController>(screen_);
     window_.setRootViewController(navigation_);
     ScreensLoopback::pumpUntil([this] { return !screen_->cloudCount()->text().empty(); });
-    runFor(500);
+    ScreensLoopback::runFor(500);
 
     // The overlay's spinner and the tile's climb run on the standing clock,
     // moved only by the scene's steps, so the picture is the same each time.
@@ -106,19 +102,19 @@ bool ContactsScene::writeContacts(const Writer& write) {
     const bool held = ScreensLoopback::pumpUntil(
         [this] { return screen_->curSync() && screen_->curSync()->curStep() == app::SyncNetworkEngine::kSendData; });
     if (held) screen_->curSync()->setProgress(0.4f);
-    runFor(100);
+    ScreensLoopback::runFor(100);
     for (int step = 0; step < 75; ++step) {
         clock_.step(std::chrono::milliseconds(20));
-        runFor(2);
+        ScreensLoopback::runFor(2);
     }
     screen_->beginToSync();
-    runFor(100);
+    ScreensLoopback::runFor(100);
     const bool written = held && write("contacts.png", *window_.rootViewController()->view());
     clock_.unpin();
 
     service_->releaseReplies();
     ScreensLoopback::pumpUntil([this] { return screen_->tile(app::ContactsViewController::kMergeTile)->isFinsh(); });
-    runFor(500);
+    ScreensLoopback::runFor(500);
     return written;
 }
 
@@ -128,13 +124,13 @@ bool ContactsScene::writeCloudBook(const Writer& write) {
     auto cloud = std::dynamic_pointer_cast<app::CloudContactsViewController>(navigation_->topViewController());
     if (!cloud) return false;
     const bool listed = ScreensLoopback::pumpUntil([&] { return cloud->popBtn()->isEnabled(); });
-    runFor(500);
+    ScreensLoopback::runFor(500);
     cloud->tableViewDidSelectRowAtIndexPath(*cloud->table(), {0, 5});
-    runFor(300);
+    ScreensLoopback::runFor(300);
     // Whatever still moves ends on the standing clock, however slow the run.
     clock_.pin();
     clock_.step(std::chrono::seconds(1));
-    runFor(100);
+    ScreensLoopback::runFor(100);
     const bool written = listed && !cloud->sectionArray().empty() && write("cloud-contacts.png", *navigation_->view());
     clock_.unpin();
     return written;

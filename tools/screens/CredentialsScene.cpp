@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIResponder.h"
 #include "transport/TxHTTPRequest.h"
 #include "transport/ui/TxAuthenticationDialog.h"
+#include "tools/screens/ScreensLoopback.h"
 
 namespace velora::screens {
 
@@ -14,7 +14,7 @@ namespace {
 using transport::ui::TxAuthenticationDialog;
 
 // Lets the sheet's slide and the keyboard's run out.
-void settle() { RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(600)); }
+void settle() { ScreensLoopback::runFor(600); }
 
 }  // namespace
 

@@ -6,9 +6,9 @@
 #include "Classes/media/DocDetailViewController.h"
 #include "Classes/session/AppContextManagement.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextEncoding.h"
 #include "platform/ui/UIButton.h"
+#include "tools/screens/ScreensLoopback.h"
 
 namespace velora::screens {
 
@@ -23,10 +23,6 @@ constexpr const char* kText =
     "<h3>云端文档使用说明</h3><p>一、上传：在本地文档中选择文件，点击上传按钮。</p>"
     "<p>二、下载：在云端文档中点击下载按钮，文件保存到本地文档。</p><p>三、分享：点击分享按钮获取外链。</p>";
 
-void runFor(int milliseconds) {
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
-}
-
 }  // namespace
 
 DocumentScene::DocumentScene(ScreensLoopback& loopback, UIWindow& window) : loopback_(loopback), window_(window) {}
@@ -40,7 +36,7 @@ bool DocumentScene::writeDocuments(const Writer& write) {
     // Where the split view shows its detail.
     navigation_->view()->setFrame(kDetailFrame);
     ScreensLoopback::pumpUntil([this] { return screen_->wordArray()->size() > 0 && !screen_->isHUDShown(); });
-    runFor(500);
+    ScreensLoopback::runFor(500);
     bool written = writeList(write);
     written = writeViewer(write) && written;
     window_.setRootViewController(nullptr);
@@ -71,7 +67,7 @@ bool DocumentScene::writeList(const Writer& write) {
     auto toggle = UIButton::buttonWithType(UIButtonType::Custom);
     toggle->setTag(kOpenRow + app::DocViewController::kTagBase);
     screen_->showAcitonSheet(*toggle);
-    runFor(700);
+    ScreensLoopback::runFor(700);
     return write("documents.png", *navigation_->view());
 }
 
@@ -82,7 +78,7 @@ bool DocumentScene::writeViewer(const Writer& write) {
     viewer->setIsLocalFile(true);
     navigation_->pushViewController(viewer, false);
     ScreensLoopback::pumpUntil([&viewer] { return viewer->isStartShow(); });
-    runFor(500);
+    ScreensLoopback::runFor(500);
     return write("document-viewer.png", *navigation_->view());
 }
 

@@ -11,7 +11,7 @@
 #include "Classes/filemanager/uploadpicker/UploadMusicDocCell.h"
 #include "Classes/session/AppContextManagement.h"
 #include "platform/foundation/Dict.h"
-#include "platform/foundation/RunLoop.h"
+#include "tools/screens/ScreensLoopback.h"
 
 namespace velora::screens {
 
@@ -22,10 +22,6 @@ constexpr CGRect kAnchor{{700, 40}, {60, 44}};
 constexpr CGSize kMovePickerSize{320, 500};
 constexpr CGSize kUploadPickerSize{320, 480};
 constexpr const char* kTravelFolder = "旅行照片";
-
-void runFor(int milliseconds) {
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
-}
 
 }  // namespace
 
@@ -71,7 +67,7 @@ void FileManagerScene::present(const std::shared_ptr<UIViewController>& root, CG
     popover_ = std::make_shared<UIPopoverController>(navigation_);
     popover_->setPopoverContentSize(size);
     popover_->presentPopoverFromRect(kAnchor, host_, UIPopoverArrowDirectionUp, false);
-    runFor(50);
+    ScreensLoopback::runFor(50);
 }
 
 bool FileManagerScene::writeMovePicker(const Writer& write) {
@@ -91,7 +87,7 @@ bool FileManagerScene::writeMovePicker(const Writer& write) {
     present(picker, kMovePickerSize);
     picker->refreshUI();
     picker->CloudManagerRemFileFoldVGoToNextFold(*picker->remFileFoldV(), travelPath);
-    runFor(600);
+    ScreensLoopback::runFor(600);
     return write("move-picker.png", *navigation_->view());
 }
 
@@ -113,7 +109,7 @@ bool FileManagerScene::writeMusicPicker(const Writer& write) {
             picker->tableView()->cellForRowAtIndexPath(NSIndexPath(0, section)));
         if (row) row->clickSelected();
     }
-    runFor(50);
+    ScreensLoopback::runFor(50);
     return write("upload-music-picker.png", *navigation_->view());
 }
 

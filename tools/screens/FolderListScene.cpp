@@ -7,7 +7,6 @@
 #include "Classes/filemanager/CloudRequestStyles.h"
 #include "Classes/filemanager/YBProgressShow.h"
 #include "Classes/photos/CiWebImageManager.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIActivityIndicatorView.h"
@@ -52,49 +51,49 @@ bool FolderListScene::write(const Writer& write) {
     list_->showCellToolBarNum(sectionOf(kToolbarRow));
     const int sections = list_->tableView()->numberOfSections();
     list_->tableView()->scrollToRowAtIndexPath(NSIndexPath(0, sections - 1), UITableViewScrollPosition::Bottom, false);
-    settle();
+    ScreensLoopback::runFor(400);
     // Rows ask for their thumbnails as they come into view; once the shown
     // ones are in, one reload draws them all.
     ScreensLoopback::pumpUntil([this] { return shownThumbnailsArrived(); });
     list_->tableView()->reloadData();
-    settle();
+    ScreensLoopback::runFor(400);
     holdSpinners();
     bool written = write("file-manager.png", *list_);
 
     list_->showCellToolBarNum(-1);
     list_->clickEditBtn();
-    settle();
+    ScreensLoopback::runFor(400);
     for (const char* name : {kFiles[0], kFiles[2]}) {
         const NSIndexPath at(0, sectionOf(name));
         list_->tableViewDidSelectRowAtIndexPath(*list_->tableView(), at);
     }
-    settle();
+    ScreensLoopback::runFor(400);
     written = write("file-manager-multiselect.png", *list_) && written;
     list_->clickEditBtn();
-    settle();
+    ScreensLoopback::runFor(400);
 
     list_->clickAddBtn();
-    settle();
+    ScreensLoopback::runFor(400);
     written = write("file-manager-add.png", *list_) && written;
     list_->CloudFFMAddVDelegateClickCreateFold(*list_->addView());
-    settle();
+    ScreensLoopback::runFor(400);
     if (const auto alerts = UIAlertView::visibleAlerts(); !alerts.empty()) {
         written = write("file-manager-new-folder.png", *alerts.front()) && written;
     }
     for (const auto& alert : UIAlertView::visibleAlerts()) alert->tapButtonWithTitle("取消");
-    settle();
+    ScreensLoopback::runFor(400);
 
     if (auto row = std::dynamic_pointer_cast<app::cloudManagerFileCell>(
             list_->tableView()->cellForRowAtIndexPath(NSIndexPath(0, sectionOf(kToolbarRow))))) {
         list_->cloudManagerFileCellClickShareBtn(*row);
     }
     ScreensLoopback::pumpUntil([] { return !UIActionSheet::visibleSheets().empty(); });
-    settle();
+    ScreensLoopback::runFor(400);
     if (const auto sheets = UIActionSheet::visibleSheets(); !sheets.empty()) {
         written = write("file-manager-share.png", *sheets.front()) && written;
     }
     for (const auto& sheet : UIActionSheet::visibleSheets()) sheet->tapButtonWithTitle("取消分享");
-    settle();
+    ScreensLoopback::runFor(400);
     UIApplication::sharedApplication().setStatusBarHidden(false);
     return written;
 }
@@ -133,7 +132,7 @@ void FolderListScene::openTopLevel() {
     // On the window itself: the host's view starts under the status bar.
     host_.window()->addSubview(list_);
     list_->refreshUI();
-    settle();
+    ScreensLoopback::runFor(400);
 }
 
 // The "more" row's spinner stands still at its first step, so that every
@@ -173,10 +172,6 @@ bool FolderListScene::shownThumbnailsArrived() const {
         }
     }
     return true;
-}
-
-void FolderListScene::settle(int milliseconds) {
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
 }
 
 }  // namespace velora::screens

@@ -41,7 +41,6 @@ private:
     // Whether every picture row in view has its thumbnail, or the service
     // refused it.
     bool shownThumbnailsArrived() const;
-    void settle(int milliseconds = 400);
 };
 
 }  // namespace velora::screens

@@ -1,7 +1,6 @@
 #include "tools/screens/MessageRecordsScene.h"
 
 #include "Classes/messages/RecordsViewCell.h"
-#include "platform/foundation/RunLoop.h"
 #include "testserver/MessageScreenSeeds.h"
 #include "testserver/MessageSeeds.h"
 
@@ -27,10 +26,6 @@ MessageStore::Record text(const std::string& id, int mType, const std::string& s
 }
 
 }  // namespace
-
-void MessageRecordsScene::settleFor(int milliseconds) {
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
-}
 
 // Every row's text has loaded into its web view.
 bool MessageRecordsScene::rowsShown(UITableView& table) {
@@ -97,7 +92,7 @@ bool MessageRecordsScene::writeSmsAndMms(const Writer& write) {
             screen->btnSelect(*first);
         }
     }
-    settleFor(100);
+    ScreensLoopback::runFor(100);
     written = write("message-records-picture.png", *navigation_->view()) && written;
     screen->closeAttachmentIMG();
 
@@ -106,7 +101,7 @@ bool MessageRecordsScene::writeSmsAndMms(const Writer& write) {
         screen->mainTableView()->selectRowAtIndexPath(NSIndexPath(selected, 0), false, UITableViewScrollPosition::None);
         screen->tableViewDidSelectRowAtIndexPath(*screen->mainTableView(), NSIndexPath(selected, 0));
     }
-    settleFor(500);
+    ScreensLoopback::runFor(500);
     written = write("message-records-select.png", *navigation_->view()) && written;
     screen->cancelBtnPressed();
     return written;

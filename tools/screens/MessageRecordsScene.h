@@ -46,10 +46,9 @@ private:
         show(screen);
         ScreensLoopback::pumpUntil([&] { return !screen->isLoading() && !screen->valueArray().empty(); });
         ScreensLoopback::pumpUntil([&] { return rowsShown(*screen->mainTableView()); });
-        settleFor(300);
+        ScreensLoopback::runFor(300);
     }
     static bool rowsShown(UITableView& table);
-    static void settleFor(int milliseconds);
     bool writeSmsAndMms(const Writer& write);
     bool writeInstant(const Writer& write);
 };

@@ -7,8 +7,8 @@
 #include "Classes/media/MyMusicPlayController.h"
 #include "Classes/session/AppContextManagement.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIButton.h"
+#include "tools/screens/ScreensLoopback.h"
 
 namespace velora::screens {
 
@@ -16,10 +16,6 @@ namespace {
 
 constexpr const char* kMusicCatalogSuffix = "00019700101000000045";
 constexpr int kExpandedRow = 1;
-
-void runFor(int milliseconds) {
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
-}
 
 std::shared_ptr<UIButton> taggedButton(int row) {
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
@@ -66,12 +62,12 @@ void MusicScene::open() {
     navigation_->setNavigationBarHidden(true);
     window_.setRootViewController(navigation_);
     ScreensLoopback::pumpUntil([this] { return screen_->nameMusic() && screen_->nameMusic()->size() > 0; });
-    runFor(50);
+    ScreensLoopback::runFor(50);
 }
 
 bool MusicScene::writeCloudList(const Writer& write) {
     screen_->showAcitonSheet(*taggedButton(kExpandedRow));
-    runFor(700);
+    ScreensLoopback::runFor(700);
     return write("music-cloud.png", *navigation_->view());
 }
 
@@ -80,9 +76,9 @@ bool MusicScene::writeLocalList(const Writer& write) {
     segments.touchDownAction(*segments.buttons().at(1));
     screen_->addPalyMusicList(*taggedButton(0));
     screen_->addPalyMusicList(*taggedButton(1));
-    runFor(1'600);
+    ScreensLoopback::runFor(1'600);
     screen_->showMusicList();
-    runFor(300);
+    ScreensLoopback::runFor(300);
     return write("music-local.png", *navigation_->view());
 }
 
@@ -90,7 +86,7 @@ bool MusicScene::writeMiniPlayer(const Writer& write) {
     auto strip = app::MyMusicPlayController::create(app::MyMusicPlayController::kFrame, 0);
     strip->showTimeSlider()->setMyMusicTitle("晴天.mp3");
     strip->showTimeSlider()->setCurrentValue(0.4f);
-    runFor(1'000);
+    ScreensLoopback::runFor(1'000);
     return write("mini-player.png", *strip);
 }
 

@@ -9,13 +9,13 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/foundation/RunLoop.h"
 #include "platform/media/MPMoviePlayerViewController.h"
 #include "Classes/photos/CloudMovieDownLoadPreVC.h"
 #include "Classes/photos/CloudMovieViewController.h"
 #include "Classes/photos/CloudViewController.h"
 #include "Classes/session/AppContextManagement.h"
 #include "tools/screens/SolidPicture.h"
+#include "tools/screens/ScreensLoopback.h"
 
 extern char** environ;
 
@@ -38,10 +38,6 @@ constexpr const char* kClipGraph =
 constexpr std::size_t kClipSize = 163'840;
 constexpr std::int64_t kHeldAt = 65'536;
 constexpr const char* kClipNames[] = {"海边日落.mp4", "生日聚会 2013.mov", "A very long holiday video name.mp4"};
-
-void runFor(int milliseconds) {
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
-}
 
 }  // namespace
 
@@ -70,7 +66,7 @@ std::shared_ptr<UINavigationController> PhotoScene::showGrid(
                    return address && thumb->thumbImage() && thumb->thumbImage() == manager_->imageWithURL(*address);
                });
     });
-    runFor(300);
+    ScreensLoopback::runFor(300);
     return navigation;
 }
 
@@ -84,18 +80,18 @@ bool PhotoScene::writePhotoScreens(const Writer& write) {
     for (const auto& thumb : screen->scrollView()->thumbViews()) {
         if (thumb->tag() == 1 || thumb->tag() == 3) thumb->didTouch();  // as a tap in select mode
     }
-    runFor(400);
+    ScreensLoopback::runFor(400);
     written = write("cloud-photos-select.png", window_) && written;
     screen->cancleSelect();
-    runFor(400);
+    ScreensLoopback::runFor(400);
 
     screen->didSelectThumbAtIndex(kPagerIndex);
     ScreensLoopback::pumpUntil(
         [&] { return navigation->presentedViewController() != nullptr && manager_->waitingCount() == 0; });
-    runFor(600);
+    ScreensLoopback::runFor(600);
     written = write("photo-pager.png", window_) && written;
     navigation->dismissViewControllerAnimated(false);
-    runFor(50);
+    ScreensLoopback::runFor(50);
     return written;
 }
 
@@ -149,7 +145,7 @@ bool PhotoScene::writeVideoScreens(const Writer& write) {
         return loading && loading->movieDownLoadProgressView()->progress() >= kHeldShare - 0.01 &&
                manager_->waitingCount() == 0;
     });
-    runFor(600);
+    ScreensLoopback::runFor(600);
     written = write("video-loading.png", window_) && written;
     loopback_.cloud().releaseDownloads();
     return writeMoviePlayer(write, *navigation, (loopback_.folder() / "clip.mp4").string()) && written;
@@ -163,12 +159,12 @@ bool PhotoScene::writeMoviePlayer(const Writer& write, UIViewController& host, c
     ScreensLoopback::pumpUntil([&movie] { return movie.duration() > 0; });
     clock_.step(seconds(media::MPMoviePlayerViewController::kRefreshInterval));
     ScreensLoopback::pumpUntil([&movie] { return movie.view()->pictureView()->image() != nullptr; });
-    runFor(50);
+    ScreensLoopback::runFor(50);
     const bool written = write("movie-player.png", window_);
     player->moviePlayer()->stop();
     host.dismissViewControllerAnimated(false);
     clock_.unpin();
-    runFor(50);
+    ScreensLoopback::runFor(50);
     return written;
 }
 

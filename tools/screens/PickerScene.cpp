@@ -7,7 +7,6 @@
 #include "Classes/photos/CloudMovieViewController.h"
 #include "Classes/photos/TakePhotoUploadViewController.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/stores/AssetsLibrary.h"
@@ -16,6 +15,7 @@
 #include "platform/stores/JpegExifWriter.h"
 #include "platform/stores/ThumbnailCache.h"
 #include "platform/ui/UINavigationController.h"
+#include "tools/screens/ScreensLoopback.h"
 
 namespace velora::screens {
 
@@ -26,7 +26,7 @@ constexpr CGSize kPickerSize{320, 480};
 constexpr CGSize kMenuSize{284, 220};
 constexpr std::uint32_t kFamilyColours[] = {0xfdd835, 0x00897b};
 
-void settle() { RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(300)); }
+void settle() { ScreensLoopback::runFor(300); }
 
 void writePhoto(const std::filesystem::path& path, std::uint32_t rgb, int day) {
     auto bitmap = graphics::Bitmap::create(160, 120);

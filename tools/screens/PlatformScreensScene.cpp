@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/stores/DeviceStorePaths.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/PickerAlbumsController.h"
 #include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UITableView.h"
+#include "tools/screens/ScreensLoopback.h"
 
 namespace velora::screens {
 
@@ -41,7 +41,7 @@ void writePhoto(const std::string& path, int index) {
     FileManager::defaultManager().writeAtomically(path, *dated);
 }
 
-void settle() { RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(400)); }
+void settle() { ScreensLoopback::runFor(400); }
 
 }  // namespace
 

@@ -53,4 +53,8 @@ void ScreensLoopback::setNetworkUp(bool up) { network_->setFlags(up ? std::uint3
 
 bool ScreensLoopback::pumpUntil(const std::function<bool()>& done) { return RunLoop::main().runUntil(done, kPatience); }
 
+void ScreensLoopback::runFor(int milliseconds) {
+    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
+}
+
 }  // namespace velora::screens

@@ -28,6 +28,8 @@ public:
     void setNetworkUp(bool up);
     // Runs the main loop until done, for at most 20 seconds.
     static bool pumpUntil(const std::function<bool()>& done);
+    // Runs the main loop for a while: what the scenes wait for that no state tells.
+    static void runFor(int milliseconds);
 
 private:
     TestServer server_;

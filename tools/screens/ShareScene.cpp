@@ -18,6 +18,7 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UINavigationController.h"
 #include "testserver/MicroblogSite.h"
+#include "tools/screens/ScreensLoopback.h"
 
 namespace velora::screens {
 
@@ -28,7 +29,7 @@ constexpr const char* kShareLinkText =
     "我已通过Velora分享图片给您，一起来体验吧！客户端下载地址:https://download.velora.invalid/ipad\n"
     "https://share.velora.invalid/s/7Fq2";
 
-void settle() { RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50)); }
+void settle() { ScreensLoopback::runFor(50); }
 
 void dismissAlerts() {
     for (const auto& alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);

@@ -20,6 +20,7 @@
 #include "testserver/MicroblogSite.h"
 #include "testserver/TencentAvatars.h"
 #include "tools/screens/SolidPicture.h"
+#include "tools/screens/ScreensLoopback.h"
 
 namespace velora::screens {
 
@@ -32,10 +33,6 @@ constexpr const char* kComposeText = "周末去西湖走走，风景真好！";
 constexpr const char* kRepostText = "这段视频太有意思了，推荐给大家看看。";
 constexpr auto kPatience = std::chrono::seconds(20);
 constexpr std::uint32_t kPhotoColour = 0x43a047;
-
-void runFor(int milliseconds) {
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
-}
 
 std::size_t cachedCount(const std::optional<std::string>& path) {
     const Value list = path ? PropertyList::readFromFile(*path) : Value();
@@ -97,7 +94,7 @@ std::shared_ptr<Screen> TencentScene::presented(const UIViewController& presente
 
 void TencentScene::settle(double seconds) {
     clock_.step(platform::seconds(seconds));
-    runFor(50);
+    ScreensLoopback::runFor(50);
 }
 
 void TencentScene::dismissAll() {
