@@ -9,11 +9,13 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/MPMoviePlayerViewController.h"
 #include "Classes/photos/CloudMovieDownLoadPreVC.h"
 #include "Classes/photos/CloudMovieViewController.h"
 #include "Classes/photos/CloudViewController.h"
+#include "Classes/photos/PbPhotoScrollViewController.h"
 #include "Classes/session/AppContextManagement.h"
 #include "tools/screens/SolidPicture.h"
 
@@ -38,6 +40,8 @@ constexpr const char* kClipGraph =
 constexpr std::size_t kClipSize = 163'840;
 constexpr std::int64_t kHeldAt = 65'536;
 constexpr const char* kClipNames[] = {"海边日落.mp4", "生日聚会 2013.mov", "A very long holiday video name.mp4"};
+
+constexpr const char* kReachabilityChangedNotification = "NetworkReachabilityChangedNotification";
 
 void runFor(int milliseconds) {
     RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
@@ -74,11 +78,49 @@ std::shared_ptr<UINavigationController> PhotoScene::showGrid(
     return navigation;
 }
 
+// Before any photo is in the catalog: the picture with its upload button.
+bool PhotoScene::writeEmptyGrid(const Writer& write) {
+    useSyncCatalog();
+    auto screen = std::make_shared<app::CloudViewController>();
+    screen->setImageManager(manager_.get());
+    window_.setRootViewController(std::make_shared<UINavigationController>(screen));
+    ScreensLoopback::pumpUntil([&] { return !screen->progressHUD() && !screen->defaultView()->isHidden(); });
+    runFor(300);
+    return write("cloud-photos-empty.png", window_);
+}
+
+// The network gone: the last list stays, under the warning bar.
+bool PhotoScene::writeOfflineGrid(const Writer& write) {
+    loopback_.setNetworkUp(false);
+    NotificationCenter::defaultCenter().post(kReachabilityChangedNotification);
+    runFor(400);
+    const bool written = write("cloud-photos-offline.png", window_);
+    loopback_.setNetworkUp(true);
+    NotificationCenter::defaultCenter().post(kReachabilityChangedNotification);
+    runFor(400);
+    return written;
+}
+
+// A double tap's zoom, at the middle of the photo, once its steps are done.
+bool PhotoScene::writeZoomedPager(const Writer& write, const std::shared_ptr<UIViewController>& pager) {
+    auto navigation = std::dynamic_pointer_cast<UINavigationController>(pager);
+    auto browser = std::dynamic_pointer_cast<app::PbPhotoScrollViewController>(
+        navigation ? navigation->topViewController() : nullptr);
+    if (!browser) return false;
+    const auto index = static_cast<std::size_t>(browser->currentIndex());
+    const auto page = index < browser->photoViews().size() ? browser->photoViews()[index] : nullptr;
+    if (!page) return false;
+    page->zoomToLocation({page->bounds().size.width / 2, page->bounds().size.height / 2});
+    runFor(600);
+    return page->isZoomed() && write("photo-pager-zoomed.png", window_);
+}
+
 bool PhotoScene::writePhotoScreens(const Writer& write) {
+    bool written = writeEmptyGrid(write);
     seedPhotos();
     auto screen = std::make_shared<app::CloudViewController>();
     const auto navigation = showGrid(screen);
-    bool written = write("cloud-photos.png", window_);
+    written = write("cloud-photos.png", window_) && written;
 
     screen->edit();
     for (const auto& thumb : screen->scrollView()->thumbViews()) {
@@ -94,9 +136,17 @@ bool PhotoScene::writePhotoScreens(const Writer& write) {
         [&] { return navigation->presentedViewController() != nullptr && manager_->waitingCount() == 0; });
     runFor(600);
     written = write("photo-pager.png", window_) && written;
+    written = writeZoomedPager(write, navigation->presentedViewController()) && written;
     navigation->dismissViewControllerAnimated(false);
     runFor(50);
-    return written;
+    // Last: the warning bar stays once the network is back.
+    return writeOfflineGrid(write) && written;
+}
+
+void PhotoScene::useSyncCatalog() {
+    auto& session = app::AppContextManagement::shareAppContextManagement();
+    session.setSyncCatalogID(loopback_.cloud().store().systemCatalogID(kPhotoCatalog));
+    session.setCachPicArray(nullptr);
 }
 
 void PhotoScene::seedPhotos() {
@@ -108,9 +158,7 @@ void PhotoScene::seedPhotos() {
         std::snprintf(name, sizeof name, "photo-%02d.png", i + 1);
         store.addContent(catalog, name, SolidPicture::png(kPhotoWidth, kPhotoHeight, kPhotoColours[i]));
     }
-    auto& session = app::AppContextManagement::shareAppContextManagement();
-    session.setSyncCatalogID(catalog);
-    session.setCachPicArray(nullptr);
+    useSyncCatalog();
 }
 
 Bytes PhotoScene::makeClip(const std::string& name) const {
