@@ -274,6 +274,24 @@ void drawEmptyState(GraphicsContext& context, const Picture& picture) {
     drawGlyph(context, picture.name, tile, 0.06);
 }
 
+// An empty list's screen that offers an upload: a raised button face with an
+// arrow up where the screen lays its clear upload button (363, 376, 144, 55
+// of an 816 × 623 screen), under a smaller picture tile.
+void drawUploadEmptyState(GraphicsContext& context, const Picture& picture) {
+    fillWithGradient(context, {{0, 0}, {picture.width, picture.height}}, 0, Color::white(0.97), Color::white(0.9));
+    const CGRect button{{picture.width * 363 / 816, picture.height * 376 / 623},
+                        {picture.width * 144 / 816, picture.height * 55 / 623}};
+    const double side = std::min(picture.width, picture.height) / 4;
+    const CGRect tile{{button.origin.x + (button.size.width - side) / 2, picture.height * 0.33}, {side, side}};
+    fillWithGradient(context, tile, side / 2, tintOf("photo", 0.6), tintOf("photo", 0.45));
+    drawGlyph(context, "photo", tile, 0.06);
+    const double radius = std::min(8.0, button.size.height / 3);
+    fillWithGradient(context, button, radius, tintOf("upload", 0.5), tintOf("upload", 0.15));
+    outline(context, button, radius, tintOf("upload", 0.0));
+    const double arrow = button.size.height;
+    drawGlyph(context, "up", {{button.origin.x + (button.size.width - arrow) / 2, button.origin.y}, {arrow, arrow}}, 0.08);
+}
+
 // A section's divider: clear, with a soft rule across its middle, so that
 // a header of it reads as a gap rather than a bar.
 void drawDivider(GraphicsContext& context, const Picture& picture) {
@@ -381,6 +399,7 @@ bool draw(const Picture& picture, const std::filesystem::path& folder) {
     else if (picture.kind == "tab") drawTab(context, picture);
     else if (picture.kind == "cell") drawCell(context, picture);
     else if (picture.kind == "empty") drawEmptyState(context, picture);
+    else if (picture.kind == "uploadempty") drawUploadEmptyState(context, picture);
     else if (picture.kind == "badge") drawBadge(context, picture);
     else if (picture.kind == "divider") drawDivider(context, picture);
     else if (picture.kind == "fill") drawFill(context, picture);

@@ -9,13 +9,16 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/media/MPMoviePlayerViewController.h"
 #include "Classes/photos/CloudMovieDownLoadPreVC.h"
 #include "Classes/photos/CloudMovieViewController.h"
 #include "Classes/photos/CloudViewController.h"
+#include "Classes/photos/PbPhotoScrollViewController.h"
 #include "Classes/session/AppContextManagement.h"
 #include "tools/screens/SolidPicture.h"
 #include "tools/screens/ScreensLoopback.h"
+#include "transport/Reachability.h"
 
 extern char** environ;
 
@@ -70,11 +73,49 @@ std::shared_ptr<UINavigationController> PhotoScene::showGrid(
     return navigation;
 }
 
+// Before any photo is in the catalog: the picture with its upload button.
+bool PhotoScene::writeEmptyGrid(const Writer& write) {
+    useSyncCatalog();
+    auto screen = std::make_shared<app::CloudViewController>();
+    screen->setImageManager(manager_.get());
+    window_.setRootViewController(std::make_shared<UINavigationController>(screen));
+    ScreensLoopback::pumpUntil([&] { return !screen->progressHUD() && !screen->defaultView()->isHidden(); });
+    ScreensLoopback::runFor(300);
+    return write("cloud-photos-empty.png", window_);
+}
+
+// The network gone: the last list stays, under the warning bar.
+bool PhotoScene::writeOfflineGrid(const Writer& write) {
+    loopback_.setNetworkUp(false);
+    NotificationCenter::defaultCenter().post(transport::kNetworkReachabilityChangedNotification);
+    ScreensLoopback::runFor(400);
+    const bool written = write("cloud-photos-offline.png", window_);
+    loopback_.setNetworkUp(true);
+    NotificationCenter::defaultCenter().post(transport::kNetworkReachabilityChangedNotification);
+    ScreensLoopback::runFor(400);
+    return written;
+}
+
+// A double tap's zoom, at the middle of the photo, once its steps are done.
+bool PhotoScene::writeZoomedPager(const Writer& write, const std::shared_ptr<UIViewController>& pager) {
+    auto navigation = std::dynamic_pointer_cast<UINavigationController>(pager);
+    auto browser = std::dynamic_pointer_cast<app::PbPhotoScrollViewController>(
+        navigation ? navigation->topViewController() : nullptr);
+    if (!browser) return false;
+    const auto index = static_cast<std::size_t>(browser->currentIndex());
+    const auto page = index < browser->photoViews().size() ? browser->photoViews()[index] : nullptr;
+    if (!page) return false;
+    page->zoomToLocation({page->bounds().size.width / 2, page->bounds().size.height / 2});
+    ScreensLoopback::runFor(600);
+    return page->isZoomed() && write("photo-pager-zoomed.png", window_);
+}
+
 bool PhotoScene::writePhotoScreens(const Writer& write) {
+    bool written = writeEmptyGrid(write);
     seedPhotos();
     auto screen = std::make_shared<app::CloudViewController>();
     const auto navigation = showGrid(screen);
-    bool written = write("cloud-photos.png", window_);
+    written = write("cloud-photos.png", window_) && written;
 
     screen->edit();
     for (const auto& thumb : screen->scrollView()->thumbViews()) {
@@ -90,9 +131,17 @@ bool PhotoScene::writePhotoScreens(const Writer& write) {
         [&] { return navigation->presentedViewController() != nullptr && manager_->waitingCount() == 0; });
     ScreensLoopback::runFor(600);
     written = write("photo-pager.png", window_) && written;
+    written = writeZoomedPager(write, navigation->presentedViewController()) && written;
     navigation->dismissViewControllerAnimated(false);
     ScreensLoopback::runFor(50);
-    return written;
+    // Last: the warning bar stays once the network is back.
+    return writeOfflineGrid(write) && written;
+}
+
+void PhotoScene::useSyncCatalog() {
+    auto& session = app::AppContextManagement::shareAppContextManagement();
+    session.setSyncCatalogID(loopback_.cloud().store().systemCatalogID(kPhotoCatalog));
+    session.setCachPicArray(nullptr);
 }
 
 void PhotoScene::seedPhotos() {
@@ -104,9 +153,7 @@ void PhotoScene::seedPhotos() {
         std::snprintf(name, sizeof name, "photo-%02d.png", i + 1);
         store.addContent(catalog, name, SolidPicture::png(kPhotoWidth, kPhotoHeight, kPhotoColours[i]));
     }
-    auto& session = app::AppContextManagement::shareAppContextManagement();
-    session.setSyncCatalogID(catalog);
-    session.setCachPicArray(nullptr);
+    useSyncCatalog();
 }
 
 Bytes PhotoScene::makeClip(const std::string& name) const {

@@ -58,6 +58,12 @@ private:
     // Shows the screen in a navigation controller until its list has come
     // and each of its thumbnails shows its picture.
     std::shared_ptr<UINavigationController> showGrid(const std::shared_ptr<app::CloudThumbsViewController>& screen);
+    // The photo screen lists the sync catalog, and keeps no earlier list.
+    void useSyncCatalog();
+    bool writeEmptyGrid(const Writer& write);
+    bool writeOfflineGrid(const Writer& write);
+    // `pager` is the pager's navigation controller.
+    bool writeZoomedPager(const Writer& write, const std::shared_ptr<UIViewController>& pager);
     bool writeMoviePlayer(const Writer& write, UIViewController& host, const std::string& clip);
 };
 

@@ -27,7 +27,8 @@ class PhotoSceneTest : public testsupport::SceneTest {};
 
 TEST_F(PhotoSceneTest, PicturesShowThePhotosAsReviewedAndPassTheLayoutCheck) {
     ASSERT_TRUE(PhotoScene(loopback, *window, *clock).writePhotoScreens(writer(testsupport::MeantClipping::markPhotoScreens)));
-    expectReviewedAndLaidOut({"cloud-photos.png", "cloud-photos-select.png", "photo-pager.png"});
+    expectReviewedAndLaidOut({"cloud-photos-empty.png", "cloud-photos.png", "cloud-photos-offline.png",
+                              "cloud-photos-select.png", "photo-pager.png", "photo-pager-zoomed.png"});
 
     const Image& grid = pictures.at("cloud-photos.png");
     for (int i = 0; i < PhotoScene::kPhotoCount; ++i) {
