@@ -1,15 +1,18 @@
 // The file manager's folder list over a folder of 10,000 files and 200
 // sub-folders in the cached tree, headless: refreshUI (both sorts and the
 // reload), and scrolling from top to bottom through the test driver one
-// screenful (625 points, 12.5 rows) per drag. Reports the time per refresh
-// and per screenful, the rows the list made and how far the process's peak
-// memory rose while scrolling ("peak_growth_KiB"). Side by side, the plain
-// table of bench_table_scrolling: 10,000 rows in one section, where the
-// folder list has one section per row.
+// screenful (625 points, 12.5 rows, up to 14 rows in part) per drag. Reports
+// the time per refresh and per screenful, the rows the list made of each kind
+// (folder rows and file rows are reused apart) and how far the process's
+// peak memory rose while scrolling: on the first pass ("first_pass_KiB",
+// which fills the font and picture caches once) and on the passes after it
+// ("peak_growth_KiB"). Side by side, the plain table of
+// bench_table_scrolling: 10,000 rows in one section, where the folder list
+// has one section per row.
 //
 // Bound: a refresh and a screenful each within one 60 Hz frame (16 ms) in
-// the Release build; at most a screenful plus one rows made (14); peak
-// growth under 1 MiB whatever the count.
+// the Release build; of each kind at most a screenful plus one rows made
+// (15); peak growth after the first pass under 1 MiB whatever the count.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -103,6 +106,7 @@ void BM_FolderListScroll(benchmark::State& state) {
     auto table = list->tableView();
     const CGFloat bottom = table->maximumContentOffset().y;
     long screenfuls = 0;
+    long firstPass = -1;
     long peakGrowth = 0;
     std::chrono::duration<double, std::micro> scrolling{};
     const CGFloat startY = kTableTop + kTableHeight - 5;
@@ -124,14 +128,20 @@ void BM_FolderListScroll(benchmark::State& state) {
         }
         scrolling += std::chrono::steady_clock::now() - start;
         state.PauseTiming();
-        peakGrowth = std::max(peakGrowth, ProcessMemory::statusKiB("VmHWM:") - before);
+        const long growth = ProcessMemory::statusKiB("VmHWM:") - before;
+        if (firstPass < 0) firstPass = growth;
+        else peakGrowth = std::max(peakGrowth, growth);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(screenfuls);
     state.counters["time_per_screenful_us"] = scrolling.count() / static_cast<double>(std::max(1L, screenfuls));
-    state.counters["rows_made"] = static_cast<double>(table->reusableCellCount(cloudManagerFileCell::kReuseIdentifier) +
-                                                      table->reusableCellCount(CloudManagerFoldCell::kReuseIdentifier) +
-                                                      table->visibleCells().size());
+    // At the bottom every folder row is put by for reuse and the file rows
+    // are shown or put by.
+    state.counters["folder_rows_made"] =
+        static_cast<double>(table->reusableCellCount(CloudManagerFoldCell::kReuseIdentifier));
+    state.counters["file_rows_made"] = static_cast<double>(
+        table->reusableCellCount(cloudManagerFileCell::kReuseIdentifier) + table->visibleCells().size());
+    state.counters["first_pass_KiB"] = static_cast<double>(firstPass);
     state.counters["peak_growth_KiB"] = static_cast<double>(peakGrowth);
 }
 
