@@ -21,7 +21,10 @@ void TransferBadge::observeCounts() {
     auto& center = NotificationCenter::defaultCenter();
     for (const char* name : {Uploader::kUploadTaskCountNotification, Downloader::kDownloadCountNotification,
                              BackupSettings::kUploadBackupTaskCountNotification}) {
-        center.addObserver(this, name, nullptr, [this](const Notification&) { setUpDownloaderBadge(); });
+        // Weak: these may arrive on another thread while the badge goes.
+        center.addObserver(this, name, nullptr, [weak = weak_from_this()](const Notification&) {
+            if (auto badge = weak.lock()) badge->setUpDownloaderBadge();
+        });
     }
     center.addObserver(this, kUpDownloaderCountNotification, nullptr, [this](const Notification& note) {
         const auto* text = static_cast<const std::string*>(note.sender);

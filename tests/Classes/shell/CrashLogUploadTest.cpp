@@ -155,5 +155,18 @@ TEST_F(CrashLogUploadTest, NothingIsOfferedOrSentWithoutALogOrWhenCancelled) {
     EXPECT_TRUE(CrashLogUpload::crashLogExists());
 }
 
+// The process-wide offer after the first sign-in: not used up while there is no log.
+TEST_F(CrashLogUploadTest, TheOfferAfterSignInComesOncePerProcessAndOnlyWithALog) {
+    const auto upload = makeUpload(CrashLogUpload::kMasterListPrefix);
+    upload->debugfileOncePerProcess();
+    EXPECT_FALSE(offered());
+    writeLog();
+    upload->debugfileOncePerProcess();
+    ASSERT_TRUE(offered());
+    testsupport::dismissVisibleAlerts();
+    makeUpload(CrashLogUpload::kHomeScreenPrefix)->debugfileOncePerProcess();
+    EXPECT_FALSE(offered());
+}
+
 }  // namespace
 }  // namespace velora::app
