@@ -1,6 +1,7 @@
 #include "Classes/shell/CrashLogUpload.h"
 
 #include <atomic>
+#include <utility>
 
 #include "CloudClient/int/business/FeedBack.h"
 #include "CloudClient/int/framework/Config.h"
@@ -84,7 +85,7 @@ void CrashLogUpload::handleResponse(const DictRef& reply, int type, int status) 
         } else {
             finish();
         }
-    } else if (type == FeedBack::CloudRequestFeedBack) {
+    } else if (type == FeedBack::CloudRequestFeedBack && std::exchange(feedbackPending_, false)) {
         if (accepted && reply->get(FeedBack::kCodeKey).stringValue() == "0") {
             replies_.unregister(FeedBack::CloudRequestFeedBack);
             deleteFileArray();
@@ -132,6 +133,7 @@ void CrashLogUpload::sendFeedback(const std::string& taskId) {
                     {FeedBack::kContentKey, kFeedbackContent},
                     {FeedBack::kTokenKey, optionalValue(Config::getInstance().strFeedbackToken())}}),
         FeedBack::CloudRequestFeedBack);
+    feedbackPending_ = true;
     collapseLogDic_ = Dict::make();
 }
 

@@ -67,6 +67,9 @@ private:
     ReplyRegistration replies_;
     std::vector<std::string> crashLogs_;
     DictRef collapseLogDic_ = Dict::make();
+    // Every handler of a reply type hears every reply: a feedback another
+    // screen sent must not delete the log.
+    bool feedbackPending_ = false;
 
     static std::string crashLogPath();
     void uploadIntoSlot(const DictRef& reply);

@@ -119,6 +119,7 @@ TEST_F(CrashLogUploadTest, ARefusedStepKeepsTheLogAndTakesTheOverlayAway) {
         {"slot refused", "forged", kFeedbackToken, 1},
         {"feedback refused", nullptr, "forged", 2},
     };
+    std::shared_ptr<CrashLogUpload> upload;
     for (const Case& c : cases) {
         writeLog();
         overlayShown.clear();
@@ -126,13 +127,19 @@ TEST_F(CrashLogUploadTest, ARefusedStepKeepsTheLogAndTakesTheOverlayAway) {
         Config& config = Config::getInstance();
         config.setStrAasToken(c.slotToken ? std::string(c.slotToken) : cloud->account().token());
         config.setStrFeedbackToken(std::string(c.feedbackToken));
-        const auto upload = makeUpload(CrashLogUpload::kHomeScreenPrefix);
+        upload = makeUpload(CrashLogUpload::kHomeScreenPrefix);
         confirm(*upload);
         ASSERT_TRUE(pumpUntil([&] { return replies->replies.size() == c.replies; })) << c.scene;
         EXPECT_NE(replies->replies.back().status, 0) << c.scene;
         EXPECT_TRUE(CrashLogUpload::crashLogExists()) << c.scene;
         EXPECT_EQ(overlayShown, (std::vector<bool>{true, false})) << c.scene;
     }
+
+    // Another screen's accepted feedback is not this upload's.
+    overlayShown.clear();
+    EXPECT_EQ(post(Dict::make({{FeedBack::kContentKey, "闪退太多"}, {FeedBack::kTokenKey, kFeedbackToken}}), 10002).status, 0);
+    EXPECT_TRUE(CrashLogUpload::crashLogExists());
+    EXPECT_TRUE(overlayShown.empty());
 }
 
 TEST_F(CrashLogUploadTest, NothingIsOfferedOrSentWithoutALogOrWhenCancelled) {
