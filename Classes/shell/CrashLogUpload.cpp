@@ -67,7 +67,8 @@ void CrashLogUpload::uploadCrashLog() {
     if (!contents) return;
     const auto size = static_cast<std::int64_t>(contents->size());
     const std::string fileName = fileNamePrefix_ + DateFormatter(kFileNameTimePattern).stringFromNow();
-    collapseLogDic_ = Dict::make({{"fileName", fileName}, {"beginPos", std::int64_t{0}}, {"endPos", size}, {"filePath", path}});
+    collapseLogDic_ =
+        Dict::make({{"fileName", fileName}, {"beginPos", std::int64_t{0}}, {"endPos", size}, {"filePath", path}});
     replies_.registerFor(FeedBack::CloudRequestFeedBackFileUpload);
     IClient::sharedInstance().postRequest(
         Dict::make({{"product", "velora"}, {"tokenType", "tolvan"},

@@ -15,7 +15,7 @@ namespace velora::app {
 
 // Offers to send the crash log left by an earlier run, and sends it: an
 // upload slot (10003), the log's exact bytes into it, then a feedback record
-// naming the upload (10002). Only an accepted record deletes the log; any
+// (10002). Only an accepted record deletes the log; any
 // failure on the way ends the exchange silently with the log kept, so the
 // next attempt starts over. Each owner names the uploaded file with its own
 // prefix; an owner with an overlay is told when to show and hide it.
@@ -43,8 +43,8 @@ public:
 
     // Asks whether to upload when Documents holds crash logs.
     void debugfile();
-    // The first call in the process does what debugfile does when a crash
-    // log exists; later calls do nothing.
+    // For the first completed sign-in: debugfile, the first time in the
+    // process that it finds "CashLog.txt"; nothing otherwise.
     void debugfileOncePerProcess();
 
     void alertViewClickedButtonAtIndex(UIAlertView& alertView, int buttonIndex) override;

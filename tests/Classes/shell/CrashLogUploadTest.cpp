@@ -18,7 +18,8 @@ using testserver::AccountServices;
 
 constexpr const char* kFeedbackToken = "feedback-token";
 // Invalid UTF-8 around the text: the log goes up byte for byte.
-const std::string kLogBytes = std::string("\xff\xfe=====异常崩溃报告=====\n") + "\x80\xc3(" + std::string(1, '\0') + "end";
+const std::string kLogBytes =
+    std::string("\xff\xfe=====异常崩溃报告=====\n") + "\x80\xc3(" + std::string(1, '\0') + "end";
 
 class CrashLogUploadTest : public testsupport::ClientLoopbackFixture {
 protected:
@@ -56,7 +57,8 @@ protected:
     }
     static std::string logPath() { return Paths::documentsDirectory() + "/CashLog.txt"; }
     static void writeLog() {
-        ASSERT_TRUE(FileManager::defaultManager().writeAtomically(logPath(), Bytes(kLogBytes.begin(), kLogBytes.end())));
+        const Bytes bytes(kLogBytes.begin(), kLogBytes.end());
+        ASSERT_TRUE(FileManager::defaultManager().writeAtomically(logPath(), bytes));
     }
     static std::shared_ptr<UIAlertView> offered() {
         const auto alerts = UIAlertView::visibleAlerts();
@@ -137,7 +139,8 @@ TEST_F(CrashLogUploadTest, ARefusedStepKeepsTheLogAndTakesTheOverlayAway) {
 
     // Another screen's accepted feedback is not this upload's.
     overlayShown.clear();
-    EXPECT_EQ(post(Dict::make({{FeedBack::kContentKey, "闪退太多"}, {FeedBack::kTokenKey, kFeedbackToken}}), 10002).status, 0);
+    const DictRef feedback = Dict::make({{FeedBack::kContentKey, "闪退太多"}, {FeedBack::kTokenKey, kFeedbackToken}});
+    EXPECT_EQ(post(feedback, FeedBack::CloudRequestFeedBack).status, 0);
     EXPECT_TRUE(CrashLogUpload::crashLogExists());
     EXPECT_TRUE(overlayShown.empty());
 }

@@ -15,7 +15,8 @@ namespace {
 class TransferBadgeTest : public testsupport::TransferScreenFixture {
 protected:
     std::shared_ptr<TransferBadge> badge = TransferBadge::create();
-    std::shared_ptr<UITableViewCell> cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "transfers");
+    std::shared_ptr<UITableViewCell> cell =
+        std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "transfers");
 
     void SetUp() override {
         TransferScreenFixture::SetUp();
