@@ -1,6 +1,7 @@
 #include "testserver/UsageLogStore.h"
 
 #include <optional>
+#include <utility>
 
 #include "testserver/XmlReply.h"
 #include "testserver/Namespace.h"
@@ -33,8 +34,14 @@ std::string UsageLogStore::recordOprLogEx(const XmlRequest& request) {
         batch.push_back(std::move(*record));
     }
     std::lock_guard lock(mutex_);
+    if (std::exchange(refuseNext_, false)) return XmlReply::failure(kRefusedBatch, "batch refused");
     records_.insert(records_.end(), batch.begin(), batch.end());
     return XmlReply::result(XmlReply::kSuccess);
+}
+
+void UsageLogStore::refuseNextBatch() {
+    std::lock_guard lock(mutex_);
+    refuseNext_ = true;
 }
 
 std::vector<XmlRequest::Record> UsageLogStore::records() const {

@@ -18,14 +18,18 @@ class UsageLogStore {
 public:
     static constexpr const char* kRootName = "recordOprLogEx";
     static constexpr int kMalformedBatch = 9310;
+    static constexpr int kRefusedBatch = 9311;
 
     // The reply to the request.
     std::string recordOprLogEx(const XmlRequest& request);
     std::vector<XmlRequest::Record> records() const;
+    // The next batch is refused with kRefusedBatch and nothing of it kept.
+    void refuseNextBatch();
 
 private:
     mutable std::mutex mutex_;
     std::vector<XmlRequest::Record> records_;
+    bool refuseNext_ = false;
 };
 
 }  // namespace velora::testserver

@@ -51,3 +51,15 @@ TEST(UsageLogStoreTest, AcceptsAnEmptyBatch) {
               "<result resultCode=\"0\"></result>");
     EXPECT_TRUE(store.records().empty());
 }
+
+TEST(UsageLogStoreTest, TheSwitchRefusesOnlyTheNextBatch) {
+    UsageLogStore store;
+    const std::string body =
+        "<recordOprLogEx><userBehaviorLog length=\"1\"><item><![CDATA[<key>1</key>]]></item>"
+        "</userBehaviorLog></recordOprLogEx>";
+    store.refuseNextBatch();
+    EXPECT_NE(reply(store, body).find("resultCode=\"9311\""), std::string::npos);
+    EXPECT_TRUE(store.records().empty());
+    EXPECT_EQ(reply(store, body), "<result resultCode=\"0\"></result>");
+    EXPECT_EQ(store.records().size(), 1u);
+}
