@@ -52,6 +52,19 @@ void writeJpeg(const std::optional<std::string>& path, const std::optional<Image
     if (bytes) FileManager::defaultManager().writeAtomically(*path, *bytes);
 }
 
+// Names have one-second resolution: a photo taken in the same second as
+// the last gets "_1", "_2"… rather than overwriting its files.
+std::string freePhotoName() {
+    const std::string stem = Common::sharedManager().getUPloadFileName();
+    const auto used = [](const std::string& name) {
+        const auto path = SyncFolders::fileIn(SyncFolders::photoFolder(), name);
+        return path && FileManager::defaultManager().fileExists(*path);
+    };
+    std::string name = stem + ".jpg";
+    for (int suffix = 1; used(name); ++suffix) name = stem + "_" + std::to_string(suffix) + ".jpg";
+    return name;
+}
+
 // The photo's three copies; a folder that is missing loses its copy
 // silently, and the upload of the main copy then fails in the queue.
 void writePhotoCopies(const Image& image, const std::string& name) {
@@ -74,20 +87,19 @@ std::shared_ptr<MasterListUploads> MasterListUploads::make(Hooks hooks) {
 
 MasterListUploads::MasterListUploads(Hooks hooks) : hooks_(std::move(hooks)) {}
 
-MasterListUploads::~MasterListUploads() {
-    NotificationCenter::defaultCenter().removeObserver(this);
-    if (copy_) copy_->close();
-}
+MasterListUploads::~MasterListUploads() { NotificationCenter::defaultCenter().removeObserver(this); }
 
-void MasterListUploads::observe(const char* name, void (MasterListUploads::*action)()) {
+// Each name is observed once, however often a flow starts.
+void MasterListUploads::observe(const std::string& name, void (MasterListUploads::*action)()) {
     const std::weak_ptr<MasterListUploads> weak = weak_from_this();
-    NotificationCenter::defaultCenter().addObserver(this, name, nullptr, [weak, action](const Notification&) {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.removeObserver(this, name);
+    center.addObserver(this, name, nullptr, [weak, action](const Notification&) {
         if (auto uploads = weak.lock()) ((*uploads).*action)();
     });
 }
 
 void MasterListUploads::observeUploadChoices() {
-    stopObservingUploadChoices();
     observe(kTakePhotoUploadNotification, &MasterListUploads::takePhotoUpload);
     observe(kUploadExistPhotoNotification, &MasterListUploads::uploadExistPhoto);
     observe(kUploadExistVideoNotification, &MasterListUploads::uploadExistVideo);
@@ -101,13 +113,9 @@ void MasterListUploads::stopObservingUploadChoices() {
         center.removeObserver(this, name);
 }
 
-// Registered once whatever the number of flows started before.
 void MasterListUploads::observeUploadAccepted() {
-    NotificationCenter& center = NotificationCenter::defaultCenter();
-    center.removeObserver(this, kUploadTaskFinished);
-    center.removeObserver(this, kUploadSingleFinished);
-    observe(Uploader::kUploadTaskFinishedNotification, &MasterListUploads::dismissPopoverAndShowUpDownloader);
-    observe(Uploader::kUploadSingleFinishedNotification, &MasterListUploads::uploadFinished);
+    observe(kUploadTaskFinished, &MasterListUploads::dismissPopoverAndShowUpDownloader);
+    observe(kUploadSingleFinished, &MasterListUploads::uploadFinished);
 }
 
 void MasterListUploads::creatPicFile() {
@@ -142,7 +150,7 @@ void MasterListUploads::takePhotoUpload() {
 void MasterListUploads::uploadExistPhoto() {
     takePhotoUploadCancel();
     AppContextManagement::shareAppContextManagement().setIsFromRoot(true);
-    observe(kImageFinish.c_str(), &MasterListUploads::dismissPopoverAndShowUpDownloader);
+    observe(kImageFinish, &MasterListUploads::dismissPopoverAndShowUpDownloader);
     auto picker = std::make_shared<ApAlbumPickerController>();
     albumPopover_ = std::make_shared<UIPopoverController>(std::make_shared<UINavigationController>(picker));
     presentPickerPopover(albumPopover_);
@@ -233,7 +241,7 @@ void MasterListUploads::savePhotos(std::size_t index) {
     const Image photo = tempPictures_.at(index);
     const std::weak_ptr<MasterListUploads> weak = weak_from_this();
     DispatchQueue::global()->async([weak, photo] {
-        const std::string name = Common::sharedManager().getUPloadFileName() + ".jpg";
+        const std::string name = freePhotoName();
         const Image image = Common::sharedManager().scaleImage(photo);
         writePhotoCopies(image, name);
         performOnMain([weak, name, image] {

@@ -112,7 +112,7 @@ private:
     std::string filePath_;
     std::shared_ptr<MovieUploadCopy> copy_;
 
-    void observe(const char* name, void (MasterListUploads::*action)());
+    void observe(const std::string& name, void (MasterListUploads::*action)());
     void observeUploadAccepted();
     void hideTouchView() {}
     void uploadFinished() {}

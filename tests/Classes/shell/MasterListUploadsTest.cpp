@@ -11,6 +11,7 @@
 #include "Classes/photos/CloudViewController.h"
 #include "Classes/photos/TakePhotoUploadViewController.h"
 #include "Classes/session/content/SyncFolders.h"
+#include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/UploadContentInfo.h"
 #include "Classes/session/transfers/UploadInfo.h"
@@ -23,7 +24,9 @@
 #include "platform/graphics/PngCodec.h"
 #include "platform/ui/PLCropOverlayBottomBar.h"
 #include "platform/ui/UIAlertView.h"
+#include "platform/stores/LibraryImage.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "support/AudioFixtures.h"
@@ -64,7 +67,7 @@ protected:
         hooks.dismissUploadChoicePopover = [this] { ++choiceDismissals; };
         hooks.rootPushToProgressView = [this] {
             ++transferManagerOpenings;
-            queuedWhenTransferManagerOpened = uploader.uploadInfos().size();
+            queuedWhenTransferManagerOpened = uploader.uploadInfos().size() + uploader.offlineUploadInfo().size();
         };
         hooks.pressTransferRow = [this] { ++transferRowPresses; };
         uploads = MasterListUploads::make(std::move(hooks));
@@ -139,6 +142,8 @@ TEST_F(MasterListUploadsTest, WithoutACameraTheChoiceEndsInAnAlert) {
 TEST_F(MasterListUploadsTest, ACameraPhotoIsStoredThreeTimesAndQueuedAsASpecialTask) {
     ASSERT_TRUE(SyncFolders::create());
     UIImagePickerController::setSourceTypeAvailable(SourceType::Camera, true);
+    network->setFlags(0);
+    std::size_t handedOver = 0;
     const struct {
         int width;
         int cellWidthMin, cellWidthMax;
@@ -146,6 +151,7 @@ TEST_F(MasterListUploadsTest, ACameraPhotoIsStoredThreeTimesAndQueuedAsASpecialT
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
         const int openingsBefore = transferManagerOpenings;
+        const int pressesBefore = transferRowPresses;
         post(kTakePhotoUploadNotification);
         const auto picker = uploads->currentPickerController();
         ASSERT_TRUE(picker);
@@ -161,14 +167,15 @@ TEST_F(MasterListUploadsTest, ACameraPhotoIsStoredThreeTimesAndQueuedAsASpecialT
         ASSERT_TRUE(bar->shutterBar()->image());
         EXPECT_EQ(bar->shutterBar()->image()->name(), "BottomBar.png");
 
-        const std::size_t queued = uploader.uploadInfos().size();
         ASSERT_TRUE(picker->capturePicture(photoFile(c.width, c.width * 3 / 4)));
         ASSERT_TRUE(testsupport::ClockedPump::until(screenDriver, [&] { return transferManagerOpenings > openingsBefore; }));
-        EXPECT_EQ(queuedWhenTransferManagerOpened, queued) << "the transfer manager opens before the hand-over";
+        EXPECT_EQ(queuedWhenTransferManagerOpened, handedOver) << "the transfer manager opens before the hand-over";
         ASSERT_TRUE(testsupport::ClockedPump::until(screenDriver, [&] { return !uploads->isSavingPhoto(); }));
-        ASSERT_EQ(uploader.uploadInfos().size(), queued + 1);
-        const auto info = uploader.uploadInfos().back();
+        // Offline, the queue keeps the request it was handed.
+        ASSERT_EQ(uploader.offlineUploadInfo().size(), ++handedOver);
+        const auto info = uploader.offlineUploadInfo().rbegin()->second;
         EXPECT_TRUE(info->isSpecialTask());
+        EXPECT_EQ(info->type(), TransferTypePhoto);
         ASSERT_EQ(info->uploadContentInfos().size(), 1u);
         const auto content = info->uploadContentInfos()[0];
         EXPECT_EQ(content->contentDesc(), "来自我的Velora");
@@ -183,8 +190,35 @@ TEST_F(MasterListUploadsTest, ACameraPhotoIsStoredThreeTimesAndQueuedAsASpecialT
         EXPECT_GE(cell->pixelWidth(), c.cellWidthMin);
         EXPECT_LE(cell->pixelWidth(), c.cellWidthMax);
         EXPECT_FALSE(picker->isShown());
+        EXPECT_EQ(transferRowPresses, pressesBefore + 1) << "accepted";
     }
-    ASSERT_TRUE(testsupport::ClockedPump::until(screenDriver, [&] { return transferRowPresses > 0; }));
+}
+
+TEST_F(MasterListUploadsTest, APhotoFromALibraryPickerIsOnlyPreviewed) {
+    auto picker = std::make_shared<UIImagePickerController>();
+    ASSERT_EQ(picker->title(), "Photo Albums");
+    const std::size_t queued = uploader.uploadInfos().size();
+    uploads->imagePickerController(
+        *picker, Dict::make({{UIImagePickerController::kMediaTypeKey, "public.image"},
+                             {UIImagePickerController::kOriginalImageKey,
+                              Value(ObjectRef(stores::LibraryImage::fromFile(photoFile(300, 200))))}}));
+    const auto preview = std::dynamic_pointer_cast<UIScrollView>(picker->topViewController()->view());
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->contentSize(), (CGSize{300, 200}));
+    ASSERT_EQ(preview->subviews().size(), 1u);
+    EXPECT_EQ(preview->subviews()[0]->frame().size, (CGSize{300, 200}));
+    EXPECT_EQ(uploader.uploadInfos().size(), queued);
+    EXPECT_EQ(transferManagerOpenings, 0);
+}
+
+TEST_F(MasterListUploadsTest, TheChoicesAreHeardOnlyWhileObserved) {
+    uploads->stopObservingUploadChoices();
+    post(kTakePhotoUploadCancelNotification);
+    EXPECT_EQ(choiceDismissals, 0);
+    uploads->observeUploadChoices();
+    uploads->observeUploadChoices();
+    post(kTakePhotoUploadCancelNotification);
+    EXPECT_EQ(choiceDismissals, 1);
 }
 
 TEST_F(MasterListUploadsTest, TheAlbumPickerOpensInAPopoverUntilTheUploadIsAccepted) {
