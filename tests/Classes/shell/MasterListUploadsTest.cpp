@@ -211,6 +211,17 @@ TEST_F(MasterListUploadsTest, APhotoFromALibraryPickerIsOnlyPreviewed) {
     EXPECT_EQ(transferManagerOpenings, 0);
 }
 
+TEST_F(MasterListUploadsTest, TheViewLoadPreparesTheCameraFolderAndTheBottomBar) {
+    const std::string photos = *SyncFolders::photoFolder();
+    ASSERT_FALSE(fs::exists(photos));
+    uploads->creatPicFile();
+    EXPECT_TRUE(fs::is_directory(photos));
+    uploads->addPhotoView();
+    ASSERT_TRUE(uploads->bottomBarImageView());
+    EXPECT_EQ(uploads->bottomBarImageView()->frame(), (CGRect{{0, 427}, {320, 53}}));
+    ASSERT_TRUE(uploads->bottomBarImageView()->image());
+}
+
 TEST_F(MasterListUploadsTest, TheChoicesAreHeardOnlyWhileObserved) {
     uploads->stopObservingUploadChoices();
     post(kTakePhotoUploadCancelNotification);
