@@ -39,7 +39,6 @@ public:
     static constexpr const char* kNoLibraryTitle = "对不起";
     static constexpr const char* kNoLibraryText = "不支持视频库";
     static constexpr const char* kMovieDescription = "test Movie";
-    static constexpr CGSize kMovieThumbnailSize{88, 88};
 
     explicit CloudMovieViewController(std::optional<std::string> nibName = std::nullopt);
     ~CloudMovieViewController() override;
@@ -85,8 +84,6 @@ private:
     void downloadVideos(const std::vector<std::shared_ptr<ContentModel>>& videos);
     void deleteSelected() override;
     void dismissPopovers();
-    std::string freeMovieName() const;
-    void writeMovieThumbnail(const Url& movie, const std::string& path) const;
     void queueMovieUpload(const std::string& name, const std::string& path);
 };
 

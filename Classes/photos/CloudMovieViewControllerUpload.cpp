@@ -3,31 +3,18 @@
 #include "Classes/photos/CloudMovieViewController.h"
 
 #include "Classes/photos/MovieUploadCopy.h"
+#include "Classes/photos/MovieUploadFiles.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"
-#include "Classes/session/backup/ImageHelper.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/UploadContentInfo.h"
 #include "Classes/session/transfers/UploadInfo.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/Paths.h"
 #include "platform/foundation/Url.h"
-#include "platform/graphics/PngCodec.h"
-#include "platform/media/AssetImageGenerator.h"
-#include "platform/media/URLAsset.h"
 
 namespace velora::app {
-
-namespace {
-
-constexpr const char* kMovieSuffix = ".mov";
-constexpr const char* kThumbnailSuffix = ".png";
-
-std::string inDocuments(const std::string& name) { return Paths::documentsDirectory() + "/" + name; }
-
-}  // namespace
 
 void CloudMovieViewController::helaoban() {
     if (!Videopicker_) {
@@ -60,16 +47,16 @@ bool CloudMovieViewController::isCopying() const { return copy_ && copy_->runnin
 // rather than fed by, or ending, the earlier copy.
 void CloudMovieViewController::imagePickerController(UIImagePickerController& picker, const DictRef& info) {
     if (isCopying()) return;
-    movieUploadName_ = freeMovieName();
-    filePath_ = inDocuments(movieUploadName_ + kMovieSuffix);
-    const std::string thumbnailPath = inDocuments(movieUploadName_ + kThumbnailSuffix);
+    movieUploadName_ = MovieUploadFiles::freeName();
+    filePath_ = MovieUploadFiles::inDocuments(movieUploadName_ + MovieUploadFiles::kMovieSuffix);
+    const std::string thumbnailPath = MovieUploadFiles::inDocuments(movieUploadName_ + MovieUploadFiles::kThumbnailSuffix);
     if (info && info->get(UIImagePickerController::kMediaTypeKey).string() == UIImagePickerController::kMediaTypeMovie) {
         const auto url = Url::parse(info->get(UIImagePickerController::kMediaURLKey).string());
-        if (url) writeMovieThumbnail(*url, thumbnailPath);
+        if (url) MovieUploadFiles::writeThumbnail(*url, thumbnailPath);
         if (url && url->isFileURL()) {
             const std::weak_ptr<CloudMovieViewController> weak =
                 std::static_pointer_cast<CloudMovieViewController>(shared_from_this());
-            const std::string name = movieUploadName_ + kMovieSuffix;
+            const std::string name = movieUploadName_ + MovieUploadFiles::kMovieSuffix;
             const std::string path = filePath_;
             copy_ = MovieUploadCopy::start(url->path(), path, [weak, name, path, thumbnailPath](bool copied) {
                 auto screen = weak.lock();
@@ -79,29 +66,6 @@ void CloudMovieViewController::imagePickerController(UIImagePickerController& pi
         }
     }
     picker.dismissModalViewControllerAnimated(true);
-}
-
-std::string CloudMovieViewController::freeMovieName() const {
-    const std::string stem = Common::sharedManager().getUPloadFileName();
-    const FileManager& files = FileManager::defaultManager();
-    const auto used = [&files](const std::string& name) {
-        return files.fileExists(inDocuments(name + kMovieSuffix)) || files.fileExists(inDocuments(name + kThumbnailSuffix));
-    };
-    std::string name = stem;
-    for (int suffix = 1; used(name); ++suffix) name = stem + "_" + std::to_string(suffix);
-    return name;
-}
-
-// The frame at one second, scaled down (never up) into 88 x 88 and centred;
-// a movie without that frame gets no thumbnail.
-void CloudMovieViewController::writeMovieThumbnail(const Url& movie, const std::string& path) const {
-    media::AssetImageGenerator generator(std::make_shared<media::URLAsset>(movie, false));
-    generator.setAppliesPreferredTrackTransform(true);
-    const auto frame = generator.copyCGImageAtTime(media::CMTimeMake(10, 10), nullptr, nullptr);
-    if (!frame) return;
-    const auto thumbnail = ImageHelper::imageFitInSize(frame, kMovieThumbnailSize);
-    const auto png = thumbnail ? graphics::PngCodec::encode(*thumbnail) : std::nullopt;
-    if (png) FileManager::defaultManager().writeAtomically(path, *png);
 }
 
 void CloudMovieViewController::queueMovieUpload(const std::string& name, const std::string& path) {

@@ -12,6 +12,7 @@ using platform::net::StreamEvent;
 std::shared_ptr<MovieUploadCopy> MovieUploadCopy::start(const std::string& source, std::string target,
                                                         Finished finished) {
     auto copy = std::make_shared<MovieUploadCopy>(std::move(target), std::move(finished));
+    copy->sourceSize_ = FileManager::defaultManager().fileSize(source);
     copy->input_ = std::make_shared<FileInputStream>(source);
     copy->output_ = std::make_shared<FileOutputStream>(copy->target_, true);
     for (platform::net::Stream* stream : {static_cast<platform::net::Stream*>(copy->input_.get()),
@@ -49,14 +50,19 @@ void MovieUploadCopy::handleEvent(platform::net::Stream& stream, StreamEvent eve
     if (event == platform::net::StreamEventErrorOccurred) return finish(false);
     if (&stream != static_cast<platform::net::Stream*>(input_.get())) return;
     if (event == platform::net::StreamEventHasBytesAvailable) return copyAvailableBytes();
-    if (event == platform::net::StreamEventEndEncountered) finish(true);
+    if (event == platform::net::StreamEventEndEncountered) finish(isWhole());
 }
 
 void MovieUploadCopy::copyAvailableBytes() {
     buffer_.resize(kReadSize);
     const long read = input_->read(buffer_.data(), buffer_.size());
     if (read < 0) return finish(false);
-    if (read > 0 && !output_->write(buffer_.data(), static_cast<std::size_t>(read))) finish(false);
+    if (read > 0 && !output_->write(buffer_.data(), static_cast<std::size_t>(read))) return finish(false);
+    written_ += static_cast<std::uint64_t>(read);
+}
+
+bool MovieUploadCopy::isWhole() const {
+    return sourceSize_ == written_ && FileManager::defaultManager().fileSize(target_) == written_;
 }
 
 // The partial copy goes, so no later upload sends half a movie.

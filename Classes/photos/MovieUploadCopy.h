@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,10 @@ namespace velora::app {
 
 // One copy of a picked movie into Documents through a pair of file streams
 // on the main run loop, in reads of at most 256 KiB, so the screen stays
-// responsive. Every byte read is written; a stream error or a short write
-// ends the copy, removes the partial file and reports failure. The streams
+// responsive. Every byte read is written; a stream error, a short write, or
+// a source or copy that changed under it (the copy does not hold the
+// source's bytes as they were at the start) ends the copy, removes the
+// partial file and reports failure. The streams
 // close at the copy's end either way. Make it with start(). Main thread.
 class MovieUploadCopy : public platform::net::StreamDelegate, public std::enable_shared_from_this<MovieUploadCopy> {
 public:
@@ -42,8 +45,11 @@ private:
     std::shared_ptr<platform::net::FileInputStream> input_;
     std::shared_ptr<platform::net::FileOutputStream> output_;
     std::vector<std::uint8_t> buffer_;
+    std::optional<std::uint64_t> sourceSize_;
+    std::uint64_t written_ = 0;
 
     void copyAvailableBytes();
+    bool isWhole() const;
     void finish(bool copied);
 };
 

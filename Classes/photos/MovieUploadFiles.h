@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "Classes/Namespace.h"
+#include "platform/foundation/Url.h"
+#include "platform/graphics/Geometry.h"
+
+namespace velora::app {
+
+// The files of a picked movie waiting for its upload, in Documents: the
+// copy <name>.mov and its thumbnail <name>.png. Any thread.
+class MovieUploadFiles {
+public:
+    static constexpr const char* kMovieSuffix = ".mov";
+    static constexpr const char* kThumbnailSuffix = ".png";
+    static constexpr CGSize kThumbnailSize{88, 88};
+
+    MovieUploadFiles() = delete;
+
+    // A new upload file name whose movie and thumbnail do not exist yet:
+    // names have one-second resolution, so a taken one gets "_1", "_2"…
+    // and no copy appends to another.
+    static std::string freeName();
+    static std::string inDocuments(const std::string& name);
+    // The frame at one second, scaled down (never up) into 88 x 88 and
+    // centred, as PNG; a movie without that frame gets no thumbnail.
+    static void writeThumbnail(const Url& movie, const std::string& path);
+};
+
+}  // namespace velora::app
