@@ -17,8 +17,6 @@ public:
     void getImageName(std::string path) { image_ = std::move(path); }
     const std::optional<std::string>& image() const { return image_; }
 
-    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override;
-
 private:
     std::optional<std::string> image_;
 };

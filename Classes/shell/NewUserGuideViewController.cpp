@@ -21,8 +21,4 @@ void NewUserGuideViewController::viewDidLoad() {
     view()->addSubview(closeButton_);
 }
 
-bool NewUserGuideViewController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) {
-    return orientation == UIInterfaceOrientation::LandscapeLeft || orientation == UIInterfaceOrientation::LandscapeRight;
-}
-
 }  // namespace velora::app

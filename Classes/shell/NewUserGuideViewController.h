@@ -20,7 +20,6 @@ public:
     explicit NewUserGuideViewController(std::optional<std::string> nibName);
 
     void viewDidLoad() override;
-    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override;
 
     // The page-wide button that closes the guide.
     const std::shared_ptr<UIButton>& closeButton() const { return closeButton_; }

@@ -45,6 +45,10 @@ void StandInViewController::loadView() {
     setView(root);
 }
 
+bool StandInViewController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) {
+    return orientation == UIInterfaceOrientation::LandscapeLeft || orientation == UIInterfaceOrientation::LandscapeRight;
+}
+
 void StandInViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     opened().push_back(className_);

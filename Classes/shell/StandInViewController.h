@@ -22,6 +22,8 @@ public:
     // The view is built here whatever the nib name says.
     void loadView() override;
     void viewDidLoad() override;
+    // Landscape only, as the application.
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override;
 
 protected:
     StandInViewController(std::string className, std::string title, std::optional<std::string> nibName);

@@ -53,10 +53,6 @@ void UserLoginViewController::viewDidAppear(bool animated) {
     login_->testLogin(account_, password_);
 }
 
-bool UserLoginViewController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) {
-    return orientation == UIInterfaceOrientation::LandscapeLeft || orientation == UIInterfaceOrientation::LandscapeRight;
-}
-
 void UserLoginViewController::updataLoginValue(int type, int status) {
     if (status == -1) {
         showAlert(kFailedMessage);

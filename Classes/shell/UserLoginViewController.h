@@ -33,7 +33,6 @@ public:
 
     // Starts the automatic sign-in, once per screen.
     void viewDidAppear(bool animated) override;
-    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override;
 
     void updataLoginValue(int type, int status) override;
     // The start-up after a sign-in: session online, queues and uploaded
