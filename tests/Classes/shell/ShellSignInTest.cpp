@@ -131,6 +131,27 @@ TEST_F(ShellSignInTest, TheReSignInRestoresTheSessionAndKeepsThePasswordInTheKey
     EXPECT_EQ(defaults.objectForKey("password"), Value());
 }
 
+TEST_F(ShellSignInTest, ARefusedTokenIsAskedForOnceMoreOnly) {
+    signedInWith(subscriber.password);
+    home->loginAgain();
+    ASSERT_TRUE(pumpUntil([&] { return session.online() == "1"; }));
+    settle();
+    const std::size_t firstChain = server.recorder().requests().size();
+
+    session.setOnline("0");
+    home->updataLoginValue(1010, 1);
+    EXPECT_EQ(home->loginCount(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return session.online() == "1"; }));
+    settle();
+    const std::size_t withRetry = server.recorder().requests().size();
+    EXPECT_GT(withRetry, firstChain);
+
+    home->updataLoginValue(1010, 1);
+    settle();
+    EXPECT_EQ(home->loginCount(), 1);
+    EXPECT_EQ(server.recorder().requests().size(), withRetry);
+}
+
 TEST_F(ShellSignInTest, TheReSignInDoesNothingWhileOnline) {
     signedInWith(subscriber.password);
     session.setOnline("1");
