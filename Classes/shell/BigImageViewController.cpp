@@ -3,6 +3,6 @@
 namespace velora::app {
 
 BigImageViewController::BigImageViewController()
-    : StandInViewController("BigImageViewController", "图片", std::nullopt) {}
+    : StandInViewController("图片", std::nullopt) {}
 
 }  // namespace velora::app

@@ -3,6 +3,6 @@
 namespace velora::app {
 
 CloudAppViewController::CloudAppViewController(std::optional<std::string> nibName)
-    : StandInViewController("CloudAppViewController", "云应用", std::move(nibName)) {}
+    : StandInViewController("云应用", std::move(nibName)) {}
 
 }  // namespace velora::app

@@ -6,7 +6,7 @@
 namespace velora::app {
 
 NewUserGuideViewController::NewUserGuideViewController(std::optional<std::string> nibName)
-    : StandInViewController("NewUserGuideViewController", "新手引导", std::move(nibName)) {}
+    : StandInViewController("新手引导", std::move(nibName)) {}
 
 void NewUserGuideViewController::viewDidLoad() {
     StandInViewController::viewDidLoad();

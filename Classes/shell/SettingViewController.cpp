@@ -3,6 +3,6 @@
 namespace velora::app {
 
 SettingViewController::SettingViewController(std::optional<std::string> nibName)
-    : StandInViewController("SettingViewController", "设置", std::move(nibName)) {}
+    : StandInViewController("设置", std::move(nibName)) {}
 
 }  // namespace velora::app

@@ -1,6 +1,7 @@
 #include "Classes/shell/StandInViewController.h"
 
 #include "platform/foundation/ConsoleLog.h"
+#include "platform/ui/ClassName.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UILabel.h"
@@ -23,9 +24,8 @@ const std::vector<std::string>& StandInViewController::openedScreens() { return 
 
 void StandInViewController::forgetOpenedScreens() { opened().clear(); }
 
-StandInViewController::StandInViewController(std::string className, std::string title,
-                                             std::optional<std::string> nibName)
-    : UIViewController(std::move(nibName)), className_(std::move(className)) {
+StandInViewController::StandInViewController(std::string title, std::optional<std::string> nibName)
+    : UIViewController(std::move(nibName)) {
     setTitle(std::move(title));
 }
 
@@ -51,8 +51,9 @@ bool StandInViewController::shouldAutorotateToInterfaceOrientation(UIInterfaceOr
 
 void StandInViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
-    opened().push_back(className_);
-    ConsoleLog::write("opened " + className_);
+    const std::string className = unqualifiedClassName(typeid(*this));
+    opened().push_back(className);
+    ConsoleLog::write("opened " + className);
 }
 
 }  // namespace velora::app

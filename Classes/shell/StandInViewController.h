@@ -26,10 +26,7 @@ public:
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override;
 
 protected:
-    StandInViewController(std::string className, std::string title, std::optional<std::string> nibName);
-
-private:
-    std::string className_;
+    StandInViewController(std::string title, std::optional<std::string> nibName);
 };
 
 }  // namespace velora::app

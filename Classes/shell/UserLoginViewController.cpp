@@ -36,7 +36,7 @@ AppContextManagement& session() { return AppContextManagement::shareAppContextMa
 }  // namespace
 
 UserLoginViewController::UserLoginViewController(std::optional<std::string> nibName)
-    : StandInViewController("UserLoginViewController", "登录", std::move(nibName)) {}
+    : StandInViewController("登录", std::move(nibName)) {}
 
 void UserLoginViewController::setSignInAccount(std::optional<std::string> account) {
     signInAccount() = std::move(account);
