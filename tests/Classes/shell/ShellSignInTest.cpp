@@ -10,6 +10,8 @@
 #include <string>
 
 #include "Classes/session/AppContextManagement.h"
+#include "Classes/session/BackupSettings.h"
+#include "Classes/session/Common.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/shell/PhotoViewController.h"
 #include "Classes/shell/StandInViewController.h"
@@ -104,6 +106,24 @@ TEST_F(ShellSignInTest, WithThePasswordVariableTheSignInScreenSignsInAndClosesAn
     EXPECT_EQ(defaults.stringForKey("userName"), Value(subscriber.account));
     EXPECT_EQ(defaults.stringForKey("loginType"), Value("1"));
     EXPECT_TRUE(alertMessages().empty());
+}
+
+TEST_F(ShellSignInTest, TheBackupStartsAfterTheSignInOnlyWhenASwitchIsOn) {
+    setenv(UserLoginViewController::kPasswordVariable, subscriber.password.c_str(), 1);
+    PhotoBackupControl& backup = Common::sharedManager().backupControl();
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "backup on" : "backup off");
+        backup.stopBackupOperation();
+        UserDefaults::standardUserDefaults().setInteger(on ? 1 : 0, BackupSettings::kAutomaticSynchronizationKey);
+        session.setUserID(std::nullopt);
+        home = std::make_shared<PhotoViewController>(PhotoViewController::kNibName);
+        show();
+        ASSERT_TRUE(pumpUntil([&] { return !split->presentedViewController() && session.online() == "1"; }));
+        settle();
+        EXPECT_EQ(backup.imgSynUploadOperation() != nullptr, on);
+        backup.stopBackupOperation();
+        window->setRootViewController(nullptr);
+    }
 }
 
 TEST_F(ShellSignInTest, WithoutThePasswordVariableTheSignInScreenOnlyShowsItsTitle) {
