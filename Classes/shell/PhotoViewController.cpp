@@ -1,7 +1,197 @@
 #include "Classes/shell/PhotoViewController.h"
 
+#include "Classes/media/DetailListSupport.h"
+#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/Common.h"
+#include "Classes/session/content/SyncFolders.h"
+#include "Classes/session/signin/RememberedPassword.h"
+#include "Classes/session/transfers/Downloader.h"
+#include "Classes/session/transfers/UpDownloaderCommon.h"
+#include "Classes/session/transfers/Uploader.h"
+#include "Classes/shell/NewUserGuideViewController.h"
+#include "Classes/shell/UserLoginViewController.h"
+#include "Classes/sharing/CloudsRecommendManagement.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UISplitViewController.h"
+
 namespace velora::app {
 
+namespace {
+
+constexpr CGRect kLoadingFrame{{0, 0}, {1024, 768}};
+constexpr int kSignInAgainButtonIndex = 1;
+constexpr int kPortalSignIn = 1000;
+constexpr int kServiceToken = 1010;
+
+AppContextManagement& session() { return AppContextManagement::shareAppContextManagement(); }
+
+OptionalText storedText(const std::string& key) {
+    const Value value = UserDefaults::standardUserDefaults().stringForKey(key);
+    return value.isString() ? OptionalText(value.string()) : std::nullopt;
+}
+
+bool refusesPortalSignIn(int status) { return status == 400 || status == 401 || status == 421 || status == -1; }
+
+}  // namespace
+
 PhotoViewController::PhotoViewController(std::optional<std::string> nibName) : UIViewController(std::move(nibName)) {}
+
+void PhotoViewController::declareNibConnections(NibConnections& connections) {
+    UIViewController::declareNibConnections(connections);
+    connections.outlet("toolbar", toolbar_);
+}
+
+void PhotoViewController::viewDidLoad() {
+    UIViewController::viewDidLoad();
+    loginCount_ = 0;
+    progressHUD_ = std::make_shared<ProgressHUD>(kLoadingFrame);
+    progressHUD_->setCenter(view()->center());
+    progressHUD_->setLabelText(kLoadingText);
+    progressHUD_->setBackgroundColor(UIColor::clearColor());
+    view()->addSubview(progressHUD_);
+}
+
+void PhotoViewController::viewWillAppear(bool /*animated*/) {
+    if (presentFirstRunGuide() || restoreOffline() || startSignedIn()) return;
+    presentSignIn();
+}
+
+bool PhotoViewController::presentFirstRunGuide() {
+    if (storedText(kFirstRunKey) != "1") return false;
+    newUser_ = std::make_shared<NewUserGuideViewController>(NewUserGuideViewController::kNibName);
+    presentFromSplitView(newUser_);
+    return true;
+}
+
+// The password comes from the keychain; the user defaults never hold it.
+bool PhotoViewController::restoreOffline() {
+    if (UpDownloaderCommon::hasNetWork() || !UserDefaults::standardUserDefaults().boolForKey(kLoginTypeKey)) {
+        return false;
+    }
+    AppContextManagement& restored = session();
+    const OptionalText account = storedText(Common::kUserNameKey);
+    restored.setUserID(account);
+    restored.setPassWord(account ? RememberedPassword::read(*account) : std::nullopt);
+    restored.setOnline("0");
+    restored.setPhotoCatalogID(storedText("PhotoCatalogID"));
+    restored.setVideoCatalogID(storedText("VideoCatalogID"));
+    restored.setMusicCatalogID(storedText("MusicCatalogID"));
+    restored.setDocCatalogID(storedText("DocCatalogID"));
+    restored.setFreeDiskSize(storedText("FreeDiskSize"));
+    restored.setDiskSize(storedText("DiskSize"));
+    restored.setLoginType("1");
+    if (!isFirstAppear_) {
+        isFirstAppear_ = true;
+        Downloader::sharedDownloaderWithTarget(nullptr).reloadDownloadData();
+        Uploader::sharedUploaderWithTarget(this).reloadUploadData();
+    }
+    return true;
+}
+
+bool PhotoViewController::startSignedIn() {
+    if (!session().userID()) return false;
+    if (session().loginType() == "1") {
+        creatSynDir();
+        RunLoop::main().performAfter(seconds(kRecommendDelay), [weak = weak_from_this()] {
+            if (auto self = std::dynamic_pointer_cast<PhotoViewController>(weak.lock())) self->displayRecommend();
+        });
+    }
+    return true;
+}
+
+void PhotoViewController::presentSignIn() {
+    presentFromSplitView(std::make_shared<UserLoginViewController>(UserLoginViewController::kNibName));
+}
+
+void PhotoViewController::presentFromSplitView(const std::shared_ptr<UIViewController>& screen) {
+    const auto splitView = splitViewController();
+    if (!splitView) return;
+    splitView->presentViewController(std::make_shared<UINavigationController>(screen), false);
+}
+
+void PhotoViewController::creatSynDir() {
+    if (!session().userID()) return;
+    SyncFolders::create();
+}
+
+void PhotoViewController::displayRecommend() {
+    CloudsRecommendManagement& recommendation = CloudsRecommendManagement::shareCloudsRecommendManagement();
+    recommendation.setRootViewController(weak_from_this());
+    recommendation.cloudsRecommendEvent(true);
+}
+
+void PhotoViewController::viewDidUnload() {
+    UIViewController::viewDidUnload();
+    toolbar_ = nullptr;
+}
+
+bool PhotoViewController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) {
+    return orientation == UIInterfaceOrientation::LandscapeLeft || orientation == UIInterfaceOrientation::LandscapeRight;
+}
+
+void PhotoViewController::showRootPopoverButtonItem(const std::shared_ptr<UIBarButtonItem>& item) {
+    DetailListSupport::insertRootPopoverItem(toolbar_.get(), item);
+}
+
+void PhotoViewController::invalidateRootPopoverButtonItem(const std::shared_ptr<UIBarButtonItem>& item) {
+    DetailListSupport::removeRootPopoverItem(toolbar_.get(), item);
+}
+
+void PhotoViewController::loginAgain() {
+    if (session().online() == "1") return;
+    if (!login_) {
+        login_ = LoginRequest::create();
+        login_->setLoginDelegate(std::dynamic_pointer_cast<PhotoViewController>(shared_from_this()));
+    }
+    retrySignIn();
+}
+
+void PhotoViewController::retrySignIn() { login_->testLogin(session().userID(), session().passWord()); }
+
+void PhotoViewController::updataLoginValue(int type, int status) {
+    isFirstAppear_ = false;
+    AppContextManagement& signedIn = session();
+    if (type == kServiceToken && status == 0) {
+        signedIn.setGuestUser("1");
+        UserDefaults& defaults = UserDefaults::standardUserDefaults();
+        const OptionalText account = signedIn.userID();
+        defaults.setObject(account ? Value(*account) : Value(), Common::kUserNameKey);
+        defaults.synchronize();
+        if (account && signedIn.passWord()) RememberedPassword::save(*account, *signedIn.passWord());
+        signedIn.setOnline("1");
+        login_->getUserDiskInfoByUserID(account);
+        loginSuccess();
+    } else if (type == kServiceToken) {
+        if (loginCount_ <= 0) {
+            ++loginCount_;
+            retrySignIn();
+        }
+    } else if (type == kPortalSignIn && refusesPortalSignIn(status)) {
+        signedIn.setGuestUser("0");
+        signedIn.setOnline("0");
+        auto alert = std::make_shared<UIAlertView>(
+            kSignInAgainTitle, kSignInAgainMessage,
+            std::dynamic_pointer_cast<PhotoViewController>(shared_from_this()), kKeepBrowsingTitle,
+            std::vector<std::string>{kSignInAgainButton});
+        alert->setTag(kSignInAgainAlertTag);
+        alert->show();
+    }
+}
+
+void PhotoViewController::loginSuccess() {
+    UserDefaults::standardUserDefaults().setObject(Value("1"), kLoginTypeKey);
+    session().setLoginType("1");
+    session().setOnline("1");
+    Downloader::sharedDownloaderWithTarget(nullptr).reloadDownloadData();
+    Uploader::sharedUploaderWithTarget(this).reloadUploadData();
+    Common::readPhotoURL();
+}
+
+void PhotoViewController::alertViewClickedButtonAtIndex(UIAlertView& alertView, int buttonIndex) {
+    if (alertView.tag() == kSignInAgainAlertTag && buttonIndex == kSignInAgainButtonIndex) presentSignIn();
+}
 
 }  // namespace velora::app
