@@ -8,6 +8,7 @@
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/Uploader.h"
+#include "Classes/shell/CrashLogUpload.h"
 #include "Classes/shell/NewUserGuideViewController.h"
 #include "Classes/shell/UserLoginViewController.h"
 #include "Classes/sharing/CloudsRecommendManagement.h"
@@ -52,6 +53,13 @@ void PhotoViewController::viewDidLoad() {
     progressHUD_->setLabelText(kLoadingText);
     progressHUD_->setBackgroundColor(UIColor::clearColor());
     view()->addSubview(progressHUD_);
+    crashLog_ = CrashLogUpload::create(CrashLogUpload::kHomeScreenPrefix, [hud = std::weak_ptr(progressHUD_)](bool shown) {
+        if (auto overlay = hud.lock()) shown ? overlay->show(true) : overlay->hide(true);
+    });
+}
+
+void PhotoViewController::debugfileAtPhoto() {
+    if (crashLog_) crashLog_->debugfile();
 }
 
 void PhotoViewController::viewWillAppear(bool /*animated*/) {

@@ -15,6 +15,7 @@
 
 namespace velora::app {
 
+class CrashLogUpload;
 class NewUserGuideViewController;
 
 // The home screen, the first detail page of the split view: each time it is
@@ -55,6 +56,10 @@ public:
     // Lets the recommendation prompt decide whether it is due.
     void displayRecommend();
 
+    // Offers the crash log of an earlier run for upload; nothing calls it:
+    // the master list's offer is the live one.
+    void debugfileAtPhoto();
+
     // The screen's own re-sign-in with the session's account and password.
     void loginAgain();
     void updataLoginValue(int type, int status) override;
@@ -72,6 +77,7 @@ private:
     std::shared_ptr<NewUserGuideViewController> newUser_;
     std::shared_ptr<ProgressHUD> progressHUD_;
     std::shared_ptr<LoginRequest> login_;
+    std::shared_ptr<CrashLogUpload> crashLog_;
     bool isFirstAppear_ = false;
     int loginCount_ = 0;
 

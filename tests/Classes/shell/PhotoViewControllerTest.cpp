@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "Classes/shell/VideoViewController.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UISplitViewController.h"
 #include "support/TransferScreenFixture.h"
@@ -226,6 +228,24 @@ void checkPopoverButton(testsupport::ScreenDriver& driver, const std::shared_ptr
 TEST_F(PhotoViewControllerTest, ThePopoverButtonGoesFirstOnTheToolbarAndLeavesIt) {
     checkPopoverButton(screenDriver, home);
     checkPopoverButton(screenDriver, std::make_shared<VideoViewController>(PhotoViewController::kNibName));
+}
+
+// The exchange itself is CrashLogUpload's; the home screen offers it under
+// its own overlay.
+TEST_F(PhotoViewControllerTest, TheCrashLogOfferShowsTheHomeScreensOverlayWhileItUploads) {
+    const std::string log = Paths::documentsDirectory() + "/CashLog.txt";
+    std::filesystem::create_directories(Paths::documentsDirectory());
+    std::ofstream(log) << "crash";
+    home->view();
+    home->debugfileAtPhoto();
+    const auto alerts = UIAlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.front()->message(), "检测到您上一次异常退出，是否上传故障日志？");
+    EXPECT_FALSE(home->progressHUD()->showStarted());
+    alerts.front()->tapButtonWithTitle("上传");
+    screenDriver.settle();
+    EXPECT_TRUE(home->progressHUD()->showStarted());
+    std::filesystem::remove(log);
 }
 
 TEST_F(PhotoViewControllerTest, LandscapeOnlyAndTheToolbarGoesWithTheView) {
