@@ -5,15 +5,20 @@
 #include <fstream>
 #include <string>
 
+#include "Classes/session/BackupSettings.h"
+#include "Classes/session/Common.h"
+#include "Classes/session/store/Document.h"
 #include "Classes/session/transfers/DownloaderInfo.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UploadContentInfo.h"
 #include "Classes/shell/CellularTransferPrompt.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
 #include "support/ClockedPump.h"
+#include "support/PhotoLibraryFixture.h"
 #include "support/TransferScreenFixture.h"
 
 namespace velora::app {
@@ -55,8 +60,11 @@ protected:
         ASSERT_TRUE(downloader.addDownloadInfo(std::make_shared<DownloaderInfo>(
             Paths::documentsDirectory() + "/down.bin", user, id, size, UIImageRef(), TransferTypeDocument)));
         downloader.download();
-
         cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 10'000, 1);
+        addUserUpload();
+        ASSERT_TRUE(pump([&] { return downloader.hasRunningTask() && uploader.hasRunningTask(); }));
+    }
+    void addUserUpload() {
         const Bytes bytes = patterned(50'000);
         std::ofstream(folder / "up.bin", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -64,7 +72,6 @@ protected:
         info->addUploadConent(std::make_shared<UploadContentInfo>(folder / "up.bin", "up.bin", ""));
         uploader.addUploadInfo(info);
         uploader.upload();
-        ASSERT_TRUE(pump([&] { return downloader.hasRunningTask() && uploader.hasRunningTask(); }));
     }
     void releaseTransfers() {
         cloud->releaseDownloads();
@@ -152,6 +159,39 @@ TEST_F(QuindleforIpadAppDelegateCellularTest, CancellingLeavesBothPaused) {
     ASSERT_EQ(uploader.uploadTasks().size(), 1u);
     EXPECT_TRUE(downloader.downloadTaskInfos().front()->isPaused());
     EXPECT_TRUE(uploader.uploadTasks().front()->isPaused());
+}
+
+// The backup, paused for the user's upload, must not take the network that
+// the prompt's pause leaves free.
+TEST_F(QuindleforIpadAppDelegateCellularTest, ThePausedUserUploadKeepsTheBackupPaused) {
+    UserDefaults::standardUserDefaults().setInteger(1, BackupSettings::kAutomaticSynchronizationKey);
+    session.setPhotoCatalogID(cloud->store().systemCatalogID("00019700101000000043"));
+    testsupport::PhotoLibraryFixture::addPhoto("", "a.jpg", testsupport::TestPictures::opaque(0xff0000),
+                                               "2013:06:01 08:00:00");
+    cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 100);
+    Common::sharedManager().startBackupOperation();
+    ASSERT_TRUE(pump([&] { return cloud->transferFaults().holding() == 1; }));
+    const auto backupTask = uploader.uploadTasks().front();
+    ASSERT_TRUE(backupTask->isBackUpTask());
+
+    cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 10'000, 1);
+    addUserUpload();
+    ASSERT_TRUE(backupTask->isPaused());
+    cloud->transferFaults().release();
+    ASSERT_TRUE(pump([&] { return uploader.runningTask() && !uploader.runningTask()->isBackUpTask(); }));
+
+    changeNetwork(kCellular);
+    screenDriver.pressAlertButton("取消");
+    screenDriver.advance(1);
+    EXPECT_TRUE(backupTask->isPaused());
+    EXPECT_FALSE(uploader.runningTask());
+
+    Common::sharedManager().stopBackupOperation();
+    session.setPhotoCatalogID(std::nullopt);
+    session.setSystemPathOfPhotoBackuping(std::nullopt);
+    session.setIsBackupTaskOnceSuspended(false);
+    session.setIsBackupWorkingFlag(false);
+    Document::deleteStore();
 }
 
 }  // namespace
