@@ -161,37 +161,63 @@ TEST_F(QuindleforIpadAppDelegateCellularTest, CancellingLeavesBothPaused) {
     EXPECT_TRUE(uploader.uploadTasks().front()->isPaused());
 }
 
-// The backup, paused for the user's upload, must not take the network that
-// the prompt's pause leaves free.
-TEST_F(QuindleforIpadAppDelegateCellularTest, ThePausedUserUploadKeepsTheBackupPaused) {
-    UserDefaults::standardUserDefaults().setInteger(1, BackupSettings::kAutomaticSynchronizationKey);
-    session.setPhotoCatalogID(cloud->store().systemCatalogID("00019700101000000043"));
-    testsupport::PhotoLibraryFixture::addPhoto("", "a.jpg", testsupport::TestPictures::opaque(0xff0000),
-                                               "2013:06:01 08:00:00");
-    cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 100);
-    Common::sharedManager().startBackupOperation();
-    ASSERT_TRUE(pump([&] { return cloud->transferFaults().holding() == 1; }));
-    const auto backupTask = uploader.uploadTasks().front();
-    ASSERT_TRUE(backupTask->isBackUpTask());
+// A backup run whose upload the user's upload paused; the user's upload
+// held while it runs.
+class QuindleforIpadAppDelegateBackupTest : public QuindleforIpadAppDelegateCellularTest {
+protected:
+    std::shared_ptr<UploadTask> backupTask;
 
-    cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 10'000, 1);
-    addUserUpload();
-    ASSERT_TRUE(backupTask->isPaused());
-    cloud->transferFaults().release();
-    ASSERT_TRUE(pump([&] { return uploader.runningTask() && !uploader.runningTask()->isBackUpTask(); }));
+    void SetUp() override {
+        QuindleforIpadAppDelegateCellularTest::SetUp();
+        UserDefaults::standardUserDefaults().setInteger(1, BackupSettings::kAutomaticSynchronizationKey);
+        session.setPhotoCatalogID(cloud->store().systemCatalogID("00019700101000000043"));
+        testsupport::PhotoLibraryFixture::addPhoto("", "a.jpg", testsupport::TestPictures::opaque(0xff0000),
+                                                   "2013:06:01 08:00:00");
+        cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 100);
+        Common::sharedManager().startBackupOperation();
+        ASSERT_TRUE(pump([&] { return cloud->transferFaults().holding() == 1; }));
+        backupTask = uploader.uploadTasks().front();
+        ASSERT_TRUE(backupTask->isBackUpTask());
 
+        cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 10'000, 1);
+        addUserUpload();
+        ASSERT_TRUE(backupTask->isPaused());
+        cloud->transferFaults().release();
+        ASSERT_TRUE(pump([&] { return uploader.runningTask() && !uploader.runningTask()->isBackUpTask(); }));
+    }
+    void TearDown() override {
+        Common::sharedManager().stopBackupOperation();
+        session.setPhotoCatalogID(std::nullopt);
+        session.setSystemPathOfPhotoBackuping(std::nullopt);
+        session.setIsBackupTaskOnceSuspended(false);
+        session.setIsBackupWorkingFlag(false);
+        session.setIsBackupFinished(false);
+        Document::deleteStore();
+        QuindleforIpadAppDelegateCellularTest::TearDown();
+    }
+};
+
+// The backup must not take the network that the prompt's pause leaves free.
+TEST_F(QuindleforIpadAppDelegateBackupTest, ThePausedUserUploadKeepsTheBackupPaused) {
     changeNetwork(kCellular);
     screenDriver.pressAlertButton("取消");
     screenDriver.advance(1);
     EXPECT_TRUE(backupTask->isPaused());
     EXPECT_FALSE(uploader.runningTask());
+}
 
-    Common::sharedManager().stopBackupOperation();
-    session.setPhotoCatalogID(std::nullopt);
-    session.setSystemPathOfPhotoBackuping(std::nullopt);
-    session.setIsBackupTaskOnceSuspended(false);
-    session.setIsBackupWorkingFlag(false);
-    Document::deleteStore();
+TEST_F(QuindleforIpadAppDelegateBackupTest, BecomingActiveResumesTheBackupOnceNoUserTransferIsLeft) {
+    application.resignActive();
+    application.becomeActive();
+    EXPECT_TRUE(backupTask->isPaused()) << "the user's upload still runs";
+
+    releaseTransfers();
+    ASSERT_TRUE(pump([&] { return !uploader.finishedTaskInfos().empty(); }));
+    ASSERT_TRUE(backupTask->isPaused());
+    application.resignActive();
+    application.becomeActive();
+    EXPECT_FALSE(backupTask->isPaused());
+    EXPECT_TRUE(pump([&] { return uploader.uploadTasks().empty(); })) << "the backup's photo went up";
 }
 
 }  // namespace
