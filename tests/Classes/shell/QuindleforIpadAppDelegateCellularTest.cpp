@@ -100,13 +100,17 @@ struct NetworkCase {
 TEST_F(QuindleforIpadAppDelegateCellularTest, OnlyACellularNetworkWhileSignedInAndTransferringPausesAndAsks) {
     const NetworkCase cases[] = {
         {"Wi-Fi, signed in, running", kWiFi, true, true, false},
+        {"Wi-Fi, signed out, running", kWiFi, false, true, false},
+        {"Wi-Fi, signed in, idle", kWiFi, true, false, false},
+        {"Wi-Fi, signed out, idle", kWiFi, false, false, false},
         {"none, signed in, running", kNone, true, true, false},
+        {"none, signed out, running", kNone, false, true, false},
+        {"none, signed in, idle", kNone, true, false, false},
+        {"none, signed out, idle", kNone, false, false, false},
         {"cellular, signed in, running", kCellular, true, true, true},
         {"cellular, signed out, running", kCellular, false, true, false},
         {"cellular, signed in, idle", kCellular, true, false, false},
         {"cellular, signed out, idle", kCellular, false, false, false},
-        {"Wi-Fi, signed out, idle", kWiFi, false, false, false},
-        {"none, signed out, idle", kNone, false, false, false},
     };
     for (const NetworkCase& c : cases) {
         SCOPED_TRACE(c.name);

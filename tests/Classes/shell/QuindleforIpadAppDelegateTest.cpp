@@ -20,6 +20,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/AudioSession.h"
+#include "platform/ui/InstallationPushToken.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UINavigationController.h"
@@ -157,6 +158,15 @@ TEST_F(QuindleforIpadAppDelegateTest, TheDeviceIdIsTheMd5OfTheDefaultTokenUntilO
     screenDriver.settle();
     EXPECT_EQ(session.deviceToken(), std::optional<std::string>("0abc00ff1234"));
     EXPECT_EQ(Config::getInstance().strDeviceID(), QuindleforIpadAppDelegate::md5("0abc00ff1234"));
+}
+
+TEST_F(QuindleforIpadAppDelegateTest, WithoutADeliveredTokenTheDefaultStaysForTheRun) {
+    setenv(InstallationPushToken::kSettingVariable, "0", 1);
+    launch();
+    screenDriver.advance(1);
+    unsetenv(InstallationPushToken::kSettingVariable);
+    EXPECT_EQ(session.deviceToken(), std::optional<std::string>(PushTokenSettings::kDefaultDeviceToken));
+    EXPECT_EQ(Config::getInstance().strDeviceID()->size(), 32u);
 }
 
 TEST_F(QuindleforIpadAppDelegateTest, AnyUrlOpenedIsTakenAndTheShareKitJudgesIt) {
