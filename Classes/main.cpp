@@ -1,29 +1,33 @@
-// velora: until the application's screens exist, what the system shows is its
-// sign-in (SignInReport): the subscriber (the first argument, else the
-// configured number) signs in through the sign-in chain with the password
-// from VELORA_PASSWORD, and the session's ids, catalogs and quota show, then
-// the file manager's first folder from the cached folder tree
-// (FolderTreeReport), saved on exit, then the first page of the account's SMS
-// and MMS records (MessageReport) with the attachment files of each MMS, the
-// cloud contact count and the counters of a merge of the device book with
-// the cloud book (ContactSyncReport), and a file sent up through the upload
-// queue and fetched back through the download queue with the sha256 digests
-// of both copies (TransferReport).
+// velora: the application (QuindleforIpadAppDelegate through
+// UIApplicationMain) in a desktop window while a display is present, or
+// headless with "--screenshot FILE.png", which writes its screen once the
+// launch has settled. "--open-url URL" launches the application with that
+// URL to open, or hands the URL to the instance already running
+// (desktop/velora.desktop sends the browser's "oauth" returns this way).
+//
+// Without a display and without --screenshot, or with "--report", "--play"
+// or "--play-url", it prints the report run instead: the subscriber (the
+// first argument, else the configured number) signs in through the sign-in
+// chain with the password from VELORA_PASSWORD, and the session's ids,
+// catalogs and quota show (SignInReport), then the file manager's first
+// folder from the cached folder tree (FolderTreeReport), saved on exit, then
+// the first page of the account's SMS and MMS records (MessageReport) with
+// the attachment files of each MMS, the cloud contact count and the counters
+// of a merge of the device book with the cloud book (ContactSyncReport), and
+// a file sent up through the upload queue and fetched back through the
+// download queue with the sha256 digests of both copies (TransferReport).
+// "--play NAME" signs in and then streams the file of that name of the
+// subscriber's music folder, "--play-url URL" streams any address (a radio
+// station's too), printing the states, the progress and the stream titles
+// (StreamPlayReport). The report is printed and also shown on the screen: in
+// a desktop window while a display is present (VELORA_HEADLESS=1 keeps it
+// headless) until the window is closed, and as a picture with "--report
+// --screenshot FILE.png". When the cloud service does not answer, the first
+// folder of the account's saved folder tree shows instead, after a notice
+// that browsing is offline.
+//
 // VELORA_TRUSTED_CA_FILE names an extra certificate authority to trust, such
-// as the loopback service's. "--open-url URL" launches the application
-// through its delegate with that URL to open instead, or hands the URL to the
-// instance already running (desktop/velora.desktop sends the browser's
-// "oauth" returns this way). "--play NAME" signs in
-// and then streams the file of that name of the subscriber's music folder,
-// "--play-url URL" streams any address (a radio station's too), printing the
-// states, the progress and the stream titles (StreamPlayReport).
-//
-// The report is printed and also shown on the screen: in a desktop window
-// while a display is present (VELORA_HEADLESS=1 keeps it headless) until the
-// window is closed, and as a picture with --screenshot FILE.png.
-//
-// When the cloud service does not answer, the first folder of the account's
-// saved folder tree shows instead, after a notice that browsing is offline.
+// as the loopback service's.
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -37,10 +41,10 @@
 #include "Classes/FolderTreeReport.h"
 #include "Classes/MessageReport.h"
 #include "Classes/PrintedLines.h"
-#include "Classes/QuindleforIpadAppDelegate.h"
 #include "Classes/SignInReport.h"
 #include "Classes/StreamPlayReport.h"
 #include "Classes/TransferReport.h"
+#include "Classes/shell/QuindleforIpadAppDelegate.h"
 #include "Classes/session/AppContextManagement.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/TLSContext.h"
@@ -66,9 +70,11 @@ constexpr const char* kTrustedAuthorityVariable = "VELORA_TRUSTED_CA_FILE";
 constexpr const char* kScreenshotOption = "--screenshot";
 constexpr const char* kPlayOption = "--play";
 constexpr const char* kPlayUrlOption = "--play-url";
+constexpr const char* kReportOption = "--report";
 constexpr const char* kDelegateClassName = "QuindleforIpadAppDelegate";
 
 struct Options {
+    bool report = false;
     std::optional<std::string> screenshot;
     std::optional<std::string> play;
     std::optional<std::string> playUrl;
@@ -79,7 +85,9 @@ Options readOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == kScreenshotOption && i + 1 < argc) {
+        if (argument == kReportOption) {
+            options.report = true;
+        } else if (argument == kScreenshotOption && i + 1 < argc) {
             options.screenshot = argv[++i];
         } else if (argument == kPlayOption && i + 1 < argc) {
             options.play = argv[++i];
@@ -112,18 +120,8 @@ std::shared_ptr<UIWindow> reportWindow(const std::string& report) {
     return window;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    ApplicationHooks::install();
-    registerApplicationDelegateClass(kDelegateClassName, [] { return std::make_shared<QuindleforIpadAppDelegate>(); });
-    if (launchOptionsFromArguments(argc, argv)->get(UIApplication::kLaunchOptionsURLKey).isString()) {
-        return UIApplicationMain(argc, argv, nullptr, kDelegateClassName);
-    }
-    const Options options = readOptions(argc, argv);
-    if (const char* authority = std::getenv(kTrustedAuthorityVariable)) {
-        TLSContext::setExtraTrustedAuthorityFile(authority);
-    }
+// The printed run, shown in a window or as a picture as well.
+int runReport(const Options& options) {
     if (options.playUrl) return StreamPlayReport(std::cout, std::cerr).playUrl(*options.playUrl);
     const char* password = std::getenv(kPasswordVariable);
     if (!password) {
@@ -160,4 +158,25 @@ int main(int argc, char** argv) {
     }
     if (online) FolderTreeReport::save();
     return result;
+}
+
+// The report's options ask for it; else it is what shows where the
+// application could not (no display and no picture to write).
+bool wantsReport(const Options& options) {
+    if (options.report || options.play || options.playUrl) return true;
+    return !options.screenshot && !ScreenWindow::displayAvailable();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ApplicationHooks::install();
+    registerApplicationDelegateClass(kDelegateClassName, [] { return std::make_shared<QuindleforIpadAppDelegate>(); });
+    if (const char* authority = std::getenv(kTrustedAuthorityVariable)) {
+        TLSContext::setExtraTrustedAuthorityFile(authority);
+    }
+    const Options options = readOptions(argc, argv);
+    const bool opensURL = launchOptionsFromArguments(argc, argv)->get(UIApplication::kLaunchOptionsURLKey).isString();
+    if (!opensURL && wantsReport(options)) return runReport(options);
+    return UIApplicationMain(argc, argv, nullptr, kDelegateClassName);
 }

@@ -26,6 +26,7 @@ namespace {
 using stores::PhotoLibraryFolder;
 
 std::atomic<bool> gAvailable[3] = {true, false, true};
+std::atomic<bool> gAutorotates{true};
 
 std::vector<std::weak_ptr<UIImagePickerController>>& madePickers() {
     static std::vector<std::weak_ptr<UIImagePickerController>> pickers;
@@ -39,6 +40,10 @@ bool UIImagePickerController::isSourceTypeAvailable(SourceType source) { return 
 void UIImagePickerController::setSourceTypeAvailable(SourceType source, bool available) {
     gAvailable[static_cast<int>(source)] = available;
 }
+
+bool UIImagePickerController::shouldAutorotate() { return gAutorotates; }
+
+void UIImagePickerController::setAutorotates(bool autorotates) { gAutorotates = autorotates; }
 
 UIImagePickerController::UIImagePickerController() { setContentSizeForViewInPopover({320, 480}); }
 

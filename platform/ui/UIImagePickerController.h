@@ -80,6 +80,10 @@ public:
     void openGroup(const stores::AssetsGroupRef& group);
 
     void viewWillAppear(bool animated) override;
+    // Pickers let the screen turn unless the application has said for all of
+    // them that they keep the orientation they were opened in.
+    bool shouldAutorotate() override;
+    static void setAutorotates(bool autorotates);
 
 private:
     SourceType sourceType_ = SourceType::PhotoLibrary;

@@ -13,11 +13,9 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Paths.h"
 #include "support/ClientLoopbackFixture.h"
-#include "support/CloudSimProcess.h"
-#include "support/ProgramRun.h"
 #include "support/TempDirectory.h"
+#include "support/VeloraRun.h"
 #include "testserver/CloudAccount.h"
-#include "testserver/TestSubscriber.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;
@@ -67,25 +65,9 @@ TEST_F(TransferReportTest, ALeftoverDownloadOfAKilledRunDoesNotHoldTheNextRun) {
     EXPECT_TRUE(downloads.downloadTaskInfos().empty());
 }
 
-// `velora`'s printed run against a loopback service of its own, in a data
-// folder; its output.
+// `velora`'s printed run, in a data folder; its output.
 std::string runVelora(const std::filesystem::path& data) {
-    CloudSimProcess service;
-    const std::string https = service.httpsBaseUrl();
-    FILE* output = nullptr;
-    const pid_t pid = ProgramRun::startReadingOutput(
-        {CloudSimProcess::programBeside("velora"), velora::testserver::CloudAccount::kDefaultMobileNumber},
-        {"VELORA_CLOUD_URL=" + service.baseUrl(), "VELORA_CLOUD_HTTPS_URL=https://localhost" + https.substr(https.rfind(':')),
-         "VELORA_TRUSTED_CA_FILE=" + service.authorityFile(),
-         "VELORA_PASSWORD=" + velora::testserver::TestSubscriber().password, "VELORA_DATA_DIR=" + data.string(),
-         "VELORA_HEADLESS=1"},
-        output);
-    std::string printed;
-    char line[4096];
-    while (fgets(line, sizeof line, output)) printed += line;
-    fclose(output);
-    ProgramRun::awaitSuccess(pid, "velora");
-    return printed;
+    return VeloraRun::printed({velora::testserver::CloudAccount::kDefaultMobileNumber}, data);
 }
 
 // The run ends as soon as its download is done: the queue's last changes

@@ -1,0 +1,9 @@
+#include "Classes/shell/NonrotatingImagePickers.h"
+
+#include "platform/ui/UIImagePickerController.h"
+
+namespace velora::app {
+
+void NonrotatingImagePickers::install() { UIImagePickerController::setAutorotates(false); }
+
+}  // namespace velora::app
