@@ -45,6 +45,7 @@
 #include "Classes/StreamPlayReport.h"
 #include "Classes/TransferReport.h"
 #include "Classes/shell/QuindleforIpadAppDelegate.h"
+#include "Classes/shell/UserLoginViewController.h"
 #include "Classes/session/AppContextManagement.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/TLSContext.h"
@@ -178,5 +179,9 @@ int main(int argc, char** argv) {
     const Options options = readOptions(argc, argv);
     const bool opensURL = launchOptionsFromArguments(argc, argv)->get(UIApplication::kLaunchOptionsURLKey).isString();
     if (!opensURL && wantsReport(options)) return runReport(options);
+    // The subscriber that the automatic sign-in signs in, as the report's.
+    if (!options.arguments.empty() && !options.arguments.front().starts_with("--")) {
+        UserLoginViewController::setSignInAccount(options.arguments.front());
+    }
     return UIApplicationMain(argc, argv, nullptr, kDelegateClassName);
 }

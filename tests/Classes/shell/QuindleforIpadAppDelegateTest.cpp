@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "Classes/shell/PhotoViewController.h"
 #include "Classes/shell/PushTokenSettings.h"
 #include "Classes/shell/RootViewController.h"
+#include "Classes/shell/StandInViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
@@ -99,11 +101,17 @@ TEST_F(QuindleforIpadAppDelegateTest, AnEmptyStoredListLeavesTheSessionsListInPl
     EXPECT_EQ(namesOf(session.playLocalMusic()), std::vector<std::string>{"kept.mp3"});
 }
 
+// The mark opens the first-run guide, which stores "0" as it loads.
 TEST_F(QuindleforIpadAppDelegateTest, TheFirstLaunchMarksTheNewUserAndALaterOneKeepsWhatTheGuideStored) {
+    const std::string guide = "NewUserGuideViewController";
+    StandInViewController::forgetOpenedScreens();
     launch();
-    EXPECT_EQ(defaults().stringForKey(QuindleforIpadAppDelegate::kFirstNewUserKey).stringValue(), "1");
-    defaults().setObject(Value("0"), QuindleforIpadAppDelegate::kFirstNewUserKey);
+    EXPECT_EQ(StandInViewController::openedScreens(), std::vector<std::string>{guide});
+    EXPECT_EQ(defaults().stringForKey(QuindleforIpadAppDelegate::kFirstNewUserKey).stringValue(), "0");
+    StandInViewController::forgetOpenedScreens();
     launch();
+    EXPECT_TRUE(std::find(StandInViewController::openedScreens().begin(), StandInViewController::openedScreens().end(),
+                          guide) == StandInViewController::openedScreens().end());
     EXPECT_EQ(defaults().stringForKey(QuindleforIpadAppDelegate::kFirstNewUserKey).stringValue(), "0");
 }
 
