@@ -279,6 +279,8 @@ private:
     void observeReachabilityOnce();
     void installSignOutScreens();
     void stopRestoreIndicator();
+    // With the session's account and password, as the re-sign-in does.
+    void signInSilently();
     void signOutReplied();
 };
 

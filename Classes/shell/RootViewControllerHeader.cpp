@@ -425,12 +425,16 @@ void RootViewController::loginAgain() {
         stopRestoreIndicator();
         return;
     }
+    NDRecordStatistics::eventStatisticsBegan(LoginRequest::kSignInEvent);
+    signInSilently();
+}
+
+void RootViewController::signInSilently() {
     if (!login_) {
         login_ = LoginRequest::create();
         login_->setLoginDelegate(std::weak_ptr<LoginRequestDelegate>(self()));
     }
-    NDRecordStatistics::eventStatisticsBegan(LoginRequest::kSignInEvent);
-    login_->testLogin(session.userID(), session.passWord());
+    login_->testLogin(app().userID(), app().passWord());
 }
 
 void RootViewController::updataLoginValue(int type, int status) {
@@ -438,8 +442,7 @@ void RootViewController::updataLoginValue(int type, int status) {
     AppContextManagement& session = app();
     if (type == kServiceToken && status != 0 && loginCount_ == 0) {
         ++loginCount_;
-        login_->testLogin(session.userID(), session.passWord());
-        return;
+        return signInSilently();
     }
     stopRestoreIndicator();
     if (type == kPortalSignIn && status != 0) {
@@ -485,12 +488,13 @@ void RootViewController::alertViewClickedButtonAtIndex(UIAlertView& alertView, i
     }
     signOutReplies_->registerFor(kSignOutRequestType);
     const Value realUser = session.realUserID() ? Value(*session.realUserID()) : Value();
-    IClient::sharedInstance().postRequest(
+    const int posted = IClient::sharedInstance().postRequest(
         Dict::make({{"RequestLogoutMsisdn", session.userID() ? Value(*session.userID()) : Value()},
                     {"RequestLogoutLoginID", realUser},
                     {"RequestLogoutToken", session.aasLogoutToken() ? Value(*session.aasLogoutToken()) : Value()},
                     {"RequestLogoutUserID", realUser}}),
         kSignOutRequestType);
+    if (posted != 0) signOutReplied();
 }
 
 // Whatever the reply, the sign-out completes locally.

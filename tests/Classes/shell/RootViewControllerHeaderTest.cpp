@@ -209,6 +209,20 @@ TEST_F(RootViewControllerHeaderTest, SigningInAgainFromTheOfflineAlertSignsOutLo
     EXPECT_NE(std::dynamic_pointer_cast<PhotoViewController>(home->topViewController()), nullptr);
 }
 
+TEST_F(RootViewControllerHeaderTest, SigningInAgainWhileOnlineSignsOutAtTheServiceFirst) {
+    rememberSession("wrong");
+    show();
+    ASSERT_TRUE(pump([] { return !UIAlertView::visibleAlerts().empty(); }));
+    session.setOnline("1");
+    const std::size_t before = server.recorder().requests().size();
+    driver->pressAlertButton("重新登录");
+    ASSERT_TRUE(pump([&] { return !session.userID(); }));
+    EXPECT_GT(server.recorder().requests().size(), before);
+    EXPECT_EQ(RememberedPassword::read(subscriber.account), std::nullopt);
+    const auto home = std::dynamic_pointer_cast<UINavigationController>(split->viewControllers().at(1));
+    EXPECT_NE(std::dynamic_pointer_cast<PhotoViewController>(home->topViewController()), nullptr);
+}
+
 TEST_F(RootViewControllerHeaderTest, ARefusedServiceTokenIsRetriedOnce) {
     show();
     session.setUserID(subscriber.account);
@@ -216,6 +230,8 @@ TEST_F(RootViewControllerHeaderTest, ARefusedServiceTokenIsRetriedOnce) {
     const auto requests = [&] { return server.recorder().requests().size(); };
     master->loginAgain();
     ASSERT_TRUE(pump([&] { return session.online() == "1"; }));
+    EXPECT_EQ(RememberedPassword::read(subscriber.account), subscriber.password) << "a completed sign-in keeps it";
+    EXPECT_EQ(defaults().stringForKey("userName").stringValue(), subscriber.account);
     const std::size_t afterFirst = requests();
     master->updataLoginValue(1010, 1);
     ASSERT_TRUE(pump([&] { return quiet() && requests() > afterFirst; }));

@@ -14,14 +14,18 @@
 #include "Classes/media/DocViewController.h"
 #include "Classes/media/EBookViewController.h"
 #include "Classes/media/MyMusicListView.h"
+#include "Classes/media/MyMusicPlayController.h"
 #include "Classes/photos/ApAlbumPickerController.h"
 #include "Classes/photos/CloudMovieViewController.h"
 #include "Classes/photos/CloudViewController.h"
+#include "Classes/photos/PuzzleViewController.h"
+#include "Classes/photos/SelectPhotoViewController.h"
 #include "Classes/photos/TakePhotoUploadViewController.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/transfers/DownloadFinishedTask.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/UpDownloaderViewController.h"
+#include "Classes/uikit/SubstitutableDetailViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/MPMoviePlayerViewController.h"
@@ -29,7 +33,9 @@
 #include "platform/stores/AssetsLibrary.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
@@ -134,6 +140,8 @@ TEST_F(RootViewControllerTest, TwelveRowsEachWithItsButtonPictureAndTitle) {
     EXPECT_NE(driver.viewWithText("文档"), nullptr);
     EXPECT_EQ(master->selectedRow(), -1);
     EXPECT_EQ(master->oldShowSelectedRow(), -1);
+    ASSERT_NE(master->myMusicController(), nullptr);
+    EXPECT_EQ(master->myMusicController()->superview(), master->view());
 }
 
 // Each row's screen, where it shows, the flag for the content screens and
@@ -320,6 +328,41 @@ TEST_F(RootViewControllerTest, CollageRowOpensThePickerOrTheAccessHint) {
     EXPECT_EQ(detail()->title(), "BlankViewController");
     EXPECT_NE(driver.find<UIImageView>([](const UIImageView& view) { return view.frame() == CGRect{{0, 80}, {816, 623}}; }),
               nullptr);
+}
+
+TEST_F(RootViewControllerTest, ChosenCollagePhotosOpenTheCollageEditor) {
+    tapRow(9);
+    ASSERT_TRUE(master->puzzlePopover()->isPopoverVisible());
+    const std::vector<UIImageRef> pictures{UIImage::imageNamed("photo"), UIImage::imageNamed("video")};
+    NotificationCenter::defaultCenter().post(SelectPhotoViewController::kSelectPhotoBeginPuzzleNotification, &pictures);
+    EXPECT_NE(std::dynamic_pointer_cast<PuzzleViewController>(detail()), nullptr);
+    EXPECT_FALSE(master->puzzlePopover()->isPopoverVisible());
+}
+
+// A detail screen that takes the master list's button while the column hides.
+class ButtonTakingScreen : public UIViewController, public SubstitutableDetailViewController {
+public:
+    UIBarButtonItemRef shown;
+    void showRootPopoverButtonItem(const std::shared_ptr<UIBarButtonItem>& item) override { shown = item; }
+    void invalidateRootPopoverButtonItem(const std::shared_ptr<UIBarButtonItem>&) override { shown.reset(); }
+};
+
+TEST_F(RootViewControllerTest, TheHiddenColumnsButtonGoesToTheDetailScreenButNotTheBlankPage) {
+    auto screen = std::make_shared<ButtonTakingScreen>();
+    split->setViewControllers({split->viewControllers()[0], std::make_shared<UINavigationController>(screen)});
+    auto item = std::make_shared<UIBarButtonItem>();
+    master->splitViewControllerWillHideViewController(*split, *master, item, nullptr);
+    EXPECT_EQ(item->title(), "Root View Controller");
+    EXPECT_EQ(screen->shown, item);
+    EXPECT_EQ(master->rootPopoverButtonItem(), item);
+    master->splitViewControllerWillShowViewController(*split, *master, item);
+    EXPECT_EQ(screen->shown, nullptr);
+    EXPECT_EQ(master->rootPopoverButtonItem(), nullptr);
+
+    master->backToRootView();
+    EXPECT_EQ(detail()->title(), "BlankViewController");
+    master->splitViewControllerWillHideViewController(*split, *master, item, nullptr);
+    EXPECT_EQ(master->rootPopoverButtonItem(), item);
 }
 
 TEST_F(RootViewControllerTest, WifiSettingRequestOpensTheSettingsSheet) {
