@@ -152,6 +152,7 @@ std::shared_ptr<UITableViewCell> RootViewController::tableViewCellForRowAtIndexP
     cell->contentView()->addSubview(title);
 
     cell->setBackgroundView(std::make_shared<UIImageView>(UIImage::imageNamed(kRowLine)));
+    // Row 10's transfer badge joins its cell here.
     return cell;
 }
 

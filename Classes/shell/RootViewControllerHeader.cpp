@@ -46,6 +46,8 @@ namespace {
 constexpr const char* kAutoLoginKey = "autoLogin";
 constexpr const char* kUserNameKey = "userName";
 constexpr const char* kLoginTypeKey = "loginType";
+// Where an earlier version kept the password in the clear; emptied at sign-out.
+constexpr const char* kPasswordKey = "password";
 constexpr const char* kFreeDiskSizeKey = "FreeDiskSize";
 constexpr const char* kDiskSizeKey = "DiskSize";
 constexpr const char* kDateFormat = "yyyy-MM-dd";
@@ -410,7 +412,9 @@ void RootViewController::loginSuccess() {
     Common::readPhotoURL();
     const bool backupOn = defaults.integerForKey(BackupSettings::kAutomaticSynchronizationKey) == 1 ||
                           defaults.integerForKey(BackupSettings::kNewImageBackupKey) == 1;
-    if (backupOn && !Common::sharedManager().transmissionManagementTaskStateReturn() &&
+    // As every restart of the backup: signed in, and no user transfer waiting
+    // (the 2G prompt may just have paused them).
+    if (backupOn && session.userID() && !Common::sharedManager().transmissionManagementTaskStateReturn() &&
         UpDownloaderCommon::isHaveNetWork() && UpDownloaderCommon::allowUploadBackup()) {
         Common::sharedManager().startBackupOperation();
     }
@@ -533,6 +537,7 @@ void RootViewController::realLoginOut_root() {
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     defaults.setObject(Value("0"), kAutoLoginKey);
     defaults.setObject(Value("0"), kLoginTypeKey);
+    defaults.setObject(Value(""), kPasswordKey);
     if (const auto account = session.userID()) RememberedPassword::forget(*account);
     defaults.synchronize();
     progressHUD_->hide(true);

@@ -261,6 +261,7 @@ void RootViewController::beginPuzzle(const std::vector<UIImageRef>& pictures) {
 }
 
 void RootViewController::beginUpDownloader(const TransferFinishedTask& record) {
+    // The upload flows' album popovers are dismissed here too.
     if (POPupDownloadPopover_) POPupDownloadPopover_->dismissPopoverAnimated(true);
     const std::string path = record.saveFilePath();
     if (path.empty() || !FileManager::defaultManager().fileExists(path)) return canNotOpenFile();
