@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "Classes/media/MyMusicPlayController.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/signin/RememberedPassword.h"
@@ -75,6 +76,9 @@ protected:
         session.setDiskSize(std::nullopt);
         session.setFreeDiskSize(std::nullopt);
         RememberedPassword::forget(subscriber.account);
+        // What the master list installed for the music strip and the sign-outs.
+        MyMusicPlayController::setMusicScreenSource(nullptr);
+        Common::sharedManager().setSignOutScreens({});
         driver.reset();
         SignInChainFixture::TearDown();
     }

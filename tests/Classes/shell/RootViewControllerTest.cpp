@@ -22,11 +22,13 @@
 #include "Classes/photos/SelectPhotoViewController.h"
 #include "Classes/photos/TakePhotoUploadViewController.h"
 #include "Classes/session/AppContextManagement.h"
+#include "Classes/session/Common.h"
 #include "Classes/session/transfers/DownloadFinishedTask.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/UpDownloaderViewController.h"
 #include "Classes/uikit/SubstitutableDetailViewController.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/MPMoviePlayerViewController.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
@@ -104,6 +106,9 @@ protected:
         platform::stores::AssetsLibrary::setAuthorizationStatus(platform::stores::AssetsLibrary::AuthorizationStatus::Authorized);
         UserDefaults::standardUserDefaults().removeObjectForKey(UpDownloaderCommon::kWifiBackupKey);
         RootViewController::setAccountScreens({});
+        // What the master list installed for the music strip and the sign-outs.
+        MyMusicPlayController::setMusicScreenSource(nullptr);
+        Common::sharedManager().setSignOutScreens({});
         driver.keyWindow()->setRootViewController(nullptr);
         split.reset();
         master.reset();
@@ -112,8 +117,18 @@ protected:
         FileManagerLoopbackFixture::TearDown();
     }
 
+    // Lets the screen shown finish its requests: meanwhile it shuts the
+    // window to touches.
+    void waitForTheScreen() {
+        for (int step = 0; step < 200 && !windowTakesTouches(); ++step) {
+            RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20));
+            driver.advance(0.1);
+        }
+        ASSERT_TRUE(windowTakesTouches());
+    }
     // Taps the row's button and lets the tap pause and the album probe pass.
     void tapRow(int row) {
+        waitForTheScreen();
         auto button = master->tableView()->viewWithTag(RootViewController::kRowTagBase + row);
         ASSERT_NE(button, nullptr) << row;
         driver.tap(*button);
@@ -187,14 +202,16 @@ TEST_F(RootViewControllerTest, EachRowOpensItsScreen) {
 }
 
 TEST_F(RootViewControllerTest, ASecondTapWithinASecondIsDropped) {
-    driver.tap(*master->tableView()->viewWithTag(203));
+    driver.tap(*master->tableView()->viewWithTag(207));
     driver.advance(0.5);
-    driver.tap(*master->tableView()->viewWithTag(204));
-    EXPECT_NE(std::dynamic_pointer_cast<MyMusicListView>(detail()), nullptr);
-    EXPECT_EQ(master->selectIndex(), 203);
+    driver.tap(*master->tableView()->viewWithTag(208));
+    EXPECT_EQ(detail()->title(), "CloudAppViewController");
+    EXPECT_EQ(master->takePhotoUploadPopover(), nullptr);
+    EXPECT_EQ(master->selectIndex(), 207);
     driver.advance(0.6);
-    driver.tap(*master->tableView()->viewWithTag(204));
-    EXPECT_NE(std::dynamic_pointer_cast<DocViewController>(detail()), nullptr);
+    driver.tap(*master->tableView()->viewWithTag(208));
+    EXPECT_EQ(detail()->title(), "BlankViewController");
+    EXPECT_EQ(master->selectIndex(), 208);
 }
 
 TEST_F(RootViewControllerTest, TransferRowPostsWhileAContentScreenShowsAndOpensThePopoverOtherwise) {
