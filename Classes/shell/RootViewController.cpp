@@ -23,9 +23,11 @@ namespace velora::app {
 
 namespace {
 
+// Never destroyed: the master list lives for the process, and its views must
+// not go after the view layer's own state at exit.
 std::shared_ptr<RootViewController>& sharedMasterList() {
-    static std::shared_ptr<RootViewController> masterList;
-    return masterList;
+    static auto* masterList = new std::shared_ptr<RootViewController>();
+    return *masterList;
 }
 
 constexpr const char* kRowLine = "roottableline";
