@@ -1,17 +1,82 @@
+// The rows of the master list, the routing of a tap and the replacement of
+// the detail side.
 #include "Classes/shell/RootViewController.h"
 
 #include "Classes/session/AppContextManagement.h"
+#include "Classes/session/transfers/UpDownloaderCommon.h"
+#include "Classes/uikit/SubstitutableDetailViewController.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIColor.h"
+#include "platform/ui/UIFont.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIPopoverController.h"
+#include "platform/ui/UITableViewCell.h"
 
 namespace velora::app {
 
 namespace {
+
+// Never destroyed: the master list lives for the process, and its views must
+// not go after the view layer's own state at exit.
 std::shared_ptr<RootViewController>& sharedMasterList() {
-    static std::shared_ptr<RootViewController> masterList;
-    return masterList;
+    static auto* masterList = new std::shared_ptr<RootViewController>();
+    return *masterList;
 }
+
+constexpr const char* kRowLine = "roottableline";
+constexpr const char* kRowHighlighted = "cellSelected";
+constexpr const char* kRowSelected = "selectCellBg";
+constexpr CGRect kCellButtonFrame{{0, 0}, {RootViewController::kColumnWidth, RootViewController::kRowHeight}};
+constexpr CGRect kCellImageFrame{{20, 4}, {40, 40}};
+// To the cell's right edge, which cuts whatever lies beyond.
+constexpr CGRect kCellTitleFrame{{70, 7}, {RootViewController::kColumnWidth - 70, 30}};
+constexpr CGFloat kCellTitleFontSize = 22;
+constexpr int kVideoRow = 2;
+constexpr int kUploadChoiceRow = 8;
+constexpr int kSettingsRow = 11;
+
 }  // namespace
 
-RootViewController::RootViewController() = default;
+const RootViewController::Row RootViewController::kRows[kRowCount] = {
+    {"CloudFileFoldManagerVC_Icon", "文件管理", &RootViewController::openCloudManager, std::nullopt},
+    {"photo", "照片", &RootViewController::openPhotos, true},
+    {"video", "视频", &RootViewController::openVideos, true},
+    {"music", "音乐", &RootViewController::openMusic, true},
+    {"docTable", "文档", &RootViewController::openDocuments, true},
+    {"e_book", "电子书", &RootViewController::openEBooks, true},
+    {"contact", "通讯录", &RootViewController::openContacts, false},
+    {"karstoApp", "云应用", &RootViewController::openCloudApps, false},
+    {"takepic", "即拍即传", &RootViewController::openUploadChoice, false},
+    {"puzzles", "拼图", &RootViewController::openCollage, false},
+    {"tranManage", "传输管理", &RootViewController::openTransfers, std::nullopt},
+    {"settingList", "设置", &RootViewController::setting, std::nullopt},
+};
+
+RootViewController::AccountScreens& RootViewController::accountScreens() {
+    static AccountScreens screens;
+    return screens;
+}
+
+void RootViewController::setAccountScreens(AccountScreens screens) { accountScreens() = std::move(screens); }
+
+RootViewController::RootViewController() {
+    for (const Row& row : kRows) {
+        rowImageItems_.emplace_back(row.image);
+        rowTitleItems_.emplace_back(row.title);
+    }
+}
+
+RootViewController::~RootViewController() {
+    NotificationCenter::defaultCenter().removeObserver(this);
+    stopSweep();
+}
 
 std::shared_ptr<RootViewController> RootViewController::make() {
     std::shared_ptr<RootViewController> masterList(new RootViewController());
@@ -25,6 +90,179 @@ std::shared_ptr<RootViewController> RootViewController::shareRootViewController(
         settingSpaceAnimateFlag = true;
     }
     return sharedMasterList();
+}
+
+std::shared_ptr<RootViewController> RootViewController::self() {
+    return std::static_pointer_cast<RootViewController>(shared_from_this());
+}
+
+AppContextManagement& RootViewController::app() const { return AppContextManagement::shareAppContextManagement(); }
+
+void RootViewController::after(double delay, void (RootViewController::*step)()) {
+    std::weak_ptr<RootViewController> weak = self();
+    RunLoop::main().performAfter(seconds(delay), [weak, step] {
+        if (auto masterList = weak.lock()) ((*masterList).*step)();
+    });
+}
+
+bool RootViewController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) {
+    return orientation == UIInterfaceOrientation::LandscapeLeft || orientation == UIInterfaceOrientation::LandscapeRight;
+}
+
+int RootViewController::tableViewNumberOfRowsInSection(UITableView&, int) {
+    return static_cast<int>(rowTitleItems_.size());
+}
+
+std::optional<CGFloat> RootViewController::tableViewHeightForRowAtIndexPath(UITableView&, const NSIndexPath&) {
+    return kRowHeight;
+}
+
+// Every row fits into the table, so each keeps the cell made for it.
+std::shared_ptr<UITableViewCell> RootViewController::tableViewCellForRowAtIndexPath(UITableView& table,
+                                                                                    const NSIndexPath& indexPath) {
+    if (auto cell = table.dequeueReusableCellWithIdentifier(kCellIdentifier)) return cell;
+    const auto row = static_cast<std::size_t>(indexPath.row());
+    auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, kCellIdentifier);
+    cell->setAccessoryType(UITableViewCellAccessoryType::None);
+
+    auto button = UIButton::buttonWithType(UIButtonType::Custom);
+    button->setFrame(kCellButtonFrame);
+    button->setBackgroundColor(UIColor::clearColor());
+    button->setTag(static_cast<int>(row) + kRowTagBase);
+    button->setBackgroundImage(UIImage::imageNamed(kRowLine), UIControlStateNormal);
+    button->setBackgroundImage(UIImage::imageNamed(kRowHighlighted), UIControlStateHighlighted);
+    std::weak_ptr<RootViewController> weak = self();
+    button->addTarget(
+        weak,
+        [weak](UIControl& sender) {
+            if (auto masterList = weak.lock()) masterList->changeImageStatusView(static_cast<UIButton&>(sender));
+        },
+        UIControlEventTouchDown);
+    cell->contentView()->addSubview(button);
+
+    auto image = std::make_shared<UIImageView>(kCellImageFrame);
+    image->setImage(UIImage::imageNamed(rowImageItems_.at(row)));
+    image->setContentMode(UIViewContentMode::Center);
+    cell->contentView()->addSubview(image);
+
+    auto title = std::make_shared<UILabel>(kCellTitleFrame);
+    title->setBackgroundColor(UIColor::clearColor());
+    title->setTextColor(UIColor::whiteColor());
+    title->setFont(UIFont::systemFontOfSize(kCellTitleFontSize));
+    title->setTextAlignment(UITextAlignment::Left);
+    title->setText(rowTitleItems_.at(row));
+    cell->contentView()->addSubview(title);
+
+    cell->setBackgroundView(std::make_shared<UIImageView>(UIImage::imageNamed(kRowLine)));
+    // Row 10's transfer badge joins its cell here.
+    return cell;
+}
+
+void RootViewController::changeImageStatusView(UIButton& button) {
+    AppContextManagement& session = app();
+    if (session.isButtonSelectedFlag()) return;
+    session.setIsButtonSelectedFlag(true);
+    after(kTapPauseSeconds, &RootViewController::setButtonOpen);
+
+    button.setBackgroundImage(UIImage::imageNamed(kRowSelected), UIControlStateNormal);
+    if (selectIndex_ != button.tag() && selectIndex_ != -1 && tableView_) {
+        if (auto previous = std::dynamic_pointer_cast<UIButton>(tableView_->viewWithTag(selectIndex_))) {
+            previous->setBackgroundImage(UIImage::imageNamed(kRowLine), UIControlStateNormal);
+        }
+    }
+    selectIndex_ = button.tag();
+    chooseControllerToGo(button.tag(), kRowTagBase);
+}
+
+void RootViewController::setButtonOpen() { app().setIsButtonSelectedFlag(false); }
+
+void RootViewController::chooseControllerToGo(int tag, int base) {
+    const int row = tag - base;
+    if (row < 0 || row >= kRowCount) return;
+    const auto splitView = split();
+    if (oldShowSelectedRow_ == kVideoRow && row != kVideoRow && splitView && splitView->viewControllers().size() >= 2) {
+        if (auto detail = std::dynamic_pointer_cast<UINavigationController>(splitView->viewControllers()[1])) {
+            detail->popToRootViewControllerAnimated(false);
+        }
+    }
+    detailViewController_.reset();
+    // Without permission to upload the row does nothing more (the check
+    // shows its own alert) and the last routed row stays.
+    if (row == kUploadChoiceRow && !UpDownloaderCommon::allowUploadBackup()) return pushViewController();
+    const Row& chosen = kRows[row];
+    if (chosen.popNotification) app().setRootPopNotification(*chosen.popNotification);
+    if (row != kSettingsRow) oldShowSelectedRow_ = row;
+    (this->*chosen.open)();
+    pushViewController();
+}
+
+void RootViewController::pushViewController() {
+    if (!detailViewController_) return;
+    auto detail = std::make_shared<UINavigationController>(std::move(detailViewController_));
+    detailViewController_.reset();
+    const auto splitView = split();
+    if (!splitView) return;
+    splitView->setViewControllers({navigationController(), detail});
+    keepHeaderOnTop();
+    if (popoverController_) popoverController_->dismissPopoverAnimated(true);
+}
+
+void RootViewController::replaceDetail(const std::shared_ptr<UIViewController>& screen) {
+    detailViewController_ = screen;
+    pushViewController();
+    dismissPuzzlePopover();
+}
+
+void RootViewController::dismissPuzzlePopover() {
+    if (puzzlePopover_) puzzlePopover_->dismissPopoverAnimated(true);
+}
+
+void RootViewController::backToRootView() {
+    const auto splitView = split();
+    if (!splitView) return;
+    if (splitView->presentedViewController()) splitView->dismissViewControllerAnimated(false);
+    if (!accountScreens().makeBlank) return;
+    splitView->setViewControllers(
+        {navigationController(), std::make_shared<UINavigationController>(accountScreens().makeBlank())});
+    keepHeaderOnTop();
+}
+
+namespace {
+
+std::shared_ptr<UIViewController> detailTopScreen(UISplitViewController& split) {
+    const auto& controllers = split.viewControllers();
+    if (controllers.size() < 2) return nullptr;
+    auto detail = std::dynamic_pointer_cast<UINavigationController>(controllers[1]);
+    return detail ? detail->topViewController() : controllers[1];
+}
+
+// The detail screen that takes the master list's popover button: any but
+// the blank page.
+SubstitutableDetailViewController* substitutable(UISplitViewController& split,
+                                                 const std::function<bool(const UIViewController&)>& isBlank) {
+    const auto top = detailTopScreen(split);
+    if (!top) return nullptr;
+    if (isBlank && isBlank(*top)) return nullptr;
+    return dynamic_cast<SubstitutableDetailViewController*>(top.get());
+}
+
+}  // namespace
+
+void RootViewController::splitViewControllerWillHideViewController(
+    UISplitViewController& splitView, UIViewController&, const UIBarButtonItemRef& barButtonItem,
+    const std::shared_ptr<UIPopoverController>& popover) {
+    barButtonItem->setTitle("Root View Controller");
+    popoverController_ = popover;
+    rootPopoverButtonItem_ = barButtonItem;
+    if (auto* top = substitutable(splitView, accountScreens().isBlank)) top->showRootPopoverButtonItem(barButtonItem);
+}
+
+void RootViewController::splitViewControllerWillShowViewController(UISplitViewController& splitView,
+                                                                   UIViewController&,
+                                                                   const UIBarButtonItemRef& barButtonItem) {
+    if (auto* top = substitutable(splitView, accountScreens().isBlank)) top->invalidateRootPopoverButtonItem(barButtonItem);
+    popoverController_.reset();
+    rootPopoverButtonItem_.reset();
 }
 
 }  // namespace velora::app
