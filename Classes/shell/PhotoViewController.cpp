@@ -10,6 +10,7 @@
 #include "Classes/session/transfers/Uploader.h"
 #include "Classes/shell/CrashLogUpload.h"
 #include "Classes/shell/NewUserGuideViewController.h"
+#include "Classes/shell/RootViewController.h"
 #include "Classes/shell/UserLoginViewController.h"
 #include "Classes/sharing/CloudsRecommendManagement.h"
 #include "platform/foundation/Clock.h"
@@ -96,6 +97,7 @@ bool PhotoViewController::restoreOffline() {
         Downloader::sharedDownloaderWithTarget(nullptr).reloadDownloadData();
         Uploader::sharedUploaderWithTarget(this).reloadUploadData();
     }
+    RootViewController::shareRootViewController()->checkLoginType();
     return true;
 }
 
@@ -190,6 +192,7 @@ void PhotoViewController::updataLoginValue(int type, int status) {
 }
 
 void PhotoViewController::loginSuccess() {
+    RootViewController::shareRootViewController()->showAccount(true);
     UserDefaults::standardUserDefaults().setObject(Value("1"), kLoginTypeKey);
     session().setLoginType("1");
     session().setOnline("1");

@@ -4,6 +4,8 @@
 
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
+#include "Classes/shell/BlankViewController.h"
+#include "Classes/shell/TransferBadge.h"
 #include "Classes/uikit/SubstitutableDetailViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -58,13 +60,6 @@ const RootViewController::Row RootViewController::kRows[kRowCount] = {
     {"tranManage", "传输管理", &RootViewController::openTransfers, std::nullopt},
     {"settingList", "设置", &RootViewController::setting, std::nullopt},
 };
-
-RootViewController::AccountScreens& RootViewController::accountScreens() {
-    static AccountScreens screens;
-    return screens;
-}
-
-void RootViewController::setAccountScreens(AccountScreens screens) { accountScreens() = std::move(screens); }
 
 RootViewController::RootViewController() {
     for (const Row& row : kRows) {
@@ -154,7 +149,7 @@ std::shared_ptr<UITableViewCell> RootViewController::tableViewCellForRowAtIndexP
     cell->contentView()->addSubview(title);
 
     cell->setBackgroundView(std::make_shared<UIImageView>(UIImage::imageNamed(kRowLine)));
-    // Row 10's transfer badge joins its cell here.
+    if (row == kTransferRow && badge_) badge_->attachToCell(*cell);
     return cell;
 }
 
@@ -221,9 +216,8 @@ void RootViewController::backToRootView() {
     const auto splitView = split();
     if (!splitView) return;
     if (splitView->presentedViewController()) splitView->dismissViewControllerAnimated(false);
-    if (!accountScreens().makeBlank) return;
-    splitView->setViewControllers(
-        {navigationController(), std::make_shared<UINavigationController>(accountScreens().makeBlank())});
+    splitView->setViewControllers({navigationController(), std::make_shared<UINavigationController>(
+                                                               std::make_shared<BlankViewController>(BlankViewController::kNibName))});
     keepHeaderOnTop();
 }
 
@@ -238,11 +232,9 @@ std::shared_ptr<UIViewController> detailTopScreen(UISplitViewController& split) 
 
 // The detail screen that takes the master list's popover button: any but
 // the blank page.
-SubstitutableDetailViewController* substitutable(UISplitViewController& split,
-                                                 const std::function<bool(const UIViewController&)>& isBlank) {
+SubstitutableDetailViewController* substitutable(UISplitViewController& split) {
     const auto top = detailTopScreen(split);
-    if (!top) return nullptr;
-    if (isBlank && isBlank(*top)) return nullptr;
+    if (!top || std::dynamic_pointer_cast<BlankViewController>(top)) return nullptr;
     return dynamic_cast<SubstitutableDetailViewController*>(top.get());
 }
 
@@ -254,13 +246,13 @@ void RootViewController::splitViewControllerWillHideViewController(
     barButtonItem->setTitle("Root View Controller");
     popoverController_ = popover;
     rootPopoverButtonItem_ = barButtonItem;
-    if (auto* top = substitutable(splitView, accountScreens().isBlank)) top->showRootPopoverButtonItem(barButtonItem);
+    if (auto* top = substitutable(splitView)) top->showRootPopoverButtonItem(barButtonItem);
 }
 
 void RootViewController::splitViewControllerWillShowViewController(UISplitViewController& splitView,
                                                                    UIViewController&,
                                                                    const UIBarButtonItemRef& barButtonItem) {
-    if (auto* top = substitutable(splitView, accountScreens().isBlank)) top->invalidateRootPopoverButtonItem(barButtonItem);
+    if (auto* top = substitutable(splitView)) top->invalidateRootPopoverButtonItem(barButtonItem);
     popoverController_.reset();
     rootPopoverButtonItem_.reset();
 }

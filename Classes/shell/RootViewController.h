@@ -9,6 +9,7 @@
 #include "Classes/Namespace.h"
 #include "Classes/session/ReplyRegistration.h"
 #include "Classes/session/signin/LoginRequestDelegate.h"
+#include "Classes/shell/StatisticsSending.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/NSIndexPath.h"
 #include "platform/ui/UIActivityIndicatorView.h"
@@ -23,12 +24,15 @@ namespace velora::app {
 class AppContextManagement;
 class CloudManagerRootVC;
 class ContactsViewController;
+class CrashLogUpload;
 class DocViewController;
 class EBookViewController;
 class LoginRequest;
+class MasterListUploads;
 class MyMusicListView;
 class MyMusicPlayController;
 class ProgressHUD;
+class TransferBadge;
 class TransferFinishedTask;
 
 // The master list: the left column of the split view, whose twelve rows
@@ -54,6 +58,7 @@ class RootViewController : public UIViewController,
 public:
     static constexpr int kRowCount = 12;
     static constexpr int kRowTagBase = 200;
+    static constexpr int kTransferRow = 10;
     static constexpr CGFloat kRowHeight = 48;
     static constexpr CGFloat kColumnWidth = 207;
     static constexpr const char* kCellIdentifier = "CellIdentifier";
@@ -84,17 +89,6 @@ public:
     static constexpr CGSize kPopoverSize{320, 480};
     static constexpr CGSize kUploadChoiceSize{284, 220};
 
-    // The screens of the account and settings area that the rows open; each
-    // left unset opens nothing.
-    struct AccountScreens {
-        std::function<std::shared_ptr<UIViewController>()> makeSettings;
-        std::function<std::shared_ptr<UIViewController>()> makeCloudApps;
-        // A blank detail page (nib "PhotoView").
-        std::function<std::shared_ptr<UIViewController>()> makeBlank;
-        std::function<std::shared_ptr<UIViewController>(const std::string& path)> makeBigImage;
-        std::function<bool(const UIViewController&)> isBlank;
-    };
-    static void setAccountScreens(AccountScreens screens);
 
     // A new master list, which becomes the shared one.
     static std::shared_ptr<RootViewController> make();
@@ -180,6 +174,9 @@ public:
     void updataLoginValue(int type, int status) override;
     void alertViewClickedButtonAtIndex(UIAlertView& alertView, int buttonIndex) override;
     void realLoginOut_root();
+    // The account online or offline, with the signed-in picture; nothing
+    // without an account.
+    void showAccount(bool online);
     void startProgressAnimate();
     void reloadProgress();
 
@@ -196,7 +193,6 @@ private:
         std::optional<bool> popNotification;
     };
     static const Row kRows[kRowCount];
-    static AccountScreens& accountScreens();
 
     std::vector<std::string> rowImageItems_;
     std::vector<std::string> rowTitleItems_;
@@ -234,6 +230,10 @@ private:
     std::shared_ptr<ProgressHUD> progressHUD_;
     std::weak_ptr<UIActivityIndicatorView> restoreIndicator_;
     std::string previousLaunch_;
+    std::shared_ptr<MasterListUploads> uploads_;
+    std::shared_ptr<TransferBadge> badge_;
+    StatisticsSending statistics_;
+    std::shared_ptr<CrashLogUpload> crashLog_;
 
     std::shared_ptr<RootViewController> self();
     std::shared_ptr<UISplitViewController> split() const { return splitViewController(); }
@@ -241,6 +241,8 @@ private:
     void after(double seconds, void (RootViewController::*step)());
     void setButtonOpen();
     void observeNotifications();
+    std::shared_ptr<MasterListUploads> makeUploads();
+    void pressTransferRow();
 
     // The rows' openers.
     void openCloudManager();
@@ -272,7 +274,6 @@ private:
     void buildList();
     void reloadPlayMusic();
     void restoreOfflineSession();
-    void showAccount(bool online);
     void showUsedSpace(bool sweep);
     void setBar(float value);
     void stopSweep();

@@ -20,8 +20,11 @@
 #include "Classes/session/transfers/UpDownloaderViewController.h"
 #include "Classes/session/transfers/UploadFinishedTask.h"
 #include "Classes/session/transfers/Uploader.h"
+#include "Classes/shell/CrashLogUpload.h"
+#include "Classes/shell/MasterListUploads.h"
 #include "Classes/shell/PhotoViewController.h"
 #include "Classes/shell/RootViewController.h"
+#include "Classes/shell/TransferBadge.h"
 #include "Classes/uikit/ProgressHUD.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -130,7 +133,9 @@ void RootViewController::viewDidLoad() {
     loginCount_ = 0;
     selectIndex_ = -1;
     previousLaunch_ = getCurrentTime();
-    // The camera upload folder and bottom bar of the upload flows come here.
+    uploads_ = makeUploads();
+    uploads_->creatPicFile();
+    uploads_->addPhotoView();
     selectedRow_ = -1;
     rootSpaceAnimateFlag = true;
 
@@ -146,6 +151,7 @@ void RootViewController::viewDidLoad() {
     progressHUD_->setLabelText(kLoading);
     progressHUD_->setBackgroundColor(UIColor::clearColor());
     if (const auto navigation = navigationController()) navigation->view()->addSubview(progressHUD_);
+    crashLog_ = CrashLogUpload::create(CrashLogUpload::kMasterListPrefix);
     installSignOutScreens();
 }
 
@@ -210,9 +216,9 @@ void RootViewController::reloadPlayMusic() {
     view()->addSubview(myMusicController_);
 }
 
-// The upload flows' four observers and the badge's counts and statistics
-// observers come beside these.
 void RootViewController::observeNotifications() {
+    uploads_->observeUploadChoices();
+    badge_ = TransferBadge::create();
     auto& center = NotificationCenter::defaultCenter();
     std::weak_ptr<RootViewController> weak = self();
     center.addObserver(this, SelectPhotoViewController::kSelectPhotoBeginPuzzleNotification, nullptr,
@@ -237,10 +243,38 @@ void RootViewController::observeNotifications() {
     center.addObserver(this, UpDownloaderCommon::kDidNotHaveWifiNotification, nullptr, [weak](const Notification&) {
         if (auto masterList = weak.lock()) masterList->setting();
     });
+    statistics_.start();
+}
+
+std::shared_ptr<MasterListUploads> RootViewController::makeUploads() {
+    std::weak_ptr<RootViewController> weak = self();
+    return MasterListUploads::make({
+        .masterList = weak,
+        .modalPresenter = split(),
+        .dismissUploadChoicePopover =
+            [weak] {
+                const auto masterList = weak.lock();
+                if (masterList && masterList->takePhotoUploadPopover_) {
+                    masterList->takePhotoUploadPopover_->dismissPopoverAnimated(true);
+                }
+            },
+        .rootPushToProgressView = [weak] { if (auto masterList = weak.lock()) masterList->rootPushToProgressView(); },
+        .pressTransferRow = [weak] { if (auto masterList = weak.lock()) masterList->pressTransferRow(); },
+    });
+}
+
+// As a touch on the transfer row: its buttons pressed.
+void RootViewController::pressTransferRow() {
+    const auto cell = tableView_ ? tableView_->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(kTransferRow, 0)) : nullptr;
+    if (!cell) return;
+    for (const auto& subview : cell->contentView()->subviews()) {
+        if (auto button = std::dynamic_pointer_cast<UIButton>(subview)) changeImageStatusView(*button);
+    }
 }
 
 void RootViewController::viewDidUnload() {
     UIViewController::viewDidUnload();
+    if (uploads_) uploads_->stopObservingUploadChoices();
     userImageView_.reset();
     name_.reset();
     usedSpace_.reset();
@@ -358,7 +392,10 @@ void RootViewController::reloadLoginStaues() {
     if (sweep) rootSpaceAnimateFlag = false;
     showUsedSpace(sweep);
     starSelfLocation();
-    // The transfer badge is brought up to date here.
+    if (badge_) badge_->setUpDownloaderBadge();
+    // The crash log of an earlier run is offered once, after the first
+    // sign-in that reached the service.
+    if (crashLog_ && !isOffline(session)) crashLog_->debugfileOncePerProcess();
 }
 
 void RootViewController::observeReachabilityOnce() {

@@ -20,6 +20,11 @@
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/transfers/TransferFinishedTask.h"
 #include "Classes/session/transfers/UpDownloaderViewController.h"
+#include "Classes/shell/BigImageViewController.h"
+#include "Classes/shell/BlankViewController.h"
+#include "Classes/shell/CloudAppViewController.h"
+#include "Classes/shell/MasterListUploads.h"
+#include "Classes/shell/SettingViewController.h"
 #include "Classes/uikit/FirstWindow.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -189,7 +194,7 @@ void RootViewController::openEBooks() {
 void RootViewController::openContacts() { detailViewController_ = std::make_shared<ContactsViewController>(); }
 
 void RootViewController::openCloudApps() {
-    if (accountScreens().makeCloudApps) detailViewController_ = accountScreens().makeCloudApps();
+    detailViewController_ = std::make_shared<CloudAppViewController>("CloudAppViewController");
 }
 
 void RootViewController::presentFromColumn(UIPopoverController& popover, CGRect anchor, const UIView& host) {
@@ -219,8 +224,7 @@ void RootViewController::pushToSelectView() {
         presentFromColumn(*puzzlePopover_, kCollageAnchor, *view());
         return;
     }
-    if (!accountScreens().makeBlank) return;
-    auto blank = accountScreens().makeBlank();
+    auto blank = std::make_shared<BlankViewController>(BlankViewController::kNibName);
     auto hint = std::make_shared<UIImageView>(kAlbumHintFrame);
     hint->setImage(UIImage::imageNamed(kAlbumHintImage));
     blank->view()->addSubview(hint);
@@ -247,8 +251,7 @@ void RootViewController::rootPushToProgressView() {
 }
 
 void RootViewController::setting() {
-    if (!accountScreens().makeSettings) return;
-    auto sheet = std::make_shared<UINavigationController>(accountScreens().makeSettings());
+    auto sheet = std::make_shared<UINavigationController>(std::make_shared<SettingViewController>("SettingViewController"));
     sheet->setModalPresentationStyle(UIModalPresentationStyle::FormSheet);
     sheet->setModalTransitionStyle(UIModalTransitionStyle::CoverVertical);
     presentViewController(sheet, true);
@@ -261,16 +264,19 @@ void RootViewController::beginPuzzle(const std::vector<UIImageRef>& pictures) {
 }
 
 void RootViewController::beginUpDownloader(const TransferFinishedTask& record) {
-    // The upload flows' album popovers are dismissed here too.
-    if (POPupDownloadPopover_) POPupDownloadPopover_->dismissPopoverAnimated(true);
+    for (const auto& popover : {uploads_ ? uploads_->albumPopover() : nullptr, uploads_ ? uploads_->popover() : nullptr,
+                                POPupDownloadPopover_}) {
+        if (popover) popover->dismissPopoverAnimated(true);
+    }
     const std::string path = record.saveFilePath();
     if (path.empty() || !FileManager::defaultManager().fileExists(path)) return canNotOpenFile();
     const auto splitView = split();
     switch (record.type()) {
     case kPhoto:
-        if (accountScreens().makeBigImage && splitView) {
-            splitView->presentModalViewController(
-                std::make_shared<UINavigationController>(accountScreens().makeBigImage(path)), true);
+        if (splitView) {
+            auto picture = std::make_shared<BigImageViewController>();
+            picture->getImageName(path);
+            splitView->presentModalViewController(std::make_shared<UINavigationController>(picture), true);
         }
         break;
     case kVideo:

@@ -9,6 +9,7 @@
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/Uploader.h"
+#include "Classes/shell/RootViewController.h"
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
@@ -78,6 +79,7 @@ void UserLoginViewController::signedIn() {
 }
 
 void UserLoginViewController::loginSuccess() {
+    RootViewController::shareRootViewController()->checkLoginType();
     session().setGuestUser("1");
     UserDefaults::standardUserDefaults().setObject(Value("1"), kLoginTypeKey);
     session().setOnline("1");

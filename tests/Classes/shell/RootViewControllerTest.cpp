@@ -26,6 +26,10 @@
 #include "Classes/session/transfers/DownloadFinishedTask.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/UpDownloaderViewController.h"
+#include "Classes/shell/BigImageViewController.h"
+#include "Classes/shell/BlankViewController.h"
+#include "Classes/shell/CloudAppViewController.h"
+#include "Classes/shell/SettingViewController.h"
 #include "Classes/uikit/SubstitutableDetailViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -54,12 +58,6 @@ namespace {
 using platform::net::kReachabilityFlagIsWWAN;
 using platform::net::kReachabilityFlagReachable;
 
-// A screen of the account area, named by its class.
-class NamedScreen : public UIViewController {
-public:
-    explicit NamedScreen(std::string name) { setTitle(std::move(name)); }
-};
-
 // The master list beside a first detail page, in the split view of the
 // key window, on the loopback with the account signed in.
 class RootViewControllerTest : public testsupport::FileManagerLoopbackFixture {
@@ -80,13 +78,6 @@ protected:
             return split && split->viewControllers().size() > 1 && split->viewControllers()[1]->isViewLoaded() &&
                    view.isDescendantOfView(split->viewControllers()[1]->view().get());
         });
-        RootViewController::setAccountScreens({
-            .makeSettings = [] { return std::make_shared<NamedScreen>("SettingViewController"); },
-            .makeCloudApps = [] { return std::make_shared<NamedScreen>("CloudAppViewController"); },
-            .makeBlank = [] { return std::make_shared<NamedScreen>("BlankViewController"); },
-            .makeBigImage = [](const std::string& path) { return std::make_shared<NamedScreen>("BigImage " + path); },
-            .isBlank = [](const UIViewController& screen) { return screen.title() == "BlankViewController"; },
-        });
         session.setIsButtonSelectedFlag(false);
         session.setOnline("1");
         master = RootViewController::make();
@@ -105,7 +96,6 @@ protected:
         testsupport::dismissVisibleAlerts();
         platform::stores::AssetsLibrary::setAuthorizationStatus(platform::stores::AssetsLibrary::AuthorizationStatus::Authorized);
         UserDefaults::standardUserDefaults().removeObjectForKey(UpDownloaderCommon::kWifiBackupKey);
-        RootViewController::setAccountScreens({});
         // What the master list installed for the music strip and the sign-outs.
         MyMusicPlayController::setMusicScreenSource(nullptr);
         Common::sharedManager().setSignOutScreens({});
@@ -172,9 +162,6 @@ TEST_F(RootViewControllerTest, EachRowOpensItsScreen) {
             return std::dynamic_pointer_cast<std::remove_pointer_t<decltype(kind)>>(screen) != nullptr;
         };
     };
-    const auto named = [](std::string name) {
-        return [name](const std::shared_ptr<UIViewController>& screen) { return screen && screen->title() == name; };
-    };
     const Case cases[] = {
         {1, is(static_cast<CloudViewController*>(nullptr)), true},
         {2, is(static_cast<CloudMovieViewController*>(nullptr)), true},
@@ -182,7 +169,7 @@ TEST_F(RootViewControllerTest, EachRowOpensItsScreen) {
         {4, is(static_cast<DocViewController*>(nullptr)), true},
         {5, is(static_cast<EBookViewController*>(nullptr)), true},
         {6, is(static_cast<ContactsViewController*>(nullptr)), false},
-        {7, named("CloudAppViewController"), false},
+        {7, is(static_cast<CloudAppViewController*>(nullptr)), false},
     };
     for (const Case& c : cases) {
         session.setRootPopNotification(!c.popNotification);
@@ -196,7 +183,7 @@ TEST_F(RootViewControllerTest, EachRowOpensItsScreen) {
     tapRow(11);
     const auto sheet = std::dynamic_pointer_cast<UINavigationController>(master->presentedViewController());
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->topViewController()->title(), "SettingViewController");
+    EXPECT_NE(std::dynamic_pointer_cast<SettingViewController>(sheet->topViewController()), nullptr);
     EXPECT_EQ(sheet->modalPresentationStyle(), UIModalPresentationStyle::FormSheet);
     EXPECT_EQ(master->oldShowSelectedRow(), 7) << "the settings row is not remembered";
 }
@@ -205,12 +192,12 @@ TEST_F(RootViewControllerTest, ASecondTapWithinASecondIsDropped) {
     driver.tap(*master->tableView()->viewWithTag(207));
     driver.advance(0.5);
     driver.tap(*master->tableView()->viewWithTag(208));
-    EXPECT_EQ(detail()->title(), "CloudAppViewController");
+    EXPECT_NE(std::dynamic_pointer_cast<CloudAppViewController>(detail()), nullptr);
     EXPECT_EQ(master->takePhotoUploadPopover(), nullptr);
     EXPECT_EQ(master->selectIndex(), 207);
     driver.advance(0.6);
     driver.tap(*master->tableView()->viewWithTag(208));
-    EXPECT_EQ(detail()->title(), "BlankViewController");
+    EXPECT_NE(std::dynamic_pointer_cast<BlankViewController>(detail()), nullptr);
     EXPECT_EQ(master->selectIndex(), 208);
 }
 
@@ -286,7 +273,9 @@ TEST_F(RootViewControllerTest, FinishedTransfersOpenInTheirViewers) {
     center.post(UpDownloaderViewController::kUpDownloaderDidSelectNotification, record(0, existing).get());
     auto shown = std::dynamic_pointer_cast<UINavigationController>(split->presentedViewController());
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->topViewController()->title(), "BigImage " + existing);
+    const auto picture = std::dynamic_pointer_cast<BigImageViewController>(shown->topViewController());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->image(), existing);
     split->dismissViewControllerAnimated(false);
     driver.settle();
 
@@ -329,7 +318,7 @@ TEST_F(RootViewControllerTest, UploadChoiceOnlyWhereUploadsAreAllowed) {
     tapRow(8);
     ASSERT_NE(master->takePhotoUploadPopover(), nullptr);
     EXPECT_TRUE(master->takePhotoUploadPopover()->isPopoverVisible());
-    EXPECT_EQ(detail()->title(), "BlankViewController");
+    EXPECT_NE(std::dynamic_pointer_cast<BlankViewController>(detail()), nullptr);
     EXPECT_EQ(master->oldShowSelectedRow(), 8);
 }
 
@@ -342,7 +331,7 @@ TEST_F(RootViewControllerTest, CollageRowOpensThePickerOrTheAccessHint) {
     platform::stores::AssetsLibrary::setAuthorizationStatus(platform::stores::AssetsLibrary::AuthorizationStatus::Denied);
     tapRow(9);
     EXPECT_FALSE(master->isLocation());
-    EXPECT_EQ(detail()->title(), "BlankViewController");
+    EXPECT_NE(std::dynamic_pointer_cast<BlankViewController>(detail()), nullptr);
     EXPECT_NE(driver.find<UIImageView>([](const UIImageView& view) { return view.frame() == CGRect{{0, 80}, {816, 623}}; }),
               nullptr);
 }
@@ -377,7 +366,7 @@ TEST_F(RootViewControllerTest, TheHiddenColumnsButtonGoesToTheDetailScreenButNot
     EXPECT_EQ(master->rootPopoverButtonItem(), nullptr);
 
     master->backToRootView();
-    EXPECT_EQ(detail()->title(), "BlankViewController");
+    EXPECT_NE(std::dynamic_pointer_cast<BlankViewController>(detail()), nullptr);
     master->splitViewControllerWillHideViewController(*split, *master, item, nullptr);
     EXPECT_EQ(master->rootPopoverButtonItem(), item);
 }
@@ -386,7 +375,7 @@ TEST_F(RootViewControllerTest, WifiSettingRequestOpensTheSettingsSheet) {
     NotificationCenter::defaultCenter().post(UpDownloaderCommon::kDidNotHaveWifiNotification);
     const auto sheet = std::dynamic_pointer_cast<UINavigationController>(master->presentedViewController());
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->topViewController()->title(), "SettingViewController");
+    EXPECT_NE(std::dynamic_pointer_cast<SettingViewController>(sheet->topViewController()), nullptr);
 }
 
 }  // namespace
