@@ -24,6 +24,7 @@
 #include "Classes/uikit/RefreshView.h"
 #include "Classes/messages/MMSRecordsViewController.h"
 #include "Classes/messages/TolvanRecordsViewController.h"
+#include "Classes/shell/RootViewController.h"
 
 namespace velora::testsupport {
 
@@ -178,6 +179,12 @@ void MeantClipping::markMessageRecords(LayoutCheck& check) {
         return view.frame() == app::MMSRecordsViewController::kPictureOverlayFrame ||
                showsImageNamed(view, {"musicbar.png", "noNetDefaultBig", "messageDefault", "tolvanDefault", "dsz.png"});
     });
+}
+
+void MeantClipping::markApplicationScreens(LayoutCheck& check) {
+    markTransferScreens(check);
+    check.markMeantToClipWhere(
+        [](const UIView& view) { return view.frame() == app::RootViewController::kSpacesFrame; });
 }
 
 }  // namespace velora::testsupport

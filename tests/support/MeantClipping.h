@@ -72,6 +72,10 @@ public:
     // "musicbar.png" stands a point left of its bar and each attachment's
     // mark stands 4 points above its button.
     static void markMessageRecords(platform::ui::testing::LayoutCheck& check);
+    // The whole application: the header's used-space text, (910, 54, 200,
+    // 15), runs past the screen's right edge; the transfer popover clips as
+    // the transfer screens do.
+    static void markApplicationScreens(platform::ui::testing::LayoutCheck& check);
 };
 
 }  // namespace velora::testsupport

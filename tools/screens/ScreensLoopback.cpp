@@ -51,6 +51,8 @@ ScreensLoopback::~ScreensLoopback() {
 
 void ScreensLoopback::setNetworkUp(bool up) { network_->setFlags(up ? std::uint32_t{kReachabilityFlagReachable} : 0u); }
 
+void ScreensLoopback::setNetworkFlags(std::uint32_t flags) { network_->setFlags(flags); }
+
 bool ScreensLoopback::pumpUntil(const std::function<bool()>& done) { return RunLoop::main().runUntil(done, kPatience); }
 
 void ScreensLoopback::runFor(int milliseconds) {

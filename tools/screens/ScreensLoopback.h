@@ -26,6 +26,9 @@ public:
     CloudService& cloud() { return *cloud_; }
     const std::filesystem::path& folder() const { return folder_; }
     void setNetworkUp(bool up);
+    // The network's reachability flags as the platform reports them (a
+    // cellular network: reachable and kReachabilityFlagIsWWAN).
+    void setNetworkFlags(std::uint32_t flags);
     // Runs the main loop until done, for at most 20 seconds.
     static bool pumpUntil(const std::function<bool()>& done);
     // Runs the main loop for a while: what the scenes wait for that no state tells.

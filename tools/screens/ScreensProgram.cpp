@@ -10,6 +10,7 @@
 #include "Classes/filemanager/YBProgressShow.h"
 #include "Classes/uikit/WidgetSheet.h"
 #include "tools/screens/SceneClock.h"
+#include "tools/screens/ApplicationScene.h"
 #include "tools/screens/CollageScene.h"
 #include "tools/screens/CredentialsScene.h"
 #include "tools/screens/ContactsScene.h"
@@ -103,6 +104,11 @@ int ScreensProgram::run() {
     window_->setRootViewController(host_);
     written = PickerScene(*host_).writeScreens(writeView) && written;
     written = CredentialsScene(*window_).writeForm(writeView) && written;
+    // The whole application in a window of its own, pictured as the screen
+    // shows it (its 2G prompt stands beside the window).
+    written = ApplicationScene(loopback, *clock_).writeScreens([this](const std::string& name, UIView& shown) {
+        return writeScreen(name, shown);
+    }) && written;
     // Last, so that what a person does in the window changes no picture.
     if (options_.window && options_.windowAt.empty()) {
         openTransferManager();
