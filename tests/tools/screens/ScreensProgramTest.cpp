@@ -85,6 +85,7 @@ TEST(ScreensProgram, EveryPictureIsTheReviewedOneAndPassesTheLayoutCheck) {
         testsupport::MeantClipping::markMovePicker(check);
         testsupport::MeantClipping::markUploadPicker(check);
         testsupport::MeantClipping::markDocumentScreens(check);
+        testsupport::MeantClipping::markApplicationScreens(check);
         findings[picture] = LayoutCheck::describe(check.findings());
     };
     ASSERT_EQ(ScreensProgram(options).run(), 0);
@@ -101,6 +102,14 @@ TEST(ScreensProgram, EveryPictureIsTheReviewedOneAndPassesTheLayoutCheck) {
                                 "file-manager-new-folder.png", "file-manager-share.png", "music-cloud.png",
                                 "music-local.png", "mini-player.png", "documents.png", "document-viewer.png"}) {
         EXPECT_EQ(findings[picture], "") << picture;
+    }
+
+    // The whole application, as the screen shows it.
+    for (const char* picture : {"application.png", "application-offline.png", "application-2g.png",
+                                "application-upload-menu.png", "application-transfers.png"}) {
+        EXPECT_EQ(findings[picture], "") << picture;
+        ReferenceImage::expectMatches(decodedPicture(folder.path() / picture),
+                                      ReferenceImage::beside("tools/screens", picture), 3);
     }
 
     // The move picker's level under the popover's bar (44): its title bar
