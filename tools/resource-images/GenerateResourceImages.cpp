@@ -49,9 +49,11 @@ bool nameHas(const std::string& name, std::initializer_list<const char*> words) 
 // chosen by the name so that neighbours differ.
 Color tintOf(const std::string& name, double lightness) {
     static const double kTints[][3] = {{0.0, 0.6, 0.9}, {0.35, 0.45, 0.58}, {0.1, 0.58, 0.55}, {0.85, 0.45, 0.2}};
+    // A picture named for red (the transfer count's badge) is red.
+    static const double kRed[3] = {0.85, 0.12, 0.1};
     std::size_t hash = 0;
     for (char c : name) hash = hash * 31 + static_cast<unsigned char>(c);
-    const double* tint = kTints[hash % 4];
+    const double* tint = name.starts_with("red") ? kRed : kTints[hash % 4];
     auto mix = [lightness](double channel) { return channel + (1 - channel) * lightness; };
     return Color::rgb(mix(tint[0]), mix(tint[1]), mix(tint[2]));
 }
