@@ -1,6 +1,9 @@
 #include "Classes/shell/LibraryChangeBackupScan.h"
 
 #include <chrono>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/BackupSettings.h"
@@ -13,6 +16,25 @@
 #include "platform/stores/AssetsLibrary.h"
 
 namespace velora::app {
+
+namespace {
+
+// Whether each recorded address's first record carries a content id: true
+// for the photos Common::isNeedUpload finds uploaded. One table for the
+// whole library, where a lookup per photo would walk the records once per
+// photo on the main thread.
+std::unordered_map<std::string, bool> uploadedByPhotoURL() {
+    const std::vector<LocalPhotoRecord> records =
+        AppContextManagement::shareAppContextManagement().localPhotoURLArr().records();
+    std::unordered_map<std::string, bool> uploaded;
+    uploaded.reserve(records.size());
+    for (const LocalPhotoRecord& record : records) {
+        if (record.photoURL) uploaded.try_emplace(*record.photoURL, record.contentID.has_value());
+    }
+    return uploaded;
+}
+
+}  // namespace
 
 void LibraryChangeBackupScan::arm() {
     isEnterBackground_ = true;
@@ -55,11 +77,12 @@ void LibraryChangeBackupScan::scan() {
 }
 
 std::vector<AssetRef> LibraryChangeBackupScan::photosToBackUp(std::vector<AssetRef> photos) {
-    const Common& common = Common::sharedManager();
+    const std::unordered_map<std::string, bool> uploaded = uploadedByPhotoURL();
     const OptionalText backingUp = AppContextManagement::shareAppContextManagement().systemPathOfPhotoBackuping();
     std::erase_if(photos, [&](const AssetRef& photo) {
         const std::string url = photo->defaultRepresentation().url();
-        return common.isNeedUpload(url) || url == backingUp;
+        const auto found = uploaded.find(url);
+        return (found != uploaded.end() && found->second) || url == backingUp;
     });
     return photos;
 }

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/foundation/RunLoopPasses.h"
+
 namespace velora::platform {
 
 namespace {
@@ -23,6 +25,9 @@ std::set<RunLoop*>& registry() {
     static auto* loops = new std::set<RunLoop*>;
     return *loops;
 }
+
+// How long this thread's loop last waited for events, for RunLoopPasses.
+thread_local Duration lastWaitSpent = Duration::zero();
 
 int pollTimeoutMs(Duration wait) {
     if (wait == Duration::max()) return -1;
@@ -241,7 +246,9 @@ void RunLoop::waitForEvents(const std::string& mode, Duration limit) {
             wait = std::min(wait, Clock::current().realWaitUntil(*next));
         }
     }
+    const auto waitStarted = std::chrono::steady_clock::now();
     const EpollSet::Ready ready = waitOn(*readiness, wait);
+    lastWaitSpent = std::chrono::steady_clock::now() - waitStarted;
     waiting_ = false;
     serveReady(mode, ready);
 }
@@ -294,15 +301,18 @@ void RunLoop::serveReady(const std::string& mode, const EpollSet::Ready& ready) 
 }
 
 bool RunLoop::runOnce(const std::string& mode, Duration limit) {
+    const auto started = std::chrono::steady_clock::now();
     std::string previousMode = std::exchange(currentMode_, mode);
     bool worked = runReadyTasks(mode);
     worked = fireDueTimers(mode) || worked;
     waitForEvents(mode, worked ? Duration::zero() : limit);
+    const Duration waited = lastWaitSpent;
     if (!worked) {
         runReadyTasks(mode);
         fireDueTimers(mode);
     }
     currentMode_ = std::move(previousMode);
+    if (RunLoopPasses::isObserved()) RunLoopPasses::passEnded(std::chrono::steady_clock::now() - started - waited);
     return !stopped_;
 }
 

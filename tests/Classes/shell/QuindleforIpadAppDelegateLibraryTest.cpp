@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Classes/session/BackupSettings.h"
+#include "Classes/session/backup/LocalPhotoRecord.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/store/Document.h"
 #include "Classes/session/transfers/DownloaderInfo.h"
@@ -231,6 +233,31 @@ TEST_F(QuindleforIpadAppDelegateLibraryTest, AScanOfOnlyKnownPhotosReportsTheBac
         EXPECT_FALSE(delegate->libraryChangeBackupScan()->isFirstBackFlag());
         application.enterForeground();
     }
+}
+
+// A photo counts as uploaded by its address's first record, as a single
+// lookup finds it: a first record without a content id leaves it to back up.
+TEST_F(QuindleforIpadAppDelegateLibraryTest, TheScanJudgesEachPhotoByItsAddresssFirstRecord) {
+    endFirstBackupRun();
+    PhotoLibraryFixture::addPhoto("", "a.jpg", testsupport::TestPictures::opaque(0xff0000), "2013:06:01 08:00:00");
+    PhotoLibraryFixture::addPhoto("", "b.jpg", testsupport::TestPictures::opaque(0x00ff00), "2013:06:02 08:00:00");
+    PhotoLibraryFixture::addPhoto("", "c.jpg", testsupport::TestPictures::opaque(0x0000ff), "2013:06:03 08:00:00");
+    ASSERT_TRUE(pump([&] { return savedPhotoURLs().size() == 3; }));
+    const std::vector<std::string> urls = savedPhotoURLs();
+    const auto record = [](std::optional<std::string> contentID, const std::string& url) {
+        LocalPhotoRecord made;
+        made.contentID = std::move(contentID);
+        made.photoURL = url;
+        return made;
+    };
+    session.localPhotoURLArr().replace(
+        {record("c1", urls[0]), record(std::nullopt, urls[1]), record("c2", urls[1]), record("c3", urls[0])});
+    ASSERT_EQ(common.isNeedUpload(urls[1]), std::nullopt);
+
+    application.enterBackground();
+    libraryChanged();
+    screenDriver.advance(3.1);
+    EXPECT_EQ(session.backupTotalNum(), 2) << "the photo without a content id and the unrecorded one";
 }
 
 }  // namespace

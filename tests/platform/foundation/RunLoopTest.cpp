@@ -8,13 +8,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/RunLoopPasses.h"
 #include "platform/foundation/RunLoopThread.h"
 
 using namespace velora::platform;
@@ -278,4 +281,42 @@ TEST_F(RunLoopTest, ARepeatingTimerThatFallsBehindFiresOnceThenKeepsOrShiftsItsS
         EXPECT_EQ(fired, step.firedAfter) << "after advancing " << step.advance;
     }
     timer->invalidate();
+}
+
+// What a pass worked counts its tasks and its sources' callbacks, never its
+// wait for events.
+TEST_F(RunLoopTest, APassObserverHearsWhatEachPassWorkedLeavingItsWaitOut) {
+    using namespace std::chrono_literals;
+    const auto busyFor = [](Duration spell) {
+        const auto end = std::chrono::steady_clock::now() + spell;
+        while (std::chrono::steady_clock::now() < end) {
+        }
+    };
+    RunLoop loop;
+    std::vector<Duration> heard;
+    RunLoopPasses::observe([&](Duration worked) { heard.push_back(worked); });
+
+    loop.post([&] { busyFor(20ms); });
+    loop.runOnce(RunLoop::kDefaultMode, 0ms);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_GE(heard.back(), 20ms);
+
+    loop.runOnce(RunLoop::kDefaultMode, 60ms);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_LT(heard.back(), 30ms) << "a pass that only waited worked next to nothing";
+
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const int source = loop.watch(ends[0], POLLIN, [&](short) { busyFor(20ms); });
+    ASSERT_EQ(write(ends[1], "x", 1), 1);
+    loop.runOnce(RunLoop::kDefaultMode, 60ms);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_GE(heard.back(), 20ms);
+    loop.unwatch(source);
+    close(ends[0]);
+    close(ends[1]);
+
+    RunLoopPasses::observe(nullptr);
+    loop.runOnce(RunLoop::kDefaultMode, 0ms);
+    EXPECT_EQ(heard.size(), 3u);
 }
