@@ -90,9 +90,10 @@ void CloudService::answerXml(const httplib::Request& request, httplib::Response&
         return;
     }
     if (cloud_.answers().knows(root)) {
-        response.set_content(signedByAccount(request) ? cloud_.answer(request.body)
-                                                      : XmlReply::failure(kNotSignedIn, "not signed in"),
-                             kXmlType);
+        std::string reply = signedByAccount(request) ? cloud_.answer(request.body)
+                                                     : XmlReply::failure(kNotSignedIn, "not signed in");
+        if (ListReplySwitches::isListRequest(root)) return listReplies_.reply(response, std::move(reply));
+        response.set_content(reply, kXmlType);
         return;
     }
     if (parsed && messageAnswers_.knows(root)) {
@@ -250,12 +251,16 @@ void CloudService::dropConnection(int localPort, int remotePort) {
 }
 
 void CloudService::sendFile(const httplib::Request& request, httplib::Response& response) {
-    auto content = store().content(request.path.substr(std::string_view(kDownloadPrefix).size()));
+    // The id may be followed by "/" and the file's name, as presentation
+    // addresses carry it.
+    const std::string path = request.path.substr(std::string_view(kDownloadPrefix).size());
+    auto content = store().content(path.substr(0, path.find('/')));
     if (!content) {
         response.status = 404;
         return;
     }
-    sendBytes(content->bytes, response, typeBySuffix(content->contentName), faults_.takeDownloadBreak(),
+    const std::string type = documentTypes_.typeOf(content->contentName).value_or(typeBySuffix(content->contentName));
+    sendBytes(content->bytes, response, type, faults_.takeDownloadBreak(),
               request.local_port, request.remote_port);
 }
 

@@ -11,6 +11,8 @@
 #include <httplib.h>
 
 #include "testserver/CloudAccount.h"
+#include "testserver/DocumentTypes.h"
+#include "testserver/ListReplySwitches.h"
 #include "testserver/LoopbackCloud.h"
 #include "testserver/MessageAnswers.h"
 #include "testserver/MessageStore.h"
@@ -31,7 +33,9 @@ namespace velora::testserver {
 // chunk's headers against its bytes and stores them in the disk's upload
 // task; ranged downloads of the disk's files, which a test can hold after a
 // number of bytes to interrupt one halfway; thumbnails and share links.
-// The transfer requests, chunks and downloads obey transferFaults().
+// The transfer requests, chunks and downloads obey transferFaults(); the
+// content lists obey listReplies(); documents download typed by suffix, or as
+// bare bytes when documentTypes() says so.
 class CloudService {
 public:
     // The Content-Type of a download, by the file name's suffix.
@@ -60,6 +64,10 @@ public:
     MessageStore& messages() { return messages_; }
     MessageAnswers& messageAnswers() { return messageAnswers_; }
     TransferFaults& transferFaults() { return faults_; }
+    // The error status and hold of the content list replies.
+    ListReplySwitches& listReplies() { return listReplies_; }
+    // The types downloads of documents carry.
+    DocumentTypes& documentTypes() { return documentTypes_; }
     std::string uploadUrl() const;
     std::string downloadUrl(const std::string& fileID) const;
 
@@ -82,6 +90,8 @@ private:
     MessageStore messages_;
     MessageAnswers messageAnswers_;
     TransferFaults faults_;
+    ListReplySwitches listReplies_;
+    DocumentTypes documentTypes_;
     std::map<std::string, RequestHandler> handlers_;
     ThumbnailMaker thumbnails_;
     std::mutex holdMutex_;

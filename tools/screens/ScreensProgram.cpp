@@ -16,6 +16,7 @@
 #include "tools/screens/ContactsScene.h"
 #include "tools/screens/FileManagerScene.h"
 #include "tools/screens/DocumentScene.h"
+#include "tools/screens/EBookScene.h"
 #include "tools/screens/MusicScene.h"
 #include "tools/screens/PhotoScene.h"
 #include "tools/screens/PickerScene.h"
@@ -100,6 +101,7 @@ int ScreensProgram::run() {
     written = ContactsScene(loopback, *window_, *clock_).writeScreens(writeView) && written;
     // Last of the scenes on the account: it clears the others' documents.
     written = DocumentScene(loopback, *window_).writeDocuments(writeView) && written;
+    written = EBookScene(loopback, *window_).writeEBooks(writeView) && written;
     written = MessageRecordsScene(loopback, *window_).writeScreens(writeView) && written;
     window_->setRootViewController(host_);
     written = PickerScene(*host_).writeScreens(writeView) && written;

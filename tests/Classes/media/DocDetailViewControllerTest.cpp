@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "Classes/media/DocumentSource.h"
 #include "platform/foundation/FileManager.h"
@@ -30,6 +31,21 @@ const std::string kChinese = "云端文档：中文内容";
 
 Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 Bytes encoded(const std::string& utf8, const char* charset) { return bytesOf(*TextEncoding::encode(utf8, charset)); }
+
+struct TextCase {
+    std::string name;
+    Bytes bytes;
+    std::string shown;
+};
+
+// Chinese in either national encoding and in UTF-8.
+std::vector<TextCase> chineseTexts() {
+    return {
+        {"gb18030.txt", encoded(kChinese + "𠀀", TextEncoding::kGb18030), kChinese + "𠀀"},
+        {"gbk.TXT", encoded(kChinese, TextEncoding::kGbk), kChinese},
+        {"utf8.txt", bytesOf(kChinese), kChinese},
+    };
+}
 
 class DocDetailViewControllerTest : public testsupport::TransferScreenFixture {
 protected:
@@ -81,17 +97,9 @@ protected:
 // Chinese text in either national encoding, UTF-8 Chinese and plain ASCII
 // all show as the same characters.
 TEST_F(DocDetailViewControllerTest, LocalTextIsDecodedInEachEncoding) {
-    const struct {
-        const char* name;
-        Bytes bytes;
-        std::string shown;
-    } cases[] = {
-        {"gb18030.txt", encoded(kChinese + "𠀀", TextEncoding::kGb18030), kChinese + "𠀀"},
-        {"gbk.TXT", encoded(kChinese, TextEncoding::kGbk), kChinese},
-        {"utf8.txt", bytesOf(kChinese), kChinese},
-        {"bom.txt", bytesOf("\xEF\xBB\xBF" + kChinese), kChinese},
-        {"ascii.txt", bytesOf("plain words"), "plain words"},
-    };
+    auto cases = chineseTexts();
+    cases.push_back({"bom.txt", bytesOf("\xEF\xBB\xBF" + kChinese), kChinese});
+    cases.push_back({"ascii.txt", bytesOf("plain words"), "plain words"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         open(c.name, writeFile(c.name, c.bytes), true);
@@ -127,6 +135,35 @@ TEST_F(DocDetailViewControllerTest, RemoteTextIsFetchedOnceAndDecoded) {
     open("notes.txt", server.baseUrl() + "/doc/notes.txt", false);
     EXPECT_NE(shownText().find(kChinese), std::string::npos);
     EXPECT_EQ(requestsTo("/doc/notes.txt").size(), 1u);
+}
+
+// Documents downloaded from the cloud: text in each Chinese encoding, and a
+// PDF whether it comes typed or as bare bytes under an address without suffix.
+TEST_F(DocDetailViewControllerTest, CloudDocumentsShowWhateverTheirEncodingOrType) {
+    // Text is told by the name the address ends with.
+    const auto seed = [&](const std::string& name, Bytes bytes) {
+        const auto added = cloud->store().addContent(cloud->store().rootCatalogID(), name, std::move(bytes));
+        return cloud->downloadUrl(added.value.contentID) + (DocumentSource::isText(name) ? "/" + name : "");
+    };
+    for (const auto& text : chineseTexts()) {
+        SCOPED_TRACE(text.name);
+        open(text.name, seed(text.name, text.bytes), false);
+        EXPECT_NE(shownText().find(text.shown), std::string::npos) << shownText();
+        navigation->popViewControllerAnimated(false);
+        screenDriver.settle();
+    }
+
+    for (const bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "octet-stream" : "application/pdf");
+        cloud->documentTypes().sendAsBinary(binary);
+        const std::string page = binary ? "云端报告 bytes" : "云端报告 typed";
+        open("report.pdf", seed(binary ? "bare.pdf" : "typed.pdf", TestDocuments::pdf({page})), false);
+        EXPECT_FALSE(failed());
+        EXPECT_NE(shownText().find(page), std::string::npos) << shownText();
+        navigation->popViewControllerAnimated(false);
+        screenDriver.settle();
+    }
+    cloud->documentTypes().sendAsBinary(false);
 }
 
 // A remote address with blanks or Chinese is loaded escaped.

@@ -15,6 +15,7 @@
 #include "platform/ui/UIWindow.h"
 #include "support/DocumentScreenFixture.h"
 #include "support/ReferenceImage.h"
+#include "support/TestDocuments.h"
 #include "support/VisibleAlerts.h"
 
 namespace velora::app {
@@ -91,6 +92,12 @@ TEST_F(DocViewControllerTest, AShortPageHasNoMoreRowAndPagesAppend) {
 TEST_F(DocViewControllerTest, AFailedReplyAlertsAndKeepsTheRows) {
     seedCloudCount(3);
     open();
+    cloud->listReplies().failNext(testserver::TransferFaults::kFaultCode);
+    screen->getCloudFile();
+    ASSERT_TRUE(pump([&] { return listSettled(); }));
+    EXPECT_EQ(latestAlertMessage(), DetailListSupport::kListFailedText);
+    EXPECT_EQ(rows(), 3);
+    testsupport::dismissVisibleAlerts();
     screen->setContentValue(nullptr, 1);
     EXPECT_EQ(latestAlertMessage(), DetailListSupport::kListFailedText);
     EXPECT_EQ(rows(), 3);
@@ -133,7 +140,8 @@ TEST_F(DocViewControllerTest, LocalListSkipsTemporaryFilesAndSurvivesNoNetwork) 
 
 // A tap opens the viewer with the row's address and name.
 TEST_F(DocViewControllerTest, RowsOpenInTheViewer) {
-    seedCloud("报告.pdf");
+    // A real PDF: a damaged one would fail and retitle the viewer.
+    seedCloud("报告.pdf", testsupport::TestDocuments::pdf({"报告"}));
     writeLocal("notes.txt");
     open();
     openRow(0);

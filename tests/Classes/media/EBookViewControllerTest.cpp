@@ -10,6 +10,8 @@
 namespace velora::app {
 namespace {
 
+using testsupport::ClockedPump;
+
 class EBookViewControllerTest : public testsupport::DocumentScreenFixture<EBookViewController> {
 protected:
     std::string bookCatalog;
@@ -20,6 +22,10 @@ protected:
         session.setEBookeCatalogID(bookCatalog);
     }
     void seedCloud(const std::string& name) { cloud->store().addContent(bookCatalog, name, Bytes(50, 3)); }
+    std::shared_ptr<EBookCell> cell(int row) {
+        screenDriver.scrollTableToRow(*screen->docTableView(), NSIndexPath(row, 0));
+        return std::dynamic_pointer_cast<EBookCell>(screen->docTableView()->cellForRowAtIndexPath(NSIndexPath(row, 0)));
+    }
     bool viewerShown() { return std::dynamic_pointer_cast<DocDetailViewController>(navigation->topViewController()) != nullptr; }
     void backToList() {
         testsupport::dismissVisibleAlerts();
@@ -36,6 +42,62 @@ TEST_F(EBookViewControllerTest, TheWholeFolderComesAtOnce) {
     EXPECT_FALSE(screen->ishasMore());
     screenDriver.scrollTableToRow(*screen->docTableView(), NSIndexPath(0, 0));
     EXPECT_TRUE(std::dynamic_pointer_cast<EBookCell>(screen->docTableView()->cellForRowAtIndexPath(NSIndexPath(0, 0))));
+}
+
+// Exactly 20 books give a "more" row asking 21-40; an empty answer drops it.
+// A held reply leaves the rows loaded so far until it comes.
+TEST_F(EBookViewControllerTest, TwentyBooksGiveAMoreRowAndAHeldReplyKeepsTheRows) {
+    for (int i = 0; i < 20; ++i) seedCloud("book" + std::to_string(100 + i) + ".txt");
+    open();
+    ASSERT_EQ(rows(), 21);
+    EXPECT_TRUE(screen->ishasMore());
+    EXPECT_EQ(cell(20)->title_->text(), EBookViewController::kMoreText);
+    openRow(20);
+    ASSERT_TRUE(pump([&] { return screen->starPage() == "21" && listSettled(); }));
+    EXPECT_EQ(rows(), 20);
+    EXPECT_FALSE(screen->ishasMore());
+
+    writeLocal("notes.txt");
+    screen->touchDownAtSegmentIndex(1);
+    screenDriver.settle();
+    EXPECT_EQ(rows(), 1);
+    seedCloud("book999.txt");
+    cloud->listReplies().hold();
+    screen->touchDownAtSegmentIndex(0);
+    ASSERT_TRUE(ClockedPump::until(screenDriver, [&] { return cloud->listReplies().holding() == 1; }));
+    EXPECT_EQ(rows(), 20);
+    cloud->listReplies().release();
+    ASSERT_TRUE(pump([&] { return listSettled(); }));
+    EXPECT_EQ(rows(), 21);
+    EXPECT_FALSE(screen->ishasMore());
+}
+
+// Rows are 56 points, 113 with the strip open; the cloud strip's buttons
+// sit at x 20 and 250 beside the share button, the local one's at 35 and 220.
+TEST_F(EBookViewControllerTest, RowsAndStripsTakeTheirFrames) {
+    seedCloud("a.pdf");
+    writeLocal("b.pdf");
+    open();
+    const auto height = [&](int row) {
+        return *screen->tableViewHeightForRowAtIndexPath(*screen->docTableView(), NSIndexPath(row, 0));
+    };
+    for (const bool local : {false, true}) {
+        SCOPED_TRACE(local ? "local" : "cloud");
+        if (local) {
+            screen->touchDownAtSegmentIndex(1);
+            screenDriver.settle();
+        }
+        EXPECT_EQ(height(0), 56);
+        screenDriver.tap(*cell(0)->showActionBtn);
+        screenDriver.clock().advance(seconds(0.7));
+        screenDriver.settle();
+        EXPECT_EQ(height(0), 113);
+        const auto row = cell(0);
+        EXPECT_EQ(row->downloadBtn->frame().origin.x, local ? 35 : 20);
+        EXPECT_EQ(row->deleteBtn->frame().origin.x, local ? 220 : 250);
+        EXPECT_EQ(row->shareOutsideBtn->isHidden(), local);
+        EXPECT_FALSE(row->deleteBtn->isHidden());
+    }
 }
 
 // Only the listed formats open; a local name is judged by its last three

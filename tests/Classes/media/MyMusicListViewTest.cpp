@@ -143,6 +143,12 @@ TEST_F(MyMusicListViewTest, PagesOfTwentyAppendUntilAShortPage) {
 TEST_F(MyMusicListViewTest, AFailedOrAnsweredReplyKeepsTheRowsAndGivesTheTouchesBack) {
     seedCloudCount(3);
     open();
+    cloud->listReplies().failNext(testserver::TransferFaults::kFaultCode);
+    screen->getMusic();
+    ASSERT_TRUE(pump([&] { return !latestAlertMessage().empty(); }));
+    EXPECT_EQ(latestAlertMessage(), DetailListSupport::kListFailedText);
+    EXPECT_EQ(rows(), 3);
+    testsupport::dismissVisibleAlerts();
     screen->setContentValue(nullptr, 1);
     EXPECT_EQ(latestAlertMessage(), DetailListSupport::kListFailedText);
     EXPECT_EQ(rows(), 3);

@@ -1,0 +1,20 @@
+#include "tools/screens/EBookScene.h"
+
+#include <gtest/gtest.h>
+
+#include "support/MeantClipping.h"
+#include "support/SceneTest.h"
+#include "support/TestPictures.h"
+
+namespace velora::screens {
+namespace {
+
+class EBookSceneTest : public testsupport::SceneTest {};
+
+TEST_F(EBookSceneTest, TheListAndTheViewerOnAPdfAndAWordDocumentAsReviewed) {
+    ASSERT_TRUE(EBookScene(loopback, *window).writeEBooks(writer(testsupport::MeantClipping::markDocumentScreens)));
+    expectReviewedAndLaidOut({"ebooks.png", "document-viewer-pdf.png", "document-viewer-docx.png"});
+}
+
+}  // namespace
+}  // namespace velora::screens
