@@ -1,8 +1,11 @@
 // The asset grid of the photo pickers over an album of generated photos
-// (the sample 16 x 8 JPEG with EXIF dates), shown through the test driver:
-// "ready_ms" is the time from pushing the grid to "上传" enabled with the
-// first screenful of thumbnails shown; each iteration then scrolls one
-// screenful down and back up within the thumbnails the cache keeps
+// with EXIF dates, shown through the test driver: 10,000 of the sample
+// 16 x 8 JPEG, or 200 camera-size (3264 x 2448) JPEGs (the second
+// argument 1). "ready_ms" is the time from pushing the grid to "上传"
+// enabled with the first screenful of thumbnails shown; "first_scroll_ms"
+// the first scroll one screenful down and back, which makes the second
+// screenful's thumbnails; each iteration then scrolls one screenful down
+// and back up within the thumbnails the cache keeps
 // ("time_per_screenful_us"). "peak_growth_KiB" is how far the process's
 // peak memory rose over the whole run. BM_AlbumEnumeration, the peer,
 // enumerates the same album's photos through the library alone.
@@ -32,8 +35,28 @@ using namespace velora::platform::ui;
 using namespace velora::platform::ui::testing;
 using velora::testsupport::ProcessMemory;
 using velora::testsupport::generatedAlbumFolder;
+using velora::testsupport::generatedCameraAlbumFolder;
 
 namespace {
+
+// The album of the benchmark's arguments: the count, and 1 for camera-size
+// photos.
+void useAlbum(benchmark::State& state) {
+    const int photos = static_cast<int>(state.range(0));
+    const bool camera = state.range(1) != 0;
+    const auto& folder = camera ? generatedCameraAlbumFolder(photos) : generatedAlbumFolder(photos);
+    Paths::setDataDirectory(folder.path().string());
+    state.SetLabel(camera ? "3264x2448" : "16x8");
+}
+
+std::chrono::duration<double, std::milli> scrollOnceDownAndBack(UITableView& table) {
+    const auto start = std::chrono::steady_clock::now();
+    for (const CGFloat offset : {table.bounds().size.height, CGFloat(0)}) {
+        table.setContentOffset({0, offset});
+        table.layoutIfNeeded();
+    }
+    return std::chrono::steady_clock::now() - start;
+}
 
 stores::AssetsGroupRef savedPhotos() {
     stores::AssetsGroupRef saved;
@@ -51,8 +74,7 @@ stores::AssetsGroupRef savedPhotos() {
 }
 
 void BM_AssetGrid(benchmark::State& state) {
-    const int photos = static_cast<int>(state.range(0));
-    Paths::setDataDirectory(generatedAlbumFolder(photos).path().string());
+    useAlbum(state);
     stores::ThumbnailCache::shared().removeAll();
     const auto album = savedPhotos();
     ProcessMemory::resetPeak();
@@ -67,15 +89,16 @@ void BM_AssetGrid(benchmark::State& state) {
     const std::chrono::duration<double, std::milli> ready = std::chrono::steady_clock::now() - start;
     if (!grid->uploadButton()->isEnabled()) state.SkipWithError("the grid is not ready");
 
+    const auto firstScroll = scrollOnceDownAndBack(*grid->tableView());
     scrollScreenfuls(state, *grid->tableView(), [] {}, before);
     state.counters["ready_ms"] = ready.count();
+    state.counters["first_scroll_ms"] = firstScroll.count();
     driver.keyWindow()->setRootViewController(nullptr);
     Paths::setDataDirectory("");
 }
 
 void BM_AlbumEnumeration(benchmark::State& state) {
-    const int photos = static_cast<int>(state.range(0));
-    Paths::setDataDirectory(generatedAlbumFolder(photos).path().string());
+    useAlbum(state);
     const auto album = savedPhotos();
     std::size_t listed = 0;
     for (auto _ : state) {
@@ -88,8 +111,8 @@ void BM_AlbumEnumeration(benchmark::State& state) {
     Paths::setDataDirectory("");
 }
 
-BENCHMARK(BM_AlbumEnumeration)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_AssetGrid)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_AlbumEnumeration)->Args({10000, 0})->Args({200, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AssetGrid)->Args({10000, 0})->Args({200, 1})->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
 

@@ -10,4 +10,11 @@ namespace velora::testsupport {
 // Leaves the data folder set to it when it was just made.
 const TempDirectory& generatedAlbumFolder(int photos);
 
+// The same with camera-size photos: kCameraWidth x kCameraHeight JPEGs of a
+// colour gradient (no embedded thumbnail, so every thumbnail decodes the
+// whole photo).
+constexpr int kCameraWidth = 3264;
+constexpr int kCameraHeight = 2448;
+const TempDirectory& generatedCameraAlbumFolder(int photos);
+
 }  // namespace velora::testsupport

@@ -14,6 +14,7 @@
 #include "platform/stores/ExifMetadata.h"
 #include "platform/stores/JpegExifWriter.h"
 #include "platform/stores/PhotoLibraryFolder.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UISplitViewController.h"
 #include "tools/screens/ScreensLoopback.h"
@@ -151,7 +152,38 @@ bool CollageScene::writeEditor(const Writer& write, const std::vector<UIImageRef
     settle(0.1);
     written = write("collage-save-panel.png", window_) && written;
     editor->loginOut();
+    settle(0.1);
+    return writeMidSwap(write, *editor) && written;
+}
+
+// The finger goes down on the first tile, holds until the long press takes
+// it and moves in steps until the frame has snapped onto the second tile;
+// the picture is taken before it lifts.
+bool CollageScene::writeMidSwap(const Writer& write, app::PuzzleViewController& editor) {
+    const auto centreOf = [&](std::size_t tile) {
+        const CGRect hit = editor.hitRectOf(*editor.viewArr().at(tile));
+        return CGPoint{hit.origin.x + hit.size.width / 2, hit.origin.y + hit.size.height / 2};
+    };
+    const CGPoint from = centreOf(0);
+    const CGPoint to = centreOf(1);
+    auto& application = UIApplication::sharedApplication();
+    const auto touch = application.beginTouch(screenPointIn(*editor.view(), from));
+    settle(app::PuzzleViewController::kLongPressSeconds + 0.1);
+    for (int step = 1; step <= kSwapSteps; ++step) {
+        const CGFloat share = static_cast<CGFloat>(step) / kSwapSteps;
+        application.moveTouch(touch, screenPointIn(*editor.view(), {from.x + (to.x - from.x) * share,
+                                                                     from.y + (to.y - from.y) * share}));
+        settle(0.05);
+    }
+    settle(app::PuzzleViewController::kSnapSeconds + 0.1);
+    const bool written = write("collage-mid-swap.png", window_);
+    application.endTouch(touch);
+    settle(app::PuzzleViewController::kChangeAnimationSeconds + 0.1);
     return written;
+}
+
+CGPoint CollageScene::screenPointIn(const UIView& view, CGPoint point) const {
+    return window_.convertPointToScreen(view.convertPointToView(point, &window_));
 }
 
 }  // namespace velora::screens

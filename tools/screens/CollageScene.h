@@ -20,8 +20,10 @@ namespace velora::screens {
 // show: the chooser in the collage popover with the first three chosen
 // ("collage-chooser.png"); the editor beside the master column with those
 // three in layout 2 under frame 3, the first tile zoomed to 1.6
-// ("collage-editor.png"); and its save and share panel
-// ("collage-save-panel.png"). Each waits for a fixed state, on the standing
+// ("collage-editor.png"); its save and share panel
+// ("collage-save-panel.png"); and, the panel closed, the first tile's
+// long-press frame dragged onto the second tile, the finger still down
+// ("collage-mid-swap.png"). Each waits for a fixed state, on the standing
 // clock. The window's root is put back at the end. Main thread only.
 class CollageScene {
 public:
@@ -32,6 +34,8 @@ public:
                                                                  0xfdd835, 0x8e24aa, 0x6d4c41};
     static constexpr CGFloat kMasterColumnWidth = 206;
     static constexpr CGFloat kZoomedScale = 1.6;
+    // The finger's steps from the first tile towards the second.
+    static constexpr int kSwapSteps = 6;
 
     CollageScene(UIWindow& window, SceneClock& clock);
     ~CollageScene();
@@ -52,6 +56,8 @@ private:
     stores::AssetsGroupRef listedAlbum() const;
     bool writeChooser(const Writer& write, std::vector<UIImageRef>& chosen);
     bool writeEditor(const Writer& write, const std::vector<UIImageRef>& chosen);
+    bool writeMidSwap(const Writer& write, app::PuzzleViewController& editor);
+    CGPoint screenPointIn(const UIView& view, CGPoint point) const;
     void settle(double seconds);
 };
 

@@ -16,6 +16,7 @@
 #include "platform/ui/UIWindow.h"
 #include "support/AudioFixtures.h"
 #include "support/ClockedPump.h"
+#include "support/FileSizeLimit.h"
 #include "support/MeantClipping.h"
 #include "support/TestPictures.h"
 #include "support/TransferScreenFixture.h"
@@ -78,6 +79,10 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
     std::string documents(const std::string& name) const { return Paths::documentsDirectory() + "/" + name; }
+    static std::size_t filesIn(const std::string& folder) {
+        std::error_code error;
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder, error), fs::directory_iterator()));
+    }
 };
 
 TEST_F(CloudMovieViewControllerUploadTest, AMovieIsCopiedWholeAndUploadedOnceAsAVideo) {
@@ -143,6 +148,38 @@ TEST_F(CloudMovieViewControllerUploadTest, AFailedCopyLeavesNothingAndQueuesNoth
     ASSERT_TRUE(copied());
     EXPECT_FALSE(fs::exists(documents(screen->movieUploadName() + ".mov")));
     EXPECT_EQ(uploader.uploadInfos().size(), before);
+}
+
+TEST_F(CloudMovieViewControllerUploadTest, CancellingThePickerChangesNothing) {
+    const std::size_t queued = uploader.uploadInfos().size();
+    const std::size_t files = filesIn(Paths::documentsDirectory());
+    screen->helaoban();
+    screenDriver.settle();
+    screenDriver.cancelPicker();
+    screenDriver.settle();
+    EXPECT_FALSE(screen->isCopying());
+    EXPECT_TRUE(screen->movieUploadName().empty());
+    EXPECT_EQ(filesIn(Paths::documentsDirectory()), files);
+    EXPECT_EQ(uploader.uploadInfos().size(), queued);
+    EXPECT_TRUE(screen->popover()->isPopoverVisible()) << "only the queue's notifications close it";
+}
+
+// A write that fails half-way through the copy (a full disk) ends it: no
+// partial movie, no thumbnail without its movie, nothing queued.
+TEST_F(CloudMovieViewControllerUploadTest, AStreamErrorMidCopyLeavesNothingAndQueuesNothing) {
+    const std::size_t queued = uploader.uploadInfos().size();
+    const std::string source = movies->videoClip("clip.mp4", 2.0, 160, 90, 0);
+    const auto size = fs::file_size(source);
+    pick(source);
+    ASSERT_TRUE(fs::exists(documents(screen->movieUploadName() + ".png"))) << "written before the copy";
+    ASSERT_TRUE(screen->isCopying());
+    {
+        testsupport::FileSizeLimit full(size / 2);
+        ASSERT_TRUE(copied());
+    }
+    EXPECT_FALSE(fs::exists(documents(screen->movieUploadName() + ".mov")));
+    EXPECT_FALSE(fs::exists(documents(screen->movieUploadName() + ".png")));
+    EXPECT_EQ(uploader.uploadInfos().size(), queued);
 }
 
 TEST_F(CloudMovieViewControllerUploadTest, ThePickerOpensInAPopoverOrTheLibraryIsMissing) {

@@ -3,15 +3,18 @@
 #include <filesystem>
 
 #include "Classes/photos/PuzzleViewController.h"
+#include "Classes/session/Common.h"
 #include "Classes/session/content/SyncFolders.h"
 #include "Classes/sharing/ShareViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageDecoder.h"
+#include "platform/stores/AssetsLibrary.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UISplitViewController.h"
 #include "support/MeantClipping.h"
+#include "support/PhotoLibraryFixture.h"
 #include "support/SavedPhotos.h"
 #include "support/TestPictures.h"
 #include "support/TransferScreenFixture.h"
@@ -20,6 +23,7 @@ namespace velora::app {
 namespace {
 
 using P = PuzzleViewController;
+using platform::stores::AssetsLibrary;
 using testsupport::TestPictures;
 
 UIImageRef solid(std::uint32_t rgb) {
@@ -63,6 +67,12 @@ protected:
             screenDriver.advance(0.1);
         }
         return false;
+    }
+    std::optional<std::string> recordedPhotoOf(const std::string& contentID) const {
+        for (const auto& record : session.localPhotoURLArr().records()) {
+            if (record.contentID == contentID) return record.photoURL;
+        }
+        return std::nullopt;
     }
     std::string fileOf(const std::optional<std::string>& folder) {
         return SyncFolders::fileIn(folder, editor->imageName() + ".png").value_or("");
@@ -131,6 +141,42 @@ TEST_F(PuzzleSaveAndShareTest, SavingWritesThreeFilesAndTheAlbumCopyAndUploadsTh
     EXPECT_EQ(saveLabel(), P::kSavedText);
     EXPECT_TRUE(alertMessages().empty());
     EXPECT_FALSE(button.isEnabled());
+
+    // The upload is recorded as the album's copy, so the backup skips it.
+    const auto uploaded = cloud->store().contentsNamed(editor->imageName() + ".png");
+    ASSERT_EQ(uploaded.size(), 1u);
+    ASSERT_TRUE(pumpWithClock([&] { return recordedPhotoOf(uploaded[0].contentID).has_value(); }));
+    const std::string albumCopy = testsupport::savedPhotos().at(0)->defaultRepresentation().url();
+    EXPECT_EQ(recordedPhotoOf(uploaded[0].contentID), albumCopy);
+    EXPECT_EQ(Common::sharedManager().isNeedUpload(albumCopy), uploaded[0].contentID);
+}
+
+// Not special, so no photo is recorded for the upload: the library's
+// newest photo, another one, would count as uploaded and the backup would
+// skip it.
+TEST_F(PuzzleSaveAndShareTest, AnAlbumThatRefusesTheCollageRecordsNoPhotoForItsUpload) {
+    session.localPhotoURLArr().replace({});  // an earlier test's, under the same content id
+    testsupport::PhotoLibraryFixture::addPhoto("", "older.jpg", TestPictures::opaque(0x00ff00), "2013:05:01 09:00:00");
+    openPanel();
+    const std::size_t queued = uploader.uploadInfos().size();
+    AssetsLibrary::setAuthorizationStatus(AssetsLibrary::AuthorizationStatus::Denied);
+    screenDriver.tap(control(P::kChoiceTagBase));
+    ASSERT_TRUE(pumpUntil([&] { return uploader.uploadInfos().size() > queued; }));
+    AssetsLibrary::setAuthorizationStatus(AssetsLibrary::AuthorizationStatus::Authorized);
+    EXPECT_FALSE(uploader.uploadInfos().back()->isSpecialTask());
+    EXPECT_EQ(uploader.uploadInfos().back()->uploadContentInfos()[0]->contentDesc(), P::kUploadDescription);
+    ASSERT_TRUE(pumpWithClock([&] { return saveLabel() == P::kSavedText; }));
+    const auto uploaded = cloud->store().contentsNamed(editor->imageName() + ".png");
+    ASSERT_EQ(uploaded.size(), 1u);
+
+    // A special upload's lookup would run a second after the server's answer.
+    screenDriver.advance(2);
+    RunLoop::main().runUntil([&] { return recordedPhotoOf(uploaded[0].contentID).has_value(); },
+                             std::chrono::milliseconds(300));
+    EXPECT_FALSE(recordedPhotoOf(uploaded[0].contentID));
+    const auto album = testsupport::savedPhotos();
+    ASSERT_EQ(album.size(), 1u) << "only the older photo";
+    EXPECT_FALSE(Common::sharedManager().isNeedUpload(album[0]->defaultRepresentation().url()));
 }
 
 TEST_F(PuzzleSaveAndShareTest, OfflineTheUploadWaitsAndSaysSo) {

@@ -2,15 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <ctime>
 #include <filesystem>
 
+#include "support/FileSizeLimit.h"
 #include "support/KilledWriter.h"
 #include "support/ScopedUmask.h"
 #include "support/TempDirectory.h"
@@ -32,26 +31,6 @@ protected:
         EXPECT_EQ(error->domain(), FileManager::kErrorDomain);
         EXPECT_EQ(error->code(), code);
     }
-};
-
-// Makes every write beyond `limit` bytes fail with EFBIG (as a full disk
-// would), even for root.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited{limit, old_.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int);
 };
 
 }  // namespace

@@ -29,7 +29,7 @@ class CollageSceneTest : public testsupport::SceneTest {};
 
 TEST_F(CollageSceneTest, PicturesShowTheChosenPhotosAsReviewedAndPassTheLayoutCheck) {
     ASSERT_TRUE(CollageScene(*window, *clock).writeScreens(writer(testsupport::MeantClipping::markCollageScreens)));
-    expectReviewedAndLaidOut({"collage-chooser.png", "collage-editor.png", "collage-save-panel.png"});
+    expectReviewedAndLaidOut({"collage-chooser.png", "collage-editor.png", "collage-save-panel.png", "collage-mid-swap.png"});
     const auto& colours = CollageScene::kPhotoColours;
     const Image& editor = pictures.at("collage-editor.png");
     // The canvas at (225, 90) in the editor's view: the frame's border over
@@ -40,6 +40,21 @@ TEST_F(CollageSceneTest, PicturesShowTheChosenPhotosAsReviewedAndPassTheLayoutCh
     EXPECT_FALSE(shows(editor, kCanvasX + 3, kCanvasY + 100, colours[0], 60)) << "the frame's border";
     const Image& panel = pictures.at("collage-save-panel.png");
     EXPECT_FALSE(shows(panel, kCanvasX + 184 + 80, kCanvasY + 7 + 110, colours[1], 8)) << "dimmed";
+
+    // The first tile's outline snapped onto the second tile's hit area (4
+    // points round it) with the finger down: red at the area's left edge,
+    // where the editor shows none; no photo has moved yet.
+    const Image& swap = pictures.at("collage-mid-swap.png");
+    const auto outlined = [](const Image& picture) {
+        const double scale = picture.pixelWidth() / 1024.0;
+        const testsupport::Rgba pixel = TestPictures::pixelAt(picture, static_cast<int>((kCanvasX + 184 - 3) * scale),
+                                                 static_cast<int>((kCanvasY + 118) * scale));
+        return pixel.r > 150 && pixel.g < 90 && pixel.b < 90;
+    };
+    EXPECT_TRUE(outlined(swap));
+    EXPECT_FALSE(outlined(editor));
+    EXPECT_TRUE(shows(swap, kCanvasX + 184 + 80, kCanvasY + 7 + 110, colours[1]));
+    EXPECT_TRUE(shows(swap, kCanvasX + 30, kCanvasY + 100, colours[0]));
 }
 
 }  // namespace
