@@ -1,7 +1,5 @@
 #include "Classes/media/DocumentSource.h"
 
-#include <algorithm>
-
 #include "platform/foundation/PercentEscapes.h"
 #include "platform/foundation/TextEncoding.h"
 #include "platform/foundation/Url.h"
@@ -13,12 +11,6 @@
 namespace velora::app {
 
 namespace {
-
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
-bool hasNonAscii(std::string_view bytes) {
-    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
 
 std::optional<std::string> readBytes(const std::string& docURL, bool isLocalFile) {
     if (!isLocalFile && !DocumentSource::isWebAddress(docURL)) return std::nullopt;
@@ -42,19 +34,7 @@ bool DocumentSource::isWebAddress(const std::string& docURL) {
 
 std::optional<std::string> DocumentSource::readText(const std::string& docURL, bool isLocalFile) {
     const auto bytes = readBytes(docURL, isLocalFile);
-    return bytes ? decodeText(*bytes) : std::nullopt;
-}
-
-std::optional<std::string> DocumentSource::decodeText(std::string_view bytes) {
-    const bool marked = bytes.starts_with(kUtf8ByteOrderMark);
-    if (marked || hasNonAscii(bytes)) {
-        if (auto text = TextEncoding::decode(bytes.substr(marked ? kUtf8ByteOrderMark.size() : 0), TextEncoding::kUtf8)) {
-            return text;
-        }
-    }
-    if (auto text = TextEncoding::decode(bytes, TextEncoding::kGb18030)) return text;
-    if (auto text = TextEncoding::decodeDetectingCharset(bytes)) return text;
-    return TextEncoding::decode(bytes, TextEncoding::kGbk);
+    return bytes ? TextEncoding::decodeUnlabelledText(*bytes) : std::nullopt;
 }
 
 std::optional<URLRequest> DocumentSource::loadRequest(const std::string& docURL, bool isLocalFile) {

@@ -22,12 +22,9 @@ public:
     // ".TXT" anywhere (those two forms only).
     static bool isText(const std::string& docURL);
     // The whole text of the document, or nullopt when it cannot be read or
-    // is valid in none of the encodings tried. A remote text is fetched once.
+    // is valid in none of the encodings tried (UTF-8,
+    // then GB18030 and the rest). A remote text is fetched once.
     static std::optional<std::string> readText(const std::string& docURL, bool isLocalFile);
-    // Valid UTF-8 with a byte-order mark or a multi-byte sequence is UTF-8
-    // (GB18030 would take most of it and garble it); anything else is
-    // GB18030, then the detected charset, then GBK.
-    static std::optional<std::string> decodeText(std::string_view bytes);
     // What the web view loads: the file's URL, or the address with its
     // blanks and non-ASCII characters escaped; nullopt for an address that
     // is not http(s).

@@ -201,6 +201,15 @@ std::optional<std::string> TextEncoding::decodeDetectingCharset(std::string_view
     return std::nullopt;
 }
 
+std::optional<std::string> TextEncoding::decodeUnlabelledText(std::string_view bytes) {
+    constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+    const bool marked = bytes.starts_with(kUtf8ByteOrderMark);
+    if (auto text = decode(bytes.substr(marked ? kUtf8ByteOrderMark.size() : 0), kUtf8)) return text;
+    if (auto text = decode(bytes, kGb18030)) return text;
+    if (auto text = decodeDetectingCharset(bytes)) return text;
+    return decode(bytes, kGbk);
+}
+
 std::string TextEncoding::fromLatin1(std::string_view bytes) {
     const auto isHigh = [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; };
     std::string utf8;

@@ -46,6 +46,11 @@ public:
     // takes every byte, named in `usedCharset`. Empty when none does.
     static std::optional<std::string> decodeDetectingCharset(std::string_view bytes,
                                                              std::string* usedCharset = nullptr);
+    // Text that came with no charset, read as this Chinese-locale device
+    // reads it: UTF-8 (a leading byte-order mark dropped) when every byte
+    // fits, else GB18030, else the detected charset, else GBK. The detector
+    // alone takes short GB18030 text for UTF-16.
+    static std::optional<std::string> decodeUnlabelledText(std::string_view bytes);
 
     // Every byte becomes the character of the same number (ISO Latin-1 never fails).
     static std::string fromLatin1(std::string_view bytes);

@@ -147,7 +147,7 @@ std::optional<WebPage> UIWebView::pageOf(WebDocumentKind kind, const net::URLRes
     switch (kind) {
         case WebDocumentKind::Html: return HTMLPageReader::read(bytes, url, charset);
         case WebDocumentKind::Text: {
-            std::optional<std::string> text = charset.empty() ? TextEncoding::decodeDetectingCharset(bytes, nullptr)
+            std::optional<std::string> text = charset.empty() ? TextEncoding::decodeUnlabelledText(bytes)
                                                               : TextEncoding::decode(bytes, charset);
             return WebPage::fromPlainText(text.value_or(""));
         }

@@ -140,17 +140,20 @@ TEST_F(DocDetailViewControllerTest, RemoteTextIsFetchedOnceAndDecoded) {
 // Documents downloaded from the cloud: text in each Chinese encoding, and a
 // PDF whether it comes typed or as bare bytes under an address without suffix.
 TEST_F(DocDetailViewControllerTest, CloudDocumentsShowWhateverTheirEncodingOrType) {
-    // Text is told by the name the address ends with.
-    const auto seed = [&](const std::string& name, Bytes bytes) {
+    // Text is told by the name the address ends with; without it the web
+    // view gets the text as "text/plain" with no charset.
+    const auto seed = [&](const std::string& name, Bytes bytes, bool named = true) {
         const auto added = cloud->store().addContent(cloud->store().rootCatalogID(), name, std::move(bytes));
-        return cloud->downloadUrl(added.value.contentID) + (DocumentSource::isText(name) ? "/" + name : "");
+        return cloud->downloadUrl(added.value.contentID) + (named && DocumentSource::isText(name) ? "/" + name : "");
     };
-    for (const auto& text : chineseTexts()) {
-        SCOPED_TRACE(text.name);
-        open(text.name, seed(text.name, text.bytes), false);
-        EXPECT_NE(shownText().find(text.shown), std::string::npos) << shownText();
-        navigation->popViewControllerAnimated(false);
-        screenDriver.settle();
+    for (const bool named : {true, false}) {
+        for (const auto& text : chineseTexts()) {
+            SCOPED_TRACE(text.name + (named ? " named" : " unnamed"));
+            open(text.name, seed(text.name, text.bytes, named), false);
+            EXPECT_NE(shownText().find(text.shown), std::string::npos) << shownText();
+            navigation->popViewControllerAnimated(false);
+            screenDriver.settle();
+        }
     }
 
     for (const bool binary : {false, true}) {

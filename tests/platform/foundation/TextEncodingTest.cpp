@@ -134,3 +134,23 @@ TEST(TextEncodingTest, DetectionOfEmptyOrPlainText) {
     EXPECT_EQ(TextEncoding::decodeDetectingCharset("plain ASCII text, nothing more.\n"),
               "plain ASCII text, nothing more.\n");
 }
+
+// Text with no charset reads as UTF-8 when it fits, else as Chinese: short
+// GB18030 text that the detector alone would take for UTF-16 included.
+TEST(TextEncodingTest, UnlabelledTextIsUtf8ElseChinese) {
+    const std::string shortChinese = "云端文档：中文内容";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string text;
+    };
+    for (const Case& c : {Case{"ascii", "plain\n", "plain\n"},
+                          Case{"utf-8", shortChinese, shortChinese},
+                          Case{"utf-8 marked", "\xEF\xBB\xBF" + shortChinese, shortChinese},
+                          Case{"gbk", encoded(shortChinese, "GBK"), shortChinese},
+                          Case{"gb18030", encoded(shortChinese + "𠀀", "GB18030"), shortChinese + "𠀀"},
+                          Case{"gbk long", encoded(kChineseText, "GBK"), std::string(kChineseText)},
+                          Case{"empty", "", ""}}) {
+        EXPECT_EQ(TextEncoding::decodeUnlabelledText(c.bytes), c.text) << c.name;
+    }
+}
