@@ -84,6 +84,12 @@ std::string CloudService::downloadUrl(const std::string& fileID) const { return 
 void CloudService::answerXml(const httplib::Request& request, httplib::Response& response) {
     const auto parsed = XmlRequest::parse(request.body);
     const std::string root = parsed ? parsed->rootName() : std::string();
+    answerXml(request, parsed, root, response);
+    replyHold_.apply(root, response);
+}
+
+void CloudService::answerXml(const httplib::Request& request, const std::optional<XmlRequest>& parsed,
+                             const std::string& root, httplib::Response& response) {
     if (answerFault(root, response)) return;
     if (isBusy(root)) {
         response.set_content(XmlReply::failure(kServerBusy, "busy"), kXmlType);

@@ -13,6 +13,7 @@
 #include "testserver/CloudAccount.h"
 #include "testserver/DocumentTypes.h"
 #include "testserver/ListReplySwitches.h"
+#include "testserver/RootReplyHold.h"
 #include "testserver/LoopbackCloud.h"
 #include "testserver/MessageAnswers.h"
 #include "testserver/MessageStore.h"
@@ -34,7 +35,8 @@ namespace velora::testserver {
 // task; ranged downloads of the disk's files, which a test can hold after a
 // number of bytes to interrupt one halfway; thumbnails and share links.
 // The transfer requests, chunks and downloads obey transferFaults(); the
-// content lists obey listReplies(); documents download typed by suffix, or as
+// content lists obey listReplies(), the replies of any one request
+// replyHold(); documents download typed by suffix, or as
 // bare bytes when documentTypes() says so.
 class CloudService {
 public:
@@ -66,6 +68,8 @@ public:
     TransferFaults& transferFaults() { return faults_; }
     // The error status and hold of the content list replies.
     ListReplySwitches& listReplies() { return listReplies_; }
+    // Replies to the requests of one root element held until released.
+    RootReplyHold& replyHold() { return replyHold_; }
     // The types downloads of documents carry.
     DocumentTypes& documentTypes() { return documentTypes_; }
     std::string uploadUrl() const;
@@ -92,6 +96,7 @@ private:
     TransferFaults faults_;
     ListReplySwitches listReplies_;
     DocumentTypes documentTypes_;
+    RootReplyHold replyHold_;
     std::map<std::string, RequestHandler> handlers_;
     ThumbnailMaker thumbnails_;
     std::mutex holdMutex_;
@@ -103,6 +108,8 @@ private:
     int busyNext_ = 0;
 
     void answerXml(const httplib::Request& request, httplib::Response& response);
+    void answerXml(const httplib::Request& request, const std::optional<XmlRequest>& parsed, const std::string& root,
+                   httplib::Response& response);
     std::string diskInfo(const XmlRequest& request);
     void sendMmsBody(const httplib::Request& request, httplib::Response& response);
     void receiveChunk(const httplib::Request& request, httplib::Response& response);

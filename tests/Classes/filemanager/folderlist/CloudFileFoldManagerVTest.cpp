@@ -186,6 +186,41 @@ TEST_F(CloudFileFoldManagerVTest, TheMoreRowAsksForOnePageAtATime) {
     }
 }
 
+// With the page's reply held, the "more" row shown again asks for nothing
+// more, and a delete's busy notice stays until its reply lands.
+TEST_F(CloudFileFoldManagerVTest, NothingMoreIsAskedAndTheBusyNoticeStaysWhileARequestIsOut) {
+    auto& hold = cloud->replyHold();
+    folderOf(a)->setIsHaveMoreDataToLoad(true);
+    folderOf(a)->setIsHaveEverLoadData(true);
+    hold.hold("getDisk");
+    openA();
+    driver.scrollTableToRow(*list->tableView(), NSIndexPath(0, 6));
+    ASSERT_TRUE(pumpUntil([&] { return hold.holding() == 1; }));
+    const std::size_t sent = sentCount();
+    for (int shown = 0; shown < 3; ++shown) {
+        driver.scrollTableToRow(*list->tableView(), NSIndexPath(0, 0));
+        driver.scrollTableToRow(*list->tableView(), NSIndexPath(0, 6));
+    }
+    driver.settle();
+    EXPECT_EQ(sentCount(), sent);
+    EXPECT_EQ(hold.holding(), 1);
+    EXPECT_TRUE(list->isLoadingNextData());
+    hold.release();
+    idle();
+
+    hold.hold("mgtVirDirInfo");
+    driver.scrollTableToRow(*list->tableView(), NSIndexPath(0, 0));
+    driver.tap(*row<cloudManagerFileCell>("a.rar")->moreButton());
+    driver.advance(1);
+    driver.tap(*row<cloudManagerFileCell>("a.rar")->deleteButton());
+    ASSERT_TRUE(pumpUntil([&] { return hold.holding() == 1; }));
+    driver.advance(5);
+    EXPECT_NE(driver.viewWithText("删除中..."), nullptr) << "the notice waits for the reply";
+    hold.release();
+    idle();
+    EXPECT_FALSE(cloud->store().content(rar).has_value());
+}
+
 TEST_F(CloudFileFoldManagerVTest, TapsOpenByKindAndPullToRefreshAsksByDepth) {
     openA();
     for (const char* name : {"New", "photo.jpg", "report.pdf", "a.rar"}) tapRow(name);
