@@ -16,7 +16,6 @@ namespace velora::app {
 
 namespace {
 
-constexpr const char* kReachabilityChangedNotification = "NetworkReachabilityChangedNotification";
 constexpr const char* kPlaceholderImage = "photoDefault";
 
 std::shared_ptr<UIView> centred(std::shared_ptr<UIView> view, CGPoint centre) {
@@ -147,7 +146,7 @@ void CloudMovieDownLoadPreVC::observeAll() {
         const auto* finished = static_cast<const Array*>(note.sender);
         if (finished && finished->size() > 1) notificationDownLoadTaskSingleFinish(finished->get(1).string());
     });
-    center.addObserver(this, kReachabilityChangedNotification, nullptr,
+    center.addObserver(this, UpDownloaderCommon::kReachabilityChangedNotification, nullptr,
                        [this](const Notification&) { notificationReachabilityChanged(); });
     center.addObserver(this, Downloader::kDownloadProgressNotification, nullptr, [self](const Notification& note) {
         const auto* task = static_cast<const DownloadTask*>(note.sender);

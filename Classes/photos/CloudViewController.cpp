@@ -23,7 +23,6 @@ namespace velora::app {
 
 namespace {
 
-constexpr const char* kReachabilityChangedNotification = "NetworkReachabilityChangedNotification";
 constexpr const char* kRootViewPopViewNotification = "RootViewPopViewNotification";
 
 bool signedInOnline() { return AppContextManagement::shareAppContextManagement().online() != "0"; }
@@ -42,7 +41,7 @@ void CloudViewController::viewDidLoad() {
     PbThumbsViewController::viewDidLoad();
     classType_ = kOpensPager;
     buildCloudScreen(kTitle);
-    NotificationCenter::defaultCenter().addObserver(this, kReachabilityChangedNotification, nullptr,
+    NotificationCenter::defaultCenter().addObserver(this, UpDownloaderCommon::kReachabilityChangedNotification, nullptr,
                                                     [this](const Notification&) { reachabilityChanged(); });
     loadProgressHUD();
     buildInfoView();

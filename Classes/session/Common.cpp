@@ -54,8 +54,6 @@ constexpr const char* kUploadTimeFormat = "yyyyMMddHHmmss";
 constexpr const char* kContactLogSuffix = ".out";
 constexpr const char* kPicListSuffix = "a.out";
 constexpr const char* kTempMark = "_temp";
-constexpr const char* kAutoLoginKey = "autoLogin";
-constexpr const char* kLoginTypeKey = "loginType";
 constexpr const char* kUserFilter = "userID = %@";
 constexpr const char* kContentFilter = "contentID = %@";
 constexpr const char* kResultsKey = "results";

@@ -49,6 +49,10 @@ public:
     static constexpr const char* kSyncTokenKey = "kSyncToken";
     static constexpr const char* kSyncTokenUserKey = "userId";
     static constexpr const char* kUserNameKey = "userName";
+    // "1" or "0": sign in on its own at the next launch.
+    static constexpr const char* kAutoLoginKey = "autoLogin";
+    // "1" signed in, "0" signed out.
+    static constexpr const char* kLoginTypeKey = "loginType";
     static constexpr const char* kMusicListFile = "localMusic.out";
     static constexpr const char* kMusicListKey = "music";
     static constexpr const char* kPicListKey = "varpic";

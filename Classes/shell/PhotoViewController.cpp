@@ -77,7 +77,7 @@ bool PhotoViewController::presentFirstRunGuide() {
 
 // The password comes from the keychain; the user defaults never hold it.
 bool PhotoViewController::restoreOffline() {
-    if (UpDownloaderCommon::hasNetWork() || !UserDefaults::standardUserDefaults().boolForKey(kLoginTypeKey)) {
+    if (UpDownloaderCommon::hasNetWork() || !UserDefaults::standardUserDefaults().boolForKey(Common::kLoginTypeKey)) {
         return false;
     }
     AppContextManagement& restored = session();
@@ -193,7 +193,7 @@ void PhotoViewController::updataLoginValue(int type, int status) {
 
 void PhotoViewController::loginSuccess() {
     RootViewController::shareRootViewController()->showAccount(true);
-    UserDefaults::standardUserDefaults().setObject(Value("1"), kLoginTypeKey);
+    UserDefaults::standardUserDefaults().setObject(Value("1"), Common::kLoginTypeKey);
     session().setLoginType("1");
     session().setOnline("1");
     Downloader::sharedDownloaderWithTarget(nullptr).reloadDownloadData();

@@ -30,7 +30,6 @@ class PhotoViewController : public UIViewController,
 public:
     static constexpr const char* kNibName = "PhotoView";
     static constexpr const char* kFirstRunKey = "isFirstNewUserForVelora";
-    static constexpr const char* kLoginTypeKey = "loginType";
     static constexpr double kRecommendDelay = 3.5;
     static constexpr const char* kLoadingText = "加载中...";
     static constexpr int kSignInAgainAlertTag = 555;

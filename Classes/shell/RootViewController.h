@@ -63,7 +63,6 @@ public:
     static constexpr CGFloat kColumnWidth = 207;
     static constexpr const char* kCellIdentifier = "CellIdentifier";
     static constexpr const char* kRootViewPopViewNotification = "RootViewPopViewNotification";
-    static constexpr const char* kReachabilityChangedNotification = "NetworkReachabilityChangedNotification";
     static constexpr const char* kOfflineBrowsing = "网络故障，现进入离线浏览状态";
     static constexpr const char* kCannotOpenFile = "程序暂时不能打开该文件!";
     static constexpr const char* kLoading = "加载中...";

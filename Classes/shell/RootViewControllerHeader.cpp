@@ -46,9 +46,6 @@ namespace velora::app {
 
 namespace {
 
-constexpr const char* kAutoLoginKey = "autoLogin";
-constexpr const char* kUserNameKey = "userName";
-constexpr const char* kLoginTypeKey = "loginType";
 // Where an earlier version kept the password in the clear; emptied at sign-out.
 constexpr const char* kPasswordKey = "password";
 constexpr const char* kFreeDiskSizeKey = "FreeDiskSize";
@@ -287,7 +284,7 @@ void RootViewController::viewWillAppear(bool animated) {
     showAccount(!isOffline(app()));
     keepHeaderOnTop();
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    if (defaults.boolForKey(kAutoLoginKey) && !app().userID()) restoreOfflineSession();
+    if (defaults.boolForKey(Common::kAutoLoginKey) && !app().userID()) restoreOfflineSession();
     settingSpaceAnimateFlag = false;
 }
 
@@ -296,7 +293,7 @@ void RootViewController::viewWillAppear(bool animated) {
 void RootViewController::restoreOfflineSession() {
     AppContextManagement& session = app();
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    const Value account = defaults.stringForKey(kUserNameKey);
+    const Value account = defaults.stringForKey(Common::kUserNameKey);
     if (!account.isString()) return;
     session.setUserID(account.string());
     session.setPassWord(RememberedPassword::read(account.string()));
@@ -402,7 +399,7 @@ void RootViewController::observeReachabilityOnce() {
     if (observesReachability_) return;
     observesReachability_ = true;
     std::weak_ptr<RootViewController> weak = self();
-    NotificationCenter::defaultCenter().addObserver(this, kReachabilityChangedNotification, nullptr,
+    NotificationCenter::defaultCenter().addObserver(this, UpDownloaderCommon::kReachabilityChangedNotification, nullptr,
                                                     [weak](const Notification&) {
                                                         if (auto masterList = weak.lock()) masterList->reachabilityChanged();
                                                     });
@@ -441,7 +438,7 @@ void RootViewController::loginSuccess() {
     masterList->showAccount(true);
     AppContextManagement& session = app();
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    defaults.setObject(Value("1"), kLoginTypeKey);
+    defaults.setObject(Value("1"), Common::kLoginTypeKey);
     session.setLoginType("1");
     session.setOnline("1");
     Downloader::sharedDownloaderWithTarget(nullptr).reloadDownloadData();
@@ -460,7 +457,7 @@ void RootViewController::loginSuccess() {
 void RootViewController::loginAgain() {
     AppContextManagement& session = app();
     if (session.loginWay() == kSmsPassword) {
-        UserDefaults::standardUserDefaults().setObject(Value("1"), kLoginTypeKey);
+        UserDefaults::standardUserDefaults().setObject(Value("1"), Common::kLoginTypeKey);
         session.setOnline("1");
         showAccount(true);
         stopRestoreIndicator();
@@ -501,7 +498,7 @@ void RootViewController::updataLoginValue(int type, int status) {
     session.setGuestUser("");
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     if (const auto account = session.userID()) {
-        defaults.setObject(Value(*account), kUserNameKey);
+        defaults.setObject(Value(*account), Common::kUserNameKey);
         if (const auto password = session.passWord()) RememberedPassword::save(*account, *password);
     }
     defaults.synchronize();
@@ -572,8 +569,8 @@ void RootViewController::realLoginOut_root() {
     AppContextManagement& session = app();
     session.setLoginType("0");
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    defaults.setObject(Value("0"), kAutoLoginKey);
-    defaults.setObject(Value("0"), kLoginTypeKey);
+    defaults.setObject(Value("0"), Common::kAutoLoginKey);
+    defaults.setObject(Value("0"), Common::kLoginTypeKey);
     defaults.setObject(Value(""), kPasswordKey);
     if (const auto account = session.userID()) RememberedPassword::forget(*account);
     defaults.synchronize();

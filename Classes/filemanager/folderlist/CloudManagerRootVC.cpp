@@ -6,6 +6,7 @@
 #include "Classes/filemanager/FileManagerNotice.h"
 #include "Classes/filemanager/YBProgressShow.h"
 #include "Classes/session/BackupSettings.h"
+#include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "Classes/sharing/MicroBoRecommendViewController.h"
 #include "platform/foundation/Dict.h"
@@ -24,7 +25,6 @@ namespace {
 
 using S = CloudRequestStyles;
 
-constexpr const char* kReachabilityChangedNotification = "NetworkReachabilityChangedNotification";
 constexpr int kPhotoFolderType = 10;
 constexpr int kStarLists = 2;
 constexpr CGSize kMovePickerSize{320, 500};
@@ -117,7 +117,7 @@ void CloudManagerRootVC::observeWhileShown() {
     }
     observe(Uploader::kUploadSingleFinishedNotification, &CloudManagerRootVC::refreshUI);
     observe(BackupSettings::kBackupFinishReloadUINotification, &CloudManagerRootVC::backupFinished);
-    observe(kReachabilityChangedNotification, &CloudManagerRootVC::reachabilityChanged);
+    observe(UpDownloaderCommon::kReachabilityChangedNotification, &CloudManagerRootVC::reachabilityChanged);
     NotificationCenter::defaultCenter().addObserver(
         this, CloudModelControl::kSaveThumbnailImageNotification, nullptr, [weak](const Notification&) {
             performOnMain([weak] {

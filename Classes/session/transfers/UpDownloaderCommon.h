@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui/UIAlertView.h"
+#include "transport/Reachability.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {
@@ -22,6 +23,8 @@ public:
     static constexpr int kWifiOnlyAlertTag = 88;
     static constexpr const char* kDidNotHaveWifiNotification = "DidNotHaveWifi";
     static constexpr const char* kWifiBackupKey = "WIFIBACKUP";
+    // Posted whenever the network's reachability changes.
+    static constexpr const char* kReachabilityChangedNotification = kNetworkReachabilityChangedNotification;
 
     UpDownloaderCommon() = delete;
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "Classes/session/Common.h"
 #include "Classes/session/content/SyncFolders.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/session/transfers/TransferType.h"
@@ -132,7 +133,7 @@ TEST_P(HomeDecisionTest, ShowingTheHomeScreenTakesTheFirstBranchThatApplies) {
     const DecisionCase& decision = GetParam();
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     if (decision.firstRun) defaults.setObject(Value(*decision.firstRun), PhotoViewController::kFirstRunKey);
-    if (decision.loginTypeKey) defaults.setObject(Value(*decision.loginTypeKey), PhotoViewController::kLoginTypeKey);
+    if (decision.loginTypeKey) defaults.setObject(Value(*decision.loginTypeKey), Common::kLoginTypeKey);
     setNetwork(decision.network);
     if (decision.userId) session.setUserID("13900000002");
     session.setLoginType(decision.loginType);
@@ -166,7 +167,7 @@ TEST_P(HomeDecisionTest, ShowingTheHomeScreenTakesTheFirstBranchThatApplies) {
 
 TEST_F(PhotoViewControllerTest, AnOfflineRestoreReloadsTheQueuesOnlyOnTheFirstShowingOfEachHomeScreen) {
     setNetwork(false);
-    UserDefaults::standardUserDefaults().setObject(Value("1"), PhotoViewController::kLoginTypeKey);
+    UserDefaults::standardUserDefaults().setObject(Value("1"), Common::kLoginTypeKey);
     addFinishedUpload();
     show(home);
     EXPECT_TRUE(uploader.finishedTaskInfos().empty()) << "reloaded from a user without an archive";
@@ -185,7 +186,7 @@ TEST_F(PhotoViewControllerTest, AnOfflineRestoreReloadsTheQueuesOnlyOnTheFirstSh
 TEST_F(PhotoViewControllerTest, APasswordIsNeverRestoredFromTheUserDefaults) {
     setNetwork(false);
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    defaults.setObject(Value("1"), PhotoViewController::kLoginTypeKey);
+    defaults.setObject(Value("1"), Common::kLoginTypeKey);
     defaults.setObject(Value("stale-in-defaults"), "password");
     RememberedPassword::forget(account);
 
