@@ -32,7 +32,7 @@ void appendControl(std::string& out, UChar32 c, bool keepLayout) {
     } else if (c <= kDelete) {
         appendByteEscape(out, static_cast<unsigned char>(c));
     } else {
-        char escape[7];
+        char escape[sizeof "\\uffffffff"];
         std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
         out += escape;
     }
