@@ -24,6 +24,7 @@
 #include "Classes/uikit/RefreshView.h"
 #include "Classes/messages/MMSRecordsViewController.h"
 #include "Classes/messages/TolvanRecordsViewController.h"
+#include "Classes/shell/NewUserGuideViewController.h"
 #include "Classes/shell/RootViewController.h"
 
 namespace velora::testsupport {
@@ -185,6 +186,13 @@ void MeantClipping::markApplicationScreens(LayoutCheck& check) {
     markTransferScreens(check);
     check.markMeantToClipWhere(
         [](const UIView& view) { return view.frame() == app::RootViewController::kSpacesFrame; });
+}
+
+void MeantClipping::markFirstRunGuide(LayoutCheck& check) {
+    check.markMeantToClipWhere([](const UIView& view) {
+        return dynamic_cast<const UIImageView*>(&view) &&
+               view.frame().size == app::NewUserGuideViewController::kIndicatorSize;
+    });
 }
 
 }  // namespace velora::testsupport
