@@ -24,7 +24,6 @@
 #include "Classes/uikit/RefreshView.h"
 #include "Classes/messages/MMSRecordsViewController.h"
 #include "Classes/messages/TolvanRecordsViewController.h"
-#include "Classes/shell/NewUserGuideViewController.h"
 #include "Classes/shell/RootViewController.h"
 
 namespace velora::testsupport {
@@ -190,8 +189,8 @@ void MeantClipping::markApplicationScreens(LayoutCheck& check) {
 
 void MeantClipping::markFirstRunGuide(LayoutCheck& check) {
     check.markMeantToClipWhere([](const UIView& view) {
-        return dynamic_cast<const UIImageView*>(&view) &&
-               view.frame().size == app::NewUserGuideViewController::kIndicatorSize;
+        const auto* picture = dynamic_cast<const UIImageView*>(&view);
+        return picture && picture->image() && picture->image()->name() == "guideIndicator";
     });
 }
 

@@ -32,6 +32,9 @@ protected:
     void SetUp() override {
         TransferScreenFixture::SetUp();
         testsupport::MeantClipping::markFirstRunGuide(screenDriver.layoutCheck());
+        // Offsets between pages leave two pages cut by the screen's edges.
+        screenDriver.layoutCheck().markMeantToClipWhere(
+            [this](const UIView& view) { return guide->scrollView() && view.superview() == guide->scrollView(); });
         session.setIsNewUser(false);
         UserDefaults::standardUserDefaults().setObject(Value("1"), NewUserGuideViewController::kFirstRunKey);
         screenDriver.keyWindow()->setRootViewController(host);
