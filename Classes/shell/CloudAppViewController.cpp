@@ -1,8 +1,31 @@
 #include "Classes/shell/CloudAppViewController.h"
 
+#include "Classes/session/signin/SignInSettings.h"
+#include "platform/foundation/Url.h"
+#include "platform/ui/UIApplication.h"
+
 namespace velora::app {
 
-CloudAppViewController::CloudAppViewController(std::optional<std::string> nibName)
-    : StandInViewController("云应用", std::move(nibName)) {}
+void CloudAppViewController::declareNibConnections(NibConnections& connections) {
+    UIViewController::declareNibConnections(connections);
+    connections.action("openCloudApp:", [this](UIControl& sender) { openCloudApp(sender); });
+}
+
+std::optional<std::string> CloudAppViewController::addressForTag(int tag) {
+    const SignInSettings& settings = SignInSettings::shared();
+    switch (tag) {
+    case kFirstAppTag: return settings.microblogAppAddress;
+    case kFirstAppTag + 1: return settings.notesAppAddress;
+    case kFirstAppTag + 2: return settings.musicSiteAddress;
+    case kLastAppTag: return settings.paymentSiteAddress;
+    default: return std::nullopt;
+    }
+}
+
+void CloudAppViewController::openCloudApp(const UIControl& sender) {
+    const auto address = addressForTag(sender.tag());
+    if (!address) return;
+    if (const auto url = Url::parse(*address)) UIApplication::sharedApplication().openURL(*url);
+}
 
 }  // namespace velora::app

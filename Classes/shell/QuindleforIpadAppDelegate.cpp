@@ -17,6 +17,7 @@
 #include "Classes/shell/DownloadToLibrarySaver.h"
 #include "Classes/shell/LibraryChangeBackupScan.h"
 #include "Classes/shell/NonrotatingImagePickers.h"
+#include "Classes/shell/UINavigationControllerKeyboardDismiss.h"
 #include "Classes/shell/PhotoViewController.h"
 #include "Classes/shell/PushTokenSettings.h"
 #include "Classes/shell/RootViewController.h"
@@ -40,6 +41,7 @@ QuindleforIpadAppDelegate::QuindleforIpadAppDelegate()
       downloadToLibrarySaver_(std::make_shared<DownloadToLibrarySaver>()),
       libraryChangeBackupScan_(std::make_shared<LibraryChangeBackupScan>()) {
     NonrotatingImagePickers::install();
+    UINavigationControllerKeyboardDismiss::install();
 }
 
 QuindleforIpadAppDelegate::~QuindleforIpadAppDelegate() { NotificationCenter::defaultCenter().removeObserver(this); }

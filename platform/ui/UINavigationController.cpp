@@ -9,6 +9,24 @@
 
 namespace velora::platform::ui {
 
+namespace {
+
+std::optional<bool>& keyboardDismissalAnswer() {
+    static std::optional<bool> answer;
+    return answer;
+}
+
+}  // namespace
+
+void UINavigationController::setKeyboardDismissalAnswer(std::optional<bool> disables) {
+    assertMainThread();
+    keyboardDismissalAnswer() = disables;
+}
+
+bool UINavigationController::disablesAutomaticKeyboardDismissal() const {
+    return keyboardDismissalAnswer().value_or(UIViewController::disablesAutomaticKeyboardDismissal());
+}
+
 UINavigationController::UINavigationController() = default;
 
 UINavigationController::UINavigationController(const std::shared_ptr<UIViewController>& rootViewController) {

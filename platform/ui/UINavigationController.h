@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/UINavigationBar.h"
@@ -84,6 +85,11 @@ public:
     // Its own, else the root screen's (with the bar).
     std::optional<CGSize> preferredFormSheetSize() const override;
     bool navigationBarShouldPopItem(UINavigationBar& bar, UINavigationItem& item) override;
+    // The program's answer for every navigation controller, as a category
+    // of the program's gives it on the platform; without one (nullopt) the
+    // base class answers.
+    static void setKeyboardDismissalAnswer(std::optional<bool> disables);
+    bool disablesAutomaticKeyboardDismissal() const override;
 
 protected:
     std::vector<std::shared_ptr<UIViewController>> childViewControllersForAppearance() const override;

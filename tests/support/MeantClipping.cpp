@@ -187,4 +187,11 @@ void MeantClipping::markApplicationScreens(LayoutCheck& check) {
         [](const UIView& view) { return view.frame() == app::RootViewController::kSpacesFrame; });
 }
 
+void MeantClipping::markFirstRunGuide(LayoutCheck& check) {
+    check.markMeantToClipWhere([](const UIView& view) {
+        const auto* picture = dynamic_cast<const UIImageView*>(&view);
+        return picture && picture->image() && picture->image()->name() == "guideIndicator";
+    });
+}
+
 }  // namespace velora::testsupport

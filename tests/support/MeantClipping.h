@@ -76,6 +76,10 @@ public:
     // 15), runs past the screen's right edge; the transfer popover clips as
     // the transfer screens do.
     static void markApplicationScreens(platform::ui::testing::LayoutCheck& check);
+    // The first-run guide: its indicator, a 1024 x 768 picture at the top of
+    // the guide, stands 20 points past the screen's foot under the status
+    // bar and moves up to 129 points past the right edge.
+    static void markFirstRunGuide(platform::ui::testing::LayoutCheck& check);
 };
 
 }  // namespace velora::testsupport

@@ -21,6 +21,7 @@
 #include "platform/graphics/PngCodec.h"
 #include "platform/graphics/StringDrawing.h"
 #include "tools/resource-images/CollageArtwork.h"
+#include "tools/resource-images/GuideArtwork.h"
 
 namespace {
 
@@ -411,6 +412,9 @@ bool draw(const Picture& picture, const std::filesystem::path& folder) {
     else if (picture.kind == "frame") drawFrame(context, picture);
     else if (velora::tools::isCollageKind(picture.kind)) {
         velora::tools::drawCollagePicture(context, {picture.width, picture.height}, picture.name, picture.kind);
+    }
+    else if (velora::tools::isGuideKind(picture.kind)) {
+        velora::tools::drawGuidePicture(context, {picture.width, picture.height}, picture.name, picture.kind);
     }
     else if (picture.kind == "markoverlay") drawMarkOverlay(context, picture);
     // Nothing at all: a place that shows no picture.

@@ -25,6 +25,7 @@
 #include "tools/screens/ScreensLoopback.h"
 #include "tools/screens/PlatformScreensScene.h"
 #include "tools/screens/ShareScene.h"
+#include "tools/screens/ShellPagesScene.h"
 #include "tools/screens/TencentScene.h"
 #include "tools/screens/TransferScene.h"
 #include "tools/screens/ViewPng.h"
@@ -106,6 +107,7 @@ int ScreensProgram::run() {
     window_->setRootViewController(host_);
     written = PickerScene(*host_).writeScreens(writeView) && written;
     written = CredentialsScene(*window_).writeForm(writeView) && written;
+    written = ShellPagesScene(*window_, *clock_).writeScreens(writeView) && written;
     // The whole application in a window of its own, pictured as the screen
     // shows it (its 2G prompt stands beside the window).
     written = ApplicationScene(loopback, *clock_).writeScreens([this](const std::string& name, UIView& shown) {

@@ -79,6 +79,8 @@ bool CatalogRequest::isOwnType(int type) {
 void CatalogRequest::handleResponse(const DictRef& dict, int type, int status) {
     if (status == kServerBusy) {
         AdapterAlert::showBusy();
+        // The feedback screen waits under its overlay for an end.
+        if (type == FeedBack::CloudRequestFeedBack) endWithoutReply(type);
         return;
     }
     if (status == kTokenTimeout) {
@@ -89,6 +91,11 @@ void CatalogRequest::handleResponse(const DictRef& dict, int type, int status) {
     if (!isOwnType(type)) return;
     registration_.unregister(type);
     if (const auto delegate = delegate_.lock()) tell(*delegate, dict, type, status);
+}
+
+void CatalogRequest::endWithoutReply(int type) {
+    registration_.unregister(type);
+    if (const auto delegate = delegate_.lock()) tell(*delegate, nullptr, type, kServerBusy);
 }
 
 void CatalogRequest::tell(CatalogDelegate& delegate, const DictRef& dict, int type, int status) {

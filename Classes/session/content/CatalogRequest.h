@@ -17,7 +17,8 @@ namespace velora::app {
 // screen calls yet (2000 tree, 2001 listing, 2002 new folder; 2003 copy,
 // 2004 move and 2006 rename with fixed trial values, whose replies reach
 // nobody and leave the type registered). A busy reply
-// shows the busy alert (not while offline) and leaves the type registered; a
+// shows the busy alert (not while offline) and leaves the type registered,
+// but ends feedback as a reply without a code; a
 // token time-out goes to Common's alert; other replies end their type's
 // registration and reach the delegate as a list: a delete as its status text
 // with the type 2005, feedback as its code ("" when the reply has none).
@@ -54,6 +55,7 @@ private:
     ReplyRegistration registration_;
 
     void post(const DictRef& dict, int type);
+    void endWithoutReply(int type);
     static bool isOwnType(int type);
     static void tell(CatalogDelegate& delegate, const DictRef& dict, int type, int status);
     static ArrayRef newCatalogEntry(const DictRef& reply);

@@ -42,6 +42,16 @@ public:
     std::string smsServiceNumber = kSmsServiceNumber;
     // False signs in against the loopback server set, true against the release set.
     bool releaseServerSet = false;
+
+    // The apps page's offers of the maker's: two store pages and two web sites.
+    static constexpr const char* kMicroblogAppAddress = "https://apps.apple.com/cn/app/id560000101";
+    static constexpr const char* kNotesAppAddress = "https://apps.apple.com/cn/app/id560000102";
+    static constexpr const char* kMusicSiteAddress = "https://music.velora.cn/";
+    static constexpr const char* kPaymentSiteAddress = "https://pay.velora.cn/";
+    std::string microblogAppAddress = kMicroblogAppAddress;
+    std::string notesAppAddress = kNotesAppAddress;
+    std::string musicSiteAddress = kMusicSiteAddress;
+    std::string paymentSiteAddress = kPaymentSiteAddress;
 };
 
 }  // namespace velora::app

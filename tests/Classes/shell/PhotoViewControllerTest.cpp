@@ -26,6 +26,7 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UISplitViewController.h"
+#include "support/MeantClipping.h"
 #include "support/TransferScreenFixture.h"
 
 using namespace velora;
@@ -55,6 +56,7 @@ protected:
 
     void SetUp() override {
         TransferScreenFixture::SetUp();
+        testsupport::MeantClipping::markFirstRunGuide(screenDriver.layoutCheck());
         StandInViewController::forgetOpenedScreens();
         CloudsRecommendManagement::shareCloudsRecommendManagement().setRootViewController({});
         session.setUserID(std::nullopt);
@@ -196,19 +198,19 @@ TEST_F(PhotoViewControllerTest, APasswordIsNeverRestoredFromTheUserDefaults) {
     EXPECT_EQ(session.passWord(), std::nullopt);
 }
 
-TEST_F(PhotoViewControllerTest, TheGuideClosesOnATapAndTheHomeScreenThenAsksForASignIn) {
+TEST_F(PhotoViewControllerTest, TheGuideEndsInTheSignInOnItsOwnNavigationController) {
     UserDefaults::standardUserDefaults().setObject(Value("1"), PhotoViewController::kFirstRunKey);
     show(home);
     const auto guide = presented<NewUserGuideViewController>();
     ASSERT_TRUE(guide);
 
-    screenDriver.tap(*guide->closeButton());
+    guide->beginFeel();
     screenDriver.advance(1);
 
     EXPECT_TRUE(presented<UserLoginViewController>());
-    EXPECT_EQ(StandInViewController::openedScreens(),
-              (std::vector<std::string>{"NewUserGuideViewController", "UserLoginViewController"}));
-    EXPECT_EQ(home->newUser(), guide) << "kept after it closed";
+    EXPECT_EQ(guide->navigationController(), split->presentedViewController());
+    EXPECT_EQ(StandInViewController::openedScreens(), (std::vector<std::string>{"UserLoginViewController"}));
+    EXPECT_EQ(home->newUser(), guide) << "kept while it shows";
 }
 
 template <class Screen>

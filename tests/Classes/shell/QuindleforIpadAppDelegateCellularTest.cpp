@@ -18,6 +18,7 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
 #include "support/ClockedPump.h"
+#include "support/MeantClipping.h"
 #include "support/PhotoLibraryFixture.h"
 #include "support/TransferScreenFixture.h"
 
@@ -40,6 +41,7 @@ protected:
 
     void SetUp() override {
         TransferScreenFixture::SetUp();
+        testsupport::MeantClipping::markFirstRunGuide(screenDriver.layoutCheck());
         user = session.userID().value_or("");
         delegate = std::make_shared<QuindleforIpadAppDelegate>();
         ASSERT_TRUE(application.launch(delegate, *Dict::make()));

@@ -23,6 +23,7 @@
 #include "platform/stores/PhotoLibraryFolder.h"
 #include "platform/ui/UIApplication.h"
 #include "support/ClockedPump.h"
+#include "support/MeantClipping.h"
 #include "support/PhotoLibraryFixture.h"
 #include "support/SamplePhotos.h"
 #include "support/SavedPhotos.h"
@@ -52,6 +53,7 @@ protected:
 
     void SetUp() override {
         TransferScreenFixture::SetUp();
+        testsupport::MeantClipping::markFirstRunGuide(screenDriver.layoutCheck());
         UserDefaults::standardUserDefaults().setInteger(1, BackupSettings::kAutomaticSynchronizationKey);
         session.setPhotoCatalogID(cloud->store().systemCatalogID(kPhotoFolderSuffix));
         session.localPhotoURLArr().replace({});

@@ -14,10 +14,10 @@
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "Classes/shell/LibraryChangeBackupScan.h"
+#include "Classes/shell/NewUserGuideViewController.h"
 #include "Classes/shell/PhotoViewController.h"
 #include "Classes/shell/PushTokenSettings.h"
 #include "Classes/shell/RootViewController.h"
-#include "Classes/shell/StandInViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
@@ -29,6 +29,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UISplitViewController.h"
 #include "platform/ui/UIWindow.h"
+#include "support/MeantClipping.h"
 #include "support/TransferScreenFixture.h"
 
 namespace velora::app {
@@ -69,6 +70,7 @@ protected:
     }
     void SetUp() override {
         TransferScreenFixture::SetUp();
+        testsupport::MeantClipping::markFirstRunGuide(screenDriver.layoutCheck());
         // The photo list is the remembered account's.
         defaults().setObject(Value(*session.userID()), Common::kUserNameKey);
     }
@@ -103,15 +105,15 @@ TEST_F(QuindleforIpadAppDelegateTest, AnEmptyStoredListLeavesTheSessionsListInPl
 
 // The mark opens the first-run guide, which stores "0" as it loads.
 TEST_F(QuindleforIpadAppDelegateTest, TheFirstLaunchMarksTheNewUserAndALaterOneKeepsWhatTheGuideStored) {
-    const std::string guide = "NewUserGuideViewController";
-    StandInViewController::forgetOpenedScreens();
+    const auto guideShown = [&] {
+        const auto sheet = std::dynamic_pointer_cast<UINavigationController>(delegate->splitViewController()->presentedViewController());
+        return sheet && std::dynamic_pointer_cast<NewUserGuideViewController>(sheet->topViewController());
+    };
     launch();
-    EXPECT_EQ(StandInViewController::openedScreens(), std::vector<std::string>{guide});
+    EXPECT_TRUE(guideShown());
     EXPECT_EQ(defaults().stringForKey(QuindleforIpadAppDelegate::kFirstNewUserKey).stringValue(), "0");
-    StandInViewController::forgetOpenedScreens();
     launch();
-    EXPECT_TRUE(std::find(StandInViewController::openedScreens().begin(), StandInViewController::openedScreens().end(),
-                          guide) == StandInViewController::openedScreens().end());
+    EXPECT_FALSE(guideShown());
     EXPECT_EQ(defaults().stringForKey(QuindleforIpadAppDelegate::kFirstNewUserKey).stringValue(), "0");
 }
 

@@ -9,9 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/shell/BigImageViewController.h"
 #include "Classes/shell/BlankViewController.h"
-#include "Classes/shell/CloudAppViewController.h"
 #include "Classes/shell/SettingViewController.h"
 #include "Classes/shell/UserLoginViewController.h"
 #include "platform/ui/ResourceBundle.h"
@@ -41,11 +39,8 @@ protected:
 };
 
 const StandInCase kStandIns[] = {
-    {"CloudAppViewController",
-     [] { return std::make_shared<CloudAppViewController>(CloudAppViewController::kNibName); }, "云应用", true},
     {"SettingViewController",
      [] { return std::make_shared<SettingViewController>(SettingViewController::kNibName); }, "设置", false},
-    {"BigImageViewController", [] { return std::make_shared<BigImageViewController>(); }, "图片", false},
     {"UserLoginViewController",
      [] { return std::make_shared<UserLoginViewController>(UserLoginViewController::kNibName); }, "登录", false},
 };
@@ -68,12 +63,6 @@ TEST_P(StandInViewControllerTest, ShowsItsTitleWhateverItsNibHoldsAndRecordsThat
     EXPECT_EQ(StandInViewController::openedScreens(), std::vector<std::string>{standIn.className});
     EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation::LandscapeLeft));
     EXPECT_EQ(screen->shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation::Portrait), standIn.turnsToPortrait);
-}
-
-TEST(BigImageViewControllerTest, KeepsThePathItIsGiven) {
-    BigImageViewController viewer;
-    viewer.getImageName("/tmp/photo.jpg");
-    EXPECT_EQ(viewer.image(), "/tmp/photo.jpg");
 }
 
 TEST(BlankViewControllerTest, IsTheHomeScreensEmptyPageTurningEveryWay) {

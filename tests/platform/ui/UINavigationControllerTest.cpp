@@ -209,4 +209,20 @@ TEST_F(UINavigationControllerTest, ToolbarShowsTheTopScreensItemsWithSpaces) {
     EXPECT_EQ(root->view()->frame(), (CGRect{{0, 44}, {1024, 660}}));
 }
 
+// The program's answer (its category on the platform) stands for every
+// navigation controller, presented in a form sheet or not, until withdrawn.
+TEST_F(UINavigationControllerTest, TheProgramsKeyboardDismissalAnswerReplacesTheBaseOne) {
+    auto sheet = std::make_shared<UINavigationController>(make("form"));
+    sheet->setModalPresentationStyle(UIModalPresentationStyle::FormSheet);
+    EXPECT_TRUE(sheet->disablesAutomaticKeyboardDismissal());
+    EXPECT_FALSE(navigation->disablesAutomaticKeyboardDismissal());
+    UINavigationController::setKeyboardDismissalAnswer(false);
+    EXPECT_FALSE(sheet->disablesAutomaticKeyboardDismissal());
+    UINavigationController::setKeyboardDismissalAnswer(true);
+    EXPECT_TRUE(navigation->disablesAutomaticKeyboardDismissal());
+    EXPECT_FALSE(root->disablesAutomaticKeyboardDismissal()) << "other controllers keep theirs";
+    UINavigationController::setKeyboardDismissalAnswer(std::nullopt);
+    EXPECT_TRUE(sheet->disablesAutomaticKeyboardDismissal());
+}
+
 }  // namespace

@@ -86,6 +86,14 @@ TEST_F(CatalogRequestTest, FeedbackReportsItsCodeAndAnEmptyTextWithoutOne) {
     ASSERT_EQ(delegate->calls.size(), 2u);
     EXPECT_EQ(delegate->calls[1].values->size(), 1u);
     EXPECT_EQ(delegate->calls[1].values->get(0).string(), "");
+
+    // A busy service ends the exchange too, after its alert.
+    adapter->testFeedBackSave(Dict::make({{"RequestFeedBackContent", "闪退"}}));
+    adapter->handleResponse(nullptr, 10002, kBusy);
+    ASSERT_EQ(delegate->calls.size(), 3u);
+    EXPECT_EQ(delegate->calls[2].values->get(0).string(), "");
+    EXPECT_FALSE(adapter->isRegisteredFor(10002));
+    EXPECT_EQ(UIAlertView::visibleAlerts().size(), 1u);
 }
 
 TEST_F(CatalogRequestTest, FolderOperationsGiveModelsNewFoldersAndTheTree) {

@@ -1,0 +1,34 @@
+#include "Classes/shell/CommonViewController.h"
+
+#include "platform/ui/UIColor.h"
+#include "platform/ui/UIImage.h"
+
+namespace velora::app {
+
+void CommonViewController::viewDidLoad() {
+    UIViewController::viewDidLoad();
+    view()->setBackgroundColor(UIColor::colorWithPatternImage(UIImage::imageNamed(kBackgroundImage)));
+}
+
+void CommonViewController::loadProgressHUD() {
+    setProgressHUDHide();
+    progressHUD_ = ProgressHUD::initWithView(view());
+    progressHUD_->setLabelText(kLoadingText);
+    progressHUD_->setBackgroundColor(UIColor::clearColor());
+    progressHUD_->setCenter(view()->center());
+    progressHUD_->show(true);
+    view()->addSubview(progressHUD_);
+    view()->bringSubviewToFront(progressHUD_);
+}
+
+void CommonViewController::setProgressHUDHide() {
+    if (!progressHUD_) return;
+    progressHUD_->removeFromSuperview();
+    progressHUD_.reset();
+}
+
+bool CommonViewController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) {
+    return orientation == UIInterfaceOrientation::Portrait;
+}
+
+}  // namespace velora::app

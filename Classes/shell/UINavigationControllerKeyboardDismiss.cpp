@@ -1,0 +1,11 @@
+#include "Classes/shell/UINavigationControllerKeyboardDismiss.h"
+
+#include "platform/ui/UINavigationController.h"
+
+namespace velora::app {
+
+void UINavigationControllerKeyboardDismiss::install() {
+    UINavigationController::setKeyboardDismissalAnswer(disablesAutomaticKeyboardDismissal());
+}
+
+}  // namespace velora::app

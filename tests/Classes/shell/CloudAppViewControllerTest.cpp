@@ -1,0 +1,63 @@
+// The apps page: its four buttons open the configured addresses, by tag.
+
+#include "Classes/shell/CloudAppViewController.h"
+
+#include <gtest/gtest.h>
+
+#include "Classes/session/signin/SignInSettings.h"
+#include "platform/ui/ResourceBundle.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/URLOpener.h"
+#include "support/ScreenDriver.h"
+
+using namespace velora;
+using namespace velora::app;
+
+namespace {
+
+class CloudAppViewControllerTest : public ::testing::Test {
+protected:
+    testsupport::ScreenDriver driver;
+    std::shared_ptr<URLOpener> opener = std::make_shared<URLOpener>();
+    std::shared_ptr<CloudAppViewController> apps =
+        std::make_shared<CloudAppViewController>(CloudAppViewController::kNibName);
+
+    void SetUp() override {
+        platform::ui::ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
+        UIApplication::sharedApplication().setURLOpener(opener);
+        driver.keyWindow()->setRootViewController(apps);
+        driver.settle();
+    }
+    void TearDown() override {
+        driver.keyWindow()->setRootViewController(nullptr);
+        UIApplication::sharedApplication().setURLOpener(nullptr);
+    }
+
+    std::vector<std::string> opened() const {
+        std::vector<std::string> addresses;
+        for (const Url& url : opener->openedURLs()) addresses.push_back(url.absoluteString());
+        return addresses;
+    }
+};
+
+TEST_F(CloudAppViewControllerTest, EachButtonOpensTheAddressOfItsTag) {
+    for (int tag = CloudAppViewController::kFirstAppTag; tag <= CloudAppViewController::kLastAppTag; ++tag) {
+        driver.tap(*driver.viewWithTag(tag));
+    }
+    const SignInSettings& settings = SignInSettings::shared();
+    EXPECT_EQ(opened(), (std::vector<std::string>{settings.microblogAppAddress, settings.notesAppAddress,
+                                                  settings.musicSiteAddress, settings.paymentSiteAddress}));
+    EXPECT_TRUE(apps->shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation::Portrait));
+}
+
+TEST_F(CloudAppViewControllerTest, AButtonWithAnotherTagOpensNothing) {
+    for (int tag : {0, 100, 105}) {
+        auto other = UIButton::buttonWithType(UIButtonType::Custom);
+        other->setTag(tag);
+        apps->openCloudApp(*other);
+    }
+    EXPECT_TRUE(opened().empty());
+}
+
+}  // namespace
