@@ -205,8 +205,7 @@ TEST_F(PhotoViewControllerTest, TheGuideClosesOnATapAndTheHomeScreenThenAsksForA
     screenDriver.advance(1);
 
     EXPECT_TRUE(presented<UserLoginViewController>());
-    EXPECT_EQ(StandInViewController::openedScreens(),
-              (std::vector<std::string>{"NewUserGuideViewController", "UserLoginViewController"}));
+    EXPECT_EQ(StandInViewController::openedScreens(), std::vector<std::string>{"NewUserGuideViewController"});
     EXPECT_EQ(home->newUser(), guide) << "kept after it closed";
 }
 

@@ -13,7 +13,6 @@
 #include "Classes/shell/BlankViewController.h"
 #include "Classes/shell/CloudAppViewController.h"
 #include "Classes/shell/SettingViewController.h"
-#include "Classes/shell/UserLoginViewController.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIToolbar.h"
@@ -46,8 +45,6 @@ const StandInCase kStandIns[] = {
     {"SettingViewController",
      [] { return std::make_shared<SettingViewController>(SettingViewController::kNibName); }, "设置", false},
     {"BigImageViewController", [] { return std::make_shared<BigImageViewController>(); }, "图片", false},
-    {"UserLoginViewController",
-     [] { return std::make_shared<UserLoginViewController>(UserLoginViewController::kNibName); }, "登录", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Screens, StandInViewControllerTest, ::testing::ValuesIn(kStandIns),
