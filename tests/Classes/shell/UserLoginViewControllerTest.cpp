@@ -28,6 +28,7 @@
 #include "support/ScreenDriver.h"
 #include "support/SignInChainFixture.h"
 #include "support/ViewPicture.h"
+#include "support/VisibleAlerts.h"
 #include "testserver/PictureCodeImage.h"
 
 using namespace velora;
@@ -292,6 +293,27 @@ TEST_P(UserLoginFailureTest, AlertsAndHidesTheOverlay) {
     EXPECT_FALSE(overlayShown());
     EXPECT_TRUE(host->presentedViewController()) << "still on the form";
     EXPECT_EQ(RememberedPassword::read(subscriber.account), std::nullopt);
+}
+
+// Numbers and passwords from the keyboard are data: each reaches the portal
+// as one value, and the refusal comes back as for any unknown account; a
+// number too long for an address fails the exchange and says so.
+TEST_F(UserLoginViewControllerTest, HostileNumbersAndPasswordsAreSentAsOneValueEach) {
+    present();
+    constexpr const char* kRefused = "账号或者密码有误";
+    const std::pair<std::string, const char*> cases[] = {
+        {"138&mobileno=" + subscriber.account, kRefused}, {"13%8%00", kRefused}, {"1=3", kRefused},
+        {"13\n8", kRefused}, {"\u202E138", kRefused}, {std::string(10000, '9'), "登录失败"}};
+    for (const auto& [typed, alert] : cases) {
+        SCOPED_TRACE(typed.substr(0, 40));
+        testsupport::dismissVisibleAlerts();
+        screen->userNameField()->setText(typed);
+        screen->userPassWord()->setText(typed + "&v4digest=x");
+        screen->userLogin();
+        ASSERT_TRUE(pumpUntil([&] { return !alertMessages().empty() && !overlayShown(); }));
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{alert});
+        EXPECT_EQ(session.userID(), std::nullopt);
+    }
 }
 
 // Outcomes the chain ends with after its own alert, told straight to the screen.
