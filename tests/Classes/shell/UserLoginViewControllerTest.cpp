@@ -13,9 +13,11 @@
 #include <sstream>
 
 #include "Classes/session/AppContextManagement.h"
+#include "Classes/session/BackupSettings.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/VersionCheckSettings.h"
 #include "Classes/session/signin/RememberedPassword.h"
+#include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UserDefaults.h"
@@ -254,6 +256,51 @@ TEST_F(UserLoginViewControllerTest, TheCachedPhotoListIsTheOneOfTheNumberSigning
 
     ASSERT_TRUE(session.cachPicArray());
     EXPECT_EQ(Value(session.cachPicArray()), Value(Array::make({Value("mine.jpg")})));
+}
+
+struct BackupCase {
+    const char* name;
+    int allPhotos;
+    int newPhotos;
+    bool wifiOnly;
+    bool onCellular;
+    bool starts;
+};
+
+void PrintTo(const BackupCase& backup, std::ostream* out) { *out << backup.name; }
+
+class UserLoginBackupTest : public UserLoginViewControllerTest, public ::testing::WithParamInterface<BackupCase> {};
+
+const BackupCase kBackups[] = {
+    {"BothSwitchesOff", 0, 0, false, false, false},
+    {"AllPhotos", 1, 0, false, false, true},
+    {"NewPhotos", 0, 1, false, false, true},
+    {"WiFiOnlyOnCellular", 1, 0, true, true, false},
+    {"WiFiOnlyOnWiFi", 0, 1, true, false, true},
+    {"CellularAllowed", 1, 0, false, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Switches, UserLoginBackupTest, ::testing::ValuesIn(kBackups),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(UserLoginBackupTest, TheBackupStartsAfterTheSignInByTheSwitchesAndTheNetwork) {
+    const BackupCase& backup = GetParam();
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.setInteger(backup.allPhotos, BackupSettings::kAutomaticSynchronizationKey);
+    defaults.setInteger(backup.newPhotos, BackupSettings::kNewImageBackupKey);
+    defaults.setBool(backup.wifiOnly, UpDownloaderCommon::kWifiBackupKey);
+    platform::net::ManualNetworkFlagsSource::install(
+        platform::net::kReachabilityFlagReachable | (backup.onCellular ? platform::net::kReachabilityFlagIsWWAN : 0u));
+    PhotoBackupControl& control = Common::sharedManager().backupControl();
+    control.stopBackupOperation();
+    present();
+
+    typeAndSignIn(subscriber.account, subscriber.password);
+    ASSERT_TRUE(signedIn());
+    settle();
+
+    EXPECT_EQ(control.imgSynUploadOperation() != nullptr, backup.starts);
+    control.stopBackupOperation();
 }
 
 struct FailureCase {
