@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
 #include "platform/crypto/SecureRandom.h"
 #include "testserver/AesEcbCipher.h"
 #include "testserver/JsonReply.h"
+#include "testserver/PictureCodeImage.h"
 #include "testserver/TextCodec.h"
 #include "testserver/XmlReply.h"
 #include "testserver/XmlRequest.h"
@@ -37,6 +39,15 @@ constexpr const char* kTokenExpires = "3600";
 std::string upperHex(std::span<const std::uint8_t> bytes) { return Hex::encode(bytes, Hex::Case::Upper); }
 
 std::string newSecret() { return upperHex(SecureRandom::bytes(16)); }
+
+// `count` random decimal digits.
+std::string randomDigits(int count) {
+    std::string digits;
+    for (std::uint8_t byte : SecureRandom::bytes(static_cast<std::size_t>(count))) {
+        digits += static_cast<char>('0' + byte % 10);
+    }
+    return digits;
+}
 
 std::string param(const httplib::Request& request, const char* name) {
     return request.has_param(name) ? request.get_param_value(name) : std::string();
@@ -113,6 +124,16 @@ void SignInService::setRequirePictureCode(bool required) {
     requirePictureCode_ = required;
 }
 
+std::optional<SignInService::PictureCode> SignInService::lastPictureCode() const {
+    std::lock_guard lock(mutex_);
+    return pictureCode_;
+}
+
+void SignInService::answerNextPortalSignInWith(const std::string& status) {
+    std::lock_guard lock(mutex_);
+    nextPortalStatus_ = status;
+}
+
 void SignInService::portalSignIn(const Request& request, Response& response) {
     std::lock_guard lock(mutex_);
     std::string refusal = portalRefusal(request);
@@ -126,11 +147,15 @@ void SignInService::portalSignIn(const Request& request, Response& response) {
 
 std::string SignInService::portalRefusal(const Request& request) {
     if (busy_) return portalReply(kBusyStatus, "busy");
+    if (nextPortalStatus_) {
+        const std::string status = *std::exchange(nextPortalStatus_, std::nullopt);
+        return portalReply(status, "switched");
+    }
     if (param(request, "mobileno") != subscriber_.account) return portalReply("400", "unknown account");
     if (pictureCodeWanted()) {
-        if (!request.has_param("pic")) return portalReply("420", "picture code required");
-        if (param(request, "pid") != kPictureId || param(request, "pic") != kPictureCode) {
-            return portalReply("421", "wrong picture code");
+        if (!request.has_param("pic")) return portalReply("421", "picture code required");
+        if (!pictureCode_ || param(request, "pid") != pictureCode_->id || param(request, "pic") != pictureCode_->code) {
+            return portalReply("420", "wrong picture code");
         }
     }
     if (!digestMatches(request)) {
@@ -173,13 +198,17 @@ std::string SignInService::portalSuccess(const Request& request) {
 }
 
 void SignInService::pictureCode(const Request&, Response& response) {
+    std::lock_guard lock(mutex_);
+    pictureCode_ = PictureCode{"picture-" + newSecret(), randomDigits(4)};
+    const Bytes picture = PictureCodeImage::png(pictureCode_->code);
     const std::string certificate =
-        XmlReply::empty("pic-certificate", {{"id", kPictureId}, {"pic", TextCodec::base64(kPictureCode)}});
+        XmlReply::empty("pic-certificate", {{"id", pictureCode_->id}, {"pic", TextCodec::base64(picture)}});
     response.set_content(XmlReply::tagged("root", {}, certificate), kXmlType);
 }
 
 void SignInService::smsCode(const Request& request, Response& response) {
-    if (param(request, "PicCertCode") == kPictureCode) {
+    std::lock_guard lock(mutex_);
+    if (pictureCode_ && param(request, "PicCertCode") == pictureCode_->code) {
         response.set_content("OK", "text/plain");
     } else {
         response.set_content("<root><error code=\"421\" user-msg=\"wrong picture code\"/></root>", kXmlType);

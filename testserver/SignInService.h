@@ -25,7 +25,8 @@ namespace velora::testserver {
 // code of the client's device kind), the token server ("/login.xml" and the
 // ".json" paths) and the account-management proxy. The portal counts wrong
 // passwords and, after a set number, wants the picture code until a sign-in
-// succeeds. The SMS one-time password ("/tellin/getDyncPasswd.do") goes to
+// succeeds: 421 while a sign-in comes without a code, 420 for a wrong one;
+// each picture request draws a fresh code with a fresh id. The SMS one-time password ("/tellin/getDyncPasswd.do") goes to
 // the outbox, and the authentication server takes it (pin type "5") once,
 // within its lifetime on the platform clock. The authentication token
 // it issues becomes the cloud account's token, so the cloud server's requests
@@ -45,9 +46,11 @@ public:
     };
 
     static constexpr const char* kBusyStatus = "200000503";
-    static constexpr const char* kPictureId = "loopback-picture";
-    // The picture "shows" this code: its Base64 is the image text.
-    static constexpr const char* kPictureCode = "7364";
+    // A picture code as issued: its id and the digits its picture shows.
+    struct PictureCode {
+        std::string id;
+        std::string code;
+    };
     static constexpr const char* kProxyPath = "/miniBuzi/subsProxy";
     static constexpr const char* kSmsCodePath = "/tellin/getDyncPasswd.do";
 
@@ -59,8 +62,12 @@ public:
     void setSubscriber(TestSubscriber subscriber);
     // Every sign-in request is answered with the busy status.
     void setBusy(bool busy);
-    // The portal wants the picture code (420 without it, 421 when wrong).
+    // The portal wants the picture code (421 without it, 420 when wrong).
     void setRequirePictureCode(bool required);
+    // The last picture code issued, for tests to type; none before the first.
+    std::optional<PictureCode> lastPictureCode() const;
+    // The next portal sign-in is answered with this status, once.
+    void answerNextPortalSignInWith(const std::string& status);
     // The one-time passwords sent, for tests to read.
     const SmsOutbox& outbox() const { return outbox_; }
 
@@ -75,6 +82,8 @@ private:
     bool busy_ = false;
     bool requirePictureCode_ = false;
     int wrongPasswords_ = 0;
+    std::optional<PictureCode> pictureCode_;
+    std::optional<std::string> nextPortalStatus_;
     struct SmsCode {
         std::string code;
         TimePoint issued;

@@ -6,16 +6,26 @@
 #include "Classes/session/BackupSettings.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/signin/RememberedPassword.h"
+#include "Classes/session/statistics/NDRecordStatistics.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "Classes/shell/RootViewController.h"
+#include "Classes/uikit/UIColorExtend.h"
 #include "CloudClient/int/framework/Config.h"
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIColor.h"
+#include "platform/ui/UIFont.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UIKeyboard.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIProgressView.h"
+#include "platform/ui/UIScreen.h"
 
 namespace velora::app {
 
@@ -23,9 +33,26 @@ namespace {
 
 constexpr int kPortalSignIn = 1000;
 constexpr int kServiceToken = 1010;
+constexpr int kDiskInfo = 6000;
+constexpr int kFailed = -1;
 constexpr int kNoSuchAccount = 404;
-constexpr const char* kAutoLoginKey = "autoLogin";
-constexpr const char* kLoginTypeKey = "loginType";
+constexpr int kServerBusy = 200000503;
+constexpr const char* kLaunchEvent = "30300032";
+
+constexpr CGRect kUserNameFrame{{573, 305}, {295, 40}};
+constexpr CGRect kPasswordFrame{{573, 365}, {295, 40}};
+constexpr CGRect kRadioFrame{{580, 475}, {34, 34}};
+constexpr CGRect kRememberLabelFrame{{617, 475}, {140, 30}};
+constexpr CGRect kTipFrame{{571, 282}, {180, 30}};
+constexpr CGRect kRecoveryFrame{{750, 475}, {140, 40}};
+constexpr CGRect kSignInFrame{{574, 419}, {140, 42}};
+constexpr CGRect kSmsSignInFrame{{738, 220}, {147, 45}};
+constexpr CGRect kRegisterFrame{{733, 419}, {140, 42}};
+constexpr CGRect kButtonLabelFrame{{0, 0}, {140, 40}};
+constexpr int kBackgroundCap = 5;
+constexpr CGFloat kPasswordFontSize = 16;
+constexpr CGFloat kButtonFontSize = 24;
+constexpr const char* kRememberTextColour = "696061";
 
 std::optional<std::string>& signInAccount() {
     static std::optional<std::string> account;
@@ -37,51 +64,273 @@ AppContextManagement& session() { return AppContextManagement::shareAppContextMa
 }  // namespace
 
 UserLoginViewController::UserLoginViewController(std::optional<std::string> nibName)
-    : StandInViewController("登录", std::move(nibName)) {}
+    : UIViewController(std::move(nibName)) {}
+
+UserLoginViewController::~UserLoginViewController() {
+    NotificationCenter::defaultCenter().removeObserver(this);
+    if (login_) login_->setLoginDelegate({});
+}
 
 void UserLoginViewController::setSignInAccount(std::optional<std::string> account) {
     signInAccount() = std::move(account);
 }
 
-void UserLoginViewController::viewDidAppear(bool animated) {
-    StandInViewController::viewDidAppear(animated);
-    const char* password = std::getenv(kPasswordVariable);
-    if (!password || login_) return;
-    account_ = signInAccount().value_or(Config::getInstance().strMobileNumber().value_or(""));
-    password_ = password;
-    login_ = LoginRequest::create();
-    login_->setLoginDelegate(std::dynamic_pointer_cast<UserLoginViewController>(shared_from_this()));
-    login_->testLogin(account_, password_);
+// The form fills the application's frame, below the status bar.
+void UserLoginViewController::loadView() {
+    const CGRect screen{{0, 0}, UIScreen::mainScreen().applicationFrame().size};
+    auto root = std::make_shared<UIView>(screen);
+    root->setBackgroundColor(UIColor::clearColor());
+    setView(root);
+
+    bgView_ = std::make_shared<UIView>(screen);
+    restingCentre_ = bgView_->center();
+    auto background = std::make_shared<UIImageView>(screen);
+    if (UIImageRef picture = UIImage::imageNamed("bgLogin.png")) {
+        background->setImage(picture->stretchableImageWithLeftCapWidth(kBackgroundCap, kBackgroundCap));
+    }
+    bgView_->addSubview(background);
+    root->addSubview(bgView_);
+
+    userNameField_ = makeField(kUserNameFrame, "Tolvan账号（目前仅支持手机号）", UIReturnKeyType::Next);
+    userPassWord_ = makeField(kPasswordFrame, "登录密码", UIReturnKeyType::Done);
+    userPassWord_->setSecureTextEntry(true);
+    userPassWord_->setFont(UIFont::systemFontOfSize(kPasswordFontSize));
+    addRememberControls();
+
+    tipLabel_ = std::make_shared<UILabel>(kTipFrame);
+    tipLabel_->setTextColor(UIColor::redColor());
+    tipLabel_->setBackgroundColor(UIColor::clearColor());
+    tipLabel_->setHidden(true);
+    bgView_->addSubview(tipLabel_);
+
+    auto recovery = addButton(kRecoveryFrame, &UserLoginViewController::setPassWord);
+    recovery->setTitle("找回密码");
+    recovery->setTitleColor(UIColor::blackColor());
+    recovery->setBackgroundColor(UIColor::clearColor());
+    addTitledButton(kSignInFrame, "LoginTolvan_btBg", "登录", &UserLoginViewController::userLogin);
+    addButton(kSmsSignInFrame, &UserLoginViewController::testLogin);
+    addTitledButton(kRegisterFrame, "LoginTolvan_regestBg", "注册", &UserLoginViewController::userReg);
+
+    progressHUD_ = std::make_shared<ProgressHUD>(screen);
+    progressHUD_->setCenter(root->center());
+    progressHUD_->setLabelText(kLoadingText);
+    progressHUD_->setBackgroundColor(UIColor::clearColor());
+    root->addSubview(progressHUD_);
 }
 
-void UserLoginViewController::updataLoginValue(int type, int status) {
-    if (status == -1) {
-        showAlert(kFailedMessage);
-    } else if (type == kServiceToken && status == 0) {
-        signedIn();
-    } else if (type == kPortalSignIn && status == kNoSuchAccount) {
-        showAlert(kNoAccountMessage);
+std::shared_ptr<UITextField> UserLoginViewController::makeField(CGRect frame, const char* placeholder,
+                                                                UIReturnKeyType returnKey) {
+    auto field = std::make_shared<UITextField>(frame);
+    field->setPlaceholder(placeholder);
+    field->setBorderStyle(UITextBorderStyle::None);
+    field->setContentVerticalAlignment(UIControlContentVerticalAlignment::Center);
+    field->setReturnKeyType(returnKey);
+    field->setClearButtonMode(UITextFieldViewMode::WhileEditing);
+    field->setDelegate(std::static_pointer_cast<UserLoginViewController>(shared_from_this()));
+    bgView_->addSubview(field);
+    return field;
+}
+
+void UserLoginViewController::addRememberControls() {
+    remberBtn_ = addButton(kRadioFrame, &UserLoginViewController::remberLogin);
+    remberBtn_->setImage(UIImage::imageNamed("inputRadio"));
+    auto label = std::make_shared<UILabel>(kRememberLabelFrame);
+    label->setText("下次自动登录");
+    label->setTextColor(UIColorExtend::getColor(kRememberTextColour));
+    label->setBackgroundColor(UIColor::clearColor());
+    bgView_->addSubview(label);
+}
+
+std::shared_ptr<UIButton> UserLoginViewController::addButton(CGRect frame, void (UserLoginViewController::*action)()) {
+    auto button = std::make_shared<UIButton>(frame);
+    std::weak_ptr<UserLoginViewController> weakSelf = std::static_pointer_cast<UserLoginViewController>(shared_from_this());
+    button->addTarget(weakSelf, [weakSelf, action](UIControl&) {
+        if (auto self = weakSelf.lock()) ((*self).*action)();
+    });
+    bgView_->addSubview(button);
+    return button;
+}
+
+void UserLoginViewController::addTitledButton(CGRect frame, const char* background, const char* title,
+                                              void (UserLoginViewController::*action)()) {
+    auto button = addButton(frame, action);
+    button->setBackgroundImage(UIImage::imageNamed(background));
+    auto label = std::make_shared<UILabel>(kButtonLabelFrame);
+    label->setText(title);
+    label->setTextColor(UIColor::whiteColor());
+    label->setFont(UIFont::systemFontOfSize(kButtonFontSize));
+    label->setTextAlignment(UITextAlignment::Center);
+    label->setBackgroundColor(UIColor::clearColor());
+    label->setUserInteractionEnabled(false);
+    button->addSubview(label);
+}
+
+void UserLoginViewController::viewDidLoad() {
+    UIViewController::viewDidLoad();
+    NDRecordStatistics::eventStatisticsEnd(kLaunchEvent, session().userID(), true);
+}
+
+void UserLoginViewController::viewWillAppear(bool animated) {
+    UIViewController::viewWillAppear(animated);
+    session().setLoginWay(0);
+    const auto masterList = RootViewController::shareRootViewController();
+    settingSpaceAnimateFlag = false;
+    if (const auto& usedSpace = masterList->usedSpace()) usedSpace->setProgress(1.0);
+    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true);
+    // Observed while shown only, so a screen that has gone hears nothing.
+    NotificationCenter::defaultCenter().removeObserver(this, UIKeyboard::kWillHideNotification);
+    NotificationCenter::defaultCenter().addObserver(this, UIKeyboard::kWillHideNotification, nullptr,
+                                                    [this](const Notification&) { keyBoardDone(); });
+}
+
+void UserLoginViewController::viewDidAppear(bool animated) {
+    UIViewController::viewDidAppear(animated);
+    fillForm();
+    Common::sharedManager().isUpload();
+    if (fillSuppliedSignIn()) {
+        userLogin();
+    } else if (remember_ && !userNameField_->text().empty() && !userPassWord_->text().empty()) {
+        userLogin();
     }
 }
 
-// The password goes to the keychain only; the user defaults keep the account.
-void UserLoginViewController::signedIn() {
-    session().setGuestUser("");
+void UserLoginViewController::viewWillDisappear(bool animated) {
+    UIViewController::viewWillDisappear(animated);
+    NotificationCenter::defaultCenter().removeObserver(this, UIKeyboard::kWillHideNotification);
+}
+
+bool UserLoginViewController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) {
+    return orientation == UIInterfaceOrientation::LandscapeLeft || orientation == UIInterfaceOrientation::LandscapeRight;
+}
+
+// The remembered number, and its password from the keychain whether or not
+// "下次自动登录" was on.
+void UserLoginViewController::fillForm() {
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    defaults.setObject(Value("1"), kAutoLoginKey);
-    defaults.setObject(Value(account_), Common::kUserNameKey);
+    remember_ = defaults.boolForKey(Common::kAutoLoginKey);
+    showRadio();
+    const Value userName = defaults.stringForKey(Common::kUserNameKey);
+    const std::string number = userName.isString() ? userName.string() : std::string();
+    userNameField_->setText(number);
+    userPassWord_->setText(number.empty() ? std::string() : RememberedPassword::read(number).value_or(""));
+}
+
+// The account and password the program was started with, once per screen.
+bool UserLoginViewController::fillSuppliedSignIn() {
+    const char* password = std::getenv(kPasswordVariable);
+    if (!password || suppliedSignInDone_) return false;
+    suppliedSignInDone_ = true;
+    userNameField_->setText(signInAccount().value_or(Config::getInstance().strMobileNumber().value_or("")));
+    userPassWord_->setText(password);
+    return true;
+}
+
+void UserLoginViewController::showRadio() {
+    remberBtn_->setImage(UIImage::imageNamed(remember_ ? kRadioOn : kRadioOff));
+}
+
+void UserLoginViewController::remberLogin() {
+    remember_ = !remember_;
+    showRadio();
+}
+
+void UserLoginViewController::changeTextFiled() { userPassWord_->becomeFirstResponder(); }
+
+void UserLoginViewController::testLogin() {}
+
+void UserLoginViewController::setPassWord() {}
+
+void UserLoginViewController::userReg() {}
+
+bool UserLoginViewController::textFieldShouldReturn(UITextField& textField) {
+    if (&textField == userNameField_.get()) changeTextFiled();
+    if (&textField == userPassWord_.get()) userLogin();
+    return true;
+}
+
+void UserLoginViewController::textFieldDidBeginEditing(UITextField&) {
+    moveForm({restingCentre_.x, restingCentre_.y - kFormRaise});
+}
+
+void UserLoginViewController::keyBoardDone() { moveForm(restingCentre_); }
+
+void UserLoginViewController::moveForm(CGPoint centre) {
+    UIView::beginAnimations("Curl");
+    UIView::setAnimationCurve(UIViewAnimationCurve::EaseInOut);
+    UIView::setAnimationDuration(kFormMoveDuration);
+    bgView_->setCenter(centre);
+    UIView::commitAnimations();
+}
+
+LoginRequest& UserLoginViewController::loginRequest() {
+    if (!login_) {
+        login_ = LoginRequest::create();
+        login_->setLoginDelegate(std::static_pointer_cast<UserLoginViewController>(shared_from_this()));
+    }
+    return *login_;
+}
+
+void UserLoginViewController::userLogin() {
+    if (!UpDownloaderCommon::hasNetWork()) {
+        showAlert(kAlertTitle, kNoNetworkMessage);
+        return;
+    }
+    tipLabel_->setText("");
+    if (userNameField_->text().empty() || userPassWord_->text().empty()) {
+        showAlert(kWarningTitle, kEmptyFieldsMessage);
+        return;
+    }
+    progressHUD_->show(true);
+    userNameField_->resignFirstResponder();
+    userPassWord_->resignFirstResponder();
+    loginRequest().testLogin(userNameField_->text(), userPassWord_->text());
+}
+
+// The chain has shown its own alerts (busy, 400, 401, a failed registration,
+// the recovery hint); every outcome but success ends the overlay.
+void UserLoginViewController::updataLoginValue(int type, int status) {
+    if (status == kServerBusy) {
+        progressHUD_->hide(true);
+    } else if (status == kFailed) {
+        progressHUD_->hide(true);
+        showAlert(kAlertTitle, kFailedMessage);
+    } else if (type == kDiskInfo) {
+        // The start-up ran at the token reply already.
+    } else if (type == kServiceToken && status == 0) {
+        signedIn();
+    } else if (type == kPortalSignIn) {
+        progressHUD_->hide(true);
+        if (status == kNoSuchAccount) showAlert(kAlertTitle, kNoAccountMessage);
+    } else if (status != 0) {
+        progressHUD_->hide(true);
+    }
+}
+
+// The remembered sign-in is written first, so the cached photo list read
+// next is the one of the number signing in, not of the previous user.
+void UserLoginViewController::signedIn() {
+    const std::string number = userNameField_->text();
+    const std::string password = userPassWord_->text();
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.setObject(Value(remember_ ? "1" : "0"), Common::kAutoLoginKey);
+    defaults.setObject(Value(number), Common::kUserNameKey);
     defaults.synchronize();
-    RememberedPassword::save(account_, password_);
-    session().setUserID(account_);
-    session().setPassWord(password_);
-    login_->getUserDiskInfoByUserID(account_);
+    RememberedPassword::save(number, password);
+    session().setCachPicArray(Common::sharedManager().readPic());
+    session().setGuestUser("");
+    session().setUserID(number);
+    session().setPassWord(password);
+    loginRequest().getUserDiskInfoByUserID(number);
     loginSuccess();
+    tipLabel_->setText("");
 }
 
 void UserLoginViewController::loginSuccess() {
+    ++loginSuccessCount_;
+    if (progressHUD_) progressHUD_->hide(true);
     RootViewController::shareRootViewController()->checkLoginType();
     session().setGuestUser("1");
-    UserDefaults::standardUserDefaults().setObject(Value("1"), kLoginTypeKey);
+    UserDefaults::standardUserDefaults().setObject(Value("1"), Common::kLoginTypeKey);
     session().setOnline("1");
     session().setLoginType("1");
     UIApplication::sharedApplication().setStatusBarHidden(false);
@@ -101,8 +350,51 @@ void UserLoginViewController::startBackup() {
     }
 }
 
-void UserLoginViewController::showAlert(const std::string& message) {
-    std::make_shared<UIAlertView>(kAlertTitle, message, std::weak_ptr<UIAlertViewDelegate>(), kOkTitle,
+// A panel asked for while one shows replaces it.
+void UserLoginViewController::showVerificationView() { openVerificationView(); }
+
+// The panel spins on its own; the overlay would cover it and take its taps.
+void UserLoginViewController::openVerificationView() {
+    progressHUD_->hide(true);
+    if (verifView_) verifView_->removeFromSuperview();
+    verifView_ = VerificationCodeView::create(view()->bounds());
+    verifView_->setM_delegate(std::static_pointer_cast<UserLoginViewController>(shared_from_this()));
+    view()->insertSubviewBelowSubview(verifView_, progressHUD_);
+}
+
+void UserLoginViewController::getPicVerificationImag(const std::optional<Bytes>& picture) {
+    if (!verifView_ || !verifView_->superview()) openVerificationView();
+    verifView_->setloginVerificationImage(picture);
+}
+
+// A wrong code, or a server that asks for a picture with 420 at once: the
+// panel shows (opened if need be) with its spinner until the new picture.
+void UserLoginViewController::showLoading() {
+    progressHUD_->setHidden(true);
+    if (!verifView_ || !verifView_->superview()) openVerificationView();
+    verifView_->verifiCodeTextField()->setText("");
+    verifView_->indicator()->startAnimating();
+}
+
+void UserLoginViewController::hidVerificationView() {
+    progressHUD_->hide(true);
+    if (verifView_) verifView_->removeFromSuperview();
+    verifView_ = nullptr;
+}
+
+void UserLoginViewController::VerifiCode(const std::string& code) {
+    progressHUD_->setHidden(false);
+    progressHUD_->show(true);
+    loginRequest().verifyPicCode(code);
+}
+
+void UserLoginViewController::closeCurrent() {
+    progressHUD_->hide(true);
+    verifView_->removeFromSuperview();
+}
+
+void UserLoginViewController::showAlert(const char* title, const char* message) {
+    std::make_shared<UIAlertView>(title, message, std::weak_ptr<UIAlertViewDelegate>(), kOkTitle,
                                   std::vector<std::string>{})
         ->show();
 }

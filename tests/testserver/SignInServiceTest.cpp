@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/foundation/ManualClock.h"
+#include "platform/graphics/PngCodec.h"
 #include "testserver/SignInService.h"
 #include "testserver/XmlRequest.h"
 
@@ -75,6 +76,23 @@ protected:
                            "&domains=cloud.loopback.test%3bim.loopback.test&v4digest-type=1&v4digest=" + digest + extra);
     }
 
+    // Asks for a picture: the reply's certificate element.
+    std::optional<XmlRequest> fetchPicture() {
+        auto reply = portal->Get("/nav/GetPicCodeV4.aspx");
+        const auto root = reply ? XmlRequest::parse(reply->body) : std::nullopt;
+        const auto certificates = root ? root->children("pic-certificate") : std::vector<XmlRequest>{};
+        if (certificates.empty()) return std::nullopt;
+        return certificates.front();
+    }
+
+    // The query of a sign-in with the picture code last issued, or a wrong one.
+    std::string pictureQuery(bool right) {
+        const auto issued = service.lastPictureCode();
+        EXPECT_TRUE(issued);
+        if (!issued) return {};
+        return "&pid=" + issued->id + "&pic=" + (right ? issued->code : "x" + issued->code) + "&algorithm=picc-Login";
+    }
+
     // Signs in at the portal, which then holds kCredential as the cloud-domain credential.
     void signInWithKnownCredential() {
         signIn(subscriber.account, plainDigest(subscriber.password));
@@ -103,14 +121,13 @@ TEST_F(SignInServiceTest, PortalChecksAccountDigestPictureCodeAndBusy) {
         std::string status;
     };
     const std::string good = plainDigest(subscriber.password);
-    const std::string pictureOk = "&pid=loopback-picture&pic=7364&algorithm=picc-Login";
+    ASSERT_TRUE(fetchPicture());
     for (const Case& c : std::vector<Case>{{subscriber.account, good, "", false, false, "200"},
                                            {"13900000000", good, "", false, false, "400"},
                                            {subscriber.account, plainDigest("wrong"), "", false, false, "401"},
-                                           {subscriber.account, good, "", true, false, "420"},
-                                           {subscriber.account, good, "&pid=loopback-picture&pic=1&algorithm=a",
-                                            true, false, "421"},
-                                           {subscriber.account, good, pictureOk, true, false, "200"},
+                                           {subscriber.account, good, "", true, false, "421"},
+                                           {subscriber.account, good, pictureQuery(false), true, false, "420"},
+                                           {subscriber.account, good, pictureQuery(true), true, false, "200"},
                                            {subscriber.account, good, "", false, true, "200000503"}}) {
         service.setRequirePictureCode(c.requirePicture);
         service.setBusy(c.busy);
@@ -205,7 +222,6 @@ TEST_F(SignInServiceTest, AccountProxyRegistersOnlyWithTheCloudCredential) {
 
 TEST_F(SignInServiceTest, WrongPasswordsBringThePictureCodeUntilASignInSucceeds) {
     const std::string good = plainDigest(subscriber.password);
-    const std::string picture = "&pid=loopback-picture&pic=7364&algorithm=picc-PasswordErrorMax";
     auto statusOf = [&](const std::string& digest, const std::string& extra) {
         auto reply = signIn(subscriber.account, digest, extra);
         auto read = reply ? XmlRequest::parse(reply->body) : std::nullopt;
@@ -214,11 +230,56 @@ TEST_F(SignInServiceTest, WrongPasswordsBringThePictureCodeUntilASignInSucceeds)
     for (int attempt = 0; attempt < kSettings.wrongPasswordsBeforePictureCode; ++attempt) {
         EXPECT_EQ(statusOf(plainDigest("wrong"), ""), "401") << attempt;
     }
-    EXPECT_EQ(statusOf(good, ""), "420");
-    EXPECT_EQ(statusOf(good, "&pid=loopback-picture&pic=1111&algorithm=picc-PasswordErrorMax"), "421");
-    EXPECT_EQ(statusOf(plainDigest("wrong"), picture), "401");
-    EXPECT_EQ(statusOf(good, picture), "200");
+    EXPECT_EQ(statusOf(good, ""), "421");
+    ASSERT_TRUE(fetchPicture());
+    EXPECT_EQ(statusOf(good, pictureQuery(false)), "420");
+    EXPECT_EQ(statusOf(plainDigest("wrong"), pictureQuery(true)), "401");
+    EXPECT_EQ(statusOf(good, pictureQuery(true)), "200");
     EXPECT_EQ(statusOf(good, ""), "200");
+}
+
+TEST_F(SignInServiceTest, EachPictureIsAFreshCodeDrawnAsA110By35Png) {
+    std::vector<SignInService::PictureCode> issued;
+    for (int round = 0; round < 2; ++round) {
+        const auto certificate = fetchPicture();
+        ASSERT_TRUE(certificate);
+        const auto code = service.lastPictureCode();
+        ASSERT_TRUE(code);
+        EXPECT_EQ(certificate->attribute("id"), code->id);
+        EXPECT_EQ(code->code.size(), 4u);
+        EXPECT_EQ(code->code.find_first_not_of("0123456789"), std::string::npos) << code->code;
+
+        const std::string base64 = certificate->attribute("pic");
+        std::vector<std::uint8_t> png(base64.size());
+        const int length = EVP_DecodeBlock(png.data(), reinterpret_cast<const unsigned char*>(base64.data()),
+                                           static_cast<int>(base64.size()));
+        ASSERT_GT(length, 0);
+        png.resize(static_cast<std::size_t>(length));
+        const auto decoded = velora::platform::graphics::PngCodec::decode(png, {});
+        ASSERT_TRUE(decoded.image);
+        EXPECT_EQ(decoded.image->pixelWidth(), 110);
+        EXPECT_EQ(decoded.image->pixelHeight(), 35);
+        const auto& bitmap = decoded.image->bitmap();
+        int inked = 0;
+        for (int y = 0; y < 35; ++y) {
+            for (int x = 0; x < 110; ++x) inked += bitmap.pixel(x, y) != bitmap.pixel(0, 0);
+        }
+        EXPECT_GT(inked, 100) << "the digits are drawn";
+        issued.push_back(*code);
+    }
+    EXPECT_NE(issued[0].id, issued[1].id);
+}
+
+TEST_F(SignInServiceTest, TheSwitchedStatusAnswersTheNextPortalSignInOnly) {
+    service.answerNextPortalSignInWith("404");
+    const std::string good = plainDigest(subscriber.password);
+    auto statusOf = [&] {
+        auto reply = signIn(subscriber.account, good);
+        auto read = reply ? XmlRequest::parse(reply->body) : std::nullopt;
+        return read ? read->attribute("status-code") : std::string();
+    };
+    EXPECT_EQ(statusOf(), "404");
+    EXPECT_EQ(statusOf(), "200");
 }
 
 TEST_F(SignInServiceTest, TheSmsPasswordGoesToTheOutboxAndSignsInOnceWithinItsLifetime) {

@@ -20,8 +20,10 @@
 #include "platform/graphics/Gradient.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/graphics/StringDrawing.h"
+#include "tools/resource-images/ArtworkShapes.h"
 #include "tools/resource-images/CollageArtwork.h"
 #include "tools/resource-images/GuideArtwork.h"
+#include "tools/resource-images/SignInArtwork.h"
 
 namespace {
 
@@ -29,6 +31,8 @@ using namespace velora::platform::graphics;
 using velora::platform::graphics::CGPoint;
 using velora::platform::graphics::CGRect;
 using velora::platform::graphics::CGSize;
+using velora::tools::fillWithGradient;
+using velora::tools::outline;
 
 struct Picture {
     std::string name;
@@ -57,22 +61,6 @@ Color tintOf(const std::string& name, double lightness) {
     const double* tint = name.starts_with("red") ? kRed : kTints[hash % 4];
     auto mix = [lightness](double channel) { return channel + (1 - channel) * lightness; };
     return Color::rgb(mix(tint[0]), mix(tint[1]), mix(tint[2]));
-}
-
-void fillWithGradient(GraphicsContext& context, CGRect rect, double radius, Color top, Color bottom) {
-    context.saveGState();
-    context.addRoundedRect(rect, radius);
-    context.clip();
-    context.drawLinearGradient(Gradient({top, bottom}), {0, rect.origin.y}, {0, rect.origin.y + rect.size.height}, 0);
-    context.restoreGState();
-}
-
-void outline(GraphicsContext& context, CGRect rect, double radius, Color color) {
-    context.setStrokeColor(color);
-    context.setLineWidth(1);
-    context.addRoundedRect({{rect.origin.x + 0.5, rect.origin.y + 0.5}, {rect.size.width - 1, rect.size.height - 1}},
-                           radius);
-    context.strokePath();
 }
 
 // `tint` names the tint (the picture's own name, as a rule).
@@ -415,6 +403,9 @@ bool draw(const Picture& picture, const std::filesystem::path& folder) {
     }
     else if (velora::tools::isGuideKind(picture.kind)) {
         velora::tools::drawGuidePicture(context, {picture.width, picture.height}, picture.name, picture.kind);
+    }
+    else if (velora::tools::isSignInKind(picture.kind)) {
+        velora::tools::drawSignInPicture(context, {picture.width, picture.height}, picture.name, picture.kind);
     }
     else if (picture.kind == "markoverlay") drawMarkOverlay(context, picture);
     // Nothing at all: a place that shows no picture.

@@ -26,6 +26,7 @@
 #include "tools/screens/PlatformScreensScene.h"
 #include "tools/screens/ShareScene.h"
 #include "tools/screens/ShellPagesScene.h"
+#include "tools/screens/SignInScene.h"
 #include "tools/screens/TencentScene.h"
 #include "tools/screens/TransferScene.h"
 #include "tools/screens/ViewPng.h"
@@ -113,6 +114,7 @@ int ScreensProgram::run() {
     written = ApplicationScene(loopback, *clock_).writeScreens([this](const std::string& name, UIView& shown) {
         return writeScreen(name, shown);
     }) && written;
+    written = SignInScene(*host_).writeScreens(writeView) && written;
     // Last, so that what a person does in the window changes no picture.
     if (options_.window && options_.windowAt.empty()) {
         openTransferManager();

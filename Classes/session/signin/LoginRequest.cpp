@@ -252,8 +252,10 @@ void LoginRequest::alert(const std::string& message) {
 
 void LoginRequest::handleResponse(const DictRef& reply, int type, int status) {
     IClient::sharedInstance().unregisterResponseHander(shared_from_this(), type);
+    // The screens hear the busy end too, so their overlays do not outlive it.
     if (status == kServerBusy) {
         alert(kBusyMessage);
+        tell(type, status);
         return;
     }
     const DictRef dict = reply ? reply : Dict::make();

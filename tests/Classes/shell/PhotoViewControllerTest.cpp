@@ -18,7 +18,6 @@
 #include "Classes/session/transfers/UploadInfo.h"
 #include "Classes/sharing/CloudsRecommendManagement.h"
 #include "Classes/shell/NewUserGuideViewController.h"
-#include "Classes/shell/StandInViewController.h"
 #include "Classes/shell/UserLoginViewController.h"
 #include "Classes/shell/VideoViewController.h"
 #include "platform/foundation/Paths.h"
@@ -57,7 +56,6 @@ protected:
     void SetUp() override {
         TransferScreenFixture::SetUp();
         testsupport::MeantClipping::markFirstRunGuide(screenDriver.layoutCheck());
-        StandInViewController::forgetOpenedScreens();
         CloudsRecommendManagement::shareCloudsRecommendManagement().setRootViewController({});
         session.setUserID(std::nullopt);
         session.setLoginType(std::nullopt);
@@ -209,7 +207,6 @@ TEST_F(PhotoViewControllerTest, TheGuideEndsInTheSignInOnItsOwnNavigationControl
 
     EXPECT_TRUE(presented<UserLoginViewController>());
     EXPECT_EQ(guide->navigationController(), split->presentedViewController());
-    EXPECT_EQ(StandInViewController::openedScreens(), (std::vector<std::string>{"UserLoginViewController"}));
     EXPECT_EQ(home->newUser(), guide) << "kept while it shows";
 }
 

@@ -207,10 +207,11 @@ TEST_F(RootViewControllerHeaderTest, SigningInAgainFromTheOfflineAlertSignsOutLo
     EXPECT_FALSE(defaults().boolForKey("autoLogin"));
     EXPECT_TRUE(session.isLogoff());
     EXPECT_TRUE(rootSpaceAnimateFlag);
-    EXPECT_TRUE(settingSpaceAnimateFlag);
     const auto home = std::dynamic_pointer_cast<UINavigationController>(split->viewControllers().at(1));
     ASSERT_NE(home, nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<PhotoViewController>(home->topViewController()), nullptr);
+    EXPECT_TRUE(split->presentedViewController()) << "the home screen asks for a sign-in";
+    EXPECT_FALSE(settingSpaceAnimateFlag) << "set by the sign-out, cleared by the sign-in screen that shows";
 }
 
 TEST_F(RootViewControllerHeaderTest, SigningInAgainWhileOnlineSignsOutAtTheServiceFirst) {

@@ -1,5 +1,5 @@
 // The home screen's sign-ins against the loopback sign-in chain: the sign-in
-// stand-in's automatic sign-in while VELORA_PASSWORD is set, and the home
+// screen's own sign-in while VELORA_PASSWORD is set, and the home
 // screen's own re-sign-in, started directly (nothing in the application
 // starts it).
 
@@ -14,7 +14,6 @@
 #include "Classes/session/Common.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/shell/PhotoViewController.h"
-#include "Classes/shell/StandInViewController.h"
 #include "Classes/shell/UserLoginViewController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
@@ -42,7 +41,6 @@ protected:
         SignInChainFixture::SetUp();
         platform::ui::ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
         platform::net::ManualNetworkFlagsSource::install(platform::net::kReachabilityFlagReachable);
-        StandInViewController::forgetOpenedScreens();
         UserLoginViewController::setSignInAccount(subscriber.account);
         session.setLoginType(std::nullopt);
         session.setGuestUser(std::nullopt);
@@ -126,12 +124,14 @@ TEST_F(ShellSignInTest, TheBackupStartsAfterTheSignInOnlyWhenASwitchIsOn) {
     }
 }
 
-TEST_F(ShellSignInTest, WithoutThePasswordVariableTheSignInScreenOnlyShowsItsTitle) {
+TEST_F(ShellSignInTest, WithoutThePasswordVariableTheSignInScreenWaitsWithAnEmptyForm) {
     show();
     settle();
 
-    ASSERT_TRUE(presented<UserLoginViewController>());
-    EXPECT_EQ(StandInViewController::openedScreens(), std::vector<std::string>{"UserLoginViewController"});
+    const auto screen = presented<UserLoginViewController>();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->userNameField()->text(), "");
+    EXPECT_EQ(screen->userPassWord()->text(), "");
     EXPECT_TRUE(server.recorder().requests().empty());
     EXPECT_EQ(session.userID(), std::nullopt);
 }

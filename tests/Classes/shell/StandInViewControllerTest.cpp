@@ -11,7 +11,6 @@
 
 #include "Classes/shell/BlankViewController.h"
 #include "Classes/shell/SettingViewController.h"
-#include "Classes/shell/UserLoginViewController.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIToolbar.h"
@@ -41,8 +40,6 @@ protected:
 const StandInCase kStandIns[] = {
     {"SettingViewController",
      [] { return std::make_shared<SettingViewController>(SettingViewController::kNibName); }, "设置", false},
-    {"UserLoginViewController",
-     [] { return std::make_shared<UserLoginViewController>(UserLoginViewController::kNibName); }, "登录", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Screens, StandInViewControllerTest, ::testing::ValuesIn(kStandIns),

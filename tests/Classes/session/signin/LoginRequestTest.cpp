@@ -6,6 +6,7 @@
 #include "Classes/session/statistics/NDRecordStatistics.h"
 #include "support/SignInChainFixture.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/PngCodec.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIAlertView.h"
 
@@ -21,12 +22,15 @@ public:
 
     void signInWith(const std::string& password) { request->testLogin(subscriber.account, password); }
 
-    // The picture shows its code as text.
-    void answerPicturesWith(std::vector<std::string> codes) {
-        delegate->onPicture = [this, codes, next = std::size_t{0}](const std::optional<Bytes>& picture) mutable {
+    // Types the code the loopback's picture shows, or a wrong one, once per
+    // picture in turn; each picture is a PNG.
+    void answerPicturesWith(std::vector<bool> right) {
+        delegate->onPicture = [this, right, next = std::size_t{0}](const std::optional<Bytes>& picture) mutable {
             ASSERT_TRUE(picture);
-            EXPECT_EQ(std::string(picture->begin(), picture->end()), testserver::SignInService::kPictureCode);
-            request->verifyPicCode(codes.at(next++));
+            EXPECT_TRUE(platform::graphics::PngCodec::matches(*picture));
+            const auto issued = signInService->lastPictureCode();
+            ASSERT_TRUE(issued);
+            request->verifyPicCode(right.at(next++) ? issued->code : "x" + issued->code);
         };
     }
 
@@ -55,23 +59,23 @@ class SignInChainTest : public LoginRequestTest, public ::testing::WithParamInte
 
 const ChainCase kChains[] = {
     {"Password", [](LoginRequestTest& t) { t.signInWith(t.subscriber.password); }, {"1010/0"}, {}, true},
-    {"PictureCodeBy420AfterAWrongPassword",
+    {"PictureCodeBy421AfterAWrongPassword",
      [](LoginRequestTest& t) {
-         t.answerPicturesWith({testserver::SignInService::kPictureCode});
+         t.answerPicturesWith({true});
          t.signInWith("wrong");
          ASSERT_TRUE(t.pumpUntil([&t] { return t.delegate->heard("1000/401"); }));
          t.signInWith(t.subscriber.password);
      },
-     {"hidVerificationView", "1000/401", "showLoading", "picture", "1010/0"},
+     {"hidVerificationView", "1000/401", "showVerificationView", "picture", "1010/0"},
      {"密码错误"},
      true},
-    {"PictureCodeBy421AfterAWrongCode",
+    {"AWrongPictureCodeBy420BringsANewPicture",
      [](LoginRequestTest& t) {
          t.signInService->setRequirePictureCode(true);
-         t.answerPicturesWith({"0000", testserver::SignInService::kPictureCode});
+         t.answerPicturesWith({false, true});
          t.signInWith(t.subscriber.password);
      },
-     {"showLoading", "picture", "showVerificationView", "picture", "1010/0"},
+     {"showVerificationView", "picture", "showLoading", "picture", "1010/0"},
      {},
      true},
     {"RegistrationDetour",
@@ -118,7 +122,7 @@ const ChainCase kChains[] = {
          t.signInService->setBusy(true);
          t.signInWith(t.subscriber.password);
      },
-     {},
+     {"1000/200000503"},
      {kBusy},
      false},
     {"TokenRefusedWithAnotherCodeEndsSilently",
@@ -230,18 +234,20 @@ TEST_F(LoginRequestTest, ABusyQuotaReplyKeepsTheQuota) {
     request->getUserDiskInfoByUserID(subscriber.account);
     ASSERT_TRUE(pumpUntil([&] { return counter->replies == 1; }));
     settle();
-    EXPECT_TRUE(delegate->calls.empty());
+    EXPECT_EQ(delegate->calls, std::vector<std::string>{"6000/200000503"});
     EXPECT_EQ(alertMessages(), std::vector<std::string>{kBusy});
     EXPECT_EQ(session.diskSize(), "100");
     EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey("DiskSize"), Value("100"));
 }
 
 // Busy replies of the types whose parsers cannot carry the server's code.
-TEST_F(LoginRequestTest, BusyOnAnyTypeShowsOnlyTheBusyAlert) {
+TEST_F(LoginRequestTest, BusyOnAnyTypeShowsOnlyTheBusyAlertAndEndsThere) {
+    std::vector<std::string> busyEnds;
     for (int type : kChainTypes) {
         request->handleResponse(Dict::make({{"diskSize", "1"}, {"error_code", "0"}}), type, 200000503);
+        busyEnds.push_back(std::to_string(type) + "/200000503");
     }
-    EXPECT_TRUE(delegate->calls.empty());
+    EXPECT_EQ(delegate->calls, busyEnds);
     EXPECT_EQ(alertMessages(), std::vector<std::string>(std::size(kChainTypes), kBusy));
     EXPECT_EQ(session.diskSize(), std::nullopt);
     EXPECT_EQ(server.recorder().requests().size(), 0u);
@@ -278,7 +284,8 @@ TEST_F(LoginRequestTest, AFailedPictureReplyClearsThePictureId) {
     request->verifyPicCode("1234");
     ASSERT_TRUE(pumpUntil([&] { return counter->replies == 2; }));
     const auto requests = server.recorder().requests();
-    ASSERT_EQ(requests.size(), 2u);
+    // The portal then wants a picture (421), which brings a picture request.
+    ASSERT_GE(requests.size(), 2u);
     EXPECT_EQ(requests[1].query.find("pic="), std::string::npos) << requests[1].query;
 }
 

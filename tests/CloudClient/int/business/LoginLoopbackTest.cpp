@@ -49,7 +49,7 @@ TEST_F(LoginLoopbackTest, SignsInThenTheDiskRequestIsAuthorised) {
 TEST_F(LoginLoopbackTest, PortalRefusalsReachTheCaller) {
     EXPECT_EQ(signIn("wrong").status, 401);
     signInService->setRequirePictureCode(true);
-    EXPECT_EQ(signIn(subscriber.password).status, 420);
+    EXPECT_EQ(signIn(subscriber.password).status, 421);
     signInService->setBusy(true);
     EXPECT_EQ(signIn(subscriber.password).status, 200000503);
 }
