@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "Classes/Namespace.h"
@@ -22,6 +23,16 @@ public:
     // Where the remembered password lives in the keychain.
     static constexpr const char* kKeychainService = "velora.rememberedPassword";
     static constexpr const char* kSmsServiceNumber = "10658000";
+    // Registration and recovery happen outside the application: on the
+    // messaging product's web pages (both over https, as they take
+    // passwords) or by a text message to customer service.
+    static constexpr const char* kWebRegisterAddress = "https://im.kelvara.example/account/registervl/";
+    static constexpr const char* kWebRecoveryAddress = "https://account.kelvara.example/password/find/";
+    static constexpr const char* kCustomerServiceNumber = "10080";
+    // The apps page's four offers, by button: two store pages, two web sites.
+    static constexpr std::array<const char*, 4> kCloudAppAddresses = {
+        "itms-apps://itunes.apple.com/app/id540000001", "itms-apps://itunes.apple.com/app/id540000002",
+        "https://www.kelvara.example/", "https://mail.kelvara.example/"};
 
     static constexpr const char* kFileName = "SignInSettings.plist";
     static constexpr const char* kApplicationIdKey = "ApplicationId";
@@ -40,6 +51,11 @@ public:
     std::string smsRequestValue = kSmsRequestValue;
     std::string keychainService = kKeychainService;
     std::string smsServiceNumber = kSmsServiceNumber;
+    std::string webRegisterAddress = kWebRegisterAddress;
+    std::string webRecoveryAddress = kWebRecoveryAddress;
+    std::string customerServiceNumber = kCustomerServiceNumber;
+    std::array<std::string, 4> cloudAppAddresses{kCloudAppAddresses[0], kCloudAppAddresses[1], kCloudAppAddresses[2],
+                                                 kCloudAppAddresses[3]};
     // False signs in against the loopback server set, true against the release set.
     bool releaseServerSet = false;
 };
