@@ -24,12 +24,15 @@ constexpr const char* kNumberPlaceholder = "请输入手机号（仅支持Kelvar
 constexpr const char* kCodePlaceholder = "请输入动态密码";
 constexpr const char* kSignInTitle = "登  录";
 constexpr int kImageCaps = 5;
+constexpr CGFloat kFieldFontSize = 18;
 
 std::shared_ptr<UITextField> makeField(CGRect frame, const char* placeholder) {
     auto field = std::make_shared<UITextField>(frame);
     field->setPlaceholder(placeholder);
     field->setBorderStyle(UITextBorderStyle::None);
     field->setAutocapitalizationType(UITextAutocapitalizationType::None);
+    field->setFont(UIFont::systemFontOfSize(kFieldFontSize));
+    field->setContentVerticalAlignment(UIControlContentVerticalAlignment::Center);
     return field;
 }
 
