@@ -10,6 +10,7 @@
 #include "Classes/filemanager/YBProgressShow.h"
 #include "Classes/uikit/WidgetSheet.h"
 #include "tools/screens/SceneClock.h"
+#include "tools/screens/AccountScene.h"
 #include "tools/screens/ApplicationScene.h"
 #include "tools/screens/CollageScene.h"
 #include "tools/screens/CredentialsScene.h"
@@ -106,6 +107,9 @@ int ScreensProgram::run() {
     window_->setRootViewController(host_);
     written = PickerScene(*host_).writeScreens(writeView) && written;
     written = CredentialsScene(*window_).writeForm(writeView) && written;
+    written = AccountScene(*host_, *clock_).writeScreens([this](const std::string& name, UIView& shown) {
+        return writeScreen(name, shown);
+    }) && written;
     // The whole application in a window of its own, pictured as the screen
     // shows it (its 2G prompt stands beside the window).
     written = ApplicationScene(loopback, *clock_).writeScreens([this](const std::string& name, UIView& shown) {
