@@ -54,7 +54,7 @@ bool AccountScene::writeSmsSignIn(const Writer& write) {
     form->messageCodeTextf()->setText("305172");
     form->getMessageAction();
     for (int second = 0; second < kCountedSeconds; ++second) settle(1);
-    const bool written = write("sms-sign-in.png", *screen->view());
+    const bool written = write("sms-sign-in.png", window_);
     host_.dismissViewControllerAnimated(false);
     app::AppContextManagement::shareAppContextManagement().setIsFirstLoginMesg(false);
     settle(1);
@@ -66,7 +66,7 @@ bool AccountScene::writeSheets(const Writer& write) {
     auto registration = std::make_shared<app::UserRegisterViewController>();
     host_.presentViewController(formSheet(registration), false);
     settle(1);
-    bool written = write("registration.png", *registration->view());
+    bool written = write("registration.png", window_);
     host_.dismissViewControllerAnimated(false);
     settle(1);
 
@@ -76,7 +76,7 @@ bool AccountScene::writeSheets(const Writer& write) {
     recovery->pushViewController(password, false);
     settle(1);
     password->passwordTxfield()->setText("Velora2026!");
-    written = write("new-password.png", *password->view()) && written;
+    written = write("new-password.png", window_) && written;
     host_.dismissViewControllerAnimated(false);
     MFMessageComposeViewController::setCanSendText(false);
     settle(1);

@@ -5,6 +5,7 @@
 
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIViewController.h"
+#include "platform/ui/UIWindow.h"
 #include "tools/screens/SceneClock.h"
 #include "tools/screens/Namespace.h"
 
@@ -19,12 +20,14 @@ class AccountScene {
 public:
     using Writer = std::function<bool(const std::string& fileName, UIView& shown)>;
 
-    AccountScene(UIViewController& host, SceneClock& clock) : host_(host), clock_(clock) {}
+    // The screens are presented over the window's root controller.
+    AccountScene(UIWindow& window, SceneClock& clock) : window_(window), host_(*window.rootViewController()), clock_(clock) {}
 
     // Writes the pictures of the whole screen and takes the screens away again.
     bool writeScreens(const Writer& write);
 
 private:
+    UIWindow& window_;
     UIViewController& host_;
     SceneClock& clock_;
 

@@ -107,7 +107,7 @@ int ScreensProgram::run() {
     window_->setRootViewController(host_);
     written = PickerScene(*host_).writeScreens(writeView) && written;
     written = CredentialsScene(*window_).writeForm(writeView) && written;
-    written = AccountScene(*host_, *clock_).writeScreens([this](const std::string& name, UIView& shown) {
+    written = AccountScene(*window_, *clock_).writeScreens([this](const std::string& name, UIView& shown) {
         return writeScreen(name, shown);
     }) && written;
     // The whole application in a window of its own, pictured as the screen
