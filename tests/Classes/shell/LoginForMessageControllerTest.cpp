@@ -14,12 +14,14 @@
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/shell/LoginForMessageController.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/ui/ResourceBundle.h"
+#include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/stores/DeviceStorePaths.h"
 #include "platform/ui/testing/ScreenText.h"
@@ -341,6 +343,22 @@ TEST_F(LoginForMessageControllerTest, TheSignInCompletesOnTheSecondOfDiskSizeAnd
         host->presentViewController(navigation, false);
         pump();
     }
+}
+
+TEST_F(LoginForMessageControllerTest, AFormThatGoesMidCountdownLeavesNoTimerOrObserverBehind) {
+    askForCode(kOtherOperatorNumber);
+    ASSERT_TRUE(heardAlert(LoginForMessageController::kSendFailedMessage));
+    testsupport::dismissVisibleAlerts();
+    const std::weak_ptr<LoginForMessageView> gone = controller->loginForMessage();
+    const std::weak_ptr<LoginForMessageController> goneController = controller;
+    navigation->popViewControllerAnimated(false);
+    controller = nullptr;
+    pump();
+    EXPECT_TRUE(gone.expired()) << "the countdown holds the form weakly";
+    EXPECT_TRUE(goneController.expired());
+    tick(60);
+    NotificationCenter::defaultCenter().post(UIKeyboard::kWillHideNotification);
+    pump();
 }
 
 TEST_F(LoginForMessageControllerTest, TheReturnAreaGoesBackToThePasswordScreen) {
