@@ -219,22 +219,39 @@ void SignInService::smsCode(const Request& request, Response& response) {
 void SignInService::dynamicPassword(const Request& request, Response& response) {
     std::lock_guard lock(mutex_);
     auto fields = bodyFields(request.body);
+    const std::string& account = fields["account"];
     std::string code = kAasNotRegistered;
-    if (fields["account"] == subscriber_.account) {
-        const Bytes random = SecureRandom::bytes(4);
-        std::uint32_t number = 0;
-        for (std::uint8_t byte : random) number = number << 8 | byte;
-        char digits[7];
-        std::snprintf(digits, sizeof digits, "%06u", static_cast<unsigned>(number % 1000000));
-        smsCode_ = SmsCode{digits, Clock::current().now()};
-        outbox_.send(subscriber_.account, digits);
+    if (account == subscriber_.account && smsSentWithinResendInterval(account)) {
+        code = kSmsTooSoon;
+    } else if (account == subscriber_.account) {
+        const TimePoint now = Clock::current().now();
+        smsCode_ = SmsCode{newSmsCode(), now};
+        lastSmsSent_[account] = now;
+        outbox_.send(account, smsCode_->code);
         code = kAasOk;
     }
     response.set_content(rootRecord({{"return", code}}), kXmlType);
 }
 
+bool SignInService::smsSentWithinResendInterval(const std::string& account) const {
+    const auto sent = lastSmsSent_.find(account);
+    return sent != lastSmsSent_.end() && Clock::current().now() - sent->second < settings_.smsResendInterval;
+}
+
+std::string SignInService::newSmsCode() const {
+    std::uint32_t number = 0;
+    for (std::uint8_t byte : SecureRandom::bytes(4)) number = number << 8 | byte;
+    char digits[7];
+    std::snprintf(digits, sizeof digits, "%06u", static_cast<unsigned>(number % 1000000));
+    return digits;
+}
+
 bool SignInService::takeSmsCode(const std::string& code) {
-    if (!smsCode_ || smsCode_->code != code) return false;
+    if (!smsCode_) return false;
+    if (smsCode_->code != code) {
+        if (++smsCode_->wrongTries >= settings_.wrongSmsCodesAllowed) smsCode_.reset();
+        return false;
+    }
     const bool fresh = Clock::current().now() - smsCode_->issued <= settings_.smsCodeLifetime;
     smsCode_.reset();
     return fresh;

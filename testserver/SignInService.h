@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,9 +27,11 @@ namespace velora::testserver {
 // ".json" paths) and the account-management proxy. The portal counts wrong
 // passwords and, after a set number, wants the picture code until a sign-in
 // succeeds: 421 while a sign-in comes without a code, 420 for a wrong one;
-// each picture request draws a fresh code with a fresh id. The SMS one-time password ("/tellin/getDyncPasswd.do") goes to
-// the outbox, and the authentication server takes it (pin type "5") once,
-// within its lifetime on the platform clock. The authentication token
+// each picture request draws a fresh code with a fresh id. The SMS one-time
+// password ("/tellin/getDyncPasswd.do") goes to the outbox, at most once per
+// resend interval for a number, and the authentication server takes it (pin
+// type "5") once, within its lifetime on the platform clock, and not after a
+// set number of wrong codes. The authentication token
 // it issues becomes the cloud account's token, so the cloud server's requests
 // are authorised by it. Handlers run on the server's worker threads; the
 // subscriber and the switches are guarded.
@@ -43,6 +46,10 @@ public:
         std::string iPadAppointCode = ServiceSettings::kIPadAppointCode;
         int wrongPasswordsBeforePictureCode = 3;
         std::chrono::seconds smsCodeLifetime{300};
+        // A number gets no second code within this time of the last one.
+        std::chrono::seconds smsResendInterval{59};
+        // Wrong codes after which the code sent last no longer signs in.
+        int wrongSmsCodesAllowed = 5;
     };
 
     static constexpr const char* kBusyStatus = "200000503";
@@ -53,6 +60,8 @@ public:
     };
     static constexpr const char* kProxyPath = "/miniBuzi/subsProxy";
     static constexpr const char* kSmsCodePath = "/tellin/getDyncPasswd.do";
+    // The code request's answer within the resend interval.
+    static constexpr const char* kSmsTooSoon = "9431";
 
     // The account outlives the service.
     SignInService(Settings settings, TestSubscriber subscriber, CloudAccount& account);
@@ -87,8 +96,10 @@ private:
     struct SmsCode {
         std::string code;
         TimePoint issued;
+        int wrongTries = 0;
     };
     std::optional<SmsCode> smsCode_;
+    std::map<std::string, TimePoint> lastSmsSent_;
     SmsOutbox outbox_;
 
     void portalSignIn(const Request& request, Response& response);
@@ -102,8 +113,11 @@ private:
 
     std::string portalRefusal(const Request& request);
     bool pictureCodeWanted() const;
-    // True once for the code last sent, within its lifetime.
+    // True once for the code last sent, within its lifetime; a wrong code
+    // counts against it.
     bool takeSmsCode(const std::string& code);
+    bool smsSentWithinResendInterval(const std::string& account) const;
+    std::string newSmsCode() const;
     bool credentialAccepted(const std::string& pinType, const std::string& credential);
     bool digestMatches(const Request& request) const;
     std::string portalSuccess(const Request& request);

@@ -137,7 +137,11 @@ void Common::clearPic() const {
 
 ArrayRef Common::readPic() const {
     const Value account = UserDefaults::standardUserDefaults().stringForKey(kUserNameKey);
-    const auto path = userFile(account.isString() ? std::optional(account.string()) : std::nullopt, kPicListSuffix);
+    return account.isString() ? readPic(account.string()) : Array::make();
+}
+
+ArrayRef Common::readPic(const std::string& account) const {
+    const auto path = userFile(account, kPicListSuffix);
     return path ? SavedList::readArchive(*path, kPicListKey) : Array::make();
 }
 

@@ -95,6 +95,8 @@ public:
     void savePic(const ArrayRef& list) const;
     void clearPic() const;
     ArrayRef readPic() const;
+    // The list saved under the given account (the one signing in).
+    ArrayRef readPic(const std::string& account) const;
 
     // The bundle picture of the lower-cased suffix, else "png", "mp3", "mov"
     // or "defautldoc" by the suffix as given.

@@ -283,6 +283,7 @@ TEST_F(SignInServiceTest, TheSwitchedStatusAnswersTheNextPortalSignInOnly) {
 }
 
 TEST_F(SignInServiceTest, TheSmsPasswordGoesToTheOutboxAndSignsInOnceWithinItsLifetime) {
+    auto clock = velora::platform::ManualClock::install();
     auto ask = [&](const std::string& account) {
         return plain->Post(SignInService::kSmsCodePath, "<root><account>" + account + "</account></root>", "text/xml")
             ->body;
@@ -303,10 +304,43 @@ TEST_F(SignInServiceTest, TheSmsPasswordGoesToTheOutboxAndSignsInOnceWithinItsLi
     aasSignIn(*code, "411", "5");
     EXPECT_EQ(service.subscriber().aasToken, issued) << "taken once";
 
-    auto clock = velora::platform::ManualClock::install();
-    ask(subscriber.account);
+    clock->advance(kSettings.smsResendInterval);
+    EXPECT_NE(ask(subscriber.account).find("<return>0</return>"), std::string::npos);
     clock->advance(kSettings.smsCodeLifetime + std::chrono::seconds(1));
     aasSignIn(*service.outbox().lastTextTo(subscriber.account), "411", "5");
     velora::platform::Clock::install(nullptr);
     EXPECT_EQ(service.subscriber().aasToken, issued) << "expired";
+}
+
+TEST_F(SignInServiceTest, AnSmsPasswordIsSentOncePerResendIntervalAndDiesAfterFiveWrongCodes) {
+    auto clock = velora::platform::ManualClock::install();
+    auto ask = [&] {
+        return plain->Post(SignInService::kSmsCodePath, "<root><account>" + subscriber.account + "</account></root>",
+                           "text/xml")
+            ->body;
+    };
+    EXPECT_NE(ask().find("<return>0</return>"), std::string::npos);
+    clock->advance(kSettings.smsResendInterval - std::chrono::seconds(1));
+    EXPECT_NE(ask().find("<return>9431</return>"), std::string::npos);
+    EXPECT_EQ(service.outbox().messages().size(), 1u) << "no second code within the interval";
+    clock->advance(std::chrono::seconds(1));
+    EXPECT_NE(ask().find("<return>0</return>"), std::string::npos);
+    ASSERT_EQ(service.outbox().messages().size(), 2u);
+
+    const std::string code = *service.outbox().lastTextTo(subscriber.account);
+    const std::string wrong = code == "000000" ? "111111" : "000000";
+    for (int attempt = 0; attempt < kSettings.wrongSmsCodesAllowed - 1; ++attempt) aasSignIn(wrong, "411", "5");
+    aasSignIn(code, "411", "5");
+    const std::string issued = account.token();
+    EXPECT_NE(issued, CloudAccount::kDefaultToken) << "four wrong codes leave the code alive";
+
+    clock->advance(kSettings.smsResendInterval);
+    ask();
+    const std::string next = *service.outbox().lastTextTo(subscriber.account);
+    for (int attempt = 0; attempt < kSettings.wrongSmsCodesAllowed; ++attempt) {
+        aasSignIn(next == "000000" ? "111111" : "000000", "411", "5");
+    }
+    aasSignIn(next, "411", "5");
+    velora::platform::Clock::install(nullptr);
+    EXPECT_EQ(service.subscriber().aasToken, issued) << "dead after the fifth wrong code";
 }

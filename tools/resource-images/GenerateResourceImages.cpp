@@ -24,6 +24,7 @@
 #include "tools/resource-images/CollageArtwork.h"
 #include "tools/resource-images/GuideArtwork.h"
 #include "tools/resource-images/SignInArtwork.h"
+#include "tools/resource-images/SmsSignInArtwork.h"
 
 namespace {
 
@@ -408,6 +409,7 @@ bool draw(const Picture& picture, const std::filesystem::path& folder) {
         velora::tools::drawSignInPicture(context, {picture.width, picture.height}, picture.name, picture.kind);
     }
     else if (picture.kind == "markoverlay") drawMarkOverlay(context, picture);
+    else if (picture.kind == "smssignin") velora::tools::drawSmsSignInBackground(context, {picture.width, picture.height});
     // Nothing at all: a place that shows no picture.
     else if (picture.kind != "clear") return false;
     auto image = bitmap->image();

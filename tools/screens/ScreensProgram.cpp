@@ -10,6 +10,7 @@
 #include "Classes/filemanager/YBProgressShow.h"
 #include "Classes/uikit/WidgetSheet.h"
 #include "tools/screens/SceneClock.h"
+#include "tools/screens/AccountScene.h"
 #include "tools/screens/ApplicationScene.h"
 #include "tools/screens/CollageScene.h"
 #include "tools/screens/CredentialsScene.h"
@@ -109,6 +110,7 @@ int ScreensProgram::run() {
     written = PickerScene(*host_).writeScreens(writeView) && written;
     written = CredentialsScene(*window_).writeForm(writeView) && written;
     written = ShellPagesScene(*window_, *clock_).writeScreens(writeView) && written;
+    written = AccountScene(*window_, *clock_).writeScreens(writeView) && written;
     // The whole application in a window of its own, pictured as the screen
     // shows it (its 2G prompt stands beside the window).
     written = ApplicationScene(loopback, *clock_).writeScreens([this](const std::string& name, UIView& shown) {

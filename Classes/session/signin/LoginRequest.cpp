@@ -267,7 +267,8 @@ void LoginRequest::handleResponse(const DictRef& reply, int type, int status) {
         case Login::CloudRequestCredentialLoginAas: tokenReplied(dict, status); break;
         case Login::CloudRequestGetDyncPasswordXml:
             ConsoleLog::write(format("MESSAGE_DO_AAS_GET_DYNC_PASSWORD:%@ ==%d", LogMask::value(Value(dict)), status));
-            tell(type, status == kFailed ? kFailed : dict->get("return").intValue());
+            // A refusal comes as -1 too; its own code tells it from a failed exchange.
+            tell(type, status == kFailed && dict->get("return").isNil() ? kFailed : dict->get("return").intValue());
             break;
         case Login::CloudRequestRegisterAndLoginAas:
             ConsoleLog::write(format("LOGIN_DO_AAS_REGISTERANDLOGIN :%@", LogMask::value(Value(dict))));

@@ -22,6 +22,12 @@ public:
     // Where the remembered password lives in the keychain.
     static constexpr const char* kKeychainService = "velora.rememberedPassword";
     static constexpr const char* kSmsServiceNumber = "10658000";
+    // Registration and recovery happen outside the application: on the
+    // messaging product's web pages (both over https, as they take
+    // passwords) or by a text message to customer service.
+    static constexpr const char* kWebRegisterAddress = "https://im.kelvara.example/account/registervl/";
+    static constexpr const char* kWebRecoveryAddress = "https://account.kelvara.example/password/find/";
+    static constexpr const char* kCustomerServiceNumber = "10080";
 
     static constexpr const char* kFileName = "SignInSettings.plist";
     static constexpr const char* kApplicationIdKey = "ApplicationId";
@@ -40,6 +46,9 @@ public:
     std::string smsRequestValue = kSmsRequestValue;
     std::string keychainService = kKeychainService;
     std::string smsServiceNumber = kSmsServiceNumber;
+    std::string webRegisterAddress = kWebRegisterAddress;
+    std::string webRecoveryAddress = kWebRecoveryAddress;
+    std::string customerServiceNumber = kCustomerServiceNumber;
     // False signs in against the loopback server set, true against the release set.
     bool releaseServerSet = false;
 
