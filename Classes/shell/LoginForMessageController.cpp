@@ -35,7 +35,8 @@ LoginForMessageController::~LoginForMessageController() {
 
 void LoginForMessageController::viewDidLoad() {
     UIViewController::viewDidLoad();
-    view()->setFrame({{0, 0}, {1024, 768}});
+    // The form fills the application's frame, below the status bar.
+    view()->setFrame({{0, 0}, UIScreen::mainScreen().applicationFrame().size});
     view()->setBackgroundColor(UIColor::clearColor());
     buildForm();
     const auto self = std::dynamic_pointer_cast<LoginForMessageController>(shared_from_this());
@@ -47,7 +48,7 @@ void LoginForMessageController::viewDidLoad() {
 }
 
 void LoginForMessageController::buildForm() {
-    loginForMessage_ = LoginForMessageView::initWithFrame({{0, 0}, {1024, 768}});
+    loginForMessage_ = LoginForMessageView::initWithFrame(view()->bounds());
     loginForMessage_->setLogin_delegate(std::dynamic_pointer_cast<LoginForMessageController>(shared_from_this()));
     loginForMessage_->setNavigationController(navigationController());
     view()->addSubview(loginForMessage_);

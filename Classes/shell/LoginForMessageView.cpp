@@ -24,7 +24,7 @@ constexpr const char* kNumberPlaceholder = "请输入手机号（仅支持Kelvar
 constexpr const char* kCodePlaceholder = "请输入动态密码";
 constexpr const char* kSignInTitle = "登  录";
 constexpr int kImageCaps = 5;
-constexpr CGFloat kFieldFontSize = 18;
+constexpr CGFloat kFieldFontSize = 17;
 
 std::shared_ptr<UITextField> makeField(CGRect frame, const char* placeholder) {
     auto field = std::make_shared<UITextField>(frame);
@@ -69,7 +69,7 @@ void LoginForMessageView::observeKeyboard() {
 
 void LoginForMessageView::buildBackground() {
     const UIImageRef picture = UIImage::imageNamed("LoginMessage_bg.png");
-    auto background = std::make_shared<UIImageView>(CGRect{{0, 0}, {1024, 768}});
+    auto background = std::make_shared<UIImageView>(bounds());
     background->setImage(picture ? picture->stretchableImageWithLeftCapWidth(kImageCaps, kImageCaps) : nullptr);
     addSubview(background);
 }

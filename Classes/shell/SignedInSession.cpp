@@ -1,6 +1,7 @@
 #include "Classes/shell/SignedInSession.h"
 
 #include "Classes/session/AppContextManagement.h"
+#include "Classes/session/Common.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "Classes/shell/RootViewController.h"
@@ -13,7 +14,7 @@ void SignedInSession::start() {
     RootViewController::shareRootViewController()->checkLoginType();
     AppContextManagement& session = AppContextManagement::shareAppContextManagement();
     session.setGuestUser("1");
-    UserDefaults::standardUserDefaults().setObject(Value("1"), "loginType");
+    UserDefaults::standardUserDefaults().setObject(Value("1"), Common::kLoginTypeKey);
     session.setOnline("1");
     session.setLoginType("1");
     UIApplication::sharedApplication().setStatusBarHidden(false);

@@ -7,17 +7,18 @@
 #include "Classes/session/Common.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/session/statistics/NDRecordStatistics.h"
-#include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
-#include "Classes/session/transfers/Uploader.h"
+#include "Classes/shell/LoginForMessageController.h"
+#include "Classes/shell/RetrievePasswordViewController.h"
 #include "Classes/shell/RootViewController.h"
+#include "Classes/shell/SignedInSession.h"
+#include "Classes/shell/UserRegisterViewController.h"
 #include "Classes/uikit/UIColorExtend.h"
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIAlertView.h"
-#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIImage.h"
@@ -48,6 +49,7 @@ constexpr CGRect kRecoveryFrame{{750, 475}, {140, 40}};
 constexpr CGRect kSignInFrame{{574, 419}, {140, 42}};
 constexpr CGRect kSmsSignInFrame{{738, 220}, {147, 45}};
 constexpr CGRect kRegisterFrame{{733, 419}, {140, 42}};
+constexpr CGRect kNarrowSheetFrame{{380, 120}, {320, 460}};
 constexpr CGRect kButtonLabelFrame{{0, 0}, {140, 40}};
 constexpr int kBackgroundCap = 5;
 constexpr CGFloat kPasswordFontSize = 16;
@@ -236,11 +238,20 @@ void UserLoginViewController::remberLogin() {
 
 void UserLoginViewController::changeTextFiled() { userPassWord_->becomeFirstResponder(); }
 
-void UserLoginViewController::testLogin() {}
+void UserLoginViewController::testLogin() {
+    navigationController()->pushViewController(std::make_shared<LoginForMessageController>(), false);
+}
 
-void UserLoginViewController::setPassWord() {}
+void UserLoginViewController::setPassWord() { presentNarrowSheet(std::make_shared<RetrievePasswordViewController>()); }
 
-void UserLoginViewController::userReg() {}
+void UserLoginViewController::userReg() { presentNarrowSheet(std::make_shared<UserRegisterViewController>()); }
+
+void UserLoginViewController::presentNarrowSheet(std::shared_ptr<UIViewController> root) {
+    auto sheet = std::make_shared<UINavigationController>(std::move(root));
+    sheet->setModalPresentationStyle(UIModalPresentationStyle::FormSheet);
+    presentViewController(sheet, true);
+    if (auto frame = sheet->view()->superview()) frame->setFrame(kNarrowSheetFrame);
+}
 
 bool UserLoginViewController::textFieldShouldReturn(UITextField& textField) {
     if (&textField == userNameField_.get()) changeTextFiled();
@@ -328,14 +339,7 @@ void UserLoginViewController::signedIn() {
 void UserLoginViewController::loginSuccess() {
     ++loginSuccessCount_;
     if (progressHUD_) progressHUD_->hide(true);
-    RootViewController::shareRootViewController()->checkLoginType();
-    session().setGuestUser("1");
-    UserDefaults::standardUserDefaults().setObject(Value("1"), Common::kLoginTypeKey);
-    session().setOnline("1");
-    session().setLoginType("1");
-    UIApplication::sharedApplication().setStatusBarHidden(false);
-    Uploader::sharedUploaderWithTarget(this).reloadUploadData();
-    Downloader::sharedDownloaderWithTarget(nullptr).reloadDownloadData();
+    SignedInSession::start();
     Common::readPhotoURL();
     dismissViewControllerAnimated(true);
     // The screen goes with its presentation; the backup start keeps it.

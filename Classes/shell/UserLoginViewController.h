@@ -67,8 +67,8 @@ public:
     void userLogin();
     void remberLogin();
     void changeTextFiled();
-    // SMS sign-in, password recovery and registration: their screens are
-    // not opened from here yet.
+    // SMS sign-in, pushed; password recovery and registration, each on a
+    // narrow form sheet of its own.
     void testLogin();
     void setPassWord();
     void userReg();
@@ -131,6 +131,7 @@ private:
     void signedIn();
     void openVerificationView();
     void moveForm(CGPoint centre);
+    void presentNarrowSheet(std::shared_ptr<UIViewController> root);
     static void showAlert(const char* title, const char* message);
 };
 

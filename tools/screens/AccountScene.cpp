@@ -6,9 +6,9 @@
 #include "Classes/shell/RetrievePasswordViewController.h"
 #include "Classes/shell/UserRegisterViewController.h"
 #include "platform/ui/MFMessageComposeViewController.h"
-#include "platform/ui/UIApplication.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIResponder.h"
+#include "platform/ui/UIScreen.h"
 #include "tools/screens/ScreensLoopback.h"
 
 namespace velora::screens {
@@ -27,13 +27,10 @@ std::shared_ptr<UINavigationController> formSheet(const std::shared_ptr<UIViewCo
 
 }  // namespace
 
-// The sign-in screens show without the status bar; the sheets over them too.
 bool AccountScene::writeScreens(const Writer& write) {
     clock_.pin();
-    UIApplication::sharedApplication().setStatusBarHidden(true);
     bool written = writeSmsSignIn(write);
     written = writeSheets(write) && written;
-    UIApplication::sharedApplication().setStatusBarHidden(false);
     clock_.unpin();
     return written;
 }
@@ -47,7 +44,7 @@ void AccountScene::settle(double seconds) {
 bool AccountScene::writeSmsSignIn(const Writer& write) {
     app::AppContextManagement::shareAppContextManagement().setIsFirstLoginMesg(true);
     auto screen = std::make_shared<UIViewController>();
-    auto form = app::LoginForMessageView::initWithFrame({{0, 0}, {1024, 768}});
+    auto form = app::LoginForMessageView::initWithFrame({{0, 0}, UIScreen::mainScreen().applicationFrame().size});
     screen->view()->addSubview(form);
     host_.presentViewController(screen, false);
     form->loginTextField()->setText("13800138000");

@@ -18,6 +18,9 @@
 #include "Classes/session/VersionCheckSettings.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
+#include "Classes/shell/LoginForMessageController.h"
+#include "Classes/shell/RetrievePasswordViewController.h"
+#include "Classes/shell/UserRegisterViewController.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UserDefaults.h"
@@ -544,3 +547,33 @@ TEST_F(UserLoginViewControllerTest, TheFormAndThePanelAreDrawnWhereTheyBelong) {
 }
 
 }  // namespace
+
+// The SMS sign-in comes on the same navigation controller; recovery and
+// registration each on a narrow sheet of its own, which "返回" closes.
+TEST_F(UserLoginViewControllerTest, OpensTheSmsSignInAndTheNarrowSheets) {
+    present();
+    auto navigation = screen->navigationController();
+    screen->testLogin();
+    driver->settle();
+    EXPECT_TRUE(std::dynamic_pointer_cast<LoginForMessageController>(navigation->topViewController()));
+    navigation->popViewControllerAnimated(false);
+    driver->settle();
+
+    const auto sheetRoot = [&] {
+        auto sheet = std::dynamic_pointer_cast<UINavigationController>(screen->presentedViewController());
+        return sheet ? sheet->viewControllers().front() : nullptr;
+    };
+    for (const bool recovery : {true, false}) {
+        SCOPED_TRACE(recovery ? "recovery" : "registration");
+        recovery ? screen->setPassWord() : screen->userReg();
+        driver->advance(1);
+        auto shown = sheetRoot();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(recovery, std::dynamic_pointer_cast<RetrievePasswordViewController>(shown) != nullptr);
+        EXPECT_EQ(!recovery, std::dynamic_pointer_cast<UserRegisterViewController>(shown) != nullptr);
+        EXPECT_EQ(shown->navigationController()->view()->superview()->frame(), (CGRect{{380, 120}, {320, 460}}));
+        driver->tap(*driver->viewWithText("返回"));
+        driver->advance(1);
+        EXPECT_FALSE(screen->presentedViewController());
+    }
+}

@@ -23,10 +23,12 @@ TEST_F(AccountSceneTest, SmsSignInRegistrationAndNewPasswordShowAsReviewed) {
     };
     // The number's white box under the field, the return label's blue under
     // the transparent button, and the code button, disabled while it counts.
-    EXPECT_TRUE(TestPictures::near(pixel(form, 860, 338), pixel(form, 700, 350), 8));
-    const auto label = pixel(form, 536, 242.5);
+    // The form lies below the status bar.
+    const double top = 20;
+    EXPECT_TRUE(TestPictures::near(pixel(form, 860, top + 338), pixel(form, 700, top + 350), 8));
+    const auto label = pixel(form, 536, top + 242.5);
     EXPECT_GT(label.b, label.r + 60) << "the blue arrow of 返回账号登录";
-    EXPECT_FALSE(TestPictures::near(pixel(form, 750, 395), pixel(form, 700, 350), 24));
+    EXPECT_FALSE(TestPictures::near(pixel(form, 750, top + 395), pixel(form, 700, top + 350), 24));
 
     // The 320 x 460 sheets in the middle of the dimmed screen.
     const Image& registration = pictures.at("registration.png");
