@@ -29,7 +29,9 @@ namespace velora::testserver {
 // the outbox, and the authentication server takes it (pin type "5") once,
 // within its lifetime on the platform clock. The authentication token
 // it issues becomes the cloud account's token, so the cloud server's requests
-// are authorised by it. Handlers run on the server's worker threads; the
+// are authorised by it. The sign-out ("/tellin/usr/puc/ispace/topc/logout.do")
+// returns 0 for the authentication token last issued, -1 for any other or
+// while sign-outs are refused. Handlers run on the server's worker threads; the
 // subscriber and the switches are guarded.
 class SignInService {
 public:
@@ -50,6 +52,7 @@ public:
     static constexpr const char* kPictureCode = "7364";
     static constexpr const char* kProxyPath = "/miniBuzi/subsProxy";
     static constexpr const char* kSmsCodePath = "/tellin/getDyncPasswd.do";
+    static constexpr const char* kSignOutPath = "/tellin/usr/puc/ispace/topc/logout.do";
 
     // The account outlives the service.
     SignInService(Settings settings, TestSubscriber subscriber, CloudAccount& account);
@@ -61,6 +64,8 @@ public:
     void setBusy(bool busy);
     // The portal wants the picture code (420 without it, 421 when wrong).
     void setRequirePictureCode(bool required);
+    // Every sign-out is answered with a refusal.
+    void setRefuseSignOut(bool refused);
     // The one-time passwords sent, for tests to read.
     const SmsOutbox& outbox() const { return outbox_; }
 
@@ -74,6 +79,7 @@ private:
     TestSubscriber subscriber_;
     bool busy_ = false;
     bool requirePictureCode_ = false;
+    bool refuseSignOut_ = false;
     int wrongPasswords_ = 0;
     struct SmsCode {
         std::string code;
@@ -90,6 +96,7 @@ private:
     void tokenLogin(const Request& request, Response& response);
     void tokenJson(const Request& request, Response& response);
     void accountProxy(const Request& request, Response& response);
+    void signOut(const Request& request, Response& response);
 
     std::string portalRefusal(const Request& request);
     bool pictureCodeWanted() const;
