@@ -12,7 +12,6 @@
 #include "Classes/shell/BigImageViewController.h"
 #include "Classes/shell/BlankViewController.h"
 #include "Classes/shell/CloudAppViewController.h"
-#include "Classes/shell/SettingViewController.h"
 #include "Classes/shell/UserLoginViewController.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UILabel.h"
@@ -43,8 +42,6 @@ protected:
 const StandInCase kStandIns[] = {
     {"CloudAppViewController",
      [] { return std::make_shared<CloudAppViewController>(CloudAppViewController::kNibName); }, "云应用", true},
-    {"SettingViewController",
-     [] { return std::make_shared<SettingViewController>(SettingViewController::kNibName); }, "设置", false},
     {"BigImageViewController", [] { return std::make_shared<BigImageViewController>(); }, "图片", false},
     {"UserLoginViewController",
      [] { return std::make_shared<UserLoginViewController>(UserLoginViewController::kNibName); }, "登录", false},
