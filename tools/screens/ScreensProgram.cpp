@@ -24,6 +24,7 @@
 #include "tools/screens/MessageRecordsScene.h"
 #include "tools/screens/ScreensLoopback.h"
 #include "tools/screens/PlatformScreensScene.h"
+#include "tools/screens/SettingsScene.h"
 #include "tools/screens/ShareScene.h"
 #include "tools/screens/TencentScene.h"
 #include "tools/screens/TransferScene.h"
@@ -106,6 +107,7 @@ int ScreensProgram::run() {
     window_->setRootViewController(host_);
     written = PickerScene(*host_).writeScreens(writeView) && written;
     written = CredentialsScene(*window_).writeForm(writeView) && written;
+    written = SettingsScene(*window_, *host_, *clock_).writeSettings(writeView) && written;
     // The whole application in a window of its own, pictured as the screen
     // shows it (its 2G prompt stands beside the window).
     written = ApplicationScene(loopback, *clock_).writeScreens([this](const std::string& name, UIView& shown) {
