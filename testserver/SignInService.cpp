@@ -31,6 +31,7 @@ constexpr std::size_t kAesKeyLength = 16;
 constexpr const char* kAasOk = "0";
 constexpr const char* kAasBadCredential = "421";
 constexpr const char* kAasNotRegistered = "2002";
+constexpr const char* kSignOutRefused = "-1";
 constexpr const char* kTokenOk = "0";
 constexpr const char* kTokenBadCredential = "1001";
 constexpr const char* kTokenNotOpened = "1100";
@@ -102,6 +103,7 @@ void SignInService::install(TestServer& server) {
     server.route("GET", "/login.xml", bind(&SignInService::tokenLogin));
     server.routeRegex("GET", "/[A-Za-z]+\\.json", bind(&SignInService::tokenJson));
     server.route("POST", kProxyPath, bind(&SignInService::accountProxy));
+    server.route("POST", kSignOutPath, bind(&SignInService::signOut));
 }
 
 TestSubscriber SignInService::subscriber() const {
@@ -132,6 +134,11 @@ std::optional<SignInService::PictureCode> SignInService::lastPictureCode() const
 void SignInService::answerNextPortalSignInWith(const std::string& status) {
     std::lock_guard lock(mutex_);
     nextPortalStatus_ = status;
+}
+
+void SignInService::setRefuseSignOut(bool refused) {
+    std::lock_guard lock(mutex_);
+    refuseSignOut_ = refused;
 }
 
 void SignInService::portalSignIn(const Request& request, Response& response) {
@@ -351,6 +358,14 @@ void SignInService::accountProxy(const Request& request, Response& response) {
         reply.insert(reply.end(), {{"status", subscriber_.registeredAtAas ? "1" : "0"}, {"operDate", "20240101"}});
     }
     response.set_content(rootRecord(reply), kXmlType);
+}
+
+// The token stays valid: the client forgets it, the server need not.
+void SignInService::signOut(const Request& request, Response& response) {
+    std::lock_guard lock(mutex_);
+    auto fields = bodyFields(request.body);
+    const bool confirmed = !refuseSignOut_ && !subscriber_.aasToken.empty() && fields["token"] == subscriber_.aasToken;
+    response.set_content(rootRecord({{"return", confirmed ? kAasOk : kSignOutRefused}}), kXmlType);
 }
 
 }  // namespace velora::testserver

@@ -33,7 +33,9 @@ namespace velora::testserver {
 // type "5") once, within its lifetime on the platform clock, and not after a
 // set number of wrong codes. The authentication token
 // it issues becomes the cloud account's token, so the cloud server's requests
-// are authorised by it. Handlers run on the server's worker threads; the
+// are authorised by it. The sign-out ("/tellin/usr/puc/ispace/topc/logout.do")
+// returns 0 for the authentication token last issued, -1 for any other or
+// while sign-outs are refused. Handlers run on the server's worker threads; the
 // subscriber and the switches are guarded.
 class SignInService {
 public:
@@ -62,6 +64,7 @@ public:
     static constexpr const char* kSmsCodePath = "/tellin/getDyncPasswd.do";
     // The code request's answer within the resend interval.
     static constexpr const char* kSmsTooSoon = "9431";
+    static constexpr const char* kSignOutPath = "/tellin/usr/puc/ispace/topc/logout.do";
 
     // The account outlives the service.
     SignInService(Settings settings, TestSubscriber subscriber, CloudAccount& account);
@@ -77,6 +80,8 @@ public:
     std::optional<PictureCode> lastPictureCode() const;
     // The next portal sign-in is answered with this status, once.
     void answerNextPortalSignInWith(const std::string& status);
+    // Every sign-out is answered with a refusal.
+    void setRefuseSignOut(bool refused);
     // The one-time passwords sent, for tests to read.
     const SmsOutbox& outbox() const { return outbox_; }
 
@@ -90,6 +95,7 @@ private:
     TestSubscriber subscriber_;
     bool busy_ = false;
     bool requirePictureCode_ = false;
+    bool refuseSignOut_ = false;
     int wrongPasswords_ = 0;
     std::optional<PictureCode> pictureCode_;
     std::optional<std::string> nextPortalStatus_;
@@ -110,6 +116,7 @@ private:
     void tokenLogin(const Request& request, Response& response);
     void tokenJson(const Request& request, Response& response);
     void accountProxy(const Request& request, Response& response);
+    void signOut(const Request& request, Response& response);
 
     std::string portalRefusal(const Request& request);
     bool pictureCodeWanted() const;

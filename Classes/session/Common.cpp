@@ -228,7 +228,10 @@ void Common::alertViewClickedButtonAtIndex(UIAlertView& alertView, int buttonInd
         realLoginOut();
         return;
     }
-    if (buttonIndex != kOpenStoreButton) return;
+    if (buttonIndex == kOpenStoreButton) openStorePage();
+}
+
+void Common::openStorePage() {
     const VersionCheckSettings& settings = VersionCheckSettings::shared();
     const std::string address = format(settings.storePageAddress, settings.storeId);
     if (urlOpener_) {
@@ -247,18 +250,22 @@ void Common::isTokenTimeoutCheck(int) {
 
 void Common::realLoginOut() {
     FirstWindow::takeTouches(true);
-    Downloader& downloader = Downloader::sharedDownloaderWithTarget(nullptr);
-    Uploader& uploader = Uploader::sharedUploaderWithTarget(this);
-    if (const auto download = downloader.runningTask()) downloader.autoPauseDownloadTask(download->contentID());
-    if (const auto upload = uploader.runningTask()) uploader.autoPauseUploadTask(upload->taskID());
-    downloader.saveTaskInfo();
-    uploader.saveTaskInfo();
+    pauseAndSaveTransfers();
     forgetSignIn();
     settingSpaceAnimateFlag = true;
     rootSpaceAnimateFlag = true;
     returnToHomeScreen();
     MusicPlayback::stopAndClearAll();
     AppContextManagement::shareAppContextManagement().setIsLogoff(true);
+}
+
+void Common::pauseAndSaveTransfers() {
+    Downloader& downloader = Downloader::sharedDownloaderWithTarget(nullptr);
+    Uploader& uploader = Uploader::sharedUploaderWithTarget(this);
+    if (const auto download = downloader.runningTask()) downloader.autoPauseDownloadTask(download->contentID());
+    if (const auto upload = uploader.runningTask()) uploader.autoPauseUploadTask(upload->taskID());
+    downloader.saveTaskInfo();
+    uploader.saveTaskInfo();
 }
 
 // The remembered account ("userName") stays for the sign-in screen.

@@ -124,6 +124,8 @@ public:
     bool isCheckingVersion() const { return versionRequest_ != nullptr; }
     void requestFinished(velora::transport::TxHTTPRequest& request) override;
     void requestFailed(velora::transport::TxHTTPRequest& request) override;
+    // The product's page in the store, through the URL opener below.
+    void openStorePage();
     // Where the update alert's "确定" opens the store page: the application's
     // openURL: unless a test sets another.
     void setURLOpener(URLOpener opener) { urlOpener_ = std::move(opener); }
@@ -142,6 +144,8 @@ public:
     // is forgotten (the password leaves the keychain), the session cleared,
     // the screens return to a fresh home screen and the music players stop.
     void realLoginOut();
+    // The running download and upload auto-paused, then both queues saved.
+    void pauseAndSaveTransfers();
     // The shell's screens that the sign-out resets, installed by the shell;
     // each part left out is skipped.
     struct SignOutScreens {

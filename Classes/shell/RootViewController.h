@@ -9,6 +9,7 @@
 #include "Classes/Namespace.h"
 #include "Classes/session/ReplyRegistration.h"
 #include "Classes/session/signin/LoginRequestDelegate.h"
+#include "Classes/session/signin/SignOutRequest.h"
 #include "Classes/shell/StatisticsSending.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/NSIndexPath.h"
@@ -73,7 +74,7 @@ public:
     static constexpr const char* kNoSessionPicture = "touxiang.png";
     static constexpr int kHeaderTag = 101;
     static constexpr int kSignInAlertTag = 111;
-    static constexpr int kSignOutRequestType = 1006;
+    static constexpr int kSignOutRequestType = SignOutRequest::kType;
     static constexpr double kTapPauseSeconds = 1.0;
     static constexpr double kAlbumProbeSeconds = 0.3;
     static constexpr double kHeaderReloadSeconds = 1.0;

@@ -525,13 +525,7 @@ void RootViewController::alertViewClickedButtonAtIndex(UIAlertView& alertView, i
         });
     }
     signOutReplies_->registerFor(kSignOutRequestType);
-    const Value realUser = session.realUserID() ? Value(*session.realUserID()) : Value();
-    const int posted = IClient::sharedInstance().postRequest(
-        Dict::make({{"RequestLogoutMsisdn", session.userID() ? Value(*session.userID()) : Value()},
-                    {"RequestLogoutLoginID", realUser},
-                    {"RequestLogoutToken", session.aasLogoutToken() ? Value(*session.aasLogoutToken()) : Value()},
-                    {"RequestLogoutUserID", realUser}}),
-        kSignOutRequestType);
+    const int posted = IClient::sharedInstance().postRequest(SignOutRequest::fields(session), kSignOutRequestType);
     if (posted != 0) signOutReplied();
 }
 

@@ -3,7 +3,10 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIScrollView.h"
+#include "platform/ui/UILabel.h"
 #include "platform/ui/UITableView.h"
+#include "platform/ui/UITableViewCell.h"
+#include "platform/ui/UITextField.h"
 #include "platform/ui/UIToolbar.h"
 #include "Classes/photos/MyScrollView.h"
 #include "Classes/photos/PbPhotoView.h"
@@ -35,6 +38,8 @@ namespace {
 
 // The transfer manager's list while the backup row is off.
 constexpr platform::ui::CGRect kListWithoutBackup{{0, 31}, {320, 410}};
+constexpr platform::ui::CGRect kSettingsQualityCaption{{300, 15}, {100, 40}};
+constexpr platform::ui::CGRect kSettingsCapacity{{413, 64}, {150, 14}};
 
 bool showsImageNamed(const UIView& view, std::initializer_list<const char*> names) {
     const auto* imageView = dynamic_cast<const platform::ui::UIImageView*>(&view);
@@ -68,6 +73,16 @@ void MeantClipping::markTransferScreens(LayoutCheck& check) {
     });
     check.markMeantToClipWhere([](const UIView& view) {
         return dynamic_cast<const platform::ui::UITableView*>(&view) && view.frame() == kListWithoutBackup;
+    });
+}
+
+void MeantClipping::markSettingsSheet(LayoutCheck& check) {
+    check.markMeantToClipWhere([](const UIView& view) {
+        return dynamic_cast<const platform::ui::UITextField*>(&view) && view.frame() == kSettingsQualityCaption &&
+               dynamic_cast<const platform::ui::UITableViewCell*>(view.superview().get());
+    });
+    check.markMeantToClipWhere([](const UIView& view) {
+        return dynamic_cast<const platform::ui::UILabel*>(&view) && view.frame() == kSettingsCapacity;
     });
 }
 

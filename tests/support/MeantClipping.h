@@ -12,6 +12,11 @@ class MeantClipping {
 public:
     MeantClipping() = delete;
 
+    // The settings sheet, drawn to its set geometry: the picture-quality
+    // caption, (300, 15, 100, 40), runs 11 points under its 44-point row,
+    // and the capacity text, (413, 64, 150, 14), 23 points past the
+    // 540-point account header.
+    static void markSettingsSheet(platform::ui::testing::LayoutCheck& check);
     // The transfer screens: the delete button of a row, (285, 3, 38, 38),
     // sticks out of the 320-point row; the backup row's table, 60 points
     // under its 45-point view at y 380, holds a 21-point header and a row,

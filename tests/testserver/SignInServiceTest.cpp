@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -343,4 +344,29 @@ TEST_F(SignInServiceTest, AnSmsPasswordIsSentOncePerResendIntervalAndDiesAfterFi
     aasSignIn(next, "411", "5");
     velora::platform::Clock::install(nullptr);
     EXPECT_EQ(service.subscriber().aasToken, issued) << "dead after the fifth wrong code";
+TEST_F(SignInServiceTest, SignOutConfirmsOnlyTheCurrentTokenAndIsRecorded) {
+    auto signOut = [&](const std::string& token) {
+        auto reply = plain->Post(SignInService::kSignOutPath,
+                                 "<root><msisdn>" + subscriber.account + "</msisdn><loginid>x</loginid><userid>x</userid>"
+                                     "<token>" + token + "</token></root>",
+                                 "text/xml");
+        return reply ? reply->body : "";
+    };
+    const std::string confirmed = "<root><return>0</return></root>";
+    const std::string refused = "<root><return>-1</return></root>";
+    EXPECT_EQ(signOut(""), refused) << "no token issued yet";
+    auto state = service.subscriber();
+    state.aasToken = "CURRENT";
+    service.setSubscriber(state);
+    EXPECT_EQ(signOut("CURRENT"), confirmed);
+    EXPECT_EQ(signOut("OLDER"), refused);
+    EXPECT_EQ(signOut("<root>"), refused);
+    service.setRefuseSignOut(true);
+    EXPECT_EQ(signOut("CURRENT"), refused);
+    service.setRefuseSignOut(false);
+    EXPECT_EQ(signOut("CURRENT"), confirmed);
+    const auto requests = server.recorder().requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const auto& request) { return request.path == SignInService::kSignOutPath; }),
+              6);
 }

@@ -25,6 +25,7 @@
 #include "tools/screens/MessageRecordsScene.h"
 #include "tools/screens/ScreensLoopback.h"
 #include "tools/screens/PlatformScreensScene.h"
+#include "tools/screens/SettingsScene.h"
 #include "tools/screens/ShareScene.h"
 #include "tools/screens/ShellPagesScene.h"
 #include "tools/screens/SignInScene.h"
@@ -111,6 +112,7 @@ int ScreensProgram::run() {
     written = CredentialsScene(*window_).writeForm(writeView) && written;
     written = ShellPagesScene(*window_, *clock_).writeScreens(writeView) && written;
     written = AccountScene(*window_, *clock_).writeScreens(writeView) && written;
+    written = SettingsScene(*window_, *host_, *clock_).writeSettings(writeView) && written;
     // The whole application in a window of its own, pictured as the screen
     // shows it (its 2G prompt stands beside the window).
     written = ApplicationScene(loopback, *clock_).writeScreens([this](const std::string& name, UIView& shown) {

@@ -73,6 +73,7 @@ protected:
         FileManagerLoopbackFixture::SetUp();
         testsupport::MeantClipping::markWidgets(driver.layoutCheck());
         testsupport::MeantClipping::markTransferScreens(driver.layoutCheck());
+        testsupport::MeantClipping::markSettingsSheet(driver.layoutCheck());
         // The screens the rows open are laid out in their own tests.
         driver.layoutCheck().markMeantToClipWhere([this](const UIView& view) {
             return split && split->viewControllers().size() > 1 && split->viewControllers()[1]->isViewLoaded() &&

@@ -1,0 +1,311 @@
+// The settings sheet's actions: the switches, the update check, clearing the
+// caches and the sign-out.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "CloudClient/int/framework/IClient.h"
+#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/filemanager/folderlist/CloudManagerRootVC.h"
+#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/BackupSettings.h"
+#include "Classes/session/Common.h"
+#include "Classes/session/signin/SignOutRequest.h"
+#include "Classes/session/transfers/UpDownloaderCommon.h"
+#include "Classes/session/transfers/Uploader.h"
+#include "Classes/shell/SettingViewController.h"
+#include "Classes/shell/TransferBadge.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UISplitViewController.h"
+#include "platform/ui/UIWindow.h"
+
+namespace velora::app {
+
+namespace {
+
+constexpr const char* kHint = "提示";
+constexpr const char* kOk = "确定";
+constexpr const char* kCancelTitle = "取消";
+constexpr int kConfirmButton = 1;
+constexpr const char* kNoSignOutCount = "0";
+
+void alert(const std::string& title, const std::string& message, std::weak_ptr<UIAlertViewDelegate> delegate,
+           std::optional<std::string> cancel, std::vector<std::string> others, int tag = 0) {
+    auto shown = std::make_shared<UIAlertView>(title, message, std::move(delegate), std::move(cancel), std::move(others));
+    shown->setTag(tag);
+    shown->show();
+}
+
+void emptyCachedPhotoList() {
+    if (const ArrayRef photos = AppContextManagement::shareAppContextManagement().cachPicArray()) photos->clear();
+}
+
+// A finite number at the start of the text, as the platform reads numbers
+// from text; 0 for anything else.
+float readMegabytes(const std::optional<std::string>& text) {
+    if (!text) return 0;
+    const float value = std::strtof(text->c_str(), nullptr);
+    return std::isfinite(value) ? value : 0;
+}
+
+}  // namespace
+
+// ----- sizes -----
+
+std::string SettingViewController::getCapacity(float megabytes) {
+    return megabytes < 1024 ? format("%.1fMB", megabytes) : format("%.1fG", megabytes / 1024);
+}
+
+float SettingViewController::diskMegabytes(const std::optional<std::string>& diskSize) {
+    return std::max(readMegabytes(diskSize), 0.0f);
+}
+
+float SettingViewController::usedMegabytes(const std::optional<std::string>& diskSize,
+                                           const std::optional<std::string>& freeDiskSize) {
+    const float disk = diskMegabytes(diskSize);
+    return std::clamp(disk - readMegabytes(freeDiskSize), 0.0f, disk);
+}
+
+float SettingViewController::usedShare(const std::optional<std::string>& diskSize,
+                                       const std::optional<std::string>& freeDiskSize) {
+    const float disk = diskMegabytes(diskSize);
+    return disk > 0 ? usedMegabytes(diskSize, freeDiskSize) / disk : 0;
+}
+
+// ----- the switches -----
+
+void SettingViewController::wifiBackupSetting(UISwitch& sender) {
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.setBool(sender.isOn(), UpDownloaderCommon::kWifiBackupKey);
+    defaults.synchronize();
+}
+
+SettingViewController::BackupSwitch SettingViewController::allPhotosSwitch() {
+    return {synchroBtn_, &isOnOffFlag_, BackupSettings::kAutomaticSynchronizationKey, false};
+}
+
+SettingViewController::BackupSwitch SettingViewController::newPhotosSwitch() {
+    return {backupNewBtn_, &isBackupNewBtnOnFlag_, BackupSettings::kNewImageBackupKey, true};
+}
+
+void SettingViewController::PhotoAlbumAutomaticSynchronization() {
+    applyBackupSwitch(allPhotosSwitch(), newPhotosSwitch());
+}
+
+void SettingViewController::backupNewImage() { applyBackupSwitch(newPhotosSwitch(), allPhotosSwitch()); }
+
+void SettingViewController::applyBackupSwitch(const BackupSwitch& which, const BackupSwitch& other) {
+    if (which.control->isOn()) {
+        turnBackupOn(which, other);
+    } else {
+        turnBackupOff(which);
+    }
+}
+
+void SettingViewController::turnBackupOn(const BackupSwitch& which, const BackupSwitch& other) {
+    if (*which.applied) return;
+    if (other.control->isOn()) {
+        other.control->setOn(false, false);
+        turnBackupOff(other);
+    }
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    if (which.newPhotosOnly) {
+        defaults.setBool(true, which.key);
+        defaults.setInteger(Common::getCurrentTimeBySecond(), BackupSettings::kCurrentTimeKey);
+        defaults.synchronize();
+    }
+    showHudLoad(kBackupStartingText);
+    progressHUD_->hideAfterDelay(true, kBackupStartingSeconds);
+    if (!which.newPhotosOnly) {
+        defaults.setBool(true, which.key);
+        defaults.synchronize();
+    }
+    if (UpDownloaderCommon::isHaveNetWork() && UpDownloaderCommon::allowUploadBackup() &&
+        AppContextManagement::shareAppContextManagement().online() == "1") {
+        Common::sharedManager().startBackupOperation();
+    }
+    *which.applied = true;
+}
+
+void SettingViewController::turnBackupOff(const BackupSwitch& which) {
+    if (!*which.applied) return;
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.setBool(false, which.key);
+    if (which.newPhotosOnly) defaults.removeObjectForKey(BackupSettings::kCurrentTimeKey);
+    defaults.synchronize();
+    Common::sharedManager().stopBackupOperation();
+    *which.applied = false;
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.post(Uploader::kAutomaticBackupTaskFinishedNotification);
+    center.post(BackupSettings::kUploadBackupTaskCountNotification);
+}
+
+void SettingViewController::sureBtn() {
+    Common& common = Common::sharedManager();
+    const bool compressed = swithBtn_->isOn();
+    common.setPicType(compressed ? 1 : 0);
+    common.setIschooseSettingPic(compressed);
+    picQuality_->setText(compressed ? kCompressedText : kOriginalSizeText);
+}
+
+// ----- overlay and alerts -----
+
+void SettingViewController::showHudLoad(const std::string& text) {
+    progressHUD_->setLabelText(text);
+    progressHUD_->show(true);
+}
+
+void SettingViewController::hideHudLoad() { progressHUD_->hide(true); }
+
+void SettingViewController::showAlertView(const std::string& title, const std::string& message,
+                                          std::weak_ptr<UIAlertViewDelegate> delegate,
+                                          const std::optional<std::string>& cancelButtonTitle,
+                                          const std::optional<std::string>& otherButtonTitle) {
+    if (AppContextManagement::shareAppContextManagement().online() == "0") return;
+    std::vector<std::string> others;
+    if (otherButtonTitle) others.push_back(*otherButtonTitle);
+    alert(title, message, std::move(delegate), cancelButtonTitle, std::move(others));
+}
+
+void SettingViewController::alertViewClickedButtonAtIndex(UIAlertView& alertView, int buttonIndex) {
+    if (alertView.tag() == kClearAlertTag) return;
+    if (alertView.tag() != kSignOutAlertTag) {
+        if (buttonIndex == kConfirmButton) Common::sharedManager().openStorePage();
+        return;
+    }
+    if (buttonIndex != kConfirmButton) {
+        hideHudLoad();
+        return;
+    }
+    showHudLoad(kSigningOutText);
+    const AppContextManagement& session = AppContextManagement::shareAppContextManagement();
+    if (session.online() == "0" || session.guestUser() == "0") {
+        realLoginOut();
+    } else {
+        postSignOut();
+    }
+}
+
+// ----- the update check -----
+
+void SettingViewController::isUpload() {
+    if (UpDownloaderCommon::isHaveNetWork()) getNewVersion();
+}
+
+void SettingViewController::getNewVersion() {
+    if (versionLookup_) versionLookup_->cancel();
+    std::weak_ptr<SettingViewController> self = weakSelf();
+    versionLookup_ = StoreVersionLookup::start([self](const std::optional<std::string>& published) {
+        const auto screen = self.lock();
+        if (!screen) return;
+        if (published) {
+            screen->requestFinished(*published);
+        } else {
+            screen->requestFailed();
+        }
+    });
+}
+
+// Any published version other than ours counts as newer.
+void SettingViewController::requestFinished(const std::string& published) {
+    versionLookup_.reset();
+    if (published.empty() || !StoreVersionLookup::isOtherThanOwnVersion(published)) {
+        alert(kHint, "已经是最新版本!", {}, kOk, {});
+    } else {
+        alert(kHint, "是否获取最新版本？", weakSelf(), kCancelTitle, {kOk});
+    }
+}
+
+void SettingViewController::requestFailed() { versionLookup_.reset(); }
+
+// ----- clearing the caches -----
+
+void SettingViewController::clear() {
+    CloudModelControl& tree = CloudModelControl::defaultCloudModelControl();
+    tree.saveFiles();
+    tree.clearThumbnailImages();
+    if (const auto root = tree.getDropBox()) CloudModelControl::clearFoldModel(*root);
+    popFileManagerToRoot();
+    const bool cleared = removeCaches();
+    if (cleared) emptyCachedPhotoList();
+    alert(kHint, cleared ? "清除缓存成功" : "清除缓存失败", weakSelf(), std::string("确认"), {}, kClearAlertTag);
+}
+
+// The result of the last removal decides; a Caches folder that is a link
+// leads elsewhere and is left alone.
+bool SettingViewController::removeCaches() {
+    const std::string caches = format("%@%@", Paths::homeDirectory(), "/Library/Caches");
+    std::error_code error;
+    if (std::filesystem::is_symlink(caches, error)) return false;
+    const auto entries = FileManager::defaultManager().contentsOfDirectory(caches).value_or(std::vector<std::string>{});
+    bool removed = true;
+    for (const std::string& entry : entries) removed = FileManager::defaultManager().removeItem(format("%@/%@", caches, entry));
+    return removed;
+}
+
+std::shared_ptr<UISplitViewController> SettingViewController::splitView() const {
+    const auto window = UIApplication::sharedApplication().keyWindow();
+    return window ? std::dynamic_pointer_cast<UISplitViewController>(window->rootViewController()) : nullptr;
+}
+
+void SettingViewController::popFileManagerToRoot() {
+    const auto split = splitView();
+    if (!split || split->viewControllers().size() < 2) return;
+    const auto detail = std::dynamic_pointer_cast<UINavigationController>(split->viewControllers()[1]);
+    if (!detail || detail->viewControllers().empty()) return;
+    const auto fileManager = std::dynamic_pointer_cast<CloudManagerRootVC>(detail->viewControllers().front());
+    if (!fileManager) return;
+    detail->popToRootViewControllerAnimated(true);
+    fileManager->regetFoldInfo();
+}
+
+// ----- the sign-out -----
+
+void SettingViewController::logout() {
+    CloudModelControl::defaultCloudModelControl().saveFiles();
+    alert(kHint, "是否退出当前登录？", weakSelf(), kCancelTitle, {kOk}, kSignOutAlertTag);
+}
+
+void SettingViewController::postSignOut() {
+    signOutReplies_.registerFor(SignOutRequest::kType);
+    const int posted = IClient::sharedInstance().postRequest(
+        SignOutRequest::fields(AppContextManagement::shareAppContextManagement()), SignOutRequest::kType);
+    if (posted != 0) handleResponse(SignOutRequest::kType, posted);
+}
+
+void SettingViewController::handleResponse(int type, int status) {
+    if (type != SignOutRequest::kType) return;
+    signOutReplies_.unregister(SignOutRequest::kType);
+    if (status == 0) {
+        realLoginOut();
+        return;
+    }
+    hideHudLoad();
+    alert("错误", "注销失败！", {}, kOk, {});
+}
+
+void SettingViewController::realLoginOut() {
+    const auto keep = shared_from_this();
+    Common& common = Common::sharedManager();
+    common.stopBackupOperation();
+    emptyCachedPhotoList();
+    common.pauseAndSaveTransfers();
+    static const std::string noTransfers = kNoSignOutCount;
+    NotificationCenter::defaultCenter().post(TransferBadge::kUpDownloaderCountNotification, &noTransfers);
+    hideHudLoad();
+    endObservation();
+    if (const auto presenting = presentingViewController()) presenting->dismissViewControllerAnimated(false);
+    common.realLoginOut();
+    CloudModelControl::defaultCloudModelControl().setDropBox(nullptr);
+}
+
+}  // namespace velora::app
