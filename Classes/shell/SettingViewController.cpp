@@ -74,7 +74,7 @@ void SettingViewController::viewDidLoad() {
     buildOverlay();
     buildProgressBar();
     std::weak_ptr<SettingViewController> self = weakSelf();
-    NotificationCenter::defaultCenter().addObserver(this, RootViewController::kReachabilityChangedNotification, nullptr,
+    NotificationCenter::defaultCenter().addObserver(this, UpDownloaderCommon::kReachabilityChangedNotification, nullptr,
                                                     [self](const Notification&) {
                                                         if (auto screen = self.lock()) screen->reachabilityChanged();
                                                     });

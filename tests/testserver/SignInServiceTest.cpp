@@ -344,6 +344,8 @@ TEST_F(SignInServiceTest, AnSmsPasswordIsSentOncePerResendIntervalAndDiesAfterFi
     aasSignIn(next, "411", "5");
     velora::platform::Clock::install(nullptr);
     EXPECT_EQ(service.subscriber().aasToken, issued) << "dead after the fifth wrong code";
+}
+
 TEST_F(SignInServiceTest, SignOutConfirmsOnlyTheCurrentTokenAndIsRecorded) {
     auto signOut = [&](const std::string& token) {
         auto reply = plain->Post(SignInService::kSignOutPath,

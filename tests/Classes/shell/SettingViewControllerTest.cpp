@@ -24,6 +24,7 @@
 #include "Classes/shell/RootViewController.h"
 #include "Classes/shell/SettingInfoCell.h"
 #include "Classes/shell/TransferBadge.h"
+#include "Classes/shell/UserLoginViewController.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -110,6 +111,7 @@ protected:
             },
         });
         testsupport::MeantClipping::markSettingsSheet(driver->layoutCheck());
+        testsupport::MeantClipping::markFirstRunGuide(driver->layoutCheck());
         // The rows opened from the foot of the list scroll its head under
         // the navigation bar.
         driver->layoutCheck().markMeantToClipWhere([this](const UIView& view) {
@@ -298,7 +300,7 @@ TEST_F(SettingViewControllerTest, TheShownStatusFollowsReachability) {
     open();
     EXPECT_NE(driver->screenText().find("(在线)"), std::string::npos);
     network->setFlags(0);
-    NotificationCenter::defaultCenter().post(RootViewController::kReachabilityChangedNotification);
+    NotificationCenter::defaultCenter().post(UpDownloaderCommon::kReachabilityChangedNotification);
     driver->settle();
     EXPECT_NE(driver->screenText().find("(离线)"), std::string::npos);
     EXPECT_EQ(driver->screenText().find("(在线)"), std::string::npos);
@@ -495,7 +497,7 @@ TEST_F(SettingViewControllerTest, ALateStoreReplyAfterTheDismissalShowsNothing) 
     driver->advance(1);
     EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
     EXPECT_TRUE(gone.expired());
-    NotificationCenter::defaultCenter().post(RootViewController::kReachabilityChangedNotification);
+    NotificationCenter::defaultCenter().post(UpDownloaderCommon::kReachabilityChangedNotification);
 }
 
 TEST_F(SettingViewControllerTest, CancellingTheSignOutKeepsTheSession) {
@@ -531,9 +533,13 @@ TEST_F(SettingViewControllerTest, AnOnlineSignOutIsConfirmedByTheServiceFirst) {
     EXPECT_EQ(posted, std::vector<std::string>{"count 0"});
     EXPECT_TRUE(session.cachPicArray()->empty());
     EXPECT_EQ(CloudModelControl::defaultCloudModelControl().getDropBox(), nullptr);
-    EXPECT_TRUE(settingSpaceAnimateFlag);
-    EXPECT_NE(split->presentedViewController(), sheet);
     EXPECT_NE(std::dynamic_pointer_cast<PhotoViewController>(detailTop()), nullptr);
+    // The new home screen leads to the sign-in, which lowers the flag the
+    // sign-out raised.
+    const auto signIn = std::dynamic_pointer_cast<UINavigationController>(split->presentedViewController());
+    ASSERT_NE(signIn, nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<UserLoginViewController>(signIn->topViewController()), nullptr);
+    EXPECT_FALSE(settingSpaceAnimateFlag);
 }
 
 TEST_F(SettingViewControllerTest, ARefusedSignOutStaysSignedIn) {
