@@ -4,28 +4,22 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <mutex>
-#include <sstream>
 #include <string>
 
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/shell/LoginForMessageController.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UINavigationController.h"
-#include "platform/stores/DeviceStorePaths.h"
 #include "platform/ui/testing/ScreenText.h"
 #include "support/ScreenDriver.h"
+#include "support/SecretWitness.h"
 #include "support/SignInChainFixture.h"
 #include "support/VisibleAlerts.h"
 
@@ -248,13 +242,7 @@ TEST_F(LoginForMessageControllerTest, TheCodeFromTheOutboxSignsInAndClosesTheSig
 }
 
 TEST_F(LoginForMessageControllerTest, TheSmsCodeReachesNoFileAndNoLog) {
-    std::mutex systemLogMutex;
-    std::string systemLog;
-    SystemLog::setSink([&](const std::string&, int, const std::string& message) {
-        std::lock_guard lock(systemLogMutex);
-        systemLog += message + "\n";
-    });
-    ::testing::internal::CaptureStderr();
+    testsupport::SecretWitness witness;
     askForCode(subscriber.account);
     ASSERT_TRUE(heardAlert(LoginForMessageController::kSentMessage));
     testsupport::dismissVisibleAlerts();
@@ -263,18 +251,7 @@ TEST_F(LoginForMessageControllerTest, TheSmsCodeReachesNoFileAndNoLog) {
     driver.tap(*driver.viewWithText("登  录"));
     ASSERT_TRUE(pumpUntil([&] { return signedIn(); }));
     settle();
-    const std::string console = ::testing::internal::GetCapturedStderr();
-    SystemLog::setSink(nullptr);
-
-    std::vector<std::pair<std::string, std::string>> places = {{"console", console}, {"system log", systemLog}};
-    const std::string keychain = platform::stores::DeviceStorePaths::keychainPath();
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(Paths::dataDirectory())) {
-        if (!entry.is_regular_file() || entry.path().string().starts_with(keychain)) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        places.emplace_back(entry.path().string(), text.str());
-    }
+    const auto places = witness.places();
     ASSERT_EQ(code.size(), 6u);
     for (const auto& [place, text] : places) EXPECT_EQ(text.find(code), std::string::npos) << place;
 }

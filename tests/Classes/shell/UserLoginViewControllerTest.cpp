@@ -7,10 +7,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <mutex>
-#include <sstream>
 
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/BackupSettings.h"
@@ -21,16 +17,14 @@
 #include "Classes/shell/LoginForMessageController.h"
 #include "Classes/shell/RetrievePasswordViewController.h"
 #include "Classes/shell/UserRegisterViewController.h"
-#include "platform/foundation/Paths.h"
-#include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
-#include "platform/stores/DeviceStorePaths.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/testing/ScreenText.h"
 #include "support/ScreenDriver.h"
+#include "support/SecretWitness.h"
 #include "support/SignInChainFixture.h"
 #include "support/ViewPicture.h"
 #include "support/VisibleAlerts.h"
@@ -473,23 +467,10 @@ TEST_F(UserLoginViewControllerTest, APictureThatIsNoImageLeavesThePanelEmptyAndU
     EXPECT_NE(screen->verifView()->loginVerificationImage()->image(), nullptr);
 }
 
-std::string contentsOf(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Typed, automatic and remembered: the password is shown as stars and
 // lands in the keychain only, never in a file, the console or the system log.
 TEST_F(UserLoginViewControllerTest, ThePasswordStaysInTheKeychain) {
-    std::mutex systemLogMutex;
-    std::string systemLog;
-    SystemLog::setSink([&](const std::string&, int, const std::string& message) {
-        std::lock_guard lock(systemLogMutex);
-        systemLog += message + "\n";
-    });
-    ::testing::internal::CaptureStderr();
+    testsupport::SecretWitness witness;
 
     present();
     driver->tap(*screen->remberBtn());
@@ -502,17 +483,9 @@ TEST_F(UserLoginViewControllerTest, ThePasswordStaysInTheKeychain) {
     ASSERT_TRUE(signedIn());
     settle();
 
-    const std::string console = ::testing::internal::GetCapturedStderr();
-    SystemLog::setSink(nullptr);
     EXPECT_EQ(shown.find(subscriber.password), std::string::npos) << shown;
     EXPECT_NE(shown.find(std::string(subscriber.password.size(), '*')), std::string::npos) << shown;
-    const std::string keychain = DeviceStorePaths::keychainPath();
-    std::vector<std::pair<std::string, std::string>> places = {{"console", console}, {"system log", systemLog}};
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(Paths::dataDirectory())) {
-        if (entry.is_regular_file() && !entry.path().string().starts_with(keychain)) {
-            places.emplace_back(entry.path().string(), contentsOf(entry.path()));
-        }
-    }
+    const auto places = witness.places();
     ASSERT_GT(places.size(), 3u) << "the defaults and the photo list were written";
     for (const auto& [place, text] : places) EXPECT_EQ(text.find(subscriber.password), std::string::npos) << place;
 }
