@@ -57,8 +57,8 @@ namespace {
 constexpr int kServiceToken = 1010;
 constexpr int kDiskInfo = 6000;
 constexpr int kChainTypes[] = {1000, 1001, 1003, 1007, 1010, 1015, 1018, 6000};
-constexpr auto kSlice = std::chrono::milliseconds(1);
-constexpr int kMostSteps = 20000;
+constexpr auto kSlice = std::chrono::microseconds(200);
+constexpr int kMostSteps = 100000;
 // A port nothing listens on: the screen's update check fails at once.
 constexpr const char* kClosedLookup = "http://127.0.0.1:9/lookup?id=%@";
 
