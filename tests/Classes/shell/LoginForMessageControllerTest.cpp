@@ -322,6 +322,31 @@ TEST_F(LoginForMessageControllerTest, TheSignInCompletesOnTheSecondOfDiskSizeAnd
     }
 }
 
+// Over the loopback: whichever of the two replies comes last (the disk size,
+// or the sync folder's listing), the sign-in waits for it.
+TEST_F(LoginForMessageControllerTest, TheSignInWaitsForTheHeldOneOfDiskSizeAndSyncFolder) {
+    auto& hold = cloud->replyHold();
+    for (const char* held : {"getDiskInfo", "getDisk"}) {
+        SCOPED_TRACE(held);
+        openForm();
+        tick(60);
+        askForCode(subscriber.account);
+        ASSERT_TRUE(heardAlert(LoginForMessageController::kSentMessage));
+        testsupport::dismissVisibleAlerts();
+        hold.hold(held);
+        driver.typeInto(*form().messageCodeTextf(), sentCode());
+        driver.tap(*driver.viewWithText("登  录"));
+        ASSERT_TRUE(pumpUntil([&] { return hold.holding() == 1; }));
+        for (int turn = 0; turn < 10; ++turn) pump();
+        EXPECT_FALSE(signedIn()) << "waits for the held reply";
+        hold.release();
+        ASSERT_TRUE(pumpUntil([&] { return signedIn(); }));
+        tick(1);
+        host->presentViewController(navigation, false);
+        pump();
+    }
+}
+
 TEST_F(LoginForMessageControllerTest, AFormThatGoesMidCountdownLeavesNoTimerOrObserverBehind) {
     askForCode(kOtherOperatorNumber);
     ASSERT_TRUE(heardAlert(LoginForMessageController::kSendFailedMessage));
