@@ -55,6 +55,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/window/UIApplicationMain.h"
+#include "support/ChildFigures.h"
 #include "support/GeneratedAlbum.h"
 #include "support/TransferArchives.h"
 
@@ -204,22 +205,7 @@ struct LaunchFigures {
 }
 
 LaunchFigures launchOnce() {
-    int ends[2];
-    if (pipe(ends) != 0) throw std::runtime_error("no pipe");
-    const pid_t child = fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        close(ends[0]);
-        launchAndDrawFirstFrame(ends[1]);
-    }
-    close(ends[1]);
-    LaunchFigures figures;
-    const bool read = ::read(ends[0], &figures, sizeof figures) == sizeof figures;
-    close(ends[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the launch failed");
-    return figures;
+    return velora::testsupport::ChildFigures::measure<LaunchFigures>(launchAndDrawFirstFrame, "the launch");
 }
 
 void BM_LaunchToFirstFrame(benchmark::State& state) {

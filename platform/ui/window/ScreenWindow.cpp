@@ -1,12 +1,14 @@
 #include "platform/ui/window/ScreenWindow.h"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/foundation/RunLoop.h"
@@ -36,6 +38,14 @@ constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / ScreenWind
 bool variableSet(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
+}
+
+// Written unbuffered, so that a reader learns the moment of the frame.
+void tellFirstFrame() {
+    const char* setting = std::getenv(ScreenWindow::kTellFirstFrameVariable);
+    if (!setting || std::string(setting) != "1") return;
+    constexpr std::string_view kLine = "velora: first frame\n";
+    (void)!write(STDOUT_FILENO, kLine.data(), kLine.size());
 }
 
 using SteadyClock = std::chrono::steady_clock;
@@ -237,6 +247,7 @@ void ScreenWindow::redraw() {
     }
     ++frames_;
     present();
+    if (frames_ == 1) tellFirstFrame();
 }
 
 void ScreenWindow::present() {

@@ -47,11 +47,16 @@ namespace velora::platform::ui::window {
 // foreground; losing and gaining the keyboard focus resigns and becomes
 // active.
 //
+// With VELORA_TELL_FIRST_FRAME set to "1" the window prints "velora: first
+// frame" on its standard output once its first picture is shown, for the
+// benchmark of the application's start.
+//
 // Main thread only. SDL's video part lives as long as the window.
 class ScreenWindow {
 public:
     static constexpr const char* kHeadlessVariable = "VELORA_HEADLESS";
     static constexpr const char* kScaleVariable = "VELORA_WINDOW_SCALE";
+    static constexpr const char* kTellFirstFrameVariable = "VELORA_TELL_FIRST_FRAME";
     static constexpr int kFrameRate = 60;
     // How often events are fetched where the display's connection cannot be
     // watched, and for a while after a key, while an input method answers
