@@ -34,6 +34,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UIPopoverController.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UISplitViewController.h"
@@ -185,9 +186,9 @@ protected:
         const auto guide = presented<NewUserGuideViewController>();
         ASSERT_TRUE(guide) << "a first launch opens the guide";
         // Between rests the guide's scroll view cuts two pages.
-        driver->layoutCheck().markMeantToClipWhere([pages = std::weak_ptr<UIView>(guide->scrollView())](const UIView& view) {
-            return view.superview() && view.superview() == pages.lock();
-        });
+        const std::weak_ptr<UIView> pages = guide->scrollView();
+        driver->layoutCheck().markMeantToClipWhere(
+            [pages](const UIView& view) { return view.superview() && view.superview() == pages.lock(); });
         picture("guide");
         for (int page = 1; page < kGuidePages; ++page) flickGuideToNextPage(*guide);
         ASSERT_EQ(guide->scrollView()->contentOffset().x, 1024 * (kGuidePages - 1));
@@ -253,6 +254,7 @@ protected:
         driver->typeInto(*trip->newFoldField(), kNewFolder);
         driver->pressAlertButton("确认");
         ASSERT_TRUE(waitFor([&] { return fileManagerShows(kNewFolder); }));
+        EXPECT_FALSE(UIKeyboard::shared().isVisible()) << "the name's keyboard goes with its alert";
         picture("folder-created");
     }
 
