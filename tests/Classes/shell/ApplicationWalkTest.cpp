@@ -15,6 +15,7 @@
 #include "Classes/session/BackupSettings.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
+#include "Classes/filemanager/YBProgressShow.h"
 #include "Classes/filemanager/folderlist/CloudFFMAddV.h"
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
 #include "Classes/filemanager/folderlist/CloudManagerRootVC.h"
@@ -154,6 +155,10 @@ protected:
         }
         return -1;
     }
+    static bool busyNoticeShown() {
+        const auto& hud = YBProgressShow::defaultProgress().progressHUD();
+        return hud && hud->superview() && !hud->isHidden() && hud->alpha() > 0;
+    }
     bool fileManagerShows(const std::string& folder) const {
         const auto level = detail<CloudManagerRootVC>();
         return level && level->listView()->foldModel() && sectionOf(*level->listView(), folder) >= 0;
@@ -235,7 +240,9 @@ protected:
 
     void openAndCreateFolders() {
         tapMasterRow("文件管理");
-        ASSERT_TRUE(waitFor([&] { return fileManagerShows(kTripFolder); }));
+        // The cached tree shows first; the busy notice over it lets no
+        // touch through until the listing's reply is in.
+        ASSERT_TRUE(waitFor([&] { return fileManagerShows(kTripFolder) && !busyNoticeShown(); }));
         picture("file-manager");
         const auto top = detail<CloudManagerRootVC>();
         const auto& list = *top->listView();
