@@ -109,6 +109,8 @@ void UIAlertView::dismissWithClickedButtonIndex(int buttonIndex, bool /*animated
     visible_ = false;
     std::shared_ptr<UIView> keepAlive = shared_from_this();
     if (auto delegate = delegate_.lock()) delegate->alertViewWillDismissWithButtonIndex(*this, buttonIndex);
+    // A field of a closed alert can no longer be typed into: the keyboard goes with it.
+    for (const auto& field : textFields_) field->forceResignFirstResponder();
     std::erase(shownAlerts(), keepAlive);
     ScreenDamage::shared().markScreen();
     if (auto delegate = delegate_.lock()) delegate->alertViewDidDismissWithButtonIndex(*this, buttonIndex);

@@ -13,6 +13,7 @@
 #include "Classes/photos/SelectPhotoViewController.h"
 #include "Classes/photos/PbThumbsView.h"
 #include "Classes/photos/PuzzleViewController.h"
+#include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
 #include "Classes/filemanager/folderlist/CloudManagerFoldCell.h"
 #include "Classes/filemanager/folderlist/cloudManagerFileCell.h"
 #include "Classes/filemanager/movepicker/CloudManagerRemFileFoldV.h"
@@ -109,6 +110,18 @@ void MeantClipping::markFileManagerRows(LayoutCheck& check) {
         }
         const auto* fileRow = dynamic_cast<const app::cloudManagerFileCell*>(row.get());
         return fileRow && fileRow->toolBarBackground().get() == &view;
+    });
+}
+
+void MeantClipping::markFileManagerPage(LayoutCheck& check) {
+    check.markMeantToClipWhere(
+        [](const UIView& view) { return dynamic_cast<const app::CloudFileFoldManagerV*>(&view) != nullptr; });
+}
+
+void MeantClipping::markMusicScreen(LayoutCheck& check) {
+    check.markMeantToClipWhere([](const UIView& view) {
+        const auto button = std::dynamic_pointer_cast<const UIButton>(view.superview());
+        return button && button->frame() == CGRect{{776, 0}, {40, 20}} && showsImageNamed(view, {"showAction"});
     });
 }
 

@@ -40,9 +40,17 @@ public:
     // The file manager's rows: the toolbar's background shows as much of
     // its 370-point picture as the toolbar has slid out.
     static void markFileManagerRows(platform::ui::testing::LayoutCheck& check);
+    // The file manager's page, (0, 0, 818, 768) in the 816-point detail
+    // pane under its 64 points of status and navigation bar, runs 2 points
+    // past the screen's right edge and 64 past its foot.
+    static void markFileManagerPage(platform::ui::testing::LayoutCheck& check);
     // The move picker's level, 465 points high under the 44-point
     // navigation bar of its 500-point popover, runs 9 points past it.
     static void markMovePicker(platform::ui::testing::LayoutCheck& check);
+    // The music screen's transfer button, (776, 0, 40, 20) at the right end
+    // of its player bar, shows its 44-point "showAction" picture past the
+    // screen's right edge.
+    static void markMusicScreen(platform::ui::testing::LayoutCheck& check);
     // The music and document upload picker's list, 440 points high under
     // the 44-point navigation bar of its 480-point popover, runs 4 points
     // past it.

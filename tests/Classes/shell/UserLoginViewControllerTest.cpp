@@ -11,7 +11,6 @@
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/BackupSettings.h"
 #include "Classes/session/Common.h"
-#include "Classes/session/VersionCheckSettings.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/shell/LoginForMessageController.h"
@@ -19,13 +18,12 @@
 #include "Classes/shell/UserRegisterViewController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
-#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/testing/ScreenText.h"
 #include "support/ScreenDriver.h"
 #include "support/SecretWitness.h"
-#include "support/SignInChainFixture.h"
+#include "support/SignInScreenFixture.h"
 #include "support/ViewPicture.h"
 #include "support/VisibleAlerts.h"
 #include "testserver/PictureCodeImage.h"
@@ -36,26 +34,15 @@ using namespace velora::app;
 namespace {
 
 constexpr const char* kPortalPath = "/ssiportal/velora-SignInHttpHandler.aspx";
-// A port nothing listens on: the update check fails at once, off the record.
-constexpr const char* kClosedLookup = "http://127.0.0.1:9/lookup?id=%@";
 
-class UserLoginViewControllerTest : public testsupport::SignInChainFixture {
+class UserLoginViewControllerTest : public testsupport::SignInScreenFixture {
 protected:
     AppContextManagement& session = AppContextManagement::shareAppContextManagement();
-    std::unique_ptr<testsupport::ScreenDriver> driver;
     std::shared_ptr<UIViewController> host;
     std::shared_ptr<UserLoginViewController> screen;
-    std::string savedLookup;
 
     void SetUp() override {
-        SignInChainFixture::SetUp();
-        driver = std::make_unique<testsupport::ScreenDriver>();
-        // The driver's clock is the one the run loop reads now.
-        clock = std::shared_ptr<ManualClock>(std::shared_ptr<void>(), &driver->clock());
-        platform::ui::ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
-        platform::net::ManualNetworkFlagsSource::install(platform::net::kReachabilityFlagReachable);
-        savedLookup = VersionCheckSettings::shared().lookupAddress;
-        VersionCheckSettings::shared().lookupAddress = kClosedLookup;
+        SignInScreenFixture::SetUp();
         session.setGuestUser(std::nullopt);
         session.setLoginType(std::nullopt);
         session.setPassWord(std::nullopt);
@@ -65,15 +52,12 @@ protected:
     void TearDown() override {
         driver->keyWindow()->setRootViewController(nullptr);
         RememberedPassword::forget(subscriber.account);
-        VersionCheckSettings::shared().lookupAddress = savedLookup;
-        platform::net::NetworkFlagsSource::install(nullptr);
         session.setGuestUser(std::nullopt);
         session.setLoginType(std::nullopt);
         session.setPassWord(std::nullopt);
         screen.reset();
         host.reset();
-        driver.reset();
-        SignInChainFixture::TearDown();
+        SignInScreenFixture::TearDown();
     }
 
     // A new screen in its navigation controller, presented and shown.

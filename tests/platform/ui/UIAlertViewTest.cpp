@@ -7,6 +7,8 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIKeyboard.h"
+#include "platform/ui/UITextField.h"
 #include "support/VisibleAlerts.h"
 
 using namespace velora::platform;
@@ -98,6 +100,31 @@ TEST_F(UIAlertViewTest, DismissalByTheProgramSkipsTheClickAndHappensOnce) {
     alert->dismissWithClickedButtonIndex(1, true);
     alert->dismissWithClickedButtonIndex(1, true);
     EXPECT_EQ(delegate->calls, (std::vector<std::string>{"willPresent", "didPresent", "willDismiss 1", "didDismiss 1"}));
+}
+
+TEST_F(UIAlertViewTest, ClosingEndsTheEditingOfItsFieldsOnly) {
+    for (const bool pressed : {true, false}) {
+        SCOPED_TRACE(pressed ? "a press" : "by the program");
+        auto alert = makeLoginAlert();
+        alert->show();
+        ASSERT_TRUE(alert->textFieldAtIndex(1)->becomeFirstResponder());
+        ASSERT_TRUE(UIKeyboard::shared().isVisible());
+        if (pressed) {
+            alert->tapButtonAtIndex(1);
+            pumpMainLoop();
+        } else {
+            alert->dismissWithClickedButtonIndex(0, true);
+        }
+        EXPECT_FALSE(alert->textFieldAtIndex(1)->isFirstResponder());
+        EXPECT_FALSE(UIKeyboard::shared().isVisible());
+    }
+    auto other = std::make_shared<UITextField>();
+    auto alert = makeLoginAlert();
+    alert->show();
+    ASSERT_TRUE(other->becomeFirstResponder());
+    alert->dismissWithClickedButtonIndex(0, true);
+    EXPECT_TRUE(other->isFirstResponder()) << "a field elsewhere keeps editing";
+    other->resignFirstResponder();
 }
 
 TEST_F(UIAlertViewTest, DelegateDismissingFromItsClickIsToldOnce) {
