@@ -104,13 +104,7 @@ std::string RecordsScreenParts::pageText(int page, int lastPage) {
 }
 
 std::shared_ptr<ProgressHUD> RecordsScreenParts::showLoading(const std::shared_ptr<UIView>& view) {
-    auto hud = ProgressHUD::initWithView(view);
-    hud->setLabelText(kLoadingText);
-    hud->setBackgroundColor(UIColor::clearColor());
-    hud->setCenter(view->center());
-    view->addSubview(hud);
-    hud->show(true);
-    view->bringSubviewToFront(hud);
+    auto hud = ProgressHUD::showLoading(view, kLoadingText);
     FirstWindow::takeTouches(false);
     return hud;
 }

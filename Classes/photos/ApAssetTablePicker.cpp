@@ -123,12 +123,7 @@ std::optional<CGFloat> ApAssetTablePicker::tableViewHeightForRowAtIndexPath(UITa
 
 void ApAssetTablePicker::loadProgressHUD() {
     if (progressHUD_) return;
-    progressHUD_ = ProgressHUD::initWithView(view());
-    progressHUD_->setLabelText(kLoadingText);
-    progressHUD_->setBackgroundColor(UIColor::clearColor());
-    progressHUD_->setCenter(view()->center());
-    view()->addSubview(progressHUD_);
-    progressHUD_->show(true);
+    progressHUD_ = ProgressHUD::showLoading(view(), kLoadingText);
 }
 
 void ApAssetTablePicker::setProgressHUDHide() {

@@ -86,12 +86,7 @@ void CloudThumbsViewController::contentRequestEndedWithoutValue(int) {
 void CloudThumbsViewController::loadProgressHUD() {
     if (editBtn_) editBtn_->setEnabled(false);
     if (progressHUD_) return;
-    progressHUD_ = ProgressHUD::initWithView(view());
-    progressHUD_->setLabelText(kLoadingText);
-    progressHUD_->setBackgroundColor(UIColor::clearColor());
-    progressHUD_->setCenter(view()->center());
-    progressHUD_->show(true);
-    view()->addSubview(progressHUD_);
+    progressHUD_ = ProgressHUD::showLoading(view(), kLoadingText);
 }
 
 void CloudThumbsViewController::setProgressHUDHide() {

@@ -12,13 +12,7 @@ void CommonViewController::viewDidLoad() {
 
 void CommonViewController::loadProgressHUD() {
     setProgressHUDHide();
-    progressHUD_ = ProgressHUD::initWithView(view());
-    progressHUD_->setLabelText(kLoadingText);
-    progressHUD_->setBackgroundColor(UIColor::clearColor());
-    progressHUD_->setCenter(view()->center());
-    progressHUD_->show(true);
-    view()->addSubview(progressHUD_);
-    view()->bringSubviewToFront(progressHUD_);
+    progressHUD_ = ProgressHUD::showLoading(view(), kLoadingText);
 }
 
 void CommonViewController::setProgressHUDHide() {

@@ -96,6 +96,16 @@ std::shared_ptr<ProgressHUD> ProgressHUD::initWithView(const std::shared_ptr<UIV
     return hud;
 }
 
+std::shared_ptr<ProgressHUD> ProgressHUD::showLoading(const std::shared_ptr<UIView>& view, const std::string& label) {
+    auto hud = initWithView(view);
+    hud->setLabelText(label);
+    hud->setBackgroundColor(UIColor::clearColor());
+    hud->setCenter(view->center());
+    view->addSubview(hud);
+    hud->show(true);
+    return hud;
+}
+
 std::shared_ptr<ProgressHUD> ProgressHUD::initWithWindow(const std::shared_ptr<UIView>& window) {
     return initWithView(window);
 }

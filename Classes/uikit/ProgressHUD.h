@@ -61,6 +61,9 @@ public:
     // to the status bar's orientation at once.
     static std::shared_ptr<ProgressHUD> initWithView(const std::shared_ptr<UIView>& view);
     static std::shared_ptr<ProgressHUD> initWithWindow(const std::shared_ptr<UIView>& window);
+    // The screens' loading overlay: `label` on a clear ground, centred on
+    // the view, added on top of it and shown (animated).
+    static std::shared_ptr<ProgressHUD> showLoading(const std::shared_ptr<UIView>& view, const std::string& label);
 
     void show(bool animated);
     void hide(bool animated);
