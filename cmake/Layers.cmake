@@ -1,9 +1,10 @@
-# Layer parts. A part is a static library over the .cpp files below its
-# folders (a main.cpp is a program of its own) and links only the parts it
-# stands on. velora_check_layers() adds a build step that fails when a file
-# includes a header of a part that its own part does not name among its links
-# (a part named by a named part is not enough), or when a room of a part
-# includes a room it does not name (velora_room).
+# Layer parts. A part is a library (static unless BUILD_SHARED_LIBS says
+# otherwise) over the .cpp files below its folders (a main.cpp is a program of
+# its own) and links only the parts it stands on. velora_check_layers() adds a
+# build step that fails when a file includes a header of a part that its own
+# part does not name among its links (a part named by a named part is not
+# enough), or when a room of a part includes a room it does not name
+# (velora_room).
 
 set_property(GLOBAL PROPERTY VELORA_PARTS "")
 # The folder of the check script beside this file.
@@ -57,7 +58,7 @@ function(velora_part name)
   endforeach()
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   if(sources)
-    add_library(${name} STATIC ${sources})
+    add_library(${name} ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${PART_LINKS})
   else()
