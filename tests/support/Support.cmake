@@ -27,6 +27,7 @@ velora_test_support(testsupport_app
   FILES AddrBookRecorder.cpp SyncEngineRecorder.cpp DeviceBookFixture.cpp ContactSyncFixture.cpp ImageLoaderFixture.cpp
         SignInChainFixture.cpp SignInScreenFixture.cpp TransferScreenFixture.cpp MeantClipping.cpp TransferArchives.cpp
         FileManagerLoopbackFixture.cpp ShareScreenFixture.cpp TencentComposeFixture.cpp DocumentScreenFixture.h
+        ApplicationWalk.h
         MessageRecordsFixture.h
   LINKS app testserver platform_ui_testing)
 # The contacts screens between a device book and the loopback contacts service.

@@ -1,0 +1,197 @@
+// The walk through the application as a person meets it: launched by its
+// delegate on the loopback service, driven by touch, a picture of the
+// screen at each stop and the layout check after every action. Each stretch
+// of the walk is a file of its own in tests/Classes/shell, where
+// ApplicationWalkTest.cpp walks them in order.
+
+#pragma once
+
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "CloudClient/int/framework/Config.h"
+#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/BackupSettings.h"
+#include "Classes/session/signin/RememberedPassword.h"
+#include "Classes/session/transfers/UpDownloaderCommon.h"
+#include "Classes/filemanager/YBProgressShow.h"
+#include "Classes/filemanager/folderlist/CloudFFMAddV.h"
+#include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
+#include "Classes/filemanager/folderlist/CloudManagerRootVC.h"
+#include "Classes/media/DocViewController.h"
+#include "Classes/shell/FeedBackViewController.h"
+#include "Classes/shell/NewUserGuideViewController.h"
+#include "Classes/shell/PhotoViewController.h"
+#include "Classes/shell/QuindleforIpadAppDelegate.h"
+#include "Classes/shell/RootViewController.h"
+#include "Classes/shell/SettingInfoCell.h"
+#include "Classes/shell/SettingViewController.h"
+#include "Classes/shell/UserLoginViewController.h"
+#include "Classes/shell/VerificationCodeView.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ScreenSnapshot.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIKeyboard.h"
+#include "platform/ui/UIPopoverController.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UISplitViewController.h"
+#include "platform/ui/UIWindow.h"
+#include "support/MeantClipping.h"
+#include "support/SignInScreenFixture.h"
+#include "tests/support/Namespace.h"
+#include "testserver/AccountServices.h"
+
+namespace velora::testsupport {
+
+using namespace velora::app;
+
+
+class ApplicationWalk : public SignInScreenFixture {
+protected:
+    static constexpr const char* kTripFolder = "旅行";
+    // The master list takes the next touch a second after the last.
+    static constexpr double kMasterListPause = 1.5;
+    static constexpr int kMostSlices = 300;
+
+    AppContextManagement& session = AppContextManagement::shareAppContextManagement();
+    UIApplication& application = UIApplication::sharedApplication();
+    std::shared_ptr<QuindleforIpadAppDelegate> delegate;
+    std::unique_ptr<testserver::AccountServices> services;
+    int pictures = 0;
+
+    void SetUp() override {
+        SignInScreenFixture::SetUp();
+        UserDefaults::standardUserDefaults().setInteger(0, BackupSettings::kAutomaticSynchronizationKey);
+        UserDefaults::standardUserDefaults().setInteger(0, BackupSettings::kNewImageBackupKey);
+        for (auto clear : {&AppContextManagement::setGuestUser, &AppContextManagement::setLoginType,
+                           &AppContextManagement::setPassWord}) {
+            (session.*clear)(std::nullopt);
+        }
+        markMeantClipping(driver->layoutCheck());
+        services = std::make_unique<testserver::AccountServices>(server, cloud->account());
+        Config::getInstance().setStrFeedBackUrl(server.baseUrl() + testserver::AccountServices::kFeedbackFormPath);
+        const std::string trip = cloud->store().createCatalog(cloud->store().topCatalogID(), kTripFolder).value.catalogID;
+        cloud->store().addContent(trip, "行程.txt", Bytes{'g', 'o'});
+        std::filesystem::remove_all(picturesFolder());
+        std::filesystem::create_directories(picturesFolder());
+    }
+    void TearDown() override {
+        if (delegate && delegate->window()) delegate->window()->setRootViewController(nullptr);
+        application.resetLifeCycle();
+        delegate.reset();
+        RememberedPassword::forget(subscriber.account);
+        Config::getInstance().setStrFeedbackToken(std::nullopt);
+        for (auto clear : {&AppContextManagement::setGuestUser, &AppContextManagement::setLoginType,
+                           &AppContextManagement::setPassWord}) {
+            (session.*clear)(std::nullopt);
+        }
+        SignInScreenFixture::TearDown();
+    }
+
+    static void markMeantClipping(platform::ui::testing::LayoutCheck& check) {
+        MeantClipping::markFirstRunGuide(check);
+        MeantClipping::markApplicationScreens(check);
+        MeantClipping::markTransferScreens(check);
+        MeantClipping::markPhotoScreens(check);
+        MeantClipping::markFileManagerRows(check);
+        MeantClipping::markFileManagerPage(check);
+        MeantClipping::markMusicScreen(check);
+        MeantClipping::markWidgets(check);
+        MeantClipping::markSettingsSheet(check);
+        MeantClipping::markDocumentScreens(check);
+    }
+
+    // Kept after the run, for a look at the walk; each run starts it afresh.
+    static std::filesystem::path picturesFolder() { return std::filesystem::temp_directory_path() / "velora-walk"; }
+
+    // The screen as it stands, written in the walk's order.
+    void picture(const std::string& name) {
+        driver->settle();
+        const auto path = picturesFolder() / (std::to_string(++pictures) + "-" + name + ".png");
+        EXPECT_TRUE(platform::ui::ScreenSnapshot::writePNG(path.string())) << path;
+    }
+
+    template <class Screen>
+    std::shared_ptr<Screen> presented() const {
+        const auto sheet =
+            std::dynamic_pointer_cast<UINavigationController>(delegate->splitViewController()->presentedViewController());
+        return sheet ? std::dynamic_pointer_cast<Screen>(sheet->topViewController()) : nullptr;
+    }
+    std::shared_ptr<UIViewController> detailTop() const {
+        const auto panes = delegate->splitViewController()->viewControllers();
+        const auto navigation = panes.size() == 2 ? std::dynamic_pointer_cast<UINavigationController>(panes[1]) : nullptr;
+        return navigation ? navigation->topViewController() : nullptr;
+    }
+    template <class Screen>
+    std::shared_ptr<Screen> detail() const {
+        return std::dynamic_pointer_cast<Screen>(detailTop());
+    }
+
+    // Runs the main loop until done, the clock moving on between slices:
+    // the screens wait on the network and on timers alike.
+    bool waitFor(const std::function<bool()>& done) {
+        for (int slice = 0; slice < kMostSlices; ++slice) {
+            if (RunLoop::main().runUntil(done, std::chrono::milliseconds(20))) return true;
+            clock->advanceSeconds(0.1);
+        }
+        return done();
+    }
+
+    void tapMasterRow(const std::string& title) {
+        driver->tap(*driver->viewWithText(title));
+        driver->advance(kMasterListPause);
+    }
+    static int sectionOf(const CloudFileFoldManagerV& list, const std::string& folder) {
+        const auto& folders = list.foldModel()->subFoldArray();
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            if (folders[i]->foldNameString() == folder) return static_cast<int>(i);
+        }
+        return -1;
+    }
+    static bool busyNoticeShown() {
+        const auto& hud = YBProgressShow::defaultProgress().progressHUD();
+        return hud && hud->superview() && !hud->isHidden() && hud->alpha() > 0;
+    }
+    bool fileManagerShows(const std::string& folder) const {
+        const auto level = detail<CloudManagerRootVC>();
+        return level && level->listView()->foldModel() && sectionOf(*level->listView(), folder) >= 0;
+    }
+
+    void launch() {
+        application.resetLifeCycle();
+        delegate = std::make_shared<QuindleforIpadAppDelegate>();
+        ASSERT_TRUE(application.launch(delegate, *Dict::make()));
+    }
+
+    // A screen of the master list's that replaces the detail pane.
+    void openDetailRow(const std::string& title, const std::string& name) {
+        const auto before = detailTop();
+        tapMasterRow(title);
+        EXPECT_NE(detailTop(), before) << title;
+        picture(name);
+    }
+
+    // The stretches of the walk, in its order.
+    void walkToTheSignIn();
+    void signInWithPictureCode();
+    void seeTheHomeScreen();
+    void openAndCreateFolders();
+    void seeTheTransfers();
+    void changeTheSettings();
+
+private:
+    void flickGuideToNextPage(NewUserGuideViewController& guide);
+    void typeAndSignIn(UserLoginViewController& screen, const std::string& password);
+    std::shared_ptr<SettingViewController> openSettings();
+};
+
+}  // namespace velora::testsupport
