@@ -96,6 +96,7 @@ void ApplicationWalk::pageAFolderWithMore() {
         cloud->store().addContent(paged->foldIDString(), "归档" + std::to_string(i) + ".rar", Bytes{'r'});
     }
     const auto tripLevel = detail<CloudManagerRootVC>();
+    // The notice of the folder's creation lets no touch through while it shows.
     ASSERT_TRUE(waitFor([&] { return !busyNoticeShown(); }));
     tapListRow(kPagedFolder);
     ASSERT_TRUE(waitFor([&] {
