@@ -187,11 +187,24 @@ protected:
     void openAndCreateFolders();
     void seeTheTransfers();
     void changeTheSettings();
+    // The file manager: paging, uploads, the viewer, a shared link, a move, multi-select.
+    void useTheFileManager();
 
 private:
     void flickGuideToNextPage(NewUserGuideViewController& guide);
     void typeAndSignIn(UserLoginViewController& screen, const std::string& password);
     std::shared_ptr<SettingViewController> openSettings();
+
+    // The file manager's stretch.
+    std::shared_ptr<CloudFileFoldManagerV> shownList() const;
+    std::shared_ptr<cloudManagerFileCell> fileRow(const std::string& name);
+    void tapListRow(const std::string& name);
+    void pageAFolderWithMore();
+    void uploadDocumentsFromThePicker();
+    void readInTheViewer(const std::string& name, const std::string& words);
+    void shareALinkAndCopyIt();
+    void moveAFile();
+    void deleteInMultiSelect();
 };
 
 }  // namespace velora::testsupport

@@ -173,6 +173,7 @@ TEST_F(ApplicationWalkTest, FromTheFirstLaunchThroughTheScreens) {
     ASSERT_NO_FATAL_FAILURE(signInWithPictureCode());
     ASSERT_NO_FATAL_FAILURE(seeTheHomeScreen());
     ASSERT_NO_FATAL_FAILURE(openAndCreateFolders());
+    ASSERT_NO_FATAL_FAILURE(useTheFileManager());
     for (const auto& [title, name] : {std::pair{"照片", "photos"}, {"音乐", "music"}, {"文档", "documents"}}) {
         ASSERT_NO_FATAL_FAILURE(openDetailRow(title, name));
     }
