@@ -20,6 +20,7 @@
 #include "Classes/session/BackupSettings.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
+#include "Classes/contacts/ContactsViewController.h"
 #include "Classes/filemanager/YBProgressShow.h"
 #include "Classes/filemanager/folderlist/CloudFFMAddV.h"
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
@@ -49,6 +50,7 @@
 #include "support/SignInScreenFixture.h"
 #include "tests/support/Namespace.h"
 #include "testserver/AccountServices.h"
+#include "testserver/ContactSyncService.h"
 
 namespace velora::testsupport {
 
@@ -187,11 +189,20 @@ protected:
     void openAndCreateFolders();
     void seeTheTransfers();
     void changeTheSettings();
+    // Contacts, message records and backup settings.
+    void backUpAndRestoreContacts();
+    void readTheMessageRecords();
+    void changeTheBackupSettings();
 
 private:
     void flickGuideToNextPage(NewUserGuideViewController& guide);
     void typeAndSignIn(UserLoginViewController& screen, const std::string& password);
     std::shared_ptr<SettingViewController> openSettings();
+    // Contacts, message records and backup settings.
+    std::unique_ptr<testserver::ContactSyncService> contactsService;
+    void fillTheDeviceBook();
+    void runContactsTile(ContactsViewController& screen, int tile);
+    void showAsDetail(const std::shared_ptr<UIViewController>& screen);
 };
 
 }  // namespace velora::testsupport
