@@ -20,6 +20,7 @@
 #include "Classes/session/BackupSettings.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
+#include "Classes/contacts/ContactsViewController.h"
 #include "Classes/filemanager/YBProgressShow.h"
 #include "Classes/filemanager/folderlist/CloudFFMAddV.h"
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
@@ -49,6 +50,7 @@
 #include "support/SignInScreenFixture.h"
 #include "tests/support/Namespace.h"
 #include "testserver/AccountServices.h"
+#include "testserver/ContactSyncService.h"
 
 namespace velora::testsupport {
 
@@ -189,6 +191,10 @@ protected:
     void changeTheSettings();
     // The file manager: paging, uploads, the viewer, a shared link, a move, multi-select.
     void useTheFileManager();
+    // Contacts, message records and backup settings.
+    void backUpAndRestoreContacts();
+    void readTheMessageRecords();
+    void changeTheBackupSettings();
 
 private:
     void flickGuideToNextPage(NewUserGuideViewController& guide);
@@ -205,6 +211,12 @@ private:
     void shareALinkAndCopyIt();
     void moveAFile();
     void deleteInMultiSelect();
+
+    // Contacts, message records and backup settings.
+    std::unique_ptr<testserver::ContactSyncService> contactsService;
+    void fillTheDeviceBook();
+    void runContactsTile(ContactsViewController& screen, int tile);
+    void showAsDetail(const std::shared_ptr<UIViewController>& screen);
 };
 
 }  // namespace velora::testsupport
