@@ -25,6 +25,8 @@
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
 #include "Classes/filemanager/folderlist/CloudManagerRootVC.h"
 #include "Classes/media/DocViewController.h"
+#include "Classes/photos/CloudViewController.h"
+#include "Classes/photos/PuzzleViewController.h"
 #include "Classes/shell/FeedBackViewController.h"
 #include "Classes/shell/NewUserGuideViewController.h"
 #include "Classes/shell/PhotoViewController.h"
@@ -49,6 +51,7 @@
 #include "support/SignInScreenFixture.h"
 #include "tests/support/Namespace.h"
 #include "testserver/AccountServices.h"
+#include "testserver/SinaMicroblogService.h"
 
 namespace velora::testsupport {
 
@@ -187,11 +190,22 @@ protected:
     void openAndCreateFolders();
     void seeTheTransfers();
     void changeTheSettings();
+    // The photos, the collage with its microblog post, the video.
+    void uploadAndBrowsePhotos();
+    void saveAndShareACollage();
+    void downloadAndPlayAVideo();
 
 private:
     void flickGuideToNextPage(NewUserGuideViewController& guide);
     void typeAndSignIn(UserLoginViewController& screen, const std::string& password);
     std::shared_ptr<SettingViewController> openSettings();
+    void uploadTwoPhotos(CloudViewController& photos);
+    std::size_t photosInTheCloud() const;
+    std::shared_ptr<PuzzleViewController> makeACollage();
+    void markTheCollageBars();
+    void keepASinaSignIn();
+    void postTheCollage(const PuzzleViewController& collage);
+    std::unique_ptr<testserver::SinaMicroblogService> sina_;
 };
 
 }  // namespace velora::testsupport
