@@ -26,6 +26,8 @@
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
 #include "Classes/filemanager/folderlist/CloudManagerRootVC.h"
 #include "Classes/media/DocViewController.h"
+#include "Classes/photos/CloudViewController.h"
+#include "Classes/photos/PuzzleViewController.h"
 #include "Classes/shell/FeedBackViewController.h"
 #include "Classes/shell/NewUserGuideViewController.h"
 #include "Classes/shell/PhotoViewController.h"
@@ -51,6 +53,7 @@
 #include "tests/support/Namespace.h"
 #include "testserver/AccountServices.h"
 #include "testserver/ContactSyncService.h"
+#include "testserver/SinaMicroblogService.h"
 
 namespace velora::testsupport {
 
@@ -191,6 +194,10 @@ protected:
     void changeTheSettings();
     // The file manager: paging, uploads, the viewer, a shared link, a move, multi-select.
     void useTheFileManager();
+    // The photos, the collage with its microblog post, the video.
+    void uploadAndBrowsePhotos();
+    void saveAndShareACollage();
+    void downloadAndPlayAVideo();
     // Contacts, message records and backup settings.
     void backUpAndRestoreContacts();
     void readTheMessageRecords();
@@ -217,6 +224,15 @@ private:
     void fillTheDeviceBook();
     void runContactsTile(ContactsViewController& screen, int tile);
     void showAsDetail(const std::shared_ptr<UIViewController>& screen);
+
+    // The photos, the collage, the video.
+    void uploadTwoPhotos(CloudViewController& photos);
+    std::size_t photosInTheCloud() const;
+    std::shared_ptr<PuzzleViewController> makeACollage();
+    void markTheCollageBars();
+    void keepASinaSignIn();
+    void postTheCollage(const PuzzleViewController& collage);
+    std::unique_ptr<testserver::SinaMicroblogService> sina_;
 };
 
 }  // namespace velora::testsupport

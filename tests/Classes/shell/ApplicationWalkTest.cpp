@@ -178,6 +178,9 @@ TEST_F(ApplicationWalkTest, FromTheFirstLaunchThroughTheScreens) {
         ASSERT_NO_FATAL_FAILURE(openDetailRow(title, name));
     }
     ASSERT_NO_FATAL_FAILURE(seeTheTransfers());
+    ASSERT_NO_FATAL_FAILURE(uploadAndBrowsePhotos());
+    ASSERT_NO_FATAL_FAILURE(saveAndShareACollage());
+    ASSERT_NO_FATAL_FAILURE(downloadAndPlayAVideo());
     ASSERT_NO_FATAL_FAILURE(backUpAndRestoreContacts());
     ASSERT_NO_FATAL_FAILURE(readTheMessageRecords());
     ASSERT_NO_FATAL_FAILURE(changeTheBackupSettings());

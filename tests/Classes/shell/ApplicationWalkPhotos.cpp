@@ -1,0 +1,286 @@
+// The walk's photos, collage and video: two photos uploaded from the photo
+// library's picker, seen in the grid, paged, zoomed and one deleted; a
+// collage of them saved to the cloud and posted to the loopback Sina
+// microblog; a video downloaded and played.
+
+#include "Classes/SDK/MicroblogSettings.h"
+#include "Classes/photos/ApAlbumPickerController.h"
+#include "Classes/photos/ApAssetTablePicker.h"
+#include "Classes/photos/CloudMovieDownLoadPreVC.h"
+#include "Classes/photos/CloudMovieViewController.h"
+#include "Classes/photos/CloudViewController.h"
+#include "Classes/photos/CommonScrollView.h"
+#include "Classes/photos/PbPhotoScrollViewController.h"
+#include "Classes/photos/PbPhotoView.h"
+#include "Classes/photos/PbThumbView.h"
+#include "Classes/photos/PbThumbsView.h"
+#include "Classes/photos/PhotoTableCell.h"
+#include "Classes/photos/PuzzleViewController.h"
+#include "Classes/photos/SelectPhotoViewController.h"
+#include "Classes/sharing/ShareAlert.h"
+#include "Classes/sharing/ShareViewController.h"
+#include "Classes/sharing/SinaAuthorizationStore.h"
+#include "Classes/sharing/SinaMicroblog.h"
+#include "platform/foundation/Clock.h"
+#include "platform/media/MPMoviePlayerViewController.h"
+#include "platform/stores/AssetsGroup.h"
+#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UISwitch.h"
+#include "platform/ui/UITableViewCell.h"
+#include "platform/ui/UITextView.h"
+#include "support/ApplicationWalk.h"
+#include "support/AudioFixtures.h"
+#include "support/PhotoLibraryFixture.h"
+#include "support/TestPictures.h"
+
+namespace velora::testsupport {
+
+namespace {
+
+constexpr const char* kPhotoCatalog = "00019700101000000061";
+constexpr const char* kSyncCatalog = "00019700101000000001";
+constexpr const char* kCollageText = "海边和山顶，拼成一张图分享给大家";
+constexpr const char* kVideoName = "海边日落.mp4";
+
+std::shared_ptr<UIViewController> topOfPopover(const UIPopoverController& popover) {
+    const auto navigation = std::dynamic_pointer_cast<UINavigationController>(popover.contentViewController());
+    return navigation ? navigation->topViewController() : nullptr;
+}
+
+int rowWithText(platform::ui::testing::UIDriver& driver, UITableView& table, const std::string& text) {
+    for (int row = 0; row < table.numberOfRowsInSection(0); ++row) {
+        driver.scrollTableToRow(table, NSIndexPath(row, 0));
+        if (table.cellForRowAtIndexPath(NSIndexPath(row, 0))->textLabel()->text() == text) return row;
+    }
+    return -1;
+}
+
+bool alertSays(const std::string& message) {
+    for (const auto& alert : UIAlertView::visibleAlerts()) {
+        if (alert->message() == message) return true;
+    }
+    return false;
+}
+
+// The microblog clients on the loopback while the stretch runs.
+class LoopbackMicroblogs {
+public:
+    explicit LoopbackMicroblogs(const TestServer& server) {
+        MicroblogSettings::shared().useLoopback(server.baseUrl(), server.httpsBaseUrl());
+    }
+    ~LoopbackMicroblogs() { MicroblogSettings::shared().useServerSet(false); }
+    LoopbackMicroblogs(const LoopbackMicroblogs&) = delete;
+    LoopbackMicroblogs& operator=(const LoopbackMicroblogs&) = delete;
+};
+
+}  // namespace
+
+std::size_t ApplicationWalk::photosInTheCloud() const {
+    return cloud->store().list(cloud->store().systemCatalogID(kPhotoCatalog), 1, 100).value.contents.size();
+}
+
+// The upload button's popover: the albums, then the saved photos' grid,
+// both photos marked and sent; the uploads run in real time.
+void ApplicationWalk::uploadTwoPhotos(CloudViewController& photos) {
+    driver->tap(*photos.popBtn());
+    const auto popover = photos.popover();
+    ASSERT_TRUE(popover && popover->isPopoverVisible()) << "the upload button opens the albums";
+    const auto albums = std::dynamic_pointer_cast<ApAlbumPickerController>(topOfPopover(*popover));
+    ASSERT_TRUE(albums);
+    ASSERT_TRUE(waitFor([&] { return albums->title() == "选择照片"; }));
+    picture("photo-albums");
+    const std::string savedPhotos = std::string(platform::stores::AssetsGroup::kSavedPhotosName) + " (2)";
+    const int row = rowWithText(*driver, *albums->tableView(), savedPhotos);
+    ASSERT_GE(row, 0) << savedPhotos;
+    driver->tapRow(*albums->tableView(), NSIndexPath(row, 0));
+    driver->advance(UINavigationController::kTransitionDuration);
+    const auto grid = std::dynamic_pointer_cast<ApAssetTablePicker>(topOfPopover(*popover));
+    ASSERT_TRUE(grid && grid->apAssets().size() == 2);
+    for (const auto& asset : grid->apAssets()) driver->tap(*asset);
+    picture("photo-picker-marked");
+    driver->tapBarItem(*grid->uploadButton());
+    ASSERT_TRUE(waitFor([&] { return photosInTheCloud() == 2 && grid->uploadButton()->isEnabled(); }));
+    driver->dismissPopoverByTappingOutside(*popover);
+    driver->settle();
+}
+
+// The photo screen lists the sync catalog while its picker uploads into
+// the photo catalog, so the grid shows two photos synced from elsewhere
+// and the uploads are checked in the photo catalog.
+void ApplicationWalk::uploadAndBrowsePhotos() {
+    const std::string sync = cloud->store().systemCatalogID(kSyncCatalog);
+    for (const auto& [name, colour, taken, width, height] :
+         {std::tuple{"海边.jpg", Rgba{40, 120, 200, 255}, "2013:05:01 09:00:00", 640, 480},
+          std::tuple{"山顶.jpg", Rgba{60, 160, 60, 255}, "2013:05:02 10:00:00", 480, 640}}) {
+        const auto path = PhotoLibraryFixture::addPhoto("", name, colour, taken, width, height);
+        cloud->store().addContent(sync, name, TestPictures::readFile(path));
+    }
+    tapMasterRow("照片");
+    const auto photos = detail<CloudViewController>();
+    ASSERT_TRUE(photos) << "the photos row opens the cloud photos";
+    ASSERT_TRUE(waitFor([&] { return !photos->progressHUD(); }));
+    ASSERT_NO_FATAL_FAILURE(uploadTwoPhotos(*photos));
+
+    // A pull on the grid asks for the list again.
+    const auto grid = photos->scrollView();
+    const CGPoint centre = driver->screenCenterOf(*grid);
+    driver->dragWithVelocity(*grid, {centre.x, centre.y + 250}, 300);
+    ASSERT_TRUE(waitFor([&] { return grid->thumbViews().size() == 2 && !photos->isScrolling(); }));
+    driver->advance(1);
+    picture("photos-listed");
+
+    driver->tap(*grid->thumbViews().front());
+    driver->advance(UINavigationController::kTransitionDuration);
+    const auto shown = std::dynamic_pointer_cast<UINavigationController>(photos->presentedViewController());
+    const auto pager = shown ? std::dynamic_pointer_cast<PbPhotoScrollViewController>(shown->topViewController())
+                             : nullptr;
+    ASSERT_TRUE(pager) << "a thumbnail opens the pager";
+    ASSERT_EQ(pager->photoCount(), 2);
+    const auto page = pager->photoViews().at(static_cast<std::size_t>(pager->currentIndex()));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitFor([&] { return page->imageView()->image() != nullptr; }));
+    picture("photo-pager");
+    driver->pinch(*page, 2);
+    EXPECT_TRUE(page->isZoomed());
+    picture("photo-zoomed");
+
+    if (pager->isChromeHidden()) {
+        driver->tap(*page);
+        driver->advance(1);
+    }
+    ASSERT_FALSE(pager->isChromeHidden());
+    driver->tapBarItem(*pager->deleteButton());
+    driver->pressSheetButton(PbPhotoScrollViewController::kDeleteTitle);
+    ASSERT_TRUE(waitFor([&] { return pager->photoCount() == 1; }));
+    EXPECT_EQ(cloud->store().list(sync, 1, 100).value.contents.size(), 1u);
+    picture("photo-deleted");
+    pager->back();
+    ASSERT_TRUE(waitFor([&] { return !photos->presentedViewController() && grid->thumbViews().size() == 1; }));
+    driver->advance(UINavigationController::kTransitionDuration);
+    picture("photos-after-delete");
+}
+
+// The collage entry's albums open the chooser; two photos make the collage
+// in the detail pane.
+std::shared_ptr<PuzzleViewController> ApplicationWalk::makeACollage() {
+    tapMasterRow("拼图");
+    const auto popover = RootViewController::shareRootViewController()->puzzlePopover();
+    EXPECT_TRUE(popover && popover->isPopoverVisible()) << "the collage entry opens the albums";
+    if (!popover) return nullptr;
+    const auto albums = std::dynamic_pointer_cast<ApAlbumPickerController>(topOfPopover(*popover));
+    if (!albums || !waitFor([&] { return albums->title() == "选择照片"; })) return nullptr;
+    const std::string savedPhotos = std::string(platform::stores::AssetsGroup::kSavedPhotosName) + " (2)";
+    const int row = rowWithText(*driver, *albums->tableView(), savedPhotos);
+    EXPECT_GE(row, 0) << savedPhotos;
+    if (row < 0) return nullptr;
+    driver->tapRow(*albums->tableView(), NSIndexPath(row, 0));
+    driver->advance(UINavigationController::kTransitionDuration);
+    const auto chooser = std::dynamic_pointer_cast<SelectPhotoViewController>(topOfPopover(*popover));
+    if (!chooser || !waitFor([&] { return chooser->view()->isUserInteractionEnabled(); })) return nullptr;
+    driver->advance(SelectPhotoViewController::kSecondReloadDelay);
+    auto& firstRow = dynamic_cast<PhotoTableCell&>(*chooser->tableView()->cellForRowAtIndexPath(NSIndexPath(0, 0)));
+    for (const auto& thumbnail : firstRow.thumbnailButtons()) driver->tap(*thumbnail);
+    picture("collage-chosen");
+    driver->tapBarItem(*chooser->navigationItem().rightBarButtonItem());
+    driver->advance(1);
+    return detail<PuzzleViewController>();
+}
+
+// The editor's bars are a point wider than the detail pane beside the
+// master column, so the screen's edge cuts that point.
+void ApplicationWalk::markTheCollageBars() {
+    driver->layoutCheck().markMeantToClipWhere([](const UIView& view) {
+        const auto bar = view.superview();
+        return view.frame() == PuzzleViewController::kToolbarFrame || dynamic_cast<const CommonScrollView*>(&view) ||
+               dynamic_cast<const CommonScrollView*>(bar.get());
+    });
+}
+
+// As if bound in an earlier session: the share screen's Sina switch then
+// signs in from the kept authorization without a browser.
+void ApplicationWalk::keepASinaSignIn() {
+    sina_ = std::make_unique<testserver::SinaMicroblogService>();
+    const auto now = static_cast<std::int64_t>(platform::Clock::current().wallNow().secondsSince1970);
+    sina_->clock().advance(now - sina_->clock().now());
+    sina_->install(server);
+    SinaMicroblog client(MicroblogSettings::kSinaConsumer.key, MicroblogSettings::kSinaConsumer.secret, "http://", {});
+    client.setAccessToken(sina_->issueAccessToken());
+    client.setUserID(sina_->uid());
+    client.setExpirationDate(platform::Date{static_cast<double>(now + 3600)});
+    SinaAuthorizationStore::store(client);
+}
+
+void ApplicationWalk::postTheCollage(const PuzzleViewController& collage) {
+    driver->tap(*collage.bgImage()->viewWithTag(PuzzleViewController::kChoiceTagBase + PuzzleViewController::kShare));
+    driver->advance(UINavigationController::kTransitionDuration);
+    const auto share = presented<ShareViewController>();
+    ASSERT_TRUE(share) << "the collage goes to the share screen";
+    picture("collage-share");
+    driver->toggleSwitch(*share->switchWithTag(ShareViewController::kSinaTag));
+    ASSERT_TRUE(waitFor([&] { return alertSays(ShareViewController::kSinaSignedInText); }));
+    driver->pressAlertButton(ShareAlert::kButton);
+    driver->typeInto(*share->messText(), kCollageText);
+    picture("collage-share-written");
+    driver->tapBarItem(*share->navigationItem().rightBarButtonItem());
+    ASSERT_TRUE(waitFor([&] { return alertSays(ShareViewController::kSharedText); }));
+    ASSERT_EQ(sina_->timeline().size(), 1u);
+    EXPECT_EQ(sina_->timeline().statuses()[0].text, kCollageText);
+    EXPECT_TRUE(sina_->timeline().statuses()[0].picture);
+    picture("collage-posted");
+    driver->pressAlertButton(ShareAlert::kButton);
+    driver->tapBarItem(*share->navigationItem().leftBarButtonItem());
+    driver->advance(UINavigationController::kTransitionDuration);
+    EXPECT_FALSE(delegate->splitViewController()->presentedViewController());
+}
+
+void ApplicationWalk::saveAndShareACollage() {
+    MeantClipping::markCollageScreens(driver->layoutCheck());
+    markTheCollageBars();
+    const auto collage = makeACollage();
+    ASSERT_TRUE(collage) << "two chosen photos make the collage";
+    picture("collage");
+    driver->tap(*collage->saveButton());
+    picture("collage-choices");
+    auto& saveChoice = *collage->bgImage()->viewWithTag(PuzzleViewController::kChoiceTagBase);
+    driver->tap(saveChoice);
+    const auto& saveLabel = dynamic_cast<UILabel&>(*saveChoice.viewWithTag(PuzzleViewController::kLabelTagBase));
+    ASSERT_TRUE(waitFor([&] { return saveLabel.text() == PuzzleViewController::kSavedText; }));
+    EXPECT_EQ(cloud->store().contentsNamed(collage->imageName() + ".png").size(), 1u) << "the collage is uploaded";
+    picture("collage-saved");
+
+    const LoopbackMicroblogs microblogs(server);
+    keepASinaSignIn();
+    ASSERT_NO_FATAL_FAILURE(postTheCollage(*collage));
+    driver->tap(*collage->bgImage()->viewWithTag(PuzzleViewController::kCloseTag));
+    driver->settle();
+}
+
+// The video's first tap downloads it under a progress screen, which hands
+// the finished file to the player.
+void ApplicationWalk::downloadAndPlayAVideo() {
+    const AudioFixtures clips(folder.path());
+    cloud->store().addContent(cloud->store().systemCatalogID("00019700101000000062"), kVideoName,
+                              AudioFixtures::contents(clips.videoClip("sunset.mp4", 2.0, 160, 90, 0)));
+    tapMasterRow("视频");
+    const auto videos = detail<CloudMovieViewController>();
+    ASSERT_TRUE(videos) << "the video row opens the cloud videos";
+    ASSERT_TRUE(waitFor([&] { return !videos->progressHUD() && videos->scrollView()->thumbViews().size() == 1; }));
+    picture("videos");
+    driver->tap(*videos->scrollView()->thumbViews().front());
+    driver->advance(UINavigationController::kTransitionDuration);
+    const auto loading = detail<CloudMovieDownLoadPreVC>();
+    ASSERT_TRUE(loading) << "a video not yet here is downloaded first";
+    picture("video-downloading");
+    ASSERT_TRUE(waitFor([&] { return loading->presentedViewController() != nullptr; }));
+    const auto player = std::dynamic_pointer_cast<platform::media::MPMoviePlayerViewController>(
+        loading->presentedViewController());
+    ASSERT_TRUE(player);
+    driver->advance(1);
+    EXPECT_GT(player->moviePlayer()->currentPlaybackTime(), 0) << "the downloaded video plays";
+    picture("video-playing");
+    driver->tap(*player->doneButton());
+    ASSERT_TRUE(waitFor([&] { return detail<CloudMovieViewController>() == videos; }));
+}
+
+}  // namespace velora::testsupport
