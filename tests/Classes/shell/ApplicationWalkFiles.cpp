@@ -147,10 +147,12 @@ void ApplicationWalk::uploadDocumentsFromThePicker() {
     driver->settle();
     picture("documents-uploaded");
 
-    // The rows the queue adds know their names only; the service's listing
-    // gives their kind and address. A pull cannot move a list this short,
-    // so the walk sends the pull's message.
-    shownList()->refreshViewDidCallBack();
+    // The rows the queue adds know their names only; the service's listing,
+    // which a pull asks for, gives their kind and address.
+    const auto& table = *shownList()->tableView();
+    const CGPoint centre = driver->screenCenterOf(table);
+    driver->drag(table, {centre.x, centre.y + 250});
+    driver->advance(1);
     ASSERT_TRUE(waitFor([&] {
         const auto pdf = fileNamed(*shownList(), kPdf);
         const auto text = fileNamed(*shownList(), kText);
