@@ -1,5 +1,7 @@
 #include "Classes/uikit/NewProgressBar.h"
 
+#include <algorithm>
+
 #include "Classes/Namespace.h"
 
 namespace velora::app {
@@ -24,9 +26,12 @@ std::shared_ptr<NewProgressBar> NewProgressBar::create(CGRect frame) {
 
 void NewProgressBar::refreshSelf() { startStepTimer(); }
 
+// The timer runs as long as the bar lives: a step that moves nothing draws
+// nothing, so a still bar costs no frames.
 void NewProgressBar::reloadData1() {
-    setPresentValue(presentValue() + kStep);
-    if (presentValue() >= currentValue()) setPresentValue(currentValue());
+    const float next = std::min(presentValue() + kStep, currentValue());
+    if (next == presentValue()) return;
+    setPresentValue(next);
     setNeedsDisplay();
 }
 

@@ -8,8 +8,9 @@ namespace velora::app {
 // The mini player's bar: drawn as the used-space bar, with a follow timer
 // from creation that raises the shown value 0.5 per 0.02 s towards the
 // target and drops it to a smaller target at the next step. The timer never
-// stops while the bar lives and stops when the bar goes. Every setter but the
-// track title redraws. Main thread only.
+// stops while the bar lives and stops when the bar goes; a step that leaves
+// the shown value as it is does not redraw. Every setter but the track title
+// redraws. Main thread only.
 class NewProgressBar : public TitledProgressPanel {
 public:
     static constexpr float kStep = 0.5f;

@@ -119,6 +119,10 @@ TEST(TitledProgressPanel, MiniPlayerBarFollowsItsTarget) {
     EXPECT_LT(bar->presentValue(), 30);
     driver.advance(0.02);
     EXPECT_NEAR(bar->presentValue(), 30, 1e-4) << "60 steps of 0.5";
+    driver.advance(0.1);
+    bar->displayIfNeeded();
+    driver.advance(1);
+    EXPECT_FALSE(bar->needsDisplay()) << "at its target the running timer asks for no drawing";
     bar->setCurrentValue(0.1f);
     driver.advance(0.02);
     EXPECT_NEAR(bar->presentValue(), 10, 1e-4);
