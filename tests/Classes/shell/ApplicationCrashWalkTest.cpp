@@ -1,14 +1,14 @@
 // The application killed in the middle: velora-crash-probe lives the user's
-// day (the sign-in, the settings change, the contact backup, uploads and
-// downloads) against this process's loopback service and is killed
-// (SIGKILL) at a random moment of one activity after another; after each
-// kill a life without a network shows what came back, and nothing that had
-// come back before may be gone. A last life then runs to its end: the
-// session, the settings, the play list, the folder tree and empty queues
-// come back, every transfer ends with the server's bytes, and the cloud book
-// holds each contact once. Three kills by default; VELORA_CRASH_KILLS sets
-// another number (scripts/test --long sets it). The kill moments come from
-// a printed seed, which VELORA_CRASH_SEED repeats.
+// day (the settings change, the contact backup, uploads and downloads, and
+// in the longer form the sign-in) against this process's loopback service
+// and is killed (SIGKILL) at a random moment of one activity after another;
+// after each kill a life without a network shows what came back, and
+// nothing that had come back before may be gone. A last life then runs to
+// its end: the session, the settings, the play list, the folder tree and
+// empty queues come back, every transfer ends with the server's bytes, and
+// the cloud book holds each contact once. Three kills by default;
+// VELORA_CRASH_KILLS sets another number (scripts/test --long sets it). The
+// kill moments come from a printed seed, which VELORA_CRASH_SEED repeats.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -50,14 +50,16 @@ constexpr auto kLifePatience = std::chrono::minutes(3);
 
 // An activity as velora-crash-probe tells it when it begins, and how long
 // after that a kill may fall: a settings change is over in a moment,
-// transfers take a while.
+// transfers take a while. The kills go down the list and round again, so
+// the short form's three spare the sign-in.
 struct Activity {
     const char* told;
     std::chrono::milliseconds within;
 };
 const Activity kActivities[] = {{"changing settings", std::chrono::milliseconds(20)},
                                 {"backing up contacts", std::chrono::milliseconds(150)},
-                                {"transferring", std::chrono::milliseconds(1500)}};
+                                {"transferring", std::chrono::milliseconds(1500)},
+                                {"signing in", std::chrono::milliseconds(600)}};
 // The play list every life of the probe keeps.
 constexpr const char* kPlayList = "清晨.mp3 evening.mp3 夜曲.mp3";
 
