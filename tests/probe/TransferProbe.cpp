@@ -56,6 +56,10 @@ bool downloadKnown(const std::string& path) {
 int TransferProbe::run() {
     Paths::setDataDirectory(options_.dataFolder);
     if (!signIn()) return 1;
+    return moveTransfers();
+}
+
+int TransferProbe::moveTransfers() {
     uploader().reloadUploadData();
     downloader().reloadDownloadData();
     queueUploads();

@@ -41,6 +41,8 @@ public:
     // 0 when every task has finished; 1 when the sign-in failed; 2 when the
     // queues did not empty within the patience.
     int run();
+    // The same once signed in some other way (the data folder set): 0 or 2.
+    int moveTransfers();
 
 private:
     Options options_;

@@ -72,6 +72,17 @@ pid_t ProgramRun::startReadingOutput(std::vector<std::string> arguments, const s
     return pid;
 }
 
+std::string ProgramRun::printed(const std::vector<std::string>& arguments, const std::vector<std::string>& variables) {
+    FILE* output = nullptr;
+    const pid_t pid = startReadingOutput(arguments, variables, output);
+    std::string printed;
+    char line[4096];
+    while (fgets(line, sizeof line, output)) printed += line;
+    fclose(output);
+    awaitSuccess(pid, arguments.front());
+    return printed;
+}
+
 rusage ProgramRun::awaitSuccess(pid_t pid, const std::string& name) {
     int status = 0;
     rusage usage{};

@@ -26,6 +26,9 @@ public:
     // `output` (the caller closes it).
     static pid_t startReadingOutput(std::vector<std::string> arguments, const std::vector<std::string>& variables,
                                     FILE*& output);
+    // Runs it to the end with its standard output on a pipe; what it
+    // printed. Throws unless it exits with 0.
+    static std::string printed(const std::vector<std::string>& arguments, const std::vector<std::string>& variables);
     // Waits for a started program; throws unless it exits with 0.
     static rusage awaitSuccess(pid_t pid, const std::string& name);
 };

@@ -1,7 +1,5 @@
 #include "support/VeloraRun.h"
 
-#include <cstdio>
-
 #include "support/CloudSimProcess.h"
 #include "support/ProgramRun.h"
 #include "testserver/TestSubscriber.h"
@@ -13,20 +11,12 @@ std::string VeloraRun::printed(const std::vector<std::string>& arguments, const 
     const std::string https = service.httpsBaseUrl();
     std::vector<std::string> command{CloudSimProcess::programBeside("velora")};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    FILE* output = nullptr;
-    const pid_t pid = ProgramRun::startReadingOutput(
+    return ProgramRun::printed(
         command,
         {"VELORA_CLOUD_URL=" + service.baseUrl(), "VELORA_CLOUD_HTTPS_URL=https://localhost" + https.substr(https.rfind(':')),
          "VELORA_TRUSTED_CA_FILE=" + service.authorityFile(),
          "VELORA_PASSWORD=" + velora::testserver::TestSubscriber().password, "VELORA_DATA_DIR=" + data.string(),
-         "VELORA_HEADLESS=1"},
-        output);
-    std::string printed;
-    char line[4096];
-    while (fgets(line, sizeof line, output)) printed += line;
-    fclose(output);
-    ProgramRun::awaitSuccess(pid, "velora");
-    return printed;
+         "VELORA_HEADLESS=1"});
 }
 
 }  // namespace velora::testsupport

@@ -1,0 +1,167 @@
+#include "probe/CrashProbe.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <iostream>
+#include <ostream>
+#include <sstream>
+
+#include "Classes/contacts/SyncNetworkEngineDelegate.h"
+#include "Classes/contacts/UploadContactEngine.h"
+#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/FolderTreeReport.h"
+#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/Common.h"
+#include "Classes/session/PlayListMusicModel.h"
+#include "Classes/session/signin/RememberedPassword.h"
+#include "Classes/session/transfers/Downloader.h"
+#include "Classes/session/transfers/UpDownloaderCommon.h"
+#include "Classes/session/transfers/Uploader.h"
+#include "Classes/shell/QuindleforIpadAppDelegate.h"
+#include "Classes/shell/SettingViewController.h"
+#include "Classes/shell/UserLoginViewController.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UISwitch.h"
+
+namespace velora::testsupport {
+
+using namespace velora::app;
+
+namespace {
+
+constexpr auto kPatience = std::chrono::minutes(2);
+constexpr const char* kPasswordVariable = "VELORA_PASSWORD";
+
+AppContextManagement& session() { return AppContextManagement::shareAppContextManagement(); }
+
+class BackupOutcome : public SyncNetworkEngineDelegate {
+public:
+    std::atomic<bool> succeeded = false;
+    std::atomic<bool> failed = false;
+    void synContactSucess(const std::string&) override { succeeded = true; }
+    void synContactFail(std::int32_t, const std::string&) override { failed = true; }
+};
+
+// The user passed the guide and ticked "下次自动登录" in an earlier life.
+void seenTheGuideAndAskedToBeRemembered() {
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.setObject(Value("0"), QuindleforIpadAppDelegate::kFirstNewUserKey);
+    if (defaults.objectForKey(Common::kAutoLoginKey).isNil()) defaults.setObject(Value("1"), Common::kAutoLoginKey);
+    defaults.synchronize();
+}
+
+// Every folder of the saved tree below `folder`, depth first.
+void printFolders(std::ostream& out, const CloudFoldModelRef& folder) {
+    if (!folder) return;
+    for (const auto& sub : folder->subFoldArray()) {
+        out << " " << sub->foldNameString();
+        printFolders(out, sub);
+    }
+}
+
+}  // namespace
+
+int CrashProbe::live() {
+    Paths::setDataDirectory(options_.dataFolder);
+    seenTheGuideAndAskedToBeRemembered();
+    // Once a sign-in is remembered, it alone must bring the session back.
+    if (RememberedPassword::read(options_.account)) unsetenv(kPasswordVariable);
+    UserLoginViewController::setSignInAccount(options_.account);
+    tell(kSigningIn);
+    launch();
+    if (!awaitSignIn()) return 1;
+    tell(kChangingSettings);
+    turnOnWifiOnlyBackup();
+    keepPlayList();
+    if (!loadFolderTree()) return 3;
+    leaveAndComeBack();
+    tell(kBackingUpContacts);
+    if (!backUpContacts()) return 4;
+    tell(kTransferring);
+    return TransferProbe(options_).moveTransfers();
+}
+
+void CrashProbe::tell(const char* activity) { std::cout << activity << std::endl; }
+
+void CrashProbe::launch() {
+    // The application keeps its delegate.
+    UIApplication::sharedApplication().launch(std::make_shared<QuindleforIpadAppDelegate>(), *Dict::make());
+}
+
+bool CrashProbe::awaitSignIn() {
+    return RunLoop::main().runUntil(
+        [] { return session().online() == "1" && session().aasToken() && session().diskSize(); }, kPatience);
+}
+
+void CrashProbe::turnOnWifiOnlyBackup() {
+    const auto settings = std::make_shared<SettingViewController>("SettingViewController");
+    const auto wifiOnly = std::make_shared<UISwitch>();
+    wifiOnly->setOn(true);
+    settings->wifiBackupSetting(*wifiOnly);
+}
+
+// As the music screen leaves it: the list in the session, saved when the
+// application resigns active.
+void CrashProbe::keepPlayList() {
+    const ArrayRef list = Array::make();
+    for (const std::string& name : kPlayList) {
+        auto entry = std::make_shared<PlayListMusicModel>();
+        entry->setLocalMusicName(name);
+        entry->setLocalMusicUrl(Paths::documentsDirectory() + "/" + name);
+        list->push(Value(entry));
+    }
+    session().setPlayLocalMusic(list);
+}
+
+bool CrashProbe::loadFolderTree() {
+    std::ostringstream shown, problems;
+    return FolderTreeReport(shown, problems).run() == 0;
+}
+
+void CrashProbe::leaveAndComeBack() {
+    UIApplication& application = UIApplication::sharedApplication();
+    application.resignActive();
+    application.enterBackground();
+    application.enterForeground();
+    application.becomeActive();
+}
+
+bool CrashProbe::backUpContacts() {
+    auto engine = std::make_shared<UploadContactEngine>();
+    auto outcome = std::make_shared<BackupOutcome>();
+    engine->setDelegate(outcome);
+    engine->startWithMSession(session().aasToken().value_or(""));
+    RunLoop::main().runUntil([&] { return outcome->succeeded || outcome->failed; }, kPatience);
+    return outcome->succeeded;
+}
+
+int CrashProbe::look(std::ostream& out) {
+    Paths::setDataDirectory(options_.dataFolder);
+    seenTheGuideAndAskedToBeRemembered();
+    launch();
+    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(200));
+    out << "account " << session().userID().value_or("-") << "\n";
+    out << "wifi-only " << UserDefaults::standardUserDefaults().boolForKey(UpDownloaderCommon::kWifiBackupKey) << "\n";
+    const ArrayRef list = session().playLocalMusic();
+    out << "play list";
+    for (std::size_t i = 0; list && i < list->size(); ++i) {
+        const auto entry = PlayListMusicModel::entryAt(*list, i);
+        out << " " << (entry ? entry->localMusicName() : "?");
+    }
+    out << "\nfolders";
+    printFolders(out, CloudModelControl::defaultCloudModelControl().getDropBox());
+    const Uploader& uploads = Uploader::sharedUploaderWithTarget();
+    const Downloader& downloads = Downloader::sharedDownloaderWithTarget(nullptr);
+    out << "\nuploads " << uploads.uploadTasks().size() + uploads.uploadInfos().size() << " pending "
+        << uploads.finishedTaskCount() << " finished\n";
+    out << "downloads " << downloads.downloadTaskInfos().size() + downloads.downloadInfos().size() << " pending "
+        << downloads.finishedTaskCount() << " finished\n";
+    return 0;
+}
+
+}  // namespace velora::testsupport
