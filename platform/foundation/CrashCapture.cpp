@@ -57,7 +57,9 @@ struct Installation {
     std::size_t demangleBufferSize = 0;
 };
 
-Installation installation;
+// Never destroyed: a signal while the process exits (a leak check's abort
+// after the static destructors, say) still finds its paths and its stack.
+Installation& installation = *new Installation;
 CrashReportBuffer reportText;
 void* frames[CrashCapture::kMaximumFrames];
 std::atomic<pid_t> crashingThread{0};

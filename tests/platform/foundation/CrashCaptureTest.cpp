@@ -18,6 +18,8 @@
 #include "platform/foundation/Exception.h"
 #include "support/TempDirectory.h"
 
+extern "C" void __cxa_finalize(void* dso);
+
 using namespace velora::platform;
 using namespace velora::testsupport;
 
@@ -119,6 +121,19 @@ TEST_F(CrashCaptureTest, UncaughtExceptionLeavesItsReportAndAborts) {
         << report;
     EXPECT_FALSE(report.ends_with("\n"));
     EXPECT_EQ(reportMode(), 0600);
+}
+
+TEST_F(CrashCaptureTest, ASignalAfterTheStaticDestructorsStillLeavesItsReport) {
+    EXPECT_EXIT(
+        {
+            CrashCapture::install(options());
+            // What exit() does before a leak check's abort at the very end.
+            __cxa_finalize(nullptr);
+            abort();
+        },
+        ::testing::KilledBySignal(SIGABRT), "");
+
+    EXPECT_TRUE(contentsOf(reportPath).starts_with("SIGABRT: Aborted")) << contentsOf(reportPath);
 }
 
 TEST_F(CrashCaptureTest, StandardExceptionIsNamedByItsTypeOnAnyThread) {
