@@ -24,7 +24,9 @@
 #include "Classes/filemanager/folderlist/CloudFFMAddV.h"
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
 #include "Classes/filemanager/folderlist/CloudManagerRootVC.h"
+#include "Classes/media/DocDetailViewController.h"
 #include "Classes/media/DocViewController.h"
+#include "Classes/media/MusicPlayerSlots.h"
 #include "Classes/shell/FeedBackViewController.h"
 #include "Classes/shell/NewUserGuideViewController.h"
 #include "Classes/shell/PhotoViewController.h"
@@ -86,6 +88,8 @@ protected:
     }
     void TearDown() override {
         if (delegate && delegate->window()) delegate->window()->setRootViewController(nullptr);
+        // A player left by a walk that stopped half-way would outlive the run loops.
+        MusicPlayerSlots::stopAndClearAll();
         application.resetLifeCycle();
         delegate.reset();
         RememberedPassword::forget(subscriber.account);
@@ -187,11 +191,23 @@ protected:
     void openAndCreateFolders();
     void seeTheTransfers();
     void changeTheSettings();
+    // Music, documents and e-books, and a download paused in the transfers.
+    void listenToMusic();
+    void readTheDocuments();
+    void pauseAndResumeADownload();
 
 private:
     void flickGuideToNextPage(NewUserGuideViewController& guide);
     void typeAndSignIn(UserLoginViewController& screen, const std::string& password);
     std::shared_ptr<SettingViewController> openSettings();
+    // The music, documents and transfer stretch's.
+    bool documentListShown(const DocViewController& screen) const;
+    template <class Screen>
+    std::shared_ptr<Screen> openDocumentRow(const std::string& title, const std::string& shown);
+    void showLocalList(CustomSegmentedControlDelegate& screen);
+    void downloadCloudRow(DocViewController& screen, const std::string& name);
+    std::shared_ptr<DocDetailViewController> openLocalDocument(DocViewController& screen, const std::string& name);
+    void closeViewer(DocDetailViewController& viewer);
 };
 
 }  // namespace velora::testsupport

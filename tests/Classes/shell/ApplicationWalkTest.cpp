@@ -177,6 +177,9 @@ TEST_F(ApplicationWalkTest, FromTheFirstLaunchThroughTheScreens) {
         ASSERT_NO_FATAL_FAILURE(openDetailRow(title, name));
     }
     ASSERT_NO_FATAL_FAILURE(seeTheTransfers());
+    ASSERT_NO_FATAL_FAILURE(listenToMusic());
+    ASSERT_NO_FATAL_FAILURE(readTheDocuments());
+    ASSERT_NO_FATAL_FAILURE(pauseAndResumeADownload());
     ASSERT_NO_FATAL_FAILURE(changeTheSettings());
 }
 
