@@ -25,9 +25,11 @@
 #include "Classes/filemanager/folderlist/CloudFFMAddV.h"
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
 #include "Classes/filemanager/folderlist/CloudManagerRootVC.h"
+#include "Classes/media/DocDetailViewController.h"
 #include "Classes/media/DocViewController.h"
 #include "Classes/photos/CloudViewController.h"
 #include "Classes/photos/PuzzleViewController.h"
+#include "Classes/media/MusicPlayerSlots.h"
 #include "Classes/shell/FeedBackViewController.h"
 #include "Classes/shell/NewUserGuideViewController.h"
 #include "Classes/shell/PhotoViewController.h"
@@ -91,6 +93,8 @@ protected:
     }
     void TearDown() override {
         if (delegate && delegate->window()) delegate->window()->setRootViewController(nullptr);
+        // A player left by a walk that stopped half-way would outlive the run loops.
+        MusicPlayerSlots::stopAndClearAll();
         application.resetLifeCycle();
         delegate.reset();
         RememberedPassword::forget(subscriber.account);
@@ -198,6 +202,10 @@ protected:
     void uploadAndBrowsePhotos();
     void saveAndShareACollage();
     void downloadAndPlayAVideo();
+    // Music, documents and e-books, and a download paused in the transfers.
+    void listenToMusic();
+    void readTheDocuments();
+    void pauseAndResumeADownload();
     // Contacts, message records and backup settings.
     void backUpAndRestoreContacts();
     void readTheMessageRecords();
@@ -233,6 +241,15 @@ private:
     void keepASinaSignIn();
     void postTheCollage(const PuzzleViewController& collage);
     std::unique_ptr<testserver::SinaMicroblogService> sina_;
+
+    // The music, documents and transfer stretch's.
+    bool documentListShown(const DocViewController& screen) const;
+    template <class Screen>
+    std::shared_ptr<Screen> openDocumentRow(const std::string& title, const std::string& shown);
+    void showLocalList(CustomSegmentedControlDelegate& screen);
+    void downloadCloudRow(DocViewController& screen, const std::string& name);
+    std::shared_ptr<DocDetailViewController> openLocalDocument(DocViewController& screen, const std::string& name);
+    void closeViewer(DocDetailViewController& viewer);
 };
 
 }  // namespace velora::testsupport

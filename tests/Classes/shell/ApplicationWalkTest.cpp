@@ -181,6 +181,9 @@ TEST_F(ApplicationWalkTest, FromTheFirstLaunchThroughTheScreens) {
     ASSERT_NO_FATAL_FAILURE(uploadAndBrowsePhotos());
     ASSERT_NO_FATAL_FAILURE(saveAndShareACollage());
     ASSERT_NO_FATAL_FAILURE(downloadAndPlayAVideo());
+    ASSERT_NO_FATAL_FAILURE(listenToMusic());
+    ASSERT_NO_FATAL_FAILURE(readTheDocuments());
+    ASSERT_NO_FATAL_FAILURE(pauseAndResumeADownload());
     ASSERT_NO_FATAL_FAILURE(backUpAndRestoreContacts());
     ASSERT_NO_FATAL_FAILURE(readTheMessageRecords());
     ASSERT_NO_FATAL_FAILURE(changeTheBackupSettings());
