@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/RunLoop.h"
@@ -38,13 +40,13 @@ std::size_t depthOf(const UIView& view) {
 void runPendingLayout() {
     PendingLayout& pending = pendingLayout();
     pending.scheduled = false;
-    std::vector<std::shared_ptr<UIView>> views;
+    // Outer views first; each depth is counted once, not at every comparison.
+    std::vector<std::pair<std::size_t, std::shared_ptr<UIView>>> views;
     for (const auto& weak : std::exchange(pending.views, {})) {
-        if (auto view = weak.lock()) views.push_back(std::move(view));
+        if (auto view = weak.lock()) views.emplace_back(depthOf(*view), std::move(view));
     }
-    std::stable_sort(views.begin(), views.end(),
-                     [](const auto& a, const auto& b) { return depthOf(*a) < depthOf(*b); });
-    for (const auto& view : views) view->layoutIfNeeded();
+    std::stable_sort(views.begin(), views.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [depth, view] : views) view->layoutIfNeeded();
 }
 
 // The new offset and length of one axis of an autoresized view: the change of
