@@ -46,7 +46,10 @@ void runPendingLayout() {
         if (auto view = weak.lock()) views.emplace_back(depthOf(*view), std::move(view));
     }
     std::stable_sort(views.begin(), views.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [depth, view] : views) view->layoutIfNeeded();
+    // A view an outer view's pass already laid out had its whole subtree walked.
+    for (const auto& [depth, view] : views) {
+        if (view->needsLayout()) view->layoutIfNeeded();
+    }
 }
 
 // The new offset and length of one axis of an autoresized view: the change of
