@@ -246,9 +246,10 @@ private:
     bool documentListShown(const DocViewController& screen) const;
     template <class Screen>
     std::shared_ptr<Screen> openDocumentRow(const std::string& title, const std::string& shown);
-    void showLocalList(CustomSegmentedControlDelegate& screen);
+    void showLocalList(const std::string& segmentTitle);
     void downloadCloudRow(DocViewController& screen, const std::string& name);
-    std::shared_ptr<DocDetailViewController> openLocalDocument(DocViewController& screen, const std::string& name);
+    std::shared_ptr<DocDetailViewController> openLocalDocument(DocViewController& screen, const std::string& segmentTitle,
+                                                               const std::string& name);
     void closeViewer(DocDetailViewController& viewer);
 };
 

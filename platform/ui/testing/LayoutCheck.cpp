@@ -139,7 +139,10 @@ std::string textMisfit(UIView& view) {
 // coordinates.
 struct Clip {
     std::shared_ptr<UIView> view;
+    // What the view's content may reach (a scroll view's whole content)...
     CGRect shown;
+    // ...and what of it shows now, both on the screen.
+    CGRect visible;
 };
 
 class Walk {
@@ -158,7 +161,7 @@ public:
         // A table's row cuts what sticks out of it as if it clipped: the
         // rows beside it are drawn over it.
         const bool cuts = view.clipsToBounds() || dynamic_cast<UITableViewCell*>(&view);
-        if (cuts) clips.push_back({view.shared_from_this(), inScreen(view, shownArea(view))});
+        if (cuts) clips.push_back({view.shared_from_this(), inScreen(view, shownArea(view)), inScreen(view, view.bounds())});
         const auto subviews = view.subviews();
         for (const auto& subview : subviews) visit(*subview, clips, meant);
         if (cuts) clips.pop_back();
@@ -186,8 +189,11 @@ private:
                     rectText(clip->shown));
             return;
         }
+        // Only the part its clipping ancestors let show can meet the screen's edge.
+        CGRect visible = rect;
+        for (const Clip& clip : clips) visible = CGRectIntersection(visible, clip.visible);
         const CGRect screen = UIScreen::mainScreen().bounds();
-        if (overlaps(screen, rect) && !contains(screen, rect)) {
+        if (overlaps(screen, visible) && !contains(screen, visible)) {
             add(LayoutFinding::Kind::CutByScreen, view, nullptr,
                 nameOf(view) + " at " + rectText(rect) + ": cut by the screen's edge");
         }

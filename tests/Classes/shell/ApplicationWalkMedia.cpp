@@ -87,8 +87,9 @@ std::shared_ptr<Screen> ApplicationWalk::openDocumentRow(const std::string& titl
 
 // The home screen's header lies over the detail pane's toolbar, where the
 // lists' segments are: the walk switches the list as the toolbar would.
-void ApplicationWalk::showLocalList(CustomSegmentedControlDelegate& screen) {
-    screen.touchDownAtSegmentIndex(1);
+// The segment below the application's header, tapped as a user would.
+void ApplicationWalk::showLocalList(const std::string& segmentTitle) {
+    driver->tap(*driver->viewWithText(segmentTitle));
     driver->settle();
 }
 
@@ -103,8 +104,9 @@ void ApplicationWalk::downloadCloudRow(DocViewController& screen, const std::str
 }
 
 std::shared_ptr<DocDetailViewController> ApplicationWalk::openLocalDocument(DocViewController& screen,
+                                                                           const std::string& segmentTitle,
                                                                            const std::string& name) {
-    showLocalList(screen);
+    showLocalList(segmentTitle);
     const int row = localRowNamed(screen, name);
     EXPECT_GE(row, 0) << name;
     if (row < 0) return nullptr;
@@ -164,7 +166,7 @@ void ApplicationWalk::listenToMusic() {
     driver->tap(*strip->stopMusicButton());
     ASSERT_TRUE(waitFor([&] { return streamer->isPlaying(); }));
 
-    showLocalList(*music);
+    showLocalList("本地音乐");
     ASSERT_EQ(music->tableViewNumberOfRowsInSection(*music->table(), 0), 1);
     driver->tapRow(*music->table(), NSIndexPath(0, 0));
     const auto player = MusicPlayerSlots::localPlayer();
@@ -190,7 +192,7 @@ void ApplicationWalk::readTheDocuments() {
     ASSERT_TRUE(documents);
     ASSERT_NO_FATAL_FAILURE(downloadCloudRow(*documents, kReport));
     ASSERT_TRUE(waitFor([&] { return holds(documentFolder() + "/" + kReport, report); }));
-    const auto reportViewer = openLocalDocument(*documents, kReport);
+    const auto reportViewer = openLocalDocument(*documents, "本地文档", kReport);
     ASSERT_TRUE(reportViewer);
     EXPECT_EQ(reportViewer->title(), kReport);
     picture("document");
@@ -206,7 +208,7 @@ void ApplicationWalk::readTheDocuments() {
     picture("e-books");
     ASSERT_NO_FATAL_FAILURE(downloadCloudRow(*books, kBook));
     ASSERT_TRUE(waitFor([&] { return holds(documentFolder() + "/" + kBook, book); }));
-    const auto bookViewer = openLocalDocument(*books, kBook);
+    const auto bookViewer = openLocalDocument(*books, "本地电子书", kBook);
     ASSERT_TRUE(bookViewer);
     EXPECT_NE(bookViewer->webView()->page().text().find(kBookText), std::string::npos);
     picture("e-book");

@@ -137,6 +137,22 @@ TEST(LayoutCheckTest, ReportsWhatAPersonWouldSeeAsBrokenAndNothingElse) {
              box.addSubview(list);
          },
          {Kind::CutByAncestor}},
+        {"a row whose scroll view shows it only above the screen's edge",
+         [](UIView& box, LayoutCheck&) {
+             auto list = std::make_shared<UIScrollView>(CGRect{{0, 500}, {200, 100}});
+             list->setContentSize({200, 300});
+             list->addSubview(label({{0, 90}, {200, 100}}, "行"));
+             box.addSubview(list);
+         },
+         {}},
+        {"a row of a scroll view that itself runs past the screen's edge",
+         [](UIView& box, LayoutCheck&) {
+             auto list = std::make_shared<UIScrollView>(CGRect{{0, 600}, {200, 100}});
+             list->setContentSize({200, 300});
+             list->addSubview(label({{0, 50}, {200, 50}}, "行"));
+             box.addSubview(list);
+         },
+         {Kind::CutByScreen, Kind::CutByScreen}},
         {"two overlapping buttons",
          [](UIView& box, LayoutCheck&) {
              box.addSubview(button({{10, 10}, {80, 30}}, "正在传输"));
