@@ -135,6 +135,12 @@ protected:
             std::dynamic_pointer_cast<UINavigationController>(delegate->splitViewController()->presentedViewController());
         return sheet ? std::dynamic_pointer_cast<Screen>(sheet->topViewController()) : nullptr;
     }
+    // The screen on top of the popover's navigation controller.
+    template <class Screen>
+    static std::shared_ptr<Screen> inPopover(const UIPopoverController& popover) {
+        const auto navigation = std::dynamic_pointer_cast<UINavigationController>(popover.contentViewController());
+        return navigation ? std::dynamic_pointer_cast<Screen>(navigation->topViewController()) : nullptr;
+    }
     std::shared_ptr<UIViewController> detailTop() const {
         const auto panes = delegate->splitViewController()->viewControllers();
         const auto navigation = panes.size() == 2 ? std::dynamic_pointer_cast<UINavigationController>(panes[1]) : nullptr;

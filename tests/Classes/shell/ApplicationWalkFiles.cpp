@@ -130,8 +130,7 @@ void ApplicationWalk::uploadDocumentsFromThePicker() {
     driver->tap(*list->addButton());
     driver->tap(*list->addView()->documentButton());
     ASSERT_TRUE(list->uploadPopover() && list->uploadPopover()->isPopoverVisible());
-    const auto navigation = std::dynamic_pointer_cast<UINavigationController>(list->uploadPopover()->contentViewController());
-    const auto picker = std::dynamic_pointer_cast<CloudUploadMusicDocVC>(navigation->topViewController());
+    const auto picker = inPopover<CloudUploadMusicDocVC>(*list->uploadPopover());
     ASSERT_TRUE(picker);
     ASSERT_EQ(picker->files().size(), 2u);
     for (int section = 0; section < 2; ++section) {
@@ -204,11 +203,8 @@ void ApplicationWalk::moveAFile() {
     driver->settle();
     const auto popover = detail<CloudManagerRootVC>()->movePopover();
     ASSERT_TRUE(popover && popover->isPopoverVisible());
-    const auto pickerNavigation = std::dynamic_pointer_cast<UINavigationController>(popover->contentViewController());
-    ASSERT_TRUE(pickerNavigation);
-    const auto level = [&] {
-        return std::dynamic_pointer_cast<CloudManagerRemFileFoldVC>(pickerNavigation->topViewController())->remFileFoldV();
-    };
+    ASSERT_TRUE(inPopover<CloudManagerRemFileFoldVC>(*popover));
+    const auto level = [&] { return inPopover<CloudManagerRemFileFoldVC>(*popover)->remFileFoldV(); };
     const auto enter = [&](const std::string& name) {
         const auto& folders = level()->listedFolders();
         const auto at = std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f->foldNameString() == name; });

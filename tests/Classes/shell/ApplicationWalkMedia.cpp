@@ -85,8 +85,6 @@ std::shared_ptr<Screen> ApplicationWalk::openDocumentRow(const std::string& titl
     return screen;
 }
 
-// The home screen's header lies over the detail pane's toolbar, where the
-// lists' segments are: the walk switches the list as the toolbar would.
 // The segment below the application's header, tapped as a user would.
 void ApplicationWalk::showLocalList(const std::string& segmentTitle) {
     driver->tap(*driver->viewWithText(segmentTitle));
@@ -231,8 +229,7 @@ void ApplicationWalk::pauseAndResumeADownload() {
     tapMasterRow("传输管理");
     const auto popover = documents->upDownloadPopover();
     ASSERT_TRUE(popover && popover->isPopoverVisible());
-    const auto sheet = std::dynamic_pointer_cast<UINavigationController>(popover->contentViewController());
-    const auto transfers = sheet ? std::dynamic_pointer_cast<UpDownloaderViewController>(sheet->topViewController()) : nullptr;
+    const auto transfers = inPopover<UpDownloaderViewController>(*popover);
     ASSERT_TRUE(transfers);
     driver->tapRow(*transfers->tableView(), NSIndexPath(0, 0));
     const auto task = downloader.downloadTaskInfos().front();

@@ -43,11 +43,6 @@ constexpr const char* kSyncCatalog = "00019700101000000001";
 constexpr const char* kCollageText = "海边和山顶，拼成一张图分享给大家";
 constexpr const char* kVideoName = "海边日落.mp4";
 
-std::shared_ptr<UIViewController> topOfPopover(const UIPopoverController& popover) {
-    const auto navigation = std::dynamic_pointer_cast<UINavigationController>(popover.contentViewController());
-    return navigation ? navigation->topViewController() : nullptr;
-}
-
 int rowWithText(platform::ui::testing::UIDriver& driver, UITableView& table, const std::string& text) {
     for (int row = 0; row < table.numberOfRowsInSection(0); ++row) {
         driver.scrollTableToRow(table, NSIndexPath(row, 0));
@@ -86,7 +81,7 @@ void ApplicationWalk::uploadTwoPhotos(CloudViewController& photos) {
     driver->tap(*photos.popBtn());
     const auto popover = photos.popover();
     ASSERT_TRUE(popover && popover->isPopoverVisible()) << "the upload button opens the albums";
-    const auto albums = std::dynamic_pointer_cast<ApAlbumPickerController>(topOfPopover(*popover));
+    const auto albums = inPopover<ApAlbumPickerController>(*popover);
     ASSERT_TRUE(albums);
     ASSERT_TRUE(waitFor([&] { return albums->title() == "选择照片"; }));
     picture("photo-albums");
@@ -95,7 +90,7 @@ void ApplicationWalk::uploadTwoPhotos(CloudViewController& photos) {
     ASSERT_GE(row, 0) << savedPhotos;
     driver->tapRow(*albums->tableView(), NSIndexPath(row, 0));
     driver->advance(UINavigationController::kTransitionDuration);
-    const auto grid = std::dynamic_pointer_cast<ApAssetTablePicker>(topOfPopover(*popover));
+    const auto grid = inPopover<ApAssetTablePicker>(*popover);
     ASSERT_TRUE(grid && grid->apAssets().size() == 2);
     for (const auto& asset : grid->apAssets()) driver->tap(*asset);
     picture("photo-picker-marked");
@@ -168,7 +163,7 @@ std::shared_ptr<PuzzleViewController> ApplicationWalk::makeACollage() {
     const auto popover = RootViewController::shareRootViewController()->puzzlePopover();
     EXPECT_TRUE(popover && popover->isPopoverVisible()) << "the collage entry opens the albums";
     if (!popover) return nullptr;
-    const auto albums = std::dynamic_pointer_cast<ApAlbumPickerController>(topOfPopover(*popover));
+    const auto albums = inPopover<ApAlbumPickerController>(*popover);
     if (!albums || !waitFor([&] { return albums->title() == "选择照片"; })) return nullptr;
     const std::string savedPhotos = std::string(platform::stores::AssetsGroup::kSavedPhotosName) + " (2)";
     const int row = rowWithText(*driver, *albums->tableView(), savedPhotos);
@@ -176,7 +171,7 @@ std::shared_ptr<PuzzleViewController> ApplicationWalk::makeACollage() {
     if (row < 0) return nullptr;
     driver->tapRow(*albums->tableView(), NSIndexPath(row, 0));
     driver->advance(UINavigationController::kTransitionDuration);
-    const auto chooser = std::dynamic_pointer_cast<SelectPhotoViewController>(topOfPopover(*popover));
+    const auto chooser = inPopover<SelectPhotoViewController>(*popover);
     if (!chooser || !waitFor([&] { return chooser->view()->isUserInteractionEnabled(); })) return nullptr;
     driver->advance(SelectPhotoViewController::kSecondReloadDelay);
     auto& firstRow = dynamic_cast<PhotoTableCell&>(*chooser->tableView()->cellForRowAtIndexPath(NSIndexPath(0, 0)));
