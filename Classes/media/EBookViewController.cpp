@@ -14,7 +14,6 @@ namespace velora::app {
 namespace {
 
 constexpr CGRect kViewFrame{{0, 0}, {817, 700}};
-constexpr CGRect kTableBackgroundFrame{{0, 73}, {320, 673}};
 constexpr CGRect kToolbarFrame{{0, 34}, {320, 44}};
 constexpr CGRect kTableFrame{{0, 78}, {320, 592}};
 constexpr CGRect kPictureFrame{{0, 78}, {320, 624}};

@@ -20,6 +20,8 @@ public:
     static constexpr const char* kMoreText = "        获取更多";
     static constexpr const char* kUnsupportedText = "暂不支持该格式打开";
     static constexpr int kListRequestType = 3004;
+    // Runs past the foot of the screen, under the list.
+    static constexpr CGRect kTableBackgroundFrame{{0, 73}, {320, 673}};
 
     EBookViewController();
 

@@ -26,6 +26,7 @@
 #include "Classes/uikit/CustomUISwitch.h"
 #include "Classes/uikit/PullRefreshTableHeaderView.h"
 #include "Classes/uikit/RefreshView.h"
+#include "Classes/media/EBookViewController.h"
 #include "Classes/messages/MMSRecordsViewController.h"
 #include "Classes/messages/TolvanRecordsViewController.h"
 #include "Classes/shell/RootViewController.h"
@@ -163,8 +164,9 @@ void MeantClipping::markTencentCompose(LayoutCheck& check) {
 void MeantClipping::markDocumentScreens(LayoutCheck& check) {
     check.markMeantToClipWhere([](const UIView& view) {
         const CGFloat width = view.frame().size.width;
-        return (dynamic_cast<const UIToolbar*>(&view) && width == 818) ||
-               (dynamic_cast<const UIImageView*>(&view) && width == 817);
+        const bool picture = dynamic_cast<const UIImageView*>(&view);
+        return (dynamic_cast<const UIToolbar*>(&view) && width == 818) || (picture && width == 817) ||
+               (picture && view.frame() == app::EBookViewController::kTableBackgroundFrame);
     });
 }
 

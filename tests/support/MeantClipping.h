@@ -64,7 +64,8 @@ public:
     // the pages of its pager that are scrolled away.
     static void markTencentCompose(platform::ui::testing::LayoutCheck& check);
     // The document screens: the viewer's toolbar strip is 818 points wide
-    // and the e-book screen's background 817, over an 816-point detail pane.
+    // and the e-book screen's background 817, over an 816-point detail pane;
+    // the e-book list's background runs past the foot of the screen.
     static void markDocumentScreens(platform::ui::testing::LayoutCheck& check);
     // The collage screens: the collage popover (320 x 480) shows 81 points
     // of the chooser's 100-point strip; a tile shows its picture cut to the tile; the

@@ -17,7 +17,9 @@ namespace {
 // A folder of its own, so that other scenes' files never show here.
 constexpr const char* kSceneFolderName = "文档场景";
 constexpr int kOpenRow = 1;
-constexpr CGRect kDetailFrame{{208, 20}, {816, 704}};
+// Where the split view shows its detail, under the navigation bar: the
+// viewer lays its toolbar strip over the navigation view at that height.
+constexpr CGRect kDetailFrame{{208, 20}, {816, 748}};
 constexpr const char* kTextName = "使用说明.txt";
 constexpr const char* kText =
     "<h3>云端文档使用说明</h3><p>一、上传：在本地文档中选择文件，点击上传按钮。</p>"
@@ -31,9 +33,7 @@ bool DocumentScene::writeDocuments(const Writer& write) {
     seed();
     screen_ = std::make_shared<app::DocViewController>();
     navigation_ = std::make_shared<UINavigationController>(screen_);
-    navigation_->setNavigationBarHidden(true);
     window_.setRootViewController(navigation_);
-    // Where the split view shows its detail.
     navigation_->view()->setFrame(kDetailFrame);
     ScreensLoopback::pumpUntil([this] { return screen_->wordArray()->size() > 0 && !screen_->isHUDShown(); });
     ScreensLoopback::runFor(500);

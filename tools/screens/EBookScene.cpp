@@ -16,7 +16,9 @@ namespace velora::screens {
 namespace {
 
 constexpr const char* kBooksFolderName = "电子书";
-constexpr CGRect kDetailFrame{{208, 20}, {816, 704}};
+// Where the split view shows its detail, under the navigation bar: the
+// viewer lays its toolbar strip over the navigation view at that height.
+constexpr CGRect kDetailFrame{{208, 20}, {816, 748}};
 // LibreOffice starts slowly on a busy machine.
 constexpr auto kConversionLimit = std::chrono::minutes(3);
 constexpr int kConversionWaits = 9;
@@ -52,7 +54,6 @@ bool EBookScene::writeEBooks(const Writer& write) {
     bool written = makeDocuments();
     screen_ = std::make_shared<app::EBookViewController>();
     navigation_ = std::make_shared<UINavigationController>(screen_);
-    navigation_->setNavigationBarHidden(true);
     window_.setRootViewController(navigation_);
     navigation_->view()->setFrame(kDetailFrame);
     ScreensLoopback::pumpUntil([this] { return screen_->wordArray()->size() > 0 && !screen_->isHUDShown(); });

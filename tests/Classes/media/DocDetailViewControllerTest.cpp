@@ -49,6 +49,9 @@ std::vector<TextCase> chineseTexts() {
 
 class DocDetailViewControllerTest : public testsupport::TransferScreenFixture {
 protected:
+    // Where the application's split view shows its detail navigation, bar and all.
+    static constexpr CGRect kDetailFrame{{208, 20}, {816, 748}};
+
     std::shared_ptr<UIViewController> root = std::make_shared<UIViewController>();
     std::shared_ptr<UINavigationController> navigation;
     std::shared_ptr<DocDetailViewController> viewer;
@@ -57,8 +60,8 @@ protected:
         TransferScreenFixture::SetUp();
         testsupport::MeantClipping::markDocumentScreens(screenDriver.layoutCheck());
         navigation = std::make_shared<UINavigationController>(root);
-        navigation->setNavigationBarHidden(true);
         screenDriver.keyWindow()->setRootViewController(navigation);
+        navigation->view()->setFrame(kDetailFrame);
         screenDriver.settle();
     }
     void TearDown() override {

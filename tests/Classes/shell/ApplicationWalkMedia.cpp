@@ -34,7 +34,6 @@ constexpr const char* kYearReport = "年报.pdf";
 constexpr std::int64_t kHeldAfter = 65'536;
 constexpr std::size_t kYearReportSize = 327'680;
 constexpr double kStripSeconds = 0.7;
-constexpr CGRect kBookListBackground{{0, 73}, {320, 673}};
 
 std::string musicFolder() { return Paths::homeDirectory() + MyMusicListView::kMusicFolder; }
 std::string documentFolder() { return Paths::homeDirectory() + DocViewController::kDocFolder; }
@@ -197,10 +196,6 @@ void ApplicationWalk::readTheDocuments() {
     closeViewer(*reportViewer);
     EXPECT_EQ(detailTop(), documents);
 
-    // The e-book list's background runs past the foot of the screen.
-    driver->layoutCheck().markMeantToClipWhere([](const UIView& view) {
-        return dynamic_cast<const UIImageView*>(&view) && view.frame() == kBookListBackground;
-    });
     const auto books = openDocumentRow<EBookViewController>("电子书", kBook);
     ASSERT_TRUE(books);
     picture("e-books");
