@@ -54,6 +54,7 @@ VELORA_FORWARD(avutil, void, av_freep, (void* pointerToMemory), (pointerToMemory
 VELORA_FORWARD(avutil, const char*, av_get_sample_fmt_name, (enum AVSampleFormat format), (format))
 VELORA_FORWARD(avutil, void, av_log_set_level, (int level), (level))
 VELORA_FORWARD(avutil, void*, av_malloc, (size_t size), (size))
+VELORA_FORWARD(avutil, void, av_max_alloc, (size_t max), (max))
 VELORA_FORWARD(avutil, void*, av_mallocz, (size_t size), (size))
 VELORA_FORWARD(avutil, int, av_sample_fmt_is_planar, (enum AVSampleFormat format), (format))
 

@@ -44,7 +44,9 @@ using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerDeleter>;
 using ScalerPtr = std::unique_ptr<SwsContext, ScalerDeleter>;
 
 // FFmpeg reports through our results, not on stderr: its log is silenced
-// once per process (errors still come back as return values).
+// once per process (errors still come back as return values). Its single
+// allocations are bounded too: a container's sizes are the file's own word,
+// and a WAV of a few hundred bytes may claim a gigabyte-long tag.
 void prepareFfmpeg();
 
 }  // namespace velora::platform::media
