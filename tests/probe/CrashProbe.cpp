@@ -39,6 +39,12 @@ constexpr const char* kPasswordVariable = "VELORA_PASSWORD";
 
 AppContextManagement& session() { return AppContextManagement::shareAppContextManagement(); }
 
+// Each started task as "<queue><local task id>=<share done>".
+template <typename Tasks>
+void printProgress(std::ostream& out, const char* queue, const Tasks& tasks) {
+    for (const auto& task : tasks) out << " " << queue << task->localTaskID() << "=" << task->progressed();
+}
+
 class BackupOutcome : public SyncNetworkEngineDelegate {
 public:
     std::atomic<bool> succeeded = false;
@@ -161,6 +167,10 @@ int CrashProbe::look(std::ostream& out) {
         << uploads.finishedTaskCount() << " finished\n";
     out << "downloads " << downloads.downloadTaskInfos().size() + downloads.downloadInfos().size() << " pending "
         << downloads.finishedTaskCount() << " finished\n";
+    out << "progress";
+    printProgress(out, "up:", uploads.uploadTasks());
+    printProgress(out, "down:", downloads.downloadTaskInfos());
+    out << "\n";
     return 0;
 }
 

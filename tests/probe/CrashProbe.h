@@ -22,7 +22,8 @@ namespace velora::testsupport {
 // `look()` is a life without a network instead: the application restores
 // the remembered session offline, and what came back is printed, a line
 // each ("account", "wifi-only", "play list", "folders", "uploads",
-// "downloads", each followed by a blank and its value). Main thread.
+// "downloads", "progress", each followed by a blank and its value; the
+// progress is each queued task's share done). Main thread.
 class CrashProbe {
 public:
     static constexpr const char* kSigningIn = "signing in";

@@ -3,7 +3,8 @@
 // in the longer form the sign-in) against this process's loopback service
 // and is killed (SIGKILL) at a random moment of one activity after another;
 // after each kill a life without a network shows what came back, and
-// nothing that had come back before may be gone. A last life then runs to
+// nothing that had come back before may be gone, nor a queued transfer's
+// progress go back. A last life then runs to
 // its end: the session, the settings, the play list, the folder tree and
 // empty queues come back, every transfer ends with the server's bytes, and
 // the cloud book holds each contact once. Three kills by default;
@@ -191,7 +192,8 @@ protected:
         Seen seen;
         std::istringstream lines(ProgramRun::printed(command, variables()));
         for (std::string text; std::getline(lines, text);) {
-            for (const char* key : {"account", "wifi-only", "play list", "folders", "uploads", "downloads"}) {
+            for (const char* key :
+                 {"account", "wifi-only", "play list", "folders", "uploads", "downloads", "progress"}) {
                 const std::string prefix = std::string(key) + " ";
                 if (text.starts_with(prefix)) seen[key] = text.substr(prefix.size());
                 else if (text == key) seen[key] = "";
@@ -207,9 +209,20 @@ protected:
         return std::atoi(queue.substr(queue.find(" pending ") + 9).c_str());
     }
 
+    // Each queued task's share done, by queue and local task id.
+    static std::map<std::string, double> progress(const Seen& seen) {
+        std::map<std::string, double> shares;
+        std::istringstream entries(seen.at("progress"));
+        for (std::string entry; entries >> entry;) {
+            const auto equals = entry.find('=');
+            shares[entry.substr(0, equals)] = std::atof(entry.substr(equals + 1).c_str());
+        }
+        return shares;
+    }
+
     // What a kill may not take back: each thing that had come back before.
     static void expectNothingLost(const Seen& before, const Seen& after) {
-        ASSERT_EQ(after.size(), 6u);
+        ASSERT_EQ(after.size(), 7u);
         const std::string list = after.at("play list");
         EXPECT_TRUE(list.empty() || list == kPlayList) << list;
         if (before.at("account") != "-") EXPECT_EQ(after.at("account"), before.at("account"));
@@ -218,6 +231,11 @@ protected:
         if (showsTrip(before)) EXPECT_TRUE(showsTrip(after)) << after.at("folders");
         for (const char* queue : {"uploads", "downloads"}) {
             EXPECT_GE(finished(after.at(queue)), finished(before.at(queue))) << queue;
+        }
+        const auto shares = progress(after);
+        for (const auto& [task, share] : progress(before)) {
+            const auto kept = shares.find(task);
+            if (kept != shares.end()) EXPECT_GE(kept->second, share) << task;
         }
     }
 
