@@ -25,7 +25,10 @@ void NewProgress_ipad::startProgressAnimate(bool fromFull) {
 
 void NewProgress_ipad::refreshSelf() { startStepTimer(); }
 
+// Counting up, the timer runs on at the target to follow it: a step that
+// moves nothing draws nothing, so a still bar costs no frames.
 void NewProgress_ipad::reloadData1() {
+    const float shown = presentValue();
     if (isRemember_) {
         setPresentValue(presentValue() - kStep);
         if (presentValue() <= currentValue()) {
@@ -39,7 +42,7 @@ void NewProgress_ipad::reloadData1() {
             if (isFinsh()) stopTimer();
         }
     }
-    setNeedsDisplay();
+    if (presentValue() != shown) setNeedsDisplay();
 }
 
 void NewProgress_ipad::stopTimer() {

@@ -99,6 +99,21 @@ TEST(TitledProgressPanel, UsedSpaceSweepsDownAndStopsAtTheShare) {
     EXPECT_FALSE(timer->isValid());
 }
 
+TEST(TitledProgressPanel, UsedSpaceFollowingItsShareDrawsOnlyWhenItMoves) {
+    ScreenDriver driver;
+    auto bar = usedSpaceBar();
+    bar->setTargetValue(0.5f);
+    driver.advance(0.1);
+    bar->displayIfNeeded();
+    driver.advance(1);
+    ASSERT_TRUE(bar->timer()) << "a bar counting up follows its target";
+    EXPECT_FALSE(bar->needsDisplay()) << "at its target the running timer asks for no drawing";
+    bar->setCurrentValue(0.6f);
+    driver.advance(0.02);
+    EXPECT_TRUE(bar->needsDisplay());
+    EXPECT_NEAR(bar->presentValue(), 50.4, 1e-4);
+}
+
 TEST(TitledProgressPanel, ZeroResetsTheShownValueAndFinishedForcesFull) {
     auto bar = usedSpaceBar();
     bar->setTargetValue(0.4f);
