@@ -7,7 +7,7 @@ velora_test_support(testsupport_system
 # A file size limit that makes writes fail as on a full disk.
 velora_test_support(testsupport_file_limit FILES FileSizeLimit.cpp)
 velora_test_support(testsupport_foundation
-  FILES ExpectRaise.h Octets.h SampleTask.cpp ForgedArchiveRecord.cpp SampleReplies.cpp
+  FILES ExpectRaise.h Octets.h PatternedBytes.h SampleTask.cpp ForgedArchiveRecord.cpp SampleReplies.cpp
   LINKS platform_foundation)
 velora_test_support(testsupport_json FILES DecodedJson.cpp LINKS formats_json)
 velora_test_support(testsupport_log FILES CapturingLogger.cpp LINKS formats_log)

@@ -17,6 +17,7 @@
 #include "platform/ui/UIWebView.h"
 #include "support/ApplicationWalk.h"
 #include "support/AudioFixtures.h"
+#include "support/PatternedBytes.h"
 #include "support/TestDocuments.h"
 
 namespace velora::testsupport {
@@ -41,12 +42,6 @@ std::string documentFolder() { return Paths::homeDirectory() + DocViewController
 
 bool holds(const std::string& path, const Bytes& bytes) {
     return std::filesystem::exists(path) && AudioFixtures::contents(path) == bytes;
-}
-
-Bytes patterned(std::size_t size) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
-    return bytes;
 }
 
 std::shared_ptr<DocTabelCell> documentCell(DocViewController& screen, int row) {
