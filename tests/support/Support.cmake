@@ -24,7 +24,7 @@ velora_test_support(testsupport_transport
 velora_test_support(testsupport_loopback FILES LoopbackCloudFixture.cpp LINKS testserver)
 velora_test_support(testsupport_cloud FILES HandlerReplies.cpp ClientLoopbackFixture.cpp LINKS cloudclient testserver)
 velora_test_support(testsupport_app
-  FILES AddrBookRecorder.cpp SyncEngineRecorder.cpp DeviceBookFixture.cpp ContactSyncFixture.cpp ImageLoaderFixture.cpp
+  FILES AddrBookRecorder.cpp SyncEngineRecorder.cpp DeviceBookRecords.cpp DeviceBookFixture.cpp ContactSyncFixture.cpp ImageLoaderFixture.cpp
         SignInChainFixture.cpp SignInScreenFixture.cpp TransferScreenFixture.cpp MeantClipping.cpp TransferArchives.cpp
         FileManagerLoopbackFixture.cpp ShareScreenFixture.cpp TencentComposeFixture.cpp DocumentScreenFixture.h
         ApplicationWalk.h
