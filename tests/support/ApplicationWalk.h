@@ -223,6 +223,7 @@ private:
     std::shared_ptr<SettingViewController> openSettings();
 
     // The file manager's stretch.
+    static int rowOf(const CloudFileFoldManagerV& list, const std::string& name);
     std::shared_ptr<CloudFileFoldManagerV> shownList() const;
     std::shared_ptr<cloudManagerFileCell> fileRow(const std::string& name);
     void tapListRow(const std::string& name);
