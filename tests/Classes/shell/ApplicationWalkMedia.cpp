@@ -221,9 +221,8 @@ void ApplicationWalk::pauseAndResumeADownload() {
     auto& downloader = Downloader::sharedDownloaderWithTarget(nullptr);
     ASSERT_TRUE(waitFor([&] { return downloader.hasRunningTask(); }));
 
-    tapMasterRow("传输管理");
-    const auto popover = documents->upDownloadPopover();
-    ASSERT_TRUE(popover && popover->isPopoverVisible());
+    const auto popover = openTransfersOver(*documents);
+    ASSERT_TRUE(popover);
     const auto transfers = inPopover<UpDownloaderViewController>(*popover);
     ASSERT_TRUE(transfers);
     driver->tapRow(*transfers->tableView(), NSIndexPath(0, 0));
