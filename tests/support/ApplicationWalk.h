@@ -79,10 +79,7 @@ protected:
         SignInScreenFixture::SetUp();
         UserDefaults::standardUserDefaults().setInteger(0, BackupSettings::kAutomaticSynchronizationKey);
         UserDefaults::standardUserDefaults().setInteger(0, BackupSettings::kNewImageBackupKey);
-        for (auto clear : {&AppContextManagement::setGuestUser, &AppContextManagement::setLoginType,
-                           &AppContextManagement::setPassWord}) {
-            (session.*clear)(std::nullopt);
-        }
+        forgetTheSignInKind();
         markMeantClipping(driver->layoutCheck());
         services = std::make_unique<testserver::AccountServices>(server, cloud->account());
         Config::getInstance().setStrFeedBackUrl(server.baseUrl() + testserver::AccountServices::kFeedbackFormPath);
@@ -99,11 +96,16 @@ protected:
         delegate.reset();
         RememberedPassword::forget(subscriber.account);
         Config::getInstance().setStrFeedbackToken(std::nullopt);
+        forgetTheSignInKind();
+        SignInScreenFixture::TearDown();
+    }
+
+    // The kept guest, sign-in kind and password: left over, they change what the launch shows.
+    void forgetTheSignInKind() {
         for (auto clear : {&AppContextManagement::setGuestUser, &AppContextManagement::setLoginType,
                            &AppContextManagement::setPassWord}) {
             (session.*clear)(std::nullopt);
         }
-        SignInScreenFixture::TearDown();
     }
 
     static void markMeantClipping(platform::ui::testing::LayoutCheck& check) {
@@ -195,6 +197,14 @@ protected:
         picture(name);
     }
 
+    // Over the documents the master list leaves the transfers to the shown
+    // screen, which opens them in its own popover; null unless it shows.
+    std::shared_ptr<UIPopoverController> openTransfersOver(const DocViewController& documents) {
+        tapMasterRow("传输管理");
+        const auto popover = documents.upDownloadPopover();
+        return popover && popover->isPopoverVisible() ? popover : nullptr;
+    }
+
     // The stretches of the walk, in its order.
     void walkToTheSignIn();
     void signInWithPictureCode();
@@ -223,6 +233,7 @@ private:
     std::shared_ptr<SettingViewController> openSettings();
 
     // The file manager's stretch.
+    static int rowOf(const CloudFileFoldManagerV& list, const std::string& name);
     std::shared_ptr<CloudFileFoldManagerV> shownList() const;
     std::shared_ptr<cloudManagerFileCell> fileRow(const std::string& name);
     void tapListRow(const std::string& name);

@@ -91,10 +91,4 @@ std::vector<RecordedRequest> ClientLoopbackFixture::requestsTo(const std::string
     return matching;
 }
 
-Bytes ClientLoopbackFixture::patterned(std::size_t size) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>((i * 31 + i / 7) & 0xFF);
-    return bytes;
-}
-
 }  // namespace velora::testsupport

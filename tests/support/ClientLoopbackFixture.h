@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CloudClient/int/framework/IClient.h"
+#include "support/PatternedBytes.h"
 #include "support/TempDirectory.h"
 #include "testserver/CloudService.h"
 #include "testserver/ContactSyncService.h"
@@ -66,8 +67,6 @@ protected:
     Reply signIn(const std::string& password);
     DictRef serviceTokenRequest();
     std::vector<RecordedRequest> requestsTo(const std::string& pathPrefix);
-    // Bytes that differ from one offset to the next, without a short period.
-    static Bytes patterned(std::size_t size);
 };
 
 }  // namespace velora::testsupport

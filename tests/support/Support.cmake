@@ -7,7 +7,7 @@ velora_test_support(testsupport_system
 # A file size limit that makes writes fail as on a full disk.
 velora_test_support(testsupport_file_limit FILES FileSizeLimit.cpp)
 velora_test_support(testsupport_foundation
-  FILES ExpectRaise.h Octets.h SampleTask.cpp ForgedArchiveRecord.cpp SampleReplies.cpp
+  FILES ExpectRaise.h Octets.h PatternedBytes.h SampleTask.cpp ForgedArchiveRecord.cpp SampleReplies.cpp
   LINKS platform_foundation)
 velora_test_support(testsupport_json FILES DecodedJson.cpp LINKS formats_json)
 velora_test_support(testsupport_log FILES CapturingLogger.cpp LINKS formats_log)
@@ -24,7 +24,7 @@ velora_test_support(testsupport_transport
 velora_test_support(testsupport_loopback FILES LoopbackCloudFixture.cpp LINKS testserver)
 velora_test_support(testsupport_cloud FILES HandlerReplies.cpp ClientLoopbackFixture.cpp LINKS cloudclient testserver)
 velora_test_support(testsupport_app
-  FILES AddrBookRecorder.cpp SyncEngineRecorder.cpp DeviceBookFixture.cpp ContactSyncFixture.cpp ImageLoaderFixture.cpp
+  FILES AddrBookRecorder.cpp SyncEngineRecorder.cpp DeviceBookRecords.cpp DeviceBookFixture.cpp ContactSyncFixture.cpp ImageLoaderFixture.cpp
         SignInChainFixture.cpp SignInScreenFixture.cpp TransferScreenFixture.cpp MeantClipping.cpp TransferArchives.cpp
         FileManagerLoopbackFixture.cpp ShareScreenFixture.cpp TencentComposeFixture.cpp DocumentScreenFixture.h
         ApplicationWalk.h

@@ -48,18 +48,6 @@ CloudFoldModelRef folderNamed(const CloudFoldModel& folder, const std::string& n
     return nullptr;
 }
 
-int rowOf(const CloudFileFoldManagerV& list, const std::string& name) {
-    const auto& model = *list.foldModel();
-    for (std::size_t i = 0; i < model.subFoldArray().size(); ++i) {
-        if (model.subFoldArray()[i]->foldNameString() == name) return static_cast<int>(i);
-    }
-    const auto folders = model.subFoldArray().size();
-    for (std::size_t i = 0; i < model.subFileArray().size(); ++i) {
-        if (model.subFileArray()[i]->fileWebNameString() == name) return static_cast<int>(folders + i);
-    }
-    return -1;
-}
-
 void writeLocalDocument(const std::string& name, const Bytes& bytes) {
     const auto folder = Paths::homeDirectory() + CloudUploadMusicDocVC::kDocumentFolder;
     std::filesystem::create_directories(folder);
@@ -67,6 +55,15 @@ void writeLocalDocument(const std::string& name, const Bytes& bytes) {
 }
 
 }  // namespace
+
+// The list shows its folders first, then its files, each in a section of its own.
+int ApplicationWalk::rowOf(const CloudFileFoldManagerV& list, const std::string& name) {
+    if (const int folder = sectionOf(list, name); folder >= 0) return folder;
+    const auto& model = *list.foldModel();
+    const auto& files = model.subFileArray();
+    const auto file = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f->fileWebNameString() == name; });
+    return file == files.end() ? -1 : static_cast<int>(model.subFoldArray().size() + (file - files.begin()));
+}
 
 std::shared_ptr<CloudFileFoldManagerV> ApplicationWalk::shownList() const {
     const auto level = detail<CloudManagerRootVC>();

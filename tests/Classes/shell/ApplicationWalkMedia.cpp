@@ -17,6 +17,7 @@
 #include "platform/ui/UIWebView.h"
 #include "support/ApplicationWalk.h"
 #include "support/AudioFixtures.h"
+#include "support/PatternedBytes.h"
 #include "support/TestDocuments.h"
 
 namespace velora::testsupport {
@@ -40,12 +41,6 @@ std::string documentFolder() { return Paths::homeDirectory() + DocViewController
 
 bool holds(const std::string& path, const Bytes& bytes) {
     return std::filesystem::exists(path) && AudioFixtures::contents(path) == bytes;
-}
-
-Bytes patterned(std::size_t size) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
-    return bytes;
 }
 
 std::shared_ptr<DocTabelCell> documentCell(DocViewController& screen, int row) {
@@ -221,9 +216,8 @@ void ApplicationWalk::pauseAndResumeADownload() {
     auto& downloader = Downloader::sharedDownloaderWithTarget(nullptr);
     ASSERT_TRUE(waitFor([&] { return downloader.hasRunningTask(); }));
 
-    tapMasterRow("传输管理");
-    const auto popover = documents->upDownloadPopover();
-    ASSERT_TRUE(popover && popover->isPopoverVisible());
+    const auto popover = openTransfersOver(*documents);
+    ASSERT_TRUE(popover);
     const auto transfers = inPopover<UpDownloaderViewController>(*popover);
     ASSERT_TRUE(transfers);
     driver->tapRow(*transfers->tableView(), NSIndexPath(0, 0));

@@ -51,6 +51,17 @@ int rowWithText(platform::ui::testing::UIDriver& driver, UITableView& table, con
     return -1;
 }
 
+// Taps the album picker's row of the saved photos, which hold the two photos.
+bool openSavedPhotos(platform::ui::testing::UIDriver& driver, UITableView& albums) {
+    const std::string savedPhotos = std::string(platform::stores::AssetsGroup::kSavedPhotosName) + " (2)";
+    const int row = rowWithText(driver, albums, savedPhotos);
+    EXPECT_GE(row, 0) << savedPhotos;
+    if (row < 0) return false;
+    driver.tapRow(albums, NSIndexPath(row, 0));
+    driver.advance(UINavigationController::kTransitionDuration);
+    return true;
+}
+
 bool alertSays(const std::string& message) {
     for (const auto& alert : UIAlertView::visibleAlerts()) {
         if (alert->message() == message) return true;
@@ -85,11 +96,7 @@ void ApplicationWalk::uploadTwoPhotos(CloudViewController& photos) {
     ASSERT_TRUE(albums);
     ASSERT_TRUE(waitFor([&] { return albums->title() == "选择照片"; }));
     picture("photo-albums");
-    const std::string savedPhotos = std::string(platform::stores::AssetsGroup::kSavedPhotosName) + " (2)";
-    const int row = rowWithText(*driver, *albums->tableView(), savedPhotos);
-    ASSERT_GE(row, 0) << savedPhotos;
-    driver->tapRow(*albums->tableView(), NSIndexPath(row, 0));
-    driver->advance(UINavigationController::kTransitionDuration);
+    ASSERT_TRUE(openSavedPhotos(*driver, *albums->tableView()));
     const auto grid = inPopover<ApAssetTablePicker>(*popover);
     ASSERT_TRUE(grid && grid->apAssets().size() == 2);
     for (const auto& asset : grid->apAssets()) driver->tap(*asset);
@@ -165,12 +172,7 @@ std::shared_ptr<PuzzleViewController> ApplicationWalk::makeACollage() {
     if (!popover) return nullptr;
     const auto albums = inPopover<ApAlbumPickerController>(*popover);
     if (!albums || !waitFor([&] { return albums->title() == "选择照片"; })) return nullptr;
-    const std::string savedPhotos = std::string(platform::stores::AssetsGroup::kSavedPhotosName) + " (2)";
-    const int row = rowWithText(*driver, *albums->tableView(), savedPhotos);
-    EXPECT_GE(row, 0) << savedPhotos;
-    if (row < 0) return nullptr;
-    driver->tapRow(*albums->tableView(), NSIndexPath(row, 0));
-    driver->advance(UINavigationController::kTransitionDuration);
+    if (!openSavedPhotos(*driver, *albums->tableView())) return nullptr;
     const auto chooser = inPopover<SelectPhotoViewController>(*popover);
     if (!chooser || !waitFor([&] { return chooser->view()->isUserInteractionEnabled(); })) return nullptr;
     driver->advance(SelectPhotoViewController::kSecondReloadDelay);

@@ -16,10 +16,8 @@
 #include "Classes/messages/RecordsViewCell.h"
 #include "Classes/messages/TolvanRecordsViewController.h"
 #include "platform/foundation/Paths.h"
-#include "platform/stores/AddressBook.h"
 #include "platform/stores/AddressBookConstants.h"
-#include "platform/stores/AddressBookRecord.h"
-#include "platform/stores/MultiValue.h"
+#include "support/DeviceBookRecords.h"
 #include "testserver/MessageScreenSeeds.h"
 
 using namespace velora;
@@ -28,6 +26,7 @@ using namespace velora::app;
 namespace {
 
 using stores::AB;
+using testsupport::DeviceBookRecords;
 using testserver::MessageScreenSeeds;
 using testserver::MessageStore;
 
@@ -36,24 +35,21 @@ constexpr const char* kOldPhone = "13800000001";
 constexpr const char* kNewPhone = "13911112222";
 constexpr const char* kCachedFile = "walk-thumbnail.png";
 
-void addDevicePerson(stores::AddressBook& book, const char* lastName, const char* firstName, const char* phone) {
-    auto person = stores::AddressBookRecord::createPerson();
-    auto phones = stores::MultiValue::createMutable(AB::kMultiStringPropertyType);
-    phones->addValueAndLabel(Value(phone), AB::kPersonPhoneMobileLabel);
-    person->setValue(AB::kPersonLastNameProperty, lastName);
-    person->setValue(AB::kPersonFirstNameProperty, firstName);
-    person->setValue(AB::kPersonPhoneProperty, Value(phones));
-    book.addRecord(person);
+void addDevicePerson(const char* lastName, const char* firstName, const char* phone) {
+    DeviceBookRecords::addPerson({{AB::kPersonLastNameProperty, lastName},
+                                  {AB::kPersonFirstNameProperty, firstName},
+                                  {AB::kPersonPhoneProperty,
+                                   Value(DeviceBookRecords::phones({{phone, AB::kPersonPhoneMobileLabel}}))}});
 }
 
 // The mobile numbers of the device book as saved.
 std::vector<std::string> devicePhones() {
     std::vector<std::string> numbers;
-    const auto book = stores::AddressBook::create();
+    const auto book = DeviceBookRecords::savedBook();
     if (!book) return numbers;
     for (const auto& person : book->copyArrayOfAllPeople()) {
-        if (const auto phones = person->copyValue(AB::kPersonPhoneProperty).objectAs<stores::MultiValue>()) {
-            for (const auto& entry : phones->entries()) numbers.push_back(entry.value.description());
+        for (const auto& entry : DeviceBookRecords::entriesOf(*person, AB::kPersonPhoneProperty)) {
+            numbers.push_back(entry.second);
         }
     }
     std::sort(numbers.begin(), numbers.end());
@@ -89,11 +85,9 @@ void ApplicationWalk::showAsDetail(const std::shared_ptr<UIViewController>& scre
 void ApplicationWalk::fillTheDeviceBook() {
     AddrBook& device = AddrBook::sharedAddrBook();
     device.allocNewAddressRef();
-    const auto book = device.addressBook();
-    ASSERT_TRUE(book);
-    addDevicePerson(*book, "李", "雷", kOldPhone);
-    addDevicePerson(*book, "韩", "梅梅", "13800000002");
-    ASSERT_TRUE(book->save());
+    ASSERT_TRUE(device.addressBook());
+    addDevicePerson("李", "雷", kOldPhone);
+    addDevicePerson("韩", "梅梅", "13800000002");
 }
 
 void ApplicationWalk::runContactsTile(ContactsViewController& screen, int tile) {

@@ -113,14 +113,11 @@ void ApplicationWalk::openAndCreateFolders() {
     picture("folder-created");
 }
 
-// Over the documents the master list leaves the transfers to the shown
-// screen, which opens them in its own popover.
 void ApplicationWalk::seeTheTransfers() {
     const auto documents = detail<DocViewController>();
     ASSERT_TRUE(documents);
-    tapMasterRow("传输管理");
-    const auto popover = documents->upDownloadPopover();
-    ASSERT_TRUE(popover && popover->isPopoverVisible());
+    const auto popover = openTransfersOver(*documents);
+    ASSERT_TRUE(popover);
     picture("transfers");
     driver->dismissPopoverByTappingOutside(*popover);
     driver->advance(kMasterListPause);

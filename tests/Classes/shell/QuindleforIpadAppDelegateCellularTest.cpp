@@ -26,6 +26,7 @@ namespace velora::app {
 namespace {
 
 using testserver::TransferFaults;
+using testsupport::patterned;
 
 constexpr std::uint32_t kWiFi = kReachabilityFlagReachable;
 constexpr std::uint32_t kNone = 0;

@@ -15,6 +15,7 @@ namespace velora::app {
 namespace {
 
 using testsupport::ClockedPump;
+using testsupport::patterned;
 using testserver::TransferFaults;
 using UIDriver = testsupport::ScreenDriver;
 

@@ -24,6 +24,7 @@ namespace velora::app {
 namespace {
 
 using testsupport::ClockedPump;
+using testsupport::patterned;
 using testserver::TransferFaults;
 using UIDriver = testsupport::ScreenDriver;
 
