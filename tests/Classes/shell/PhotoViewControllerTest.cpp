@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "Classes/shell/UserLoginViewController.h"
 #include "Classes/shell/VideoViewController.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
@@ -243,8 +245,10 @@ TEST_F(PhotoViewControllerTest, TheCrashLogOfferShowsTheHomeScreensOverlayWhileI
     EXPECT_EQ(alerts.front()->message(), "检测到您上一次异常退出，是否上传故障日志？");
     EXPECT_FALSE(home->progressHUD()->showStarted());
     alerts.front()->tapButtonWithTitle("上传");
+    // Looked at as soon as the tap is handled: the exchange's reply may follow at once.
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return home->progressHUD()->showStarted().has_value(); },
+                                         std::chrono::seconds(5)));
     screenDriver.settle();
-    EXPECT_TRUE(home->progressHUD()->showStarted());
     std::filesystem::remove(log);
 }
 
