@@ -14,6 +14,7 @@ NewProgress_ipad::~NewProgress_ipad() {
 void NewProgress_ipad::setTargetValue(float fraction) {
     setTarget(fraction * 100);
     setPresentValue(fraction * 100);
+    setNeedsDisplay();
     if (!timer_) timer_ = startStepTimer();
 }
 

@@ -112,6 +112,10 @@ TEST(TitledProgressPanel, UsedSpaceFollowingItsShareDrawsOnlyWhenItMoves) {
     driver.advance(0.02);
     EXPECT_TRUE(bar->needsDisplay());
     EXPECT_NEAR(bar->presentValue(), 50.4, 1e-4);
+    driver.advance(1);
+    bar->displayIfNeeded();
+    bar->setTargetValue(0.2f);
+    EXPECT_TRUE(bar->needsDisplay()) << "a new share shows at once";
 }
 
 TEST(TitledProgressPanel, ZeroResetsTheShownValueAndFinishedForcesFull) {
