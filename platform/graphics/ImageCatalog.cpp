@@ -29,15 +29,24 @@ std::vector<std::string> ImageCatalog::candidatePaths(const std::string& name) c
 
 std::optional<Image> ImageCatalog::imageNamed(const std::string& name) {
     std::lock_guard lock(mutex_);
-    if (auto found = cache_.find(name); found != cache_.end()) return found->second;
+    if (auto image = stillInUse(name)) return image;
     for (const std::string& path : candidatePaths(name)) {
         if (!FileManager::defaultManager().fileExists(path)) continue;
         ImageResult result = ImageDecoder::decodeFile(path);
         if (!result) continue;
-        cache_.emplace(name, *result.image);
+        const Image& image = *result.image;
+        cache_[name] = Found{image.sharedBitmap(), image.scale(), image.orientation(), image.hasAlpha()};
         return result.image;
     }
     return std::nullopt;
+}
+
+std::optional<Image> ImageCatalog::stillInUse(const std::string& name) {
+    const auto found = cache_.find(name);
+    if (found == cache_.end()) return std::nullopt;
+    auto pixels = found->second.pixels.lock();
+    if (!pixels) return std::nullopt;
+    return Image(std::move(pixels), found->second.scale, found->second.orientation, found->second.hasAlpha);
 }
 
 void ImageCatalog::removeAllImages() {
