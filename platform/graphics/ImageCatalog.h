@@ -17,9 +17,10 @@ namespace velora::platform::graphics {
 // is tried in order before the extension ("-568h@2x", "@2x", "" for the plain
 // file), and a "@2x" file has scale 2. A found picture is shared while
 // anything still holds it and read again once nothing does, so the pictures of
-// closed screens leave memory; removeAllImages() (the memory warning) forgets
-// them all. A missing one answers nullopt each time. Names that would leave
-// the folder find nothing. Thread-safe.
+// closed screens leave memory; a name with and without its ".png" is one
+// picture. removeAllImages() (the memory warning) forgets them all. A missing
+// one answers nullopt each time. Names that would leave the folder find
+// nothing. Thread-safe.
 class ImageCatalog {
 public:
     ImageCatalog(std::string folder, std::vector<std::string> variantSuffixes);
@@ -46,7 +47,7 @@ private:
     };
     std::unordered_map<std::string, Found> cache_;
 
-    std::optional<Image> stillInUse(const std::string& name);
+    std::optional<Image> stillInUse(const std::string& key);
 };
 
 }  // namespace velora::platform::graphics

@@ -68,6 +68,7 @@ TEST_F(ImageCatalogTest, FoundPicturesAreSharedWhileHeldUntilRemoved) {
     const auto sharp = catalog.imageNamed("sharp");
     write("icon.png", 40);
     EXPECT_EQ(catalog.imageNamed("icon")->sharedBitmap(), first->sharedBitmap());
+    EXPECT_EQ(catalog.imageNamed("icon.png")->sharedBitmap(), first->sharedBitmap());
     EXPECT_EQ(catalog.imageNamed("sharp")->scale(), 2.0);
     catalog.removeAllImages();
     EXPECT_EQ(catalog.imageNamed("icon")->pixelWidth(), 40);
