@@ -28,16 +28,29 @@ std::vector<std::string> ImageCatalog::candidatePaths(const std::string& name) c
 }
 
 std::optional<Image> ImageCatalog::imageNamed(const std::string& name) {
+    const std::vector<std::string> paths = candidatePaths(name);
+    if (paths.empty()) return std::nullopt;
+    // Kept by the files tried, so that "x" and "x.png" share one picture.
+    const std::string& key = paths.front();
     std::lock_guard lock(mutex_);
-    if (auto found = cache_.find(name); found != cache_.end()) return found->second;
-    for (const std::string& path : candidatePaths(name)) {
+    if (auto image = stillInUse(key)) return image;
+    for (const std::string& path : paths) {
         if (!FileManager::defaultManager().fileExists(path)) continue;
         ImageResult result = ImageDecoder::decodeFile(path);
         if (!result) continue;
-        cache_.emplace(name, *result.image);
+        const Image& image = *result.image;
+        cache_[key] = Found{image.sharedBitmap(), image.scale(), image.orientation(), image.hasAlpha()};
         return result.image;
     }
     return std::nullopt;
+}
+
+std::optional<Image> ImageCatalog::stillInUse(const std::string& key) {
+    const auto found = cache_.find(key);
+    if (found == cache_.end()) return std::nullopt;
+    auto pixels = found->second.pixels.lock();
+    if (!pixels) return std::nullopt;
+    return Image(std::move(pixels), found->second.scale, found->second.orientation, found->second.hasAlpha);
 }
 
 void ImageCatalog::removeAllImages() {

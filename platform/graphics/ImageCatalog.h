@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,9 +15,12 @@ namespace velora::platform::graphics {
 // finds them. A name may carry an extension (".png" is assumed without one)
 // and sub-folders ("PbPhotoBrowser.bundle/images/x.png"); each variant suffix
 // is tried in order before the extension ("-568h@2x", "@2x", "" for the plain
-// file), and a "@2x" file has scale 2. A found picture is kept until
-// removeAllImages() (the memory warning); a missing one answers nullopt each
-// time. Names that would leave the folder find nothing. Thread-safe.
+// file), and a "@2x" file has scale 2. A found picture is shared while
+// anything still holds it and read again once nothing does, so the pictures of
+// closed screens leave memory; a name with and without its ".png" is one
+// picture. removeAllImages() (the memory warning) forgets them all. A missing
+// one answers nullopt each time. Names that would leave the folder find
+// nothing. Thread-safe.
 class ImageCatalog {
 public:
     ImageCatalog(std::string folder, std::vector<std::string> variantSuffixes);
@@ -34,7 +38,16 @@ private:
     std::string folder_;
     std::vector<std::string> variants_;
     std::mutex mutex_;
-    std::unordered_map<std::string, Image> cache_;
+    // A found picture without its pixels, which stay only while in use.
+    struct Found {
+        std::weak_ptr<const Bitmap> pixels;
+        double scale;
+        ImageOrientation orientation;
+        bool hasAlpha;
+    };
+    std::unordered_map<std::string, Found> cache_;
+
+    std::optional<Image> stillInUse(const std::string& key);
 };
 
 }  // namespace velora::platform::graphics

@@ -15,8 +15,9 @@ namespace velora::platform::ui {
 // resource folder (ResourceBundle::resourcePath). The variants tried follow
 // the main screen: "-568h@2x" first on a screen 1136 pixels high, "@2x"
 // before the plain file on a scale-2 screen, after it otherwise; a "@2x"
-// file has scale 2. Found pictures are kept until the memory warning; a
-// change of folder or screen scale starts afresh. imageNamed reads the
+// file has scale 2. Found pictures are shared while in use (ImageCatalog)
+// and forgotten at the memory warning; a change of folder or screen scale
+// starts afresh. imageNamed reads the
 // screen and so belongs to the main thread; removeAllImages is thread-safe.
 class NamedImages {
 public:

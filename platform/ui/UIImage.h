@@ -28,8 +28,8 @@ class UIImage {
 public:
     explicit UIImage(Image image, std::string name = {});
 
-    // From the application's resources (NamedImages), cached until a memory
-    // warning; null when no variant of the name exists.
+    // From the application's resources (NamedImages), shared while in use;
+    // null when no variant of the name exists.
     static UIImageRef imageNamed(const std::string& name);
     // At the scale the file name gives ("@2x": 2).
     static UIImageRef imageWithContentsOfFile(const std::string& path);

@@ -60,14 +60,28 @@ TEST_F(ImageCatalogTest, SubFoldersResolveAndEscapingNamesFindNothing) {
     std::filesystem::remove(folder.path().parent_path() / "outside.png");
 }
 
-TEST_F(ImageCatalogTest, FoundPicturesAreKeptUntilRemoved) {
+TEST_F(ImageCatalogTest, FoundPicturesAreSharedWhileHeldUntilRemoved) {
     write("icon.png", 10);
-    ImageCatalog catalog(folder.path().string(), {""});
+    write("sharp@2x.png", 10);
+    ImageCatalog catalog(folder.path().string(), ImageCatalog::variantsForScale(2));
     const auto first = catalog.imageNamed("icon");
+    const auto sharp = catalog.imageNamed("sharp");
     write("icon.png", 40);
     EXPECT_EQ(catalog.imageNamed("icon")->sharedBitmap(), first->sharedBitmap());
+    EXPECT_EQ(catalog.imageNamed("icon.png")->sharedBitmap(), first->sharedBitmap());
+    EXPECT_EQ(catalog.imageNamed("sharp")->scale(), 2.0);
     catalog.removeAllImages();
     EXPECT_EQ(catalog.imageNamed("icon")->pixelWidth(), 40);
+}
+
+// The pictures of a closed screen must not stay resident for the process.
+TEST_F(ImageCatalogTest, PicturesNothingHoldsLeaveMemoryAndAreReadAgain) {
+    write("background.png", 10);
+    ImageCatalog catalog(folder.path().string(), {""});
+    std::weak_ptr<const Bitmap> pixels = catalog.imageNamed("background")->sharedBitmap();
+    EXPECT_TRUE(pixels.expired());
+    write("background.png", 40);
+    EXPECT_EQ(catalog.imageNamed("background")->pixelWidth(), 40);
 }
 
 }  // namespace

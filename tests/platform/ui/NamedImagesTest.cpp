@@ -73,9 +73,10 @@ TEST_F(NamedImagesTest, MissingNamesAndNamesOutsideTheFolderFindNothing) {
 
 TEST_F(NamedImagesTest, MemoryWarningForgetsFoundPictures) {
     write("icon.png", 10, {255, 0, 0, 255});
-    ASSERT_NE(UIImage::imageNamed("icon"), nullptr);
+    const auto shown = UIImage::imageNamed("icon");
+    ASSERT_NE(shown, nullptr);
     std::filesystem::remove(folder.path() / "icon.png");
-    EXPECT_NE(UIImage::imageNamed("icon"), nullptr) << "kept until the memory warning";
+    EXPECT_NE(UIImage::imageNamed("icon"), nullptr) << "shared while shown, until the memory warning";
     NotificationCenter::defaultCenter().post(UIApplication::kDidReceiveMemoryWarningNotification);
     EXPECT_EQ(UIImage::imageNamed("icon"), nullptr);
 }
