@@ -74,7 +74,7 @@ AudioStreamPlayer::AudioStreamPlayer(Url url) : url_(std::move(url)) {}
 
 AudioStreamPlayer::~AudioStreamPlayer() {
     if (internalThread_.joinable()) {
-        stop();
+        stopUnheard();
         internalThread_.join();
     }
     std::lock_guard lock(interruptionTargetMutex());
@@ -205,24 +205,43 @@ void AudioStreamPlayer::pause() {
 }
 
 void AudioStreamPlayer::stop() {
-    {
-        Lock lock(lock_);
-        const int state = state_;
-        if (audioQueue_ && (state == kStateWaitingForQueueToStart || state == kStatePlaying ||
-                            state == kStateBuffering || state == kStatePaused)) {
-            setState(kStateStopping);
-            stopReason_ = kStopUserAction;
-            if (audioQueue_->stop(true) != kNoErr) {
-                failWithErrorCode(17);
-                return;
-            }
-        } else if (state != kStateInitialized) {
-            setState(kStateStopped);
-            stopReason_ = kStopUserAction;
-        }
-        seekWasRequested_ = false;
-    }
+    if (!requestStop()) return;
     while (state_ != kStateInitialized) std::this_thread::sleep_for(kStopPoll);
+}
+
+// Being destroyed, the player no longer hears its queue, whose callbacks hold
+// it weakly: the stopped queue's end and the buffers it would hand back are
+// taken here, so that the streaming thread is not left waiting for them.
+void AudioStreamPlayer::stopUnheard() {
+    if (requestStop()) {
+        Lock lock(lock_);
+        if (state_ == kStateStopping) setState(kStateStopped);
+    }
+    {
+        std::lock_guard bufferLock(queueBuffersMutex_);
+        inuse_ = {};
+        buffersUsed_ = 0;
+    }
+    queueBufferReadyCondition_.notify_all();
+}
+
+bool AudioStreamPlayer::requestStop() {
+    Lock lock(lock_);
+    const int state = state_;
+    if (audioQueue_ && (state == kStateWaitingForQueueToStart || state == kStatePlaying ||
+                        state == kStateBuffering || state == kStatePaused)) {
+        setState(kStateStopping);
+        stopReason_ = kStopUserAction;
+        if (audioQueue_->stop(true) != kNoErr) {
+            failWithErrorCode(17);
+            return false;
+        }
+    } else if (state != kStateInitialized) {
+        setState(kStateStopped);
+        stopReason_ = kStopUserAction;
+    }
+    seekWasRequested_ = false;
+    return true;
 }
 
 void AudioStreamPlayer::seekToTime(double seconds) {

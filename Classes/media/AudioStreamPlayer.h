@@ -201,6 +201,10 @@ private:
     void createQueue();
     void enqueueBuffer();
     void waitForFreeBuffer();
+    // Asks the streaming thread to stop; false when the queue refused (the
+    // player has failed).
+    bool requestStop();
+    void stopUnheard();
     void handleBufferCompleteForQueue(platform::media::AudioQueueBuffer* buffer);
     void handlePropertyChangeForQueue();
     void handleInterruptionChangeToState(std::uint32_t interruptionState);

@@ -229,6 +229,18 @@ TEST_F(AudioStreamPlayerTest, PauseHoldsTheTrackAndStartResumesIt) {
     expectPlayedToTheEnd();
 }
 
+// Dropped while its streaming thread waits for the queue to hand a buffer
+// back (as the music slot is at exit), the player still ends that thread.
+TEST_F(AudioStreamPlayerTest, APlayerDroppedWhilePlayingEndsItsThread) {
+    const std::string content = bytesOf(fixtures.ffmpegTone("d.mp3", 6.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const auto peer = serve(content, "audio/mpeg");
+    makePlayer(peer->baseUrl() + "/d.mp3");
+    player->start();
+    ASSERT_TRUE(bothBuffersQueued());
+    NotificationCenter::defaultCenter().removeObserver(this);
+    player.reset();
+}
+
 TEST_F(AudioStreamPlayerTest, InterruptionPausesAndItsEndResumes) {
     const std::string content = bytesOf(fixtures.ffmpegTone("i.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
     const auto peer = serve(content, "audio/mpeg");
