@@ -26,13 +26,6 @@ std::shared_ptr<NewProgressBar> NewProgressBar::create(CGRect frame) {
 
 void NewProgressBar::refreshSelf() { startStepTimer(); }
 
-// The timer runs as long as the bar lives: a step that moves nothing draws
-// nothing, so a still bar costs no frames.
-void NewProgressBar::reloadData1() {
-    const float next = std::min(presentValue() + kStep, currentValue());
-    if (next == presentValue()) return;
-    setPresentValue(next);
-    setNeedsDisplay();
-}
+void NewProgressBar::reloadData1() { setPresentValue(std::min(presentValue() + kStep, currentValue())); }
 
 }  // namespace velora::app

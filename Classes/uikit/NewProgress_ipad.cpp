@@ -1,5 +1,7 @@
 #include "Classes/uikit/NewProgress_ipad.h"
 
+#include <algorithm>
+
 #include "Classes/Namespace.h"
 
 namespace velora::app {
@@ -14,7 +16,6 @@ NewProgress_ipad::~NewProgress_ipad() {
 void NewProgress_ipad::setTargetValue(float fraction) {
     setTarget(fraction * 100);
     setPresentValue(fraction * 100);
-    setNeedsDisplay();
     if (!timer_) timer_ = startStepTimer();
 }
 
@@ -26,24 +27,17 @@ void NewProgress_ipad::startProgressAnimate(bool fromFull) {
 
 void NewProgress_ipad::refreshSelf() { startStepTimer(); }
 
-// Counting up, the timer runs on at the target to follow it: a step that
-// moves nothing draws nothing, so a still bar costs no frames.
+// Each step moves the shown value straight to where it ends, so that a bar
+// counting up, whose timer runs on at the target to follow it, draws nothing
+// while it stands there.
 void NewProgress_ipad::reloadData1() {
-    const float shown = presentValue();
     if (isRemember_) {
-        setPresentValue(presentValue() - kStep);
-        if (presentValue() <= currentValue()) {
-            setPresentValue(currentValue());
-            stopTimer();
-        }
+        setPresentValue(std::max(presentValue() - kStep, currentValue()));
+        if (presentValue() <= currentValue()) stopTimer();
     } else {
-        setPresentValue(presentValue() + kStep);
-        if (presentValue() >= currentValue()) {
-            setPresentValue(currentValue());
-            if (isFinsh()) stopTimer();
-        }
+        setPresentValue(std::min(presentValue() + kStep, currentValue()));
+        if (presentValue() >= currentValue() && isFinsh()) stopTimer();
     }
-    if (presentValue() != shown) setNeedsDisplay();
 }
 
 void NewProgress_ipad::stopTimer() {

@@ -100,6 +100,12 @@ void TitledProgressPanel::setProgressColor(UIColor color) {
     configurationChanged();
 }
 
+void TitledProgressPanel::setPresentValue(float value) {
+    if (value == presentValue_) return;
+    presentValue_ = value;
+    setNeedsDisplay();
+}
+
 void TitledProgressPanel::setCurrentValue(float fraction) {
     if (isFinsh()) {
         currentValue_ = 100;

@@ -94,7 +94,9 @@ protected:
     // redrawn on every configuration change.
     static Style usedSpaceStyle();
 
-    void setPresentValue(float value) { presentValue_ = value; }
+    // Redraws when the shown value changes: the drawing follows nothing else
+    // of the value, so a still bar costs no frames.
+    void setPresentValue(float value);
     void setTarget(float value) { currentValue_ = value; }
     // A repeating step timer on the main run loop that holds the panel weakly.
     TimerRef startStepTimer();
