@@ -1,7 +1,7 @@
 # The shared test fixtures, in libraries by the parts they stand on, so that
 # each part's tests link only what they test (cmake/Layers.cmake).
 velora_test_support(testsupport_system
-  FILES Namespace.h TempDirectory.cpp ForkedChild.cpp KilledWriter.cpp StartReport.cpp LoadedLibraries.cpp LoopbackPort.cpp LoopbackConnection.cpp
+  FILES Namespace.h TempDirectory.cpp ForkedChild.cpp KilledWriter.cpp KillSeed.cpp StartReport.cpp LoadedLibraries.cpp LoopbackPort.cpp LoopbackConnection.cpp
         ProcessMemory.cpp ProgramRun.cpp ScopedUmask.cpp EmlReader.cpp AudioFixtures.cpp ReferenceDecode.cpp
         CloudSimProcess.cpp NginxServer.cpp TinyProxyServer.cpp RecordingProgram.cpp XvfbDisplay.cpp ChildFigures.cpp)
 # A file size limit that makes writes fail as on a full disk.

@@ -29,10 +29,12 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/stores/PersistentStoreCoordinator.h"
 #include "platform/ui/ResourceBundle.h"
+#include "support/KillSeed.h"
 #include "support/StartReport.h"
 #include "support/TempDirectory.h"
 
 using namespace velora::app;
+using velora::testsupport::KillSeed;
 using velora::testsupport::StartReport;
 using velora::testsupport::TempDirectory;
 
@@ -92,11 +94,7 @@ std::map<std::string, int> storedContentIDs(const std::string& storeFile) {
 }
 
 TEST(CommonPhotoStoreCrashTest, AcknowledgedRecordsSurviveKillsAtRandomMoments) {
-    unsigned seed = std::random_device{}();
-    if (const char* chosen = std::getenv("VELORA_CRASH_SEED")) seed = unsigned(std::stoul(chosen));
-    std::cout << "CommonPhotoStoreCrashTest seed " << seed << " (set VELORA_CRASH_SEED to repeat)" << std::endl;
-    RecordProperty("seed", std::to_string(seed));
-    std::mt19937 random(seed);
+    std::mt19937 random(KillSeed::chosen("VELORA_CRASH_SEED"));
     std::uniform_int_distribution<int> delayMs(5, 150);
 
     TempDirectory data;

@@ -34,6 +34,7 @@
 #include "Classes/session/AppContextManagement.h"
 #include "support/ClientLoopbackFixture.h"
 #include "support/CloudSimProcess.h"
+#include "support/KillSeed.h"
 #include "support/ProgramRun.h"
 
 using namespace velora::app;
@@ -63,11 +64,6 @@ const Activity kActivities[] = {{"changing settings", std::chrono::milliseconds(
                                 {"signing in", std::chrono::milliseconds(600)}};
 // The play list every life of the probe keeps.
 constexpr const char* kPlayList = "清晨.mp3 evening.mp3 夜曲.mp3";
-
-int environmentNumber(const char* name, int fallback) {
-    const char* text = std::getenv(name);
-    return text ? std::atoi(text) : fallback;
-}
 
 std::string contactName(int index) {
     char name[16];
@@ -265,16 +261,13 @@ protected:
 };
 
 TEST_F(ApplicationCrashWalkTest, KilledInTheMiddleOfEachActivityItLosesNothing) {
-    const unsigned seed = static_cast<unsigned>(
-        environmentNumber("VELORA_CRASH_SEED", static_cast<int>(std::random_device{}() >> 1)));
-    std::cout << "kill seed " << seed << " (VELORA_CRASH_SEED)" << std::endl;
-    RecordProperty("kill_seed", std::to_string(seed));
+    const unsigned seed = KillSeed::chosen("VELORA_CRASH_SEED");
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
 
     Seen before = look();
     EXPECT_EQ(before.at("account"), "-");
-    const int kills = environmentNumber("VELORA_CRASH_KILLS", kDefaultKills);
+    const int kills = KillSeed::kills("VELORA_CRASH_KILLS", kDefaultKills);
     for (int kill = 0; kill < kills; ++kill) {
         const Activity& activity = kActivities[static_cast<std::size_t>(kill) % std::size(kActivities)];
         std::uniform_int_distribution<int> delay(0, static_cast<int>(activity.within.count()));

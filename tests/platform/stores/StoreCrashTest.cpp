@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <iostream>
 #include <map>
 #include <random>
 #include <thread>
@@ -22,6 +21,7 @@
 #include "platform/stores/Keychain.h"
 #include "platform/stores/ManagedObjectContext.h"
 #include "platform/stores/PhotoLibraryFolder.h"
+#include "support/KillSeed.h"
 #include "support/SamplePhotos.h"
 #include "support/StartReport.h"
 #include "support/TempDirectory.h"
@@ -29,6 +29,7 @@
 namespace velora::platform::stores {
 namespace {
 
+using testsupport::KillSeed;
 using testsupport::TempDirectory;
 
 constexpr int kBatch = 5;
@@ -152,11 +153,7 @@ void expectConsistent(const StorePaths& paths, std::size_t expectedPhotoSize) {
 }
 
 TEST(StoreCrashTest, StoresKilledAtRandomMomentsStayConsistent) {
-    unsigned seed = std::random_device{}();
-    if (const char* chosen = std::getenv("VELORA_CRASH_SEED")) seed = static_cast<unsigned>(std::stoul(chosen));
-    std::cout << "StoreCrashTest seed " << seed << " (set VELORA_CRASH_SEED to repeat)" << std::endl;
-    RecordProperty("seed", std::to_string(seed));
-    std::mt19937 random(seed);
+    std::mt19937 random(KillSeed::chosen("VELORA_CRASH_SEED"));
     std::uniform_int_distribution<int> delayMs(5, 120);
 
     TempDirectory folder;

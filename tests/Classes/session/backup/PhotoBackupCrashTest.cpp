@@ -30,6 +30,7 @@
 #include "platform/ui/ResourceBundle.h"
 #include "support/ClientLoopbackFixture.h"
 #include "support/ForkedChild.h"
+#include "support/KillSeed.h"
 #include "support/SamplePhotos.h"
 #include "support/SavedPhotos.h"
 #include "support/StartReport.h"
@@ -116,14 +117,9 @@ protected:
 };
 
 TEST_F(PhotoBackupCrashTest, EveryPhotoArrivesAndNoRecordedPhotoIsUploadedAgain) {
-    unsigned seed = std::random_device{}();
-    if (const char* chosen = std::getenv("VELORA_CRASH_SEED")) seed = unsigned(std::stoul(chosen));
-    std::cout << "PhotoBackupCrashTest seed " << seed << " (set VELORA_CRASH_SEED to repeat)" << std::endl;
-    RecordProperty("seed", std::to_string(seed));
-    std::mt19937 random(seed);
+    std::mt19937 random(KillSeed::chosen("VELORA_CRASH_SEED"));
     std::uniform_int_distribution<int> runMs(50, 1500);
-    int kills = 8;
-    if (const char* soak = std::getenv("VELORA_CRASH_KILLS")) kills = std::atoi(soak);
+    const int kills = KillSeed::kills("VELORA_CRASH_KILLS", 8);
 
     std::vector<Bytes> album;
     for (int n = 1; n <= kPhotos; ++n) {

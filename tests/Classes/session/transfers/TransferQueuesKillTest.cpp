@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -33,6 +32,7 @@
 #include "Classes/session/transfers/UploaderArchive.h"
 #include "support/ClientLoopbackFixture.h"
 #include "support/CloudSimProcess.h"
+#include "support/KillSeed.h"
 #include "support/ProgramRun.h"
 
 using namespace velora::app;
@@ -50,11 +50,6 @@ constexpr int kFewestRequestsBeforeKill = 6;
 constexpr int kMostRequestsBeforeKill = 16;
 constexpr int kMostMillisecondsAfterRequest = 25;
 constexpr auto kRunPatience = std::chrono::minutes(5);
-
-int environmentNumber(const char* name, int fallback) {
-    const char* text = std::getenv(name);
-    return text ? std::atoi(text) : fallback;
-}
 
 Digest::Sha256 sha256(const Bytes& bytes) { return Digest::sha256(bytes); }
 
@@ -197,15 +192,12 @@ protected:
     // Kills runs at random moments, then lets one run to its end and checks
     // what it left.
     void killAtRandomMomentsUntilARunEnds() {
-        const unsigned seed = static_cast<unsigned>(
-            environmentNumber("VELORA_TRANSFER_KILL_SEED", static_cast<int>(std::random_device{}() >> 1)));
-        std::cout << "kill seed " << seed << " (VELORA_TRANSFER_KILL_SEED)" << std::endl;
-        RecordProperty("kill_seed", std::to_string(seed));
+        const unsigned seed = KillSeed::chosen("VELORA_TRANSFER_KILL_SEED");
         std::mt19937 random(seed);
         std::uniform_int_distribution<std::size_t> requests(kFewestRequestsBeforeKill, kMostRequestsBeforeKill);
         std::uniform_int_distribution<int> extra(0, kMostMillisecondsAfterRequest);
 
-        const int kills = environmentNumber("VELORA_TRANSFER_KILLS", kDefaultKills);
+        const int kills = KillSeed::kills("VELORA_TRANSFER_KILLS", kDefaultKills);
         bool finishedEarly = false;
         int killed = 0;
         for (; killed < kills && !finishedEarly; ++killed) {
