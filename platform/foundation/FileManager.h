@@ -77,6 +77,10 @@ public:
     // As writeAtomically, but only the owner may read or write the file
     // afterwards, whatever its permissions were: for secrets.
     bool writePrivately(const std::string& path, const Bytes& data, ErrorRef* error = nullptr) const;
+    // As writePrivately, but never over a file that is there (EEXIST): of
+    // two writers racing to make the file, one wins and the other can read
+    // the winner's whole file.
+    bool createPrivately(const std::string& path, const Bytes& data, ErrorRef* error = nullptr) const;
     // Removes the temporary files an interrupted atomic write of `path` left
     // behind. Only for a path no other process writes at the same time.
     void removeTemporaryFiles(const std::string& path) const;
@@ -100,7 +104,8 @@ public:
 private:
     void enumerate(const std::string& root, const std::string& relative, std::vector<EnumeratedItem>& items) const;
     bool copyThenRemove(const std::string& from, const std::string& to, ErrorRef* error) const;
-    bool writeAtomically(const std::string& path, const Bytes& data, mode_t mode, ErrorRef* error) const;
+    bool writeAtomically(const std::string& path, const Bytes& data, mode_t mode, bool replace,
+                         ErrorRef* error) const;
 };
 
 }  // namespace velora::platform

@@ -38,6 +38,7 @@
 #include "platform/ui/UISplitViewController.h"
 #include "support/MeantClipping.h"
 #include "support/ScreenDriver.h"
+#include "support/SecretWitness.h"
 #include "support/SignInChainFixture.h"
 #include "support/TestPictures.h"
 #include "support/ViewPicture.h"
@@ -540,6 +541,27 @@ TEST_F(SettingViewControllerTest, AnOnlineSignOutIsConfirmedByTheServiceFirst) {
     ASSERT_NE(signIn, nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<UserLoginViewController>(signIn->topViewController()), nullptr);
     EXPECT_FALSE(settingSpaceAnimateFlag);
+}
+
+// Remembered through a session, the password and the tokens are in no file
+// of the data folder, the keychain's among them, after the sign-out.
+TEST_F(SettingViewControllerTest, NoFileHoldsThePasswordOrATokenAfterTheSignOut) {
+    testsupport::SecretWitness witness;
+    signInAtTheService();
+    std::vector<std::string> secrets = {subscriber.password, cloud->account().token(),
+                                        cloud->account().serviceToken()};
+    for (const auto& token : {session.aasToken(), session.aasLogoutToken(), session.strTolvan4Token()}) {
+        if (token) secrets.push_back(*token);
+    }
+    open();
+    confirmSignOut();
+    ASSERT_TRUE(wait([this] { return signedOut(); }));
+
+    for (const auto& [place, text] : witness.places()) {
+        for (const std::string& secret : secrets) {
+            if (!secret.empty()) EXPECT_EQ(text.find(secret), std::string::npos) << place << " holds " << secret;
+        }
+    }
 }
 
 TEST_F(SettingViewControllerTest, ARefusedSignOutStaysSignedIn) {

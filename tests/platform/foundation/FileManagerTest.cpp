@@ -164,6 +164,21 @@ TEST_F(FileManagerTest, PrivateWriteLeavesAFileOnlyItsOwnerMayRead) {
     EXPECT_EQ(files.contentsAtPath(path), (Bytes{'n', 'e', 'w'}));
 }
 
+// Made once: a second maker finds the first's file whole and leaves no
+// temporary file behind.
+TEST_F(FileManagerTest, APrivateCreationNeverReplacesAFile) {
+    std::string path = temp / "key";
+    ASSERT_TRUE(files.createPrivately(path, bytes("first")));
+    ErrorRef error;
+    EXPECT_FALSE(files.createPrivately(path, bytes("second"), &error));
+    expectPosixError(error, EEXIST);
+    EXPECT_EQ(files.contentsAtPath(path), bytes("first"));
+    EXPECT_EQ(files.contentsOfDirectory(temp.path().string()), std::vector<std::string>{"key"});
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
 TEST_F(FileManagerTest, DirectoriesAreCreatedListedCopiedMovedAndRemoved) {
     std::string tree = temp / "a/b/c";
     ErrorRef error;
