@@ -11,6 +11,7 @@
 #include "Classes/session/BackupSettings.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/TransferCellLook.h"
+#include "Classes/session/transfers/TransferStateRestore.h"
 #include "Classes/session/transfers/TransferTexts.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UpDownloadFinishedTableCell.h"
@@ -827,24 +828,8 @@ void UpDownloaderViewController::resumeEveryUpload(const Uploader::Tasks& upload
             task.setPaused(false);
             continue;
         }
-        std::vector<std::string> paths;
-        for (std::size_t later = i; later < users.size(); ++later) {
-            UploadTask& other = *users[later];
-            if (other.isOfflineTask()) {
-                paths.push_back(other.filePath());
-            } else {
-                other.setStarted(false);
-                other.setPaused(true);
-            }
-        }
-        if (!paths.empty()) {
-            observeOfflineRegistration();
-            uploader_.beginOffLineTasksArray(paths, msdn_);
-        } else {
-            UploadTask& first = *uploads.front();
-            uploader_.resumeUploadTask(first.taskID(), msdn_);
-            first.setPaused(false);
-        }
+        TransferStateRestore::resumeInLine(uploader_, {users.begin() + static_cast<std::ptrdiff_t>(i), users.end()},
+                                           msdn_, [this] { observeOfflineRegistration(); });
         return;
     }
 }

@@ -269,19 +269,24 @@ TEST_F(UpDownloaderViewControllerTest, PauseEveryTaskPausesTheRunningOnesThrough
     EXPECT_TRUE(navigation->view()->isUserInteractionEnabled());
 }
 
-TEST_F(UpDownloaderViewControllerTest, ResumeEveryTaskWithTwoPausedUploadsResumesTheFirstThroughTheQueue) {
+// The second waits in line, no longer failed; the first runs, and counts
+// as running so that the queue starts nothing beside it.
+TEST_F(UpDownloaderViewControllerTest, ResumeEveryTaskWithTwoInterruptedUploadsResumesTheFirstThroughTheQueue) {
     const auto uploads = queueUploads(2);
     uploader.pauseUploadTask(uploads[0]->taskID());
     for (const auto& task : uploads) {
         task->setStarted(true);
         task->setPaused(true);
     }
+    uploads[1]->setFailed(true);
     open();
     driver().tap(rightButton());
     EXPECT_EQ(rightButton().currentTitle(), UpDownloaderViewController::kPauseAll);
     EXPECT_FALSE(uploads[0]->isPaused());
+    EXPECT_TRUE(uploads[0]->isStarted());
     EXPECT_FALSE(uploads[1]->isStarted());
     EXPECT_TRUE(uploads[1]->isPaused());
+    EXPECT_FALSE(uploads[1]->isFailed());
 }
 
 // Queued without network, the three wait as offline tasks; resumed, they
