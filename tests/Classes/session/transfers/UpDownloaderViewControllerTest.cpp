@@ -18,6 +18,7 @@
 #include "Classes/session/transfers/UpDownloadFinishedTableCell.h"
 #include "Classes/session/transfers/UpDownloaderTableCell.h"
 #include "support/ClockedPump.h"
+#include "support/TestPictures.h"
 #include "support/TransferScreenFixture.h"
 
 namespace velora::app {
@@ -447,6 +448,24 @@ TEST_F(UpDownloaderViewControllerTest, AProgressNotificationUpdatesOnlyTheVisibl
     EXPECT_NE(first->receivedSizeLabel()->text(), "");
     EXPECT_EQ(second->nameLabel()->text(), "untouched");
     EXPECT_EQ(table().cellForRowAtIndexPath({0, 0}), first);
+}
+
+// A row's badge says which way its file goes, in the colour of the row's
+// progress bar: blue down, green up, whatever the state.
+TEST_F(UpDownloaderViewControllerTest, EachStatesBadgeTakesTheColourOfItsDirection) {
+    for (const char* state : {"WAITING", "STARTING", "PAUSED", "FAILED"}) {
+        for (const bool up : {false, true}) {
+            const std::string name = std::string("UPDOWNLOADER_") + (up ? "UPLOAD_" : "DOWNLOAD_") + state + "_INDICATE.png";
+            const auto badge = UIImage::imageNamed(name);
+            ASSERT_TRUE(badge) << name;
+            // Inside the round tile, left of its glyph.
+            const testsupport::Rgba fill = testsupport::TestPictures::pixelAt(badge->CGImage(), 6, 18);
+            const int towards = up ? fill.g : fill.b;
+            const int other = up ? fill.b : fill.g;
+            EXPECT_GT(towards, fill.r + 40) << name << " " << fill;
+            EXPECT_GT(towards, other + 40) << name << " " << fill;
+        }
+    }
 }
 
 TEST(UpDownloaderSpeedText, StrictThresholdsWithOneDecimal) {
