@@ -547,7 +547,7 @@ void showParts(UpDownloaderTableCell& cell, bool waiting, bool bar, bool speed, 
     cell.pausedLabel()->setHidden(!paused);
 }
 
-void showFailed(UpDownloaderTableCell& cell, const char* text) {
+void showFailed(UpDownloaderTableCell& cell, const std::string& text) {
     cell.waitingLabel()->setText(text);
     cell.waitingLabel()->setTextColor(failedRed());
     showParts(cell, true, false, false, false, false);
@@ -589,7 +589,7 @@ void UpDownloaderViewController::configureDownloadCell(UpDownloaderTableCell& ce
         showParts(cell, true, false, false, false, false);
     } else if (task.isFailed()) {
         picture = "UPDOWNLOADER_DOWNLOAD_FAILED_INDICATE.png";
-        showFailed(cell, "下载失败");
+        showFailed(cell, TransferTexts::failure(task.failure(), "下载失败"));
     } else if (!task.isPaused()) {
         picture = "UPDOWNLOADER_DOWNLOAD_STARTING_INDICATE.png";
         showParts(cell, false, true, true, true, false);
@@ -636,7 +636,7 @@ void UpDownloaderViewController::configureUploadCell(UpDownloaderTableCell& cell
         }
     } else if (task.isFailed()) {
         picture = "UPDOWNLOADER_UPLOAD_FAILED_INDICATE.png";
-        showFailed(cell, "上传失败");
+        showFailed(cell, TransferTexts::failure(task.failure(), "上传失败"));
     } else if (task.isPaused()) {
         if (task.isOfflineTask()) {
             picture = offline();

@@ -157,12 +157,15 @@ protected:
 };
 
 TEST_F(UpDownloaderViewControllerTest, RowsComeInGroupOrderAndEachCellFollowsItsStateTable) {
-    const auto downloads = queueDownloads(4);
+    const auto downloads = queueDownloads(5);
     downloads[2]->setStarted(true);
     downloads[2]->setPaused(true);
-    downloads[3]->setStarted(true);
-    downloads[3]->setFailed(true);
-    const auto uploads = queueUploads(7);
+    for (const auto& failed : {downloads[3], downloads[4]}) {
+        failed->setStarted(true);
+        failed->setFailed(true);
+    }
+    downloads[4]->setFailure(DownloadTask::Failure::OutOfSpace);
+    const auto uploads = queueUploads(8);
     uploads[1]->setPaused(true);
     uploads[2]->setPaused(false);
     uploads[3]->setStarted(true);
@@ -173,6 +176,9 @@ TEST_F(UpDownloaderViewControllerTest, RowsComeInGroupOrderAndEachCellFollowsIts
     uploads[6]->setStarted(true);
     uploads[6]->setPaused(true);
     uploads[6]->setOfflineTask(true);
+    uploads[7]->setStarted(true);
+    uploads[7]->setFailed(true);
+    uploads[7]->setFailure(UploadTask::Failure::FileGone);
     open();
 
     // What the held upload has sent is up to the sockets.
@@ -193,7 +199,9 @@ TEST_F(UpDownloaderViewControllerTest, RowsComeInGroupOrderAndEachCellFollowsIts
         {uploads[6]->contentName(), "UPDOWNLOADER_UPLOAD_PAUSED_INDICATE.png", "离线上传任务", "-", "-", "-", true},
         {uploads[4]->contentName(), "UPDOWNLOADER_UPLOAD_PAUSED_INDICATE.png", "离线上传任务", "-", "-", "-", true},
         {downloads[3]->saveFileName(), "UPDOWNLOADER_DOWNLOAD_FAILED_INDICATE.png", "下载失败", "-", "-", "-", false},
+        {downloads[4]->saveFileName(), "UPDOWNLOADER_DOWNLOAD_FAILED_INDICATE.png", "磁盘已满", "-", "-", "-", false},
         {uploads[5]->contentName(), "UPDOWNLOADER_UPLOAD_FAILED_INDICATE.png", "上传失败", "-", "-", "-", false},
+        {uploads[7]->contentName(), "UPDOWNLOADER_UPLOAD_FAILED_INDICATE.png", "文件已不存在", "-", "-", "-", false},
     };
     ASSERT_EQ(table().numberOfRowsInSection(0), static_cast<int>(expected.size()));
     for (std::size_t row = 0; row < expected.size(); ++row) {
