@@ -568,19 +568,24 @@ void Uploader::applyProgress(const std::string& taskID, float progress) {
 
 void Uploader::updateSpeed(const UploadTask& task, float progress) {
     const TimePoint now = Clock::current().now();
-    if (!oldUploadingDate_) {
-        oldProgress_ = 0;
-        oldUploadingDate_ = now;
-        return;
+    const std::int64_t sent = sentBytes(task, progress);
+    if (oldUploadingDate_ && oldUploadingTaskID_ == task.taskID()) {
+        const double elapsed = toSeconds(now - *oldUploadingDate_);
+        if (elapsed <= 0) return;
+        float speed = static_cast<float>(static_cast<double>(sent - oldSentBytes_) / elapsed);
+        if (speed < 0) speed = uploadingSpeed_ / 2;
+        uploadingSpeed_ = std::max(speed, 0.0f);
     }
-    const double elapsed = toSeconds(now - *oldUploadingDate_);
-    if (elapsed <= 0) return;
-    const float chunk = std::min(static_cast<float>(task.fileSize() - task.beginBytes()), static_cast<float>(kChunkSize));
-    float speed = static_cast<float>(chunk * (progress - oldProgress_) / elapsed);
-    if (speed < 0) speed = uploadingSpeed_ / 2;
-    uploadingSpeed_ = std::max(speed, 0.0f);
     oldUploadingDate_ = now;
-    oldProgress_ = progress;
+    oldUploadingTaskID_ = task.taskID();
+    oldSentBytes_ = sent;
+}
+
+// A request sends from beginBytes: a chunk, or the rest of the file.
+std::int64_t Uploader::sentBytes(const UploadTask& task, float progress) {
+    const std::int64_t rest = task.fileSize() - task.beginBytes();
+    const std::int64_t length = task.isMultiChunkTask() ? std::min(rest, kChunkSize) : rest;
+    return task.beginBytes() + static_cast<std::int64_t>(static_cast<double>(progress) * static_cast<double>(length));
 }
 
 // Pause, resume, delete

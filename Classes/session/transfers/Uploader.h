@@ -160,8 +160,10 @@ private:
     std::string operatorMSDN_;
     std::optional<std::string> operationFilePath_;
     std::map<std::string, std::shared_ptr<UploadInfo>> offlineUploadInfo_;
+    // The last progress sample: when, of which task, and its bytes sent by then.
     std::optional<TimePoint> oldUploadingDate_;
-    float oldProgress_ = 0;
+    std::string oldUploadingTaskID_;
+    std::int64_t oldSentBytes_ = 0;
     float uploadingSpeed_ = 0;
     std::uint64_t uploadReplyCounter_ = 1;
     // Resumes whose type-5001 reply is awaited, oldest first.
@@ -210,7 +212,12 @@ private:
                              std::int32_t type, bool isBackUpTask);
     void backupSignal(const std::string& contentName);
     void applyProgress(const std::string& taskID, float progress);
+    // The speed from the bytes sent between two samples of one task: the
+    // fraction alone says nothing across chunks, whose requests each run
+    // from 0 to 1 (and may report only their end).
     void updateSpeed(const UploadTask& task, float progress);
+    // The task's bytes sent at `progress` of the request now out.
+    static std::int64_t sentBytes(const UploadTask& task, float progress);
 
     void resumeReply(const DictRef& reply);
     void abandonResume();

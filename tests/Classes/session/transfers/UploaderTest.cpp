@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -421,6 +422,52 @@ TEST_F(UploaderTest, ADegradedSignInRefusesUploads) {
     ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u) << "the user learns why nothing was sent";
     EXPECT_EQ(UIAlertView::visibleAlerts().front()->title(), Uploader::kDegradedTitle);
     EXPECT_EQ(UIAlertView::visibleAlerts().front()->message(), Uploader::kDegradedMessage);
+}
+
+// Each chunk's request reports 0 to 1 of itself; the speed is the bytes
+// that went between two reports of one task, over the time between them.
+TEST_F(UploaderTest, TheSpeedIsTheBytesSentBetweenTwoReportsOfOneTask) {
+    const std::int64_t size = 2 * kChunk + 1000;
+    UploaderArchive::Contents contents;
+    for (const char* id : {"big", "other"}) {
+        auto task = std::make_shared<UploadTask>(writeFile(std::string(id) + ".bin", size), id, size, id, "", 0, nullptr,
+                                                 TransferTypeDocument);
+        task->setMultiChunkTask(true);
+        contents.tasks.push_back(task);
+    }
+    ASSERT_TRUE(TransferQueueArchive(Uploader::kArchiveSuffix, [&] { return UploaderArchive::encode(contents); }).write());
+    queue->reloadUploadData();
+    const auto clock = ManualClock::install();
+    struct SystemClockAfterwards {
+        ~SystemClockAfterwards() { Clock::install(nullptr); }
+    } systemClockAfterwards;
+    struct Report {
+        const char* task;
+        double secondsLater;
+        std::int64_t beginBytes;
+        bool lastChunk;
+        float progress;
+        float speed;
+    };
+    const Report reports[] = {
+        {"big", 0, 0, false, 1.0f, 0},                           // the first report only starts the count
+        {"big", 0.5, kChunk, false, 1.0f, 2.0f * kChunk},       // the second chunk went in half a second
+        {"big", 0.25, 2 * kChunk, true, 0.5f, 2000},             // half of the last 1000 bytes
+        {"big", 0.25, 2 * kChunk, true, 1.0f, 2000},
+        {"other", 1, 0, false, 1.0f, 2000},                      // another task starts its own count
+        {"other", 0.5, 0, false, 0.5f, 1000},                    // sent again from its start: half the last speed
+    };
+    for (const Report& report : reports) {
+        SCOPED_TRACE(std::string(report.task) + " at " + std::to_string(report.progress));
+        UploadTask& task = *queue->taskInfoFromTaskID(report.task);
+        task.setBeginBytes(report.beginBytes);
+        task.setMultiChunkFinished(report.lastChunk);
+        clock->advanceSeconds(report.secondsLater);
+        const std::size_t before = count(Uploader::kUploadProgressNotification);
+        queue->fileProgress(report.task, report.progress);
+        ASSERT_TRUE(pumpUntil([&] { return count(Uploader::kUploadProgressNotification) > before; }));
+        EXPECT_FLOAT_EQ(queue->uploadingSpeed(), report.speed);
+    }
 }
 
 TEST_F(UploaderTest, ArchiveReadBackKeepsWorkAndSetsADamagedFileAside) {
