@@ -57,6 +57,9 @@ public:
     // C++) is the description, its what() the failure reason, here and in
     // the underlying error of the same code.
     static ErrorRef unhandledException(const std::exception& exception);
+    // Whether the error is a file-management failure for want of room: a
+    // full disk, a quota, or the process's file-size limit.
+    static bool isOutOfSpace(const ErrorRef& error);
 };
 
 }  // namespace velora::transport

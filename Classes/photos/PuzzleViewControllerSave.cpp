@@ -1,5 +1,5 @@
 // The save and share panel of the collage editor.
-#include "Classes/photos/FreshUploadName.h"
+#include "Classes/session/content/FreshUploadName.h"
 #include "Classes/photos/PuzzleViewController.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"

@@ -33,7 +33,6 @@ public:
     static constexpr const char* kUniquenessID = "uniquenessID";
     static constexpr const char* kCookieNotification = "GetCookie";
     static constexpr const char* kBoundaryNotification = "ResponseMessageBoundary";
-    static constexpr const char* kTemporaryPathFormat = "%@_temp";
     static constexpr const char* kMultipartRelated = "multipart/related";
     static constexpr const char* kBoundaryParameter = "boundary=\"";
     static constexpr const char* kHeaderTrace = "#UploadTrack# Header Info: %@";
