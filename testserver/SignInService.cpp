@@ -141,6 +141,15 @@ void SignInService::setRefuseSignOut(bool refused) {
     refuseSignOut_ = refused;
 }
 
+void SignInService::setCredentialListener(std::function<void(const std::string&)> listener) {
+    std::lock_guard lock(mutex_);
+    credentialListener_ = std::move(listener);
+}
+
+void SignInService::issued(const std::string& credential) const {
+    if (credentialListener_) credentialListener_(credential);
+}
+
 void SignInService::portalSignIn(const Request& request, Response& response) {
     std::lock_guard lock(mutex_);
     std::string refusal = portalRefusal(request);
@@ -192,6 +201,7 @@ bool SignInService::digestMatches(const Request& request) const {
 
 std::string SignInService::portalSuccess(const Request& request) {
     subscriber_.cloudCredential = newSecret();
+    issued(subscriber_.cloudCredential);
     std::string credentials;
     for (const auto& domain : split(param(request, "domains"), ';')) {
         std::string c = domain == settings_.cloudWebDomain ? subscriber_.cloudCredential : newSecret();
@@ -282,6 +292,7 @@ void SignInService::aasSignIn(const Request& request, Response& response) {
     } else {
         subscriber_.aasToken = newSecret();
         account_.setCredentials(subscriber_.account, subscriber_.aasToken);
+        issued(subscriber_.aasToken);
         reply = rootRecord({{"return", kAasOk},
                             {"token", subscriber_.aasToken},
                             {"userid", subscriber_.aasUserId},

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -84,6 +85,9 @@ public:
     void setRefuseSignOut(bool refused);
     // The one-time passwords sent, for tests to read.
     const SmsOutbox& outbox() const { return outbox_; }
+    // Hears each credential a sign-in issues (the portal's cloud credential,
+    // the authentication token), on the worker thread that issues it.
+    void setCredentialListener(std::function<void(const std::string&)> listener);
 
 private:
     using Request = httplib::Request;
@@ -107,6 +111,7 @@ private:
     std::optional<SmsCode> smsCode_;
     std::map<std::string, TimePoint> lastSmsSent_;
     SmsOutbox outbox_;
+    std::function<void(const std::string&)> credentialListener_;
 
     void portalSignIn(const Request& request, Response& response);
     void pictureCode(const Request& request, Response& response);
@@ -128,6 +133,7 @@ private:
     bool credentialAccepted(const std::string& pinType, const std::string& credential);
     bool digestMatches(const Request& request) const;
     std::string portalSuccess(const Request& request);
+    void issued(const std::string& credential) const;
     std::string encryptedAasReply(const std::string& plainXml, const std::string& credential,
                                   const std::string& clientType) const;
 };
