@@ -1,5 +1,7 @@
 #include "testserver/SignInService.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -99,6 +101,8 @@ void SignInService::install(TestServer& server) {
     server.route("POST", "/nav/SendSmsPwd.aspx", bind(&SignInService::smsCode));
     server.route("POST", "/tellin/thirdlogin.do", bind(&SignInService::aasSignIn));
     server.route("POST", kSmsCodePath, bind(&SignInService::dynamicPassword));
+    server.route("POST", "/tellin/verifyDyncPasswd.do", bind(&SignInService::verifyDynamicPassword));
+    server.route("POST", kRecoveryCodePath, bind(&SignInService::recoveryCode));
     server.route("POST", "/login.xml", bind(&SignInService::tokenLogin));
     server.route("GET", "/login.xml", bind(&SignInService::tokenLogin));
     server.routeRegex("GET", "/[A-Za-z]+\\.json", bind(&SignInService::tokenJson));
@@ -232,22 +236,40 @@ void SignInService::smsCode(const Request& request, Response& response) {
     }
 }
 
-// A six-digit code in the outbox; the reply says only whether it was sent.
+// The reply says only whether the code was sent.
 void SignInService::dynamicPassword(const Request& request, Response& response) {
     std::lock_guard lock(mutex_);
     auto fields = bodyFields(request.body);
-    const std::string& account = fields["account"];
-    std::string code = kAasNotRegistered;
-    if (account == subscriber_.account && smsSentWithinResendInterval(account)) {
-        code = kSmsTooSoon;
-    } else if (account == subscriber_.account) {
-        const TimePoint now = Clock::current().now();
-        smsCode_ = SmsCode{newSmsCode(), now};
-        lastSmsSent_[account] = now;
-        outbox_.send(account, smsCode_->code);
-        code = kAasOk;
-    }
-    response.set_content(rootRecord({{"return", code}}), kXmlType);
+    response.set_content(rootRecord({{"return", sendCode(fields["account"])}}), kXmlType);
+}
+
+// The code comes as the MD5 of what the phone showed.
+void SignInService::verifyDynamicPassword(const Request& request, Response& response) {
+    std::lock_guard lock(mutex_);
+    auto fields = bodyFields(request.body);
+    const std::string digest = fields["secinfo"];
+    const bool taken = fields["account"] == subscriber_.account && takeSmsCode([&digest](const std::string& sent) {
+        return strcasecmp(TextCodec::md5Hex(sent).c_str(), digest.c_str()) == 0;
+    });
+    response.set_content(rootRecord({{"return", taken ? kAasOk : kAasBadCredential}}), kXmlType);
+}
+
+// A code to the phone, which the dynamic-password check then takes.
+void SignInService::recoveryCode(const Request& request, Response& response) {
+    std::lock_guard lock(mutex_);
+    auto fields = bodyFields(request.body);
+    const std::string code = sendCode(fields["account"]);
+    response.set_content(rootRecord({{"return", code}, {"desc", code == kAasOk ? "" : "not sent"}}), kXmlType);
+}
+
+std::string SignInService::sendCode(const std::string& account) {
+    if (account != subscriber_.account) return kAasNotRegistered;
+    if (smsSentWithinResendInterval(account)) return kSmsTooSoon;
+    const TimePoint now = Clock::current().now();
+    smsCode_ = SmsCode{newSmsCode(), now};
+    lastSmsSent_[account] = now;
+    outbox_.send(account, smsCode_->code);
+    return kAasOk;
 }
 
 bool SignInService::smsSentWithinResendInterval(const std::string& account) const {
@@ -263,9 +285,9 @@ std::string SignInService::newSmsCode() const {
     return digits;
 }
 
-bool SignInService::takeSmsCode(const std::string& code) {
+bool SignInService::takeSmsCode(const std::function<bool(const std::string& sent)>& matches) {
     if (!smsCode_) return false;
-    if (smsCode_->code != code) {
+    if (!matches(smsCode_->code)) {
         if (++smsCode_->wrongTries >= settings_.wrongSmsCodesAllowed) smsCode_.reset();
         return false;
     }
@@ -276,7 +298,7 @@ bool SignInService::takeSmsCode(const std::string& code) {
 
 bool SignInService::credentialAccepted(const std::string& pinType, const std::string& credential) {
     if (credential.empty()) return false;
-    if (pinType == "5") return takeSmsCode(credential);
+    if (pinType == "5") return takeSmsCode([&credential](const std::string& sent) { return sent == credential; });
     return credential == subscriber_.cloudCredential;
 }
 
@@ -342,7 +364,9 @@ void SignInService::tokenLogin(const Request& request, Response& response) {
 void SignInService::tokenJson(const Request& request, Response& response) {
     std::lock_guard lock(mutex_);
     std::string code = kTokenOk;
-    if (request.path == "/registerAndLogin.json") {
+    if (request.path == kRegistrationCodePath) {
+        code = sendCode(param(request, "account")) == kAasOk ? kTokenOk : kTokenBadCredential;
+    } else if (request.path == "/registerAndLogin.json") {
         if (param(request, "credential") == subscriber_.aasToken && !subscriber_.aasToken.empty()) {
             subscriber_.openedAtTokenServer = true;
         } else {

@@ -94,6 +94,12 @@ std::unique_ptr<IcyStation> startStation(const Options& options) {
     return started;
 }
 
+// The console stands for the subscriber's phone: each text message the
+// service sends shows there, one line each.
+void printTextMessage(const SmsOutbox::Message& message) {
+    std::cout << ("SMS to " + message.account + ": " + message.text + "\n") << std::flush;
+}
+
 // Blocked before any thread starts, so every thread inherits the mask and the
 // signals wait for sigwait() here.
 sigset_t blockStopSignals() {
@@ -122,6 +128,7 @@ int main(int argc, char** argv) {
         CloudStore& store = services.cloud().store();
         for (const auto& path : options.seeds) seed(store, store.topCatalogID(), path);
         for (const auto& path : options.music) seed(store, store.systemCatalogID(kMusicFolderSuffix), path);
+        services.signIn().outbox().setCourier(printTextMessage);
         const auto station = startStation(options);
         server.start(options.httpPort, options.httpsPort);
         std::cout << "velora-cloudsim listening on " << server.baseUrl() << " and " << server.httpsBaseUrl() << "\n"
