@@ -103,6 +103,11 @@ void SignInService::install(TestServer& server) {
     server.route("POST", kSmsCodePath, bind(&SignInService::dynamicPassword));
     server.route("POST", "/tellin/verifyDyncPasswd.do", bind(&SignInService::verifyDynamicPassword));
     server.route("POST", kRecoveryCodePath, bind(&SignInService::recoveryCode));
+    server.route("POST", "/tellin/authTokenRefresh.do", bind(&SignInService::refreshToken));
+    server.route("POST", "/ssiportal/SSIAppSignInV4.aspx", bind(&SignInService::keepAlive));
+    server.route("GET", "/SSIPortal/TC.htm", [](const Request&, Response& response) {
+        response.set_content("<html><body>OK</body></html>", "text/html");
+    });
     server.route("POST", "/login.xml", bind(&SignInService::tokenLogin));
     server.route("GET", "/login.xml", bind(&SignInService::tokenLogin));
     server.routeRegex("GET", "/[A-Za-z]+\\.json", bind(&SignInService::tokenJson));
@@ -206,8 +211,13 @@ bool SignInService::digestMatches(const Request& request) const {
 std::string SignInService::portalSuccess(const Request& request) {
     subscriber_.cloudCredential = newSecret();
     issued(subscriber_.cloudCredential);
+    return portalUser(param(request, "domains"));
+}
+
+// The cloud domain's credential is the session's; the others are drawn afresh.
+std::string SignInService::portalUser(const std::string& domains) {
     std::string credentials;
-    for (const auto& domain : split(param(request, "domains"), ';')) {
+    for (const auto& domain : split(domains, ';')) {
         std::string c = domain == settings_.cloudWebDomain ? subscriber_.cloudCredential : newSecret();
         credentials += XmlReply::empty("credential", {{"domain", domain}, {"c", c}});
     }
@@ -216,6 +226,15 @@ std::string SignInService::portalSuccess(const Request& request) {
                                    {"mobile-no", subscriber_.account},
                                    {"uri", "sip:" + subscriber_.account + "@" + settings_.tolvanServerDomain}};
     return portalReply("200", "OK", XmlReply::tagged("user", user, XmlReply::tagged("credentials", {}, credentials)));
+}
+
+// The portal's cookie is the session's cloud credential.
+void SignInService::keepAlive(const Request& request, Response& response) {
+    std::lock_guard lock(mutex_);
+    const bool session =
+        !subscriber_.cloudCredential.empty() && request.get_header_value("Cookie") == subscriber_.cloudCredential;
+    response.set_content(session ? portalUser(param(request, "domains")) : portalReply("401", "not signed in"),
+                         kXmlType);
 }
 
 void SignInService::pictureCode(const Request&, Response& response) {
@@ -341,6 +360,19 @@ std::string SignInService::encryptedAasReply(const std::string& plainXml, const 
     plain.resize((plain.size() + kAesBlock - 1) / kAesBlock * kAesBlock, 0);
     Bytes key(keyText.begin(), keyText.begin() + kAesKeyLength);
     return upperHex(AesEcbCipher::encrypt(key, plain));
+}
+
+// The token stays as it was, for another lifetime.
+void SignInService::refreshToken(const Request& request, Response& response) {
+    std::lock_guard lock(mutex_);
+    auto fields = bodyFields(request.body);
+    const bool known = !subscriber_.aasToken.empty() && fields["token"] == subscriber_.aasToken;
+    response.set_content(known ? rootRecord({{"return", kAasOk},
+                                             {"desc", "OK"},
+                                             {"token", subscriber_.aasToken},
+                                             {"expiretime", kTokenExpires}})
+                               : rootRecord({{"return", kAasBadCredential}, {"desc", "unknown token"}}),
+                         kXmlType);
 }
 
 void SignInService::tokenLogin(const Request& request, Response& response) {

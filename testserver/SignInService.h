@@ -21,7 +21,8 @@ namespace velora::testserver {
 
 // The sign-in chain of the loopback service on a TestServer: the portal
 // (query-string sign-in checked against the SHA-1 digest, credentials per
-// domain and a session cookie), the picture-code and SMS
+// domain and a session cookie, the keep-alive that repeats them for the
+// session's cookie, and the reachability page), the picture-code and SMS
 // verification server, the authentication server under "/tellin/" (its
 // sign-in reply AES-128-ECB encrypted as upper-case hexadecimal, keyed by the
 // credential and the appoint code of the client's device kind), the token
@@ -38,7 +39,8 @@ namespace velora::testserver {
 // codes: by the authentication server's sign-in (pin type "5") or, as its
 // MD5, by the dynamic-password check ("/tellin/verifyDyncPasswd.do"). The
 // authentication token it issues becomes the cloud account's token, so the
-// cloud server's requests are authorised by it. The sign-out
+// cloud server's requests are authorised by it, and is refreshed as it is
+// ("/tellin/authTokenRefresh.do"). The sign-out
 // ("/tellin/usr/puc/ispace/topc/logout.do") returns 0 for the authentication
 // token last issued, -1 for any other or while sign-outs are refused.
 // Handlers run on the server's worker threads; the subscriber and the
@@ -127,6 +129,8 @@ private:
     void dynamicPassword(const Request& request, Response& response);
     void verifyDynamicPassword(const Request& request, Response& response);
     void recoveryCode(const Request& request, Response& response);
+    void keepAlive(const Request& request, Response& response);
+    void refreshToken(const Request& request, Response& response);
     void aasSignIn(const Request& request, Response& response);
     void tokenLogin(const Request& request, Response& response);
     void tokenJson(const Request& request, Response& response);
@@ -146,6 +150,7 @@ private:
     bool credentialAccepted(const std::string& pinType, const std::string& credential);
     bool digestMatches(const Request& request) const;
     std::string portalSuccess(const Request& request);
+    std::string portalUser(const std::string& domains);
     void issued(const std::string& credential) const;
     std::string encryptedAasReply(const std::string& plainXml, const std::string& credential,
                                   const std::string& clientType) const;

@@ -401,6 +401,31 @@ TEST_F(SignInServiceTest, EachCodeTextedToTheNumberReachesThePhoneAndIsTakenOnce
     velora::platform::Clock::install(nullptr);
 }
 
+TEST_F(SignInServiceTest, KeepAliveAndTokenRefreshAnswerOnlyTheSessionsOwnCredentials) {
+    std::vector<std::string> heard;
+    service.setCredentialListener([&heard](const std::string& credential) { heard.push_back(credential); });
+    signIn(subscriber.account, plainDigest(subscriber.password));
+    const std::string credential = service.subscriber().cloudCredential;
+    aasSignIn(credential, "411");
+    const std::string token = service.subscriber().aasToken;
+    EXPECT_EQ(heard, (std::vector<std::string>{credential, token})) << "each credential issued is heard";
+
+    auto keepAlive = [&](const std::string& cookie) {
+        return portal->Post("/ssiportal/SSIAppSignInV4.aspx", {{"Cookie", cookie}},
+                            "domains=cloud.loopback.test%3bim.loopback.test", "application/x-www-form-urlencoded")
+            ->body;
+    };
+    EXPECT_NE(keepAlive(credential).find("domain=\"cloud.loopback.test\" c=\"" + credential + "\""), std::string::npos);
+    EXPECT_NE(keepAlive("forged").find("status-code=\"401\""), std::string::npos);
+
+    auto refresh = [&](const std::string& sent) {
+        return plain->Post("/tellin/authTokenRefresh.do", "<root><token>" + sent + "</token></root>", "text/xml")->body;
+    };
+    EXPECT_NE(refresh(token).find("<return>0</return><desc>OK</desc><token>" + token + "</token>"), std::string::npos);
+    EXPECT_NE(refresh("forged").find("<return>421</return>"), std::string::npos);
+    EXPECT_EQ(service.subscriber().aasToken, token);
+}
+
 TEST_F(SignInServiceTest, SignOutConfirmsOnlyTheCurrentTokenAndIsRecorded) {
     auto signOut = [&](const std::string& token) {
         auto reply = plain->Post(SignInService::kSignOutPath,
