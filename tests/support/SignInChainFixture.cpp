@@ -43,12 +43,12 @@ void SignInChainFixture::SetUp() {
     UserDefaults::resetStandardUserDefaults();
     clock = ManualClock::install();
     server.start();
-    cloud = std::make_unique<CloudService>(server);
+    LoopbackServices::Settings settings{.subscriber = subscriber};
+    settings.signIn.wrongPasswordsBeforePictureCode = 1;
+    loopback = std::make_unique<LoopbackServices>(server, settings);
+    cloud = &loopback->cloud();
+    signInService = &loopback->signIn();
     cloud->account().setCredentials(subscriber.account, "issued-by-no-sign-in");
-    SignInService::Settings settings;
-    settings.wrongPasswordsBeforePictureCode = 1;
-    signInService = std::make_unique<SignInService>(settings, subscriber, cloud->account());
-    signInService->install(server);
     TLSContext::setExtraTrustedAuthorityFile(server.authority().caCertificatePath());
 
     // The loopback server set, as scripts/run gives it to velora.

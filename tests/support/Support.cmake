@@ -3,7 +3,7 @@
 velora_test_support(testsupport_system
   FILES Namespace.h TempDirectory.cpp ForkedChild.cpp KilledWriter.cpp KillSeed.cpp StartReport.cpp LoadedLibraries.cpp LoopbackPort.cpp LoopbackConnection.cpp
         ProcessMemory.cpp ProgramRun.cpp ScopedUmask.cpp EmlReader.cpp AudioFixtures.cpp ReferenceDecode.cpp
-        CloudSimProcess.cpp NginxServer.cpp TinyProxyServer.cpp RecordingProgram.cpp XvfbDisplay.cpp ChildFigures.cpp)
+        CloudSimProcess.cpp OutputLines.cpp NginxServer.cpp TinyProxyServer.cpp RecordingProgram.cpp XvfbDisplay.cpp ChildFigures.cpp)
 # A file size limit that makes writes fail as on a full disk.
 velora_test_support(testsupport_file_limit FILES FileSizeLimit.cpp)
 velora_test_support(testsupport_foundation
@@ -19,6 +19,8 @@ velora_test_support(testsupport_ui
   FILES RecordingViewController.cpp VisibleAlerts.cpp ViewPicture.cpp FileListController.cpp LifeCycleRecorder.cpp
   LINKS platform_ui)
 velora_test_support(testsupport_ui_testing FILES ClockedPump.cpp ScreenDriver.cpp LINKS platform_ui_testing)
+# A person at an X display, through XTest (tests/CMakeLists.txt links the X libraries).
+velora_test_support(testsupport_desktop FILES XTestDesktop.cpp LINKS platform_ui_window platform_graphics)
 velora_test_support(testsupport_transport
   FILES RequestReportRecorder.cpp FreshBandwidthPeriod.cpp RecordingApplication.cpp LINKS transport)
 velora_test_support(testsupport_loopback FILES LoopbackCloudFixture.cpp LINKS testserver)

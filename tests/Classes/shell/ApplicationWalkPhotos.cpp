@@ -197,13 +197,12 @@ void ApplicationWalk::markTheCollageBars() {
 // As if bound in an earlier session: the share screen's Sina switch then
 // signs in from the kept authorization without a browser.
 void ApplicationWalk::keepASinaSignIn() {
-    sina_ = std::make_unique<testserver::SinaMicroblogService>();
+    auto& sina = loopback->sina();
     const auto now = static_cast<std::int64_t>(platform::Clock::current().wallNow().secondsSince1970);
-    sina_->clock().advance(now - sina_->clock().now());
-    sina_->install(server);
+    sina.clock().advance(now - sina.clock().now());
     SinaMicroblog client(MicroblogSettings::kSinaConsumer.key, MicroblogSettings::kSinaConsumer.secret, "http://", {});
-    client.setAccessToken(sina_->issueAccessToken());
-    client.setUserID(sina_->uid());
+    client.setAccessToken(sina.issueAccessToken());
+    client.setUserID(sina.uid());
     client.setExpirationDate(platform::Date{static_cast<double>(now + 3600)});
     SinaAuthorizationStore::store(client);
 }
@@ -221,9 +220,9 @@ void ApplicationWalk::postTheCollage(const PuzzleViewController& collage) {
     picture("collage-share-written");
     driver->tapBarItem(*share->navigationItem().rightBarButtonItem());
     ASSERT_TRUE(waitFor([&] { return alertSays(ShareViewController::kSharedText); }));
-    ASSERT_EQ(sina_->timeline().size(), 1u);
-    EXPECT_EQ(sina_->timeline().statuses()[0].text, kCollageText);
-    EXPECT_TRUE(sina_->timeline().statuses()[0].picture);
+    ASSERT_EQ(loopback->sina().timeline().size(), 1u);
+    EXPECT_EQ(loopback->sina().timeline().statuses()[0].text, kCollageText);
+    EXPECT_TRUE(loopback->sina().timeline().statuses()[0].picture);
     picture("collage-posted");
     driver->pressAlertButton(ShareAlert::kButton);
     driver->tapBarItem(*share->navigationItem().leftBarButtonItem());

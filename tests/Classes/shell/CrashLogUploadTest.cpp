@@ -23,13 +23,13 @@ const std::string kLogBytes =
 
 class CrashLogUploadTest : public testsupport::ClientLoopbackFixture {
 protected:
-    std::unique_ptr<AccountServices> services;
+    AccountServices* services = nullptr;
     std::vector<bool> overlayShown;
     std::shared_ptr<ReplyCollector> replies = std::make_shared<ReplyCollector>();
 
     void SetUp() override {
         ClientLoopbackFixture::SetUp();
-        services = std::make_unique<AccountServices>(server, cloud->account());
+        services = &loopback->accountServices();
         Paths::setDataDirectory(folder.path().string());
         FileManager::defaultManager().createDirectory(Paths::documentsDirectory(), true);
         Config& config = Config::getInstance();

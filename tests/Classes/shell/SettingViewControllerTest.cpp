@@ -85,7 +85,7 @@ protected:
     std::shared_ptr<SettingViewController> settings;
     std::shared_ptr<UINavigationController> sheet;
     AppContextManagement& session = AppContextManagement::shareAppContextManagement();
-    AppStoreLookup lookup;
+    AppStoreLookup* lookup = nullptr;
     std::vector<std::string> opened;
     std::vector<std::string> posted;
 
@@ -96,7 +96,7 @@ protected:
         driver.emplace();
         network = platform::net::ManualNetworkFlagsSource::install(kReachabilityFlagReachable);
         platform::ui::ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
-        lookup.install(server);
+        lookup = &loopback->appStore();
         VersionCheckSettings::shared().lookupAddress = AppStoreLookup::lookupAddress(server);
         VersionCheckSettings::shared().storeId = "123";
         Bundle::mainBundle().setObjectForInfoDictionaryKey(Bundle::kVersionKey, "1.0");
@@ -462,13 +462,13 @@ TEST_F(SettingViewControllerTest, TheUpdateCheck) {
     };
     open();
     for (const Case& c : cases) {
-        lookup.setRawReply(std::nullopt);
-        c.arrange(lookup);
+        lookup->setRawReply(std::nullopt);
+        c.arrange(*lookup);
         EXPECT_EQ(checkForUpdate(), c.alerts) << c.name;
         testsupport::dismissVisibleAlerts();
         VersionCheckSettings::shared().lookupAddress = AppStoreLookup::lookupAddress(server);
     }
-    lookup.setPublishedVersion("2.0");
+    lookup->setPublishedVersion("2.0");
     checkForUpdate();
     driver->pressAlertButton("确定");
     EXPECT_EQ(opened, std::vector<std::string>{"itms-apps://itunes.apple.com/app/id123"});
@@ -477,15 +477,15 @@ TEST_F(SettingViewControllerTest, TheUpdateCheck) {
 TEST_F(SettingViewControllerTest, TheUpdateCheckNeedsANetwork) {
     network->setFlags(0);
     open();
-    const int before = lookup.lookups();
+    const int before = lookup->lookups();
     driver->tapRow(*settings->table(), NSIndexPath::indexPathForRow(0, 4));
     EXPECT_FALSE(settings->isCheckingVersion());
     EXPECT_EQ(alertMessages(), std::vector<std::string>{kNoNetwork});
-    EXPECT_EQ(lookup.lookups(), before);
+    EXPECT_EQ(lookup->lookups(), before);
 }
 
 TEST_F(SettingViewControllerTest, ALateStoreReplyAfterTheDismissalShowsNothing) {
-    lookup.setPublishedVersion("2.0");
+    lookup->setPublishedVersion("2.0");
     open();
     settings->getNewVersion();
     ASSERT_TRUE(settings->isCheckingVersion());

@@ -74,7 +74,7 @@ TEST_F(CatalogRequestTest, DeletesOnTheServerAndReportsTheStatusAsType2005) {
 }
 
 TEST_F(CatalogRequestTest, FeedbackReportsItsCodeAndAnEmptyTextWithoutOne) {
-    AccountServices services(server, cloud->account());
+    AccountServices& services = loopback->accountServices();
     Config::getInstance().setStrFeedBackUrl(server.baseUrl() + AccountServices::kFeedbackFormPath);
     services.feedback().acceptToken("feedback-token");
     adapter->testFeedBackSave(Dict::make({{"RequestFeedBackContent", "闪退"}, {"RequestFeedBackToken", "feedback-token"}}));

@@ -22,12 +22,9 @@
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/ViewAnimations.h"
 #include "support/TestPictures.h"
+#include "support/XTestDesktop.h"
 #include "support/XvfbDisplay.h"
 
-// Last: Xlib's macros (None, Bool, Status) would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 using namespace velora::platform::ui;
@@ -35,6 +32,7 @@ using namespace velora::platform::ui::window;
 using velora::platform::RunLoop;
 using velora::testsupport::Rgba;
 using velora::testsupport::TestPictures;
+using velora::testsupport::XTestDesktop;
 using velora::testsupport::XvfbDisplay;
 
 // The leak checker's fast unwinding cannot follow the X client libraries
@@ -45,58 +43,6 @@ using velora::testsupport::XvfbDisplay;
 extern "C" int __lsan_is_turned_off() { return 1; }
 
 namespace {
-
-// A person at the display: pointer, buttons, wheel and keys through XTest.
-class Desktop {
-public:
-    explicit Desktop(const std::string& display) : connection_(XOpenDisplay(display.c_str())) {}
-    ~Desktop() {
-        if (connection_) XCloseDisplay(connection_);
-    }
-    bool isOpen() const { return connection_ != nullptr; }
-
-    void moveTo(int x, int y) {
-        XTestFakeMotionEvent(connection_, -1, x, y, 0);
-        XFlush(connection_);
-    }
-    void click(unsigned button = 1) {
-        XTestFakeButtonEvent(connection_, button, True, 0);
-        XTestFakeButtonEvent(connection_, button, False, 0);
-        XFlush(connection_);
-    }
-    // Buttons 4 and 5 are the wheel turned away and towards.
-    void turnWheel(int notches) {
-        for (int notch = 0; notch < std::abs(notches); ++notch) click(notches < 0 ? 4 : 5);
-    }
-    void holdKey(KeySym key, bool down) {
-        XTestFakeKeyEvent(connection_, XKeysymToKeycode(connection_, key), down ? True : False, 0);
-        XFlush(connection_);
-    }
-    void press(KeySym key) {
-        holdKey(key, true);
-        holdKey(key, false);
-    }
-    void pressWithControl(KeySym key) {
-        holdKey(XK_Control_L, true);
-        press(key);
-        holdKey(XK_Control_L, false);
-    }
-
-    // What the display shows in the rectangle, as a person would see it.
-    Image screenshot(int x, int y, int width, int height) {
-        XImage* shot = XGetImage(connection_, DefaultRootWindow(connection_), x, y, width, height, AllPlanes, ZPixmap);
-        Image picture = TestPictures::make(width, height, [shot](int px, int py) {
-            const unsigned long pixel = XGetPixel(shot, px, py);
-            return Rgba{static_cast<int>((pixel >> 16) & 0xff), static_cast<int>((pixel >> 8) & 0xff),
-                        static_cast<int>(pixel & 0xff), 255};
-        });
-        XDestroyImage(shot);
-        return picture;
-    }
-
-private:
-    Display* connection_;
-};
 
 int differingPixels(const Image& a, const Image& b) {
     int differing = 0;
@@ -147,7 +93,7 @@ protected:
         if (!display_) GTEST_SKIP() << "Xvfb is not installed";
         unsetenv(ScreenWindow::kHeadlessVariable);
         unsetenv(ScreenWindow::kScaleVariable);
-        desktop_ = std::make_unique<Desktop>(display_->name());
+        desktop_ = std::make_unique<XTestDesktop>(display_->name());
         ASSERT_TRUE(desktop_->isOpen());
         screen_ = std::make_shared<UIView>(CGRect{{0, 0}, {1024, 768}});
         screen_->setBackgroundColor(UIColor::colorWithRed(0.86, 0.9, 0.95, 1));
@@ -204,7 +150,7 @@ protected:
     }
 
     std::unique_ptr<XvfbDisplay> display_;
-    std::unique_ptr<Desktop> desktop_;
+    std::unique_ptr<XTestDesktop> desktop_;
     std::shared_ptr<UIView> screen_;
     std::shared_ptr<UIWindow> keyWindow_;
     std::unique_ptr<ScreenWindow> window_;
@@ -235,7 +181,7 @@ TEST_F(ScreenWindowTest, ShowsTheScreenAndTakesClicksAndKeys) {
 
     clickAt({250, 195});
     ASSERT_TRUE(serveUntil([&] { return field->isFirstResponder(); }));
-    for (KeySym key : {XK_a, XK_b, XK_c, XK_Left, XK_Left, XK_BackSpace, XK_Delete, XK_End, XK_d}) desktop_->press(key);
+    for (unsigned long key : {XK_a, XK_b, XK_c, XK_Left, XK_Left, XK_BackSpace, XK_Delete, XK_End, XK_d}) desktop_->press(key);
     ASSERT_TRUE(serveUntil([&] { return field->text() == "cd"; })) << "typed: " << field->text();
     desktop_->press(XK_Tab);
     ASSERT_TRUE(serveUntil([&] { return other->isFirstResponder(); })) << "Tab goes to the next field";
