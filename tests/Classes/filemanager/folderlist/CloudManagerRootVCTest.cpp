@@ -72,6 +72,8 @@ protected:
         driver.settle();
     }
     void TearDown() override {
+        // A notice hides after a delay on the clock: no hide is left for the next test.
+        driver.advance(2);
         UIApplication::sharedApplication().setStatusBarHidden(false);
         AudioStreamPlayer::installMaker(nullptr);
         MusicPlayerSlots::stopAndClearAll();
@@ -123,6 +125,31 @@ TEST_F(CloudManagerRootVCTest, ASubFolderLoadsOnceOnlineAndDrawsFromTheCacheAfte
     driver.advance(1);
     EXPECT_EQ(sentCount(), before);
     EXPECT_EQ(shown()->listView()->foldModel()->subFileArray().size(), 1u) << "offline from the cache";
+}
+
+// With the service down, a folder opened with entries in the cached tree
+// shows them and says it is browsed offline; one the tree holds nothing of
+// says the listing failed.
+TEST_F(CloudManagerRootVCTest, AFolderOpenedWithoutAnAnswerShowsWhatTheTreeHolds) {
+    const std::string aPath = *tree.getAbsolutePathByFoldID(a);
+    folderOf(a)->setIsHaveEverLoadData(false);
+    top->resetFoldPathStr(*tree.getFirstFoldPath());
+    server.stop();
+    top->CloudFileFoldManagerVClickGotoNextFold(*top->listView(), aPath);
+    idle();
+    driver.advance(0.5);
+    auto level = shown();
+    ASSERT_NE(level, top);
+    EXPECT_NE(driver.viewWithText(CloudManagerRootVC::kOfflineBrowsing), nullptr);
+    EXPECT_EQ(driver.viewWithText("操作失败!"), nullptr);
+    EXPECT_EQ(level->listView()->tableView()->numberOfSections(), 7) << "Sub and the six files, no more row";
+    driver.advance(2);
+
+    level->CloudFileFoldManagerVClickGotoNextFold(*level->listView(), aPath + "/" + sub);
+    idle();
+    driver.advance(0.5);
+    EXPECT_NE(driver.viewWithText("操作失败!"), nullptr);
+    EXPECT_EQ(shown()->listView()->tableView()->numberOfSections(), 0);
 }
 
 TEST_F(CloudManagerRootVCTest, OnlyTheShownLevelAnswersRepliesAndStarMessagesFollowTheRequest) {
