@@ -409,6 +409,68 @@ TEST_F(CloudFileFoldManagerVTest, MultiSelectCountsTicksAndDeletesThemInOneReque
     EXPECT_EQ(list->editToolBar()->frame().origin.y, CloudFileFoldManagerV::kEditToolBarHiddenY);
 }
 
+// Music and documents with a copy on the device ask before it is
+// overwritten; pictures and videos go at once; each goes with the transfer
+// type of its kind.
+TEST_F(CloudFileFoldManagerVTest, ARowDownloadAsksBeforeOverwritingAndTypesByKind) {
+    cloud->store().addContent(a, "clip.mov", Bytes{5});
+    run(S::kFoldStruct, {{"catalogID", a}});
+    for (const char* name : {"song.mp3", "report.pdf", "photo.jpg", "clip.mov"}) writeLocalCopy(name);
+    openA();
+    const struct {
+        const char* name;
+        bool asks;
+        std::int32_t type;
+    } cases[] = {{"song.mp3", true, TransferTypeMusic},
+                 {"report.pdf", true, TransferTypeDocument},
+                 {"clip.mov", false, TransferTypeVideo},
+                 {"photo.jpg", false, TransferTypePhoto}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tapInToolbar(c.name, &cloudManagerFileCell::downloadButton);
+        if (c.asks) {
+            ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+            EXPECT_EQ(UIAlertView::visibleAlerts()[0]->title(), "本地已经存在是否覆盖");
+            driver.pressAlertButton("取消");
+            EXPECT_EQ(queuedType(c.name), std::nullopt) << "取消 queues nothing";
+            tapInToolbar(c.name, &cloudManagerFileCell::downloadButton);
+            driver.pressAlertButton("下载");
+        }
+        EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+        EXPECT_NE(driver.viewWithText(CloudFileFoldManagerV::kQueued), nullptr);
+        EXPECT_EQ(queuedType(c.name), c.type);
+        downloaded(c.name);
+        driver.advance(2);
+    }
+}
+
+// A file whose download runs is kept, whether deleted from its row or in a
+// batch; the batch is refused whole and keeps its ticks.
+TEST_F(CloudFileFoldManagerVTest, AFileThatIsDownloadingIsNotDeleted) {
+    cloud->holdDownloadsAfter(0);
+    openA();
+    tapInToolbar("report.pdf", &cloudManagerFileCell::downloadButton);
+    ASSERT_TRUE(testsupport::ClockedPump::until(driver, [&] { return downloads.contentStaticOfContentID(report) == 1; }));
+    driver.advance(2);
+    const std::size_t before = sentCount();
+    tapInToolbar("report.pdf", &cloudManagerFileCell::deleteButton);
+    EXPECT_NE(driver.viewWithText("删除失败，该文件正在下载队列中"), nullptr);
+    driver.advance(2);
+
+    driver.tap(*list->editButton());
+    tapRow("song.mp3");
+    tapRow("report.pdf");
+    driver.tap(*list->editDeleteButton());
+    driver.pressAlertButton("确认");
+    EXPECT_NE(driver.viewWithText("删除失败，存在文件在下载队列中"), nullptr);
+    EXPECT_EQ(list->selectedSections().size(), 2u);
+    idle();
+    EXPECT_EQ(sentCount(), before) << "nothing asked of the service";
+    EXPECT_TRUE(cloud->store().content(song).has_value());
+    cloud->releaseDownloads();
+    downloaded("report.pdf");
+}
+
 // A ticked file goes with the type of its kind and no question, even over
 // a local copy; the mode stays with nothing ticked, and the title, toolbar
 // and rows say so.
