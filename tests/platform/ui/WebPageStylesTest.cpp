@@ -150,7 +150,7 @@ TEST_F(WebPagePictureTest, PicturesThatAreNoneOrTooLargeStayBoxesAndDeepPagesSti
     std::string deep;
     for (int i = 0; i < 10000; ++i) deep += "<div style='font-size:110%'>";
     deep += "深处";
-    // The parser may give up past its depth limit; what it read shows, in bounds.
+    // Past the reader's depth the text joins the deepest element kept, its style in bounds.
     load(deep);
     for (const WebPageElement& element : webView->page().elements()) {
         EXPECT_LE(element.style.fontSize, WebPageStyle::kLargestFontSize);
