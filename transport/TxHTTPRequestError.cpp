@@ -55,6 +55,11 @@ ErrorRef TxHTTPRequestError::connectionFailure(const ErrorRef& streamError) {
     return std::make_shared<Error>(kDomain, TxErrorConnectionFailure, info);
 }
 
+ErrorRef TxHTTPRequestError::replyTooLarge(std::uint64_t limit) {
+    return connectionFailure(
+        StreamError::cfNetwork(StreamError::kDataLengthExceedsMaximum, format(kReplyTooLargeFormat, std::to_string(limit))));
+}
+
 namespace {
 
 std::string readableTypeName(const std::exception& exception) {

@@ -308,6 +308,26 @@ std::optional<Bytes> FileManager::contentsAtPath(const std::string& path, ErrorR
     return data;
 }
 
+std::optional<Bytes> FileManager::contentsOfRegularFile(const std::string& path, std::uint64_t maxLength,
+                                                        ErrorRef* error) const {
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info;
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
+        fail(error, errno, path);
+        return std::nullopt;
+    }
+    const int refusal = !S_ISREG(info.st_mode)                                ? EINVAL
+                        : static_cast<std::uint64_t>(info.st_size) > maxLength ? EFBIG
+                                                                               : 0;
+    if (refusal) {
+        fail(error, refusal, path);
+        return std::nullopt;
+    }
+    auto data = readAt(fd.get(), 0, static_cast<std::size_t>(info.st_size));
+    if (!data) fail(error, errno, path);
+    return data;
+}
+
 std::optional<Bytes> FileManager::contentsAtPath(const std::string& path, std::uint64_t offset, std::size_t length,
                                                  ErrorRef* error) const {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

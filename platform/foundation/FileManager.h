@@ -64,6 +64,12 @@ public:
     // Up to `length` bytes from `offset`; fewer at the end of the file.
     std::optional<Bytes> contentsAtPath(const std::string& path, std::uint64_t offset, std::size_t length,
                                         ErrorRef* error = nullptr) const;
+    // The whole of a regular file of at most `maxLength` bytes, for files a
+    // document names: a link at the end of the path is not followed (ELOOP),
+    // anything but a regular file (a FIFO, a device) fails with EINVAL
+    // without waiting on it, a longer file with EFBIG without being read.
+    std::optional<Bytes> contentsOfRegularFile(const std::string& path, std::uint64_t maxLength,
+                                               ErrorRef* error = nullptr) const;
     // Writes a temporary file in the same folder, flushes it to storage and
     // renames it over `path`, so readers see the old content or the new one,
     // never a part. A replaced file keeps its permissions; a new one is 0600.

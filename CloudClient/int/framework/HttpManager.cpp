@@ -93,6 +93,7 @@ void HttpManager::postHttpRequest(const std::shared_ptr<HttpParam>& hp) {
     useFixedProxyIfTriggered(*request, url);
     if (hp->strMethod() && !hp->strMethod()->empty()) request->setRequestMethod(*hp->strMethod());
     if (hp->timeout() > 0) request->setTimeOutSeconds(hp->timeout());
+    request->setReplyTimeLimitSeconds(Config::getInstance().replyTimeLimitSeconds());
     if (hp->dictHead()) {
         for (const auto& [key, value] : *hp->dictHead()) {
             ZZLOG_INFO("key = %@, value = %@", key, LogMask::field(key, value));
