@@ -230,7 +230,8 @@ TEST_F(AudioStreamPlayerTest, PauseHoldsTheTrackAndStartResumesIt) {
 }
 
 // Dropped while its streaming thread waits for the queue to hand a buffer
-// back (as the music slot is at exit), the player still ends that thread.
+// back (as the music slot is at exit), the player still ends that thread,
+// and the queue's thread before it goes: no callback outlives it.
 TEST_F(AudioStreamPlayerTest, APlayerDroppedWhilePlayingEndsItsThread) {
     const std::string content = bytesOf(fixtures.ffmpegTone("d.mp3", 6.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
     const auto peer = serve(content, "audio/mpeg");

@@ -450,6 +450,25 @@ TEST_F(MyMusicListViewTest, TheMiniPlayerFollowsThePlayerAndRestartsAnIdleStream
     session.setIsNetWorkMusicPlay(false);
 }
 
+// A stream moves the strip's bar (in percent) by its progress over its
+// duration less two seconds: the bar ends early.
+TEST_F(MyMusicListViewTest, TheMiniPlayerBarFollowsAStreamToTwoSecondsBeforeItsEnd) {
+    AudioFixtures tones(folder.path());
+    seedCloud("tone.mp3", AudioFixtures::contents(tones.ffmpegTone("tone.mp3", 6.0, {"-c:a", "libmp3lame", "-b:a", "64k"})));
+    open();
+    auto strip = MyMusicPlayController::create(MyMusicPlayController::kFrame, 0);
+    ASSERT_TRUE(pump([&] { return screen->nameMusic()->size() == 1; }));
+    tapRow(0);
+    const auto streamer = MusicPlayerSlots::streamPlayer();
+    ASSERT_TRUE(streamer);
+    // Its duration stands once the first packets have given the bit rate.
+    ASSERT_TRUE(pump([&] { return streamer->isPlaying() && streamer->progress() > 0.5 && streamer->duration() > 5; }));
+
+    strip->updateProgress();
+
+    EXPECT_NEAR(strip->showTimeSlider()->currentValue(), 100 * streamer->progress() / (streamer->duration() - 2), 2);
+}
+
 TEST_F(MyMusicListViewTest, TheTransferListOpensOnTheMasterListsNotice) {
     open();
     NotificationCenter::defaultCenter().post("RootViewPopViewNotification");
