@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Classes/photos/ApAlbumPickerController.h"
 #include "Classes/photos/CiWebImageManager.h"
 #include "Classes/photos/LocalPhotoFolders.h"
@@ -38,7 +40,8 @@ protected:
         cache = std::make_unique<CiImageCache>(folder / "ImageCache");
         manager = CiWebImageManager::create(*cache);
         photos = cloud->store().systemCatalogID("00019700101000000061");
-        session.setSyncCatalogID(photos);
+        session.setPhotoCatalogID(photos);
+        session.setSyncCatalogID(cloud->store().systemCatalogID("00019700101000000001"));
         session.setCachPicArray(nullptr);
         Config::getInstance().setStrMobileNumber(cloud->account().mobileNumber());
     }
@@ -109,6 +112,22 @@ TEST_F(CloudViewControllerTest, AKeptListShowsWithinHalfAnHourAndIsAskedForLater
         EXPECT_EQ(session.timeFirstShow(), static_cast<int>(Common::getCurrentTimeBySecond()));
         EXPECT_TRUE(UIApplication::sharedApplication().windows().front()->isUserInteractionEnabled());
     }
+}
+
+// Where the upload button, the collage and the backup put photos: the
+// pictures of the photo catalog, not its other files nor the sync catalog.
+TEST_F(CloudViewControllerTest, TheGridListsThePicturesOfThePhotoCatalogThatUploadsGoTo) {
+    seedPhoto("uploaded.jpg");
+    seedPhoto("collage.png");
+    cloud->store().addContent(photos, "note.txt", Bytes(10, 1));
+    cloud->store().addContent(*session.syncCatalogID(), "synced.jpg", Bytes(2'000, 4));
+    openWithList();
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < screen->downloadArr()->size(); ++i) {
+        names.push_back(screen->downloadArr()->get(i).objectAs<ContentModel>()->contentName().value_or(""));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"collage.png", "uploaded.jpg"}));
 }
 
 TEST_F(CloudViewControllerTest, AnEmptyListShowsThePictureAndOfflineTheNoNetworkOneWithoutAlert) {
