@@ -121,6 +121,7 @@ void CloudViewController::viewDidDisappear(bool animated) {
 
 void CloudViewController::dismissPopovers(bool animatedTransfer) {
     if (upDownloadPopover_) upDownloadPopover_->dismissPopoverAnimated(animatedTransfer);
+    if (popover_) popover_->dismissPopoverAnimated(true);
 }
 
 void CloudViewController::helaoban() {

@@ -230,7 +230,7 @@ TEST_F(CloudViewControllerTest, TheTransferPopoverIsMadeOnce) {
     EXPECT_EQ(screen->upDownloadPopover(), first);
 }
 
-TEST_F(CloudViewControllerTest, TheUploadButtonOpensTheAlbumPickerForThePhotoCatalog) {
+TEST_F(CloudViewControllerTest, TheUploadButtonOpensTheAlbumPickerForThePhotoCatalogUntilTheScreenGoes) {
     openWithList();
     screen->helaoban();
     EXPECT_EQ(screen->title(), "本地照片");
@@ -243,6 +243,10 @@ TEST_F(CloudViewControllerTest, TheUploadButtonOpensTheAlbumPickerForThePhotoCat
     ASSERT_NE(albums, nullptr);
     EXPECT_FALSE(albums->parentFoldID()) << "uploads go to the photo catalog";
     EXPECT_NE(albums->fromWhereType(), ApAlbumPickerController::kCollageMode);
+
+    screenDriver.keyWindow()->setRootViewController(std::make_shared<UIViewController>());
+    screenDriver.settle();
+    EXPECT_FALSE(screen->popover()->isPopoverVisible()) << "the master list opened another screen";
 }
 
 }  // namespace
