@@ -130,6 +130,63 @@ TEST_F(CloudViewControllerTest, TheGridListsThePicturesOfThePhotoCatalogThatUplo
     EXPECT_EQ(names, (std::vector<std::string>{"collage.png", "uploaded.jpg"}));
 }
 
+// "多 选" and a long press enter select mode, where taps mark photos
+// instead of opening them; "取 消" and leaving the screen end it.
+TEST_F(CloudViewControllerTest, SelectModeMarksTappedPhotosUntilCancelledOrLeft) {
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) seedPhoto(name);
+    openWithList();
+    auto thumb = [&](int index) -> PbThumbView& {
+        for (const auto& view : screen->scrollView()->thumbViews()) {
+            if (view->tag() == index) return *view;
+        }
+        throw std::logic_error("no thumbnail " + std::to_string(index));
+    };
+    auto marked = [&] {
+        std::vector<int> indexes;
+        for (int index = 0; index < 3; ++index) {
+            if (thumb(index).isMarked()) indexes.push_back(index);
+        }
+        return indexes;
+    };
+    auto inSelectMode = [&] {
+        return Common::sharedManager().isEditing() && screen->editToolBar() && screen->popBtn()->isHidden() &&
+               screen->selAllBtn() && screen->selAllBtn()->superview() == screen->navToolbar() &&
+               !screen->editBtn()->superview();
+    };
+
+    screenDriver.tap(*screen->editBtn());
+    ASSERT_TRUE(inSelectMode());
+    EXPECT_EQ(screen->selAllBtn()->currentTitle(), PbThumbsViewController::kCancelTitle);
+    screenDriver.tap(thumb(2));
+    screenDriver.tap(thumb(0));
+    screenDriver.tap(thumb(1));
+    screenDriver.tap(thumb(1));
+    EXPECT_EQ(screen->tagArr(), (std::vector<int>{2, 0})) << "in the order chosen";
+    EXPECT_EQ(marked(), (std::vector<int>{0, 2}));
+    EXPECT_FALSE(screen->presentedViewController()) << "a tap in select mode opens nothing";
+
+    screenDriver.tap(*screen->selAllBtn());
+    EXPECT_FALSE(Common::sharedManager().isEditing());
+    EXPECT_TRUE(screen->tagArr().empty());
+    EXPECT_TRUE(marked().empty());
+    EXPECT_FALSE(screen->editToolBar());
+    EXPECT_FALSE(screen->popBtn()->isHidden());
+    EXPECT_EQ(screen->editBtn()->superview(), screen->navToolbar());
+
+    screenDriver.longPress(thumb(1), PbThumbView::kLongPressSeconds + 0.1);
+    ASSERT_TRUE(inSelectMode());
+    EXPECT_EQ(screen->tagArr(), std::vector<int>{1}) << "the pressed photo is the first one chosen";
+    EXPECT_EQ(marked(), std::vector<int>{1});
+    screenDriver.longPress(thumb(2), PbThumbView::kLongPressSeconds + 0.1);
+    EXPECT_EQ(screen->tagArr(), std::vector<int>{1}) << "a long press in select mode chooses nothing";
+
+    const auto bar = screen->editToolBar();
+    screenDriver.keyWindow()->setRootViewController(std::make_shared<UIViewController>());
+    screenDriver.settle();
+    EXPECT_FALSE(Common::sharedManager().isEditing());
+    EXPECT_FALSE(bar->superview());
+}
+
 TEST_F(CloudViewControllerTest, AnEmptyListShowsThePictureAndOfflineTheNoNetworkOneWithoutAlert) {
     openWithList();
     EXPECT_FALSE(screen->defaultView()->isHidden());
