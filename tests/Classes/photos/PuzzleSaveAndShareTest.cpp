@@ -5,7 +5,9 @@
 #include "Classes/photos/PuzzleViewController.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/content/SyncFolders.h"
+#include "Classes/session/transfers/Uploader.h"
 #include "Classes/sharing/ShareViewController.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/stores/AssetsLibrary.h"
@@ -177,6 +179,24 @@ TEST_F(PuzzleSaveAndShareTest, AnAlbumThatRefusesTheCollageRecordsNoPhotoForItsU
     const auto album = testsupport::savedPhotos();
     ASSERT_EQ(album.size(), 1u) << "only the older photo";
     EXPECT_FALSE(Common::sharedManager().isNeedUpload(album[0]->defaultRepresentation().url()));
+}
+
+// The same collage again: the server holds it, so the upload ends at once.
+// The editor then waits for nothing, and a later upload's failure is none
+// of its business.
+TEST_F(PuzzleSaveAndShareTest, SavingAgainWhatTheServerHoldsEndsSavedAndLeavesOtherUploadsAlone) {
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        openPanel();
+        screenDriver.tap(control(P::kChoiceTagBase));
+        ASSERT_TRUE(pumpWithClock([&] { return saveLabel() == P::kSavedText || !alertMessages().empty(); }));
+        EXPECT_TRUE(alertMessages().empty()) << ::testing::PrintToString(alertMessages());
+        screenDriver.tap(control(P::kCloseTag));
+    }
+    EXPECT_EQ(editor->progressHUD()->alpha(), 0);
+    NotificationCenter::defaultCenter().post(Uploader::kUploadFailTaskNotification);
+    NotificationCenter::defaultCenter().post(Uploader::kUploadSingleFinishedNotification);
+    EXPECT_TRUE(alertMessages().empty()) << ::testing::PrintToString(alertMessages());
 }
 
 TEST_F(PuzzleSaveAndShareTest, OfflineTheUploadWaitsAndSaysSo) {
