@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "Classes/photos/ApAlbumPickerController.h"
 #include "Classes/photos/CiWebImageManager.h"
@@ -185,6 +186,35 @@ TEST_F(CloudViewControllerTest, SelectModeMarksTappedPhotosUntilCancelledOrLeft)
     screenDriver.settle();
     EXPECT_FALSE(Common::sharedManager().isEditing());
     EXPECT_FALSE(bar->superview());
+}
+
+// The white titles of "上 传" and "多 选" read on their faces, pressed or
+// not: every pixel inside the face's edge is dark enough for 3:1.
+TEST_F(CloudViewControllerTest, TheBarButtonsWhiteTitlesReadOnTheirFaces) {
+    openWithList();
+    const auto linear = [](int component) {
+        const double c = component / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    constexpr int kEdge = 4;
+    for (const auto& button : {screen->popBtn(), screen->editBtn()}) {
+        for (const UIControlState state : {UIControlStateNormal, UIControlStateHighlighted}) {
+            SCOPED_TRACE(button->currentTitle() + (state == UIControlStateNormal ? "" : " pressed"));
+            const auto face = button->backgroundImageForState(state);
+            ASSERT_TRUE(face);
+            const Image& picture = face->CGImage();
+            double worst = 21;
+            for (int y = kEdge; y < picture.pixelHeight() - kEdge; ++y) {
+                for (int x = kEdge; x < picture.pixelWidth() - kEdge; ++x) {
+                    const auto pixel = testsupport::TestPictures::pixelAt(picture, x, y);
+                    const double luminance =
+                        0.2126 * linear(pixel.r) + 0.7152 * linear(pixel.g) + 0.0722 * linear(pixel.b);
+                    worst = std::min(worst, 1.05 / (luminance + 0.05));
+                }
+            }
+            EXPECT_GE(worst, 3.0);
+        }
+    }
 }
 
 TEST_F(CloudViewControllerTest, AnEmptyListShowsThePictureAndOfflineTheNoNetworkOneWithoutAlert) {
