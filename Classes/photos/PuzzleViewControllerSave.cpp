@@ -197,7 +197,7 @@ void PuzzleViewController::uploadFilePng() {
                                                         if (!editor) return;
                                                         // With the task's type: the server held the file, and the
                                                         // single-finished notice has gone before.
-                                                        if (note.sender) editor->uploadFinished();
+                                                        if (note.sender) return editor->uploadFinished();
                                                         editor->UPloadTaskFinished();
                                                     });
     showAlert_ = false;

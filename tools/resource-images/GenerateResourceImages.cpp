@@ -80,6 +80,15 @@ void drawButton(GraphicsContext& context, const Picture& picture) {
     outline(context, rect, radius, tintOf(picture.name, 0.0));
 }
 
+// A bar's button under a white title: a raised face in the slate of the
+// bars, dark enough for the title to read, darker still while pressed.
+void drawTitleButton(GraphicsContext& context, const Picture& picture, bool pressed) {
+    const CGRect rect{{0, 0}, {picture.width, picture.height}};
+    const double radius = std::min(8.0, picture.height / 3);
+    fillWithGradient(context, rect, radius, tintOf("slate", pressed ? 0.0 : 0.25), tintOf("slate", 0.0));
+    outline(context, rect, radius, Color::rgb(0.2, 0.25, 0.32));
+}
+
 // The icons of file kinds the rows show, named by the extension alone.
 bool isFileKind(const std::string& name) {
     static const std::set<std::string> kinds = {"apk", "html", "ipa", "pdf", "ppt", "pptx",
@@ -400,6 +409,9 @@ bool draw(const Picture& picture, const std::filesystem::path& folder) {
     // A player's strip in the slate of the bars, under white text.
     else if (picture.kind == "strip") drawBackground(context, picture, true, "slate");
     else if (picture.kind == "button") drawButton(context, picture);
+    else if (picture.kind == "titlebutton" || picture.kind == "titlebuttondown") {
+        drawTitleButton(context, picture, picture.kind == "titlebuttondown");
+    }
     else if (picture.kind == "icon") drawIcon(context, picture);
     else if (picture.kind == "line") drawLine(context, picture);
     else if (picture.kind == "tab") drawTab(context, picture);
