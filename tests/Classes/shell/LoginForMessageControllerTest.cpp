@@ -46,8 +46,6 @@ protected:
         session.setIsFirstLoginMesg(false);
         session.setLoginType(std::nullopt);
         session.setGuestUser(std::nullopt);
-        // The sign-in screens show without the status bar.
-        UIApplication::sharedApplication().setStatusBarHidden(true);
         driver.keyWindow()->setRootViewController(host);
         navigation = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
         host->presentViewController(navigation, false);
@@ -368,13 +366,19 @@ TEST_F(LoginForMessageControllerTest, TheReturnAreaGoesBackToThePasswordScreen) 
     EXPECT_EQ(navigation->topViewController(), navigation->viewControllers().front());
 }
 
-TEST_F(LoginForMessageControllerTest, TheFormRisesWhileAFieldIsEditedAndComesBackWithTheKeyboard) {
+// Under the status bar, as the application shows it.
+TEST_F(LoginForMessageControllerTest, TheFormRisesWhileAFieldIsEditedAndComesBackToWhereItWas) {
+    const CGPoint resting = form().center();
+    EXPECT_EQ(form().frame(), controller->view()->bounds());
     driver.tap(*form().loginTextField());
     tick(0.3);
-    EXPECT_EQ(form().center(), LoginForMessageView::kEditingCentre);
-    form().loginTextField()->resignFirstResponder();
+    EXPECT_EQ(form().center(), (CGPoint{resting.x, resting.y - LoginForMessageView::kEditingLift}));
+    ASSERT_TRUE(form().messageCodeTextf()->becomeFirstResponder());
     tick(0.3);
-    EXPECT_EQ(form().center(), LoginForMessageView::kRestingCentre);
+    EXPECT_EQ(form().center(), (CGPoint{resting.x, resting.y - LoginForMessageView::kEditingLift})) << "the next field";
+    form().messageCodeTextf()->resignFirstResponder();
+    tick(0.3);
+    EXPECT_EQ(form().center(), resting);
 }
 
 TEST_F(LoginForMessageControllerTest, WithoutNetworkNothingIsAsked) {

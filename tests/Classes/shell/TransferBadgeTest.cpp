@@ -43,6 +43,22 @@ TEST_F(TransferBadgeTest, IsARedBadgeOnTheCellHiddenUntilACountArrives) {
     EXPECT_TRUE(badge->countImage()->isHidden());
 }
 
+// The list hands the transfer row another cell after a bounce, and its cell
+// to another row.
+TEST_F(TransferBadgeTest, TheCountGoesWithTheTransferRowFromCellToCell) {
+    badge->setUpDownloaderCount("3");
+    const auto next = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "transfers");
+    badge->attachToCell(*next);
+    EXPECT_EQ(badge->countImage()->superview(), next);
+    EXPECT_EQ(shown(), "3");
+    for (const auto& view : cell->subviews()) EXPECT_FALSE(std::dynamic_pointer_cast<UIImageView>(view)) << "old badge stays";
+
+    badge->leaveCell(*cell);
+    EXPECT_EQ(badge->countImage()->superview(), next) << "another cell's badge stays";
+    badge->leaveCell(*next);
+    EXPECT_EQ(badge->countImage()->superview(), nullptr);
+}
+
 TEST_F(TransferBadgeTest, CountsDownloadsUploadsAndTheBackupStillToSend) {
     struct Case {
         const char* scene;

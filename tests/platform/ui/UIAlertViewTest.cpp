@@ -127,6 +127,35 @@ TEST_F(UIAlertViewTest, ClosingEndsTheEditingOfItsFieldsOnly) {
     other->resignFirstResponder();
 }
 
+// The alert stands wholly above the keyboard whenever the keyboard is up,
+// whether it came before the alert or after it, and centred otherwise.
+TEST_F(UIAlertViewTest, StandsWhollyAboveTheKeyboardWhileTheKeyboardIsUp) {
+    const auto whollyAbove = [](const UIAlertView& alert) {
+        return alert.frame().origin.y >= 0 &&
+               CGRectGetMaxY(alert.frame()) <= CGRectGetMinY(UIKeyboard::shared().shownFrame());
+    };
+    auto editing = std::make_shared<UITextField>();
+    auto alert = std::make_shared<UIAlertView>("提示", "建议内容少于10个字，请重新输入", delegate, "确定",
+                                               std::vector<std::string>{});
+    alert->show();
+    const CGRect centred = alert->frame();
+    EXPECT_NEAR(CGRectGetMidY(centred), 384, 1);
+
+    ASSERT_TRUE(editing->becomeFirstResponder());
+    EXPECT_TRUE(whollyAbove(*alert)) << "the keyboard came after the alert";
+    UIKeyboard::shared().setHeight(UIKeyboard::kHeight + 60);
+    EXPECT_TRUE(whollyAbove(*alert)) << "a taller keyboard";
+    UIKeyboard::shared().setHeight(UIKeyboard::kHeight);
+    editing->resignFirstResponder();
+    EXPECT_EQ(alert->frame(), centred) << "back in the middle when the keyboard goes";
+    alert->dismissWithClickedButtonIndex(0, false);
+
+    ASSERT_TRUE(editing->becomeFirstResponder());
+    alert->show();
+    EXPECT_TRUE(whollyAbove(*alert)) << "the keyboard was up before the alert";
+    editing->resignFirstResponder();
+}
+
 TEST_F(UIAlertViewTest, DelegateDismissingFromItsClickIsToldOnce) {
     delegate->dismissFromClick = true;
     auto alert = makeLoginAlert();
