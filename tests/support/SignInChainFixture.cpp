@@ -13,6 +13,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/TLSContext.h"
 #include "platform/ui/UIAlertView.h"
+#include "support/QuietNetwork.h"
 #include "support/VisibleAlerts.h"
 #include "tests/support/Namespace.h"
 
@@ -111,7 +112,7 @@ void SignInChainFixture::settle() {
     for (int step = 0; step < kSettleSteps; ++step) {
         RunLoop::main().runUntil([this] { return quiet(); }, std::chrono::seconds(5));
         clock->advanceSeconds(0.3);
-        RunLoop::main().runUntil([] { return false; }, kSlice);
+        QuietNetwork::settleExchanges();
     }
 }
 

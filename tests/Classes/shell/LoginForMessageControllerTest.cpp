@@ -18,6 +18,7 @@
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/testing/ScreenText.h"
+#include "support/QuietNetwork.h"
 #include "support/ScreenDriver.h"
 #include "support/SecretWitness.h"
 #include "support/SignInChainFixture.h"
@@ -72,7 +73,7 @@ protected:
         driver.layoutCheck().markMeantToClip(controller->loginForMessage()->loginTextField());
     }
     LoginForMessageView& form() { return *controller->loginForMessage(); }
-    void pump() { RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20)); }
+    void pump() { testsupport::QuietNetwork::settle(); }
     void tick(double seconds) {
         clock->advanceSeconds(seconds);
         pump();
@@ -337,7 +338,7 @@ TEST_F(LoginForMessageControllerTest, TheSignInWaitsForTheHeldOneOfDiskSizeAndSy
         driver.typeInto(*form().messageCodeTextf(), sentCode());
         driver.tap(*driver.viewWithText("登  录"));
         ASSERT_TRUE(pumpUntil([&] { return hold.holding() == 1; }));
-        for (int turn = 0; turn < 10; ++turn) pump();
+        ASSERT_TRUE(testsupport::QuietNetwork::settleExchanges(hold.holding()));
         EXPECT_FALSE(signedIn()) << "waits for the held reply";
         hold.release();
         ASSERT_TRUE(pumpUntil([&] { return signedIn(); }));
