@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Classes/ApplicationHooks.h"
+#include "Classes/session/statistics/NDRecordStatistics.h"
 #include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/IClient.h"
 #include "platform/foundation/Device.h"
@@ -42,6 +43,7 @@ void SignInChainFixture::SetUp() {
     app::ApplicationHooks::install();
     Paths::setDataDirectory(folder / "data");
     UserDefaults::resetStandardUserDefaults();
+    app::NDRecordStatistics::discardPending();
     clock = ManualClock::install();
     server.start();
     cloud = std::make_unique<CloudService>(server);
