@@ -273,8 +273,9 @@ TEST_F(ScreenWindowTest, AStillScreenCostsNothingAndAnAnimationIsDrawnUntilItEnd
     EXPECT_LT(cpuSeconds() - cpuBefore, 0.1) << "the window sleeps while nothing changes";
 
     UIView::animateWithDuration(0.5, 0, UIViewAnimationOptionCurveLinear, [&] { box->setFrame({{600, 100}, {100, 100}}); });
-    EXPECT_TRUE(serveUntil([&] { return !ViewAnimations::shared().isMoving() && showsTheScreen(); }))
-        << "the slide's end is shown";
+    EXPECT_TRUE(serveUntil([&] {
+        return !ViewAnimations::shared().isMoving() && !window.hasFramePlanned() && showsTheScreen();
+    })) << "the slide's end is shown";
     const long afterAnimation = window.frameCount();
     // A loaded machine draws fewer frames; what matters is that some fall between the ends.
     EXPECT_GE(afterAnimation - still, 3) << "the slide is drawn along the way";
