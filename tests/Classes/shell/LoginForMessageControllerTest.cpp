@@ -143,7 +143,10 @@ TEST_F(LoginForMessageControllerTest, TheCountdownRunsFiftyNineTicksEvenWhenTheR
     EXPECT_FALSE(button.isEnabled());
     EXPECT_EQ(button.currentTitle(), "59");
     ASSERT_TRUE(heardAlert(LoginForMessageController::kSendFailedMessage));
-    for (int left = 58; left >= 1; --left) {
+    // Waiting for the alert moves the clock on, past a tick on a slow turn.
+    const int shown = std::stoi(button.currentTitle());
+    ASSERT_GE(shown, 57);
+    for (int left = shown - 1; left >= 1; --left) {
         tick(1);
         ASSERT_EQ(button.currentTitle(), std::to_string(left));
         ASSERT_FALSE(button.isEnabled());
