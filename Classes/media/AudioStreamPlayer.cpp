@@ -237,6 +237,11 @@ void AudioStreamPlayer::seekToTime(double seconds) {
     seekWasRequested_ = true;
 }
 
+bool AudioStreamPlayer::isSeekRequested() {
+    Lock lock(lock_);
+    return seekWasRequested_;
+}
+
 double AudioStreamPlayer::progress() {
     Lock lock(lock_);
     if (!(sampleRate_ > 0)) return lastProgress_;

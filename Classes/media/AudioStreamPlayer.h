@@ -79,6 +79,8 @@ public:
     virtual bool isPlaying() const { return state_ == kStatePlaying; }
     void pause();
     void seekToTime(double seconds);
+    // Whether a seek asked for still waits for the streaming thread's next turn.
+    bool isSeekRequested();
     double progress();
     double duration();
     double calculatedBitRate();

@@ -7,7 +7,7 @@ velora_test_support(testsupport_system
 # A file size limit that makes writes fail as on a full disk.
 velora_test_support(testsupport_file_limit FILES FileSizeLimit.cpp)
 velora_test_support(testsupport_foundation
-  FILES ExpectRaise.h Octets.h PatternedBytes.h SampleTask.cpp ForgedArchiveRecord.cpp SampleReplies.cpp
+  FILES ExpectRaise.h Octets.h PatternedBytes.h SampleTask.cpp ForgedArchiveRecord.cpp SampleReplies.cpp QuietLoops.cpp
   LINKS platform_foundation)
 velora_test_support(testsupport_json FILES DecodedJson.cpp LINKS formats_json)
 velora_test_support(testsupport_log FILES CapturingLogger.cpp LINKS formats_log)
@@ -22,7 +22,7 @@ velora_test_support(testsupport_ui_testing FILES ClockedPump.cpp ScreenDriver.cp
 # A person at an X display, through XTest (tests/CMakeLists.txt links the X libraries).
 velora_test_support(testsupport_desktop FILES XTestDesktop.cpp LINKS platform_ui_window platform_graphics)
 velora_test_support(testsupport_transport
-  FILES RequestReportRecorder.cpp FreshBandwidthPeriod.cpp RecordingApplication.cpp LINKS transport)
+  FILES RequestReportRecorder.cpp FreshBandwidthPeriod.cpp RecordingApplication.cpp QuietNetwork.cpp LINKS transport)
 velora_test_support(testsupport_loopback FILES LoopbackCloudFixture.cpp LINKS testserver)
 velora_test_support(testsupport_cloud FILES HandlerReplies.cpp ClientLoopbackFixture.cpp LINKS cloudclient testserver)
 velora_test_support(testsupport_app

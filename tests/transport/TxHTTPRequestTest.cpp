@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "platform/net/TLSContext.h"
 #include "support/NginxServer.h"
 #include "support/ProcessMemory.h"
+#include "support/QuietNetwork.h"
 #include "support/RecordingApplication.h"
 #include "support/RequestReportRecorder.h"
 #include "support/TempDirectory.h"
@@ -148,13 +150,16 @@ ScriptedReply trickledReply(int length) {
 class TxHTTPRequestTimeOutTest : public ::testing::Test {
 protected:
     std::shared_ptr<ManualClock> clock = ManualClock::install();
-    void TearDown() override { Clock::install(nullptr); }
+    void TearDown() override {
+        QuietNetwork::passPlannedChecks(*clock);
+        Clock::install(nullptr);
+    }
 
     // Advances in status-timer steps, letting the network thread catch up.
     void advance(double secondsToAdvance) {
         for (double done = 0; done < secondsToAdvance; done += 0.25) {
             clock->advanceSeconds(0.25);
-            RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(2));
+            QuietNetwork::settle();
         }
     }
 };
@@ -506,7 +511,7 @@ TEST(TxHTTPRequestTest, ClearDelegatesAndCancelReportsNothingButEnds) {
     startAndWaitForPeer(*request, peer);
     request->clearDelegatesAndCancel();
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return request->isFinished(); }, std::chrono::seconds(5)));
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
+    QuietNetwork::settle();
     EXPECT_EQ(recorder->reports(), 0);
 }
 
@@ -517,8 +522,16 @@ TEST(TxHTTPRequestTest, FifthRequestOnTheSharedQueueWaitsForAFreeSlot) {
         requests.push_back(requestFor(peer.baseUrl() + "/"));
         requests.back()->startAsynchronous();
     }
-    RunLoop::main().runUntil([&] { return peer.recorder().requests().size() >= 4; }, std::chrono::seconds(10));
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(100));
+    // Each request the queue started reaches the peer: a fifth one would too.
+    const auto started = [&] {
+        return std::ranges::count_if(requests, [](const auto& request) { return request->isExecuting(); });
+    };
+    RunLoop::main().runUntil(
+        [&] {
+            const auto arrived = static_cast<long>(peer.recorder().requests().size());
+            return arrived >= 4 && arrived >= started();
+        },
+        std::chrono::seconds(10));
     EXPECT_EQ(peer.recorder().requests().size(), 4u);
     requests[0]->cancel();
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return peer.recorder().requests().size() == 5; }, std::chrono::seconds(10)));
@@ -751,7 +764,7 @@ TEST(TxHTTPRequestTest, FailureBeforeTheStartIsReportedOnceAndTheStartThenEndsQu
     EXPECT_FALSE(request->isFinished());
     request->startAsynchronous();
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return request->isFinished(); }, std::chrono::seconds(5)));
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
+    QuietNetwork::settle();
     EXPECT_EQ(recorder->reports(), 1);
     EXPECT_EQ(recorder->started, 0);
 }
@@ -789,7 +802,7 @@ TEST_F(TxHTTPRequestTimeOutTest, ActivityIndicatorGoesOutHalfASecondAfterTheLast
     EXPECT_TRUE(application.isNetworkActivityIndicatorVisible());
     request->clearDelegatesAndCancel();
     RunLoop::main().runUntil([&] { return request->isFinished(); }, std::chrono::seconds(5));
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20));
+    QuietNetwork::settle();
     EXPECT_FALSE(TxHTTPRequest::isNetworkInUse());
     EXPECT_TRUE(application.isNetworkActivityIndicatorVisible());
     advance(0.5);
@@ -802,7 +815,7 @@ TEST_F(TxHTTPRequestTimeOutTest, ActivityIndicatorStaysOnWhenAStreamRunsAtTheChe
     auto cancelAndSettle = [](TxHTTPRequest& request) {
         request.clearDelegatesAndCancel();
         RunLoop::main().runUntil([&] { return request.isFinished(); }, std::chrono::seconds(5));
-        RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20));
+        QuietNetwork::settle();
     };
     auto first = requestFor(peer.baseUrl() + "/first");
     startAndWaitForPeer(*first, peer);

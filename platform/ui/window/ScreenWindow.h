@@ -90,6 +90,8 @@ public:
     int scale() const { return scale_; }
     // How many times the window drew, for tests and measures.
     long frameCount() const { return frames_; }
+    // Whether a frame is planned: what changed is not drawn yet.
+    bool hasFramePlanned() const { return nextFrame_ != nullptr; }
 
 private:
     class Clipboard;

@@ -8,6 +8,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "support/ClientLoopbackFixture.h"
+#include "support/QuietNetwork.h"
 #include "support/VisibleAlerts.h"
 #include "testserver/AccountServices.h"
 
@@ -159,7 +160,7 @@ TEST_F(CrashLogUploadTest, NothingIsOfferedOrSentWithoutALogOrWhenCancelled) {
     upload->debugfile();
     offered()->tapButtonWithTitle("取消");
     ASSERT_TRUE(pumpUntil([] { return UIAlertView::visibleAlerts().empty(); }));
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_TRUE(testsupport::QuietNetwork::settleExchanges());
     EXPECT_TRUE(slotRequests().empty());
     EXPECT_TRUE(overlayShown.empty());
     EXPECT_TRUE(CrashLogUpload::crashLogExists());

@@ -37,6 +37,7 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UISplitViewController.h"
 #include "support/MeantClipping.h"
+#include "support/QuietNetwork.h"
 #include "support/ScreenDriver.h"
 #include "support/SecretWitness.h"
 #include "support/SignInChainFixture.h"
@@ -494,7 +495,7 @@ TEST_F(SettingViewControllerTest, ALateStoreReplyAfterTheDismissalShowsNothing) 
     EXPECT_FALSE(settings->isCheckingVersion());
     settings.reset();
     sheet.reset();
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(500));
+    ASSERT_TRUE(testsupport::QuietNetwork::settleExchanges());
     driver->advance(1);
     EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
     EXPECT_TRUE(gone.expired());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <unistd.h>
+
 #include <string>
 
 extern "C" {
@@ -14,23 +15,23 @@ namespace {
 
 using testsupport::isLoaded;
 
-// 0 when FFmpeg came into the process with its first use and not before,
-// else the number of the check that failed.
-int firstUseOpensTheLibrary() {
-    if (isLoaded("libavcodec.so")) return 1;
-    if (std::string(avcodec_get_name(AV_CODEC_ID_MP3)) != "mp3") return 2;
-    if (!isLoaded("libavcodec.so")) return 3;
-    if (isLoaded("libavformat.so")) return 4;
-    return 0;
-}
-
 // FFmpeg and what it pulls in stay out of a process until it is first asked
 // for something, so that a run without sound or movies starts without them.
-// The check runs in a fresh process: an earlier test of this one may have
-// opened FFmpeg already.
+// An earlier test in the same process may have asked: the check runs in a
+// process of its own (the threadsafe style starts the program again for
+// this test alone).
 TEST(FfmpegEntryPointsTest, TheLibraryIsOpenedByItsFirstUse) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::exit(firstUseOpensTheLibrary()), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            if (isLoaded("libavcodec.so")) ::_exit(1);
+            if (std::string(avcodec_get_name(AV_CODEC_ID_MP3)) != "mp3") ::_exit(2);
+            if (!isLoaded("libavcodec.so")) ::_exit(3);
+            ::_exit(isLoaded("libavformat.so") ? 4 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

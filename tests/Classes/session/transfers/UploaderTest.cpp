@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <set>
-#include <thread>
 
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -19,6 +18,7 @@
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UploaderArchive.h"
 #include "support/ClientLoopbackFixture.h"
+#include "support/QuietNetwork.h"
 #include "support/VisibleAlerts.h"
 
 using namespace velora;
@@ -275,14 +275,14 @@ TEST_F(UploaderTest, ATaskDeletedWhileItsResumeIsOnItsWaySendsNothingMore) {
     const auto task = onlyTask();
     task->setStarted(false);
     const std::size_t chunksBefore = chunkRanges().size();
-    const std::size_t queriesBefore = requestsNamed("syncUploadTaskInfo");
-    queue->resumeUploadTask(task->taskID(), *session.userID());
     // The resume's answer is on its way before the delete goes out.
-    while (requestsNamed("syncUploadTaskInfo") == queriesBefore) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    cloud->replyHold().hold("syncUploadTaskInfo");
+    queue->resumeUploadTask(task->taskID(), *session.userID());
+    ASSERT_TRUE(pumpUntil([&] { return cloud->replyHold().holding() == 1; }));
     queue->deleteUploadTask(task->taskID(), *session.userID());
+    cloud->replyHold().release();
     ASSERT_TRUE(pumpUntil([&] { return queue->uploadTasks().empty(); }));
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_TRUE(QuietNetwork::settleExchanges());
     EXPECT_EQ(chunkRanges().size(), chunksBefore);
     EXPECT_FALSE(cloud->store().uploadTask(task->taskID()));
 }
@@ -369,7 +369,7 @@ TEST_F(UploaderTest, RegistrationFaultsDropOrHoldTheRequestAsTheirKindSays) {
     cloud->transferFaults().failNextReply(TransferFaults::kUploadRequest, Fault::ErrorCode, 1);
     queue->upload();
     ASSERT_TRUE(pumpUntil([&] { return requestsNamed("pcUploadFileRequest") == 5; }));
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_TRUE(QuietNetwork::settleExchanges());
     EXPECT_EQ(queue->uploadInfos().size(), 1u);
     queue->upload();
     ASSERT_TRUE(pumpUntilIdle());

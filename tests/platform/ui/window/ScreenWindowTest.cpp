@@ -21,6 +21,7 @@
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/ViewAnimations.h"
+#include "support/QuietLoops.h"
 #include "support/TestPictures.h"
 #include "support/XTestDesktop.h"
 #include "support/XvfbDisplay.h"
@@ -30,6 +31,7 @@
 using namespace velora::platform::ui;
 using namespace velora::platform::ui::window;
 using velora::platform::RunLoop;
+using velora::testsupport::QuietLoops;
 using velora::testsupport::Rgba;
 using velora::testsupport::TestPictures;
 using velora::testsupport::XTestDesktop;
@@ -122,8 +124,11 @@ protected:
     static bool serveUntil(const std::function<bool()>& done, double seconds = 90) {
         return RunLoop::main().runUntil(done, std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
     }
-    static void serveFor(double seconds) {
-        RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+    // Real time on purpose: what is measured is what a still window costs
+    // while the display's own time passes.
+    static void serveWhileStill(double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+        while (std::chrono::steady_clock::now() < end) RunLoop::main().runOnce(RunLoop::kDefaultMode, end - std::chrono::steady_clock::now());
     }
     // Window pixels of a point of the screen.
     SDL_Point pixelOf(CGPoint point) const {
@@ -140,7 +145,12 @@ protected:
     void pointAt(CGPoint point) {
         const SDL_Point pixel = pixelOf(point);
         desktop_->moveTo(pixel.x, pixel.y);
-        serveFor(0.1);
+        const SDL_Point origin = window_->desktopOrigin();
+        ASSERT_TRUE(serveUntil([&] {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            return x == pixel.x - origin.x && y == pixel.y - origin.y;
+        })) << "the pointer did not reach the window";
     }
     bool showsTheScreen() {
         const std::optional<Image> expected = ScreenSnapshot::image();
@@ -200,24 +210,23 @@ TEST_F(ScreenWindowTest, AStillScreenCostsNothingAndAnAnimationIsDrawnUntilItEnd
     box->setBackgroundColor(UIColor::colorWithRed(0.9, 0.3, 0.2, 1));
     screen_->addSubview(box);
     ScreenWindow& window = openWindow();
-    ASSERT_TRUE(serveUntil([&] { return window.frameCount() > 0; }));
-    serveFor(0.2);
+    ASSERT_TRUE(serveUntil([&] { return window.frameCount() > 0 && showsTheScreen(); }));
 
     const long still = window.frameCount();
     const double cpuBefore = cpuSeconds();
-    serveFor(1.0);
+    serveWhileStill(1.0);
     EXPECT_EQ(window.frameCount(), still) << "nothing changed, nothing drawn";
     EXPECT_LT(cpuSeconds() - cpuBefore, 0.1) << "the window sleeps while nothing changes";
 
     UIView::animateWithDuration(0.5, 0, UIViewAnimationOptionCurveLinear, [&] { box->setFrame({{600, 100}, {100, 100}}); });
-    serveFor(0.7);
+    EXPECT_TRUE(serveUntil([&] {
+        return !ViewAnimations::shared().isMoving() && !window.hasFramePlanned() && showsTheScreen();
+    })) << "the slide's end is shown";
     const long afterAnimation = window.frameCount();
     // A loaded machine draws fewer frames; what matters is that some fall between the ends.
     EXPECT_GE(afterAnimation - still, 3) << "the slide is drawn along the way";
-    EXPECT_FALSE(ViewAnimations::shared().isMoving());
-    serveFor(0.5);
+    serveWhileStill(0.5);
     EXPECT_EQ(window.frameCount(), afterAnimation) << "no more frames once the animation ended";
-    EXPECT_TRUE(serveUntil([&] { return showsTheScreen(); })) << "the slide's end is shown";
 }
 
 TEST_F(ScreenWindowTest, TheWheelScrollsTheTableUnderThePointerAndPinchesWithControl) {
@@ -264,7 +273,7 @@ TEST_F(ScreenWindowTest, AnInputMethodComposesChineseAndCommitsItAsOneChange) {
     screen_->addSubview(field);
     ScreenWindow& window = openWindow();
     field->becomeFirstResponder();
-    serveFor(0.1);
+    ASSERT_TRUE(serveUntil([&] { return showsTheScreen(); })) << "the field's focus is drawn";
     const long before = window.frameCount();
 
     SDL_Event editing{};
@@ -343,7 +352,7 @@ TEST_F(ScreenWindowTest, ClosingTheWindowCallsTheCloseHandlerOnce) {
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     EXPECT_TRUE(serveUntil([&] { return closed_; }, 2));
-    serveFor(0.1);
+    QuietLoops::settle();
     EXPECT_TRUE(closed_);
 }
 
