@@ -371,8 +371,10 @@ TEST_F(AudioStreamPlayerTest, SeekBeforeTheBitRateIsKnownAsksForNothing) {
     });
     makePlayer(peer->baseUrl() + "/held.mp3");
     player->start();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return player->state() == Player::kStateWaitingForData; },
-                                         std::chrono::seconds(10)));
+    // The player waits for data from before its request reaches the peer.
+    ASSERT_TRUE(RunLoop::main().runUntil(
+        [&] { return player->state() == Player::kStateWaitingForData && peer->recorder().requests().size() == 1; },
+        std::chrono::seconds(10)));
     player->seekToTime(3.0);
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return !player->isSeekRequested(); }, std::chrono::seconds(10)));
     EXPECT_EQ(player->seekTime(), 0.0) << "the seek was passed over";
