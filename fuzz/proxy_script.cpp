@@ -68,7 +68,9 @@ bool staysShort(std::string_view script) {
         if (c == '"' || c == '\'') quote = c;
         if (c == '.' || c == '[' || c == '/') return false;
     }
-    const auto isWordCharacter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
+    const auto isWordCharacter = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+    };
     for (std::size_t start = 0; start < script.size();) {
         if (!isWordCharacter(script[start])) {
             ++start;
