@@ -50,6 +50,7 @@
 #include "platform/ui/UISplitViewController.h"
 #include "support/FileManagerLoopbackFixture.h"
 #include "support/MeantClipping.h"
+#include "support/QuietNetwork.h"
 #include "support/ScreenDriver.h"
 #include "support/VisibleAlerts.h"
 
@@ -113,7 +114,7 @@ protected:
     // window to touches.
     void waitForTheScreen() {
         for (int step = 0; step < 200 && !windowTakesTouches(); ++step) {
-            RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20));
+            testsupport::QuietNetwork::settleExchanges();
             driver.advance(0.1);
         }
         ASSERT_TRUE(windowTakesTouches());

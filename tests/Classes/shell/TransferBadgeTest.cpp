@@ -6,6 +6,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "support/QuietLoops.h"
 #include "support/TransferArchives.h"
 #include "support/TransferScreenFixture.h"
 
@@ -29,9 +30,7 @@ protected:
         downloader.reloadDownloadData();
         uploader.reloadUploadData();
     }
-    void settle() {
-        RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20));
-    }
+    void settle() { testsupport::QuietLoops::settle(); }
     std::string shown() const { return badge->countImage()->isHidden() ? "hidden" : badge->countLabel()->text(); }
 };
 

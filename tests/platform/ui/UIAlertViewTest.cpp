@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UITextField.h"
+#include "support/QuietLoops.h"
 #include "support/VisibleAlerts.h"
 
 using namespace velora::platform;
@@ -46,9 +46,7 @@ private:
     }
 };
 
-void pumpMainLoop() {
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20));
-}
+void pumpMainLoop() { QuietLoops::settle(); }
 
 }  // namespace
 
