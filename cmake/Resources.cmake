@@ -12,6 +12,7 @@ add_executable(generate_resource_images EXCLUDE_FROM_ALL
   ${CMAKE_SOURCE_DIR}/tools/resource-images/ArtworkShapes.cpp
   ${CMAKE_SOURCE_DIR}/tools/resource-images/CollageArtwork.cpp
   ${CMAKE_SOURCE_DIR}/tools/resource-images/GuideArtwork.cpp
+  ${CMAKE_SOURCE_DIR}/tools/resource-images/IconGlyphs.cpp
   ${CMAKE_SOURCE_DIR}/tools/resource-images/SignInArtwork.cpp
   ${CMAKE_SOURCE_DIR}/tools/resource-images/SmsSignInArtwork.cpp
   ${CMAKE_SOURCE_DIR}/Classes/photos/PuzzleLayoutTable.cpp)

@@ -56,7 +56,9 @@ void BarAppearance::drawBackground(GraphicsContext& context, CGRect rect, UIBarS
     context.saveGState();
     if (style == UIBarStyle::BlackTranslucent) context.setAlpha(kTranslucentAlpha);
     context.clipToRect(rect);
-    context.drawLinearGradient(Gradient({shaded(base, 0.45), shaded(base, 0.1), base}), rect.origin,
+    // Little lighter than the base at the top and deeper below, so that the
+    // white titles stand out 3:1 on the default look and the screens' tints.
+    context.drawLinearGradient(Gradient({shaded(base, 0.1), shaded(base, -0.08), shaded(base, -0.22)}), rect.origin,
                                {rect.origin.x, bottom}, 0);
     context.setFillColor(shaded(base, 0.65));
     context.fillRect({rect.origin, {rect.size.width, 1}});
@@ -76,7 +78,7 @@ void BarAppearance::drawButtonFrame(GraphicsContext& context, CGRect rect, Butto
     context.fillPath();
     addButtonPath(context, rect, shape);
     context.clip();
-    context.drawLinearGradient(Gradient({shaded(base, 0.35), base}), rect.origin,
+    context.drawLinearGradient(Gradient({shaded(base, 0.2), shaded(base, -0.1)}), rect.origin,
                                {rect.origin.x, CGRectGetMaxY(rect)}, 0);
     context.restoreGState();
     context.saveGState();

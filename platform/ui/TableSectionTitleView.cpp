@@ -53,11 +53,12 @@ void TableSectionTitleView::drawRect(CGRect /*rect*/) {
     if (grouped_ || !context) return;
     const CGRect bounds = this->bounds();
     context->saveGState();
-    context->drawLinearGradient(Gradient({Color::rgb(0.56, 0.62, 0.68), Color::rgb(0.71, 0.75, 0.79)}),
+    // Deep enough for its white title.
+    context->drawLinearGradient(Gradient({Color::rgb(0.4, 0.46, 0.53), Color::rgb(0.5, 0.55, 0.6)}),
                                 bounds.origin, {bounds.origin.x, CGRectGetMaxY(bounds)}, 0);
-    context->setFillColor(Color::rgb(0.45, 0.5, 0.56));
+    context->setFillColor(Color::rgb(0.32, 0.37, 0.43));
     context->fillRect({bounds.origin, {bounds.size.width, 1}});
-    context->setFillColor(Color::rgb(0.6, 0.64, 0.68));
+    context->setFillColor(Color::rgb(0.42, 0.47, 0.52));
     context->fillRect({{bounds.origin.x, CGRectGetMaxY(bounds) - 1}, {bounds.size.width, 1}});
     context->restoreGState();
 }

@@ -9,9 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iostream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -24,6 +22,7 @@
 #include "tools/resource-images/ArtworkShapes.h"
 #include "tools/resource-images/CollageArtwork.h"
 #include "tools/resource-images/GuideArtwork.h"
+#include "tools/resource-images/IconGlyphs.h"
 #include "tools/resource-images/SignInArtwork.h"
 #include "tools/resource-images/SmsSignInArtwork.h"
 
@@ -33,7 +32,9 @@ using namespace velora::platform::graphics;
 using velora::platform::graphics::CGPoint;
 using velora::platform::graphics::CGRect;
 using velora::platform::graphics::CGSize;
+using velora::tools::drawGlyph;
 using velora::tools::fillWithGradient;
+using velora::tools::nameHas;
 using velora::tools::outline;
 
 struct Picture {
@@ -43,41 +44,51 @@ struct Picture {
     std::string kind;
 };
 
-bool nameHas(const std::string& name, std::initializer_list<const char*> words) {
-    std::string lower;
-    for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* word : words) {
-        if (lower.find(word) != std::string::npos) return true;
-    }
-    return false;
-}
+// How much deeper a tint is under white text (bars, buttons, headers, the
+// lists of white names): enough that the text stands out 3:1 and more.
+constexpr double kUnderWhiteText = 0.78;
 
 // A calm tint per picture: the application's blue, a slate and a teal,
-// chosen by the name so that neighbours differ.
-Color tintOf(const std::string& name, double lightness) {
+// chosen by the name so that neighbours differ; `depth` below 1 darkens it
+// before `lightness` mixes in white.
+Color tintOf(const std::string& name, double lightness, double depth = 1) {
     static const double kTints[][3] = {{0.0, 0.6, 0.9}, {0.35, 0.45, 0.58}, {0.1, 0.58, 0.55}, {0.85, 0.45, 0.2}};
     // A picture named for red (the transfer count's badge) is red.
     static const double kRed[3] = {0.85, 0.12, 0.1};
     std::size_t hash = 0;
     for (char c : name) hash = hash * 31 + static_cast<unsigned char>(c);
     const double* tint = name.starts_with("red") ? kRed : kTints[hash % 4];
-    auto mix = [lightness](double channel) { return channel + (1 - channel) * lightness; };
+    auto mix = [lightness, depth](double channel) { return channel * depth + (1 - channel * depth) * lightness; };
     return Color::rgb(mix(tint[0]), mix(tint[1]), mix(tint[2]));
 }
 
-// `tint` names the tint (the picture's own name, as a rule).
-void drawBackground(GraphicsContext& context, const Picture& picture, bool bar, const std::string& tint) {
+// `tint` names the tint (the picture's own name, as a rule). Deep under
+// white text, pale otherwise.
+void drawBackground(GraphicsContext& context, const Picture& picture, bool deep, const std::string& tint) {
     const CGRect rect{{0, 0}, {picture.width, picture.height}};
-    fillWithGradient(context, rect, 0, tintOf(tint, bar ? 0.35 : 0.9), tintOf(tint, bar ? 0.1 : 0.75));
-    if (picture.width > 2 && picture.height > 2) outline(context, rect, 0, tintOf(tint, bar ? 0.0 : 0.55));
+    if (deep) fillWithGradient(context, rect, 0, tintOf(tint, 0.12, kUnderWhiteText), tintOf(tint, 0, kUnderWhiteText));
+    else fillWithGradient(context, rect, 0, tintOf(tint, 0.9), tintOf(tint, 0.75));
+    if (picture.width > 2 && picture.height > 2) {
+        outline(context, rect, 0, deep ? tintOf(tint, 0, kUnderWhiteText * 0.75) : tintOf(tint, 0.55));
+    }
 }
 
+// A bar under dark and grey text: paler than a pale background, so that a
+// mid grey stands out 3:1 down to its foot.
+void drawPaleBar(GraphicsContext& context, const Picture& picture) {
+    const CGRect rect{{0, 0}, {picture.width, picture.height}};
+    fillWithGradient(context, rect, 0, tintOf(picture.name, 0.95), tintOf(picture.name, 0.84));
+    outline(context, rect, 0, tintOf(picture.name, 0.55));
+}
+
+// Under a white title: deep, and deeper still while pressed.
 void drawButton(GraphicsContext& context, const Picture& picture) {
     const CGRect rect{{0, 0}, {picture.width, picture.height}};
     const double radius = std::min(8.0, picture.height / 3);
     const bool pressed = nameHas(picture.name, {"on", "hover", "press", "sure"});
-    fillWithGradient(context, rect, radius, tintOf(picture.name, pressed ? 0.2 : 0.5), tintOf(picture.name, pressed ? 0.0 : 0.15));
-    outline(context, rect, radius, tintOf(picture.name, 0.0));
+    const double depth = pressed ? kUnderWhiteText * 0.8 : kUnderWhiteText;
+    fillWithGradient(context, rect, radius, tintOf(picture.name, 0.15, depth), tintOf(picture.name, 0, depth));
+    outline(context, rect, radius, tintOf(picture.name, 0, depth * 0.75));
 }
 
 // A bar's button under a white title: a raised face in the slate of the
@@ -87,122 +98,6 @@ void drawTitleButton(GraphicsContext& context, const Picture& picture, bool pres
     const double radius = std::min(8.0, picture.height / 3);
     fillWithGradient(context, rect, radius, tintOf("slate", pressed ? 0.0 : 0.25), tintOf("slate", 0.0));
     outline(context, rect, radius, Color::rgb(0.2, 0.25, 0.32));
-}
-
-// The icons of file kinds the rows show, named by the extension alone.
-bool isFileKind(const std::string& name) {
-    static const std::set<std::string> kinds = {"apk", "html", "ipa", "pdf", "ppt", "pptx",
-                                                "rar", "rtf", "txt", "xls", "xlsx", "zip"};
-    return kinds.contains(name);
-}
-
-// The glyphs of icons, drawn in white on a box of side 1 that the caller
-// scales to the icon.
-using Glyph = std::function<void(GraphicsContext&)>;
-
-void polyline(GraphicsContext& context, std::initializer_list<CGPoint> points, bool closed = false) {
-    bool first = true;
-    for (const CGPoint& point : points) {
-        if (first) context.moveToPoint(point.x, point.y);
-        else context.addLineToPoint(point.x, point.y);
-        first = false;
-    }
-    if (closed) context.closePath();
-    context.strokePath();
-}
-
-Glyph glyphFor(const std::string& name) {
-    // Check boxes: an empty box, and a ticked one.
-    if (nameHas(name, {"notselected"})) {
-        return [](GraphicsContext& c) { polyline(c, {{0.3, 0.3}, {0.7, 0.3}, {0.7, 0.7}, {0.3, 0.7}}, true); };
-    }
-    if (nameHas(name, {"cellselected"})) return [](GraphicsContext& c) { polyline(c, {{0.28, 0.52}, {0.44, 0.68}, {0.74, 0.32}}); };
-    // The file manager's folder icons, whose names also hold "file".
-    if (nameHas(name, {"systemfold", "createfold", "createnewfold"})) return [](GraphicsContext& c) {
-        polyline(c, {{0.24, 0.32}, {0.44, 0.32}, {0.5, 0.38}, {0.76, 0.38}, {0.76, 0.7}, {0.24, 0.7}}, true);
-    };
-    if (nameHas(name, {"wancheng"})) return [](GraphicsContext& c) { polyline(c, {{0.25, 0.52}, {0.43, 0.7}, {0.75, 0.32}}); };
-    if (nameHas(name, {"paused"})) return [](GraphicsContext& c) {
-        polyline(c, {{0.4, 0.3}, {0.4, 0.7}});
-        polyline(c, {{0.6, 0.3}, {0.6, 0.7}});
-    };
-    if (nameHas(name, {"waiting"})) return [](GraphicsContext& c) {
-        c.addArc(0.5, 0.5, 0.25, 0, 2 * M_PI, 0);
-        c.strokePath();
-        polyline(c, {{0.5, 0.35}, {0.5, 0.5}, {0.62, 0.58}});
-    };
-    if (nameHas(name, {"del", "close", "cancel", "failed", "trash", "@2x01"})) {
-        return [](GraphicsContext& c) {
-            polyline(c, {{0.32, 0.32}, {0.68, 0.68}});
-            polyline(c, {{0.68, 0.32}, {0.32, 0.68}});
-        };
-    }
-    if (nameHas(name, {"next", "right", "moveHere"})) return [](GraphicsContext& c) { polyline(c, {{0.42, 0.28}, {0.64, 0.5}, {0.42, 0.72}}); };
-    if (nameHas(name, {"previous", "back", "left"})) return [](GraphicsContext& c) { polyline(c, {{0.58, 0.28}, {0.36, 0.5}, {0.58, 0.72}}); };
-    if (nameHas(name, {"down", "@2x03"})) return [](GraphicsContext& c) {
-        polyline(c, {{0.5, 0.26}, {0.5, 0.72}});
-        polyline(c, {{0.32, 0.55}, {0.5, 0.73}, {0.68, 0.55}});
-    };
-    if (nameHas(name, {"up", "starting", "zhengzai"})) return [](GraphicsContext& c) {
-        polyline(c, {{0.5, 0.74}, {0.5, 0.28}});
-        polyline(c, {{0.32, 0.45}, {0.5, 0.27}, {0.68, 0.45}});
-    };
-    if (nameHas(name, {"music", "mp3"})) return [](GraphicsContext& c) {
-        c.addArc(0.4, 0.68, 0.09, 0, 2 * M_PI, 0);
-        c.strokePath();
-        polyline(c, {{0.49, 0.68}, {0.49, 0.28}, {0.68, 0.34}});
-    };
-    if (nameHas(name, {"vedio", "video", "mov", "play", "repeat"})) {
-        return [](GraphicsContext& c) { polyline(c, {{0.4, 0.3}, {0.7, 0.5}, {0.4, 0.7}}, true); };
-    }
-    if (nameHas(name, {"doc", "ebook", "file", "png"}) || isFileKind(name)) return [](GraphicsContext& c) {
-        polyline(c, {{0.32, 0.24}, {0.58, 0.24}, {0.7, 0.36}, {0.7, 0.76}, {0.32, 0.76}}, true);
-        polyline(c, {{0.4, 0.5}, {0.62, 0.5}});
-        polyline(c, {{0.4, 0.6}, {0.62, 0.6}});
-    };
-    if (nameHas(name, {"fold"})) return [](GraphicsContext& c) {
-        polyline(c, {{0.24, 0.32}, {0.44, 0.32}, {0.5, 0.38}, {0.76, 0.38}, {0.76, 0.7}, {0.24, 0.7}}, true);
-    };
-    if (nameHas(name, {"share", "at"})) return [](GraphicsContext& c) {
-        polyline(c, {{0.32, 0.5}, {0.66, 0.32}});
-        polyline(c, {{0.32, 0.5}, {0.66, 0.68}});
-        for (const CGPoint& dot : {CGPoint{0.32, 0.5}, CGPoint{0.66, 0.32}, CGPoint{0.66, 0.68}}) {
-            c.addArc(dot.x, dot.y, 0.06, 0, 2 * M_PI, 0);
-            c.strokePath();
-        }
-    };
-    if (nameHas(name, {"mail", "message"})) return [](GraphicsContext& c) {
-        polyline(c, {{0.24, 0.32}, {0.76, 0.32}, {0.76, 0.68}, {0.24, 0.68}}, true);
-        polyline(c, {{0.24, 0.32}, {0.5, 0.52}, {0.76, 0.32}});
-    };
-    if (nameHas(name, {"edit", "copy"})) return [](GraphicsContext& c) {
-        polyline(c, {{0.3, 0.7}, {0.34, 0.56}, {0.62, 0.28}, {0.72, 0.38}, {0.44, 0.66}}, true);
-    };
-    if (nameHas(name, {"image", "pic", "photo", "camera", "touxiang", "portrait", "100", "weibo"})) {
-        return [](GraphicsContext& c) {
-            c.addArc(0.5, 0.4, 0.12, 0, 2 * M_PI, 0);
-            c.strokePath();
-            polyline(c, {{0.28, 0.74}, {0.34, 0.6}, {0.66, 0.6}, {0.72, 0.74}});
-        };
-    }
-    return [](GraphicsContext& c) {
-        c.addArc(0.5, 0.5, 0.2, 0, 2 * M_PI, 0);
-        c.strokePath();
-    };
-}
-
-// The glyph of the name in white over the square `tile`; `lineWidth` is a
-// share of the tile's side.
-void drawGlyph(GraphicsContext& context, const std::string& name, CGRect tile, double lineWidth) {
-    context.saveGState();
-    context.translateCTM(tile.origin.x, tile.origin.y);
-    context.scaleCTM(tile.size.width, tile.size.width);
-    context.setStrokeColor(Color::white(1));
-    context.setLineWidth(lineWidth);
-    context.setLineCap(LineCap::Round);
-    context.setLineJoin(LineJoin::Round);
-    glyphFor(name)(context);
-    context.restoreGState();
 }
 
 void drawIcon(GraphicsContext& context, const Picture& picture) {
@@ -245,8 +140,9 @@ void drawBadge(GraphicsContext& context, const Picture& picture) {
 void drawSwitchTrack(GraphicsContext& context, const Picture& picture) {
     const CGRect track{{0.5, 1.5}, {picture.width - 1, picture.height - 2}};
     const double radius = track.size.height / 2;
-    fillWithGradient(context, track, radius, Color::white(0.78), Color::white(0.9));
-    outline(context, track, radius, Color::white(0.6));
+    // Deep: buttons with white titles use it as their face too.
+    fillWithGradient(context, track, radius, Color::white(0.5), Color::white(0.4));
+    outline(context, track, radius, Color::white(0.3));
 }
 
 // The knob of a two-state switch: a raised rounded face over the left half
@@ -262,13 +158,14 @@ void drawSwitchKnob(GraphicsContext& context, const Picture& picture) {
     drawGlyph(context, picture.name, {{knob.origin.x + (knob.size.width - side) / 2, knob.origin.y}, {side, side}}, 0.08);
 }
 
-// A tab's face: tinted while its tab is chosen ("_01"), grey otherwise.
+// A tab's face: pale and tinted while its tab is chosen ("_01"), under a
+// black title; a dark slate otherwise, under a light grey one.
 void drawTab(GraphicsContext& context, const Picture& picture) {
     const CGRect rect{{0, 0}, {picture.width, picture.height}};
     if (nameHas(picture.name, {"_01"})) {
         fillWithGradient(context, rect, 0, tintOf("tab", 0.75), tintOf("tab", 0.55));
     } else {
-        fillWithGradient(context, rect, 0, Color::white(0.93), Color::white(0.84));
+        fillWithGradient(context, rect, 0, Color::rgb(0.27, 0.31, 0.37), Color::rgb(0.22, 0.26, 0.31));
     }
     context.setFillColor(Color::white(0.65));
     context.fillRect({{0, picture.height - 1}, {picture.width, 1}});
@@ -277,6 +174,26 @@ void drawTab(GraphicsContext& context, const Picture& picture) {
 // A list row: near white, a shade darker at the bottom.
 void drawCell(GraphicsContext& context, const Picture& picture) {
     fillWithGradient(context, {{0, 0}, {picture.width, picture.height}}, 0, Color::white(1), Color::white(0.95));
+}
+
+// A transfer's row: near white under the black name in its upper part,
+// near black under the grey state, sizes and speed below it.
+void drawTransferCell(GraphicsContext& context, const Picture& picture) {
+    const double split = std::round(picture.height * 20 / 44);
+    fillWithGradient(context, {{0, 0}, {picture.width, split}}, 0, Color::white(1), Color::white(0.95));
+    fillWithGradient(context, {{0, split}, {picture.width, picture.height - split}}, 0, Color::rgb(0.14, 0.16, 0.2),
+                     Color::rgb(0.1, 0.12, 0.15));
+}
+
+// A box of white captions on its left and a blue link on its right: deep
+// on the left, pale on the right, the link's side `lightShare` of its width.
+void drawSplitPanel(GraphicsContext& context, const Picture& picture, double lightShare) {
+    const double split = std::round(picture.width * (1 - lightShare));
+    fillWithGradient(context, {{0, 0}, {split, picture.height}}, 0, tintOf(picture.name, 0.12, kUnderWhiteText),
+                     tintOf(picture.name, 0, kUnderWhiteText));
+    fillWithGradient(context, {{split, 0}, {picture.width - split, picture.height}}, 0, Color::white(0.98),
+                     Color::white(0.92));
+    outline(context, {{0, 0}, {picture.width, picture.height}}, 0, tintOf(picture.name, 0, kUnderWhiteText * 0.75));
 }
 
 // A screen with nothing to list: a pale background with the glyph of the
@@ -336,6 +253,13 @@ void drawFrame(GraphicsContext& context, const Picture& picture) {
     context.strokePath();
 }
 
+// A white box with a rounded grey edge, under grey captions.
+void drawWhiteBox(GraphicsContext& context, const Picture& picture) {
+    const CGRect rect{{0, 0}, {picture.width, picture.height}};
+    fillWithGradient(context, rect, 8, Color::white(1), Color::white(1));
+    outline(context, rect, 8, Color::white(0.75));
+}
+
 // The asset grid's mark: a translucent white wash over the photo, so it
 // still shows, with a white tick on a blue disc in the bottom right corner.
 void drawMarkOverlay(GraphicsContext& context, const Picture& picture) {
@@ -350,7 +274,10 @@ void drawMarkOverlay(GraphicsContext& context, const Picture& picture) {
     context.fillPath();
     context.setStrokeColor(Color::white(1));
     context.setLineWidth(2);
-    polyline(context, {{x - radius * 0.5, y}, {x - radius * 0.1, y + radius * 0.4}, {x + radius * 0.5, y - radius * 0.4}});
+    context.moveToPoint(x - radius * 0.5, y);
+    context.addLineToPoint(x - radius * 0.1, y + radius * 0.4);
+    context.addLineToPoint(x + radius * 0.5, y - radius * 0.4);
+    context.strokePath();
 }
 
 // The picture share screen's background: the grey ground, the white panels
@@ -406,6 +333,14 @@ bool draw(const Picture& picture, const std::filesystem::path& folder) {
     if (!bitmap) return false;
     GraphicsContext& context = bitmap->context();
     if (picture.kind == "background") drawBackground(context, picture, picture.height <= 60, picture.name);
+    // A large ground under white text (a header, a list of white names).
+    else if (picture.kind == "deepbackground") drawBackground(context, picture, true, picture.name);
+    // A bar under dark text, grey text among it.
+    else if (picture.kind == "palebackground") drawPaleBar(context, picture);
+    // A warning's strip under orange text: deep brown, for no pale ground
+    // lets that orange stand out 3:1.
+    else if (picture.kind == "warningstrip") fillWithGradient(context, {{0, 0}, {picture.width, picture.height}}, 0,
+                                                                Color::rgb(0.27, 0.19, 0.11), Color::rgb(0.21, 0.14, 0.08));
     // A player's strip in the slate of the bars, under white text.
     else if (picture.kind == "strip") drawBackground(context, picture, true, "slate");
     else if (picture.kind == "button") drawButton(context, picture);
@@ -416,6 +351,9 @@ bool draw(const Picture& picture, const std::filesystem::path& folder) {
     else if (picture.kind == "line") drawLine(context, picture);
     else if (picture.kind == "tab") drawTab(context, picture);
     else if (picture.kind == "cell") drawCell(context, picture);
+    else if (picture.kind == "transfercell") drawTransferCell(context, picture);
+    // The contacts' counts box: the link from 170 of its 300 points.
+    else if (picture.kind == "countsbox") drawSplitPanel(context, picture, 130.0 / 300);
     else if (picture.kind == "empty") drawEmptyState(context, picture);
     else if (picture.kind == "uploadempty") drawUploadEmptyState(context, picture);
     else if (picture.kind == "badge") drawBadge(context, picture);
@@ -425,6 +363,7 @@ bool draw(const Picture& picture, const std::filesystem::path& folder) {
     else if (picture.kind == "switchknob") drawSwitchKnob(context, picture);
     else if (picture.kind == "sharepanel") drawSharePanel(context, picture);
     else if (picture.kind == "frame") drawFrame(context, picture);
+    else if (picture.kind == "whitebox") drawWhiteBox(context, picture);
     else if (velora::tools::isCollageKind(picture.kind)) {
         velora::tools::drawCollagePicture(context, {picture.width, picture.height}, picture.name, picture.kind);
     }

@@ -18,6 +18,8 @@ constexpr CGRect kNumberBox{{573, 305}, {295, 40}};
 constexpr CGRect kPasswordBox{{573, 365}, {295, 40}};
 constexpr CGRect kSmsSignInButton{{738, 220}, {147, 45}};
 constexpr CGRect kFormCard{{540, 200}, {370, 330}};
+// Under the remember label (dark grey) and the recovery button (black).
+constexpr CGRect kOptionsBand{{552, 466}, {346, 54}};
 
 Color blue(double lightness) {
     auto mix = [lightness](double channel) { return channel + (1 - channel) * lightness; };
@@ -38,8 +40,9 @@ CGRect outset(CGRect rect, double by) {
 }
 
 // The blue ground, the product's name on the left, a translucent card
-// behind the form, white input boxes under the two fields and the label of
-// the SMS sign-in under its clear button.
+// behind the form, white input boxes under the two fields, the label of the
+// SMS sign-in under its clear button and a pale band under the dark texts
+// of the card's foot.
 void drawBackground(GraphicsContext& context, CGSize size) {
     fillWithGradient(context, {{0, 0}, size}, 0, blue(0.3), blue(0.05));
     drawCentredText(context, "Velora 云存储", {{90, 300}, {380, 60}}, Font::boldSystemFont(44), Color::white(1));
@@ -52,6 +55,7 @@ void drawBackground(GraphicsContext& context, CGSize size) {
         fillWithGradient(context, outset(box, 2), 6, Color::white(1), Color::white(0.96));
         outline(context, outset(box, 2), 6, blue(0.55));
     }
+    fillWithGradient(context, kOptionsBand, 8, Color::white(0.97), Color::white(0.92));
     fillWithGradient(context, kSmsSignInButton, 8, Color::white(1, 0.3), Color::white(1, 0.15));
     outline(context, kSmsSignInButton, 8, Color::white(1, 0.8));
     drawCentredText(context, "短信登录", kSmsSignInButton, Font::systemFont(19), Color::white(1));
@@ -87,8 +91,8 @@ void drawRadio(GraphicsContext& context, CGSize size, bool on) {
 void drawLabelledButton(GraphicsContext& context, CGSize size, const std::string& name) {
     const CGRect rect{{0, 0}, size};
     const bool confirm = name.find("SURE") != std::string::npos;
-    const Color top = confirm ? blue(0.35) : Color::white(0.7);
-    const Color bottom = confirm ? blue(0.0) : Color::white(0.5);
+    const Color top = confirm ? blue(0.15) : Color::white(0.45);
+    const Color bottom = confirm ? blue(0.0) : Color::white(0.3);
     fillWithGradient(context, rect, 8, top, bottom);
     outline(context, rect, 8, confirm ? blue(0.0) : Color::white(0.4));
     drawCentredText(context, confirm ? "确定" : "取消", rect, Font::systemFont(20), Color::white(1));

@@ -40,7 +40,6 @@ Image decodedPicture(const std::filesystem::path& path) {
 }
 
 bool bluish(const Rgb& colour) { return colour.blue > colour.red + 40; }
-bool orange(const Rgb& colour) { return colour.red > colour.blue + 40; }
 
 TEST(ScreensProgram, TheWindowShowsTheTransferManagerOrTheScreenOfAPicture) {
     struct Case {
@@ -113,13 +112,16 @@ TEST(ScreensProgram, EveryPictureIsTheReviewedOneAndPassesTheLayoutCheck) {
     }
 
     // The move picker's level under the popover's bar (44): its title bar
-    // (46), rows alternating from the even one, the light table under the
-    // three folders, and its toolbar from 415 with "移动到这里..." on the left.
+    // (46), rows alternating pale tints under their dark names from the
+    // even one, warm then cool, the light table under the three folders,
+    // and its toolbar from 415 with "移动到这里..." on the left.
     const Image move = decodedPicture(folder.path() / "move-picker.png");
     ASSERT_EQ(move.pixelWidth(), 640);
     ASSERT_EQ(move.pixelHeight(), 1000);
-    EXPECT_TRUE(orange(at(move, 200, 44 + 46 + 25)));
-    EXPECT_TRUE(bluish(at(move, 200, 44 + 46 + 75)));
+    const Rgb even = at(move, 200, 44 + 46 + 25);
+    const Rgb odd = at(move, 200, 44 + 46 + 75);
+    EXPECT_GT(even.red, even.blue + 10);
+    EXPECT_GT(odd.blue, odd.red + 10);
     const Rgb table = at(move, 200, 44 + 46 + 250);
     EXPECT_TRUE(table.red > 200 && table.blue > 200);
     EXPECT_TRUE(bluish(at(move, 30, 44 + 415 + 25)));
