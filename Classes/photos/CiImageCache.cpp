@@ -131,12 +131,15 @@ void CiImageCache::readWaitingQueries() {
     while (std::optional<Query> query = nextRead()) {
         const auto started = std::chrono::steady_clock::now();
         query->image = decodeFile(cachePathForKey(query->key));
-        // Lookups of the same picture waiting behind this one share its decoding.
-        for (Query& same : waitingFor(query->key)) {
-            same.image = query->image;
-            handOver(std::move(same), started);
-        }
+        // Lookups of the same picture waiting behind this one share its
+        // decoding, answered after it in the order asked.
+        std::vector<Query> same = waitingFor(query->key);
+        const UIImageRef image = query->image;
         handOver(std::move(*query), started);
+        for (Query& later : same) {
+            later.image = image;
+            handOver(std::move(later), started);
+        }
     }
 }
 
