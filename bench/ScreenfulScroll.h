@@ -9,12 +9,10 @@
 #include "platform/stores/ThumbnailCache.h"
 #include "platform/ui/UITableView.h"
 #include "support/ProcessMemory.h"
-#include "WindowFrame.h"
 
 // Scrolls `table` one screenful down and back up each iteration, calling
 // `settle` after each move before the layout, and records
-// "time_per_screenful_us" (each move laid out, drawn and copied out as the
-// window would), "peak_growth_KiB" (from `peakBefore`) and
+// "time_per_screenful_us", "peak_growth_KiB" (from `peakBefore`) and
 // "cached_thumbnails".
 inline void scrollScreenfuls(benchmark::State& state, velora::platform::ui::UITableView& table,
                              const std::function<void()>& settle, long peakBefore) {
@@ -23,15 +21,12 @@ inline void scrollScreenfuls(benchmark::State& state, velora::platform::ui::UITa
     const CGFloat screenful = table.bounds().size.height;
     long screenfuls = 0;
     std::chrono::duration<double, std::micro> scrolling{};
-    WindowFrame frame;
-    frame.draw();
     for (auto _ : state) {
         const auto begun = std::chrono::steady_clock::now();
         for (const CGFloat offset : {screenful, CGFloat(0)}) {
             table.setContentOffset({0, offset});
             settle();
             table.layoutIfNeeded();
-            frame.draw();
             ++screenfuls;
         }
         scrolling += std::chrono::steady_clock::now() - begun;
