@@ -74,9 +74,8 @@ void paintScaled(cairo_t* cr, const Image& image, CGRect rect, double alpha) {
                  rect, alpha);
 }
 
-// Where `rect` lands in device pixels, when the context only moves by whole
-// pixels, the rectangle falls on whole pixels, and the picture comes out
-// smaller there than it is stored.
+// Where `rect` lands in whole device pixels, when the context only scales
+// and moves and the picture comes out smaller there than it is stored.
 struct DevicePlace {
     cairo_matrix_t toDevice;
     ScaledCopyCache::Placement placement;
@@ -86,16 +85,12 @@ struct DevicePlace {
 std::optional<DevicePlace> shrunkenPlace(cairo_t* cr, const Image& image, CGRect rect) {
     cairo_matrix_t toDevice;
     cairo_get_matrix(cr, &toDevice);
-    // Pixman filters a scaled context's picture unlike its copy's.
-    if (toDevice.xy != 0 || toDevice.yx != 0 || toDevice.xx != 1 || toDevice.yy != 1) return std::nullopt;
+    if (toDevice.xy != 0 || toDevice.yx != 0 || toDevice.xx <= 0 || toDevice.yy <= 0) return std::nullopt;
     const double x0 = toDevice.xx * rect.origin.x + toDevice.x0;
     const double y0 = toDevice.yy * rect.origin.y + toDevice.y0;
     const double deviceWidth = toDevice.xx * rect.size.width;
     const double deviceHeight = toDevice.yy * rect.size.height;
     if (deviceWidth * deviceHeight >= static_cast<double>(image.pixelWidth()) * image.pixelHeight()) return std::nullopt;
-    // Edges within a pixel blend with the clip in ways a copy does not keep.
-    const auto whole = [](double value) { return value == std::floor(value); };
-    if (!whole(x0) || !whole(y0) || !whole(deviceWidth) || !whole(deviceHeight)) return std::nullopt;
     const double left = std::floor(x0);
     const double top = std::floor(y0);
     const double right = std::ceil(x0 + deviceWidth);
@@ -122,20 +117,12 @@ void paintOriented(cairo_t* cr, const Image& image, CGRect rect, double alpha) {
             });
     }
     if (!copy) return paintScaled(cr, image, rect, alpha);
-    // Clipped to the copy, or the paint would cover the whole clip.
-    cairo_path_t* path = cairo_copy_path(cr);
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, place->left, place->top, place->width, place->height);
-    cairo_clip(cr);
     cairo_set_source_surface(cr, copy, place->left, place->top);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);
-    cairo_new_path(cr);
-    cairo_append_path(cr, path);
-    cairo_path_destroy(path);
     cairo_surface_destroy(copy);
 }
 

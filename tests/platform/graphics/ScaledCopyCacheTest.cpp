@@ -58,8 +58,10 @@ TEST_F(ScaledCopyCacheTest, APictureDrawnAgainFromItsCopyLooksExactlyTheSame) {
     };
     const Case cases[] = {
         {"whole points", {{10, 10}, {60, 40}}, 1, 1, ImageOrientation::Up},
+        {"within a pixel", {{10.3, 7.6}, {45.5, 31.2}}, 1, 1, ImageOrientation::Up},
         {"half transparent", {{0, 0}, {60, 40}}, 1, 0.5, ImageOrientation::Up},
         {"turned", {{5, 5}, {40, 60}}, 1, 1, ImageOrientation::Left},
+        {"two pixels a point", {{3.25, 4}, {70, 50}}, 2, 1, ImageOrientation::Up},
         {"partly outside", {{60, 50}, {60, 40}}, 1, 1, ImageOrientation::Up},
     };
     for (const Case& c : cases) {
@@ -81,10 +83,6 @@ TEST_F(ScaledCopyCacheTest, CopiesAreMadeOnTheSecondDrawOfAShrunkenPictureOnly) 
     EXPECT_EQ(copies.byteCount(), 0u) << "drawn once";
     drawn(picture, {{0, 0}, {600, 400}}, 1, 1, 2);
     EXPECT_EQ(copies.byteCount(), 0u) << "enlarged";
-    drawn(picture, {{10.3, 7.6}, {45.5, 31.2}}, 1, 1, 2);
-    EXPECT_EQ(copies.byteCount(), 0u) << "not on whole pixels";
-    drawn(picture, {{3, 4}, {70, 50}}, 2, 1, 2);
-    EXPECT_EQ(copies.byteCount(), 0u) << "in a scaled context";
     drawn(picture, {{0, 0}, {60, 40}}, 1, 1, 1);
     EXPECT_EQ(copies.byteCount(), 60u * 40 * 4);
 }
