@@ -1,17 +1,9 @@
 #include "platform/graphics/ImagePainter.h"
 
-#include <algorithm>
-#include <cmath>
-#include <optional>
 #include <vector>
-
-#include "platform/graphics/ScaledCopyCache.h"
 
 namespace velora::platform::graphics {
 namespace {
-
-// Larger copies than a screen's side are not kept.
-constexpr double kMaxCopySide = 4096;
 
 // One run of a nine-slice axis: a stretch of source pixels and where it goes.
 struct Run {
@@ -65,65 +57,13 @@ CGAffineTransform rectToSource(CGRect rect, double width, double height) {
         .concat(CGAffineTransform::makeScale(width / rect.size.width, height / rect.size.height));
 }
 
-void paintScaled(cairo_t* cr, const Image& image, CGRect rect, double alpha) {
+void paintOriented(cairo_t* cr, const Image& image, CGRect rect, double alpha) {
     const double width = image.pixelWidth();
     const double height = image.pixelHeight();
     const bool swapped = swapsWidthAndHeight(image.orientation());
     const CGAffineTransform toUpright = rectToSource(rect, swapped ? height : width, swapped ? width : height);
     paintSurface(cr, image.bitmap().surface(), toUpright.concat(uprightToStored(image.orientation(), width, height)),
                  rect, alpha);
-}
-
-// Where `rect` lands in whole device pixels, when the context only scales
-// and moves and the picture comes out smaller there than it is stored.
-struct DevicePlace {
-    cairo_matrix_t toDevice;
-    ScaledCopyCache::Placement placement;
-    int left, top, width, height;
-};
-
-std::optional<DevicePlace> shrunkenPlace(cairo_t* cr, const Image& image, CGRect rect) {
-    cairo_matrix_t toDevice;
-    cairo_get_matrix(cr, &toDevice);
-    if (toDevice.xy != 0 || toDevice.yx != 0 || toDevice.xx <= 0 || toDevice.yy <= 0) return std::nullopt;
-    const double x0 = toDevice.xx * rect.origin.x + toDevice.x0;
-    const double y0 = toDevice.yy * rect.origin.y + toDevice.y0;
-    const double deviceWidth = toDevice.xx * rect.size.width;
-    const double deviceHeight = toDevice.yy * rect.size.height;
-    if (deviceWidth * deviceHeight >= static_cast<double>(image.pixelWidth()) * image.pixelHeight()) return std::nullopt;
-    const double left = std::floor(x0);
-    const double top = std::floor(y0);
-    const double right = std::ceil(x0 + deviceWidth);
-    const double bottom = std::ceil(y0 + deviceHeight);
-    if (std::max(right - left, bottom - top) > kMaxCopySide) return std::nullopt;
-    return DevicePlace{toDevice,
-                       {toDevice.xx, toDevice.yy, x0 - left, y0 - top, deviceWidth, deviceHeight,
-                        static_cast<int>(image.orientation())},
-                       static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                       static_cast<int>(bottom - top)};
-}
-
-// A picture drawn smaller than it is stored comes from its scaled copy, made
-// exactly as the picture would be painted there, when the copies hold one.
-void paintOriented(cairo_t* cr, const Image& image, CGRect rect, double alpha) {
-    const auto place = shrunkenPlace(cr, image, rect);
-    cairo_surface_t* copy = nullptr;
-    if (place) {
-        copy = ScaledCopyCache::shared().copyFor(
-            image.bitmap().surface(), place->placement, place->width, place->height, [&](cairo_t* copyCr) {
-                cairo_translate(copyCr, -place->left, -place->top);
-                cairo_transform(copyCr, &place->toDevice);
-                paintScaled(copyCr, image, rect, 1.0);
-            });
-    }
-    if (!copy) return paintScaled(cr, image, rect, alpha);
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, copy, place->left, place->top);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_paint_with_alpha(cr, alpha);
-    cairo_restore(cr);
-    cairo_surface_destroy(copy);
 }
 
 // The runs of one axis: the caps keep their size (shrunk alike when the
@@ -154,7 +94,7 @@ Image upright(const Image& image) {
     auto bitmap = Bitmap::create(width, height);
     if (!bitmap) return image;
     cairo_t* cr = cairo_create(bitmap->surface());
-    paintScaled(cr, image, {{0, 0}, {static_cast<double>(width), static_cast<double>(height)}}, 1.0);
+    paintOriented(cr, image, {{0, 0}, {static_cast<double>(width), static_cast<double>(height)}}, 1.0);
     cairo_destroy(cr);
     return Image(std::move(bitmap), image.scale(), ImageOrientation::Up, image.hasAlpha())
         .stretchable(image.leftCapWidth(), image.topCapHeight());
