@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -14,8 +15,10 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/ImageScaling.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIImageRepresentation.h"
+#include "platform/ui/UIScreen.h"
 
 namespace velora::app {
 
@@ -34,6 +37,15 @@ std::size_t configuredMemoryLimit() {
 }
 
 }  // namespace
+
+int CiImageCache::decodedSideLimit() {
+    return static_cast<int>(std::ceil(UIScreen::kWidth * UIScreen::mainScreen().scale()));
+}
+
+UIImageRef CiImageCache::decodeWithin(const Bytes& bytes, int maxPixelSide) {
+    ImageResult decoded = ImageScaling::decodeWithin(bytes, maxPixelSide);
+    return decoded ? std::make_shared<const UIImage>(std::move(*decoded.image)) : nullptr;
+}
 
 CiImageCache& CiImageCache::sharedImageCache() {
     static CiImageCache* shared = [] {
@@ -119,8 +131,30 @@ void CiImageCache::readWaitingQueries() {
     while (std::optional<Query> query = nextRead()) {
         const auto started = std::chrono::steady_clock::now();
         query->image = decodeFile(cachePathForKey(query->key));
+        // Lookups of the same picture waiting behind this one share its
+        // decoding, answered after it in the order asked.
+        std::vector<Query> same = waitingFor(query->key);
+        const UIImageRef image = query->image;
         handOver(std::move(*query), started);
+        for (Query& later : same) {
+            later.image = image;
+            handOver(std::move(later), started);
+        }
     }
+}
+
+std::vector<CiImageCache::Query> CiImageCache::waitingFor(const std::string& key) {
+    std::vector<Query> same;
+    std::lock_guard lock(queriesMutex_);
+    for (auto query = reads_.begin(); query != reads_.end();) {
+        if (query->key != key) {
+            ++query;
+            continue;
+        }
+        same.push_back(std::move(*query));
+        query = reads_.erase(query);
+    }
+    return same;
 }
 
 std::optional<CiImageCache::Query> CiImageCache::nextRead() {
@@ -166,14 +200,19 @@ void CiImageCache::deliver(const Query& answer) {
         answer.delegate->imageCacheDidNotFindImageForKey(*this, answer.key, answer.userInfo);
         return;
     }
-    keepInMemory(answer.key, answer.image);
-    answer.delegate->imageCacheDidFindImage(*this, answer.image, answer.key, answer.userInfo);
+    // The copy already shown, if any, so that one picture is held once.
+    UIImageRef image = answer.image;
+    if (auto shown = handedOut_.find(answer.key); shown != handedOut_.end()) {
+        if (UIImageRef held = shown->second.lock()) image = held;
+    }
+    keepInMemory(answer.key, image);
+    answer.delegate->imageCacheDidFindImage(*this, image, answer.key, answer.userInfo);
 }
 
 UIImageRef CiImageCache::decodeFile(const std::string& path) {
     std::optional<Bytes> bytes = FileManager::defaultManager().contentsAtPath(path);
     if (!bytes) return nullptr;
-    UIImageRef image = UIImage::imageWithData(*bytes);
+    UIImageRef image = decodeWithin(*bytes, decodedSide_);
     if (!image) removeIfUndecodable(path);
     return image;
 }
@@ -189,7 +228,20 @@ void CiImageCache::removeIfUndecodable(const std::string& path) {
 UIImageRef CiImageCache::imageFromKey(const std::string& key, bool fromDisk) {
     if (key.empty()) return nullptr;
     if (UIImageRef image = memoryImage(key)) return image;
-    return fromDisk ? decodeFile(cachePathForKey(key)) : nullptr;
+    return fromDisk ? decodeForCaller(key) : nullptr;
+}
+
+UIImageRef CiImageCache::decodeForCaller(const std::string& key) {
+    std::weak_ptr<const UIImage>& held = handedOut_[key];
+    if (UIImageRef shown = held.lock()) return shown;
+    UIImageRef image = decodeFile(cachePathForKey(key));
+    if (!image) {
+        handedOut_.erase(key);
+        return nullptr;
+    }
+    held = image;
+    evictUntil(memoryLimit_);
+    return image;
 }
 
 void CiImageCache::storeImage(const UIImageRef& image, std::optional<Bytes> imageData, const std::string& key,
@@ -215,6 +267,7 @@ void CiImageCache::writeInBackground(const std::string& key, Bytes bytes) {
 void CiImageCache::removeImageForKey(const std::string& key) {
     if (key.empty()) return;
     forget(key);
+    handedOut_.erase(key);
     FileManager::defaultManager().removeItem(cachePathForKey(key));
 }
 
@@ -259,6 +312,23 @@ UIImageRef CiImageCache::memoryImage(const std::string& key) {
     return found->second.image;
 }
 
+std::size_t CiImageCache::memoryCost() { return memoryCost_ + heldOutsideMemory(); }
+
+// Forgets the pictures nobody holds any more on the way.
+std::size_t CiImageCache::heldOutsideMemory() {
+    std::size_t cost = 0;
+    for (auto entry = handedOut_.begin(); entry != handedOut_.end();) {
+        UIImageRef image = entry->second.lock();
+        if (!image) {
+            entry = handedOut_.erase(entry);
+            continue;
+        }
+        if (!memCache_.contains(entry->first)) cost += costOf(*image);
+        ++entry;
+    }
+    return cost;
+}
+
 void CiImageCache::keepInMemory(const std::string& key, const UIImageRef& image) {
     forget(key);
     std::size_t cost = costOf(*image);
@@ -266,6 +336,7 @@ void CiImageCache::keepInMemory(const std::string& key, const UIImageRef& image)
     evictUntil(memoryLimit_ - cost);
     recency_.push_front(key);
     memCache_.emplace(key, MemoryEntry{image, cost, recency_.begin()});
+    handedOut_[key] = image;
     memoryCost_ += cost;
 }
 
@@ -278,7 +349,14 @@ void CiImageCache::forget(const std::string& key) {
 }
 
 void CiImageCache::evictUntil(std::size_t limit) {
-    while (memoryCost_ > limit && !recency_.empty()) forget(recency_.back());
+    std::size_t held = heldOutsideMemory();
+    while (memoryCost_ + held > limit && !recency_.empty()) {
+        const std::string key = recency_.back();
+        const std::size_t cost = memCache_.at(key).cost;
+        forget(key);
+        // A picture still shown stays in memory all the same.
+        if (auto shown = handedOut_.find(key); shown != handedOut_.end() && !shown->second.expired()) held += cost;
+    }
 }
 
 std::size_t CiImageCache::costOf(const UIImage& image) {

@@ -22,9 +22,12 @@ namespace velora::app {
 
 // Images by the text of their address, in memory (decoded, least recently
 // used first out once the decoded bytes pass memoryLimit) and on disk (the
-// downloaded bytes, one file per key named by the key's MD5). Used from the
-// main thread only; disk reads and writes run on two queues of width one, and
-// read results come back through the main run loop. Files are written
+// downloaded bytes, one file per key named by the key's MD5). Files are
+// decoded no larger than a screen (decodedSideLimit), whatever size they
+// claim; a picture that someone still shows is handed out again, not decoded
+// anew, and counts against memoryLimit beside what memory keeps. Used from
+// the main thread only; disk reads and writes run on two queues of width one,
+// and read results come back through the main run loop. Files are written
 // atomically; what a killed write left behind is removed when a cache opens
 // the folder.
 class CiImageCache {
@@ -32,6 +35,14 @@ public:
     static constexpr std::size_t kDefaultMemoryLimit = 32 * 1024 * 1024;
     static constexpr double kMaxCacheAgeSeconds = 604800;
     static constexpr const char* kFolderName = "ImageCache";
+
+    // The longer side, in pixels, of any picture the cache or the loader
+    // decodes: the screen's, the largest that any of their screens draws.
+    // Main thread.
+    static int decodedSideLimit();
+    // Reduced while decoded until its longer side fits `maxPixelSide`, its
+    // size in points kept; null when the bytes do not decode. Any thread.
+    static UIImageRef decodeWithin(const Bytes& bytes, int maxPixelSide);
 
     // Under the Caches directory; created on first use and never destroyed.
     static CiImageCache& sharedImageCache();
@@ -57,7 +68,9 @@ public:
     std::size_t memoryLimit() const { return memoryLimit_; }
     // Images leave memory until the rest fits.
     void setMemoryLimit(std::size_t bytes);
-    std::size_t memoryCost() const { return memoryCost_; }
+    // The decoded bytes that memory keeps and that the cache handed out and
+    // are still shown.
+    std::size_t memoryCost();
     // Blocks until the queued writes are done.
     void waitForWrites();
 
@@ -81,6 +94,9 @@ private:
     std::list<std::string> recency_;
     std::size_t memoryCost_ = 0;
     std::size_t memoryLimit_ = kDefaultMemoryLimit;
+    // Every picture the cache handed out, while anyone holds it.
+    std::unordered_map<std::string, std::weak_ptr<const UIImage>> handedOut_;
+    const int decodedSide_ = decodedSideLimit();
     OperationQueue cacheInQueue_;
     OperationQueue cacheOutQueue_;
     // One read operation at a time works through every waiting lookup, and
@@ -101,10 +117,13 @@ private:
     void keepInMemory(const std::string& key, const UIImageRef& image);
     void forget(const std::string& key);
     void evictUntil(std::size_t limit);
+    std::size_t heldOutsideMemory();
+    UIImageRef decodeForCaller(const std::string& key);
     void readInBackground(const std::string& key, const std::shared_ptr<CiImageCacheDelegate>& delegate,
                           std::any userInfo);
     void readWaitingQueries();
     std::optional<Query> nextRead();
+    std::vector<Query> waitingFor(const std::string& key);
     void handOver(Query answer, std::chrono::steady_clock::time_point readStarted);
     void deliverAnswers();
     void deliver(const Query& answer);

@@ -1,5 +1,6 @@
 #include "Classes/photos/CiWebImageDownloader.h"
 
+#include "Classes/photos/CiImageCache.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/URLError.h"
@@ -73,7 +74,7 @@ void CiWebImageDownloader::didFinishLoading(URLConnection&) {
     auto delegate = delegate_.lock();
     if (!delegate) return;
     delegate->imageDownloaderDidFinish(*this);
-    delegate->imageDownloaderDidFinishWithImage(*this, UIImage::imageWithData(imageData_));
+    delegate->imageDownloaderDidFinishWithImage(*this, CiImageCache::decodeWithin(imageData_, CiImageCache::decodedSideLimit()));
 }
 
 // Ends the connection as a failure: refused statuses and oversized bodies too.

@@ -6,6 +6,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/ImageError.h"
+#include "platform/graphics/ImagePainter.h"
 #include "platform/graphics/JpegCodec.h"
 
 namespace velora::platform::graphics {
@@ -20,6 +21,53 @@ std::optional<Image> ImageScaling::resized(const Image& image, CGSize size, doub
     if (!context) return std::nullopt;
     context->context().drawImageInRect(image, {{0, 0}, size});
     return context->image();
+}
+
+namespace {
+
+// How far a picture of this size must shrink to fit `maxSide`; 1 when it fits.
+double reductionToFit(double width, double height, int maxSide) {
+    const double longer = std::max(width, height);
+    return longer > maxSide ? maxSide / longer : 1.0;
+}
+
+std::optional<Image> reducedToFit(const Image& picture, int maxSide) {
+    const CGSize upright = picture.size();
+    const double pixelWidth = upright.width * picture.scale();
+    const double pixelHeight = upright.height * picture.scale();
+    const double reduction = reductionToFit(pixelWidth, pixelHeight, maxSide);
+    const int width = std::clamp(static_cast<int>(std::lround(pixelWidth * reduction)), 1, maxSide);
+    const int height = std::clamp(static_cast<int>(std::lround(pixelHeight * reduction)), 1, maxSide);
+    auto bitmap = Bitmap::create(width, height);
+    if (!bitmap) return std::nullopt;
+    cairo_t* cr = cairo_create(bitmap->surface());
+    ImagePainter::paint(cr, picture, {{0, 0}, {1.0 * width, 1.0 * height}}, 1);
+    cairo_destroy(cr);
+    return Image(std::move(bitmap), picture.scale() * reduction, ImageOrientation::Up, picture.hasAlpha());
+}
+
+}  // namespace
+
+ImageResult ImageScaling::decodeWithin(std::span<const std::uint8_t> bytes, int maxPixelSide,
+                                       const ImageLimits& limits) {
+    DecodeOptions options{limits};
+    std::optional<std::pair<int, int>> stored;
+    if (maxPixelSide > 0 && JpegCodec::matches(bytes)) stored = JpegCodec::pixelSize(bytes);
+    if (stored) {
+        const double reduction = reductionToFit(stored->first, stored->second, maxPixelSide);
+        options.minimumWidth = static_cast<int>(std::ceil(stored->first * reduction));
+        options.minimumHeight = static_cast<int>(std::ceil(stored->second * reduction));
+    }
+    ImageResult decoded = ImageDecoder::decode(bytes, options);
+    if (!decoded || maxPixelSide <= 0) return decoded;
+    Image picture = *decoded.image;
+    const int storedLonger = stored ? std::max(stored->first, stored->second) : 0;
+    const int decodedLonger = std::max(picture.pixelWidth(), picture.pixelHeight());
+    if (storedLonger > decodedLonger) picture = picture.withScale(picture.scale() * decodedLonger / storedLonger);
+    if (decodedLonger <= maxPixelSide) return {std::move(picture), nullptr};
+    auto reduced = reducedToFit(picture, maxPixelSide);
+    if (!reduced) return ImageResult::failure(ImageError::kTooLarge, "no memory for the reduced picture");
+    return {std::move(reduced), nullptr};
 }
 
 ImageResult ImageScaling::decodeThumbnail(std::span<const std::uint8_t> bytes, const ImageLimits& limits,

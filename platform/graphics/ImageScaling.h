@@ -25,6 +25,13 @@ public:
     // A photo's thumbnail: its upright size divided by thumbnailDivisor of its
     // stored width, at scale 1. A JPEG is reduced while it is decoded to no
     // less than that size, so a camera photo never lives at full size.
+    // A picture whose longer upright side is at most `maxPixelSide` pixels
+    // (any size when that is not positive):
+    // a JPEG is reduced while it is decoded, any other format is reduced after
+    // and its full-size pixels dropped. It keeps its size in points (a larger
+    // scale's inverse), so that it lays out as the full picture would.
+    static ImageResult decodeWithin(std::span<const std::uint8_t> bytes, int maxPixelSide,
+                                    const ImageLimits& limits = {});
     static ImageResult decodeThumbnail(std::span<const std::uint8_t> bytes, const ImageLimits& limits = {},
                                        int thumbnailWidth = kThumbnailWidth);
 };

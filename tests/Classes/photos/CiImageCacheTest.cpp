@@ -11,6 +11,7 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/ui/UIApplication.h"
@@ -45,6 +46,9 @@ Bytes pngOf(int width, int height) {
     auto colour = [](int x, int y) { return Rgba{x % 256, y % 256, 9, 255}; };
     return *PngCodec::encode(TestPictures::make(width, height, colour));
 }
+
+// A small file that claims a picture several screens wide.
+Bytes hugeBlankPng(int side) { return *PngCodec::encode(Image(Bitmap::create(side, side))); }
 
 class CiImageCacheTest : public ::testing::Test {
 protected:
@@ -142,6 +146,40 @@ TEST_F(CiImageCacheTest, ImageLargerThanTheBoundIsDeliveredAndStoredButNotKept) 
     waitForAnswers(1);
     EXPECT_EQ(recorder->found, std::vector<std::string>{"big"});
     EXPECT_EQ(cache.memoryCost(), 0u);
+}
+
+// As a grid whose entries all point to one hostile thumbnail shows it.
+TEST_F(CiImageCacheTest, AHugePictureShownManyTimesIsDecodedOnceAtMostScreenSized) {
+    const int screenSide = CiImageCache::decodedSideLimit();
+    const int side = 3 * screenSide;
+    const Bytes png = hugeBlankPng(side);
+    ASSERT_LT(png.size(), 200'000u);
+    ASSERT_TRUE(files.writeAtomically(cache.cachePathForKey("huge"), png));
+
+    std::vector<UIImageRef> shown;
+    for (int entry = 0; entry < 4; ++entry) {
+        shown.push_back(cache.imageFromKey("huge"));
+        cache.queryDiskCacheForKey("huge", recorder);
+    }
+    waitForAnswers(4);
+    ASSERT_TRUE(shown.front());
+    EXPECT_EQ(shown.front()->CGImage().pixelWidth(), screenSide);
+    EXPECT_EQ(shown.front()->size().width, side);
+    for (const UIImageRef& image : shown) EXPECT_EQ(image, shown.front());
+    EXPECT_EQ(recorder->lastImage, shown.front());
+    EXPECT_EQ(cache.memoryCost(), static_cast<std::size_t>(screenSide) * screenSide * 4);
+}
+
+TEST_F(CiImageCacheTest, PicturesShownOutsideMemoryCountAgainstItsLimit) {
+    cache.setMemoryLimit(2 * 16 * 16 * 4);
+    store("shown", pngOf(16, 16));
+    cache.waitForWrites();
+    cache.clearMemory();
+    const UIImageRef shown = cache.imageFromKey("shown");
+    for (std::string key : {"a", "b"}) store(key, pngOf(16, 16));
+    EXPECT_FALSE(cache.imageFromKey("a", false));
+    EXPECT_TRUE(cache.imageFromKey("b", false));
+    EXPECT_EQ(cache.memoryCost(), 2u * 16 * 16 * 4);
 }
 
 TEST_F(CiImageCacheTest, StoreWithoutBytesWritesJpeg) {

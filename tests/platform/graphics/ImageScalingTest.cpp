@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PngCodec.h"
 #include "support/TestPictures.h"
@@ -48,6 +50,40 @@ TEST(ImageScalingTest, SmallPictureThumbnailKeepsItsSize) {
     const ImageResult thumbnail = ImageScaling::decodeThumbnail(small);
     ASSERT_TRUE(thumbnail);
     EXPECT_EQ(thumbnail.image->size(), (CGSize{120, 90}));
+}
+
+TEST(ImageScalingTest, DecodeWithinReducesTheLongerSideAndKeepsThePointSize) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int maxSide;
+        int expectedWidth, expectedHeight;
+        CGSize points;
+    };
+    const Case cases[] = {
+        {"PNG, reduced after decoding", *PngCodec::encode(TestPictures::photoLike(300, 200)), 100, 100, 67, {300, 200}},
+        {"JPEG, reduced while decoding", *JpegCodec::encode(TestPictures::photoLike(800, 600), 0.8), 200, 200, 150, {800, 600}},
+        {"tall PNG", *PngCodec::encode(TestPictures::photoLike(50, 400)), 100, 13, 100, {50, 400}},
+        {"fits already", *PngCodec::encode(TestPictures::photoLike(90, 60)), 100, 90, 60, {90, 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImageResult decoded = ImageScaling::decodeWithin(c.bytes, c.maxSide);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded.image->pixelWidth(), c.expectedWidth);
+        EXPECT_EQ(decoded.image->pixelHeight(), c.expectedHeight);
+        // Within a reduced pixel, the longer side exactly.
+        const double pixelInPoints = std::max(c.points.width, c.points.height) / std::max(c.maxSide, 1);
+        EXPECT_NEAR(decoded.image->size().width, c.points.width, pixelInPoints);
+        EXPECT_NEAR(decoded.image->size().height, c.points.height, pixelInPoints);
+        EXPECT_DOUBLE_EQ(std::max(decoded.image->size().width, decoded.image->size().height),
+                         std::max(c.points.width, c.points.height));
+    }
+    const Image photo = TestPictures::photoLike(300, 200);
+    const auto reference = ImageScaling::resized(photo, {100, 67});
+    const ImageResult reduced = ImageScaling::decodeWithin(*PngCodec::encode(photo), 100);
+    EXPECT_GT(TestPictures::psnr(*reduced.image, *reference), 30) << "the reduced picture looks the same";
+    EXPECT_FALSE(ImageScaling::decodeWithin(Bytes{1, 2, 3}, 100));
 }
 
 }  // namespace
