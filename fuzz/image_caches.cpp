@@ -1,9 +1,12 @@
 // The picture caches' files, any bytes as one: the first byte picks the
 // image cache (a downloaded picture's copy on disk, read back for its
-// address and kept in memory) or the photo library's thumbnail cache (a
-// picture file made into its thumbnail). Files live in a scratch data
-// folder.
+// address as the grid reads it, decoded no larger than the screen whatever
+// size the file claims, handed out again while shown, and held within the
+// cache's memory limit) or the photo library's thumbnail cache (a picture
+// file made into its thumbnail). Files live in a scratch data folder.
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "Classes/photos/CiImageCache.h"
@@ -20,14 +23,25 @@ namespace {
 
 constexpr const char* kAddress = "http://127.0.0.1:9/photos/thumbnail.jpg";
 
-void readImageCacheCopy(const Bytes& bytes) {
+constexpr std::size_t kMemoryLimit = 8 * 1024 * 1024;
+
+CiImageCache& imageCache() {
     static CiImageCache cache(Paths::cachesDirectory() + "/" + CiImageCache::kFolderName);
+    return cache;
+}
+
+void readImageCacheCopy(const Bytes& bytes) {
+    CiImageCache& cache = imageCache();
     FileManager::defaultManager().writeAtomically(cache.cachePathForKey(kAddress), bytes);
     cache.clearMemory();
-    if (auto image = cache.imageFromKey(kAddress)) {
-        cache.storeImage(image, kAddress, false);
+    if (const auto shown = cache.imageFromKey(kAddress)) {
+        const auto& pixels = shown->CGImage();
+        if (std::max(pixels.pixelWidth(), pixels.pixelHeight()) > CiImageCache::decodedSideLimit()) std::abort();
+        if (cache.imageFromKey(kAddress) != shown) std::abort();
+        cache.storeImage(shown, kAddress, false);
         cache.imageFromKey(kAddress, false);
     }
+    if (cache.memoryCost() > cache.memoryLimit()) std::abort();
 }
 
 void makeThumbnail(const Bytes& bytes) {
@@ -43,6 +57,7 @@ void makeThumbnail(const Bytes& bytes) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     velora::fuzz::useScratchDataFolder("image-caches");
     FileManager::defaultManager().createDirectory(Paths::documentsDirectory(), true);
+    imageCache().setMemoryLimit(kMemoryLimit);
     return 0;
 }
 
