@@ -100,7 +100,10 @@ CGPoint UIDriver::screenPointIn(const UIView& view, CGPoint point) const {
     for (const UIView* shownPart = &view; shown && shownPart; shownPart = shownPart->superview().get()) {
         shown = ScreenText::isShown(*shownPart);
     }
-    if (!shown) throw std::logic_error("the view is not on the screen");
+    if (!shown) {
+        throw std::logic_error("the view is not on the screen: " + ScreenText::classNameOf(view) + " \"" +
+                               ScreenText::textOf(view) + "\"");
+    }
     return window->convertPointToScreen(view.convertPointToView(point, window.get()));
 }
 
