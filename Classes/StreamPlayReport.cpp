@@ -52,7 +52,8 @@ int StreamPlayReport::playUrl(const std::string& address) {
     auto streamer = AudioStreamPlayer::initWithURL(*url);
     MusicPlayerSlots::setStreamPlayer(streamer);
     out_ << "playing " << ShownValue::decodedText(address) << std::endl;
-    observe(streamer);
+    const auto titles = std::make_shared<StationTitles>(out_);
+    observe(streamer, titles);
     const TimerRef progress =
         RunLoop::main().addTimer(kProgressInterval, true, [this, streamer](Timer&) { showProgress(*streamer); });
     streamer->start();
@@ -60,12 +61,14 @@ int StreamPlayReport::playUrl(const std::string& address) {
     progress->invalidate();
     NotificationCenter::defaultCenter().removeObserver(this);
     MusicPlayerSlots::stopAndClearAll();
+    titles->flush();
     if (streamer->errorCode() != 0) return fail(AudioStreamPlayer::stringForErrorCode(streamer->errorCode()));
     out_ << "ended" << std::endl;
     return 0;
 }
 
-void StreamPlayReport::observe(const std::shared_ptr<AudioStreamPlayer>& streamer) {
+void StreamPlayReport::observe(const std::shared_ptr<AudioStreamPlayer>& streamer,
+                               const std::shared_ptr<StationTitles>& titles) {
     std::weak_ptr<AudioStreamPlayer> weak = streamer;
     NotificationCenter::defaultCenter().addObserver(
         this, AudioStreamPlayer::kStatusChangedNotification, streamer.get(), [this, weak](const Notification&) {
@@ -74,13 +77,13 @@ void StreamPlayReport::observe(const std::shared_ptr<AudioStreamPlayer>& streame
             showState(*shown);
             if (shown->isIdle()) RunLoop::main().stop();
         });
-    // Titles come on the streaming thread; they are printed on the main one.
+    // Titles come on the streaming thread.
     NotificationCenter::defaultCenter().addObserver(
-        this, AudioStreamPlayer::kUpdateMetadataNotification, streamer.get(), [this](const Notification& note) {
+        this, AudioStreamPlayer::kUpdateMetadataNotification, streamer.get(), [titles](const Notification& note) {
             std::string metadata = note.userInfo ? note.userInfo->get("metadata").stringValue() : "";
             // The block's padding.
             metadata.erase(metadata.find_last_not_of('\0') + 1);
-            performOnMain([this, metadata] { out_ << "title " << ShownValue::decodedText(metadata) << std::endl; });
+            titles->offer(metadata);
         });
 }
 

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "Classes/StationTitles.h"
 #include "Classes/media/AudioStreamPlayer.h"
 #include "Classes/Namespace.h"
 
@@ -11,7 +12,7 @@ namespace velora::app {
 
 // What `velora --play NAME` and `--play-url URL` show: a track streamed
 // through the audio streamer (held in the process-wide stream slot), with
-// each change of state, the progress every second and every stream title,
+// each change of state, the progress every second and the stream's titles,
 // until the track ends (a station plays until the process is stopped).
 // Main thread; it runs the main run loop while the track plays.
 class StreamPlayReport {
@@ -28,7 +29,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
 
-    void observe(const std::shared_ptr<AudioStreamPlayer>& streamer);
+    void observe(const std::shared_ptr<AudioStreamPlayer>& streamer, const std::shared_ptr<StationTitles>& titles);
     void showState(const AudioStreamPlayer& streamer);
     void showProgress(AudioStreamPlayer& streamer);
     int fail(const std::string& why);

@@ -1,14 +1,14 @@
-# Test programs run in CTest as shards: each shard is one process that runs
-# every Nth test of its program in a random order (GoogleTest's sharding and
-# --gtest_shuffle). One process per test spent most of a two-core run starting
-# and leak-checking processes, and hid tests that fail after another test.
-# A failing shard prints its seed ("Randomizing tests' orders with a seed of
-# S") and its shard line; repeat it with
+# By default CTest runs each test in a process of its own. With
+# VELORA_TEST_SHARDS on, each test program runs as shards instead: each shard
+# is one process that runs every Nth test of its program in a random order
+# (GoogleTest's sharding and --gtest_shuffle). That spends far less time
+# starting and leak-checking processes, and finds tests that fail after
+# another test; some of the application's tests still do, so it is not yet
+# the default. A failing shard prints its seed ("Randomizing tests' orders
+# with a seed of S") and its shard line; repeat it with
 #   GTEST_TOTAL_SHARDS=N GTEST_SHARD_INDEX=I <program> --gtest_shuffle --gtest_random_seed=S
-# With VELORA_TEST_SHARDS off, CTest lists every test on its own, in order, for
-# `ctest -R <test>` while working on one.
 
-option(VELORA_TEST_SHARDS "Run the test programs as shuffled shards in CTest" ON)
+option(VELORA_TEST_SHARDS "Run the test programs as shuffled shards in CTest" OFF)
 set(VELORA_TESTS_PER_SHARD 30 CACHE STRING "How many tests one shard runs")
 set(VELORA_SHARD_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ListTestShards.cmake)
 

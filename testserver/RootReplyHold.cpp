@@ -2,9 +2,10 @@
 
 namespace velora::testserver {
 
-void RootReplyHold::hold(std::string rootName) {
+void RootReplyHold::hold(std::string rootName, std::string bodyPart) {
     std::lock_guard lock(mutex_);
     rootName_ = std::move(rootName);
+    bodyPart_ = std::move(bodyPart);
     held_.hold();
 }
 
@@ -19,6 +20,7 @@ void RootReplyHold::apply(const std::string& rootName, httplib::Response& respon
         std::lock_guard lock(mutex_);
         // An empty body is a reply that streams on its own (a held list).
         if (rootName_ != rootName || response.body.empty()) return;
+        if (response.body.find(bodyPart_) == std::string::npos) return;
     }
     const std::string contentType = response.get_header_value("Content-Type");
     std::string body = std::move(response.body);

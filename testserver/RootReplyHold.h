@@ -13,11 +13,12 @@ namespace velora::testserver {
 
 // The replies to the requests of one root element ("getDisk") held back
 // until released, so that a test sees what the client shows while such a
-// request is out. Safe on any thread; a held reply waits on the thread
-// that serves it.
+// request is out, or orders the replies of several: with `bodyPart`, only
+// the replies whose body holds it wait. Safe on any thread; a held reply
+// waits on the thread that serves it.
 class RootReplyHold {
 public:
-    void hold(std::string rootName);
+    void hold(std::string rootName, std::string bodyPart = {});
     // Lets the held replies go, and later ones at once.
     void release();
     // Replies waiting for release() now.
@@ -29,6 +30,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::optional<std::string> rootName_;
+    std::string bodyPart_;
     HeldReplies held_;
 };
 

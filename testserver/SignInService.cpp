@@ -1,5 +1,7 @@
 #include "testserver/SignInService.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -99,6 +101,13 @@ void SignInService::install(TestServer& server) {
     server.route("POST", "/nav/SendSmsPwd.aspx", bind(&SignInService::smsCode));
     server.route("POST", "/tellin/thirdlogin.do", bind(&SignInService::aasSignIn));
     server.route("POST", kSmsCodePath, bind(&SignInService::dynamicPassword));
+    server.route("POST", "/tellin/verifyDyncPasswd.do", bind(&SignInService::verifyDynamicPassword));
+    server.route("POST", kRecoveryCodePath, bind(&SignInService::recoveryCode));
+    server.route("POST", "/tellin/authTokenRefresh.do", bind(&SignInService::refreshToken));
+    server.route("POST", "/ssiportal/SSIAppSignInV4.aspx", bind(&SignInService::keepAlive));
+    server.route("GET", "/SSIPortal/TC.htm", [](const Request&, Response& response) {
+        response.set_content("<html><body>OK</body></html>", "text/html");
+    });
     server.route("POST", "/login.xml", bind(&SignInService::tokenLogin));
     server.route("GET", "/login.xml", bind(&SignInService::tokenLogin));
     server.routeRegex("GET", "/[A-Za-z]+\\.json", bind(&SignInService::tokenJson));
@@ -139,6 +148,15 @@ void SignInService::answerNextPortalSignInWith(const std::string& status) {
 void SignInService::setRefuseSignOut(bool refused) {
     std::lock_guard lock(mutex_);
     refuseSignOut_ = refused;
+}
+
+void SignInService::setCredentialListener(std::function<void(const std::string&)> listener) {
+    std::lock_guard lock(mutex_);
+    credentialListener_ = std::move(listener);
+}
+
+void SignInService::issued(const std::string& credential) const {
+    if (credentialListener_) credentialListener_(credential);
 }
 
 void SignInService::portalSignIn(const Request& request, Response& response) {
@@ -192,8 +210,14 @@ bool SignInService::digestMatches(const Request& request) const {
 
 std::string SignInService::portalSuccess(const Request& request) {
     subscriber_.cloudCredential = newSecret();
+    issued(subscriber_.cloudCredential);
+    return portalUser(param(request, "domains"));
+}
+
+// The cloud domain's credential is the session's; the others are drawn afresh.
+std::string SignInService::portalUser(const std::string& domains) {
     std::string credentials;
-    for (const auto& domain : split(param(request, "domains"), ';')) {
+    for (const auto& domain : split(domains, ';')) {
         std::string c = domain == settings_.cloudWebDomain ? subscriber_.cloudCredential : newSecret();
         credentials += XmlReply::empty("credential", {{"domain", domain}, {"c", c}});
     }
@@ -202,6 +226,15 @@ std::string SignInService::portalSuccess(const Request& request) {
                                    {"mobile-no", subscriber_.account},
                                    {"uri", "sip:" + subscriber_.account + "@" + settings_.tolvanServerDomain}};
     return portalReply("200", "OK", XmlReply::tagged("user", user, XmlReply::tagged("credentials", {}, credentials)));
+}
+
+// The portal's cookie is the session's cloud credential.
+void SignInService::keepAlive(const Request& request, Response& response) {
+    std::lock_guard lock(mutex_);
+    const bool session =
+        !subscriber_.cloudCredential.empty() && request.get_header_value("Cookie") == subscriber_.cloudCredential;
+    response.set_content(session ? portalUser(param(request, "domains")) : portalReply("401", "not signed in"),
+                         kXmlType);
 }
 
 void SignInService::pictureCode(const Request&, Response& response) {
@@ -222,22 +255,40 @@ void SignInService::smsCode(const Request& request, Response& response) {
     }
 }
 
-// A six-digit code in the outbox; the reply says only whether it was sent.
+// The reply says only whether the code was sent.
 void SignInService::dynamicPassword(const Request& request, Response& response) {
     std::lock_guard lock(mutex_);
     auto fields = bodyFields(request.body);
-    const std::string& account = fields["account"];
-    std::string code = kAasNotRegistered;
-    if (account == subscriber_.account && smsSentWithinResendInterval(account)) {
-        code = kSmsTooSoon;
-    } else if (account == subscriber_.account) {
-        const TimePoint now = Clock::current().now();
-        smsCode_ = SmsCode{newSmsCode(), now};
-        lastSmsSent_[account] = now;
-        outbox_.send(account, smsCode_->code);
-        code = kAasOk;
-    }
-    response.set_content(rootRecord({{"return", code}}), kXmlType);
+    response.set_content(rootRecord({{"return", sendCode(fields["account"])}}), kXmlType);
+}
+
+// The code comes as the MD5 of what the phone showed.
+void SignInService::verifyDynamicPassword(const Request& request, Response& response) {
+    std::lock_guard lock(mutex_);
+    auto fields = bodyFields(request.body);
+    const std::string digest = fields["secinfo"];
+    const bool taken = fields["account"] == subscriber_.account && takeSmsCode([&digest](const std::string& sent) {
+        return strcasecmp(TextCodec::md5Hex(sent).c_str(), digest.c_str()) == 0;
+    });
+    response.set_content(rootRecord({{"return", taken ? kAasOk : kAasBadCredential}}), kXmlType);
+}
+
+// A code to the phone, which the dynamic-password check then takes.
+void SignInService::recoveryCode(const Request& request, Response& response) {
+    std::lock_guard lock(mutex_);
+    auto fields = bodyFields(request.body);
+    const std::string code = sendCode(fields["account"]);
+    response.set_content(rootRecord({{"return", code}, {"desc", code == kAasOk ? "" : "not sent"}}), kXmlType);
+}
+
+std::string SignInService::sendCode(const std::string& account) {
+    if (account != subscriber_.account) return kAasNotRegistered;
+    if (smsSentWithinResendInterval(account)) return kSmsTooSoon;
+    const TimePoint now = Clock::current().now();
+    smsCode_ = SmsCode{newSmsCode(), now};
+    lastSmsSent_[account] = now;
+    outbox_.send(account, smsCode_->code);
+    return kAasOk;
 }
 
 bool SignInService::smsSentWithinResendInterval(const std::string& account) const {
@@ -253,9 +304,9 @@ std::string SignInService::newSmsCode() const {
     return digits;
 }
 
-bool SignInService::takeSmsCode(const std::string& code) {
+bool SignInService::takeSmsCode(const std::function<bool(const std::string& sent)>& matches) {
     if (!smsCode_) return false;
-    if (smsCode_->code != code) {
+    if (!matches(smsCode_->code)) {
         if (++smsCode_->wrongTries >= settings_.wrongSmsCodesAllowed) smsCode_.reset();
         return false;
     }
@@ -266,7 +317,7 @@ bool SignInService::takeSmsCode(const std::string& code) {
 
 bool SignInService::credentialAccepted(const std::string& pinType, const std::string& credential) {
     if (credential.empty()) return false;
-    if (pinType == "5") return takeSmsCode(credential);
+    if (pinType == "5") return takeSmsCode([&credential](const std::string& sent) { return sent == credential; });
     return credential == subscriber_.cloudCredential;
 }
 
@@ -282,6 +333,7 @@ void SignInService::aasSignIn(const Request& request, Response& response) {
     } else {
         subscriber_.aasToken = newSecret();
         account_.setCredentials(subscriber_.account, subscriber_.aasToken);
+        issued(subscriber_.aasToken);
         reply = rootRecord({{"return", kAasOk},
                             {"token", subscriber_.aasToken},
                             {"userid", subscriber_.aasUserId},
@@ -310,6 +362,19 @@ std::string SignInService::encryptedAasReply(const std::string& plainXml, const 
     return upperHex(AesEcbCipher::encrypt(key, plain));
 }
 
+// The token stays as it was, for another lifetime.
+void SignInService::refreshToken(const Request& request, Response& response) {
+    std::lock_guard lock(mutex_);
+    auto fields = bodyFields(request.body);
+    const bool known = !subscriber_.aasToken.empty() && fields["token"] == subscriber_.aasToken;
+    response.set_content(known ? rootRecord({{"return", kAasOk},
+                                             {"desc", "OK"},
+                                             {"token", subscriber_.aasToken},
+                                             {"expiretime", kTokenExpires}})
+                               : rootRecord({{"return", kAasBadCredential}, {"desc", "unknown token"}}),
+                         kXmlType);
+}
+
 void SignInService::tokenLogin(const Request& request, Response& response) {
     std::lock_guard lock(mutex_);
     std::string code = kTokenOk;
@@ -331,7 +396,9 @@ void SignInService::tokenLogin(const Request& request, Response& response) {
 void SignInService::tokenJson(const Request& request, Response& response) {
     std::lock_guard lock(mutex_);
     std::string code = kTokenOk;
-    if (request.path == "/registerAndLogin.json") {
+    if (request.path == kRegistrationCodePath) {
+        code = sendCode(param(request, "account")) == kAasOk ? kTokenOk : kTokenBadCredential;
+    } else if (request.path == "/registerAndLogin.json") {
         if (param(request, "credential") == subscriber_.aasToken && !subscriber_.aasToken.empty()) {
             subscriber_.openedAtTokenServer = true;
         } else {

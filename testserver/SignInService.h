@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -20,23 +21,30 @@ namespace velora::testserver {
 
 // The sign-in chain of the loopback service on a TestServer: the portal
 // (query-string sign-in checked against the SHA-1 digest, credentials per
-// domain and a session cookie), the picture-code and SMS verification server,
-// the authentication server under "/tellin/" (its sign-in reply AES-128-ECB
-// encrypted as upper-case hexadecimal, keyed by the credential and the appoint
-// code of the client's device kind), the token server ("/login.xml" and the
-// ".json" paths) and the account-management proxy. The portal counts wrong
-// passwords and, after a set number, wants the picture code until a sign-in
-// succeeds: 421 while a sign-in comes without a code, 420 for a wrong one;
-// each picture request draws a fresh code with a fresh id. The SMS one-time
-// password ("/tellin/getDyncPasswd.do") goes to the outbox, at most once per
-// resend interval for a number, and the authentication server takes it (pin
-// type "5") once, within its lifetime on the platform clock, and not after a
-// set number of wrong codes. The authentication token
-// it issues becomes the cloud account's token, so the cloud server's requests
-// are authorised by it. The sign-out ("/tellin/usr/puc/ispace/topc/logout.do")
-// returns 0 for the authentication token last issued, -1 for any other or
-// while sign-outs are refused. Handlers run on the server's worker threads; the
-// subscriber and the switches are guarded.
+// domain and a session cookie, the keep-alive that repeats them for the
+// session's cookie, and the reachability page), the picture-code and SMS
+// verification server, the authentication server under "/tellin/" (its
+// sign-in reply AES-128-ECB encrypted as upper-case hexadecimal, keyed by the
+// credential and the appoint code of the client's device kind), the token
+// server ("/login.xml" and the ".json" paths) and the account-management
+// proxy. The portal counts wrong passwords and, after a set number, wants the
+// picture code until a sign-in succeeds: 421 while a sign-in comes without a
+// code, 420 for a wrong one; each picture request draws a fresh code with a
+// fresh id. The service texts codes to the subscriber's number: the SMS
+// sign-in's one-time password ("/tellin/getDyncPasswd.do"), the registration
+// code ("/sendcode.json") and the recovery code
+// ("/tellin/retrievePassword.do"), through the outbox, at most once per
+// resend interval for a number. The code sent last is taken once, within
+// its lifetime on the platform clock and not after a set number of wrong
+// codes: by the authentication server's sign-in (pin type "5") or, as its
+// MD5, by the dynamic-password check ("/tellin/verifyDyncPasswd.do"). The
+// authentication token it issues becomes the cloud account's token, so the
+// cloud server's requests are authorised by it, and is refreshed as it is
+// ("/tellin/authTokenRefresh.do"). The sign-out
+// ("/tellin/usr/puc/ispace/topc/logout.do") returns 0 for the authentication
+// token last issued, -1 for any other or while sign-outs are refused.
+// Handlers run on the server's worker threads; the subscriber and the
+// switches are guarded.
 class SignInService {
 public:
     // The service's own built-in values unless a test gives others.
@@ -62,6 +70,8 @@ public:
     };
     static constexpr const char* kProxyPath = "/miniBuzi/subsProxy";
     static constexpr const char* kSmsCodePath = "/tellin/getDyncPasswd.do";
+    static constexpr const char* kRegistrationCodePath = "/sendcode.json";
+    static constexpr const char* kRecoveryCodePath = "/tellin/retrievePassword.do";
     // The code request's answer within the resend interval.
     static constexpr const char* kSmsTooSoon = "9431";
     static constexpr const char* kSignOutPath = "/tellin/usr/puc/ispace/topc/logout.do";
@@ -84,6 +94,10 @@ public:
     void setRefuseSignOut(bool refused);
     // The one-time passwords sent, for tests to read.
     const SmsOutbox& outbox() const { return outbox_; }
+    SmsOutbox& outbox() { return outbox_; }
+    // Hears each credential a sign-in issues (the portal's cloud credential,
+    // the authentication token), on the worker thread that issues it.
+    void setCredentialListener(std::function<void(const std::string&)> listener);
 
 private:
     using Request = httplib::Request;
@@ -107,11 +121,16 @@ private:
     std::optional<SmsCode> smsCode_;
     std::map<std::string, TimePoint> lastSmsSent_;
     SmsOutbox outbox_;
+    std::function<void(const std::string&)> credentialListener_;
 
     void portalSignIn(const Request& request, Response& response);
     void pictureCode(const Request& request, Response& response);
     void smsCode(const Request& request, Response& response);
     void dynamicPassword(const Request& request, Response& response);
+    void verifyDynamicPassword(const Request& request, Response& response);
+    void recoveryCode(const Request& request, Response& response);
+    void keepAlive(const Request& request, Response& response);
+    void refreshToken(const Request& request, Response& response);
     void aasSignIn(const Request& request, Response& response);
     void tokenLogin(const Request& request, Response& response);
     void tokenJson(const Request& request, Response& response);
@@ -120,14 +139,19 @@ private:
 
     std::string portalRefusal(const Request& request);
     bool pictureCodeWanted() const;
-    // True once for the code last sent, within its lifetime; a wrong code
-    // counts against it.
-    bool takeSmsCode(const std::string& code);
+    // Texts a fresh code to the subscriber's number: its reply code, the
+    // authentication server's "0" when sent.
+    std::string sendCode(const std::string& account);
+    // True once for the code last sent when `matches` takes it for the one
+    // given, within its lifetime; one it refuses counts against the code.
+    bool takeSmsCode(const std::function<bool(const std::string& sent)>& matches);
     bool smsSentWithinResendInterval(const std::string& account) const;
     std::string newSmsCode() const;
     bool credentialAccepted(const std::string& pinType, const std::string& credential);
     bool digestMatches(const Request& request) const;
     std::string portalSuccess(const Request& request);
+    std::string portalUser(const std::string& domains);
+    void issued(const std::string& credential) const;
     std::string encryptedAasReply(const std::string& plainXml, const std::string& credential,
                                   const std::string& clientType) const;
 };

@@ -4,9 +4,15 @@
 
 namespace velora::testserver {
 
+void SmsOutbox::setCourier(Courier courier) {
+    std::lock_guard lock(mutex_);
+    courier_ = std::move(courier);
+}
+
 void SmsOutbox::send(std::string account, std::string text) {
     std::lock_guard lock(mutex_);
     messages_.push_back({std::move(account), std::move(text)});
+    if (courier_) courier_(messages_.back());
 }
 
 std::vector<SmsOutbox::Message> SmsOutbox::messages() const {

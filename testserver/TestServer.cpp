@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 
@@ -81,6 +82,7 @@ void TestServer::handle(const httplib::Request& request, httplib::Response& resp
     restoreMultipartType(request);
     recorder_.record(recordOf(request));
     routeByOriginPath(request);
+    mergeRepeatedSlashes(request);
     if (!honoursRange(request.method)) ignoreRange(request);
     if (!routes_.dispatch(request, response)) response.status = 404;
 }
@@ -94,6 +96,13 @@ void TestServer::routeByOriginPath(const httplib::Request& request) {
     const auto pathStart = request.path.find('/', kPlainScheme.size());
     const_cast<httplib::Request&>(request).path =
         pathStart == std::string::npos ? "/" : request.path.substr(pathStart);
+}
+
+// As the operator's web servers do: "//marketPlat/x" is "/marketPlat/x".
+// Cast as in ignoreRange().
+void TestServer::mergeRepeatedSlashes(const httplib::Request& request) {
+    std::string& path = const_cast<httplib::Request&>(request).path;
+    path.erase(std::unique(path.begin(), path.end(), [](char a, char b) { return a == '/' && b == '/'; }), path.end());
 }
 
 bool TestServer::honoursRange(const std::string& method) { return method == "GET" || method == "HEAD"; }

@@ -21,7 +21,8 @@ namespace velora::testserver {
 // Every body reaches handlers and the recorder as it was sent, multipart form
 // bodies too (the library would otherwise take those apart itself and keep
 // no body). Requests no route matches are answered 404. A request sent as to a
-// proxy (its target a whole "http://" address) is routed by the address's path.
+// proxy (its target a whole "http://" address) is routed by the address's path;
+// slashes in a row in a path route as one (they are recorded as sent).
 // A burst of connections waits in an accept queue as deep as the system
 // allows. Connections stay alive for many requests, so tests can count them through
 // RecordedRequest::remotePort.
@@ -70,6 +71,7 @@ private:
     void configure(httplib::Server& server);
     void handle(const httplib::Request& request, httplib::Response& response);
     static void routeByOriginPath(const httplib::Request& request);
+    static void mergeRepeatedSlashes(const httplib::Request& request);
     static bool honoursRange(const std::string& method);
     static void ignoreRange(const httplib::Request& request);
     static void hideMultipartType(const httplib::Request& request);

@@ -13,12 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "testserver/AppStoreLookup.h"
 #include "testserver/CloudService.h"
-#include "testserver/ContactSyncService.h"
 #include "testserver/IcyStation.h"
+#include "testserver/LoopbackServices.h"
 #include "testserver/MicroblogSite.h"
-#include "testserver/SignInService.h"
 #include "testserver/SinaMicroblogService.h"
 #include "testserver/TencentMicroblogService.h"
 #include "testserver/TestServer.h"
@@ -96,6 +94,12 @@ std::unique_ptr<IcyStation> startStation(const Options& options) {
     return started;
 }
 
+// The console stands for the subscriber's phone: each text message the
+// service sends shows there, one line each.
+void printTextMessage(const SmsOutbox::Message& message) {
+    std::cout << ("SMS to " + message.account + ": " + message.text + "\n") << std::flush;
+}
+
 // Blocked before any thread starts, so every thread inherits the mask and the
 // signals wait for sigwait() here.
 sigset_t blockStopSignals() {
@@ -120,22 +124,12 @@ int main(int argc, char** argv) {
     sigset_t stopSignals = blockStopSignals();
     try {
         TestServer server;
-        CloudService cloud(server);
-        for (const auto& path : options.seeds) seed(cloud.store(), cloud.store().topCatalogID(), path);
-        for (const auto& path : options.music) {
-            seed(cloud.store(), cloud.store().systemCatalogID(kMusicFolderSuffix), path);
-        }
+        LoopbackServices services(server);
+        CloudStore& store = services.cloud().store();
+        for (const auto& path : options.seeds) seed(store, store.topCatalogID(), path);
+        for (const auto& path : options.music) seed(store, store.systemCatalogID(kMusicFolderSuffix), path);
+        services.signIn().outbox().setCourier(printTextMessage);
         const auto station = startStation(options);
-        ContactSyncService contacts(server, cloud.account());
-        SignInService signIn(SignInService::Settings{}, TestSubscriber{}, cloud.account());
-        signIn.install(server);
-        TencentMicroblogService tencent;
-        tencent.install(server);
-        SinaMicroblogService sina;
-        sina.install(server);
-        MicroblogSite::install(server);
-        AppStoreLookup lookup;
-        lookup.install(server);
         server.start(options.httpPort, options.httpsPort);
         std::cout << "velora-cloudsim listening on " << server.baseUrl() << " and " << server.httpsBaseUrl() << "\n"
                   << "microblogs under " << TencentMicroblogService::kPrefix << " and " << SinaMicroblogService::kPrefix

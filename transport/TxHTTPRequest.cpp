@@ -423,6 +423,7 @@ void TxHTTPRequest::resetReplyState() {
     if (!originalURL_) originalURL_ = url_;
     if (lastBytesSent_ > 0) removeUploadProgressSoFar();
     lastBytesSent_ = 0;
+    response_.limitKeptBody(keepsBodyInMemory() ? std::optional(options_.maxResponseDataLength) : std::nullopt);
     response_.reset(downloadsToFile(), acceptsGzip());
 }
 
@@ -473,6 +474,7 @@ void TxHTTPRequest::startRequest() {
     }
     if (!mainRequest()) progress_.reset(progressCounts());
     lastActivityTime_ = Clock::current().now();
+    exchangeStartTime_ = lastActivityTime_;
     auto request = self();
     setStatusTimer(requestLoop_->addTimer(seconds(kStatusTimerInterval), true,
                                           [request](Timer&) { request->updateStatus(); }, {runLoopMode_}));
@@ -531,8 +533,8 @@ void TxHTTPRequest::storeReceivedBytes(const std::uint8_t* bytes, std::size_t co
         performOnMainThread([this, data = std::move(data)] { reports_.receivedData(data); });
     } else if (downloadsToFile()) {
         writeToDownloadFile(bytes, count, inflated);
-    } else {
-        response_.keep(bytes, count, inflated);
+    } else if (ErrorRef tooLarge = response_.keep(bytes, count, inflated)) {
+        failWithError(tooLarge);
     }
 }
 
@@ -754,11 +756,19 @@ void TxHTTPRequest::checkRequestStatus() {
 }
 
 bool TxHTTPRequest::shouldTimeOut() const {
-    if (!readStream() || !connection_.isScheduled() || !lastActivityTime_ || options_.timeOutSeconds <= 0) return false;
+    if (!readStream() || !lastActivityTime_) return false;
+    // A peer that trickles its reply keeps the request active, not alive.
+    if (exceededReplyTimeLimit()) return true;
+    if (!connection_.isScheduled() || options_.timeOutSeconds <= 0) return false;
     double idle = toSeconds(Clock::current().now() - *lastActivityTime_);
     if (idle <= options_.timeOutSeconds) return false;
     if (postLength() == 0 || (uploadBufferSize() > 0 && totalBytesSent_ > uploadBufferSize())) return true;
     return idle > kBodyTimeOutFactor * options_.timeOutSeconds;
+}
+
+bool TxHTTPRequest::exceededReplyTimeLimit() const {
+    return options_.replyTimeLimitSeconds > 0 && exchangeStartTime_ &&
+           toSeconds(Clock::current().now() - *exchangeStartTime_) > options_.replyTimeLimitSeconds;
 }
 
 void TxHTTPRequest::retryAfterTimeOut() {

@@ -252,6 +252,12 @@ public:
     bool isResponseCompressed() const { return response_.isCompressed(); }
     std::optional<Bytes> responseData() const { return response_.data(); }
     std::optional<std::string> responseString() const { return response_.string(); }
+    // A reply body kept in memory (not written to a file or handed to the
+    // delegate) that grows past this many bytes, inflated when it is gzip the
+    // request accepted, fails the request with a connection failure saying
+    // so (TxHTTPRequestError::replyTooLarge), and the body is let go.
+    std::uint64_t maxResponseDataLength() const { return options_.maxResponseDataLength; }
+    void setMaxResponseDataLength(std::uint64_t length) { options_.maxResponseDataLength = length; }
     // The reply text, after which the body is let go (its one reader, done with it).
     std::optional<std::string> takeResponseString() { return response_.takeString(); }
 
@@ -267,6 +273,11 @@ public:
     // Time-outs and retries.
     double timeOutSeconds() const { return options_.timeOutSeconds; }
     void setTimeOutSeconds(double seconds) { options_.timeOutSeconds = seconds; }
+    // Each exchange (an attempt, a redirect) may take this long at most to
+    // bring its whole reply, then it times out as an idle one does; 0 (the
+    // default): only inactivity times a request out.
+    double replyTimeLimitSeconds() const { return options_.replyTimeLimitSeconds; }
+    void setReplyTimeLimitSeconds(double seconds) { options_.replyTimeLimitSeconds = seconds; }
     int numberOfTimesToRetryOnTimeout() const { return options_.numberOfTimesToRetryOnTimeout; }
     void setNumberOfTimesToRetryOnTimeout(int times) { options_.numberOfTimesToRetryOnTimeout = times; }
     int retryCount() const { return retryCount_; }
@@ -483,6 +494,7 @@ private:
     std::atomic<std::uint64_t> totalBytesSent_{0};
     std::atomic<std::uint64_t> lastBytesSent_{0};
     std::optional<TimePoint> lastActivityTime_;
+    std::optional<TimePoint> exchangeStartTime_;
     std::atomic<int> retryCount_{0};
     bool willRetryRequest_ = false;
     TimerRef statusTimer_;
@@ -593,11 +605,13 @@ private:
     bool handCancelToSynchronousCaller();
     void removeUploadFilesIfOwned();
     bool downloadsToFile() const { return download_.isUsed(); }
+    bool keepsBodyInMemory() const { return !downloadsToFile() && !reports_.delegateReceivesData(); }
 
     // Status timer.
     void updateStatus();
     void checkRequestStatus();
     bool shouldTimeOut() const;
+    bool exceededReplyTimeLimit() const;
     void retryAfterTimeOut();
 
     // Reports.

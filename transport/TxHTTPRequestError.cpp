@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -54,6 +55,11 @@ ErrorRef TxHTTPRequestError::connectionFailure(const ErrorRef& streamError) {
     return std::make_shared<Error>(kDomain, TxErrorConnectionFailure, info);
 }
 
+ErrorRef TxHTTPRequestError::replyTooLarge(std::uint64_t limit) {
+    return connectionFailure(
+        StreamError::cfNetwork(StreamError::kDataLengthExceedsMaximum, format(kReplyTooLargeFormat, std::to_string(limit))));
+}
+
 namespace {
 
 std::string readableTypeName(const std::exception& exception) {
@@ -76,6 +82,13 @@ ErrorRef TxHTTPRequestError::unhandledException(const std::exception& exception)
                             {Error::kLocalizedFailureReasonKey, Value(reason)},
                             {Error::kUnderlyingErrorKey, Value(underlying)}});
     return std::make_shared<Error>(kDomain, TxErrorUnhandledException, info);
+}
+
+bool TxHTTPRequestError::isOutOfSpace(const ErrorRef& error) {
+    if (!error || error->domain() != kDomain || error->code() != TxErrorFileManagement) return false;
+    const ErrorRef cause = error->underlyingError();
+    if (!cause || cause->domain() != StreamError::kPOSIXDomain) return false;
+    return cause->code() == ENOSPC || cause->code() == EDQUOT || cause->code() == EFBIG;
 }
 
 }  // namespace velora::transport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -39,6 +40,8 @@ public:
     static constexpr const char* kMoveFileFormat = "Failed to move file from '%@' to '%@'";
     static constexpr const char* kDeleteFileFormat = "Failed to delete file at path '%@'";
     static constexpr const char* kTooManyRedirectsText = "The request failed because it redirected too many times";
+    static constexpr const char* kReplyTooLargeFormat =
+        "The reply is larger than the %@ bytes a reply kept in memory may have";
 
     static ErrorRef make(TxNetworkErrorType code, const std::string& description, ErrorRef underlying = nullptr);
 
@@ -53,10 +56,16 @@ public:
     // secure-transport codes -9818 to -9800; the stream's own description
     // (what happened) is the failure reason, the stream error the underlying one.
     static ErrorRef connectionFailure(const ErrorRef& streamError);
+    // A reply kept in memory grew past `limit` bytes: a connection failure
+    // whose reason says so (underlying: the platform's data-length error).
+    static ErrorRef replyTooLarge(std::uint64_t limit);
     // An exception escaped the main routine: its type name (as written in
     // C++) is the description, its what() the failure reason, here and in
     // the underlying error of the same code.
     static ErrorRef unhandledException(const std::exception& exception);
+    // Whether the error is a file-management failure for want of room: a
+    // full disk, a quota, or the process's file-size limit.
+    static bool isOutOfSpace(const ErrorRef& error);
 };
 
 }  // namespace velora::transport

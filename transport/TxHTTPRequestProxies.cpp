@@ -81,6 +81,7 @@ void TxHTTPRequest::fetchPACFileOverHTTP() {
     auto scriptRequest = requestWithURL(proxy_.PACurl());
     scriptRequest->setIsPACFileRequest(true);
     scriptRequest->setTimeOutSeconds(options_.timeOutSeconds);
+    scriptRequest->setReplyTimeLimitSeconds(options_.replyTimeLimitSeconds);
     if (isSynchronous_) {
         scriptRequest->startSynchronous();
         if (!scriptRequest->error()) proxy_.runScript(scriptRequest->responseString(), *url_);

@@ -7,6 +7,7 @@
 #include "platform/net/HTTPHeaderFields.h"
 #include "platform/net/HTTPHeaderNames.h"
 #include "transport/TxCacheDelegate.h"
+#include "transport/TxHTTPRequestError.h"
 #include "transport/Namespace.h"
 
 namespace velora::transport {
@@ -87,6 +88,10 @@ void TxResponse::reset(bool toFile, bool acceptsGzip) {
     acceptsGzip_ = acceptsGzip;
     bytesRead_ = 0;
     contentLength_ = 0;
+    // An earlier attempt's gzip stream does not go on in this one.
+    decompressor_.reset();
+    inflatedLength_ = 0;
+    measuresInflatedLength_ = true;
     std::lock_guard guard(lock_);
     headers_.reset();
     if (!toFile) rawData_ = Bytes{};
@@ -127,20 +132,51 @@ ErrorRef TxResponse::receive(const std::uint8_t* bytes, std::size_t count, std::
         ErrorRef inflateError;
         inflated = decompressor_->uncompressBytes(bytes, count, &inflateError);
         if (inflateError) return inflateError;
+    } else if (ErrorRef tooLarge = measureInflatedLength(bytes, count)) {
+        return tooLarge;
     }
     bytesRead_ += count;
     return nullptr;
 }
 
-void TxResponse::keep(const std::uint8_t* bytes, std::size_t count, const std::optional<Bytes>& inflated) {
-    std::lock_guard guard(lock_);
-    if (inflated) rawData_->insert(rawData_->end(), inflated->begin(), inflated->end());
-    else rawData_->insert(rawData_->end(), bytes, bytes + count);
+ErrorRef TxResponse::measureInflatedLength(const std::uint8_t* bytes, std::size_t count) {
+    if (!maxKeptLength_ || !measuresInflatedLength_ || !isCompressed()) return nullptr;
+    if (!decompressor_) decompressor_ = TxDataDecompressor::decompressor();
+    ErrorRef tooLarge;
+    ErrorRef inflateError =
+        decompressor_->inflatePiece(bytes, count, [&](const std::uint8_t*, std::size_t inflated) -> ErrorRef {
+            inflatedLength_ += inflated;
+            if (inflatedLength_ > *maxKeptLength_) tooLarge = letGoOfTooLargeBody();
+            return tooLarge;
+        });
+    if (tooLarge) return tooLarge;
+    if (inflateError) measuresInflatedLength_ = false;
+    return nullptr;
+}
+
+ErrorRef TxResponse::keep(const std::uint8_t* bytes, std::size_t count, const std::optional<Bytes>& inflated) {
+    const std::size_t length = inflated ? inflated->size() : count;
+    {
+        std::lock_guard guard(lock_);
+        if (!maxKeptLength_ || rawData_->size() + length <= *maxKeptLength_) {
+            if (inflated) rawData_->insert(rawData_->end(), inflated->begin(), inflated->end());
+            else rawData_->insert(rawData_->end(), bytes, bytes + count);
+            return nullptr;
+        }
+    }
+    return letGoOfTooLargeBody();
+}
+
+ErrorRef TxResponse::letGoOfTooLargeBody() {
+    discardBody();
+    return TxHTTPRequestError::replyTooLarge(*maxKeptLength_);
 }
 
 ErrorRef TxResponse::finishInflating() {
     ErrorRef truncated;
-    if (decompressor_ && !decompressor_->reachedStreamEnd()) truncated = TxDataDecompressor::inflateErrorWithCode(Z_BUF_ERROR);
+    if (decompressor_ && inflatesAsReceived() && !decompressor_->reachedStreamEnd()) {
+        truncated = TxDataDecompressor::inflateErrorWithCode(Z_BUF_ERROR);
+    }
     decompressor_.reset();
     return truncated;
 }

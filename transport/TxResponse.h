@@ -21,9 +21,13 @@ namespace velora::transport {
 // memory (unless it goes to a file or a delegate), its length and text
 // encoding. A gzip body the request asked for is inflated when read
 // (shouldWaitToInflate...) or as it arrives, within the inflate limit of
-// TxDataDecompressor; one the request did not ask for is the body as it came. Written by the request's exchange on the network thread; every
-// accessor may be called from any thread (the headers, status line, body and
-// cookies under a lock of the part's own, the counts atomic).
+// TxDataDecompressor; one the request did not ask for is the body as it came.
+// A body kept in memory is held to the limit given for the attempt: past it
+// the body is let go and the request told (a gzip body kept compressed is
+// inflated as it comes only to be measured). Written by the request's
+// exchange on the network thread; every accessor may be called from any
+// thread (the headers, status line, body and cookies under a lock of the
+// part's own, the counts atomic).
 class TxResponse {
 public:
     static constexpr const char* kContentEncodingGzip = "gzip";
@@ -62,14 +66,21 @@ public:
     // A new attempt: nothing read yet; the body is kept in memory unless
     // `toFile`; `acceptsGzip` when the request said it accepts gzip.
     void reset(bool toFile, bool acceptsGzip);
+    // The most the body kept in memory may hold (inflated, when it is
+    // inflated); none when the body is not kept here. Set before reset().
+    void limitKeptBody(std::optional<std::uint64_t> maxLength) { maxKeptLength_ = maxLength; }
     // Takes the status and headers of `head`; the headers are returned.
     DictRef takeHead(const HTTPMessage& head);
     // Takes a stored reply (status in its headers) and, unless it goes to a file, its body.
     void takeStored(const DictRef& headers, std::optional<Bytes> body);
     void readEncoding(const DictRef& headers);
-    // Counts `count` received bytes; inflated ones are returned when inflated as received.
+    // Counts `count` received bytes; inflated ones are returned when inflated
+    // as received. An error when they cannot be inflated, or when a kept body
+    // would inflate past the limit (the body is then let go).
     ErrorRef receive(const std::uint8_t* bytes, std::size_t count, std::optional<Bytes>& inflated);
-    void keep(const std::uint8_t* bytes, std::size_t count, const std::optional<Bytes>& inflated);
+    // Keeps the bytes (the inflated ones when given); past the limit the body
+    // is let go and an error returned.
+    ErrorRef keep(const std::uint8_t* bytes, std::size_t count, const std::optional<Bytes>& inflated);
     // At the end of the body: a gzip stream inflated as received must be whole.
     ErrorRef finishInflating();
     // The body so far is not the reply (the exchange stopped).
@@ -98,6 +109,14 @@ private:
     bool shouldWaitToInflate_ = true;
     std::atomic<bool> acceptsGzip_{false};
     std::unique_ptr<TxDataDecompressor> decompressor_;
+    std::optional<std::uint64_t> maxKeptLength_;
+    // A gzip body kept compressed: what it inflates to so far, and whether it
+    // still inflates (a damaged one is left for its reader, who gets no body).
+    std::uint64_t inflatedLength_ = 0;
+    bool measuresInflatedLength_ = false;
+
+    ErrorRef measureInflatedLength(const std::uint8_t* bytes, std::size_t count);
+    ErrorRef letGoOfTooLargeBody();
 };
 
 }  // namespace velora::transport

@@ -82,6 +82,12 @@ void WvCachingURLProtocol::didReceiveData(URLConnection&, const Bytes& data) {
 }
 
 void WvCachingURLProtocol::appendData(const Bytes& data) {
+    if (!keepsCopy_) return;
+    if (data_ && data_->size() + data.size() > kLargestCopy) {
+        keepsCopy_ = false;
+        data_.reset();
+        return;
+    }
     if (!data_) data_ = data;
     else data_->insert(data_->end(), data.begin(), data.end());
 }
@@ -93,7 +99,7 @@ void WvCachingURLProtocol::didFailWithError(URLConnection&, const ErrorRef& erro
 
 void WvCachingURLProtocol::didFinishLoading(URLConnection&) {
     client()->didFinishLoading(*this);
-    archive(response_, nullptr);
+    if (keepsCopy_) archive(response_, nullptr);
     dropLoad();
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/net/URLConnection.h"
 #include "platform/net/URLProtocol.h"
+#include "transport/TxRequestOptions.h"
 #include "transport/WvCachedData.h"
 #include "transport/Namespace.h"
 
@@ -19,10 +20,12 @@ namespace velora::transport {
 //
 // A copy's file is named by the SHA-256 digest of the whole address, so two
 // addresses never share one, and no address can name a path outside the
-// folder.
+// folder. A load longer than kLargestCopy is passed on but not kept: its
+// bytes are not held in memory to be archived.
 class WvCachingURLProtocol : public URLProtocol, public URLConnectionDelegate {
 public:
     static constexpr const char* kClassName = "WvCachingURLProtocol";
+    static constexpr std::size_t kLargestCopy = TxRequestOptions::kDefaultMaxResponseDataLength;
     // Marks the protocol's own network request, so it is not handed back here.
     static constexpr const char* kMarkerHeader = "X-WvCache";
     static constexpr const char* kHandledScheme = "http";
@@ -50,6 +53,7 @@ public:
 private:
     URLConnectionRef connection_;
     std::optional<Bytes> data_;
+    bool keepsCopy_ = true;
     URLResponseRef response_;
 
     void appendData(const Bytes& data);

@@ -198,10 +198,23 @@ void CloudManagerRequest::loadNextRequest() {
 }
 
 void CloudManagerRequest::dealErrorRequestBack(const std::string& style, int status) {
-    if (auto text = S::errorText(style, status)) {
+    const auto text = isUnansweredListingOfCachedFolder(style, status) ? std::optional<std::string>(kOfflineBrowsing)
+                                                                       : S::errorText(style, status);
+    if (text) {
         YBProgressShow::defaultProgress().showTextHideAfterDelayTime(*text, ProgressHUD::kModeText, true,
                                                                      YBProgressShow::kNoticeSeconds);
     }
+}
+
+// As when the tree cannot be reloaded: what the tree holds of the folder
+// stays on show, offline.
+bool CloudManagerRequest::isUnansweredListingOfCachedFolder(const std::string& style, int status) const {
+    if (status != kNoReply || (style != S::kFoldStruct && style != S::kGetMoreFoldStruct) || !postDic_) return false;
+    const DictRef posted = postDic_->get(kParameterKey).dict();
+    const auto path = posted ? store_.getAbsolutePathByFoldID(CloudFileModel::textOf(posted->get("catalogID")))
+                             : std::nullopt;
+    const auto folder = path ? store_.getFoldModelByFoldPath(*path) : nullptr;
+    return folder && !(folder->subFoldArray().empty() && folder->subFileArray().empty());
 }
 
 void CloudManagerRequest::sendSuccessNotification() {

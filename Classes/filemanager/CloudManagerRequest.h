@@ -21,13 +21,18 @@ namespace velora::app {
 // posted, so observers find the tree already changed. The success of
 // RenameFile, DelFile and SignFile carries the posted request as userInfo.
 // Replies are matched by type; a listing reply for another folder belongs to
-// another component and is ignored. A waiting request offered by another
-// user than the one signed in when it comes up is dropped. Main thread.
+// another component and is ignored. A listing that gets no answer for a
+// folder the tree holds entries of says the folder is browsed offline. A
+// waiting request offered by another user than the one signed in when it
+// comes up is dropped. Main thread.
 class CloudManagerRequest {
 public:
     static constexpr const char* kStyleKey = "CloudManager_Key_Request_Style";
     static constexpr const char* kParameterKey = "CloudManager_Key_Request_KeyDataParameter";
     static constexpr int kNoNetwork = -100;
+    // A local failure of the client library, or no reply at all.
+    static constexpr int kNoReply = -1;
+    static constexpr const char* kOfflineBrowsing = "网络故障，现进入离线浏览状态";
 
     static CloudManagerRequest& defaultCloudManger();
     explicit CloudManagerRequest(CloudModelControl& store);
@@ -63,6 +68,7 @@ private:
     bool isForeignReply(const DictRef& reply, int type) const;
     void completeParameters(const std::string& style, Dict& parameters);
     void dealErrorRequestBack(const std::string& style, int status);
+    bool isUnansweredListingOfCachedFolder(const std::string& style, int status) const;
     void sendSuccessNotification();
     static void sendFailNotification(const std::string& style);
 };

@@ -10,16 +10,22 @@ namespace velora::app {
 
 namespace {
 
+// The next page of a folder starts after the items it holds: the uploaded
+// file is taken back out of that count, so the page starts where it would
+// have. The service lists the file somewhere; where it falls in a later
+// page, that page counts it as already held.
 void addToCachedFolderTree(const UploadTask& task) {
     CloudModelControl& tree = CloudModelControl::defaultCloudModelControl();
     const auto folderPath = tree.getAbsolutePathByFoldID(task.parentCatalogID());
-    if (!folderPath) return;
+    const auto folder = folderPath ? tree.getFoldModelByFoldPath(*folderPath) : nullptr;
+    if (!folder) return;
+    const bool known = CloudModelControl::getFileModelInSurfaceOfFoldModel(*folder, task.taskContentID()) != nullptr;
     auto file = std::make_shared<CloudFileModel>();
     file->initWithDic(Dict{{"FileID", task.taskContentID()},
                            {"FilePath", *folderPath + "/" + task.taskContentID()},
                            {"FileSize", format("%ld", static_cast<long>(task.fileSize()))},
                            {"FileWebName", task.contentName()}});
-    tree.createFile(file);
+    if (tree.createFile(file) && !known) folder->setAddBeginStartNum(folder->addBeginStartNum() - 1);
 }
 
 }  // namespace

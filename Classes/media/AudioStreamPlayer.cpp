@@ -72,11 +72,14 @@ std::optional<Url> AudioStreamPlayer::streamAddress(const std::string& text) {
 
 AudioStreamPlayer::AudioStreamPlayer(Url url) : url_(std::move(url)) {}
 
+// The queue's callbacks reach the player by a plain pointer: its thread ends
+// before the player goes.
 AudioStreamPlayer::~AudioStreamPlayer() {
     if (internalThread_.joinable()) {
-        stopUnheard();
+        requestStop();
         internalThread_.join();
     }
+    if (disposedQueue_) disposedQueue_->join();
     std::lock_guard lock(interruptionTargetMutex());
     if (interruptionTarget().expired()) interruptionTarget().reset();
 }
@@ -209,22 +212,6 @@ void AudioStreamPlayer::stop() {
     while (state_ != kStateInitialized) std::this_thread::sleep_for(kStopPoll);
 }
 
-// Being destroyed, the player no longer hears its queue, whose callbacks hold
-// it weakly: the stopped queue's end and the buffers it would hand back are
-// taken here, so that the streaming thread is not left waiting for them.
-void AudioStreamPlayer::stopUnheard() {
-    if (requestStop()) {
-        Lock lock(lock_);
-        if (state_ == kStateStopping) setState(kStateStopped);
-    }
-    {
-        std::lock_guard bufferLock(queueBuffersMutex_);
-        inuse_ = {};
-        buffersUsed_ = 0;
-    }
-    queueBufferReadyCondition_.notify_all();
-}
-
 bool AudioStreamPlayer::requestStop() {
     Lock lock(lock_);
     const int state = state_;
@@ -248,6 +235,11 @@ void AudioStreamPlayer::seekToTime(double seconds) {
     Lock lock(lock_);
     requestedSeekTime_ = seconds;
     seekWasRequested_ = true;
+}
+
+bool AudioStreamPlayer::isSeekRequested() {
+    Lock lock(lock_);
+    return seekWasRequested_;
 }
 
 double AudioStreamPlayer::progress() {
@@ -419,7 +411,7 @@ void AudioStreamPlayer::cleanUp() {
     }
     if (audioQueue_) {
         if (audioQueue_->dispose() != kNoErr) failWithErrorCode(16);
-        audioQueue_.reset();
+        disposedQueue_ = std::move(audioQueue_);
     }
     {
         // Wakes nothing now, but leaves the hand-over as it was at the start.
@@ -592,19 +584,16 @@ void AudioStreamPlayer::createQueue() {
     sampleRate_ = asbd_.sampleRate;
     packetDuration_ = sampleRate_ > 0 ? asbd_.framesPerPacket / sampleRate_ : 0;
     numberOfChannels_ = asbd_.channelsPerFrame;
-    const std::weak_ptr<AudioStreamPlayer> weak = weak_from_this();
     std::shared_ptr<AudioQueue> queue;
-    if (AudioQueue::newOutput(asbd_,
-                              [weak](AudioQueue&, AudioQueueBuffer* buffer) {
-                                  if (auto self = weak.lock()) self->handleBufferCompleteForQueue(buffer);
-                              },
-                              queue) != kNoErr) {
+    if (AudioQueue::newOutput(
+            asbd_, [this](AudioQueue&, AudioQueueBuffer* buffer) { handleBufferCompleteForQueue(buffer); }, queue) !=
+        kNoErr) {
         failWithErrorCode(8);
         return;
     }
-    if (queue->addPropertyListener(kAudioQueueProperty_IsRunning, [weak](AudioQueue&, AudioQueuePropertyID) {
-            if (auto self = weak.lock()) self->handlePropertyChangeForQueue();
-        }) != kNoErr) {
+    if (queue->addPropertyListener(kAudioQueueProperty_IsRunning,
+                                   [this](AudioQueue&, AudioQueuePropertyID) { handlePropertyChangeForQueue(); }) !=
+        kNoErr) {
         queue->dispose();
         failWithErrorCode(11);
         return;

@@ -79,6 +79,8 @@ public:
     virtual bool isPlaying() const { return state_ == kStatePlaying; }
     void pause();
     void seekToTime(double seconds);
+    // Whether a seek asked for still waits for the streaming thread's next turn.
+    bool isSeekRequested();
     double progress();
     double duration();
     double calculatedBitRate();
@@ -127,6 +129,8 @@ private:
     Url url_;
     platform::ui::UIBackgroundTaskIdentifier bgTaskId_ = platform::ui::UIBackgroundTaskInvalid;
     std::shared_ptr<platform::media::AudioQueue> audioQueue_;
+    // The queue the clean-up disposed of, whose thread the destructor joins.
+    std::shared_ptr<platform::media::AudioQueue> disposedQueue_;
     std::unique_ptr<platform::media::AudioFileStream> audioFileStream_;
     platform::media::AudioStreamBasicDescription asbd_;
     std::thread internalThread_;
@@ -204,7 +208,6 @@ private:
     // Asks the streaming thread to stop; false when the queue refused (the
     // player has failed).
     bool requestStop();
-    void stopUnheard();
     void handleBufferCompleteForQueue(platform::media::AudioQueueBuffer* buffer);
     void handlePropertyChangeForQueue();
     void handleInterruptionChangeToState(std::uint32_t interruptionState);

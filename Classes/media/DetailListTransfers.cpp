@@ -3,6 +3,7 @@
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/LocalFileName.h"
+#include "Classes/session/content/FreshUploadName.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/DownloaderInfo.h"
 #include "Classes/session/transfers/UploadContentInfo.h"
@@ -39,17 +40,13 @@ void DetailListTransfers::download(const ContentModel& item, const std::string& 
 
 std::optional<std::string> DetailListTransfers::writeUploadCopy(const Bytes& data, const std::string& baseName,
                                                                 int row, const std::string& suffix) {
-    std::string name =
+    const std::string stem =
         format("%@_%@", baseName, Common::sharedManager().getCurrentTime("yyyyMMddHHmmss")) + std::to_string(row);
-    if (!suffix.empty()) name += "." + suffix;
-    const auto path = LocalFileName::pathIn(Paths::documentsDirectory(), name);
-    if (!path) return std::nullopt;
+    const std::string extension = suffix.empty() ? "" : "." + suffix;
+    const std::string documents = Paths::documentsDirectory();
+    const auto path = LocalFileName::pathIn(documents, FreshUploadName::stemFor(stem, extension, {documents}), extension);
     auto& files = FileManager::defaultManager();
-    if (files.fileExists(*path)) {
-        files.removeItem(*path);
-        return std::nullopt;
-    }
-    if (!files.writeAtomically(*path, data)) return std::nullopt;
+    if (!path || files.fileExists(*path) || !files.writeAtomically(*path, data)) return std::nullopt;
     return path;
 }
 

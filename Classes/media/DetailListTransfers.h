@@ -20,8 +20,10 @@ public:
     static std::optional<std::string> downloadTarget(const ContentModel& item, const std::string& folder);
     static void download(const ContentModel& item, const std::string& target, int transferType);
     // The upload copy in Documents, named after `baseName`, the second and
-    // `row`, with `suffix` when there is one; nothing when that name is
-    // taken (the old copy is removed), cannot be made, or the write fails.
+    // `row`, with `suffix` when there is one, and "_1", "_2"... after that
+    // when a copy made in the same second (which a queued task may still be
+    // sending) holds the name. Nothing when no name can be made or the
+    // write fails; no file is ever replaced.
     static std::optional<std::string> writeUploadCopy(const Bytes& data, const std::string& baseName, int row,
                                                       const std::string& suffix);
     static void upload(const std::string& path, const std::string& name, const std::string& catalogID,

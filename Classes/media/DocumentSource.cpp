@@ -1,5 +1,6 @@
 #include "Classes/media/DocumentSource.h"
 
+#include "platform/foundation/Format.h"
 #include "platform/foundation/PercentEscapes.h"
 #include "platform/foundation/TextEncoding.h"
 #include "platform/foundation/Url.h"
@@ -12,11 +13,12 @@ namespace velora::app {
 
 namespace {
 
-std::optional<std::string> readBytes(const std::string& docURL, bool isLocalFile) {
+// The document's first kLargestText bytes at most; `isWhole` when that is all of it.
+std::optional<std::string> readBytes(const std::string& docURL, bool isLocalFile, bool& isWhole) {
     if (!isLocalFile && !DocumentSource::isWebAddress(docURL)) return std::nullopt;
     const auto url = isLocalFile ? std::optional<Url>(Url::fileURLWithPath(docURL)) : Url::parse(docURL);
     if (!url) return std::nullopt;
-    auto data = net::URLContents::dataWithContentsOfURL(*url);
+    auto data = net::URLContents::leadingDataWithContentsOfURL(*url, DocumentSource::kLargestText, isWhole);
     if (!data) return std::nullopt;
     return std::string(data->begin(), data->end());
 }
@@ -33,8 +35,13 @@ bool DocumentSource::isWebAddress(const std::string& docURL) {
 }
 
 std::optional<std::string> DocumentSource::readText(const std::string& docURL, bool isLocalFile) {
-    const auto bytes = readBytes(docURL, isLocalFile);
-    return bytes ? TextEncoding::decodeUnlabelledText(*bytes) : std::nullopt;
+    bool isWhole = true;
+    const auto bytes = readBytes(docURL, isLocalFile, isWhole);
+    if (!bytes) return std::nullopt;
+    if (isWhole) return TextEncoding::decodeUnlabelledText(*bytes);
+    const auto text = TextEncoding::decodeUnlabelledLeadingText(*bytes);
+    if (!text) return std::nullopt;
+    return format(kCutTextNoticeFormat, std::to_string(kLargestText >> 20)) + *text;
 }
 
 std::optional<URLRequest> DocumentSource::loadRequest(const std::string& docURL, bool isLocalFile) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,14 +17,20 @@ namespace velora::app {
 // cannot make the viewer open a local file. Main thread.
 class DocumentSource {
 public:
+    // A longer text would hold the window for seconds while the page is
+    // read and laid out: only its beginning is shown, under a notice.
+    static constexpr std::size_t kLargestText = 2 << 20;
+    static constexpr const char* kCutTextNoticeFormat = "<p>文档较大，这里只显示前 %@ MB。</p>";
+
     DocumentSource() = delete;
 
     // A document counts as text when its path or address holds ".txt" or
     // ".TXT" anywhere (those two forms only).
     static bool isText(const std::string& docURL);
-    // The whole text of the document, or nullopt when it cannot be read or
-    // is valid in none of the encodings tried (UTF-8,
-    // then GB18030 and the rest). A remote text is fetched once.
+    // The text of the document, or nullopt when it cannot be read or is
+    // valid in none of the encodings tried (UTF-8, then GB18030 and the
+    // rest). A remote text is fetched once. Of a document longer than
+    // kLargestText only that much is read, and the notice comes first.
     static std::optional<std::string> readText(const std::string& docURL, bool isLocalFile);
     // What the web view loads: the file's URL, or the address with its
     // blanks and non-ASCII characters escaped; nullopt for an address that

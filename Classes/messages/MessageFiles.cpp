@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "Classes/session/DocumentsStoreNames.h"
 #include "Classes/session/LocalFileName.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
@@ -37,7 +38,9 @@ std::string extensionOf(const std::string& contentType) {
 }  // namespace
 
 std::string MessageFiles::folder(const std::string& descriptorName) {
-    return Paths::documentsDirectory() + "/" + LocalFileName::component(descriptorName);
+    const std::string name = DocumentsStoreNames::isStoreName(descriptorName) ? LocalFileName::digest(descriptorName)
+                                                                              : LocalFileName::component(descriptorName);
+    return Paths::documentsDirectory() + "/" + name;
 }
 
 std::string MessageFiles::partName(const PduPart& part, std::size_t index) {

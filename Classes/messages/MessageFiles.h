@@ -13,8 +13,9 @@ namespace velora::app {
 // Where the MMS parts of a message are kept: one folder under Documents,
 // named after the message's first attachment descriptor, one file per part,
 // named after the part. Both names come from the server, so each is kept to
-// one path component (LocalFileName); the screens find a listed part again
-// with place(). Stateless; any thread.
+// one path component (LocalFileName), and a folder named like one of the
+// program's stores in Documents takes the MD5 hex of its name instead; the
+// screens find a listed part again with place(). Stateless; any thread.
 class MessageFiles {
 public:
     struct Placement {

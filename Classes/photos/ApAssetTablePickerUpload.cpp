@@ -153,7 +153,7 @@ std::shared_ptr<UploadInfo> ApAssetTablePicker::requestFor(const std::string& ad
             if (record.contentID == contentID) filePath = record.picDocumentPath.value_or("");
         }
         contentName = filePath.substr(filePath.rfind('/') + 1);
-        ConsoleLog::write("fileName ===== " + contentName);
+        ConsoleLog::debug("fileName ===== " + contentName);
     } else {
         contentName = fileName(index, extension);
         filePath = SyncFolders::fileIn(SyncFolders::photoFolder(), contentName).value_or("");

@@ -121,6 +121,7 @@ void CloudViewController::viewDidDisappear(bool animated) {
 
 void CloudViewController::dismissPopovers(bool animatedTransfer) {
     if (upDownloadPopover_) upDownloadPopover_->dismissPopoverAnimated(animatedTransfer);
+    if (popover_) popover_->dismissPopoverAnimated(true);
 }
 
 void CloudViewController::helaoban() {
@@ -140,7 +141,9 @@ void CloudViewController::getPicRequest() {
     noNetView_->setHidden(true);
     FirstWindow::takeTouches(false);
     const auto number = Config::getInstance().strMobileNumber();
-    const auto catalog = app.syncCatalogID();
+    // The photo catalog, where this screen's uploads, the collages and the
+    // backup go: the sync catalog would never show them.
+    const auto catalog = app.photoCatalogID();
     contentReqst_->getCloudImage(Dict::make({{"MSISDN", number ? Value(*number) : Value()},
                                              {"isSumnum", "1"},
                                              {"contentType", "1"},

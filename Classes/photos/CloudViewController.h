@@ -11,7 +11,7 @@
 
 namespace velora::app {
 
-// The cloud photo screen: every photo of the user's sync catalog in the
+// The cloud photo screen: every photo of the user's photo catalog in the
 // grid, from one list request or, within kKeptListSeconds of the last
 // opening, from the list the session kept. Without a network it keeps what
 // it shows under a warning bar; select mode downloads the chosen photos
@@ -23,7 +23,7 @@ namespace velora::app {
 // finished download names a missing file.
 //
 // The upload button opens the album picker, uploading into the photo
-// catalog. Make it with std::make_shared. Main thread.
+// catalog that the grid lists. Make it with std::make_shared. Main thread.
 class CloudViewController : public CloudThumbsViewController {
 public:
     static constexpr const char* kTitle = "云端照片";

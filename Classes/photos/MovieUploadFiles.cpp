@@ -23,14 +23,25 @@ std::string MovieUploadFiles::freeName() {
     return name;
 }
 
-void MovieUploadFiles::writeThumbnail(const Url& movie, const std::string& path) {
+std::optional<Image> MovieUploadFiles::frameAtOneSecond(const Url& movie) {
     media::AssetImageGenerator generator(std::make_shared<media::URLAsset>(movie, false));
     generator.setAppliesPreferredTrackTransform(true);
-    const auto frame = generator.copyCGImageAtTime(media::CMTimeMake(10, 10), nullptr, nullptr);
-    if (!frame) return;
-    const auto thumbnail = ImageHelper::imageFitInSize(frame, kThumbnailSize);
-    const auto png = thumbnail ? graphics::PngCodec::encode(*thumbnail) : std::nullopt;
+    return generator.copyCGImageAtTime(media::CMTimeMake(10, 10), nullptr, nullptr);
+}
+
+void MovieUploadFiles::writePng(const std::optional<Image>& picture, const std::string& path) {
+    const auto png = picture ? graphics::PngCodec::encode(*picture) : std::nullopt;
     if (png) FileManager::defaultManager().writeAtomically(path, *png);
+}
+
+void MovieUploadFiles::writeThumbnail(const Url& movie, const std::string& path) {
+    const auto frame = frameAtOneSecond(movie);
+    if (frame) writePng(ImageHelper::imageFitInSize(frame, kThumbnailSize), path);
+}
+
+void MovieUploadFiles::writeFilledThumbnail(const Url& movie, const std::string& path, CGSize box) {
+    const auto frame = frameAtOneSecond(movie);
+    if (frame) writePng(ImageHelper::imageFillSize(frame, box), path);
 }
 
 }  // namespace velora::app

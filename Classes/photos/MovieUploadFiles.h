@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "Classes/Namespace.h"
 #include "platform/foundation/Url.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
 
 namespace velora::app {
 
@@ -26,6 +28,13 @@ public:
     // The frame at one second, scaled down (never up) into 88 x 88 and
     // centred, as PNG; a movie without that frame gets no thumbnail.
     static void writeThumbnail(const Url& movie, const std::string& path);
+    // The frame at one second scaled to cover the box, centred and cropped
+    // to it, as PNG; a movie without that frame gets no thumbnail.
+    static void writeFilledThumbnail(const Url& movie, const std::string& path, CGSize box);
+
+private:
+    static std::optional<Image> frameAtOneSecond(const Url& movie);
+    static void writePng(const std::optional<Image>& picture, const std::string& path);
 };
 
 }  // namespace velora::app

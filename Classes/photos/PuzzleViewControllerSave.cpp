@@ -1,5 +1,5 @@
 // The save and share panel of the collage editor.
-#include "Classes/photos/FreshUploadName.h"
+#include "Classes/session/content/FreshUploadName.h"
 #include "Classes/photos/PuzzleViewController.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"
@@ -197,7 +197,7 @@ void PuzzleViewController::uploadFilePng() {
                                                         if (!editor) return;
                                                         // With the task's type: the server held the file, and the
                                                         // single-finished notice has gone before.
-                                                        if (note.sender) editor->uploadFinished();
+                                                        if (note.sender) return editor->uploadFinished();
                                                         editor->UPloadTaskFinished();
                                                     });
     showAlert_ = false;

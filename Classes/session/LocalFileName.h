@@ -22,6 +22,8 @@ public:
     static bool isComponent(std::string_view text);
     // The text when it is a component, else its MD5 hex.
     static std::string component(std::string_view text);
+    // The MD5 hex of the text: the same on every call.
+    static std::string digest(std::string_view text);
     // The path in `folder` of the file named by the text followed by
     // `suffix` ("%@.out" is the text and ".out"); the text stands as its MD5
     // hex when the whole name would not be a component. Nothing without a
@@ -41,7 +43,6 @@ public:
                                                   std::string_view contentID);
 
 private:
-    static std::string digest(std::string_view text);
     static std::string withUnsafeBytesReplaced(std::string_view text);
     static std::string cutAtCharacter(std::string_view text, std::size_t most);
 };

@@ -1,5 +1,7 @@
 #include "Classes/shell/LoginForMessageView.h"
 
+#include <utility>
+
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
@@ -109,9 +111,15 @@ void LoginForMessageView::buildButtons() {
     addSubview(back);
 }
 
-void LoginForMessageView::textFieldDidBeginEditing(UITextField&) { moveTo(kEditingCentre); }
+void LoginForMessageView::textFieldDidBeginEditing(UITextField&) {
+    if (!restingCentre_) restingCentre_ = center();
+    moveTo({restingCentre_->x, restingCentre_->y - kEditingLift});
+}
 
-void LoginForMessageView::keyBoardDone() { moveTo(kRestingCentre); }
+void LoginForMessageView::keyBoardDone() {
+    if (!restingCentre_) return;
+    moveTo(*std::exchange(restingCentre_, std::nullopt));
+}
 
 void LoginForMessageView::moveTo(CGPoint centre) {
     UIView::beginAnimations(kMoveAnimation);

@@ -19,9 +19,9 @@ namespace velora::app {
 // asks for a password with its 59-second resend countdown, the sign-in
 // button and the transparent return area over the background's label. It
 // tests what is typed before it asks its delegate (not owned) for anything.
-// It moves up while a field is edited and back when the keyboard hides; it
-// observes the keyboard for its whole life. The countdown timer holds the
-// form weakly and stops with it. Main thread.
+// It moves up while a field is edited and back to where it stood when the
+// keyboard hides; it observes the keyboard for its whole life. The countdown
+// timer holds the form weakly and stops with it. Main thread.
 class LoginForMessageView : public UIView, public UITextFieldDelegate {
 public:
     static constexpr const char* kGetCodeTitle = "获取动态密码";
@@ -42,8 +42,9 @@ public:
     static constexpr CGRect kGetCodeFrame{{739, 364}, {126, 42}};
     static constexpr CGRect kSignInFrame{{568, 435}, {300, 50}};
     static constexpr CGRect kReturnFrame{{525, 220}, {200, 45}};
-    static constexpr CGPoint kEditingCentre{512, 280};
-    static constexpr CGPoint kRestingCentre{512, 384};
+    // How far the form rises while a field is edited: from a centre of 384
+    // in a full screen to 280.
+    static constexpr CGFloat kEditingLift = 104;
     static constexpr double kMoveDuration = 0.25;
 
     // Builds the form and starts observing the keyboard.
@@ -78,6 +79,9 @@ private:
     std::weak_ptr<UINavigationController> navigationController_;
     std::shared_ptr<UITextField> loginTextField_;
     std::shared_ptr<UITextField> messageCodeTextf_;
+    // Where the form stood before a field's editing raised it; none while
+    // it rests.
+    std::optional<CGPoint> restingCentre_;
 
     void observeKeyboard();
     void buildBackground();

@@ -12,11 +12,7 @@
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
-#include "platform/ui/UIColor.h"
-#include "platform/ui/UIFont.h"
 #include "platform/ui/UIImage.h"
-#include "platform/ui/UIImageView.h"
-#include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIPopoverController.h"
 #include "platform/ui/UITableViewCell.h"
@@ -32,14 +28,6 @@ std::shared_ptr<RootViewController>& sharedMasterList() {
     return *masterList;
 }
 
-constexpr const char* kRowLine = "roottableline";
-constexpr const char* kRowHighlighted = "cellSelected";
-constexpr const char* kRowSelected = "selectCellBg";
-constexpr CGRect kCellButtonFrame{{0, 0}, {RootViewController::kColumnWidth, RootViewController::kRowHeight}};
-constexpr CGRect kCellImageFrame{{20, 4}, {40, 40}};
-// To the cell's right edge, which cuts whatever lies beyond.
-constexpr CGRect kCellTitleFrame{{70, 7}, {RootViewController::kColumnWidth - 70, 30}};
-constexpr CGFloat kCellTitleFontSize = 22;
 constexpr int kVideoRow = 2;
 constexpr int kUploadChoiceRow = 8;
 constexpr int kSettingsRow = 11;
@@ -112,44 +100,31 @@ std::optional<CGFloat> RootViewController::tableViewHeightForRowAtIndexPath(UITa
     return kRowHeight;
 }
 
-// Every row fits into the table, so each keeps the cell made for it.
+// A bounce moves rows out of the list and back, and the table hands their
+// cells back last in first out: a cell is bound to its row each time.
 std::shared_ptr<UITableViewCell> RootViewController::tableViewCellForRowAtIndexPath(UITableView& table,
                                                                                     const NSIndexPath& indexPath) {
-    if (auto cell = table.dequeueReusableCellWithIdentifier(kCellIdentifier)) return cell;
+    auto cell = std::dynamic_pointer_cast<MasterListCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier));
+    if (!cell) cell = makeCell();
     const auto row = static_cast<std::size_t>(indexPath.row());
-    auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, kCellIdentifier);
-    cell->setAccessoryType(UITableViewCellAccessoryType::None);
+    const int tag = static_cast<int>(row) + kRowTagBase;
+    cell->showRow(tag, rowImageItems_.at(row), rowTitleItems_.at(row), tag == selectIndex_);
+    if (badge_) {
+        if (row == kTransferRow) badge_->attachToCell(*cell);
+        else badge_->leaveCell(*cell);
+    }
+    return cell;
+}
 
-    auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    button->setFrame(kCellButtonFrame);
-    button->setBackgroundColor(UIColor::clearColor());
-    button->setTag(static_cast<int>(row) + kRowTagBase);
-    button->setBackgroundImage(UIImage::imageNamed(kRowLine), UIControlStateNormal);
-    button->setBackgroundImage(UIImage::imageNamed(kRowHighlighted), UIControlStateHighlighted);
+std::shared_ptr<MasterListCell> RootViewController::makeCell() {
+    auto cell = std::make_shared<MasterListCell>(kCellIdentifier);
     std::weak_ptr<RootViewController> weak = self();
-    button->addTarget(
+    cell->button()->addTarget(
         weak,
         [weak](UIControl& sender) {
             if (auto masterList = weak.lock()) masterList->changeImageStatusView(static_cast<UIButton&>(sender));
         },
         UIControlEventTouchDown);
-    cell->contentView()->addSubview(button);
-
-    auto image = std::make_shared<UIImageView>(kCellImageFrame);
-    image->setImage(UIImage::imageNamed(rowImageItems_.at(row)));
-    image->setContentMode(UIViewContentMode::Center);
-    cell->contentView()->addSubview(image);
-
-    auto title = std::make_shared<UILabel>(kCellTitleFrame);
-    title->setBackgroundColor(UIColor::clearColor());
-    title->setTextColor(UIColor::whiteColor());
-    title->setFont(UIFont::systemFontOfSize(kCellTitleFontSize));
-    title->setTextAlignment(UITextAlignment::Left);
-    title->setText(rowTitleItems_.at(row));
-    cell->contentView()->addSubview(title);
-
-    cell->setBackgroundView(std::make_shared<UIImageView>(UIImage::imageNamed(kRowLine)));
-    if (row == kTransferRow && badge_) badge_->attachToCell(*cell);
     return cell;
 }
 
@@ -159,10 +134,10 @@ void RootViewController::changeImageStatusView(UIButton& button) {
     session.setIsButtonSelectedFlag(true);
     after(kTapPauseSeconds, &RootViewController::setButtonOpen);
 
-    button.setBackgroundImage(UIImage::imageNamed(kRowSelected), UIControlStateNormal);
+    button.setBackgroundImage(UIImage::imageNamed(MasterListCell::kSelectedImage), UIControlStateNormal);
     if (selectIndex_ != button.tag() && selectIndex_ != -1 && tableView_) {
         if (auto previous = std::dynamic_pointer_cast<UIButton>(tableView_->viewWithTag(selectIndex_))) {
-            previous->setBackgroundImage(UIImage::imageNamed(kRowLine), UIControlStateNormal);
+            previous->setBackgroundImage(UIImage::imageNamed(MasterListCell::kLineImage), UIControlStateNormal);
         }
     }
     selectIndex_ = button.tag();

@@ -10,6 +10,7 @@
 #include "Classes/session/ReplyRegistration.h"
 #include "Classes/session/signin/LoginRequestDelegate.h"
 #include "Classes/session/signin/SignOutRequest.h"
+#include "Classes/shell/MasterListCell.h"
 #include "Classes/shell/StatisticsSending.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/NSIndexPath.h"
@@ -60,8 +61,8 @@ public:
     static constexpr int kRowCount = 12;
     static constexpr int kRowTagBase = 200;
     static constexpr int kTransferRow = 10;
-    static constexpr CGFloat kRowHeight = 48;
-    static constexpr CGFloat kColumnWidth = 207;
+    static constexpr CGFloat kRowHeight = MasterListCell::kHeight;
+    static constexpr CGFloat kColumnWidth = MasterListCell::kWidth;
     static constexpr const char* kCellIdentifier = "CellIdentifier";
     static constexpr const char* kRootViewPopViewNotification = "RootViewPopViewNotification";
     static constexpr const char* kOfflineBrowsing = "网络故障，现进入离线浏览状态";
@@ -240,6 +241,7 @@ private:
     AppContextManagement& app() const;
     void after(double seconds, void (RootViewController::*step)());
     void setButtonOpen();
+    std::shared_ptr<MasterListCell> makeCell();
     void observeNotifications();
     std::shared_ptr<MasterListUploads> makeUploads();
     void pressTransferRow();

@@ -33,6 +33,8 @@ void TransferBadge::observeCounts() {
 }
 
 void TransferBadge::attachToCell(UITableViewCell& cell) {
+    const std::string shown = countImage_ && !countImage_->isHidden() ? countLabel_->text() : "0";
+    if (countImage_) countImage_->removeFromSuperview();
     countImage_ = std::make_shared<UIImageView>(CGRect{{160, 0}, {45, 30}});
     countImage_->setImage(UIImage::imageNamed(kImageName));
     countImage_->setHidden(true);
@@ -43,6 +45,11 @@ void TransferBadge::attachToCell(UITableViewCell& cell) {
     countLabel_->setBackgroundColor(UIColor::clearColor());
     countImage_->addSubview(countLabel_);
     cell.addSubview(countImage_);
+    show(shown);
+}
+
+void TransferBadge::leaveCell(UITableViewCell& cell) {
+    if (countImage_ && countImage_->superview().get() == &cell) countImage_->removeFromSuperview();
 }
 
 void TransferBadge::setUpDownloaderBadge() {

@@ -33,9 +33,12 @@ public:
     TransferBadge(const TransferBadge&) = delete;
     TransferBadge& operator=(const TransferBadge&) = delete;
 
-    // A new hidden badge on the cell, in place of the one before (the list
-    // asks for the transfer row's cell again at each reload).
+    // A new badge on the cell, in place of the one before (the list asks
+    // for the transfer row's cell again at each reload), showing what that
+    // one showed: hidden at first.
     void attachToCell(UITableViewCell& cell);
+    // Takes the badge off a cell that now shows another row.
+    void leaveCell(UITableViewCell& cell);
 
     // Any thread: the count is taken and shown on the main thread later.
     void setUpDownloaderBadge();

@@ -47,7 +47,6 @@ constexpr CGRect kRememberLabelFrame{{617, 475}, {140, 30}};
 constexpr CGRect kTipFrame{{571, 282}, {180, 30}};
 constexpr CGRect kRecoveryFrame{{750, 475}, {140, 40}};
 constexpr CGRect kSignInFrame{{574, 419}, {140, 42}};
-constexpr CGRect kSmsSignInFrame{{738, 220}, {147, 45}};
 constexpr CGRect kRegisterFrame{{733, 419}, {140, 42}};
 constexpr CGRect kNarrowSheetFrame{{380, 120}, {320, 460}};
 constexpr CGRect kButtonLabelFrame{{0, 0}, {140, 40}};

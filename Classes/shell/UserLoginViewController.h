@@ -39,6 +39,8 @@ public:
     static constexpr double kFormMoveDuration = 0.25;
     // How far the form rises while a field is edited, above the keyboard.
     static constexpr CGFloat kFormRaise = 104;
+    // The SMS sign-in's button: no title, over the background picture's words.
+    static constexpr CGRect kSmsSignInFrame{{738, 220}, {147, 45}};
     static constexpr const char* kRadioOff = "inputRadio.png";
     static constexpr const char* kRadioOn = "inputRadionOn.png";
     static constexpr const char* kLoadingText = "加载中...";

@@ -153,6 +153,12 @@ bool nameTemporaryFile(int fd, const fs::path& target, std::string& name) {
     return false;
 }
 
+// Gives the written file its name: over a file that is there, or, since a
+// link fails where one is, only where there is none.
+bool publishTemporaryFile(const std::string& temporary, const std::string& path, bool replace) {
+    return (replace ? ::rename(temporary.c_str(), path.c_str()) : ::link(temporary.c_str(), path.c_str())) == 0;
+}
+
 // Makes `path` a folder for the user alone, when it is missing.
 bool makeFolder(const fs::path& path) {
     if (::mkdir(path.c_str(), kFolderMode) == 0) return ::chmod(path.c_str(), kFolderMode) == 0;
@@ -302,6 +308,26 @@ std::optional<Bytes> FileManager::contentsAtPath(const std::string& path, ErrorR
     return data;
 }
 
+std::optional<Bytes> FileManager::contentsOfRegularFile(const std::string& path, std::uint64_t maxLength,
+                                                        ErrorRef* error) const {
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info;
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
+        fail(error, errno, path);
+        return std::nullopt;
+    }
+    const int refusal = !S_ISREG(info.st_mode)                                ? EINVAL
+                        : static_cast<std::uint64_t>(info.st_size) > maxLength ? EFBIG
+                                                                               : 0;
+    if (refusal) {
+        fail(error, refusal, path);
+        return std::nullopt;
+    }
+    auto data = readAt(fd.get(), 0, static_cast<std::size_t>(info.st_size));
+    if (!data) fail(error, errno, path);
+    return data;
+}
+
 std::optional<Bytes> FileManager::contentsAtPath(const std::string& path, std::uint64_t offset, std::size_t length,
                                                  ErrorRef* error) const {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -314,14 +340,19 @@ std::optional<Bytes> FileManager::contentsAtPath(const std::string& path, std::u
 bool FileManager::writeAtomically(const std::string& path, const Bytes& data, ErrorRef* error) const {
     struct stat existing;
     mode_t mode = ::stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : kPrivateFileMode;
-    return writeAtomically(path, data, mode, error);
+    return writeAtomically(path, data, mode, true, error);
 }
 
 bool FileManager::writePrivately(const std::string& path, const Bytes& data, ErrorRef* error) const {
-    return writeAtomically(path, data, kPrivateFileMode, error);
+    return writeAtomically(path, data, kPrivateFileMode, true, error);
 }
 
-bool FileManager::writeAtomically(const std::string& path, const Bytes& data, mode_t mode, ErrorRef* error) const {
+bool FileManager::createPrivately(const std::string& path, const Bytes& data, ErrorRef* error) const {
+    return writeAtomically(path, data, kPrivateFileMode, false, error);
+}
+
+bool FileManager::writeAtomically(const std::string& path, const Bytes& data, mode_t mode, bool replace,
+                                  ErrorRef* error) const {
     const fs::path target(path);
     std::string temporary;
     Descriptor fd(openTemporaryFile(target, temporary));
@@ -329,12 +360,14 @@ bool FileManager::writeAtomically(const std::string& path, const Bytes& data, mo
 
     bool written = writeTemporaryFile(fd.get(), data, mode) &&
                    (!temporary.empty() || nameTemporaryFile(fd.get(), target, temporary)) && fd.close() &&
-                   ::rename(temporary.c_str(), path.c_str()) == 0;
+                   publishTemporaryFile(temporary, path, replace);
     if (!written) {
         int code = errno;
         if (!temporary.empty()) ::unlink(temporary.c_str());
         return fail(error, code, path);
     }
+    // A link leaves the temporary name behind.
+    if (!replace) ::unlink(temporary.c_str());
     syncFolder(folderOf(target));
     return true;
 }

@@ -64,6 +64,12 @@ public:
     // Up to `length` bytes from `offset`; fewer at the end of the file.
     std::optional<Bytes> contentsAtPath(const std::string& path, std::uint64_t offset, std::size_t length,
                                         ErrorRef* error = nullptr) const;
+    // The whole of a regular file of at most `maxLength` bytes, for files a
+    // document names: a link at the end of the path is not followed (ELOOP),
+    // anything but a regular file (a FIFO, a device) fails with EINVAL
+    // without waiting on it, a longer file with EFBIG without being read.
+    std::optional<Bytes> contentsOfRegularFile(const std::string& path, std::uint64_t maxLength,
+                                               ErrorRef* error = nullptr) const;
     // Writes a temporary file in the same folder, flushes it to storage and
     // renames it over `path`, so readers see the old content or the new one,
     // never a part. A replaced file keeps its permissions; a new one is 0600.
@@ -77,6 +83,10 @@ public:
     // As writeAtomically, but only the owner may read or write the file
     // afterwards, whatever its permissions were: for secrets.
     bool writePrivately(const std::string& path, const Bytes& data, ErrorRef* error = nullptr) const;
+    // As writePrivately, but never over a file that is there (EEXIST): of
+    // two writers racing to make the file, one wins and the other can read
+    // the winner's whole file.
+    bool createPrivately(const std::string& path, const Bytes& data, ErrorRef* error = nullptr) const;
     // Removes the temporary files an interrupted atomic write of `path` left
     // behind. Only for a path no other process writes at the same time.
     void removeTemporaryFiles(const std::string& path) const;
@@ -100,7 +110,8 @@ public:
 private:
     void enumerate(const std::string& root, const std::string& relative, std::vector<EnumeratedItem>& items) const;
     bool copyThenRemove(const std::string& from, const std::string& to, ErrorRef* error) const;
-    bool writeAtomically(const std::string& path, const Bytes& data, mode_t mode, ErrorRef* error) const;
+    bool writeAtomically(const std::string& path, const Bytes& data, mode_t mode, bool replace,
+                         ErrorRef* error) const;
 };
 
 }  // namespace velora::platform

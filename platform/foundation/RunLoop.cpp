@@ -238,6 +238,7 @@ void RunLoop::waitForEvents(const std::string& mode, Duration limit) {
     waiting_ = true;
     {
         std::lock_guard lock(mutex_);
+        if (waitingMode_ != mode) waitingMode_ = mode;
         readiness = &readinessFor(mode);
         for (const auto& task : tasks_) {
             if (inMode(task.modes, mode)) wait = Duration::zero();
@@ -298,6 +299,24 @@ void RunLoop::serveReady(const std::string& mode, const EpollSet::Ready& ready) 
         }
         callback(revents);
     }
+}
+
+bool RunLoop::hasWorkReady(const std::string& mode) {
+    std::lock_guard lock(mutex_);
+    return hasWorkReadyLocked(mode);
+}
+
+bool RunLoop::isIdle() {
+    std::lock_guard lock(mutex_);
+    return waiting_ && !hasWorkReadyLocked(waitingMode_);
+}
+
+bool RunLoop::hasWorkReadyLocked(const std::string& mode) {
+    for (const auto& task : tasks_) {
+        if (inMode(task.modes, mode)) return true;
+    }
+    auto next = timers_.nextFireTime([&](const Modes& modes) { return inMode(modes, mode); });
+    return next && *next <= Clock::current().now();
 }
 
 bool RunLoop::runOnce(const std::string& mode, Duration limit) {

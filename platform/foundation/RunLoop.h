@@ -76,6 +76,13 @@ public:
     bool runUntil(const std::function<bool()>& predicate, Duration timeout,
                   const std::string& mode = kDefaultMode);
 
+    // Whether a posted task or a timer come due waits for the loop in `mode`.
+    // Any thread may ask; tests use it to let the loops settle.
+    bool hasWorkReady(const std::string& mode = kDefaultMode);
+    // Whether the loop waits for events with no work ready in the mode it
+    // waits in: what it does next comes from another thread or a descriptor.
+    bool isIdle();
+
     const std::string& currentMode() const { return currentMode_; }
     void wakeUp();
 
@@ -113,6 +120,8 @@ private:
     // Set from before the loop looks at its work until its wait returns: only
     // then does work added under the mutex need the wake-up descriptor.
     std::atomic<bool> waiting_{false};
+    // The mode of the latest wait, under mutex_.
+    std::string waitingMode_;
     std::string currentMode_;
     Duration spinWindow_ = Duration::zero();
     bool lastWaitWasShort_ = false;
@@ -120,6 +129,7 @@ private:
     void wakeUpIfWaiting();
     TimerRef schedule(TimePoint firstFire, std::shared_ptr<Timer> timer, Modes modes);
     bool inMode(const Modes& modes, const std::string& mode);
+    bool hasWorkReadyLocked(const std::string& mode);
     bool runReadyTasks(const std::string& mode);
     bool fireDueTimers(const std::string& mode);
     void waitForEvents(const std::string& mode, Duration limit);

@@ -15,6 +15,11 @@ namespace velora::platform {
 
 namespace {
 
+std::string_view withoutUtf8ByteOrderMark(std::string_view bytes) {
+    constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+    return bytes.starts_with(kUtf8ByteOrderMark) ? bytes.substr(kUtf8ByteOrderMark.size()) : bytes;
+}
+
 struct ConverterCloser {
     void operator()(UConverter* converter) const { ucnv_close(converter); }
 };
@@ -202,12 +207,22 @@ std::optional<std::string> TextEncoding::decodeDetectingCharset(std::string_view
 }
 
 std::optional<std::string> TextEncoding::decodeUnlabelledText(std::string_view bytes) {
-    constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-    const bool marked = bytes.starts_with(kUtf8ByteOrderMark);
-    if (auto text = decode(bytes.substr(marked ? kUtf8ByteOrderMark.size() : 0), kUtf8)) return text;
+    if (auto text = decode(withoutUtf8ByteOrderMark(bytes), kUtf8)) return text;
     if (auto text = decode(bytes, kGb18030)) return text;
     if (auto text = decodeDetectingCharset(bytes)) return text;
     return decode(bytes, kGbk);
+}
+
+std::optional<std::string> TextEncoding::decodeUnlabelledLeadingText(std::string_view bytes) {
+    // The longest character of either encoding is four bytes.
+    constexpr std::size_t kLongestCut = 3;
+    for (const char* charset : {kUtf8, kGb18030}) {
+        for (std::size_t cut = 0; cut <= kLongestCut && cut < bytes.size(); ++cut) {
+            const std::string_view kept = bytes.substr(0, bytes.size() - cut);
+            if (auto text = decode(charset == kUtf8 ? withoutUtf8ByteOrderMark(kept) : kept, charset)) return text;
+        }
+    }
+    return decodeUnlabelledText(bytes);
 }
 
 std::string TextEncoding::fromLatin1(std::string_view bytes) {

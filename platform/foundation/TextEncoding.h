@@ -51,6 +51,10 @@ public:
     // fits, else GB18030, else the detected charset, else GBK. The detector
     // alone takes short GB18030 text for UTF-16.
     static std::optional<std::string> decodeUnlabelledText(std::string_view bytes);
+    // The first bytes of such text, cut after any byte: read as
+    // decodeUnlabelledText reads them, but a UTF-8 or GB18030 character that
+    // the cut split at the end is left out rather than misread.
+    static std::optional<std::string> decodeUnlabelledLeadingText(std::string_view bytes);
 
     // Every byte becomes the character of the same number (ISO Latin-1 never fails).
     static std::string fromLatin1(std::string_view bytes);

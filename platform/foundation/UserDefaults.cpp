@@ -1,12 +1,29 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include <cstdio>
 #include <filesystem>
 
+#include "platform/foundation/ConsoleLog.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 
 namespace velora::platform {
+
+namespace {
+
+constexpr const char* kDamagedSuffix = ".damaged";
+constexpr const char* kDamagedSettings =
+    "The settings file %@ is damaged: it is kept as %@ and the settings start empty.";
+
+// A file that is there but holds no dictionary; a missing or unreadable one is not damaged.
+bool isDamaged(const Value& stored, const ErrorRef& readError) {
+    if (readError) return readError->domain() == PropertyList::kErrorDomain;
+    return !stored.dict();
+}
+
+}  // namespace
 
 UserDefaults& UserDefaults::standardUserDefaults() {
     static UserDefaults defaults(standardPath());
@@ -29,9 +46,17 @@ void UserDefaults::open(std::string path) {
 
 void UserDefaults::load() {
     FileManager::defaultManager().removeTemporaryFiles(path_);
-    DictRef stored = PropertyList::readFromFile(path_).dict();
-    values_ = stored ? stored : Dict::make();
+    ErrorRef readError;
+    const Value stored = PropertyList::readFromFile(path_, &readError);
+    values_ = stored.dict() ? stored.dict() : Dict::make();
     unsaved_ = false;
+    if (isDamaged(stored, readError)) setAsideDamagedFile();
+}
+
+// Kept beside the store, so that the next write does not destroy what the user had set.
+void UserDefaults::setAsideDamagedFile() const {
+    const std::string aside = path_ + kDamagedSuffix;
+    if (std::rename(path_.c_str(), aside.c_str()) == 0) ConsoleLog::write(format(kDamagedSettings, path_, aside));
 }
 
 bool UserDefaults::save() {

@@ -15,7 +15,9 @@ namespace velora::platform {
 // so a crash never loses or damages what was set before it; synchronize()
 // retries a write that failed. The file is for the user alone (0600); the
 // temporary files of writes a crash interrupted go when the store opens. A
-// missing or damaged file reads as empty.
+// missing file reads as empty; so does a damaged one, which is first set
+// aside as "<file>.damaged" (replacing an earlier one), saying so on the
+// console (ConsoleLog).
 // Values go in and come out as deep copies, so no holder shares a container
 // with the store. Thread-safe.
 class UserDefaults {
@@ -63,6 +65,7 @@ private:
     void open(std::string path);
     // Called with the lock held.
     void load();
+    void setAsideDamagedFile() const;
     bool save();
 
     mutable std::mutex mutex_;

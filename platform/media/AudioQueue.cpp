@@ -76,6 +76,14 @@ AudioQueue::AudioQueue(const AudioStreamBasicDescription& format, OutputCallback
 
 AudioQueue::~AudioQueue() {
     if (!disposed_) dispose();
+    // No callback runs once nothing holds the queue; but this may be its
+    // thread, ending the task that held it last.
+    if (!thread_.joinable()) return;
+    if (std::this_thread::get_id() == thread_.get_id()) {
+        thread_.detach();
+    } else {
+        thread_.join();
+    }
 }
 
 void AudioQueue::startThread() {
@@ -248,13 +256,17 @@ OSStatus AudioQueue::dispose() {
     }
     lock.unlock();
     loop->stop();
-    // A running callback may wait for a lock our caller holds: do not wait for it.
-    if (onQueueThread || callbackRunning) {
+    // A running callback may wait for a lock our caller holds: join() waits for it.
+    if (onQueueThread) {
         thread_.detach();
-    } else {
+    } else if (!callbackRunning) {
         thread_.join();
     }
     return kNoErr;
+}
+
+void AudioQueue::join() {
+    if (thread_.joinable() && std::this_thread::get_id() != thread_.get_id()) thread_.join();
 }
 
 OSStatus AudioQueue::getCurrentTime(AudioTimeStamp& outTime) {

@@ -31,9 +31,9 @@ namespace velora::platform::media {
 // listeners run on the queue's own thread, one at a time, and may call the
 // queue (a buffer may be enqueued again from the output callback). dispose()
 // ends the thread: no callback begins after it returns, though one already
-// running (it may wait for a lock its caller holds) can still finish, so a
-// callback should reach its client through a weak reference. A queue that
-// is not disposed lives on with its thread.
+// running (it may wait for a lock its caller holds) can still finish; join()
+// then waits for it, so that a client its callbacks reach may go. A queue
+// that is not disposed lives on with its thread.
 class AudioQueue : public std::enable_shared_from_this<AudioQueue> {
 public:
     using OutputCallback = std::function<void(AudioQueue& queue, AudioQueueBuffer* buffer)>;
@@ -59,6 +59,10 @@ public:
     // Plays out what the decoder holds once the buffers enqueued so far are done.
     OSStatus flush();
     OSStatus dispose();
+    // After dispose(): returns once the queue's thread has ended, a callback
+    // that was running included. Not from a callback, and not holding a lock
+    // a callback takes.
+    void join();
     // kAudioQueueStatus_Stopped while the queue does not run.
     OSStatus getCurrentTime(AudioTimeStamp& outTime);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/PlatformTitles.h"
 #include "platform/ui/UIScreen.h"
 
 namespace velora::platform::media {
@@ -71,9 +72,9 @@ std::shared_ptr<UIView> MPMoviePlayerViewController::makeBar(CGFloat width) {
     auto bar = std::make_shared<UIView>(CGRect{{0, 0}, {width, kControlBarHeight}});
     bar->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
     bar->setBackgroundColor(UIColor::colorWithWhite(0, 0.6));
-    doneButton_ = barButton({{kGap, 7}, {kButtonWidth, 30}}, kDoneButtonTitle);
+    doneButton_ = barButton({{kGap, 7}, {kButtonWidth, 30}}, platformTitle(PlatformTitle::Done));
     doneButton_->addTarget(weak_from_this(), [this](UIControl&) { moviePlayer_->stop(); });
-    playPauseButton_ = barButton({{2 * kGap + kButtonWidth, 7}, {kButtonWidth, 30}}, kPauseButtonTitle);
+    playPauseButton_ = barButton({{2 * kGap + kButtonWidth, 7}, {kButtonWidth, 30}}, platformTitle(PlatformTitle::Pause));
     playPauseButton_->addTarget(weak_from_this(), [this](UIControl&) { togglePlayback(); });
 
     const CGFloat elapsedX = 3 * kGap + 2 * kButtonWidth;
@@ -99,7 +100,7 @@ std::shared_ptr<UIView> MPMoviePlayerViewController::makeBar(CGFloat width) {
     return bar;
 }
 
-std::shared_ptr<UIButton> MPMoviePlayerViewController::barButton(CGRect frame, const char* title) {
+std::shared_ptr<UIButton> MPMoviePlayerViewController::barButton(CGRect frame, const std::string& title) {
     auto button = UIButton::buttonWithType(UIButtonType::RoundedRect);
     button->setFrame(frame);
     button->setTitle(title);
@@ -128,7 +129,7 @@ void MPMoviePlayerViewController::refreshBar() {
     const double duration = moviePlayer_->duration();
     const double elapsed = moviePlayer_->currentPlaybackTime();
     const bool playing = moviePlayer_->playbackState() == MoviePlayerController::kPlaybackStatePlaying;
-    playPauseButton_->setTitle(playing ? kPauseButtonTitle : kPlayButtonTitle);
+    playPauseButton_->setTitle(platformTitle(playing ? PlatformTitle::Pause : PlatformTitle::Play));
     elapsedLabel_->setText(formatTime(elapsed));
     remainingLabel_->setText(formatTime(-std::max(0.0, duration - elapsed)));
     positionSlider_->setMaximumValue(static_cast<float>(duration));

@@ -13,18 +13,16 @@
 namespace velora::platform::media {
 
 // The platform's full-screen movie screen: its moviePlayer's view on black,
-// under a bar holding "Done", play/pause, the elapsed time, a position
-// slider (dragging it seeks) and the time remaining, brought up to date
-// every kRefreshInterval of the clock while the screen shows. Playback
-// starts when the screen has appeared. When its player's playback finishes
-// (ended, failed, or "Done", which stops it), the screen dismisses itself,
-// animated, as it hears the player's MPMoviePlayerPlaybackDidFinishNotification.
+// under a bar holding done and play/pause (titled as PlatformTitles say),
+// the elapsed time, a position slider (dragging it seeks) and the time
+// remaining, brought up to date every kRefreshInterval of the clock while
+// the screen shows. Playback starts when the screen has appeared. When its
+// player's playback finishes (ended, failed, or done, which stops it), the
+// screen dismisses itself, animated, as it hears the player's
+// MPMoviePlayerPlaybackDidFinishNotification.
 // Owned like any view controller (std::shared_ptr); main thread only.
 class MPMoviePlayerViewController : public UIViewController {
 public:
-    static constexpr const char* kDoneButtonTitle = "Done";
-    static constexpr const char* kPlayButtonTitle = "Play";
-    static constexpr const char* kPauseButtonTitle = "Pause";
     static constexpr CGFloat kControlBarHeight = 44;
     static constexpr double kRefreshInterval = 0.25;
 
@@ -55,7 +53,7 @@ private:
     TimerRef refreshTimer_;
 
     std::shared_ptr<UIView> makeBar(CGFloat width);
-    std::shared_ptr<UIButton> barButton(CGRect frame, const char* title);
+    std::shared_ptr<UIButton> barButton(CGRect frame, const std::string& title);
     static std::shared_ptr<UILabel> timeLabel(CGRect frame, UITextAlignment alignment);
     void togglePlayback();
     void refreshBar();

@@ -26,6 +26,7 @@ public:
     static constexpr int kCannotFindHost = -1003;
     static constexpr int kTooManyRedirects = -1007;
     static constexpr int kBadServerResponse = -1011;
+    static constexpr int kDataLengthExceedsMaximum = -1103;
     static constexpr int kSSLProtocol = -9800;
     static constexpr int kSSLCertificateChainInvalid = -9807;
 

@@ -1,13 +1,17 @@
 #include "platform/net/SynchronousURLLoad.h"
 
+#include <algorithm>
+
 #include "platform/foundation/RunLoopThread.h"
 #include "platform/net/URLError.h"
 #include "platform/net/Namespace.h"
 
 namespace velora::platform::net {
 
-std::optional<Bytes> SynchronousURLLoad::run(const URLRequest& request, URLResponseRef* response, ErrorRef* error) {
+std::optional<Bytes> SynchronousURLLoad::run(const URLRequest& request, URLResponseRef* response, ErrorRef* error,
+                                             std::size_t maxLength) {
     auto load = std::make_shared<SynchronousURLLoad>();
+    load->maxLength_ = maxLength;
     double timeout = request.timeoutInterval() > 0 ? request.timeoutInterval() : URLRequest::kDefaultTimeoutInterval;
     loadingLoop().post([load, request] { load->start(request); });
     bool ended = load->waitForEnd(std::chrono::duration<double>(timeout));
@@ -65,11 +69,18 @@ void SynchronousURLLoad::didReceiveResponse(URLConnection&, const URLResponseRef
 }
 
 void SynchronousURLLoad::didReceiveData(URLConnection&, const Bytes& data) {
-    progress([&] { data_.insert(data_.end(), data.begin(), data.end()); });
+    progress([&] {
+        if (ended_) return;
+        const std::size_t taken = std::min(data.size(), maxLength_ - data_.size());
+        data_.insert(data_.end(), data.begin(), data.begin() + static_cast<long>(taken));
+        ended_ = data_.size() == maxLength_;
+    });
 }
 
+// A load that already has all it may take is not failed by its stop.
 void SynchronousURLLoad::didFailWithError(URLConnection&, const ErrorRef& error) {
     progress([&] {
+        if (ended_) return;
         error_ = error;
         ended_ = true;
     });

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/TextEncoding.h"
-#include "platform/net/URLConnection.h"
+#include "platform/net/SynchronousURLLoad.h"
 #include "platform/net/URLError.h"
 #include "platform/net/Namespace.h"
 
@@ -22,6 +22,17 @@ std::optional<Bytes> URLContents::dataWithContentsOfURL(const Url& url, ErrorRef
     return fetch(url, error);
 }
 
+std::optional<Bytes> URLContents::leadingDataWithContentsOfURL(const Url& url, std::size_t maxLength, bool& isWhole,
+                                                               ErrorRef* error) {
+    // One byte more tells a document of exactly that length from a longer one.
+    const std::size_t asked = maxLength == std::numeric_limits<std::size_t>::max() ? maxLength : maxLength + 1;
+    std::optional<Bytes> data = fetch(url, error, asked);
+    if (!data) return std::nullopt;
+    isWhole = data->size() <= maxLength;
+    if (!isWhole) data->resize(maxLength);
+    return data;
+}
+
 std::optional<std::string> URLContents::stringWithContentsOfURLEncoding(const Url& url, std::string_view charset,
                                                                         ErrorRef* error) {
     std::optional<Bytes> bytes = fetch(url, error);
@@ -36,17 +47,18 @@ std::optional<std::string> URLContents::stringWithContentsOfURLUsedEncoding(cons
     return decoded(TextEncoding::decodeDetectingCharset(textOf(*bytes), usedCharset), error);
 }
 
-std::optional<Bytes> URLContents::fetch(const Url& url, ErrorRef* error) {
+std::optional<Bytes> URLContents::fetch(const Url& url, ErrorRef* error, std::size_t maxLength) {
     if (url.isFileURL()) {
         std::optional<std::string> path = url.filePath();
         if (!path) {
             if (error) *error = URLError::make(URLError::kUnsupportedURL);
             return std::nullopt;
         }
-        return FileManager::defaultManager().contentsAtPath(*path, error);
+        if (maxLength == std::numeric_limits<std::size_t>::max()) return FileManager::defaultManager().contentsAtPath(*path, error);
+        return FileManager::defaultManager().contentsAtPath(*path, 0, maxLength, error);
     }
     URLResponseRef response;
-    std::optional<Bytes> body = URLConnection::sendSynchronousRequest(URLRequest(url), &response, error);
+    std::optional<Bytes> body = SynchronousURLLoad::run(URLRequest(url), &response, error, maxLength);
     if (body && response && response->statusCode() >= kFirstErrorStatus) {
         if (error) *error = URLError::make(URLError::kResourceUnavailable);
         return std::nullopt;

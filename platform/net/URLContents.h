@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +25,11 @@ public:
     static constexpr int kInapplicableStringEncodingError = 261;
 
     static std::optional<Bytes> dataWithContentsOfURL(const Url& url, ErrorRef* error = nullptr);
+    // The contents as dataWithContentsOfURL reads them, but no further than
+    // `maxLength` bytes (a longer file or reply is not read to its end);
+    // `isWhole` says whether that was all there is.
+    static std::optional<Bytes> leadingDataWithContentsOfURL(const Url& url, std::size_t maxLength, bool& isWhole,
+                                                             ErrorRef* error = nullptr);
     static std::optional<std::string> stringWithContentsOfURLEncoding(const Url& url, std::string_view charset,
                                                                       ErrorRef* error = nullptr);
     // The detected charset goes to `usedCharset` when given.
@@ -30,7 +37,9 @@ public:
                                                                           ErrorRef* error = nullptr);
 
 private:
-    static std::optional<Bytes> fetch(const Url& url, ErrorRef* error);
+    // At most `maxLength` bytes.
+    static std::optional<Bytes> fetch(const Url& url, ErrorRef* error,
+                                      std::size_t maxLength = std::numeric_limits<std::size_t>::max());
     static std::optional<std::string> decoded(std::optional<std::string> text, ErrorRef* error);
 };
 

@@ -36,7 +36,7 @@ public:
     static constexpr const char* kPropertyType = "ALAssetsGroupPropertyType";
     static constexpr const char* kPropertyPersistentID = "ALAssetsGroupPropertyPersistentID";
     static constexpr const char* kPropertyURL = "ALAssetsGroupPropertyURL";
-    static constexpr const char* kSavedPhotosName = "Saved Photos";
+    static constexpr const char* kSavedPhotosName = "存储的照片";
     static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 
     using AssetBlock = std::function<void(const AssetRef& asset, std::size_t index, bool& stop)>;

@@ -1,10 +1,13 @@
 #include "platform/stores/Keychain.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "platform/crypto/AesGcm.h"
 #include "platform/foundation/Array.h"
 #include "platform/stores/DeviceStorePaths.h"
+#include "platform/stores/KeychainKey.h"
 
 namespace velora::platform::stores {
 
@@ -23,7 +26,53 @@ struct Column {
 constexpr Column kColumns[] = {
     {Keychain::kAttrService, "service"}, {Keychain::kAttrAccount, "account"}, {Keychain::kAttrLabel, "label"}};
 
+// The file's user version once its data are sealed; 0 before.
+constexpr int kSealedVersion = 1;
+
+using crypto::AesGcm;
+
 bool isGenericPassword(const Dict& query) { return query.get(Keychain::kClass) == Value(Keychain::kClassGenericPassword); }
+
+// Copies the log into the file and cuts it to nothing, so that the pages it
+// held, with what was removed from them, are gone.
+void emptyLog(SqliteDatabase& database) { database.execute("PRAGMA wal_checkpoint(TRUNCATE)"); }
+
+// Seals the data of a store from before sealing, in one transaction that
+// also marks the file, so that two connections never seal twice; answers
+// how many items it sealed, nothing on failure.
+std::optional<int> sealClearData(SqliteDatabase& database, const Bytes& key) {
+    int count = 0;
+    const bool sealed = database.transaction([&] {
+        auto version = database.prepare("PRAGMA user_version");
+        if (!version->step()) return false;
+        if (version->integer(0) >= kSealedVersion) return true;
+        std::vector<std::pair<std::int64_t, Bytes>> clear;
+        auto rows = database.prepare("SELECT rowid, data FROM generic_password WHERE data IS NOT NULL");
+        while (rows->step()) clear.emplace_back(rows->integer(0), rows->blob(1));
+        if (rows->failed()) return false;
+        auto seal = database.prepare("UPDATE generic_password SET data = ? WHERE rowid = ?");
+        for (const auto& [row, data] : clear) {
+            seal->reset();
+            seal->bind(1, AesGcm::seal(key, data)).bind(2, row);
+            if (!seal->run()) return false;
+        }
+        count = static_cast<int>(clear.size());
+        return database.execute("PRAGMA user_version = " + std::to_string(kSealedVersion));
+    });
+    return sealed ? std::optional(count) : std::nullopt;
+}
+
+// Makes a newly opened connection ready: removed content overwritten from
+// now on, the table there, the data sealed. Clear data that were sealed
+// leave no copy in the file's free pages or in the log.
+bool prepare(SqliteDatabase& database, const Bytes& key) {
+    if (!database.execute("PRAGMA secure_delete = ON") || !database.execute(kSchema)) return false;
+    const std::optional<int> sealed = sealClearData(database, key);
+    if (!sealed) return false;
+    if (*sealed > 0) database.execute("VACUUM");
+    emptyLog(database);
+    return true;
+}
 
 }  // namespace
 
@@ -62,9 +111,16 @@ SqliteDatabase* Keychain::database() {
     std::string path = path_();
     if (database_ && path == openPath_) return database_.get();
     database_ = SqliteDatabase::open(path);
-    if (database_ && !database_->execute(kSchema)) database_.reset();
+    const std::optional<Bytes> key = database_ ? KeychainKey::load(KeychainKey::pathFor(path)) : std::nullopt;
+    if (!key || !prepare(*database_, *key)) database_.reset();
+    key_ = key.value_or(Bytes());
     openPath_ = database_ ? path : "";
     return database_.get();
+}
+
+std::optional<Bytes> Keychain::opened(const SqliteStatement& statement, int column) const {
+    if (statement.isNull(column)) return Bytes();
+    return AesGcm::open(key_, statement.blob(column));
 }
 
 Keychain::OSStatus Keychain::copyMatching(const Dict& query, Value* result) {
@@ -89,16 +145,17 @@ Keychain::OSStatus Keychain::copyMatching(const Dict& query, Value* result) {
         // A damaged file's table may lack its constraints: a row without a
         // service or an account is no item.
         if (!service || !account) continue;
-        Bytes data = statement->blob(3);
+        std::optional<Bytes> data;
+        if (returnData && !(data = opened(*statement, 3))) return kIO;
         if (!returnAttributes) {
-            items->push(returnData ? Value(std::move(data)) : Value());
+            items->push(returnData ? Value(std::move(*data)) : Value());
             continue;
         }
         auto attributes = Dict::make({{kClass, kClassGenericPassword},
                                       {kAttrService, *service},
                                       {kAttrAccount, *account}});
         if (auto label = statement->text(2)) attributes->set(kAttrLabel, *label);
-        if (returnData) attributes->set(kValueData, std::move(data));
+        if (returnData) attributes->set(kValueData, std::move(*data));
         items->push(Value(attributes));
     }
     if (statement->failed()) return kIO;
@@ -121,7 +178,7 @@ Keychain::OSStatus Keychain::add(const Dict& attributes) {
     insert->bind(1, attributes.get(kAttrService).string()).bind(2, attributes.get(kAttrAccount).string());
     Value label = attributes.get(kAttrLabel);
     label.isNil() ? insert->bindNull(3) : insert->bind(3, label.string());
-    data.isNil() ? insert->bindNull(4) : insert->bind(4, data.data());
+    data.isNil() ? insert->bindNull(4) : insert->bind(4, AesGcm::seal(key_, data.data()));
     return insert->run() ? kSuccess : kIO;
 }
 
@@ -145,7 +202,7 @@ Keychain::OSStatus Keychain::update(const Dict& query, const Dict& changes) {
         auto statement = database->prepare("UPDATE generic_password SET " + assignments + " WHERE " + match.where);
         newAttributes.bind(*statement);
         int next = static_cast<int>(newAttributes.values.size());
-        if (!data.isNil()) statement->bind(++next, data.data());
+        if (!data.isNil()) statement->bind(++next, AesGcm::seal(key_, data.data()));
         match.bind(*statement, next);
         if (!statement->run()) {
             // The only constraint: the new (service, account) is taken.
@@ -155,6 +212,7 @@ Keychain::OSStatus Keychain::update(const Dict& query, const Dict& changes) {
         if (database->changes() == 0) status = kItemNotFound;
         return true;
     });
+    emptyLog(*database);
     return status;
 }
 
@@ -167,7 +225,9 @@ Keychain::OSStatus Keychain::remove(const Dict& query) {
     auto statement = database->prepare("DELETE FROM generic_password WHERE " + match.where);
     match.bind(*statement);
     if (!statement->run()) return kIO;
-    return database->changes() > 0 ? kSuccess : kItemNotFound;
+    const int removed = database->changes();
+    emptyLog(*database);
+    return removed > 0 ? kSuccess : kItemNotFound;
 }
 
 }  // namespace velora::platform::stores

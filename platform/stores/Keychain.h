@@ -16,7 +16,10 @@ namespace velora::platform::stores {
 // calls (copy matching, add, update, delete), query keys and status codes.
 // An item is one (service, account) pair with a label and data. Items live
 // in an SQLite file only the user may read; every change is one transaction.
-// Nothing here is ever logged. Thread-safe.
+// The data are sealed with AES-256-GCM under a key kept apart from the store
+// (KeychainKey); a store written before sealing is sealed as it opens. Data
+// removed or replaced are overwritten in the file and the write-ahead log is
+// emptied, so no file keeps them. Nothing here is ever logged. Thread-safe.
 class Keychain {
 public:
     using OSStatus = std::int32_t;
@@ -44,7 +47,8 @@ public:
 
     // `result` receives the data, the attributes (a dictionary, with the data
     // under kValueData when both are asked for), or an array of those under
-    // kMatchLimitAll; nil when neither is asked for.
+    // kMatchLimitAll; nil when neither is asked for. Data asked for that do
+    // not open (sealed under a key that is gone) give kIO.
     OSStatus copyMatching(const Dict& query, Value* result);
     OSStatus add(const Dict& attributes);
     OSStatus update(const Dict& query, const Dict& changes);
@@ -60,9 +64,12 @@ private:
     std::mutex mutex_;
     std::string openPath_;
     std::unique_ptr<SqliteDatabase> database_;
+    Bytes key_;
 
     // The open store, opened anew when its path has changed; null on failure.
     SqliteDatabase* database();
+    // The data of a row's column, opened; nothing when they do not open.
+    std::optional<Bytes> opened(const SqliteStatement& statement, int column) const;
 };
 
 }  // namespace velora::platform::stores

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <memory>
 #include <string>
 #include <utility>
+
+#include <libxml/encoding.h>
+#include <libxml/parserInternals.h>
 
 #include "platform/foundation/Text.h"
 #include "platform/ui/Namespace.h"
@@ -41,20 +45,81 @@ struct DocumentDeleter {
     void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
 };
 
+struct ParserDeleter {
+    void operator()(htmlParserCtxt* parser) const { htmlFreeParserCtxt(parser); }
+};
+
 }  // namespace
+
+// The parser's own handlers, and how deep the tree being built is.
+struct HTMLPageReader::Flattening {
+    startElementSAXFunc startElement = nullptr;
+    endElementSAXFunc endElement = nullptr;
+    charactersSAXFunc characters = nullptr;
+    int keptDepth = 0;
+    int leftOut = 0;
+
+    static Flattening& of(void* parser) {
+        return *static_cast<Flattening*>(static_cast<htmlParserCtxt*>(parser)->_private);
+    }
+};
+
+// An element left out still parts the words on either side when it is a block.
+void HTMLPageReader::startElementFlattening(void* parser, const xmlChar* name, const xmlChar** attributes) {
+    Flattening& flattening = Flattening::of(parser);
+    if (flattening.keptDepth < kDeepestElement) {
+        ++flattening.keptDepth;
+        flattening.startElement(parser, name, attributes);
+        return;
+    }
+    ++flattening.leftOut;
+    if (isBlock(reinterpret_cast<const char*>(name))) flattening.characters(parser, BAD_CAST " ", 1);
+}
+
+// The parser ends elements innermost first, and those left out are the innermost.
+void HTMLPageReader::endElementFlattening(void* parser, const xmlChar* name) {
+    Flattening& flattening = Flattening::of(parser);
+    if (flattening.leftOut > 0) {
+        --flattening.leftOut;
+        if (isBlock(reinterpret_cast<const char*>(name))) flattening.characters(parser, BAD_CAST " ", 1);
+        return;
+    }
+    --flattening.keptDepth;
+    flattening.endElement(parser, name);
+}
+
+xmlDoc* HTMLPageReader::parse(std::string_view html, const char* charset) {
+    std::unique_ptr<htmlParserCtxt, ParserDeleter> parser(
+        htmlCreateMemoryParserCtxt(html.data(), static_cast<int>(html.size())));
+    if (!parser || !parser->sax) return nullptr;
+    // Undeclared text is tried as UTF-8 before Latin-1, as htmlReadMemory does.
+    parser->charset = XML_CHAR_ENCODING_UTF8;
+    htmlCtxtUseOptions(parser.get(), kParseOptions);
+    if (charset) {
+        xmlCharEncodingHandler* handler = xmlFindCharEncodingHandler(charset);
+        if (!handler) return nullptr;
+        xmlSwitchToEncoding(parser.get(), handler);
+        // The given charset overrides the document's own declaration.
+        parser->input->encoding = xmlStrdup(BAD_CAST charset);
+    }
+    Flattening flattening{parser->sax->startElement, parser->sax->endElement, parser->sax->characters};
+    parser->_private = &flattening;
+    parser->sax->startElement = startElementFlattening;
+    parser->sax->endElement = endElementFlattening;
+    htmlParseDocument(parser.get());
+    return std::exchange(parser->myDoc, nullptr);
+}
 
 WebPage HTMLPageReader::read(std::string_view html, const Url& documentURL, std::string_view charset) {
     HTMLPageReader reader(documentURL);
     if (html.size() > INT_MAX) return reader.page_;
     const std::string encoding(charset);
-    const std::string address = documentURL.absoluteString();
-    auto parse = [&](const char* charsetName) {
-        return std::unique_ptr<xmlDoc, DocumentDeleter>(
-            htmlReadMemory(html.data(), static_cast<int>(html.size()), address.c_str(), charsetName, kParseOptions));
+    auto parseAs = [&](const char* charsetName) {
+        return std::unique_ptr<xmlDoc, DocumentDeleter>(parse(html, charsetName));
     };
-    auto document = parse(encoding.empty() ? nullptr : encoding.c_str());
+    auto document = parseAs(encoding.empty() ? nullptr : encoding.c_str());
     // A charset libxml2 does not know: the document's own declaration decides.
-    if (!document && !encoding.empty()) document = parse(nullptr);
+    if (!document && !encoding.empty()) document = parseAs(nullptr);
     if (document) reader.walk(xmlDocGetRootElement(document.get()));
     reader.flushText();
     return std::move(reader.page_);

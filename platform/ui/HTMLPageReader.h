@@ -19,15 +19,24 @@ namespace velora::platform::ui {
 // document's base ("<base href>", else its own address). Scripts, styles
 // and templates show nothing; nothing is run. Inline styles (WebPageStyle)
 // pass from each element to what it holds, and a table's rows lay their
-// cells out side by side. Single use; any thread.
+// cells out side by side. Elements nested deeper than kDeepestElement are
+// left out and their text read as the deepest element's (libxml2 would give
+// up on the document there). Single use; any thread.
 class HTMLPageReader {
 public:
+    static constexpr int kDeepestElement = 200;
+
     // An empty `charset` lets the document's own declaration (or libxml2's
     // guess) decide.
     static WebPage read(std::string_view html, const Url& documentURL, std::string_view charset = {});
 
 private:
     explicit HTMLPageReader(const Url& documentURL) : base_(documentURL), documentURL_(documentURL) {}
+
+    struct Flattening;
+    static xmlDoc* parse(std::string_view html, const char* charset);
+    static void startElementFlattening(void* parser, const xmlChar* name, const xmlChar** attributes);
+    static void endElementFlattening(void* parser, const xmlChar* name);
 
     WebPage page_;
     Url base_;

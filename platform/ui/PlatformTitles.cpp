@@ -16,6 +16,7 @@ struct Title {
 
 constexpr Title kTitles[] = {
     {"Done", "完成"}, {"Cancel", "取消"}, {"Edit", "编辑"}, {"Back", "返回"}, {"Delete", "删除"},
+    {"Save", "存储"}, {"Undo", "撤销"}, {"Redo", "重做"}, {"Play", "播放"}, {"Pause", "暂停"},
 };
 
 }  // namespace

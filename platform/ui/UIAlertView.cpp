@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ControlAppearance.h"
 #include "platform/ui/UIGraphics.h"
@@ -90,12 +91,8 @@ void UIAlertView::show() {
     if (visible_) return;
     if (auto delegate = delegate_.lock()) delegate->willPresentAlertView(*this);
     visible_ = true;
-    const CGRect screen = UIScreen::mainScreen().bounds();
-    const CGSize size = sizeThatFits(screen.size);
-    // An alert with fields stands above the keyboard that its fields bring up.
-    const CGFloat space = textFields_.empty() ? screen.size.height : screen.size.height - UIKeyboard::kHeight;
-    setFrame({{(screen.size.width - size.width) / 2, std::max<CGFloat>(0, (space - size.height) / 2)}, size});
-    layoutSubviews();
+    placeOnScreen();
+    followKeyboard(true);
     shownAlerts().push_back(std::static_pointer_cast<UIAlertView>(shared_from_this()));
     // The screen behind dims.
     ScreenDamage::shared().markScreen();
@@ -107,6 +104,7 @@ void UIAlertView::dismissWithClickedButtonIndex(int buttonIndex, bool /*animated
     // Cleared first, so that a delegate dismissing again from its callbacks
     // is not told twice.
     visible_ = false;
+    followKeyboard(false);
     std::shared_ptr<UIView> keepAlive = shared_from_this();
     if (auto delegate = delegate_.lock()) delegate->alertViewWillDismissWithButtonIndex(*this, buttonIndex);
     // A field of a closed alert can no longer be typed into: the keyboard goes with it.
@@ -114,6 +112,31 @@ void UIAlertView::dismissWithClickedButtonIndex(int buttonIndex, bool /*animated
     std::erase(shownAlerts(), keepAlive);
     ScreenDamage::shared().markScreen();
     if (auto delegate = delegate_.lock()) delegate->alertViewDidDismissWithButtonIndex(*this, buttonIndex);
+}
+
+void UIAlertView::placeOnScreen() {
+    const CGRect screen = UIScreen::mainScreen().bounds();
+    const CGSize size = sizeThatFits(screen.size);
+    const UIKeyboard& keyboard = UIKeyboard::shared();
+    const bool keyboardUp = keyboard.isVisible() || !textFields_.empty();
+    const CGFloat space = screen.size.height - (keyboardUp ? keyboard.height() : 0);
+    setFrame({{(screen.size.width - size.width) / 2, std::max<CGFloat>(0, (space - size.height) / 2)}, size});
+    layoutSubviews();
+}
+
+void UIAlertView::followKeyboard(bool follow) {
+    auto& center = NotificationCenter::defaultCenter();
+    // The keyboard's state and height change before these are posted.
+    for (const char* name : {UIKeyboard::kWillShowNotification, UIKeyboard::kWillHideNotification}) {
+        if (!follow) {
+            center.removeObserver(this, name);
+            continue;
+        }
+        center.addObserver(this, name, nullptr, [this](const Notification&) {
+            placeOnScreen();
+            ScreenDamage::shared().markScreen();
+        });
+    }
 }
 
 std::vector<std::shared_ptr<UIAlertView>> UIAlertView::visibleAlerts() {

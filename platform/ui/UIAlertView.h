@@ -76,8 +76,10 @@ public:
     void tapButtonWithTitle(const std::string& title);
 
     // How it looks: a dark blue box centred on the screen (its frame, set
-    // when shown), the title, the message, the text fields and the buttons
-    // (two side by side, otherwise one under another).
+    // when shown), or in what the keyboard leaves of it while the keyboard
+    // is up or its fields will bring it up (moved as the keyboard comes and
+    // goes, so that the whole alert shows); the title, the message, the text
+    // fields and the buttons (two side by side, otherwise one under another).
     CGSize sizeThatFits(CGSize size) const override;
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
@@ -97,6 +99,8 @@ private:
     bool visible_ = false;
 
     void removeTextFields();
+    void placeOnScreen();
+    void followKeyboard(bool follow);
     void press(int index);
     CGFloat titleHeight() const;
     CGFloat messageHeight() const;

@@ -53,9 +53,9 @@ std::string UIBarButtonItem::titleOfSystemItem(UIBarButtonSystemItem systemItem)
         case UIBarButtonSystemItem::Done: return platformTitle(PlatformTitle::Done);
         case UIBarButtonSystemItem::Cancel: return platformTitle(PlatformTitle::Cancel);
         case UIBarButtonSystemItem::Edit: return platformTitle(PlatformTitle::Edit);
-        case UIBarButtonSystemItem::Save:
-        case UIBarButtonSystemItem::Undo:
-        case UIBarButtonSystemItem::Redo: return nameOfSystemItem(systemItem);
+        case UIBarButtonSystemItem::Save: return platformTitle(PlatformTitle::Save);
+        case UIBarButtonSystemItem::Undo: return platformTitle(PlatformTitle::Undo);
+        case UIBarButtonSystemItem::Redo: return platformTitle(PlatformTitle::Redo);
         default: return "";
     }
 }

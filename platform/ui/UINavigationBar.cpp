@@ -26,6 +26,24 @@ UINavigationBar::UINavigationBar(CGRect frame) : UIView(frame) {
     setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
 }
 
+void UINavigationBar::setBarStyle(UIBarStyle style) {
+    const bool wasTranslucent = isTranslucent();
+    barStyle_ = style;
+    lookChanged(wasTranslucent);
+}
+
+void UINavigationBar::setTranslucent(bool translucent) {
+    const bool wasTranslucent = isTranslucent();
+    translucent_ = translucent;
+    lookChanged(wasTranslucent);
+}
+
+void UINavigationBar::lookChanged(bool wasTranslucent) {
+    setNeedsDisplay();
+    if (isTranslucent() == wasTranslucent) return;
+    if (auto delegate = delegate_.lock()) delegate->navigationBarDidChangeTranslucency(*this);
+}
+
 bool UINavigationBar::respondsToSetBackgroundImage() { return systemVersionIsAtLeast(5); }
 
 void UINavigationBar::setBackgroundImage(UIImageRef image, UIBarMetrics metrics) {

@@ -24,6 +24,9 @@ public:
 
     virtual bool navigationBarShouldPopItem(UINavigationBar& /*bar*/, UINavigationItem& /*item*/) { return true; }
     virtual void navigationBarDidPopItem(UINavigationBar& /*bar*/, UINavigationItem& /*item*/) {}
+    // The bar turned translucent or opaque, so what lies under it changes;
+    // the navigation controller lays its screen out again.
+    virtual void navigationBarDidChangeTranslucency(UINavigationBar& /*bar*/) {}
 };
 
 // The bar across the top of a stack of screens: it shows the top item's
@@ -47,10 +50,10 @@ public:
     explicit UINavigationBar(CGRect frame = {});
 
     UIBarStyle barStyle() const { return barStyle_; }
-    void setBarStyle(UIBarStyle style) { barStyle_ = style; setNeedsDisplay(); }
+    void setBarStyle(UIBarStyle style);
     // A black translucent bar is translucent whatever this flag says.
     bool isTranslucent() const { return translucent_ || barStyle_ == UIBarStyle::BlackTranslucent; }
-    void setTranslucent(bool translucent) { translucent_ = translucent; setNeedsDisplay(); }
+    void setTranslucent(bool translucent);
     const std::optional<UIColor>& tintColor() const { return tintColor_; }
     void setTintColor(std::optional<UIColor> color) { tintColor_ = color; setNeedsDisplay(); }
     // Whether bars take background images: from system version 5.0 on, as
@@ -99,6 +102,9 @@ private:
     std::shared_ptr<UILabel> titleLabel_;
     std::shared_ptr<UILabel> promptLabel_;
 
+    // Redraws, and tells the delegate when the bar turned translucent or
+    // opaque.
+    void lookChanged(bool wasTranslucent);
     std::string backTitle() const;
     void backTapped();
     std::shared_ptr<UIButton> makeBackButton();

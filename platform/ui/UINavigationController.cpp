@@ -218,6 +218,10 @@ bool UINavigationController::navigationBarShouldPopItem(UINavigationBar& /*bar*/
     return false;
 }
 
+void UINavigationController::navigationBarDidChangeTranslucency(UINavigationBar& /*bar*/) {
+    if (isViewLoaded()) layoutBars();
+}
+
 void UINavigationController::showTop(const std::shared_ptr<UIViewController>& oldTop,
                                      const std::shared_ptr<UIViewController>& newTop, bool animated, bool forward) {
     if (oldTop == newTop) return refreshBarItems();

@@ -85,6 +85,8 @@ public:
     // Its own, else the root screen's (with the bar).
     std::optional<CGSize> preferredFormSheetSize() const override;
     bool navigationBarShouldPopItem(UINavigationBar& bar, UINavigationItem& item) override;
+    // A translucent bar lies over the top screen, an opaque one above it.
+    void navigationBarDidChangeTranslucency(UINavigationBar& bar) override;
     // The program's answer for every navigation controller, as a category
     // of the program's gives it on the platform; without one (nullopt) the
     // base class answers.

@@ -143,8 +143,11 @@ void UINib::connect(const Dict& connection, const Objects& objects) const {
         const auto destination = objectNamed(objects, connection.get("destination").stringValue(), name_);
         if (NibProperties::connectPlatformOutlet(*source, outlet.string(), destination)) return;
         UIResponder& sourceObject = *source;
+        // A file serves owners of several classes (the blank detail page
+        // loads the home screen's): a connection one of them lacks is left
+        // out, traced only when the log level asks.
         if (!declaredBy(sourceObject).connectOutlet(outlet.string(), destination)) {
-            ConsoleLog::write("[<" + unqualifiedClassName(typeid(sourceObject)) + "> setValue:forUndefinedKey:]: " +
+            ConsoleLog::debug("[<" + unqualifiedClassName(typeid(sourceObject)) + "> setValue:forUndefinedKey:]: " +
                               name_ + " connects no outlet " + outlet.string() + " of this class");
         }
         return;
@@ -162,7 +165,7 @@ void UINib::connect(const Dict& connection, const Objects& objects) const {
     const NibConnections declared = declaredBy(targetObject);
     const UIControl::Action* call = declared.actionNamed(action);
     if (!call) {
-        ConsoleLog::write("-[" + unqualifiedClassName(typeid(targetObject)) + " " + action + "]: " + name_ +
+        ConsoleLog::debug("-[" + unqualifiedClassName(typeid(targetObject)) + " " + action + "]: " + name_ +
                           " connects an action this class does not have");
         return;
     }

@@ -243,12 +243,14 @@ void UIView::insertSubview(const std::shared_ptr<UIView>& view, std::size_t inde
     setNeedsLayout();
 }
 
+// A view already in place is left alone: a layout that puts it there asks
+// for no further layout.
 void UIView::bringSubviewToFront(const std::shared_ptr<UIView>& view) {
-    if (view && view->superview_ == this) insertSubview(view, subviews_.size());
+    if (view && view->superview_ == this && subviews_.back() != view) insertSubview(view, subviews_.size());
 }
 
 void UIView::sendSubviewToBack(const std::shared_ptr<UIView>& view) {
-    if (view && view->superview_ == this) insertSubview(view, 0);
+    if (view && view->superview_ == this && subviews_.front() != view) insertSubview(view, 0);
 }
 
 void UIView::removeFromSuperview() {

@@ -15,6 +15,7 @@
 #include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/UITouch.h"
 #include "platform/ui/WebPageLoad.h"
+#include "platform/ui/WebPagePictureFile.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -25,6 +26,11 @@ constexpr const char* kBlankPage = "about:blank";
 constexpr const char* kFormContentType = "application/x-www-form-urlencoded";
 // Escaped in form fields besides the default set, so that no field runs into the next.
 constexpr const char* kFormSpecials = "%&=+?#;/:@,$!'()*[]";
+
+bool isWebAddress(const Url& url) {
+    const std::string scheme = Text::lowercase(url.scheme());
+    return scheme == "http" || scheme == "https";
+}
 
 std::string trimmedScript(const std::string& script) {
     std::string trimmed = script;
@@ -214,7 +220,7 @@ void UIWebView::finishConversion(unsigned generation, Entry entry, const std::op
 
 void UIWebView::complete(Entry entry, WebPage page) {
     loading_ = false;
-    show(std::move(page));
+    show(std::move(page), entry.request.url());
     request_ = entry.request;
     if (loadingHistoryIndex_) {
         historyIndex_ = *loadingHistoryIndex_;
@@ -239,40 +245,59 @@ void UIWebView::fail(unsigned generation, const ErrorRef& error) {
     if (auto delegate = delegate_.lock()) delegate->webViewDidFailLoadWithError(*this, error);
 }
 
-void UIWebView::show(WebPage page) {
+void UIWebView::show(WebPage page, const Url& documentURL) {
     stopPictures();
     page_ = std::move(page);
-    page_.loadImages();
-    loadPictures();
+    loadPictures(documentURL);
     layoutSubviews();
     scrollView_->setContentOffset({0, 0});
 }
 
-void UIWebView::loadPictures() {
-    std::weak_ptr<UIWebView> weak = std::static_pointer_cast<UIWebView>(shared_from_this());
+void UIWebView::loadPictures(const Url& documentURL) {
     const auto& elements = page_.elements();
     for (std::size_t index = 0; index < elements.size(); ++index) {
         const WebPageElement& element = elements[index];
         if (element.kind != WebPageElement::Kind::Image || element.image || !element.url) continue;
-        const std::string scheme = Text::lowercase(element.url->scheme());
-        if (scheme != "http" && scheme != "https") continue;
-        WebPageLoad::Handlers handlers;
-        handlers.shouldRedirect = [](const net::URLRequest&) { return true; };
-        handlers.finished = [weak, index](const net::URLResponseRef& response, Bytes body) {
-            if (auto view = weak.lock()) view->showPicture(index, response, body);
-        };
-        handlers.failed = [weak, index](const ErrorRef&) {
-            if (auto view = weak.lock()) view->pictureLoads_.erase(index);
-        };
-        handlers.maxBodySize = kLargestPictureBytes;
-        pictureLoads_[index] = WebPageLoad::start(net::URLRequest(*element.url), std::move(handlers));
+        if (isWebAddress(*element.url)) {
+            fetchPicture(index, *element.url);
+        } else if (auto path = WebPagePictureFile::readablePath(*element.url, documentURL)) {
+            readPicture(index, *path);
+        }
     }
 }
 
-void UIWebView::showPicture(std::size_t element, const net::URLResponseRef& response, const Bytes& body) {
+void UIWebView::fetchPicture(std::size_t element, const Url& url) {
+    std::weak_ptr<UIWebView> weak = std::static_pointer_cast<UIWebView>(shared_from_this());
+    WebPageLoad::Handlers handlers;
+    // Else a picture could lead the view to any local file.
+    handlers.shouldRedirect = [](const net::URLRequest& request) { return isWebAddress(request.url()); };
+    handlers.finished = [weak, element](const net::URLResponseRef& response, Bytes body) {
+        if (auto view = weak.lock()) view->showFetchedPicture(element, response, body);
+    };
+    handlers.failed = [weak, element](const ErrorRef&) {
+        if (auto view = weak.lock()) view->pictureLoads_.erase(element);
+    };
+    handlers.maxBodySize = kLargestPictureBytes;
+    pictureLoads_[element] = WebPageLoad::start(net::URLRequest(url), std::move(handlers));
+}
+
+void UIWebView::readPicture(std::size_t element, const std::string& path) {
+    std::weak_ptr<UIWebView> weak = std::static_pointer_cast<UIWebView>(shared_from_this());
+    pictureFiles_[element] = WebPagePictureFile::start(path, kLargestPictureBytes, [weak, element](UIImageRef picture) {
+        auto view = weak.lock();
+        if (!view) return;
+        view->pictureFiles_.erase(element);
+        view->showPicture(element, std::move(picture));
+    });
+}
+
+void UIWebView::showFetchedPicture(std::size_t element, const net::URLResponseRef& response, const Bytes& body) {
     pictureLoads_.erase(element);
     if (response && (response->statusCode() < 200 || response->statusCode() >= 300)) return;
-    UIImageRef picture = UIImage::imageWithData(body);
+    showPicture(element, UIImage::imageWithData(body));
+}
+
+void UIWebView::showPicture(std::size_t element, UIImageRef picture) {
     if (!picture) return;
     page_.setImage(element, std::move(picture));
     layoutSubviews();
@@ -282,6 +307,8 @@ void UIWebView::showPicture(std::size_t element, const net::URLResponseRef& resp
 void UIWebView::stopPictures() {
     for (auto& [element, load] : pictureLoads_) load->cancel();
     pictureLoads_.clear();
+    for (auto& [element, read] : pictureFiles_) read->cancel();
+    pictureFiles_.clear();
 }
 
 void UIWebView::layoutSubviews() {

@@ -23,16 +23,18 @@ namespace velora::platform::ui {
 
 class OfficeConversion;
 class WebPageLoad;
+class WebPagePictureFile;
 
 // Shows a web page: loads it through the URL loading system (registered
 // protocols and cookies apply, "file:" URLs too) or from a string, reads it
 // (HTMLPageReader; plain text as lines) into a page of text, links, images
 // and form fields laid out as wide as the view, and keeps a history to go
 // back and forward in. The page draws as laid out (drawRect): text as its
-// styles say, links in blue, images as their pictures (file addresses read
-// as the page is shown, loaded addresses fetched after it, each within the
-// image limits), else as grey boxes with their alternative text, fields and
-// buttons as framed boxes. A tap on a link follows it, a tap on a button
+// styles say, links in blue, images as their pictures (fetched or read after
+// the page shows, each within the image limits; a file only from the
+// document's folder or the data folder, see WebPagePictureFile, and a
+// fetched picture never through a redirect to another scheme), else as grey
+// boxes with their alternative text, fields and buttons as framed boxes. A tap on a link follows it, a tap on a button
 // submits its form; tests do that through the driver or followLink /
 // submitForm.
 //
@@ -81,9 +83,9 @@ public:
     bool isLoading() const { return loading_; }
     // Tests shorten it to see a conversion fail.
     void setConversionLimit(Duration limit) { conversionLimit_ = limit; }
-    // Whether pictures of the page shown at loaded (http, https) addresses
-    // are still coming; the page shows each as it comes.
-    bool isLoadingPictures() const { return !pictureLoads_.empty(); }
+    // Whether pictures of the page shown are still coming; the page shows
+    // each as it comes.
+    bool isLoadingPictures() const { return !pictureLoads_.empty() || !pictureFiles_.empty(); }
     bool canGoBack() const;
     bool canGoForward() const;
     void goBack();
@@ -118,6 +120,7 @@ private:
     Duration conversionLimit_ = kConversionLimit;
     // The pictures being fetched, by their element of the page.
     std::map<std::size_t, std::shared_ptr<WebPageLoad>> pictureLoads_;
+    std::map<std::size_t, std::shared_ptr<WebPagePictureFile>> pictureFiles_;
     // Counts loads, so that a late report of a stopped one is ignored.
     unsigned generation_ = 0;
     bool loading_ = false;
@@ -138,10 +141,13 @@ private:
     void complete(Entry entry, WebPage page);
     void fail(unsigned generation, const ErrorRef& error);
     static ErrorRef cannotShowError(const std::string& reason);
-    void show(WebPage page);
-    // Fetches the pictures of the page's images at loaded addresses.
-    void loadPictures();
-    void showPicture(std::size_t element, const net::URLResponseRef& response, const Bytes& body);
+    void show(WebPage page, const Url& documentURL);
+    // Fetches or reads the pictures of the page's images.
+    void loadPictures(const Url& documentURL);
+    void fetchPicture(std::size_t element, const Url& url);
+    void readPicture(std::size_t element, const std::string& path);
+    void showFetchedPicture(std::size_t element, const net::URLResponseRef& response, const Bytes& body);
+    void showPicture(std::size_t element, UIImageRef picture);
     void stopPictures();
     void follow(const WebPageElement& element);
     // None when the document cannot be shown.

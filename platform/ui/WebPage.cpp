@@ -112,13 +112,6 @@ std::optional<CGFloat> WebPage::imageSideOf(std::string_view attribute) {
     return static_cast<CGFloat>(std::min<double>(number->first, kLargestImageSide));
 }
 
-void WebPage::loadImages() {
-    for (WebPageElement& element : elements_) {
-        if (element.kind != WebPageElement::Kind::Image || element.image || !element.url) continue;
-        if (auto path = element.url->filePath()) element.image = UIImage::imageWithContentsOfFile(*path);
-    }
-}
-
 void WebPage::setImage(std::size_t index, UIImageRef image) { elements_.at(index).image = std::move(image); }
 
 CGSize WebPage::imageSizeOf(const WebPageElement& element, CGFloat width) {

@@ -66,9 +66,6 @@ public:
     // its column's share of it), each line where its first element's style
     // aligns it; answers the height.
     CGFloat layOut(CGFloat width);
-    // Decodes the pictures of images at file addresses, within the image
-    // limits; a picture that is missing, damaged or too large stays a box.
-    void loadImages();
     // The decoded picture of the image element at `index`.
     void setImage(std::size_t index, UIImageRef image);
 

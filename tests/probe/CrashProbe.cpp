@@ -27,6 +27,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UISwitch.h"
+#include "support/QuietLoops.h"
 
 namespace velora::testsupport {
 
@@ -150,7 +151,7 @@ int CrashProbe::look(std::ostream& out) {
     Paths::setDataDirectory(options_.dataFolder);
     seenTheGuideAndAskedToBeRemembered();
     launch();
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(200));
+    QuietLoops::settle();
     out << "account " << session().userID().value_or("-") << "\n";
     out << "wifi-only " << UserDefaults::standardUserDefaults().boolForKey(UpDownloaderCommon::kWifiBackupKey) << "\n";
     const ArrayRef list = session().playLocalMusic();

@@ -53,9 +53,6 @@
 #include "support/MeantClipping.h"
 #include "support/SignInScreenFixture.h"
 #include "tests/support/Namespace.h"
-#include "testserver/AccountServices.h"
-#include "testserver/ContactSyncService.h"
-#include "testserver/SinaMicroblogService.h"
 
 namespace velora::testsupport {
 
@@ -72,7 +69,6 @@ protected:
     AppContextManagement& session = AppContextManagement::shareAppContextManagement();
     UIApplication& application = UIApplication::sharedApplication();
     std::shared_ptr<QuindleforIpadAppDelegate> delegate;
-    std::unique_ptr<testserver::AccountServices> services;
     int pictures = 0;
 
     void SetUp() override {
@@ -81,8 +77,6 @@ protected:
         UserDefaults::standardUserDefaults().setInteger(0, BackupSettings::kNewImageBackupKey);
         forgetTheSignInKind();
         markMeantClipping(driver->layoutCheck());
-        services = std::make_unique<testserver::AccountServices>(server, cloud->account());
-        Config::getInstance().setStrFeedBackUrl(server.baseUrl() + testserver::AccountServices::kFeedbackFormPath);
         const std::string trip = cloud->store().createCatalog(cloud->store().topCatalogID(), kTripFolder).value.catalogID;
         cloud->store().addContent(trip, "行程.txt", Bytes{'g', 'o'});
         std::filesystem::remove_all(picturesFolder());
@@ -245,7 +239,6 @@ private:
     void deleteInMultiSelect();
 
     // Contacts, message records and backup settings.
-    std::unique_ptr<testserver::ContactSyncService> contactsService;
     void fillTheDeviceBook();
     void runContactsTile(ContactsViewController& screen, int tile);
     void showAsDetail(const std::shared_ptr<UIViewController>& screen);
@@ -257,7 +250,6 @@ private:
     void markTheCollageBars();
     void keepASinaSignIn();
     void postTheCollage(const PuzzleViewController& collage);
-    std::unique_ptr<testserver::SinaMicroblogService> sina_;
 
     // The music, documents and transfer stretch's.
     bool documentListShown(const DocViewController& screen) const;

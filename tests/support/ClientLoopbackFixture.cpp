@@ -15,8 +15,9 @@ constexpr auto kPatience = std::chrono::seconds(20);
 
 void ClientLoopbackFixture::SetUp() {
     server.start();
-    cloud = std::make_unique<CloudService>(server);
-    contacts = std::make_unique<ContactSyncService>(server, cloud->account());
+    loopback = std::make_unique<LoopbackServices>(server, LoopbackServices::Settings{.subscriber = subscriber});
+    cloud = &loopback->cloud();
+    contacts = &loopback->contacts();
     Config& config = Config::getInstance();
     config.setStrOseServer(server.baseUrl() + Config::kCloudRoot);
     config.setStrMobileNumber(cloud->account().mobileNumber());
@@ -39,8 +40,7 @@ void ClientLoopbackFixture::TearDown() {
 void ClientLoopbackFixture::installSignIn() {
     cloud->account().setCredentials(subscriber.account, "issued-by-no-sign-in");
     // The service's own settings, never the client's: a wrong value on one side must fail the sign-in.
-    signInService = std::make_unique<SignInService>(SignInService::Settings{}, subscriber, cloud->account());
-    signInService->install(server);
+    signInService = &loopback->signIn();
     TLSContext::setExtraTrustedAuthorityFile(server.authority().caCertificatePath());
     Config& config = Config::getInstance();
     config.setBRelease(false);

@@ -10,18 +10,16 @@
 #include "CloudClient/int/framework/IClient.h"
 #include "support/PatternedBytes.h"
 #include "support/TempDirectory.h"
-#include "testserver/CloudService.h"
-#include "testserver/ContactSyncService.h"
-#include "testserver/SignInService.h"
+#include "testserver/LoopbackServices.h"
 #include "tests/support/Namespace.h"
 
 namespace velora::testsupport {
 
-// The client library against a loopback cloud service (with the contacts
-// service on the same server) on a fresh server, signed in with the service
-// account's credentials, with a scratch folder.
-// installSignIn() adds the sign-in chain (portal, authentication server,
-// token server) for tests that sign in as the application does.
+// The client library against every service velora-cloudsim serves, on a
+// fresh server, signed in with the service account's credentials, with a
+// scratch folder. installSignIn() points the client at the sign-in chain
+// (portal, authentication server, token server) for tests that sign in as
+// the application does.
 class ClientLoopbackFixture : public ::testing::Test {
 protected:
     struct Reply {
@@ -47,11 +45,13 @@ protected:
 
     IClient& client = IClient::sharedInstance();
     TestServer server;
-    std::unique_ptr<CloudService> cloud;
-    std::unique_ptr<ContactSyncService> contacts;
-    TempDirectory folder;
     TestSubscriber subscriber;
-    std::unique_ptr<SignInService> signInService;
+    std::unique_ptr<LoopbackServices> loopback;
+    CloudService* cloud = nullptr;
+    ContactSyncService* contacts = nullptr;
+    TempDirectory folder;
+    // Set by installSignIn().
+    SignInService* signInService = nullptr;
 
     void SetUp() override;
     void TearDown() override;

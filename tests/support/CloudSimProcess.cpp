@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
@@ -16,14 +15,8 @@ namespace {
 
 constexpr std::string_view kListeningLine = "velora-cloudsim listening on ";
 constexpr std::string_view kAuthorityLine = "certificate authority: ";
-
-std::string lineOf(FILE* output) {
-    char line[4096] = {};
-    if (!fgets(line, sizeof line, output)) throw std::runtime_error("velora-cloudsim said nothing");
-    std::string text = line;
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
-}
+// A sanitizer build on a loaded machine starts slowly.
+constexpr auto kStartPatience = std::chrono::seconds(60);
 
 }  // namespace
 
@@ -36,12 +29,14 @@ CloudSimProcess::CloudSimProcess(const std::vector<std::string>& arguments) {
     std::vector<std::string> command{programBeside("velora-cloudsim")};
     command.insert(command.end(), arguments.begin(), arguments.end());
     pid_ = ProgramRun::startReadingOutput(command, {}, output);
+    output_ = std::make_unique<OutputLines>(output);
     // "listening on <http base> and <https base>", ..., then the authority's file.
     while (authorityFile_.empty()) {
-        startLines_.push_back(lineOf(output));
-        if (startLines_.back().rfind(kAuthorityLine, 0) == 0) authorityFile_ = startLines_.back().substr(kAuthorityLine.size());
+        const std::optional<std::string> line = output_->next(kStartPatience);
+        if (!line) throw std::runtime_error("velora-cloudsim did not start");
+        startLines_.push_back(*line);
+        if (line->starts_with(kAuthorityLine)) authorityFile_ = line->substr(kAuthorityLine.size());
     }
-    fclose(output);
     const std::string listening = startLineAfter(std::string(kListeningLine));
     baseUrl_ = listening.substr(0, listening.find(' '));
     httpsBaseUrl_ = listening.substr(listening.rfind(' ') + 1);
@@ -52,6 +47,11 @@ std::string CloudSimProcess::startLineAfter(const std::string& prefix) const {
         if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
     }
     return {};
+}
+
+std::optional<std::string> CloudSimProcess::awaitLineAfter(const std::string& prefix,
+                                                           std::chrono::milliseconds patience) {
+    return output_->awaitLineAfter(prefix, patience);
 }
 
 CloudSimProcess::~CloudSimProcess() {

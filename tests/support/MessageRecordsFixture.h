@@ -60,6 +60,18 @@ protected:
     std::pair<bool, bool> buttonsEnabled() {
         return {this->screen->pageBar().frontButton->isEnabled(), this->screen->pageBar().nextButton->isEnabled()};
     }
+    // Presses the next page's button once without network, answering the
+    // alert's message (the alert is then dismissed), and once offline.
+    std::string pressNextWithoutNetworkThenOffline() {
+        this->network->setFlags(0);
+        this->screen->pageToolBarNextBtnPressed();
+        const std::string said = this->latestAlertMessage();
+        dismissVisibleAlerts();
+        this->network->setFlags(platform::net::kReachabilityFlagReachable);
+        this->session.setOnline("0");
+        this->screen->pageToolBarNextBtnPressed();
+        return said;
+    }
     // The record ranges the service was asked for, in order.
     std::vector<std::pair<std::int64_t, std::int64_t>> rangesAsked() {
         std::vector<std::pair<std::int64_t, std::int64_t>> ranges;

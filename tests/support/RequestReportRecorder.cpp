@@ -1,6 +1,7 @@
 #include "support/RequestReportRecorder.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "support/QuietNetwork.h"
 #include "tests/support/Namespace.h"
 
 namespace velora::testsupport {
@@ -17,9 +18,9 @@ void RequestReportRecorder::note(std::atomic<int>& counter) {
 }
 
 bool RequestReportRecorder::waitForEnd(std::chrono::milliseconds timeout) {
-    bool ended = RunLoop::main().runUntil([this] { return reports() > 0; }, timeout);
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
-    return ended;
+    const bool ended = RunLoop::main().runUntil([this] { return reports() > 0; }, timeout);
+    const bool settled = QuietNetwork::settle();
+    return ended && settled;
 }
 
 }  // namespace velora::testsupport

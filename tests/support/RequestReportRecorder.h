@@ -22,8 +22,8 @@ public:
 
     // Makes a recorder the request's delegate.
     static std::shared_ptr<RequestReportRecorder> attach(TxHTTPRequest& request);
-    // True when the request reported its end in time; then pumps a little
-    // longer so that a second, wrong report would show.
+    // True when the request reported its end in time; then lets the network
+    // thread and the main loop settle, so that a second, wrong report would show.
     bool waitForEnd(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     int reports() const { return finished + failed; }
 

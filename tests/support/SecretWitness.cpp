@@ -8,7 +8,6 @@
 
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/SystemLog.h"
-#include "platform/stores/DeviceStorePaths.h"
 
 namespace velora::testsupport {
 
@@ -51,11 +50,8 @@ std::vector<std::pair<std::string, std::string>> SecretWitness::places() {
         std::lock_guard lock(mutex_);
         found.emplace_back("system log", systemLog_);
     }
-    const std::string keychain = platform::stores::DeviceStorePaths::keychainPath();
     for (const auto& entry : std::filesystem::recursive_directory_iterator(platform::Paths::dataDirectory())) {
-        if (entry.is_regular_file() && !entry.path().string().starts_with(keychain)) {
-            found.emplace_back(entry.path().string(), contentsOf(entry.path()));
-        }
+        if (entry.is_regular_file()) found.emplace_back(entry.path().string(), contentsOf(entry.path()));
     }
     return found;
 }

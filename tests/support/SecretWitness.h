@@ -11,7 +11,8 @@ namespace velora::testsupport {
 
 // Where a secret could leak while it lives: from its making on, the console
 // (stderr) and the system log are captured; places() adds every file of the
-// data folder but the keychain's. One at a time; the test's main thread.
+// data folder, the keychain's among them. One at a time; the test's main
+// thread.
 class SecretWitness {
 public:
     SecretWitness();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Classes/ApplicationHooks.h"
+#include "Classes/session/statistics/NDRecordStatistics.h"
 #include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/IClient.h"
 #include "platform/foundation/Device.h"
@@ -13,6 +14,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/TLSContext.h"
 #include "platform/ui/UIAlertView.h"
+#include "support/QuietNetwork.h"
 #include "support/VisibleAlerts.h"
 #include "tests/support/Namespace.h"
 
@@ -41,14 +43,15 @@ void SignInChainFixture::SetUp() {
     app::ApplicationHooks::install();
     Paths::setDataDirectory(folder / "data");
     UserDefaults::resetStandardUserDefaults();
+    app::NDRecordStatistics::discardPending();
     clock = ManualClock::install();
     server.start();
-    cloud = std::make_unique<CloudService>(server);
+    LoopbackServices::Settings settings{.subscriber = subscriber};
+    settings.signIn.wrongPasswordsBeforePictureCode = 1;
+    loopback = std::make_unique<LoopbackServices>(server, settings);
+    cloud = &loopback->cloud();
+    signInService = &loopback->signIn();
     cloud->account().setCredentials(subscriber.account, "issued-by-no-sign-in");
-    SignInService::Settings settings;
-    settings.wrongPasswordsBeforePictureCode = 1;
-    signInService = std::make_unique<SignInService>(settings, subscriber, cloud->account());
-    signInService->install(server);
     TLSContext::setExtraTrustedAuthorityFile(server.authority().caCertificatePath());
 
     // The loopback server set, as scripts/run gives it to velora.
@@ -111,7 +114,7 @@ void SignInChainFixture::settle() {
     for (int step = 0; step < kSettleSteps; ++step) {
         RunLoop::main().runUntil([this] { return quiet(); }, std::chrono::seconds(5));
         clock->advanceSeconds(0.3);
-        RunLoop::main().runUntil([] { return false; }, kSlice);
+        QuietNetwork::settleExchanges();
     }
 }
 

@@ -12,8 +12,7 @@
 #include "Classes/session/signin/LoginRequest.h"
 #include "platform/foundation/ManualClock.h"
 #include "support/TempDirectory.h"
-#include "testserver/CloudService.h"
-#include "testserver/SignInService.h"
+#include "testserver/LoopbackServices.h"
 #include "testserver/TestServer.h"
 #include "tests/support/Namespace.h"
 
@@ -41,7 +40,8 @@ public:
     bool heard(const std::string& call) const;
 };
 
-// The loopback service with its sign-in chain, the loopback server set
+// The loopback service with every service velora-cloudsim serves (the
+// portal wanting the picture code after one wrong password), the loopback server set
 // configured for LoginRequest, a fresh data folder and a manual clock, a
 // LoginRequest with a recording delegate, and a counter of the replies the
 // chain gets. Each test runs with a session whose sign-in fields are empty.
@@ -58,9 +58,10 @@ public:
     TempDirectory folder;
     std::shared_ptr<ManualClock> clock;
     TestServer server;
-    std::unique_ptr<CloudService> cloud;
     TestSubscriber subscriber;
-    std::unique_ptr<SignInService> signInService;
+    std::unique_ptr<LoopbackServices> loopback;
+    CloudService* cloud = nullptr;
+    SignInService* signInService = nullptr;
     std::shared_ptr<ReplyCounter> counter = std::make_shared<ReplyCounter>();
     std::shared_ptr<RecordingLoginDelegate> delegate = std::make_shared<RecordingLoginDelegate>();
     std::shared_ptr<app::LoginRequest> request;

@@ -3,11 +3,11 @@
 velora_test_support(testsupport_system
   FILES Namespace.h TempDirectory.cpp ForkedChild.cpp KilledWriter.cpp KillSeed.cpp StartReport.cpp LoadedLibraries.cpp LoopbackPort.cpp LoopbackConnection.cpp
         ProcessMemory.cpp ProgramRun.cpp ScopedUmask.cpp EmlReader.cpp AudioFixtures.cpp ReferenceDecode.cpp
-        CloudSimProcess.cpp NginxServer.cpp TinyProxyServer.cpp RecordingProgram.cpp XvfbDisplay.cpp ChildFigures.cpp)
+        CloudSimProcess.cpp OutputLines.cpp NginxServer.cpp TinyProxyServer.cpp RecordingProgram.cpp XvfbDisplay.cpp ChildFigures.cpp)
 # A file size limit that makes writes fail as on a full disk.
 velora_test_support(testsupport_file_limit FILES FileSizeLimit.cpp)
 velora_test_support(testsupport_foundation
-  FILES ExpectRaise.h Octets.h PatternedBytes.h SampleTask.cpp ForgedArchiveRecord.cpp SampleReplies.cpp
+  FILES ExpectRaise.h Octets.h PatternedBytes.h SampleTask.cpp ForgedArchiveRecord.cpp SampleReplies.cpp QuietLoops.cpp
   LINKS platform_foundation)
 velora_test_support(testsupport_json FILES DecodedJson.cpp LINKS formats_json)
 velora_test_support(testsupport_log FILES CapturingLogger.cpp LINKS formats_log)
@@ -19,8 +19,10 @@ velora_test_support(testsupport_ui
   FILES RecordingViewController.cpp VisibleAlerts.cpp ViewPicture.cpp FileListController.cpp LifeCycleRecorder.cpp
   LINKS platform_ui)
 velora_test_support(testsupport_ui_testing FILES ClockedPump.cpp ScreenDriver.cpp LINKS platform_ui_testing)
+# A person at an X display, through XTest (tests/CMakeLists.txt links the X libraries).
+velora_test_support(testsupport_desktop FILES XTestDesktop.cpp LINKS platform_ui_window platform_graphics)
 velora_test_support(testsupport_transport
-  FILES RequestReportRecorder.cpp FreshBandwidthPeriod.cpp RecordingApplication.cpp LINKS transport)
+  FILES RequestReportRecorder.cpp FreshBandwidthPeriod.cpp RecordingApplication.cpp QuietNetwork.cpp LINKS transport)
 velora_test_support(testsupport_loopback FILES LoopbackCloudFixture.cpp LINKS testserver)
 velora_test_support(testsupport_cloud FILES HandlerReplies.cpp ClientLoopbackFixture.cpp LINKS cloudclient testserver)
 velora_test_support(testsupport_app

@@ -2,12 +2,15 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/foundation/ManualClock.h"
 #include "platform/graphics/PngCodec.h"
 #include "testserver/SignInService.h"
+#include "testserver/TextCodec.h"
 #include "testserver/XmlRequest.h"
 
 using namespace velora::testserver;
@@ -344,6 +347,83 @@ TEST_F(SignInServiceTest, AnSmsPasswordIsSentOncePerResendIntervalAndDiesAfterFi
     aasSignIn(next, "411", "5");
     velora::platform::Clock::install(nullptr);
     EXPECT_EQ(service.subscriber().aasToken, issued) << "dead after the fifth wrong code";
+}
+
+TEST_F(SignInServiceTest, EachCodeTextedToTheNumberReachesThePhoneAndIsTakenOnceByItsDigest) {
+    auto clock = velora::platform::ManualClock::install();
+    std::vector<SmsOutbox::Message> phone;
+    service.outbox().setCourier([&phone](const SmsOutbox::Message& message) { phone.push_back(message); });
+    auto verify = [&](const std::string& code) {
+        return plain->Post("/tellin/verifyDyncPasswd.do",
+                           "<root><account>" + subscriber.account + "</account><secinfo>" + TextCodec::md5Hex(code) +
+                               "</secinfo><reqType>3</reqType><pwd>X</pwd></root>",
+                           "text/xml")
+            ->body;
+    };
+    struct Way {
+        const char* name;
+        std::function<std::string(const std::string& account)> ask;
+        std::string sent;
+    };
+    const std::vector<Way> ways = {
+        {"sign-in",
+         [&](const std::string& account) {
+             return plain->Post(SignInService::kSmsCodePath, "<root><account>" + account + "</account></root>", "text/xml")
+                 ->body;
+         },
+         "<root><return>0</return></root>"},
+        {"registration",
+         [&](const std::string& account) {
+             return plain->Get(std::string(SignInService::kRegistrationCodePath) + "?appid=a&account=" + account + "&once=1")
+                 ->body;
+         },
+         "{\"error_code\":\"0\",\"msg\":\"OK\"}"},
+        {"recovery",
+         [&](const std::string& account) {
+             return plain->Post(SignInService::kRecoveryCodePath,
+                                "<root><account>" + account + "</account><oprType>1</oprType></root>", "text/xml")
+                 ->body;
+         },
+         "<root><return>0</return><desc></desc></root>"},
+    };
+    for (const Way& way : ways) {
+        clock->advance(kSettings.smsResendInterval);
+        EXPECT_NE(way.ask("13900000000"), way.sent) << way.name;
+        EXPECT_EQ(way.ask(subscriber.account), way.sent) << way.name;
+        ASSERT_EQ(phone.size(), 1u) << way.name << ": only the subscriber's number gets a text";
+        EXPECT_EQ(phone.back().account, subscriber.account);
+        EXPECT_EQ(phone.back().text, service.outbox().lastTextTo(subscriber.account));
+        EXPECT_NE(verify(phone.back().text + "0"), "<root><return>0</return></root>") << way.name;
+        EXPECT_EQ(verify(phone.back().text), "<root><return>0</return></root>") << way.name;
+        EXPECT_EQ(verify(phone.back().text), "<root><return>421</return></root>") << way.name << ": taken once";
+        phone.clear();
+    }
+    velora::platform::Clock::install(nullptr);
+}
+
+TEST_F(SignInServiceTest, KeepAliveAndTokenRefreshAnswerOnlyTheSessionsOwnCredentials) {
+    std::vector<std::string> heard;
+    service.setCredentialListener([&heard](const std::string& credential) { heard.push_back(credential); });
+    signIn(subscriber.account, plainDigest(subscriber.password));
+    const std::string credential = service.subscriber().cloudCredential;
+    aasSignIn(credential, "411");
+    const std::string token = service.subscriber().aasToken;
+    EXPECT_EQ(heard, (std::vector<std::string>{credential, token})) << "each credential issued is heard";
+
+    auto keepAlive = [&](const std::string& cookie) {
+        return portal->Post("/ssiportal/SSIAppSignInV4.aspx", {{"Cookie", cookie}},
+                            "domains=cloud.loopback.test%3bim.loopback.test", "application/x-www-form-urlencoded")
+            ->body;
+    };
+    EXPECT_NE(keepAlive(credential).find("domain=\"cloud.loopback.test\" c=\"" + credential + "\""), std::string::npos);
+    EXPECT_NE(keepAlive("forged").find("status-code=\"401\""), std::string::npos);
+
+    auto refresh = [&](const std::string& sent) {
+        return plain->Post("/tellin/authTokenRefresh.do", "<root><token>" + sent + "</token></root>", "text/xml")->body;
+    };
+    EXPECT_NE(refresh(token).find("<return>0</return><desc>OK</desc><token>" + token + "</token>"), std::string::npos);
+    EXPECT_NE(refresh("forged").find("<return>421</return>"), std::string::npos);
+    EXPECT_EQ(service.subscriber().aasToken, token);
 }
 
 TEST_F(SignInServiceTest, SignOutConfirmsOnlyTheCurrentTokenAndIsRecorded) {

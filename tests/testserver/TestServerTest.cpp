@@ -102,6 +102,15 @@ TEST_F(TestServerTest, RoutesByMethodAndExactPrefixOrPatternPath) {
     EXPECT_EQ(client.Put("/files", "", "text/plain")->status, 404);
 }
 
+TEST_F(TestServerTest, SlashesInARowRouteAsOneAndAreRecordedAsSent) {
+    server.route("POST", "/marketPlat/upload.action", answer("slot"));
+    httplib::Client client("127.0.0.1", server.port());
+    auto reply = client.Post("//marketPlat//upload.action", "", "text/plain");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body, "slot");
+    EXPECT_EQ(server.recorder().requests().back().path, "//marketPlat//upload.action");
+}
+
 TEST_F(TestServerTest, RecordsEveryRequestBeforeAnswering) {
     server.route("POST", "/upload", answer("stored"));
     httplib::Client client("127.0.0.1", server.port());

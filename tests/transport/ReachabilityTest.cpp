@@ -8,10 +8,12 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
+#include "support/QuietLoops.h"
 #include "transport/Reachability.h"
 
 using namespace velora::platform;
 using namespace velora::platform::net;
+using namespace velora::testsupport;
 using namespace velora::transport;
 
 namespace {
@@ -48,9 +50,7 @@ public:
     bool waitFor(std::size_t count) {
         return RunLoop::main().runUntil([&] { return senders.size() >= count; }, std::chrono::seconds(5));
     }
-    void pump() {
-        RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20));
-    }
+    void pump() { QuietLoops::settle(); }
 
     std::vector<const void*> senders;
     bool onMainThread = true;

@@ -7,6 +7,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/ManualClock.h"
+#include "support/QuietNetwork.h"
 #include "support/TempDirectory.h"
 #include "testserver/ScriptedHttpPeer.h"
 #include "transport/TxHTTPRequest.h"
@@ -54,6 +55,7 @@ protected:
     void SetUp() override { cache->setStoragePath(folder / "cache"); }
     void TearDown() override {
         TxHTTPRequest::setDefaultCache(nullptr);
+        QuietNetwork::passPlannedChecks(*clock);
         Clock::install(nullptr);
     }
 

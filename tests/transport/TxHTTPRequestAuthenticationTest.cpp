@@ -7,6 +7,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/net/NTLMMessage.h"
 #include "support/NginxServer.h"
+#include "support/QuietNetwork.h"
 #include "support/RequestReportRecorder.h"
 #include "support/TempDirectory.h"
 #include "testserver/ScriptedHttpPeer.h"
@@ -165,7 +166,7 @@ TEST_F(TxHTTPRequestAuthenticationTest, SynchronousRequestNeverAsks) {
     request->startSynchronous();
     ASSERT_TRUE(request->error());
     EXPECT_EQ(request->error()->code(), TxErrorAuthentication);
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
+    QuietNetwork::settle();
     EXPECT_EQ(answerer->asked, 0);
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "support/FreshBandwidthPeriod.h"
+#include "support/QuietLoops.h"
+#include "support/QuietNetwork.h"
 #include "support/RequestReportRecorder.h"
 #include "testserver/ScriptedHttpPeer.h"
 #include "transport/TxHTTPRequest.h"
@@ -19,6 +21,7 @@ protected:
     void SetUp() override { startFreshBandwidthPeriod(*clock); }
     void TearDown() override {
         TxHTTPRequest::setShouldThrottleBandwidthForWWAN(false);
+        QuietNetwork::passPlannedChecks(*clock);
         Clock::install(nullptr);
     }
 };
@@ -46,8 +49,12 @@ TEST_F(TxHTTPRequestBandwidthTest, ThrottledTransfersTakeTheTimeTheirBudgetAllow
         auto recorder = RequestReportRecorder::attach(*request);
         const TimePoint start = clock->now();
         request->startAsynchronous();
+        // The clock moves on only while the transfer waits for its budget.
+        const auto waitsForTheBudget = [&] {
+            return QuietLoops::quiet({&TxHTTPRequest::threadForRequest()}) && !request->readStreamIsScheduled();
+        };
         while (recorder->reports() == 0 && toSeconds(clock->now() - start) < 20) {
-            RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(30));
+            RunLoop::main().runUntil([&] { return recorder->reports() > 0 || waitsForTheBudget(); }, std::chrono::seconds(20));
             if (recorder->reports() == 0) clock->advanceSeconds(0.25);
         }
         const double elapsed = toSeconds(clock->now() - start);

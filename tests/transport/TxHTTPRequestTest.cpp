@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "platform/net/TLSContext.h"
 #include "support/NginxServer.h"
 #include "support/ProcessMemory.h"
+#include "support/QuietNetwork.h"
 #include "support/RecordingApplication.h"
 #include "support/RequestReportRecorder.h"
 #include "support/TempDirectory.h"
@@ -138,16 +140,26 @@ long peakGrowthMiB(const std::function<void()>& work) {
 
 ScriptedReply empty200(const RecordedRequest&) { return ScriptedReply::withLength(200, ""); }
 
+// A body of `length` bytes ("x"), each sent only when the peer releases a stall.
+ScriptedReply trickledReply(int length) {
+    auto reply = ScriptedReply().send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n");
+    for (int byte = 0; byte < length; ++byte) reply.stall().send("x");
+    return reply;
+}
+
 class TxHTTPRequestTimeOutTest : public ::testing::Test {
 protected:
     std::shared_ptr<ManualClock> clock = ManualClock::install();
-    void TearDown() override { Clock::install(nullptr); }
+    void TearDown() override {
+        QuietNetwork::passPlannedChecks(*clock);
+        Clock::install(nullptr);
+    }
 
     // Advances in status-timer steps, letting the network thread catch up.
     void advance(double secondsToAdvance) {
         for (double done = 0; done < secondsToAdvance; done += 0.25) {
             clock->advanceSeconds(0.25);
-            RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(2));
+            QuietNetwork::settle();
         }
     }
 };
@@ -499,7 +511,7 @@ TEST(TxHTTPRequestTest, ClearDelegatesAndCancelReportsNothingButEnds) {
     startAndWaitForPeer(*request, peer);
     request->clearDelegatesAndCancel();
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return request->isFinished(); }, std::chrono::seconds(5)));
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
+    QuietNetwork::settle();
     EXPECT_EQ(recorder->reports(), 0);
 }
 
@@ -510,8 +522,16 @@ TEST(TxHTTPRequestTest, FifthRequestOnTheSharedQueueWaitsForAFreeSlot) {
         requests.push_back(requestFor(peer.baseUrl() + "/"));
         requests.back()->startAsynchronous();
     }
-    RunLoop::main().runUntil([&] { return peer.recorder().requests().size() >= 4; }, std::chrono::seconds(10));
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(100));
+    // Each request the queue started reaches the peer: a fifth one would too.
+    const auto started = [&] {
+        return std::ranges::count_if(requests, [](const auto& request) { return request->isExecuting(); });
+    };
+    RunLoop::main().runUntil(
+        [&] {
+            const auto arrived = static_cast<long>(peer.recorder().requests().size());
+            return arrived >= 4 && arrived >= started();
+        },
+        std::chrono::seconds(10));
     EXPECT_EQ(peer.recorder().requests().size(), 4u);
     requests[0]->cancel();
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return peer.recorder().requests().size() == 5; }, std::chrono::seconds(10)));
@@ -550,6 +570,48 @@ TEST_F(TxHTTPRequestTimeOutTest, StalledRequestIsSentThreeTimesWithTwoRetries) {
     ASSERT_TRUE(recorder->waitForEnd(std::chrono::seconds(5)));
     EXPECT_EQ(request->error()->code(), TxErrorTimedOut);
     EXPECT_EQ(request->retryCount(), 2);
+}
+
+// Each byte comes well within the idle time-out, so only the reply time
+// limit ends the exchange; without one the reply arrives whole.
+TEST_F(TxHTTPRequestTimeOutTest, AReplyTrickledWithinTheIdleTimeOutEndsAtTheReplyTimeLimit) {
+    RecordingApplication application;
+    // The indicator's check after the request's end comes due on this clock, not a later test's.
+    auto settle = [&] {
+        EXPECT_TRUE(RunLoop::main().runUntil(
+            [&] {
+                clock->advanceSeconds(0.25);
+                return !application.isNetworkActivityIndicatorVisible();
+            },
+            std::chrono::seconds(5)));
+    };
+    for (double limit : {30.0, 0.0}) {
+        SCOPED_TRACE(limit);
+        ScriptedHttpPeer trickling([](const RecordedRequest&) { return trickledReply(5); });
+        auto request = requestFor(trickling.baseUrl() + "/");
+        request->setReplyTimeLimitSeconds(limit);
+        auto recorder = RequestReportRecorder::attach(*request);
+        startAndWaitForPeer(*request, trickling);
+        for (std::uint64_t byte = 1; byte <= 3; ++byte) {
+            clock->advanceSeconds(10);
+            trickling.releaseStall();
+            ASSERT_TRUE(RunLoop::main().runUntil([&] { return request->totalBytesRead() == byte; }, std::chrono::seconds(5)));
+        }
+        EXPECT_EQ(recorder->reports(), 0) << "30 seconds are not more than 30";
+        clock->advanceSeconds(10);
+        if (limit > 0) {
+            ASSERT_TRUE(recorder->waitForEnd(std::chrono::seconds(5)));
+            EXPECT_EQ(recorder->failed, 1);
+            EXPECT_EQ(request->error()->code(), TxErrorTimedOut);
+        } else {
+            trickling.releaseStall();
+            trickling.releaseStall();
+            ASSERT_TRUE(recorder->waitForEnd(std::chrono::seconds(5)));
+            EXPECT_EQ(recorder->finished, 1);
+            EXPECT_EQ(text(request->responseData()), "xxxxx");
+        }
+        settle();
+    }
 }
 
 TEST(TxHTTPRequestHelpersTest, Base64AndDates) {
@@ -702,7 +764,7 @@ TEST(TxHTTPRequestTest, FailureBeforeTheStartIsReportedOnceAndTheStartThenEndsQu
     EXPECT_FALSE(request->isFinished());
     request->startAsynchronous();
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return request->isFinished(); }, std::chrono::seconds(5)));
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
+    QuietNetwork::settle();
     EXPECT_EQ(recorder->reports(), 1);
     EXPECT_EQ(recorder->started, 0);
 }
@@ -740,7 +802,7 @@ TEST_F(TxHTTPRequestTimeOutTest, ActivityIndicatorGoesOutHalfASecondAfterTheLast
     EXPECT_TRUE(application.isNetworkActivityIndicatorVisible());
     request->clearDelegatesAndCancel();
     RunLoop::main().runUntil([&] { return request->isFinished(); }, std::chrono::seconds(5));
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20));
+    QuietNetwork::settle();
     EXPECT_FALSE(TxHTTPRequest::isNetworkInUse());
     EXPECT_TRUE(application.isNetworkActivityIndicatorVisible());
     advance(0.5);
@@ -753,7 +815,7 @@ TEST_F(TxHTTPRequestTimeOutTest, ActivityIndicatorStaysOnWhenAStreamRunsAtTheChe
     auto cancelAndSettle = [](TxHTTPRequest& request) {
         request.clearDelegatesAndCancel();
         RunLoop::main().runUntil([&] { return request.isFinished(); }, std::chrono::seconds(5));
-        RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20));
+        QuietNetwork::settle();
     };
     auto first = requestFor(peer.baseUrl() + "/first");
     startAndWaitForPeer(*first, peer);
@@ -960,6 +1022,77 @@ TEST(TxHTTPRequestHostilePeerTest, ACompressionBombStopsWithinBoundedMemory) {
     auto recorder = run(*unasked);
     EXPECT_EQ(recorder->finished, 1);
     EXPECT_EQ(sha256(readFile(destination)), sha256(bomb));
+}
+
+// Text that gzip packs about ten times smaller, within the inflate ratio limit.
+std::string numberedLines(std::size_t size) {
+    std::string text;
+    for (int line = 0; text.size() < size; ++line) text += "line " + std::to_string(line * 7919 % 100003) + "\n";
+    text.resize(size);
+    return text;
+}
+
+TEST(TxHTTPRequestHostilePeerTest, AReplyKeptInMemoryFailsPastItsLimitWhileADownloadToAFileIsNotHeld) {
+    constexpr std::uint64_t kLimit = 100000;
+    const std::string atLimit = numberedLines(kLimit);
+    const std::string pastLimit = numberedLines(3 * kLimit);
+    ScriptedHttpPeer peer([&](const RecordedRequest& request) {
+        const std::string& body = request.path.starts_with("/at") ? atLimit : pastLimit;
+        if (!request.path.ends_with(".gz")) return ScriptedReply::withLength(200, body);
+        const Bytes packed = *TxDataCompressor::compressData(Bytes(body.begin(), body.end()));
+        return ScriptedReply::withLength(200, std::string(packed.begin(), packed.end()), {{"Content-Encoding", "gzip"}});
+    });
+    struct Case {
+        const char* path;
+        bool waitToInflate;
+    } cases[] = {{"/plain", true}, {"/kept.gz", true}, {"/inflated.gz", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto past = requestFor(peer.baseUrl() + "/past" + c.path);
+        past->setAllowCompressedResponse(true);
+        past->setShouldWaitToInflateCompressedResponses(c.waitToInflate);
+        past->setMaxResponseDataLength(kLimit);
+        EXPECT_EQ(run(*past)->failed, 1);
+        ASSERT_TRUE(past->error());
+        EXPECT_EQ(past->error()->code(), TxErrorConnectionFailure);
+        EXPECT_EQ(past->error()->localizedFailureReason(),
+                  "The reply is larger than the 100000 bytes a reply kept in memory may have");
+        EXPECT_EQ(past->rawResponseData(), std::nullopt) << "the body so far is let go";
+
+        auto at = requestFor(peer.baseUrl() + "/at" + c.path);
+        at->setAllowCompressedResponse(true);
+        at->setShouldWaitToInflateCompressedResponses(c.waitToInflate);
+        at->setMaxResponseDataLength(kLimit);
+        EXPECT_EQ(run(*at)->finished, 1);
+        EXPECT_EQ(text(at->responseData()), atLimit);
+
+        TempDirectory folder;
+        auto download = requestFor(peer.baseUrl() + "/past" + c.path);
+        download->setAllowCompressedResponse(true);
+        download->setShouldWaitToInflateCompressedResponses(c.waitToInflate);
+        download->setMaxResponseDataLength(kLimit);
+        download->setDownloadDestinationPath(folder / "file");
+        EXPECT_EQ(run(*download)->finished, 1);
+        EXPECT_EQ(readFile(folder / "file"), pastLimit);
+    }
+}
+
+TEST(TxHTTPRequestHostilePeerTest, AGibibyteReplyIsNotHeldInMemory) {
+    const std::string mebibyte(1 << 20, 'x');
+    ScriptedHttpPeer peer([&](const RecordedRequest&) {
+        return ScriptedReply().send("HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n").stream([&](std::string& next) {
+            next = mebibyte;
+            return true;
+        });
+    });
+    auto request = requestFor(peer.baseUrl() + "/");
+    EXPECT_EQ(request->maxResponseDataLength(), 64u << 20);
+    std::shared_ptr<RequestReportRecorder> recorder;
+    EXPECT_LT(peakGrowthMiB([&] { recorder = run(*request); }), 300);
+    EXPECT_EQ(recorder->failed, 1);
+    ASSERT_TRUE(request->error());
+    EXPECT_EQ(request->error()->code(), TxErrorConnectionFailure);
+    EXPECT_LE(request->totalBytesRead(), (64u << 20) + (1u << 20));
 }
 
 TEST(TxHTTPRequestHostilePeerTest, MalformedRepliesFailAsConnectionFailuresSayingWhy) {

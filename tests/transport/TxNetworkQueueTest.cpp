@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "support/ExpectRaise.h"
+#include "support/QuietNetwork.h"
 #include "support/RequestReportRecorder.h"
 #include "testserver/ScriptedHttpPeer.h"
 
@@ -63,7 +65,15 @@ struct TxNetworkQueueTest : ::testing::Test {
     bool pumpUntil(const std::function<bool()>& done) {
         return RunLoop::main().runUntil(done, std::chrono::seconds(10));
     }
-    void pumpAWhile() { RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(150)); }
+    // Until each request the queue started has reached `peer`: one started
+    // too many would reach it as well.
+    bool startedRequestsArrived(ScriptedHttpPeer& peer) {
+        return pumpUntil([&] {
+            const auto operations = queue->operations();
+            const auto started = std::ranges::count_if(operations, [](const auto& operation) { return operation->isExecuting(); });
+            return static_cast<long>(peer.recorder().requests().size()) >= started;
+        });
+    }
 };
 
 TEST_F(TxNetworkQueueTest, OnlyRequestsMayJoin) {
@@ -81,12 +91,12 @@ TEST_F(TxNetworkQueueTest, StartsSuspendedThenRunsFourAtATime) {
     EXPECT_EQ(queue->requestsCount(), 6);
     EXPECT_EQ(queue->totalBytesToDownload(), 6u);
     EXPECT_EQ(queue->totalBytesToUpload(), 6u);
-    pumpAWhile();
+    EXPECT_TRUE(startedRequestsArrived(peer));
     EXPECT_EQ(peer.recorder().requests().size(), 0u);
 
     queue->go();
     EXPECT_TRUE(pumpUntil([&] { return peer.recorder().requests().size() == 4; }));
-    pumpAWhile();
+    EXPECT_TRUE(startedRequestsArrived(peer));
     EXPECT_EQ(peer.recorder().requests().size(), 4u);
 
     queue->cancelAllOperations();
@@ -232,7 +242,7 @@ TEST_F(TxNetworkQueueTest, AFailedHEADRequestFailsItsDownload) {
     queue->go();
     EXPECT_TRUE(recorder->waitForEnd());
     EXPECT_TRUE(pumpUntil([&] { return request->isFinished(); }));
-    pumpAWhile();
+    QuietNetwork::settle();
     EXPECT_EQ(recorder->failed, 1);
     EXPECT_EQ(recorder->finished, 0);
     ASSERT_TRUE(request->error());
@@ -257,7 +267,7 @@ TEST_F(TxNetworkQueueTest, AHEADRequestDoesNotFailADownloadThatAlreadyEnded) {
     EXPECT_TRUE(pumpUntil([&] { return listener->count(kDidFail) == 1; }));
     peer.stop();
     EXPECT_TRUE(pumpUntil([&] { return queue->operationCount() == 0; }));
-    pumpAWhile();
+    QuietNetwork::settle();
     EXPECT_EQ(listener->count(kDidFail), 1);
     EXPECT_EQ(listener->count(kQueueDidFinish), 1);
     EXPECT_EQ(queue->requestsCount(), 0);

@@ -19,7 +19,7 @@ void begin(TxResponse& response, const std::string& head, bool acceptsGzip = tru
 void receive(TxResponse& response, const Bytes& bytes) {
     std::optional<Bytes> inflated;
     ASSERT_EQ(response.receive(bytes.data(), bytes.size(), inflated), nullptr);
-    response.keep(bytes.data(), bytes.size(), inflated);
+    ASSERT_EQ(response.keep(bytes.data(), bytes.size(), inflated), nullptr);
 }
 
 Bytes gzip(const std::string& text) { return *TxDataCompressor::compressData(Bytes(text.begin(), text.end())); }

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "support/TempDirectory.h"
 #include "support/URLLoadRecorder.h"
@@ -122,6 +123,20 @@ TEST_F(WvCachingURLProtocolTest, FailedLoadLeavesNoCopy) {
     EXPECT_FALSE(hasCopy("/broken"));
     load("/broken");
     EXPECT_EQ(peer.recorder().count(), 2u);
+}
+
+// A load too large to hold in memory for its copy is passed on whole, not kept.
+TEST_F(WvCachingURLProtocolTest, ALoadLargerThanACopyMayBeIsPassedOnButNotKept) {
+    const std::string body(WvCachingURLProtocol::kLargestCopy + 1, 'x');
+    ScriptedHttpPeer large([&](const RecordedRequest&) { return ScriptedReply::withLength(200, body); });
+    const URLRequest request = requestFor(large.baseUrl() + "/large");
+    auto recorder = std::make_shared<URLLoadRecorder>();
+    recorder->connection = URLConnection::connectionWithRequest(request, recorder);
+    // Longer than a recorder's load waits: the body is large.
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return recorder->finished || recorder->error; }, std::chrono::minutes(1)));
+    EXPECT_TRUE(recorder->finished);
+    EXPECT_EQ(recorder->data.size(), body.size());
+    EXPECT_FALSE(std::filesystem::exists(WvCachingURLProtocol::cachePathForRequest(request)));
 }
 
 TEST_F(WvCachingURLProtocolTest, DamagedArchiveCountsAsNoCopy) {

@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/graphics/BitmapContext.h"
@@ -77,6 +78,15 @@ void drawButton(GraphicsContext& context, const Picture& picture) {
     const bool pressed = nameHas(picture.name, {"on", "hover", "press", "sure"});
     fillWithGradient(context, rect, radius, tintOf(picture.name, pressed ? 0.2 : 0.5), tintOf(picture.name, pressed ? 0.0 : 0.15));
     outline(context, rect, radius, tintOf(picture.name, 0.0));
+}
+
+// A bar's button under a white title: a raised face in the slate of the
+// bars, dark enough for the title to read, darker still while pressed.
+void drawTitleButton(GraphicsContext& context, const Picture& picture, bool pressed) {
+    const CGRect rect{{0, 0}, {picture.width, picture.height}};
+    const double radius = std::min(8.0, picture.height / 3);
+    fillWithGradient(context, rect, radius, tintOf("slate", pressed ? 0.0 : 0.25), tintOf("slate", 0.0));
+    outline(context, rect, radius, Color::rgb(0.2, 0.25, 0.32));
 }
 
 // The icons of file kinds the rows show, named by the extension alone.
@@ -202,19 +212,32 @@ void drawIcon(GraphicsContext& context, const Picture& picture) {
     drawGlyph(context, picture.name, tile, std::max(1.5, side / 14) / side);
 }
 
-// A state badge for a corner of a list row's icon: a round tile with its
-// glyph in the picture's top left, clear of the row's top edge, the rest
-// of the picture clear.
+// The transfer badges ("UPDOWNLOADER_UPLOAD_..." and "..._DOWNLOAD_...")
+// take the colour of their direction, that of the row's progress bar
+// (blue down, green up), and their glyph from the rest of the name, so that
+// a running upload shows an arrow up.
+constexpr const char* kTransferBadgePrefix = "UPDOWNLOADER_";
+
+Color badgeTint(const std::string& name, double lightness) {
+    const bool up = name.starts_with(std::string(kTransferBadgePrefix) + "UPLOAD");
+    const double tint[3] = {up ? 77 / 255.0 : 0.0, up ? 185 / 255.0 : 0.6, up ? 57 / 255.0 : 0.9};
+    auto mix = [lightness](double channel) { return channel + (1 - channel) * lightness; };
+    return Color::rgb(mix(tint[0]), mix(tint[1]), mix(tint[2]));
+}
+
+// A transfer's state badge for a corner of a list row's icon: a round tile
+// with its glyph in the picture's top left, clear of the row's top edge,
+// the rest of the picture clear.
 void drawBadge(GraphicsContext& context, const Picture& picture) {
     const double side = std::min(picture.width, picture.height) * 0.64;
     const double margin = std::min(picture.width, picture.height) * 0.08;
     const CGRect tile{{margin, margin}, {side, side}};
-    fillWithGradient(context, tile, side / 2, tintOf(picture.name, 0.25), tintOf(picture.name, 0.0));
+    fillWithGradient(context, tile, side / 2, badgeTint(picture.name, 0.25), badgeTint(picture.name, 0.0));
     context.setStrokeColor(Color::white(1));
     context.setLineWidth(std::max(1.0, side / 14));
     context.addRoundedRect(tile, side / 2);
     context.strokePath();
-    drawGlyph(context, picture.name, tile, 0.1);
+    drawGlyph(context, picture.name.substr(std::string_view(kTransferBadgePrefix).size()), tile, 0.1);
 }
 
 // The track of a two-state switch: a sunken rounded bar, one pixel clear at
@@ -386,6 +409,9 @@ bool draw(const Picture& picture, const std::filesystem::path& folder) {
     // A player's strip in the slate of the bars, under white text.
     else if (picture.kind == "strip") drawBackground(context, picture, true, "slate");
     else if (picture.kind == "button") drawButton(context, picture);
+    else if (picture.kind == "titlebutton" || picture.kind == "titlebuttondown") {
+        drawTitleButton(context, picture, picture.kind == "titlebuttondown");
+    }
     else if (picture.kind == "icon") drawIcon(context, picture);
     else if (picture.kind == "line") drawLine(context, picture);
     else if (picture.kind == "tab") drawTab(context, picture);

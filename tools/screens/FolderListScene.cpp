@@ -75,6 +75,13 @@ bool FolderListScene::write(const Writer& write) {
     list_->clickAddBtn();
     ScreensLoopback::runFor(400);
     written = write("file-manager-add.png", *list_) && written;
+    list_->CloudFFMAddVDelegateClickAddMovie(*list_->addView());
+    ScreensLoopback::runFor(400);
+    if (const auto popover = list_->uploadPopover()) {
+        written = write("file-manager-movie-picker.png", *popover->contentViewController()->view()) && written;
+        popover->dismissPopoverAnimated(false);
+        ScreensLoopback::runFor(400);
+    }
     list_->CloudFFMAddVDelegateClickCreateFold(*list_->addView());
     ScreensLoopback::runFor(400);
     if (const auto alerts = UIAlertView::visibleAlerts(); !alerts.empty()) {

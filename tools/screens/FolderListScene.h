@@ -16,7 +16,8 @@ namespace velora::screens {
 // the top level (818 x 768) scrolled to its own folders and files with a
 // "more" row and one row toolbar open ("file-manager.png"); then in the
 // multi-select mode with two ticks ("file-manager-multiselect.png"), with
-// the add popover ("file-manager-add.png"), and the new-folder prompt
+// the add popover ("file-manager-add.png"), and the movie picker
+// ("file-manager-movie-picker.png"), the new-folder prompt
 // ("file-manager-new-folder.png") and the share sheet of one file
 // ("file-manager-share.png") on their own. Main thread only.
 class FolderListScene {
@@ -26,7 +27,7 @@ public:
     FolderListScene(ScreensLoopback& loopback, UIView& host);
     ~FolderListScene();
 
-    // Writes the five pictures; false when one could not be written.
+    // Writes the six pictures; false when one could not be written.
     bool write(const Writer& write);
 
 private:

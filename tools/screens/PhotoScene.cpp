@@ -26,7 +26,7 @@ namespace velora::screens {
 
 namespace {
 
-// The sync catalog, where the photo screen lists from.
+// The photo catalog, where the photo screen lists from.
 constexpr const char* kPhotoCatalog = "00019700101000000061";
 constexpr int kPhotoWidth = 400;
 constexpr int kPhotoHeight = 300;
@@ -75,7 +75,7 @@ std::shared_ptr<UINavigationController> PhotoScene::showGrid(
 
 // Before any photo is in the catalog: the picture with its upload button.
 bool PhotoScene::writeEmptyGrid(const Writer& write) {
-    useSyncCatalog();
+    usePhotoCatalog();
     auto screen = std::make_shared<app::CloudViewController>();
     screen->setImageManager(manager_.get());
     window_.setRootViewController(std::make_shared<UINavigationController>(screen));
@@ -138,9 +138,9 @@ bool PhotoScene::writePhotoScreens(const Writer& write) {
     return writeOfflineGrid(write) && written;
 }
 
-void PhotoScene::useSyncCatalog() {
+void PhotoScene::usePhotoCatalog() {
     auto& session = app::AppContextManagement::shareAppContextManagement();
-    session.setSyncCatalogID(loopback_.cloud().store().systemCatalogID(kPhotoCatalog));
+    session.setPhotoCatalogID(loopback_.cloud().store().systemCatalogID(kPhotoCatalog));
     session.setCachPicArray(nullptr);
 }
 
@@ -153,7 +153,7 @@ void PhotoScene::seedPhotos() {
         std::snprintf(name, sizeof name, "photo-%02d.png", i + 1);
         store.addContent(catalog, name, SolidPicture::png(kPhotoWidth, kPhotoHeight, kPhotoColours[i]));
     }
-    useSyncCatalog();
+    usePhotoCatalog();
 }
 
 Bytes PhotoScene::makeClip(const std::string& name) const {

@@ -58,8 +58,8 @@ private:
     // Shows the screen in a navigation controller until its list has come
     // and each of its thumbnails shows its picture.
     std::shared_ptr<UINavigationController> showGrid(const std::shared_ptr<app::CloudThumbsViewController>& screen);
-    // The photo screen lists the sync catalog, and keeps no earlier list.
-    void useSyncCatalog();
+    // The photo screen lists the photo catalog, and keeps no earlier list.
+    void usePhotoCatalog();
     bool writeEmptyGrid(const Writer& write);
     bool writeOfflineGrid(const Writer& write);
     // `pager` is the pager's navigation controller.

@@ -22,6 +22,8 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIAlertViewDelegate.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIImagePickerController.h"
+#include "platform/ui/UIImagePickerControllerDelegate.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPopoverController.h"
 #include "platform/ui/UITableView.h"
@@ -32,6 +34,8 @@
 
 namespace velora::app {
 
+class MovieUploadCopy;
+
 // One folder of the cached cloud tree (or the starred files) as a list:
 // sub-folders first (system ones before the newest), then files (newest
 // first), then, while the server holds more, a "more" row that asks for the
@@ -41,7 +45,9 @@ namespace velora::app {
 // listens, clears isLoadingNextData and calls refreshUI. Row toolbars open
 // one at a time; the multi-select mode ticks rows for batch download, share
 // and delete. The selection is keyed by section but follows its items: a
-// refresh re-keys it by id and drops what is gone.
+// refresh re-keys it by id and drops what is gone. "+ 添 加" opens the
+// pickers that upload into the folder; a picked movie is copied into
+// Documents (one copy at a time) and then queued.
 //
 // Make it with create(); the delegate is not owned. Main thread only.
 class CloudFileFoldManagerV : public UIView,
@@ -57,6 +63,7 @@ class CloudFileFoldManagerV : public UIView,
                               public UIActionSheetDelegate,
                               public UITextFieldDelegate,
                               public UIPopoverControllerDelegate,
+                              public UIImagePickerControllerDelegate,
                               public CloudUploadMusicDocVCDelegate {
 public:
     static constexpr CGFloat kRowHeight = 50;
@@ -71,6 +78,11 @@ public:
     static constexpr const char* kQueued = "已添加到传输列表";
     static constexpr const char* kDeleting = "删除中...";
     static constexpr const char* kShareTextFormat = "我通过Velora外链分享文件给您!下载地址为：\n";
+    static constexpr const char* kNoMovieLibrary = "对不起,设备不支持视频库";
+    static constexpr const char* kMovieStillCopying = "上一视频正在编码中，请稍后再上传下一视频";
+    static constexpr const char* kMoviePickerTitle = "视频";
+    static constexpr const char* kMovieDescription = "test Movie";
+    static constexpr CGSize kMovieThumbnailSize{80, 80};
     enum AlertTag { kNewFoldAlert = 0, kBatchDeleteAlert = 1, kOverwriteAlert = 2 };
     enum SheetTag { kBatchShareSheet = 0, kSingleShareSheet = 1 };
 
@@ -106,6 +118,9 @@ public:
     const std::shared_ptr<UITextField>& newFoldField() const { return g_tfNewFold_; }
     const std::shared_ptr<RefreshView>& refreshView() const { return g_refreshView_; }
     const std::shared_ptr<UIPopoverController>& uploadPopover() const { return g_UploadPopover_; }
+    const std::shared_ptr<UIImagePickerController>& videoPicker() const { return g_VideoPicker_; }
+    bool isMovieConverting() const { return g_MovieIsConverting_; }
+    const std::string& movieUploadName() const { return movieUploadName_; }
     bool isEditing() const { return g_isEditing_; }
     bool isRenaming() const { return g_isRenaming_; }
     int cellToolBarShowNum() const { return g_CellToolBarShowNum_; }
@@ -175,6 +190,10 @@ public:
     void popoverControllerDidDismissPopover(UIPopoverController& popover) override;
     void CloudUploadMusicDocVCClickBack(CloudUploadMusicDocVC& picker) override;
     void CloudUploadMusicDocVCClickUpload(CloudUploadMusicDocVC& picker) override;
+    void imagePickerController(UIImagePickerController& picker, const DictRef& info) override;
+    void imagePickerControllerDidCancel(UIImagePickerController& picker) override;
+    void navigationControllerWillShowViewController(UINavigationController& navigationController,
+                                                    UIViewController& viewController, bool animated) override;
 
 private:
     // What a ticked section shows, so that a refresh can find it again.
@@ -237,9 +256,13 @@ private:
 
     // Uploads.
     void openMusicDocPicker(int style);
-    void presentUploadPopover(const std::shared_ptr<UIViewController>& picker);
+    // A new upload popover around the controller, the earlier one let go.
+    void makeUploadPopover(const std::shared_ptr<UIViewController>& content);
+    void presentUploadPopover();
     void closeUploadPopover();
     void dismissPopoverWhenUpLoadFirstFinish();
+    void copyMovie(const std::string& source, const std::string& thumbnailPath);
+    void queueMovieUpload(const std::string& path, const std::string& name, const std::string& parentID);
 
     // Multi-select.
     void refreshEditUIBtnStatus();
@@ -262,15 +285,21 @@ private:
     std::map<int, SelectedItem> g_selectedCellDic_;
     std::shared_ptr<UITextField> g_tfNewFold_;
     std::shared_ptr<UIPopoverController> g_UploadPopover_;
+    std::shared_ptr<UIImagePickerController> g_VideoPicker_;
+    std::string g_upLoadMovieFilePathSting_;
+    // The movie's copy; its streams close when the view goes.
+    std::shared_ptr<MovieUploadCopy> movieCopy_;
     std::shared_ptr<UILabel> g_lblTitle_;
     std::shared_ptr<UIAlertView> g_newFoldAlertView_;
     std::shared_ptr<RefreshView> g_refreshView_;
+    bool g_MovieIsConverting_ = false;
     bool g_CellToolBarIsShowing_ = false;
     bool g_isEditing_ = false;
     bool g_isRenaming_ = false;
     int g_CellToolBarShowNum_ = -1;
     std::string outLineString_;
     std::string fileAddress_;
+    std::string movieUploadName_;
     std::string addressString_;
     bool isRootV_ = false;
     std::string foldPathStr_;

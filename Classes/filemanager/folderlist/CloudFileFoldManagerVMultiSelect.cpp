@@ -137,6 +137,10 @@ void CloudFileFoldManagerV::clickEditDownLoad() {
     if (!queued) return;
     timedNotice(kQueued);
     g_selectedCellDic_.clear();
+    // The mode stays, with nothing ticked: rows, title and toolbar say so.
+    g_FileFoldTV_->reloadData();
+    refreshTitleLabel();
+    refreshEditUIBtnStatus();
 }
 
 void CloudFileFoldManagerV::clickEditShare() {

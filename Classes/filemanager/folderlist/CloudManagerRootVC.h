@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "Classes/filemanager/CloudManagerRequest.h"
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerVDelegate.h"
 #include "Classes/filemanager/movepicker/CloudManagerRemFileFoldVC.h"
@@ -32,7 +33,7 @@ class CloudManagerRootVC : public UIViewController,
 public:
     static constexpr CGRect kFrame{{0, 0}, {818, 768}};
     static constexpr const char* kLoading = "加载中...";
-    static constexpr const char* kOfflineBrowsing = "网络故障，现进入离线浏览状态";
+    static constexpr const char* kOfflineBrowsing = CloudManagerRequest::kOfflineBrowsing;
     static constexpr int kUnknownFileAlertTag = 3;
     static constexpr int kMailSetupAlertTag = 4;
 

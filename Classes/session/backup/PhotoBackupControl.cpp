@@ -174,4 +174,9 @@ bool PhotoBackupControl::hasCheckTimer() const {
     return backupTime_ != nullptr;
 }
 
+RunLoop* PhotoBackupControl::checkTimerLoop() const {
+    std::lock_guard lock(timerMutex_);
+    return timerThread_ ? &timerThread_->runLoop() : nullptr;
+}
+
 }  // namespace velora::app

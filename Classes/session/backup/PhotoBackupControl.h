@@ -57,6 +57,10 @@ public:
     void checkBackupState();
     void stopCheckBackupState();
     bool hasCheckTimer() const;
+    // The check timer's loop, null before a check was first planned; tests let it settle.
+    RunLoop* checkTimerLoop() const;
+    // Whether a backup run waits in its queue or runs there.
+    bool hasRunInQueue() const { return synQueue_ && synQueue_->operationCount() > 0; }
 
     // The current run's next step.
     void backupGoingOn();

@@ -170,7 +170,7 @@ void LoginRequest::get742Token() {
     IClient::sharedInstance().InitConfig();
     const Config& config = Config::getInstance();
     const OptionalText credential = config.strAasToken();
-    ConsoleLog::write(format("strCredential %@", credential ? LogMask::kMask : "(null)"));
+    ConsoleLog::debug(format("strCredential %@", credential ? LogMask::kMask : "(null)"));
     post(entriesUntilAbsent({{"appid", SignInSettings::shared().applicationId},
                              {"service", config.strAuthService()},
                              {"credential", credential},
@@ -266,12 +266,12 @@ void LoginRequest::handleResponse(const DictRef& reply, int type, int status) {
         case Login::CloudRequestManageAccountRegisterXml: registrationReplied(status); break;
         case Login::CloudRequestCredentialLoginAas: tokenReplied(dict, status); break;
         case Login::CloudRequestGetDyncPasswordXml:
-            ConsoleLog::write(format("MESSAGE_DO_AAS_GET_DYNC_PASSWORD:%@ ==%d", LogMask::value(Value(dict)), status));
+            ConsoleLog::debug(format("MESSAGE_DO_AAS_GET_DYNC_PASSWORD:%@ ==%d", LogMask::value(Value(dict)), status));
             // A refusal comes as -1 too; its own code tells it from a failed exchange.
             tell(type, status == kFailed && dict->get("return").isNil() ? kFailed : dict->get("return").intValue());
             break;
         case Login::CloudRequestRegisterAndLoginAas:
-            ConsoleLog::write(format("LOGIN_DO_AAS_REGISTERANDLOGIN :%@", LogMask::value(Value(dict))));
+            ConsoleLog::debug(format("LOGIN_DO_AAS_REGISTERANDLOGIN :%@", LogMask::value(Value(dict))));
             get742Token();
             break;
         case kDiskInfo: quotaReplied(dict, status); break;
@@ -370,7 +370,7 @@ void LoginRequest::registrationReplied(int status) {
 }
 
 void LoginRequest::tokenReplied(const DictRef& dict, int status) {
-    ConsoleLog::write(format("LOGIN_DO_LOGIN_AAS_CREDENTIAL:%@", LogMask::value(Value(dict))));
+    ConsoleLog::debug(format("LOGIN_DO_LOGIN_AAS_CREDENTIAL:%@", LogMask::value(Value(dict))));
     const Value code = dict->get("error_code");
     if (code.stringValue() == kAccountNotOpened && !openAccountTried_) {
         openAccountTried_ = true;

@@ -194,4 +194,6 @@ void NDRecordStatistics::saveNDRecordStatistics(const ArrayRef& list) {
 
 std::size_t NDRecordStatistics::pendingCount() { return pending().size(); }
 
+void NDRecordStatistics::discardPending() { pending().clear(); }
+
 }  // namespace velora::app

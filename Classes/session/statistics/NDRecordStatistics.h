@@ -50,6 +50,9 @@ public:
 
     // The records begun and not yet ended.
     static std::size_t pendingCount();
+    // Forgets them, as a new process starts without any: for tests, which
+    // share one process.
+    static void discardPending();
 
 private:
     static DictRef newRecord(const std::string& eventId);

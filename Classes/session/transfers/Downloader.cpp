@@ -6,6 +6,7 @@
 
 #include "CloudClient/int/framework/TransferFields.h"
 #include "platform/foundation/ConsoleLog.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -41,7 +42,7 @@ Downloader::~Downloader() = default;
 // Persistence
 
 void Downloader::reloadDownloadData() {
-    downloadReplyCounter_ = 1;
+    startBatch();
     downloadInfos_.clear();
     downloadTaskInfos_.clear();
     finishedTaskInfos_.clear();
@@ -62,10 +63,19 @@ bool Downloader::resumeTaskInfo() {
         return false;
     }
     downloadInfos_.insert(downloadInfos_.end(), requests->begin(), requests->end());
+    for (const auto& task : *tasks) showBytesOnDisk(*task);
     downloadTaskInfos_.insert(downloadTaskInfos_.end(), tasks->begin(), tasks->end());
     finishedTaskInfos_.insert(finishedTaskInfos_.end(), finished->begin(), finished->end());
     downloadReplyCounter_ = static_cast<unsigned>(std::max<std::uint64_t>(1, counter.unsignedLongLongValue()));
     return true;
+}
+
+// Progress is not recorded as it goes: what a task read back shows is
+// what its partial file holds, where its transfer will resume.
+void Downloader::showBytesOnDisk(DownloadTask& task) {
+    const auto held = FileManager::defaultManager().fileSize(format(TransferFields::kPartialPathFormat, task.savedPath()));
+    const double size = static_cast<double>(task.contentSize());
+    task.setProgressed(held && size > 0 ? static_cast<float>(std::min(1.0, static_cast<double>(*held) / size)) : 0.f);
 }
 
 bool Downloader::saveTaskInfo() { return archive_.write(); }
@@ -103,6 +113,7 @@ bool Downloader::isInsideDataFolder(const std::string& path) const {
 void Downloader::download() {
     const Requests batch = downloadInfos_;
     for (const auto& info : batch) {
+        if (!askedInBatch_.insert(info->contentID()).second) continue;
         iClient_.registerResponseHandler(shared_from_this(), kAddressRequestType);
         const DictRef dict = info->downloaderInfoDict();
         NDRecordStatistics::fileStatisticsBegan(kStatisticsEvent, dict, kStatisticsDownload);
@@ -278,6 +289,7 @@ void Downloader::handleResponse(const DictRef& dict, int type, int status) {
     if (status == kServerBusy) {
         AdapterAlert::showBusy();
         if (downloadInfos_.empty()) failAwaitedResume();
+        askUnansweredAgain();
         return;
     }
     if (status == kTokenTimeout) {
@@ -304,6 +316,7 @@ void Downloader::answerAddress(const std::string& address, const std::string& co
         if (task && task->isResumed()) continueResumedTask(*task, address);
         return;
     }
+    if (!downloadInfoForContentID(contentID) || !answeredInBatch_.insert(contentID).second) return;
     if (!task) createTask(address, contentID);
     taskOperation();
 }
@@ -345,10 +358,10 @@ void Downloader::failAwaitedResume() {
 void Downloader::taskOperation() {
     ++downloadReplyCounter_;
     changed();
-    if (downloadReplyCounter_ <= downloadInfos_.size()) return;
+    if (downloadReplyCounter_ <= awaitedReplies()) return;
     post(kDownloadTaskFinishedNotification);
     downloadInfos_.clear();
-    downloadReplyCounter_ = 1;
+    startBatch();
     post(kDownloadCountNotification);
     iClient_.unregisterResponseHander(shared_from_this(), kAddressRequestType);
     if (hasRunningTask()) return;
@@ -356,6 +369,22 @@ void Downloader::taskOperation() {
     RunLoop::main().performAfter(kNextTransferDelay, [weak] {
         if (auto self = weak.lock()) self->beginNextUnstartTask();
     });
+}
+
+void Downloader::startBatch() {
+    downloadReplyCounter_ = 1;
+    askedInBatch_.clear();
+    answeredInBatch_.clear();
+}
+
+void Downloader::askUnansweredAgain() {
+    std::erase_if(askedInBatch_, [this](const std::string& contentID) { return !answeredInBatch_.contains(contentID); });
+}
+
+std::size_t Downloader::awaitedReplies() const {
+    std::set<std::string> contentIDs;
+    for (const auto& info : downloadInfos_) contentIDs.insert(info->contentID());
+    return contentIDs.size();
 }
 
 // Transfers
@@ -366,7 +395,7 @@ void Downloader::beginNextUnstartTask() {
 
 void Downloader::restartPendingRequests() {
     std::erase_if(downloadInfos_, [this](const auto& info) { return taskFromContentID(info->contentID()) != nullptr; });
-    downloadReplyCounter_ = 1;
+    startBatch();
     changed();
     download();
     beginNextUnstartTask();
@@ -404,7 +433,15 @@ void Downloader::fileReponse(const std::string& fileID, int status) {
     if (!task) return;
     if (task->isPaused()) {
         endPausedTransfer(task);
-    } else if (status != 0) {
+    } else if (status == kTransferOutOfSpace) {
+        // The next tasks fail alike until there is room: the log says it once.
+        if (!saidDiskFull_) {
+            ConsoleLog::write(format("download of %@ stopped: the disk is full (its partial file is kept for a resume)",
+                                     task->saveFileName()));
+        }
+        saidDiskFull_ = true;
+        endFailedTransfer(*task, DownloadTask::Failure::OutOfSpace);
+    } else if (status != kTransferDone) {
         endFailedTransfer(*task);
     } else {
         endFinishedTransfer(task);
@@ -426,8 +463,9 @@ void Downloader::endPausedTransfer(const std::shared_ptr<DownloadTask>& task) {
     postStatusChange();
 }
 
-void Downloader::endFailedTransfer(DownloadTask& task) {
+void Downloader::endFailedTransfer(DownloadTask& task, DownloadTask::Failure failure) {
     task.setFailed(true);
+    task.setFailure(failure);
     changed();
     post(kDownloadFailTaskNotification);
     postStatusChange();
@@ -435,6 +473,7 @@ void Downloader::endFailedTransfer(DownloadTask& task) {
 }
 
 void Downloader::endFinishedTransfer(const std::shared_ptr<DownloadTask>& task) {
+    saidDiskFull_ = false;
     const std::string time = TransferFinishedTask::completionTimeNow();
     finishedTaskInfos_.insert(finishedTaskInfos_.begin(),
                               std::make_shared<DownloadFinishedTask>(task->saveFileName(), format(kFinishedStatus, time),

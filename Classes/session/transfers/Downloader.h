@@ -33,13 +33,27 @@ namespace velora::app {
 // Documents, root key "TaskInfo" (TransferQueueArchive). A request, task or
 // finished entry added, started, paused, resumed, finished or removed is
 // recorded as it happens (progress alone is not), a queue left with
-// nothing to do is written whole, and reloadDownloadData reads it back. No
+// nothing to do is written whole, and reloadDownloadData reads it back,
+// each task's progress then taken from what its partial file holds. No
 // user, no file.
+//
+// Batches: download() asks for the address of each pending request not yet
+// asked in the open batch, so that every request has one reply to wait
+// for; after a busy reply (which does not say whose it is) the unanswered
+// ones are asked again. Only the first answer for a pending content id
+// counts; a later one, or one for a content id nobody asked for, is passed
+// over, so that no reply closes the batch before the replies still due.
+// The batch closes when as many replies have counted as there are
+// distinct content ids pending.
 //
 // Checks: a request whose saved path lies outside the application's data
 // folder is refused; an address reply without "url", or whose address has
-// no content id ("contentID=" up to a later "&amp;"), or that matches no
-// pending request, makes no task and counts as a failed reply.
+// no content id ("contentID=" up to a later "&amp;"), makes no task and
+// counts as a failed reply.
+//
+// A transfer that fails for want of room on the disk says so in its task's
+// failure (the row's text), and in the log once until a transfer finishes;
+// its partial file stays for a resume.
 //
 // Threads: everything runs on the main thread, where the client delivers
 // replies and transfer ends. Progress arrives on the network thread and is
@@ -148,9 +162,15 @@ private:
     unsigned downloadReplyCounter_ = 1;
     // Content ids whose resume asked for a fresh address not yet answered.
     std::set<std::string> awaitingAddress_;
+    // The open batch's content ids asked for, and those answered.
+    std::set<std::string> askedInBatch_;
+    std::set<std::string> answeredInBatch_;
+    // A transfer failed for want of room and none has finished since.
+    bool saidDiskFull_ = false;
     TransferQueueArchive archive_;
 
     DictRef archivedState() const;
+    static void showBytesOnDisk(DownloadTask& task);
     // Records a change of the lists or a record in the archive; a queue
     // that has nothing left to do is written whole.
     void changed();
@@ -160,12 +180,16 @@ private:
     void continueResumedTask(DownloadTask& task, const std::string& address);
     void failAwaitedResume();
     void taskOperation();
+    void startBatch();
+    void askUnansweredAgain();
+    // The replies the open batch waits for: one per distinct content id.
+    std::size_t awaitedReplies() const;
     void downloadFile();
     void postFileDownload(const DownloadTask& task);
     // The unfinished task of a transfer's file id.
     std::shared_ptr<DownloadTask> transferringTask(const std::string& fileID) const;
     void endPausedTransfer(const std::shared_ptr<DownloadTask>& task);
-    void endFailedTransfer(DownloadTask& task);
+    void endFailedTransfer(DownloadTask& task, DownloadTask::Failure failure = DownloadTask::Failure::Other);
     void endFinishedTransfer(const std::shared_ptr<DownloadTask>& task);
     void updateProgress(const std::string& fileID, float progress);
     void removeTask(const std::shared_ptr<DownloadTask>& task);

@@ -68,11 +68,18 @@ bool TransferQueueArchive::write() {
     if (!file) return false;
     const DictRef state = snapshot_();
     const auto text = KeyedArchiver::archivedTextWithRootObject(Value(state), kRootKey, nullptr, &fragments_);
-    if (!text || !FileManager::defaultManager().writeAtomically(*file, *text)) {
-        ConsoleLog::write(format("transfer queue archive %@ not written", *file));
+    ErrorRef error;
+    if (!text || !FileManager::defaultManager().writeAtomically(*file, *text, &error)) {
+        // A full disk fails every change: said once, until a write succeeds.
+        if (!writeFailing_) {
+            const std::string reason = error ? error->localizedDescription() : "it cannot be encoded";
+            ConsoleLog::write(format("transfer queue archive %@ not written: %@", *file, reason));
+        }
+        writeFailing_ = true;
         journaled_.reset();
         return false;
     }
+    writeFailing_ = false;
     startJournal(*file, *text, *state);
     return true;
 }

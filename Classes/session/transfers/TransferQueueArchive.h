@@ -37,8 +37,9 @@ namespace velora::app {
 // queue that never read one, the file of its first write): changes made
 // for one user never reach the file of the next. An archive that cannot be
 // decoded is set aside (DamagedFile) and its journal dropped, so the queue
-// starts empty without destroying it. Without a signed-in user nothing is
-// read or written. Main thread.
+// starts empty without destroying it. A write that fails is logged with its
+// reason once, until a write succeeds again. Without a signed-in user
+// nothing is read or written. Main thread.
 class TransferQueueArchive {
 public:
     static constexpr const char* kRootKey = "TaskInfo";
@@ -93,6 +94,8 @@ private:
     KeyedArchiveFragments fragments_;
     std::optional<std::string> owner_;
     std::unique_ptr<Journaled> journaled_;
+    // The last write failed; the log has said why.
+    bool writeFailing_ = false;
 
     // The signed-in user's file when the queue's state belongs there.
     std::optional<std::string> ownFile();

@@ -34,7 +34,8 @@ void TransferStateRestore::restoreUploads(const std::string& account) {
             uploader_.resumeUploadTask(task.taskID(), account);
             task.setPaused(false);
         } else {
-            restoreUploadsFrom(position, account);
+            resumeInLine(uploader_, Uploader::Tasks(tasks.begin() + static_cast<std::ptrdiff_t>(position), tasks.end()),
+                         account);
             return;
         }
     }
@@ -57,28 +58,26 @@ void TransferStateRestore::registerDeferredFrom(std::size_t position, const std:
     uploader_.beginOffLineTasksArray(paths, account);
 }
 
-// The first task of the list is resumed and marked started, so that the
-// queue's next-task choice, which passes over a task whose resume is on its
-// way, starts no second transfer beside it.
-void TransferStateRestore::restoreUploadsFrom(std::size_t position, const std::string& account) {
-    const Uploader::Tasks tasks = uploader_.uploadTasks();
+void TransferStateRestore::resumeInLine(Uploader& uploader, const std::vector<std::shared_ptr<UploadTask>>& tasks,
+                                        const std::string& account, const std::function<void()>& beforeRegistering) {
     std::vector<std::string> deferred;
-    for (std::size_t later = position; later < tasks.size(); ++later) {
-        UploadTask& task = *tasks[later];
-        if (task.isOfflineTask()) {
-            deferred.push_back(task.filePath());
+    for (const auto& task : tasks) {
+        if (task->isOfflineTask()) {
+            deferred.push_back(task->filePath());
         } else {
-            task.setStarted(false);
-            task.setPaused(true);
-            task.setFailed(false);
+            task->setStarted(false);
+            task->setPaused(true);
+            task->setFailed(false);
         }
     }
     if (!deferred.empty()) {
-        uploader_.beginOffLineTasksArray(deferred, account);
+        if (beforeRegistering) beforeRegistering();
+        uploader.beginOffLineTasksArray(deferred, account);
         return;
     }
-    UploadTask& first = *tasks.front();
-    uploader_.resumeUploadTask(first.taskID(), account);
+    if (uploader.uploadTasks().empty()) return;
+    UploadTask& first = *uploader.uploadTasks().front();
+    uploader.resumeUploadTask(first.taskID(), account);
     first.setPaused(false);
     first.setStarted(true);
 }

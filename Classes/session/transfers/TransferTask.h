@@ -19,9 +19,14 @@ namespace velora::app {
 // task waits, paused, with a fresh local task id. A task read back from an
 // archive keeps "STARTED", "FAILED", "PROGRESSED" and the ids, and is always
 // paused, never auto-paused, resumed or deleted. Every setter renews the
-// archive revision. Main thread.
+// archive revision, but that of the failure, which is not archived: a task
+// read back learns it again when it fails again. Main thread.
 class TransferTask : public Archivable {
 public:
+    // Why the task's last transfer failed, where the row can say more than
+    // that it failed.
+    enum class Failure { Other, OutOfSpace, FileGone };
+
     std::optional<std::uint64_t> archiveRevision() const override { return revision_.value(); }
 
     bool isRunning() const { return started_ && !paused_ && !failed_; }
@@ -54,6 +59,8 @@ public:
     void setTaskContentID(std::string value) { taskContentID_ = std::move(value); renew(); }
     const std::string& localTaskID() const { return localTaskID_; }
     void setLocalTaskID(std::string value) { localTaskID_ = std::move(value); renew(); }
+    Failure failure() const { return failure_; }
+    void setFailure(Failure value) { failure_ = value; }
 
 protected:
     static constexpr const char* kTypeKey = "OPERATIONTYPE";
@@ -82,6 +89,7 @@ private:
     std::int32_t type_ = 0;
     std::string taskContentID_;
     std::string localTaskID_;
+    Failure failure_ = Failure::Other;
     ArchiveRevision revision_;
 };
 

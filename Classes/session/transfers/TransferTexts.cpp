@@ -28,4 +28,13 @@ std::string TransferTexts::doneOfTotal(std::int64_t total, float progressed) {
     return UpDownloaderCommon::sizePresent(done) + "/" + UpDownloaderCommon::sizePresent(total);
 }
 
+std::string TransferTexts::failure(TransferTask::Failure failure, const std::string& failed) {
+    switch (failure) {
+        case TransferTask::Failure::OutOfSpace: return kOutOfSpace;
+        case TransferTask::Failure::FileGone: return kFileGone;
+        case TransferTask::Failure::Other: break;
+    }
+    return failed;
+}
+
 }  // namespace velora::app

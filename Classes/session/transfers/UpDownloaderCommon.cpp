@@ -62,7 +62,7 @@ bool UpDownloaderCommon::isHaveNetWork() {
 
 bool UpDownloaderCommon::hasNetWork() {
     const int status = currentStatus();
-    ConsoleLog::write(format("hasNetWork ==%d", status));
+    ConsoleLog::debug(format("hasNetWork ==%d", status));
     return status != velora::transport::ReachabilityStatusNone;
 }
 

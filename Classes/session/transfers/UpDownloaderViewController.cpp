@@ -11,6 +11,7 @@
 #include "Classes/session/BackupSettings.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/TransferCellLook.h"
+#include "Classes/session/transfers/TransferStateRestore.h"
 #include "Classes/session/transfers/TransferTexts.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UpDownloadFinishedTableCell.h"
@@ -546,7 +547,7 @@ void showParts(UpDownloaderTableCell& cell, bool waiting, bool bar, bool speed, 
     cell.pausedLabel()->setHidden(!paused);
 }
 
-void showFailed(UpDownloaderTableCell& cell, const char* text) {
+void showFailed(UpDownloaderTableCell& cell, const std::string& text) {
     cell.waitingLabel()->setText(text);
     cell.waitingLabel()->setTextColor(failedRed());
     showParts(cell, true, false, false, false, false);
@@ -588,7 +589,7 @@ void UpDownloaderViewController::configureDownloadCell(UpDownloaderTableCell& ce
         showParts(cell, true, false, false, false, false);
     } else if (task.isFailed()) {
         picture = "UPDOWNLOADER_DOWNLOAD_FAILED_INDICATE.png";
-        showFailed(cell, "下载失败");
+        showFailed(cell, TransferTexts::failure(task.failure(), "下载失败"));
     } else if (!task.isPaused()) {
         picture = "UPDOWNLOADER_DOWNLOAD_STARTING_INDICATE.png";
         showParts(cell, false, true, true, true, false);
@@ -635,7 +636,7 @@ void UpDownloaderViewController::configureUploadCell(UpDownloaderTableCell& cell
         }
     } else if (task.isFailed()) {
         picture = "UPDOWNLOADER_UPLOAD_FAILED_INDICATE.png";
-        showFailed(cell, "上传失败");
+        showFailed(cell, TransferTexts::failure(task.failure(), "上传失败"));
     } else if (task.isPaused()) {
         if (task.isOfflineTask()) {
             picture = offline();
@@ -827,24 +828,8 @@ void UpDownloaderViewController::resumeEveryUpload(const Uploader::Tasks& upload
             task.setPaused(false);
             continue;
         }
-        std::vector<std::string> paths;
-        for (std::size_t later = i; later < users.size(); ++later) {
-            UploadTask& other = *users[later];
-            if (other.isOfflineTask()) {
-                paths.push_back(other.filePath());
-            } else {
-                other.setStarted(false);
-                other.setPaused(true);
-            }
-        }
-        if (!paths.empty()) {
-            observeOfflineRegistration();
-            uploader_.beginOffLineTasksArray(paths, msdn_);
-        } else {
-            UploadTask& first = *uploads.front();
-            uploader_.resumeUploadTask(first.taskID(), msdn_);
-            first.setPaused(false);
-        }
+        TransferStateRestore::resumeInLine(uploader_, {users.begin() + static_cast<std::ptrdiff_t>(i), users.end()},
+                                           msdn_, [this] { observeOfflineRegistration(); });
         return;
     }
 }

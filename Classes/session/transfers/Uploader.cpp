@@ -7,6 +7,8 @@
 #include "CloudClient/int/framework/IClient.h"
 #include "CloudClient/int/framework/TransferFields.h"
 #include "platform/foundation/Array.h"
+#include "platform/foundation/ConsoleLog.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -110,6 +112,8 @@ void Uploader::clearTransientState() {
     isUpLoadOffLineTask_ = false;
     inFlight_.clear();
     chunkScheduled_.clear();
+    askedInBatch_.clear();
+    answeredInBatch_.clear();
 }
 
 void Uploader::reloadUploadData() {
@@ -133,7 +137,7 @@ void Uploader::repostPendingRequests() {
                std::any_of(finishedTaskInfos_.begin(), finishedTaskInfos_.end(),
                            [&](const auto& entry) { return entry->saveFilePath() == path; });
     });
-    uploadReplyCounter_ = 1;
+    startBatch();
     changed();
     if (!uploadInfos_.empty()) upload();
     beginNextUnstartTask();
@@ -165,13 +169,37 @@ void Uploader::upload() {
     }
     const UploadInfos snapshot = uploadInfos_;
     for (const auto& info : snapshot) {
-        if (UpDownloaderCommon::hasNetWork()) {
-            postRegistration(*info);
-        } else {
+        if (!askedInBatch_.insert(info.get()).second) continue;
+        if (!UpDownloaderCommon::hasNetWork()) {
+            answeredInBatch_.insert(info.get());
             createDeferredTask(info);
             countReply(true);
+        } else if (const auto gone = goneFile(*info)) {
+            answeredInBatch_.insert(info.get());
+            refuseGoneFile(*info, *gone);
+            countReply(false);
+        } else {
+            postRegistration(*info);
         }
     }
+}
+
+std::optional<std::string> Uploader::goneFile(const UploadInfo& info) {
+    for (const auto& content : info.uploadContentInfos()) {
+        if (isGone(content->filePath())) return content->filePath();
+    }
+    return std::nullopt;
+}
+
+bool Uploader::isGone(const std::string& path) {
+    bool isDirectory = false;
+    return !FileManager::defaultManager().fileExists(path, isDirectory) || isDirectory;
+}
+
+// Registered, a file that is gone would be an empty file in the cloud.
+void Uploader::refuseGoneFile(const UploadInfo& info, const std::string& path) {
+    ConsoleLog::write(format("upload of %@ not sent: the file is gone", path));
+    if (!info.isBackUpTask()) AdapterAlert::show(kFileGoneTitle, kFileGoneMessage, {}, AdapterAlert::kOk, std::nullopt);
 }
 
 void Uploader::postRegistration(const UploadInfo& info) {
@@ -204,7 +232,7 @@ void Uploader::countReply(bool deferred) {
     post(kUploadTaskFinishedNotification);
     post(kUploadTaskCountNotification);
     uploadInfos_.clear();
-    uploadReplyCounter_ = 1;
+    startBatch();
     changed();
     if (deferred) return;
     // A deferred registration still waits for its reply on the same type.
@@ -215,6 +243,23 @@ void Uploader::countReply(bool deferred) {
     });
 }
 
+void Uploader::startBatch() {
+    uploadReplyCounter_ = 1;
+    askedInBatch_.clear();
+    answeredInBatch_.clear();
+}
+
+void Uploader::askUnansweredAgain() {
+    std::erase_if(askedInBatch_, [this](const UploadInfo* info) { return !answeredInBatch_.contains(info); });
+}
+
+std::shared_ptr<UploadInfo> Uploader::unansweredRequestNamed(const std::string& contentName) const {
+    auto found = std::find_if(uploadInfos_.begin(), uploadInfos_.end(), [&](const auto& info) {
+        return !answeredInBatch_.contains(info.get()) && info->filePathMatchContentName(contentName);
+    });
+    return found == uploadInfos_.end() ? nullptr : *found;
+}
+
 // Replies
 
 void Uploader::handleResponse(const DictRef& reply, int type, int status) {
@@ -222,6 +267,7 @@ void Uploader::handleResponse(const DictRef& reply, int type, int status) {
         AdapterAlert::showBusy();
         if (type == kDeleteType) abandonDelete();
         if (type == kProgressType) abandonResume();
+        if (type == kRegisterType) askUnansweredAgain();
         return;
     }
     if (status == kTokenTimeout) {
@@ -238,21 +284,25 @@ void Uploader::handleResponse(const DictRef& reply, int type, int status) {
 
 void Uploader::registrationReply(const DictRef& reply, int status) {
     const bool notRegistered = UploadReplyReader::resultCode(reply) == kNotRegisteredCode;
-    if (notRegistered && !operationFilePath_) return;
+    if (notRegistered && !operationFilePath_) {
+        askUnansweredAgain();
+        return;
+    }
     auto info = status == 0 && !notRegistered ? UploadReplyReader::parseContentTaskInfo(reply) : nullptr;
     if (operationFilePath_) {
         offlineRegistered(info, notRegistered);
         return;
     }
-    if (info) registeredTask(*info);
+    if (info && !registeredTask(*info)) return;
     countReply(false);
 }
 
-void Uploader::registeredTask(const UploadTaskInfo_Content& info) {
+bool Uploader::registeredTask(const UploadTaskInfo_Content& info) {
     const ContentInfo& entry = *info.contentInfos().front();
-    const auto request = uploadInfoFromContentName(entry.contentName());
-    const auto path = uploadFilePath(entry.contentName());
-    if (!request || !path) return;
+    const auto request = unansweredRequestNamed(entry.contentName());
+    if (!request) return false;
+    answeredInBatch_.insert(request.get());
+    const auto path = request->filePathMatchContentName(entry.contentName());
     auto task = std::make_shared<UploadTask>(*path, entry.contentName(), request->totalSize(), info.taskID(),
                                              info.uploadURL(), 0, request->thumbImage(), request->type());
     task->setParentCatalogID(request->parentCatalogID());
@@ -267,6 +317,7 @@ void Uploader::registeredTask(const UploadTaskInfo_Content& info) {
     } else {
         instantUpload(task);
     }
+    return true;
 }
 
 void Uploader::instantUpload(const std::shared_ptr<UploadTask>& task) {
@@ -289,8 +340,11 @@ void Uploader::beginOfflineTask(const std::string& filePath, const std::string& 
     if (handOffToMain([filePath, MSDN](Uploader& queue) { queue.beginOfflineTask(filePath, MSDN); })) return;
     const auto task = taskInfoFromFilePath(filePath);
     const auto request = offlineUploadInfo_.find(filePath);
-    if (!task || request == offlineUploadInfo_.end()) {
+    const bool gone = task && request != offlineUploadInfo_.end() && isGone(filePath);
+    if (gone) markGoneFile(task);
+    if (!task || request == offlineUploadInfo_.end() || gone) {
         if (isUpLoadOffLineTask_) taskOffLineTaskOperation();
+        else if (gone) beginNextUnstartTask();
         return;
     }
     operationFilePath_ = filePath;
@@ -414,7 +468,7 @@ void Uploader::startTask(const std::shared_ptr<UploadTask>& task) {
     postStatusChange(*task, kStartTaskNotification);
     changed();
     if (task->isMultiChunkTask()) uploadChunkFile(task);
-    else postFileRequest(*task, task->beginBytes(), task->fileSize());
+    else postFileRequest(task, task->beginBytes(), task->fileSize());
 }
 
 void Uploader::uploadChunkFile(const std::shared_ptr<UploadTask>& task) {
@@ -422,7 +476,7 @@ void Uploader::uploadChunkFile(const std::shared_ptr<UploadTask>& task) {
     const bool last = task->fileSize() - begin <= kChunkSize;
     task->setMultiChunkFinished(last);
     changed();
-    postFileRequest(*task, begin == 0 ? 0 : begin + 1, last ? task->fileSize() : begin + kChunkSize);
+    postFileRequest(task, begin == 0 ? 0 : begin + 1, last ? task->fileSize() : begin + kChunkSize);
 }
 
 void Uploader::uploadChunkFileLater(const std::shared_ptr<UploadTask>& task) {
@@ -438,13 +492,18 @@ void Uploader::uploadChunkFileLater(const std::shared_ptr<UploadTask>& task) {
     });
 }
 
-void Uploader::postFileRequest(const UploadTask& task, std::int64_t beginPos, std::int64_t endPos) {
-    ++inFlight_[task.taskID()];
-    client().registerFileUpLoadHandler(shared_from_this(), task.taskID());
-    client().postFileUpLoadRequest(Dict::make({{TransferFields::kUpTaskID, task.taskID()},
-                                               {TransferFields::kFilePath, task.filePath()},
-                                               {TransferFields::kUpUrl, task.uploadURL()},
-                                               {TransferFields::kContentName, task.contentName()},
+void Uploader::postFileRequest(const std::shared_ptr<UploadTask>& task, std::int64_t beginPos, std::int64_t endPos) {
+    if (isGone(task->filePath())) {
+        markGoneFile(task);
+        beginNextUnstartTask();
+        return;
+    }
+    ++inFlight_[task->taskID()];
+    client().registerFileUpLoadHandler(shared_from_this(), task->taskID());
+    client().postFileUpLoadRequest(Dict::make({{TransferFields::kUpTaskID, task->taskID()},
+                                               {TransferFields::kFilePath, task->filePath()},
+                                               {TransferFields::kUpUrl, task->uploadURL()},
+                                               {TransferFields::kContentName, task->contentName()},
                                                {TransferFields::kBeginPos, Value(beginPos)},
                                                {TransferFields::kEndPos, Value(endPos)}}));
 }
@@ -505,8 +564,18 @@ void Uploader::completeTask(const std::shared_ptr<UploadTask>& task) {
 }
 
 void Uploader::failTask(const std::shared_ptr<UploadTask>& task, bool lastRequest) {
-    task->setPaused(true);
-    task->setFailed(false);
+    markFailed(task, lastRequest, UploadTask::Failure::Other);
+    beginNextUnstartTask();
+}
+
+void Uploader::markFailed(const std::shared_ptr<UploadTask>& task, bool lastRequest, UploadTask::Failure failure) {
+    // A request that failed may go on the next try, a file that is gone not:
+    // that task fails for good, until the user resumes or deletes it.
+    const bool forGood = failure == UploadTask::Failure::FileGone;
+    if (forGood) task->setStarted(true);
+    task->setPaused(!forGood);
+    task->setFailed(forGood);
+    task->setFailure(failure);
     changed();
     post(kUploadFailTaskNotification);
     if (lastRequest && task->isBackUpTask()) {
@@ -517,7 +586,11 @@ void Uploader::failTask(const std::shared_ptr<UploadTask>& task, bool lastReques
         post(kUploadTaskStatusChangeNotification);
     }
     post(kUploadTaskCountNotification);
-    beginNextUnstartTask();
+}
+
+void Uploader::markGoneFile(const std::shared_ptr<UploadTask>& task) {
+    ConsoleLog::write(format("upload of %@ stopped: its file %@ is gone", task->contentName(), task->filePath()));
+    markFailed(task, true, UploadTask::Failure::FileGone);
 }
 
 void Uploader::recordCompletion(const UploadTask& task) {
@@ -568,19 +641,24 @@ void Uploader::applyProgress(const std::string& taskID, float progress) {
 
 void Uploader::updateSpeed(const UploadTask& task, float progress) {
     const TimePoint now = Clock::current().now();
-    if (!oldUploadingDate_) {
-        oldProgress_ = 0;
-        oldUploadingDate_ = now;
-        return;
+    const std::int64_t sent = sentBytes(task, progress);
+    if (oldUploadingDate_ && oldUploadingTaskID_ == task.taskID()) {
+        const double elapsed = toSeconds(now - *oldUploadingDate_);
+        if (elapsed <= 0) return;
+        float speed = static_cast<float>(static_cast<double>(sent - oldSentBytes_) / elapsed);
+        if (speed < 0) speed = uploadingSpeed_ / 2;
+        uploadingSpeed_ = std::max(speed, 0.0f);
     }
-    const double elapsed = toSeconds(now - *oldUploadingDate_);
-    if (elapsed <= 0) return;
-    const float chunk = std::min(static_cast<float>(task.fileSize() - task.beginBytes()), static_cast<float>(kChunkSize));
-    float speed = static_cast<float>(chunk * (progress - oldProgress_) / elapsed);
-    if (speed < 0) speed = uploadingSpeed_ / 2;
-    uploadingSpeed_ = std::max(speed, 0.0f);
     oldUploadingDate_ = now;
-    oldProgress_ = progress;
+    oldUploadingTaskID_ = task.taskID();
+    oldSentBytes_ = sent;
+}
+
+// A request sends from beginBytes: a chunk, or the rest of the file.
+std::int64_t Uploader::sentBytes(const UploadTask& task, float progress) {
+    const std::int64_t rest = task.fileSize() - task.beginBytes();
+    const std::int64_t length = task.isMultiChunkTask() ? std::min(rest, kChunkSize) : rest;
+    return task.beginBytes() + static_cast<std::int64_t>(static_cast<double>(progress) * static_cast<double>(length));
 }
 
 // Pause, resume, delete
@@ -676,7 +754,7 @@ void Uploader::resumeTask(const std::shared_ptr<UploadTask>& task, const std::op
     task->setStarted(true);
     changed();
     if (task->isMultiChunkTask()) uploadChunkFileLater(task);
-    else postFileRequest(*task, task->beginBytes() + 1, task->fileSize());
+    else postFileRequest(task, task->beginBytes() + 1, task->fileSize());
 }
 
 void Uploader::deleteUploadTask(const std::string& taskID, const std::string& MSDN) {
@@ -747,6 +825,8 @@ void Uploader::removeUploadInfo(const std::string& filePath) {
         return !info->uploadContentInfos().empty() && info->uploadContentInfos().front()->filePath() == filePath;
     });
     if (found == uploadInfos_.end()) return;
+    askedInBatch_.erase(found->get());
+    answeredInBatch_.erase(found->get());
     uploadInfos_.erase(found);
     changed();
 }

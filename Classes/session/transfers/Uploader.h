@@ -38,6 +38,16 @@ namespace velora::app {
 // a queue left with nothing to do is written whole. Without a signed-in
 // user nothing is written.
 //
+// Batches: upload() registers each pending request not yet asked for in the
+// open batch, so that every request has one reply to wait for; after a busy
+// reply or one saying "not registered" (which do not say whose they are)
+// the unanswered ones are asked again. A reply names only its file's
+// content name: it goes to the first unanswered request of that name, and
+// one that finds none is passed over, uncounted. A request whose file is
+// gone is not registered (the cloud would get an empty file): it counts as
+// a failed reply and an alert says why; a task whose file is gone fails for
+// good, its row saying why.
+//
 // Notification objects are passed as the sender: "UploadProgressNotification"
 // the `const UploadTask*`; "UploadSingleFinishedNotification", and
 // "UploadTaskFinishedNotification" after an upload the server completed at
@@ -69,6 +79,8 @@ public:
     static constexpr const char* kFinishedStatus = "上传完成于%@";
     static constexpr const char* kDegradedTitle = "非正常登录";
     static constexpr const char* kDegradedMessage = "请重新登录后再尝试上传";
+    static constexpr const char* kFileGoneTitle = "提示";
+    static constexpr const char* kFileGoneMessage = "文件已不存在，无法上传";
     static constexpr std::int64_t kChunkSize = UploadTask::kChunkSize;
     static constexpr double kChunkPause = 0.3;
     static constexpr double kBatchPause = 0.5;
@@ -160,8 +172,10 @@ private:
     std::string operatorMSDN_;
     std::optional<std::string> operationFilePath_;
     std::map<std::string, std::shared_ptr<UploadInfo>> offlineUploadInfo_;
+    // The last progress sample: when, of which task, and its bytes sent by then.
     std::optional<TimePoint> oldUploadingDate_;
-    float oldProgress_ = 0;
+    std::string oldUploadingTaskID_;
+    std::int64_t oldSentBytes_ = 0;
     float uploadingSpeed_ = 0;
     std::uint64_t uploadReplyCounter_ = 1;
     // Resumes whose type-5001 reply is awaited, oldest first.
@@ -174,6 +188,9 @@ private:
     std::map<std::string, int> inFlight_;
     // Tasks whose next chunk waits for the pause between chunks.
     std::set<const UploadTask*> chunkScheduled_;
+    // The open batch's requests asked for, and those answered.
+    std::set<const UploadInfo*> askedInBatch_;
+    std::set<const UploadInfo*> answeredInBatch_;
 
     // Off the main thread: posts the call to the main run loop and answers YES.
     bool handOffToMain(std::function<void(Uploader&)> call);
@@ -190,7 +207,11 @@ private:
     void createDeferredTask(const std::shared_ptr<UploadInfo>& info);
     void countReply(bool deferred);
     void registrationReply(const DictRef& reply, int status);
-    void registeredTask(const UploadTaskInfo_Content& info);
+    // Whether the reply answered a request of the open batch, which then has its task.
+    bool registeredTask(const UploadTaskInfo_Content& info);
+    void startBatch();
+    void askUnansweredAgain();
+    std::shared_ptr<UploadInfo> unansweredRequestNamed(const std::string& contentName) const;
     void instantUpload(const std::shared_ptr<UploadTask>& task);
     void offlineRegistered(const std::shared_ptr<UploadTaskInfo_Content>& info, bool notRegistered);
     void taskOffLineTaskOperation();
@@ -201,16 +222,30 @@ private:
     void startTask(const std::shared_ptr<UploadTask>& task);
     void uploadChunkFile(const std::shared_ptr<UploadTask>& task);
     void uploadChunkFileLater(const std::shared_ptr<UploadTask>& task);
-    void postFileRequest(const UploadTask& task, std::int64_t beginPos, std::int64_t endPos);
+    // Fails the task instead when its file is gone.
+    void postFileRequest(const std::shared_ptr<UploadTask>& task, std::int64_t beginPos, std::int64_t endPos);
     void pausedReport(const std::shared_ptr<UploadTask>& task);
     void completeTask(const std::shared_ptr<UploadTask>& task);
+    // Marks the task failed and starts the next.
     void failTask(const std::shared_ptr<UploadTask>& task, bool lastRequest);
+    void markFailed(const std::shared_ptr<UploadTask>& task, bool lastRequest, UploadTask::Failure failure);
+    // Its file is gone: it fails for good (started, failed), which the log says.
+    void markGoneFile(const std::shared_ptr<UploadTask>& task);
+    // The first file of the request that is gone (removed, or no regular file).
+    static std::optional<std::string> goneFile(const UploadInfo& info);
+    static bool isGone(const std::string& path);
+    void refuseGoneFile(const UploadInfo& info, const std::string& path);
     void recordCompletion(const UploadTask& task);
     void insertFinishedEntry(const std::string& fileName, const UIImageRef& thumbImage, const std::string& filePath,
                              std::int32_t type, bool isBackUpTask);
     void backupSignal(const std::string& contentName);
     void applyProgress(const std::string& taskID, float progress);
+    // The speed from the bytes sent between two samples of one task: the
+    // fraction alone says nothing across chunks, whose requests each run
+    // from 0 to 1 (and may report only their end).
     void updateSpeed(const UploadTask& task, float progress);
+    // The task's bytes sent at `progress` of the request now out.
+    static std::int64_t sentBytes(const UploadTask& task, float progress);
 
     void resumeReply(const DictRef& reply);
     void abandonResume();

@@ -1,5 +1,7 @@
 #include "CloudClient/int/business/BaseService.h"
 
+#include <algorithm>
+
 #include "CloudClient/int/business/ReplyElements.h"
 #include "CloudClient/int/framework/ClientLog.h"
 #include "CloudClient/int/framework/LogMask.h"
@@ -21,6 +23,26 @@ constexpr const char* kNoArrayLog = "BaseService::parseNodeToDictList():can't fi
 constexpr const char* kUtf8 = "UTF-8";
 // The document model's code for text that is not well-formed XML.
 constexpr int kNotXmlCode = -1;
+constexpr const char* kReplacementCharacter = "\xEF\xBF\xBD";
+
+// XML 1.0 has no place for the C0 controls but tab, line feed and carriage
+// return (NUL ends the text for libxml2).
+bool isForbiddenControl(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte > 0 && byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+}
+
+// One such control in a single name made a whole reply unreadable: it is
+// read as U+FFFD. The text itself when it holds none, else `copy` made so.
+const std::string& legible(const std::string& text, std::string& copy) {
+    if (std::none_of(text.begin(), text.end(), isForbiddenControl)) return text;
+    copy.reserve(text.size());
+    for (char c : text) {
+        if (isForbiddenControl(c)) copy += kReplacementCharacter;
+        else copy += c;
+    }
+    return copy;
+}
 
 bool hasNoChildren(xmlNodePtr entry) {
     if (entry && entry->children) return false;
@@ -73,7 +95,8 @@ std::shared_ptr<HttpParam> BaseService::createHttpParam(const OptionalText& url,
 int BaseService::parseRootelement(const OptionalText& xml, std::shared_ptr<TreeXMLDocument>& document,
                                   const DictRef& dict) {
     if (!canParse(xml, dict)) return -1;
-    const int parsed = parseDocument(xml, document);
+    std::string copy;
+    const int parsed = parseDocumentText(legible(*xml, copy), document);
     if (parsed != 0) {
         ZZLOG_ERROR(kDocumentFailedLog, parsed);
         return parsed;
@@ -83,7 +106,8 @@ int BaseService::parseRootelement(const OptionalText& xml, std::shared_ptr<TreeX
 
 int BaseService::parseStreaming(const OptionalText& xml, const DictRef& dict, const StreamReading& read) {
     if (!canParse(xml, dict)) return -1;
-    if (const std::optional<int> status = read(*xml, dict)) return *status;
+    std::string copy;
+    if (const std::optional<int> status = read(legible(*xml, copy), dict)) return *status;
     ZZLOG_ERROR(kDocumentFailedLog, kNotXmlCode);
     return kNotXmlCode;
 }
@@ -98,8 +122,14 @@ bool BaseService::canParse(const OptionalText& xml, const DictRef& dict) {
 }
 
 int BaseService::parseDocument(const OptionalText& xml, std::shared_ptr<TreeXMLDocument>& document) {
+    if (xml) return parseDocumentText(*xml, document);
+    document = nullptr;
+    return -1;
+}
+
+int BaseService::parseDocumentText(std::string_view text, std::shared_ptr<TreeXMLDocument>& document) {
     ErrorRef error;
-    document = xml ? TreeXMLDocument::initWithXMLString(*xml, 0, &error) : nullptr;
+    document = TreeXMLDocument::initWithXMLString(text, 0, &error);
     if (document) return 0;
     return error ? static_cast<int>(error->code()) : -1;
 }

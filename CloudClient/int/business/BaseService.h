@@ -35,7 +35,9 @@ public:
 
     // Parses the reply into `document` (which keeps the root element alive for
     // the caller) and returns checkXmlResult of its root; the document model's
-    // error code (-1) when the text is not XML, -1 when there is no text.
+    // error code (-1) when the text is not XML, -1 when there is no text. A
+    // control character that XML 1.0 forbids (as in a name) is read as U+FFFD,
+    // here and by parseStreaming.
     int parseRootelement(const OptionalText& xml, std::shared_ptr<TreeXMLDocument>& document, const DictRef& dict);
     // A reading of the whole reply in one pass, without a document: the
     // status, or nothing when the text is not well-formed XML.
@@ -68,6 +70,7 @@ public:
     static std::string serialize(const TreeXMLElementRef& root);
 
 private:
+    static int parseDocumentText(std::string_view text, std::shared_ptr<TreeXMLDocument>& document);
     // Logs the reply; false (after logging why) when there is nothing to read.
     static bool canParse(const OptionalText& xml, const DictRef& dict);
     std::shared_ptr<HttpParam> createHttpParam(const OptionalText& url, int type, const DictRef& dict);

@@ -94,6 +94,12 @@ public:
     VELORA_CONFIG_FIELD(OptionalText, strFixedProxyDomain, setStrFixedProxyDomain)
     VELORA_CONFIG_FIELD(int, fixedProxyPort, setFixedProxyPort)
 
+    // The longest a service request's reply may take to arrive, however
+    // steadily its bytes come (0: no limit); downloads and upload chunks
+    // have none, only the transport's time-out of inactivity.
+    static constexpr double kReplyTimeLimitSeconds = 300;
+    VELORA_CONFIG_FIELD(double, replyTimeLimitSeconds, setReplyTimeLimitSeconds)
+
 private:
     bool bRelease_ = false;
     OptionalText strTolvanServerDomain_;
@@ -127,6 +133,7 @@ private:
     OptionalText strFixedProxyHost_;
     OptionalText strFixedProxyDomain_;
     int fixedProxyPort_ = kFixedProxyPort;
+    double replyTimeLimitSeconds_ = kReplyTimeLimitSeconds;
 
     void applyNonReleaseSet();
     void applyReleaseSet();

@@ -4,12 +4,14 @@
 
 #include "CloudClient/int/framework/ClientLog.h"
 #include "CloudClient/int/framework/Config.h"
+#include "CloudClient/int/framework/ITransferProtocol.h"
 #include "CloudClient/int/framework/LogMask.h"
 #include "CloudClient/int/framework/TransferFields.h"
 #include "CloudClient/int/framework/ZNotification.h"
 #include "platform/foundation/Url.h"
 #include "platform/net/HTTPHeaderFields.h"
 #include "platform/net/HTTPHeaderNames.h"
+#include "transport/TxHTTPRequestError.h"
 #include "CloudClient/Namespace.h"
 
 namespace velora::cloud {
@@ -91,6 +93,7 @@ void HttpManager::postHttpRequest(const std::shared_ptr<HttpParam>& hp) {
     useFixedProxyIfTriggered(*request, url);
     if (hp->strMethod() && !hp->strMethod()->empty()) request->setRequestMethod(*hp->strMethod());
     if (hp->timeout() > 0) request->setTimeOutSeconds(hp->timeout());
+    request->setReplyTimeLimitSeconds(Config::getInstance().replyTimeLimitSeconds());
     if (hp->dictHead()) {
         for (const auto& [key, value] : *hp->dictHead()) {
             ZZLOG_INFO("key = %@, value = %@", key, LogMask::field(key, value));
@@ -109,7 +112,7 @@ void HttpManager::addHttpDownFileRequest(const DictRef& dict) {
     auto request = makeRequest(dict->get(TransferFields::kDownUrl).stringValue());
     request->setIsShowProgress(true);
     request->setUserInfo(Dict::make({{kUniquenessID, dict->get(TransferFields::kFileID).stringValue()}}));
-    request->setTemporaryFileDownloadPath(format(kTemporaryPathFormat, savePath));
+    request->setTemporaryFileDownloadPath(format(TransferFields::kPartialPathFormat, savePath));
     request->setDownloadDestinationPath(savePath);
     request->setAllowResumeForFileDownloads(true);
     request->setDelegate(shared_from_this());
@@ -180,11 +183,12 @@ void HttpManager::requestFinished(TxHTTPRequest& request) {
     // A chunk the server refused has not arrived: reported as done, the queue
     // would count a file that the cloud does not hold.
     const bool refused = request.isUpLoad() && request.responseStatusCode() >= kFirstRefusalStatus;
-    removeRequest(request, refused ? -1 : 0);
+    removeRequest(request, refused ? ITransferProtocol::kTransferFailed : ITransferProtocol::kTransferDone);
 }
 
 void HttpManager::requestFailed(TxHTTPRequest& request) {
-    removeRequest(request, -1);
+    const bool outOfSpace = TxHTTPRequestError::isOutOfSpace(request.error());
+    removeRequest(request, outOfSpace ? ITransferProtocol::kTransferOutOfSpace : ITransferProtocol::kTransferFailed);
 }
 
 void HttpManager::requestDownProgress(TxHTTPRequest& request, float progress) {

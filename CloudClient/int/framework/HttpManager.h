@@ -16,8 +16,9 @@
 namespace velora::cloud {
 
 // The client library's only user of the transport. Plain requests run on an
-// operation queue of their own; downloads and upload chunks on the
-// transport's shared queue. Every running request sits in one of three lists
+// operation queue of their own, each within the configured time for its
+// reply (Config::replyTimeLimitSeconds); downloads and upload chunks on the
+// transport's shared queue, timed out only when idle. Every running request sits in one of three lists
 // until the transport reports its end (on the main thread); the end is then
 // handed to the receivers set with setReceivers() (the dispatcher): the reply
 // text with the request type, or the transfer id with the state; progress goes
@@ -33,7 +34,6 @@ public:
     static constexpr const char* kUniquenessID = "uniquenessID";
     static constexpr const char* kCookieNotification = "GetCookie";
     static constexpr const char* kBoundaryNotification = "ResponseMessageBoundary";
-    static constexpr const char* kTemporaryPathFormat = "%@_temp";
     static constexpr const char* kMultipartRelated = "multipart/related";
     static constexpr const char* kBoundaryParameter = "boundary=\"";
     static constexpr const char* kHeaderTrace = "#UploadTrack# Header Info: %@";

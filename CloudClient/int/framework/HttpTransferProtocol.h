@@ -7,7 +7,8 @@
 namespace velora::cloud {
 
 // Where the HTTP request manager reports file transfers by transfer id:
-// progress on the network thread, the end (state 0 or -1) on the main thread.
+// progress on the network thread, the end (a completion state of
+// ITransferProtocol) on the main thread.
 class HttpTransferProtocol {
 public:
     virtual ~HttpTransferProtocol() = default;

@@ -53,27 +53,27 @@ ICloudManager& ICloudManager::getInstance() {
 
 void ICloudManager::start() {
     if (internalManager_) return;
-    internalManager_ = std::make_unique<InternalManager>();
+    internalManager_ = createAllHandlers();
     arrayResponseHandler_.reserve(kInitialCapacity);
     arrayFileHandler_.reserve(kInitialCapacity);
-    createAllHandlers();
     auto self = shared_from_this();
     HttpManager::getInstance().setReceivers(self, self);
 }
 
-void ICloudManager::createAllHandlers() {
-    // Chain order decides which handler wins a type.
-    internalManager_->registerRequestHandler(std::make_shared<Login>());
-    internalManager_->registerRequestHandler(std::make_shared<Transfer>());
-    internalManager_->registerRequestHandler(std::make_shared<Disk>());
-    internalManager_->registerRequestHandler(std::make_shared<Content>());
-    internalManager_->registerRequestHandler(std::make_shared<Catalog>());
-    internalManager_->registerRequestHandler(std::make_shared<Share>());
-    internalManager_->registerRequestHandler(std::make_shared<IMessage>());
-    internalManager_->registerRequestHandler(std::make_shared<IOprLog>());
-    internalManager_->registerRequestHandler(std::make_shared<SafeBoxMgr>());
-    internalManager_->registerRequestHandler(std::make_shared<FeedBack>());
-    internalManager_->registerRequestHandler(std::make_shared<RMCManager>());
+std::unique_ptr<InternalManager> ICloudManager::createAllHandlers() {
+    auto chain = std::make_unique<InternalManager>();
+    chain->registerRequestHandler(std::make_shared<Login>());
+    chain->registerRequestHandler(std::make_shared<Transfer>());
+    chain->registerRequestHandler(std::make_shared<Disk>());
+    chain->registerRequestHandler(std::make_shared<Content>());
+    chain->registerRequestHandler(std::make_shared<Catalog>());
+    chain->registerRequestHandler(std::make_shared<Share>());
+    chain->registerRequestHandler(std::make_shared<IMessage>());
+    chain->registerRequestHandler(std::make_shared<IOprLog>());
+    chain->registerRequestHandler(std::make_shared<SafeBoxMgr>());
+    chain->registerRequestHandler(std::make_shared<FeedBack>());
+    chain->registerRequestHandler(std::make_shared<RMCManager>());
+    return chain;
 }
 
 int ICloudManager::postRequest(const DictRef& dict, int type) {

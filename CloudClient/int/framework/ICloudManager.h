@@ -43,7 +43,9 @@ public:
     static ICloudManager& getInstance();
 
     void start();
-    void createAllHandlers();
+    // Every service handler, chained in the order that decides which one
+    // wins a type: the chain start() uses. The caller owns it.
+    static std::unique_ptr<InternalManager> createAllHandlers();
     void stop() {}
 
     // 0 when the request went out; -1 when no service handler built one; the

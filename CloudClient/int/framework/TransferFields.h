@@ -19,6 +19,9 @@ struct TransferFields {
     static constexpr const char* kBeginPos = "beginPos";
     static constexpr const char* kEndPos = "endPos";
     static constexpr const char* kUpData = "upData";
+    // Where a download gathers its bytes beside the save path until it is
+    // whole, and resumes from.
+    static constexpr const char* kPartialPathFormat = "%@_temp";
 
     static constexpr const char* kRangeTypeHeader = "rangeType";
     static constexpr const char* kContentSizeHeader = "contentSize";

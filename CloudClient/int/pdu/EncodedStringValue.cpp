@@ -9,6 +9,10 @@ namespace velora::cloud {
 EncodedStringValue::EncodedStringValue(std::optional<Bytes> data)
     : mCharacterSet_(CharacterSets::kUtf8), mData_(data ? std::move(*data) : Bytes()) {}
 
+void EncodedStringValue::appendTextString(const std::optional<Bytes>& data) {
+    if (data) mData_.insert(mData_.end(), data->begin(), data->end());
+}
+
 std::optional<std::string> EncodedStringValue::getString() const {
     const auto name = mCharacterSet_ == CharacterSets::kAny ? std::optional<std::string>(TextEncoding::kUtf8)
                                                             : CharacterSets::getMimeName(mCharacterSet_);

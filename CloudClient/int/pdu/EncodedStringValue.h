@@ -17,10 +17,16 @@ public:
     // UTF-8 (106); nothing gives a value without bytes.
     explicit EncodedStringValue(std::optional<Bytes> data);
 
+    int mCharacterSet() const { return mCharacterSet_; }
+    void setMCharacterSet(int charset) { mCharacterSet_ = charset; }
     int getCharacterSet() const { return mCharacterSet_; }
     void setCharacterSet(int charset) { mCharacterSet_ = charset; }
+    const Bytes& mData() const { return mData_; }
+    void setMData(Bytes data) { mData_ = std::move(data); }
     const Bytes& getTextString() const { return mData_; }
     void setTextString(Bytes data) { mData_ = std::move(data); }
+    // Adds the bytes after the text; nothing adds nothing.
+    void appendTextString(const std::optional<Bytes>& data);
 
     // The bytes read in the named character set (UTF-8 for 0); nothing when
     // the set is unknown or the bytes are not valid in it.

@@ -34,6 +34,18 @@ void PduBody::addPart(std::size_t index, const PduPartRef& part) {
     mParts_.insert(mParts_.begin() + static_cast<std::ptrdiff_t>(std::min(index, mParts_.size())), part);
 }
 
+std::size_t PduBody::getPartIndex(const PduPartRef& part) const {
+    const auto found = std::find(mParts_.begin(), mParts_.end(), part);
+    return found == mParts_.end() ? kNotFound : static_cast<std::size_t>(found - mParts_.begin());
+}
+
+PduPartRef PduBody::removePart(std::size_t index) {
+    if (index >= mParts_.size()) return nullptr;
+    PduPartRef removed = mParts_[index];
+    mParts_.erase(mParts_.begin() + static_cast<std::ptrdiff_t>(index));
+    return removed;
+}
+
 void PduBody::putPartToMaps(const PduPartRef& part) {
     enter(mPartMapByContentId_, part->getContentId(), part);
     enter(mPartMapByContentLocation_, part->getContentLocation(), part);

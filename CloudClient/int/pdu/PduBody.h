@@ -15,6 +15,8 @@ namespace velora::cloud {
 // Belongs to the caller of the decoder; one thread at a time.
 class PduBody {
 public:
+    static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+
     // Enters the part in the maps and appends it; nothing for no part.
     bool addPart(const PduPartRef& part);
     // Enters the part in the maps and inserts it at the index (at most the count).
@@ -23,6 +25,13 @@ public:
     PduPartRef getPart(std::size_t index) const { return index < mParts_.size() ? mParts_[index] : nullptr; }
     const std::vector<PduPartRef>& getAllParts() const { return mParts_; }
     std::size_t getPartsNum() const { return mParts_.size(); }
+    // The part's place in the list, kNotFound when it is not there.
+    std::size_t getPartIndex(const PduPartRef& part) const;
+    // Takes the part at the index out of the list, where the maps keep it;
+    // nothing past the end.
+    PduPartRef removePart(std::size_t index);
+    // Empties the list; the maps keep their entries.
+    void removeAll() { mParts_.clear(); }
 
     PduPartRef getPartByContentId(const std::string& id) const { return find(mPartMapByContentId_, id); }
     PduPartRef getPartByContentLocation(const std::string& location) const {

@@ -123,6 +123,12 @@ bool PduHeader::setEncodedStringValue(const std::optional<EncodedStringValue>& v
     return true;
 }
 
+bool PduHeader::setEncodedStringValues(const std::optional<std::vector<EncodedStringValue>>& values, int field) {
+    if (!values || !among(field, {kBcc, kCc, kTo})) return false;
+    mHeaderMap_[field] = *values;
+    return true;
+}
+
 bool PduHeader::appendEncodedStringValue(EncodedStringValue value, int field) {
     auto& slot = mHeaderMap_[field];
     auto* list = std::get_if<std::vector<EncodedStringValue>>(&slot);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -41,6 +42,7 @@ public:
                          kReadOrigInd = 136;
 
     using FieldValue = std::variant<int, std::int64_t, Bytes, EncodedStringValue, std::vector<EncodedStringValue>>;
+    using HeaderMap = std::map<int, FieldValue>;
 
     // 0 when absent.
     int getOctet(int field) const;
@@ -53,15 +55,18 @@ public:
     std::optional<EncodedStringValue> getEncodedStringValue(int field) const;
     std::vector<EncodedStringValue> getEncodedStringValues(int field) const;
     bool setEncodedStringValue(const std::optional<EncodedStringValue>& value, int field);
+    // A copy of the list, for the address fields (Bcc, Cc, To) only.
+    bool setEncodedStringValues(const std::optional<std::vector<EncodedStringValue>>& values, int field);
     // Appends to the field's list, creating it.
     bool appendEncodedStringValue(EncodedStringValue value, int field);
     // The message type; 0 when absent.
     int pduType() const { return getOctet(kMessageType); }
 
-    const std::map<int, FieldValue>& mHeaderMap() const { return mHeaderMap_; }
+    const HeaderMap& mHeaderMap() const { return mHeaderMap_; }
+    void setMHeaderMap(HeaderMap map) { mHeaderMap_ = std::move(map); }
 
 private:
-    std::map<int, FieldValue> mHeaderMap_;
+    HeaderMap mHeaderMap_;
 
     template <class T>
     const T* stored(int field) const;

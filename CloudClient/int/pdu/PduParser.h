@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "CloudClient/int/pdu/EncodedStringValue.h"
 #include "CloudClient/int/pdu/PduBody.h"
@@ -62,8 +63,17 @@ public:
     ReadRange readRange() const { return readRange_; }
     void setReadRange(ReadRange range) { readRange_ = range; }
     const std::shared_ptr<PduHeader>& mHeaders() const { return mHeaders_; }
+    void setMHeaders(std::shared_ptr<PduHeader> headers) { mHeaders_ = std::move(headers); }
+    // The message's start and type parameters, which place the parts.
     const std::optional<Bytes>& mStartParam() const { return mStartParam_; }
+    void setMStartParam(std::optional<Bytes> start) { mStartParam_ = std::move(start); }
     const std::optional<Bytes>& mTypeParam() const { return mTypeParam_; }
+    void setMTypeParam(std::optional<Bytes> type) { mTypeParam_ = std::move(type); }
+    // Plain properties: the decoder neither sets nor reads them.
+    const PduHeader::HeaderMap& mHeaderMap() const { return mHeaderMap_; }
+    void setMHeaderMap(PduHeader::HeaderMap map) { mHeaderMap_ = std::move(map); }
+    const std::shared_ptr<PduBody>& mBody() const { return mBody_; }
+    void setMBody(std::shared_ptr<PduBody> body) { mBody_ = std::move(body); }
     // Whether a read ran past the end of the bytes.
     bool failed() const { return failed_; }
 
@@ -111,6 +121,8 @@ private:
     std::shared_ptr<PduHeader> mHeaders_;
     std::optional<Bytes> mStartParam_;
     std::optional<Bytes> mTypeParam_;
+    PduHeader::HeaderMap mHeaderMap_;
+    std::shared_ptr<PduBody> mBody_;
     bool failed_ = false;
     // Where the bytes begin within the outermost PDU, and how deep in nested
     // alternatives they lie, for a parser of a nested body.

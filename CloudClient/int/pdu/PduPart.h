@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
+#include <utility>
 
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Value.h"
@@ -50,8 +53,13 @@ public:
     std::optional<Bytes> getContentId() const { return field(kContentId); }
 
     const Bytes& mPartData() const { return mPartData_; }
+    // Takes the data over.
     void setMPartData(Bytes data) { mPartData_ = std::move(data); }
+    // Copies the data, which stay the caller's.
+    void setPartData(std::span<const std::uint8_t> data) { mPartData_.assign(data.begin(), data.end()); }
     const DictRef& mPartHeader() const { return mPartHeader_; }
+    // Nothing gives an empty header.
+    void setMPartHeader(DictRef header) { mPartHeader_ = header ? std::move(header) : std::make_shared<Dict>(); }
 
     std::string description() const override;
 

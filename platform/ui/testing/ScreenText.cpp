@@ -4,24 +4,15 @@
 #include <vector>
 
 #include "platform/foundation/Format.h"
-#include "platform/foundation/Text.h"
 #include "platform/ui/ClassName.h"
 #include "platform/ui/UIActionSheet.h"
-#include "platform/ui/UIActivityIndicatorView.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/KeyboardWindow.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
-#include "platform/ui/UIImageView.h"
-#include "platform/ui/UILabel.h"
-#include "platform/ui/UIPageControl.h"
-#include "platform/ui/UIProgressView.h"
-#include "platform/ui/UISlider.h"
-#include "platform/ui/UISwitch.h"
 #include "platform/ui/UITextField.h"
-#include "platform/ui/UITextView.h"
-#include "platform/ui/UIWebView.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/ViewText.h"
 #include "platform/ui/testing/Namespace.h"
 
 namespace velora::platform::ui::testing {
@@ -77,32 +68,9 @@ std::string stateOf(const UIView& view) {
 
 std::string ScreenText::classNameOf(const UIView& view) { return unqualifiedClassName(typeid(view)); }
 
-std::string ScreenText::textOf(const UIView& view) {
-    if (auto label = dynamic_cast<const UILabel*>(&view)) return label->text();
-    if (auto button = dynamic_cast<const UIButton*>(&view)) return button->currentTitle();
-    if (auto field = dynamic_cast<const UITextField*>(&view)) {
-        return field->isSecureTextEntry() ? std::string(Text::utf16Length(field->text()), '*') : field->text();
-    }
-    if (auto textView = dynamic_cast<const UITextView*>(&view)) return textView->text();
-    if (auto webView = dynamic_cast<const UIWebView*>(&view)) return webView->page().text();
-    if (auto toggle = dynamic_cast<const UISwitch*>(&view)) return toggle->isOn() ? "on" : "off";
-    if (auto slider = dynamic_cast<const UISlider*>(&view)) return format("%g", slider->value());
-    if (auto progress = dynamic_cast<const UIProgressView*>(&view)) return format("%g", progress->progress());
-    if (auto pages = dynamic_cast<const UIPageControl*>(&view)) {
-        return format("page %d of %d", pages->currentPage() + 1, pages->numberOfPages());
-    }
-    if (auto spinner = dynamic_cast<const UIActivityIndicatorView*>(&view)) {
-        return spinner->isAnimating() ? "spinning" : "stopped";
-    }
-    if (auto image = dynamic_cast<const UIImageView*>(&view); image && image->currentImage()) {
-        return image->currentImage()->name();
-    }
-    if (auto alert = dynamic_cast<const UIAlertView*>(&view)) return alert->title();
-    if (auto sheet = dynamic_cast<const UIActionSheet*>(&view)) return sheet->title().value_or("");
-    return "";
-}
+std::string ScreenText::textOf(const UIView& view) { return ViewText::of(view); }
 
-bool ScreenText::isShown(const UIView& view) { return !view.isHidden() && view.alpha() >= 0.01; }
+bool ScreenText::isShown(const UIView& view) { return ViewText::isShown(view); }
 
 std::string ScreenText::describe(const UIView& view, int depth) {
     if (!isShown(view)) return "";

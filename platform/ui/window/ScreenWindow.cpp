@@ -110,7 +110,8 @@ ScreenWindow::ScreenWindow(SDL_Window* window, SDL_Renderer* renderer, SDL_Textu
       texture_(texture),
       scale_(scale),
       frame_(BitmapContext::create(UIScreen::mainScreen().bounds().size, true, scale)),
-      clipboard_(std::make_shared<Clipboard>()) {
+      clipboard_(std::make_shared<Clipboard>()),
+      teller_(ScreenTeller::fromEnvironment()) {
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     UIScreen::mainScreen().setScale(scale);
     UIPasteboard::generalPasteboard().setClipboard(clipboard_);
@@ -223,7 +224,11 @@ void ScreenWindow::drawFrame() {
     // one frame more, which shows where it stopped.
     const bool moving = ViewAnimations::shared().isMoving();
     redraw();
-    if (moving) planFrame();
+    if (moving) {
+        planFrame();
+    } else if (teller_) {
+        teller_->tellIfChanged(desktopOrigin(), scale_);
+    }
     placeInputMethod();
     // Drawing talks to the display and may have taken its events in.
     serve();

@@ -12,6 +12,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/PointerWheel.h"
 #include "platform/ui/UITouch.h"
+#include "platform/ui/window/ScreenTeller.h"
 #include "platform/ui/window/Namespace.h"
 
 namespace velora::platform::ui::window {
@@ -49,7 +50,8 @@ namespace velora::platform::ui::window {
 //
 // With VELORA_TELL_FIRST_FRAME set to "1" the window prints "velora: first
 // frame" on its standard output once its first picture is shown, for the
-// benchmark of the application's start.
+// benchmark of the application's start. With VELORA_TELL_SCREEN set to "1"
+// it tells the screen as text each time it comes to rest (ScreenTeller).
 //
 // Main thread only. SDL's video part lives as long as the window.
 class ScreenWindow {
@@ -88,6 +90,8 @@ public:
     int scale() const { return scale_; }
     // How many times the window drew, for tests and measures.
     long frameCount() const { return frames_; }
+    // Whether a frame is planned: what changed is not drawn yet.
+    bool hasFramePlanned() const { return nextFrame_ != nullptr; }
 
 private:
     class Clipboard;
@@ -101,6 +105,7 @@ private:
     std::unique_ptr<BitmapContext> frame_;
     std::shared_ptr<Clipboard> clipboard_;
     PointerWheel wheel_;
+    std::unique_ptr<ScreenTeller> teller_;
     std::shared_ptr<UITouch> touch_;  // the finger down, while the mouse button is
     int modalButton_ = -1;            // the modal button pressed, while the mouse button is
     bool closed_ = false;

@@ -10,14 +10,14 @@ namespace velora::platform::ui::window {
 
 SettledLaunch::SettledLaunch(std::function<void()> settled, Duration longestWait)
     : settled_(std::move(settled)),
-      deadline_(SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(longestWait)),
-      lastBusy_(SteadyClock::now()),
+      deadline_(Clock::current().now() + longestWait),
+      lastBusy_(Clock::current().now()),
       timer_(RunLoop::main().addTimer(kCheckInterval, true, [this](Timer&) { check(); })) {}
 
 SettledLaunch::~SettledLaunch() { timer_->invalidate(); }
 
 void SettledLaunch::check() {
-    const auto now = SteadyClock::now();
+    const TimePoint now = Clock::current().now();
     if (net::HTTPReadStream::exchangesInProgress() > 0) lastBusy_ = now;
     if (now - lastBusy_ < kQuietPeriod && now < deadline_) return;
     timer_->invalidate();

@@ -24,13 +24,11 @@ public:
     SettledLaunch& operator=(const SettledLaunch&) = delete;
 
 private:
-    using SteadyClock = std::chrono::steady_clock;
-
     void check();
 
     std::function<void()> settled_;
-    const SteadyClock::time_point deadline_;
-    SteadyClock::time_point lastBusy_;
+    const TimePoint deadline_;
+    TimePoint lastBusy_;
     TimerRef timer_;
 };
 

@@ -6,6 +6,7 @@
 #include "Classes/session/AppContextManagement.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UILabel.h"
 #include "platform/ui/URLOpener.h"
 #include "support/ContactsScreenFixture.h"
 #include "support/VisibleAlerts.h"
@@ -20,6 +21,16 @@ std::string contactJson(const std::string& id, const std::optional<std::string>&
     std::string json = R"({"contactId":")" + id + "\"";
     if (name) json += R"(,"name":")" + *name + "\"";
     return json + more + "}";
+}
+
+// The texts of the labels below `view`, depth first.
+std::vector<std::string> labelsIn(const UIView& view) {
+    std::vector<std::string> texts;
+    for (const auto& child : view.subviews()) {
+        if (const auto label = std::dynamic_pointer_cast<UILabel>(child)) texts.push_back(label->text());
+        for (std::string& inner : labelsIn(*child)) texts.push_back(std::move(inner));
+    }
+    return texts;
 }
 
 std::string listJson(const std::vector<std::string>& contacts) {
@@ -72,10 +83,11 @@ TEST_F(CloudContactsViewControllerTest, GroupsByTheInitialOfTheFirstUnit) {
         contactJson("9", "\u9FA6"), contactJson("10", "\U0001F600"), contactJson("11", ""), contactJson("12", std::nullopt),
         contactJson("13", std::nullopt, R"(,"familyName":"王")"), contactJson("14", std::nullopt, R"(,"givenName":"Bo")"),
         contactJson("15", std::string(1000, 'q') + "\\u0007"),
+        contactJson("16", std::nullopt, R"(,"familyName":"王","givenName":"小明")"),
     }));
     open();
     EXPECT_EQ(sections(), (std::vector<std::string>{"A: Anna anna \uFF41", "B: Bo", "C: 曾", "L: 李四",
-                                                    "Q: " + std::string(1000, 'q') + "\a", "W: 未知联系人 王", "Z: 张三",
+                                                    "Q: " + std::string(1000, 'q') + "\a", "W: 未知联系人 王 王小明", "Z: 张三",
                                                     "#: 9lives !x \u9FA6 \U0001F600 "}));
     EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
 }
@@ -145,6 +157,11 @@ TEST_F(CloudContactsViewControllerTest, PersonViewStacksItsRows) {
         EXPECT_EQ(person->viewWithTag(201 + c.phones), nullptr);
         EXPECT_EQ(person->viewWithTag(300 + c.mails) != nullptr, c.mails > 0);
         EXPECT_EQ(person->viewWithTag(301 + c.mails), nullptr);
+        const std::vector<std::string> mailRows{"a@x.cn", "家庭邮件", "b@x.cn", "工作邮件"};
+        if (c.mails) {
+            EXPECT_EQ(labelsIn(*person->viewWithTag(301)->superview()),
+                      std::vector<std::string>(mailRows.begin(), mailRows.begin() + 2 * c.mails));
+        }
     }
 }
 

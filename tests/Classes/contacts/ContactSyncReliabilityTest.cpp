@@ -17,6 +17,7 @@
 #include "platform/ui/UIApplication.h"
 #include "support/ContactSyncFixture.h"
 #include "support/ForkedChild.h"
+#include "support/QuietNetwork.h"
 
 namespace velora::app {
 namespace {
@@ -42,10 +43,8 @@ protected:
         engine->startWithMSession(account.token());
         return pumpUntil([&] { return engine->request() && engine->request()->isWaitingToRetry(); });
     }
-    // Runs the main loop briefly: what is due now happens.
-    static void settle() {
-        RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(200));
-    }
+    // What is due now happens, and each request it sends gets its reply.
+    static void settle() { EXPECT_TRUE(testsupport::QuietNetwork::settleExchanges()); }
 };
 
 // The step-1 exchange is tried at 0, 15 and 30 s, then the user is asked;
@@ -63,6 +62,7 @@ TEST_F(ContactSyncReliabilityTest, ADroppedStepOneIsTriedThreeTimesThenTheUserIs
         EXPECT_EQ(stepOneRequests().size(), earlier + 1);
         clock->advanceSeconds(14.9);
         settle();
+        EXPECT_TRUE(engine->request()->isWaitingToRetry());
         EXPECT_EQ(stepOneRequests().size(), earlier + 1);
         clock->advanceSeconds(0.1);
         ASSERT_TRUE(pumpUntil([&] { return stepOneRequests().size() == earlier + 2 && engine->request()->isWaitingToRetry(); }));

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <fstream>
 #include <future>
+#include <string>
+#include <thread>
 
 #include "Classes/contacts/GlobalDataManager.h"
 #include "support/DeviceBookFixture.h"
@@ -12,6 +18,13 @@ namespace velora::app {
 namespace {
 
 class ContactsHelperTest : public testsupport::DeviceBookFixture {};
+
+// Whether the thread sleeps in a futex wait, as one blocked on a mutex does.
+bool waitsOnALock(pid_t thread) {
+    std::ifstream call("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    return call >> number && number == SYS_futex;
+}
 
 TEST_F(ContactsHelperTest, CountsThePeopleOfTheSharedBook) {
     EXPECT_EQ(ContactsHelper::getAllPersonCount(), 0);
@@ -33,9 +46,10 @@ TEST_F(ContactsHelperTest, TheCountWaitsForTheWritingThreadsBracket) {
         addrBook.addressBook()->addRecord(AddressBookRecord::createPerson());
     });
     held.get_future().wait();
+    const pid_t counter = gettid();
     std::thread releaser([&] {
-        // Real time on purpose: the count must still be waiting after it.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Once the count waits on the bracket, or has wrongly gone past it.
+        while (!counted && !waitsOnALock(counter)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         release.set_value();
     });
     int count = ContactsHelper::getAllPersonCount();

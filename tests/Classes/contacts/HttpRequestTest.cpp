@@ -7,6 +7,7 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
 #include "support/LoopbackPort.h"
+#include "support/QuietNetwork.h"
 #include "support/VisibleAlerts.h"
 #include "testserver/TestServer.h"
 
@@ -139,7 +140,7 @@ TEST_F(HttpRequestTest, TheQuestionRetriesOnceOrDeclines) {
         EXPECT_TRUE(outcome->failures.empty());
         alert->tapButtonWithTitle(row.button);
         RunLoop::main().runUntil([&] { return outcome->ended() || declines > 0; }, kPatience);
-        RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(100));
+        EXPECT_TRUE(testsupport::QuietNetwork::settleExchanges());
         EXPECT_EQ(outcome->failures, row.failures);
         EXPECT_EQ(declines, row.declines);
         EXPECT_TRUE(UIAlertView::visibleAlerts().empty());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
+#include "support/QuietLoops.h"
 
 namespace velora::app {
 namespace {
@@ -25,7 +26,7 @@ public:
     void synProgress(float progress) override { note("progress " + std::to_string(static_cast<int>(progress * 100))); }
 };
 
-void drainMain() { RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20)); }
+void drainMain() { testsupport::QuietLoops::settle(); }
 
 TEST(SyncDelegateForwarderTest, BringsCallsToTheMainThreadWithTheLatestProgressOfATurn) {
     auto heard = std::make_shared<Heard>();

@@ -115,6 +115,23 @@ TEST_F(CloudManagerRequestTest, WholeTreeThenPagesWithAnEntryAddedBetween) {
     EXPECT_EQ(ids.size(), 40u) << "no file twice";
 }
 
+// A control character in a name, which XML cannot carry, costs neither the
+// tree nor the listing: every entry shows, the character as U+FFFD.
+TEST_F(CloudManagerRequestTest, ANameWithAControlCharacterLeavesTheListingWhole) {
+    loadTree();
+    auto& disk = cloud->store();
+    const std::string odd = disk.createCatalog(top(), "odd\x02").value.catalogID;
+    for (const char* name : {"a.txt", "b\x01.txt", "c.txt"}) disk.addContent(odd, name, Bytes{1});
+    ASSERT_EQ(run(request(S::kDropBoxStruct)), "success_CloudDropBoxStruct");
+    ASSERT_TRUE(treeFolder(odd));
+    EXPECT_EQ(treeFolder(odd)->foldNameString(), "odd\uFFFD");
+    ASSERT_EQ(run(request(S::kFoldStruct, {{"catalogID", odd}})), "success_FoldStruct");
+    std::vector<std::string> names;
+    for (const auto& file : treeFolder(odd)->subFileArray()) names.push_back(file->fileWebNameString());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b\uFFFD.txt", "c.txt"}));
+    EXPECT_TRUE(shown.empty());
+}
+
 TEST_F(CloudManagerRequestTest, EditsChangeTheTreeBeforeTheirNotifications) {
     loadTree();
     const std::string content = cloud->store().addContent(top(), "note.txt", Bytes{7}).value.contentID;

@@ -25,6 +25,7 @@
 #include "platform/media/NullAudioSink.h"
 #include "platform/net/TLSContext.h"
 #include "support/AudioFixtures.h"
+#include "support/QuietLoops.h"
 #include "support/ReferenceDecode.h"
 #include "support/TempDirectory.h"
 #include "testserver/CloudService.h"
@@ -52,6 +53,7 @@ using velora::testserver::TestServer;
 using velora::testserver::ScriptedHttpPeer;
 using velora::testserver::ScriptedReply;
 using velora::testsupport::AudioFixtures;
+using velora::testsupport::QuietLoops;
 using velora::testsupport::ReferenceDecode;
 using velora::testsupport::TempDirectory;
 
@@ -221,7 +223,7 @@ TEST_F(AudioStreamPlayerTest, PauseHoldsTheTrackAndStartResumesIt) {
     }));
     const double held = player->progress();
     clock->advanceSeconds(2.0);
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
+    QuietLoops::settle();
     EXPECT_NEAR(player->progress(), held, 0.3);
     player->start();
     // Resumed, though the streamer may pass through buffering as the output takes the held buffers.
@@ -230,7 +232,8 @@ TEST_F(AudioStreamPlayerTest, PauseHoldsTheTrackAndStartResumesIt) {
 }
 
 // Dropped while its streaming thread waits for the queue to hand a buffer
-// back (as the music slot is at exit), the player still ends that thread.
+// back (as the music slot is at exit), the player still ends that thread,
+// and the queue's thread before it goes: no callback outlives it.
 TEST_F(AudioStreamPlayerTest, APlayerDroppedWhilePlayingEndsItsThread) {
     const std::string content = bytesOf(fixtures.ffmpegTone("d.mp3", 6.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
     const auto peer = serve(content, "audio/mpeg");
@@ -368,10 +371,13 @@ TEST_F(AudioStreamPlayerTest, SeekBeforeTheBitRateIsKnownAsksForNothing) {
     });
     makePlayer(peer->baseUrl() + "/held.mp3");
     player->start();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return player->state() == Player::kStateWaitingForData; },
-                                         std::chrono::seconds(10)));
+    // The player waits for data from before its request reaches the peer.
+    ASSERT_TRUE(RunLoop::main().runUntil(
+        [&] { return player->state() == Player::kStateWaitingForData && peer->recorder().requests().size() == 1; },
+        std::chrono::seconds(10)));
     player->seekToTime(3.0);
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(600));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !player->isSeekRequested(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(player->seekTime(), 0.0) << "the seek was passed over";
     EXPECT_EQ(peer->recorder().requests().size(), 1u);
     player->stop();
     EXPECT_TRUE(player->isIdle());

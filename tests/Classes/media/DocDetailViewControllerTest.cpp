@@ -140,6 +140,31 @@ TEST_F(DocDetailViewControllerTest, RemoteTextIsFetchedOnceAndDecoded) {
     EXPECT_EQ(requestsTo("/doc/notes.txt").size(), 1u);
 }
 
+// A text too long to lay out at once shows its beginning under a notice,
+// the character split by the cut left out, whether read from a file or fetched.
+TEST_F(DocDetailViewControllerTest, ALongTextShowsItsBeginningUnderANotice) {
+    std::string text = "开头";
+    while (text.size() < DocumentSource::kLargestText * 2) text += "一行中文𠀀\n";
+    text += "结尾";
+    const Bytes body = encoded(text, TextEncoding::kGb18030);
+    server.route("GET", "/doc/long.txt", [body](const auto&, auto& response) {
+        response.set_content(std::string(body.begin(), body.end()), "application/octet-stream");
+    });
+    const std::pair<std::string, bool> documents[] = {{writeFile("long.txt", body), true},
+                                                      {server.baseUrl() + "/doc/long.txt", false}};
+    for (const auto& [document, local] : documents) {
+        SCOPED_TRACE(document);
+        open("long.txt", document, local);
+        const std::string shown = shownText();
+        EXPECT_TRUE(shown.starts_with("文档较大，这里只显示前 2 MB。\n开头一行中文𠀀")) << shown.substr(0, 80);
+        EXPECT_EQ(shown.find("结尾"), std::string::npos);
+        EXPECT_EQ(shown.find("\xEF\xBF\xBD"), std::string::npos) << "no character misread at the cut";
+        EXPECT_TRUE(viewer->isStartShow());
+        navigation->popViewControllerAnimated(false);
+        screenDriver.settle();
+    }
+}
+
 // Documents downloaded from the cloud: text in each Chinese encoding, and a
 // PDF whether it comes typed or as bare bytes under an address without suffix.
 TEST_F(DocDetailViewControllerTest, CloudDocumentsShowWhateverTheirEncodingOrType) {

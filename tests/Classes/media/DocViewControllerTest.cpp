@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <set>
 
 #include "Classes/media/DetailListSupport.h"
 #include "Classes/media/DocDetailViewController.h"
@@ -273,6 +274,25 @@ TEST_F(DocViewControllerTest, UploadCopiesAreNamedBySecondRowAndSuffix) {
     screen->downLoadFile(*tagged(6000));
     EXPECT_TRUE(!uploader.uploadTasks().empty() || !uploader.uploadInfos().empty() ||
                 !uploader.finishedTaskInfos().empty());
+}
+
+// Two taps on one row's upload within a second: two copies, each sent
+// whole; no copy a task is sending is removed, none goes as an empty file.
+TEST_F(DocViewControllerTest, UploadingOneRowTwiceInASecondSendsBothCopiesWhole) {
+    open();
+    writeLocal("Report.doc");
+    showLocal();
+    screen->downLoadFile(*tagged(6000));
+    screen->downLoadFile(*tagged(6000));
+    ASSERT_TRUE(pump([&] {
+        return uploader.uploadInfos().empty() && uploader.uploadTasks().empty() && uploader.finishedTaskCount() == 2;
+    }));
+    const auto stored = cloud->store().contentsNamed("Report.doc");
+    ASSERT_FALSE(stored.empty());
+    for (const auto& content : stored) EXPECT_EQ(*content.bytes, Bytes(10, 1));
+    std::set<std::string> sent;
+    for (const auto& record : uploader.finishedTaskInfos()) sent.insert(record->saveFilePath());
+    EXPECT_EQ(sent.size(), 2u) << "each copy went once";
 }
 
 TEST_F(DocViewControllerTest, IconsComeFromPlainSuffixesOnly) {

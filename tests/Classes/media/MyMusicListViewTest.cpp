@@ -296,24 +296,23 @@ TEST_F(MyMusicListViewTest, DownloadsStayInTheFolderAndAskBeforeOverwriting) {
 }
 
 // The upload copy is named after the file, the second and the row; the same
-// row twice in one second finds the name taken and uploads the file itself.
-TEST_F(MyMusicListViewTest, TheUploadCopyIsNamedBySecondAndRow) {
+// row twice in one second gets the next free name, and the first copy,
+// which its task may still be sending, stays as it was.
+TEST_F(MyMusicListViewTest, TheUploadCopyIsNamedBySecondAndRowAndNeverReplaced) {
     open();
     const Bytes data(16, 3);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const auto first = screen->writeToLocal(data, 5, "song.mp3");
-        ASSERT_TRUE(first);
-        EXPECT_TRUE(std::regex_match(std::filesystem::path(*first).filename().string(),
-                                     std::regex(R"(song\.mp3_\d{14}5\.mp3)")));
-        // A second that ticked between the two calls names a new copy: try again.
-        if (screen->writeToLocal(data, 5, "song.mp3")) continue;
-        EXPECT_FALSE(std::filesystem::exists(*first));
-        const auto hostile = screen->writeToLocal(data, 1, "../../escape");
-        ASSERT_TRUE(hostile);
-        EXPECT_TRUE(FileManager::isInside(folder / "Documents", *hostile)) << *hostile;
-        return;
-    }
-    FAIL() << "the clock ticked at every try";
+    const auto first = screen->writeToLocal(data, 5, "song.mp3");
+    ASSERT_TRUE(first);
+    const std::string firstName = std::filesystem::path(*first).filename().string();
+    EXPECT_TRUE(std::regex_match(firstName, std::regex(R"(song\.mp3_\d{14}5\.mp3)")));
+    const auto second = screen->writeToLocal(Bytes(16, 4), 5, "song.mp3");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(std::filesystem::path(*second).filename().string(),
+              firstName.substr(0, firstName.size() - 4) + "_1.mp3");
+    EXPECT_EQ(FileManager::defaultManager().contentsAtPath(*first), data);
+    const auto hostile = screen->writeToLocal(data, 1, "../../escape");
+    ASSERT_TRUE(hostile);
+    EXPECT_TRUE(FileManager::isInside(folder / "Documents", *hostile)) << *hostile;
 }
 
 TEST_F(MyMusicListViewTest, TimeFormats) {
@@ -449,6 +448,25 @@ TEST_F(MyMusicListViewTest, TheMiniPlayerFollowsThePlayerAndRestartsAnIdleStream
     EXPECT_EQ(asked, std::vector<int>{4});
     MyMusicPlayController::setMusicScreenSource(nullptr);
     session.setIsNetWorkMusicPlay(false);
+}
+
+// A stream moves the strip's bar (in percent) by its progress over its
+// duration less two seconds: the bar ends early.
+TEST_F(MyMusicListViewTest, TheMiniPlayerBarFollowsAStreamToTwoSecondsBeforeItsEnd) {
+    AudioFixtures tones(folder.path());
+    seedCloud("tone.mp3", AudioFixtures::contents(tones.ffmpegTone("tone.mp3", 6.0, {"-c:a", "libmp3lame", "-b:a", "64k"})));
+    open();
+    auto strip = MyMusicPlayController::create(MyMusicPlayController::kFrame, 0);
+    ASSERT_TRUE(pump([&] { return screen->nameMusic()->size() == 1; }));
+    tapRow(0);
+    const auto streamer = MusicPlayerSlots::streamPlayer();
+    ASSERT_TRUE(streamer);
+    // Its duration stands once the first packets have given the bit rate.
+    ASSERT_TRUE(pump([&] { return streamer->isPlaying() && streamer->progress() > 0.5 && streamer->duration() > 5; }));
+
+    strip->updateProgress();
+
+    EXPECT_NEAR(strip->showTimeSlider()->currentValue(), 100 * streamer->progress() / (streamer->duration() - 2), 2);
 }
 
 TEST_F(MyMusicListViewTest, TheTransferListOpensOnTheMasterListsNotice) {

@@ -164,13 +164,7 @@ TEST_F(MMSRecordsViewControllerTest, FailuresShowTheNoNetworkPicture) {
 TEST_F(MMSRecordsViewControllerTest, PageButtonsNeedNetworkAndOnlineMode) {
     putTexts(17);
     open();
-    network->setFlags(0);
-    screen->pageToolBarNextBtnPressed();
-    EXPECT_EQ(latestAlertMessage(), "当前网络不可用！");
-    testsupport::dismissVisibleAlerts();
-    network->setFlags(platform::net::kReachabilityFlagReachable);
-    session.setOnline("0");
-    screen->pageToolBarNextBtnPressed();
+    EXPECT_EQ(pressNextWithoutNetworkThenOffline(), "当前网络不可用！");
     EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
     EXPECT_EQ(rangesAsked().size(), 1u);
     EXPECT_EQ(screen->pageIndex(), 1);

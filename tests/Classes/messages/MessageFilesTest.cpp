@@ -58,6 +58,30 @@ TEST_F(MessageFilesTest, HostileNamesLandInsideTheFolder) {
     EXPECT_EQ(FileManager::defaultManager().contentsAtPath(documents + "/mms-1/same.jpg"), bytesOf("part 8"));
 }
 
+// A message named like a store the program keeps in Documents has its parts
+// apart from it, so the store's own file can still be written there.
+TEST_F(MessageFilesTest, AMessageNamedLikeAStoreKeepsItsPartsApart) {
+    const std::string documents = Paths::documentsDirectory();
+    const std::string account = "13800138000";
+    const std::string stores[] = {
+        account + ".uploader",     account + ".downloader",       "localMusic.out",
+        account + "a.out",         account + ".out",              "MbShareKit.delegate",
+        account + "syncDir",       account + "syncDirThumbnail",  account + "syncDirThumbnailCell",
+        "musicDir",                "docFile",                     "unKnowFile",
+        account + "FileManagerThumbnailImage", "quindleplancoredata.sqlite", "quindleplancoredata.sqlite-wal",
+        "SystemOperationLog.out",  "CashLog.txt",                 "Logs",
+        "TecentMicroBlogSdk",      "." + account + ".uploader.Ab12Cd", account + ".uploader.damaged",
+    };
+    for (const std::string& store : stores) {
+        ASSERT_TRUE(MessageFiles::save(store, "photo.jpg", bytesOf("part"))) << store;
+        EXPECT_TRUE(directlyIn(documents, MessageFiles::folder(store))) << store;
+        EXPECT_FALSE(std::filesystem::exists(documents + "/" + store)) << store;
+    }
+    EXPECT_TRUE(FileManager::defaultManager().writeAtomically(documents + "/" + account + ".uploader",
+                                                              bytesOf("archive")));
+    EXPECT_EQ(MessageFiles::folder("mms-1.jpg"), documents + "/mms-1.jpg") << "any other name stays";
+}
+
 TEST_F(MessageFilesTest, APartWithoutANameTakesItsFileNameLocationOrIndex) {
     PduPart withFilename = named(std::nullopt);
     withFilename.setFilename(bytesOf("photo.jpg"));

@@ -22,6 +22,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "support/ClientLoopbackFixture.h"
 #include "support/ForkedChild.h"
+#include "support/QuietNetwork.h"
 #include "testserver/MessageSeeds.h"
 #include "testserver/MmsPduWriter.h"
 #include "testserver/XmlRequest.h"
@@ -191,7 +192,7 @@ TEST_F(MessageRequestTest, APageOfTwentyAsksForEachMessageThreeTenthsOfASecondAf
     EXPECT_EQ(received("getUniMsg")[0].text("mType"), "5");
     for (std::size_t k = 1; k <= 20; ++k) {
         clock->advanceSeconds(0.29);
-        RunLoop::main().runUntil([] { return false; }, kSlice);
+        ASSERT_TRUE(QuietNetwork::settleExchanges()) << k;
         ASSERT_EQ(received("getUniMsgByID").size(), k - 1) << k;
         clock->advanceSeconds(0.01);
         ASSERT_TRUE(pumpUntil([&] { return counter->replies == static_cast<int>(k) + 1; })) << k;
@@ -351,7 +352,7 @@ TEST_F(MessageRequestTest, APagerThatGoesAwayAsksForNothingMore) {
     ASSERT_TRUE(pumpUntil([&] { return counter->replies == 1; }));
     pager.reset();
     clock->advanceSeconds(1);
-    RunLoop::main().runUntil([] { return false; }, kSlice);
+    ASSERT_TRUE(QuietNetwork::settleExchanges());
     EXPECT_TRUE(received("getUniMsgByID").empty());
     EXPECT_TRUE(delegate->calls.empty());
 }

@@ -88,6 +88,31 @@ TEST_F(TolvanRecordsViewControllerTest, RowHeightsFollowTheText) {
     EXPECT_EQ(*screen->tableViewHeightForRowAtIndexPath(*screen->mainTableView(), NSIndexPath(1, 0)), h + 66);
 }
 
+// A failed list reads as an outage, not as an empty history.
+TEST_F(TolvanRecordsViewControllerTest, AFailedListShowsTheNoNetworkPicture) {
+    putTexts(3);
+    switches().setResultCode("getUniMsg", 9000);
+    open();
+    ASSERT_EQ(rangesAsked().size(), 1u);
+    EXPECT_EQ(pageLabel(), "0/0");
+    EXPECT_EQ(rows(), 0);
+    EXPECT_FALSE(screen->coverView()->isHidden());
+    EXPECT_EQ(screen->coverView()->image()->name(), UIImage::imageNamed("noNetDefaultBig")->name());
+}
+
+// A page button without network says so and asks nothing; offline it does
+// nothing at all.
+TEST_F(TolvanRecordsViewControllerTest, PageButtonsNeedNetworkAndOnlineMode) {
+    putTexts(25);
+    open();
+    ASSERT_TRUE(pageArrived(1));
+    EXPECT_EQ(pressNextWithoutNetworkThenOffline(), "当前网络不可用！");
+    EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+    EXPECT_EQ(rangesAsked().size(), 1u);
+    EXPECT_EQ(screen->firstPage(), 1);
+    EXPECT_FALSE(screen->isLoading());
+}
+
 // Without network nothing is asked and the label reads 1/1; the page is
 // asked again each time the screen shows.
 TEST_F(TolvanRecordsViewControllerTest, NoNetworkAndReappearing) {

@@ -17,6 +17,7 @@
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/UploadContentInfo.h"
 #include "Classes/session/transfers/UploadInfo.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/stores/AssetsLibrary.h"
@@ -213,10 +214,13 @@ TEST_F(ApAssetTablePickerTest, ARecordedPhotoIsSentFromItsRecordedFileAndReplace
     open();
     const std::string url = grid->apAssets()[1]->asset()->defaultRepresentation().url();
     const std::string recorded = *SyncFolders::fileIn(SyncFolders::photoFolder(), "velora_201201010000000.jpg");
+    // The copy its earlier upload left: the queue sends no file that is gone.
+    ASSERT_TRUE(FileManager::defaultManager().writeAtomically(recorded, Bytes(10, 1)));
     session.localPhotoURLArr().append(LocalPhotoRecord{{}, std::nullopt, "cid-7", url, recorded});
     mark({1});
     pressUpload();
-    EXPECT_TRUE(filesIn(SyncFolders::photoFolder()).empty()) << "a recorded photo writes no files";
+    EXPECT_EQ(filesIn(SyncFolders::photoFolder()), std::set<std::string>{"velora_201201010000000.jpg"})
+        << "a recorded photo writes no files";
     const auto requests = newRequests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0]->updateContentID(), "cid-7");

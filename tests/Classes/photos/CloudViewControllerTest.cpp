@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "Classes/photos/ApAlbumPickerController.h"
 #include "Classes/photos/CiWebImageManager.h"
 #include "Classes/photos/LocalPhotoFolders.h"
@@ -38,7 +41,8 @@ protected:
         cache = std::make_unique<CiImageCache>(folder / "ImageCache");
         manager = CiWebImageManager::create(*cache);
         photos = cloud->store().systemCatalogID("00019700101000000061");
-        session.setSyncCatalogID(photos);
+        session.setPhotoCatalogID(photos);
+        session.setSyncCatalogID(cloud->store().systemCatalogID("00019700101000000001"));
         session.setCachPicArray(nullptr);
         Config::getInstance().setStrMobileNumber(cloud->account().mobileNumber());
     }
@@ -108,6 +112,108 @@ TEST_F(CloudViewControllerTest, AKeptListShowsWithinHalfAnHourAndIsAskedForLater
         EXPECT_EQ(screen->downloadArr()->size(), c.requests ? 1u : 2u);
         EXPECT_EQ(session.timeFirstShow(), static_cast<int>(Common::getCurrentTimeBySecond()));
         EXPECT_TRUE(UIApplication::sharedApplication().windows().front()->isUserInteractionEnabled());
+    }
+}
+
+// Where the upload button, the collage and the backup put photos: the
+// pictures of the photo catalog, not its other files nor the sync catalog.
+TEST_F(CloudViewControllerTest, TheGridListsThePicturesOfThePhotoCatalogThatUploadsGoTo) {
+    seedPhoto("uploaded.jpg");
+    seedPhoto("collage.png");
+    cloud->store().addContent(photos, "note.txt", Bytes(10, 1));
+    cloud->store().addContent(*session.syncCatalogID(), "synced.jpg", Bytes(2'000, 4));
+    openWithList();
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < screen->downloadArr()->size(); ++i) {
+        names.push_back(screen->downloadArr()->get(i).objectAs<ContentModel>()->contentName().value_or(""));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"collage.png", "uploaded.jpg"}));
+}
+
+// "多 选" and a long press enter select mode, where taps mark photos
+// instead of opening them; "取 消" and leaving the screen end it.
+TEST_F(CloudViewControllerTest, SelectModeMarksTappedPhotosUntilCancelledOrLeft) {
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) seedPhoto(name);
+    openWithList();
+    auto thumb = [&](int index) -> PbThumbView& {
+        for (const auto& view : screen->scrollView()->thumbViews()) {
+            if (view->tag() == index) return *view;
+        }
+        throw std::logic_error("no thumbnail " + std::to_string(index));
+    };
+    auto marked = [&] {
+        std::vector<int> indexes;
+        for (int index = 0; index < 3; ++index) {
+            if (thumb(index).isMarked()) indexes.push_back(index);
+        }
+        return indexes;
+    };
+    auto inSelectMode = [&] {
+        return Common::sharedManager().isEditing() && screen->editToolBar() && screen->popBtn()->isHidden() &&
+               screen->selAllBtn() && screen->selAllBtn()->superview() == screen->navToolbar() &&
+               !screen->editBtn()->superview();
+    };
+
+    screenDriver.tap(*screen->editBtn());
+    ASSERT_TRUE(inSelectMode());
+    EXPECT_EQ(screen->selAllBtn()->currentTitle(), PbThumbsViewController::kCancelTitle);
+    screenDriver.tap(thumb(2));
+    screenDriver.tap(thumb(0));
+    screenDriver.tap(thumb(1));
+    screenDriver.tap(thumb(1));
+    EXPECT_EQ(screen->tagArr(), (std::vector<int>{2, 0})) << "in the order chosen";
+    EXPECT_EQ(marked(), (std::vector<int>{0, 2}));
+    EXPECT_FALSE(screen->presentedViewController()) << "a tap in select mode opens nothing";
+
+    screenDriver.tap(*screen->selAllBtn());
+    EXPECT_FALSE(Common::sharedManager().isEditing());
+    EXPECT_TRUE(screen->tagArr().empty());
+    EXPECT_TRUE(marked().empty());
+    EXPECT_FALSE(screen->editToolBar());
+    EXPECT_FALSE(screen->popBtn()->isHidden());
+    EXPECT_EQ(screen->editBtn()->superview(), screen->navToolbar());
+
+    screenDriver.longPress(thumb(1), PbThumbView::kLongPressSeconds + 0.1);
+    ASSERT_TRUE(inSelectMode());
+    EXPECT_EQ(screen->tagArr(), std::vector<int>{1}) << "the pressed photo is the first one chosen";
+    EXPECT_EQ(marked(), std::vector<int>{1});
+    screenDriver.longPress(thumb(2), PbThumbView::kLongPressSeconds + 0.1);
+    EXPECT_EQ(screen->tagArr(), std::vector<int>{1}) << "a long press in select mode chooses nothing";
+
+    const auto bar = screen->editToolBar();
+    screenDriver.keyWindow()->setRootViewController(std::make_shared<UIViewController>());
+    screenDriver.settle();
+    EXPECT_FALSE(Common::sharedManager().isEditing());
+    EXPECT_FALSE(bar->superview());
+}
+
+// The white titles of "上 传" and "多 选" read on their faces, pressed or
+// not: every pixel inside the face's edge is dark enough for 3:1.
+TEST_F(CloudViewControllerTest, TheBarButtonsWhiteTitlesReadOnTheirFaces) {
+    openWithList();
+    const auto linear = [](int component) {
+        const double c = component / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    constexpr int kEdge = 4;
+    for (const auto& button : {screen->popBtn(), screen->editBtn()}) {
+        for (const UIControlState state : {UIControlStateNormal, UIControlStateHighlighted}) {
+            SCOPED_TRACE(button->currentTitle() + (state == UIControlStateNormal ? "" : " pressed"));
+            const auto face = button->backgroundImageForState(state);
+            ASSERT_TRUE(face);
+            const Image& picture = face->CGImage();
+            double worst = 21;
+            for (int y = kEdge; y < picture.pixelHeight() - kEdge; ++y) {
+                for (int x = kEdge; x < picture.pixelWidth() - kEdge; ++x) {
+                    const auto pixel = testsupport::TestPictures::pixelAt(picture, x, y);
+                    const double luminance =
+                        0.2126 * linear(pixel.r) + 0.7152 * linear(pixel.g) + 0.0722 * linear(pixel.b);
+                    worst = std::min(worst, 1.05 / (luminance + 0.05));
+                }
+            }
+            EXPECT_GE(worst, 3.0);
+        }
     }
 }
 
@@ -211,7 +317,7 @@ TEST_F(CloudViewControllerTest, TheTransferPopoverIsMadeOnce) {
     EXPECT_EQ(screen->upDownloadPopover(), first);
 }
 
-TEST_F(CloudViewControllerTest, TheUploadButtonOpensTheAlbumPickerForThePhotoCatalog) {
+TEST_F(CloudViewControllerTest, TheUploadButtonOpensTheAlbumPickerForThePhotoCatalogUntilTheScreenGoes) {
     openWithList();
     screen->helaoban();
     EXPECT_EQ(screen->title(), "本地照片");
@@ -224,6 +330,10 @@ TEST_F(CloudViewControllerTest, TheUploadButtonOpensTheAlbumPickerForThePhotoCat
     ASSERT_NE(albums, nullptr);
     EXPECT_FALSE(albums->parentFoldID()) << "uploads go to the photo catalog";
     EXPECT_NE(albums->fromWhereType(), ApAlbumPickerController::kCollageMode);
+
+    screenDriver.keyWindow()->setRootViewController(std::make_shared<UIViewController>());
+    screenDriver.settle();
+    EXPECT_FALSE(screen->popover()->isPopoverVisible()) << "the master list opened another screen";
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Classes/filemanager/OuterChainShareManagement.h"
 #include "Classes/photos/CiWebImageDataSource.h"
 #include "Classes/session/content/ContentModel.h"
 #include "Classes/uikit/ProgressHUD.h"
 #include "CloudClient/int/framework/Config.h"
 #include "platform/ui/MFMailComposeViewController.h"
+#include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIPasteboard.h"
@@ -30,6 +32,8 @@ protected:
     std::shared_ptr<PbPhotoScrollViewController> pager;
     std::shared_ptr<URLOpener> opener = std::make_shared<URLOpener>();
     std::string photos;
+    // The photos behind the pager, in its order.
+    ArrayRef listed;
 
     void SetUp() override {
         TransferScreenFixture::SetUp();
@@ -56,8 +60,8 @@ protected:
             cloud->store().addContent(photos, "p" + std::to_string(i) + ".jpg", Bytes(500, static_cast<std::uint8_t>(i)));
         }
         const Reply reply = post(Dict::make({{"contentType", 1}, {"startNumber", 1}, {"endNumber", 50}}), 3003);
-        auto source = CiWebImageDataSource::initWithArr(ContentModel::modelsOfReply(reply.dict),
-                                                        CiWebImageDataSource::kPhotoType, manager.get());
+        listed = ContentModel::modelsOfReply(reply.dict);
+        auto source = CiWebImageDataSource::initWithArr(listed, CiWebImageDataSource::kPhotoType, manager.get());
         pager = PbPhotoScrollViewController::initWithDataSource(source, index, manager.get());
         grid->presentModalViewController(std::make_shared<UINavigationController>(pager), false);
         screenDriver.settle();
@@ -96,6 +100,27 @@ TEST_F(PbPhotoScrollViewControllerActionsTest, ACancelledSheetOnlyRestartsTheTim
     screenDriver.advance(4);
     EXPECT_FALSE(pager->isChromeHidden()) << "the timer started again";
     EXPECT_EQ(pager->photoCount(), 2);
+}
+
+// The share button offers the link of the photo on screen, microblog
+// entry and all, in a sheet at the button.
+TEST_F(PbPhotoScrollViewControllerActionsTest, TheShareButtonOffersTheLinkOfTheShownPhoto) {
+    open(3, 1);
+    screenDriver.tapBarItem(*pager->shareButton());
+    ASSERT_TRUE(pump([] { return !UIActionSheet::visibleSheets().empty(); }));
+    const auto sheet = UIActionSheet::visibleSheets().back();
+    EXPECT_EQ(sheet->anchorBarButtonItem(), pager->shareButton());
+    std::vector<std::string> titles;
+    for (int i = 0; i < sheet->numberOfButtons(); ++i) titles.push_back(sheet->buttonTitleAtIndex(i).value_or(""));
+    using Share = OuterChainShareManagement;
+    EXPECT_EQ(titles, (std::vector<std::string>{Share::kMailTitle, Share::kCopyTitle, Share::kMicroblogTitle,
+                                                Share::kCancelTitle}));
+
+    screenDriver.pressSheetButton(Share::kCopyTitle);
+    const std::string link = UIPasteboard::generalPasteboard().string().value_or("");
+    const auto shared = cloud->store().sharedObject(link.substr(link.rfind('/') + 1));
+    ASSERT_TRUE(shared) << link;
+    EXPECT_EQ(cloud->store().content(*shared)->contentName, listed->get(1).objectAs<ContentModel>()->contentName());
 }
 
 // The link goes to the pasteboard exactly; without mail the alert offers the

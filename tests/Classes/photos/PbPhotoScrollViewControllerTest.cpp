@@ -184,4 +184,33 @@ TEST_F(PbPhotoScrollViewControllerTest, ARotationKeepsTheCentreAndScaleOfAZoomed
     EXPECT_FALSE(pager->shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation::Portrait));
 }
 
+// The bars hide at five seconds. A press on the shown "返回" closes the
+// pager, even when the bars hide before the finger lifts; a press just
+// after they hid lands on the photo that lies under the translucent bar and
+// brings them back, so the button shows again.
+TEST_F(PbPhotoScrollViewControllerTest, BackClosesWhileShownAndATapWhereItStoodBringsTheBarsBack) {
+    constexpr double kPressSeconds = 0.1;
+    struct Case {
+        double pressAt;
+        bool closes;
+    };
+    for (const Case& c : {Case{PbPhotoScrollViewController::kChromeSeconds - 0.01, true},
+                          Case{PbPhotoScrollViewController::kChromeSeconds + 0.01, false}}) {
+        SCOPED_TRACE(c.pressAt);
+        open(3, 1);
+        const CGPoint back = driver.screenCenterOf(*pager->navigationItem().leftBarButtonItem()->view());
+        driver.advance(c.pressAt);
+        const auto finger = driver.touchDown(back);
+        driver.advance(kPressSeconds);
+        driver.touchUp(finger);
+        driver.advance(PbPhotoView::kSingleTapDelay);
+        EXPECT_EQ(root->presentedViewController() == nullptr, c.closes);
+        if (c.closes) continue;
+        EXPECT_FALSE(pager->isChromeHidden());
+        driver.tapAt(back);
+        driver.settle();
+        EXPECT_FALSE(root->presentedViewController()) << "the button shows again and closes";
+    }
+}
+
 }  // namespace

@@ -5,8 +5,12 @@
 #include "Classes/photos/PuzzleViewController.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/content/SyncFolders.h"
+#include "Classes/session/transfers/UpDownloaderCommon.h"
+#include "Classes/session/transfers/Uploader.h"
 #include "Classes/sharing/ShareViewController.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/stores/AssetsLibrary.h"
 #include "platform/ui/UIAlertView.h"
@@ -25,6 +29,10 @@ namespace {
 using P = PuzzleViewController;
 using platform::stores::AssetsLibrary;
 using testsupport::TestPictures;
+using testserver::TransferFaults;
+
+// The transport sends a request once more when its connection drops.
+constexpr int kDroppedAndRetried = 2;
 
 UIImageRef solid(std::uint32_t rgb) {
     return UIImage::imageWithCGImage(TestPictures::make(400, 600, [rgb](int, int) { return TestPictures::opaque(rgb); }),
@@ -177,6 +185,51 @@ TEST_F(PuzzleSaveAndShareTest, AnAlbumThatRefusesTheCollageRecordsNoPhotoForItsU
     const auto album = testsupport::savedPhotos();
     ASSERT_EQ(album.size(), 1u) << "only the older photo";
     EXPECT_FALSE(Common::sharedManager().isNeedUpload(album[0]->defaultRepresentation().url()));
+}
+
+// The same collage again: the server holds it, so the upload ends at once.
+// The editor then waits for nothing, and a later upload's failure is none
+// of its business.
+TEST_F(PuzzleSaveAndShareTest, SavingAgainWhatTheServerHoldsEndsSavedAndLeavesOtherUploadsAlone) {
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        openPanel();
+        screenDriver.tap(control(P::kChoiceTagBase));
+        ASSERT_TRUE(pumpWithClock([&] { return saveLabel() == P::kSavedText || !alertMessages().empty(); }));
+        EXPECT_TRUE(alertMessages().empty()) << ::testing::PrintToString(alertMessages());
+        screenDriver.tap(control(P::kCloseTag));
+    }
+    EXPECT_EQ(editor->progressHUD()->alpha(), 0);
+    NotificationCenter::defaultCenter().post(Uploader::kUploadFailTaskNotification);
+    NotificationCenter::defaultCenter().post(Uploader::kUploadSingleFinishedNotification);
+    EXPECT_TRUE(alertMessages().empty()) << ::testing::PrintToString(alertMessages());
+}
+
+TEST_F(PuzzleSaveAndShareTest, AFailedUploadSaysSoAndKeepsTheButtonSpent) {
+    cloud->transferFaults().breakNextChunk(TransferFaults::Break::Close, 100, kDroppedAndRetried);
+    openPanel();
+    screenDriver.tap(control(P::kChoiceTagBase));
+    ASSERT_TRUE(pumpWithClock([&] { return !alertMessages().empty(); }));
+    EXPECT_EQ(alertMessages(), (std::vector<std::string>{P::kFailedText}));
+    EXPECT_EQ(saveLabel(), "保存到云端");
+    EXPECT_FALSE(dynamic_cast<UIControl&>(control(P::kChoiceTagBase)).isEnabled());
+    EXPECT_EQ(editor->progressHUD()->alpha(), 0);
+}
+
+// Wi-Fi-only backup on a cellular network: the queue's own alert, the
+// files and the album copy stay, nothing is queued.
+TEST_F(PuzzleSaveAndShareTest, OnACellularNetworkWithWifiOnlyNothingIsQueued) {
+    network->setFlags(platform::net::kReachabilityFlagReachable | platform::net::kReachabilityFlagIsWWAN);
+    UserDefaults::standardUserDefaults().setBool(true, UpDownloaderCommon::kWifiBackupKey);
+    const std::size_t queued = uploader.uploadInfos().size();
+    openPanel();
+    screenDriver.tap(control(P::kChoiceTagBase));
+    ASSERT_TRUE(pumpUntil([&] { return !alertMessages().empty(); }));
+    EXPECT_EQ(UIAlertView::visibleAlerts().back()->title(), P::kHintTitle);
+    EXPECT_EQ(uploader.uploadInfos().size(), queued);
+    EXPECT_EQ(testsupport::savedPhotos().size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(fileOf(SyncFolders::photoFolder())));
+    EXPECT_EQ(editor->progressHUD()->alpha(), 0);
 }
 
 TEST_F(PuzzleSaveAndShareTest, OfflineTheUploadWaitsAndSaysSo) {

@@ -2,20 +2,32 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace velora::app {
 namespace {
 
+// First use happens once a process, and another test may have made it: the
+// check runs in a process of its own (the threadsafe style starts the program
+// again for this test alone).
 TEST(AppContextManagementTest, FirstUseCreatesOneObjectAndArmsTheSettingsBar) {
-    settingSpaceAnimateFlag = false;
-    AppContextManagement& first = AppContextManagement::shareAppContextManagement();
-    EXPECT_TRUE(settingSpaceAnimateFlag);
-    EXPECT_FALSE(rootSpaceAnimateFlag);
-    settingSpaceAnimateFlag = false;
-    EXPECT_EQ(&first, &AppContextManagement::shareAppContextManagement());
-    EXPECT_FALSE(settingSpaceAnimateFlag);
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            settingSpaceAnimateFlag = false;
+            AppContextManagement& first = AppContextManagement::shareAppContextManagement();
+            if (!settingSpaceAnimateFlag || rootSpaceAnimateFlag) ::_exit(1);
+            settingSpaceAnimateFlag = false;
+            if (&first != &AppContextManagement::shareAppContextManagement()) ::_exit(2);
+            ::_exit(settingSpaceAnimateFlag ? 3 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(AppContextManagementTest, StartsWithNullTextsSoNoFlagMatches) {

@@ -23,6 +23,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIApplicationDelegate.h"
 #include "support/CapturingLogger.h"
+#include "support/QuietNetwork.h"
 #include "support/TempDirectory.h"
 #include "support/TestPictures.h"
 #include "testserver/MicroblogRequest.h"
@@ -32,6 +33,7 @@
 namespace velora::app {
 namespace {
 
+using testsupport::QuietNetwork;
 using testserver::MicroblogFaults;
 using testserver::MicroblogRequest;
 using testserver::OAuth1Signature;
@@ -289,7 +291,7 @@ TEST_F(MbShareKitTest, TencentSignInFromStartToTheArchivedDelegate) {
 
     // The same return again starts nothing.
     EXPECT_FALSE(open(back));
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_TRUE(QuietNetwork::settleExchanges());
     EXPECT_EQ(requestsTo("/cgi-bin/access_token"), 1u);
     EXPECT_EQ(told().size(), 1u);
 }
@@ -386,7 +388,7 @@ TEST_F(MbShareKitTest, OnlyRegisteredDelegateClassesAreDecoded) {
     ASSERT_TRUE(KeyedUnarchiver::unarchiveObjectWithFile(path).objectAs<IntruderDelegate>()) << "the file is sound";
     const std::string token = startTencentSignIn();
     EXPECT_TRUE(open(MicroblogSettings::shared().oauthCallback() + "?oauth_token=" + token));
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_TRUE(QuietNetwork::settleExchanges());
     EXPECT_TRUE(told().empty());
 
     ASSERT_TRUE(kit().setDelegate(std::make_shared<LabelledDelegate>("screen")));

@@ -39,7 +39,6 @@ namespace velora::testsupport {
 namespace {
 
 constexpr const char* kPhotoCatalog = "00019700101000000061";
-constexpr const char* kSyncCatalog = "00019700101000000001";
 constexpr const char* kCollageText = "海边和山顶，拼成一张图分享给大家";
 constexpr const char* kVideoName = "海边日落.mp4";
 
@@ -107,22 +106,25 @@ void ApplicationWalk::uploadTwoPhotos(CloudViewController& photos) {
     driver->settle();
 }
 
-// The photo screen lists the sync catalog while its picker uploads into
-// the photo catalog, so the grid shows two photos synced from elsewhere
-// and the uploads are checked in the photo catalog.
+// The photo screen lists the photo catalog, where its picker uploads: the
+// grid, empty at first, shows the two uploaded photos when opened again.
 void ApplicationWalk::uploadAndBrowsePhotos() {
-    const std::string sync = cloud->store().systemCatalogID(kSyncCatalog);
     for (const auto& [name, colour, taken, width, height] :
          {std::tuple{"海边.jpg", Rgba{40, 120, 200, 255}, "2013:05:01 09:00:00", 640, 480},
           std::tuple{"山顶.jpg", Rgba{60, 160, 60, 255}, "2013:05:02 10:00:00", 480, 640}}) {
-        const auto path = PhotoLibraryFixture::addPhoto("", name, colour, taken, width, height);
-        cloud->store().addContent(sync, name, TestPictures::readFile(path));
+        PhotoLibraryFixture::addPhoto("", name, colour, taken, width, height);
     }
     tapMasterRow("照片");
+    const auto empty = detail<CloudViewController>();
+    ASSERT_TRUE(empty) << "the photos row opens the cloud photos";
+    ASSERT_TRUE(waitFor([&] { return !empty->progressHUD(); }));
+    EXPECT_FALSE(empty->defaultView()->isHidden()) << "nothing uploaded yet";
+    ASSERT_NO_FATAL_FAILURE(uploadTwoPhotos(*empty));
+
+    tapMasterRow("照片");
     const auto photos = detail<CloudViewController>();
-    ASSERT_TRUE(photos) << "the photos row opens the cloud photos";
-    ASSERT_TRUE(waitFor([&] { return !photos->progressHUD(); }));
-    ASSERT_NO_FATAL_FAILURE(uploadTwoPhotos(*photos));
+    ASSERT_TRUE(photos);
+    ASSERT_TRUE(waitFor([&] { return photos->scrollView()->thumbViews().size() == 2; })) << "the uploads show";
 
     // A pull on the grid asks for the list again.
     const auto grid = photos->scrollView();
@@ -155,7 +157,7 @@ void ApplicationWalk::uploadAndBrowsePhotos() {
     driver->tapBarItem(*pager->deleteButton());
     driver->pressSheetButton(PbPhotoScrollViewController::kDeleteTitle);
     ASSERT_TRUE(waitFor([&] { return pager->photoCount() == 1; }));
-    EXPECT_EQ(cloud->store().list(sync, 1, 100).value.contents.size(), 1u);
+    EXPECT_EQ(photosInTheCloud(), 1u);
     picture("photo-deleted");
     pager->back();
     ASSERT_TRUE(waitFor([&] { return !photos->presentedViewController() && grid->thumbViews().size() == 1; }));
@@ -197,13 +199,12 @@ void ApplicationWalk::markTheCollageBars() {
 // As if bound in an earlier session: the share screen's Sina switch then
 // signs in from the kept authorization without a browser.
 void ApplicationWalk::keepASinaSignIn() {
-    sina_ = std::make_unique<testserver::SinaMicroblogService>();
+    auto& sina = loopback->sina();
     const auto now = static_cast<std::int64_t>(platform::Clock::current().wallNow().secondsSince1970);
-    sina_->clock().advance(now - sina_->clock().now());
-    sina_->install(server);
+    sina.clock().advance(now - sina.clock().now());
     SinaMicroblog client(MicroblogSettings::kSinaConsumer.key, MicroblogSettings::kSinaConsumer.secret, "http://", {});
-    client.setAccessToken(sina_->issueAccessToken());
-    client.setUserID(sina_->uid());
+    client.setAccessToken(sina.issueAccessToken());
+    client.setUserID(sina.uid());
     client.setExpirationDate(platform::Date{static_cast<double>(now + 3600)});
     SinaAuthorizationStore::store(client);
 }
@@ -221,9 +222,9 @@ void ApplicationWalk::postTheCollage(const PuzzleViewController& collage) {
     picture("collage-share-written");
     driver->tapBarItem(*share->navigationItem().rightBarButtonItem());
     ASSERT_TRUE(waitFor([&] { return alertSays(ShareViewController::kSharedText); }));
-    ASSERT_EQ(sina_->timeline().size(), 1u);
-    EXPECT_EQ(sina_->timeline().statuses()[0].text, kCollageText);
-    EXPECT_TRUE(sina_->timeline().statuses()[0].picture);
+    ASSERT_EQ(loopback->sina().timeline().size(), 1u);
+    EXPECT_EQ(loopback->sina().timeline().statuses()[0].text, kCollageText);
+    EXPECT_TRUE(loopback->sina().timeline().statuses()[0].picture);
     picture("collage-posted");
     driver->pressAlertButton(ShareAlert::kButton);
     driver->tapBarItem(*share->navigationItem().leftBarButtonItem());

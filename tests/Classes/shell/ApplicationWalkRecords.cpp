@@ -103,7 +103,6 @@ void ApplicationWalk::runContactsTile(ContactsViewController& screen, int tile) 
 }
 
 void ApplicationWalk::backUpAndRestoreContacts() {
-    contactsService = std::make_unique<testserver::ContactSyncService>(server, cloud->account());
     ContactSyncSettings::shared().setBaseAddress(server.baseUrl());
     MeantClipping::markContactsScreens(driver->layoutCheck());
     ASSERT_NO_FATAL_FAILURE(fillTheDeviceBook());
@@ -118,15 +117,15 @@ void ApplicationWalk::backUpAndRestoreContacts() {
     picture("contacts");
 
     ASSERT_NO_FATAL_FAILURE(runContactsTile(*contacts, ContactsViewController::kUploadTile));
-    ASSERT_EQ(contactsService->book().count(), 2u) << "the cloud holds the device book";
+    ASSERT_EQ(loopback->contacts().book().count(), 2u) << "the cloud holds the device book";
     picture("contacts-backed-up");
 
     int changed = 0;
-    for (const auto& contact : contactsService->book().contacts()) {
+    for (const auto& contact : loopback->contacts().book().contacts()) {
         std::string vcard = contact.vcard;
         const auto at = vcard.find(kOldPhone);
         if (at == std::string::npos) continue;
-        contactsService->book().put(contact.sourceID, vcard.replace(at, std::string(kOldPhone).size(), kNewPhone));
+        loopback->contacts().book().put(contact.sourceID, vcard.replace(at, std::string(kOldPhone).size(), kNewPhone));
         ++changed;
     }
     ASSERT_EQ(changed, 1) << "the backed-up contact is in the cloud";

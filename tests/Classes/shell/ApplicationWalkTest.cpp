@@ -139,8 +139,6 @@ void ApplicationWalk::changeTheSettings() {
     EXPECT_TRUE(UserDefaults::standardUserDefaults().objectForKey(UpDownloaderCommon::kWifiBackupKey).boolValue());
     picture("settings-wifi-only");
 
-    // The desk takes the credential the sign-in issued, as the operator's does.
-    services->feedback().acceptToken(*Config::getInstance().strFeedbackToken());
     driver->tapRow(*settings->table(), NSIndexPath::indexPathForRow(1, 2));
     driver->advance(1);
     const auto feedback = presented<FeedBackViewController>();
@@ -150,7 +148,7 @@ void ApplicationWalk::changeTheSettings() {
     driver->tap(*feedback->submitButton());
     ASSERT_TRUE(waitFor([&] { return !UIAlertView::visibleAlerts().empty(); }));
     EXPECT_EQ(UIAlertView::visibleAlerts().back()->message(), FeedBackViewController::kThanksMessage);
-    EXPECT_EQ(services->feedback().feedbacks().size(), 1u);
+    EXPECT_EQ(loopback->accountServices().feedback().feedbacks().size(), 1u);
     picture("feedback-sent");
     driver->pressAlertButton("确定");
     feedback->navigationController()->popViewControllerAnimated(false);

@@ -8,6 +8,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "support/ClientLoopbackFixture.h"
+#include "support/QuietNetwork.h"
 #include "support/VisibleAlerts.h"
 #include "testserver/AccountServices.h"
 
@@ -23,13 +24,13 @@ const std::string kLogBytes =
 
 class CrashLogUploadTest : public testsupport::ClientLoopbackFixture {
 protected:
-    std::unique_ptr<AccountServices> services;
+    AccountServices* services = nullptr;
     std::vector<bool> overlayShown;
     std::shared_ptr<ReplyCollector> replies = std::make_shared<ReplyCollector>();
 
     void SetUp() override {
         ClientLoopbackFixture::SetUp();
-        services = std::make_unique<AccountServices>(server, cloud->account());
+        services = &loopback->accountServices();
         Paths::setDataDirectory(folder.path().string());
         FileManager::defaultManager().createDirectory(Paths::documentsDirectory(), true);
         Config& config = Config::getInstance();
@@ -159,7 +160,7 @@ TEST_F(CrashLogUploadTest, NothingIsOfferedOrSentWithoutALogOrWhenCancelled) {
     upload->debugfile();
     offered()->tapButtonWithTitle("取消");
     ASSERT_TRUE(pumpUntil([] { return UIAlertView::visibleAlerts().empty(); }));
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_TRUE(testsupport::QuietNetwork::settleExchanges());
     EXPECT_TRUE(slotRequests().empty());
     EXPECT_TRUE(overlayShown.empty());
     EXPECT_TRUE(CrashLogUpload::crashLogExists());

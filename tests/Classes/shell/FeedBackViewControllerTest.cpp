@@ -34,13 +34,13 @@ std::string repeated(const std::string& piece, int times) {
 
 class FeedBackViewControllerTest : public testsupport::TransferScreenFixture {
 protected:
-    std::unique_ptr<testserver::AccountServices> services;
+    testserver::AccountServices* services = nullptr;
     std::shared_ptr<FeedBackViewController> screen =
         std::make_shared<FeedBackViewController>(FeedBackViewController::kNibName);
 
     void SetUp() override {
         TransferScreenFixture::SetUp();
-        services = std::make_unique<testserver::AccountServices>(server, cloud->account());
+        services = &loopback->accountServices();
         services->feedback().acceptToken(kFeedbackToken);
         Config& config = Config::getInstance();
         config.setStrFeedBackUrl(server.baseUrl() + testserver::AccountServices::kFeedbackFormPath);

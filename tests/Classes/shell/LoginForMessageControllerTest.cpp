@@ -18,6 +18,7 @@
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/testing/ScreenText.h"
+#include "support/QuietNetwork.h"
 #include "support/ScreenDriver.h"
 #include "support/SecretWitness.h"
 #include "support/SignInChainFixture.h"
@@ -46,8 +47,6 @@ protected:
         session.setIsFirstLoginMesg(false);
         session.setLoginType(std::nullopt);
         session.setGuestUser(std::nullopt);
-        // The sign-in screens show without the status bar.
-        UIApplication::sharedApplication().setStatusBarHidden(true);
         driver.keyWindow()->setRootViewController(host);
         navigation = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
         host->presentViewController(navigation, false);
@@ -72,7 +71,7 @@ protected:
         driver.layoutCheck().markMeantToClip(controller->loginForMessage()->loginTextField());
     }
     LoginForMessageView& form() { return *controller->loginForMessage(); }
-    void pump() { RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20)); }
+    void pump() { testsupport::QuietNetwork::settle(); }
     void tick(double seconds) {
         clock->advanceSeconds(seconds);
         pump();
@@ -142,7 +141,10 @@ TEST_F(LoginForMessageControllerTest, TheCountdownRunsFiftyNineTicksEvenWhenTheR
     EXPECT_FALSE(button.isEnabled());
     EXPECT_EQ(button.currentTitle(), "59");
     ASSERT_TRUE(heardAlert(LoginForMessageController::kSendFailedMessage));
-    for (int left = 58; left >= 1; --left) {
+    // Waiting for the alert moves the clock on, past a tick on a slow turn.
+    const int shown = std::stoi(button.currentTitle());
+    ASSERT_GE(shown, 57);
+    for (int left = shown - 1; left >= 1; --left) {
         tick(1);
         ASSERT_EQ(button.currentTitle(), std::to_string(left));
         ASSERT_FALSE(button.isEnabled());
@@ -337,7 +339,7 @@ TEST_F(LoginForMessageControllerTest, TheSignInWaitsForTheHeldOneOfDiskSizeAndSy
         driver.typeInto(*form().messageCodeTextf(), sentCode());
         driver.tap(*driver.viewWithText("登  录"));
         ASSERT_TRUE(pumpUntil([&] { return hold.holding() == 1; }));
-        for (int turn = 0; turn < 10; ++turn) pump();
+        ASSERT_TRUE(testsupport::QuietNetwork::settleExchanges(hold.holding()));
         EXPECT_FALSE(signedIn()) << "waits for the held reply";
         hold.release();
         ASSERT_TRUE(pumpUntil([&] { return signedIn(); }));
@@ -368,13 +370,19 @@ TEST_F(LoginForMessageControllerTest, TheReturnAreaGoesBackToThePasswordScreen) 
     EXPECT_EQ(navigation->topViewController(), navigation->viewControllers().front());
 }
 
-TEST_F(LoginForMessageControllerTest, TheFormRisesWhileAFieldIsEditedAndComesBackWithTheKeyboard) {
+// Under the status bar, as the application shows it.
+TEST_F(LoginForMessageControllerTest, TheFormRisesWhileAFieldIsEditedAndComesBackToWhereItWas) {
+    const CGPoint resting = form().center();
+    EXPECT_EQ(form().frame(), controller->view()->bounds());
     driver.tap(*form().loginTextField());
     tick(0.3);
-    EXPECT_EQ(form().center(), LoginForMessageView::kEditingCentre);
-    form().loginTextField()->resignFirstResponder();
+    EXPECT_EQ(form().center(), (CGPoint{resting.x, resting.y - LoginForMessageView::kEditingLift}));
+    ASSERT_TRUE(form().messageCodeTextf()->becomeFirstResponder());
     tick(0.3);
-    EXPECT_EQ(form().center(), LoginForMessageView::kRestingCentre);
+    EXPECT_EQ(form().center(), (CGPoint{resting.x, resting.y - LoginForMessageView::kEditingLift})) << "the next field";
+    form().messageCodeTextf()->resignFirstResponder();
+    tick(0.3);
+    EXPECT_EQ(form().center(), resting);
 }
 
 TEST_F(LoginForMessageControllerTest, WithoutNetworkNothingIsAsked) {

@@ -29,6 +29,7 @@
 #include "Classes/shell/BigImageViewController.h"
 #include "Classes/shell/BlankViewController.h"
 #include "Classes/shell/CloudAppViewController.h"
+#include "Classes/shell/MasterListCell.h"
 #include "Classes/shell/SettingViewController.h"
 #include "Classes/uikit/SubstitutableDetailViewController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -49,6 +50,7 @@
 #include "platform/ui/UISplitViewController.h"
 #include "support/FileManagerLoopbackFixture.h"
 #include "support/MeantClipping.h"
+#include "support/QuietNetwork.h"
 #include "support/ScreenDriver.h"
 #include "support/VisibleAlerts.h"
 
@@ -112,7 +114,7 @@ protected:
     // window to touches.
     void waitForTheScreen() {
         for (int step = 0; step < 200 && !windowTakesTouches(); ++step) {
-            RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20));
+            testsupport::QuietNetwork::settleExchanges();
             driver.advance(0.1);
         }
         ASSERT_TRUE(windowTakesTouches());
@@ -187,6 +189,38 @@ TEST_F(RootViewControllerTest, EachRowOpensItsScreen) {
     EXPECT_NE(std::dynamic_pointer_cast<SettingViewController>(sheet->topViewController()), nullptr);
     EXPECT_EQ(sheet->modalPresentationStyle(), UIModalPresentationStyle::FormSheet);
     EXPECT_EQ(master->oldShowSelectedRow(), 7) << "the settings row is not remembered";
+}
+
+// A quick drag moves rows out of the list at once and the bounce brings
+// them back; the table hands cells back last in first out, so a cell may
+// come back at another row.
+TEST_F(RootViewControllerTest, RowsThatBounceOutAndBackShowAndOpenTheirOwnScreens) {
+    UITableView& table = *master->tableView();
+    // Each drag starts on a row, whose screen opens at the touch.
+    const auto drag = [&](CGFloat by) {
+        const CGPoint centre = driver.screenCenterOf(table);
+        driver.drag(table, {centre.x, centre.y + by}, 1);
+        driver.advance(1.5);
+    };
+    drag(400);
+    drag(-400);
+    for (int row = 0; row < RootViewController::kRowCount; ++row) {
+        const auto cell =
+            std::dynamic_pointer_cast<MasterListCell>(table.cellForRowAtIndexPath(NSIndexPath::indexPathForRow(row, 0)));
+        ASSERT_NE(cell, nullptr) << row;
+        EXPECT_EQ(cell->titleLabel()->text(), master->rowTitleItems()[static_cast<std::size_t>(row)]) << row;
+        EXPECT_EQ(cell->button()->tag(), RootViewController::kRowTagBase + row) << row;
+    }
+    EXPECT_EQ(table.contentOffset(), (CGPoint{0, 0}));
+
+    driver.tapRow(table, NSIndexPath::indexPathForRow(9, 0));
+    driver.advance(RootViewController::kTapPauseSeconds + 0.1);
+    ASSERT_NE(master->puzzlePopover(), nullptr) << "the collage row opens its picker";
+    master->puzzlePopover()->dismissPopoverAnimated(false);
+    driver.tapRow(table, NSIndexPath::indexPathForRow(11, 0));
+    const auto sheet = std::dynamic_pointer_cast<UINavigationController>(master->presentedViewController());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<SettingViewController>(sheet->topViewController()), nullptr);
 }
 
 TEST_F(RootViewControllerTest, ASecondTapWithinASecondIsDropped) {

@@ -37,7 +37,9 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UISplitViewController.h"
 #include "support/MeantClipping.h"
+#include "support/QuietNetwork.h"
 #include "support/ScreenDriver.h"
+#include "support/SecretWitness.h"
 #include "support/SignInChainFixture.h"
 #include "support/TestPictures.h"
 #include "support/ViewPicture.h"
@@ -84,7 +86,7 @@ protected:
     std::shared_ptr<SettingViewController> settings;
     std::shared_ptr<UINavigationController> sheet;
     AppContextManagement& session = AppContextManagement::shareAppContextManagement();
-    AppStoreLookup lookup;
+    AppStoreLookup* lookup = nullptr;
     std::vector<std::string> opened;
     std::vector<std::string> posted;
 
@@ -95,7 +97,7 @@ protected:
         driver.emplace();
         network = platform::net::ManualNetworkFlagsSource::install(kReachabilityFlagReachable);
         platform::ui::ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
-        lookup.install(server);
+        lookup = &loopback->appStore();
         VersionCheckSettings::shared().lookupAddress = AppStoreLookup::lookupAddress(server);
         VersionCheckSettings::shared().storeId = "123";
         Bundle::mainBundle().setObjectForInfoDictionaryKey(Bundle::kVersionKey, "1.0");
@@ -461,13 +463,13 @@ TEST_F(SettingViewControllerTest, TheUpdateCheck) {
     };
     open();
     for (const Case& c : cases) {
-        lookup.setRawReply(std::nullopt);
-        c.arrange(lookup);
+        lookup->setRawReply(std::nullopt);
+        c.arrange(*lookup);
         EXPECT_EQ(checkForUpdate(), c.alerts) << c.name;
         testsupport::dismissVisibleAlerts();
         VersionCheckSettings::shared().lookupAddress = AppStoreLookup::lookupAddress(server);
     }
-    lookup.setPublishedVersion("2.0");
+    lookup->setPublishedVersion("2.0");
     checkForUpdate();
     driver->pressAlertButton("确定");
     EXPECT_EQ(opened, std::vector<std::string>{"itms-apps://itunes.apple.com/app/id123"});
@@ -476,15 +478,15 @@ TEST_F(SettingViewControllerTest, TheUpdateCheck) {
 TEST_F(SettingViewControllerTest, TheUpdateCheckNeedsANetwork) {
     network->setFlags(0);
     open();
-    const int before = lookup.lookups();
+    const int before = lookup->lookups();
     driver->tapRow(*settings->table(), NSIndexPath::indexPathForRow(0, 4));
     EXPECT_FALSE(settings->isCheckingVersion());
     EXPECT_EQ(alertMessages(), std::vector<std::string>{kNoNetwork});
-    EXPECT_EQ(lookup.lookups(), before);
+    EXPECT_EQ(lookup->lookups(), before);
 }
 
 TEST_F(SettingViewControllerTest, ALateStoreReplyAfterTheDismissalShowsNothing) {
-    lookup.setPublishedVersion("2.0");
+    lookup->setPublishedVersion("2.0");
     open();
     settings->getNewVersion();
     ASSERT_TRUE(settings->isCheckingVersion());
@@ -493,7 +495,7 @@ TEST_F(SettingViewControllerTest, ALateStoreReplyAfterTheDismissalShowsNothing) 
     EXPECT_FALSE(settings->isCheckingVersion());
     settings.reset();
     sheet.reset();
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(500));
+    ASSERT_TRUE(testsupport::QuietNetwork::settleExchanges());
     driver->advance(1);
     EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
     EXPECT_TRUE(gone.expired());
@@ -540,6 +542,27 @@ TEST_F(SettingViewControllerTest, AnOnlineSignOutIsConfirmedByTheServiceFirst) {
     ASSERT_NE(signIn, nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<UserLoginViewController>(signIn->topViewController()), nullptr);
     EXPECT_FALSE(settingSpaceAnimateFlag);
+}
+
+// Remembered through a session, the password and the tokens are in no file
+// of the data folder, the keychain's among them, after the sign-out.
+TEST_F(SettingViewControllerTest, NoFileHoldsThePasswordOrATokenAfterTheSignOut) {
+    testsupport::SecretWitness witness;
+    signInAtTheService();
+    std::vector<std::string> secrets = {subscriber.password, cloud->account().token(),
+                                        cloud->account().serviceToken()};
+    for (const auto& token : {session.aasToken(), session.aasLogoutToken(), session.strTolvan4Token()}) {
+        if (token) secrets.push_back(*token);
+    }
+    open();
+    confirmSignOut();
+    ASSERT_TRUE(wait([this] { return signedOut(); }));
+
+    for (const auto& [place, text] : witness.places()) {
+        for (const std::string& secret : secrets) {
+            if (!secret.empty()) EXPECT_EQ(text.find(secret), std::string::npos) << place << " holds " << secret;
+        }
+    }
 }
 
 TEST_F(SettingViewControllerTest, ARefusedSignOutStaysSignedIn) {

@@ -23,6 +23,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UISplitViewController.h"
 #include "platform/ui/UIWindow.h"
+#include "support/QuietNetwork.h"
 #include "support/SignInChainFixture.h"
 
 using namespace velora;
@@ -63,7 +64,7 @@ protected:
         window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
         window->setRootViewController(split);
         window->makeKeyAndVisible();
-        RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(10));
+        testsupport::QuietNetwork::settle();
     }
 
     void signedInWith(const std::string& password) {

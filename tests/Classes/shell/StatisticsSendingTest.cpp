@@ -13,13 +13,13 @@ namespace {
 
 class StatisticsSendingTest : public testsupport::ClientLoopbackFixture {
 protected:
-    std::unique_ptr<testserver::AccountServices> services;
+    testserver::AccountServices* services = nullptr;
     StatisticsSending sending;
     std::shared_ptr<ReplyCollector> replies = std::make_shared<ReplyCollector>();
 
     void SetUp() override {
         ClientLoopbackFixture::SetUp();
-        services = std::make_unique<testserver::AccountServices>(server, cloud->account());
+        services = &loopback->accountServices();
         Paths::setDataDirectory(folder.path().string());
         client.registerResponseHandler(replies, 7001);
         sending.start();

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "support/QuietLoops.h"
 #include "support/TransferArchives.h"
 #include "support/TransferScreenFixture.h"
 
@@ -29,9 +30,7 @@ protected:
         downloader.reloadDownloadData();
         uploader.reloadUploadData();
     }
-    void settle() {
-        RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20));
-    }
+    void settle() { testsupport::QuietLoops::settle(); }
     std::string shown() const { return badge->countImage()->isHidden() ? "hidden" : badge->countLabel()->text(); }
 };
 
@@ -41,6 +40,22 @@ TEST_F(TransferBadgeTest, IsARedBadgeOnTheCellHiddenUntilACountArrives) {
     EXPECT_EQ(badge->countLabel()->frame(), (CGRect{{0, 0}, {45, 25}}));
     EXPECT_TRUE(badge->countImage()->image());
     EXPECT_TRUE(badge->countImage()->isHidden());
+}
+
+// The list hands the transfer row another cell after a bounce, and its cell
+// to another row.
+TEST_F(TransferBadgeTest, TheCountGoesWithTheTransferRowFromCellToCell) {
+    badge->setUpDownloaderCount("3");
+    const auto next = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "transfers");
+    badge->attachToCell(*next);
+    EXPECT_EQ(badge->countImage()->superview(), next);
+    EXPECT_EQ(shown(), "3");
+    for (const auto& view : cell->subviews()) EXPECT_FALSE(std::dynamic_pointer_cast<UIImageView>(view)) << "old badge stays";
+
+    badge->leaveCell(*cell);
+    EXPECT_EQ(badge->countImage()->superview(), next) << "another cell's badge stays";
+    badge->leaveCell(*next);
+    EXPECT_EQ(badge->countImage()->superview(), nullptr);
 }
 
 TEST_F(TransferBadgeTest, CountsDownloadsUploadsAndTheBackupStillToSend) {

@@ -16,6 +16,7 @@
 #include "platform/foundation/SystemClock.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "support/QuietLoops.h"
 #include "support/ScopedUmask.h"
 #include "support/TempDirectory.h"
 
@@ -148,7 +149,7 @@ TEST_F(ZLFileLoggerTest, RollsByAgeOnTheClock) {
     ZLLogFileInfoRef first = files().front();
 
     clock->advanceSeconds(kDay - 1);
-    RunLoop::main().runUntil([] { return false; }, seconds(0.05));
+    QuietLoops::settle();
     ZLLog::flushLog();
     EXPECT_FALSE(first->isArchived());
     clock->advanceSeconds(2);

@@ -52,6 +52,22 @@ TEST_F(FileManagerTest, WritesReadsAndAppends) {
     EXPECT_EQ(files.contentsAtPath(temp / "created-by-append"), bytes("x"));
 }
 
+// What a document names is read only when it is a regular file no longer
+// than asked, and never waited on.
+TEST_F(FileManagerTest, ARegularFileIsReadWholeWithinItsLimitAndNothingElseIsRead) {
+    ASSERT_TRUE(files.writeAtomically(temp / "file", std::string_view("twelve bytes")));
+    std::filesystem::create_symlink(temp / "file", temp / "link");
+    ASSERT_EQ(::mkfifo((temp / "fifo").c_str(), 0600), 0);
+    EXPECT_EQ(files.contentsOfRegularFile(temp / "file", 12), bytes("twelve bytes"));
+    const std::pair<std::string, int> refusals[] = {
+        {"file", EFBIG}, {"link", ELOOP}, {"fifo", EINVAL}, {".", EINVAL}, {"missing", ENOENT}};
+    for (const auto& [name, code] : refusals) {
+        ErrorRef error;
+        EXPECT_EQ(files.contentsOfRegularFile(temp / name, 11, &error), std::nullopt) << name;
+        expectPosixError(error, code);
+    }
+}
+
 TEST_F(FileManagerTest, AttributesGiveTypeSizeAndDates) {
     std::string path = temp / "file";
     double before = static_cast<double>(std::time(nullptr)) - 1;
@@ -162,6 +178,21 @@ TEST_F(FileManagerTest, PrivateWriteLeavesAFileOnlyItsOwnerMayRead) {
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(files.contentsAtPath(path), (Bytes{'n', 'e', 'w'}));
+}
+
+// Made once: a second maker finds the first's file whole and leaves no
+// temporary file behind.
+TEST_F(FileManagerTest, APrivateCreationNeverReplacesAFile) {
+    std::string path = temp / "key";
+    ASSERT_TRUE(files.createPrivately(path, bytes("first")));
+    ErrorRef error;
+    EXPECT_FALSE(files.createPrivately(path, bytes("second"), &error));
+    expectPosixError(error, EEXIST);
+    EXPECT_EQ(files.contentsAtPath(path), bytes("first"));
+    EXPECT_EQ(files.contentsOfDirectory(temp.path().string()), std::vector<std::string>{"key"});
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(FileManagerTest, DirectoriesAreCreatedListedCopiedMovedAndRemoved) {

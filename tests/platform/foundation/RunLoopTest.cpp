@@ -36,16 +36,17 @@ TEST_F(RunLoopTest, TimersFireInOrderOfFireTimeUnderManualClock) {
     int ticks = 0;
     auto repeating = loop.addTimer(seconds(0.2), true, [&](Timer&) { fired.push_back("tick" + std::to_string(++ticks)); });
 
-    loop.runUntil([] { return false; }, std::chrono::milliseconds(20));
+    const auto serveWhatIsDue = [&] { loop.runOnce(RunLoop::kDefaultMode, Duration::zero()); };
+    serveWhatIsDue();
     EXPECT_TRUE(fired.empty());
 
     for (int step = 0; step < 5; ++step) {
         clock->advanceSeconds(0.1);
-        loop.runUntil([] { return false; }, std::chrono::milliseconds(5));
+        serveWhatIsDue();
     }
     repeating->invalidate();
     clock->advanceSeconds(1);
-    loop.runUntil([] { return false; }, std::chrono::milliseconds(5));
+    serveWhatIsDue();
     EXPECT_EQ(fired, (std::vector<std::string>{"0.1", "tick1", "0.3", "tick2"}));
 }
 
@@ -67,7 +68,7 @@ TEST_F(RunLoopTest, PerformAtFiresAtItsClockTimeWhateverTheClockDidMeanwhile) {
     clock->advanceSeconds(1.0);
     loop.performAt(reckonedAt + seconds(0.5), [&] { fired.push_back("passed"); });
     loop.performAt(reckonedAt + seconds(1.5), [&] { fired.push_back("ahead"); });
-    loop.runUntil([] { return false; }, std::chrono::milliseconds(20));
+    loop.runOnce(RunLoop::kDefaultMode, Duration::zero());
     EXPECT_EQ(fired, (std::vector<std::string>{"passed"}));
     clock->advanceSeconds(0.5);
     loop.runUntil([&] { return fired.size() == 2; }, std::chrono::seconds(1));
@@ -145,6 +146,44 @@ TEST_F(RunLoopTest, ALoopThatPollsBeforeSleepingSleepsWhenLeftAlone) {
     const auto before = cpuTime();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_LT(cpuTime() - before, std::chrono::milliseconds(20));
+}
+
+// What tests settle on: work is ready when a task or a timer come due waits
+// for the mode, and a loop is idle only while it waits with none.
+TEST_F(RunLoopTest, WorkReadyAndIdleTellWhetherALoopHasAnythingToDoNow) {
+    RunLoop loop;
+    loop.post([] {}, {"PrivateMode"});
+    EXPECT_FALSE(loop.hasWorkReady()) << "another mode's task";
+    EXPECT_TRUE(loop.hasWorkReady("PrivateMode"));
+    loop.runOnce("PrivateMode", Duration::zero());
+    loop.performAfter(seconds(1), [] {});
+    EXPECT_FALSE(loop.hasWorkReady()) << "a timer not due yet";
+    clock->advanceSeconds(1);
+    EXPECT_TRUE(loop.hasWorkReady());
+    loop.runOnce(RunLoop::kDefaultMode, Duration::zero());
+    EXPECT_FALSE(loop.hasWorkReady());
+    EXPECT_FALSE(loop.isIdle()) << "not waiting";
+
+    RunLoopThread worker("worker");
+    const auto becomesIdle = [&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!worker.runLoop().isIdle() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+        return worker.runLoop().isIdle();
+    };
+    ASSERT_TRUE(becomesIdle());
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    worker.runLoop().post([released] { released.wait(); });
+    worker.runLoop().post([] {});
+    EXPECT_FALSE(worker.runLoop().isIdle()) << "a task waits or runs";
+    release.set_value();
+    EXPECT_TRUE(becomesIdle());
+    bool fired = false;
+    worker.runLoop().performAfter(seconds(1), [&] { fired = true; });
+    ASSERT_TRUE(becomesIdle()) << "waiting for a timer not due";
+    clock->advanceSeconds(1);
+    EXPECT_TRUE(becomesIdle());
+    EXPECT_TRUE(fired) << "idle again only once the timer fired";
 }
 
 TEST_F(RunLoopTest, ModesSelectWhatRuns) {

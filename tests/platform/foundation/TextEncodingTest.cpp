@@ -154,3 +154,28 @@ TEST(TextEncodingTest, UnlabelledTextIsUtf8ElseChinese) {
         EXPECT_EQ(TextEncoding::decodeUnlabelledText(c.bytes), c.text) << c.name;
     }
 }
+
+// A long document cut after any byte loses the character split at the end,
+// not its encoding: a cut UTF-8 or GB18030 text never reads as another charset.
+TEST(TextEncodingTest, TextCutAfterAnyByteKeepsItsEncoding) {
+    std::string text;
+    for (int i = 0; i < 50; ++i) text += "云端文档𠀀中文内容，";
+    for (const char* charset : {"UTF-8", "GB18030"}) {
+        const std::string bytes = *TextEncoding::encode(text, charset);
+        // The longest run of whole characters that fits into `length` bytes.
+        const auto wholeCharacters = [&](std::size_t length) {
+            std::string fitting;
+            for (std::size_t end = 1; end <= text.size(); ++end) {
+                if (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) continue;
+                if (TextEncoding::encode(text.substr(0, end), charset)->size() > length) break;
+                fitting = text.substr(0, end);
+            }
+            return fitting;
+        };
+        for (std::size_t length = bytes.size() - 12; length <= bytes.size(); ++length) {
+            EXPECT_EQ(TextEncoding::decodeUnlabelledLeadingText(std::string_view(bytes).substr(0, length)),
+                      wholeCharacters(length))
+                << charset << " cut after " << length;
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -109,12 +110,30 @@ TEST_F(UserDefaultsTest, ValuesAFileCannotHoldAreRefusedWithoutHarm) {
     EXPECT_TRUE(restarted.objectForKey("object").isNil());
 }
 
-TEST_F(UserDefaultsTest, DamagedFileReadsAsEmptyAndIsReplaced) {
-    ASSERT_TRUE(FileManager::defaultManager().writeAtomically(path, std::string_view("<plist><dict><key>")));
+TEST_F(UserDefaultsTest, DamagedFileIsSetAsideSayingSoAndTheSettingsStartEmpty) {
+    const std::string arrayRoot = R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><array/></plist>)";
+    for (const std::string& damaged : {std::string("<plist><dict><key>"), arrayRoot, std::string("\x00\xff", 2), std::string()}) {
+        std::filesystem::remove(path + ".damaged");
+        ASSERT_TRUE(FileManager::defaultManager().writeAtomically(path, std::string_view(damaged)));
+        testing::internal::CaptureStderr();
+        UserDefaults defaults(path);
+        const std::string console = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(defaults.objectForKey("anything").isNil()) << damaged;
+        EXPECT_NE(console.find("damaged"), std::string::npos) << damaged;
+        EXPECT_NE(console.find(path + ".damaged"), std::string::npos) << console;
+        const auto kept = FileManager::defaultManager().contentsAtPath(path + ".damaged");
+        ASSERT_TRUE(kept) << damaged;
+        EXPECT_EQ(std::string(kept->begin(), kept->end()), damaged);
+        defaults.setInteger(5, "count");
+        EXPECT_EQ(UserDefaults(path).integerForKey("count"), 5) << damaged;
+    }
+}
+
+TEST_F(UserDefaultsTest, AMissingFileIsNoDamage) {
+    testing::internal::CaptureStderr();
     UserDefaults defaults(path);
-    EXPECT_TRUE(defaults.objectForKey("anything").isNil());
-    defaults.setInteger(5, "count");
-    EXPECT_EQ(UserDefaults(path).integerForKey("count"), 5);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
 }
 
 TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <future>
 #include <mutex>
 
 #include "platform/foundation/ManualClock.h"
@@ -109,7 +110,10 @@ protected:
     void SetUp() override { clock = ManualClock::install(); }
     void TearDown() override {
         AudioQueue::holdStartReports(false);
-        if (queue) queue->dispose();
+        if (queue) {
+            queue->dispose();
+            queue->join();
+        }
         Clock::install(nullptr);
     }
 
@@ -347,6 +351,39 @@ TEST_F(AudioQueueTest, ABufferIsTheClientsOnceHandedBackAndWhatItHeldStillPlays)
         return returned == 1 && queue->getProperty(kAudioQueueProperty_IsRunning, &running, size) == kNoErr && !running;
     }));
     EXPECT_EQ(NullAudioSink::framesWrittenInProcess() - before, reference.size() / audio->format.channelsPerFrame);
+}
+
+// Disposed of from another thread, the queue does not wait for a callback
+// already running (it may wait for a lock the caller holds); join() does, so
+// that what the callback reaches may go.
+TEST_F(AudioQueueTest, JoinAfterDisposeWaitsForTheRunningCallback) {
+    const auto audio = parse(AudioFixtures::contents(fixtures.ffmpegTone("t.wav", 0.5, {"-c:a", "pcm_s16le"})));
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::atomic<bool> ended{false};
+    ASSERT_EQ(AudioQueue::newOutput(
+                  audio->format,
+                  [&, released = release.get_future().share()](AudioQueue&, AudioQueueBuffer*) {
+                      entered.set_value();
+                      released.wait();
+                      ended = true;
+                  },
+                  queue, AudioOutput::Kind::PacedNull),
+              kNoErr);
+    AudioQueueBuffer* buffer = nullptr;
+    ASSERT_EQ(queue->allocateBuffer(4096, buffer), kNoErr);
+    const auto& packet = audio->packets.front();
+    std::copy(packet.begin(), packet.end(), buffer->audioData);
+    buffer->audioDataByteSize = static_cast<std::uint32_t>(packet.size());
+    ASSERT_EQ(queue->enqueueBuffer(buffer, 0, nullptr), kNoErr);
+    auto inCallback = entered.get_future();
+    ASSERT_EQ(queue->start(), kNoErr);
+    inCallback.wait();
+
+    EXPECT_EQ(queue->dispose(), kNoErr);
+    release.set_value();
+    queue->join();
+    EXPECT_TRUE(ended);
 }
 
 TEST_F(AudioQueueTest, RefusesWhatItCannotPlay) {

@@ -85,7 +85,7 @@ TEST_F(MPMoviePlayerViewControllerTest, PresentedScreenPlaysOnceShownAndDoneStop
 
     auto done = player->doneButton();
     ASSERT_EQ(done->window(), window);
-    EXPECT_EQ(done->currentTitle(), MPMoviePlayerViewController::kDoneButtonTitle);
+    EXPECT_EQ(done->currentTitle(), "完成");
     done->sendActionsForControlEvents(UIControlEventTouchUpInside);
     waitForEnding();
 
@@ -130,10 +130,10 @@ TEST_F(MPMoviePlayerViewControllerTest, TheBarPausesResumesSeeksAndShowsTheTimes
     EXPECT_NEAR(player->positionSlider()->maximumValue(), player->moviePlayer()->duration(), 1e-6);
 
     auto playPause = player->playPauseButton();
-    EXPECT_EQ(playPause->currentTitle(), MPMoviePlayerViewController::kPauseButtonTitle);
+    EXPECT_EQ(playPause->currentTitle(), "暂停");
     playPause->sendActionsForControlEvents(UIControlEventTouchUpInside);
     EXPECT_EQ(player->moviePlayer()->playbackState(), MoviePlayerController::kPlaybackStatePaused);
-    EXPECT_EQ(playPause->currentTitle(), MPMoviePlayerViewController::kPlayButtonTitle);
+    EXPECT_EQ(playPause->currentTitle(), "播放");
     const double pausedAt = player->moviePlayer()->currentPlaybackTime();
     advance(3);
     EXPECT_DOUBLE_EQ(player->moviePlayer()->currentPlaybackTime(), pausedAt);

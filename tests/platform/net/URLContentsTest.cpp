@@ -12,9 +12,11 @@
 #include "support/LoopbackPort.h"
 #include "support/NginxServer.h"
 #include "support/TempDirectory.h"
+#include "testserver/ScriptedHttpPeer.h"
 
 using namespace velora::platform;
 using namespace velora::platform::net;
+using namespace velora::testserver;
 using namespace velora::testsupport;
 
 namespace {
@@ -57,6 +59,42 @@ TEST(URLContentsTest, FileTextInNamedOrDetectedCharsets) {
               std::nullopt);
     EXPECT_EQ(error->domain(), FileManager::kErrorDomain);
     EXPECT_EQ(error->code(), ENOENT);
+}
+
+// A file or a reply longer than asked for is not read to its end: an endless
+// reply included.
+TEST(URLContentsTest, LeadingDataStopsAtItsLength) {
+    TempDirectory directory;
+    std::ofstream(directory / "ten.txt") << "0123456789";
+    const Url file = Url::fileURLWithPath(directory / "ten.txt");
+    const std::string mebibyte(1 << 20, 'x');
+    ScriptedHttpPeer peer([&](const RecordedRequest& request) {
+        if (request.path == "/ten") return ScriptedReply::withLength(200, "0123456789");
+        return ScriptedReply().send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n").stream([&](std::string& next) {
+            next = "100000\r\n" + mebibyte + "\r\n";
+            return true;
+        });
+    });
+    const Url reply = *Url::parse(peer.baseUrl() + "/ten");
+    struct Case {
+        Url url;
+        std::size_t maxLength;
+        std::string data;
+        bool whole;
+    } cases[] = {{file, 4, "0123", false}, {file, 10, "0123456789", true}, {file, 11, "0123456789", true},
+                 {reply, 9, "012345678", false}, {reply, 10, "0123456789", true}};
+    for (const auto& c : cases) {
+        bool whole = !c.whole;
+        const auto data = URLContents::leadingDataWithContentsOfURL(c.url, c.maxLength, whole);
+        ASSERT_TRUE(data) << c.url.absoluteString() << " " << c.maxLength;
+        EXPECT_EQ(std::string(data->begin(), data->end()), c.data) << c.url.absoluteString() << " " << c.maxLength;
+        EXPECT_EQ(whole, c.whole) << c.url.absoluteString() << " " << c.maxLength;
+    }
+    bool whole = true;
+    const auto endless = URLContents::leadingDataWithContentsOfURL(*Url::parse(peer.baseUrl() + "/endless"), 3 << 20, whole);
+    ASSERT_TRUE(endless);
+    EXPECT_EQ(endless->size(), 3u << 20);
+    EXPECT_FALSE(whole);
 }
 
 TEST(URLContentsTest, RemoteTextAndBytes) {

@@ -148,7 +148,7 @@ TEST_F(AssetsLibraryTest, AlbumsAreSubfoldersAndFiltersCountPhotosOrVideos) {
         },
         nullptr);
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return done; }, 5s));
-    EXPECT_EQ(groups, (std::vector<std::pair<std::string, std::size_t>>{{"Saved Photos", 1}, {"Holiday", 1}}));
+    EXPECT_EQ(groups, (std::vector<std::pair<std::string, std::size_t>>{{"存储的照片", 1}, {"Holiday", 1}}));
 
     AssetsGroupRef saved = firstGroup(library);
     EXPECT_EQ(saved->numberOfAssets(), 2u);

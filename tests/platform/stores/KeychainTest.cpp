@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/crypto/AesGcm.h"
+#include "platform/crypto/SecureRandom.h"
 #include "platform/foundation/Array.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/stores/SqliteDatabase.h"
 #include "support/TempDirectory.h"
 
@@ -26,6 +32,10 @@ Dict with(Dict dict, std::string key, Value value) {
     return dict;
 }
 
+bool contains(const Bytes& haystack, const Bytes& needle) {
+    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
+}
+
 class KeychainTest : public ::testing::Test {
 protected:
     TempDirectory folder;
@@ -35,6 +45,23 @@ protected:
         Value result;
         EXPECT_EQ(keychain.copyMatching(with(query, Keychain::kReturnData, true), &result), Keychain::kSuccess);
         return result;
+    }
+    // The files of the folder (store, logs, key) that hold the bytes.
+    std::vector<std::string> filesHolding(const Bytes& bytes) {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            auto contents = FileManager::defaultManager().contentsAtPath(entry.path().string());
+            if (contents && contains(*contents, bytes)) found.push_back(entry.path().filename().string());
+        }
+        return found;
+    }
+    // The item's data as the store holds them, read past the keychain.
+    Bytes storedData(const std::string& account) {
+        auto database = SqliteDatabase::open(folder / "Keychain.sqlite");
+        auto statement = database->prepare("SELECT data FROM generic_password WHERE account = ?");
+        statement->bind(1, account);
+        EXPECT_TRUE(statement->step());
+        return statement->blob(0);
     }
 };
 
@@ -103,6 +130,80 @@ TEST_F(KeychainTest, ItemsSurviveANewConnectionInAFileOnlyTheUserMayRead) {
     struct stat info {};
     ASSERT_EQ(::stat((folder / "Keychain.sqlite").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// The data are sealed in the store, under a key of its own that only the
+// user may read; removed or replaced, they are gone from every file.
+TEST_F(KeychainTest, DataAreSealedAndLeaveNoFileWhenRemovedOrReplaced) {
+    const Bytes password = bytesOf("velora-test-password");
+    const Bytes token = bytesOf("tencent-access-token");
+    ASSERT_EQ(keychain.add(with(item("velora.rememberedPassword", "13800138000"), Keychain::kValueData, password)),
+              Keychain::kSuccess);
+    ASSERT_EQ(keychain.add(with(item("TC", "access_token"), Keychain::kValueData, token)), Keychain::kSuccess);
+    EXPECT_EQ(filesHolding(password), std::vector<std::string>{});
+    EXPECT_EQ(filesHolding(token), std::vector<std::string>{});
+    EXPECT_EQ(dataOf(item("velora.rememberedPassword", "13800138000")), Value(password));
+
+    struct stat info {};
+    ASSERT_EQ(::stat((folder / "Keychain.key").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_size, static_cast<off_t>(crypto::AesGcm::kKeySize));
+
+    const Bytes sealedPassword = storedData("13800138000");
+    const Bytes sealedToken = storedData("access_token");
+    ASSERT_FALSE(filesHolding(sealedPassword).empty());
+    ASSERT_EQ(keychain.remove(item("velora.rememberedPassword", "13800138000")), Keychain::kSuccess);
+    EXPECT_EQ(filesHolding(sealedPassword), std::vector<std::string>{});
+    ASSERT_EQ(keychain.update(item("TC", "access_token"), Dict{{Keychain::kValueData, bytesOf("renewed")}}),
+              Keychain::kSuccess);
+    EXPECT_EQ(filesHolding(sealedToken), std::vector<std::string>{});
+}
+
+// A store written before sealing opens with its items, which it seals
+// leaving no clear copy in any file, nor of what it had removed, though
+// its former writer still holds it open.
+TEST_F(KeychainTest, AStoreInTheClearIsSealedAsItOpens) {
+    const Bytes password = bytesOf("velora-test-password");
+    const Bytes former = bytesOf("former-password");
+    auto formerWriter = SqliteDatabase::open(folder / "Keychain.sqlite");
+    ASSERT_TRUE(formerWriter);
+    ASSERT_TRUE(formerWriter->execute(
+        "CREATE TABLE generic_password (service TEXT NOT NULL, account TEXT NOT NULL, label TEXT, data BLOB,"
+        " PRIMARY KEY (service, account));"
+        "INSERT INTO generic_password VALUES ('velora.rememberedPassword', '13800138000', NULL,"
+        " CAST('velora-test-password' AS BLOB)), ('TC', 'nothing', 'TC', NULL),"
+        " ('velora.rememberedPassword', 'gone', NULL, CAST('former-password' AS BLOB));"
+        "DELETE FROM generic_password WHERE account = 'gone';"));
+    ASSERT_FALSE(filesHolding(password).empty());
+    ASSERT_FALSE(filesHolding(former).empty());
+
+    EXPECT_EQ(dataOf(item("velora.rememberedPassword", "13800138000")), Value(password));
+    EXPECT_EQ(dataOf(item("TC", "nothing")), Value(Bytes()));
+    EXPECT_EQ(filesHolding(password), std::vector<std::string>{});
+    EXPECT_EQ(filesHolding(former), std::vector<std::string>{});
+    Keychain reopened(folder / "Keychain.sqlite");
+    Value result;
+    ASSERT_EQ(reopened.copyMatching(with(item("velora.rememberedPassword", "13800138000"), Keychain::kReturnData, true),
+                                    &result),
+              Keychain::kSuccess);
+    EXPECT_EQ(result, Value(password)) << "sealed once only";
+}
+
+// Data sealed under a key that is gone cannot be read, though the item is
+// listed and takes new data; a key file of the wrong size is set aside.
+TEST_F(KeychainTest, DataUnderAnotherKeyDoNotOpenButCanBeReplaced) {
+    ASSERT_EQ(keychain.add(with(item("s", "a"), Keychain::kValueData, bytesOf("old"))), Keychain::kSuccess);
+    ASSERT_TRUE(FileManager::defaultManager().writePrivately(folder / "Keychain.key", bytesOf("short")));
+    Keychain reopened(folder / "Keychain.sqlite");
+    Value result;
+    EXPECT_EQ(reopened.copyMatching(with(item("s", "a"), Keychain::kReturnData, true), &result), Keychain::kIO);
+    EXPECT_EQ(reopened.copyMatching(with(item("s", "a"), Keychain::kReturnAttributes, true), &result),
+              Keychain::kSuccess);
+    EXPECT_EQ(FileManager::defaultManager().contentsAtPath(folder / "Keychain.key.damaged"), bytesOf("short"));
+
+    ASSERT_EQ(reopened.update(item("s", "a"), Dict{{Keychain::kValueData, bytesOf("new")}}), Keychain::kSuccess);
+    ASSERT_EQ(reopened.copyMatching(with(item("s", "a"), Keychain::kReturnData, true), &result), Keychain::kSuccess);
+    EXPECT_EQ(result, Value(bytesOf("new")));
 }
 
 TEST_F(KeychainTest, RowsOfADamagedFileWithoutServiceOrAccountAreNoItems) {

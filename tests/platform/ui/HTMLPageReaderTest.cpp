@@ -56,10 +56,30 @@ TEST(HTMLPageReaderTest, DamagedOrDeepDocumentsStillGiveAPage) {
     EXPECT_EQ(HTMLPageReader::read("", kPage).text(), "");
     // libxml2 leaves the unclosed link open around the next paragraph.
     EXPECT_EQ(HTMLPageReader::read("<p>open <a href='x'>link<p>after", kPage).text(), "open link after");
-    std::string deep;
-    for (int i = 0; i < 100000; ++i) deep += "<div>";
-    deep += "bottom";
-    EXPECT_NO_THROW(HTMLPageReader::read(deep, kPage));
+}
+
+// libxml2 gives up on a document nested deeper than 256 elements: past the
+// reader's depth the elements are left out, never the words.
+TEST(HTMLPageReaderTest, DeeplyNestedDocumentsKeepTheirText) {
+    const auto nested = [](int depth, const std::string& open, const std::string& inner, const std::string& close) {
+        std::string html;
+        for (int i = 0; i < depth; ++i) html += open;
+        html += inner;
+        for (int i = 0; i < depth; ++i) html += close;
+        return html;
+    };
+    struct Case {
+        std::string html;
+        std::string text;
+    } cases[] = {
+        {"<p>top</p>" + nested(300, "<div>", "deep<p>deeper</p><a href='x'>link</a>", "</div>") + "<p>after</p>",
+         "top\ndeep deeper link\nafter"},
+        {nested(100000, "<div>", "bottom", ""), "bottom"},
+        {nested(1000, "<span>", "in<b>line</b>", "</span>") + "end", "inline end"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HTMLPageReader::read(c.html, kPage).text(), c.text) << c.html.substr(0, 60);
+    }
 }
 
 TEST(HTMLPageReaderTest, LayoutPutsBlocksOnLinesAndFindsWhatLiesAtAPoint) {

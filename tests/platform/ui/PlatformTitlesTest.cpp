@@ -33,11 +33,14 @@ TEST_F(PlatformTitlesTest, TitlesComeInChineseUnlessTheLanguageTableSaysOtherwis
 
     const std::pair<PlatformTitle, const char*> expected[] = {
         {PlatformTitle::Done, "Done"}, {PlatformTitle::Cancel, "取消"}, {PlatformTitle::Edit, "编辑"},
-        {PlatformTitle::Back, "后退"}, {PlatformTitle::Delete, "删除"},
+        {PlatformTitle::Back, "后退"}, {PlatformTitle::Delete, "删除"}, {PlatformTitle::Save, "存储"},
+        {PlatformTitle::Undo, "撤销"}, {PlatformTitle::Redo, "重做"}, {PlatformTitle::Play, "播放"},
+        {PlatformTitle::Pause, "暂停"},
     };
     for (const auto& [title, text] : expected) EXPECT_EQ(platformTitle(title), text);
 
     EXPECT_EQ(UIBarButtonItem::titleOfSystemItem(UIBarButtonSystemItem::Edit), "编辑");
+    EXPECT_EQ(UIBarButtonItem::titleOfSystemItem(UIBarButtonSystemItem::Save), "存储");
     auto stack = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
     stack->pushViewController(std::make_shared<UIViewController>(), false);
     driver.keyWindow()->setRootViewController(stack);

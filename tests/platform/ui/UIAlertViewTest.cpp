@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UITextField.h"
+#include "support/QuietLoops.h"
 #include "support/VisibleAlerts.h"
 
 using namespace velora::platform;
@@ -46,9 +46,7 @@ private:
     }
 };
 
-void pumpMainLoop() {
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20));
-}
+void pumpMainLoop() { QuietLoops::settle(); }
 
 }  // namespace
 
@@ -125,6 +123,35 @@ TEST_F(UIAlertViewTest, ClosingEndsTheEditingOfItsFieldsOnly) {
     alert->dismissWithClickedButtonIndex(0, true);
     EXPECT_TRUE(other->isFirstResponder()) << "a field elsewhere keeps editing";
     other->resignFirstResponder();
+}
+
+// The alert stands wholly above the keyboard whenever the keyboard is up,
+// whether it came before the alert or after it, and centred otherwise.
+TEST_F(UIAlertViewTest, StandsWhollyAboveTheKeyboardWhileTheKeyboardIsUp) {
+    const auto whollyAbove = [](const UIAlertView& alert) {
+        return alert.frame().origin.y >= 0 &&
+               CGRectGetMaxY(alert.frame()) <= CGRectGetMinY(UIKeyboard::shared().shownFrame());
+    };
+    auto editing = std::make_shared<UITextField>();
+    auto alert = std::make_shared<UIAlertView>("提示", "建议内容少于10个字，请重新输入", delegate, "确定",
+                                               std::vector<std::string>{});
+    alert->show();
+    const CGRect centred = alert->frame();
+    EXPECT_NEAR(CGRectGetMidY(centred), 384, 1);
+
+    ASSERT_TRUE(editing->becomeFirstResponder());
+    EXPECT_TRUE(whollyAbove(*alert)) << "the keyboard came after the alert";
+    UIKeyboard::shared().setHeight(UIKeyboard::kHeight + 60);
+    EXPECT_TRUE(whollyAbove(*alert)) << "a taller keyboard";
+    UIKeyboard::shared().setHeight(UIKeyboard::kHeight);
+    editing->resignFirstResponder();
+    EXPECT_EQ(alert->frame(), centred) << "back in the middle when the keyboard goes";
+    alert->dismissWithClickedButtonIndex(0, false);
+
+    ASSERT_TRUE(editing->becomeFirstResponder());
+    alert->show();
+    EXPECT_TRUE(whollyAbove(*alert)) << "the keyboard was up before the alert";
+    editing->resignFirstResponder();
 }
 
 TEST_F(UIAlertViewTest, DelegateDismissingFromItsClickIsToldOnce) {

@@ -14,10 +14,12 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIApplicationDelegate.h"
 #include "support/LifeCycleRecorder.h"
+#include "support/QuietLoops.h"
 
 using namespace velora::platform;
 using namespace velora::platform::ui;
 using velora::testsupport::LifeCycleRecorder;
+using velora::testsupport::QuietLoops;
 
 class UIApplicationTest : public ::testing::Test {
 protected:
@@ -55,7 +57,7 @@ TEST_F(UIApplicationTest, ExpiredTimeCallsEachHandlerOnceOnTheMainThread) {
     });
     network.join();
     EXPECT_EQ(calls, 0) << "the handler waits for the main run loop";
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20));
+    QuietLoops::settle();
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(onMain);
     EXPECT_EQ(application.outstandingBackgroundTaskCount(), 0u);
@@ -142,7 +144,7 @@ TEST_F(UIApplicationLifeCycleTest, DeviceTokenReachesTheDelegateOnceAskedForAndG
     const Bytes token{0x3c, 0x9e, 0x1f, 0x0a};
 
     application.setRemoteNotificationDeviceToken(token);
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(20));
+    QuietLoops::settle();
     EXPECT_TRUE(recorder->tokens.empty()) << "not asked for yet";
 
     application.registerForRemoteNotificationTypes(UIRemoteNotificationTypeBadge | UIRemoteNotificationTypeSound |

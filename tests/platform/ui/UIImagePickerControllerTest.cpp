@@ -90,7 +90,7 @@ protected:
 TEST_F(UIImagePickerControllerTest, PicksTheSecondPhotoOfAnAlbumAndTheFirstMovieOfAnother) {
     presentPicker(Source::PhotoLibrary);
     EXPECT_NE(driver.viewWithText("Holiday (2)"), nullptr) << driver.screenText();
-    EXPECT_NE(driver.viewWithText("Saved Photos (1)"), nullptr);
+    EXPECT_NE(driver.viewWithText("存储的照片 (1)"), nullptr);
     EXPECT_EQ(driver.viewWithText("Films (0)") != nullptr, true) << "an album without photos is listed empty";
     driver.openAlbum("Holiday");
     driver.pickAsset(1);

@@ -169,7 +169,7 @@ TEST_F(UINavigationControllerTest, BarButtonItemsShowAndAnswerTaps) {
     EXPECT_EQ(saves, 1) << "a disabled item does nothing";
 }
 
-TEST_F(UINavigationControllerTest, ContentFillsTheViewUnderAHiddenOrTranslucentBarAndOverlaysStayOnTop) {
+TEST_F(UINavigationControllerTest, ContentFillsTheViewUnderAHiddenOrTranslucentBarAsItChangesAndOverlaysStayOnTop) {
     auto overlay = std::make_shared<UIView>(CGRect{{0, 76}, {1024, 48}});
     navigation->view()->addSubview(overlay);
     auto second = make("second");
@@ -181,9 +181,14 @@ TEST_F(UINavigationControllerTest, ContentFillsTheViewUnderAHiddenOrTranslucentB
     navigation->setNavigationBarHidden(true);
     EXPECT_EQ(second->view()->frame(), (CGRect{{0, 0}, {1024, 748}}));
     navigation->setNavigationBarHidden(false);
+    EXPECT_EQ(second->view()->frame(), (CGRect{{0, 44}, {1024, 704}}));
     navigation->navigationBar()->setBarStyle(UIBarStyle::BlackTranslucent);
-    navigation->setNavigationBarHidden(false);
+    EXPECT_EQ(second->view()->frame(), (CGRect{{0, 0}, {1024, 748}})) << "the bar turned translucent";
+    navigation->navigationBar()->setBarStyle(UIBarStyle::Default);
+    navigation->navigationBar()->setTranslucent(true);
     EXPECT_EQ(second->view()->frame(), (CGRect{{0, 0}, {1024, 748}}));
+    navigation->navigationBar()->setTranslucent(false);
+    EXPECT_EQ(second->view()->frame(), (CGRect{{0, 44}, {1024, 704}})) << "opaque again";
 }
 
 TEST_F(UINavigationControllerTest, BarsTakeBackgroundImagesFromSystemFiveOn) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/foundation/ConsoleLog.h"
 #include "platform/foundation/Exception.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIButton.h"
@@ -126,6 +127,26 @@ TEST_F(UINibTest, ScreenFromItsInterfaceFileHasItsOutletsAndActionsConnected) {
     driver.tap(*driver.viewWithTag(102));
     driver.tap(*driver.viewWithTag(101));
     EXPECT_EQ(screen->opened, (std::vector<int>{102, 101}));
+}
+
+TEST_F(UINibTest, ConnectionsTheOwnerLacksAreTracedOnlyWhenTheLogLevelAsks) {
+    UINib::registerClass("SongCell", [] { return std::make_shared<SongCell>(); });
+    write("AppsScreen", kScreen);
+    const ConsoleLog::Level before = ConsoleLog::level();
+    for (const auto level : {ConsoleLog::Level::Failures, ConsoleLog::Level::Debug}) {
+        ConsoleLog::setLevel(level);
+        ::testing::internal::CaptureStderr();
+        std::make_shared<AppsScreen>()->view();
+        const std::string console = ::testing::internal::GetCapturedStderr();
+        if (level == ConsoleLog::Level::Failures) {
+            EXPECT_EQ(console, "");
+        } else {
+            EXPECT_NE(console.find("[<AppsScreen> setValue:forUndefinedKey:]: AppsScreen connects no outlet noSuchOutlet"),
+                      std::string::npos) << console;
+            EXPECT_NE(console.find("-[AppsScreen noSuchAction:]"), std::string::npos) << console;
+        }
+    }
+    ConsoleLog::setLevel(before);
 }
 
 // A plain view whose custom class is one of the platform's becomes one.

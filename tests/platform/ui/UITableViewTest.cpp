@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/TableSectionIndexView.h"
 #include "platform/ui/testing/UIDriver.h"
 
@@ -337,6 +338,19 @@ TEST_F(UITableViewTest, SectionIndexIsDrawnAlongTheRightEdgeAndTouchedThere) {
     table->reloadData();
     EXPECT_EQ(table->sectionIndexView(), nullptr);
     EXPECT_EQ(index->superview(), nullptr);
+}
+
+TEST_F(UITableViewTest, ABackgroundViewAndAnIndexKeptInPlaceAskForNoFurtherLayout) {
+    rows = std::make_shared<Rows>(std::vector<int>{20, 20});
+    rows->indexTitles = {"A", "B"};
+    table->setBackgroundView(std::make_shared<UIView>(CGRect{}));
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    driver.show(table);
+    RunLoop::main().runOnce(RunLoop::kDefaultMode, Duration::zero());
+    EXPECT_FALSE(RunLoop::main().hasWorkReady()) << "a layout that asks for another one runs on every turn";
+    EXPECT_EQ(table->subviews().front(), table->backgroundView());
+    EXPECT_EQ(table->subviews().back(), table->sectionIndexView());
 }
 
 TEST_F(UITableViewTest, IndexTitleAndScrollToRowBringRowsIntoView) {

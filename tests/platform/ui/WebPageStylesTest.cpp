@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -14,6 +19,7 @@
 #include "platform/ui/WebPageLoad.h"
 #include "platform/ui/testing/LayoutCheck.h"
 #include "platform/ui/testing/UIDriver.h"
+#include "support/ProcessMemory.h"
 #include "support/TempDirectory.h"
 #include "support/TestPictures.h"
 #include "support/ViewPicture.h"
@@ -150,12 +156,52 @@ TEST_F(WebPagePictureTest, PicturesThatAreNoneOrTooLargeStayBoxesAndDeepPagesSti
     std::string deep;
     for (int i = 0; i < 10000; ++i) deep += "<div style='font-size:110%'>";
     deep += "深处";
-    // The parser may give up past its depth limit; what it read shows, in bounds.
+    // Past the reader's depth the text joins the deepest element kept, its style in bounds.
     load(deep);
     for (const WebPageElement& element : webView->page().elements()) {
         EXPECT_LE(element.style.fontSize, WebPageStyle::kLargestFontSize);
     }
     EXPECT_NE(drawn(), nullptr);
+}
+
+// Notes whether the page's first picture was there when the page finished.
+struct PictureAtFinish : UIWebViewDelegate {
+    std::optional<bool> shown;
+    void webViewDidFinishLoad(UIWebView& webView) override {
+        shown = !webView.page().elements().empty() && webView.page().elements()[0].image != nullptr;
+    }
+};
+
+// A document names any file it likes; the view reads only regular files of
+// the document's own folder (or the data folder), after the page shows.
+TEST_F(WebPagePictureTest, FilePicturesAreReadOnlyFromTheDocumentsFolderAndOnlyRegularFiles) {
+    const std::filesystem::path document = folder.path() / "doc";
+    std::filesystem::create_directory(document);
+    writePicture("doc/inside.png", 40, 20, {0, 200, 0, 255});
+    writePicture("secret.png", 40, 20, {200, 0, 0, 255});
+    std::filesystem::create_symlink(document / "inside.png", document / "alias.png");
+    std::filesystem::create_symlink(folder.path() / "secret.png", document / "leads-out.png");
+    ASSERT_EQ(::mkfifo((document / "fifo.png").c_str(), 0600), 0);
+    const int sparse = ::open((document / "sparse.png").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_EQ(::ftruncate(sparse, 1L << 30), 0);
+    ::close(sparse);
+
+    auto delegate = std::make_shared<PictureAtFinish>();
+    webView->setDelegate(delegate);
+    testsupport::ProcessMemory::resetPeak();
+    const long before = testsupport::ProcessMemory::statusKiB("VmRSS:");
+    webView->loadHTMLString("<img src='inside.png'><img src='alias.png'><img src='../secret.png'>"
+                            "<img src='" + Url::fileURLWithPath(folder / "secret.png").absoluteString() + "'>"
+                            "<img src='leads-out.png'><img src='fifo.png'><img src='sparse.png'>",
+                            Url::fileURLWithPath((document / "page.html").string()));
+    ASSERT_TRUE(driver.waitForPage(*webView));
+    EXPECT_LT(testsupport::ProcessMemory::statusKiB("VmHWM:") - before, 256 * 1024) << "the sparse file is not read";
+    EXPECT_EQ(delegate->shown, false) << "pictures are read after the page shows";
+    const auto& elements = webView->page().elements();
+    ASSERT_EQ(elements.size(), 7u);
+    for (std::size_t index = 0; index < elements.size(); ++index) {
+        EXPECT_EQ(elements[index].image != nullptr, index < 2) << elements[index].url->absoluteString();
+    }
 }
 
 TEST_F(WebPagePictureTest, PicturesAtLoadedAddressesComeAfterThePageWithinTheLimits) {
@@ -179,20 +225,26 @@ TEST_F(WebPagePictureTest, PicturesAtLoadedAddressesComeAfterThePageWithinTheLim
         response.status = 404;
         response.set_content(green, "image/png");
     });
+    // A fetched picture never leads to a local file.
+    writePicture("local.png", 40, 20, {0, 200, 0, 255});
+    const std::string local = Url::fileURLWithPath(folder / "local.png").absoluteString();
+    server.route("GET", "/to-file.png", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(local, 302);
+    });
     server.start();
 
     webView->loadHTMLString("<img src='green.png' width='80'><img src='moved.png'><img src='huge.png'>"
-                            "<img src='text.png'><img src='gone.png'>",
+                            "<img src='text.png'><img src='gone.png'><img src='to-file.png'>",
                             Url::parse(server.baseUrl() + "/"));
     ASSERT_TRUE(driver.waitForPage(*webView));
     EXPECT_FALSE(webView->isLoadingPictures());
     const auto& elements = webView->page().elements();
-    ASSERT_EQ(elements.size(), 5u);
+    ASSERT_EQ(elements.size(), 6u);
     ASSERT_NE(elements[0].image, nullptr);
     EXPECT_EQ(elements[0].frame.size, (CGSize{80, 40})) << "laid out again with its picture";
     ASSERT_NE(elements[1].image, nullptr) << "through the redirect";
     EXPECT_EQ(elements[1].frame.size, (CGSize{40, 20}));
-    for (std::size_t index : {2u, 3u, 4u}) {
+    for (std::size_t index : {2u, 3u, 4u, 5u}) {
         EXPECT_EQ(elements[index].image, nullptr) << index;
         EXPECT_EQ(elements[index].frame.size, (CGSize{WebPage::kImageSide, WebPage::kImageSide})) << index;
     }

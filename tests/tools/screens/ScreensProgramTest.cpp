@@ -99,7 +99,7 @@ TEST(ScreensProgram, EveryPictureIsTheReviewedOneAndPassesTheLayoutCheck) {
         ReferenceImage::expectMatches(*decoded.image, ReferenceImage::beside("tools/screens", picture), 3);
     }
     for (const char* picture : {"move-picker.png", "upload-music-picker.png", "file-manager-add.png",
-                                "file-manager-new-folder.png", "file-manager-share.png", "music-cloud.png",
+                                "file-manager-movie-picker.png", "file-manager-new-folder.png", "file-manager-share.png", "music-cloud.png",
                                 "music-local.png", "mini-player.png", "documents.png", "document-viewer.png"}) {
         EXPECT_EQ(findings[picture], "") << picture;
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "Classes/filemanager/UIImageYBPrivateFunction.h"
 #include "Classes/filemanager/YBProgressShow.h"
 #include "Classes/photos/ApAlbumPickerController.h"
+#include "Classes/session/transfers/Downloader.h"
+#include "Classes/session/transfers/TransferType.h"
 #include "Classes/uikit/ProgressHUD.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
@@ -18,6 +22,7 @@
 #include "platform/ui/UIImageRepresentation.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIPasteboard.h"
+#include "support/ClockedPump.h"
 #include "support/MeantClipping.h"
 #include "support/FileManagerLoopbackFixture.h"
 #include "support/ScreenDriver.h"
@@ -62,6 +67,7 @@ protected:
     std::shared_ptr<platform::net::ManualNetworkFlagsSource> network = platform::net::ManualNetworkFlagsSource::install();
     std::shared_ptr<RecordingListOwner> owner = std::make_shared<RecordingListOwner>();
     std::shared_ptr<CloudFileFoldManagerV> list;
+    Downloader& downloads = Downloader::sharedDownloaderWithTarget(nullptr);
     std::string a, oldFolder, newFolder, report, photo, rar, song;
 
     void SetUp() override {
@@ -79,8 +85,11 @@ protected:
         song = disk.addContent(a, "song.mp3", Bytes{4}).value.contentID;
         listTree({a});
         stamp();
+        downloads.reloadDownloadData();
     }
     void TearDown() override {
+        // A notice hides after a delay on the clock: no hide is left for the next test.
+        driver.advance(2);
         list.reset();
         FileManagerLoopbackFixture::TearDown();
     }
@@ -129,6 +138,48 @@ protected:
     }
     std::size_t sentCount() { return requestsTo(testserver::CloudService::kDevAppPrefix).size(); }
     void goOffline() { network->setFlags(0); }
+
+    CloudFileModelRef fileNamed(const std::string& name) {
+        for (const auto& file : folderOf(a)->subFileArray()) {
+            if (file->fileWebNameString() == name) return file;
+        }
+        return nullptr;
+    }
+    using ToolbarButton = const std::shared_ptr<UIButton>& (cloudManagerFileCell::*)() const;
+    // Opens the row's toolbar unless it is open, then taps the button.
+    void tapInToolbar(const std::string& name, ToolbarButton button) {
+        if (list->cellToolBarShowNum() != sectionOf(name)) {
+            driver.tap(*row<cloudManagerFileCell>(name)->moreButton());
+            driver.advance(1);
+        }
+        driver.tap(*((*row<cloudManagerFileCell>(name)).*button)());
+    }
+    void writeLocalCopy(const std::string& name) {
+        const std::string path = *tree.getLocalFilePathOfFileModel(*fileNamed(name));
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path) << "kept";
+    }
+    // The transfer type the file's download was queued with, while it waits
+    // for its address or its turn.
+    std::optional<std::int32_t> queuedType(const std::string& name) {
+        const std::string id = fileNamed(name)->fileIDString();
+        if (const auto info = downloads.downloadInfoForContentID(id)) return info->type();
+        if (const auto task = downloads.taskFromContentID(id)) return task->type();
+        return std::nullopt;
+    }
+    // Waits until the file's download has ended (the queue waits on the clock
+    // between two downloads). A finished picture stays in the queue until
+    // the application puts it into the photo library: it goes here.
+    void downloaded(const std::string& name) {
+        const auto file = fileNamed(name);
+        ASSERT_NE(file, nullptr) << name;
+        const std::string id = file->fileIDString();
+        ASSERT_TRUE(testsupport::ClockedPump::until(driver, [&] {
+            const auto task = downloads.taskFromContentID(id);
+            return !downloads.downloadInfoForContentID(id) && (!task || task->isFinished());
+        }));
+        if (const auto task = downloads.taskFromContentID(id)) downloads.removeDownloadTask(task);
+    }
 };
 
 TEST_F(CloudFileFoldManagerVTest, ListsSystemFoldersFirstThenTheNewestAndStoresTheOrder) {
@@ -356,6 +407,93 @@ TEST_F(CloudFileFoldManagerVTest, MultiSelectCountsTicksAndDeletesThemInOneReque
     driver.advance(1);
     EXPECT_FALSE(list->isEditing());
     EXPECT_EQ(list->editToolBar()->frame().origin.y, CloudFileFoldManagerV::kEditToolBarHiddenY);
+}
+
+// Music and documents with a copy on the device ask before it is
+// overwritten; pictures and videos go at once; each goes with the transfer
+// type of its kind.
+TEST_F(CloudFileFoldManagerVTest, ARowDownloadAsksBeforeOverwritingAndTypesByKind) {
+    cloud->store().addContent(a, "clip.mov", Bytes{5});
+    run(S::kFoldStruct, {{"catalogID", a}});
+    for (const char* name : {"song.mp3", "report.pdf", "photo.jpg", "clip.mov"}) writeLocalCopy(name);
+    openA();
+    const struct {
+        const char* name;
+        bool asks;
+        std::int32_t type;
+    } cases[] = {{"song.mp3", true, TransferTypeMusic},
+                 {"report.pdf", true, TransferTypeDocument},
+                 {"clip.mov", false, TransferTypeVideo},
+                 {"photo.jpg", false, TransferTypePhoto}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tapInToolbar(c.name, &cloudManagerFileCell::downloadButton);
+        if (c.asks) {
+            ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+            EXPECT_EQ(UIAlertView::visibleAlerts()[0]->title(), "本地已经存在是否覆盖");
+            driver.pressAlertButton("取消");
+            EXPECT_EQ(queuedType(c.name), std::nullopt) << "取消 queues nothing";
+            tapInToolbar(c.name, &cloudManagerFileCell::downloadButton);
+            driver.pressAlertButton("下载");
+        }
+        EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+        EXPECT_NE(driver.viewWithText(CloudFileFoldManagerV::kQueued), nullptr);
+        EXPECT_EQ(queuedType(c.name), c.type);
+        downloaded(c.name);
+        driver.advance(2);
+    }
+}
+
+// A file whose download runs is kept, whether deleted from its row or in a
+// batch; the batch is refused whole and keeps its ticks.
+TEST_F(CloudFileFoldManagerVTest, AFileThatIsDownloadingIsNotDeleted) {
+    cloud->holdDownloadsAfter(0);
+    openA();
+    tapInToolbar("report.pdf", &cloudManagerFileCell::downloadButton);
+    ASSERT_TRUE(testsupport::ClockedPump::until(driver, [&] { return downloads.contentStaticOfContentID(report) == 1; }));
+    driver.advance(2);
+    const std::size_t before = sentCount();
+    tapInToolbar("report.pdf", &cloudManagerFileCell::deleteButton);
+    EXPECT_NE(driver.viewWithText("删除失败，该文件正在下载队列中"), nullptr);
+    driver.advance(2);
+
+    driver.tap(*list->editButton());
+    tapRow("song.mp3");
+    tapRow("report.pdf");
+    driver.tap(*list->editDeleteButton());
+    driver.pressAlertButton("确认");
+    EXPECT_NE(driver.viewWithText("删除失败，存在文件在下载队列中"), nullptr);
+    EXPECT_EQ(list->selectedSections().size(), 2u);
+    idle();
+    EXPECT_EQ(sentCount(), before) << "nothing asked of the service";
+    EXPECT_TRUE(cloud->store().content(song).has_value());
+    cloud->releaseDownloads();
+    downloaded("report.pdf");
+}
+
+// A ticked file goes with the type of its kind and no question, even over
+// a local copy; the mode stays with nothing ticked, and the title, toolbar
+// and rows say so.
+TEST_F(CloudFileFoldManagerVTest, ABatchDownloadQueuesTheTickedFilesAndLeavesNothingTicked) {
+    writeLocalCopy("song.mp3");
+    openA();
+    driver.tap(*list->editButton());
+    tapRow("song.mp3");
+    ASSERT_EQ(list->titleLabel()->text(), "选中1个文件");
+    driver.tap(*list->editDownloadButton());
+    EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+    EXPECT_NE(driver.viewWithText(CloudFileFoldManagerV::kQueued), nullptr);
+    EXPECT_EQ(queuedType("song.mp3"), TransferTypeMusic);
+    EXPECT_EQ(queuedType("report.pdf"), std::nullopt);
+
+    EXPECT_TRUE(list->isEditing());
+    EXPECT_TRUE(list->selectedSections().empty());
+    EXPECT_EQ(list->titleLabel()->text(), "A");
+    for (const auto& button : {list->editDownloadButton(), list->editShareButton(), list->editDeleteButton()}) {
+        EXPECT_FALSE(button->isEnabled());
+    }
+    EXPECT_FALSE(row<cloudManagerFileCell>("song.mp3")->cellIsSelected());
+    downloaded("song.mp3");
 }
 
 TEST_F(CloudFileFoldManagerVTest, MultiSelectIsRefusedWhereOnlySystemFoldersAre) {

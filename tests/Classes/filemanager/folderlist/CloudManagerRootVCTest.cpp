@@ -72,6 +72,8 @@ protected:
         driver.settle();
     }
     void TearDown() override {
+        // A notice hides after a delay on the clock: no hide is left for the next test.
+        driver.advance(2);
         UIApplication::sharedApplication().setStatusBarHidden(false);
         AudioStreamPlayer::installMaker(nullptr);
         MusicPlayerSlots::stopAndClearAll();
@@ -123,6 +125,63 @@ TEST_F(CloudManagerRootVCTest, ASubFolderLoadsOnceOnlineAndDrawsFromTheCacheAfte
     driver.advance(1);
     EXPECT_EQ(sentCount(), before);
     EXPECT_EQ(shown()->listView()->foldModel()->subFileArray().size(), 1u) << "offline from the cache";
+}
+
+// A pull at a top level: the stack's first level reloads the tree, goes to
+// the first folder and lists it, and the stack goes back to that level.
+// Without the tree, the cached one stays on show, offline.
+TEST_F(CloudManagerRootVCTest, ReloadingTheTreeListsTheFirstFolderOrBrowsesOffline) {
+    const std::string firstPath = *tree.getFirstFoldPath();
+    const std::string aPath = *tree.getAbsolutePathByFoldID(a);
+    cloud->setBusyNext(1);
+    top->CloudFileFoldManagerVReloadData(*top->listView(), true);
+    idle();
+    EXPECT_NE(driver.viewWithText(CloudManagerRootVC::kOfflineBrowsing), nullptr);
+    EXPECT_EQ(top->listView()->foldPathStr(), firstPath);
+    ASSERT_NE(top->listView()->foldModel(), nullptr);
+    const auto& cached = top->listView()->foldModel()->subFoldArray();
+    EXPECT_TRUE(std::any_of(cached.begin(), cached.end(), [](const auto& folder) { return folder->foldNameString() == "A"; }));
+    EXPECT_GE(top->listView()->tableView()->numberOfSections(), static_cast<int>(cached.size()));
+    driver.advance(2);
+
+    const std::string fresh = cloud->store().addContent(cloud->store().topCatalogID(), "fresh.txt", Bytes{1}).value.contentID;
+    top->resetFoldPathStr(aPath);
+    top->CloudFileFoldManagerVClickGotoNextFold(*top->listView(), aPath + "/" + sub);
+    idle();
+    driver.advance(1);
+    const auto level = shown();
+    ASSERT_NE(level, top);
+    level->CloudFileFoldManagerVReloadData(*level->listView(), true);
+    idle();
+    driver.advance(1);
+    EXPECT_EQ(shown(), top) << "back at the first level";
+    EXPECT_EQ(top->listView()->foldPathStr(), firstPath);
+    EXPECT_NE(tree.getFileModelByFildPath(firstPath + "/" + fresh), nullptr) << "the first folder listed again";
+}
+
+// With the service down, a folder opened with entries in the cached tree
+// shows them and says it is browsed offline; one the tree holds nothing of
+// says the listing failed.
+TEST_F(CloudManagerRootVCTest, AFolderOpenedWithoutAnAnswerShowsWhatTheTreeHolds) {
+    const std::string aPath = *tree.getAbsolutePathByFoldID(a);
+    folderOf(a)->setIsHaveEverLoadData(false);
+    top->resetFoldPathStr(*tree.getFirstFoldPath());
+    server.stop();
+    top->CloudFileFoldManagerVClickGotoNextFold(*top->listView(), aPath);
+    idle();
+    driver.advance(0.5);
+    auto level = shown();
+    ASSERT_NE(level, top);
+    EXPECT_NE(driver.viewWithText(CloudManagerRootVC::kOfflineBrowsing), nullptr);
+    EXPECT_EQ(driver.viewWithText("操作失败!"), nullptr);
+    EXPECT_EQ(level->listView()->tableView()->numberOfSections(), 7) << "Sub and the six files, no more row";
+    driver.advance(2);
+
+    level->CloudFileFoldManagerVClickGotoNextFold(*level->listView(), aPath + "/" + sub);
+    idle();
+    driver.advance(0.5);
+    EXPECT_NE(driver.viewWithText("操作失败!"), nullptr);
+    EXPECT_EQ(shown()->listView()->tableView()->numberOfSections(), 0);
 }
 
 TEST_F(CloudManagerRootVCTest, OnlyTheShownLevelAnswersRepliesAndStarMessagesFollowTheRequest) {

@@ -45,8 +45,10 @@ constexpr int kPhotos = 6;
 constexpr const char* kPhotoFolderSuffix = "00019700101000000043";
 
 // What a signed-in start does: the records and queues read back, the
-// transfers restored, the backup started; then it runs until the backup ends.
-[[noreturn]] void signInAndBackUp(const std::string& account) {
+// transfers restored, the backup started (and reported: under load the
+// reading back alone can take longer than the longest life the test gives a
+// child); then it runs until the backup ends.
+[[noreturn]] void signInAndBackUp(const std::string& account, const StartReport& report) {
     Common& common = Common::sharedManager();
     Common::readPhotoURL();
     Uploader::sharedUploaderWithTarget().reloadUploadData();
@@ -56,6 +58,7 @@ constexpr const char* kPhotoFolderSuffix = "00019700101000000043";
     NotificationCenter::defaultCenter().addObserver(&ended, BackupSettings::kBackupFinishReloadUINotification, nullptr,
                                                     [&](const Notification&) { ended = true; });
     common.startBackupOperation();
+    report.started();
     RunLoop::main().runUntil([&] { return ended; }, std::chrono::seconds(60));
     ::_exit(ended ? 0 : 3);
 }
@@ -142,10 +145,7 @@ TEST_F(PhotoBackupCrashTest, EveryPhotoArrivesAndNoRecordedPhotoIsUploadedAgain)
         StartReport report;
         // The moment of the kill is what the test varies: real time is the point.
         const int status = ForkedChild::run(
-            [&] {
-                report.started();
-                signInAndBackUp(user);
-            },
+            [&] { signInAndBackUp(user, report); },
             [&] {
                 const auto began = report.startedAt();
                 return !lastRound && began && std::chrono::steady_clock::now() >= *began + runFor;

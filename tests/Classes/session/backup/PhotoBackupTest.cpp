@@ -26,6 +26,7 @@
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIAlertView.h"
 #include "support/ClientLoopbackFixture.h"
+#include "support/QuietNetwork.h"
 #include "support/SamplePhotos.h"
 #include "support/SavedPhotos.h"
 #include "support/VisibleAlerts.h"
@@ -70,7 +71,7 @@ protected:
     void TearDown() override {
         common.stopBackupOperation();
         NotificationCenter::defaultCenter().removeObserver(this);
-        RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
+        QuietNetwork::settle();
         session.setIsBackupFinished(false);
         session.setIsBackupWorkingFlag(false);
         session.setIsBackupTaskOnceSuspended(false);
@@ -112,6 +113,13 @@ protected:
         return count;
     }
     bool runEnds(int runs = 1) { return pumpUntil([&] { return runsEnded >= runs; }); }
+    // What a queued run and the check timer were to do is done, the requests they sent answered.
+    bool settleTheBackup() {
+        PhotoBackupControl& control = common.backupControl();
+        RunLoop* checks = control.checkTimerLoop();
+        return pumpUntil([&] { return !control.hasRunInQueue() && (!checks || checks->isIdle()); }) &&
+               QuietNetwork::settleExchanges();
+    }
     std::size_t count(const std::string& name) const {
         return static_cast<std::size_t>(std::count(posted.begin(), posted.end(), name));
     }
@@ -167,7 +175,7 @@ TEST_F(PhotoBackupTest, NothingRunsWhileTheBackupIsOffOrTheNetworkDown) {
     UserDefaults::standardUserDefaults().setInteger(1, BackupSettings::kAutomaticSynchronizationKey);
     network->setFlags(0);
     common.startBackupOperation();
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(settleTheBackup());
     EXPECT_EQ(runsEnded, 0);
     EXPECT_EQ(registrations(), 0u);
 }
@@ -258,7 +266,7 @@ TEST_F(PhotoBackupTest, TheCheckTimerRegistersADeferredBackupTaskEveryTenSeconds
     common.scanBackupTaskIsFail();
     common.scanBackupTaskIsFail();
     clock->advanceSeconds(9.5);
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_TRUE(settleTheBackup());
     EXPECT_FALSE(uploader.hasRunningOffLineTask()) << "not before 10 s";
     clock->advanceSeconds(0.5);
     EXPECT_TRUE(pumpUntil([&] { return uploader.hasRunningOffLineTask() || !uploader.uploadTasks().front()->isOfflineTask(); }));
@@ -310,7 +318,7 @@ TEST_F(PhotoBackupTest, APhotoRecordedWhileItsFilesWereWrittenIsPassedOver) {
     run->synchronousUpload(photo, 1);
     EXPECT_TRUE(uploader.uploadInfos().empty());
     EXPECT_EQ(session.backupingNum(), 1);
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(100));
+    ASSERT_TRUE(settleTheBackup());
     EXPECT_EQ(registrations(), 0u);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIAlertView.h"
 #include "support/ClientLoopbackFixture.h"
+#include "support/QuietNetwork.h"
 #include "support/VisibleAlerts.h"
 #include "testserver/AccountServices.h"
 
@@ -74,7 +75,7 @@ TEST_F(CatalogRequestTest, DeletesOnTheServerAndReportsTheStatusAsType2005) {
 }
 
 TEST_F(CatalogRequestTest, FeedbackReportsItsCodeAndAnEmptyTextWithoutOne) {
-    AccountServices services(server, cloud->account());
+    AccountServices& services = loopback->accountServices();
     Config::getInstance().setStrFeedBackUrl(server.baseUrl() + AccountServices::kFeedbackFormPath);
     services.feedback().acceptToken("feedback-token");
     adapter->testFeedBackSave(Dict::make({{"RequestFeedBackContent", "闪退"}, {"RequestFeedBackToken", "feedback-token"}}));
@@ -135,7 +136,7 @@ TEST_F(CatalogRequestTest, MoveCopyAndRenameSendTheirTrialValuesAndTellNobody) {
                                  "<MSISDN>13900000000</MSISDN>", "trial-content", "trial-catalog-3", "trial-target"}) {
         EXPECT_NE(bodies.find(expected), std::string::npos) << expected;
     }
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(200));  // let the replies in
+    ASSERT_TRUE(QuietNetwork::settleExchanges());  // the replies in
     for (int type : {2003, 2004, 2006}) EXPECT_TRUE(adapter->isRegisteredFor(type)) << type;
     EXPECT_TRUE(delegate->calls.empty());
 }

@@ -4,6 +4,7 @@
 
 #include "CloudClient/int/framework/Config.h"
 #include "Classes/session/statistics/NDRecordStatistics.h"
+#include "support/QuietNetwork.h"
 #include "support/SignInChainFixture.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PngCodec.h"
@@ -221,7 +222,7 @@ TEST_F(LoginRequestTest, TheAuthenticationStepWaitsForThreeTenthsOfASecond) {
         return count;
     };
     clock->advanceSeconds(0.29);
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_TRUE(testsupport::QuietNetwork::settleExchanges());
     EXPECT_EQ(authenticationRequests(), 0u);
     clock->advanceSeconds(0.01);
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return authenticationRequests() == 1; }, std::chrono::seconds(20)));

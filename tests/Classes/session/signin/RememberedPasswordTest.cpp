@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "CloudClient/int/framework/IClient.h"
+#include "platform/foundation/ConsoleLog.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/stores/DeviceStorePaths.h"
@@ -49,6 +50,7 @@ TEST_F(RememberedPasswordTest, NoSecretReachesALogOrTheUserDefaults) {
     });
     ASSERT_TRUE(RememberedPassword::save(subscriber.account, subscriber.password));
     cloud::IClient::sharedInstance().setLogLevel(15);
+    ConsoleLog::setLevel(ConsoleLog::Level::Debug);
     testing::internal::CaptureStderr();
 
     std::vector<std::string> secrets = {subscriber.password};
@@ -68,6 +70,7 @@ TEST_F(RememberedPasswordTest, NoSecretReachesALogOrTheUserDefaults) {
     ASSERT_TRUE(pumpUntil([&] { return delegate->heard("6000/0"); }));
     settle();
     const std::string console = testing::internal::GetCapturedStderr();
+    ConsoleLog::setLevel(ConsoleLog::Level::Failures);
     SystemLog::setSink(nullptr);
     cloud::IClient::sharedInstance().setLogLevel(0);
     const AppContextManagement& session = AppContextManagement::shareAppContextManagement();

@@ -29,6 +29,7 @@ protected:
     void SetUp() override {
         Paths::setDataDirectory(folder / "data");
         UserDefaults::resetStandardUserDefaults();
+        NDRecordStatistics::discardPending();
         NotificationCenter::defaultCenter().addObserver(this, NDRecordStatistics::kSendNotification, nullptr,
                                                         [this](const Notification& notification) {
                                                             const Value items =

@@ -27,6 +27,8 @@ protected:
     std::string storeFile;
 
     void SetUp() override {
+        // A store an earlier test left open (in its own folder) goes first.
+        Document::deleteStore();
         Paths::setDataDirectory(data.path().string());
         ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
         storeFile = Paths::documentsDirectory() + "/quindleplancoredata.sqlite";

@@ -11,8 +11,10 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "Classes/session/AppContextManagement.h"
+#include "Classes/session/transfers/TransferRecordFields.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "support/ClientLoopbackFixture.h"
+#include "support/FileSizeLimit.h"
 #include "support/KilledWriter.h"
 #include "support/TempDirectory.h"
 #include "support/VisibleAlerts.h"
@@ -112,6 +114,46 @@ TEST_F(DownloaderTest, FilesArriveByteIdenticalOneAtATimeNewestFinishedFirst) {
     EXPECT_EQ(archivedCount(Downloader::kDownloadTaskInfosKey), 0u);
 }
 
+// Two files asked for one after the other before any reply (two taps in
+// one turn of the run loop): each is asked for once and becomes one task,
+// whichever reply the server sends first.
+TEST_F(DownloaderTest, TwoDownloadsAskedBeforeAnyReplyBothArriveWhicheverReplyComesFirst) {
+    for (const bool firstAnsweredFirst : {true, false}) {
+        SCOPED_TRACE(firstAnsweredFirst ? "first answered first" : "second answered first");
+        const Bytes first = patterned(3'000);
+        const Bytes second = patterned(5'000);
+        const std::string a = seed("first.bin", first);
+        const std::string b = seed("second.bin", second);
+        const auto reply = [](const std::string& id) { return "contentID=" + id + "&amp;"; };
+        auto& hold = cloud->replyHold();
+        hold.hold("downloadRequest", reply(firstAnsweredFirst ? b : a));
+        ASSERT_TRUE(queue->addDownloadInfo(request(a, "first.bin", first.size())));
+        queue->download();
+        ASSERT_TRUE(queue->addDownloadInfo(request(b, "second.bin", second.size())));
+        queue->download();
+
+        const std::string answered = firstAnsweredFirst ? a : b;
+        ASSERT_TRUE(pumpUntil([&] { return queue->taskFromContentID(answered) && hold.holding() == 1; }));
+        hold.release();
+        ASSERT_TRUE(pumpUntil([&] { return queue->finishedTaskCount() == 2; }));
+        EXPECT_EQ(files.contentsAtPath(documents("first.bin")), first);
+        EXPECT_EQ(files.contentsAtPath(documents("second.bin")), second);
+        const auto requests = server.recorder().requests();
+        for (const std::string& id : {a, b}) {
+            const auto asked = std::count_if(requests.begin(), requests.end(), [&](const auto& sent) {
+                return sent.body.find("<downloadRequest>") != std::string::npos &&
+                       sent.body.find(">" + id + "<") != std::string::npos;
+            });
+            EXPECT_EQ(asked, 1) << id;
+        }
+        EXPECT_EQ(count(Downloader::kDownloadStartTaskNotification), 2u);
+        EXPECT_EQ(queue->taskCount(), 0u);
+        EXPECT_TRUE(queue->downloadInfos().empty());
+        queue->clearDownloadRecord();
+        posted.clear();
+    }
+}
+
 TEST_F(DownloaderTest, ADroppedConnectionFailsTheTaskAndAResumeContinuesFromTheBytesOnDisk) {
     const Bytes contents = patterned(1'000'000);
     cloud->transferFaults().dropDownloadsAfter(400'000);
@@ -129,6 +171,45 @@ TEST_F(DownloaderTest, ADroppedConnectionFailsTheTaskAndAResumeContinuesFromTheB
     EXPECT_EQ(files.contentsAtPath(documents("big.bin")), contents);
     EXPECT_EQ(count(Downloader::kDownloadResumeTaskNotification), 1u);
     const auto requests = requestsTo(CloudService::kDownloadPrefix);
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests.back().header("Range"), "bytes=" + std::to_string(kept) + "-");
+}
+
+// No room for the files (a write past the process's file-size limit fails
+// as on a full disk): each download stops and its task says why (the row's
+// text), the log says it once; the partial files stay, and a resume once
+// there is room finishes from there.
+TEST_F(DownloaderTest, AFullDiskStopsTheDownloadsSayingSoOnceAndAResumeFinishesThem) {
+    const Bytes contents = patterned(400'000);
+    const std::string first = seed("big.bin", contents);
+    const std::string second = seed("next.bin", contents);
+    std::string log;
+    {
+        FileSizeLimit full(100'000);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(queue->addDownloadInfo(request(first, "big.bin", contents.size())));
+        ASSERT_TRUE(queue->addDownloadInfo(request(second, "next.bin", contents.size())));
+        queue->download();
+        const bool failed = pumpUntil([&] {
+            return queue->contentStaticOfContentID(first) == 3 && queue->contentStaticOfContentID(second) == 3;
+        });
+        log = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(failed);
+    }
+    std::size_t said = 0;
+    for (auto at = log.find("the disk is full"); at != std::string::npos; at = log.find("the disk is full", at + 1)) ++said;
+    EXPECT_EQ(said, 1u) << log;
+    for (const std::string& id : {first, second}) {
+        EXPECT_EQ(queue->taskFromContentID(id)->failure(), DownloadTask::Failure::OutOfSpace);
+    }
+    const auto kept = temporarySize("big.bin");
+    EXPECT_GT(kept, 0u);
+    EXPECT_LE(kept, 100'000u);
+
+    queue->resumeDownloadTask(first);
+    ASSERT_TRUE(pumpUntil([&] { return queue->finishedTaskCount() == 1; }));
+    EXPECT_EQ(files.contentsAtPath(documents("big.bin")), contents);
+    const auto requests = requestsTo(CloudService::kDownloadPrefix + first);
     ASSERT_GE(requests.size(), 2u);
     EXPECT_EQ(requests.back().header("Range"), "bytes=" + std::to_string(kept) + "-");
 }
@@ -230,6 +311,36 @@ TEST_F(DownloaderTest, EveryChangeIsOnDiskWhenItsCallReturns) {
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->get(Downloader::kFinishedTaskInfosKey).array()->size(), 1u)
         << "a queue with nothing left to do is in the archive itself";
+}
+
+// Killed mid-transfer, the archive has the progress of the task's last
+// recorded change; read back, a task shows what its partial file holds.
+TEST_F(DownloaderTest, ATaskReadBackShowsTheBytesItsPartialFileHolds) {
+    struct Case {
+        const char* name;
+        std::optional<std::size_t> partialBytes;
+        float archivedProgress;
+        float shown;
+    };
+    const Case cases[] = {{"most.bin", 8'060, 0.0f, 0.806f}, {"none.bin", std::nullopt, 0.7f, 0.0f},
+                          {"whole.bin", 10'000, 0.2f, 1.0f}};
+    Downloader::Tasks tasks;
+    for (const Case& c : cases) {
+        auto task = std::make_shared<DownloadTask>("http://h/f?contentID=" + std::string(c.name) + "&amp;",
+                                                   documents(c.name), 10'000, nullptr, TransferTypeDocument, user(),
+                                                   std::nullopt);
+        task->setStarted(true);
+        task->setProgressed(c.archivedProgress);
+        tasks.push_back(task);
+        if (c.partialBytes) ASSERT_TRUE(files.writeAtomically(documents(c.name) + "_temp", patterned(*c.partialBytes)));
+    }
+    const DictRef root = Dict::make({{Downloader::kDownloadTaskInfosKey, TransferRecordFields::listOf(tasks)}});
+    ASSERT_TRUE(TransferQueueArchive(Downloader::kArchiveSuffix, [&] { return root; }).write());
+    queue->reloadDownloadData();
+    ASSERT_EQ(queue->taskCount(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_FLOAT_EQ(queue->downloadTaskInfos()[i]->progressed(), cases[i].shown) << cases[i].name;
+    }
 }
 
 TEST_F(DownloaderTest, DamagedOrMistypedArchivesStartEmptyAndAreKeptAside) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,9 +16,11 @@
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UploadFinishedTask.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDirectory.h"
 
 using namespace velora::app;
+using velora::testsupport::FileSizeLimit;
 using velora::testsupport::TempDirectory;
 
 namespace {
@@ -147,6 +152,33 @@ TEST_F(TransferQueueArchiveTest, AJournalThatOutgrowsTheArchiveIsWrittenIntoIt) 
     }
     EXPECT_LE(largest, TransferQueueArchive::kJournalFloor + 4096);
     EXPECT_EQ(names(TransferQueueArchive(".uploader", [] { return Dict::make(); }).read()), names());
+}
+
+// A full disk fails every change: the log says why once for a run of
+// failures, not once per change, and again only after a write succeeded.
+TEST_F(TransferQueueArchiveTest, FailedWritesAreLoggedOnceWithTheirReasonUntilOneSucceeds) {
+    add(10);
+    const auto failingRun = [&] {
+        // Room for the log (captured into a file), not for the archive.
+        FileSizeLimit full(1024);
+        testing::internal::CaptureStderr();
+        for (int change = 0; change < 5; ++change) {
+            add(1);
+            archive.recordChange();
+        }
+        EXPECT_FALSE(archive.write());
+        return testing::internal::GetCapturedStderr();
+    };
+    const auto expectSaidOnce = [&](const std::string& log) {
+        EXPECT_EQ(log.rfind("transfer queue archive " + path + " not written: ", 0), 0u) << log;
+        EXPECT_NE(log.find(std::strerror(EFBIG)), std::string::npos) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    };
+    expectSaidOnce(failingRun());
+    add(1);
+    EXPECT_TRUE(archive.write());
+    EXPECT_EQ(names(archive.read()), names());
+    expectSaidOnce(failingRun());
 }
 
 }  // namespace

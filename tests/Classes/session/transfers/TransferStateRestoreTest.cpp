@@ -142,6 +142,47 @@ TEST_F(TransferStateRestoreTest, WhileAnUploadRunsEveryInterruptedOneWaits) {
     expectFlags(*uploader->uploadTasks()[2], {false, false, false, false}, "C");
 }
 
+// The one way interrupted uploads go back in line, which the restore and
+// the transfer manager's resume of every task share.
+TEST_F(TransferStateRestoreTest, InterruptedUploadsGoBackInLineForOneTransferAtATime) {
+    constexpr Flags kWaiting{false, true, false, false};
+    constexpr Flags kInLine{false, true, false, false};
+    constexpr Flags kRunning{true, false, false, false};
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, Flags>> tasks;
+        std::size_t from;
+        std::vector<Flags> expected;
+        std::optional<std::string> resumed;
+        std::vector<std::string> registered;
+    };
+    const Case cases[] = {
+        {"two paused", {{"p1.bin", kStartedPaused}, {"p2.bin", kStartedPaused}}, 0, {kRunning, kInLine}, "task-p1.bin", {}},
+        {"two failed", {{"f1.bin", kStartedFailed}, {"f2.bin", kStartedFailed}}, 0, {kRunning, kInLine}, "task-f1.bin", {}},
+        {"the queue's first waits", {{"w1.bin", kWaiting}, {"w2.bin", kStartedFailed}}, 1, {kRunning, kInLine},
+         "task-w1.bin", {}},
+        {"deferred among them",
+         {{"d1.bin", kStartedFailed}, {"d2.bin", kDeferred}, {"d3.bin", kStartedPaused}, {"d4.bin", kDeferred}}, 0,
+         {kInLine, kDeferred, kInLine, kDeferred}, std::nullopt, {"d2.bin", "d4.bin"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uploader = std::make_shared<Uploader>();
+        restoredUploads(c.tasks);
+        const Uploader::Tasks all = uploader->uploadTasks();
+        int announced = 0;
+        TransferStateRestore::resumeInLine(*uploader, {all.begin() + static_cast<std::ptrdiff_t>(c.from), all.end()},
+                                           account(), [&] { ++announced; });
+        for (std::size_t i = 0; i < all.size(); ++i) expectFlags(*all[i], c.expected[i], c.tasks[i].first);
+        EXPECT_EQ(uploader->operationTaskID(), c.resumed);
+        EXPECT_EQ(announced, c.registered.empty() ? 0 : 1);
+        EXPECT_EQ(uploader->hasRunningOffLineTask(), !c.registered.empty());
+        if (c.registered.empty()) continue;
+        ASSERT_TRUE(pumpUntil([&] { return sent("pcUploadFileRequest", c.registered).size() == c.registered.size(); }));
+        EXPECT_EQ(sent("pcUploadFileRequest", c.registered), c.registered);
+    }
+}
+
 TEST_F(TransferStateRestoreTest, TheFirstInterruptedDownloadResumesAndTheLaterOnesWait) {
     const std::vector<std::pair<std::string, Flags>> named = {{"alpha.bin", kStartedFailed}, {"beta.bin", kStartedPaused}};
     std::vector<std::shared_ptr<DownloadTask>> tasks;

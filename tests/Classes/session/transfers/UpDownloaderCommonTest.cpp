@@ -9,6 +9,7 @@
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/TransferQueueArchive.h"
 #include "Classes/session/transfers/TransferRecordFields.h"
+#include "platform/foundation/ConsoleLog.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -130,6 +131,16 @@ TEST_F(UpDownloaderCommonTest, NoNetworkAlertOnlyWhenAsked) {
     EXPECT_TRUE(UpDownloaderCommon::isHaveNetWork());
     EXPECT_TRUE(UpDownloaderCommon::hasNetWork());
     EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+}
+
+// The check runs at every turn of the screens: its trace waits for a log level.
+TEST_F(UpDownloaderCommonTest, TheNetworkCheckLeavesTheConsoleQuiet) {
+    const ConsoleLog::Level before = ConsoleLog::level();
+    ConsoleLog::setLevel(ConsoleLog::Level::Failures);
+    ::testing::internal::CaptureStderr();
+    UpDownloaderCommon::hasNetWork();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ConsoleLog::setLevel(before);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "Classes/session/transfers/UpDownloadFinishedTableCell.h"
 #include "Classes/session/transfers/UpDownloaderTableCell.h"
 #include "support/ClockedPump.h"
+#include "support/TestPictures.h"
 #include "support/TransferScreenFixture.h"
 
 namespace velora::app {
@@ -156,12 +157,15 @@ protected:
 };
 
 TEST_F(UpDownloaderViewControllerTest, RowsComeInGroupOrderAndEachCellFollowsItsStateTable) {
-    const auto downloads = queueDownloads(4);
+    const auto downloads = queueDownloads(5);
     downloads[2]->setStarted(true);
     downloads[2]->setPaused(true);
-    downloads[3]->setStarted(true);
-    downloads[3]->setFailed(true);
-    const auto uploads = queueUploads(7);
+    for (const auto& failed : {downloads[3], downloads[4]}) {
+        failed->setStarted(true);
+        failed->setFailed(true);
+    }
+    downloads[4]->setFailure(DownloadTask::Failure::OutOfSpace);
+    const auto uploads = queueUploads(8);
     uploads[1]->setPaused(true);
     uploads[2]->setPaused(false);
     uploads[3]->setStarted(true);
@@ -172,6 +176,9 @@ TEST_F(UpDownloaderViewControllerTest, RowsComeInGroupOrderAndEachCellFollowsIts
     uploads[6]->setStarted(true);
     uploads[6]->setPaused(true);
     uploads[6]->setOfflineTask(true);
+    uploads[7]->setStarted(true);
+    uploads[7]->setFailed(true);
+    uploads[7]->setFailure(UploadTask::Failure::FileGone);
     open();
 
     // What the held upload has sent is up to the sockets.
@@ -192,7 +199,9 @@ TEST_F(UpDownloaderViewControllerTest, RowsComeInGroupOrderAndEachCellFollowsIts
         {uploads[6]->contentName(), "UPDOWNLOADER_UPLOAD_PAUSED_INDICATE.png", "离线上传任务", "-", "-", "-", true},
         {uploads[4]->contentName(), "UPDOWNLOADER_UPLOAD_PAUSED_INDICATE.png", "离线上传任务", "-", "-", "-", true},
         {downloads[3]->saveFileName(), "UPDOWNLOADER_DOWNLOAD_FAILED_INDICATE.png", "下载失败", "-", "-", "-", false},
+        {downloads[4]->saveFileName(), "UPDOWNLOADER_DOWNLOAD_FAILED_INDICATE.png", "磁盘已满", "-", "-", "-", false},
         {uploads[5]->contentName(), "UPDOWNLOADER_UPLOAD_FAILED_INDICATE.png", "上传失败", "-", "-", "-", false},
+        {uploads[7]->contentName(), "UPDOWNLOADER_UPLOAD_FAILED_INDICATE.png", "文件已不存在", "-", "-", "-", false},
     };
     ASSERT_EQ(table().numberOfRowsInSection(0), static_cast<int>(expected.size()));
     for (std::size_t row = 0; row < expected.size(); ++row) {
@@ -269,19 +278,24 @@ TEST_F(UpDownloaderViewControllerTest, PauseEveryTaskPausesTheRunningOnesThrough
     EXPECT_TRUE(navigation->view()->isUserInteractionEnabled());
 }
 
-TEST_F(UpDownloaderViewControllerTest, ResumeEveryTaskWithTwoPausedUploadsResumesTheFirstThroughTheQueue) {
+// The second waits in line, no longer failed; the first runs, and counts
+// as running so that the queue starts nothing beside it.
+TEST_F(UpDownloaderViewControllerTest, ResumeEveryTaskWithTwoInterruptedUploadsResumesTheFirstThroughTheQueue) {
     const auto uploads = queueUploads(2);
     uploader.pauseUploadTask(uploads[0]->taskID());
     for (const auto& task : uploads) {
         task->setStarted(true);
         task->setPaused(true);
     }
+    uploads[1]->setFailed(true);
     open();
     driver().tap(rightButton());
     EXPECT_EQ(rightButton().currentTitle(), UpDownloaderViewController::kPauseAll);
     EXPECT_FALSE(uploads[0]->isPaused());
+    EXPECT_TRUE(uploads[0]->isStarted());
     EXPECT_FALSE(uploads[1]->isStarted());
     EXPECT_TRUE(uploads[1]->isPaused());
+    EXPECT_FALSE(uploads[1]->isFailed());
 }
 
 // Queued without network, the three wait as offline tasks; resumed, they
@@ -442,6 +456,24 @@ TEST_F(UpDownloaderViewControllerTest, AProgressNotificationUpdatesOnlyTheVisibl
     EXPECT_NE(first->receivedSizeLabel()->text(), "");
     EXPECT_EQ(second->nameLabel()->text(), "untouched");
     EXPECT_EQ(table().cellForRowAtIndexPath({0, 0}), first);
+}
+
+// A row's badge says which way its file goes, in the colour of the row's
+// progress bar: blue down, green up, whatever the state.
+TEST_F(UpDownloaderViewControllerTest, EachStatesBadgeTakesTheColourOfItsDirection) {
+    for (const char* state : {"WAITING", "STARTING", "PAUSED", "FAILED"}) {
+        for (const bool up : {false, true}) {
+            const std::string name = std::string("UPDOWNLOADER_") + (up ? "UPLOAD_" : "DOWNLOAD_") + state + "_INDICATE.png";
+            const auto badge = UIImage::imageNamed(name);
+            ASSERT_TRUE(badge) << name;
+            // Inside the round tile, left of its glyph.
+            const testsupport::Rgba fill = testsupport::TestPictures::pixelAt(badge->CGImage(), 6, 18);
+            const int towards = up ? fill.g : fill.b;
+            const int other = up ? fill.b : fill.g;
+            EXPECT_GT(towards, fill.r + 40) << name << " " << fill;
+            EXPECT_GT(towards, other + 40) << name << " " << fill;
+        }
+    }
 }
 
 TEST(UpDownloaderSpeedText, StrictThresholdsWithOneDecimal) {

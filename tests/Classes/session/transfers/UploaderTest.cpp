@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <thread>
+#include <set>
 
+#include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -17,6 +18,7 @@
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UploaderArchive.h"
 #include "support/ClientLoopbackFixture.h"
+#include "support/QuietNetwork.h"
 #include "support/VisibleAlerts.h"
 
 using namespace velora;
@@ -273,14 +275,14 @@ TEST_F(UploaderTest, ATaskDeletedWhileItsResumeIsOnItsWaySendsNothingMore) {
     const auto task = onlyTask();
     task->setStarted(false);
     const std::size_t chunksBefore = chunkRanges().size();
-    const std::size_t queriesBefore = requestsNamed("syncUploadTaskInfo");
-    queue->resumeUploadTask(task->taskID(), *session.userID());
     // The resume's answer is on its way before the delete goes out.
-    while (requestsNamed("syncUploadTaskInfo") == queriesBefore) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    cloud->replyHold().hold("syncUploadTaskInfo");
+    queue->resumeUploadTask(task->taskID(), *session.userID());
+    ASSERT_TRUE(pumpUntil([&] { return cloud->replyHold().holding() == 1; }));
     queue->deleteUploadTask(task->taskID(), *session.userID());
+    cloud->replyHold().release();
     ASSERT_TRUE(pumpUntil([&] { return queue->uploadTasks().empty(); }));
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_TRUE(QuietNetwork::settleExchanges());
     EXPECT_EQ(chunkRanges().size(), chunksBefore);
     EXPECT_FALSE(cloud->store().uploadTask(task->taskID()));
 }
@@ -367,7 +369,7 @@ TEST_F(UploaderTest, RegistrationFaultsDropOrHoldTheRequestAsTheirKindSays) {
     cloud->transferFaults().failNextReply(TransferFaults::kUploadRequest, Fault::ErrorCode, 1);
     queue->upload();
     ASSERT_TRUE(pumpUntil([&] { return requestsNamed("pcUploadFileRequest") == 5; }));
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_TRUE(QuietNetwork::settleExchanges());
     EXPECT_EQ(queue->uploadInfos().size(), 1u);
     queue->upload();
     ASSERT_TRUE(pumpUntilIdle());
@@ -421,6 +423,119 @@ TEST_F(UploaderTest, ADegradedSignInRefusesUploads) {
     ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u) << "the user learns why nothing was sent";
     EXPECT_EQ(UIAlertView::visibleAlerts().front()->title(), Uploader::kDegradedTitle);
     EXPECT_EQ(UIAlertView::visibleAlerts().front()->message(), Uploader::kDegradedMessage);
+}
+
+// Two uploads started one after the other before any reply, as two taps
+// in one turn of the run loop: each request is registered once and sent
+// once, also when both files go by one name.
+TEST_F(UploaderTest, TwoUploadsStartedBeforeAnyReplyAreEachRegisteredAndSentOnce) {
+    struct Case {
+        std::string first, second;
+    };
+    for (const Case& c : {Case{"one.bin", "two.bin"}, Case{"same.doc", "same.doc"}}) {
+        SCOPED_TRACE(c.first + " then " + c.second);
+        server.recorder().clear();
+        auto first = request(c.first, 300);
+        queueUpload({first});
+        auto second = std::make_shared<UploadInfo>(*session.userID(), std::nullopt, "", nullptr, TransferTypeDocument);
+        second->addUploadConent(std::make_shared<UploadContentInfo>(writeFile("copy-of-" + c.second, 300), c.second, ""));
+        queueUpload({second});
+        ASSERT_TRUE(pumpUntil([&] { return queue->uploadInfos().empty() && queue->uploadTasks().empty(); }));
+        EXPECT_EQ(requestsNamed("pcUploadFileRequest"), 2u);
+        std::set<std::string> sent;
+        for (const auto& record : queue->finishedTaskInfos()) {
+            if (record->saveFileName() == c.first || record->saveFileName() == "copy-of-" + c.second) {
+                sent.insert(record->saveFilePath());
+            }
+        }
+        EXPECT_EQ(sent, (std::set<std::string>{folder / c.first, folder / ("copy-of-" + c.second)}));
+    }
+}
+
+// A file gone from under its upload (removed by hand): its request is not
+// registered, as the cloud would then hold an empty file, and an alert
+// says why; a task, read back or deferred, fails for good with the reason
+// for its row. Nothing of either is sent.
+TEST_F(UploaderTest, AFileGoneFromUnderItsUploadIsNeverSentAndSaysSo) {
+    auto refused = request("refused.doc", 100);
+    std::filesystem::remove(folder / "refused.doc");
+    queueUpload({refused});
+    EXPECT_EQ(count(Uploader::kUploadTaskFinishedNotification), 1u);
+    EXPECT_TRUE(queue->uploadInfos().empty());
+    ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(UIAlertView::visibleAlerts().front()->message(), Uploader::kFileGoneMessage);
+
+    UploaderArchive::Contents contents;
+    const std::string readBack = writeFile("read-back.doc", 100);
+    contents.tasks.push_back(
+        std::make_shared<UploadTask>(readBack, "read-back.doc", 100, "t1", cloud->uploadUrl(), 0, nullptr, TransferTypeDocument));
+    const std::string deferred = writeFile("deferred.doc", 100);
+    auto waiting = std::make_shared<UploadTask>(deferred, "deferred.doc", 100, "", "", 0, nullptr, TransferTypeDocument);
+    waiting->setOfflineTask(true);
+    contents.tasks.push_back(waiting);
+    contents.offline[deferred] = request("deferred.doc", 100);
+    ASSERT_TRUE(TransferQueueArchive(Uploader::kArchiveSuffix, [&] { return UploaderArchive::encode(contents); }).write());
+    queue->reloadUploadData();
+    std::filesystem::remove(readBack);
+    std::filesystem::remove(deferred);
+    queue->resumeUploadTask("t1", *session.userID());
+    queue->beginOfflineTask(deferred, *session.userID());
+    ASSERT_TRUE(pumpUntil([&] {
+        return std::all_of(queue->uploadTasks().begin(), queue->uploadTasks().end(),
+                           [](const auto& task) { return task->isFailed(); });
+    }));
+    for (const auto& task : queue->uploadTasks()) {
+        EXPECT_TRUE(task->isStarted()) << task->fileName();
+        EXPECT_EQ(task->failure(), UploadTask::Failure::FileGone) << task->fileName();
+    }
+    EXPECT_EQ(requestsNamed("pcUploadFileRequest"), 0u);
+    EXPECT_TRUE(chunkRanges().empty());
+}
+
+// Each chunk's request reports 0 to 1 of itself; the speed is the bytes
+// that went between two reports of one task, over the time between them.
+TEST_F(UploaderTest, TheSpeedIsTheBytesSentBetweenTwoReportsOfOneTask) {
+    const std::int64_t size = 2 * kChunk + 1000;
+    UploaderArchive::Contents contents;
+    for (const char* id : {"big", "other"}) {
+        auto task = std::make_shared<UploadTask>(writeFile(std::string(id) + ".bin", size), id, size, id, "", 0, nullptr,
+                                                 TransferTypeDocument);
+        task->setMultiChunkTask(true);
+        contents.tasks.push_back(task);
+    }
+    ASSERT_TRUE(TransferQueueArchive(Uploader::kArchiveSuffix, [&] { return UploaderArchive::encode(contents); }).write());
+    queue->reloadUploadData();
+    const auto clock = ManualClock::install();
+    struct SystemClockAfterwards {
+        ~SystemClockAfterwards() { Clock::install(nullptr); }
+    } systemClockAfterwards;
+    struct Report {
+        const char* task;
+        double secondsLater;
+        std::int64_t beginBytes;
+        bool lastChunk;
+        float progress;
+        float speed;
+    };
+    const Report reports[] = {
+        {"big", 0, 0, false, 1.0f, 0},                           // the first report only starts the count
+        {"big", 0.5, kChunk, false, 1.0f, 2.0f * kChunk},       // the second chunk went in half a second
+        {"big", 0.25, 2 * kChunk, true, 0.5f, 2000},             // half of the last 1000 bytes
+        {"big", 0.25, 2 * kChunk, true, 1.0f, 2000},
+        {"other", 1, 0, false, 1.0f, 2000},                      // another task starts its own count
+        {"other", 0.5, 0, false, 0.5f, 1000},                    // sent again from its start: half the last speed
+    };
+    for (const Report& report : reports) {
+        SCOPED_TRACE(std::string(report.task) + " at " + std::to_string(report.progress));
+        UploadTask& task = *queue->taskInfoFromTaskID(report.task);
+        task.setBeginBytes(report.beginBytes);
+        task.setMultiChunkFinished(report.lastChunk);
+        clock->advanceSeconds(report.secondsLater);
+        const std::size_t before = count(Uploader::kUploadProgressNotification);
+        queue->fileProgress(report.task, report.progress);
+        ASSERT_TRUE(pumpUntil([&] { return count(Uploader::kUploadProgressNotification) > before; }));
+        EXPECT_FLOAT_EQ(queue->uploadingSpeed(), report.speed);
+    }
 }
 
 TEST_F(UploaderTest, ArchiveReadBackKeepsWorkAndSetsADamagedFileAside) {

@@ -148,6 +148,24 @@ TEST(CatalogTest, FolderPageReadsTheLastOfEachAndNothingFromBrokenText) {
     });
 }
 
+// A control character XML 1.0 forbids, as a hostile name carries it, is
+// read as U+FFFD, so the page and the tree stay readable whole; tab, line
+// feed and carriage return stay as they are.
+TEST(CatalogTest, AControlCharacterInANameIsReadAsAReplacementCharacter) {
+    auto page = parse(2001,
+                      "<r resultCode=\"0\"><getDiskResult><catalogList><catalogInfo><catalogName>d\x02</catalogName>"
+                      "</catalogInfo></catalogList><contentList><contentInfo><contentName>a\x01\x1f" "b.txt</contentName>"
+                      "</contentInfo><contentInfo><contentName>c\td.txt</contentName></contentInfo></contentList>"
+                      "</getDiskResult></r>",
+                      0);
+    EXPECT_EQ(page->get("catalogList")[0]["catalogName"].stringValue(), "d\uFFFD");
+    EXPECT_EQ(page->get("contentList")[0]["contentName"].stringValue(), "a\uFFFD\uFFFD" "b.txt");
+    EXPECT_EQ(page->get("contentList")[1]["contentName"].stringValue(), "c\td.txt");
+    auto tree = parse(2000, "<r resultCode=\"0\"><catalogNode><catalogID>1</catalogID><catalogName>r\x1b</catalogName>"
+                            "</catalogNode></r>", 0);
+    EXPECT_EQ(tree->get("catalogName").stringValue(), "r\uFFFD");
+}
+
 TEST(CatalogTest, RepliesAndTheirStatus) {
     Catalog handler;
     HandlerReplies::expectAll(handler, {

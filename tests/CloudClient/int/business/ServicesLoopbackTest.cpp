@@ -20,11 +20,11 @@ constexpr const char* kBob = "13800000002";
 
 class ServicesLoopbackTest : public ClientLoopbackFixture {
 protected:
-    std::unique_ptr<AccountServices> services;
+    AccountServices* services = nullptr;
 
     void SetUp() override {
         ClientLoopbackFixture::SetUp();
-        services = std::make_unique<AccountServices>(server, cloud->account());
+        services = &loopback->accountServices();
         Config::getInstance().setStrFeedBackUrl(server.baseUrl() + AccountServices::kFeedbackFormPath);
         signInAs(kAlice);
     }

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/ICloudManager.h"
 #include "CloudClient/int/framework/TransferFields.h"
 #include "CloudClient/int/framework/ZNotification.h"
+#include "platform/foundation/ManualClock.h"
 #include "platform/foundation/RunLoop.h"
+#include "support/RecordingApplication.h"
 #include "support/TempDirectory.h"
 #include "testserver/ScriptedHttpPeer.h"
 
@@ -124,6 +127,38 @@ TEST_F(HttpManagerTest, ReplyHeaderNamesAreReadWithoutRegardToCase) {
         ZNotification::sharedInstance().removeObserver(&observer, c.notification);
         EXPECT_EQ(published, std::vector<std::string>{c.published});
     }
+}
+
+// A server that starts a reply and never ends it is not waiting with nothing
+// to say: the idle time-out alone would wait for it forever.
+TEST_F(HttpManagerTest, AServiceReplyThatNeverEndsFailsAtTheConfiguredTimeLimit) {
+    RecordingApplication application;
+    auto clock = ManualClock::install();
+    Config::getInstance().setReplyTimeLimitSeconds(30);
+    struct Restore {
+        ~Restore() {
+            Config::getInstance().setReplyTimeLimitSeconds(Config::kReplyTimeLimitSeconds);
+            Clock::install(nullptr);
+        }
+    } restore;
+    ScriptedHttpPeer peer([](const RecordedRequest&) {
+        return ScriptedReply().send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nx").stall();
+    });
+    auto param = get(peer.baseUrl() + "/endless", 6000);
+    param->setTimeout(600);
+    manager.postHttpRequest(param);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return peer.recorder().count() == 1; }, kPatience));
+    clock->advanceSeconds(31);
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return !receiver->replies.empty(); }, kPatience));
+    ASSERT_EQ(receiver->replies.size(), 1u);
+    EXPECT_EQ(receiver->replies[0].status, -1);
+    // The activity indicator's check comes due on this clock, not on a later test's.
+    EXPECT_TRUE(RunLoop::main().runUntil(
+        [&] {
+            clock->advanceSeconds(0.25);
+            return !application.isNetworkActivityIndicatorVisible();
+        },
+        kPatience));
 }
 
 TEST(HttpManagerBoundaryTest, BoundaryOfAMultipartRelatedContentType) {

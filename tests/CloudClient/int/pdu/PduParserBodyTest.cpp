@@ -73,6 +73,24 @@ TEST(PduParserBodyTest, TheStartPartGoesFirst) {
     EXPECT_EQ(names(*body), (std::vector<std::string>{"a.jpg", "b.txt", "s.smil"}));
 }
 
+// Start and type parameters set on a parser place parts as decoded ones do.
+TEST(PduParserBodyTest, ParametersSetOnTheParserPlaceTheParts) {
+    PduParser parser;
+    PduPart layout;
+    layout.setContentId(Bytes() + "<0000>");
+    layout.setContentType(Bytes() + "application/smil");
+    EXPECT_EQ(parser.checkPartPosition(layout), 1);
+    parser.setMStartParam(Bytes() + "<0000>");
+    EXPECT_EQ(parser.checkPartPosition(layout), 0);
+    parser.setMStartParam(Bytes() + "<9999>");
+    EXPECT_EQ(parser.checkPartPosition(layout), 1);
+    parser.setMTypeParam(Bytes() + "application/smil");
+    EXPECT_EQ(parser.checkPartPosition(layout), 0);
+    parser.setMStartParam(std::nullopt);
+    parser.setMTypeParam(std::nullopt);
+    EXPECT_EQ(parser.checkPartPosition(layout), 1);
+}
+
 TEST(PduParserBodyTest, PartHeaders) {
     Writer::Message message;
     Writer::Part photo = part("image/jpeg", std::nullopt, "J");

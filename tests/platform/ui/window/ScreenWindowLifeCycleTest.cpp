@@ -12,11 +12,13 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/window/ScreenWindow.h"
 #include "support/LifeCycleRecorder.h"
+#include "support/QuietLoops.h"
 
 using namespace velora::platform;
 using namespace velora::platform::ui;
 using namespace velora::platform::ui::window;
 using velora::testsupport::LifeCycleRecorder;
+using velora::testsupport::QuietLoops;
 
 namespace {
 
@@ -57,8 +59,8 @@ protected:
         recorder_->events.clear();
         push(what);
         RunLoop::main().runUntil([&] { return recorder_->calls().size() >= expected; }, std::chrono::seconds(5));
-        // Anything more would come in on the same pass.
-        RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
+        // Anything more would come in on the same pass, or a task it posted.
+        QuietLoops::settle();
         return recorder_->calls();
     }
 

@@ -21,20 +21,20 @@
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/ViewAnimations.h"
+#include "support/QuietLoops.h"
 #include "support/TestPictures.h"
+#include "support/XTestDesktop.h"
 #include "support/XvfbDisplay.h"
 
-// Last: Xlib's macros (None, Bool, Status) would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 using namespace velora::platform::ui;
 using namespace velora::platform::ui::window;
 using velora::platform::RunLoop;
+using velora::testsupport::QuietLoops;
 using velora::testsupport::Rgba;
 using velora::testsupport::TestPictures;
+using velora::testsupport::XTestDesktop;
 using velora::testsupport::XvfbDisplay;
 
 // The leak checker's fast unwinding cannot follow the X client libraries
@@ -45,58 +45,6 @@ using velora::testsupport::XvfbDisplay;
 extern "C" int __lsan_is_turned_off() { return 1; }
 
 namespace {
-
-// A person at the display: pointer, buttons, wheel and keys through XTest.
-class Desktop {
-public:
-    explicit Desktop(const std::string& display) : connection_(XOpenDisplay(display.c_str())) {}
-    ~Desktop() {
-        if (connection_) XCloseDisplay(connection_);
-    }
-    bool isOpen() const { return connection_ != nullptr; }
-
-    void moveTo(int x, int y) {
-        XTestFakeMotionEvent(connection_, -1, x, y, 0);
-        XFlush(connection_);
-    }
-    void click(unsigned button = 1) {
-        XTestFakeButtonEvent(connection_, button, True, 0);
-        XTestFakeButtonEvent(connection_, button, False, 0);
-        XFlush(connection_);
-    }
-    // Buttons 4 and 5 are the wheel turned away and towards.
-    void turnWheel(int notches) {
-        for (int notch = 0; notch < std::abs(notches); ++notch) click(notches < 0 ? 4 : 5);
-    }
-    void holdKey(KeySym key, bool down) {
-        XTestFakeKeyEvent(connection_, XKeysymToKeycode(connection_, key), down ? True : False, 0);
-        XFlush(connection_);
-    }
-    void press(KeySym key) {
-        holdKey(key, true);
-        holdKey(key, false);
-    }
-    void pressWithControl(KeySym key) {
-        holdKey(XK_Control_L, true);
-        press(key);
-        holdKey(XK_Control_L, false);
-    }
-
-    // What the display shows in the rectangle, as a person would see it.
-    Image screenshot(int x, int y, int width, int height) {
-        XImage* shot = XGetImage(connection_, DefaultRootWindow(connection_), x, y, width, height, AllPlanes, ZPixmap);
-        Image picture = TestPictures::make(width, height, [shot](int px, int py) {
-            const unsigned long pixel = XGetPixel(shot, px, py);
-            return Rgba{static_cast<int>((pixel >> 16) & 0xff), static_cast<int>((pixel >> 8) & 0xff),
-                        static_cast<int>(pixel & 0xff), 255};
-        });
-        XDestroyImage(shot);
-        return picture;
-    }
-
-private:
-    Display* connection_;
-};
 
 int differingPixels(const Image& a, const Image& b) {
     int differing = 0;
@@ -147,7 +95,7 @@ protected:
         if (!display_) GTEST_SKIP() << "Xvfb is not installed";
         unsetenv(ScreenWindow::kHeadlessVariable);
         unsetenv(ScreenWindow::kScaleVariable);
-        desktop_ = std::make_unique<Desktop>(display_->name());
+        desktop_ = std::make_unique<XTestDesktop>(display_->name());
         ASSERT_TRUE(desktop_->isOpen());
         screen_ = std::make_shared<UIView>(CGRect{{0, 0}, {1024, 768}});
         screen_->setBackgroundColor(UIColor::colorWithRed(0.86, 0.9, 0.95, 1));
@@ -176,8 +124,11 @@ protected:
     static bool serveUntil(const std::function<bool()>& done, double seconds = 90) {
         return RunLoop::main().runUntil(done, std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
     }
-    static void serveFor(double seconds) {
-        RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+    // Real time on purpose: what is measured is what a still window costs
+    // while the display's own time passes.
+    static void serveWhileStill(double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+        while (std::chrono::steady_clock::now() < end) RunLoop::main().runOnce(RunLoop::kDefaultMode, end - std::chrono::steady_clock::now());
     }
     // Window pixels of a point of the screen.
     SDL_Point pixelOf(CGPoint point) const {
@@ -194,7 +145,12 @@ protected:
     void pointAt(CGPoint point) {
         const SDL_Point pixel = pixelOf(point);
         desktop_->moveTo(pixel.x, pixel.y);
-        serveFor(0.1);
+        const SDL_Point origin = window_->desktopOrigin();
+        ASSERT_TRUE(serveUntil([&] {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            return x == pixel.x - origin.x && y == pixel.y - origin.y;
+        })) << "the pointer did not reach the window";
     }
     bool showsTheScreen() {
         const std::optional<Image> expected = ScreenSnapshot::image();
@@ -204,7 +160,7 @@ protected:
     }
 
     std::unique_ptr<XvfbDisplay> display_;
-    std::unique_ptr<Desktop> desktop_;
+    std::unique_ptr<XTestDesktop> desktop_;
     std::shared_ptr<UIView> screen_;
     std::shared_ptr<UIWindow> keyWindow_;
     std::unique_ptr<ScreenWindow> window_;
@@ -235,7 +191,7 @@ TEST_F(ScreenWindowTest, ShowsTheScreenAndTakesClicksAndKeys) {
 
     clickAt({250, 195});
     ASSERT_TRUE(serveUntil([&] { return field->isFirstResponder(); }));
-    for (KeySym key : {XK_a, XK_b, XK_c, XK_Left, XK_Left, XK_BackSpace, XK_Delete, XK_End, XK_d}) desktop_->press(key);
+    for (unsigned long key : {XK_a, XK_b, XK_c, XK_Left, XK_Left, XK_BackSpace, XK_Delete, XK_End, XK_d}) desktop_->press(key);
     ASSERT_TRUE(serveUntil([&] { return field->text() == "cd"; })) << "typed: " << field->text();
     desktop_->press(XK_Tab);
     ASSERT_TRUE(serveUntil([&] { return other->isFirstResponder(); })) << "Tab goes to the next field";
@@ -254,24 +210,23 @@ TEST_F(ScreenWindowTest, AStillScreenCostsNothingAndAnAnimationIsDrawnUntilItEnd
     box->setBackgroundColor(UIColor::colorWithRed(0.9, 0.3, 0.2, 1));
     screen_->addSubview(box);
     ScreenWindow& window = openWindow();
-    ASSERT_TRUE(serveUntil([&] { return window.frameCount() > 0; }));
-    serveFor(0.2);
+    ASSERT_TRUE(serveUntil([&] { return window.frameCount() > 0 && showsTheScreen(); }));
 
     const long still = window.frameCount();
     const double cpuBefore = cpuSeconds();
-    serveFor(1.0);
+    serveWhileStill(1.0);
     EXPECT_EQ(window.frameCount(), still) << "nothing changed, nothing drawn";
     EXPECT_LT(cpuSeconds() - cpuBefore, 0.1) << "the window sleeps while nothing changes";
 
     UIView::animateWithDuration(0.5, 0, UIViewAnimationOptionCurveLinear, [&] { box->setFrame({{600, 100}, {100, 100}}); });
-    serveFor(0.7);
+    EXPECT_TRUE(serveUntil([&] {
+        return !ViewAnimations::shared().isMoving() && !window.hasFramePlanned() && showsTheScreen();
+    })) << "the slide's end is shown";
     const long afterAnimation = window.frameCount();
     // A loaded machine draws fewer frames; what matters is that some fall between the ends.
     EXPECT_GE(afterAnimation - still, 3) << "the slide is drawn along the way";
-    EXPECT_FALSE(ViewAnimations::shared().isMoving());
-    serveFor(0.5);
+    serveWhileStill(0.5);
     EXPECT_EQ(window.frameCount(), afterAnimation) << "no more frames once the animation ended";
-    EXPECT_TRUE(serveUntil([&] { return showsTheScreen(); })) << "the slide's end is shown";
 }
 
 TEST_F(ScreenWindowTest, TheWheelScrollsTheTableUnderThePointerAndPinchesWithControl) {
@@ -318,7 +273,7 @@ TEST_F(ScreenWindowTest, AnInputMethodComposesChineseAndCommitsItAsOneChange) {
     screen_->addSubview(field);
     ScreenWindow& window = openWindow();
     field->becomeFirstResponder();
-    serveFor(0.1);
+    ASSERT_TRUE(serveUntil([&] { return showsTheScreen(); })) << "the field's focus is drawn";
     const long before = window.frameCount();
 
     SDL_Event editing{};
@@ -397,7 +352,7 @@ TEST_F(ScreenWindowTest, ClosingTheWindowCallsTheCloseHandlerOnce) {
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     EXPECT_TRUE(serveUntil([&] { return closed_; }, 2));
-    serveFor(0.1);
+    QuietLoops::settle();
     EXPECT_TRUE(closed_);
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/ManualClock.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageDecoder.h"
@@ -30,6 +31,7 @@
 #include "platform/ui/window/SettledLaunch.h"
 #include "support/LifeCycleRecorder.h"
 #include "support/ProgramRun.h"
+#include "support/QuietLoops.h"
 #include "support/TempDirectory.h"
 #include "support/TestPictures.h"
 
@@ -40,6 +42,7 @@ using namespace velora::platform::ui;
 using namespace velora::platform::ui::window;
 using velora::testsupport::LifeCycleRecorder;
 using velora::testsupport::ProgramRun;
+using velora::testsupport::QuietLoops;
 using velora::testsupport::TempDirectory;
 using velora::testsupport::TestPictures;
 
@@ -96,11 +99,21 @@ std::shared_ptr<HTTPReadStream> openExchange(const std::string& url) {
     return stream;
 }
 
-void serveFor(std::chrono::milliseconds time) {
-    RunLoop::main().runUntil([] { return false; }, time);
-}
-
 }  // namespace
+
+class SettledLaunchTest : public ::testing::Test {
+protected:
+    std::shared_ptr<ManualClock> clock = ManualClock::install();
+    void TearDown() override { Clock::install(nullptr); }
+
+    // Moves the clock on in check steps, the loop served after each.
+    void advance(Duration time) {
+        for (Duration passed{}; passed < time; passed += SettledLaunch::kCheckInterval) {
+            clock->advance(SettledLaunch::kCheckInterval);
+            QuietLoops::settle();
+        }
+    }
+};
 
 TEST_F(UIApplicationMainTest, ApplicationMainRunsUntilTerminateWhichLeavesThroughTheBackground) {
     auto recorder = std::make_shared<LifeCycleRecorder>();
@@ -155,7 +168,7 @@ TEST_F(UIApplicationMainTest, AScreenshotThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(recorder->calls().back(), "willTerminate");
 }
 
-TEST(SettledLaunchTest, WaitsForEveryExchangeToEndAndAQuietPeriod) {
+TEST_F(SettledLaunchTest, WaitsForEveryExchangeToEndAndAQuietPeriod) {
     SilentServer server;
     auto first = openExchange(server.url());
     auto second = openExchange(server.url());
@@ -163,25 +176,29 @@ TEST(SettledLaunchTest, WaitsForEveryExchangeToEndAndAQuietPeriod) {
     int settled = 0;
     SettledLaunch launch([&] { ++settled; });
 
-    serveFor(SettledLaunch::kQuietPeriod * 2);
+    advance(SettledLaunch::kQuietPeriod * 2);
     first->close();
-    serveFor(SettledLaunch::kQuietPeriod * 2);
+    advance(SettledLaunch::kQuietPeriod * 2);
     EXPECT_EQ(settled, 0) << "one exchange still waits for its reply";
     second.reset();
     EXPECT_EQ(HTTPReadStream::exchangesInProgress(), 0);
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return settled == 1; }, std::chrono::seconds(5)));
-    serveFor(SettledLaunch::kQuietPeriod);
+    advance(SettledLaunch::kQuietPeriod - SettledLaunch::kCheckInterval);
+    EXPECT_EQ(settled, 0) << "not before a quiet period";
+    advance(SettledLaunch::kCheckInterval * 2);
+    EXPECT_EQ(settled, 1);
+    advance(SettledLaunch::kQuietPeriod);
     EXPECT_EQ(settled, 1) << "once only";
 }
 
-TEST(SettledLaunchTest, AnExchangeThatNeverEndsIsWaitedForOnlyUpToTheLimit) {
+TEST_F(SettledLaunchTest, AnExchangeThatNeverEndsIsWaitedForOnlyUpToTheLimit) {
     SilentServer server;
     auto hanging = openExchange(server.url());
     bool settled = false;
     SettledLaunch launch([&] { settled = true; }, std::chrono::milliseconds(800));
-    serveFor(std::chrono::milliseconds(500));
+    advance(std::chrono::milliseconds(750));
     EXPECT_FALSE(settled);
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return settled; }, std::chrono::seconds(5)));
+    advance(SettledLaunch::kCheckInterval * 2);
+    EXPECT_TRUE(settled);
     hanging->close();
 }
 

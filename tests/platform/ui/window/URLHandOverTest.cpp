@@ -29,7 +29,8 @@ namespace {
 
 // Connects to the hand-over's socket as any program of the user could, and
 // sends raw bytes; answers whether they all went (the peer may hang up first).
-bool sendRaw(const std::string& bytes) {
+// With `awaitHangUp` it returns once the instance has hung up, done with them.
+bool sendRaw(const std::string& bytes, bool awaitHangUp = false) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -40,6 +41,12 @@ bool sendRaw(const std::string& bytes) {
         const ssize_t written = ::send(fd, bytes.data() + offset, bytes.size() - offset, MSG_NOSIGNAL);
         sent = written > 0;
         offset += sent ? static_cast<std::size_t>(written) : 0;
+    }
+    if (awaitHangUp) {
+        ::shutdown(fd, SHUT_WR);
+        char byte;
+        while (::recv(fd, &byte, 1, 0) > 0) {
+        }
     }
     ::close(fd);
     return sent;
@@ -54,7 +61,8 @@ protected:
         return URLHandOver::listen([this](const Url& url) { received_.push_back(url.absoluteString()); });
     }
     // Serves the main loop while `client` runs on a thread of its own, then
-    // until the hand-over has heard `expected` URLs in all.
+    // until the hand-over has heard `expected` URLs in all. A client that
+    // waits for the hang-ups leaves nothing more to hear once it is done.
     void serveWhile(const std::function<void()>& client, std::size_t expected) {
         bool done = false;
         std::thread thread([&] {
@@ -63,7 +71,6 @@ protected:
         });
         RunLoop::main().runUntil([&] { return done && received_.size() >= expected; }, std::chrono::seconds(10));
         thread.join();
-        RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
     }
 
     TempDirectory data_;
@@ -85,18 +92,18 @@ TEST_F(URLHandOverTest, ASecondInstancesURLReachesTheHandlerAndHostileInputIsDro
     received_.clear();
     serveWhile(
         [] {
-            sendRaw(std::string(1 << 20, 'a'));                      // a 1 MiB line
-            sendRaw("oauth://t.example/?a=" + std::string(1 << 20, 'b') + "\n");
-            sendRaw(std::string("\x00\xff\x1b[2J\x7f\n", 7));         // garbage
-            sendRaw("oauth://a/\noauth://b/\n");                     // two lines
-            sendRaw("");                                            // nothing at all
-            sendRaw("not a url\n");
+            sendRaw(std::string(1 << 20, 'a'), true);                 // a 1 MiB line
+            sendRaw("oauth://t.example/?a=" + std::string(1 << 20, 'b') + "\n", true);
+            sendRaw(std::string("\x00\xff\x1b[2J\x7f\n", 7), true);  // garbage
+            sendRaw("oauth://a/\noauth://b/\n", true);              // two lines
+            sendRaw("", true);                                     // nothing at all
+            sendRaw("not a url\n", true);
         },
         0);
     EXPECT_TRUE(received_.empty()) << received_.front();
 
     // Still serving, and another scheme goes to the application, which decides.
-    serveWhile([] { EXPECT_TRUE(sendRaw("https://elsewhere.example/x\r\n")); }, 1);
+    serveWhile([] { EXPECT_TRUE(sendRaw("https://elsewhere.example/x\r\n", true)); }, 1);
     EXPECT_EQ(received_, (std::vector<std::string>{"https://elsewhere.example/x"}));
 }
 
@@ -136,6 +143,7 @@ TEST_F(URLHandOverTest, APeerOfAnotherUserIsHungUpOnUnheard) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the other user's bytes went out";
-    RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(200));
-    EXPECT_TRUE(received_.empty());
+    // Accepted after the other user's connection, and read after it.
+    serveWhile([] { EXPECT_TRUE(sendRaw("oauth://t.example/?from=this\n", true)); }, 1);
+    EXPECT_EQ(received_, std::vector<std::string>{"oauth://t.example/?from=this"});
 }

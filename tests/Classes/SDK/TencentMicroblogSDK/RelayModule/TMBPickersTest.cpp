@@ -124,19 +124,20 @@ TEST_F(TMBPickersTest, SearchingByInitialsAndChoosingInsertsTheName) {
 }
 
 TEST_F(TMBPickersTest, TopicsFilterByTheTypedTextAndGoInBetweenMarks) {
-    tencent.answers().setTopics({"旅行", "旅游", "周末"});
+    tencent.answers().setTopics({"旅行", "旅游", "周末", "周末旅行"});
     openCompose("");
     ASSERT_TRUE(pumpUntil([&] {
         const Value topics = PropertyList::readFromFile(*FileStreame::getTopicPath(engine->name()));
-        return topics.isArray() && topics.array()->size() == 3;
+        return topics.isArray() && topics.array()->size() == 4;
     }));
     driver.tap(*compose->view()->viewWithTag(TMBRebroadcastMsgViewController::kTopicButtonTag));
     auto picker = shownPicker<TMBTopicViewController>();
     ASSERT_TRUE(picker);
-    EXPECT_EQ(picker->shownTopics(), (std::vector<std::string>{"旅行", "旅游", "周末"}));
+    EXPECT_EQ(picker->shownTopics(), (std::vector<std::string>{"旅行", "旅游", "周末", "周末旅行"}));
     EXPECT_EQ(driver.layoutFindings(), "");
+    // Any topic holding the text, not only those it begins.
     driver.typeInto(*picker->searchBar(), "旅");
-    EXPECT_EQ(picker->shownTopics(), (std::vector<std::string>{"旅", "旅行", "旅游"}));
+    EXPECT_EQ(picker->shownTopics(), (std::vector<std::string>{"旅", "旅行", "旅游", "周末旅行"}));
     driver.tapRow(*picker->tableView(), NSIndexPath::indexPathForRow(2, 0));
     driver.settle();
     EXPECT_EQ(compose->textView()->text(), "#旅游#");

@@ -354,6 +354,20 @@ TEST_F(TMBRebroadcastMsgViewControllerTest, RepliesThatAreNotSoundChangeNothing)
     EXPECT_EQ(cached(path), before);
 }
 
+// An empty cache takes every entry of a reply, duplicates included; a filled
+// one only names it does not hold, counting those the same reply added.
+TEST_F(TMBRebroadcastMsgViewControllerTest, AnEmptyCacheTakesEveryEntryAndAFilledOneOnlyNewNames) {
+    tencent.answers().setTopics({});
+    auto screen = open("");
+    ASSERT_TRUE(screen);
+    screen->didRequestTopic(formats::json::JSONDecoder::objectFromJSONString(
+        R"({"ret":0,"data":{"info":[{"text":"甲"},{"text":"甲"},{"text":"乙"}]}})"));
+    screen->didRequestTopic(formats::json::JSONDecoder::objectFromJSONString(
+        R"({"ret":0,"data":{"info":[{"text":"乙"},{"text":"丙"},{"text":"丙"}]}})"));
+    waitForMerges(*screen);
+    EXPECT_EQ(cached(FileStreame::getTopicPath(engine->name())), Value(Array::make({"甲", "甲", "乙", "丙"})));
+}
+
 TEST_F(TMBRebroadcastMsgViewControllerTest, APictureFromTheAlbumTogglesItsPreviewAndDeleteDisablesSend) {
     testsupport::PhotoLibraryFixture library;
     library.addPhoto("Holiday", "beach.jpg", {40, 120, 220, 255}, "2013:02:01 10:00:00");

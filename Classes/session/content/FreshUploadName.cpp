@@ -1,4 +1,4 @@
-#include "Classes/photos/FreshUploadName.h"
+#include "Classes/session/content/FreshUploadName.h"
 
 #include <algorithm>
 

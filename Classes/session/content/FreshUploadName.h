@@ -8,9 +8,9 @@
 
 namespace velora::app {
 
-// Upload names carry the time to the second, so two pictures saved within
-// one second would share files: the stem is kept when no folder holds
-// "<stem><extension>", else the first free of "<stem>_1", "<stem>_2"...
+// Upload names carry the time to the second, so two copies made for upload
+// within one second would share a file: the stem is kept when no folder
+// holds "<stem><extension>", else the first free of "<stem>_1", "<stem>_2"...
 class FreshUploadName {
 public:
     FreshUploadName() = delete;
