@@ -7,6 +7,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "formats/json/JSONDecoder.h"
 #include "formats/json/StdJsonParser.h"
@@ -116,15 +117,25 @@ void BM_NlohmannJson(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_JSONDecoder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JSONDecoderPlainContainers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JSONDecoderSmallReplies)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ObjectFromJSONStringSmallReply)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StdJsonParser)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimdjsonDom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NlohmannJson)->Unit(benchmark::kMillisecond);
+
 // A round of the large document takes tens to hundreds of milliseconds: a
 // few seconds per benchmark give enough rounds for figures that hold still.
-const double kMinSeconds = 5;
-
-BENCHMARK(BM_JSONDecoder)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
-BENCHMARK(BM_JSONDecoderPlainContainers)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
-BENCHMARK(BM_JSONDecoderSmallReplies)->Unit(benchmark::kMicrosecond)->MinTime(kMinSeconds);
-BENCHMARK(BM_ObjectFromJSONStringSmallReply)->Unit(benchmark::kMicrosecond)->MinTime(kMinSeconds);
-BENCHMARK(BM_StdJsonParser)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
-BENCHMARK(BM_SimdjsonDom)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
-BENCHMARK(BM_NlohmannJson)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
-BENCHMARK_MAIN();
+// Given first, so a --benchmark_min_time on the command line still decides.
+int main(int argc, char** argv) {
+    char defaultMinTime[] = "--benchmark_min_time=5";
+    std::vector<char*> arguments{argv[0], defaultMinTime};
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -6,10 +6,15 @@
 // the client's CPU time of all its threads (the client's work; the service
 // works in the other process), the reply's size and peak memory: the
 // high-water mark above what the process held before, its ratio to the reply,
-// and getrusage's maximum resident size (curl's for the peer). A run that
+// and getrusage's maximum resident size (curl's for the peer). Then the
+// reply's reading alone, on the bytes curl fetched, beside libxml2's reader
+// streaming through the same bytes (what xmllint --stream --noout does): the
+// two alternate in each iteration, so the ratio holds on a loaded machine,
+// and the CPU per entry at both sizes shows whether the reading is linear. A run that
 // fails is reported as the benchmark's error, and the service goes with
 // this program however it ends.
 #include <benchmark/benchmark.h>
+#include <libxml/xmlreader.h>
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -19,9 +24,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <iostream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -250,6 +259,67 @@ void listWithCurlMeasured(benchmark::State& state) {
     state.counters["curl_maxrss_MiB"] = static_cast<double>(peakKiB) / 1024.0;
 }
 
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+std::string listingReply(std::int64_t size) {
+    listWithCurl(size, replyPath());
+    std::ifstream file(replyPath(), std::ios::binary);
+    std::string reply{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::filesystem::remove(replyPath());
+    return reply;
+}
+
+// The reply read as IClient reads it (the text as the transport hands it over,
+// not copied), and the dictionary let go.
+std::size_t parseWithClient(const OptionalText& reply) {
+    auto dict = Dict::make();
+    if (Catalog().parseXml(reply, Catalog::CloudRequestGetDisk, dict) != 0) {
+        throw std::runtime_error("the client did not read the reply");
+    }
+    const ArrayRef entries = dict->get("contentList").array();
+    return entries ? entries->size() : 0;
+}
+
+std::size_t readWithLibxml2(const std::string& reply) {
+    xmlTextReaderPtr reader = xmlReaderForMemory(reply.data(), static_cast<int>(reply.size()), nullptr, nullptr, 0);
+    std::size_t nodes = 0;
+    int step = reader ? xmlTextReaderRead(reader) : -1;
+    for (; step == 1; step = xmlTextReaderRead(reader)) ++nodes;
+    if (reader) xmlFreeTextReader(reader);
+    if (step != 0) throw std::runtime_error("libxml2's reader did not read the reply");
+    return nodes;
+}
+
+void parseBesideReaderMeasured(benchmark::State& state) {
+    const std::int64_t size = state.range(0);
+    const OptionalText reply = listingReply(size);
+    double client = 0, reader = 0;
+    for (auto _ : state) {
+        double start = threadCpuSeconds();
+        const std::size_t entries = parseWithClient(reply);
+        client += threadCpuSeconds() - start;
+        start = threadCpuSeconds();
+        benchmark::DoNotOptimize(readWithLibxml2(*reply));
+        reader += threadCpuSeconds() - start;
+        if (static_cast<std::int64_t>(entries) != size) throw std::runtime_error("the client's reading came short");
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["client_cpu_ms"] = client * 1000 / iterations;
+    state.counters["reader_cpu_ms"] = reader * 1000 / iterations;
+    state.counters["client_per_reader"] = client / reader;
+    state.counters["client_ns_per_entry"] = client * 1e9 / iterations / static_cast<double>(size);
+    state.counters["reader_ns_per_entry"] = reader * 1e9 / iterations / static_cast<double>(size);
+    state.counters["reply_MiB"] = static_cast<double>(reply->size()) / (1 << 20);
+}
+
+void BM_ParseBesideReader(benchmark::State& state) {
+    reportingFailure(state, [&] { parseBesideReaderMeasured(state); });
+}
+
 void BM_IClientListing(benchmark::State& state) {
     reportingFailure(state, [&] { listWithClientMeasured(state); });
 }
@@ -264,6 +334,8 @@ BENCHMARK(BM_IClientListing)->Arg(kSizes[0])->Unit(benchmark::kMillisecond)->Use
 BENCHMARK(BM_CurlListing)->Arg(kSizes[0])->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_IClientListing)->Arg(kSizes[1])->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_CurlListing)->Arg(kSizes[1])->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ParseBesideReader)->Arg(kSizes[0])->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ParseBesideReader)->Arg(kSizes[1])->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], kServeFlag) == 0) return serveListings();

@@ -5,16 +5,23 @@
 //   1: the calendar helpers such scripts call (weekdayRange, dateRange,
 //      timeRange), with the arguments a comma-separated list gives;
 //   2: the host-name helpers, with texts separated by NUL bytes;
-//   3: the environment's no_proxy list, matched against a few hosts.
+//   3: the environment's no_proxy list, matched against a few hosts;
+//   4: a script as in 0, but run by the engine in this process, where
+//      coverage and the sanitizers see it, when it cannot run for long (see
+//      staysShort); its answer read as the program reads it.
 // Names never reach a resolver (LoopbackOnly): only numeric addresses resolve.
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/net/NoProxyList.h"
+#include "platform/net/PacEngine.h"
 #include "platform/net/PacHostFunctions.h"
+#include "platform/net/PacResultParser.h"
 #include "platform/net/PacTimeFunctions.h"
 #include "platform/net/ProxyScriptEvaluator.h"
 
@@ -37,6 +44,52 @@ void runScript(std::string_view script) {
     static const Url address = *Url::parse("http://www.files.example:8080/dir/page?q=1");
     ErrorRef error;
     ProxyScriptEvaluator::copyProxiesForAutoConfigurationScript(script, address, &error, seconds(2));
+}
+
+// The engine has no bound of its own on running time: the program leaves
+// that to the child's time limit. A script may run here only when it cannot
+// repeat work: no loop, no catching (which turns a recursion's end into more
+// calls), no conversion hook the helpers would call, nothing that runs text
+// as code, and no member access at all (which the built-ins' own loops and
+// callbacks need). Strings hold no escapes, so what reads as a string here is
+// one to the engine; the words are looked for inside strings too.
+bool staysShort(std::string_view script) {
+    static const std::set<std::string_view> kRepeating = {"for",  "while", "do",       "try",     "with",
+                                                          "eval", "Function", "toString", "valueOf"};
+    char quote = 0;
+    for (std::size_t i = 0; i < script.size(); ++i) {
+        const char c = script[i];
+        if (c == '\\' || c == '`') return false;
+        if (quote) {
+            if (c == quote) quote = 0;
+            if (c == '\n' || c == '\r') return false;
+            continue;
+        }
+        if (c == '"' || c == '\'') quote = c;
+        if (c == '.' || c == '[' || c == '/') return false;
+    }
+    const auto isWordCharacter = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+    };
+    for (std::size_t start = 0; start < script.size();) {
+        if (!isWordCharacter(script[start])) {
+            ++start;
+            continue;
+        }
+        std::size_t end = start;
+        while (end < script.size() && isWordCharacter(script[end])) ++end;
+        if (kRepeating.contains(script.substr(start, end - start))) return false;
+        start = end;
+    }
+    return true;
+}
+
+void runScriptInProcess(std::string_view script) {
+    if (!staysShort(script)) return;
+    const auto now = PacTimeFunctions::Moment::at(Date{1893456000.0});
+    const PacEngine::Answer answer =
+        PacEngine(now).findProxyForURL(script, "http://www.files.example:8080/dir/page?q=1", "www.files.example");
+    if (answer.succeeded) PacResultParser::parse(answer.text, "http");
 }
 
 // A number where the whole piece reads as one, else the text.
@@ -92,11 +145,12 @@ void matchNoProxyList(std::string_view list) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
     case 0: runScript(input); break;
     case 1: callTimeFunctions(input); break;
     case 2: callHostFunctions(input); break;
     case 3: matchNoProxyList(input); break;
+    case 4: runScriptInProcess(input); break;
     }
     return 0;
 }

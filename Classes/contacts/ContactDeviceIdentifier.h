@@ -8,7 +8,8 @@ namespace velora::app {
 
 // The device's identifier on the contact-sync server's "imei=" line: a
 // random UUID made the first time a data folder asks and kept in its Library
-// folder, never a hardware serial. Any thread.
+// folder, never a hardware serial; a kept file that holds anything else is
+// replaced. Any thread.
 class ContactDeviceIdentifier {
 public:
     static constexpr const char* kFileName = "ContactDeviceIdentifier";

@@ -79,13 +79,15 @@ CloudFileModel::CloudFileModel(KeyedUnarchiver& coder) {
 }
 
 void CloudFileModel::initWithDic(const Dict& dict) {
-    const std::string now = deviceTimeNow();
     for (const Field& field : kFields) {
         const Value* value = dict.find(field.key);
         this->*field.member = value ? textOf(*value) : std::string();
     }
-    if (!dict.contains("FileTime")) fileTimeString_ = now;
-    if (!dict.contains("fileUpdateTime")) fileUpdateTime_ = now;
+    // A reply's entry gives both times: no formatter is opened for it.
+    const bool timed = dict.contains("FileTime"), updated = dict.contains("fileUpdateTime");
+    const std::string now = timed && updated ? std::string() : deviceTimeNow();
+    if (!timed) fileTimeString_ = now;
+    if (!updated) fileUpdateTime_ = now;
     if (!dict.contains("fileSuffix")) fileSuffix_ = extensionOfName(fileWebNameString_);
     if (!dict.contains("FileStyle")) fileStyleString_ = kindOfExtension(fileSuffix_);
 }

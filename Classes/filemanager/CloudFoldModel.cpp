@@ -66,6 +66,7 @@ bool CloudFoldModel::readFrom(KeyedUnarchiver& coder) {
     isHaveMoreDataToLoad_ = coder.decodeBoolForKey(kMoreKey);
     isHaveEverLoadData_ = coder.decodeBoolForKey(kEverKey);
     for (const Field& field : kFields) this->*field.member = CloudFileModel::textOf(coder.decodeObjectForKey(field.key));
+    forgetIndexes();
     return nodesOf(coder.decodeObjectForKey(kSubFoldKey), subFoldArray_) &&
            nodesOf(coder.decodeObjectForKey(kSubFileKey), subFileArray_);
 }
@@ -75,6 +76,7 @@ void CloudFoldModel::initWithDic(const Dict* dict) {
         const Value* value = dict ? dict->find(field.key) : nullptr;
         this->*field.member = value ? CloudFileModel::textOf(*value) : std::string(field.absent);
     }
+    forgetIndexes();
     const bool listsAreNodes = dict && nodesOf(dict->get(kSubFoldKey), subFoldArray_) &&
                                nodesOf(dict->get(kSubFileKey), subFileArray_);
     if (!listsAreNodes) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Classes/filemanager/CloudFileModel.h"
+#include "Classes/filemanager/NodeIDIndex.h"
 #include "platform/foundation/Archivable.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/KeyedUnarchiver.h"
@@ -37,10 +38,25 @@ public:
     std::string archiveClassName() const override { return kArchiveClassName; }
     void encodeWithCoder(KeyedArchiver& coder) const override;
 
-    std::vector<CloudFoldModelRef>& subFoldArray() { return subFoldArray_; }
+    // A list taken for changing drops its index: hold the reference no
+    // longer than the change, and append through appendFold / appendFile
+    // where the list is being merged into.
+    std::vector<CloudFoldModelRef>& subFoldArray() {
+        foldIndex_.forget();
+        return subFoldArray_;
+    }
     const std::vector<CloudFoldModelRef>& subFoldArray() const { return subFoldArray_; }
-    std::vector<CloudFileModelRef>& subFileArray() { return subFileArray_; }
+    std::vector<CloudFileModelRef>& subFileArray() {
+        fileIndex_.forget();
+        return subFileArray_;
+    }
     const std::vector<CloudFileModelRef>& subFileArray() const { return subFileArray_; }
+    void appendFold(CloudFoldModelRef folder) { subFoldArray_.push_back(std::move(folder)); }
+    void appendFile(CloudFileModelRef file) { subFileArray_.push_back(std::move(file)); }
+    // The first direct sub-folder (file) with the id, or nullptr.
+    CloudFoldModelRef foldWithID(const std::string& foldID) const { return foldIndex_.find(subFoldArray_, foldID); }
+    CloudFileModelRef fileWithID(const std::string& fileID) const { return fileIndex_.find(subFileArray_, fileID); }
+    const NodeIDIndex<CloudFileModel>& fileIndex() const { return fileIndex_; }
     // The two lists as values holding the same nodes, as initWithDic takes them.
     Value subFoldList() const;
     Value subFileList() const;
@@ -69,11 +85,17 @@ private:
     static const Field kFields[7];
 
     bool readFrom(KeyedUnarchiver& coder);
+    void forgetIndexes() {
+        foldIndex_.forget();
+        fileIndex_.forget();
+    }
 
     std::string foldIDString_, foldStyleString_, foldIsSystemFold_, foldPathString_, foldNameString_,
         foldCreateTimeString_, foldUpdateTimeString_;
     std::vector<CloudFoldModelRef> subFoldArray_;
     std::vector<CloudFileModelRef> subFileArray_;
+    mutable NodeIDIndex<CloudFoldModel> foldIndex_{&CloudFoldModel::foldIDString};
+    mutable NodeIDIndex<CloudFileModel> fileIndex_{&CloudFileModel::fileIDString};
     bool isHaveMoreDataToLoad_ = false;
     std::int32_t addBeginStartNum_ = 0;
     bool isHaveEverLoadData_ = false;

@@ -27,13 +27,6 @@ constexpr const char* kSystemFoldSuffixes[CloudModelControl::kSystemFoldCount] =
 };
 
 template <class Node>
-std::shared_ptr<Node> firstWithID(const std::vector<std::shared_ptr<Node>>& nodes, const std::string& id,
-                                  const std::string& (Node::*idOf)() const) {
-    auto found = std::find_if(nodes.begin(), nodes.end(), [&](const auto& node) { return ((*node).*idOf)() == id; });
-    return found == nodes.end() ? nullptr : *found;
-}
-
-template <class Node>
 bool removeFirstWithID(std::vector<std::shared_ptr<Node>>& nodes, const std::string& id,
                        const std::string& (Node::*idOf)() const) {
     auto found = std::find_if(nodes.begin(), nodes.end(), [&](const auto& node) { return ((*node).*idOf)() == id; });
@@ -103,14 +96,9 @@ CloudModelControl::Path CloudModelControl::getAbsolutePathByFileID(const std::st
 CloudFoldModelRef CloudModelControl::getParentFoldModelByFoldOrFilePath(const std::string& path) {
     const auto root = getDropBox();
     const auto parts = partsOf(path);
-    if (!root || parts.size() < 3) return nullptr;
-    std::vector<CloudFoldModelRef> level{root};
-    CloudFoldModelRef found;
-    for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
-        found = firstWithID(level, parts[i], &CloudFoldModel::foldIDString);
-        if (!found) return nullptr;
-        level = found->subFoldArray();
-    }
+    if (!root || parts.size() < 3 || root->foldIDString() != parts[1]) return nullptr;
+    CloudFoldModelRef found = root;
+    for (std::size_t i = 2; found && i + 1 < parts.size(); ++i) found = found->foldWithID(parts[i]);
     return found;
 }
 
@@ -130,12 +118,12 @@ CloudFileModelRef CloudModelControl::getFileModelByFildPath(const std::string& p
 
 CloudFoldModelRef CloudModelControl::getFoldModelInSurfaceOfFoldModel(const CloudFoldModel& folder,
                                                                      const std::string& foldID) {
-    return firstWithID(folder.subFoldArray(), foldID, &CloudFoldModel::foldIDString);
+    return folder.foldWithID(foldID);
 }
 
 CloudFileModelRef CloudModelControl::getFileModelInSurfaceOfFoldModel(const CloudFoldModel& folder,
                                                                      const std::string& fileID) {
-    return firstWithID(folder.subFileArray(), fileID, &CloudFileModel::fileIDString);
+    return folder.fileWithID(fileID);
 }
 
 CloudModelControl::Path CloudModelControl::getFirstFoldID() {
@@ -248,7 +236,7 @@ bool CloudModelControl::updateFoldModel(const CloudFoldModelRef& folder) {
     if (!parent) return false;
     const auto known = getFoldModelInSurfaceOfFoldModel(*parent, folder->foldIDString());
     if (!known) {
-        parent->subFoldArray().push_back(folder);
+        parent->appendFold(folder);
         return true;
     }
     known->setFoldPathString(folder->foldPathString());
@@ -265,7 +253,7 @@ bool CloudModelControl::updateFileModel(const CloudFileModelRef& file) {
     if (!parent) return false;
     const auto known = getFileModelInSurfaceOfFoldModel(*parent, file->fileIDString());
     if (known) known->takeFieldsOf(*file);
-    else parent->subFileArray().push_back(file);
+    else parent->appendFile(file);
     return true;
 }
 

@@ -17,7 +17,8 @@ namespace velora::app {
 // read lazily from the signed-in user's archive and written back by
 // saveFiles; lookups by id path or id, tree changes, moves, the starred
 // folders, the system folder ids and the local copy of a file. Lookups walk
-// the tree from the root each time. Main thread.
+// the tree from the root each time, a level at a time through the folders'
+// id indexes. Main thread.
 class CloudModelControl {
 public:
     using Path = std::optional<std::string>;

@@ -1,6 +1,7 @@
 #include "Classes/filemanager/CloudReplyFolding.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -83,6 +84,8 @@ void CloudReplyFolding::updateFoldModel(const Dict& entry, const std::string& pa
 
 DictRef CloudReplyFolding::fileKeys(const Dict& entry) {
     DictRef keys = Dict::make();
+    // Room for every key at once: a page of a large folder builds one per entry.
+    keys->reserve(std::size(kAllFileKeys));
     for (const char* key : kAllFileKeys) keys->set(key, "");
     for (const auto& [replyKey, nodeKey] : kFileKeys) {
         if (entry.contains(replyKey)) keys->set(nodeKey, text(entry, replyKey));
@@ -217,11 +220,13 @@ void CloudReplyFolding::foldNextPage(const Dict& posted, const Dict& reply) {
     if (!folder) return;
     const auto catalogs = dictsOf(reply.get("catalogList"));
     const auto contents = dictsOf(reply.get("contentList"));
-    const auto before = folder->subFoldArray().size() + folder->subFileArray().size();
+    // Counted through the read-only lists, which keep the file index.
+    const CloudFoldModel& counted = *folder;
+    const auto before = counted.subFoldArray().size() + counted.subFileArray().size();
     folder->setIsHaveMoreDataToLoad(catalogs.size() + contents.size() >= kPageSize);
     mergeCatalogEntries(*folder, reply);
     for (const DictRef& entry : contents) updateFileModel(*entry, folder->foldPathString());
-    const auto after = folder->subFoldArray().size() + folder->subFileArray().size();
+    const auto after = counted.subFoldArray().size() + counted.subFileArray().size();
     const auto returned = catalogs.size() + contents.size();
     folder->setAddBeginStartNum(folder->addBeginStartNum() + static_cast<std::int32_t>(returned + before - after));
 }

@@ -53,10 +53,12 @@ ChildProcess::~ChildProcess() {
 
 bool ChildProcess::reap(int& status) {
     std::lock_guard lock(mutex_);
-    if (reaped_) return true;
-    const pid_t ended = waitpid(pid_, &status, WNOHANG);
-    // An error means there is nothing left to reap.
-    reaped_ = ended == pid_ || ended < 0;
+    if (!reaped_) {
+        const pid_t ended = waitpid(pid_, &status_, WNOHANG);
+        // An error means there is nothing left to reap.
+        reaped_ = ended == pid_ || ended < 0;
+    }
+    status = status_;
     return reaped_;
 }
 
@@ -75,6 +77,11 @@ ChildProcess::Result ChildProcess::wait(Duration limit) {
     if (timedOut) return {Outcome::TimedOut, -1};
     if (killed_) return {Outcome::Killed, -1};
     return {Outcome::Exited, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+bool ChildProcess::hasEnded() {
+    int status = 0;
+    return reap(status);
 }
 
 void ChildProcess::kill() {

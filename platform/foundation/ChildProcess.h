@@ -36,6 +36,8 @@ public:
     Result wait(Duration limit);
     // Ends it and whatever it started. Thread-safe; nothing once it has ended.
     void kill();
+    // Whether it has ended; reaps it if so. Thread-safe.
+    bool hasEnded();
 
 private:
     explicit ChildProcess(pid_t pid) : pid_(pid) {}
@@ -45,6 +47,8 @@ private:
     const pid_t pid_;
     std::mutex mutex_;
     bool reaped_ = false;
+    // The wait status once reaped.
+    int status_ = 0;
     bool killed_ = false;
 };
 

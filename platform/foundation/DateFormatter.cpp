@@ -3,6 +3,7 @@
 #include <unicode/udat.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
@@ -15,6 +16,8 @@ namespace {
 constexpr double kMillisecondsPerSecond = 1000.0;
 constexpr int kAMIndex = 0;
 constexpr int kPMIndex = 1;
+
+std::atomic<std::size_t> opened{0};
 
 int32_t icuLength(const std::u16string& text) {
     return static_cast<int32_t>(text.size());
@@ -32,6 +35,7 @@ DateFormatter::DateFormatter(std::string_view pattern, std::string_view localeId
     std::u16string patternText = Text::toUtf16(pattern);
     std::u16string zone = Text::toUtf16(timeZone);
     UErrorCode status = U_ZERO_ERROR;
+    opened.fetch_add(1, std::memory_order_relaxed);
     UDateFormat* format = udat_open(UDAT_PATTERN, UDAT_PATTERN, locale.c_str(), zone.empty() ? nullptr : zone.data(),
                                     icuLength(zone), patternText.data(), icuLength(patternText), &status);
     if (U_FAILURE(status)) return;
@@ -42,6 +46,8 @@ DateFormatter::DateFormatter(std::string_view pattern, std::string_view localeId
 DateFormatter::~DateFormatter() = default;
 DateFormatter::DateFormatter(DateFormatter&&) noexcept = default;
 DateFormatter& DateFormatter::operator=(DateFormatter&&) noexcept = default;
+
+std::size_t DateFormatter::openedCount() { return opened.load(std::memory_order_relaxed); }
 
 DateFormatter DateFormatter::rfc1123() {
     return DateFormatter(kRfc1123Pattern, kPosixLocale, kGmt);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ public:
     DateFormatter& operator=(DateFormatter&&) noexcept;
 
     static DateFormatter rfc1123();
+    // How many formatters the process has opened: opening one is costly, and
+    // a loop that opens one per item shows here.
+    static std::size_t openedCount();
     // An HTTP date as servers send it: the weekday and the seconds may be
     // missing ("06 Nov 1994 08:49 GMT"); the zone is read, not assumed.
     static std::optional<Date> dateFromRFC1123String(std::string_view text);

@@ -9,8 +9,8 @@
 #include "platform/crypto/Hex.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/Url.h"
 #include "platform/ui/Namespace.h"
+#include "platform/ui/OfficeInstance.h"
 
 namespace velora::platform::ui {
 
@@ -70,16 +70,18 @@ std::optional<Bytes> OfficeConversion::convert(const Bytes& document, const std:
 
 std::optional<Bytes> OfficeConversion::runConverter(const std::string& folder, const std::string& input,
                                                     Duration limit) {
+    OfficeInstance& office = OfficeInstance::shared();
+    const auto turn = office.takeTurn(limit, [this] { return isCancelled(); });
+    if (!turn.owns_lock()) return std::nullopt;
     const std::vector<std::string> arguments = {
-        "--headless", "--norestore", "--nolockcheck", "--nodefault",
-        "-env:UserInstallation=" + Url::fileURLWithPath(folder + "/profile").absoluteString(),
+        "--headless", "--norestore", "--nolockcheck", "--nodefault", office.userInstallationArgument(),
         "--convert-to", "pdf", "--outdir", folder + "/out", input,
     };
     std::unique_ptr<ChildProcess> converter;
     {
         std::lock_guard lock(mutex_);
         if (cancelled_) return std::nullopt;
-        converter = ChildProcess::start(kProgram, arguments);
+        converter = ChildProcess::start(OfficeInstance::kProgram, arguments);
         if (!converter) return std::nullopt;
         running_ = converter.get();
     }
@@ -88,8 +90,14 @@ std::optional<Bytes> OfficeConversion::runConverter(const std::string& folder, c
         std::lock_guard lock(mutex_);
         running_ = nullptr;
     }
+    office.endTurn(result.outcome == ChildProcess::Outcome::TimedOut);
     if (result.outcome != ChildProcess::Outcome::Exited || result.exitStatus != 0) return std::nullopt;
     return FileManager::defaultManager().contentsAtPath(folder + "/out/document.pdf");
+}
+
+bool OfficeConversion::isCancelled() {
+    std::lock_guard lock(mutex_);
+    return cancelled_;
 }
 
 void OfficeConversion::report(std::optional<Bytes> pdf) {

@@ -16,17 +16,16 @@
 namespace velora::platform::ui {
 
 // Converts a Word, Excel, PowerPoint or RTF document to PDF with LibreOffice
-// ("soffice"), run as a child process on a thread of this conversion's, with
-// a profile of its own that is thrown away afterwards (a user's running
-// LibreOffice is neither used nor disturbed). A converter that takes longer
-// than the limit is killed, and so is one still running when the conversion
-// is cancelled or goes. The PDF is kept under Caches by the document's
+// ("soffice"), run as a child process on a thread of this conversion's, which
+// hands the document to the instance kept for the program's conversions when
+// one runs (OfficeInstance). A converter that takes longer than the limit is
+// killed, and so is one still running when the conversion is cancelled or
+// goes. The PDF is kept under Caches by the document's
 // SHA-256, so a document converted once opens without LibreOffice. The
 // outcome (none when the document could not be converted) reaches `done` on
 // the run loop that started the conversion; after cancel() nothing does.
 class OfficeConversion {
 public:
-    static constexpr const char* kProgram = "soffice";
     using Done = std::function<void(std::optional<Bytes> pdf)>;
 
     // `extension` of letters and digits only names the document for
@@ -47,6 +46,7 @@ private:
     std::optional<Bytes> convert(const Bytes& document, const std::string& extension, Duration limit);
     std::optional<Bytes> runConverter(const std::string& folder, const std::string& input, Duration limit);
     void report(std::optional<Bytes> pdf);
+    bool isCancelled();
 
     Done done_;
     RunLoop& runLoop_;

@@ -116,7 +116,8 @@ void UIApplication::setRemoteNotificationDeviceToken(Bytes token) {
 void UIApplication::deliverDeviceToken() {
     if (remoteNotificationTypes_ == UIRemoteNotificationTypeNone || !deviceToken_) return;
     RunLoop::main().post([this, token = *deviceToken_] {
-        if (delegate_) delegate_->applicationDidRegisterForRemoteNotificationsWithDeviceToken(*this, token);
+        // A reset since then (a new launch) took the token back.
+        if (delegate_ && deviceToken_ == token) delegate_->applicationDidRegisterForRemoteNotificationsWithDeviceToken(*this, token);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "Classes/contacts/OnLineContactsEngine.h"
 #include "Classes/contacts/QueryContactsEngine.h"
 #include "Classes/contacts/UploadContactEngine.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "support/ContactSyncFixture.h"
 
@@ -55,6 +56,18 @@ TEST_F(SyncNetworkEngineTest, TheCommonBlockWithoutAnOwnerAndTheFramesOfBothStep
     EXPECT_EQ(bodyOf(*engine), "BEGIN[[\n" + withUuid +
                                    "action=uploadKarsto\ncmd=send_data\nenableSync=1\nzenlink_session=S\n\n]]END");
     EXPECT_EQ(engine->request()->alertViewStr(), UploadContactEngine::kTryAgainText);
+}
+
+TEST_F(SyncNetworkEngineTest, AKeptIdentifierThatIsNoUuidIsReplacedAndAddsNoLineToTheFrame) {
+    const std::string path = Paths::libraryDirectory() + "/" + ContactDeviceIdentifier::kFileName;
+    for (const std::string kept : {"x\nuser_id=planted", "E621E1F8-C36C-495A-93FC-0C247A3E6E5", ""}) {
+        FileManager::defaultManager().createDirectory(Paths::libraryDirectory(), true);
+        ASSERT_TRUE(FileManager::defaultManager().writeAtomically(path, std::string_view(kept)));
+        const std::string imei = ContactDeviceIdentifier::uniqueIdentifier();
+        EXPECT_EQ(imei.size(), 36u) << kept;
+        EXPECT_EQ(imei.find('\n'), std::string::npos) << kept;
+        EXPECT_EQ(ContactDeviceIdentifier::uniqueIdentifier(), imei) << "the new one is kept";
+    }
 }
 
 TEST_F(SyncNetworkEngineTest, ActionNamesAndStepsThatSendNothing) {

@@ -5,6 +5,7 @@
 #include "Classes/filemanager/CloudRequestStyles.h"
 #include "Classes/session/AppContextManagement.h"
 #include "platform/foundation/Array.h"
+#include "platform/foundation/DateFormatter.h"
 
 using namespace velora::app;
 using S = velora::app::CloudRequestStyles;
@@ -83,6 +84,33 @@ TEST_F(CloudReplyFoldingTest, NextPageCountsRepeatedItems) {
     EXPECT_EQ(top()->subFileArray().size(), 38u);
     EXPECT_EQ(top()->addBeginStartNum(), 2);
     EXPECT_TRUE(top()->isHaveMoreDataToLoad());
+}
+
+// Pages of a large folder with repeated ids: each entry merges as in a small
+// page, the folder's files are read into the id index once in all, and no date
+// formatter is opened (both grew with every entry).
+TEST_F(CloudReplyFoldingTest, LargePagesMergeInOnePassWithoutFormatters) {
+    constexpr int kDistinct = 2900, kRepeated = 100;
+    std::vector<std::string> folders, firstPage, nextPage, expected;
+    for (int i = 0; i < 100; ++i) folders.push_back("d" + std::to_string(i));
+    for (int i = 0; i < kDistinct + kRepeated; ++i) firstPage.push_back("f" + std::to_string(i % kDistinct));
+    for (int i = kDistinct - 100; i < kDistinct + 400; ++i) nextPage.push_back("f" + std::to_string(i));
+    for (int i = 0; i < kDistinct + 400; ++i) expected.push_back("f" + std::to_string(i));
+    DictRef page = listing(folders, firstPage);
+    const ArrayRef contents = page->get("contentList").array();
+    for (int i = kDistinct; i < kDistinct + kRepeated; ++i) contents->get(i).dict()->set("updateTime", "20260101000000");
+
+    const std::size_t formatters = velora::platform::DateFormatter::openedCount();
+    folding.dealResponseDic(S::kFoldStruct, posted, *page);
+    folding.dealResponseDic(S::kGetMoreFoldStruct, posted, *listing({}, nextPage));
+    EXPECT_EQ(velora::platform::DateFormatter::openedCount(), formatters);
+    // Read before the lists are taken below, which drops the index.
+    EXPECT_LE(top()->fileIndex().nodesRead(), expected.size());
+    EXPECT_EQ(subFolders(top()), folders);
+    EXPECT_EQ(files(top()), expected);
+    EXPECT_EQ(store.getFileModelByFildPath("/root/top/f5")->fileUpdateTime(), "20260101000000");
+    EXPECT_EQ(store.getFileModelByFildPath("/root/top/f200")->fileUpdateTime(), "");
+    EXPECT_EQ(top()->addBeginStartNum(), 100);
 }
 
 TEST_F(CloudReplyFoldingTest, WholeTreeReconcilesWithTheTreeOnTheDevice) {

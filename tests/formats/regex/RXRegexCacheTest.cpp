@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <thread>
 
 #include "formats/regex/RXLowMemoryWarningObserver.h"
@@ -54,13 +55,18 @@ TEST_F(RXRegexCacheTest, FullSetEvictsItsLeastRecentlyUsedEntry) {
     const auto patterns = patternsOfOneSet(5);
     const int set = RXRegexCache::setOf(RXRegexCache::hashOf(patterns[0]), 0);
     for (int i = 0; i < 4; ++i) RXRegexAdditions::isRegexValid(patterns[i]);
-    EXPECT_EQ(entryNumberOf(patterns[0]), set * 4 + 3);
-    EXPECT_EQ(entryNumberOf(patterns[3]), set * 4 + 0);
+    // A flush keeps the set's order of use, so the ways the patterns took
+    // depend on the tests before.
+    std::set<int> ways;
+    for (int i = 0; i < 4; ++i) ways.insert(entryNumberOf(patterns[i]));
+    EXPECT_EQ(ways, (std::set<int>{set * 4, set * 4 + 1, set * 4 + 2, set * 4 + 3}));
+    const int first = entryNumberOf(patterns[0]);
+    const int second = entryNumberOf(patterns[1]);
     RXRegexAdditions::isRegexValid(patterns[0]);
     RXRegexAdditions::isRegexValid(patterns[4]);
     EXPECT_EQ(entryNumberOf(patterns[1]), -1);
-    EXPECT_EQ(entryNumberOf(patterns[4]), set * 4 + 2);
-    EXPECT_EQ(entryNumberOf(patterns[0]), set * 4 + 3);
+    EXPECT_EQ(entryNumberOf(patterns[4]), second);
+    EXPECT_EQ(entryNumberOf(patterns[0]), first);
 }
 
 TEST_F(RXRegexCacheTest, FlushingASubjectUnbindsOnlyThatSubject) {

@@ -94,3 +94,18 @@ TEST_F(InstallationPushTokenTest, AGivenTokenWinsOverTheInstallations) {
     EXPECT_EQ(recorder->tokens, std::vector<Bytes>{given});
     EXPECT_FALSE(FileManager::defaultManager().fileExists(tokenFile()));
 }
+
+TEST_F(InstallationPushTokenTest, ALaunchHearsNoTokenOfTheRunBefore) {
+    application_.launch(std::make_shared<LifeCycleRecorder>(), *Dict::make());
+    application_.registerForRemoteNotificationTypes(UIRemoteNotificationTypeBadge);
+    application_.resetLifeCycle();
+    setenv(InstallationPushToken::kSettingVariable, "0", 1);
+    auto recorder = std::make_shared<LifeCycleRecorder>();
+    application_.launch(recorder, *Dict::make());
+    application_.registerForRemoteNotificationTypes(UIRemoteNotificationTypeBadge);
+    // Posted after both deliveries, so it runs after them.
+    bool delivered = false;
+    RunLoop::main().post([&] { delivered = true; });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return delivered; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(recorder->tokens.empty());
+}

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -8,6 +11,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Url.h"
 #include "platform/graphics/PngCodec.h"
+#include "platform/ui/OfficeInstance.h"
 #include "platform/ui/UIWebView.h"
 #include "platform/ui/WebDocumentKind.h"
 #include "platform/ui/testing/LayoutCheck.h"
@@ -70,6 +74,27 @@ public:
     }
 };
 
+// The office suites kept for this process's conversions: the processes
+// started with the placeholder document that leads their process group.
+std::vector<std::string> keptOfficeSuites() {
+    const std::string placeholder = OfficeInstance::profileDirectory() + "/kept-open.txt";
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename();
+        std::ifstream commandLine(entry.path() / "cmdline");
+        std::vector<std::string> arguments;
+        for (std::string argument; std::getline(commandLine, argument, '\0');) arguments.push_back(argument);
+        if (std::find(arguments.begin(), arguments.end(), placeholder) == arguments.end()) continue;
+        std::ifstream status(entry.path() / "stat");
+        std::string field, group;
+        for (int index = 1; index <= 5 && status >> field; ++index) group = field;
+        if (group == pid) kept.push_back(pid);
+    }
+    return kept;
+}
+
+Bytes rtfSaying(const std::string& text) { return bytesOf("{\\rtf1\\ansi " + text + "\\par}"); }
+
 class WebDocumentsTest : public ::testing::Test {
 protected:
     static constexpr CGFloat kWidth = 400;
@@ -85,13 +110,13 @@ protected:
     }
 
     // Loads the document from a file of this name; answers the last event.
-    std::string loadFile(const std::string& name, const Bytes& bytes) {
+    std::string loadFile(const std::string& name, const Bytes& bytes, double seconds = 10) {
         TestPictures::writeFile(folder / name, bytes);
-        return load(Url::fileURLWithPath(folder / name));
+        return load(Url::fileURLWithPath(folder / name), seconds);
     }
-    std::string load(const Url& url) {
+    std::string load(const Url& url, double seconds = 10) {
         webView->loadRequest(URLRequest(url));
-        EXPECT_TRUE(driver.waitForPage(*webView));
+        EXPECT_TRUE(driver.waitForPage(*webView, seconds));
         return recorder->events.empty() ? "" : recorder->events.back();
     }
     // Every state a test draws also passes the layout check.
@@ -245,6 +270,29 @@ TEST(WebOfficeDocumentsTest, OfficeAndRtfDocumentsAreConvertedAndShownAsPdf) {
     ASSERT_TRUE(driver.waitForPage(*again, 30));
     EXPECT_EQ(recorder->events.back(), "fail WebKitErrorDomain 100");
     EXPECT_NE(again->page().text().find(TestDocuments::kOfficeText), std::string::npos) << "the page stays";
+}
+
+// The office suite starts once: later documents are handed to it, unless one
+// of them holds it past its limit.
+TEST_F(WebDocumentsTest, LaterDocumentsGoToTheOfficeSuiteKeptRunning) {
+    constexpr double kOfficeStart = 240;
+    EXPECT_EQ(loadFile("first.rtf", rtfSaying("first"), kOfficeStart), "finish");
+    const std::vector<std::string> kept = keptOfficeSuites();
+    ASSERT_EQ(kept.size(), 1u) << "one is kept after the first conversion";
+
+    EXPECT_EQ(loadFile("second.rtf", rtfSaying("second"), kOfficeStart), "finish");
+    EXPECT_NE(webView->page().text().find("second"), std::string::npos) << webView->page().text();
+    EXPECT_EQ(keptOfficeSuites(), kept) << "the same one converted it and is still kept";
+
+    webView->setConversionLimit(std::chrono::milliseconds(1));
+    EXPECT_EQ(loadFile("third.rtf", rtfSaying("third")), "fail WebKitErrorDomain 100");
+    const std::vector<std::string> after = keptOfficeSuites();
+    EXPECT_EQ(after.size(), 1u);
+    EXPECT_NE(after, kept) << "the one that did not finish in time is replaced";
+
+    webView->setConversionLimit(UIWebView::kConversionLimit);
+    EXPECT_EQ(loadFile("fourth.rtf", rtfSaying("fourth"), kOfficeStart), "finish");
+    EXPECT_NE(webView->page().text().find("fourth"), std::string::npos);
 }
 
 // Stopping a load ends its converter: nothing is heard of it afterwards.

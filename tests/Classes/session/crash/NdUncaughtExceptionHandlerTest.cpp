@@ -163,6 +163,9 @@ TEST_F(NdUncaughtExceptionHandlerTest, SignalsBeyondTheTenthAreCountedAndAFaultS
 }
 
 TEST_F(NdUncaughtExceptionHandlerTest, HandlerIsKnownOnceInstalled) {
+    // An earlier test's launch may have installed it in this process: the
+    // child starts the program afresh (GoogleTest puts the style back).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             bool noneBefore = NdUncaughtExceptionHandler::getHandler() == nullptr;

@@ -1,0 +1,104 @@
+// What a user waits for when the file manager lists a large folder: the
+// first page's reply of 10,000 and of 100,000 files (fields as the service
+// writes them, Chinese names) read by the client library, folded into the
+// cached tree (CloudReplyFolding) and the folder list reloaded (refreshUI),
+// headless. The two sizes side by side show whether the time grows with the
+// entries alone: "ns_per_entry" stays put when it does.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/filemanager/CloudReplyFolding.h"
+#include "Classes/filemanager/CloudRequestStyles.h"
+#include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
+#include "CloudClient/int/business/Catalog.h"
+#include "platform/foundation/Dict.h"
+#include "platform/ui/ResourceBundle.h"
+#include "platform/ui/testing/UIDriver.h"
+
+using namespace velora::platform;
+using namespace velora::platform::ui;
+using namespace velora::platform::ui::testing;
+using namespace velora::app;
+using velora::cloud::Catalog;
+
+namespace {
+
+constexpr const char* kFolderID = "big";
+
+std::string field(const char* name, const std::string& text) {
+    return std::string("<") + name + ">" + text + "</" + name + ">";
+}
+
+// The reply to the first page of a folder holding `count` photos.
+std::string folderReply(long count) {
+    std::string reply = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><result resultCode=\"0\"><getDiskResult>" +
+                        field("parentCatalogID", kFolderID) + field("nodeCount", std::to_string(count)) +
+                        "<contentList length=\"" + std::to_string(count) + "\">";
+    for (long i = 0; i < count; ++i) {
+        const std::string id = "1a11" + std::to_string(1000000000 + i);
+        const std::string address = "http://127.0.0.1:8080/storageWeb/servlet/downloadServlet?contentID=" + id;
+        reply += "<contentInfo>" + field("contentID", id) + field("digest", "9e107d9d372bb6826bd81d3542a419d6") +
+                 field("contentName", "照片 " + std::to_string(i) + ".jpg") + field("parentCatalogId", kFolderID) +
+                 field("contentSize", std::to_string(1024 + i)) + field("contentDesc", "") +
+                 field("contentType", "1") + field("contentTAGList", "") +
+                 field("thumbnailURL", address + "&amp;size=small") + field("bigthumbnailURL", address + "&amp;size=big") +
+                 field("presentURL", address) + field("uploadTime", "20131203104500") +
+                 field("updateTime", "20131203104500") + field("contentSuffix", "jpg") + "</contentInfo>";
+    }
+    return reply + "</contentList></getDiskResult></result>";
+}
+
+// The root holds the listed folder, never listed yet.
+std::string buildTree() {
+    ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
+    const Dict empty;
+    auto root = std::make_shared<CloudFoldModel>();
+    root->initWithDic(&empty);
+    root->setFoldIDString("root");
+    root->setFoldPathString("/root");
+    auto folder = std::make_shared<CloudFoldModel>();
+    folder->initWithDic(&empty);
+    folder->setFoldIDString(kFolderID);
+    folder->setFoldPathString(std::string("/root/") + kFolderID);
+    root->subFoldArray().push_back(folder);
+    CloudModelControl::defaultCloudModelControl().setDropBox(root);
+    return folder->foldPathString();
+}
+
+void BM_FoldFirstPage(benchmark::State& state) {
+    const long count = state.range(0);
+    const std::string reply = folderReply(count);
+    UIDriver driver;
+    const std::string path = buildTree();
+    CloudReplyFolding folding(CloudModelControl::defaultCloudModelControl());
+    const Dict posted{{"catalogID", kFolderID}};
+    auto list = CloudFileFoldManagerV::create({{0, 0}, {818, 768}}, false);
+    list->setFoldPathStr(path);
+    driver.show(list);
+    std::chrono::duration<double, std::nano> waited{};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto read = Dict::make();
+        if (Catalog().parseXml(reply, Catalog::CloudRequestGetDisk, read) != 0) {
+            state.SkipWithError("the reply was not read");
+            return;
+        }
+        folding.dealResponseDic(CloudRequestStyles::kFoldStruct, posted, *read);
+        list->refreshUI();
+        waited += std::chrono::steady_clock::now() - start;
+    }
+    const auto folder = CloudModelControl::defaultCloudModelControl().getFoldModelByFoldPath(path);
+    if (!folder || static_cast<long>(folder->subFileArray().size()) != count) state.SkipWithError("the fold came short");
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["reply_MiB"] = static_cast<double>(reply.size()) / (1 << 20);
+    state.counters["ns_per_entry"] = waited.count() / static_cast<double>(state.iterations() * count);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FoldFirstPage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
