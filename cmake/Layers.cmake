@@ -9,6 +9,7 @@
 set_property(GLOBAL PROPERTY VELORA_PARTS "")
 # The folder of the check script beside this file.
 set(VELORA_LAYERS_DIR ${CMAKE_CURRENT_LIST_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeaders.cmake)
 
 # Drops from list_var every path that lies below the folder `dir`.
 function(velora_remove_below list_var dir)
@@ -81,6 +82,10 @@ function(velora_part name)
   set_property(GLOBAL PROPERTY VELORA_PART_DIRS_${name} ${PART_DIRS})
   set_property(GLOBAL PROPERTY VELORA_PART_LINKS_${name} ${linked_parts})
   set_property(GLOBAL PROPERTY VELORA_PART_TEST_LINKS_${name} ${PART_TEST_LINKS})
+  if(sources)
+    velora_part_closure(${name} below)
+    velora_precompile_headers(${name} "${below}")
+  endif()
 endfunction()
 
 # The part itself and every part below it.

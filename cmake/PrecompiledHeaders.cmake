@@ -1,0 +1,38 @@
+# Most of a compile here is parsing the same headers again: the standard
+# library, GoogleTest and the platform's foundation, graphics and view
+# headers. Each part's library and test program parses them once, into a
+# precompiled header, which roughly halves the build's processor time.
+# VELORA_PCH=OFF compiles every file on its own includes alone, as a check
+# that no file leans on what the precompiled header brings.
+
+option(VELORA_PCH "Precompile the headers that most files include" ON)
+
+set(VELORA_PCH_STANDARD
+  <algorithm> <atomic> <chrono> <condition_variable> <cstdint> <deque>
+  <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string>
+  <string_view> <thread> <unordered_map> <utility> <variant> <vector>)
+# The headers of a part that most files above it include, by part.
+set(VELORA_PCH_platform_foundation
+  platform/foundation/Value.h platform/foundation/Dict.h platform/foundation/RunLoop.h)
+set(VELORA_PCH_platform_graphics platform/graphics/Image.h platform/graphics/GraphicsContext.h)
+set(VELORA_PCH_platform_ui
+  platform/ui/UIView.h platform/ui/UIImage.h platform/ui/UIControl.h platform/ui/UIFont.h)
+
+# Precompiles for `target` the standard headers and the headers of the parts
+# in `parts` (the parts the target stands on); `test` adds GoogleTest's.
+function(velora_precompile_headers target parts)
+  cmake_parse_arguments(PCH "TEST" "" "" ${ARGN})
+  if(NOT VELORA_PCH)
+    return()
+  endif()
+  set(headers ${VELORA_PCH_STANDARD})
+  if(PCH_TEST)
+    list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+  foreach(part IN LISTS parts)
+    foreach(header IN LISTS VELORA_PCH_${part})
+      list(APPEND headers "${CMAKE_SOURCE_DIR}/${header}")
+    endforeach()
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
