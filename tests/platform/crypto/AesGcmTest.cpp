@@ -22,7 +22,7 @@ Bytes fromHex(std::string_view hex) {
 
 }  // namespace
 
-// The GCM specification's test case 14: AES-256, zero key and nonce, one
+// The published GCM test case 14: AES-256, zero key and nonce, one
 // zero block; a box is the nonce, the ciphertext and the tag.
 TEST(AesGcmTest, OpensTheKnownVectorsBox) {
     const Bytes zeroKey(AesGcm::kKeySize, 0);
