@@ -38,4 +38,11 @@ int InternalManager::parseXml(const OptionalText& xml, int type, const DictRef& 
     return -1;
 }
 
+bool InternalManager::parsesOffMainThread(int type) {
+    for (const auto& handler : arrayRequestHandler_) {
+        if (handler->canHandleReq(type)) return handler->parsesOffMainThread(type);
+    }
+    return false;
+}
+
 }  // namespace velora::cloud

@@ -26,6 +26,8 @@ public:
     std::shared_ptr<HttpParam> createXmlRequest(const DictRef& dict, int type) override;
     // The first accepting handler parses; -1 without one.
     int parseXml(const OptionalText& xml, int type, const DictRef& output) override;
+    // As the first accepting handler says; false without one.
+    bool parsesOffMainThread(int type) override;
 
 private:
     std::vector<std::shared_ptr<ICloudProtocol>> arrayRequestHandler_;
