@@ -31,6 +31,9 @@ public:
 
 private:
     std::vector<std::shared_ptr<ICloudProtocol>> arrayRequestHandler_;
+
+    // The first registered handler that accepts `type`, or null.
+    ICloudProtocol* firstHandlerFor(int type) const;
 };
 
 }  // namespace velora::cloud
