@@ -21,7 +21,7 @@
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/contacts/ContactsViewController.h"
-#include "Classes/filemanager/YBProgressShow.h"
+#include "Classes/uikit/ProgressHUD.h"
 #include "Classes/filemanager/folderlist/CloudFFMAddV.h"
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
 #include "Classes/filemanager/folderlist/CloudManagerRootVC.h"
@@ -116,7 +116,12 @@ protected:
     }
 
     // Kept after the run, for a look at the walk; each run starts it afresh.
-    static std::filesystem::path picturesFolder() { return std::filesystem::temp_directory_path() / "velora-walk"; }
+    // One folder per walk, since ctest runs the walks side by side.
+    static std::filesystem::path picturesFolder() {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        return std::filesystem::temp_directory_path() / "velora-walk" /
+               (std::string(test->test_suite_name()) + "." + test->name());
+    }
 
     // The screen as it stands, written in the walk's order.
     void picture(const std::string& name) {
@@ -168,10 +173,9 @@ protected:
         }
         return -1;
     }
-    static bool busyNoticeShown() {
-        const auto& hud = YBProgressShow::defaultProgress().progressHUD();
-        return hud && hud->superview() && !hud->isHidden() && hud->alpha() > 0;
-    }
+    // Any busy notice or loading indicator still on the screen, one fading
+    // out included: until it is gone it takes the touches meant for the screen.
+    bool busyNoticeShown() const { return driver->find<ProgressHUD>() != nullptr; }
     bool fileManagerShows(const std::string& folder) const {
         const auto level = detail<CloudManagerRootVC>();
         return level && level->listView()->foldModel() && sectionOf(*level->listView(), folder) >= 0;

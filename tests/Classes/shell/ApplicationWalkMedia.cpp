@@ -65,7 +65,7 @@ int localRowNamed(const DocViewController& screen, const std::string& name) {
 }  // namespace
 
 bool ApplicationWalk::documentListShown(const DocViewController& screen) const {
-    return detailTop().get() == &screen && !screen.isHUDShown() && !busyNoticeShown() &&
+    return detailTop().get() == &screen && !busyNoticeShown() &&
            delegate->window()->isUserInteractionEnabled();
 }
 
@@ -125,7 +125,7 @@ void ApplicationWalk::closeViewer(DocDetailViewController& viewer) {
 // it, then a file of the music folder.
 void ApplicationWalk::listenToMusic() {
     setenv("VELORA_AUDIO_OUTPUT", "null", 1);
-    const std::string encoded = AudioFixtures(std::filesystem::temp_directory_path())
+    const std::string encoded = AudioFixtures(Paths::homeDirectory())
                                     .ffmpegTone("walk.mp3", kCloudTrackSeconds, {"-c:a", "libmp3lame", "-b:a", "64k"});
     cloud->store().addContent(session.musicCatalogID().value_or(""), kCloudTrack, AudioFixtures::contents(encoded));
     std::filesystem::remove(encoded);
@@ -135,7 +135,7 @@ void ApplicationWalk::listenToMusic() {
     tapMasterRow("音乐");
     const auto music = detail<MyMusicListView>();
     ASSERT_TRUE(music);
-    ASSERT_TRUE(waitFor([&] { return music->nameMusic()->size() == 1 && !music->isHUDShown(); }));
+    ASSERT_TRUE(waitFor([&] { return music->nameMusic()->size() == 1 && !busyNoticeShown(); }));
     driver->tapRow(*music->table(), NSIndexPath(0, 0));
     ASSERT_TRUE(waitFor([] { return MusicPlayerSlots::streamPlayer() && MusicPlayerSlots::streamPlayer()->isPlaying(); }));
     const auto streamer = MusicPlayerSlots::streamPlayer();
