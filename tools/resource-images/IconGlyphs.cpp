@@ -215,7 +215,7 @@ const std::map<std::string, Glyph>& namedThings() {
         {"karstomanger_ebook", book},
         {"contact", addressBook},
         {"karstoapp", apps},
-        {"karstomanage_defult", apps},
+        {"karstomanage_defult", folder},
         {"takepic", camera},
         {"puzzles", collage},
         {"tranmanage", transfers},
