@@ -2,13 +2,29 @@
 
 #include <pthread.h>
 
+#include <new>
 #include <thread>
 
 namespace velora::platform {
 
 WorkerPool& WorkerPool::shared() {
-    static WorkerPool* pool = new WorkerPool();  // its threads outlive every static
+    static WorkerPool* pool = [] {
+        auto* made = new WorkerPool();  // its threads outlive every static
+        // Held across the fork, so that the child's copy is consistent.
+        pthread_atfork([] { shared().mutex_.lock(); }, [] { shared().mutex_.unlock(); },
+                       [] { shared().forgetThreadsAfterFork(); });
+        return made;
+    }();
     return *pool;
+}
+
+// In the child, on the thread that forked, which holds the lock. The
+// parent's waiters are not in the child: the condition starts afresh.
+void WorkerPool::forgetThreadsAfterFork() {
+    threads_ = 0;
+    idle_ = 0;
+    new (&workWaiting_) std::condition_variable();
+    mutex_.unlock();
 }
 
 void WorkerPool::run(Task task, int priority) {

@@ -13,7 +13,9 @@ namespace velora::platform {
 // queues run their work. A task is taken in order of priority (higher first),
 // then in order of submission. A thread is added whenever work waits and no
 // thread is idle, up to kMaxThreads; after that work waits for a thread.
-// Threads live until the process ends. Thread-safe.
+// Threads live until the process ends. Thread-safe. A child forked from the
+// process starts with none: the parent's threads are not in it, so the pool
+// forgets them and starts threads of its own for work given in the child.
 class WorkerPool {
 public:
     using Task = std::function<void()>;
@@ -36,6 +38,7 @@ private:
 
     Task takeNext();
     void work();
+    void forgetThreadsAfterFork();
 };
 
 }  // namespace velora::platform

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -78,4 +79,19 @@ TEST(DispatchQueueTest, PendingTasksKeepTheQueueAlive) {
         queue->async([&] { ran.set_value(DispatchQueue::currentLabel()); });
     }
     EXPECT_EQ(ran.get_future().get(), "test.dropped");
+}
+
+// A crash test kills a forked writer: work given in the child must run
+// although the parent's pool threads, idle at the fork, are not there.
+TEST(DispatchQueueTest, WorkRunsInAChildForkedWhileThePoolHasIdleThreads) {
+    auto queue = DispatchQueue::makeSerial("test.fork");
+    queue->sync([] {});
+    EXPECT_EXIT(
+        {
+            alarm(60);  // a hang ends the child by SIGALRM, not the test run
+            auto inChild = DispatchQueue::makeSerial("test.child");
+            inChild->sync([] {});
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
