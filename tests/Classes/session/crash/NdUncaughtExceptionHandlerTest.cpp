@@ -128,6 +128,9 @@ TEST_F(NdUncaughtExceptionHandlerTest, FaultSignalWritesALogOfTheSameLayoutAndDi
 }
 
 TEST_F(NdUncaughtExceptionHandlerTest, FaultSignalsLeaveNoLogWithoutTheSignalHandlers) {
+    // A forked child would inherit the signal handlers an earlier test of
+    // this process installed: the child starts the program afresh instead.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             NdUncaughtExceptionHandler::setDefaultHandler();
