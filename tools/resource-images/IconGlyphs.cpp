@@ -263,7 +263,7 @@ Glyph glyphByWords(const std::string& name) {
     if (nameHas(name, {"vedio", "video", "mov", "play", "repeat"})) return play;
     if (nameHas(name, {"doc", "ebook", "file", "png"}) || isFileKind(name)) return page;
     if (nameHas(name, {"fold"})) return folder;
-    if (nameHas(name, {"share", "at"})) return share;
+    if (nameHas(name, {"share", "at", "@2x02"})) return share;
     if (nameHas(name, {"mail", "message"})) return envelope;
     if (nameHas(name, {"edit", "copy"})) return pencil;
     if (nameHas(name, {"image", "pic", "photo", "camera", "touxiang", "portrait", "100", "weibo"})) return portrait;
