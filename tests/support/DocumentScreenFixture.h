@@ -31,7 +31,6 @@ protected:
     void SetUp() override {
         TransferScreenFixture::SetUp();
         MeantClipping::markDocumentScreens(screenDriver.layoutCheck());
-        session.setOnline(std::nullopt);
     }
     void TearDown() override {
         dismissVisibleAlerts();

@@ -63,6 +63,7 @@ void ShareScreenFixture::SetUp() {
 
 void ShareScreenFixture::TearDown() {
     dismissVisibleAlerts();
+    session.setOnline(std::nullopt);
     platform::net::NetworkFlagsSource::install(nullptr);
     platform::ui::UIApplication::sharedApplication().resetLifeCycle();
     platform::ui::UIApplication::sharedApplication().setURLOpener(platform::ui::URLOpener::fromSettings());

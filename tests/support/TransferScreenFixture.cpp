@@ -21,6 +21,7 @@ void TransferScreenFixture::SetUp() {
     platform::UserDefaults::resetStandardUserDefaults();
     session.setUserID(cloud->account().mobileNumber());
     session.setGuestUser("1");
+    session.setOnline(std::nullopt);
     network = ManualNetworkFlagsSource::install(platform::net::kReachabilityFlagReachable);
     setBackup(false);
     MeantClipping::markTransferScreens(screenDriver.layoutCheck());
@@ -32,6 +33,7 @@ void TransferScreenFixture::TearDown() {
     NetworkFlagsSource::install(nullptr);
     session.setUserID(std::nullopt);
     session.setGuestUser(std::nullopt);
+    session.setOnline(std::nullopt);
     session.setBackupTotalNum(0);
     session.setBackupingNum(0);
     dismissVisibleAlerts();
