@@ -219,6 +219,11 @@ const std::map<std::string, Glyph>& namedThings() {
         {"takepic", camera},
         {"puzzles", collage},
         {"tranmanage", transfers},
+        // The music players' button: what a press does, pause while playing.
+        {"02_newipad", pause},
+        {"06_ipad", pause},
+        {"07_ipad", play},
+        {"04_ipad", play},
         {"settinglist", gear},
         {"cloudfilefoldmanagerv_celltooldownload", download},
         {"cloudfilefoldmanagerv_downloadmany", download},
