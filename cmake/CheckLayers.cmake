@@ -1,14 +1,18 @@
 # Run as a script: cmake -DROOT=<source> -DTABLE=<layers-table.cmake> -P CheckLayers.cmake
-# Reads every include of a project header, quoted or in angle brackets, and
-# reports each one that breaks a rule, then fails:
+# Reads every include of a project header, quoted or in angle brackets, in
+# files of every C++ extension, and reports each one that breaks a rule, then
+# fails:
+# - an include names its header from the repository root: no "." or ".."
+#   folder and no leading "/", and in a form the check can read (a macro or a
+#   comment in place of the name is refused);
 # - a file of a part includes headers of its own part and of the parts its
 #   part names among its links, not of the parts below those;
 # - within a part that has rooms, a room includes its own headers, those of
 #   the rooms it names and the part's Namespace.h and Forward.h; the part's
 #   files outside every room may include any room of it;
-# - a screen's file of the application (a part with rooms; a name ending in
-#   ViewController, View or Cell) includes nothing of platform/net or
-#   transport: screens reach the cloud through the client library's facade;
+# - a file of a room declared with SCREENS includes nothing of platform/net or
+#   transport, but for the room's NETWORK classes: screens reach the cloud
+#   through the client library's facade;
 # - a test under tests/<folder of a part> may include what the part links (all
 #   the way down, as its test program links it), the parts nested in the
 #   part's folder, the loopback service, and the test support whose parts
@@ -17,6 +21,7 @@
 #   the support it can link.
 cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 include(${TABLE})
+include(${CMAKE_CURRENT_LIST_DIR}/SourceFiles.cmake)
 
 # "folder|name" for every folder of a part and every room.
 set(part_folders)
@@ -97,26 +102,69 @@ function(support_of file out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-# Every project header the file includes, one per entry as "quoted|header" or
-# "angled|header"; angle brackets count only for headers of a part.
+set(violations "")
+
+# Every project header the file includes; angle brackets count only for
+# headers of a part. An include that names its header otherwise than from the
+# repository root could reach any part unseen, so it is reported instead.
+set(include_directive "^[ \t]*#[ \t]*(include|include_next|import)")
 function(project_includes file out)
-  file(STRINGS ${ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+  file(STRINGS ${ROOT}/${file} lines REGEX "${include_directive}([^A-Za-z0-9_]|$)")
   set(result)
   foreach(line IN LISTS lines)
-    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
-      list(APPEND result "${CMAKE_MATCH_1}")
-    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
-      set(header "${CMAKE_MATCH_1}")
-      part_of("${header}" included)
-      if(NOT included STREQUAL "" OR header MATCHES "^(tests/)?support/")
-        list(APPEND result "${header}")
-      endif()
+    if(NOT line MATCHES "${include_directive}")
+      continue()  # the rest of a line that held a ";"
+    elseif(line MATCHES "${include_directive}[ \t]*\"([^\"]+)\"")
+      set(header "${CMAKE_MATCH_2}")
+      set(quoted TRUE)
+    elseif(line MATCHES "${include_directive}[ \t]*<([^>]+)>")
+      set(header "${CMAKE_MATCH_2}")
+      set(quoted FALSE)
+    else()
+      string(APPEND violations "  ${file}: \"${line}\" names its header in a form the check cannot read\n")
+      continue()
+    endif()
+    if(header MATCHES "(^|/)\\.\\.?(/|$)" OR header MATCHES "^/")
+      string(APPEND violations "  ${file}: includes \"${header}\", not named from the repository root\n")
+      continue()
+    endif()
+    part_of("${header}" included)
+    if(quoted OR NOT included STREQUAL "" OR header MATCHES "^(tests/)?support/")
+      list(APPEND result "${header}")
     endif()
   endforeach()
   set(${out} ${result} PARENT_SCOPE)
+  set(violations "${violations}" PARENT_SCOPE)
 endfunction()
 
-set(violations "")
+# Whether `file` of a room is a screen's: any file of a room with SCREENS,
+# but for those of the classes the room names under NETWORK.
+function(is_screen file room out)
+  get_filename_component(class "${file}" NAME_WE)
+  if(room IN_LIST SCREEN_ROOMS AND NOT class IN_LIST ROOM_NETWORK_${room})
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# A NETWORK class that has no file in its room would let a later screen of
+# that name through.
+foreach(room IN LISTS SCREEN_ROOMS)
+  foreach(class IN LISTS ROOM_NETWORK_${room})
+    file(GLOB_RECURSE class_files RELATIVE ${ROOT} ${ROOT}/${room}/${class}.*)
+    set(found FALSE)
+    foreach(class_file IN LISTS class_files)
+      room_of("${class_file}" class_room)
+      if(class_room STREQUAL room)
+        set(found TRUE)
+      endif()
+    endforeach()
+    if(NOT found)
+      string(APPEND violations "  ${room}: names ${class} among its NETWORK classes but has no file of it\n")
+    endif()
+  endforeach()
+endforeach()
 
 # Adds a line to the report when `header`, included by `file`, lies outside
 # the parts in `allowed` and the supports in `supports`.
@@ -165,8 +213,8 @@ set(no_supports "")
 foreach(part IN LISTS PARTS)
   part_has_rooms(${part} part_rooms)
   foreach(dir IN LISTS ${part}_DIRS)
-    file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp
-         ${ROOT}/tests/${dir}/*.h ${ROOT}/tests/${dir}/*.cpp)
+    velora_source_patterns("${ROOT}/${dir};${ROOT}/tests/${dir}" patterns)
+    file(GLOB_RECURSE files RELATIVE ${ROOT} ${patterns})
     foreach(file IN LISTS files)
       part_of("${file}" owner)
       if(file MATCHES "^tests/")
@@ -183,22 +231,23 @@ foreach(part IN LISTS PARTS)
       elseif(NOT owner STREQUAL part)
         continue()  # a folder of another part nested below this one
       endif()
+      set(screen FALSE)
       if(part_rooms)
         room_of("${file}" room)
         get_filename_component(file_dir "${file}" DIRECTORY)
         if(room STREQUAL "" AND NOT file_dir IN_LIST ${part}_DIRS)
           string(APPEND violations "  ${file}: lies in a folder of ${part} that is no room (velora_room)\n")
         endif()
+        is_screen("${file}" "${room}" screen)
       endif()
-      get_filename_component(file_name "${file}" NAME_WE)
       project_includes(${file} headers)
       foreach(header IN LISTS headers)
         check_include("${file}" "${header}" ${part}_ALLOWED no_supports)
         check_room("${file}" "${header}")
-        if(part_rooms AND file_name MATCHES "(ViewController|View|Cell)$")
+        if(screen)
           part_of("${header}" included)
           if(included IN_LIST screen_parts_avoided)
-            string(APPEND violations "  ${file}: a screen includes \"${header}\"; screens reach the cloud through the client library\n")
+            string(APPEND violations "  ${file}: a file of the screens' room ${room} includes \"${header}\"; screens reach the cloud through the client library\n")
           endif()
         endif()
       endforeach()
@@ -210,8 +259,9 @@ endforeach()
 foreach(support IN LISTS SUPPORTS)
   set(part ${support})
   foreach(support_file IN LISTS SUPPORT_FILES_${support})
-    string(REGEX REPLACE "\\.(cpp|h)$" "" stem "${support_file}")
-    foreach(file IN ITEMS tests/support/${stem}.cpp tests/support/${stem}.h)
+    get_filename_component(stem "${support_file}" NAME_WE)
+    foreach(extension IN LISTS VELORA_SOURCE_EXTENSIONS)
+      set(file tests/support/${stem}.${extension})
       if(EXISTS ${ROOT}/${file})
         project_includes(${file} headers)
         foreach(header IN LISTS headers)
@@ -223,7 +273,8 @@ foreach(support IN LISTS SUPPORTS)
 endforeach()
 
 # Every file of the test support belongs to one.
-file(GLOB support_files RELATIVE ${ROOT} ${ROOT}/tests/support/*.h ${ROOT}/tests/support/*.cpp)
+velora_source_patterns(${ROOT}/tests/support patterns)
+file(GLOB support_files RELATIVE ${ROOT} ${patterns})
 foreach(file IN LISTS support_files)
   support_of("${file}" support)
   if(support STREQUAL "")

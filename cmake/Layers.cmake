@@ -9,6 +9,7 @@
 set_property(GLOBAL PROPERTY VELORA_PARTS "")
 # The folder of the check script beside this file.
 set(VELORA_LAYERS_DIR ${CMAKE_CURRENT_LIST_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/SourceFiles.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeaders.cmake)
 
 # Drops from list_var every path that lies below the folder `dir`.
@@ -116,10 +117,19 @@ endfunction()
 # folders, only the rooms it names (and the part's Namespace.h and Forward.h),
 # so that the folders of one part stand on each other in one direction. Once a
 # part has a room, every folder below it must be one or lie in one.
+# A room with SCREENS holds screens: its files include nothing of platform/net
+# or transport, but for the classes it names under NETWORK, which speak to
+# other services than the cloud (a web picture loader, a microblog's OAuth).
 function(velora_room dir)
-  cmake_parse_arguments(ROOM "" "" "USES" ${ARGN})
+  cmake_parse_arguments(ROOM "SCREENS" "" "USES;NETWORK" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY VELORA_ROOMS ${dir})
   set_property(GLOBAL PROPERTY VELORA_ROOM_USES_${dir} ${ROOM_USES})
+  if(ROOM_SCREENS)
+    set_property(GLOBAL APPEND PROPERTY VELORA_SCREEN_ROOMS ${dir})
+    set_property(GLOBAL PROPERTY VELORA_ROOM_NETWORK_${dir} ${ROOM_NETWORK})
+  elseif(ROOM_NETWORK)
+    message(FATAL_ERROR "velora_room(${dir}): NETWORK names the exceptions of a room with SCREENS")
+  endif()
 endfunction()
 
 # Test support: a library of shared fixtures (the files of tests/support named
@@ -208,6 +218,12 @@ function(velora_layers_table file)
     get_property(uses GLOBAL PROPERTY VELORA_ROOM_USES_${room})
     string(APPEND table "set(ROOM_USES_${room} ${uses})\n")
   endforeach()
+  get_property(screen_rooms GLOBAL PROPERTY VELORA_SCREEN_ROOMS)
+  string(APPEND table "set(SCREEN_ROOMS ${screen_rooms})\n")
+  foreach(room IN LISTS screen_rooms)
+    get_property(network GLOBAL PROPERTY VELORA_ROOM_NETWORK_${room})
+    string(APPEND table "set(ROOM_NETWORK_${room} ${network})\n")
+  endforeach()
   get_property(supports GLOBAL PROPERTY VELORA_TEST_SUPPORTS)
   string(APPEND table "set(SUPPORTS ${supports})\n")
   foreach(support IN LISTS supports)
@@ -227,12 +243,13 @@ function(velora_check_layers)
   foreach(part IN LISTS parts)
     get_property(dirs GLOBAL PROPERTY VELORA_PART_DIRS_${part})
     foreach(dir IN LISTS dirs)
-      file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.h ${CMAKE_SOURCE_DIR}/${dir}/*.cpp
-           ${CMAKE_SOURCE_DIR}/tests/${dir}/*.h ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
+      velora_source_patterns("${CMAKE_SOURCE_DIR}/${dir};${CMAKE_SOURCE_DIR}/tests/${dir}" patterns)
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS ${patterns})
       list(APPEND checked_files ${found})
     endforeach()
   endforeach()
-  file(GLOB support_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.h ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+  velora_source_patterns(${CMAKE_SOURCE_DIR}/tests/support patterns)
+  file(GLOB support_files CONFIGURE_DEPENDS ${patterns})
   list(APPEND checked_files ${support_files})
   velora_layers_table(${CMAKE_BINARY_DIR}/layers-table.cmake)
 
@@ -241,7 +258,8 @@ function(velora_check_layers)
     COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DTABLE=${CMAKE_BINARY_DIR}/layers-table.cmake
             -P ${VELORA_LAYERS_DIR}/CheckLayers.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS ${checked_files} ${VELORA_LAYERS_DIR}/CheckLayers.cmake ${CMAKE_BINARY_DIR}/layers-table.cmake
+    DEPENDS ${checked_files} ${VELORA_LAYERS_DIR}/CheckLayers.cmake ${VELORA_LAYERS_DIR}/SourceFiles.cmake
+            ${CMAKE_BINARY_DIR}/layers-table.cmake
     COMMENT "Checking that every include stays within its part's layers"
     VERBATIM)
   add_custom_target(check_layers ALL DEPENDS ${stamp})

@@ -6,6 +6,14 @@
 # that no file leans on what the precompiled header brings.
 
 option(VELORA_PCH "Precompile the headers that most files include" ON)
+# g++ 12 at -O2 and above, given a precompiled header, reports libstdc++'s
+# inlined string code as out of bounds (false -Warray-bounds and
+# -Wstringop-* findings), so only other compilers precompile.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  set(VELORA_PCH_USABLE OFF)
+else()
+  set(VELORA_PCH_USABLE ${VELORA_PCH})
+endif()
 
 set(VELORA_PCH_STANDARD
   <algorithm> <atomic> <chrono> <condition_variable> <cstdint> <deque>
@@ -22,7 +30,7 @@ set(VELORA_PCH_platform_ui
 # in `parts` (the parts the target stands on); `test` adds GoogleTest's.
 function(velora_precompile_headers target parts)
   cmake_parse_arguments(PCH "TEST" "" "" ${ARGN})
-  if(NOT VELORA_PCH)
+  if(NOT VELORA_PCH_USABLE)
     return()
   endif()
   set(headers ${VELORA_PCH_STANDARD})

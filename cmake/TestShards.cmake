@@ -1,14 +1,22 @@
-# By default CTest runs each test in a process of its own. With
-# VELORA_TEST_SHARDS on, each test program runs as shards instead: each shard
-# is one process that runs every Nth test of its program in a random order
-# (GoogleTest's sharding and --gtest_shuffle). That spends far less time
-# starting and leak-checking processes, and finds tests that fail after
-# another test; some of the application's tests still do, so it is not yet
-# the default. A failing shard prints its seed ("Randomizing tests' orders
-# with a seed of S") and its shard line; repeat it with
+# CTest runs each test program as shards: each shard is one process that
+# runs every Nth test of its program in a random order (GoogleTest's sharding
+# and --gtest_shuffle). A sanitized process spends most of a second starting
+# and leak-checking itself, which shards pay once for many tests; and a test
+# that fails after another test shows. A failing shard prints its seed
+# ("Randomizing tests' orders with a seed of S") and its shard line; repeat
+# it with
 #   GTEST_TOTAL_SHARDS=N GTEST_SHARD_INDEX=I <program> --gtest_shuffle --gtest_random_seed=S
+# VELORA_TEST_SHARDS=OFF runs every test in a process of its own.
 
-option(VELORA_TEST_SHARDS "Run the test programs as shuffled shards in CTest" OFF)
+option(VELORA_TEST_SHARDS "Run the test programs as shuffled shards in CTest" ON)
+# The test programs that still run a test per process:
+#   test_app: some of its tests find state that another test left (singletons,
+#     user defaults, late replies), being fixed test by test;
+#   test_platform_ui, test_platform_ui_testing, test_platform_ui_window,
+#   test_platform_media, test_transport_ui, test_screens: not yet run with
+#     their tests shuffled in one process.
+set(VELORA_TEST_PROGRAMS_UNSHARDED test_app test_platform_ui test_platform_ui_testing test_platform_ui_window
+  test_platform_media test_transport_ui test_screens)
 set(VELORA_TESTS_PER_SHARD 30 CACHE STRING "How many tests one shard runs")
 set(VELORA_SHARD_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ListTestShards.cmake)
 
@@ -16,7 +24,7 @@ set(VELORA_SHARD_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ListTestShards.cmake)
 # environment `environment` (a list of NAME=VALUE) and a time limit per test
 # (or, as shards, per shard of VELORA_TESTS_PER_SHARD tests).
 function(velora_add_test_program target environment timeout)
-  if(NOT VELORA_TEST_SHARDS)
+  if(NOT VELORA_TEST_SHARDS OR target IN_LIST VELORA_TEST_PROGRAMS_UNSHARDED)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${environment}")
     return()

@@ -188,6 +188,8 @@ void Common::isUpload() {
 
 void Common::getLastVersion() {
     const VersionCheckSettings& settings = VersionCheckSettings::shared();
+    // An older check's late answer would end this one's wait or offer twice.
+    if (versionRequest_) versionRequest_->clearDelegatesAndCancel();
     versionRequest_ = velora::transport::TxHTTPRequest::requestWithURL(
         Url::parse(format(settings.lookupAddress, settings.storeId)));
     versionRequest_->setDelegate(shared_from_this());

@@ -1,9 +1,12 @@
 # Run as a script: cmake -DROOT=<source> -DWORK=<scratch folder> -DGENERATOR=<generator> -P CheckLayersTest.cmake
-# Configures a tiny tree of three parts (low <- middle <- top, the top with
-# two rooms) and builds its layering check: the clean tree passes, and each
-# wrong include (quoted, in angle brackets, a part reached only through
-# another, a room including a room it does not name) fails the build with
-# its line; a part that stands on one it must keep off stops the configuration.
+# Configures a tiny tree of four parts (low <- middle <- top, and a transport
+# under the top, whose two rooms hold screens) and builds its layering check:
+# the clean tree passes, and each wrong include (quoted, in angle brackets,
+# through "." or "..", in a form the check cannot read, a part reached only
+# through another, a room including a room it does not name, from a .hpp
+# header, a screen including the transport whatever its name) fails the build
+# with its line; a part that stands on one it must keep off stops the
+# configuration.
 cmake_policy(SET CMP0057 NEW)
 
 set(clean_files
@@ -12,7 +15,9 @@ set(clean_files
   "top/Top.h=#pragma once\n#include <middle/Middle.h>\n#include \"top/upper/Upper.h\"\n"
   "top/lower/Lower.h=#pragma once\n#include \"top/Namespace.h\"\n"
   "top/upper/Upper.h=#pragma once\n#include \"top/lower/Lower.h\"\n"
-  "top/Namespace.h=#pragma once\n")
+  "top/Namespace.h=#pragma once\n"
+  "transport/Tx.h=#pragma once\n"
+  "top/lower/LowerRequest.h=#pragma once\n#include \"transport/Tx.h\"\n")
 
 # Writes the tiny tree into `dir`, with `file` holding `text` in place of its clean form.
 function(write_tree dir file text)
@@ -23,9 +28,10 @@ function(write_tree dir file text)
     "include(${ROOT}/cmake/Layers.cmake)\n"
     "velora_part(low DIRS low)\n"
     "velora_part(middle DIRS middle LINKS low)\n"
-    "velora_part(top DIRS top LINKS middle)\n"
-    "velora_room(top/lower)\n"
-    "velora_room(top/upper USES top/lower)\n"
+    "velora_part(transport DIRS transport)\n"
+    "velora_part(top DIRS top LINKS middle transport)\n"
+    "velora_room(top/lower SCREENS NETWORK LowerRequest)\n"
+    "velora_room(top/upper SCREENS USES top/lower)\n"
     "velora_part_keeps_off(low top)\n"
     "${extra_lines}"
     "velora_check_layers()\n")
@@ -34,11 +40,11 @@ function(write_tree dir file text)
     string(SUBSTRING "${entry}" 0 ${at} path)
     math(EXPR start "${at} + 1")
     string(SUBSTRING "${entry}" ${start} -1 content)
-    if(path STREQUAL file)
-      set(content "${text}")
-    endif()
     file(WRITE ${dir}/${path} "${content}")
   endforeach()
+  if(file)
+    file(WRITE ${dir}/${file} "${text}")
+  endif()
 endfunction()
 
 # Configures and builds the tree in `dir`; `out` gets the result code and the output.
@@ -65,7 +71,13 @@ set(cases
   "quoted|low/Low.h|#include \"middle/Middle.h\"\n|low/Low.h: includes \"middle/Middle.h\" of middle, which low does not name"
   "angled|low/Low.h|#include <middle/Middle.h>\n|low/Low.h: includes \"middle/Middle.h\" of middle, which low does not name"
   "transitive|top/Top.h|#include \"low/Low.h\"\n|top/Top.h: includes \"low/Low.h\" of low, which top does not name"
-  "room|top/lower/Lower.h|#include \"top/upper/Upper.h\"\n|top/lower/Lower.h: includes \"top/upper/Upper.h\" of the room top/upper, which top/lower does not name")
+  "room|top/lower/Lower.h|#include \"top/upper/Upper.h\"\n|top/lower/Lower.h: includes \"top/upper/Upper.h\" of the room top/upper, which top/lower does not name"
+  "climbing|low/Low.h|#include \"low/../middle/Middle.h\"\n|low/Low.h: includes \"low/../middle/Middle.h\", not named from the repository root"
+  "dotted_angled|low/Low.h|#include <./middle/Middle.h>\n|low/Low.h: includes \"./middle/Middle.h\", not named from the repository root"
+  "macro|low/Low.h|#include LOW_NEXT\n|low/Low.h: \"#include LOW_NEXT\" names its header in a form the check cannot read"
+  "imported|low/Low.h|#import \"middle/Middle.h\"\n|low/Low.h: includes \"middle/Middle.h\" of middle, which low does not name"
+  "hpp_header|top/lower/Lower.hpp|#include \"top/upper/Upper.h\"\n|top/lower/Lower.hpp: includes \"top/upper/Upper.h\" of the room top/upper, which top/lower does not name"
+  "screen|top/upper/CloudRootVC.h|#include \"transport/Tx.h\"\n|top/upper/CloudRootVC.h: a file of the screens' room top/upper includes \"transport/Tx.h\"")
 set(failures "")
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" fields "${case}")
@@ -82,6 +94,16 @@ foreach(case IN LISTS cases)
     string(APPEND failures "${name}: the build failed without \"${expected}\":\n${output}\n")
   endif()
 endforeach()
+
+# A NETWORK class the room has no file of fails the build.
+set(extra_lines "velora_room(top/upper/gone SCREENS NETWORK GoneRequest)\n")
+write_tree(${WORK}/gone_network_class "" "")
+unset(extra_lines)
+build_tree(${WORK}/gone_network_class result output)
+string(FIND "${output}" "top/upper/gone: names GoneRequest among its NETWORK classes but has no file of it" at)
+if(result EQUAL 0 OR at EQUAL -1)
+  string(APPEND failures "gone_network_class: the build did not fail with its line:\n${output}\n")
+endif()
 
 # A part that must keep off another stops the configuration once it stands on it.
 set(extra_lines "velora_part_keeps_off(top low)\n")

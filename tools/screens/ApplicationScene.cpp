@@ -91,6 +91,10 @@ void ApplicationScene::useOwnAccount() {
                config.strAasToken(),
                session().userID(),
                session().guestUser(),
+               session().loginType(),
+               session().online(),
+               session().diskSize(),
+               session().freeDiskSize(),
                defaults().objectForKey(app::BackupSettings::kAutomaticSynchronizationKey),
                defaults().objectForKey(app::BackupSettings::kNewImageBackupKey)};
     config.setStrOseServer(server_.baseUrl() + Config::kCloudRoot);
@@ -129,6 +133,10 @@ void ApplicationScene::putBack() {
     config.setStrAasToken(former_.aasToken);
     session().setUserID(former_.userID);
     session().setGuestUser(former_.guestUser);
+    session().setLoginType(former_.loginType);
+    session().setOnline(former_.online);
+    session().setDiskSize(former_.diskSize);
+    session().setFreeDiskSize(former_.freeDiskSize);
     putValue(former_.automaticBackup, app::BackupSettings::kAutomaticSynchronizationKey);
     putValue(former_.newImageBackup, app::BackupSettings::kNewImageBackupKey);
 }

@@ -56,7 +56,8 @@ public:
 
 private:
     struct Former {
-        std::optional<std::string> server, mobileNumber, aasToken, userID, guestUser;
+        std::optional<std::string> server, mobileNumber, aasToken, userID, guestUser, loginType, online, diskSize,
+            freeDiskSize;
         Value automaticBackup, newImageBackup;
     };
 

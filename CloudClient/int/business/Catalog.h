@@ -15,7 +15,8 @@ namespace velora::cloud {
 // deleting and renaming, the changes after a sync token and the management
 // operation that deletes. A success reply that lacks the element its type
 // needs is a failure (-1), as is a root without a numeric "resultCode".
-// Stateless; main thread.
+// Stateless. A folder page is parsed on the dispatcher's reply reader, the
+// rest on the main thread.
 class Catalog : public BaseService, public ICloudProtocol {
 public:
     static constexpr int CloudRequestGetWholeCatalog = 2000;
@@ -41,6 +42,8 @@ public:
     int parameterCheck(const DictRef& dict, int type) override;
     std::shared_ptr<HttpParam> createXmlRequest(const DictRef& dict, int type) override;
     int parseXml(const OptionalText& xml, int type, const DictRef& output) override;
+    // A page of a large folder is megabytes.
+    bool parsesOffMainThread(int type) override { return type == CloudRequestGetDisk; }
 
     std::shared_ptr<HttpParam> createQueryWholeCatalogXmlRequest(const DictRef& dict);
     std::shared_ptr<HttpParam> createLsXmlRequest(const DictRef& dict);

@@ -112,18 +112,54 @@ std::vector<std::shared_ptr<HandleParam>> ICloudManager::responseHandlersSnapsho
     return arrayResponseHandler_;
 }
 
-void ICloudManager::httpMangagerResponse(const OptionalText& response, int type, int status) {
+void ICloudManager::httpMangagerResponse(OptionalText response, int type, int status) {
     ZZLOG_INFO(kResponseLog, status, type, LogMask::body(response));
-    auto dict = std::make_shared<Dict>();
-    int replyStatus = -1;
-    if (response && !response->empty()) {
-        replyStatus = internalManager_->parseXml(response, type, dict);
-    } else {
-        ZZLOG_ERROR(kNoDataLog);
+    auto reply = std::make_shared<ArrivedReply>(ArrivedReply{type});
+    arrivedReplies_.push_back(reply);
+    if (response && !response->empty() && internalManager_->parsesOffMainThread(type)) {
+        readOffMainThread(reply, std::move(response));
+        return;
     }
+    reply->status = parseReply(response, type, reply->dict);
+    reply->parsed = true;
+    deliverParsedReplies();
+}
+
+int ICloudManager::parseReply(const OptionalText& response, int type, const DictRef& dict) {
+    if (response && !response->empty()) return internalManager_->parseXml(response, type, dict);
+    ZZLOG_ERROR(kNoDataLog);
+    return -1;
+}
+
+void ICloudManager::readOffMainThread(const std::shared_ptr<ArrivedReply>& reply, OptionalText response) {
+    auto self = shared_from_this();
+    replyReader_->async([self, reply, response = std::move(response)] {
+        const int status = self->parseReply(response, reply->type, reply->dict);
+        RunLoop::main().post([self, reply, status] {
+            reply->status = status;
+            reply->parsed = true;
+            self->deliverParsedReplies();
+        });
+    });
+}
+
+// A handler that leads to another reply being handed in from its callback
+// finds this loop running: the reply waits its turn here.
+void ICloudManager::deliverParsedReplies() {
+    if (deliveringReplies_) return;
+    deliveringReplies_ = true;
+    while (!arrivedReplies_.empty() && arrivedReplies_.front()->parsed) {
+        const auto reply = arrivedReplies_.front();
+        arrivedReplies_.pop_front();
+        fanOut(*reply);
+    }
+    deliveringReplies_ = false;
+}
+
+void ICloudManager::fanOut(const ArrivedReply& reply) {
     for (const auto& param : responseHandlersSnapshot()) {
-        if (param->type() != type || param->removed()) continue;
-        if (auto handler = param->handler().lock()) handler->handleResponse(dict, type, replyStatus);
+        if (param->type() != reply.type || param->removed()) continue;
+        if (auto handler = param->handler().lock()) handler->handleResponse(reply.dict, reply.type, reply.status);
     }
 }
 

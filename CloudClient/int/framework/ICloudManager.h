@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,13 @@ namespace velora::cloud {
 // any withdrawn before its turn; registrations added meanwhile wait for the
 // next event. No lock is held while a handler runs. Replies and completions
 // come on the main thread, progress on the transport's network thread.
+//
+// A reply whose type may be parsed off the main thread (a folder page) is
+// parsed on the reply reader while the main loop runs on; the others are
+// parsed on arrival, as before. Replies reach their handlers in the order
+// they arrived, so one that arrives while a page is read waits for it. A
+// reply is fanned out to the registrations present when its turn comes: a
+// handler that unregistered meanwhile does not receive it.
 class ICloudManager : public HttpProtocol,
                       public HttpTransferProtocol,
                       public std::enable_shared_from_this<ICloudManager> {
@@ -56,7 +64,7 @@ public:
     void registerResponseHandler(const std::shared_ptr<ICloudProtocolUI>& handler, int type);
     void unregisterResponseHander(const std::shared_ptr<ICloudProtocolUI>& handler, int type);
 
-    void httpMangagerResponse(const OptionalText& response, int type, int status) override;
+    void httpMangagerResponse(OptionalText response, int type, int status) override;
 
     // File transfers, by transfer id (the file id of a download, the
     // upload-task id of an upload).
@@ -89,6 +97,14 @@ public:
                                       const std::string& taskID, std::int64_t beginPos, std::int64_t endPos);
 
 private:
+    // A reply that has arrived, parsed or still being read.
+    struct ArrivedReply {
+        int type;
+        DictRef dict = std::make_shared<Dict>();
+        int status = -1;
+        bool parsed = false;
+    };
+
     ICloudManager() = default;
 
     std::vector<std::shared_ptr<HandleParam>> arrayResponseHandler_;
@@ -101,8 +117,17 @@ private:
     ChunkReadAhead readAhead_;
     // Chunks handed to the reader and not yet sent.
     std::atomic<int> chunksWaiting_{0};
+    // Serial: pages are read in the order they arrived.
+    DispatchQueueRef replyReader_ = DispatchQueue::makeSerial("velora.reply-reader");
+    // Main thread only.
+    std::deque<std::shared_ptr<ArrivedReply>> arrivedReplies_;
+    bool deliveringReplies_ = false;
 
     std::vector<std::shared_ptr<HandleParam>> responseHandlersSnapshot();
+    int parseReply(const OptionalText& response, int type, const DictRef& dict);
+    void readOffMainThread(const std::shared_ptr<ArrivedReply>& reply, OptionalText response);
+    void deliverParsedReplies();
+    void fanOut(const ArrivedReply& reply);
     std::vector<std::shared_ptr<FileParam>> fileHandlersSnapshot();
     std::shared_ptr<FileParam> firstFileParam(const std::function<bool(const FileParam&)>& match);
     void registerFileParam(std::shared_ptr<FileParam> param,

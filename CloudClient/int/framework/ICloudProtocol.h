@@ -13,7 +13,9 @@ class HttpParam;
 // A service handler: it accepts a block of request types, builds the request
 // record of each and parses its reply. The parameter check is optional; a
 // handler that has one says so through respondsToParameterCheck().
-// Called on the thread that posts (building) and on the main thread (parsing).
+// Called on the thread that posts (building) and on the main thread (parsing),
+// or, for a type whose parsing touches nothing but its text and output, on
+// the dispatcher's reply reader.
 class ICloudProtocol {
 public:
     virtual ~ICloudProtocol() = default;
@@ -23,6 +25,10 @@ public:
     virtual bool canHandleReq(int type) = 0;
     // Fills output from the reply text and returns the reply status.
     virtual int parseXml(const OptionalText& xml, int type, const DictRef& output) = 0;
+
+    // Whether the type's reply may be parsed off the main thread; a large
+    // reply then leaves the main loop free while it is read.
+    virtual bool parsesOffMainThread(int /*type*/) { return false; }
 
     virtual bool respondsToParameterCheck() const { return false; }
     // 0 when the request may go out, otherwise the status the post returns.

@@ -14,12 +14,16 @@ bool InternalManager::canHandleReq(int /*type*/) {
     return true;
 }
 
-int InternalManager::parameterCheck(const DictRef& dict, int type) {
+ICloudProtocol* InternalManager::firstHandlerFor(int type) const {
     for (const auto& handler : arrayRequestHandler_) {
-        if (!handler->canHandleReq(type)) continue;
-        return handler->respondsToParameterCheck() ? handler->parameterCheck(dict, type) : 0;
+        if (handler->canHandleReq(type)) return handler.get();
     }
-    return 0;
+    return nullptr;
+}
+
+int InternalManager::parameterCheck(const DictRef& dict, int type) {
+    ICloudProtocol* handler = firstHandlerFor(type);
+    return handler && handler->respondsToParameterCheck() ? handler->parameterCheck(dict, type) : 0;
 }
 
 std::shared_ptr<HttpParam> InternalManager::createXmlRequest(const DictRef& dict, int type) {
@@ -32,10 +36,13 @@ std::shared_ptr<HttpParam> InternalManager::createXmlRequest(const DictRef& dict
 }
 
 int InternalManager::parseXml(const OptionalText& xml, int type, const DictRef& output) {
-    for (const auto& handler : arrayRequestHandler_) {
-        if (handler->canHandleReq(type)) return handler->parseXml(xml, type, output);
-    }
-    return -1;
+    ICloudProtocol* handler = firstHandlerFor(type);
+    return handler ? handler->parseXml(xml, type, output) : -1;
+}
+
+bool InternalManager::parsesOffMainThread(int type) {
+    ICloudProtocol* handler = firstHandlerFor(type);
+    return handler && handler->parsesOffMainThread(type);
 }
 
 }  // namespace velora::cloud

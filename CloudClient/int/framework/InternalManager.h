@@ -26,9 +26,14 @@ public:
     std::shared_ptr<HttpParam> createXmlRequest(const DictRef& dict, int type) override;
     // The first accepting handler parses; -1 without one.
     int parseXml(const OptionalText& xml, int type, const DictRef& output) override;
+    // As the first accepting handler says; false without one.
+    bool parsesOffMainThread(int type) override;
 
 private:
     std::vector<std::shared_ptr<ICloudProtocol>> arrayRequestHandler_;
+
+    // The first registered handler that accepts `type`, or null.
+    ICloudProtocol* firstHandlerFor(int type) const;
 };
 
 }  // namespace velora::cloud

@@ -370,6 +370,15 @@ TEST_F(CommonVersionCheckTest, HostileRepliesOfferNothing) {
     EXPECT_EQ(lookup.lookups(), static_cast<int>(std::size(replies)));
 }
 
+TEST_F(CommonVersionCheckTest, ALaterCheckReplacesOneStillWaitingForItsAnswer) {
+    VersionCheckSettings::shared().lookupAddress = "http://127.0.0.1:9/lookup?id=%@";  // refused at once
+    common.getLastVersion();
+    VersionCheckSettings::shared().lookupAddress = AppStoreLookup::lookupAddress(server);
+    lookup.setPublishedVersion("1.1");
+    const auto alerts = check();
+    EXPECT_EQ(alerts.size(), 1u) << "the refused check's failure does not end the later one's wait";
+}
+
 TEST_F(CommonVersionCheckTest, TheCheckStartsOnlyWithANetwork) {
     lookup.setPublishedVersion("2.0");
     auto network = ManualNetworkFlagsSource::install(0);

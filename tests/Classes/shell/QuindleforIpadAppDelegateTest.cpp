@@ -20,6 +20,7 @@
 #include "Classes/shell/RootViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/AudioSession.h"
 #include "platform/ui/InstallationPushToken.h"
@@ -209,6 +210,9 @@ TEST_F(QuindleforIpadAppDelegateTest, TerminatingLeavesThroughTheSaves) {
     session.setCachPicArray(Array::make({Value("closing.jpg")}));
     application.terminate();
     EXPECT_EQ(Value(Common::sharedManager().readPic()), Value(session.cachPicArray()));
+    ASSERT_FALSE(RunLoop::main().runOnce(RunLoop::kDefaultMode, Duration::zero())) << "the main loop is told to end";
+    // Takes that stop, which would end a later test's loop before it starts.
+    RunLoop::main().run();
 }
 
 TEST_F(QuindleforIpadAppDelegateTest, BecomingActiveClearsTheBadgeAndAsksForTheMicroblogCheckAfterOneAndAHalfSeconds) {

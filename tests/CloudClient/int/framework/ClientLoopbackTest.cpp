@@ -8,16 +8,20 @@
 #include <functional>
 #include <mutex>
 
+#include "CloudClient/int/framework/ClientLog.h"
 #include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/HttpParam.h"
 #include "CloudClient/int/framework/IClient.h"
+#include "formats/log/ZLLog.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TextEncoding.h"
 #include "support/ClientLoopbackFixture.h"
 #include "testserver/ScriptedHttpPeer.h"
 
 using namespace velora::cloud;
+using namespace velora::formats::log;
 using namespace velora::platform;
 using namespace velora::testserver;
 using namespace velora::testsupport;
@@ -43,6 +47,39 @@ public:
 private:
     std::mutex mutex_;
     std::vector<float> fractions_;
+};
+
+// Stands for a tap on the screen: work posted to the main loop the moment
+// the dispatcher is handed a reply that starts with `line`, before that
+// reply is read. The dispatcher logs the arrival synchronously.
+class TapOnArrival : public ZLLogger {
+public:
+    TapOnArrival(std::string line, std::function<void()> tap) : line_(std::move(line)), tap_(std::move(tap)) {}
+    void logMessage(const ZLLogMessage& message) override {
+        if (message.logMsg->rfind(line_, 0) == 0) RunLoop::main().post(tap_);
+    }
+    ZLLogFormatterRef logFormatter() override { return nullptr; }
+    void setLogFormatter(ZLLogFormatterRef) override {}
+
+private:
+    const std::string line_;
+    const std::function<void()> tap_;
+};
+
+// Writes each page it is given into the list of events, beside the taps.
+class PageRecorder : public ICloudProtocolUI {
+public:
+    explicit PageRecorder(std::vector<std::string>& events) : events_(events) {}
+    DictRef page;
+    int status = -99;
+    void handleResponse(const DictRef& dict, int, int replyStatus) override {
+        page = dict;
+        status = replyStatus;
+        events_.push_back("page");
+    }
+
+private:
+    std::vector<std::string>& events_;
 };
 
 void expectGrowingFractionsEndingAtOne(const std::vector<float>& fractions) {
@@ -73,6 +110,44 @@ TEST_F(ClientLoopbackTest, DiskInfoReachesTheRegisteredHandler) {
     EXPECT_EQ(requests[0].header("x-UserAgent"), HttpParam::getUserAgentValue());
     EXPECT_EQ(requests[0].header("x-zerozu-channelSrc"), "10000021");
     EXPECT_EQ(requests[0].header("pragma"), "no-cache");
+}
+
+TEST_F(ClientLoopbackTest, TheMainLoopAnswersWhileALargeFolderPageIsRead) {
+    // The loopback service under the sanitizers takes seconds to answer a few
+    // thousand entries; the order of events does not hang on the size.
+    constexpr int kFiles = 2000;
+    const std::string folderID = cloud->store().createCatalog(cloud->store().rootCatalogID(), "big").value.catalogID;
+    for (int i = 0; i < kFiles; ++i) cloud->store().addContent(folderID, "照片 " + std::to_string(i) + ".jpg", Bytes{});
+    std::vector<std::string> events;
+    const int level = ClientLog::level();
+    ClientLog::setLevel(level | ClientLog::kInfo);
+    auto tap = std::make_shared<TapOnArrival>("ICloudMangager: status = 0, type = 2001,",
+                                              [&] { events.push_back("tap"); });
+    ZLLog::addLogger(tap);
+    auto handler = std::make_shared<PageRecorder>(events);
+    client.registerResponseHandler(handler, 2001);
+
+    const std::string number = cloud->account().mobileNumber();
+    EXPECT_EQ(client.postRequest(Dict::make({{"MSISDN", number}, {"catalogID", folderID}, {"startNumber", 1},
+                                             {"endNumber", kFiles}}),
+                                 2001),
+              0);
+    const bool listed = pumpUntil([&] { return handler->page != nullptr; });
+    client.unregisterResponseHander(handler, 2001);
+    ZLLog::removeLogger(tap);
+    ClientLog::setLevel(level);
+
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(events, (std::vector<std::string>{"tap", "page"}));
+    EXPECT_EQ(handler->status, 0);
+    const auto files = handler->page->get("contentList").array();
+    ASSERT_TRUE(files);
+    ASSERT_EQ(files->size(), static_cast<std::size_t>(kFiles));
+    for (int i = 0; i < kFiles; ++i) {
+        // The service writes names as the application reads them back: UTF-8 bytes taken as Latin-1.
+        const std::string name = files->at(i)["contentName"].stringValue();
+        ASSERT_EQ(TextEncoding::latin1TextAsUtf8(name), "照片 " + std::to_string(i) + ".jpg") << i;
+    }
 }
 
 TEST_F(ClientLoopbackTest, RequestsUnderTheFixedProxyTriggerGoThroughTheProxy) {

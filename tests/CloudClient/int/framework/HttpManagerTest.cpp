@@ -32,8 +32,8 @@ public:
     std::vector<Reply> replies;
     std::vector<std::pair<std::string, int>> transfers;
 
-    void httpMangagerResponse(const OptionalText& response, int type, int status) override {
-        replies.push_back({response, type, status});
+    void httpMangagerResponse(OptionalText response, int type, int status) override {
+        replies.push_back({std::move(response), type, status});
     }
     void httpFileProgress(const std::string&, float) override {}
     void httpFileReponse(const std::string& transferID, int status) override { transfers.emplace_back(transferID, status); }

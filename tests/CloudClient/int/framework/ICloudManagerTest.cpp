@@ -49,6 +49,11 @@ public:
 constexpr const char* kDiskReply =
     "<result resultCode=\"0\"><diskInfo><diskSize>1024</diskSize><freeDiskSize>512</freeDiskSize></diskInfo></result>";
 
+constexpr const char* kPageReply =
+    "<result resultCode=\"0\"><getDiskResult><parentCatalogID>p</parentCatalogID><nodeCount>1</nodeCount>"
+    "<catalogList length=\"0\"></catalogList><contentList length=\"1\"><contentInfo><contentID>c1</contentID>"
+    "<contentName>a.jpg</contentName></contentInfo></contentList></getDiskResult></result>";
+
 class ICloudManagerTest : public ::testing::Test {
 protected:
     ICloudManager& manager = ICloudManager::getInstance();
@@ -58,7 +63,7 @@ protected:
     std::shared_ptr<RecordingTransfer> transferB = std::make_shared<RecordingTransfer>();
 
     void TearDown() override {
-        for (int type : {6000, 6001, 3000}) {
+        for (int type : {6000, 6001, 3000, 2001}) {
             manager.unregisterResponseHander(first, type);
             manager.unregisterResponseHander(second, type);
         }
@@ -148,6 +153,34 @@ TEST_F(ICloudManagerTest, MissingReplyTextAndGoneHandlers) {
         EXPECT_EQ(reply.status, -1);
         EXPECT_TRUE(reply.dict->empty());
     }
+}
+
+TEST_F(ICloudManagerTest, AFolderPageIsReadOffTheMainThreadAndKeepsItsTurn) {
+    manager.registerResponseHandler(first, 2001);
+    manager.registerResponseHandler(second, 6000);
+
+    manager.httpMangagerResponse(kPageReply, 2001, 0);
+    manager.httpMangagerResponse(kDiskReply, 6000, 0);
+    EXPECT_TRUE(first->replies.empty());
+    EXPECT_TRUE(second->replies.empty());
+    second->onReply = [&] { EXPECT_EQ(first->replies.size(), 1u); };
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !second->replies.empty(); }, std::chrono::seconds(5)));
+
+    ASSERT_EQ(first->replies.size(), 1u);
+    EXPECT_EQ(first->replies[0].status, 0);
+    EXPECT_EQ(first->replies[0].dict->get("contentList")[std::size_t{0}]["contentName"].stringValue(), "a.jpg");
+}
+
+TEST_F(ICloudManagerTest, AHandlerGoneWhileItsPageIsReadGetsNothingLate) {
+    manager.registerResponseHandler(first, 2001);
+    manager.registerResponseHandler(second, 6000);
+
+    manager.httpMangagerResponse(kPageReply, 2001, 0);
+    manager.unregisterResponseHander(first, 2001);
+    manager.httpMangagerResponse(kDiskReply, 6000, 0);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !second->replies.empty(); }, std::chrono::seconds(5)));
+
+    EXPECT_TRUE(first->replies.empty());
 }
 
 TEST_F(ICloudManagerTest, TransferCompletionGoesToEveryMatchingRegistrationProgressToTheFirst) {
