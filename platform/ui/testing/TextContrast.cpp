@@ -79,8 +79,14 @@ void paintIn(double white, UIView& label, GraphicsContext& context) {
     cairo_pattern_destroy(drawing);
 }
 
+bool isAmong(const UIView& view, const std::vector<TextContrast::Shown>& labels) {
+    return std::any_of(labels.begin(), labels.end(), [&](const auto& shown) { return shown.label.get() == &view; });
+}
+
 // The root under the labels' visible parts, as the screen shows it but for
-// the labels' drawing, which the canvas leaves out or paints in its colour.
+// the labels' drawing: under the text, every label's is left out; in the
+// ink's colour, the given labels' is painted in it and any other's drawn as
+// it is, so that its text over theirs hides them as a view would.
 const Bitmap* drawnRoot(UIView& root, const std::vector<TextContrast::Shown>& labels, Canvas which) {
     BitmapContext* canvas = canvasFor(which, root.bounds().size);
     if (!canvas) return nullptr;
@@ -91,9 +97,11 @@ const Bitmap* drawnRoot(UIView& root, const std::vector<TextContrast::Shown>& la
     for (const auto& shown : labels) context.addRect(shown.visible);
     context.clip();
     context.clearRect(root.bounds());
-    const ViewRenderer::OwnDrawingReplaced labelsReplaced([which](UIView& view, GraphicsContext& labelContext) {
+    const ViewRenderer::OwnDrawingReplaced labelsReplaced([&](UIView& view, GraphicsContext& labelContext) {
         if (!dynamic_cast<const UILabel*>(&view)) return false;
-        if (which != Canvas::UnderTheText) paintIn(which == Canvas::InkInWhite ? 1 : 0, view, labelContext);
+        if (which == Canvas::UnderTheText) return true;
+        if (!isAmong(view, labels)) return false;
+        paintIn(which == Canvas::InkInWhite ? 1 : 0, view, labelContext);
         return true;
     });
     ViewRenderer::drawContent(root, context);
@@ -171,6 +179,28 @@ std::optional<double> contrastOf(UILabel& label, CGRect visible, const UIView& r
     return *reached;
 }
 
+// The labels in groups within which no two drawings overlap: painted in
+// one colour together, one's text over another's would pass for the
+// other's ink showing.
+std::vector<std::vector<TextContrast::Shown>> apart(const UIView& root, const std::vector<TextContrast::Shown>& labels) {
+    std::vector<std::vector<TextContrast::Shown>> groups;
+    const auto drawn = [&](const TextContrast::Shown& shown) {
+        return shown.label->convertRectToView(shown.label->bounds(), &root);
+    };
+    for (const auto& shown : labels) {
+        const auto room = std::find_if(groups.begin(), groups.end(), [&](const auto& group) {
+            return std::none_of(group.begin(), group.end(),
+                                [&](const auto& other) { return CGRectIntersectsRect(drawn(shown), drawn(other)); });
+        });
+        if (room == groups.end()) {
+            groups.push_back({shown});
+        } else {
+            room->push_back(shown);
+        }
+    }
+    return groups;
+}
+
 }  // namespace
 
 double TextContrast::ratio(std::uint32_t rgb, std::uint32_t otherRgb) {
@@ -183,15 +213,26 @@ std::vector<TextContrast::Measured> TextContrast::measure(UIView& root, const st
     std::vector<Measured> measured;
     if (labels.empty()) return measured;
     const Bitmap* under = drawnRoot(root, labels, Canvas::UnderTheText);
-    const Bitmap* inkInWhite = drawnRoot(root, labels, Canvas::InkInWhite);
-    const Bitmap* inkInBlack = drawnRoot(root, labels, Canvas::InkInBlack);
-    if (!under || !inkInWhite || !inkInBlack) return measured;
-    const RootPictures pictures{*under, *inkInWhite, *inkInBlack};
-    for (const auto& shown : labels) {
-        if (auto contrast = contrastOf(*shown.label, shown.visible, root, pictures)) {
-            measured.push_back({shown.label, *contrast});
+    if (!under) return measured;
+    for (const auto& group : apart(root, labels)) {
+        const Bitmap* inkInWhite = drawnRoot(root, group, Canvas::InkInWhite);
+        const Bitmap* inkInBlack = drawnRoot(root, group, Canvas::InkInBlack);
+        if (!inkInWhite || !inkInBlack) return measured;
+        const RootPictures pictures{*under, *inkInWhite, *inkInBlack};
+        for (const auto& shown : group) {
+            if (auto contrast = contrastOf(*shown.label, shown.visible, root, pictures)) {
+                measured.push_back({shown.label, *contrast});
+            }
         }
     }
+    // In the order the screen draws them, as the other findings come.
+    const auto drawnBefore = [&](const Measured& one, const Measured& other) {
+        const auto place = [&](const Measured& of) {
+            return std::find_if(labels.begin(), labels.end(), [&](const Shown& shown) { return shown.label == of.label; });
+        };
+        return place(one) < place(other);
+    };
+    std::sort(measured.begin(), measured.end(), drawnBefore);
     return measured;
 }
 

@@ -43,8 +43,9 @@ public:
         CGRect visible;
     };
 
-    // Draws the root once under the labels' visible parts and measures
-    // each label; a label with no ink showing is left out.
+    // Draws the root under the labels' visible parts (again for labels
+    // whose drawings overlap) and measures each label, in the order given;
+    // a label with no ink showing is left out.
     static std::vector<Measured> measure(UIView& root, const std::vector<Shown>& labels);
 
     // Of two opaque colours given as 0xRRGGBB.

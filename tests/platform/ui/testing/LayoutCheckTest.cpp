@@ -334,6 +334,15 @@ TEST(LayoutCheckTest, ReportsTextThatHardlyStandsOutFromWhatIsUnderIt) {
              box.addSubview(overlay);
          },
          {}},
+        {"grey text hidden under a dark box a clear view draws, with a white title of its own over it",
+         [&](UIView& box, LayoutCheck&) {
+             box.addSubview(clearLabel({{110, 10}, {180, 40}}, "2023-11-14", UIColor::colorWithWhite(0.2, 1)));
+             auto overlay = std::make_shared<DrawnBox>(CGRect{{0, 0}, {400, 60}});
+             overlay->setBackgroundColor(UIColor::clearColor());
+             overlay->addSubview(clearLabel({{110, 10}, {180, 40}}, "移动文件", white));
+             box.addSubview(overlay);
+         },
+         {}},
         {"a disabled button's faint title",
          [&](UIView& box, LayoutCheck&) {
              auto pause = button({{10, 10}, {80, 30}}, "暂停");
