@@ -236,6 +236,8 @@ std::shared_ptr<UITableViewCell> CloudContactsViewController::tableViewCellForRo
         cell->setSelectedBackgroundView(std::make_shared<UIImageView>(UIImage::imageNamed("bg01")));
         cell->textLabel()->setFont(UIFont::boldSystemFontOfSize(16));
         cell->textLabel()->setTextColor(UIColor::blackColor());
+        // The chosen row's ground is pale: white would hardly show on it.
+        cell->textLabel()->setHighlightedTextColor(UIColor::blackColor());
         // A long name keeps its start and its end.
         cell->textLabel()->setLineBreakMode(UILineBreakMode::MiddleTruncation);
     }

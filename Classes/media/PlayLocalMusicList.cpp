@@ -34,6 +34,8 @@ void PlayLocalMusicList::viewDidLoad() {
     if (myToobar_) {
         auto picture = std::make_shared<UIImageView>(UIImage::imageNamed("musicbar.png"));
         picture->setFrame(kBarPictureFrame);
+        // The white title stays on the picture when the panel is wider.
+        picture->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
         myToobar_->insertSubviewAtIndex(picture, 1);
     }
     app_ = &AppContextManagement::shareAppContextManagement();

@@ -144,6 +144,8 @@ std::shared_ptr<UIButton> WidgetSheet::buttonFor(CustomSegmentedControl&, unsign
     auto button = UIButton::buttonWithType(UIButtonType::RoundedRect);
     button->setFrame({{0, 0}, {kSegmentWidth, UIImage::imageNamed(kSegmentDivider)->size().height}});
     button->setTitle(index == 0 ? "本地" : "云端");
+    // The chosen segment is filled blue, as a pressed one.
+    button->setTitleColor(UIColor::whiteColor(), UIControlStateSelected);
     return button;
 }
 

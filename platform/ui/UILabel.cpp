@@ -60,12 +60,15 @@ namespace {
 constexpr CGFloat kDisabledAlpha = 0.44;
 }  // namespace
 
+UIColor UILabel::drawnTextColor() const {
+    const UIColor color = highlighted_ && highlightedTextColor_ ? *highlightedTextColor_ : textColor_;
+    return enabled_ ? color : color.colorWithAlphaComponent(color.alpha() * kDisabledAlpha);
+}
+
 void UILabel::drawRect(CGRect /*rect*/) {
     if (text_.empty()) return;
-    UIColor color = highlighted_ && highlightedTextColor_ ? *highlightedTextColor_ : textColor_;
-    if (!enabled_) color = color.colorWithAlphaComponent(color.alpha() * kDisabledAlpha);
     if (shadowColor_) drawText(*shadowColor_, shadowOffset_);
-    drawText(color, {});
+    drawText(drawnTextColor(), {});
 }
 
 void UILabel::drawText(const UIColor& color, CGSize offset) const {

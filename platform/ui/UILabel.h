@@ -50,6 +50,10 @@ public:
     CGSize shadowOffset() const { return shadowOffset_; }
     void setShadowOffset(CGSize offset);
 
+    // The colour the text is drawn in now: the highlighted one while
+    // highlighted (when set), faded while disabled.
+    UIColor drawnTextColor() const;
+
     // One line of the text in the font (UIStringDrawing).
     CGSize sizeThatFits(CGSize size) const override;
     // The text centred vertically in the bounds: one line shortened by the

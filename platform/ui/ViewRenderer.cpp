@@ -18,6 +18,11 @@ namespace {
 // How dark the screen turns behind an alert or a sheet.
 constexpr CGFloat kDimmingAlpha = 0.4;
 
+ViewRenderer::OwnDrawingReplaced::Replacement& ownDrawingReplacement() {
+    static ViewRenderer::OwnDrawingReplaced::Replacement replacement;
+    return replacement;
+}
+
 std::vector<std::shared_ptr<UIView>> shownModalViews() {
     std::vector<std::shared_ptr<UIView>> modal;
     for (const auto& alert : UIAlertView::visibleAlerts()) modal.push_back(alert);
@@ -109,7 +114,7 @@ void ViewRenderer::drawContent(UIView& view, GraphicsContext& context) {
     // A view's own drawing stays within its bounds, as in its backing store.
     context.clipToRect(bounds);
     UIGraphicsPushContext(context);
-    view.drawRect(bounds);
+    if (!ownDrawingReplacement() || !ownDrawingReplacement()(view, context)) view.drawRect(bounds);
     UIGraphicsPopContext();
     context.beginPath();
     context.restoreGState();
@@ -118,6 +123,12 @@ void ViewRenderer::drawContent(UIView& view, GraphicsContext& context) {
     context.restoreGState();
     drawBorder(view, context);
 }
+
+ViewRenderer::OwnDrawingReplaced::OwnDrawingReplaced(Replacement replacement) {
+    ownDrawingReplacement() = std::move(replacement);
+}
+
+ViewRenderer::OwnDrawingReplaced::~OwnDrawingReplaced() { ownDrawingReplacement() = nullptr; }
 
 void ViewRenderer::drawSubviews(UIView& view, GraphicsContext& context) {
     // A copy: drawing may not change the tree, but a subview must outlive its turn.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/graphics/GraphicsContext.h"
@@ -40,6 +41,20 @@ public:
     // A view's content and subviews in its own coordinates, without its
     // place, transform, alpha or hidden flag.
     static void drawContent(UIView& view, GraphicsContext& context);
+
+    // While one lives, each view's own drawing (drawRect) goes through its
+    // replacement, which returns whether it took that drawing over: left
+    // it out (what lies under a label's text, say) or painted it its own
+    // way, in the context as drawRect would have it. Their background,
+    // layer picture, subviews and border still show. One at a time.
+    class OwnDrawingReplaced {
+    public:
+        using Replacement = std::function<bool(UIView& view, GraphicsContext& context)>;
+        explicit OwnDrawingReplaced(Replacement replacement);
+        ~OwnDrawingReplaced();
+        OwnDrawingReplaced(const OwnDrawingReplaced&) = delete;
+        OwnDrawingReplaced& operator=(const OwnDrawingReplaced&) = delete;
+    };
 
 private:
     static void drawSubviews(UIView& view, GraphicsContext& context);

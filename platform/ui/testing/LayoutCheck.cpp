@@ -10,6 +10,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIControl.h"
+#include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIScrollView.h"
@@ -17,7 +18,9 @@
 #include "platform/ui/UITableViewCell.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/ViewAnimations.h"
 #include "platform/ui/testing/ScreenText.h"
+#include "platform/ui/testing/TextContrast.h"
 #include "platform/ui/testing/Namespace.h"
 
 namespace velora::platform::ui::testing {
@@ -145,14 +148,58 @@ struct Clip {
     CGRect visible;
 };
 
+// The wider side of `rect` that shows beside `cover`, when the cover spans
+// its height; all of it otherwise.
+CGRect besideCover(CGRect rect, CGRect cover) {
+    if (CGRectGetMinY(cover) > CGRectGetMinY(rect) || CGRectGetMaxY(cover) < CGRectGetMaxY(rect)) return rect;
+    const CGFloat left = std::clamp<CGFloat>(CGRectGetMinX(cover) - CGRectGetMinX(rect), 0, rect.size.width);
+    const CGFloat right = std::clamp<CGFloat>(CGRectGetMaxX(rect) - CGRectGetMaxX(cover), 0, rect.size.width);
+    if (left >= right) return {rect.origin, {left, rect.size.height}};
+    return {{CGRectGetMaxX(rect) - right, rect.origin.y}, {right, rect.size.height}};
+}
+
+// Disabled text may be faint: a label that is, or the title of a control that is.
+bool isDisabledText(const UILabel& label) {
+    if (!label.isEnabled()) return true;
+    for (auto parent = label.superview(); parent; parent = parent->superview()) {
+        if (auto control = dynamic_cast<const UIControl*>(parent.get())) return !control->isEnabled();
+    }
+    return false;
+}
+
 class Walk {
 public:
-    Walk(std::function<bool(const UIView&)> isMeant, std::vector<LayoutFinding>& into)
-        : isMeant_(std::move(isMeant)), findings_(into) {}
+    Walk(UIView& root, std::function<bool(const UIView&)> isMeant, std::vector<LayoutFinding>& into)
+        : root_(root), isMeant_(std::move(isMeant)), findings_(into) {}
+
+    // The labels whose text shows, with the part that shows in the root's
+    // coordinates: not those that views drawn after them cover for the most
+    // part (a screen pushed over them, say), and without the side of them
+    // that such a view covers across their height (a panel over a row).
+    std::vector<TextContrast::Shown> texts() const {
+        std::vector<TextContrast::Shown> uncovered;
+        for (const Text& text : texts_) {
+            const auto later = covers_.begin() + static_cast<std::ptrdiff_t>(text.coversBefore);
+            const auto cover = [&](const CGRect& rect) {
+                const CGRect common = CGRectIntersection(rect, text.onScreen);
+                return common.size.width * common.size.height * 2 >= text.onScreen.size.width * text.onScreen.size.height;
+            };
+            if (std::any_of(later, covers_.end(), cover)) continue;
+            CGRect shows = text.onScreen;
+            for (auto rect = later; rect != covers_.end(); ++rect) shows = besideCover(shows, *rect);
+            TextContrast::Shown shown = text.shown;
+            shown.visible = CGRectOffset(shows, shown.visible.origin.x - text.onScreen.origin.x,
+                                         shown.visible.origin.y - text.onScreen.origin.y);
+            uncovered.push_back(shown);
+        }
+        return uncovered;
+    }
 
     // `meant`: the view stands in a subtree marked as meant to clip.
     void visit(UIView& view, std::vector<Clip>& clips, bool meant) {
         if (!ScreenText::isShown(view)) return;
+        noteCover(view, clips);
+        noteText(view, clips);
         meant = meant || isMeant_(view);
         if (!meant) {
             if (drawsSomething(view)) checkView(view, clips);
@@ -168,8 +215,46 @@ public:
     }
 
 private:
+    UIView& root_;
     std::function<bool(const UIView&)> isMeant_;
     std::vector<LayoutFinding>& findings_;
+    struct Text {
+        TextContrast::Shown shown;
+        CGRect onScreen;
+        // The covers drawn before the label (and the label itself).
+        std::size_t coversBefore;
+    };
+    std::vector<Text> texts_;
+    // What opaque views show of themselves on the screen, in the order they are drawn.
+    std::vector<CGRect> covers_;
+
+    static CGRect visiblePart(const UIView& view, const std::vector<Clip>& clips) {
+        CGRect visible = inScreen(view, view.bounds());
+        for (const Clip& clip : clips) visible = CGRectIntersection(visible, clip.visible);
+        return visible;
+    }
+
+    // A shade (a translucent fill over the screen behind a panel) dims the
+    // text and its ground alike: what it covers counts as covered.
+    void noteCover(const UIView& view, const std::vector<Clip>& clips) {
+        const auto& background = view.backgroundColor();
+        const auto* picture = dynamic_cast<const UIImageView*>(&view);
+        const bool opaque = (background && background->alpha() > 0.99) || (picture && picture->image());
+        const bool shade = background && background->alpha() * view.alpha() >= TextContrast::kLeastShade;
+        if ((opaque && view.alpha() > 0.99) || shade) covers_.push_back(visiblePart(view, clips));
+    }
+
+    void noteText(UIView& view, const std::vector<Clip>& clips) {
+        auto label = dynamic_cast<UILabel*>(&view);
+        if (!label || label->text().empty() || isDisabledText(*label)) return;
+        const CGRect rect = inScreen(view, view.bounds());
+        const CGRect visible = visiblePart(view, clips);
+        if (visible.size.width <= 0 || visible.size.height <= 0) return;
+        const CGRect inRoot = view.convertRectToView(view.bounds(), &root_);
+        const CGRect visibleInRoot = CGRectOffset(visible, inRoot.origin.x - rect.origin.x, inRoot.origin.y - rect.origin.y);
+        texts_.push_back({{std::static_pointer_cast<UILabel>(view.shared_from_this()), visibleInRoot}, visible,
+                          covers_.size()});
+    }
 
     void add(LayoutFinding::Kind kind, UIView& view, std::shared_ptr<UIView> other, std::string description) {
         findings_.push_back({kind, view.shared_from_this(), std::move(other), std::move(description)});
@@ -233,10 +318,16 @@ bool LayoutCheck::isMeant(const UIView& view) const {
 
 std::vector<LayoutFinding> LayoutCheck::findingsIn(UIView& root) const {
     std::vector<LayoutFinding> found;
-    Walk walk([this](const UIView& view) { return isMeant(view); }, found);
+    Walk walk(root, [this](const UIView& view) { return isMeant(view); }, found);
     std::vector<Clip> clips;
     root.layoutIfNeeded();
     walk.visit(root, clips, false);
+    if (ViewAnimations::shared().isMoving()) return found;
+    for (const auto& [label, contrast] : TextContrast::measure(root, walk.texts())) {
+        if (contrast >= TextContrast::kLeast) continue;
+        found.push_back({LayoutFinding::Kind::LowContrast, label, nullptr,
+                         nameOf(*label) + format(": text stands out %.1f:1 from what is under it", contrast)});
+    }
     return found;
 }
 

@@ -12,7 +12,7 @@ namespace velora::platform::ui::testing {
 
 // One thing the layout check sees wrong on the screen.
 struct LayoutFinding {
-    enum class Kind { TextDoesNotFit, CutByAncestor, CutByScreen, OverlappingControls };
+    enum class Kind { TextDoesNotFit, CutByAncestor, CutByScreen, OverlappingControls, LowContrast };
     Kind kind;
     std::shared_ptr<UIView> view;
     // The ancestor that cuts the view, or the control it overlaps; null for
@@ -32,13 +32,19 @@ struct LayoutFinding {
 //   what lies outside its content, where no scrolling shows it; a table's
 //   row cuts what sticks out of it, as the rows beside it cover that) or by
 //   the screen's edge: part of it shows and part does not;
-// - two sibling controls that overlap.
+// - two sibling controls that overlap;
+// - a label's text (a button's title among them) that stands out from what
+//   is under it by less than TextContrast::kLeast, where it shows; unless
+//   it is disabled (or its control is), opaque views or shades drawn after
+//   it cover most of it (a screen pushed over it, the shade behind a panel),
+//   or something moves on the screen
+//   (an animation drawn halfway would be measured).
 // Hidden and fully transparent views and what they hold are left out, and
 // so are plain containers (views of no class of their own with nothing to
 // draw), though not what they hold, and views cut off entirely (as a panel
-// waiting off screen). A view marked as meant to clip is never reported,
-// and neither is anything it holds. Tolerance: half a point. Main thread
-// only.
+// waiting off screen). A view marked as meant to clip is never reported
+// for its layout, and neither is anything it holds; its text still has to
+// be legible. Tolerance: half a point. Main thread only.
 class LayoutCheck {
 public:
     static constexpr CGFloat kTolerance = 0.5;

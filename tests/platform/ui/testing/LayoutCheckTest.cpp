@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/BitmapContext.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIGraphics.h"
+#include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITextField.h"
@@ -48,6 +51,22 @@ struct Case {
 
 using Kind = LayoutFinding::Kind;
 
+// Each scene in a white box on the screen.
+void expectFindings(const std::vector<Case>& cases) {
+    for (const Case& scene : cases) {
+        UIDriver driver;
+        auto box = container({{100, 100}, {400, 300}}, false);
+        // What sticks out of a view shows on white, not on the black screen.
+        box->setBackgroundColor(UIColor::whiteColor());
+        scene.build(*box, driver.layoutCheck());
+        driver.show(box);
+        std::vector<Kind> kinds;
+        const auto findings = driver.layoutCheck().findings();
+        for (const auto& finding : findings) kinds.push_back(finding.kind);
+        EXPECT_EQ(kinds, scene.expected) << scene.name << ":\n" << LayoutCheck::describe(findings);
+    }
+}
+
 }  // namespace
 
 TEST(LayoutCheckTest, ReportsWhatAPersonWouldSeeAsBrokenAndNothingElse) {
@@ -83,7 +102,7 @@ TEST(LayoutCheckTest, ReportsWhatAPersonWouldSeeAsBrokenAndNothingElse) {
          },
          {Kind::TextDoesNotFit}},
         {"a button whose title is wider than the button",
-         [](UIView& box, LayoutCheck&) { box.addSubview(button({{10, 10}, {40, 30}}, "全部清空全部清空")); },
+         [](UIView& box, LayoutCheck&) { box.addSubview(button({{60, 10}, {40, 30}}, "全部清空全部清空")); },
          {Kind::TextDoesNotFit}},
         {"a text field whose placeholder is wider than its text area",
          [](UIView& box, LayoutCheck&) {
@@ -181,16 +200,182 @@ TEST(LayoutCheckTest, ReportsWhatAPersonWouldSeeAsBrokenAndNothingElse) {
          },
          {}},
     };
-    for (const Case& scene : cases) {
-        UIDriver driver;
-        auto box = container({{100, 100}, {400, 300}}, false);
-        scene.build(*box, driver.layoutCheck());
-        driver.show(box);
-        std::vector<Kind> kinds;
-        const auto findings = driver.layoutCheck().findings();
-        for (const auto& finding : findings) kinds.push_back(finding.kind);
-        EXPECT_EQ(kinds, scene.expected) << scene.name << ":\n" << LayoutCheck::describe(findings);
+    expectFindings(cases);
+}
+
+namespace {
+
+std::shared_ptr<UIView> ground(CGRect frame, const UIColor& color) {
+    auto view = std::make_shared<UIView>(frame);
+    view->setBackgroundColor(color);
+    return view;
+}
+
+std::shared_ptr<UILabel> clearLabel(CGRect frame, const std::string& text, const UIColor& color) {
+    auto view = label(frame, text);
+    view->setFont(UIFont::boldSystemFontOfSize(20));
+    view->setBackgroundColor(UIColor::clearColor());
+    view->setTextColor(color);
+    return view;
+}
+
+// A picture of one colour, as artwork under text.
+std::shared_ptr<UIImageView> picture(CGRect frame, double white) {
+    auto bitmap = BitmapContext::create(frame.size);
+    bitmap->context().setFillColor(Color::white(white));
+    bitmap->context().fillRect({{0, 0}, frame.size});
+    auto view = std::make_shared<UIImageView>(frame);
+    view->setImage(std::make_shared<const UIImage>(*bitmap->image()));
+    return view;
+}
+
+// A clear view that draws a translucent dark box in its middle itself, as
+// a busy overlay does.
+class DrawnBox : public UIView {
+public:
+    using UIView::UIView;
+    void drawRect(CGRect) override {
+        auto* context = UIGraphicsGetCurrentContext();
+        context->setFillColor(Color::white(0, 0.8));
+        context->fillRect({{bounds().size.width / 4, 0}, {bounds().size.width / 2, bounds().size.height}});
     }
+};
+
+}  // namespace
+
+TEST(LayoutCheckTest, ReportsTextThatHardlyStandsOutFromWhatIsUnderIt) {
+    const UIColor white = UIColor::whiteColor();
+    const UIColor pale = UIColor::colorWithRed(0.99, 0.9, 0.84, 1);
+    const std::vector<Case> cases = {
+        {"white bold text on pale artwork",
+         [&](UIView& box, LayoutCheck&) {
+             box.addSubview(picture({{0, 0}, {300, 60}}, 0.9));
+             box.addSubview(clearLabel({{10, 10}, {200, 40}}, "产品介绍.ppt", white));
+         },
+         {Kind::LowContrast}},
+        {"white text on a peach header",
+         [&](UIView& box, LayoutCheck&) {
+             auto header = ground({{0, 0}, {300, 60}}, pale);
+             header->addSubview(clearLabel({{10, 10}, {200, 40}}, "当前账号:", white));
+             box.addSubview(header);
+         },
+         {Kind::LowContrast}},
+        {"white text on dark artwork",
+         [&](UIView& box, LayoutCheck&) {
+             box.addSubview(picture({{0, 0}, {300, 60}}, 0.3));
+             box.addSubview(clearLabel({{10, 10}, {200, 40}}, "产品介绍.ppt", white));
+         },
+         {}},
+        {"a label's own dark ground over pale artwork",
+         [&](UIView& box, LayoutCheck&) {
+             box.addSubview(picture({{0, 0}, {300, 60}}, 0.9));
+             auto name = clearLabel({{10, 10}, {200, 40}}, "产品介绍.ppt", white);
+             name->setBackgroundColor(UIColor::colorWithRed(0.1, 0.3, 0.5, 1));
+             box.addSubview(name);
+         },
+         {}},
+        {"dark text half scrolled out of its white list",
+         [&](UIView& box, LayoutCheck&) {
+             auto list = std::make_shared<UIScrollView>(CGRect{{0, 0}, {300, 40}});
+             list->setBackgroundColor(white);
+             list->setContentSize({300, 80});
+             list->addSubview(clearLabel({{0, 20}, {300, 40}}, "传输完成传输完成", UIColor::blackColor()));
+             box.addSubview(list);
+         },
+         {}},
+        {"dark text with a white shadow on light grey, as a grouped table's header",
+         [&](UIView& box, LayoutCheck&) {
+             auto header = ground({{0, 0}, {300, 60}}, UIColor::colorWithRed(0.78, 0.8, 0.83, 1));
+             auto title = clearLabel({{10, 10}, {200, 40}}, "Velora intranet", UIColor::colorWithRed(0.3, 0.34, 0.42, 1));
+             title->setShadowColor(white);
+             title->setShadowOffset({0, 1});
+             header->addSubview(title);
+             box.addSubview(header);
+         },
+         {}},
+        {"white text on pale ground under a screen pushed over it",
+         [&](UIView& box, LayoutCheck&) {
+             auto header = ground({{0, 0}, {300, 60}}, pale);
+             header->addSubview(clearLabel({{10, 10}, {200, 40}}, "当前账号:", white));
+             box.addSubview(header);
+             box.addSubview(ground({{0, 0}, {400, 300}}, white));
+         },
+         {}},
+        {"text behind the half-black shade of a panel shown over it",
+         [&](UIView& box, LayoutCheck&) {
+             box.addSubview(picture({{0, 0}, {300, 60}}, 0.95));
+             box.addSubview(clearLabel({{10, 10}, {200, 40}}, "下次自动登录", UIColor::colorWithRed(0.41, 0.38, 0.38, 1)));
+             auto shade = ground({{0, 0}, {400, 300}}, UIColor::blackColor());
+             shade->setAlpha(0.5);
+             box.addSubview(shade);
+         },
+         {}},
+        {"pale text on dark artwork beside a pale panel over a third of its label",
+         [&](UIView& box, LayoutCheck&) {
+             box.addSubview(picture({{0, 0}, {300, 60}}, 0.3));
+             box.addSubview(clearLabel({{10, 10}, {270, 40}}, "meeting-notes.txt", UIColor::colorWithWhite(0.9, 1)));
+             auto panel = ground({{60, 0}, {90, 100}}, UIColor::colorWithWhite(0.9, 1));
+             box.addSubview(panel);
+         },
+         {}},
+        {"dark text on white under the middle of a box a clear view draws over it",
+         [&](UIView& box, LayoutCheck&) {
+             box.addSubview(clearLabel({{10, 10}, {200, 40}}, "meeting-notes.txt", UIColor::colorWithWhite(0.35, 1)));
+             auto overlay = std::make_shared<DrawnBox>(CGRect{{0, 0}, {220, 60}});
+             overlay->setBackgroundColor(UIColor::clearColor());
+             box.addSubview(overlay);
+         },
+         {}},
+        {"near-black text on white under the middle of a box a clear view draws over it",
+         [&](UIView& box, LayoutCheck&) {
+             box.addSubview(clearLabel({{10, 10}, {200, 40}}, "meeting-notes.txt", UIColor::colorWithWhite(0.05, 1)));
+             auto overlay = std::make_shared<DrawnBox>(CGRect{{0, 0}, {220, 60}});
+             overlay->setBackgroundColor(UIColor::clearColor());
+             box.addSubview(overlay);
+         },
+         {}},
+        {"grey text hidden under a dark box a clear view draws, with a white title of its own over it",
+         [&](UIView& box, LayoutCheck&) {
+             box.addSubview(clearLabel({{110, 10}, {180, 40}}, "2023-11-14", UIColor::colorWithWhite(0.2, 1)));
+             auto overlay = std::make_shared<DrawnBox>(CGRect{{0, 0}, {400, 60}});
+             overlay->setBackgroundColor(UIColor::clearColor());
+             overlay->addSubview(clearLabel({{110, 10}, {180, 40}}, "移动文件", white));
+             box.addSubview(overlay);
+         },
+         {}},
+        {"a disabled button's faint title",
+         [&](UIView& box, LayoutCheck&) {
+             auto pause = button({{10, 10}, {80, 30}}, "暂停");
+             pause->setTitleColor(UIColor::colorWithWhite(0.85, 1), UIControlStateDisabled);
+             pause->setEnabled(false);
+             box.addSubview(pause);
+         },
+         {}},
+        {"low contrast in a view meant to clip",
+         [&](UIView& box, LayoutCheck& check) {
+             auto header = ground({{0, 0}, {300, 60}}, pale);
+             header->addSubview(clearLabel({{10, 10}, {200, 40}}, "7.0G/20.0G", white));
+             check.markMeantToClip(header);
+             box.addSubview(header);
+         },
+         {Kind::LowContrast}},
+    };
+    expectFindings(cases);
+}
+
+TEST(LayoutCheckTest, ContrastIsMeasuredOnceTheScreenStandsStill) {
+    UIDriver driver;
+    auto header = ground({{0, 0}, {300, 60}}, UIColor::colorWithRed(0.1, 0.2, 0.4, 1));
+    auto name = clearLabel({{10, 10}, {200, 40}}, "当前账号:", UIColor::whiteColor());
+    header->addSubview(name);
+    driver.show(header);
+    UIView::animateWithDuration(1, [&] {
+        header->setBackgroundColor(UIColor::whiteColor());
+        header->setFrame({{0, 100}, {300, 60}});
+    });
+    EXPECT_EQ(driver.layoutFindings(), "") << "halfway";
+    driver.advance(1.1);
+    EXPECT_EQ(driver.layoutFindings(), "UILabel \"当前账号:\": text stands out 1.0:1 from what is under it\n");
 }
 
 TEST(LayoutCheckTest, NamesTheViewItsPlaceAndTheAncestorThatCutsIt) {
