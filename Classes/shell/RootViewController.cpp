@@ -75,6 +75,8 @@ std::shared_ptr<RootViewController> RootViewController::shareRootViewController(
     return sharedMasterList();
 }
 
+void RootViewController::releaseShared() { sharedMasterList().reset(); }
+
 std::shared_ptr<RootViewController> RootViewController::self() {
     return std::static_pointer_cast<RootViewController>(shared_from_this());
 }

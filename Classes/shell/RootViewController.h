@@ -95,6 +95,10 @@ public:
     static std::shared_ptr<RootViewController> make();
     // The shared master list; made here when there is none yet.
     static std::shared_ptr<RootViewController> shareRootViewController();
+    // Lets go of the shared master list, for a process that builds the
+    // application more than once (tests): a kept one would still answer
+    // the notifications meant for the next.
+    static void releaseShared();
     ~RootViewController() override;
 
     // The used space in megabytes as the header writes it.

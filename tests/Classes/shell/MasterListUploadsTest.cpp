@@ -10,6 +10,7 @@
 #include "Classes/photos/ApAlbumPickerController.h"
 #include "Classes/photos/CloudViewController.h"
 #include "Classes/photos/TakePhotoUploadViewController.h"
+#include "Classes/shell/RootViewController.h"
 #include "Classes/session/content/SyncFolders.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
@@ -54,6 +55,8 @@ protected:
 
     void SetUp() override {
         TransferScreenFixture::SetUp();
+        // A master list an earlier test built would answer these notifications too.
+        RootViewController::releaseShared();
         fs::create_directories(folder / "movies");
         fs::create_directories(Paths::documentsDirectory());
         movies = std::make_unique<testsupport::AudioFixtures>(folder / "movies");

@@ -1,4 +1,5 @@
 #include "Classes/shell/StatisticsSending.h"
+#include "Classes/shell/RootViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@ protected:
 
     void SetUp() override {
         ClientLoopbackFixture::SetUp();
+        // A master list an earlier test built would answer these notifications too.
+        RootViewController::releaseShared();
         services = &loopback->accountServices();
         Paths::setDataDirectory(folder.path().string());
         client.registerResponseHandler(replies, 7001);
