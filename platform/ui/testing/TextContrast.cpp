@@ -135,6 +135,20 @@ struct RootPictures {
     const Bitmap& inkInBlack;
 };
 
+// The ink's pixels along one axis, from `begin` to before `end`, whose
+// centres fall within [low, high) of the root's picture (`rootLength` long),
+// the ink starting at `offset` in it.
+struct PixelSpan {
+    int begin;
+    int end;
+};
+
+PixelSpan spanOf(int offset, int inkLength, int rootLength, double low, double high) {
+    const int begin = std::max({0, -offset, static_cast<int>(std::ceil(low - 0.5)) - offset});
+    const int end = std::min({inkLength, rootLength - offset, static_cast<int>(std::ceil(high - 0.5)) - offset});
+    return {begin, std::max(begin, end)};
+}
+
 std::optional<double> contrastOf(UILabel& label, CGRect visible, const UIView& root, const RootPictures& pictures) {
     const Bitmap& under = pictures.under;
     const Color color = label.drawnTextColor().CGColor();
@@ -146,26 +160,23 @@ std::optional<double> contrastOf(UILabel& label, CGRect visible, const UIView& r
     const CGRect inRoot = label.convertRectToView(label.bounds(), &root);
     const int left = static_cast<int>(std::lround(inRoot.origin.x - rootOrigin.x));
     const int top = static_cast<int>(std::lround(inRoot.origin.y - rootOrigin.y));
-    const auto showsAt = [&](int x, int y) {
-        const int rootX = left + x, rootY = top + y;
-        return rootX >= 0 && rootY >= 0 && rootX < under.width() && rootY < under.height() &&
-               CGRectContainsPoint(visible, {rootOrigin.x + rootX + 0.5, rootOrigin.y + rootY + 0.5});
-    };
+    const PixelSpan columns = spanOf(left, ink.width(), under.width(), CGRectGetMinX(visible) - rootOrigin.x,
+                                     CGRectGetMaxX(visible) - rootOrigin.x);
+    const PixelSpan rows = spanOf(top, ink.height(), under.height(), CGRectGetMinY(visible) - rootOrigin.y,
+                                  CGRectGetMaxY(visible) - rootOrigin.y);
     std::uint32_t strongest = 0;
-    for (int y = 0; y < ink.height(); ++y) {
-        for (int x = 0; x < ink.width(); ++x) {
-            if (showsAt(x, y)) strongest = std::max(strongest, ink.pixel(x, y) >> 24);
-        }
+    for (int y = rows.begin; y < rows.end; ++y) {
+        for (int x = columns.begin; x < columns.end; ++x) strongest = std::max(strongest, ink.pixel(x, y) >> 24);
     }
     // The text as if each glyph covered its pixels whole, not lightened by an edge.
     const std::uint32_t textPixel = premultipliedPixel(
         static_cast<std::uint8_t>(std::lround(color.red() * 255)), static_cast<std::uint8_t>(std::lround(color.green() * 255)),
         static_cast<std::uint8_t>(std::lround(color.blue() * 255)), static_cast<std::uint8_t>(std::lround(color.alpha() * 255)));
     std::vector<double> contrasts;
-    for (int y = 0; y < ink.height(); ++y) {
-        for (int x = 0; x < ink.width(); ++x) {
+    for (int y = rows.begin; y < rows.end; ++y) {
+        for (int x = columns.begin; x < columns.end; ++x) {
             const std::uint32_t pixel = ink.pixel(x, y);
-            if (!showsAt(x, y) || (pixel >> 24) * 2 < strongest || !isOfColour(pixel, color)) continue;
+            if ((pixel >> 24) * 2 < strongest || !isOfColour(pixel, color)) continue;
             const double shown = shareShown(pictures.inkInWhite.pixel(left + x, top + y),
                                             pictures.inkInBlack.pixel(left + x, top + y), pixel >> 24);
             if (shown <= 1 - TextContrast::kLeastShade) continue;

@@ -481,6 +481,17 @@ void UIDriver::advance(double seconds) {
     }
 }
 
+bool UIDriver::advanceUntil(const std::function<bool()>& done, double stepSeconds, std::chrono::milliseconds patience) {
+    const Action action(*this);
+    constexpr std::chrono::milliseconds kTurn{10};
+    const auto end = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < end) {
+        if (RunLoop::main().runUntil(done, kTurn)) return true;
+        advance(stepSeconds);
+    }
+    return done();
+}
+
 void UIDriver::tapLink(const UIWebView& webView, std::string_view text) {
     const Action action(*this);
     settle();

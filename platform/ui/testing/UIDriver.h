@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -189,6 +190,11 @@ public:
     // Lets time pass on the clock in steps of kTick, running what comes due
     // at each step.
     void advance(double seconds);
+    // Waits for `done`, brought about outside the screen (a peer, a worker
+    // thread): turns the main run loop for up to `patience` of real time,
+    // the clock moving on by `stepSeconds` at each turn. One action, so the
+    // layout is checked once, when the wait ends. Answers `done`.
+    bool advanceUntil(const std::function<bool()>& done, double stepSeconds, std::chrono::milliseconds patience);
     // Runs what is ready on the main run loop now, and what that makes ready.
     void settle();
 

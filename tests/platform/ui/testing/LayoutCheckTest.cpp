@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIGraphics.h"
@@ -404,4 +406,18 @@ TEST(LayoutCheckTest, TheDriverReportsFindingsAfterEachActionWhenAskedTo) {
     ASSERT_EQ(reports.size(), 1u) << "one report for the whole advance, at its end";
     EXPECT_NE(reports[0].find("text does not fit"), std::string::npos) << reports[0];
     EXPECT_EQ(driver.layoutFindings(), reports[0]);
+}
+
+TEST(LayoutCheckTest, AWaitIsCheckedOnceWhenItEnds) {
+    UIDriver driver;
+    std::vector<std::string> reports;
+    driver.checkLayoutAfterEachAction([&](const std::string& findings) { reports.push_back(findings); });
+    auto title = label({{10, 10}, {200, 20}}, "传输管理");
+    driver.show(title);
+    title->setText("传输管理传输管理传输管理传输管理传输管理传输管理");
+    bool answered = false;
+    auto answer = velora::platform::RunLoop::main().performAfter(velora::platform::seconds(0.3), [&] { answered = true; });
+    ASSERT_TRUE(driver.advanceUntil([&] { return answered; }, 0.05, std::chrono::seconds(20)));
+    ASSERT_EQ(reports.size(), 1u) << "the steps of the wait are not checked one by one";
+    EXPECT_NE(reports[0].find("text does not fit"), std::string::npos) << reports[0];
 }
