@@ -166,6 +166,8 @@ void ICloudManager::fanOut(const ArrivedReply& reply) {
 void ICloudManager::registerFileParam(std::shared_ptr<FileParam> param,
                                       const std::function<bool(const FileParam&)>& isSameRegistration) {
     std::lock_guard guard(lockFile_);
+    // A handler that went without unregistering must not shadow a new one for the same transfer.
+    std::erase_if(arrayFileHandler_, [](const auto& existing) { return existing->handler().expired(); });
     const bool present = std::any_of(arrayFileHandler_.begin(), arrayFileHandler_.end(),
                                      [&](const auto& existing) { return isSameRegistration(*existing); });
     if (!present) arrayFileHandler_.push_back(std::move(param));

@@ -198,6 +198,17 @@ TEST_F(ICloudManagerTest, TransferCompletionGoesToEveryMatchingRegistrationProgr
     EXPECT_EQ(transferB->completions, (std::vector<std::pair<std::string, int>>{{"f1", 0}}));
 }
 
+// A queue that went while its transfer ran, never unregistering, leaves
+// the transfer's progress to the one that took the file up after it.
+TEST_F(ICloudManagerTest, AGoneHandlersRegistrationDoesNotShadowTheNextOne) {
+    auto gone = std::make_shared<RecordingTransfer>();
+    manager.registerFileDownHandler(gone, "f1");
+    gone.reset();
+    manager.registerFileDownHandler(transferA, "f1");
+    manager.httpFileProgress("f1", 0.4f);
+    EXPECT_EQ(transferA->progress, (std::vector<std::pair<std::string, float>>{{"f1", 0.4f}}));
+}
+
 TEST_F(ICloudManagerTest, UnregisteringInsideACompletionSkipsLaterRemovedRegistrations) {
     transferA->onCompletion = [&] {
         manager.unregisterFileHander("t1", transferA);
