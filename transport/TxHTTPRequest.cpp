@@ -1,6 +1,9 @@
 #include "transport/TxHTTPRequest.h"
 
+#include <pthread.h>
+
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "formats/codec/Base64Codec.h"
@@ -34,6 +37,27 @@ constexpr std::uint64_t kEmptyGzipStreamLength = 20;
 // cores the polling would hold the core the main thread needs.
 Duration networkThreadSpin() {
     return std::thread::hardware_concurrency() > 2 ? std::chrono::microseconds(200) : Duration::zero();
+}
+
+// The process's network thread, made on first use. A forked child has none
+// of its parent's threads: it makes its own.
+struct NetworkThread {
+    std::mutex mutex;
+    RunLoopThread* thread = nullptr;  // outlives every static
+};
+
+NetworkThread& networkThread() {
+    static NetworkThread* shared = [] {
+        auto* made = new NetworkThread();
+        // Held across the fork, so that the child's copy is consistent.
+        pthread_atfork([] { networkThread().mutex.lock(); }, [] { networkThread().mutex.unlock(); },
+                       [] {
+                           networkThread().thread = nullptr;
+                           networkThread().mutex.unlock();
+                       });
+        return made;
+    }();
+    return *shared;
 }
 
 std::recursive_mutex& progressUpdateLock() {
@@ -84,8 +108,10 @@ TxHTTPRequestRef TxHTTPRequest::requestWithURLUsingCache(std::optional<Url> url,
 TxHTTPRequestRef TxHTTPRequest::self() { return std::static_pointer_cast<TxHTTPRequest>(weak_from_this().lock()); }
 
 RunLoop& TxHTTPRequest::threadForRequest() {
-    static auto* thread = new RunLoopThread("TxNetworkThread", networkThreadSpin());  // one for the process
-    return thread->runLoop();
+    NetworkThread& network = networkThread();
+    std::lock_guard lock(network.mutex);
+    if (!network.thread) network.thread = new RunLoopThread("TxNetworkThread", networkThreadSpin());
+    return network.thread->runLoop();
 }
 
 OperationQueue& TxHTTPRequest::sharedQueue() {

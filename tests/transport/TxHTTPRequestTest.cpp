@@ -12,6 +12,8 @@
 #include <thread>
 
 #include <openssl/evp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "platform/foundation/ManualClock.h"
@@ -439,6 +441,25 @@ TEST(TxHTTPRequestTest, DroppedConnectionIsRetriedOnceSilently) {
         EXPECT_EQ(request->retryCount(), 1);
         EXPECT_EQ(peer.acceptedConnections(), 2);
     }
+}
+
+// A forked child has none of its parent's threads, the network thread among them.
+TEST(TxHTTPRequestTest, AForkedChildSendsOnANetworkThreadOfItsOwn) {
+    ScriptedHttpPeer peer([](const RecordedRequest&) { return ScriptedReply::withLength(200, "ok"); });
+    auto first = requestFor(peer.baseUrl() + "/");
+    ASSERT_EQ(run(*first)->finished, 1);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto again = requestFor(peer.baseUrl() + "/");
+        auto recorder = RequestReportRecorder::attach(*again);
+        again->startAsynchronous();
+        ::_exit(recorder->waitForEnd() && recorder->finished == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(peer.recorder().count(), 2u);
 }
 
 TEST(TxHTTPRequestTest, KeptAliveConnectionIsReusedByTheNextRequestUnlessTheReplyCloses) {
