@@ -12,11 +12,9 @@ option(VELORA_TEST_SHARDS "Run the test programs as shuffled shards in CTest" ON
 # The test programs that still run a test per process:
 #   test_app: some of its tests find state that another test left (singletons,
 #     user defaults, late replies), being fixed test by test;
-#   test_platform_ui, test_platform_ui_testing, test_platform_ui_window,
-#   test_platform_media, test_transport_ui, test_screens: not yet run with
-#     their tests shuffled in one process.
-set(VELORA_TEST_PROGRAMS_UNSHARDED test_app test_platform_ui test_platform_ui_testing test_platform_ui_window
-  test_platform_media test_transport_ui test_screens)
+#   test_screens: a scene's picture differs by a few pixels after other scenes
+#     in the same process.
+set(VELORA_TEST_PROGRAMS_UNSHARDED test_app test_screens)
 set(VELORA_TESTS_PER_SHARD 30 CACHE STRING "How many tests one shard runs")
 set(VELORA_SHARD_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ListTestShards.cmake)
 
