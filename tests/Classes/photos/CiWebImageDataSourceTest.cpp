@@ -267,11 +267,12 @@ TEST_F(CiWebImageDataSourceTest, AVideoListAnswersTheGridButHasNoActions) {
     EXPECT_EQ(thumb->requestString(), record[0]);
 
     const std::size_t posted = requestsTo("/").size() - thumbnailGets();
+    const std::size_t alerts = UIAlertView::visibleAlerts().size();
     videos->deleteImageAtIndex(0);
     videos->exportImageAtIndex(0);
     EXPECT_EQ(videos->numberOfPhotos(), 1);
     EXPECT_TRUE(cloud->store().content(id));
-    EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+    EXPECT_EQ(UIAlertView::visibleAlerts().size(), alerts);
     EXPECT_EQ(requestsTo("/").size() - thumbnailGets(), posted);
 }
 
