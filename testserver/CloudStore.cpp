@@ -1,6 +1,7 @@
 #include "testserver/CloudStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <ctime>
 #include <set>
@@ -464,8 +465,11 @@ int CloudStore::updateOfflineTasks(const std::vector<OfflineTask>& tasks, const 
     return kOK;
 }
 
+// A service never hands out an ID twice: nor do the stores of one process,
+// so that a late reply meant for an earlier store cannot name a later one's files.
 std::string CloudStore::newID() {
-    const std::string number = std::to_string(kFirstGeneratedID + nextID_++);
+    static std::atomic<std::int64_t> issued{0};
+    const std::string number = std::to_string(kFirstGeneratedID + ++issued);
     return userID_ + std::string(kIDDigits - number.size(), '0') + number;
 }
 

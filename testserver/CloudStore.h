@@ -228,7 +228,6 @@ private:
     mutable std::mutex mutex_;
     const std::string userID_;
     std::int64_t revision_ = 0;
-    std::int64_t nextID_ = 1;
     std::map<std::string, Catalog> catalogs_;
     std::map<std::string, Content> contents_;
     std::map<std::string, PendingTask> uploads_;

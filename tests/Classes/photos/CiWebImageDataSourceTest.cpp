@@ -252,6 +252,9 @@ TEST_F(CiWebImageDataSourceTest, APhotoUploadedFromThisDeviceIsRecordedWithoutAT
     photoSource->exportImageAtIndex(0);
     EXPECT_EQ(downloader.finishedTaskCount(), finished + 1);
     EXPECT_TRUE(downloader.downloadInfoForContentID(id) || downloader.taskFromContentID(id)) << "queued instead";
+    // The shared queue outlives the test: what it took must not download into a later one.
+    downloader.removeDownloadInfo(id);
+    downloader.deleteDownloadTask(id);
 }
 
 TEST_F(CiWebImageDataSourceTest, AVideoListAnswersTheGridButHasNoActions) {
