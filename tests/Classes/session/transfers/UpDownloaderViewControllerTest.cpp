@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -96,20 +97,23 @@ protected:
                 Paths::documentsDirectory() + "/" + name, session.userID().value_or(""), id, size, UIImageRef(), type)));
         }
         downloader.download();
-        EXPECT_TRUE(pump([&] {
+        const bool held = pump([&] {
             const auto& tasks = downloader.downloadTaskInfos();
             return static_cast<int>(tasks.size()) == count && tasks[0]->isRunning() && tasks[0]->progressed() >= 0.4f;
-        }));
+        });
+        // The cases read the tasks by place: without them the case ends here.
+        if (!held) throw std::runtime_error("the downloads were not queued with the first one held");
         return downloader.downloadTaskInfos();
     }
 
     // Uploads of `count` files, the first held on its first chunk.
     Uploader::Tasks queueUploads(int count, std::int32_t type = TransferTypeDocument) {
         addUploads(count, type);
-        EXPECT_TRUE(pump([&] {
+        const bool held = pump([&] {
             const auto& tasks = uploader.uploadTasks();
             return static_cast<int>(tasks.size()) == count && tasks[0]->isRunning();
-        }));
+        });
+        if (!held) throw std::runtime_error("the uploads were not queued with the first one held");
         return uploader.uploadTasks();
     }
     void addUploads(int count, std::int32_t type = TransferTypeDocument) {
