@@ -136,6 +136,58 @@ void download(GraphicsContext& c) {
     polyline(c, {{0.24, 0.6}, {0.24, 0.76}, {0.76, 0.76}, {0.76, 0.6}});
 }
 
+// An arrow up out of a tray.
+void upload(GraphicsContext& c) {
+    polyline(c, {{0.5, 0.61}, {0.5, 0.22}});
+    polyline(c, {{0.34, 0.38}, {0.5, 0.22}, {0.66, 0.38}});
+    polyline(c, {{0.24, 0.6}, {0.24, 0.76}, {0.76, 0.76}, {0.76, 0.6}});
+}
+
+// Three puffs on a flat base: the cloud.
+void cloud(GraphicsContext& c) {
+    c.addArc(0.36, 0.56, 0.12, M_PI / 2, 3 * M_PI / 2, 0);
+    c.addArc(0.52, 0.44, 0.15, M_PI, 2 * M_PI, 0);
+    c.addArc(0.66, 0.56, 0.12, 3 * M_PI / 2, M_PI / 2, 0);
+    c.closePath();
+    c.strokePath();
+}
+
+// A handset with its screen: this device.
+void phone(GraphicsContext& c) {
+    c.addRoundedRect({{0.34, 0.2}, {0.32, 0.6}}, 0.06);
+    c.strokePath();
+    polyline(c, {{0.44, 0.7}, {0.56, 0.7}});
+}
+
+void home(GraphicsContext& c) {
+    polyline(c, {{0.22, 0.5}, {0.5, 0.24}, {0.78, 0.5}});
+    polyline(c, {{0.3, 0.44}, {0.3, 0.76}, {0.7, 0.76}, {0.7, 0.44}});
+    polyline(c, {{0.44, 0.76}, {0.44, 0.6}, {0.56, 0.6}, {0.56, 0.76}});
+}
+
+// A topic's mark.
+void hash(GraphicsContext& c) {
+    polyline(c, {{0.42, 0.26}, {0.36, 0.74}});
+    polyline(c, {{0.64, 0.26}, {0.58, 0.74}});
+    polyline(c, {{0.26, 0.4}, {0.76, 0.4}});
+    polyline(c, {{0.24, 0.6}, {0.74, 0.6}});
+}
+
+// A map pin: where a message is sent from.
+void pin(GraphicsContext& c) {
+    c.addArc(0.5, 0.42, 0.18, 5 * M_PI / 6, M_PI / 6, 0);
+    c.addLineToPoint(0.5, 0.8);
+    c.closePath();
+    c.strokePath();
+    ring(c, 0.5, 0.42, 0.06);
+}
+
+// A paper clip over an attachment.
+void clip(GraphicsContext& c) {
+    polyline(c, {{0.56, 0.36}, {0.56, 0.7}, {0.44, 0.7}, {0.44, 0.24}, {0.66, 0.24}, {0.66, 0.8}, {0.34, 0.8},
+                 {0.34, 0.36}});
+}
+
 void share(GraphicsContext& c) {
     polyline(c, {{0.32, 0.5}, {0.66, 0.32}});
     polyline(c, {{0.32, 0.5}, {0.66, 0.68}});
@@ -233,6 +285,23 @@ const std::map<std::string, Glyph>& namedThings() {
         {"cloudfilefoldmanagerv_celltoolmore", more},
         {"showaction", more},
         {"hidmusiclist", chevronUp},
+        {"bluearrow", arrowDown},
+        {"neterror", cross},
+        {"icon01", cloud},
+        {"icon02", phone},
+        {"iconlist1", addressBook},
+        {"iconlist2", upload},
+        {"iconlist3", download},
+        {"icon002", upload},
+        {"icon2", upload},
+        {"icon3", share},
+        {"icon4", collage},
+        {"icon5", home},
+        {"compose#", hash},
+        {"compose#hover", hash},
+        {"composedingwei", pin},
+        {"composedingweihover", pin},
+        {"dsz", clip},
     };
     return things;
 }
