@@ -1,6 +1,9 @@
 #include "platform/graphics/ImagePainter.h"
 
+#include <cmath>
 #include <vector>
+
+#include "platform/graphics/ScaledCopies.h"
 
 namespace velora::platform::graphics {
 namespace {
@@ -57,13 +60,46 @@ CGAffineTransform rectToSource(CGRect rect, double width, double height) {
         .concat(CGAffineTransform::makeScale(width / rect.size.width, height / rect.size.height));
 }
 
-void paintOriented(cairo_t* cr, const Image& image, CGRect rect, double alpha) {
+void paintScaledOnDraw(cairo_t* cr, const Image& image, CGRect rect, double alpha) {
     const double width = image.pixelWidth();
     const double height = image.pixelHeight();
     const bool swapped = swapsWidthAndHeight(image.orientation());
     const CGAffineTransform toUpright = rectToSource(rect, swapped ? height : width, swapped ? width : height);
     paintSurface(cr, image.bitmap().surface(), toUpright.concat(uprightToStored(image.orientation(), width, height)),
                  rect, alpha);
+}
+
+// A picture shown at under half its pixels, on a context that neither turns nor
+// slants, comes from a copy at the size it shows: scaling it down is the dear
+// part of drawing it, and it is drawn again at that size on every frame.
+std::shared_ptr<const Bitmap> copyAtShownSize(cairo_t* cr, const Image& image, CGRect rect) {
+    cairo_matrix_t toDevice;
+    cairo_get_matrix(cr, &toDevice);
+    if (toDevice.xy != 0 || toDevice.yx != 0) return nullptr;
+    const long width = std::lround(std::abs(rect.size.width * toDevice.xx));
+    const long height = std::lround(std::abs(rect.size.height * toDevice.yy));
+    const double storedPixels = static_cast<double>(image.pixelWidth()) * image.pixelHeight();
+    if (width < 1 || height < 1 || 2.0 * static_cast<double>(width) * static_cast<double>(height) > storedPixels) {
+        return nullptr;
+    }
+    return ScaledCopies::shared().copyOf(
+        image.sharedBitmap(), image.orientation(), static_cast<int>(width), static_cast<int>(height),
+        [&]() -> std::shared_ptr<const Bitmap> {
+            auto copy = Bitmap::create(static_cast<int>(width), static_cast<int>(height));
+            if (!copy) return nullptr;
+            cairo_t* copyContext = cairo_create(copy->surface());
+            paintScaledOnDraw(copyContext, image, {{0, 0}, {copy->width() * 1.0, copy->height() * 1.0}}, 1.0);
+            cairo_destroy(copyContext);
+            return copy;
+        });
+}
+
+void paintOriented(cairo_t* cr, const Image& image, CGRect rect, double alpha) {
+    if (const auto copy = copyAtShownSize(cr, image, rect)) {
+        paintSurface(cr, copy->surface(), rectToSource(rect, copy->width(), copy->height()), rect, alpha);
+    } else {
+        paintScaledOnDraw(cr, image, rect, alpha);
+    }
 }
 
 // The runs of one axis: the caps keep their size (shrunk alike when the

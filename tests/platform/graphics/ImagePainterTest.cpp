@@ -85,5 +85,30 @@ TEST(ImagePainterTest, ScaledPictureKeepsSharpOpaqueEdges) {
     EXPECT_EQ(TestPictures::pixelAt(out, 49, 0), kTopRight);
 }
 
+// Red across the stored pixels, green down them: a pixel's colour says which
+// stored pixel it came from.
+Image gradient(int width, int height) {
+    return TestPictures::make(width, height, [width, height](int x, int y) {
+        return Rgba{x * 255 / (width - 1), y * 255 / (height - 1), 0, 255};
+    });
+}
+
+TEST(ImagePainterTest, APictureShownMuchSmallerIsTurnedAndScaledAlikeOnEveryDraw) {
+    const Image turned = gradient(200, 100).withOrientation(ImageOrientation::Down);
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(::testing::Message() << "canvas scale " << scale);
+        const Image first = drawn(turned, {50 / scale, 25 / scale}, scale);
+        const Image again = drawn(turned, {50 / scale, 25 / scale}, scale);
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{10, 5}, std::pair{25, 12}, std::pair{49, 24}}) {
+            SCOPED_TRACE(::testing::Message() << "at " << x << ", " << y);
+            // Each shown pixel stands for a 4 x 4 block of the stored pixels, turned half round.
+            const Rgba expected{(197 - 4 * x) * 255 / 199, (97 - 4 * y) * 255 / 99, 0, 255};
+            EXPECT_TRUE(TestPictures::near(TestPictures::pixelAt(first, x, y), expected, 4))
+                << TestPictures::pixelAt(first, x, y).r << " " << TestPictures::pixelAt(first, x, y).g;
+            EXPECT_EQ(TestPictures::pixelAt(again, x, y), TestPictures::pixelAt(first, x, y));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velora::platform::graphics
