@@ -6,12 +6,16 @@
 #include <chrono>
 #include <functional>
 
+#include "platform/graphics/BitmapContext.h"
 #include "platform/stores/ThumbnailCache.h"
+#include "platform/ui/UIScreen.h"
 #include "platform/ui/UITableView.h"
+#include "platform/ui/ViewRenderer.h"
 #include "support/ProcessMemory.h"
 
 // Scrolls `table` one screenful down and back up each iteration, calling
-// `settle` after each move before the layout, and records
+// `settle` after each move, then lays out and draws the whole screen into a
+// bitmap as the window draws a frame; records
 // "time_per_screenful_us", "peak_growth_KiB" (from `peakBefore`) and
 // "cached_thumbnails".
 inline void scrollScreenfuls(benchmark::State& state, velora::platform::ui::UITableView& table,
@@ -19,6 +23,7 @@ inline void scrollScreenfuls(benchmark::State& state, velora::platform::ui::UITa
     using namespace velora::platform::ui;
     using velora::testsupport::ProcessMemory;
     const CGFloat screenful = table.bounds().size.height;
+    const auto screen = velora::platform::graphics::BitmapContext::create(UIScreen::mainScreen().bounds().size, true);
     long screenfuls = 0;
     std::chrono::duration<double, std::micro> scrolling{};
     for (auto _ : state) {
@@ -27,6 +32,8 @@ inline void scrollScreenfuls(benchmark::State& state, velora::platform::ui::UITa
             table.setContentOffset({0, offset});
             settle();
             table.layoutIfNeeded();
+            ViewRenderer::layoutScreen();
+            ViewRenderer::drawScreen(screen->context());
             ++screenfuls;
         }
         scrolling += std::chrono::steady_clock::now() - begun;

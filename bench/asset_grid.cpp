@@ -5,8 +5,8 @@
 // enabled with the first screenful of thumbnails shown; "first_scroll_ms"
 // the first scroll one screenful down and back, which makes the second
 // screenful's thumbnails; each iteration then scrolls one screenful down
-// and back up within the thumbnails the cache keeps
-// ("time_per_screenful_us"). "peak_growth_KiB" is how far the process's
+// and back up within the thumbnails the cache keeps, each step laid out and
+// drawn whole as the window draws a frame ("time_per_screenful_us"). "peak_growth_KiB" is how far the process's
 // peak memory rose over the whole run. BM_AlbumEnumeration, the peer,
 // enumerates the same album's photos through the library alone.
 //

@@ -1,17 +1,18 @@
 // The cloud photo grid over a list of photos whose thumbnails the image
-// cache holds on disk (one small picture under every thumbnail address of
-// the loopback; memory starts empty, as after a restart), in its five-column
-// layout, headless: each iteration scrolls from the top to the bottom one
-// screenful (670 points) at a time and lays the grid out after each step
-// ("time_per_layout_us"), then waits until every thumbnail on screen shows
-// its picture ("time_per_screenful_us"; "waits_for_pictures" counts the
-// turns it had to wait). "thumb_views" is how
-// many thumbnail views the grid ever made (on screen and waiting for reuse),
+// cache holds on disk (one picture of its own pixels under every thumbnail
+// address of the loopback; memory starts empty, as after a restart), in its
+// five-column layout, headless: each iteration scrolls from the top to the
+// bottom one screenful (670 points) at a time and waits until every
+// thumbnail on screen shows its picture ("waits_for_pictures" counts the
+// turns it had to wait). "time_per_frame_us" times the frames a user sees:
+// at each step, the one right after it and the one with its pictures in,
+// each laid out and drawn whole into a bitmap as the window draws. "thumb_views" is how many
+// thumbnail views the grid ever made (on screen and waiting for reuse),
 // "rss_growth_KiB" how far resident memory rose over the scroll. The peer,
-// BM_TableOfFive, is the platform's table with the same thumbnail as rows of
-// five image views (a row per five photos), scrolled the same way.
+// BM_TableOfFive, is the platform's table with the same thumbnails as rows of
+// five image views (a row per five photos), scrolled and drawn the same way.
 //
-// Bound (Release): a layout within one 60 Hz frame (16,667 us), never more
+// Bound (Release): a frame within one 60 Hz frame (16,667 us), never more
 // than (rows on screen + 1) x 5 thumbnail views (30), and resident memory
 // not growing with the count (compare 1,000 and 10,000).
 
@@ -23,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Classes/photos/CiImageCache.h"
 #include "Classes/photos/CiWebImageDataSource.h"
@@ -32,11 +34,14 @@
 #include "Classes/session/content/ContentModel.h"
 #include "platform/foundation/Array.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/BitmapContext.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIScreen.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UITableViewCell.h"
+#include "platform/ui/ViewRenderer.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "support/ProcessMemory.h"
 #include "support/TempDirectory.h"
@@ -59,9 +64,18 @@ std::string thumbnailAddress(int index) {
 // The loopback's thumbnail size, which no placeholder has.
 constexpr int kThumbnailSide = 120;
 
-UIImageRef thumbnail() {
+// Pictures of pixels of their own, more than a screen shows at once, so that
+// drawing cannot lean on flat or repeated pixels.
+constexpr int kDistinctPictures = 60;
+
+// A gradient in a colour of `index`'s own.
+UIImageRef thumbnail(int index) {
+    index %= kDistinctPictures;
     auto bitmap = graphics::Bitmap::create(kThumbnailSide, kThumbnailSide);
-    for (int y = 0; y < kThumbnailSide; ++y) std::fill_n(bitmap->row(y), kThumbnailSide, 0xff4d80ccu);
+    const std::uint32_t tint = 0xff000000u | (static_cast<std::uint32_t>(index * 2654435761u) & 0x00ffffffu);
+    for (int y = 0; y < kThumbnailSide; ++y) {
+        for (int x = 0; x < kThumbnailSide; ++x) bitmap->row(y)[x] = tint ^ static_cast<std::uint32_t>(x + y * 256);
+    }
     bitmap->markDirty();
     return UIImage::imageWithCGImage(Image(std::move(bitmap)), 1, UIImageOrientation::Up);
 }
@@ -84,33 +98,37 @@ public:
     void helaoban() override {}
 };
 
-// Lays `scroller` out at each screenful from its top to its bottom, then
-// waits until `shown` answers that the screenful's pictures are in.
+// Scrolls `scroller` from its top to its bottom a screenful at a time and
+// times the frames a user sees at each step: the one right after the step
+// (the scroll, the layout and the whole screen drawn), and the one drawn once
+// `shown` answers that the step's pictures are in.
 void scrollTopToBottom(benchmark::State& state, UIScrollView& scroller, const std::function<bool()>& shown) {
     const CGFloat bottom = scroller.maximumContentOffset().y;
-    long screenfuls = 0;
+    const auto screen = graphics::BitmapContext::create(UIScreen::mainScreen().bounds().size, true);
+    long frames = 0;
+    std::chrono::duration<double, std::micro> drawing{};
+    const auto timeFrame = [&](const std::function<void()>& change) {
+        const auto begun = std::chrono::steady_clock::now();
+        change();
+        ViewRenderer::layoutScreen();
+        ViewRenderer::drawScreen(screen->context());
+        drawing += std::chrono::steady_clock::now() - begun;
+        ++frames;
+    };
     long rssGrowth = 0;
-    std::chrono::duration<double, std::micro> layingOut{};
-    std::chrono::duration<double, std::micro> showing{};
     for (auto _ : state) {
         const long before = ProcessMemory::statusKiB("VmRSS:");
         for (CGFloat offset = 0;; offset = std::min(bottom, offset + kScreenful)) {
-            const auto begun = std::chrono::steady_clock::now();
-            scroller.setContentOffset({0, offset});
-            scroller.layoutIfNeeded();
-            layingOut += std::chrono::steady_clock::now() - begun;
+            timeFrame([&] { scroller.setContentOffset({0, offset}); });
             if (!shown()) state.SkipWithError("pictures missing");
-            showing += std::chrono::steady_clock::now() - begun;
-            ++screenfuls;
+            timeFrame([] {});
             if (offset >= bottom) break;
         }
         rssGrowth = std::max(rssGrowth, ProcessMemory::statusKiB("VmRSS:") - before);
         scroller.setContentOffset({0, 0});
         scroller.layoutIfNeeded();
     }
-    const auto perScreenful = [&](auto total) { return total.count() / static_cast<double>(std::max(1L, screenfuls)); };
-    state.counters["time_per_layout_us"] = perScreenful(layingOut);
-    state.counters["time_per_screenful_us"] = perScreenful(showing);
+    state.counters["time_per_frame_us"] = drawing.count() / static_cast<double>(std::max(1L, frames));
     state.counters["rss_growth_KiB"] = static_cast<double>(rssGrowth);
 }
 
@@ -142,8 +160,7 @@ void BM_PhotoGrid(benchmark::State& state) {
     TempDirectory folder;
     {
         velora::app::CiImageCache filling(folder / "ImageCache");
-        const UIImageRef picture = thumbnail();
-        for (int i = 0; i < count; ++i) filling.storeImage(picture, thumbnailAddress(i), true);
+        for (int i = 0; i < count; ++i) filling.storeImage(thumbnail(i), thumbnailAddress(i), true);
         filling.waitForWrites();
     }
     // A cache that starts empty in memory, as after a restart.
@@ -172,31 +189,45 @@ void BM_PhotoGrid(benchmark::State& state) {
 // The peer: rows of five image views.
 class RowsOfFive : public UITableViewDataSource {
 public:
-    RowsOfFive(int rows, UIImageRef picture) : rows_(rows), picture_(std::move(picture)) {}
+    explicit RowsOfFive(int rows) : rows_(rows) {
+        for (int index = 0; index < kDistinctPictures; ++index) pictures_.push_back(thumbnail(index));
+    }
     int made = 0;
 
     int tableViewNumberOfRowsInSection(UITableView&, int) override { return rows_; }
-    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView& table, const NSIndexPath&) override {
-        if (auto reused = table.dequeueReusableCellWithIdentifier("five")) return reused;
-        ++made;
-        auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "five");
-        for (int column = 0; column < kPerRow; ++column) {
-            auto image = std::make_shared<UIImageView>(picture_);
-            image->setFrame({{11 + column * 161.0, 11}, {130, 130}});
-            cell->contentView()->addSubview(image);
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView& table,
+                                                                     const NSIndexPath& indexPath) override {
+        auto cell = table.dequeueReusableCellWithIdentifier("five");
+        if (!cell) cell = madeCell();
+        int column = 0;
+        for (const auto& view : cell->contentView()->subviews()) {
+            // The cell's own labels live in its content view too.
+            const auto image = std::dynamic_pointer_cast<UIImageView>(view);
+            if (!image) continue;
+            image->setImage(pictures_[static_cast<std::size_t>(indexPath.row() * kPerRow + column++) % pictures_.size()]);
         }
         return cell;
     }
 
 private:
+    std::shared_ptr<UITableViewCell> madeCell() {
+        ++made;
+        auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "five");
+        for (int column = 0; column < kPerRow; ++column) {
+            auto image = std::make_shared<UIImageView>(CGRect{{11 + column * 161.0, 11}, {130, 130}});
+            cell->contentView()->addSubview(image);
+        }
+        return cell;
+    }
+
     int rows_;
-    UIImageRef picture_;
+    std::vector<UIImageRef> pictures_;
 };
 
 void BM_TableOfFive(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     UIDriver driver;
-    auto source = std::make_shared<RowsOfFive>(count / kPerRow, thumbnail());
+    auto source = std::make_shared<RowsOfFive>(count / kPerRow);
     auto table = std::make_shared<UITableView>(CGRect{{0, 78}, {818, kScreenful}});
     table->setRowHeight(161);
     table->setDataSource(source);

@@ -3,7 +3,8 @@
 // driver: "first_screenful_ms" is the time from presenting the picker to its
 // first screenful of thumbnails (every thumbnail made from its file), then
 // each iteration scrolls one screenful down and back up within the
-// thumbnails the cache keeps ("time_per_screenful_us"). "peak_growth_KiB" is
+// thumbnails the cache keeps, each step laid out and drawn whole as the
+// window draws a frame ("time_per_screenful_us"). "peak_growth_KiB" is
 // how far the process's peak memory rose over the whole run.
 //
 // Bound: a cached screenful within one 60 Hz frame (16,667 us), and the peak
