@@ -69,15 +69,24 @@ void paintScaledOnDraw(cairo_t* cr, const Image& image, CGRect rect, double alph
                  rect, alpha);
 }
 
-// A picture shown at under half its pixels, on a context that neither turns nor
-// slants, comes from a copy at the size it shows: scaling it down is the dear
-// part of drawing it, and it is drawn again at that size on every frame.
+bool isWhole(double value) { return std::abs(value - std::round(value)) < 1e-6; }
+
+// A picture shown at under half its pixels, on whole pixels of a context that
+// neither turns nor slants, comes from a copy at the size it shows: scaling it
+// down is the dear part of drawing it, and it is drawn again at that size on
+// every frame. Off whole pixels the copy would blur its edges, so the picture
+// is scaled on the draw there.
 std::shared_ptr<const Bitmap> copyAtShownSize(cairo_t* cr, const Image& image, CGRect rect) {
     cairo_matrix_t toDevice;
     cairo_get_matrix(cr, &toDevice);
     if (toDevice.xy != 0 || toDevice.yx != 0) return nullptr;
-    const long width = std::lround(std::abs(rect.size.width * toDevice.xx));
-    const long height = std::lround(std::abs(rect.size.height * toDevice.yy));
+    double left = rect.origin.x, top = rect.origin.y;
+    cairo_user_to_device(cr, &left, &top);
+    const double shownWidth = std::abs(rect.size.width * toDevice.xx);
+    const double shownHeight = std::abs(rect.size.height * toDevice.yy);
+    if (!isWhole(left) || !isWhole(top) || !isWhole(shownWidth) || !isWhole(shownHeight)) return nullptr;
+    const long width = std::lround(shownWidth);
+    const long height = std::lround(shownHeight);
     const double storedPixels = static_cast<double>(image.pixelWidth()) * image.pixelHeight();
     if (width < 1 || height < 1 || 2.0 * static_cast<double>(width) * static_cast<double>(height) > storedPixels) {
         return nullptr;
