@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 
 #include "Classes/photos/ApAlbumPickerController.h"
 #include "Classes/photos/CiWebImageManager.h"
@@ -16,6 +16,7 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/testing/TextContrast.h"
 #include "support/ClockedPump.h"
 #include "support/MeantClipping.h"
 #include "support/TestPictures.h"
@@ -25,6 +26,7 @@
 namespace velora::app {
 namespace {
 
+using platform::ui::testing::TextContrast;
 using testsupport::ClockedPump;
 
 class CloudViewControllerTest : public testsupport::TransferScreenFixture {
@@ -192,10 +194,7 @@ TEST_F(CloudViewControllerTest, SelectModeMarksTappedPhotosUntilCancelledOrLeft)
 // not: every pixel inside the face's edge is dark enough for 3:1.
 TEST_F(CloudViewControllerTest, TheBarButtonsWhiteTitlesReadOnTheirFaces) {
     openWithList();
-    const auto linear = [](int component) {
-        const double c = component / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
+    constexpr std::uint32_t kWhite = 0xffffff;
     constexpr int kEdge = 4;
     for (const auto& button : {screen->popBtn(), screen->editBtn()}) {
         for (const UIControlState state : {UIControlStateNormal, UIControlStateHighlighted}) {
@@ -207,9 +206,8 @@ TEST_F(CloudViewControllerTest, TheBarButtonsWhiteTitlesReadOnTheirFaces) {
             for (int y = kEdge; y < picture.pixelHeight() - kEdge; ++y) {
                 for (int x = kEdge; x < picture.pixelWidth() - kEdge; ++x) {
                     const auto pixel = testsupport::TestPictures::pixelAt(picture, x, y);
-                    const double luminance =
-                        0.2126 * linear(pixel.r) + 0.7152 * linear(pixel.g) + 0.0722 * linear(pixel.b);
-                    worst = std::min(worst, 1.05 / (luminance + 0.05));
+                    const auto rgb = static_cast<std::uint32_t>(pixel.r << 16 | pixel.g << 8 | pixel.b);
+                    worst = std::min(worst, TextContrast::ratio(rgb, kWhite));
                 }
             }
             EXPECT_GE(worst, 3.0);
