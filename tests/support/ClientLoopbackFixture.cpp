@@ -1,6 +1,7 @@
 #include "support/ClientLoopbackFixture.h"
 
 #include "CloudClient/int/business/Login.h"
+#include "CloudClient/int/framework/HttpManager.h"
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
@@ -25,6 +26,9 @@ void ClientLoopbackFixture::SetUp() {
 }
 
 void ClientLoopbackFixture::TearDown() {
+    // A reply still on its way would reach whoever asks the same kind of
+    // request in the next test.
+    HttpManager::getInstance().cancleAllRequest();
     cloud->releaseDownloads();
     cloud->transferFaults().stopHolding();
     contacts->releaseReplies();

@@ -1,6 +1,7 @@
 #include "CloudClient/int/framework/HttpManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "CloudClient/int/framework/ClientLog.h"
 #include "CloudClient/int/framework/Config.h"
@@ -164,9 +165,11 @@ void HttpManager::stopFileDownOrUp(const std::string& transferID) {
 void HttpManager::cancleAllRequest() {
     std::vector<TxHTTPRequestRef> requests;
     {
+        // Their ends are never reported, so nothing else would take them off the lists.
         std::lock_guard lock(listsMutex_);
-        requests = requestList_;
+        requests = std::exchange(requestList_, {});
         requests.insert(requests.end(), downFileRequestList_.begin(), downFileRequestList_.end());
+        downFileRequestList_.clear();
     }
     for (const auto& request : requests) {
         request->cancel();

@@ -161,6 +161,28 @@ TEST_F(HttpManagerTest, AServiceReplyThatNeverEndsFailsAtTheConfiguredTimeLimit)
         kPatience));
 }
 
+// What cancelling everything leaves must not stand in for a later transfer
+// of the same id; nor is its end ever reported.
+TEST_F(HttpManagerTest, AfterCancellingEverythingALaterTransferOfTheSameIdCanBeStopped) {
+    ScriptedHttpPeer peer([](const RecordedRequest&) {
+        return ScriptedReply().send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nx").stall();
+    });
+    TempDirectory folder;
+    const auto download = [&] {
+        manager.addHttpDownFileRequest(Dict::make({{TransferFields::kFileID, "f7"},
+                                                   {TransferFields::kSavePath, folder / "saved"},
+                                                   {TransferFields::kDownUrl, peer.baseUrl() + "/file"}}));
+    };
+    download();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return peer.recorder().count() == 1; }, kPatience));
+    manager.cancleAllRequest();
+    download();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return peer.recorder().count() == 2; }, kPatience));
+    manager.stopFileDownOrUp("f7");
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !receiver->transfers.empty(); }, kPatience));
+    EXPECT_EQ(receiver->transfers, (std::vector<std::pair<std::string, int>>{{"f7", -1}}));
+}
+
 TEST(HttpManagerBoundaryTest, BoundaryOfAMultipartRelatedContentType) {
     const std::pair<std::string, std::optional<std::string>> cases[] = {
         {"multipart/related; boundary=\"abc\"", "abc"},
