@@ -53,6 +53,8 @@ protected:
         UserLoginViewController::setSignInAccount(std::nullopt);
         RememberedPassword::forget(subscriber.account);
         platform::net::NetworkFlagsSource::install(nullptr);
+        session.setUserID(std::nullopt);
+        session.setOnline(std::nullopt);
         session.setLoginType(std::nullopt);
         session.setGuestUser(std::nullopt);
         session.setPassWord(std::nullopt);

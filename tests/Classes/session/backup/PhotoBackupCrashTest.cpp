@@ -16,6 +16,7 @@
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/BackupSettings.h"
 #include "Classes/session/Common.h"
+#include "Classes/session/store/Document.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/backup/ImageSynUploadOperation.h"
 #include "Classes/session/transfers/Uploader.h"
@@ -69,6 +70,8 @@ protected:
 
     void SetUp() override {
         ClientLoopbackFixture::SetUp();
+        // The children inherit the records store, open on an earlier test's folder if one left it so.
+        Document::deleteStore();
         Paths::setDataDirectory(folder.path().string());
         UserDefaults::resetStandardUserDefaults();
         ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
@@ -82,6 +85,7 @@ protected:
         defaults.setObject(Value(account()), Common::kUserNameKey);
     }
     void TearDown() override {
+        Document::deleteStore();
         NetworkFlagsSource::install(nullptr);
         ClientLoopbackFixture::TearDown();
         Paths::setDataDirectory("");

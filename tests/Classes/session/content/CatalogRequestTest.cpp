@@ -41,6 +41,8 @@ protected:
 
     void SetUp() override {
         ClientLoopbackFixture::SetUp();
+        // Offline, a busy reply alerts nobody.
+        AppContextManagement::shareAppContextManagement().setOnline(std::nullopt);
         adapter->setDelegate(delegate);
         photos = cloud->store().systemCatalogID("00019700101000000061");
     }
