@@ -6,6 +6,7 @@
 #include "Classes/ApplicationHooks.h"
 #include "Classes/session/statistics/NDRecordStatistics.h"
 #include "CloudClient/int/framework/Config.h"
+#include "CloudClient/int/framework/HttpManager.h"
 #include "CloudClient/int/framework/IClient.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"
@@ -82,6 +83,8 @@ void SignInChainFixture::SetUp() {
 
 void SignInChainFixture::TearDown() {
     for (int type : kChainTypes) IClient::sharedInstance().unregisterResponseHander(counter, type);
+    // The rest of a chain a test stopped watching would sign the next test's client in anew.
+    HttpManager::getInstance().cancleAllRequest();
     server.stop();
     unsetenv(Config::kCloudUrlVariable);
     unsetenv(Config::kCloudHttpsUrlVariable);
