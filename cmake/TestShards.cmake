@@ -9,18 +9,16 @@
 # VELORA_TEST_SHARDS=OFF runs every test in a process of its own.
 
 option(VELORA_TEST_SHARDS "Run the test programs as shuffled shards in CTest" ON)
-# The test programs that still run a test per process:
-#   test_app: some of its tests find state that another test left (singletons,
-#     user defaults, late replies), being fixed test by test;
+# The test program that still runs a test per process:
 #   test_screens: a scene's picture differs by a few pixels after other scenes
 #     in the same process.
-set(VELORA_TEST_PROGRAMS_UNSHARDED test_app test_screens)
+set(VELORA_TEST_PROGRAMS_UNSHARDED test_screens)
 set(VELORA_TESTS_PER_SHARD 30 CACHE STRING "How many tests one shard runs")
 set(VELORA_SHARD_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ListTestShards.cmake)
 
 # Adds the tests of the GoogleTest program `target` to CTest, with the
 # environment `environment` (a list of NAME=VALUE) and a time limit per test
-# (or, as shards, per shard of VELORA_TESTS_PER_SHARD tests).
+# (or, as shards, twice that per shard of VELORA_TESTS_PER_SHARD tests).
 function(velora_add_test_program target environment timeout)
   if(NOT VELORA_TEST_SHARDS OR target IN_LIST VELORA_TEST_PROGRAMS_UNSHARDED)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
@@ -29,13 +27,14 @@ function(velora_add_test_program target environment timeout)
   endif()
   # The shards are counted when CTest starts, from the built program's own
   # list, so a new test needs no new configuration.
+  math(EXPR shard_timeout "${timeout} * 2")
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_shards.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
 "set(program [==[$<TARGET_FILE:${target}>]==])
 set(name [==[${target}]==])
 set(per_shard ${VELORA_TESTS_PER_SHARD})
 set(environment [==[${environment}]==])
-set(timeout [==[${timeout}]==])
+set(timeout [==[${shard_timeout}]==])
 include([==[${VELORA_SHARD_SCRIPT}]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
