@@ -1,5 +1,6 @@
 #include "platform/graphics/ImagePainter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -111,6 +112,16 @@ void paintOriented(cairo_t* cr, const Image& image, CGRect rect, double alpha) {
     }
 }
 
+// A cap reaching past the picture draws what the picture holds, at the
+// cap's scale: the memory after the picture is not part of it.
+Run withinPicture(Run run, double sourcePixels) {
+    const double kept = std::clamp(sourcePixels - run.sourceStart, 0.0, run.sourceLength);
+    if (kept == run.sourceLength) return run;
+    run.targetLength = run.sourceLength > 0 ? run.targetLength * kept / run.sourceLength : 0;
+    run.sourceLength = kept;
+    return run;
+}
+
 // The runs of one axis: the caps keep their size (shrunk alike when the
 // target is smaller than both together), the middle takes the rest.
 std::vector<Run> runs(double sourcePixels, double scale, double startCap, double endCap, double targetStart,
@@ -126,7 +137,7 @@ std::vector<Run> runs(double sourcePixels, double scale, double startCap, double
     const double middleTarget = targetLength - startTarget - endTarget;
     const double startPixels = startCap * scale;
     const double endPixels = endCap * scale;
-    return {{0, startPixels, targetStart, startTarget},
+    return {withinPicture({0, startPixels, targetStart, startTarget}, sourcePixels),
             {startPixels, sourcePixels - startPixels - endPixels, targetStart + startTarget, middleTarget},
             {sourcePixels - endPixels, endPixels, targetStart + targetLength - endTarget, endTarget}};
 }

@@ -69,6 +69,23 @@ TEST(ImagePainterTest, CapsShrinkTogetherWhenTheTargetIsSmallerThanBoth) {
     EXPECT_EQ(TestPictures::pixelAt(out, 1, 1), kBottomRight);
 }
 
+// A divider line of one pixel's height made stretchable with a top cap of 5
+// (and its turned twin): the line, and nothing from the memory after it.
+TEST(ImagePainterTest, ACapLargerThanThePictureDrawsOnlyWhatThePictureHolds) {
+    const Rgba kNothing{0, 0, 0, 0};
+    for (const bool across : {true, false}) {
+        SCOPED_TRACE(across ? "a line across" : "a line down");
+        const Image line = TestPictures::make(across ? 5 : 1, across ? 1 : 5, [](int, int) { return kTop; })
+                               .stretchable(across ? 0 : 5, across ? 5 : 0);
+        const Image out = drawn(line, {12, 12});
+        for (int y = 0; y < 12; ++y) {
+            for (int x = 0; x < 12; ++x) {
+                ASSERT_EQ(TestPictures::pixelAt(out, x, y), (across ? y : x) == 0 ? kTop : kNothing) << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST(ImagePainterTest, ZeroCapStretchesTheWholeAxis) {
     const Image out = drawn(nineRegions(1).stretchable(2, 0), {30, 50});
     // Horizontally the caps hold; vertically the picture is scaled 10 times.
