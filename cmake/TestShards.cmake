@@ -9,30 +9,33 @@
 # VELORA_TEST_SHARDS=OFF runs every test in a process of its own.
 
 option(VELORA_TEST_SHARDS "Run the test programs as shuffled shards in CTest" ON)
-# The test program that still runs a test per process:
-#   test_screens: a scene's picture differs by a few pixels after other scenes
-#     in the same process.
-set(VELORA_TEST_PROGRAMS_UNSHARDED test_screens)
 set(VELORA_TESTS_PER_SHARD 30 CACHE STRING "How many tests one shard runs")
+# A scene of test_screens takes up to a few minutes on a busy machine.
+set(VELORA_TESTS_PER_SHARD_test_screens 4)
 set(VELORA_SHARD_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ListTestShards.cmake)
 
 # Adds the tests of the GoogleTest program `target` to CTest, with the
 # environment `environment` (a list of NAME=VALUE) and a time limit per test
-# (or, as shards, twice that per shard of VELORA_TESTS_PER_SHARD tests).
+# (or, as shards, twice that per shard of VELORA_TESTS_PER_SHARD tests, or of
+# VELORA_TESTS_PER_SHARD_<target> where that is set).
 function(velora_add_test_program target environment timeout)
-  if(NOT VELORA_TEST_SHARDS OR target IN_LIST VELORA_TEST_PROGRAMS_UNSHARDED)
+  if(NOT VELORA_TEST_SHARDS)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${environment}")
     return()
   endif()
   # The shards are counted when CTest starts, from the built program's own
   # list, so a new test needs no new configuration.
+  set(per_shard ${VELORA_TESTS_PER_SHARD})
+  if(DEFINED VELORA_TESTS_PER_SHARD_${target})
+    set(per_shard ${VELORA_TESTS_PER_SHARD_${target}})
+  endif()
   math(EXPR shard_timeout "${timeout} * 2")
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_shards.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
 "set(program [==[$<TARGET_FILE:${target}>]==])
 set(name [==[${target}]==])
-set(per_shard ${VELORA_TESTS_PER_SHARD})
+set(per_shard ${per_shard})
 set(environment [==[${environment}]==])
 set(timeout [==[${shard_timeout}]==])
 include([==[${VELORA_SHARD_SCRIPT}]==])
