@@ -13,6 +13,8 @@
 # - a file of a room declared with SCREENS includes nothing of platform/net or
 #   transport, but for the room's NETWORK classes: screens reach the cloud
 #   through the client library's facade;
+# - nor does it reach those through headers of its part, but for the headers
+#   of the NETWORK classes its room names under NETWORK_HEADERS;
 # - a test under tests/<folder of a part> may include what the part links (all
 #   the way down, as its test program links it), the parts nested in the
 #   part's folder, the loopback service, and the test support whose parts
@@ -137,15 +139,59 @@ function(project_includes file out)
   set(violations "${violations}" PARENT_SCOPE)
 endfunction()
 
-# Whether `file` of a room is a screen's: any file of a room with SCREENS,
-# but for those of the classes the room names under NETWORK.
-function(is_screen file room out)
+# Whether the room `room` names the class of `file` under `kind`: NETWORK or
+# NETWORK_HEADERS.
+function(room_names_class file room kind out)
   get_filename_component(class "${file}" NAME_WE)
-  if(room IN_LIST SCREEN_ROOMS AND NOT class IN_LIST ROOM_NETWORK_${room})
+  if(class IN_LIST ROOM_${kind}_${room})
     set(${out} TRUE PARENT_SCOPE)
   else()
     set(${out} FALSE PARENT_SCOPE)
   endif()
+endfunction()
+
+# Whether `file` of a room is a screen's: any file of a room with SCREENS,
+# but for those of the classes the room names under NETWORK.
+function(is_screen file room out)
+  room_names_class("${file}" "${room}" NETWORK network)
+  if(room IN_LIST SCREEN_ROOMS AND NOT network)
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The first header of platform/net or transport that `header`, of the part
+# `part`, reaches through headers of that part, or "": the headers of classes
+# named under NETWORK_HEADERS show the network on purpose and are not
+# followed. Answers are kept, by header.
+function(network_reached header out)
+  get_property(known GLOBAL PROPERTY "network reached:${header}" SET)
+  if(known)
+    get_property(reached GLOBAL PROPERTY "network reached:${header}")
+    set(${out} "${reached}" PARENT_SCOPE)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY "network reached:${header}" "")  # an include cycle ends here
+  set(reached "")
+  room_of("${header}" header_room)
+  room_names_class("${header}" "${header_room}" NETWORK_HEADERS shows_network)
+  if(NOT shows_network AND EXISTS ${ROOT}/${header})
+    project_includes(${header} includes)  # its wrong includes are reported where it is checked itself
+    foreach(included IN LISTS includes)
+      part_of("${included}" included_part)
+      if(included_part IN_LIST screen_parts_avoided)
+        set(reached "${included}")
+      elseif(included_part STREQUAL part)
+        network_reached("${included}" reached)
+      endif()
+      if(NOT reached STREQUAL "")
+        break()
+      endif()
+    endforeach()
+  endif()
+  set_property(GLOBAL PROPERTY "network reached:${header}" "${reached}")
+  set(${out} "${reached}" PARENT_SCOPE)
 endfunction()
 
 # A NETWORK class that has no file in its room would let a later screen of
@@ -248,6 +294,11 @@ foreach(part IN LISTS PARTS)
           part_of("${header}" included)
           if(included IN_LIST screen_parts_avoided)
             string(APPEND violations "  ${file}: a file of the screens' room ${room} includes \"${header}\"; screens reach the cloud through the client library\n")
+          elseif(included STREQUAL part)
+            network_reached("${header}" reached)
+            if(NOT reached STREQUAL "")
+              string(APPEND violations "  ${file}: a file of the screens' room ${room} reaches \"${reached}\" through \"${header}\"; screens reach the cloud through the client library\n")
+            endif()
           endif()
         endif()
       endforeach()

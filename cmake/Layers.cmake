@@ -120,16 +120,25 @@ endfunction()
 # A room with SCREENS holds screens: its files include nothing of platform/net
 # or transport, but for the classes it names under NETWORK, which speak to
 # other services than the cloud (a web picture loader, a microblog's OAuth).
+# Nor do screens reach those through the part's headers, but for the headers
+# of the NETWORK classes also named under NETWORK_HEADERS, whose operations
+# take or give network types.
 function(velora_room dir)
-  cmake_parse_arguments(ROOM "SCREENS" "" "USES;NETWORK" ${ARGN})
+  cmake_parse_arguments(ROOM "SCREENS" "" "USES;NETWORK;NETWORK_HEADERS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY VELORA_ROOMS ${dir})
   set_property(GLOBAL PROPERTY VELORA_ROOM_USES_${dir} ${ROOM_USES})
   if(ROOM_SCREENS)
     set_property(GLOBAL APPEND PROPERTY VELORA_SCREEN_ROOMS ${dir})
     set_property(GLOBAL PROPERTY VELORA_ROOM_NETWORK_${dir} ${ROOM_NETWORK})
-  elseif(ROOM_NETWORK)
+    set_property(GLOBAL PROPERTY VELORA_ROOM_NETWORK_HEADERS_${dir} ${ROOM_NETWORK_HEADERS})
+  elseif(ROOM_NETWORK OR ROOM_NETWORK_HEADERS)
     message(FATAL_ERROR "velora_room(${dir}): NETWORK names the exceptions of a room with SCREENS")
   endif()
+  foreach(class IN LISTS ROOM_NETWORK_HEADERS)
+    if(NOT class IN_LIST ROOM_NETWORK)
+      message(FATAL_ERROR "velora_room(${dir}): ${class} is under NETWORK_HEADERS but not under NETWORK")
+    endif()
+  endforeach()
 endfunction()
 
 # Test support: a library of shared fixtures (the files of tests/support named
@@ -222,7 +231,8 @@ function(velora_layers_table file)
   string(APPEND table "set(SCREEN_ROOMS ${screen_rooms})\n")
   foreach(room IN LISTS screen_rooms)
     get_property(network GLOBAL PROPERTY VELORA_ROOM_NETWORK_${room})
-    string(APPEND table "set(ROOM_NETWORK_${room} ${network})\n")
+    get_property(network_headers GLOBAL PROPERTY VELORA_ROOM_NETWORK_HEADERS_${room})
+    string(APPEND table "set(ROOM_NETWORK_${room} ${network})\nset(ROOM_NETWORK_HEADERS_${room} ${network_headers})\n")
   endforeach()
   get_property(supports GLOBAL PROPERTY VELORA_TEST_SUPPORTS)
   string(APPEND table "set(SUPPORTS ${supports})\n")

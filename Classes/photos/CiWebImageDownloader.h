@@ -2,12 +2,13 @@
 
 #include <any>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "Classes/Namespace.h"
 #include "Classes/photos/CiWebImageDownloaderDelegate.h"
 #include "platform/foundation/Url.h"
-#include "platform/net/URLConnection.h"
+#include "platform/foundation/Value.h"
 
 namespace velora::app {
 
@@ -16,8 +17,7 @@ using CiWebImageDownloaderRef = std::shared_ptr<CiWebImageDownloader>;
 
 // One download of one image address on the main run loop. A reply outside
 // 2xx or a body past kMaxImageBytes ends it as a failure.
-class CiWebImageDownloader : public URLConnectionDelegate,
-                             public std::enable_shared_from_this<CiWebImageDownloader> {
+class CiWebImageDownloader : public std::enable_shared_from_this<CiWebImageDownloader> {
 public:
     static constexpr const char* kDownloadStartNotification = "CiWebImageDownloadStartNotification";
     static constexpr const char* kDownloadStopNotification = "CiWebImageDownloadStopNotification";
@@ -42,18 +42,19 @@ public:
     const std::any& userInfo() const { return userInfo_; }
     bool isRunning() const { return connection_ != nullptr; }
 
-    void didReceiveResponse(URLConnection&, const URLResponseRef& response) override;
-    void didReceiveData(URLConnection&, const Bytes& data) override;
-    void didFailWithError(URLConnection&, const ErrorRef& error) override;
-    void didFinishLoading(URLConnection&) override;
-
 private:
+    // Hears the load, so that screens including this header see no network types.
+    class Connection;
+
     Url url_;
     std::weak_ptr<CiWebImageDownloaderDelegate> delegate_;
-    URLConnectionRef connection_;
+    std::shared_ptr<Connection> connection_;
     Bytes imageData_;
     std::any userInfo_;
 
+    void receivedResponse(int status, std::int64_t expectedLength);
+    void receivedData(const Bytes& data);
+    void finishedLoading();
     void stopWithError(const ErrorRef& error);
     static void postStop();
 };

@@ -8,6 +8,7 @@
 #include "Classes/session/LocalFileName.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/session/SavedList.h"
+#include "Classes/session/StoreVersionLookup.h"
 #include "Classes/session/content/SyncFolders.h"
 #include "Classes/session/transfers/TransferStateRestore.h"
 #include "Classes/session/DamagedFile.h"
@@ -17,7 +18,6 @@
 #include "Classes/session/VersionCheckSettings.h"
 #include "Classes/session/backup/LocalPhotoRecord.h"
 #include "formats/json/JSONDecoder.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
@@ -34,7 +34,6 @@
 #include "platform/stores/AssetsLibrary.h"
 #include "platform/stores/AssetsGroup.h"
 #include "platform/stores/Predicate.h"
-#include "transport/TxHTTPRequest.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
@@ -187,13 +186,12 @@ void Common::isUpload() {
 }
 
 void Common::getLastVersion() {
-    const VersionCheckSettings& settings = VersionCheckSettings::shared();
     // An older check's late answer would end this one's wait or offer twice.
-    if (versionRequest_) versionRequest_->clearDelegatesAndCancel();
-    versionRequest_ = velora::transport::TxHTTPRequest::requestWithURL(
-        Url::parse(format(settings.lookupAddress, settings.storeId)));
-    versionRequest_->setDelegate(shared_from_this());
-    versionRequest_->startAsynchronous();
+    if (versionLookup_) versionLookup_->cancel();
+    versionLookup_ = StoreVersionLookup::start([this](const std::optional<std::string>& published) {
+        versionLookup_.reset();
+        if (published && !published->empty() && StoreVersionLookup::isOtherThanOwnVersion(*published)) offerUpdate();
+    });
 }
 
 std::string Common::publishedVersion(const std::optional<std::string>& reply) {
@@ -204,15 +202,6 @@ std::string Common::publishedVersion(const std::optional<std::string>& reply) {
     const Value version = results->items().back()[kVersionKey];
     return version.isString() ? version.string() : std::string();
 }
-
-void Common::requestFinished(velora::transport::TxHTTPRequest& request) {
-    const std::string published = publishedVersion(request.responseString());
-    versionRequest_.reset();
-    const auto own = Bundle::mainBundle().objectForInfoDictionaryKey(Bundle::kVersionKey);
-    if (!published.empty() && published != own.value_or("")) offerUpdate();
-}
-
-void Common::requestFailed(velora::transport::TxHTTPRequest&) { versionRequest_.reset(); }
 
 void Common::offerUpdate() { showAlertView(kHint, kUpdateQuestion, weak_from_this(), kCancel, kOk); }
 

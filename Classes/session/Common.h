@@ -17,13 +17,12 @@
 #include "platform/stores/Forward.h"
 #include "platform/ui/Forward.h"
 #include "platform/ui/UIAlertViewDelegate.h"
-#include "transport/Forward.h"
-#include "transport/TxHTTPRequestDelegate.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {
 
 class Document;
+class StoreVersionLookup;
 struct LocalPhotoRecord;
 
 // The application's shared utility object: upload names and time texts, the
@@ -41,9 +40,7 @@ struct LocalPhotoRecord;
 //
 // Created on first use from any thread; everything else belongs to the main
 // thread, where the update check's reply and the alerts' answers arrive.
-class Common : public UIAlertViewDelegate,
-               public velora::transport::TxHTTPRequestDelegate,
-               public std::enable_shared_from_this<Common> {
+class Common : public UIAlertViewDelegate, public std::enable_shared_from_this<Common> {
 public:
     static constexpr int kTokenTimeoutAlertTag = 142;
     static constexpr const char* kSyncTokenKey = "kSyncToken";
@@ -121,9 +118,7 @@ public:
     // for a reply without one (not JSON, no list, a version that is no text).
     static std::string publishedVersion(const std::optional<std::string>& reply);
     // From the check's start until its reply or failure has been handled.
-    bool isCheckingVersion() const { return versionRequest_ != nullptr; }
-    void requestFinished(velora::transport::TxHTTPRequest& request) override;
-    void requestFailed(velora::transport::TxHTTPRequest& request) override;
+    bool isCheckingVersion() const { return versionLookup_ != nullptr; }
     // The product's page in the store, through the URL opener below.
     void openStorePage();
     // Where the update alert's "确定" opens the store page: the application's
@@ -252,7 +247,7 @@ private:
     bool bigPhotoDel_ = false;
     bool ischooseSettingPic_ = false;
     int picType_ = 0;
-    velora::transport::TxHTTPRequestRef versionRequest_;
+    std::shared_ptr<StoreVersionLookup> versionLookup_;
     URLOpener urlOpener_;
     SignOutScreens signOutScreens_;
     std::vector<AssetsGroupRef> assetGroups_;

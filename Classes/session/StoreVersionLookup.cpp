@@ -1,20 +1,57 @@
 #include "Classes/session/StoreVersionLookup.h"
 
+#include <utility>
+
 #include "Classes/session/Common.h"
 #include "Classes/session/VersionCheckSettings.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/Url.h"
 #include "transport/TxHTTPRequest.h"
+#include "transport/TxHTTPRequestDelegate.h"
 
 namespace velora::app {
+
+// Owned by its lookup, which cancels the request before it goes away.
+class StoreVersionLookup::Replies : public velora::transport::TxHTTPRequestDelegate,
+                                    public std::enable_shared_from_this<Replies> {
+public:
+    explicit Replies(StoreVersionLookup& lookup) : lookup_(lookup) {}
+
+    void send(std::optional<Url> address) {
+        request_ = velora::transport::TxHTTPRequest::requestWithURL(std::move(address));
+        request_->setDelegate(shared_from_this());
+        request_->startAsynchronous();
+    }
+
+    void cancel() {
+        if (request_) request_->clearDelegatesAndCancel();
+        request_.reset();
+    }
+
+    void requestFinished(velora::transport::TxHTTPRequest& request) override {
+        const std::string published = Common::publishedVersion(request.responseString());
+        request_.reset();
+        lookup_.finish(published);
+    }
+
+    void requestFailed(velora::transport::TxHTTPRequest&) override {
+        request_.reset();
+        lookup_.finish(std::nullopt);
+    }
+
+private:
+    StoreVersionLookup& lookup_;
+    velora::transport::TxHTTPRequestRef request_;
+};
+
+StoreVersionLookup::StoreVersionLookup(Completion completion)
+    : completion_(std::move(completion)), replies_(std::make_shared<Replies>(*this)) {}
 
 std::shared_ptr<StoreVersionLookup> StoreVersionLookup::start(Completion completion) {
     std::shared_ptr<StoreVersionLookup> lookup(new StoreVersionLookup(std::move(completion)));
     const VersionCheckSettings& settings = VersionCheckSettings::shared();
-    lookup->request_ = velora::transport::TxHTTPRequest::requestWithURL(
-        Url::parse(format(settings.lookupAddress, settings.storeId)));
-    lookup->request_->setDelegate(lookup);
-    lookup->request_->startAsynchronous();
+    lookup->replies_->send(Url::parse(format(settings.lookupAddress, settings.storeId)));
     return lookup;
 }
 
@@ -22,22 +59,14 @@ StoreVersionLookup::~StoreVersionLookup() { cancel(); }
 
 void StoreVersionLookup::cancel() {
     completion_ = nullptr;
-    if (request_) request_->clearDelegatesAndCancel();
-    request_.reset();
+    replies_->cancel();
 }
 
 bool StoreVersionLookup::isOtherThanOwnVersion(const std::string& published) {
     return published != Bundle::mainBundle().objectForInfoDictionaryKey(Bundle::kVersionKey).value_or("");
 }
 
-void StoreVersionLookup::requestFinished(velora::transport::TxHTTPRequest& request) {
-    finish(Common::publishedVersion(request.responseString()));
-}
-
-void StoreVersionLookup::requestFailed(velora::transport::TxHTTPRequest&) { finish(std::nullopt); }
-
 void StoreVersionLookup::finish(const std::optional<std::string>& published) {
-    request_.reset();
     if (auto completion = std::exchange(completion_, nullptr)) completion(published);
 }
 

@@ -5,8 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "transport/Forward.h"
-#include "transport/TxHTTPRequestDelegate.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {
@@ -16,26 +14,25 @@ namespace velora::app {
 // the published version (Common::publishedVersion, empty for an unreadable
 // reply), or nothing when the request failed; after cancel() it is not
 // called. Main thread, where the transport delivers the outcome.
-class StoreVersionLookup : public velora::transport::TxHTTPRequestDelegate,
-                           public std::enable_shared_from_this<StoreVersionLookup> {
+class StoreVersionLookup {
 public:
     using Completion = std::function<void(const std::optional<std::string>& published)>;
 
     static std::shared_ptr<StoreVersionLookup> start(Completion completion);
-    ~StoreVersionLookup() override;
+    ~StoreVersionLookup();
 
     void cancel();
     // Whether the main bundle's "CFBundleVersion" differs from the text in any way.
     static bool isOtherThanOwnVersion(const std::string& published);
 
-    void requestFinished(velora::transport::TxHTTPRequest& request) override;
-    void requestFailed(velora::transport::TxHTTPRequest& request) override;
-
 private:
-    explicit StoreVersionLookup(Completion completion) : completion_(std::move(completion)) {}
+    // Hears the request, so that screens including this header see no transport.
+    class Replies;
+
+    explicit StoreVersionLookup(Completion completion);
 
     Completion completion_;
-    velora::transport::TxHTTPRequestRef request_;
+    const std::shared_ptr<Replies> replies_;
 
     void finish(const std::optional<std::string>& published);
 };

@@ -4,9 +4,10 @@
 # the clean tree passes, and each wrong include (quoted, in angle brackets,
 # through "." or "..", in a form the check cannot read, a part reached only
 # through another, a room including a room it does not name, from a .hpp
-# header, a screen including the transport whatever its name) fails the build
-# with its line; a part that stands on one it must keep off stops the
-# configuration.
+# header, a screen including the transport whatever its name or reaching it
+# through a header of its part) fails the build with its line; a part that
+# stands on one it must keep off, or a room naming under NETWORK_HEADERS a
+# class it does not name under NETWORK, stops the configuration.
 cmake_policy(SET CMP0057 NEW)
 
 set(clean_files
@@ -14,10 +15,11 @@ set(clean_files
   "middle/Middle.h=#pragma once\n#include \"low/Low.h\"\n#include <string>\n"
   "top/Top.h=#pragma once\n#include <middle/Middle.h>\n#include \"top/upper/Upper.h\"\n"
   "top/lower/Lower.h=#pragma once\n#include \"top/Namespace.h\"\n"
-  "top/upper/Upper.h=#pragma once\n#include \"top/lower/Lower.h\"\n"
+  "top/upper/Upper.h=#pragma once\n#include \"top/lower/Lower.h\"\n#include \"top/lower/LowerStream.h\"\n"
   "top/Namespace.h=#pragma once\n"
   "transport/Tx.h=#pragma once\n"
-  "top/lower/LowerRequest.h=#pragma once\n#include \"transport/Tx.h\"\n")
+  "top/lower/LowerRequest.h=#pragma once\n#include \"transport/Tx.h\"\n"
+  "top/lower/LowerStream.h=#pragma once\n#include \"transport/Tx.h\"\n")
 
 # Writes the tiny tree into `dir`, with `file` holding `text` in place of its clean form.
 function(write_tree dir file text)
@@ -30,7 +32,7 @@ function(write_tree dir file text)
     "velora_part(middle DIRS middle LINKS low)\n"
     "velora_part(transport DIRS transport)\n"
     "velora_part(top DIRS top LINKS middle transport)\n"
-    "velora_room(top/lower SCREENS NETWORK LowerRequest)\n"
+    "velora_room(top/lower SCREENS NETWORK LowerRequest LowerStream NETWORK_HEADERS LowerStream)\n"
     "velora_room(top/upper SCREENS USES top/lower)\n"
     "velora_part_keeps_off(low top)\n"
     "${extra_lines}"
@@ -77,7 +79,8 @@ set(cases
   "macro|low/Low.h|#include LOW_NEXT\n|low/Low.h: \"#include LOW_NEXT\" names its header in a form the check cannot read"
   "imported|low/Low.h|#import \"middle/Middle.h\"\n|low/Low.h: includes \"middle/Middle.h\" of middle, which low does not name"
   "hpp_header|top/lower/Lower.hpp|#include \"top/upper/Upper.h\"\n|top/lower/Lower.hpp: includes \"top/upper/Upper.h\" of the room top/upper, which top/lower does not name"
-  "screen|top/upper/CloudRootVC.h|#include \"transport/Tx.h\"\n|top/upper/CloudRootVC.h: a file of the screens' room top/upper includes \"transport/Tx.h\"")
+  "screen|top/upper/CloudRootVC.h|#include \"transport/Tx.h\"\n|top/upper/CloudRootVC.h: a file of the screens' room top/upper includes \"transport/Tx.h\""
+  "screen_through_headers|top/lower/Lower.h|#include \"top/lower/LowerRequest.h\"\n|top/upper/Upper.h: a file of the screens' room top/upper reaches \"transport/Tx.h\" through \"top/lower/Lower.h\"")
 set(failures "")
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" fields "${case}")
@@ -105,16 +108,27 @@ if(result EQUAL 0 OR at EQUAL -1)
   string(APPEND failures "gone_network_class: the build did not fail with its line:\n${output}\n")
 endif()
 
-# A part that must keep off another stops the configuration once it stands on it.
-set(extra_lines "velora_part_keeps_off(top low)\n")
-write_tree(${WORK}/keeps_off "" "")
+# Declarations that would loosen the check stop the configuration: a part
+# standing on one it must keep off, and a header let show the network to
+# screens without its class being named a network one.
+# name | line added to the tree's CMakeLists.txt | what the configuration says
+set(refused_declarations
+  "keeps_off|velora_part_keeps_off(top low)\n|top stands on low, which it must keep off"
+  "headers_outside_network|velora_room(top/more SCREENS NETWORK_HEADERS Upper)\n|velora_room(top/more): Upper is under NETWORK_HEADERS but not under NETWORK")
+foreach(case IN LISTS refused_declarations)
+  string(REPLACE "|" ";" fields "${case}")
+  list(GET fields 0 name)
+  list(GET fields 1 extra_lines)
+  list(GET fields 2 expected)
+  write_tree(${WORK}/${name} "" "")
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${WORK}/${name} -B ${WORK}/${name}/build -G ${GENERATOR}
+                  RESULT_VARIABLE configured OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  string(FIND "${output}" "${expected}" at)
+  if(configured EQUAL 0 OR at EQUAL -1)
+    string(APPEND failures "${name}: the configuration did not stop:\n${output}\n")
+  endif()
+endforeach()
 unset(extra_lines)
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${WORK}/keeps_off -B ${WORK}/keeps_off/build -G ${GENERATOR}
-                RESULT_VARIABLE configured OUTPUT_VARIABLE output ERROR_VARIABLE output)
-string(FIND "${output}" "top stands on low, which it must keep off" at)
-if(configured EQUAL 0 OR at EQUAL -1)
-  string(APPEND failures "keeps_off: the configuration did not stop:\n${output}\n")
-endif()
 if(failures)
   message(FATAL_ERROR "${failures}")
 endif()

@@ -47,6 +47,9 @@ void showOnMain(std::function<std::shared_ptr<UIAlertView>()> makeAlert) {
 
 }  // namespace
 
+const char* const UpDownloaderCommon::kReachabilityChangedNotification =
+    velora::transport::kNetworkReachabilityChangedNotification;
+
 int UpDownloaderCommon::currentStatus() {
     return velora::transport::Reachability::reachabilityForInternetConnection()->currentReachabilityStatus();
 }

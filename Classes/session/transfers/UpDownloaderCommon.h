@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/ui/UIAlertView.h"
-#include "transport/Reachability.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {
@@ -24,7 +23,7 @@ public:
     static constexpr const char* kDidNotHaveWifiNotification = "DidNotHaveWifi";
     static constexpr const char* kWifiBackupKey = "WIFIBACKUP";
     // Posted whenever the network's reachability changes.
-    static constexpr const char* kReachabilityChangedNotification = kNetworkReachabilityChangedNotification;
+    static const char* const kReachabilityChangedNotification;
 
     UpDownloaderCommon() = delete;
 
