@@ -1,5 +1,7 @@
 #include "Classes/filemanager/CloudFoldModel.h"
 
+#include <utility>
+
 #include "platform/foundation/Array.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "Classes/Namespace.h"
@@ -95,6 +97,16 @@ void CloudFoldModel::encodeWithCoder(KeyedArchiver& coder) const {
     for (const Field& field : kFields) coder.encodeObject(this->*field.member, field.key);
     coder.encodeObject(subFoldList(), kSubFoldKey);
     coder.encodeObject(subFileList(), kSubFileKey);
+}
+
+void CloudFoldModel::mergeFile(const CloudFileModelRef& file) {
+    if (const auto known = fileWithID(file->fileIDString())) known->takeFieldsOf(*file);
+    else appendFile(file);
+}
+
+void CloudFoldModel::swapFiles(CloudFoldModel& other) {
+    subFileArray_.swap(other.subFileArray_);
+    std::swap(fileIndex_, other.fileIndex_);
 }
 
 Value CloudFoldModel::subFoldList() const { return listOf(subFoldArray_); }

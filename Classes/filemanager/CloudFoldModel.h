@@ -20,7 +20,9 @@ using CloudFoldModelRef = std::shared_ptr<CloudFoldModel>;
 // One folder of the cached cloud folder tree: its texts, its sub-folders and
 // files (owned through the two lists; no back pointers, a node finds its
 // parent through its id path) and its paging state. Archived under the keys
-// of its dictionary ("FoldID", ..., "SubFoldArray", "SubFileArray"). Main thread.
+// of its dictionary ("FoldID", ..., "SubFoldArray", "SubFileArray"). Main
+// thread, but for a folder built apart from the tree, which belongs to the
+// thread building it.
 class CloudFoldModel : public Archivable {
 public:
     static constexpr const char* kArchiveClassName = "CloudFoldModel";
@@ -53,6 +55,11 @@ public:
     const std::vector<CloudFileModelRef>& subFileArray() const { return subFileArray_; }
     void appendFold(CloudFoldModelRef folder) { subFoldArray_.push_back(std::move(folder)); }
     void appendFile(CloudFileModelRef file) { subFileArray_.push_back(std::move(file)); }
+    // The first file with the same id takes the file's fields; a new id is appended.
+    void mergeFile(const CloudFileModelRef& file);
+    // Trades files with another folder, each list keeping its index: a folder
+    // built apart from the tree hands over its files without a rebuild.
+    void swapFiles(CloudFoldModel& other);
     // The first direct sub-folder (file) with the id, or nullptr.
     CloudFoldModelRef foldWithID(const std::string& foldID) const { return foldIndex_.find(subFoldArray_, foldID); }
     CloudFileModelRef fileWithID(const std::string& fileID) const { return fileIndex_.find(subFileArray_, fileID); }

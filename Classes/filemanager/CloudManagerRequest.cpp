@@ -8,6 +8,7 @@
 #include "CloudClient/int/framework/IClient.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "transport/Reachability.h"
 #include "Classes/Namespace.h"
 
@@ -178,11 +179,47 @@ void CloudManagerRequest::finish(const DictRef& reply, int status) {
     if (status != 0) {
         dealErrorRequestBack(nowRequest_, status);
         sendFailNotification(nowRequest_);
-    } else {
-        const DictRef posted = postDic_ ? postDic_->get(kParameterKey).dict() : nullptr;
-        folding_.dealResponseDic(nowRequest_, posted ? *posted : Dict(), reply ? *reply : Dict());
-        sendSuccessNotification();
+        endRequest();
+        return;
     }
+    const DictRef given = postDic_ ? postDic_->get(kParameterKey).dict() : nullptr;
+    const Dict posted = given ? *given : Dict();
+    if (const auto path = largePagePath(reply, posted)) {
+        buildLargePage(reply, *path);
+        return;
+    }
+    folding_.dealResponseDic(nowRequest_, posted, reply ? *reply : Dict());
+    sendSuccessNotification();
+    endRequest();
+}
+
+std::optional<std::string> CloudManagerRequest::largePagePath(const DictRef& reply, const Dict& posted) {
+    if (nowRequest_ != S::kFoldStruct || !reply || !CloudReplyFolding::isLargePage(*reply)) return std::nullopt;
+    return folding_.listedPath(posted);
+}
+
+// Built while the main run loop serves its other work. The client library's
+// delivery of the reply has ended by the time the page is attached.
+void CloudManagerRequest::buildLargePage(const DictRef& reply, const std::string& folderPath) {
+    registration_.unregister(S::typeOf(nowRequest_));
+    pageBuilder_->async([this, alive = std::weak_ptr<bool>(alive_), reply, folderPath] {
+        auto files = CloudReplyFolding::filesOfPage(*reply, folderPath);
+        RunLoop::main().post([this, alive, reply, folderPath, files = std::move(files)]() mutable {
+            if (alive.lock()) attachLargePage(std::move(reply), folderPath, std::move(files));
+        });
+    });
+}
+
+void CloudManagerRequest::attachLargePage(DictRef reply, const std::string& folderPath, CloudFoldModelRef files) {
+    std::lock_guard<std::recursive_mutex> hold(classLock());
+    folding_.attachFirstPage(folderPath, *reply, *files);
+    // The reply and the files the folder had are as large as the page: they are let go on the builder's thread.
+    pageBuilder_->async([reply = std::move(reply), files = std::move(files)] {});
+    sendSuccessNotification();
+    endRequest();
+}
+
+void CloudManagerRequest::endRequest() {
     registration_.unregister(S::typeOf(nowRequest_));
     isLoading_ = false;
     loadNextRequest();

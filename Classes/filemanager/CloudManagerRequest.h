@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "Classes/filemanager/CloudReplyFolding.h"
 #include "Classes/session/ReplyRegistration.h"
 #include "platform/foundation/Dict.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {
@@ -24,7 +26,9 @@ namespace velora::app {
 // another component and is ignored. A listing that gets no answer for a
 // folder the tree holds entries of says the folder is browsed offline. A
 // waiting request offered by another user than the one signed in when it
-// comes up is dropped. Main thread.
+// comes up is dropped. A large first page is built on a queue of its own
+// and attached to the tree, and its success posted, on a later turn of the
+// main run loop; the queue stays loading until then. Main thread.
 class CloudManagerRequest {
 public:
     static constexpr const char* kStyleKey = "CloudManager_Key_Request_Style";
@@ -59,12 +63,21 @@ private:
     std::string nowRequest_;
     DictRef postDic_;
     std::deque<Waiting> requestDicArray_;
+    // Serial: one page is built at a time, and what a page replaced is let go there too.
+    DispatchQueueRef pageBuilder_ = DispatchQueue::makeSerial("velora.listing-page-builder");
+    // Tells a page built off the main thread whether this queue is still there.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     static std::recursive_mutex& classLock();
     static bool isOnline();
     void send(const DictRef& request);
     void loadNextRequest();
     void finish(const DictRef& reply, int status);
+    void endRequest();
+    // Where the folder is when the reply is a first page too large to build on the main thread.
+    std::optional<std::string> largePagePath(const DictRef& reply, const Dict& posted);
+    void buildLargePage(const DictRef& reply, const std::string& folderPath);
+    void attachLargePage(DictRef reply, const std::string& folderPath, CloudFoldModelRef files);
     bool isForeignReply(const DictRef& reply, int type) const;
     void completeParameters(const std::string& style, Dict& parameters);
     void dealErrorRequestBack(const std::string& style, int status);

@@ -251,9 +251,7 @@ bool CloudModelControl::updateFoldModel(const CloudFoldModelRef& folder) {
 bool CloudModelControl::updateFileModel(const CloudFileModelRef& file) {
     const auto parent = getParentFoldModelByFoldOrFilePath(file->filePathString());
     if (!parent) return false;
-    const auto known = getFileModelInSurfaceOfFoldModel(*parent, file->fileIDString());
-    if (known) known->takeFieldsOf(*file);
-    else parent->appendFile(file);
+    parent->mergeFile(file);
     return true;
 }
 

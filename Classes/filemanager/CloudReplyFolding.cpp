@@ -1,7 +1,6 @@
 #include "Classes/filemanager/CloudReplyFolding.h"
 
 #include <algorithm>
-#include <iterator>
 #include <set>
 #include <vector>
 
@@ -13,22 +12,26 @@ namespace velora::app {
 
 namespace {
 
-// Reply key → node key, copied when the reply has the key.
-constexpr std::pair<const char*, const char*> kFileKeys[] = {
-    {"contentSuffix", "fileSuffix"},       {"thumbnailURL", "fileThumbnailURL"},
-    {"bigthumbnailURL", "filebigthumbnailURL"}, {"updateTime", "fileUpdateTime"},
-    {"contentOrigin", "fileOrigin"},       {"isShared", "fileIsShared"},
-    {"openType", "fileOpenType"},          {"ETagOprType", "fileETagOprType"},
-    {"presentURL", "filePresentURL"},      {"contentSize", "FileSize"},
-    {"uploadTime", "FileTime"},            {"contentID", "FileID"},
-    {"contentType", "FileStyle"},          {"contentDesc", "FileDes"},
-    {"presentURL", "OutUrlPath"},          {"bigthumbnailURL", "DownLoadUrlPath"},
-};
-constexpr const char* kAllFileKeys[] = {
-    "FileSize", "FileTime", "FileID", "FileStyle", "FilePath", "FileTAG", "FileDes",
-    "OutUrlPath", "DownLoadUrlPath", "FileWebName", "FileLocalName", "fileSuffix", "fileThumbnailURL",
-    "filebigthumbnailURL", "fileUpdateTime", "fileOrigin", "fileIsShared", "fileOpenType", "fileETagOprType",
-    "filePresentURL", "fileLocalThumbnailPath",
+// Reply key → the node's field, set when the reply has the key; the node's
+// other fields stay empty.
+using FileSetter = void (CloudFileModel::*)(std::string);
+constexpr std::pair<const char*, FileSetter> kFileFields[] = {
+    {"contentSuffix", &CloudFileModel::setFileSuffix},
+    {"thumbnailURL", &CloudFileModel::setFileThumbnailURL},
+    {"bigthumbnailURL", &CloudFileModel::setFilebigthumbnailURL},
+    {"updateTime", &CloudFileModel::setFileUpdateTime},
+    {"contentOrigin", &CloudFileModel::setFileOrigin},
+    {"isShared", &CloudFileModel::setFileIsShared},
+    {"openType", &CloudFileModel::setFileOpenType},
+    {"ETagOprType", &CloudFileModel::setFileETagOprType},
+    {"presentURL", &CloudFileModel::setFilePresentURL},
+    {"contentSize", &CloudFileModel::setFileSizeString},
+    {"uploadTime", &CloudFileModel::setFileTimeString},
+    {"contentID", &CloudFileModel::setFileIDString},
+    {"contentType", &CloudFileModel::setFileStyleString},
+    {"contentDesc", &CloudFileModel::setFileDesString},
+    {"presentURL", &CloudFileModel::setOutUrlPathString},
+    {"bigthumbnailURL", &CloudFileModel::setDownLoadUrlPathString},
 };
 
 std::string text(const Dict& dict, const char* key) { return CloudFileModel::textOf(dict.get(key)); }
@@ -52,6 +55,15 @@ std::vector<std::string> textsOf(const Value& list) {
         for (const Value& item : *items) texts.push_back(CloudFileModel::textOf(item));
     }
     return texts;
+}
+
+// As many as dictsOf gives, without holding them.
+std::size_t entryCount(const Value& list) {
+    if (const ArrayRef items = list.array()) {
+        return static_cast<std::size_t>(
+            std::count_if(items->begin(), items->end(), [](const Value& item) { return item.isDict(); }));
+    }
+    return list.isDict() ? 1 : 0;
 }
 
 CloudFoldModelRef folderOf(const Dict& keys) {
@@ -82,36 +94,32 @@ void CloudReplyFolding::updateFoldModel(const Dict& entry, const std::string& pa
     store_.updateFoldModel(folder);
 }
 
-DictRef CloudReplyFolding::fileKeys(const Dict& entry) {
-    DictRef keys = Dict::make();
-    // Room for every key at once: a page of a large folder builds one per entry.
-    keys->reserve(std::size(kAllFileKeys));
-    for (const char* key : kAllFileKeys) keys->set(key, "");
-    for (const auto& [replyKey, nodeKey] : kFileKeys) {
-        if (entry.contains(replyKey)) keys->set(nodeKey, text(entry, replyKey));
+CloudFileModelRef CloudReplyFolding::fileOf(const Dict& entry) {
+    auto file = std::make_shared<CloudFileModel>();
+    for (const auto& [replyKey, setter] : kFileFields) {
+        if (const Value* value = entry.find(replyKey)) (*file.*setter)(CloudFileModel::textOf(*value));
     }
-    if (entry.contains("contentTAGList")) keys->set("FileTAG", redecodedText(entry, "contentTAGList"));
-    if (entry.contains("contentName")) keys->set("FileWebName", redecodedText(entry, "contentName"));
-    return keys;
+    if (entry.contains("contentTAGList")) file->setFileTAGString(redecodedText(entry, "contentTAGList"));
+    if (entry.contains("contentName")) file->setFileWebNameString(redecodedText(entry, "contentName"));
+    return file;
+}
+
+CloudFileModelRef CloudReplyFolding::fileBelow(const Dict& entry, const std::string& parentPath) {
+    auto file = fileOf(entry);
+    if (entry.contains("contentID")) file->setFilePathString(parentPath + "/" + file->fileIDString());
+    if (entry.contains("contentID") && entry.contains("contentName")) {
+        file->setFileLocalNameString(file->filePathString() + "+" + file->fileWebNameString());
+    }
+    return file;
 }
 
 void CloudReplyFolding::updateFileModel(const Dict& entry, const std::string& parentPath) {
-    DictRef keys = fileKeys(entry);
-    const std::string id = text(entry, "contentID");
-    if (entry.contains("contentID")) keys->set("FilePath", parentPath + "/" + id);
-    if (entry.contains("contentID") && entry.contains("contentName")) {
-        keys->set("FileLocalName", parentPath + "/" + id + "+" + redecodedText(entry, "contentName"));
-    }
-    auto file = std::make_shared<CloudFileModel>();
-    file->initWithDic(*keys);
-    store_.updateFileModel(file);
+    store_.updateFileModel(fileBelow(entry, parentPath));
 }
 
 void CloudReplyFolding::addFileModelDicForSignModel(const Dict& entry) {
-    auto file = std::make_shared<CloudFileModel>();
-    file->initWithDic(*fileKeys(entry));
     if (!store_.signFoldModel()) store_.setSignFoldModel(folderOf(Dict()));
-    store_.signFoldModel()->subFileArray().push_back(file);
+    store_.signFoldModel()->subFileArray().push_back(fileOf(entry));
 }
 
 DictRef CloudReplyFolding::wholeTreeFoldKeys(const Dict& entry, const std::string& path) {
@@ -186,7 +194,7 @@ void CloudReplyFolding::foldWholeTree(const Dict& reply) {
 }
 
 CloudFoldModelRef CloudReplyFolding::listedFolder(const Dict& posted) {
-    const auto path = store_.getAbsolutePathByFoldID(text(posted, "catalogID"));
+    const auto path = listedPath(posted);
     return path ? store_.getFoldModelByFoldPath(*path) : nullptr;
 }
 
@@ -200,19 +208,38 @@ void CloudReplyFolding::mergeCatalogEntries(const CloudFoldModel& folder, const 
     }
 }
 
-void CloudReplyFolding::foldFirstPage(const Dict& posted, const Dict& reply) {
-    const auto folder = listedFolder(posted);
+bool CloudReplyFolding::isLargePage(const Dict& reply) {
+    return entryCount(reply.get("contentList")) > kLargestPageBuiltAtOnce;
+}
+
+CloudFoldModelRef CloudReplyFolding::filesOfPage(const Dict& reply, const std::string& folderPath) {
+    auto files = std::make_shared<CloudFoldModel>();
+    for (const DictRef& entry : dictsOf(reply.get("contentList"))) {
+        // Without an id the file has no path, and no place in the tree.
+        if (entry->contains("contentID")) files->mergeFile(fileBelow(*entry, folderPath));
+    }
+    return files;
+}
+
+void CloudReplyFolding::attachFirstPage(const std::string& folderPath, const Dict& reply, CloudFoldModel& files) {
+    const auto folder = store_.getFoldModelByFoldPath(folderPath);
     if (!folder) return;
     const auto catalogs = dictsOf(reply.get("catalogList"));
-    const auto contents = dictsOf(reply.get("contentList"));
-    folder->setIsHaveMoreDataToLoad(catalogs.size() + contents.size() >= kPageSize);
+    folder->setIsHaveMoreDataToLoad(catalogs.size() + entryCount(reply.get("contentList")) >= kPageSize);
     mergeCatalogEntries(*folder, reply);
     std::set<std::string> listed;
     for (const DictRef& entry : catalogs) listed.insert(text(*entry, "catalogID"));
     std::erase_if(folder->subFoldArray(), [&](const auto& sub) { return !listed.contains(sub->foldIDString()); });
-    folder->subFileArray().clear();
-    for (const DictRef& entry : contents) updateFileModel(*entry, folder->foldPathString());
+    folder->swapFiles(files);
     folder->setAddBeginStartNum(0);
+}
+
+std::optional<std::string> CloudReplyFolding::listedPath(const Dict& posted) {
+    return store_.getAbsolutePathByFoldID(text(posted, "catalogID"));
+}
+
+void CloudReplyFolding::foldFirstPage(const Dict& posted, const Dict& reply) {
+    if (const auto path = listedPath(posted)) attachFirstPage(*path, reply, *filesOfPage(reply, *path));
 }
 
 void CloudReplyFolding::foldNextPage(const Dict& posted, const Dict& reply) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "Classes/filemanager/CloudModelControl.h"
@@ -13,11 +15,13 @@ namespace velora::app {
 // the whole-tree reply is reconciled with the tree on the device, and
 // rename, star, delete and move apply the posted parameters once the service
 // has confirmed them. Trees are folded to kDeepestLevel levels; deeper
-// folders are dropped. Main thread.
+// folders are dropped. Main thread, but for filesOfPage.
 class CloudReplyFolding {
 public:
     static constexpr int kDeepestLevel = 64;
     static constexpr int kPageSize = 20;
+    // A first page of more files is worth building off the main thread.
+    static constexpr std::size_t kLargestPageBuiltAtOnce = 1000;
 
     explicit CloudReplyFolding(CloudModelControl& store) : store_(store) {}
 
@@ -25,6 +29,17 @@ public:
 
     void updateFoldModel(const Dict& entry, const std::string& parentPath);
     void updateFileModel(const Dict& entry, const std::string& parentPath);
+    // The first page of a folder in two steps, so that a large page need not
+    // be built on the main thread: its files are built apart from the tree
+    // (on any thread, as it reads only the reply), then attached on the main
+    // thread to the folder at the path they were built for; `files` is left
+    // holding the files the folder had. Nothing is attached when no folder
+    // is there any more.
+    static bool isLargePage(const Dict& reply);
+    static CloudFoldModelRef filesOfPage(const Dict& reply, const std::string& folderPath);
+    void attachFirstPage(const std::string& folderPath, const Dict& reply, CloudFoldModel& files);
+    // Where the folder a listing was posted for sits in the tree.
+    std::optional<std::string> listedPath(const Dict& posted);
     void createFoldModel(const Dict& entry, const std::string& parentPath, int level = 1);
     void createOrUpdateFoldModelForDropBoxRequest(const Dict& entry, const std::string& parentPath, int level = 0);
     void createFoldModelForCreateFoldRequestBack(const Dict& info);
@@ -42,7 +57,8 @@ private:
     void foldMove(const Dict& posted);
     CloudFoldModelRef listedFolder(const Dict& posted);
     void mergeCatalogEntries(const CloudFoldModel& folder, const Dict& reply);
-    static DictRef fileKeys(const Dict& entry);
+    static CloudFileModelRef fileOf(const Dict& entry);
+    static CloudFileModelRef fileBelow(const Dict& entry, const std::string& parentPath);
     static DictRef wholeTreeFoldKeys(const Dict& entry, const std::string& path);
     void markSystem(CloudFoldModel& folder) const;
 };

@@ -41,6 +41,16 @@ std::shared_ptr<UIButton> barButton(CGRect frame, const char* title, const char*
 
 int intOf(const std::string& text) { return Value(text).intValue(); }
 
+// System folders first, then the newest.
+bool shownBefore(const CloudFoldModelRef& a, const CloudFoldModelRef& b) {
+    const int rankA = intOf(a->foldIsSystemFold());
+    const int rankB = intOf(b->foldIsSystemFold());
+    if (rankA != rankB) return rankA > rankB;
+    return a->foldUpdateTimeString() > b->foldUpdateTimeString();
+}
+
+bool newerFile(const CloudFileModelRef& a, const CloudFileModelRef& b) { return a->fileUpdateTime() > b->fileUpdateTime(); }
+
 }  // namespace
 
 std::shared_ptr<CloudFileFoldManagerV> CloudFileFoldManagerV::create(CGRect frame, bool isRootV) {
@@ -74,6 +84,8 @@ void CloudFileFoldManagerV::build() {
     addSubview(background);
 
     g_FileFoldTV_ = std::make_shared<UITableView>(kTableFrame);
+    // The rows' own height as the table's: rows of another height would each keep their tops.
+    g_FileFoldTV_->setRowHeight(kRowHeight);
     g_FileFoldTV_->setSeparatorColor(UIColor::colorWithPatternImage(UIImage::imageNamed("CloudFileFoldManagerV_line")));
     g_FileFoldTV_->setBackgroundColor(UIColor::clearColor());
     addSubview(g_FileFoldTV_);
@@ -208,17 +220,17 @@ void CloudFileFoldManagerV::holdShownFolder() {
 
 void CloudFileFoldManagerV::sortShownFolder() {
     if (!g_foldModel_) return;
-    auto& folders = g_foldModel_->subFoldArray();
-    std::stable_sort(folders.begin(), folders.end(), [](const CloudFoldModelRef& a, const CloudFoldModelRef& b) {
-        const int rankA = intOf(a->foldIsSystemFold());
-        const int rankB = intOf(b->foldIsSystemFold());
-        if (rankA != rankB) return rankA > rankB;
-        return a->foldUpdateTimeString() > b->foldUpdateTimeString();
-    });
-    auto& files = g_foldModel_->subFileArray();
-    std::stable_sort(files.begin(), files.end(), [](const CloudFileModelRef& a, const CloudFileModelRef& b) {
-        return a->fileUpdateTime() > b->fileUpdateTime();
-    });
+    // Read through the read-only lists, which keep the folder's id index: a
+    // list already in order (as the last refresh left it) is not taken.
+    const CloudFoldModel& shown = *g_foldModel_;
+    if (!std::is_sorted(shown.subFoldArray().begin(), shown.subFoldArray().end(), shownBefore)) {
+        auto& folders = g_foldModel_->subFoldArray();
+        std::stable_sort(folders.begin(), folders.end(), shownBefore);
+    }
+    if (!std::is_sorted(shown.subFileArray().begin(), shown.subFileArray().end(), newerFile)) {
+        auto& files = g_foldModel_->subFileArray();
+        std::stable_sort(files.begin(), files.end(), newerFile);
+    }
 }
 
 int CloudFileFoldManagerV::numberOfSectionsInTableView(UITableView&) {

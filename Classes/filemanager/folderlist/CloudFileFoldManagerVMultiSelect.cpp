@@ -2,6 +2,9 @@
 // batch download, share and delete.
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
 
+#include <map>
+#include <utility>
+
 #include "Classes/filemanager/CloudModelControl.h"
 #include "Classes/filemanager/CloudRequestStyles.h"
 #include "Classes/filemanager/FileManagerNotice.h"
@@ -40,16 +43,17 @@ void CloudFileFoldManagerV::selectSection(int section, bool selected) {
 }
 
 void CloudFileFoldManagerV::rekeySelection() {
+    if (g_selectedCellDic_.empty()) return;
+    // Each item's first section, found in one pass: a long list is not read once per ticked row.
+    std::map<std::pair<bool, std::string>, int> firstSections;
+    for (int now = 0; now < folderCount() + fileCount(); ++now) {
+        const bool folder = isFolderSection(now);
+        firstSections.try_emplace({folder, folder ? folderAt(now)->foldIDString() : fileAt(now)->fileIDString()}, now);
+    }
     std::map<int, SelectedItem> rekeyed;
     for (const auto& [section, item] : g_selectedCellDic_) {
-        for (int now = 0; now < folderCount() + fileCount(); ++now) {
-            const bool folder = isFolderSection(now);
-            const std::string id = folder ? folderAt(now)->foldIDString() : fileAt(now)->fileIDString();
-            if (folder == item.isFolder && id == item.id) {
-                rekeyed[now] = item;
-                break;
-            }
-        }
+        const auto found = firstSections.find({item.isFolder, item.id});
+        if (found != firstSections.end()) rekeyed[found->second] = item;
     }
     g_selectedCellDic_ = std::move(rekeyed);
 }

@@ -8,6 +8,7 @@
 #include "platform/foundation/Array.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "support/ClientLoopbackFixture.h"
 
@@ -297,6 +298,29 @@ TEST_F(CloudManagerRequestTest, OfflineRefusalsAndForeignListings) {
     notifications.clear();
     queue->sendCloudMangerRequest(request(S::kRenameFile, {{"RequestContentUpd_Name", "x"}}));
     EXPECT_EQ(notifications, std::vector<std::string>{"fail_RenameFile"}) << "no ContentID";
+}
+
+// A first page too large to build at once leaves the main run loop serving:
+// work posted to it when the reply came runs before the page is attached and
+// its success posted.
+TEST_F(CloudManagerRequestTest, ALargeFirstPageIsBuiltWhileTheMainLoopServes) {
+    loadTree();
+    notifications.clear();
+    ArrayRef contents = Array::make();
+    for (std::size_t i = 0; i <= CloudReplyFolding::kLargestPageBuiltAtOnce; ++i) {
+        const std::string id = "f" + std::to_string(i);
+        contents->push(Value(Dict::make({{"contentID", id}, {"contentName", id + ".jpg"}})));
+    }
+    queue->sendCloudMangerRequest(request(S::kFoldStruct));
+    queue->handleResponse(Dict::make({{"parentCatalogID", top()}, {"contentList", contents}}), 2001, 0);
+    std::optional<std::size_t> postedWhenServed;
+    RunLoop::main().post([&] { postedWhenServed = notifications.size(); });
+    ASSERT_TRUE(pumpUntil([&] { return postedWhenServed && !queue->isLoading(); }));
+    EXPECT_EQ(postedWhenServed, 0u);
+    EXPECT_EQ(notifications, std::vector<std::string>{"success_FoldStruct"});
+    const auto folder = treeFolder(top());
+    ASSERT_EQ(folder->subFileArray().size(), contents->size());
+    EXPECT_EQ(folder->subFileArray().back()->filePathString(), folder->foldPathString() + "/f1000");
 }
 
 TEST_F(CloudManagerRequestTest, WaitingRequestsOfAnotherUserAreDropped) {

@@ -113,6 +113,23 @@ TEST_F(CloudReplyFoldingTest, LargePagesMergeInOnePassWithoutFormatters) {
     EXPECT_EQ(top()->addBeginStartNum(), 100);
 }
 
+// A page built apart from the tree finds its folder again by path: the
+// builder is left with the files the folder had, and a folder gone meanwhile
+// takes nothing.
+TEST_F(CloudReplyFoldingTest, APageBuiltApartAttachesToTheFolderAtItsPath) {
+    folding.dealResponseDic(S::kFoldStruct, posted, *listing({"A"}, {"x"}));
+    const auto page = listing({"A"}, {"y", "z", "y"});
+    const auto built = CloudReplyFolding::filesOfPage(*page, "/root/top");
+    folding.attachFirstPage("/root/top", *page, *built);
+    EXPECT_EQ(files(top()), (std::vector<std::string>{"y", "z"}));
+    EXPECT_EQ(store.getFileModelByFildPath("/root/top/z")->fileLocalNameString(), "/root/top/z+z.jpg");
+    EXPECT_EQ(files(built), std::vector<std::string>{"x"});
+
+    folding.attachFirstPage("/root/gone", *listing({}, {"w"}), *built);
+    EXPECT_EQ(files(built), std::vector<std::string>{"x"});
+    EXPECT_EQ(files(top()), (std::vector<std::string>{"y", "z"}));
+}
+
 TEST_F(CloudReplyFoldingTest, WholeTreeReconcilesWithTheTreeOnTheDevice) {
     folding.dealResponseDic(S::kFoldStruct, Dict{{"catalogID", "A"}}, *listing({"A1"}, {"a"}));
     folding.dealResponseDic(S::kDropBoxStruct, Dict(),
