@@ -4,8 +4,10 @@
 #include "CloudClient/int/framework/HttpManager.h"
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/ManualClock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/TLSContext.h"
+#include "support/QuietNetwork.h"
 #include "tests/support/Namespace.h"
 
 namespace velora::testsupport {
@@ -29,6 +31,7 @@ void ClientLoopbackFixture::TearDown() {
     // A reply still on its way would reach whoever asks the same kind of
     // request in the next test.
     HttpManager::getInstance().cancleAllRequest();
+    if (auto* manual = dynamic_cast<ManualClock*>(&Clock::current())) QuietNetwork::passPlannedChecks(*manual);
     cloud->releaseDownloads();
     cloud->transferFaults().stopHolding();
     contacts->releaseReplies();

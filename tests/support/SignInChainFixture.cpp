@@ -85,6 +85,7 @@ void SignInChainFixture::TearDown() {
     for (int type : kChainTypes) IClient::sharedInstance().unregisterResponseHander(counter, type);
     // The rest of a chain a test stopped watching would sign the next test's client in anew.
     HttpManager::getInstance().cancleAllRequest();
+    QuietNetwork::passPlannedChecks(*clock);
     server.stop();
     unsetenv(Config::kCloudUrlVariable);
     unsetenv(Config::kCloudHttpsUrlVariable);
