@@ -12,11 +12,11 @@ option(VELORA_TEST_SHARDS "Run the test programs as shuffled shards in CTest" ON
 set(VELORA_TESTS_PER_SHARD 30 CACHE STRING "How many tests one shard runs")
 # A scene of test_screens takes up to a few minutes on a busy machine.
 set(VELORA_TESTS_PER_SHARD_test_screens 4)
-# The test program whose shards run their tests in the order they are
-# registered: in a few shuffled orders one of its tests still finds state
-# that another left (session flags, an audio interruption), being fixed test
-# by test.
-set(VELORA_TEST_PROGRAMS_IN_ORDER test_app)
+# The test program that still runs a test per process: in one process a few
+# of its tests still find what another left (session flags, an audio
+# interruption), and the forked child that writes a test PDF once ran past
+# its minute in a shard; being mended test by test.
+set(VELORA_TEST_PROGRAMS_UNSHARDED test_app)
 set(VELORA_SHARD_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ListTestShards.cmake)
 
 # Adds the tests of the GoogleTest program `target` to CTest, with the
@@ -24,7 +24,7 @@ set(VELORA_SHARD_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ListTestShards.cmake)
 # (or, as shards, twice that per shard of VELORA_TESTS_PER_SHARD tests, or of
 # VELORA_TESTS_PER_SHARD_<target> where that is set).
 function(velora_add_test_program target environment timeout)
-  if(NOT VELORA_TEST_SHARDS)
+  if(NOT VELORA_TEST_SHARDS OR target IN_LIST VELORA_TEST_PROGRAMS_UNSHARDED)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${environment}")
     return()
@@ -35,10 +35,6 @@ function(velora_add_test_program target environment timeout)
   if(DEFINED VELORA_TESTS_PER_SHARD_${target})
     set(per_shard ${VELORA_TESTS_PER_SHARD_${target}})
   endif()
-  set(shuffle ON)
-  if(target IN_LIST VELORA_TEST_PROGRAMS_IN_ORDER)
-    set(shuffle OFF)
-  endif()
   math(EXPR shard_timeout "${timeout} * 2")
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_shards.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
@@ -47,7 +43,6 @@ set(name [==[${target}]==])
 set(per_shard ${per_shard})
 set(environment [==[${environment}]==])
 set(timeout [==[${shard_timeout}]==])
-set(shuffle ${shuffle})
 include([==[${VELORA_SHARD_SCRIPT}]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})

@@ -29,12 +29,15 @@ void ClientLoopbackFixture::SetUp() {
 
 void ClientLoopbackFixture::TearDown() {
     // A reply still on its way would reach whoever asks the same kind of
-    // request in the next test.
-    HttpManager::getInstance().cancleAllRequest();
-    if (auto* manual = dynamic_cast<ManualClock*>(&Clock::current())) QuietNetwork::passPlannedChecks(*manual);
+    // request in the next test, and a transfer's end the next test's
+    // transfer of the same id (a fresh server gives the same ids): what is
+    // let go ends here, what does not end is cancelled.
     cloud->releaseDownloads();
     cloud->transferFaults().stopHolding();
     contacts->releaseReplies();
+    QuietNetwork::settleExchanges();
+    HttpManager::getInstance().cancleAllRequest();
+    if (auto* manual = dynamic_cast<ManualClock*>(&Clock::current())) QuietNetwork::passPlannedChecks(*manual);
     server.stop();
     Config::getInstance().setStrAasToken(std::nullopt);
     Config::getInstance().setBRelease(false);
