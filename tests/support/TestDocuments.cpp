@@ -1,6 +1,11 @@
 #include "support/TestDocuments.h"
 
 #include <cairo-pdf.h>
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#endif
+#endif
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,7 +19,6 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/StringDrawing.h"
-#include "platform/net/ChildProcessCall.h"
 
 namespace velora::testsupport {
 
@@ -50,6 +54,13 @@ struct Conversion {
 };
 
 std::string writtenPdf(const std::vector<std::string>& pageTexts) {
+    // Cairo's PDF surface loses a buffer with each document it finishes: the
+    // leak checker overlooks what this thread allocates while one is written.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    const __lsan::ScopedDisabler cairoLosesABuffer;
+#endif
+#endif
     std::string bytes;
     const cairo_write_func_t append = [](void* closure, const unsigned char* data, unsigned int length) {
         static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
@@ -77,12 +88,8 @@ std::string writtenPdf(const std::vector<std::string>& pageTexts) {
 }  // namespace
 
 platform::Bytes TestDocuments::pdf(const std::vector<std::string>& pageTexts) {
-    // Cairo's PDF surface loses a buffer with each document it finishes: a
-    // child process writes it, so the leak checker sees no loss.
-    const auto written =
-        platform::net::ChildProcessCall::run([&pageTexts] { return writtenPdf(pageTexts); }, std::chrono::seconds(60));
-    EXPECT_EQ(written.outcome, platform::net::ChildProcessCall::Outcome::Finished);
-    return platform::Bytes(written.output.begin(), written.output.end());
+    const std::string written = writtenPdf(pageTexts);
+    return platform::Bytes(written.begin(), written.end());
 }
 
 platform::Bytes TestDocuments::rtf() {

@@ -7,6 +7,7 @@
 
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/BackupSettings.h"
+#include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/store/Document.h"
@@ -45,6 +46,8 @@ protected:
         ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
         session.setUserID(kAccount);
         session.localPhotoURLArr().replace({});
+        // The backup restarts only when no download waits: an earlier test's queue must not count.
+        Downloader::sharedDownloaderWithTarget(nullptr).reloadDownloadData();
     }
     void TearDown() override {
         Document::deleteStore();
