@@ -299,6 +299,7 @@ void UserLoginViewController::userLogin() {
 // The chain has shown its own alerts (busy, 400, 401, a failed registration,
 // the recovery hint); every outcome but success ends the overlay.
 void UserLoginViewController::updataLoginValue(int type, int status) {
+    if (type == kDiskInfo) awaitingDiskSize_.reset();
     if (status == kServerBusy) {
         progressHUD_->hide(true);
     } else if (status == kFailed) {
@@ -330,6 +331,7 @@ void UserLoginViewController::signedIn() {
     session().setGuestUser("");
     session().setUserID(number);
     session().setPassWord(password);
+    awaitingDiskSize_ = std::static_pointer_cast<UserLoginViewController>(shared_from_this());
     loginRequest().getUserDiskInfoByUserID(number);
     loginSuccess();
     tipLabel_->setText("");

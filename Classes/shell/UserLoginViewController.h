@@ -116,6 +116,9 @@ private:
     std::shared_ptr<UILabel> tipLabel_;
     std::shared_ptr<VerificationCodeView> verifView_;
     std::shared_ptr<LoginRequest> login_;
+    // The screen goes soon after it closes, but the disk size asked for at
+    // the sign-in must still be stored when its reply comes: kept till then.
+    std::shared_ptr<UserLoginViewController> awaitingDiskSize_;
     CGPoint restingCentre_;
     bool remember_ = false;
     bool suppliedSignInDone_ = false;

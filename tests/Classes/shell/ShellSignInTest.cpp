@@ -109,6 +109,21 @@ TEST_F(ShellSignInTest, WithThePasswordVariableTheSignInScreenSignsInAndClosesAn
     EXPECT_TRUE(alertMessages().empty());
 }
 
+// The screen goes a moment after it closes; a slow disk size reply is still stored, and the screen then goes.
+TEST_F(ShellSignInTest, ADiskSizeThatRepliesAfterTheSignInScreenClosedIsStored) {
+    setenv(UserLoginViewController::kPasswordVariable, subscriber.password.c_str(), 1);
+    cloud->replyHold().hold("getDiskInfo");
+    show();
+    const std::weak_ptr<UserLoginViewController> screen = presented<UserLoginViewController>();
+    ASSERT_TRUE(pumpUntil([&] { return cloud->replyHold().holding() == 1 && !split->presentedViewController(); }));
+    clock->advanceSeconds(UserLoginViewController::kBackupDelay + 1);
+    ASSERT_TRUE(testsupport::QuietNetwork::settleExchanges(1));
+
+    cloud->replyHold().release();
+    ASSERT_TRUE(pumpUntil([&] { return session.diskSize().has_value(); }));
+    EXPECT_TRUE(pumpUntil([&] { return screen.expired(); }));
+}
+
 TEST_F(ShellSignInTest, TheBackupStartsAfterTheSignInOnlyWhenASwitchIsOn) {
     setenv(UserLoginViewController::kPasswordVariable, subscriber.password.c_str(), 1);
     PhotoBackupControl& backup = Common::sharedManager().backupControl();
