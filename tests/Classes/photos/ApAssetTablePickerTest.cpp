@@ -48,6 +48,11 @@ protected:
     }
     void TearDown() override {
         testsupport::dismissVisibleAlerts();
+        // A pressed upload button prepares the upload a moment later, unless the grid has gone by then.
+        screenDriver.keyWindow()->setRootViewController(nullptr);
+        const std::weak_ptr<ApAssetTablePicker> gone = grid;
+        grid.reset();
+        EXPECT_TRUE(gone.expired());
         ThumbnailCache::shared().removeAll();
         TransferScreenFixture::TearDown();
     }
