@@ -307,7 +307,9 @@ void ProgressHUD::disappear(bool animated) {
             setAlpha(kFadedAlpha);
         },
         [weak = weak_from_this()](bool) {
-            if (auto view = std::static_pointer_cast<ProgressHUD>(weak.lock())) view->done();
+            // Shown again while it faded: the new showing stays.
+            auto view = std::static_pointer_cast<ProgressHUD>(weak.lock());
+            if (view && !view->showStarted()) view->done();
         });
 }
 

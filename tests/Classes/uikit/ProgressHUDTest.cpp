@@ -120,6 +120,16 @@ TEST_F(ProgressHUDTest, DelayedHideAndRemovalOnHide) {
     EXPECT_FALSE(hud->superview());
 }
 
+TEST_F(ProgressHUDTest, ShowingAgainWhileItFadesKeepsTheNewShowing) {
+    hud->show(true);
+    driver.advance(1.0);
+    hud->hide(true);
+    driver.advance(0.1);
+    hud->show(true);
+    driver.advance(1.0);
+    EXPECT_EQ(hud->alpha(), 1);
+}
+
 TEST_F(ProgressHUDTest, ZoomAnimationsStartAndEndScaled) {
     hud->setAnimationType(ProgressHUD::kAnimationZoomOut);
     hud->show(true);
