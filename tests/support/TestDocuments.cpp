@@ -4,6 +4,7 @@
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #include <sanitizer/lsan_interface.h>
+#define VELORA_LEAK_CHECKED
 #endif
 #endif
 #include <gtest/gtest.h>
@@ -56,10 +57,8 @@ struct Conversion {
 std::string writtenPdf(const std::vector<std::string>& pageTexts) {
     // Cairo's PDF surface loses a buffer with each document it finishes: the
     // leak checker overlooks what this thread allocates while one is written.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#ifdef VELORA_LEAK_CHECKED
     const __lsan::ScopedDisabler cairoLosesABuffer;
-#endif
 #endif
     std::string bytes;
     const cairo_write_func_t append = [](void* closure, const unsigned char* data, unsigned int length) {
