@@ -111,6 +111,7 @@ void Uploader::clearTransientState() {
     offLineTaskPathArray_.clear();
     isUpLoadOffLineTask_ = false;
     inFlight_.clear();
+    cancelledByPause_.clear();
     chunkScheduled_.clear();
     askedInBatch_.clear();
     answeredInBatch_.clear();
@@ -509,11 +510,12 @@ void Uploader::postFileRequest(const std::shared_ptr<UploadTask>& task, std::int
 }
 
 void Uploader::fileReponse(const std::string& taskID, int status) {
-    // A cancelled request that reports after the task was sent again says
-    // nothing about the request now on its way.
-    auto count = inFlight_.find(taskID);
-    if (count != inFlight_.end() && --count->second > 0) return;
-    if (count != inFlight_.end()) inFlight_.erase(count);
+    if (takeReport(cancelledByPause_, taskID)) {
+        pauseReported(taskID);
+        return;
+    }
+    // Requests sent again after a pause report one by one; the last speaks.
+    if (takeReport(inFlight_, taskID) && inFlight_.contains(taskID)) return;
     client().unregisterFileHander(shared_from_this(), taskID);
     const auto task = taskInfoFromTaskID(taskID);
     if (!task) return;
@@ -532,6 +534,25 @@ void Uploader::fileReponse(const std::string& taskID, int status) {
     } else {
         failTask(task, true);
     }
+}
+
+bool Uploader::takeReport(std::map<std::string, int>& reports, const std::string& taskID) {
+    auto count = reports.find(taskID);
+    if (count == reports.end()) return false;
+    if (--count->second == 0) reports.erase(count);
+    return true;
+}
+
+// The report of a request that a pause cancelled belongs to that pause, even
+// when the task was resumed before it came: the resumed transfer reports for
+// itself. An earlier pause's report leaves the last one to speak.
+void Uploader::pauseReported(const std::string& taskID) {
+    if (cancelledByPause_.contains(taskID)) return;
+    if (!inFlight_.contains(taskID)) client().unregisterFileHander(shared_from_this(), taskID);
+    const auto task = taskInfoFromTaskID(taskID);
+    if (!task) return;
+    if (task->isPaused()) pausedReport(task);
+    else task->setAutoPaused(false);
 }
 
 void Uploader::pausedReport(const std::shared_ptr<UploadTask>& task) {
@@ -674,6 +695,7 @@ bool Uploader::pauseUploadTask(const std::string& taskID) {
     task->setRemained(0);
     task->setPausedProgress(0);
     if (!task->isDeleted()) postStatusChange(*task, nullptr);
+    if (auto sent = inFlight_.extract(taskID)) cancelledByPause_[taskID] += sent.mapped();
     client().pauseUpLoad(taskID);
     changed();
     return true;

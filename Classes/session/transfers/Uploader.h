@@ -184,8 +184,10 @@ private:
     std::optional<std::string> deletingTaskID_;
     std::deque<std::string> waitingDeletes_;
     std::string offLineMSDN_;
-    // File requests on their way, by task id.
+    // File requests on their way, by task id, and those a pause cancelled
+    // whose reports are still to come.
     std::map<std::string, int> inFlight_;
+    std::map<std::string, int> cancelledByPause_;
     // Tasks whose next chunk waits for the pause between chunks.
     std::set<const UploadTask*> chunkScheduled_;
     // The open batch's requests asked for, and those answered.
@@ -224,6 +226,9 @@ private:
     void uploadChunkFileLater(const std::shared_ptr<UploadTask>& task);
     // Fails the task instead when its file is gone.
     void postFileRequest(const std::shared_ptr<UploadTask>& task, std::int64_t beginPos, std::int64_t endPos);
+    // Counts one report off the task's requests; false when none was counted.
+    static bool takeReport(std::map<std::string, int>& reports, const std::string& taskID);
+    void pauseReported(const std::string& taskID);
     void pausedReport(const std::shared_ptr<UploadTask>& task);
     void completeTask(const std::shared_ptr<UploadTask>& task);
     // Marks the task failed and starts the next.

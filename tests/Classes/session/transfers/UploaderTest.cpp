@@ -235,6 +235,24 @@ TEST_F(UploaderTest, AResumeFindingTheWholeFileOnTheServerCompletesAtOnce) {
     expectStored("held.bin", 300);
 }
 
+// Resumed in the same turn as the pause, the task hears its cancelled
+// request's report only after the resume: that report is the pause's.
+TEST_F(UploaderTest, ATaskResumedBeforeItsCancelledRequestReportsRunsToItsEnd) {
+    for (const std::int64_t size : {std::int64_t{300}, kChunk + 5}) {
+        const std::string name = "again" + std::to_string(size) + ".bin";
+        cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 100);
+        queueUpload({request(name, size)});
+        ASSERT_TRUE(pumpUntil([&] { return cloud->transferFaults().holding() == 1; })) << name;
+        const auto task = onlyTask();
+        ASSERT_TRUE(queue->pauseUploadTask(task->taskID()));
+        ASSERT_TRUE(queue->resumeUploadTask(task->taskID(), *session.userID()));
+        ASSERT_TRUE(pumpUntilIdle()) << name;
+        cloud->transferFaults().release();
+        expectStored(name, size);
+    }
+    EXPECT_EQ(count(Uploader::kUploadFailTaskNotification), 0u);
+}
+
 TEST_F(UploaderTest, PauseStartsTheNextTaskAndDeletesGoOneAtATime) {
     cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 100);
     queueUpload({request("first.bin", 3 * kChunk), request("second.bin", 10), request("third.bin", 20)});
