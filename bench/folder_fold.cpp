@@ -4,13 +4,16 @@
 // each on a queue of its own as in the application, then attached to the
 // cached tree and the folder list reloaded (refreshUI) on the calling thread,
 // headless. "main_ms" is that thread's share: what holds up a tap meanwhile.
-// The two sizes side by side show whether the time grows with the entries
-// alone: "ns_per_entry" stays put when it does. Each size is run once untimed
+// The sizes side by side show whether the time grows with the entries alone:
+// "ns_per_entry" stays put when it does. The smallest reply and what is made
+// of it fit in the processor's caches, the larger ones do not, so the
+// fair comparison is 100,000 against 300,000. Each size is run once untimed
 // first: a first run's time goes mostly to the system handing over fresh
-// pages, which only the larger size would otherwise pay.
+// pages, which only the larger sizes would otherwise pay.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "Classes/filemanager/CloudModelControl.h"
@@ -74,7 +77,8 @@ std::string buildTree() {
 
 void BM_FoldFirstPage(benchmark::State& state) {
     const long count = state.range(0);
-    const std::string reply = folderReply(count);
+    // Handed over whole, as the client library hands its reply to the reader.
+    const std::optional<std::string> reply = folderReply(count);
     UIDriver driver;
     const std::string path = buildTree();
     CloudReplyFolding folding(CloudModelControl::defaultCloudModelControl());
@@ -117,13 +121,13 @@ void BM_FoldFirstPage(benchmark::State& state) {
     const auto folder = CloudModelControl::defaultCloudModelControl().getFoldModelByFoldPath(path);
     if (!folder || static_cast<long>(folder->subFileArray().size()) != count) state.SkipWithError("the fold came short");
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["reply_MiB"] = static_cast<double>(reply.size()) / (1 << 20);
+    state.counters["reply_MiB"] = static_cast<double>(reply->size()) / (1 << 20);
     state.counters["ns_per_entry"] = static_cast<double>(waited.count()) / static_cast<double>(state.iterations() * count);
     state.counters["main_ms"] = static_cast<double>(onMainThread.count()) / 1e6 / static_cast<double>(state.iterations());
 }
 
 }  // namespace
 
-BENCHMARK(BM_FoldFirstPage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_FoldFirstPage)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 BENCHMARK_MAIN();
