@@ -248,6 +248,7 @@ TEST_F(UploaderTest, ATaskResumedBeforeItsCancelledRequestReportsRunsToItsEnd) {
         ASSERT_TRUE(queue->resumeUploadTask(task->taskID(), *session.userID()));
         ASSERT_TRUE(pumpUntilIdle()) << name;
         cloud->transferFaults().release();
+        ASSERT_TRUE(pumpUntil([&] { return cloud->transferFaults().holding() == 0; })) << name;
         expectStored(name, size);
     }
     EXPECT_EQ(count(Uploader::kUploadFailTaskNotification), 0u);
