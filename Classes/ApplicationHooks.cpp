@@ -6,7 +6,7 @@
 #include "CloudClient/int/framework/ClientAlerts.h"
 #include "platform/ui/UIAlertView.h"
 #include "transport/ui/TxUserInterface.h"
-#include "Classes/filemanager/FolderTreeUploads.h"
+#include "Classes/cloudtree/FolderTreeUploads.h"
 #include "Classes/media/MusicPlayerSlots.h"
 #include "Classes/photos/PbPhotoView.h"
 #include "Classes/session/MusicPlayback.h"

@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "Classes/ShownValue.h"
-#include "Classes/filemanager/CloudManagerRequest.h"
-#include "Classes/filemanager/CloudModelControl.h"
-#include "Classes/filemanager/CloudRequestStyles.h"
+#include "Classes/cloudtree/CloudManagerRequest.h"
+#include "Classes/cloudtree/CloudModelControl.h"
+#include "Classes/cloudtree/CloudRequestStyles.h"
 #include "Classes/session/AppContextManagement.h"
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "Classes/ApplicationHooks.h"
-#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/BackupSettings.h"
 #include "Classes/session/Common.h"

@@ -16,8 +16,8 @@
 #include <optional>
 #include <string>
 
-#include "Classes/filemanager/CloudModelControl.h"
-#include "Classes/filemanager/CloudReplyFolding.h"
+#include "Classes/cloudtree/CloudModelControl.h"
+#include "Classes/cloudtree/CloudReplyFolding.h"
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
 #include "CloudClient/int/business/Catalog.h"
 #include "platform/foundation/Dict.h"

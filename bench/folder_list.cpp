@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
 #include "Classes/filemanager/folderlist/cloudManagerFileCell.h"
 #include "platform/foundation/Dict.h"

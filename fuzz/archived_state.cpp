@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Classes/filemanager/CloudFoldModel.h"
-#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/cloudtree/CloudFoldModel.h"
+#include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/session/PlayListMusicModel.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"

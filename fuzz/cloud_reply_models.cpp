@@ -11,9 +11,9 @@
 
 #include "CloudClient/int/business/Catalog.h"
 #include "CloudClient/int/business/Content.h"
-#include "Classes/filemanager/CloudModelControl.h"
-#include "Classes/filemanager/CloudReplyFolding.h"
-#include "Classes/filemanager/CloudRequestStyles.h"
+#include "Classes/cloudtree/CloudModelControl.h"
+#include "Classes/cloudtree/CloudReplyFolding.h"
+#include "Classes/cloudtree/CloudRequestStyles.h"
 #include "Classes/session/content/ContentModel.h"
 #include "fuzz/ScratchDataFolder.h"
 #include "platform/foundation/Array.h"

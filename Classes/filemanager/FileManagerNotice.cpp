@@ -1,6 +1,6 @@
 #include "Classes/filemanager/FileManagerNotice.h"
 
-#include "Classes/filemanager/YBProgressShow.h"
+#include "Classes/cloudtree/YBProgressShow.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/Namespace.h"

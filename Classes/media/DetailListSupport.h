@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "Classes/filemanager/OuterChainShareManagementDelegate.h"
+#include "Classes/cloudtree/OuterChainShareManagementDelegate.h"
 #include "Classes/session/content/CatalogRequest.h"
 #include "Classes/session/content/ContentModel.h"
 #include "Classes/session/content/ContentRequest.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Classes/filemanager/OuterChainShareManagementDelegate.h"
+#include "Classes/cloudtree/OuterChainShareManagementDelegate.h"
 #include "Classes/media/DocTabelCell.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/content/CatalogDelegate.h"

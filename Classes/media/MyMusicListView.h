@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Classes/filemanager/OuterChainShareManagementDelegate.h"
+#include "Classes/cloudtree/OuterChainShareManagementDelegate.h"
 #include "Classes/media/MusicList_delegate.h"
 #include "Classes/media/MyMusicList.h"
 #include "Classes/media/PlayLocalMusicList.h"

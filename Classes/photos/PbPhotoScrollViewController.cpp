@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Classes/filemanager/OuterChainShareManagement.h"
+#include "Classes/cloudtree/OuterChainShareManagement.h"
 #include "Classes/photos/CiWebImageDataSource.h"
 #include "Classes/photos/PhotoBrowserBundleImage.h"
 #include "Classes/session/Common.h"

@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "CloudClient/int/framework/Config.h"
-#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/BackupSettings.h"
 #include "Classes/session/Common.h"

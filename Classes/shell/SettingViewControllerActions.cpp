@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "CloudClient/int/framework/IClient.h"
-#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/filemanager/folderlist/CloudManagerRootVC.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/BackupSettings.h"

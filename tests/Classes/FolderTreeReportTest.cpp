@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/session/AppContextManagement.h"
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/Paths.h"

@@ -10,7 +10,7 @@
 
 #include "Classes/contacts/SyncNetworkEngineDelegate.h"
 #include "Classes/contacts/UploadContactEngine.h"
-#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/FolderTreeReport.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"

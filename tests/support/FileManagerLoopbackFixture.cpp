@@ -1,6 +1,6 @@
 #include "support/FileManagerLoopbackFixture.h"
 
-#include "Classes/filemanager/CloudRequestStyles.h"
+#include "Classes/cloudtree/CloudRequestStyles.h"
 #include "Classes/session/AppContextManagement.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/ResourceBundle.h"

@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 
-#include "Classes/filemanager/CloudManagerRequest.h"
-#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/cloudtree/CloudManagerRequest.h"
+#include "Classes/cloudtree/CloudModelControl.h"
 #include "platform/foundation/Dict.h"
 #include "support/ClientLoopbackFixture.h"
 #include "tests/support/Namespace.h"

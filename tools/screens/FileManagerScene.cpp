@@ -3,9 +3,9 @@
 #include <fstream>
 #include <vector>
 
-#include "Classes/filemanager/CloudManagerRequest.h"
-#include "Classes/filemanager/CloudModelControl.h"
-#include "Classes/filemanager/CloudRequestStyles.h"
+#include "Classes/cloudtree/CloudManagerRequest.h"
+#include "Classes/cloudtree/CloudModelControl.h"
+#include "Classes/cloudtree/CloudRequestStyles.h"
 #include "Classes/filemanager/movepicker/CloudManagerRemFileFoldVC.h"
 #include "Classes/filemanager/uploadpicker/CloudUploadMusicDocVC.h"
 #include "Classes/filemanager/uploadpicker/UploadMusicDocCell.h"

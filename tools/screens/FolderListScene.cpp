@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "Classes/filemanager/CloudModelControl.h"
-#include "Classes/filemanager/CloudRequestStyles.h"
-#include "Classes/filemanager/YBProgressShow.h"
+#include "Classes/cloudtree/CloudModelControl.h"
+#include "Classes/cloudtree/CloudRequestStyles.h"
+#include "Classes/cloudtree/YBProgressShow.h"
 #include "Classes/photos/CiWebImageManager.h"
 #include "platform/foundation/Url.h"
 #include "platform/ui/UIActionSheet.h"

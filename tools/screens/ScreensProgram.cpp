@@ -7,7 +7,7 @@
 #include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/window/ScreenWindow.h"
-#include "Classes/filemanager/YBProgressShow.h"
+#include "Classes/cloudtree/YBProgressShow.h"
 #include "Classes/uikit/WidgetSheet.h"
 #include "tools/screens/SceneClock.h"
 #include "tools/screens/AccountScene.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "Classes/filemanager/CloudManagerRequest.h"
-#include "Classes/filemanager/CloudModelControl.h"
-#include "Classes/filemanager/CloudRequestStyles.h"
+#include "Classes/cloudtree/CloudManagerRequest.h"
+#include "Classes/cloudtree/CloudModelControl.h"
+#include "Classes/cloudtree/CloudRequestStyles.h"
 #include "Classes/filemanager/FileManagerNotice.h"
 #include "Classes/filemanager/UIImageYBPrivateFunction.h"
 #include "Classes/photos/CiWebImageManager.h"

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "Classes/filemanager/CloudFoldModel.h"
-#include "Classes/filemanager/OuterChainShareManagementDelegate.h"
+#include "Classes/cloudtree/CloudFoldModel.h"
+#include "Classes/cloudtree/OuterChainShareManagementDelegate.h"
 #include "Classes/filemanager/folderlist/CloudFFMAddV.h"
 #include "Classes/filemanager/folderlist/CloudFFMAddVDelegate.h"
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerVDelegate.h"

@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "Classes/filemanager/CloudModelControl.h"
-#include "Classes/filemanager/CloudRequestStyles.h"
+#include "Classes/cloudtree/CloudModelControl.h"
+#include "Classes/cloudtree/CloudRequestStyles.h"
 #include "Classes/filemanager/FileManagerNotice.h"
-#include "Classes/filemanager/OuterChainShareManagement.h"
-#include "Classes/filemanager/YBProgressShow.h"
+#include "Classes/cloudtree/OuterChainShareManagement.h"
+#include "Classes/cloudtree/YBProgressShow.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/Downloader.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/filemanager/CloudFileModel.h"
-#include "Classes/filemanager/CloudFoldModel.h"
+#include "Classes/cloudtree/CloudFileModel.h"
+#include "Classes/cloudtree/CloudFoldModel.h"
 #include "platform/ui/UIImageView.h"
 #include "Classes/Namespace.h"
 

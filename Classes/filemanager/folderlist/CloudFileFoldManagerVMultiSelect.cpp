@@ -5,10 +5,10 @@
 #include <map>
 #include <utility>
 
-#include "Classes/filemanager/CloudModelControl.h"
-#include "Classes/filemanager/CloudRequestStyles.h"
+#include "Classes/cloudtree/CloudModelControl.h"
+#include "Classes/cloudtree/CloudRequestStyles.h"
 #include "Classes/filemanager/FileManagerNotice.h"
-#include "Classes/filemanager/OuterChainShareManagement.h"
+#include "Classes/cloudtree/OuterChainShareManagement.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Value.h"

@@ -2,7 +2,7 @@
 // order in which a row is set up.
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
 
-#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/filemanager/UIImageYBPrivateFunction.h"
 #include "Classes/photos/CiWebImageManager.h"
 #include "Classes/session/LocalFileName.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/filemanager/CloudManagerRequest.h"
+#include "Classes/cloudtree/CloudManagerRequest.h"
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerVDelegate.h"
 #include "Classes/filemanager/movepicker/CloudManagerRemFileFoldVC.h"

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/filemanager/FileManagerNotice.h"
 #include "Classes/media/AudioStreamPlayer.h"
 #include "Classes/media/DocDetailViewController.h"

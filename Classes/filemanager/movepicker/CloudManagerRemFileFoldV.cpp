@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/filemanager/UIImageYBPrivateFunction.h"
 #include "Classes/filemanager/movepicker/cloudManagerRemFoldCell.h"
 #include "platform/foundation/Dict.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/filemanager/CloudFoldModel.h"
+#include "Classes/cloudtree/CloudFoldModel.h"
 #include "Classes/filemanager/movepicker/CloudManagerRemFileFoldVDelegate.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"

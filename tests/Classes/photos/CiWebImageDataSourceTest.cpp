@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "CloudClient/int/framework/Config.h"
-#include "Classes/filemanager/CloudModelControl.h"
-#include "Classes/filemanager/YBProgressShow.h"
+#include "Classes/cloudtree/CloudModelControl.h"
+#include "Classes/cloudtree/YBProgressShow.h"
 #include "Classes/photos/LocalPhotoFolders.h"
 #include "Classes/photos/PbPhotoView.h"
 #include "Classes/photos/PbThumbView.h"

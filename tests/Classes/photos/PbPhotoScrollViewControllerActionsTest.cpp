@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes/filemanager/OuterChainShareManagement.h"
+#include "Classes/cloudtree/OuterChainShareManagement.h"
 #include "Classes/photos/CiWebImageDataSource.h"
 #include "Classes/session/content/ContentModel.h"
 #include "Classes/uikit/ProgressHUD.h"

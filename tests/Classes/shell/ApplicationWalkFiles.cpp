@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Classes/filemanager/CloudReplyFolding.h"
+#include "Classes/cloudtree/CloudReplyFolding.h"
 #include "Classes/filemanager/folderlist/cloudManagerFileCell.h"
 #include "Classes/filemanager/movepicker/CloudManagerRemFileFoldV.h"
 #include "Classes/filemanager/uploadpicker/CloudUploadMusicDocVC.h"

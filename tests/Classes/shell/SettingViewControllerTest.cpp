@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/BackupSettings.h"
 #include "Classes/session/Common.h"

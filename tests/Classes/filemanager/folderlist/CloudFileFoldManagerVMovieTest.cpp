@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "Classes/filemanager/CloudManagerRequest.h"
-#include "Classes/filemanager/CloudModelControl.h"
-#include "Classes/filemanager/CloudRequestStyles.h"
+#include "Classes/cloudtree/CloudManagerRequest.h"
+#include "Classes/cloudtree/CloudModelControl.h"
+#include "Classes/cloudtree/CloudRequestStyles.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/PngCodec.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Classes/filemanager/CloudRequestStyles.h"
-#include "Classes/filemanager/OuterChainShareManagement.h"
+#include "Classes/cloudtree/CloudRequestStyles.h"
+#include "Classes/cloudtree/OuterChainShareManagement.h"
 #include "Classes/filemanager/UIImageYBPrivateFunction.h"
-#include "Classes/filemanager/YBProgressShow.h"
+#include "Classes/cloudtree/YBProgressShow.h"
 #include "Classes/photos/ApAlbumPickerController.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/TransferType.h"

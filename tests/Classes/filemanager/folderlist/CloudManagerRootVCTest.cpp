@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/filemanager/CloudRequestStyles.h"
+#include "Classes/cloudtree/CloudRequestStyles.h"
 #include "Classes/media/AudioStreamPlayer.h"
 #include "Classes/media/DocDetailViewController.h"
 #include "Classes/media/MusicPlayerSlots.h"

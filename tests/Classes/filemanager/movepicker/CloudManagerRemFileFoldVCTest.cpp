@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Classes/filemanager/CloudManagerRequest.h"
-#include "Classes/filemanager/CloudRequestStyles.h"
-#include "Classes/filemanager/YBProgressShow.h"
+#include "Classes/cloudtree/CloudManagerRequest.h"
+#include "Classes/cloudtree/CloudRequestStyles.h"
+#include "Classes/cloudtree/YBProgressShow.h"
 #include "Classes/filemanager/movepicker/cloudManagerRemFoldCell.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/ui/UINavigationController.h"

@@ -1,4 +1,4 @@
-#include "Classes/filemanager/OuterChainShareManagement.h"
+#include "Classes/cloudtree/OuterChainShareManagement.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Classes/filemanager/CloudFileModel.h"
-#include "Classes/filemanager/CloudFoldModel.h"
+#include "Classes/cloudtree/CloudFileModel.h"
+#include "Classes/cloudtree/CloudFoldModel.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/KeyedArchiver.h"

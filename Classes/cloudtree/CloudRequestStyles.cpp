@@ -1,4 +1,4 @@
-#include "Classes/filemanager/CloudRequestStyles.h"
+#include "Classes/cloudtree/CloudRequestStyles.h"
 
 #include "Classes/Namespace.h"
 

@@ -1,9 +1,9 @@
-#include "Classes/filemanager/CloudManagerRequest.h"
+#include "Classes/cloudtree/CloudManagerRequest.h"
 
 #include <gtest/gtest.h>
 
-#include "Classes/filemanager/CloudRequestStyles.h"
-#include "Classes/filemanager/YBProgressShow.h"
+#include "Classes/cloudtree/CloudRequestStyles.h"
+#include "Classes/cloudtree/YBProgressShow.h"
 #include "Classes/session/AppContextManagement.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/NotificationCenter.h"

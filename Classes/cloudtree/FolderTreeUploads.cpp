@@ -1,9 +1,9 @@
-#include "Classes/filemanager/FolderTreeUploads.h"
+#include "Classes/cloudtree/FolderTreeUploads.h"
 
 #include <memory>
 
 #include "platform/foundation/Format.h"
-#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/session/transfers/UploadTask.h"
 
 namespace velora::app {

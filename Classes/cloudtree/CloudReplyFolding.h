@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/cloudtree/CloudModelControl.h"
 #include "platform/foundation/Dict.h"
 #include "Classes/Namespace.h"
 

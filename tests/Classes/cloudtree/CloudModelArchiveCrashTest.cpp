@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/DamagedFile.h"
 #include "platform/foundation/Paths.h"

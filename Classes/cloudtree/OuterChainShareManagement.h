@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/filemanager/OuterChainShareManagementDelegate.h"
+#include "Classes/cloudtree/OuterChainShareManagementDelegate.h"
 #include "Classes/session/ReplyRegistration.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"

@@ -1,4 +1,4 @@
-#include "Classes/filemanager/YBProgressShow.h"
+#include "Classes/cloudtree/YBProgressShow.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "Classes/filemanager/CloudModelControl.h"
-#include "Classes/filemanager/CloudReplyFolding.h"
+#include "Classes/cloudtree/CloudModelControl.h"
+#include "Classes/cloudtree/CloudReplyFolding.h"
 #include "Classes/session/ReplyRegistration.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/DispatchQueue.h"

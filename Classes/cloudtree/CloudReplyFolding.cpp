@@ -1,10 +1,10 @@
-#include "Classes/filemanager/CloudReplyFolding.h"
+#include "Classes/cloudtree/CloudReplyFolding.h"
 
 #include <algorithm>
 #include <set>
 #include <vector>
 
-#include "Classes/filemanager/CloudRequestStyles.h"
+#include "Classes/cloudtree/CloudRequestStyles.h"
 #include "platform/foundation/Array.h"
 #include "Classes/Namespace.h"
 

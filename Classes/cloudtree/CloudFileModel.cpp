@@ -1,4 +1,4 @@
-#include "Classes/filemanager/CloudFileModel.h"
+#include "Classes/cloudtree/CloudFileModel.h"
 
 #include <algorithm>
 #include <vector>

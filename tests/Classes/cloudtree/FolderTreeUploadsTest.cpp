@@ -1,4 +1,4 @@
-#include "Classes/filemanager/FolderTreeUploads.h"
+#include "Classes/cloudtree/FolderTreeUploads.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <optional>
 #include <set>
 
-#include "Classes/filemanager/CloudRequestStyles.h"
+#include "Classes/cloudtree/CloudRequestStyles.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/Uploader.h"

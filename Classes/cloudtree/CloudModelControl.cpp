@@ -1,4 +1,4 @@
-#include "Classes/filemanager/CloudModelControl.h"
+#include "Classes/cloudtree/CloudModelControl.h"
 
 #include <algorithm>
 #include <set>

@@ -1,4 +1,4 @@
-#include "Classes/filemanager/YBProgressShow.h"
+#include "Classes/cloudtree/YBProgressShow.h"
 
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIApplicationDelegate.h"

@@ -1,9 +1,9 @@
-#include "Classes/filemanager/CloudManagerRequest.h"
+#include "Classes/cloudtree/CloudManagerRequest.h"
 
 #include <algorithm>
 
-#include "Classes/filemanager/CloudRequestStyles.h"
-#include "Classes/filemanager/YBProgressShow.h"
+#include "Classes/cloudtree/CloudRequestStyles.h"
+#include "Classes/cloudtree/YBProgressShow.h"
 #include "Classes/session/AppContextManagement.h"
 #include "CloudClient/int/framework/IClient.h"
 #include "platform/foundation/Array.h"

@@ -1,4 +1,4 @@
-#include "Classes/filemanager/OuterChainShareManagement.h"
+#include "Classes/cloudtree/OuterChainShareManagement.h"
 
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/filemanager/CloudFileModel.h"
-#include "Classes/filemanager/CloudFoldModel.h"
+#include "Classes/cloudtree/CloudFileModel.h"
+#include "Classes/cloudtree/CloudFoldModel.h"
 #include "Classes/session/content/ContentModel.h"
 #include "Classes/Namespace.h"
 #include "platform/ui/UIImage.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/filemanager/CloudFileModel.h"
-#include "Classes/filemanager/NodeIDIndex.h"
+#include "Classes/cloudtree/CloudFileModel.h"
+#include "Classes/cloudtree/NodeIDIndex.h"
 #include "platform/foundation/Archivable.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/KeyedUnarchiver.h"

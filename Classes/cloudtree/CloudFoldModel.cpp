@@ -1,4 +1,4 @@
-#include "Classes/filemanager/CloudFoldModel.h"
+#include "Classes/cloudtree/CloudFoldModel.h"
 
 #include <utility>
 

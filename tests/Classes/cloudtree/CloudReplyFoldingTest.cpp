@@ -1,8 +1,8 @@
-#include "Classes/filemanager/CloudReplyFolding.h"
+#include "Classes/cloudtree/CloudReplyFolding.h"
 
 #include <gtest/gtest.h>
 
-#include "Classes/filemanager/CloudRequestStyles.h"
+#include "Classes/cloudtree/CloudRequestStyles.h"
 #include "Classes/session/AppContextManagement.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/DateFormatter.h"
