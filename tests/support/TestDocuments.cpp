@@ -54,15 +54,18 @@ struct Conversion {
     std::vector<std::string> options;
 };
 
-std::string writtenPdf(const std::vector<std::string>& pageTexts) {
+}  // namespace
+
+platform::Bytes TestDocuments::pdf(const std::vector<std::string>& pageTexts) {
     // Cairo's PDF surface loses a buffer with each document it finishes: the
     // leak checker overlooks what this thread allocates while one is written.
 #ifdef VELORA_LEAK_CHECKED
     const __lsan::ScopedDisabler cairoLosesABuffer;
 #endif
-    std::string bytes;
+    platform::Bytes bytes;
     const cairo_write_func_t append = [](void* closure, const unsigned char* data, unsigned int length) {
-        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        auto* written = static_cast<platform::Bytes*>(closure);
+        written->insert(written->end(), data, data + length);
         return CAIRO_STATUS_SUCCESS;
     };
     cairo_surface_t* surface =
@@ -82,13 +85,6 @@ std::string writtenPdf(const std::vector<std::string>& pageTexts) {
     cairo_surface_finish(surface);
     cairo_surface_destroy(surface);
     return bytes;
-}
-
-}  // namespace
-
-platform::Bytes TestDocuments::pdf(const std::vector<std::string>& pageTexts) {
-    const std::string written = writtenPdf(pageTexts);
-    return platform::Bytes(written.begin(), written.end());
 }
 
 platform::Bytes TestDocuments::rtf() {
