@@ -59,8 +59,9 @@ public:
     void postFileUpLoadRequest(const DictRef& dict);
     void postFileUpLoadRequestWithHandler(const DictRef& dict, const std::shared_ptr<ITransferProtocol>& handler);
     // Cancels the chunk on its way for the id, if any, the chunks posted
-    // before this call included. Its completion still comes: kTransferFailed, or kTransferDone if
-    // it had already ended, and it may come after later calls for the id.
+    // before this call included. Its completion still comes (kTransferFailed,
+    // or kTransferDone if it had already ended), and it may come after later
+    // calls for the id.
     void pauseUpLoad(const std::string& upTaskID);
     void registerFileDownHandler(const std::shared_ptr<ITransferProtocol>& handler, const std::string& fileID);
     void postFileDownRequestWithHandler(const DictRef& dict, const std::shared_ptr<ITransferProtocol>& handler);
