@@ -11,7 +11,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/ViewRenderer.h"
-#include "support/ProcessMemory.h"
+#include "support/system/ProcessMemory.h"
 
 // Scrolls `table` one screenful down and back up each iteration, calling
 // `settle` after each move, then lays out and draws the whole screen into a

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "platform/foundation/RunLoop.h"
-#include "support/NginxServer.h"
-#include "support/ProcessMemory.h"
+#include "support/system/NginxServer.h"
+#include "support/system/ProcessMemory.h"
 #include "transport/TxHTTPRequest.h"
 
 using namespace velora::platform;

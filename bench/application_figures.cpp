@@ -53,12 +53,12 @@
 #include "platform/ui/UISplitViewController.h"
 #include "platform/ui/window/ScreenWindow.h"
 #include "platform/ui/window/UIApplicationMain.h"
-#include "support/ChildFigures.h"
-#include "support/CloudSimProcess.h"
-#include "support/ProcessMemory.h"
-#include "support/ProgramRun.h"
-#include "support/TempDirectory.h"
-#include "support/XvfbDisplay.h"
+#include "support/system/ChildFigures.h"
+#include "support/system/CloudSimProcess.h"
+#include "support/system/ProcessMemory.h"
+#include "support/system/ProgramRun.h"
+#include "support/system/TempDirectory.h"
+#include "support/system/XvfbDisplay.h"
 #include "testserver/TestSubscriber.h"
 
 using namespace velora::app;

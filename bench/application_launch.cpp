@@ -55,9 +55,9 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/window/UIApplicationMain.h"
-#include "support/ChildFigures.h"
-#include "support/GeneratedAlbum.h"
-#include "support/TransferArchives.h"
+#include "support/system/ChildFigures.h"
+#include "support/stores/GeneratedAlbum.h"
+#include "support/app/TransferArchives.h"
 
 using namespace velora::platform;
 using namespace velora::platform::stores;

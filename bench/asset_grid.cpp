@@ -27,8 +27,8 @@
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "ScreenfulScroll.h"
-#include "support/GeneratedAlbum.h"
-#include "support/ProcessMemory.h"
+#include "support/stores/GeneratedAlbum.h"
+#include "support/system/ProcessMemory.h"
 
 using namespace velora::platform;
 using namespace velora::platform::ui;

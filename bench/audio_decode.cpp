@@ -15,8 +15,8 @@
 
 #include "platform/media/AudioFileStream.h"
 #include "platform/media/AudioQueue.h"
-#include "support/AudioFixtures.h"
-#include "support/TempDirectory.h"
+#include "support/system/AudioFixtures.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::platform::media;
 using velora::testsupport::AudioFixtures;

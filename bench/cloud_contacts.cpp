@@ -19,7 +19,7 @@
 #include "Classes/contacts/ContactSyncSettings.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "support/ProcessMemory.h"
+#include "support/system/ProcessMemory.h"
 
 using namespace velora::platform::ui;
 using velora::app::CloudContactsViewController;

@@ -24,9 +24,9 @@
 #include "platform/stores/AddressBookConstants.h"
 #include "platform/stores/AddressBookRecord.h"
 #include "platform/stores/MultiValue.h"
-#include "support/CloudSimProcess.h"
-#include "support/ProcessMemory.h"
-#include "support/TempDirectory.h"
+#include "support/system/CloudSimProcess.h"
+#include "support/system/ProcessMemory.h"
+#include "support/system/TempDirectory.h"
 #include "testserver/CloudAccount.h"
 
 using namespace velora::app;

@@ -27,7 +27,7 @@
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "support/ProcessMemory.h"
+#include "support/system/ProcessMemory.h"
 
 using namespace velora::platform;
 using namespace velora::platform::ui;

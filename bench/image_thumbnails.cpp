@@ -21,8 +21,8 @@
 
 #include "platform/graphics/ImageScaling.h"
 #include "platform/graphics/JpegCodec.h"
-#include "support/ProcessMemory.h"
-#include "support/TempDirectory.h"
+#include "support/system/ProcessMemory.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::platform;
 using namespace velora::platform::graphics;

@@ -34,9 +34,9 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/JpegCodec.h"
-#include "support/CloudSimProcess.h"
-#include "support/ProcessMemory.h"
-#include "support/TempDirectory.h"
+#include "support/system/CloudSimProcess.h"
+#include "support/system/ProcessMemory.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::app;
 using namespace velora::platform;

@@ -18,7 +18,7 @@
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/UIWebView.h"
 #include "platform/ui/ViewRenderer.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::platform;
 using namespace velora::platform::ui;

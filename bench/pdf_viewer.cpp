@@ -22,9 +22,9 @@
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/UIWebView.h"
 #include "platform/ui/ViewRenderer.h"
-#include "support/ProcessMemory.h"
-#include "support/ProgramRun.h"
-#include "support/TempDirectory.h"
+#include "support/system/ProcessMemory.h"
+#include "support/system/ProgramRun.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::platform;
 using namespace velora::platform::ui;

@@ -43,8 +43,8 @@
 #include "platform/ui/UITableViewCell.h"
 #include "platform/ui/ViewRenderer.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "support/ProcessMemory.h"
-#include "support/TempDirectory.h"
+#include "support/system/ProcessMemory.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::platform;
 using namespace velora::platform::ui;

@@ -16,9 +16,9 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/stores/AssetsLibrary.h"
-#include "support/ProcessMemory.h"
-#include "support/SamplePhotos.h"
-#include "support/TempDirectory.h"
+#include "support/system/ProcessMemory.h"
+#include "support/stores/SamplePhotos.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::platform;
 using namespace velora::platform::stores;

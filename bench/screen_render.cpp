@@ -20,7 +20,7 @@
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/ViewRenderer.h"
-#include "support/FileListController.h"
+#include "support/ui/FileListController.h"
 
 using namespace velora::platform::ui;
 

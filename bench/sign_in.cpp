@@ -40,7 +40,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 #include "testserver/CloudService.h"
 #include "testserver/SignInService.h"
 #include "testserver/TestServer.h"

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "support/CloudSimProcess.h"
-#include "support/ProgramRun.h"
-#include "support/TempDirectory.h"
+#include "support/system/CloudSimProcess.h"
+#include "support/system/ProgramRun.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::testsupport;
 

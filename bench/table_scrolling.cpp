@@ -17,7 +17,7 @@
 
 #include "platform/ui/UITableView.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "support/ProcessMemory.h"
+#include "support/system/ProcessMemory.h"
 
 using namespace velora::platform::ui;
 using namespace velora::platform::ui::testing;

@@ -22,7 +22,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 #include "testserver/TestServer.h"
 
 using namespace velora::platform;

@@ -19,8 +19,8 @@
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/UpDownloaderViewController.h"
 #include "Classes/session/transfers/Uploader.h"
-#include "support/TempDirectory.h"
-#include "support/TransferArchives.h"
+#include "support/system/TempDirectory.h"
+#include "support/app/TransferArchives.h"
 
 using namespace velora::app;
 using namespace velora::platform;

@@ -19,10 +19,10 @@
 #include "CloudClient/int/framework/HttpParam.h"
 #include "CloudClient/int/framework/IClient.h"
 #include "platform/foundation/RunLoop.h"
-#include "support/NginxServer.h"
-#include "support/ProcessMemory.h"
-#include "support/ProgramRun.h"
-#include "support/TempDirectory.h"
+#include "support/system/NginxServer.h"
+#include "support/system/ProcessMemory.h"
+#include "support/system/ProgramRun.h"
+#include "support/system/TempDirectory.h"
 #include "testserver/CloudAccount.h"
 
 using namespace velora::cloud;

@@ -30,10 +30,10 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
-#include "support/CloudSimProcess.h"
-#include "support/ProcessMemory.h"
-#include "support/ProgramRun.h"
-#include "support/TempDirectory.h"
+#include "support/system/CloudSimProcess.h"
+#include "support/system/ProcessMemory.h"
+#include "support/system/ProgramRun.h"
+#include "support/system/TempDirectory.h"
 #include "testserver/CloudAccount.h"
 
 using namespace velora::app;

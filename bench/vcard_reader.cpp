@@ -10,7 +10,7 @@
 #include "Classes/contacts/AddrBook.h"
 #include "Classes/contacts/VCardPersonReader.h"
 #include "platform/foundation/Paths.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::app;
 using namespace velora::platform;

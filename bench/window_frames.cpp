@@ -36,10 +36,10 @@
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/UpDownloaderViewController.h"
 #include "Classes/session/transfers/Uploader.h"
-#include "support/FileListController.h"
-#include "support/TempDirectory.h"
-#include "support/TransferArchives.h"
-#include "support/XvfbDisplay.h"
+#include "support/ui/FileListController.h"
+#include "support/system/TempDirectory.h"
+#include "support/app/TransferArchives.h"
+#include "support/system/XvfbDisplay.h"
 
 using namespace velora::app;
 using namespace velora::platform;

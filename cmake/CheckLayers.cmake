@@ -104,6 +104,12 @@ function(support_of file out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
+# The folder of the test support `support`: testsupport_X's files lie in tests/support/X.
+function(support_folder support out)
+  string(REPLACE testsupport_ "" name ${support})
+  set(${out} tests/support/${name} PARENT_SCOPE)
+endfunction()
+
 set(violations "")
 
 # Every project header the file includes; angle brackets count only for
@@ -309,10 +315,11 @@ endforeach()
 # The test support itself.
 foreach(support IN LISTS SUPPORTS)
   set(part ${support})
+  support_folder(${support} folder)
   foreach(support_file IN LISTS SUPPORT_FILES_${support})
     get_filename_component(stem "${support_file}" NAME_WE)
     foreach(extension IN LISTS VELORA_SOURCE_EXTENSIONS)
-      set(file tests/support/${stem}.${extension})
+      set(file ${folder}/${stem}.${extension})
       if(EXISTS ${ROOT}/${file})
         project_includes(${file} headers)
         foreach(header IN LISTS headers)
@@ -323,13 +330,19 @@ foreach(support IN LISTS SUPPORTS)
   endforeach()
 endforeach()
 
-# Every file of the test support belongs to one.
+# Every file of the test support belongs to one, in that support's folder.
 velora_source_patterns(${ROOT}/tests/support patterns)
-file(GLOB support_files RELATIVE ${ROOT} ${patterns})
+file(GLOB_RECURSE support_files RELATIVE ${ROOT} ${patterns})
 foreach(file IN LISTS support_files)
   support_of("${file}" support)
   if(support STREQUAL "")
     string(APPEND violations "  ${file}: belongs to no test support (velora_test_support)\n")
+  else()
+    support_folder(${support} folder)
+    get_filename_component(directory "${file}" DIRECTORY)
+    if(NOT directory STREQUAL folder)
+      string(APPEND violations "  ${file}: belongs to ${support}, whose files lie in ${folder}\n")
+    endif()
   endif()
 endforeach()
 

@@ -259,7 +259,7 @@ function(velora_check_layers)
     endforeach()
   endforeach()
   velora_source_patterns(${CMAKE_SOURCE_DIR}/tests/support patterns)
-  file(GLOB support_files CONFIGURE_DEPENDS ${patterns})
+  file(GLOB_RECURSE support_files CONFIGURE_DEPENDS ${patterns})
   list(APPEND checked_files ${support_files})
   velora_layers_table(${CMAKE_BINARY_DIR}/layers-table.cmake)
 

@@ -21,8 +21,8 @@
 #include "CloudClient/int/framework/InternalManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Url.h"
-#include "support/CloudSimProcess.h"
-#include "support/TempDirectory.h"
+#include "support/system/CloudSimProcess.h"
+#include "support/system/TempDirectory.h"
 #include "testserver/CloudService.h"
 #include "testserver/XmlRequest.h"
 

@@ -9,8 +9,8 @@
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/Paths.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
-#include "support/ClientLoopbackFixture.h"
-#include "support/LoopbackPort.h"
+#include "support/cloud/ClientLoopbackFixture.h"
+#include "support/system/LoopbackPort.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

@@ -6,7 +6,7 @@
 
 #include "Classes/session/AppContextManagement.h"
 #include "platform/foundation/Paths.h"
-#include "support/ClientLoopbackFixture.h"
+#include "support/cloud/ClientLoopbackFixture.h"
 #include "testserver/MessageSeeds.h"
 
 using namespace velora::app;

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "support/SignInChainFixture.h"
+#include "support/app/SignInChainFixture.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

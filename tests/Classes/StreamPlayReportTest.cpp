@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/foundation/ManualClock.h"
-#include "support/AudioFixtures.h"
-#include "support/TempDirectory.h"
+#include "support/system/AudioFixtures.h"
+#include "support/system/TempDirectory.h"
 #include "testserver/IcyStation.h"
 
 using namespace velora::app;

@@ -12,9 +12,9 @@
 #include "Classes/session/transfers/TransferType.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Paths.h"
-#include "support/ClientLoopbackFixture.h"
-#include "support/TempDirectory.h"
-#include "support/VeloraRun.h"
+#include "support/cloud/ClientLoopbackFixture.h"
+#include "support/system/TempDirectory.h"
+#include "support/program/VeloraRun.h"
 #include "testserver/CloudAccount.h"
 
 using namespace velora::app;

@@ -31,12 +31,12 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/window/ScreenTeller.h"
-#include "support/CloudSimProcess.h"
-#include "support/OutputLines.h"
-#include "support/ProgramRun.h"
-#include "support/TempDirectory.h"
-#include "support/XTestDesktop.h"
-#include "support/XvfbDisplay.h"
+#include "support/system/CloudSimProcess.h"
+#include "support/system/OutputLines.h"
+#include "support/system/ProgramRun.h"
+#include "support/system/TempDirectory.h"
+#include "support/desktop/XTestDesktop.h"
+#include "support/system/XvfbDisplay.h"
 #include "testserver/TestSubscriber.h"
 
 using namespace velora;

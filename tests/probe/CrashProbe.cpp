@@ -27,7 +27,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UISwitch.h"
-#include "support/QuietLoops.h"
+#include "support/foundation/QuietLoops.h"
 
 namespace velora::testsupport {
 

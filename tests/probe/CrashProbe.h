@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "probe/TransferProbe.h"
-#include "tests/support/Namespace.h"
+#include "tests/support/system/Namespace.h"
 
 namespace velora::testsupport {
 

@@ -7,7 +7,7 @@
 
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "probe/TransferProbe.h"
-#include "tests/support/Namespace.h"
+#include "tests/support/system/Namespace.h"
 
 namespace velora::testsupport {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/Namespace.h"
+#include "tests/support/system/Namespace.h"
 
 namespace velora::testsupport {
 

@@ -1,5 +1,6 @@
 # The shared test fixtures, in libraries by the parts they stand on, so that
-# each part's tests link only what they test (cmake/Layers.cmake).
+# each part's tests link only what they test (cmake/Layers.cmake). The files
+# of testsupport_X lie in tests/support/X.
 velora_test_support(testsupport_system
   FILES Namespace.h TempDirectory.cpp ForkedChild.cpp KilledWriter.cpp KillSeed.cpp StartReport.cpp LoadedLibraries.cpp LoopbackPort.cpp LoopbackConnection.cpp
         ProcessMemory.cpp ProgramRun.cpp ScopedUmask.cpp EmlReader.cpp AudioFixtures.cpp ReferenceDecode.cpp

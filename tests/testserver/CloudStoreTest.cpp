@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "support/LoopbackCloudFixture.h"
+#include "support/loopback/LoopbackCloudFixture.h"
 
 using namespace velora::testserver;
 using namespace velora::testsupport;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/LoopbackCloudFixture.h"
+#include "support/loopback/LoopbackCloudFixture.h"
 
 using namespace velora::testserver;
 using namespace velora::testsupport;

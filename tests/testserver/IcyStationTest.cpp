@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/LoopbackConnection.h"
+#include "support/system/LoopbackConnection.h"
 
 using velora::testserver::IcyStation;
 using velora::testsupport::LoopbackConnection;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/Octets.h"
+#include "support/foundation/Octets.h"
 
 using namespace velora::testserver;
 using namespace velora::testsupport;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/LoopbackConnection.h"
+#include "support/system/LoopbackConnection.h"
 #include "testserver/ScriptedHttpPeer.h"
 
 using namespace velora::testserver;

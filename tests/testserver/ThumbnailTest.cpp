@@ -2,9 +2,9 @@
 
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/PngCodec.h"
-#include "support/AudioFixtures.h"
-#include "support/TempDirectory.h"
-#include "support/TestPictures.h"
+#include "support/system/AudioFixtures.h"
+#include "support/system/TempDirectory.h"
+#include "support/graphics/TestPictures.h"
 #include "testserver/CloudService.h"
 #include "testserver/ThumbnailSize.h"
 

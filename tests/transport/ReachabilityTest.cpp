@@ -8,7 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
-#include "support/QuietLoops.h"
+#include "support/foundation/QuietLoops.h"
 #include "transport/Reachability.h"
 
 using namespace velora::platform;

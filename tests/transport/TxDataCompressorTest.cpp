@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 #include "transport/TxDataDecompressor.h"
 
 using namespace velora::testsupport;

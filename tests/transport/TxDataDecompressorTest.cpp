@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/ScopedUmask.h"
-#include "support/TempDirectory.h"
+#include "support/system/ScopedUmask.h"
+#include "support/system/TempDirectory.h"
 #include "transport/TxDataCompressor.h"
 #include "transport/TxHTTPRequestError.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
-#include "support/RequestReportRecorder.h"
+#include "support/transport/RequestReportRecorder.h"
 #include "testserver/ScriptedHttpPeer.h"
 #include "transport/TxHTTPRequest.h"
 

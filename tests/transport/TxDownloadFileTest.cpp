@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "platform/foundation/FileManager.h"
-#include "support/ScopedUmask.h"
-#include "support/TempDirectory.h"
+#include "support/system/ScopedUmask.h"
+#include "support/system/TempDirectory.h"
 #include "transport/TxDataCompressor.h"
 #include "transport/TxHTTPRequestError.h"
 

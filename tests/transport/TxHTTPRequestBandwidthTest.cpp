@@ -1,10 +1,10 @@
 // Requests under the shared bandwidth budget, timed by the manual clock.
 #include <gtest/gtest.h>
 
-#include "support/FreshBandwidthPeriod.h"
-#include "support/QuietLoops.h"
-#include "support/QuietNetwork.h"
-#include "support/RequestReportRecorder.h"
+#include "support/transport/FreshBandwidthPeriod.h"
+#include "support/foundation/QuietLoops.h"
+#include "support/transport/QuietNetwork.h"
+#include "support/transport/RequestReportRecorder.h"
 #include "testserver/ScriptedHttpPeer.h"
 #include "transport/TxHTTPRequest.h"
 

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <mutex>
 
-#include "support/NginxServer.h"
-#include "support/RequestReportRecorder.h"
-#include "support/TempDirectory.h"
+#include "support/system/NginxServer.h"
+#include "support/transport/RequestReportRecorder.h"
+#include "support/system/TempDirectory.h"
 #include "testserver/ScriptedHttpPeer.h"
 #include "transport/TxHTTPRequest.h"
 

@@ -4,10 +4,10 @@
 #include <fstream>
 
 #include "platform/net/TLSContext.h"
-#include "support/NginxServer.h"
-#include "support/RequestReportRecorder.h"
-#include "support/TempDirectory.h"
-#include "support/TinyProxyServer.h"
+#include "support/system/NginxServer.h"
+#include "support/transport/RequestReportRecorder.h"
+#include "support/system/TempDirectory.h"
+#include "support/system/TinyProxyServer.h"
 #include "testserver/ScriptedHttpPeer.h"
 #include "transport/TxHTTPRequest.h"
 #include "transport/TxSessionStore.h"

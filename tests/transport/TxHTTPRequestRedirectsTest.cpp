@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "support/RequestReportRecorder.h"
+#include "support/transport/RequestReportRecorder.h"
 #include "testserver/ScriptedHttpPeer.h"
 #include "transport/TxHTTPRequest.h"
 #include "transport/TxSessionStore.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/FreshBandwidthPeriod.h"
+#include "support/transport/FreshBandwidthPeriod.h"
 #include "transport/TxHTTPRequest.h"
 
 using namespace velora::testsupport;

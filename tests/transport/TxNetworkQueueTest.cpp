@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <mutex>
 
-#include "support/ExpectRaise.h"
-#include "support/QuietNetwork.h"
-#include "support/RequestReportRecorder.h"
+#include "support/foundation/ExpectRaise.h"
+#include "support/transport/QuietNetwork.h"
+#include "support/transport/RequestReportRecorder.h"
 #include "testserver/ScriptedHttpPeer.h"
 
 using namespace velora::testserver;

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::testsupport;
 using namespace velora::transport;

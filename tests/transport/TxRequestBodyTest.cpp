@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 #include "transport/TxDataDecompressor.h"
 #include "transport/TxHTTPRequestError.h"
 

@@ -8,8 +8,8 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
-#include "support/TempDirectory.h"
-#include "support/URLLoadRecorder.h"
+#include "support/system/TempDirectory.h"
+#include "support/net/URLLoadRecorder.h"
 #include "testserver/ScriptedHttpPeer.h"
 
 using namespace velora::platform;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/log/ZLLog.h"
-#include "support/CapturingLogger.h"
+#include "support/log/CapturingLogger.h"
 
 namespace velora::app {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
-#include "support/ClientLoopbackFixture.h"
+#include "support/cloud/ClientLoopbackFixture.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

@@ -8,8 +8,8 @@
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/DamagedFile.h"
 #include "platform/foundation/Paths.h"
-#include "support/KilledWriter.h"
-#include "support/TempDirectory.h"
+#include "support/system/KilledWriter.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::app;
 using velora::testsupport::KilledWriter;

@@ -11,7 +11,7 @@
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
-#include "support/FileManagerLoopbackFixture.h"
+#include "support/app/FileManagerLoopbackFixture.h"
 
 namespace velora::app {
 namespace {

@@ -16,8 +16,8 @@
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UIWindow.h"
-#include "support/ClientLoopbackFixture.h"
-#include "support/VisibleAlerts.h"
+#include "support/cloud/ClientLoopbackFixture.h"
+#include "support/ui/VisibleAlerts.h"
 #include "testserver/CloudAddresses.h"
 
 using namespace velora::app;

@@ -10,7 +10,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
-#include "support/ScreenDriver.h"
+#include "support/ui_testing/ScreenDriver.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

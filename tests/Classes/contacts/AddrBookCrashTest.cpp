@@ -7,9 +7,9 @@
 
 #include <regex>
 
-#include "support/AddrBookRecorder.h"
-#include "support/DeviceBookFixture.h"
-#include "support/KilledWriter.h"
+#include "support/app/AddrBookRecorder.h"
+#include "support/app/DeviceBookFixture.h"
+#include "support/system/KilledWriter.h"
 
 namespace velora::app {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "Classes/contacts/BookContactsManager.h"
 #include "Classes/contacts/ContactsHelper.h"
-#include "support/AddrBookRecorder.h"
-#include "support/DeviceBookFixture.h"
+#include "support/app/AddrBookRecorder.h"
+#include "support/app/DeviceBookFixture.h"
 
 namespace velora::app {
 namespace {

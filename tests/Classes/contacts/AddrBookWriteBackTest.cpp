@@ -7,8 +7,8 @@
 
 #include "Classes/contacts/GlobalDataManager.h"
 #include "platform/stores/DeviceStorePaths.h"
-#include "support/AddrBookRecorder.h"
-#include "support/DeviceBookFixture.h"
+#include "support/app/AddrBookRecorder.h"
+#include "support/app/DeviceBookFixture.h"
 
 namespace velora::app {
 namespace {

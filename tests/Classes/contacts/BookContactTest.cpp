@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics/Bitmap.h"
-#include "support/DeviceBookFixture.h"
+#include "support/app/DeviceBookFixture.h"
 
 namespace velora::app {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "Classes/contacts/GlobalDataManager.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "support/DeviceBookFixture.h"
+#include "support/app/DeviceBookFixture.h"
 
 namespace velora::app {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/DeviceBookFixture.h"
+#include "support/app/DeviceBookFixture.h"
 
 namespace velora::app {
 namespace {

@@ -8,8 +8,8 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/URLOpener.h"
-#include "support/ContactsScreenFixture.h"
-#include "support/VisibleAlerts.h"
+#include "support/contacts/ContactsScreenFixture.h"
+#include "support/ui/VisibleAlerts.h"
 
 namespace velora::app {
 namespace {

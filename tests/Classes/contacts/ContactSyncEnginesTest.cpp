@@ -12,7 +12,7 @@
 #include "Classes/contacts/UploadContactEngine.h"
 #include "Classes/session/content/ContactModel.h"
 #include "formats/json/StdJsonParser.h"
-#include "support/ContactSyncFixture.h"
+#include "support/app/ContactSyncFixture.h"
 
 namespace velora::app {
 namespace {

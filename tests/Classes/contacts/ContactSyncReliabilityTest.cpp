@@ -15,9 +15,9 @@
 #include "platform/stores/DeviceStorePaths.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
-#include "support/ContactSyncFixture.h"
-#include "support/ForkedChild.h"
-#include "support/QuietNetwork.h"
+#include "support/app/ContactSyncFixture.h"
+#include "support/system/ForkedChild.h"
+#include "support/transport/QuietNetwork.h"
 
 namespace velora::app {
 namespace {

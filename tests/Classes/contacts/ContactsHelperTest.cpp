@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "Classes/contacts/GlobalDataManager.h"
-#include "support/DeviceBookFixture.h"
+#include "support/app/DeviceBookFixture.h"
 
 namespace velora::app {
 namespace {

@@ -13,8 +13,8 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
-#include "support/ContactsScreenFixture.h"
-#include "support/VisibleAlerts.h"
+#include "support/contacts/ContactsScreenFixture.h"
+#include "support/ui/VisibleAlerts.h"
 
 namespace velora::app {
 namespace {

@@ -6,9 +6,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
-#include "support/LoopbackPort.h"
-#include "support/QuietNetwork.h"
-#include "support/VisibleAlerts.h"
+#include "support/system/LoopbackPort.h"
+#include "support/transport/QuietNetwork.h"
+#include "support/ui/VisibleAlerts.h"
 #include "testserver/TestServer.h"
 
 namespace velora::app {

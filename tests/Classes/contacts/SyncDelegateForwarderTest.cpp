@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
-#include "support/QuietLoops.h"
+#include "support/foundation/QuietLoops.h"
 
 namespace velora::app {
 namespace {

@@ -11,7 +11,7 @@
 #include "Classes/contacts/UploadContactEngine.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
-#include "support/ContactSyncFixture.h"
+#include "support/app/ContactSyncFixture.h"
 
 namespace velora::app {
 namespace {

@@ -6,8 +6,8 @@
 #include "Classes/contacts/GlobalDataManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/UIAlertView.h"
-#include "support/TempDirectory.h"
-#include "support/VisibleAlerts.h"
+#include "support/system/TempDirectory.h"
+#include "support/ui/VisibleAlerts.h"
 
 namespace velora::app {
 namespace {

@@ -5,7 +5,7 @@
 #include "Classes/contacts/AddrBook.h"
 #include "Classes/contacts/BookContact.h"
 #include "platform/foundation/DateFormatter.h"
-#include "support/DeviceBookFixture.h"
+#include "support/app/DeviceBookFixture.h"
 
 namespace velora::app {
 namespace {

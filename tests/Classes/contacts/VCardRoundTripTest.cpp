@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/contacts/AddrBook.h"
-#include "support/DeviceBookFixture.h"
+#include "support/app/DeviceBookFixture.h"
 
 namespace velora::app {
 namespace {

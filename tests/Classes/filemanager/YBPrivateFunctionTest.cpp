@@ -10,8 +10,8 @@
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIStringDrawing.h"
-#include "support/TempDirectory.h"
-#include "support/TestPictures.h"
+#include "support/system/TempDirectory.h"
+#include "support/graphics/TestPictures.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

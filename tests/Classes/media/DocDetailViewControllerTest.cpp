@@ -13,12 +13,12 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
-#include "support/ClockedPump.h"
-#include "support/MeantClipping.h"
-#include "support/ReferenceImage.h"
-#include "support/TestDocuments.h"
+#include "support/ui_testing/ClockedPump.h"
+#include "support/app/MeantClipping.h"
+#include "support/graphics/ReferenceImage.h"
+#include "support/documents/TestDocuments.h"
 #include "platform/ui/ScreenSnapshot.h"
-#include "support/TransferScreenFixture.h"
+#include "support/app/TransferScreenFixture.h"
 #include "transport/WvCachingURLProtocol.h"
 
 namespace velora::app {

@@ -14,10 +14,10 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIWindow.h"
-#include "support/DocumentScreenFixture.h"
-#include "support/ReferenceImage.h"
-#include "support/TestDocuments.h"
-#include "support/VisibleAlerts.h"
+#include "support/app/DocumentScreenFixture.h"
+#include "support/graphics/ReferenceImage.h"
+#include "support/documents/TestDocuments.h"
+#include "support/ui/VisibleAlerts.h"
 
 namespace velora::app {
 namespace {

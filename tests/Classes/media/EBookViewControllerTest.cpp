@@ -4,8 +4,8 @@
 
 #include "Classes/media/DocDetailViewController.h"
 #include "Classes/media/EBookCell.h"
-#include "support/DocumentScreenFixture.h"
-#include "support/VisibleAlerts.h"
+#include "support/app/DocumentScreenFixture.h"
+#include "support/ui/VisibleAlerts.h"
 
 namespace velora::app {
 namespace {

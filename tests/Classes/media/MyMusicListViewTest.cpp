@@ -18,12 +18,12 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
-#include "support/AudioFixtures.h"
-#include "support/ClockedPump.h"
-#include "support/ReferenceImage.h"
-#include "support/TransferScreenFixture.h"
-#include "support/ViewPicture.h"
-#include "support/VisibleAlerts.h"
+#include "support/system/AudioFixtures.h"
+#include "support/ui_testing/ClockedPump.h"
+#include "support/graphics/ReferenceImage.h"
+#include "support/app/TransferScreenFixture.h"
+#include "support/ui/ViewPicture.h"
+#include "support/ui/VisibleAlerts.h"
 
 namespace velora::app {
 namespace {

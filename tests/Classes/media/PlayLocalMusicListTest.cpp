@@ -14,9 +14,9 @@
 #include "platform/foundation/Url.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/ui/ResourceBundle.h"
-#include "support/AudioFixtures.h"
-#include "support/ScreenDriver.h"
-#include "support/TempDirectory.h"
+#include "support/system/AudioFixtures.h"
+#include "support/ui_testing/ScreenDriver.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::app;
 using velora::testsupport::AudioFixtures;

@@ -15,7 +15,7 @@
 #include "Classes/uikit/GifView.h"
 #include "platform/media/MPMoviePlayerViewController.h"
 #include "platform/ui/UIImage.h"
-#include "support/MessageRecordsFixture.h"
+#include "support/app/MessageRecordsFixture.h"
 
 namespace velora::app {
 namespace {

@@ -7,7 +7,7 @@
 #include "Classes/messages/RecordText.h"
 #include "Classes/messages/RecordsViewCell.h"
 #include "platform/ui/UIImage.h"
-#include "support/MessageRecordsFixture.h"
+#include "support/app/MessageRecordsFixture.h"
 #include "testserver/MessageSeeds.h"
 
 namespace velora::app {

@@ -10,7 +10,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TextEncoding.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 #include "testserver/MmsPduWriter.h"
 #include "testserver/TextCodec.h"
 

@@ -13,8 +13,8 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITableViewCell.h"
 #include "platform/ui/UIWindow.h"
-#include "support/PhotoLibraryFixture.h"
-#include "support/TransferScreenFixture.h"
+#include "support/stores/PhotoLibraryFixture.h"
+#include "support/app/TransferScreenFixture.h"
 
 namespace velora::app {
 namespace {

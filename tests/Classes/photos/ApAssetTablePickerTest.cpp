@@ -25,9 +25,9 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
-#include "support/PhotoLibraryFixture.h"
-#include "support/TransferScreenFixture.h"
-#include "support/VisibleAlerts.h"
+#include "support/stores/PhotoLibraryFixture.h"
+#include "support/app/TransferScreenFixture.h"
+#include "support/ui/VisibleAlerts.h"
 
 namespace velora::app {
 namespace {

@@ -9,9 +9,9 @@
 #include "platform/crypto/Hex.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/graphics/PngCodec.h"
-#include "support/KilledWriter.h"
-#include "support/TempDirectory.h"
-#include "support/TestPictures.h"
+#include "support/system/KilledWriter.h"
+#include "support/system/TempDirectory.h"
+#include "support/graphics/TestPictures.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

@@ -15,8 +15,8 @@
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/ui/UIApplication.h"
-#include "support/TempDirectory.h"
-#include "support/TestPictures.h"
+#include "support/system/TempDirectory.h"
+#include "support/graphics/TestPictures.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

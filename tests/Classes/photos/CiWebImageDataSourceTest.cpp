@@ -17,9 +17,9 @@
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIAlertView.h"
-#include "support/ClientLoopbackFixture.h"
-#include "support/TestPictures.h"
-#include "support/VisibleAlerts.h"
+#include "support/cloud/ClientLoopbackFixture.h"
+#include "support/graphics/TestPictures.h"
+#include "support/ui/VisibleAlerts.h"
 #include "testserver/CloudAddresses.h"
 
 using namespace velora::app;

@@ -9,10 +9,10 @@
 #include "platform/foundation/Paths.h"
 #include "platform/media/MPMoviePlayerViewController.h"
 #include "platform/ui/UINavigationController.h"
-#include "support/AudioFixtures.h"
-#include "support/ClockedPump.h"
-#include "support/MeantClipping.h"
-#include "support/TransferScreenFixture.h"
+#include "support/system/AudioFixtures.h"
+#include "support/ui_testing/ClockedPump.h"
+#include "support/app/MeantClipping.h"
+#include "support/app/TransferScreenFixture.h"
 
 namespace velora::app {
 namespace {

@@ -9,11 +9,11 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
-#include "support/ClockedPump.h"
-#include "support/MeantClipping.h"
-#include "support/TestPictures.h"
-#include "support/TransferScreenFixture.h"
-#include "support/VisibleAlerts.h"
+#include "support/ui_testing/ClockedPump.h"
+#include "support/app/MeantClipping.h"
+#include "support/graphics/TestPictures.h"
+#include "support/app/TransferScreenFixture.h"
+#include "support/ui/VisibleAlerts.h"
 
 namespace velora::app {
 namespace {

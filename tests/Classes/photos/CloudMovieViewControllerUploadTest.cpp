@@ -14,13 +14,13 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
-#include "support/AudioFixtures.h"
-#include "support/ClockedPump.h"
-#include "support/FileSizeLimit.h"
-#include "support/MeantClipping.h"
-#include "support/TestPictures.h"
-#include "support/TransferScreenFixture.h"
-#include "support/VisibleAlerts.h"
+#include "support/system/AudioFixtures.h"
+#include "support/ui_testing/ClockedPump.h"
+#include "support/file_limit/FileSizeLimit.h"
+#include "support/app/MeantClipping.h"
+#include "support/graphics/TestPictures.h"
+#include "support/app/TransferScreenFixture.h"
+#include "support/ui/VisibleAlerts.h"
 
 namespace velora::app {
 namespace {

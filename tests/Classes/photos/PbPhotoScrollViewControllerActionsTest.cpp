@@ -13,10 +13,10 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIPasteboard.h"
 #include "platform/ui/URLOpener.h"
-#include "support/ClockedPump.h"
-#include "support/MeantClipping.h"
-#include "support/TransferScreenFixture.h"
-#include "support/VisibleAlerts.h"
+#include "support/ui_testing/ClockedPump.h"
+#include "support/app/MeantClipping.h"
+#include "support/app/TransferScreenFixture.h"
+#include "support/ui/VisibleAlerts.h"
 
 namespace velora::app {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/UIActivityIndicatorView.h"
-#include "support/ImageLoaderFixture.h"
-#include "support/TestPictures.h"
+#include "support/app/ImageLoaderFixture.h"
+#include "support/graphics/TestPictures.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/RunLoop.h"
-#include "support/ImageLoaderFixture.h"
+#include "support/app/ImageLoaderFixture.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

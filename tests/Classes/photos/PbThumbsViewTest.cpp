@@ -6,7 +6,7 @@
 #include <set>
 
 #include "Classes/session/content/ContentModel.h"
-#include "support/ImageLoaderFixture.h"
+#include "support/app/ImageLoaderFixture.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

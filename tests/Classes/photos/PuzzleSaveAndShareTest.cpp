@@ -17,11 +17,11 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UISplitViewController.h"
-#include "support/MeantClipping.h"
-#include "support/PhotoLibraryFixture.h"
-#include "support/SavedPhotos.h"
-#include "support/TestPictures.h"
-#include "support/TransferScreenFixture.h"
+#include "support/app/MeantClipping.h"
+#include "support/stores/PhotoLibraryFixture.h"
+#include "support/stores/SavedPhotos.h"
+#include "support/graphics/TestPictures.h"
+#include "support/app/TransferScreenFixture.h"
 
 namespace velora::app {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UINavigationController.h"
-#include "support/MeantClipping.h"
-#include "support/ScreenDriver.h"
-#include "support/TestPictures.h"
+#include "support/app/MeantClipping.h"
+#include "support/ui_testing/ScreenDriver.h"
+#include "support/graphics/TestPictures.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

@@ -12,11 +12,11 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
-#include "support/MeantClipping.h"
-#include "support/PhotoLibraryFixture.h"
-#include "support/ScreenDriver.h"
-#include "support/TestPictures.h"
-#include "support/VisibleAlerts.h"
+#include "support/app/MeantClipping.h"
+#include "support/stores/PhotoLibraryFixture.h"
+#include "support/ui_testing/ScreenDriver.h"
+#include "support/graphics/TestPictures.h"
+#include "support/ui/VisibleAlerts.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

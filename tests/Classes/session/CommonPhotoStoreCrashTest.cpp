@@ -29,9 +29,9 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/stores/PersistentStoreCoordinator.h"
 #include "platform/ui/ResourceBundle.h"
-#include "support/KillSeed.h"
-#include "support/StartReport.h"
-#include "support/TempDirectory.h"
+#include "support/system/KillSeed.h"
+#include "support/system/StartReport.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::app;
 using velora::testsupport::KillSeed;

@@ -23,8 +23,8 @@
 #include "platform/stores/AssetsLibrary.h"
 #include "platform/stores/DeviceStorePaths.h"
 #include "platform/ui/ResourceBundle.h"
-#include "support/SamplePhotos.h"
-#include "support/TempDirectory.h"
+#include "support/stores/SamplePhotos.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::app;
 using velora::testsupport::TempDirectory;

@@ -22,8 +22,8 @@
 #include "platform/ui/UISplitViewController.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
-#include "support/ClientLoopbackFixture.h"
-#include "support/VisibleAlerts.h"
+#include "support/cloud/ClientLoopbackFixture.h"
+#include "support/ui/VisibleAlerts.h"
 
 using namespace velora;
 using namespace velora::app;

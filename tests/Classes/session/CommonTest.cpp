@@ -27,8 +27,8 @@
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIImage.h"
-#include "support/TempDirectory.h"
-#include "support/VisibleAlerts.h"
+#include "support/system/TempDirectory.h"
+#include "support/ui/VisibleAlerts.h"
 #include "testserver/AppStoreLookup.h"
 
 using namespace velora::app;

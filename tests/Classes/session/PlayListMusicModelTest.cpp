@@ -17,9 +17,9 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/Paths.h"
-#include "support/ForkedChild.h"
-#include "support/KilledWriter.h"
-#include "support/TempDirectory.h"
+#include "support/system/ForkedChild.h"
+#include "support/system/KilledWriter.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::app;
 using velora::testsupport::ForkedChild;

@@ -10,8 +10,8 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UINavigationController.h"
-#include "support/ShareScreenFixture.h"
-#include "support/VisibleAlerts.h"
+#include "support/app/ShareScreenFixture.h"
+#include "support/ui/VisibleAlerts.h"
 
 namespace velora::app {
 namespace {

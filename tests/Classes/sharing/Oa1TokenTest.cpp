@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Paths.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 namespace velora::app {
 namespace {

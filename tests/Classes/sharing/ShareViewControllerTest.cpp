@@ -12,9 +12,9 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIPasteboard.h"
-#include "support/ShareScreenFixture.h"
-#include "support/TestPictures.h"
-#include "support/VisibleAlerts.h"
+#include "support/app/ShareScreenFixture.h"
+#include "support/graphics/TestPictures.h"
+#include "support/ui/VisibleAlerts.h"
 
 namespace velora::app {
 namespace {

@@ -8,8 +8,8 @@
 #include "formats/log/ZLLog.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/ViewAnimations.h"
-#include "support/ScreenDriver.h"
-#include "support/CapturingLogger.h"
+#include "support/ui_testing/ScreenDriver.h"
+#include "support/log/CapturingLogger.h"
 
 namespace velora::app {
 namespace {

@@ -5,8 +5,8 @@
 #include "Classes/SDK/MicroblogPicture.h"
 #include "Classes/sharing/SinaMicroblogEncode.h"
 #include "formats/log/ZLLog.h"
-#include "support/CapturingLogger.h"
-#include "support/TestPictures.h"
+#include "support/log/CapturingLogger.h"
+#include "support/graphics/TestPictures.h"
 
 namespace velora::app {
 namespace {

@@ -7,7 +7,7 @@
 #include "Classes/uikit/UIColorExtend.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UINavigationController.h"
-#include "support/ScreenDriver.h"
+#include "support/ui_testing/ScreenDriver.h"
 
 using namespace velora;
 using namespace velora::app;

@@ -21,9 +21,9 @@
 #include "platform/ui/UIPasteboard.h"
 #include "platform/ui/URLOpener.h"
 #include "platform/ui/testing/ScreenText.h"
-#include "support/ScreenDriver.h"
-#include "support/TempDirectory.h"
-#include "support/VisibleAlerts.h"
+#include "support/ui_testing/ScreenDriver.h"
+#include "support/system/TempDirectory.h"
+#include "support/ui/VisibleAlerts.h"
 #include "testserver/ScriptedHttpPeer.h"
 
 using namespace velora;

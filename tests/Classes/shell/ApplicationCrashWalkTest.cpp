@@ -32,10 +32,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/stores/AddressBook.h"
 #include "Classes/session/AppContextManagement.h"
-#include "support/ClientLoopbackFixture.h"
-#include "support/CloudSimProcess.h"
-#include "support/KillSeed.h"
-#include "support/ProgramRun.h"
+#include "support/cloud/ClientLoopbackFixture.h"
+#include "support/system/CloudSimProcess.h"
+#include "support/system/KillSeed.h"
+#include "support/system/ProgramRun.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

@@ -18,8 +18,8 @@
 #include "platform/foundation/TextEncoding.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIPasteboard.h"
-#include "support/ApplicationWalk.h"
-#include "support/TestDocuments.h"
+#include "support/app/ApplicationWalk.h"
+#include "support/documents/TestDocuments.h"
 
 namespace velora::testsupport {
 

@@ -15,10 +15,10 @@
 #include "Classes/session/transfers/UpDownloaderViewController.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/UIWebView.h"
-#include "support/ApplicationWalk.h"
-#include "support/AudioFixtures.h"
-#include "support/PatternedBytes.h"
-#include "support/TestDocuments.h"
+#include "support/app/ApplicationWalk.h"
+#include "support/system/AudioFixtures.h"
+#include "support/foundation/PatternedBytes.h"
+#include "support/documents/TestDocuments.h"
 
 namespace velora::testsupport {
 

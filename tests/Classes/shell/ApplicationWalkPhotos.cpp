@@ -29,10 +29,10 @@
 #include "platform/ui/UISwitch.h"
 #include "platform/ui/UITableViewCell.h"
 #include "platform/ui/UITextView.h"
-#include "support/ApplicationWalk.h"
-#include "support/AudioFixtures.h"
-#include "support/PhotoLibraryFixture.h"
-#include "support/TestPictures.h"
+#include "support/app/ApplicationWalk.h"
+#include "support/system/AudioFixtures.h"
+#include "support/stores/PhotoLibraryFixture.h"
+#include "support/graphics/TestPictures.h"
 
 namespace velora::testsupport {
 

@@ -4,7 +4,7 @@
 // MMS records with a picture attachment opened, and the instant-messaging
 // records; then the automatic backup switched and the caches cleared.
 
-#include "support/ApplicationWalk.h"
+#include "support/app/ApplicationWalk.h"
 
 #include <algorithm>
 #include <fstream>
@@ -17,7 +17,7 @@
 #include "Classes/messages/TolvanRecordsViewController.h"
 #include "platform/foundation/Paths.h"
 #include "platform/stores/AddressBookConstants.h"
-#include "support/DeviceBookRecords.h"
+#include "support/app/DeviceBookRecords.h"
 #include "testserver/MessageScreenSeeds.h"
 
 using namespace velora;

@@ -2,7 +2,7 @@
 // delegate on the loopback service, driven by touch, a picture of the
 // screen at each stop and the layout check after every action.
 
-#include "support/ApplicationWalk.h"
+#include "support/app/ApplicationWalk.h"
 
 using namespace velora;
 using namespace velora::app;

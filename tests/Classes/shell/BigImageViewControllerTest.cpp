@@ -14,9 +14,9 @@
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
-#include "support/ScreenDriver.h"
-#include "support/TempDirectory.h"
-#include "support/TestPictures.h"
+#include "support/ui_testing/ScreenDriver.h"
+#include "support/system/TempDirectory.h"
+#include "support/graphics/TestPictures.h"
 
 using namespace velora;
 using namespace velora::app;

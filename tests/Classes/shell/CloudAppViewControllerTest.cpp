@@ -9,7 +9,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/URLOpener.h"
-#include "support/ScreenDriver.h"
+#include "support/ui_testing/ScreenDriver.h"
 
 using namespace velora;
 using namespace velora::app;

@@ -6,7 +6,7 @@
 
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIImage.h"
-#include "support/ScreenDriver.h"
+#include "support/ui_testing/ScreenDriver.h"
 
 using namespace velora;
 using namespace velora::app;

@@ -7,9 +7,9 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "support/ClientLoopbackFixture.h"
-#include "support/QuietNetwork.h"
-#include "support/VisibleAlerts.h"
+#include "support/cloud/ClientLoopbackFixture.h"
+#include "support/transport/QuietNetwork.h"
+#include "support/ui/VisibleAlerts.h"
 #include "testserver/AccountServices.h"
 
 namespace velora::app {

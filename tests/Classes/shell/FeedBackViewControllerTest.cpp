@@ -15,8 +15,8 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIPasteboard.h"
-#include "support/TransferScreenFixture.h"
-#include "support/VisibleAlerts.h"
+#include "support/app/TransferScreenFixture.h"
+#include "support/ui/VisibleAlerts.h"
 #include "testserver/AccountServices.h"
 
 using namespace velora;

@@ -18,11 +18,11 @@
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/testing/ScreenText.h"
-#include "support/QuietNetwork.h"
-#include "support/ScreenDriver.h"
-#include "support/SecretWitness.h"
-#include "support/SignInChainFixture.h"
-#include "support/VisibleAlerts.h"
+#include "support/transport/QuietNetwork.h"
+#include "support/ui_testing/ScreenDriver.h"
+#include "support/stores/SecretWitness.h"
+#include "support/app/SignInChainFixture.h"
+#include "support/ui/VisibleAlerts.h"
 
 using namespace velora;
 using namespace velora::app;

@@ -30,11 +30,11 @@
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
-#include "support/AudioFixtures.h"
-#include "support/ClockedPump.h"
-#include "support/TestPictures.h"
-#include "support/TransferScreenFixture.h"
-#include "support/VisibleAlerts.h"
+#include "support/system/AudioFixtures.h"
+#include "support/ui_testing/ClockedPump.h"
+#include "support/graphics/TestPictures.h"
+#include "support/app/TransferScreenFixture.h"
+#include "support/ui/VisibleAlerts.h"
 
 namespace velora::app {
 namespace {

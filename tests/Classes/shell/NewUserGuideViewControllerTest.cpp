@@ -11,9 +11,9 @@
 #include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationController.h"
-#include "support/MeantClipping.h"
-#include "support/TestPictures.h"
-#include "support/TransferScreenFixture.h"
+#include "support/app/MeantClipping.h"
+#include "support/graphics/TestPictures.h"
+#include "support/app/TransferScreenFixture.h"
 
 using namespace velora;
 using namespace velora::app;

@@ -27,8 +27,8 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UISplitViewController.h"
-#include "support/MeantClipping.h"
-#include "support/TransferScreenFixture.h"
+#include "support/app/MeantClipping.h"
+#include "support/app/TransferScreenFixture.h"
 
 using namespace velora;
 using namespace velora::app;

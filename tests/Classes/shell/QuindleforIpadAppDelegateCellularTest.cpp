@@ -17,10 +17,10 @@
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
-#include "support/ClockedPump.h"
-#include "support/MeantClipping.h"
-#include "support/PhotoLibraryFixture.h"
-#include "support/TransferScreenFixture.h"
+#include "support/ui_testing/ClockedPump.h"
+#include "support/app/MeantClipping.h"
+#include "support/stores/PhotoLibraryFixture.h"
+#include "support/app/TransferScreenFixture.h"
 
 namespace velora::app {
 namespace {

@@ -22,12 +22,12 @@
 #include "platform/stores/Asset.h"
 #include "platform/stores/PhotoLibraryFolder.h"
 #include "platform/ui/UIApplication.h"
-#include "support/ClockedPump.h"
-#include "support/MeantClipping.h"
-#include "support/PhotoLibraryFixture.h"
-#include "support/SamplePhotos.h"
-#include "support/SavedPhotos.h"
-#include "support/TransferScreenFixture.h"
+#include "support/ui_testing/ClockedPump.h"
+#include "support/app/MeantClipping.h"
+#include "support/stores/PhotoLibraryFixture.h"
+#include "support/stores/SamplePhotos.h"
+#include "support/stores/SavedPhotos.h"
+#include "support/app/TransferScreenFixture.h"
 
 namespace velora::app {
 namespace {

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/TempDirectory.h"
-#include "support/VeloraRun.h"
+#include "support/system/TempDirectory.h"
+#include "support/program/VeloraRun.h"
 
 namespace {
 

@@ -30,8 +30,8 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UISplitViewController.h"
 #include "platform/ui/UIWindow.h"
-#include "support/MeantClipping.h"
-#include "support/TransferScreenFixture.h"
+#include "support/app/MeantClipping.h"
+#include "support/app/TransferScreenFixture.h"
 
 namespace velora::app {
 namespace {

@@ -19,9 +19,9 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIProgressView.h"
 #include "platform/ui/UISplitViewController.h"
-#include "support/ScreenDriver.h"
-#include "support/SignInChainFixture.h"
-#include "support/VisibleAlerts.h"
+#include "support/ui_testing/ScreenDriver.h"
+#include "support/app/SignInChainFixture.h"
+#include "support/ui/VisibleAlerts.h"
 
 namespace velora::app {
 namespace {

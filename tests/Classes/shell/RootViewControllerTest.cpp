@@ -48,11 +48,11 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIPopoverController.h"
 #include "platform/ui/UISplitViewController.h"
-#include "support/FileManagerLoopbackFixture.h"
-#include "support/MeantClipping.h"
-#include "support/QuietNetwork.h"
-#include "support/ScreenDriver.h"
-#include "support/VisibleAlerts.h"
+#include "support/app/FileManagerLoopbackFixture.h"
+#include "support/app/MeantClipping.h"
+#include "support/transport/QuietNetwork.h"
+#include "support/ui_testing/ScreenDriver.h"
+#include "support/ui/VisibleAlerts.h"
 
 namespace velora::app {
 namespace {

@@ -23,8 +23,8 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UISplitViewController.h"
 #include "platform/ui/UIWindow.h"
-#include "support/QuietNetwork.h"
-#include "support/SignInChainFixture.h"
+#include "support/transport/QuietNetwork.h"
+#include "support/app/SignInChainFixture.h"
 
 using namespace velora;
 using namespace velora::app;

@@ -6,7 +6,7 @@
 #include "Classes/session/statistics/NDRecordStatistics.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
-#include "support/ClientLoopbackFixture.h"
+#include "support/cloud/ClientLoopbackFixture.h"
 #include "testserver/AccountServices.h"
 
 namespace velora::app {

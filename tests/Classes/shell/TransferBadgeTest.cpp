@@ -6,9 +6,9 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "support/QuietLoops.h"
-#include "support/TransferArchives.h"
-#include "support/TransferScreenFixture.h"
+#include "support/foundation/QuietLoops.h"
+#include "support/app/TransferArchives.h"
+#include "support/app/TransferScreenFixture.h"
 
 namespace velora::app {
 namespace {

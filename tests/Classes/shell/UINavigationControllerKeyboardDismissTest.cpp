@@ -7,7 +7,7 @@
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITextField.h"
-#include "support/ScreenDriver.h"
+#include "support/ui_testing/ScreenDriver.h"
 
 using namespace velora;
 using namespace velora::app;

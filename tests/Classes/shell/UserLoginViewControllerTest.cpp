@@ -21,11 +21,11 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/testing/ScreenText.h"
-#include "support/ScreenDriver.h"
-#include "support/SecretWitness.h"
-#include "support/SignInScreenFixture.h"
-#include "support/ViewPicture.h"
-#include "support/VisibleAlerts.h"
+#include "support/ui_testing/ScreenDriver.h"
+#include "support/stores/SecretWitness.h"
+#include "support/app/SignInScreenFixture.h"
+#include "support/ui/ViewPicture.h"
+#include "support/ui/VisibleAlerts.h"
 #include "testserver/PictureCodeImage.h"
 
 using namespace velora;

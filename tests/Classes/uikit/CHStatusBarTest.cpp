@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "support/ScreenDriver.h"
+#include "support/ui_testing/ScreenDriver.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "support/ScreenDriver.h"
-#include "support/TestPictures.h"
-#include "support/ViewPicture.h"
+#include "support/ui_testing/ScreenDriver.h"
+#include "support/graphics/TestPictures.h"
+#include "support/ui/ViewPicture.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

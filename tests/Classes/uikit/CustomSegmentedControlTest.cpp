@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/ui/UIImageView.h"
-#include "support/ScreenDriver.h"
-#include "support/TestPictures.h"
+#include "support/ui_testing/ScreenDriver.h"
+#include "support/graphics/TestPictures.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/ui/ResourceBundle.h"
-#include "support/MeantClipping.h"
-#include "support/ScreenDriver.h"
+#include "support/app/MeantClipping.h"
+#include "support/ui_testing/ScreenDriver.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

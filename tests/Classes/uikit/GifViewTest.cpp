@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "support/ScreenDriver.h"
-#include "support/TempDirectory.h"
-#include "support/TestPictures.h"
+#include "support/ui_testing/ScreenDriver.h"
+#include "support/system/TempDirectory.h"
+#include "support/graphics/TestPictures.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "support/TestPictures.h"
-#include "support/ViewPicture.h"
+#include "support/graphics/TestPictures.h"
+#include "support/ui/ViewPicture.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

@@ -14,9 +14,9 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UIStringDrawing.h"
-#include "support/ScreenDriver.h"
-#include "support/TestPictures.h"
-#include "support/ViewPicture.h"
+#include "support/ui_testing/ScreenDriver.h"
+#include "support/graphics/TestPictures.h"
+#include "support/ui/ViewPicture.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

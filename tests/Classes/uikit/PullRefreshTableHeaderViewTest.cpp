@@ -10,9 +10,9 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ResourceBundle.h"
-#include "support/MeantClipping.h"
-#include "support/ScreenDriver.h"
-#include "support/TempDirectory.h"
+#include "support/app/MeantClipping.h"
+#include "support/ui_testing/ScreenDriver.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

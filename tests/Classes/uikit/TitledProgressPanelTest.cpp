@@ -9,9 +9,9 @@
 #include "Classes/uikit/NewProgress_ipad.h"
 #include "Classes/uikit/UIColorExtend.h"
 #include "platform/ui/UIGestureRecognizer.h"
-#include "support/ScreenDriver.h"
-#include "support/TestPictures.h"
-#include "support/ViewPicture.h"
+#include "support/ui_testing/ScreenDriver.h"
+#include "support/graphics/TestPictures.h"
+#include "support/ui/ViewPicture.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

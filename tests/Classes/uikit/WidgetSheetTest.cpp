@@ -7,9 +7,9 @@
 #include "platform/graphics/PngCodec.h"
 #include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/ResourceBundle.h"
-#include "support/MeantClipping.h"
-#include "support/ScreenDriver.h"
-#include "support/TestPictures.h"
+#include "support/app/MeantClipping.h"
+#include "support/ui_testing/ScreenDriver.h"
+#include "support/graphics/TestPictures.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

@@ -4,7 +4,7 @@
 
 #include "formats/codec/DigitalSignatureAlgorithm.h"
 #include "formats/codec/Utility.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::formats::codec;
 using namespace velora::testsupport;

@@ -5,8 +5,8 @@
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Exception.h"
-#include "support/DecodedJson.h"
-#include "support/ExpectRaise.h"
+#include "support/json/DecodedJson.h"
+#include "support/foundation/ExpectRaise.h"
 
 using namespace velora::formats::json;
 using namespace velora::platform;

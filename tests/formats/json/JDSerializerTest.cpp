@@ -7,7 +7,7 @@
 #include "formats/json/JSONDecoder.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
-#include "support/DecodedJson.h"
+#include "support/json/DecodedJson.h"
 
 using namespace velora::formats::json;
 using namespace velora::platform;

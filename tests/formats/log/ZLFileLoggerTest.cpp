@@ -16,9 +16,9 @@
 #include "platform/foundation/SystemClock.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "support/QuietLoops.h"
-#include "support/ScopedUmask.h"
-#include "support/TempDirectory.h"
+#include "support/foundation/QuietLoops.h"
+#include "support/system/ScopedUmask.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::formats::log;
 using namespace velora::platform;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::formats::log;
 using namespace velora::testsupport;

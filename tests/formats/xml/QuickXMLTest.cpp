@@ -3,8 +3,8 @@
 #include <fstream>
 
 #include "formats/xml/QuickXML.h"
-#include "support/SampleReplies.h"
-#include "support/TempDirectory.h"
+#include "support/foundation/SampleReplies.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::formats::xml;
 using namespace velora::testsupport;

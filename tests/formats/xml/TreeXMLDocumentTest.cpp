@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/xml/TreeXMLDocument.h"
-#include "support/SampleReplies.h"
+#include "support/foundation/SampleReplies.h"
 
 using namespace velora::formats::xml;
 using namespace velora::testsupport;

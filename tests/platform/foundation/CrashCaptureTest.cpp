@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "platform/foundation/Exception.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 extern "C" void __cxa_finalize(void* dso);
 

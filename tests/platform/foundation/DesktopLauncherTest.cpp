@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "platform/foundation/DesktopLauncher.h"
-#include "support/RecordingProgram.h"
-#include "support/TempDirectory.h"
+#include "support/system/RecordingProgram.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::platform;
 using velora::testsupport::RecordingProgram;

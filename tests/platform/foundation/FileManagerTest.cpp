@@ -9,10 +9,10 @@
 #include <ctime>
 #include <filesystem>
 
-#include "support/FileSizeLimit.h"
-#include "support/KilledWriter.h"
-#include "support/ScopedUmask.h"
-#include "support/TempDirectory.h"
+#include "support/file_limit/FileSizeLimit.h"
+#include "support/system/KilledWriter.h"
+#include "support/system/ScopedUmask.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::platform;
 using namespace velora::testsupport;

@@ -7,8 +7,8 @@
 #include "platform/foundation/Array.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedUnarchiver.h"
-#include "support/SampleTask.h"
-#include "support/TempDirectory.h"
+#include "support/foundation/SampleTask.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::platform;
 using namespace velora::testsupport;

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "support/ScopedUmask.h"
-#include "support/TempDirectory.h"
+#include "support/system/ScopedUmask.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::platform;
 using namespace velora::testsupport;

@@ -8,7 +8,7 @@
 
 #include "platform/foundation/Array.h"
 #include "platform/foundation/FileManager.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::platform;
 using namespace velora::testsupport;

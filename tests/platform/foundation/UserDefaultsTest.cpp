@@ -11,9 +11,9 @@
 #include "platform/foundation/Array.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
-#include "support/KilledWriter.h"
-#include "support/ScopedUmask.h"
-#include "support/TempDirectory.h"
+#include "support/system/KilledWriter.h"
+#include "support/system/ScopedUmask.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::platform;
 using namespace velora::testsupport;

@@ -6,7 +6,7 @@
 
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/ImageError.h"
-#include "support/TestPictures.h"
+#include "support/graphics/TestPictures.h"
 
 namespace velora::platform::graphics {
 namespace {

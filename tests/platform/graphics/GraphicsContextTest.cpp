@@ -6,8 +6,8 @@
 
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/StringDrawing.h"
-#include "support/ReferenceImage.h"
-#include "support/TestPictures.h"
+#include "support/graphics/ReferenceImage.h"
+#include "support/graphics/TestPictures.h"
 
 namespace velora::platform::graphics {
 namespace {

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "platform/graphics/PngCodec.h"
-#include "support/TempDirectory.h"
-#include "support/TestPictures.h"
+#include "support/system/TempDirectory.h"
+#include "support/graphics/TestPictures.h"
 
 namespace velora::platform::graphics {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics/BitmapContext.h"
-#include "support/TestPictures.h"
+#include "support/graphics/TestPictures.h"
 
 namespace velora::platform::graphics {
 namespace {

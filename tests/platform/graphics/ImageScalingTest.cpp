@@ -6,7 +6,7 @@
 
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PngCodec.h"
-#include "support/TestPictures.h"
+#include "support/graphics/TestPictures.h"
 
 namespace velora::platform::graphics {
 namespace {

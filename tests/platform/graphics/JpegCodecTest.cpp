@@ -5,7 +5,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ExifOrientation.h"
 #include "platform/graphics/ImageError.h"
-#include "support/TestPictures.h"
+#include "support/graphics/TestPictures.h"
 
 namespace velora::platform::graphics {
 namespace {

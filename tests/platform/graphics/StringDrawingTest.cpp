@@ -4,7 +4,7 @@
 
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/PinnedFonts.h"
-#include "support/TestPictures.h"
+#include "support/graphics/TestPictures.h"
 
 namespace velora::platform::graphics {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/AudioFixtures.h"
-#include "support/TempDirectory.h"
+#include "support/system/AudioFixtures.h"
+#include "support/system/TempDirectory.h"
 
 namespace velora::platform::media {
 namespace {

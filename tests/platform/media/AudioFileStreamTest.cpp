@@ -6,8 +6,8 @@
 #include <cmath>
 #include <numeric>
 
-#include "support/AudioFixtures.h"
-#include "support/TempDirectory.h"
+#include "support/system/AudioFixtures.h"
+#include "support/system/TempDirectory.h"
 
 namespace velora::platform::media {
 namespace {

@@ -14,8 +14,8 @@
 #include "platform/media/AudioSession.h"
 #include "platform/media/NullAudioSink.h"
 #include "platform/media/PacketDecoder.h"
-#include "support/AudioFixtures.h"
-#include "support/TempDirectory.h"
+#include "support/system/AudioFixtures.h"
+#include "support/system/TempDirectory.h"
 
 namespace velora::platform::media {
 namespace {

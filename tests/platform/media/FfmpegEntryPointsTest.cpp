@@ -8,7 +8,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-#include "tests/support/LoadedLibraries.h"
+#include "tests/support/system/LoadedLibraries.h"
 
 namespace velora::platform::media {
 namespace {

@@ -8,9 +8,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
-#include "support/AudioFixtures.h"
-#include "support/RecordingViewController.h"
-#include "support/TempDirectory.h"
+#include "support/system/AudioFixtures.h"
+#include "support/ui/RecordingViewController.h"
+#include "support/system/TempDirectory.h"
 
 namespace velora::platform::media {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ProcessMemory.h"
+#include "tests/support/system/ProcessMemory.h"
 
 namespace velora::platform::media {
 namespace {

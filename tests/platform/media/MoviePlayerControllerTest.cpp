@@ -7,10 +7,10 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/NullAudioSink.h"
-#include "support/AudioFixtures.h"
-#include "support/TempDirectory.h"
-#include "support/TestPictures.h"
-#include "support/ViewPicture.h"
+#include "support/system/AudioFixtures.h"
+#include "support/system/TempDirectory.h"
+#include "support/graphics/TestPictures.h"
+#include "support/ui/ViewPicture.h"
 #include "testserver/ScriptedHttpPeer.h"
 
 namespace velora::platform::media {

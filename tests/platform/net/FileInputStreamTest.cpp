@@ -9,7 +9,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/FileOutputStream.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::platform;
 using namespace velora::platform::net;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::platform;
 using namespace velora::platform::net;

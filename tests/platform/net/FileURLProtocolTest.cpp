@@ -6,7 +6,7 @@
 
 #include "platform/net/URLConnection.h"
 #include "platform/net/URLError.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::platform;
 using namespace velora::platform::net;

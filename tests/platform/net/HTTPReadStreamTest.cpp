@@ -5,7 +5,7 @@
 #include "platform/net/MemoryInputStream.h"
 #include "platform/net/StreamError.h"
 #include "platform/net/TLSContext.h"
-#include "support/NginxServer.h"
+#include "support/system/NginxServer.h"
 #include "testserver/ScriptedHttpPeer.h"
 #include "testserver/TestCertificateAuthority.h"
 

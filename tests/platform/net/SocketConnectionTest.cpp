@@ -12,7 +12,7 @@
 
 #include "platform/net/StreamError.h"
 #include "platform/net/TLSContext.h"
-#include "support/LoopbackPort.h"
+#include "support/system/LoopbackPort.h"
 #include "testserver/TestServer.h"
 
 using namespace velora::platform;

@@ -7,9 +7,9 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/URLError.h"
-#include "support/EchoURLProtocol.h"
-#include "support/LoopbackPort.h"
-#include "support/NginxServer.h"
+#include "support/net/EchoURLProtocol.h"
+#include "support/system/LoopbackPort.h"
+#include "support/system/NginxServer.h"
 #include "testserver/ScriptedHttpPeer.h"
 
 using namespace velora::platform;

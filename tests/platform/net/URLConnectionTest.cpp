@@ -5,9 +5,9 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/URLError.h"
-#include "support/EchoURLProtocol.h"
-#include "support/LoopbackPort.h"
-#include "support/URLLoadRecorder.h"
+#include "support/net/EchoURLProtocol.h"
+#include "support/system/LoopbackPort.h"
+#include "support/net/URLLoadRecorder.h"
 #include "testserver/ScriptedHttpPeer.h"
 
 using namespace velora::platform;

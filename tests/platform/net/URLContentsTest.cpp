@@ -9,9 +9,9 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/TextEncoding.h"
 #include "platform/net/URLError.h"
-#include "support/LoopbackPort.h"
-#include "support/NginxServer.h"
-#include "support/TempDirectory.h"
+#include "support/system/LoopbackPort.h"
+#include "support/system/NginxServer.h"
+#include "support/system/TempDirectory.h"
 #include "testserver/ScriptedHttpPeer.h"
 
 using namespace velora::platform;

@@ -5,9 +5,9 @@
 
 #include <fstream>
 
-#include "support/KilledWriter.h"
-#include "support/ScopedUmask.h"
-#include "support/TempDirectory.h"
+#include "support/system/KilledWriter.h"
+#include "support/system/ScopedUmask.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::platform::net;
 using namespace velora::testsupport;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/LoadedLibraries.h"
+#include "tests/support/system/LoadedLibraries.h"
 
 namespace velora::platform {
 namespace {

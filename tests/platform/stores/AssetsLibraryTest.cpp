@@ -7,8 +7,8 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "support/SamplePhotos.h"
-#include "support/TempDirectory.h"
+#include "support/stores/SamplePhotos.h"
+#include "support/system/TempDirectory.h"
 
 namespace velora::platform::stores {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/stores/ImageHeader.h"
 #include "platform/stores/JpegExifWriter.h"
-#include "support/SamplePhotos.h"
+#include "support/stores/SamplePhotos.h"
 
 namespace velora::platform::stores {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/SamplePhotos.h"
+#include "support/stores/SamplePhotos.h"
 
 namespace velora::platform::stores {
 namespace {

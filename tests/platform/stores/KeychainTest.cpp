@@ -12,7 +12,7 @@
 #include "platform/foundation/Array.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/stores/SqliteDatabase.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 namespace velora::platform::stores {
 namespace {

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/foundation/RunLoop.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 namespace velora::platform::stores {
 namespace {

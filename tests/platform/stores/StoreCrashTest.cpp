@@ -21,10 +21,10 @@
 #include "platform/stores/Keychain.h"
 #include "platform/stores/ManagedObjectContext.h"
 #include "platform/stores/PhotoLibraryFolder.h"
-#include "support/KillSeed.h"
-#include "support/SamplePhotos.h"
-#include "support/StartReport.h"
-#include "support/TempDirectory.h"
+#include "support/system/KillSeed.h"
+#include "support/stores/SamplePhotos.h"
+#include "support/system/StartReport.h"
+#include "support/system/TempDirectory.h"
 
 namespace velora::platform::stores {
 namespace {

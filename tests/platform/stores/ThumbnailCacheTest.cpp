@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/foundation/FileManager.h"
-#include "support/PhotoLibraryFixture.h"
+#include "support/stores/PhotoLibraryFixture.h"
 
 namespace velora::platform::stores {
 namespace {

@@ -10,9 +10,9 @@
 #include "platform/ui/MessageOutbox.h"
 #include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "support/EmlReader.h"
-#include "support/ReferenceImage.h"
-#include "support/TempDirectory.h"
+#include "support/system/EmlReader.h"
+#include "support/graphics/ReferenceImage.h"
+#include "support/system/TempDirectory.h"
 
 namespace velora::platform::ui {
 namespace {

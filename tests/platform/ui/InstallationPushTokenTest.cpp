@@ -14,8 +14,8 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIApplication.h"
-#include "support/LifeCycleRecorder.h"
-#include "support/TempDirectory.h"
+#include "support/ui/LifeCycleRecorder.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::platform;
 using namespace velora::platform::ui;

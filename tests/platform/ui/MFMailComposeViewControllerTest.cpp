@@ -9,8 +9,8 @@
 
 #include "platform/ui/MFMailComposeViewController.h"
 #include "platform/ui/MailOutbox.h"
-#include "support/EmlReader.h"
-#include "support/TempDirectory.h"
+#include "support/system/EmlReader.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::platform;
 using namespace velora::platform::ui;

@@ -4,7 +4,7 @@
 
 #include "platform/ui/MFMessageComposeViewController.h"
 #include "platform/ui/MailOutbox.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::platform::ui;
 using velora::testsupport::TempDirectory;

@@ -11,8 +11,8 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "support/TempDirectory.h"
-#include "support/TestPictures.h"
+#include "support/system/TempDirectory.h"
+#include "support/graphics/TestPictures.h"
 
 using namespace velora::platform::ui;
 using namespace velora::platform::ui::testing;

@@ -9,7 +9,7 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 namespace velora::platform::ui {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::platform::ui;
 using velora::testsupport::TempDirectory;

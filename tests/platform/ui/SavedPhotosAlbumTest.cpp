@@ -10,7 +10,7 @@
 #include "platform/stores/DeviceStorePaths.h"
 #include "platform/stores/ImageHeader.h"
 #include "platform/ui/UIImage.h"
-#include "support/PhotoLibraryFixture.h"
+#include "support/stores/PhotoLibraryFixture.h"
 
 namespace velora::platform::ui {
 namespace {

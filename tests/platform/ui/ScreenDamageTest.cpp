@@ -15,7 +15,7 @@
 #include "platform/ui/UITableView.h"
 #include "platform/ui/ViewRenderer.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "support/TestPictures.h"
+#include "support/graphics/TestPictures.h"
 
 using namespace velora::platform::ui;
 using namespace velora::platform::ui::testing;

@@ -13,7 +13,7 @@
 #include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "support/ReferenceImage.h"
+#include "support/graphics/ReferenceImage.h"
 
 namespace velora::platform::ui {
 namespace {

@@ -8,8 +8,8 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UITextField.h"
-#include "support/QuietLoops.h"
-#include "support/VisibleAlerts.h"
+#include "support/foundation/QuietLoops.h"
+#include "support/ui/VisibleAlerts.h"
 
 using namespace velora::platform;
 using namespace velora::platform::ui;

@@ -5,7 +5,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "support/TestPictures.h"
+#include "support/graphics/TestPictures.h"
 
 using namespace velora::platform::ui;
 using namespace velora::platform::ui::testing;

@@ -11,8 +11,8 @@
 #include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/UIPopoverController.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "support/PhotoLibraryFixture.h"
-#include "support/ReferenceImage.h"
+#include "support/stores/PhotoLibraryFixture.h"
+#include "support/graphics/ReferenceImage.h"
 
 namespace velora::platform::ui {
 namespace {

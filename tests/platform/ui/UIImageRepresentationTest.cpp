@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TestPictures.h"
+#include "support/graphics/TestPictures.h"
 
 using namespace velora::platform::ui;
 using velora::testsupport::TestPictures;

@@ -5,7 +5,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Exception.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "support/RecordingViewController.h"
+#include "support/ui/RecordingViewController.h"
 
 using namespace velora::platform;
 using namespace velora::platform::ui;

@@ -7,7 +7,7 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UISplitViewController.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "support/RecordingViewController.h"
+#include "support/ui/RecordingViewController.h"
 
 using namespace velora::platform;
 using namespace velora::platform::ui;

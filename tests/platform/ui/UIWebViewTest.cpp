@@ -16,8 +16,8 @@
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/ViewRenderer.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "support/TempDirectory.h"
-#include "support/TestPictures.h"
+#include "support/system/TempDirectory.h"
+#include "support/graphics/TestPictures.h"
 #include "testserver/TestServer.h"
 
 using namespace velora::platform;

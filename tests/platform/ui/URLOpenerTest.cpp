@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/RecordingProgram.h"
-#include "support/TempDirectory.h"
+#include "support/system/RecordingProgram.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::platform;
 using namespace velora::platform::ui;

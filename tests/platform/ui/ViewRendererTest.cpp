@@ -26,8 +26,8 @@
 #include "platform/ui/UITextView.h"
 #include "platform/ui/ViewRenderer.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "support/ReferenceImage.h"
-#include "support/TestPictures.h"
+#include "support/graphics/ReferenceImage.h"
+#include "support/graphics/TestPictures.h"
 
 using namespace velora::platform::ui;
 using namespace velora::platform::ui::testing;

@@ -16,10 +16,10 @@
 #include "platform/ui/WebDocumentKind.h"
 #include "platform/ui/testing/LayoutCheck.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "support/TempDirectory.h"
-#include "support/TestDocuments.h"
-#include "support/TestPictures.h"
-#include "support/ViewPicture.h"
+#include "support/system/TempDirectory.h"
+#include "support/documents/TestDocuments.h"
+#include "support/graphics/TestPictures.h"
+#include "support/ui/ViewPicture.h"
 #include "testserver/TestServer.h"
 
 using namespace velora::platform;

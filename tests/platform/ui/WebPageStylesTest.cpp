@@ -19,10 +19,10 @@
 #include "platform/ui/WebPageLoad.h"
 #include "platform/ui/testing/LayoutCheck.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "support/ProcessMemory.h"
-#include "support/TempDirectory.h"
-#include "support/TestPictures.h"
-#include "support/ViewPicture.h"
+#include "support/system/ProcessMemory.h"
+#include "support/system/TempDirectory.h"
+#include "support/graphics/TestPictures.h"
+#include "support/ui/ViewPicture.h"
 #include "testserver/TestServer.h"
 
 namespace velora::platform::ui {

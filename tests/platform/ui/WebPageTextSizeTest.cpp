@@ -12,8 +12,8 @@
 #include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/UIWebView.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "support/TestPictures.h"
-#include "support/ViewPicture.h"
+#include "support/graphics/TestPictures.h"
+#include "support/ui/ViewPicture.h"
 
 namespace velora::platform::ui {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/SceneTest.h"
-#include "support/TestPictures.h"
+#include "support/screens/SceneTest.h"
+#include "support/graphics/TestPictures.h"
 
 namespace velora::screens {
 namespace {

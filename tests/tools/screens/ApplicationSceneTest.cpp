@@ -10,9 +10,9 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITableViewCell.h"
-#include "support/MeantClipping.h"
-#include "support/SceneTest.h"
-#include "support/TestPictures.h"
+#include "support/app/MeantClipping.h"
+#include "support/screens/SceneTest.h"
+#include "support/graphics/TestPictures.h"
 
 namespace velora::screens {
 namespace {

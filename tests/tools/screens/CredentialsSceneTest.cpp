@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "support/SceneTest.h"
-#include "support/TestPictures.h"
+#include "support/screens/SceneTest.h"
+#include "support/graphics/TestPictures.h"
 
 namespace velora::screens {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/MeantClipping.h"
-#include "support/SceneTest.h"
-#include "support/TestPictures.h"
+#include "support/app/MeantClipping.h"
+#include "support/screens/SceneTest.h"
+#include "support/graphics/TestPictures.h"
 
 namespace velora::screens {
 namespace {

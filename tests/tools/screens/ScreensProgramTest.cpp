@@ -10,10 +10,10 @@
 
 #include "platform/graphics/PngCodec.h"
 #include "platform/ui/ResourceBundle.h"
-#include "support/ReferenceImage.h"
-#include "support/TempDirectory.h"
-#include "support/TestPictures.h"
-#include "support/MeantClipping.h"
+#include "support/graphics/ReferenceImage.h"
+#include "support/system/TempDirectory.h"
+#include "support/graphics/TestPictures.h"
+#include "support/app/MeantClipping.h"
 
 namespace velora::screens {
 namespace {

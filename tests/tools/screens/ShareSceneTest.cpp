@@ -12,10 +12,10 @@
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
-#include "support/ReferenceImage.h"
-#include "support/ScreenDriver.h"
-#include "support/TempDirectory.h"
-#include "support/TestPictures.h"
+#include "support/graphics/ReferenceImage.h"
+#include "support/ui_testing/ScreenDriver.h"
+#include "support/system/TempDirectory.h"
+#include "support/graphics/TestPictures.h"
 #include "tools/screens/ViewPng.h"
 
 namespace velora::screens {

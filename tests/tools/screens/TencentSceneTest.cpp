@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/MeantClipping.h"
-#include "support/SceneTest.h"
+#include "support/app/MeantClipping.h"
+#include "support/screens/SceneTest.h"
 
 namespace velora::screens {
 namespace {

@@ -10,8 +10,8 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PngCodec.h"
-#include "support/TempDirectory.h"
-#include "support/TestPictures.h"
+#include "support/system/TempDirectory.h"
+#include "support/graphics/TestPictures.h"
 
 namespace velora::app {
 namespace {

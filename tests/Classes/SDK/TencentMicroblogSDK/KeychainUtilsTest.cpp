@@ -9,8 +9,8 @@
 #include "platform/foundation/Paths.h"
 #include "platform/stores/DeviceStorePaths.h"
 #include "platform/stores/Keychain.h"
-#include "support/KilledWriter.h"
-#include "support/TempDirectory.h"
+#include "support/system/KilledWriter.h"
+#include "support/system/TempDirectory.h"
 
 namespace velora::app {
 namespace {

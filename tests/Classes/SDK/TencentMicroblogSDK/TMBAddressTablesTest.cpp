@@ -8,7 +8,7 @@
 #include "Classes/SDK/MicroblogSettings.h"
 #include "platform/foundation/InterfaceAddresses.h"
 #include "platform/foundation/Paths.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 namespace velora::app {
 namespace {

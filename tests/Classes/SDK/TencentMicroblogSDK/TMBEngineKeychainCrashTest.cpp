@@ -6,8 +6,8 @@
 #include "Classes/SDK/TencentMicroblogSDK/TMBEngine.h"
 #include "Classes/SDK/MicroblogSettings.h"
 #include "platform/foundation/Paths.h"
-#include "support/KilledWriter.h"
-#include "support/TempDirectory.h"
+#include "support/system/KilledWriter.h"
+#include "support/system/TempDirectory.h"
 
 namespace velora::app {
 namespace {

@@ -8,8 +8,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/net/TLSContext.h"
-#include "support/CapturingLogger.h"
-#include "support/TestPictures.h"
+#include "support/log/CapturingLogger.h"
+#include "support/graphics/TestPictures.h"
 #include "testserver/TencentMicroblogService.h"
 
 namespace velora::app {

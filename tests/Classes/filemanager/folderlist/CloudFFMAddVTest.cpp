@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/ui/ResourceBundle.h"
-#include "support/ScreenDriver.h"
+#include "support/ui_testing/ScreenDriver.h"
 
 namespace velora::app {
 namespace {

@@ -12,11 +12,11 @@
 #include "Classes/session/transfers/TransferType.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/PngCodec.h"
-#include "support/AudioFixtures.h"
-#include "support/ClockedPump.h"
-#include "support/MeantClipping.h"
-#include "support/TestPictures.h"
-#include "support/TransferScreenFixture.h"
+#include "support/system/AudioFixtures.h"
+#include "support/ui_testing/ClockedPump.h"
+#include "support/app/MeantClipping.h"
+#include "support/graphics/TestPictures.h"
+#include "support/app/TransferScreenFixture.h"
 
 namespace velora::app {
 namespace {

@@ -22,10 +22,10 @@
 #include "platform/ui/UIImageRepresentation.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIPasteboard.h"
-#include "support/ClockedPump.h"
-#include "support/MeantClipping.h"
-#include "support/FileManagerLoopbackFixture.h"
-#include "support/ScreenDriver.h"
+#include "support/ui_testing/ClockedPump.h"
+#include "support/app/MeantClipping.h"
+#include "support/app/FileManagerLoopbackFixture.h"
+#include "support/ui_testing/ScreenDriver.h"
 
 namespace velora::app {
 namespace {

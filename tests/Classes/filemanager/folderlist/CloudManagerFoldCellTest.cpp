@@ -8,9 +8,9 @@
 #include "Classes/filemanager/folderlist/RowToolbarMotion.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIAlertView.h"
-#include "support/MeantClipping.h"
-#include "support/ScreenDriver.h"
-#include "support/VisibleAlerts.h"
+#include "support/app/MeantClipping.h"
+#include "support/ui_testing/ScreenDriver.h"
+#include "support/ui/VisibleAlerts.h"
 
 namespace velora::app {
 namespace {

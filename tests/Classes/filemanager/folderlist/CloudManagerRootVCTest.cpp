@@ -20,9 +20,9 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UINavigationController.h"
-#include "support/FileManagerLoopbackFixture.h"
-#include "support/MeantClipping.h"
-#include "support/ScreenDriver.h"
+#include "support/app/FileManagerLoopbackFixture.h"
+#include "support/app/MeantClipping.h"
+#include "support/ui_testing/ScreenDriver.h"
 
 namespace velora::app {
 namespace {

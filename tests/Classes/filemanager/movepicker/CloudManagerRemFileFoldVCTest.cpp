@@ -11,8 +11,8 @@
 #include "Classes/filemanager/movepicker/cloudManagerRemFoldCell.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/ui/UINavigationController.h"
-#include "support/FileManagerLoopbackFixture.h"
-#include "support/ScreenDriver.h"
+#include "support/app/FileManagerLoopbackFixture.h"
+#include "support/ui_testing/ScreenDriver.h"
 
 namespace velora::app {
 namespace {

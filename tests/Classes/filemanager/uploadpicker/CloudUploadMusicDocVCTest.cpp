@@ -15,7 +15,7 @@
 #include "Classes/session/transfers/UploadContentInfo.h"
 #include "Classes/session/transfers/UploadInfo.h"
 #include "platform/ui/UINavigationController.h"
-#include "support/TransferScreenFixture.h"
+#include "support/app/TransferScreenFixture.h"
 
 namespace velora::app {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/JpegCodec.h"
-#include "support/SamplePhotos.h"
+#include "support/stores/SamplePhotos.h"
 
 using namespace velora::app;
 

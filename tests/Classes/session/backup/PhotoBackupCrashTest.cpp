@@ -29,12 +29,12 @@
 #include "platform/stores/DeviceStorePaths.h"
 #include "platform/stores/PersistentStoreCoordinator.h"
 #include "platform/ui/ResourceBundle.h"
-#include "support/ClientLoopbackFixture.h"
-#include "support/ForkedChild.h"
-#include "support/KillSeed.h"
-#include "support/SamplePhotos.h"
-#include "support/SavedPhotos.h"
-#include "support/StartReport.h"
+#include "support/cloud/ClientLoopbackFixture.h"
+#include "support/system/ForkedChild.h"
+#include "support/system/KillSeed.h"
+#include "support/stores/SamplePhotos.h"
+#include "support/stores/SavedPhotos.h"
+#include "support/system/StartReport.h"
 
 using namespace velora;
 using namespace velora::app;

@@ -25,11 +25,11 @@
 #include "platform/stores/DeviceStorePaths.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIAlertView.h"
-#include "support/ClientLoopbackFixture.h"
-#include "support/QuietNetwork.h"
-#include "support/SamplePhotos.h"
-#include "support/SavedPhotos.h"
-#include "support/VisibleAlerts.h"
+#include "support/cloud/ClientLoopbackFixture.h"
+#include "support/transport/QuietNetwork.h"
+#include "support/stores/SamplePhotos.h"
+#include "support/stores/SavedPhotos.h"
+#include "support/ui/VisibleAlerts.h"
 
 using namespace velora;
 using namespace velora::app;

@@ -9,9 +9,9 @@
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIAlertView.h"
-#include "support/ClientLoopbackFixture.h"
-#include "support/QuietNetwork.h"
-#include "support/VisibleAlerts.h"
+#include "support/cloud/ClientLoopbackFixture.h"
+#include "support/transport/QuietNetwork.h"
+#include "support/ui/VisibleAlerts.h"
 #include "testserver/AccountServices.h"
 
 using namespace velora::app;

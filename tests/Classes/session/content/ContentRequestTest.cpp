@@ -6,8 +6,8 @@
 #include "Classes/session/Common.h"
 #include "Classes/session/content/ContentModel.h"
 #include "platform/ui/UIAlertView.h"
-#include "support/ClientLoopbackFixture.h"
-#include "support/VisibleAlerts.h"
+#include "support/cloud/ClientLoopbackFixture.h"
+#include "support/ui/VisibleAlerts.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

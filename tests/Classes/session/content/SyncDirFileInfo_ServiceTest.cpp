@@ -7,8 +7,8 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIAlertView.h"
-#include "support/ClientLoopbackFixture.h"
-#include "support/VisibleAlerts.h"
+#include "support/cloud/ClientLoopbackFixture.h"
+#include "support/ui/VisibleAlerts.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

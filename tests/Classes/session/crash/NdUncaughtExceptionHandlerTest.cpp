@@ -16,7 +16,7 @@
 
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Paths.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::app;
 using namespace velora::platform;

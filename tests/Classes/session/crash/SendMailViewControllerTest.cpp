@@ -10,7 +10,7 @@
 #include "platform/ui/MailOutbox.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::app;
 using namespace velora::platform;

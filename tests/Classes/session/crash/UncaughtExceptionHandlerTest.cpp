@@ -13,7 +13,7 @@
 #include "platform/foundation/Array.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIAlertView.h"
-#include "support/VisibleAlerts.h"
+#include "support/ui/VisibleAlerts.h"
 
 using namespace velora::app;
 using namespace velora::platform;

@@ -4,8 +4,8 @@
 
 #include "CloudClient/int/framework/Config.h"
 #include "Classes/session/statistics/NDRecordStatistics.h"
-#include "support/QuietNetwork.h"
-#include "support/SignInChainFixture.h"
+#include "support/transport/QuietNetwork.h"
+#include "support/app/SignInChainFixture.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/foundation/UserDefaults.h"

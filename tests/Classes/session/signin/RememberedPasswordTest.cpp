@@ -13,7 +13,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/stores/DeviceStorePaths.h"
-#include "support/SignInChainFixture.h"
+#include "support/app/SignInChainFixture.h"
 
 namespace velora::app {
 namespace {

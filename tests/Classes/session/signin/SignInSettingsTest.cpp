@@ -8,7 +8,7 @@
 #include "formats/codec/Utility.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
-#include "support/SignInChainFixture.h"
+#include "support/app/SignInChainFixture.h"
 
 namespace velora::app {
 namespace {

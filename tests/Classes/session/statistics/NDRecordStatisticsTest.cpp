@@ -10,7 +10,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 namespace velora::app {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ResourceBundle.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::app;
 using velora::testsupport::TempDirectory;

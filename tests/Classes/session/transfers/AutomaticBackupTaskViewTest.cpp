@@ -8,8 +8,8 @@
 #include "Classes/session/BackupSettings.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UpDownloaderTableCell.h"
-#include "support/ClockedPump.h"
-#include "support/TransferScreenFixture.h"
+#include "support/ui_testing/ClockedPump.h"
+#include "support/app/TransferScreenFixture.h"
 
 namespace velora::app {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "Classes/session/transfers/DownloadFinishedTask.h"
 #include "Classes/session/transfers/TransferType.h"
-#include "support/TestPictures.h"
+#include "support/graphics/TestPictures.h"
 
 using namespace velora::app;
 using velora::testsupport::TestPictures;

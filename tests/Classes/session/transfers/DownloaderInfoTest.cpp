@@ -6,8 +6,8 @@
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "Classes/session/transfers/TransferType.h"
-#include "support/ForgedArchiveRecord.h"
-#include "support/TestPictures.h"
+#include "support/foundation/ForgedArchiveRecord.h"
+#include "support/graphics/TestPictures.h"
 
 using namespace velora::app;
 using velora::testsupport::ForgedArchiveRecord;

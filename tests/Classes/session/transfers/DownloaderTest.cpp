@@ -13,11 +13,11 @@
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/transfers/TransferRecordFields.h"
 #include "Classes/session/transfers/TransferType.h"
-#include "support/ClientLoopbackFixture.h"
-#include "support/FileSizeLimit.h"
-#include "support/KilledWriter.h"
-#include "support/TempDirectory.h"
-#include "support/VisibleAlerts.h"
+#include "support/cloud/ClientLoopbackFixture.h"
+#include "support/file_limit/FileSizeLimit.h"
+#include "support/system/KilledWriter.h"
+#include "support/system/TempDirectory.h"
+#include "support/ui/VisibleAlerts.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

@@ -16,8 +16,8 @@
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UploadFinishedTask.h"
-#include "support/FileSizeLimit.h"
-#include "support/TempDirectory.h"
+#include "support/file_limit/FileSizeLimit.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::app;
 using velora::testsupport::FileSizeLimit;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/foundation/Dict.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::app;
 using velora::testsupport::TempDirectory;

@@ -30,10 +30,10 @@
 #include "Classes/session/transfers/TransferQueueArchive.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "Classes/session/transfers/UploaderArchive.h"
-#include "support/ClientLoopbackFixture.h"
-#include "support/CloudSimProcess.h"
-#include "support/KillSeed.h"
-#include "support/ProgramRun.h"
+#include "support/cloud/ClientLoopbackFixture.h"
+#include "support/system/CloudSimProcess.h"
+#include "support/system/KillSeed.h"
+#include "support/system/ProgramRun.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;

@@ -11,8 +11,8 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
-#include "support/ClientLoopbackFixture.h"
-#include "support/VisibleAlerts.h"
+#include "support/cloud/ClientLoopbackFixture.h"
+#include "support/ui/VisibleAlerts.h"
 
 using namespace velora;
 using namespace velora::app;

@@ -15,8 +15,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
-#include "support/TempDirectory.h"
-#include "support/VisibleAlerts.h"
+#include "support/system/TempDirectory.h"
+#include "support/ui/VisibleAlerts.h"
 
 using namespace velora::app;
 using velora::testsupport::TempDirectory;

@@ -9,7 +9,7 @@
 #include "Classes/ApplicationHooks.h"
 #include "Classes/photos/PbPhotoView.h"
 #include "Classes/session/transfers/UpDownloadFinishedTableCell.h"
-#include "support/ScreenDriver.h"
+#include "support/ui_testing/ScreenDriver.h"
 
 namespace velora::app {
 namespace {

@@ -18,9 +18,9 @@
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/UpDownloadFinishedTableCell.h"
 #include "Classes/session/transfers/UpDownloaderTableCell.h"
-#include "support/ClockedPump.h"
-#include "support/TestPictures.h"
-#include "support/TransferScreenFixture.h"
+#include "support/ui_testing/ClockedPump.h"
+#include "support/graphics/TestPictures.h"
+#include "support/app/TransferScreenFixture.h"
 
 namespace velora::app {
 namespace {

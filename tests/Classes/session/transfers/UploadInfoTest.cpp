@@ -9,8 +9,8 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "Classes/session/transfers/DownloadTask.h"
 #include "Classes/session/transfers/TransferType.h"
-#include "support/ForgedArchiveRecord.h"
-#include "support/TempDirectory.h"
+#include "support/foundation/ForgedArchiveRecord.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::app;
 using velora::testsupport::ForgedArchiveRecord;

@@ -6,7 +6,7 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UploadFinishedTask.h"
-#include "support/TestPictures.h"
+#include "support/graphics/TestPictures.h"
 
 using namespace velora::app;
 using velora::testsupport::TestPictures;

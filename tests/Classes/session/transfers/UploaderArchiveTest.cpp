@@ -7,7 +7,7 @@
 #include "platform/foundation/KeyedArchiver.h"
 #include "Classes/session/transfers/TransferQueueArchive.h"
 #include "Classes/session/transfers/TransferType.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::app;
 using velora::testsupport::TempDirectory;

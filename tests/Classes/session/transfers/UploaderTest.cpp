@@ -17,9 +17,9 @@
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UploaderArchive.h"
-#include "support/ClientLoopbackFixture.h"
-#include "support/QuietNetwork.h"
-#include "support/VisibleAlerts.h"
+#include "support/cloud/ClientLoopbackFixture.h"
+#include "support/transport/QuietNetwork.h"
+#include "support/ui/VisibleAlerts.h"
 
 using namespace velora;
 using namespace velora::app;

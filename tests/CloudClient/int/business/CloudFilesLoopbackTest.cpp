@@ -6,7 +6,7 @@
 #include "platform/crypto/Digest.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/FileManager.h"
-#include "support/ClientLoopbackFixture.h"
+#include "support/cloud/ClientLoopbackFixture.h"
 
 using namespace velora::cloud;
 using namespace velora::platform;

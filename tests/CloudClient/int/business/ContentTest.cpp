@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Array.h"
-#include "support/HandlerReplies.h"
+#include "support/cloud/HandlerReplies.h"
 
 using namespace velora::cloud;
 using namespace velora::platform;

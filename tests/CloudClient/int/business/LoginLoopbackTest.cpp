@@ -5,7 +5,7 @@
 #include "CloudClient/int/business/Login.h"
 #include "formats/codec/Utility.h"
 #include "platform/foundation/Device.h"
-#include "support/ClientLoopbackFixture.h"
+#include "support/cloud/ClientLoopbackFixture.h"
 
 using namespace velora::cloud;
 using namespace velora::formats::codec;

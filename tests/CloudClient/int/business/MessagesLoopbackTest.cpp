@@ -7,7 +7,7 @@
 #include "platform/foundation/Array.h"
 #include "platform/foundation/TextEncoding.h"
 #include "platform/net/URLConnection.h"
-#include "support/ClientLoopbackFixture.h"
+#include "support/cloud/ClientLoopbackFixture.h"
 #include "testserver/MessageSeeds.h"
 
 using namespace velora::testsupport;

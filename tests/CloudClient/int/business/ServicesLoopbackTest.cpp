@@ -5,7 +5,7 @@
 #include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/IClient.h"
 #include "platform/foundation/Array.h"
-#include "support/ClientLoopbackFixture.h"
+#include "support/cloud/ClientLoopbackFixture.h"
 #include "testserver/AccountServices.h"
 
 using namespace velora::cloud;

@@ -6,7 +6,7 @@
 
 #include "CloudClient/int/framework/HttpParam.h"
 #include "platform/foundation/Array.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::cloud;
 using namespace velora::platform;

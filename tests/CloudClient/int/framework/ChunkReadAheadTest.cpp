@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "platform/foundation/FileManager.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::cloud;
 using namespace velora::platform;

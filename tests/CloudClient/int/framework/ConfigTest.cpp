@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "CloudClient/int/framework/ClientLog.h"
-#include "support/CapturingLogger.h"
+#include "support/log/CapturingLogger.h"
 
 using namespace velora::cloud;
 using namespace velora::testsupport;

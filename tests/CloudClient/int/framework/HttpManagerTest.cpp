@@ -8,8 +8,8 @@
 #include "CloudClient/int/framework/ZNotification.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/RunLoop.h"
-#include "support/RecordingApplication.h"
-#include "support/TempDirectory.h"
+#include "support/transport/RecordingApplication.h"
+#include "support/system/TempDirectory.h"
 #include "testserver/ScriptedHttpPeer.h"
 
 using namespace velora::cloud;

@@ -8,7 +8,7 @@
 #include "CloudClient/int/framework/IClient.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
-#include "support/TempDirectory.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::cloud;
 using namespace velora::platform;

@@ -4,7 +4,7 @@
 
 #include "CloudClient/int/framework/ClientLog.h"
 #include "CloudClient/int/framework/HttpParam.h"
-#include "support/CapturingLogger.h"
+#include "support/log/CapturingLogger.h"
 
 using namespace velora::cloud;
 using namespace velora::testsupport;

@@ -15,9 +15,9 @@
 #include "formats/codec/Utility.h"
 #include "formats/log/ZLLog.h"
 #include "platform/foundation/Paths.h"
-#include "support/CapturingLogger.h"
-#include "support/ClientLoopbackFixture.h"
-#include "support/ScopedUmask.h"
+#include "support/log/CapturingLogger.h"
+#include "support/cloud/ClientLoopbackFixture.h"
+#include "support/system/ScopedUmask.h"
 
 using namespace velora::cloud;
 using namespace velora::formats::codec;

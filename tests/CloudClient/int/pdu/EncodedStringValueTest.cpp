@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CloudClient/int/pdu/CharacterSets.h"
-#include "support/Octets.h"
+#include "support/foundation/Octets.h"
 
 using namespace velora::cloud;
 using namespace velora::testsupport;

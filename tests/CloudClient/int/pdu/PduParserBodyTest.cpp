@@ -5,8 +5,8 @@
 
 #include "CloudClient/int/framework/ClientLog.h"
 #include "CloudClient/int/pdu/PduParser.h"
-#include "support/CapturingLogger.h"
-#include "support/Octets.h"
+#include "support/log/CapturingLogger.h"
+#include "support/foundation/Octets.h"
 #include "testserver/MessageSeeds.h"
 #include "testserver/MmsPduWriter.h"
 #include "testserver/TextCodec.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "CloudClient/int/pdu/PduParser.h"
-#include "support/Octets.h"
+#include "support/foundation/Octets.h"
 #include "testserver/MessageSeeds.h"
 #include "testserver/MmsPduWriter.h"
 

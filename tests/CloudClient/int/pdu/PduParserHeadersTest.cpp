@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CloudClient/int/pdu/PduParser.h"
-#include "support/Octets.h"
+#include "support/foundation/Octets.h"
 
 using namespace velora::cloud;
 using namespace velora::testsupport;

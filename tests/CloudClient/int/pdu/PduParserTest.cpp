@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "support/Octets.h"
+#include "support/foundation/Octets.h"
 
 using namespace velora::cloud;
 using namespace velora::testsupport;

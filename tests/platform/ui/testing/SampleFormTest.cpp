@@ -9,7 +9,7 @@
 #include "platform/ui/UISwitch.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "support/ReferenceImage.h"
+#include "support/graphics/ReferenceImage.h"
 
 using namespace velora::platform::ui;
 using namespace velora::platform::ui::testing;

@@ -10,7 +10,7 @@
 #include "platform/ui/UITableViewController.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "support/ReferenceImage.h"
+#include "support/graphics/ReferenceImage.h"
 
 using namespace velora::platform::ui;
 using namespace velora::platform::ui::testing;

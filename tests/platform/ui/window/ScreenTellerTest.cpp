@@ -14,7 +14,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIWindow.h"
-#include "support/VisibleAlerts.h"
+#include "support/ui/VisibleAlerts.h"
 
 using namespace velora::platform::ui;
 using namespace velora::platform::ui::window;

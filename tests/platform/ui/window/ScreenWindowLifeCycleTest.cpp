@@ -11,8 +11,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/window/ScreenWindow.h"
-#include "support/LifeCycleRecorder.h"
-#include "support/QuietLoops.h"
+#include "support/ui/LifeCycleRecorder.h"
+#include "support/foundation/QuietLoops.h"
 
 using namespace velora::platform;
 using namespace velora::platform::ui;

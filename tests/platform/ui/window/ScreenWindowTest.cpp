@@ -21,10 +21,10 @@
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/ViewAnimations.h"
-#include "support/QuietLoops.h"
-#include "support/TestPictures.h"
-#include "support/XTestDesktop.h"
-#include "support/XvfbDisplay.h"
+#include "support/foundation/QuietLoops.h"
+#include "support/graphics/TestPictures.h"
+#include "support/desktop/XTestDesktop.h"
+#include "support/system/XvfbDisplay.h"
 
 #include <X11/keysym.h>
 

@@ -29,11 +29,11 @@
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/window/ScreenWindow.h"
 #include "platform/ui/window/SettledLaunch.h"
-#include "support/LifeCycleRecorder.h"
-#include "support/ProgramRun.h"
-#include "support/QuietLoops.h"
-#include "support/TempDirectory.h"
-#include "support/TestPictures.h"
+#include "support/ui/LifeCycleRecorder.h"
+#include "support/system/ProgramRun.h"
+#include "support/foundation/QuietLoops.h"
+#include "support/system/TempDirectory.h"
+#include "support/graphics/TestPictures.h"
 
 using namespace velora::platform;
 using namespace velora::platform::graphics;

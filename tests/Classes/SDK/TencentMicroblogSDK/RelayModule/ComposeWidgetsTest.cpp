@@ -10,9 +10,9 @@
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIGraphics.h"
-#include "support/MeantClipping.h"
-#include "support/ScreenDriver.h"
-#include "support/TestPictures.h"
+#include "support/app/MeantClipping.h"
+#include "support/ui_testing/ScreenDriver.h"
+#include "support/graphics/TestPictures.h"
 
 namespace velora::app {
 namespace {

@@ -10,7 +10,7 @@
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/UITableViewFriendCell.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/UINavigationController.h"
-#include "support/TencentComposeFixture.h"
+#include "support/app/TencentComposeFixture.h"
 #include "testserver/TencentAvatars.h"
 
 namespace velora::app {

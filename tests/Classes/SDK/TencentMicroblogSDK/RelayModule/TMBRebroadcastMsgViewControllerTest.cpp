@@ -19,9 +19,9 @@
 #include "platform/ui/UIImageRepresentation.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UINavigationController.h"
-#include "support/PhotoLibraryFixture.h"
-#include "support/TencentComposeFixture.h"
-#include "support/TestPictures.h"
+#include "support/stores/PhotoLibraryFixture.h"
+#include "support/app/TencentComposeFixture.h"
+#include "support/graphics/TestPictures.h"
 #include "testserver/FormText.h"
 
 namespace velora::app {

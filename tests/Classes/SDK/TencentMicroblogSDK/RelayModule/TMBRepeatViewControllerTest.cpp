@@ -4,7 +4,7 @@
 
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBRebroadcastMsgViewController.h"
 #include "platform/ui/UINavigationController.h"
-#include "support/TencentComposeFixture.h"
+#include "support/app/TencentComposeFixture.h"
 #include "testserver/FormText.h"
 #include "testserver/TencentAvatars.h"
 

@@ -1,0 +1,50 @@
+#include "support/app/TransferScreenFixture.h"
+
+#include "Classes/ApplicationHooks.h"
+#include "Classes/session/BackupSettings.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ResourceBundle.h"
+#include "support/app/MeantClipping.h"
+#include "support/ui/VisibleAlerts.h"
+
+namespace velora::testsupport {
+
+using platform::net::ManualNetworkFlagsSource;
+using platform::net::NetworkFlagsSource;
+
+void TransferScreenFixture::SetUp() {
+    ClientLoopbackFixture::SetUp();
+    app::ApplicationHooks::install();
+    platform::ui::ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
+    platform::Paths::setDataDirectory(folder.path().string());
+    platform::UserDefaults::resetStandardUserDefaults();
+    session.setUserID(cloud->account().mobileNumber());
+    session.setGuestUser("1");
+    session.setOnline(std::nullopt);
+    network = ManualNetworkFlagsSource::install(platform::net::kReachabilityFlagReachable);
+    setBackup(false);
+    MeantClipping::markTransferScreens(screenDriver.layoutCheck());
+    downloader.reloadDownloadData();
+    uploader.reloadUploadData();
+}
+
+void TransferScreenFixture::TearDown() {
+    NetworkFlagsSource::install(nullptr);
+    session.setUserID(std::nullopt);
+    session.setGuestUser(std::nullopt);
+    session.setOnline(std::nullopt);
+    session.setBackupTotalNum(0);
+    session.setBackupingNum(0);
+    dismissVisibleAlerts();
+    ClientLoopbackFixture::TearDown();
+    platform::Paths::setDataDirectory("");
+    platform::UserDefaults::resetStandardUserDefaults();
+}
+
+void TransferScreenFixture::setBackup(bool on) {
+    platform::UserDefaults::standardUserDefaults().setBool(on, app::BackupSettings::kAutomaticSynchronizationKey);
+    platform::UserDefaults::standardUserDefaults().setBool(false, app::BackupSettings::kNewImageBackupKey);
+}
+
+}  // namespace velora::testsupport
