@@ -104,12 +104,6 @@ function(support_of file out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-# The folder of the test support `support`: testsupport_X's files lie in tests/support/X.
-function(support_folder support out)
-  string(REPLACE testsupport_ "" name ${support})
-  set(${out} tests/support/${name} PARENT_SCOPE)
-endfunction()
-
 set(violations "")
 
 # Every project header the file includes; angle brackets count only for
@@ -315,7 +309,7 @@ endforeach()
 # The test support itself.
 foreach(support IN LISTS SUPPORTS)
   set(part ${support})
-  support_folder(${support} folder)
+  set(folder ${SUPPORT_FOLDER_${support}})
   foreach(support_file IN LISTS SUPPORT_FILES_${support})
     get_filename_component(stem "${support_file}" NAME_WE)
     foreach(extension IN LISTS VELORA_SOURCE_EXTENSIONS)
@@ -338,7 +332,7 @@ foreach(file IN LISTS support_files)
   if(support STREQUAL "")
     string(APPEND violations "  ${file}: belongs to no test support (velora_test_support)\n")
   else()
-    support_folder(${support} folder)
+    set(folder ${SUPPORT_FOLDER_${support}})
     get_filename_component(directory "${file}" DIRECTORY)
     if(NOT directory STREQUAL folder)
       string(APPEND violations "  ${file}: belongs to ${support}, whose files lie in ${folder}\n")

@@ -141,11 +141,14 @@ function(velora_room dir)
   endforeach()
 endfunction()
 
-# Test support: a library of shared fixtures (the files of tests/support named
-# by FILES, sources and header-only headers) standing on the parts it LINKS.
+# Test support: a library of shared fixtures (the files named by FILES,
+# sources and header-only headers) standing on the parts it LINKS. The files
+# of testsupport_X lie in tests/support/X.
 function(velora_test_support name)
   cmake_parse_arguments(SUPPORT "" "" "FILES;LINKS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY VELORA_TEST_SUPPORTS ${name})
+  string(REPLACE testsupport_ "" folder ${name})
+  set_property(GLOBAL PROPERTY VELORA_TEST_SUPPORT_FOLDER_${name} tests/support/${folder})
   set_property(GLOBAL PROPERTY VELORA_TEST_SUPPORT_FILES_${name} ${SUPPORT_FILES})
   set_property(GLOBAL PROPERTY VELORA_TEST_SUPPORT_LINKS_${name} ${SUPPORT_LINKS})
 endfunction()
@@ -238,11 +241,12 @@ function(velora_layers_table file)
   string(APPEND table "set(SUPPORTS ${supports})\n")
   foreach(support IN LISTS supports)
     get_property(files GLOBAL PROPERTY VELORA_TEST_SUPPORT_FILES_${support})
+    get_property(folder GLOBAL PROPERTY VELORA_TEST_SUPPORT_FOLDER_${support})
     get_property(links GLOBAL PROPERTY VELORA_TEST_SUPPORT_LINKS_${support})
     velora_closure_of("${links}" reach)
     velora_support_supports(${support} usable)
-    string(APPEND table "set(SUPPORT_FILES_${support} ${files})\nset(SUPPORT_REACH_${support} ${reach})\n"
-                        "set(SUPPORT_SUPPORTS_${support} ${usable})\n")
+    string(APPEND table "set(SUPPORT_FILES_${support} ${files})\nset(SUPPORT_FOLDER_${support} ${folder})\n"
+                        "set(SUPPORT_REACH_${support} ${reach})\nset(SUPPORT_SUPPORTS_${support} ${usable})\n")
   endforeach()
   file(WRITE ${file} "${table}")
 endfunction()
