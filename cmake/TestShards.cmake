@@ -12,10 +12,6 @@ option(VELORA_TEST_SHARDS "Run the test programs as shuffled shards in CTest" ON
 set(VELORA_TESTS_PER_SHARD 30 CACHE STRING "How many tests one shard runs")
 # A scene of test_screens takes up to a few minutes on a busy machine.
 set(VELORA_TESTS_PER_SHARD_test_screens 4)
-# The test program that still runs a test per process: in shuffled shards,
-# a few of its tests still find what an earlier test left planned on the main
-# loop (an overlay's timed hide, the network indicator's hide check).
-set(VELORA_TEST_PROGRAMS_UNSHARDED test_app)
 set(VELORA_SHARD_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ListTestShards.cmake)
 
 # Adds the tests of the GoogleTest program `target` to CTest, with the
@@ -23,7 +19,7 @@ set(VELORA_SHARD_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ListTestShards.cmake)
 # (or, as shards, twice that per shard of VELORA_TESTS_PER_SHARD tests, or of
 # VELORA_TESTS_PER_SHARD_<target> where that is set).
 function(velora_add_test_program target environment timeout)
-  if(NOT VELORA_TEST_SHARDS OR target IN_LIST VELORA_TEST_PROGRAMS_UNSHARDED)
+  if(NOT VELORA_TEST_SHARDS)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${environment}")
     return()

@@ -38,7 +38,13 @@ void collectShown(const std::shared_ptr<UIView>& view, std::vector<std::shared_p
 
 }  // namespace
 
-UIDriver::UIDriver() : clock_(ManualClock::install()) { resetScreen(); }
+UIDriver::UIDriver() : clock_(ManualClock::install()) {
+    // A fresh manual clock can stand past what earlier tests planned on the
+    // system clock: that comes due now, before the screen is reset, rather
+    // than in the middle of this test.
+    runReadyWork();
+    resetScreen();
+}
 
 UIDriver::~UIDriver() {
     for (const auto& alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);

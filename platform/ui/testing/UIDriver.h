@@ -34,11 +34,12 @@ namespace velora::platform::ui::testing {
 // reads the screen as text and lets time pass on a manual clock.
 //
 // One driver per test, made on the main thread at the test's start: it
-// installs a ManualClock and brings the screen state to its start (no key
-// window, keyboard down, no first responder, status bar shown, landscape,
-// no animations); when it goes it takes shown alerts and sheets off the
-// screen, does the same again (animations still running are dropped without
-// their completions) and puts the system clock back.
+// installs a ManualClock, runs what is already due on it, and brings the
+// screen state to its start (no key window, keyboard down, no first
+// responder, status bar shown, landscape, no animations); when it goes it
+// takes shown alerts and sheets off the screen, does the same again
+// (animations still running are dropped without their completions) and puts
+// the system clock back.
 //
 // Touches go through the application's hit testing, so what lies on top gets
 // them, as on a device; a view is touched at the centre of its frame, once

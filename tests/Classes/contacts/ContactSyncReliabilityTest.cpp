@@ -35,7 +35,9 @@ protected:
 
     void TearDown() override {
         ContactSyncFixture::TearDown();
-        if (clock) Clock::install(nullptr);
+        if (!clock) return;
+        testsupport::QuietNetwork::passPlannedChecks(*clock);
+        Clock::install(nullptr);
     }
     // Starts the engine and waits until its step-1 request waits for its next try.
     bool startUntilWaiting(const std::shared_ptr<SyncNetworkEngine>& engine) {
@@ -53,6 +55,7 @@ TEST_F(ContactSyncReliabilityTest, ADroppedStepOneIsTriedThreeTimesThenTheUserIs
     addFixtureBook();
     for (const char* answer : {"取消", "确定"}) {
         SCOPED_TRACE(answer);
+        if (clock) testsupport::QuietNetwork::passPlannedChecks(*clock);
         clock = ManualClock::install();
         recorder = std::make_shared<testsupport::SyncEngineRecorder>();
         service->dropStepOne(testserver::ContactSyncService::Drop::BeforeApplying, 3);

@@ -2,6 +2,7 @@
 
 #include "platform/net/HTTPReadStream.h"
 #include "support/foundation/QuietLoops.h"
+#include "transport/TxConnectionPool.h"
 #include "transport/TxHTTPRequest.h"
 
 namespace velora::testsupport {
@@ -23,6 +24,13 @@ bool QuietNetwork::settleExchanges(int heldOpen, std::chrono::milliseconds timeo
 }
 
 void QuietNetwork::passPlannedChecks(ManualClock& clock) {
+    // A stream a tear-down cancelled ends on the network thread and only then
+    // plans its check: moving the clock before that would leave the check to
+    // the next test's clock.
+    RunLoop::main().runUntil(
+        [] { return QuietLoops::quiet({&networkThread()}) && !transport::TxConnectionPool::shared().isNetworkInUse(); },
+        std::chrono::seconds(20));
+    settle();
     clock.advanceSeconds(1);
     settle();
 }
