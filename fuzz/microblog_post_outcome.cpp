@@ -3,8 +3,8 @@
 // at, and a Tencent reply read for its "ret".
 #include <cstdint>
 
-#include "Classes/sharing/MicroblogPostOutcome.h"
-#include "Classes/sharing/SinaMicroblogRequest.h"
+#include "Classes/sharing/microblog/MicroblogPostOutcome.h"
+#include "Classes/sharing/sina/SinaMicroblogRequest.h"
 #include "formats/json/JSONDecoder.h"
 
 using namespace velora::platform;

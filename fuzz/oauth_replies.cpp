@@ -12,13 +12,13 @@
 #include "Classes/SDK/TencentMicroblogSDK/TMBEngine.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBRequest.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBSignInNavigation.h"
-#include "Classes/sharing/MbCallbackAddress.h"
+#include "Classes/sharing/microblog/MbCallbackAddress.h"
 #include "Classes/SDK/MicroblogLog.h"
-#include "Classes/sharing/Oa1ParameterAdditions.h"
-#include "Classes/sharing/Oa1Token.h"
-#include "Classes/sharing/Oa1URLEncoding.h"
+#include "Classes/sharing/oauth/Oa1ParameterAdditions.h"
+#include "Classes/sharing/oauth/Oa1Token.h"
+#include "Classes/sharing/oauth/Oa1URLEncoding.h"
 #include "Classes/SDK/RedirectAddressMatch.h"
-#include "Classes/sharing/SinaMicroblogRequest.h"
+#include "Classes/sharing/sina/SinaMicroblogRequest.h"
 
 using namespace velora::app;
 using velora::platform::Bytes;

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "Classes/SDK/MicroblogSettings.h"
-#include "Classes/sharing/MbRequest.h"
-#include "Classes/sharing/MbShareKit.h"
-#include "Classes/sharing/MbTokenStore.h"
-#include "Classes/sharing/MicroblogSignInReceiver.h"
+#include "Classes/sharing/microblog/MbRequest.h"
+#include "Classes/sharing/microblog/MbShareKit.h"
+#include "Classes/sharing/microblog/MbTokenStore.h"
+#include "Classes/sharing/microblog/MicroblogSignInReceiver.h"
 #include "fuzz/ScratchDataFolder.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "Classes/sharing/MbTokenStore.h"
-#include "Classes/sharing/SinaAuthorizationStore.h"
-#include "Classes/sharing/SinaMicroblog.h"
+#include "Classes/sharing/microblog/MbTokenStore.h"
+#include "Classes/sharing/sina/SinaAuthorizationStore.h"
+#include "Classes/sharing/sina/SinaMicroblog.h"
 #include "fuzz/ScratchDataFolder.h"
 
 using namespace velora::app;

@@ -14,7 +14,7 @@
 #include "Classes/session/store/CdManagedObjectContextManager.h"
 #include "Classes/session/store/Document.h"
 #include "Classes/session/store/SynchTask.h"
-#include "Classes/sharing/MbTokenStore.h"
+#include "Classes/sharing/microblog/MbTokenStore.h"
 #include "Classes/SDK/MicroblogSettings.h"
 #include "fuzz/ScratchDataFolder.h"
 #include "platform/foundation/FileManager.h"

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "Classes/SDK/TencentMicroblogSDK/TMBEngine.h"
-#include "Classes/sharing/MicroblogSignInListener.h"
-#include "Classes/sharing/Oa1ServiceTicket.h"
-#include "Classes/sharing/SinaMicroblog.h"
+#include "Classes/sharing/microblog/MicroblogSignInListener.h"
+#include "Classes/sharing/oauth/Oa1ServiceTicket.h"
+#include "Classes/sharing/sina/SinaMicroblog.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISwitch.h"
 #include "platform/ui/UITextView.h"

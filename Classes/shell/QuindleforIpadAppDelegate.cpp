@@ -12,7 +12,7 @@
 #include "Classes/session/statistics/NDRecordStatistics.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/Uploader.h"
-#include "Classes/sharing/MbShareKit.h"
+#include "Classes/sharing/microblog/MbShareKit.h"
 #include "Classes/shell/CellularTransferPrompt.h"
 #include "Classes/shell/DownloadToLibrarySaver.h"
 #include "Classes/shell/LibraryChangeBackupScan.h"

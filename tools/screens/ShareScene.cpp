@@ -10,7 +10,7 @@
 #include "Classes/sharing/CloudsRecommendManagement.h"
 #include "Classes/sharing/MicroBoRecommendViewController.h"
 #include "Classes/sharing/ShareViewController.h"
-#include "Classes/sharing/SinaAuthorizationStore.h"
+#include "Classes/sharing/sina/SinaAuthorizationStore.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/TLSContext.h"

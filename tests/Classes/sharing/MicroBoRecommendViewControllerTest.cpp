@@ -5,7 +5,7 @@
 #include "Classes/sharing/RecommendRecord.h"
 #include "Classes/sharing/RecommendTexts.h"
 #include "Classes/sharing/ShareTextLimit.h"
-#include "Classes/sharing/SinaAuthorizationStore.h"
+#include "Classes/sharing/sina/SinaAuthorizationStore.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UINavigationController.h"

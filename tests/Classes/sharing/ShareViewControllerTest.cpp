@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes/sharing/MbShareKit.h"
-#include "Classes/sharing/MbTokenStore.h"
+#include "Classes/sharing/microblog/MbShareKit.h"
+#include "Classes/sharing/microblog/MbTokenStore.h"
 #include "Classes/sharing/ShareTextLimit.h"
-#include "Classes/sharing/SinaAuthorizationStore.h"
-#include "Classes/sharing/SinaMicroblogAuthorizeView.h"
+#include "Classes/sharing/sina/SinaAuthorizationStore.h"
+#include "Classes/sharing/sina/SinaMicroblogAuthorizeView.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/ui/UIAlertView.h"

@@ -7,8 +7,8 @@
 
 #include "Classes/ApplicationHooks.h"
 #include "Classes/SDK/MicroblogSettings.h"
-#include "Classes/sharing/MbShareKit.h"
-#include "Classes/sharing/SinaAuthorizationStore.h"
+#include "Classes/sharing/microblog/MbShareKit.h"
+#include "Classes/sharing/sina/SinaAuthorizationStore.h"
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Paths.h"
