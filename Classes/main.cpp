@@ -45,7 +45,7 @@
 #include "Classes/StreamPlayReport.h"
 #include "Classes/TransferReport.h"
 #include "Classes/shell/QuindleforIpadAppDelegate.h"
-#include "Classes/shell/UserLoginViewController.h"
+#include "Classes/shell/signin/UserLoginViewController.h"
 #include "Classes/session/AppContextManagement.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/TLSContext.h"

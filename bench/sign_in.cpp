@@ -26,7 +26,7 @@
 #include "Classes/session/signin/LoginRequest.h"
 #include "Classes/session/signin/LoginRequestDelegate.h"
 #include "Classes/shell/RootViewController.h"
-#include "Classes/shell/UserLoginViewController.h"
+#include "Classes/shell/signin/UserLoginViewController.h"
 #include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/IClient.h"
 #include "CloudClient/int/framework/ICloudProtocolUI.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "Classes/shell/SettingViewController.h"
+#include "Classes/shell/settings/SettingViewController.h"
 
 using namespace velora::app;
 

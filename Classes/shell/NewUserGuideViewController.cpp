@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Classes/session/AppContextManagement.h"
-#include "Classes/shell/UserLoginViewController.h"
+#include "Classes/shell/signin/UserLoginViewController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationController.h"

@@ -11,7 +11,7 @@
 #include "Classes/shell/CrashLogUpload.h"
 #include "Classes/shell/NewUserGuideViewController.h"
 #include "Classes/shell/RootViewController.h"
-#include "Classes/shell/UserLoginViewController.h"
+#include "Classes/shell/signin/UserLoginViewController.h"
 #include "Classes/sharing/CloudsRecommendManagement.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"

@@ -21,13 +21,13 @@
 #include <thread>
 #include <vector>
 
-#include "Classes/shell/FeedBackViewController.h"
-#include "Classes/shell/LoginForMessageController.h"
-#include "Classes/shell/LoginForMessageView.h"
+#include "Classes/shell/settings/FeedBackViewController.h"
+#include "Classes/shell/signin/LoginForMessageController.h"
+#include "Classes/shell/signin/LoginForMessageView.h"
 #include "Classes/shell/QuindleforIpadAppDelegate.h"
 #include "Classes/shell/RootViewController.h"
-#include "Classes/shell/SettingViewController.h"
-#include "Classes/shell/UserLoginViewController.h"
+#include "Classes/shell/settings/SettingViewController.h"
+#include "Classes/shell/signin/UserLoginViewController.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/window/ScreenTeller.h"

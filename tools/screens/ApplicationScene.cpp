@@ -11,7 +11,7 @@
 #include "Classes/shell/CellularTransferPrompt.h"
 #include "Classes/shell/QuindleforIpadAppDelegate.h"
 #include "Classes/shell/RootViewController.h"
-#include "Classes/shell/UserLoginViewController.h"
+#include "Classes/shell/signin/UserLoginViewController.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/NetworkFlagsSource.h"

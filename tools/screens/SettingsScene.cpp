@@ -2,7 +2,7 @@
 
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/BackupSettings.h"
-#include "Classes/shell/SettingViewController.h"
+#include "Classes/shell/settings/SettingViewController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UINavigationController.h"
 #include "tools/screens/ScreensLoopback.h"

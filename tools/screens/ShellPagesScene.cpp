@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "Classes/shell/AboutViewController.h"
+#include "Classes/shell/settings/AboutViewController.h"
 #include "Classes/shell/BigImageViewController.h"
 #include "Classes/shell/CloudAppViewController.h"
-#include "Classes/shell/FeedBackViewController.h"
+#include "Classes/shell/settings/FeedBackViewController.h"
 #include "Classes/shell/NewUserGuideViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ResourceBundle.h"

@@ -1,7 +1,7 @@
 #include "tools/screens/SignInScene.h"
 
 #include "Classes/session/VersionCheckSettings.h"
-#include "Classes/shell/UserLoginViewController.h"
+#include "Classes/shell/signin/UserLoginViewController.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIResponder.h"
 #include "testserver/PictureCodeImage.h"

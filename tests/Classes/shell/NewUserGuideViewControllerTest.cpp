@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes/shell/UserLoginViewController.h"
+#include "Classes/shell/signin/UserLoginViewController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/UIButton.h"

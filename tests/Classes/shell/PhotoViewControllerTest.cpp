@@ -19,7 +19,7 @@
 #include "Classes/session/transfers/UploadInfo.h"
 #include "Classes/sharing/CloudsRecommendManagement.h"
 #include "Classes/shell/NewUserGuideViewController.h"
-#include "Classes/shell/UserLoginViewController.h"
+#include "Classes/shell/signin/UserLoginViewController.h"
 #include "Classes/shell/VideoViewController.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"

@@ -30,7 +30,7 @@
 #include "Classes/shell/BlankViewController.h"
 #include "Classes/shell/CloudAppViewController.h"
 #include "Classes/shell/MasterListCell.h"
-#include "Classes/shell/SettingViewController.h"
+#include "Classes/shell/settings/SettingViewController.h"
 #include "Classes/uikit/SubstitutableDetailViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"

@@ -14,7 +14,7 @@
 #include "Classes/session/Common.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/shell/PhotoViewController.h"
-#include "Classes/shell/UserLoginViewController.h"
+#include "Classes/shell/signin/UserLoginViewController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/ui/ResourceBundle.h"

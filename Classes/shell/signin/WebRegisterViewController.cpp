@@ -1,9 +1,9 @@
-#include "Classes/shell/WebRegisterViewController.h"
+#include "Classes/shell/signin/WebRegisterViewController.h"
 
 #include "Classes/shell/LandscapeOrientation.h"
 #include <cmath>
 
-#include "Classes/shell/AccountSheetBar.h"
+#include "Classes/shell/signin/AccountSheetBar.h"
 #include "Classes/media/DocumentSource.h"
 #include "platform/ui/UINavigationController.h"
 

@@ -2,7 +2,7 @@
 // person would: filling and automatic sign-in, the reactions to the chain,
 // the picture-code panel, the secrets and the drawn form.
 
-#include "Classes/shell/UserLoginViewController.h"
+#include "Classes/shell/signin/UserLoginViewController.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -13,9 +13,9 @@
 #include "Classes/session/Common.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
-#include "Classes/shell/LoginForMessageController.h"
-#include "Classes/shell/RetrievePasswordViewController.h"
-#include "Classes/shell/UserRegisterViewController.h"
+#include "Classes/shell/signin/LoginForMessageController.h"
+#include "Classes/shell/signin/RetrievePasswordViewController.h"
+#include "Classes/shell/signin/UserRegisterViewController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/ui/UIAlertView.h"

@@ -1,4 +1,4 @@
-#include "Classes/shell/UserLoginViewController.h"
+#include "Classes/shell/signin/UserLoginViewController.h"
 
 #include <cstdlib>
 
@@ -8,11 +8,11 @@
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/session/statistics/NDRecordStatistics.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
-#include "Classes/shell/LoginForMessageController.h"
-#include "Classes/shell/RetrievePasswordViewController.h"
+#include "Classes/shell/signin/LoginForMessageController.h"
+#include "Classes/shell/signin/RetrievePasswordViewController.h"
 #include "Classes/shell/RootViewController.h"
 #include "Classes/shell/SignedInSession.h"
-#include "Classes/shell/UserRegisterViewController.h"
+#include "Classes/shell/signin/UserRegisterViewController.h"
 #include "Classes/uikit/UIColorExtend.h"
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -9,7 +9,7 @@
 
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/signin/RememberedPassword.h"
-#include "Classes/shell/LoginForMessageController.h"
+#include "Classes/shell/signin/LoginForMessageController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"

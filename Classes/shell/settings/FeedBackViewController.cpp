@@ -1,4 +1,4 @@
-#include "Classes/shell/FeedBackViewController.h"
+#include "Classes/shell/settings/FeedBackViewController.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Classes/shell/LoginForMessageController.h"
+#include "Classes/shell/signin/LoginForMessageController.h"
 
 #include "Classes/shell/LandscapeOrientation.h"
 #include "Classes/session/AppContextManagement.h"

@@ -1,4 +1,4 @@
-#include "Classes/shell/SettingViewController.h"
+#include "Classes/shell/settings/SettingViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +17,14 @@
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/Uploader.h"
-#include "Classes/shell/AboutViewController.h"
-#include "Classes/shell/FeedBackViewController.h"
+#include "Classes/shell/settings/AboutViewController.h"
+#include "Classes/shell/settings/FeedBackViewController.h"
 #include "Classes/shell/NewUserGuideViewController.h"
 #include "Classes/shell/PhotoViewController.h"
 #include "Classes/shell/RootViewController.h"
-#include "Classes/shell/SettingInfoCell.h"
+#include "Classes/shell/settings/SettingInfoCell.h"
 #include "Classes/shell/TransferBadge.h"
-#include "Classes/shell/UserLoginViewController.h"
+#include "Classes/shell/signin/UserLoginViewController.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"

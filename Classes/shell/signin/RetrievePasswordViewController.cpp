@@ -1,10 +1,10 @@
-#include "Classes/shell/RetrievePasswordViewController.h"
+#include "Classes/shell/signin/RetrievePasswordViewController.h"
 
 #include "Classes/shell/LandscapeOrientation.h"
 #include "Classes/session/signin/SignInSettings.h"
-#include "Classes/shell/AccountSheetBar.h"
-#include "Classes/shell/InputPasswordViewController.h"
-#include "Classes/shell/SmsSheetViewController.h"
+#include "Classes/shell/signin/AccountSheetBar.h"
+#include "Classes/shell/signin/InputPasswordViewController.h"
+#include "Classes/shell/signin/SmsSheetViewController.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UINavigationController.h"
 

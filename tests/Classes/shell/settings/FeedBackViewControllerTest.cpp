@@ -2,7 +2,7 @@
 // user types and pastes, the ten-character minimum, what reaches the desk
 // and how each end of the exchange leaves the screen.
 
-#include "Classes/shell/FeedBackViewController.h"
+#include "Classes/shell/settings/FeedBackViewController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Classes/shell/AccountSheetBar.h"
+#include "Classes/shell/signin/AccountSheetBar.h"
 
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImage.h"

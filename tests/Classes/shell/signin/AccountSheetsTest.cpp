@@ -8,10 +8,10 @@
 #include <string>
 
 #include "Classes/session/signin/SignInSettings.h"
-#include "Classes/shell/InputPasswordViewController.h"
-#include "Classes/shell/RetrievePasswordViewController.h"
-#include "Classes/shell/UserRegisterViewController.h"
-#include "Classes/shell/WebRegisterViewController.h"
+#include "Classes/shell/signin/InputPasswordViewController.h"
+#include "Classes/shell/signin/RetrievePasswordViewController.h"
+#include "Classes/shell/signin/UserRegisterViewController.h"
+#include "Classes/shell/signin/WebRegisterViewController.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ManualNetworkFlagsSource.h"

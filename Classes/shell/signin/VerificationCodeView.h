@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "Classes/Namespace.h"
-#include "Classes/shell/VerificationCodeViewDelegate.h"
+#include "Classes/shell/signin/VerificationCodeViewDelegate.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/UIActivityIndicatorView.h"
 #include "platform/ui/UIImageView.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Classes/shell/SmsSheetViewController.h"
+#include "Classes/shell/signin/SmsSheetViewController.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UITextFieldDelegate.h"
 #include "Classes/Namespace.h"

@@ -2,7 +2,7 @@
 
 #include <numbers>
 
-#include "Classes/shell/SettingViewController.h"
+#include "Classes/shell/settings/SettingViewController.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
 

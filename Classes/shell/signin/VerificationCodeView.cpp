@@ -1,4 +1,4 @@
-#include "Classes/shell/VerificationCodeView.h"
+#include "Classes/shell/signin/VerificationCodeView.h"
 
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIButton.h"

@@ -1,4 +1,4 @@
-#include "Classes/shell/SmsSheetViewController.h"
+#include "Classes/shell/signin/SmsSheetViewController.h"
 
 #include "Classes/shell/LandscapeOrientation.h"
 #include "platform/foundation/RunLoop.h"

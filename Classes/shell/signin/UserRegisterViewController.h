@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Classes/shell/SmsSheetViewController.h"
+#include "Classes/shell/signin/SmsSheetViewController.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UINavigationController.h"

@@ -1,11 +1,11 @@
-#include "Classes/shell/InputPasswordViewController.h"
+#include "Classes/shell/signin/InputPasswordViewController.h"
 
 #include <array>
 
 #include "Classes/session/Common.h"
 #include "Classes/session/signin/SignInSettings.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
-#include "Classes/shell/AccountSheetBar.h"
+#include "Classes/shell/signin/AccountSheetBar.h"
 #include "platform/foundation/Text.h"
 
 namespace velora::app {

@@ -15,7 +15,7 @@
 #include "Classes/session/signin/SignOutRequest.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/Uploader.h"
-#include "Classes/shell/SettingViewController.h"
+#include "Classes/shell/settings/SettingViewController.h"
 #include "Classes/shell/TransferBadge.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"

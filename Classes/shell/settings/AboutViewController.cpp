@@ -1,4 +1,4 @@
-#include "Classes/shell/AboutViewController.h"
+#include "Classes/shell/settings/AboutViewController.h"
 
 #include "Classes/uikit/UIColorExtend.h"
 

@@ -1,4 +1,4 @@
-#include "Classes/shell/SettingInfoCell.h"
+#include "Classes/shell/settings/SettingInfoCell.h"
 
 #include "platform/foundation/Exception.h"
 #include "platform/ui/UINib.h"

@@ -1,6 +1,6 @@
 // The about screen: its title and its two labels in the application's blue.
 
-#include "Classes/shell/AboutViewController.h"
+#include "Classes/shell/settings/AboutViewController.h"
 
 #include <gtest/gtest.h>
 

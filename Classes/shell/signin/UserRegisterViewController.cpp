@@ -1,8 +1,8 @@
-#include "Classes/shell/UserRegisterViewController.h"
+#include "Classes/shell/signin/UserRegisterViewController.h"
 
 #include "Classes/session/signin/SignInSettings.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
-#include "Classes/shell/AccountSheetBar.h"
+#include "Classes/shell/signin/AccountSheetBar.h"
 #include "platform/ui/UIImage.h"
 
 namespace velora::app {

@@ -1,4 +1,4 @@
-#include "Classes/shell/LoginForMessageView.h"
+#include "Classes/shell/signin/LoginForMessageView.h"
 
 #include <utility>
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Classes/shell/loginMessDelegate.h"
+#include "Classes/shell/signin/loginMessDelegate.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationController.h"
