@@ -8,7 +8,7 @@
 #include "transport/ui/TxUserInterface.h"
 #include "Classes/cloudtree/FolderTreeUploads.h"
 #include "Classes/media/MusicPlayerSlots.h"
-#include "Classes/photos/PbPhotoView.h"
+#include "Classes/photos/browser/PbPhotoView.h"
 #include "Classes/session/MusicPlayback.h"
 #include "Classes/session/transfers/TransferThumbnail.h"
 #include "Classes/session/transfers/Uploader.h"

@@ -18,7 +18,7 @@
 #include <chrono>
 #include <memory>
 
-#include "Classes/photos/ApAssetTablePicker.h"
+#include "Classes/photos/picker/ApAssetTablePicker.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/stores/AssetsLibrary.h"

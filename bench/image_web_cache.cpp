@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/photos/CiImageCache.h"
-#include "Classes/photos/CiWebImageManager.h"
+#include "Classes/photos/webimages/CiImageCache.h"
+#include "Classes/photos/webimages/CiWebImageManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/graphics/Bitmap.h"

@@ -26,11 +26,11 @@
 #include <thread>
 #include <vector>
 
-#include "Classes/photos/CiImageCache.h"
-#include "Classes/photos/CiWebImageDataSource.h"
-#include "Classes/photos/CiWebImageManager.h"
-#include "Classes/photos/PbThumbsView.h"
-#include "Classes/photos/PbThumbsViewController.h"
+#include "Classes/photos/webimages/CiImageCache.h"
+#include "Classes/photos/webimages/CiWebImageDataSource.h"
+#include "Classes/photos/webimages/CiWebImageManager.h"
+#include "Classes/photos/browser/PbThumbsView.h"
+#include "Classes/photos/browser/PbThumbsViewController.h"
 #include "Classes/session/content/ContentModel.h"
 #include "platform/foundation/Array.h"
 #include "platform/graphics/Bitmap.h"

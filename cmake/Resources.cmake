@@ -15,7 +15,7 @@ add_executable(generate_resource_images EXCLUDE_FROM_ALL
   ${CMAKE_SOURCE_DIR}/tools/resource-images/IconGlyphs.cpp
   ${CMAKE_SOURCE_DIR}/tools/resource-images/SignInArtwork.cpp
   ${CMAKE_SOURCE_DIR}/tools/resource-images/SmsSignInArtwork.cpp
-  ${CMAKE_SOURCE_DIR}/Classes/photos/PuzzleLayoutTable.cpp)
+  ${CMAKE_SOURCE_DIR}/Classes/photos/collage/PuzzleLayoutTable.cpp)
 target_link_libraries(generate_resource_images PRIVATE platform_graphics platform_ui)
 add_custom_target(resource_images
   COMMAND generate_resource_images ${CMAKE_SOURCE_DIR}/tools/resource-images/images.txt ${CMAKE_SOURCE_DIR}/resources

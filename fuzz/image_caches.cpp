@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Classes/photos/CiImageCache.h"
+#include "Classes/photos/webimages/CiImageCache.h"
 #include "fuzz/ScratchDataFolder.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"

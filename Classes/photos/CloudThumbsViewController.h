@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Classes/Namespace.h"
-#include "Classes/photos/CiWebImageDataSource.h"
-#include "Classes/photos/PbThumbsViewController.h"
+#include "Classes/photos/webimages/CiWebImageDataSource.h"
+#include "Classes/photos/browser/PbThumbsViewController.h"
 #include "Classes/session/content/CatalogDelegate.h"
 #include "Classes/session/content/CatalogRequest.h"
 #include "Classes/session/content/ContentDelegate.h"

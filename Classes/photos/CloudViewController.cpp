@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "Classes/photos/ApAlbumPickerController.h"
+#include "Classes/photos/picker/ApAlbumPickerController.h"
 #include "Classes/photos/LocalPhotoFolders.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "Classes/photos/ApAlbumPickerController.h"
+#include "Classes/photos/picker/ApAlbumPickerController.h"
 #include "Classes/photos/CloudViewController.h"
-#include "Classes/photos/MovieUploadCopy.h"
-#include "Classes/photos/MovieUploadFiles.h"
-#include "Classes/photos/TakePhotoUploadViewController.h"
+#include "Classes/photos/movies/MovieUploadCopy.h"
+#include "Classes/photos/movies/MovieUploadFiles.h"
+#include "Classes/photos/picker/TakePhotoUploadViewController.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/backup/ImageHelper.h"

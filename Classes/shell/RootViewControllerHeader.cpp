@@ -7,7 +7,7 @@
 #include "CloudClient/int/framework/IClient.h"
 #include "Classes/media/MyMusicListView.h"
 #include "Classes/media/MyMusicPlayController.h"
-#include "Classes/photos/SelectPhotoViewController.h"
+#include "Classes/photos/collage/SelectPhotoViewController.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/BackupSettings.h"
 #include "Classes/session/Common.h"

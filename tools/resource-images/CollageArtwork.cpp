@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Classes/photos/PuzzleLayoutTable.h"
+#include "Classes/photos/collage/PuzzleLayoutTable.h"
 
 namespace velora::tools {
 namespace {

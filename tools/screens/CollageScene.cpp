@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <iostream>
 
-#include "Classes/photos/PhotoTableCell.h"
-#include "Classes/photos/SelectPhotoViewController.h"
+#include "Classes/photos/collage/PhotoTableCell.h"
+#include "Classes/photos/collage/SelectPhotoViewController.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/BitmapContext.h"

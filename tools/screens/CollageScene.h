@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/photos/PuzzleViewController.h"
+#include "Classes/photos/collage/PuzzleViewController.h"
 #include "platform/stores/AssetsGroup.h"
 #include "platform/ui/UIPopoverController.h"
 #include "platform/ui/UIWindow.h"

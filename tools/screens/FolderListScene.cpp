@@ -6,7 +6,7 @@
 #include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/cloudtree/CloudRequestStyles.h"
 #include "Classes/cloudtree/YBProgressShow.h"
-#include "Classes/photos/CiWebImageManager.h"
+#include "Classes/photos/webimages/CiWebImageManager.h"
 #include "platform/foundation/Url.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIActivityIndicatorView.h"

@@ -11,10 +11,10 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/MPMoviePlayerViewController.h"
-#include "Classes/photos/CloudMovieDownLoadPreVC.h"
-#include "Classes/photos/CloudMovieViewController.h"
+#include "Classes/photos/movies/CloudMovieDownLoadPreVC.h"
+#include "Classes/photos/movies/CloudMovieViewController.h"
 #include "Classes/photos/CloudViewController.h"
-#include "Classes/photos/PbPhotoScrollViewController.h"
+#include "Classes/photos/browser/PbPhotoScrollViewController.h"
 #include "Classes/session/AppContextManagement.h"
 #include "tools/screens/SolidPicture.h"
 #include "tools/screens/ScreensLoopback.h"

@@ -7,8 +7,8 @@
 
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
-#include "Classes/photos/CiImageCache.h"
-#include "Classes/photos/CiWebImageManager.h"
+#include "Classes/photos/webimages/CiImageCache.h"
+#include "Classes/photos/webimages/CiWebImageManager.h"
 #include "Classes/photos/CloudThumbsViewController.h"
 #include "tools/screens/SceneClock.h"
 #include "tools/screens/ScreensLoopback.h"

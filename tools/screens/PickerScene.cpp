@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "Classes/photos/ApAlbumPickerController.h"
-#include "Classes/photos/ApAssetTablePicker.h"
-#include "Classes/photos/CloudMovieViewController.h"
-#include "Classes/photos/TakePhotoUploadViewController.h"
+#include "Classes/photos/picker/ApAlbumPickerController.h"
+#include "Classes/photos/picker/ApAssetTablePicker.h"
+#include "Classes/photos/movies/CloudMovieViewController.h"
+#include "Classes/photos/picker/TakePhotoUploadViewController.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/JpegCodec.h"

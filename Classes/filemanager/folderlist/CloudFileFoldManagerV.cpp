@@ -7,7 +7,7 @@
 #include "Classes/cloudtree/CloudRequestStyles.h"
 #include "Classes/filemanager/FileManagerNotice.h"
 #include "Classes/filemanager/UIImageYBPrivateFunction.h"
-#include "Classes/photos/CiWebImageManager.h"
+#include "Classes/photos/webimages/CiWebImageManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Value.h"

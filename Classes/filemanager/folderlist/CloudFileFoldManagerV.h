@@ -15,7 +15,7 @@
 #include "Classes/filemanager/folderlist/cloudManagerFileCell.h"
 #include "Classes/filemanager/folderlist/cloudManagerFileCellDelegate.h"
 #include "Classes/filemanager/uploadpicker/CloudUploadMusicDocVCDelegate.h"
-#include "Classes/photos/CiWebImageManagerDelegate.h"
+#include "Classes/photos/webimages/CiWebImageManagerDelegate.h"
 #include "Classes/uikit/RefreshView.h"
 #include "Classes/uikit/RefreshViewDelegate.h"
 #include "platform/ui/UIActionSheetDelegate.h"

@@ -4,7 +4,7 @@
 
 #include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/filemanager/UIImageYBPrivateFunction.h"
-#include "Classes/photos/CiWebImageManager.h"
+#include "Classes/photos/webimages/CiWebImageManager.h"
 #include "Classes/session/LocalFileName.h"
 #include "Classes/session/content/SyncFolders.h"
 #include "platform/foundation/Paths.h"

@@ -4,9 +4,9 @@
 
 #include "Classes/filemanager/FileManagerNotice.h"
 #include "Classes/filemanager/uploadpicker/CloudUploadMusicDocVC.h"
-#include "Classes/photos/ApAlbumPickerController.h"
-#include "Classes/photos/MovieUploadCopy.h"
-#include "Classes/photos/MovieUploadFiles.h"
+#include "Classes/photos/picker/ApAlbumPickerController.h"
+#include "Classes/photos/movies/MovieUploadCopy.h"
+#include "Classes/photos/movies/MovieUploadFiles.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/TransferType.h"

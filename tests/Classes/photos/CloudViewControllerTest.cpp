@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "Classes/photos/ApAlbumPickerController.h"
-#include "Classes/photos/CiWebImageManager.h"
+#include "Classes/photos/picker/ApAlbumPickerController.h"
+#include "Classes/photos/webimages/CiWebImageManager.h"
 #include "Classes/photos/LocalPhotoFolders.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/backup/LocalPhotoRecord.h"

@@ -7,9 +7,9 @@
 #include <iterator>
 #include <random>
 
-#include "Classes/photos/ApAlbumPickerController.h"
+#include "Classes/photos/picker/ApAlbumPickerController.h"
 #include "Classes/photos/CloudViewController.h"
-#include "Classes/photos/TakePhotoUploadViewController.h"
+#include "Classes/photos/picker/TakePhotoUploadViewController.h"
 #include "Classes/shell/RootViewController.h"
 #include "Classes/session/content/SyncFolders.h"
 #include "Classes/session/transfers/TransferType.h"

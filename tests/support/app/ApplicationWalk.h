@@ -28,7 +28,7 @@
 #include "Classes/media/DocDetailViewController.h"
 #include "Classes/media/DocViewController.h"
 #include "Classes/photos/CloudViewController.h"
-#include "Classes/photos/PuzzleViewController.h"
+#include "Classes/photos/collage/PuzzleViewController.h"
 #include "Classes/media/MusicPlayerSlots.h"
 #include "Classes/shell/settings/FeedBackViewController.h"
 #include "Classes/shell/NewUserGuideViewController.h"

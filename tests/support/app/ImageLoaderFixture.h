@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "Classes/photos/CiWebImageManager.h"
+#include "Classes/photos/webimages/CiWebImageManager.h"
 #include "support/system/TempDirectory.h"
 #include "testserver/TestServer.h"
 #include "tests/support/system/Namespace.h"

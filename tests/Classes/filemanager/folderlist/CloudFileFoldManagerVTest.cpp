@@ -11,7 +11,7 @@
 #include "Classes/cloudtree/OuterChainShareManagement.h"
 #include "Classes/filemanager/UIImageYBPrivateFunction.h"
 #include "Classes/cloudtree/YBProgressShow.h"
-#include "Classes/photos/ApAlbumPickerController.h"
+#include "Classes/photos/picker/ApAlbumPickerController.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/uikit/ProgressHUD.h"

@@ -11,7 +11,7 @@
 #include "Classes/media/AudioStreamPlayer.h"
 #include "Classes/media/DocDetailViewController.h"
 #include "Classes/media/MusicPlayerSlots.h"
-#include "Classes/photos/PbPhotoScrollViewController.h"
+#include "Classes/photos/browser/PbPhotoScrollViewController.h"
 #include "Classes/session/AppContextManagement.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/MPMoviePlayerViewController.h"

@@ -7,7 +7,7 @@
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIImage.h"
 #include "Classes/ApplicationHooks.h"
-#include "Classes/photos/PbPhotoView.h"
+#include "Classes/photos/browser/PbPhotoView.h"
 #include "Classes/session/transfers/UpDownloadFinishedTableCell.h"
 #include "support/ui_testing/ScreenDriver.h"
 

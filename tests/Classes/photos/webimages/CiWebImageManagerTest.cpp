@@ -1,0 +1,259 @@
+#include "Classes/photos/webimages/CiWebImageManager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "Classes/photos/webimages/UIImageViewWebCache.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/PngCodec.h"
+#include "support/system/TempDirectory.h"
+#include "support/graphics/TestPictures.h"
+#include "testserver/TestServer.h"
+
+using namespace velora::app;
+using namespace velora::testsupport;
+using velora::testserver::TestServer;
+
+namespace {
+
+const Bytes kPicture = *PngCodec::encode(TestPictures::make(16, 12, [](int x, int y) { return Rgba{x, y, 7, 255}; }));
+
+class ImageRecorder : public CiWebImageManagerDelegate {
+public:
+    int images = 0;
+    std::vector<std::int64_t> responseLengths;
+    std::int64_t receivedBytes = 0;
+
+    void webImageManagerDidReceiveRspWithContentLength(CiWebImageManager&, std::int64_t length) override {
+        responseLengths.push_back(length);
+    }
+    void webImageManagerDidReceiveDataWithByteLength(CiWebImageManager&, std::int64_t length) override {
+        receivedBytes += length;
+    }
+    void webImageManagerDidFinishWithImage(CiWebImageManager&, const UIImageRef&) override { ++images; }
+};
+
+// Holds picture replies while closed, so that requests can gather first.
+class Gate {
+public:
+    void close() { set(false); }
+    void open() { set(true); }
+    void pass() {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(60), [&] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = true;
+
+    void set(bool open) {
+        std::lock_guard lock(mutex_);
+        open_ = open;
+        changed_.notify_all();
+    }
+};
+
+void servePictures(TestServer& server, Gate* gate = nullptr) {
+    server.routeRegex("GET", "/pic/(\\w+)", [gate](const httplib::Request&, httplib::Response& response) {
+        if (gate) gate->pass();
+        response.set_content(std::string(kPicture.begin(), kPicture.end()), "image/png");
+    });
+    server.route("GET", "/chunked", [](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("image/png", [](std::size_t, httplib::DataSink& sink) {
+            sink.write(reinterpret_cast<const char*>(kPicture.data()), kPicture.size());
+            sink.done();
+            return true;
+        });
+    });
+    server.route("GET", "/page", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<html><body>no picture</body></html>", "text/html");
+    });
+    server.route("GET", "/huge", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string(CiWebImageDownloader::kMaxImageBytes + 1, 'x'), "image/png");
+    });
+}
+
+class CiWebImageManagerTest : public ::testing::Test {
+protected:
+    TempDirectory temp;
+    CiImageCache cache{temp / "ImageCache"};
+    CiWebImageManagerRef manager = CiWebImageManager::create(cache);
+    Gate gate;
+    TestServer server;
+    int starts = 0;
+    int stops = 0;
+
+    void SetUp() override {
+        servePictures(server, &gate);
+        server.start();
+        NotificationCenter& center = NotificationCenter::defaultCenter();
+        center.addObserver(this, CiWebImageDownloader::kDownloadStartNotification, nullptr,
+                           [this](const Notification&) { ++starts; });
+        center.addObserver(this, CiWebImageDownloader::kDownloadStopNotification, nullptr,
+                           [this](const Notification&) { ++stops; });
+    }
+    void TearDown() override {
+        gate.open();
+        NotificationCenter::defaultCenter().removeObserver(this);
+    }
+
+    Url url(const std::string& path) const { return *Url::parse(server.baseUrl() + path); }
+    std::size_t gets(const std::string& path) {
+        auto requests = server.recorder().requests();
+        return static_cast<std::size_t>(
+            std::ranges::count_if(requests, [&](const auto& request) { return request.path == path; }));
+    }
+    void runUntil(const std::function<bool()>& done) {
+        ASSERT_TRUE(RunLoop::main().runUntil(done, std::chrono::seconds(60)));
+    }
+    std::shared_ptr<UIImageViewWebCache> view() {
+        return std::make_shared<UIImageViewWebCache>(CGRect{}, manager.get());
+    }
+};
+
+TEST_F(CiWebImageManagerTest, TwoViewsShareOneDownloadAndAThirdIsAnsweredFromMemoryAtOnce) {
+    auto first = view();
+    auto second = view();
+    auto placeholder = UIImage::imageWithData(kPicture);
+    gate.close();
+    first->setImageWithURL(url("/pic/a"), placeholder);
+    second->setImageWithURL(url("/pic/a"));
+    EXPECT_EQ(first->image(), placeholder);
+    runUntil([&] { return manager->waitingCount() == 2; });
+    gate.open();
+    runUntil([&] { return first->image() != placeholder && second->image(); });
+    EXPECT_EQ(first->image(), second->image());
+    EXPECT_EQ(gets("/pic/a"), 1u);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(stops, 1);
+
+    auto third = view();
+    third->setImageWithURL(url("/pic/a"));
+    EXPECT_EQ(third->image(), first->image());
+    EXPECT_EQ(manager->imageWithURL(url("/pic/a")), first->image());
+}
+
+TEST_F(CiWebImageManagerTest, AfterClearMemoryADiskHitFillsMemoryWithoutARequest) {
+    auto recorder = std::make_shared<ImageRecorder>();
+    manager->downloadWithURL(url("/pic/b"), recorder);
+    runUntil([&] { return recorder->images == 1; });
+    cache.waitForWrites();
+    cache.clearMemory();
+
+    manager->downloadWithURL(url("/pic/b"), recorder);
+    EXPECT_EQ(recorder->images, 1);
+    runUntil([&] { return recorder->images == 2; });
+    EXPECT_EQ(gets("/pic/b"), 1u);
+    EXPECT_TRUE(cache.imageFromKey(url("/pic/b").absoluteString(), false));
+}
+
+TEST_F(CiWebImageManagerTest, WaitingEntriesAreWithdrawnOneAtATime) {
+    auto twice = std::make_shared<ImageRecorder>();
+    auto once = std::make_shared<ImageRecorder>();
+    gate.close();
+    manager->downloadWithURL(url("/pic/c"), twice);
+    manager->downloadWithURL(url("/pic/c"), twice);
+    manager->downloadWithURL(url("/pic/c"), once);
+    runUntil([&] { return manager->waitingCount() == 3; });
+    manager->cancelForDelegate(once.get());
+    EXPECT_EQ(manager->runningDownloads(), 1u);
+    gate.open();
+    runUntil([&] { return twice->images == 2; });
+    EXPECT_EQ(once->images, 0);
+
+    auto last = std::make_shared<ImageRecorder>();
+    gate.close();
+    manager->downloadWithURL(url("/pic/d"), last);
+    manager->downloadWithURL(url("/pic/d"), last);
+    runUntil([&] { return manager->waitingCount() == 2; });
+    manager->cancelForAllDelegate(last.get());
+    EXPECT_EQ(manager->waitingCount(), 0u);
+    EXPECT_EQ(manager->runningDownloads(), 0u);
+    EXPECT_EQ(starts, stops);
+}
+
+TEST_F(CiWebImageManagerTest, DelegatesOfOneDownloadHearItLastAskedFirstAfterWithdrawingTheirFirstEntry) {
+    struct Named : CiWebImageManagerDelegate {
+        std::string name;
+        std::vector<std::string>* heard;
+        Named(std::string named, std::vector<std::string>* log) : name(std::move(named)), heard(log) {}
+        void webImageManagerDidFinishWithImage(CiWebImageManager&, const UIImageRef&) override { heard->push_back(name); }
+    };
+    std::vector<std::string> heard;
+    auto a = std::make_shared<Named>("a", &heard);
+    auto b = std::make_shared<Named>("b", &heard);
+    gate.close();
+    for (const auto& delegate : {a, b, a, b, a}) manager->downloadWithURL(url("/pic/g"), delegate);
+    runUntil([&] { return manager->waitingCount() == 5; });
+    manager->cancelForDelegate(b.get());
+    gate.open();
+    runUntil([&] { return heard.size() == 4; });
+    EXPECT_EQ(heard, (std::vector<std::string>{"a", "b", "a", "a"}));
+    EXPECT_EQ(manager->waitingCount(), 0u);
+}
+
+TEST_F(CiWebImageManagerTest, ProgressIsPassedOnExceptAnUnknownLength) {
+    auto sized = std::make_shared<ImageRecorder>();
+    auto chunked = std::make_shared<ImageRecorder>();
+    manager->downloadWithURL(url("/pic/e"), sized);
+    manager->downloadWithURL(url("/chunked"), chunked);
+    runUntil([&] { return sized->images == 1 && chunked->images == 1; });
+    EXPECT_EQ(sized->responseLengths, std::vector<std::int64_t>{static_cast<std::int64_t>(kPicture.size())});
+    EXPECT_EQ(sized->receivedBytes, static_cast<std::int64_t>(kPicture.size()));
+    EXPECT_TRUE(chunked->responseLengths.empty());
+    EXPECT_EQ(chunked->receivedBytes, static_cast<std::int64_t>(kPicture.size()));
+}
+
+TEST_F(CiWebImageManagerTest, OnlyAnUndecodableReplyIsRememberedAsFailed) {
+    struct Case {
+        std::string path;
+        bool remembered;
+    };
+    for (const Case& failure : {Case{"/page", true}, Case{"/missing", false}, Case{"/huge", false}}) {
+        SCOPED_TRACE(failure.path);
+        auto recorder = std::make_shared<ImageRecorder>();
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            int stopsBefore = stops;
+            manager->downloadWithURL(url(failure.path), recorder);
+            if (failure.remembered && attempt == 2) break;
+            runUntil([&] { return stops == stopsBefore + 1; });
+            EXPECT_EQ(manager->waitingCount(), 0u);
+            EXPECT_EQ(manager->runningDownloads(), 0u);
+        }
+        EXPECT_EQ(recorder->images, 0);
+        EXPECT_EQ(gets(failure.path), failure.remembered ? 1u : 2u);
+        bool listed = std::ranges::find(manager->failedURLs(), url(failure.path).absoluteString()) !=
+                      manager->failedURLs().end();
+        EXPECT_EQ(listed, failure.remembered);
+    }
+}
+
+TEST_F(CiWebImageManagerTest, ARefusedConnectionIsTriedAgainOnceTheServerIsBack) {
+    int port;
+    {
+        TestServer gone;
+        gone.start();
+        port = gone.port();
+        gone.stop();
+    }
+    Url address = *Url::parse("http://127.0.0.1:" + std::to_string(port) + "/pic/f");
+    auto recorder = std::make_shared<ImageRecorder>();
+    manager->downloadWithURL(address, recorder);
+    runUntil([&] { return stops == 1; });
+    EXPECT_TRUE(manager->failedURLs().empty());
+    EXPECT_EQ(manager->waitingCount(), 0u);
+
+    TestServer back;
+    servePictures(back);
+    back.start(port);
+    manager->downloadWithURL(address, recorder);
+    runUntil([&] { return recorder->images == 1; });
+}
+
+}  // namespace
