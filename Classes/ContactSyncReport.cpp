@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "Classes/ShownValue.h"
-#include "Classes/contacts/OnLineContactsEngine.h"
-#include "Classes/contacts/SynContactEngine.h"
+#include "Classes/contacts/sync/OnLineContactsEngine.h"
+#include "Classes/contacts/sync/SynContactEngine.h"
 #include "platform/foundation/RunLoop.h"
 #include "Classes/Namespace.h"
 

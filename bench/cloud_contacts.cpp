@@ -16,7 +16,7 @@
 #include <string>
 
 #include "Classes/contacts/CloudContactsViewController.h"
-#include "Classes/contacts/ContactSyncSettings.h"
+#include "Classes/contacts/sync/ContactSyncSettings.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "support/system/ProcessMemory.h"

@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "Classes/contacts/AddrBook.h"
-#include "Classes/contacts/ContactSyncSettings.h"
-#include "Classes/contacts/DownloadContactEngine.h"
-#include "Classes/contacts/UploadContactEngine.h"
+#include "Classes/contacts/book/AddrBook.h"
+#include "Classes/contacts/sync/ContactSyncSettings.h"
+#include "Classes/contacts/sync/DownloadContactEngine.h"
+#include "Classes/contacts/sync/UploadContactEngine.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/stores/AddressBook.h"

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "Classes/contacts/AddrBook.h"
-#include "Classes/contacts/VCardPersonReader.h"
+#include "Classes/contacts/book/AddrBook.h"
+#include "Classes/contacts/vcard/VCardPersonReader.h"
 #include "platform/foundation/Paths.h"
 #include "support/system/TempDirectory.h"
 

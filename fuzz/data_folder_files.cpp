@@ -18,7 +18,7 @@
 #include "Classes/SDK/TencentMicroblogSDK/FileStreame.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBFriendViewController.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBTopicViewController.h"
-#include "Classes/contacts/ContactDeviceIdentifier.h"
+#include "Classes/contacts/sync/ContactDeviceIdentifier.h"
 #include "Classes/session/BackupSettings.h"
 #include "Classes/session/crash/NdUncaughtExceptionHandler.h"
 #include "Classes/session/signin/SignInSettings.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Classes/contacts/BookContact.h"
+#include "Classes/contacts/book/BookContact.h"
 #include "platform/graphics/ImageScaling.h"
 #include "platform/stores/AddressBookRecord.h"
 #include "platform/stores/LibraryImage.h"

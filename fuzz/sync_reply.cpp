@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "Classes/contacts/AddrBook.h"
-#include "Classes/contacts/DeleteContactEngine.h"
-#include "Classes/contacts/InitStrParseEngine.h"
-#include "Classes/contacts/OnLineContactsEngine.h"
-#include "Classes/contacts/QueryContactsEngine.h"
-#include "Classes/contacts/UploadContactEngine.h"
+#include "Classes/contacts/book/AddrBook.h"
+#include "Classes/contacts/sync/DeleteContactEngine.h"
+#include "Classes/contacts/sync/InitStrParseEngine.h"
+#include "Classes/contacts/sync/OnLineContactsEngine.h"
+#include "Classes/contacts/sync/QueryContactsEngine.h"
+#include "Classes/contacts/sync/UploadContactEngine.h"
 
 using namespace velora::app;
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Classes/contacts/AddrBook.h"
+#include "Classes/contacts/book/AddrBook.h"
 #include "platform/foundation/Paths.h"
 #include "platform/stores/DeviceStorePaths.h"
 

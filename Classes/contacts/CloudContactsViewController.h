@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "Classes/contacts/QueryContactsEngine.h"
-#include "Classes/contacts/SyncDelegateForwarder.h"
-#include "Classes/contacts/SyncNetworkEngineDelegate.h"
+#include "Classes/contacts/sync/QueryContactsEngine.h"
+#include "Classes/contacts/sync/SyncDelegateForwarder.h"
+#include "Classes/contacts/sync/SyncNetworkEngineDelegate.h"
 #include "Classes/session/content/ContactModel.h"
 #include "Classes/uikit/ProgressHUD.h"
 #include "platform/ui/UIButton.h"

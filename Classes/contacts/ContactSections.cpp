@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Classes/contacts/BookContact.h"
+#include "Classes/contacts/book/BookContact.h"
 #include "Classes/contacts/PinyinInitialLookup.h"
 #include "Classes/contacts/ToolSet.h"
 #include "platform/foundation/Text.h"

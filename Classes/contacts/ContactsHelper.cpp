@@ -1,6 +1,6 @@
 #include "Classes/contacts/ContactsHelper.h"
 
-#include "Classes/contacts/AddrBook.h"
+#include "Classes/contacts/book/AddrBook.h"
 #include "Classes/contacts/GlobalDataManager.h"
 
 namespace velora::app {

@@ -1,7 +1,7 @@
 #include "Classes/contacts/NetwrokPeople1.h"
 
-#include "Classes/contacts/VCardLines.h"
-#include "Classes/contacts/VCardValueScanner.h"
+#include "Classes/contacts/vcard/VCardLines.h"
+#include "Classes/contacts/vcard/VCardValueScanner.h"
 #include "platform/foundation/DateFormatter.h"
 
 namespace velora::app {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Classes/contacts/BookContactsManager.h"
+#include "Classes/contacts/book/BookContactsManager.h"
 #include "platform/foundation/Value.h"
 #include "platform/stores/AddressBookConstants.h"
 #include "Classes/Namespace.h"

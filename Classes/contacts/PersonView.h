@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "Classes/contacts/DeleteContactEngine.h"
-#include "Classes/contacts/SyncDelegateForwarder.h"
-#include "Classes/contacts/SyncNetworkEngineDelegate.h"
+#include "Classes/contacts/sync/DeleteContactEngine.h"
+#include "Classes/contacts/sync/SyncDelegateForwarder.h"
+#include "Classes/contacts/sync/SyncNetworkEngineDelegate.h"
 #include "Classes/session/content/ContactModel.h"
 #include "platform/foundation/Url.h"
 #include "platform/ui/UIAlertViewDelegate.h"

@@ -1,6 +1,6 @@
 #include "Classes/contacts/PinyinInitialLookup.h"
 
-#include "Classes/contacts/BookContact.h"
+#include "Classes/contacts/book/BookContact.h"
 #include "platform/foundation/Collator.h"
 
 namespace velora::app {

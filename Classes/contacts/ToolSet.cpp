@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "Classes/contacts/BookContact.h"
+#include "Classes/contacts/book/BookContact.h"
 #include "Classes/contacts/GlobalDataManager.h"
 #include "Classes/contacts/PinyinInitialLookup.h"
 #include "platform/crypto/Digest.h"

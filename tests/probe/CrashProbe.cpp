@@ -8,8 +8,8 @@
 #include <ostream>
 #include <sstream>
 
-#include "Classes/contacts/SyncNetworkEngineDelegate.h"
-#include "Classes/contacts/UploadContactEngine.h"
+#include "Classes/contacts/sync/SyncNetworkEngineDelegate.h"
+#include "Classes/contacts/sync/UploadContactEngine.h"
 #include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/FolderTreeReport.h"
 #include "Classes/session/AppContextManagement.h"

@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "Classes/contacts/AddrBook.h"
+#include "Classes/contacts/book/AddrBook.h"
 #include "Classes/contacts/CloudContactsViewController.h"
-#include "Classes/contacts/ContactSyncSettings.h"
+#include "Classes/contacts/sync/ContactSyncSettings.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "platform/ui/UIActivityIndicatorView.h"

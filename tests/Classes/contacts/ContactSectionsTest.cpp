@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes/contacts/BookContact.h"
+#include "Classes/contacts/book/BookContact.h"
 
 namespace velora::app {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes/contacts/BookContact.h"
+#include "Classes/contacts/book/BookContact.h"
 #include "Classes/contacts/GlobalDataManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/UIAlertView.h"

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <fstream>
 
-#include "Classes/contacts/AddrBook.h"
-#include "Classes/contacts/ContactSyncSettings.h"
+#include "Classes/contacts/book/AddrBook.h"
+#include "Classes/contacts/sync/ContactSyncSettings.h"
 #include "Classes/messages/AttachButton.h"
 #include "Classes/messages/MMSRecordsViewController.h"
 #include "Classes/messages/RecordsViewCell.h"

@@ -1,6 +1,6 @@
 #include "support/app/AddrBookRecorder.h"
 
-#include "Classes/contacts/AddrBook.h"
+#include "Classes/contacts/book/AddrBook.h"
 #include "tests/support/system/Namespace.h"
 
 namespace velora::testsupport {

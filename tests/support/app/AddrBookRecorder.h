@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "Classes/contacts/AddrBookDelegate.h"
+#include "Classes/contacts/book/AddrBookDelegate.h"
 #include "platform/stores/AddressBook.h"
 #include "tests/support/system/Namespace.h"
 

@@ -1,7 +1,7 @@
 #include "support/app/ContactSyncFixture.h"
 
-#include "Classes/contacts/BookWritingEngine.h"
-#include "Classes/contacts/ContactSyncSettings.h"
+#include "Classes/contacts/sync/BookWritingEngine.h"
+#include "Classes/contacts/sync/ContactSyncSettings.h"
 #include "Classes/contacts/GlobalDataManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "support/ui/VisibleAlerts.h"

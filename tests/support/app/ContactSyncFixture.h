@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "Classes/contacts/SyncNetworkEngine.h"
+#include "Classes/contacts/sync/SyncNetworkEngine.h"
 #include "support/app/DeviceBookFixture.h"
 #include "support/app/SyncEngineRecorder.h"
 #include "testserver/CloudAccount.h"

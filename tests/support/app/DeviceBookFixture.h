@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Classes/contacts/AddrBook.h"
+#include "Classes/contacts/book/AddrBook.h"
 #include "support/app/DeviceBookRecords.h"
 #include "support/system/TempDirectory.h"
 #include "tests/support/system/Namespace.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes/contacts/AddrBook.h"
+#include "Classes/contacts/book/AddrBook.h"
 
 namespace velora::testsupport {
 

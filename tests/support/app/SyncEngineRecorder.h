@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "Classes/contacts/SyncNetworkEngineDelegate.h"
+#include "Classes/contacts/sync/SyncNetworkEngineDelegate.h"
 #include "tests/support/system/Namespace.h"
 
 namespace velora::testsupport {
