@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "CloudClient/int/framework/ClientAlerts.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "transport/ui/TxUserInterface.h"
 #include "Classes/cloudtree/FolderTreeUploads.h"
 #include "Classes/media/MusicPlayerSlots.h"

@@ -8,7 +8,7 @@
 
 #include "Classes/ShownValue.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -54,7 +54,7 @@
 #include "platform/ui/window/UIApplicationMain.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
-#include "platform/ui/UITextView.h"
+#include "platform/ui/text/UITextView.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/window/ScreenWindow.h"
 

@@ -9,7 +9,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/stores/ThumbnailCache.h"
 #include "platform/ui/UIScreen.h"
-#include "platform/ui/UITableView.h"
+#include "platform/ui/tables/UITableView.h"
 #include "platform/ui/ViewRenderer.h"
 #include "support/system/ProcessMemory.h"
 

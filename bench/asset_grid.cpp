@@ -23,7 +23,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/stores/AssetsLibrary.h"
 #include "platform/stores/ThumbnailCache.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "ScreenfulScroll.h"

@@ -14,9 +14,9 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
-#include "platform/ui/OfficeConversion.h"
+#include "platform/ui/web/OfficeConversion.h"
 #include "platform/ui/UIGraphics.h"
-#include "platform/ui/UIWebView.h"
+#include "platform/ui/web/UIWebView.h"
 #include "platform/ui/ViewRenderer.h"
 #include "support/system/TempDirectory.h"
 

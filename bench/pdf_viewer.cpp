@@ -20,7 +20,7 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/UIGraphics.h"
-#include "platform/ui/UIWebView.h"
+#include "platform/ui/web/UIWebView.h"
 #include "platform/ui/ViewRenderer.h"
 #include "support/system/ProcessMemory.h"
 #include "support/system/ProgramRun.h"

@@ -17,8 +17,8 @@
 
 #include "platform/foundation/Paths.h"
 #include "platform/stores/ThumbnailCache.h"
-#include "platform/ui/UIImagePickerController.h"
-#include "platform/ui/UITableViewController.h"
+#include "platform/ui/picker/UIImagePickerController.h"
+#include "platform/ui/tables/UITableViewController.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "ScreenfulScroll.h"
 #include "support/stores/GeneratedAlbum.h"

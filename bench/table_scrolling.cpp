@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/UITableView.h"
+#include "platform/ui/tables/UITableView.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "support/system/ProcessMemory.h"
 

@@ -13,7 +13,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/transfers/Downloader.h"

@@ -24,7 +24,7 @@ set(VELORA_PCH_platform_foundation
   platform/foundation/Value.h platform/foundation/Dict.h platform/foundation/RunLoop.h)
 set(VELORA_PCH_platform_graphics platform/graphics/Image.h platform/graphics/GraphicsContext.h)
 set(VELORA_PCH_platform_ui
-  platform/ui/UIView.h platform/ui/UIImage.h platform/ui/UIControl.h platform/ui/UIFont.h)
+  platform/ui/UIView.h platform/ui/UIImage.h platform/ui/controls/UIControl.h platform/ui/UIFont.h)
 
 # Precompiles for `target` the standard headers and the headers of the parts
 # in `parts` (the parts the target stands on); `test` adds GoogleTest's.

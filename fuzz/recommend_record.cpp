@@ -9,7 +9,7 @@
 #include "fuzz/ScratchDataFolder.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 
 using namespace velora::platform;
 using namespace velora::platform::ui;

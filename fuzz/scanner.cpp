@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "platform/ui/Scanner.h"
+#include "platform/ui/text/Scanner.h"
 
 using namespace velora::platform::ui;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/ui/WebDocumentKind.h"
+#include "platform/ui/web/WebDocumentKind.h"
 
 using namespace velora::platform::ui;
 

@@ -17,9 +17,9 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/URLRequest.h"
-#include "platform/ui/OfficeConversion.h"
+#include "platform/ui/web/OfficeConversion.h"
 #include "platform/ui/UIGraphics.h"
-#include "platform/ui/UIWebView.h"
+#include "platform/ui/web/UIWebView.h"
 
 using namespace velora::platform;
 using namespace velora::platform::ui;

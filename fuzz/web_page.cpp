@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "ScratchDataFolder.h"
-#include "platform/ui/HTMLPageReader.h"
-#include "platform/ui/WebPagePictureFile.h"
+#include "platform/ui/web/HTMLPageReader.h"
+#include "platform/ui/web/WebPagePictureFile.h"
 
 using namespace velora::platform;
 using namespace velora::platform::ui;

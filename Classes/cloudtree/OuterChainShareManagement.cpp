@@ -10,7 +10,7 @@
 #include "platform/foundation/Url.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIColor.h"
-#include "platform/ui/UIPasteboard.h"
+#include "platform/ui/text/UIPasteboard.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -7,12 +7,12 @@
 #include "Classes/session/ReplyRegistration.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
-#include "platform/ui/MFMailComposeViewController.h"
-#include "platform/ui/MFMessageComposeViewController.h"
-#include "platform/ui/UIActionSheet.h"
-#include "platform/ui/UIAlertView.h"
-#include "platform/ui/UIBarButtonItem.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/compose/MFMailComposeViewController.h"
+#include "platform/ui/compose/MFMessageComposeViewController.h"
+#include "platform/ui/alerts/UIActionSheet.h"
+#include "platform/ui/alerts/UIAlertView.h"
+#include "platform/ui/controllers/UIBarButtonItem.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -3,7 +3,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIApplicationDelegate.h"
 #include "platform/ui/UIScreen.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 #include "Classes/Namespace.h"
 

@@ -9,10 +9,10 @@
 #include "Classes/contacts/sync/SyncNetworkEngineDelegate.h"
 #include "Classes/session/content/ContactModel.h"
 #include "Classes/uikit/ProgressHUD.h"
-#include "platform/ui/UIButton.h"
-#include "platform/ui/UITableView.h"
-#include "platform/ui/UIToolbar.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controls/UIButton.h"
+#include "platform/ui/tables/UITableView.h"
+#include "platform/ui/controllers/UIToolbar.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UIToolbar.h"
+#include "platform/ui/controllers/UIToolbar.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

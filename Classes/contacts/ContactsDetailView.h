@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "platform/foundation/Array.h"
-#include "platform/ui/UIButton.h"
-#include "platform/ui/UITableView.h"
+#include "platform/ui/controls/UIButton.h"
+#include "platform/ui/tables/UITableView.h"
 #include "platform/ui/UIView.h"
 #include "Classes/Namespace.h"
 

@@ -3,7 +3,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
-#include "platform/ui/UINib.h"
+#include "platform/ui/nib/UINib.h"
 
 namespace velora::app {
 

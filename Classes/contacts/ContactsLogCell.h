@@ -4,8 +4,8 @@
 
 #include "platform/foundation/Dict.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UITableView.h"
-#include "platform/ui/UITableViewCell.h"
+#include "platform/ui/tables/UITableView.h"
+#include "platform/ui/tables/UITableViewCell.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

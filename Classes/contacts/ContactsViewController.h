@@ -18,10 +18,10 @@
 #include "Classes/uikit/ProgressHUD.h"
 #include "Classes/uikit/SubstitutableDetailViewController.h"
 #include "platform/foundation/Array.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UIToolbar.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UIToolbar.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -5,14 +5,14 @@
 #include "Classes/session/AppContextManagement.h"
 #include "formats/json/StdJsonWriter.h"
 #include "platform/foundation/PercentEscapes.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UINib.h"
+#include "platform/ui/controllers/UINavigationController.h"
+#include "platform/ui/nib/UINib.h"
 
 namespace velora::app {
 

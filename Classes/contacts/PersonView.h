@@ -9,7 +9,7 @@
 #include "Classes/contacts/sync/SyncNetworkEngineDelegate.h"
 #include "Classes/session/content/ContactModel.h"
 #include "platform/foundation/Url.h"
-#include "platform/ui/UIAlertViewDelegate.h"
+#include "platform/ui/alerts/UIAlertViewDelegate.h"
 #include "platform/ui/UIView.h"
 #include "Classes/Namespace.h"
 

@@ -7,7 +7,7 @@
 
 #include "Classes/contacts/ContactSections.h"
 #include "platform/foundation/Value.h"
-#include "platform/ui/UIAlertViewDelegate.h"
+#include "platform/ui/alerts/UIAlertViewDelegate.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -6,9 +6,9 @@
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/UpDownloaderViewController.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIImage.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "Classes/Namespace.h"
 

@@ -6,10 +6,10 @@
 
 #include "Classes/uikit/ProgressHUD.h"
 #include "Classes/uikit/SubstitutableDetailViewController.h"
-#include "platform/ui/UIToolbar.h"
-#include "platform/ui/UIViewController.h"
-#include "platform/ui/UIWebView.h"
-#include "platform/ui/UIWebViewDelegate.h"
+#include "platform/ui/controllers/UIToolbar.h"
+#include "platform/ui/controllers/UIViewController.h"
+#include "platform/ui/web/UIWebView.h"
+#include "platform/ui/web/UIWebViewDelegate.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

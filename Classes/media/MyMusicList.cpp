@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Exception.h"
 #include "platform/ui/UIImage.h"
-#include "platform/ui/UINib.h"
+#include "platform/ui/nib/UINib.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -11,7 +11,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/MPVolumeView.h"
-#include "platform/ui/ClassName.h"
+#include "platform/ui/nib/ClassName.h"
 #include "platform/ui/UIImage.h"
 #include "Classes/Namespace.h"
 

@@ -6,7 +6,7 @@
 
 #include "Classes/uikit/NewProgressBar.h"
 #include "platform/foundation/Timer.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIView.h"
 #include "Classes/Namespace.h"

@@ -9,7 +9,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
-#include "platform/ui/UINavigationItem.h"
+#include "platform/ui/controllers/UINavigationItem.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

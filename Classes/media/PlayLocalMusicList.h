@@ -4,10 +4,10 @@
 #include <string>
 
 #include "platform/foundation/Array.h"
-#include "platform/ui/UIButton.h"
-#include "platform/ui/UINavigationBar.h"
-#include "platform/ui/UITableView.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controls/UIButton.h"
+#include "platform/ui/controllers/UINavigationBar.h"
+#include "platform/ui/tables/UITableView.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "Classes/media/MusicList_delegate.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/Namespace.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

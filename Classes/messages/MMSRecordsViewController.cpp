@@ -11,8 +11,8 @@
 #include "Classes/uikit/GifView.h"
 #include "platform/media/MPMoviePlayerViewController.h"
 #include "platform/ui/UIImage.h"
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UITapGestureRecognizer.h"
+#include "platform/ui/controllers/UINavigationController.h"
+#include "platform/ui/gestures/UITapGestureRecognizer.h"
 #include "Classes/Namespace.h"
 #include "Classes/uikit/FirstWindow.h"
 

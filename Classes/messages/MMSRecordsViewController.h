@@ -15,10 +15,10 @@
 #include "Classes/uikit/SubstitutableDetailViewController.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/media/AudioPlayerDelegate.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIImageView.h"
-#include "platform/ui/UITableView.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/tables/UITableView.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "Classes/uikit/ProgressHUD.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UITableView.h"
-#include "platform/ui/UIToolbar.h"
+#include "platform/ui/tables/UITableView.h"
+#include "platform/ui/controllers/UIToolbar.h"
 #include "platform/ui/UIColor.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -1,7 +1,7 @@
 #include "Classes/messages/RecordsViewCell.h"
 
 #include "platform/foundation/Exception.h"
-#include "platform/ui/UINib.h"
+#include "platform/ui/nib/UINib.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -5,9 +5,9 @@
 
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UITableView.h"
-#include "platform/ui/UITableViewCell.h"
-#include "platform/ui/UIWebView.h"
+#include "platform/ui/tables/UITableView.h"
+#include "platform/ui/tables/UITableViewCell.h"
+#include "platform/ui/web/UIWebView.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -8,7 +8,7 @@
 #include "Classes/session/statistics/NDRecordStatistics.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "platform/ui/UIImage.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "Classes/Namespace.h"
 #include "Classes/uikit/FirstWindow.h"
 

@@ -12,8 +12,8 @@
 #include "Classes/uikit/ProgressHUD.h"
 #include "Classes/uikit/SubstitutableDetailViewController.h"
 #include "platform/ui/UIImageView.h"
-#include "platform/ui/UITableView.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/tables/UITableView.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -4,9 +4,9 @@
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/UpDownloaderViewController.h"
 #include "Classes/uikit/FirstWindow.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 
 namespace velora::app {

@@ -15,9 +15,9 @@
 #include "Classes/session/content/ContentRequest.h"
 #include "Classes/uikit/ProgressHUD.h"
 #include "Classes/uikit/SubstitutableDetailViewController.h"
-#include "platform/ui/UIActivityIndicatorView.h"
-#include "platform/ui/UIAlertViewDelegate.h"
-#include "platform/ui/UIPopoverController.h"
+#include "platform/ui/controls/UIActivityIndicatorView.h"
+#include "platform/ui/alerts/UIAlertViewDelegate.h"
+#include "platform/ui/controllers/UIPopoverController.h"
 
 namespace velora::app {
 

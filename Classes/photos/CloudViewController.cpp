@@ -16,8 +16,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/UIBarButtonItem.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UIBarButtonItem.h"
+#include "platform/ui/controllers/UINavigationController.h"
 
 namespace velora::app {
 

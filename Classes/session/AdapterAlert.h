@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/UIAlertViewDelegate.h"
+#include "platform/ui/alerts/UIAlertViewDelegate.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

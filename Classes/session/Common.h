@@ -16,7 +16,7 @@
 #include "platform/graphics/Forward.h"
 #include "platform/stores/Forward.h"
 #include "platform/ui/Forward.h"
-#include "platform/ui/UIAlertViewDelegate.h"
+#include "platform/ui/alerts/UIAlertViewDelegate.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

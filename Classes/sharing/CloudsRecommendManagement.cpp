@@ -10,7 +10,7 @@
 #include "platform/foundation/PercentEscapes.h"
 #include "platform/foundation/Url.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 
 namespace velora::app {
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/MFMailComposeViewController.h"
-#include "platform/ui/UIAlertView.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/compose/MFMailComposeViewController.h"
+#include "platform/ui/alerts/UIAlertView.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -14,10 +14,10 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/SystemVersion.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/controllers/UIBarButtonItem.h"
 #include "platform/ui/UIImage.h"
-#include "platform/ui/UINavigationBar.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationBar.h"
+#include "platform/ui/controllers/UINavigationController.h"
 
 namespace velora::app {
 

@@ -9,9 +9,9 @@
 #include "Classes/sharing/oauth/Oa1ServiceTicket.h"
 #include "Classes/sharing/sina/SinaMicroblog.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UISwitch.h"
-#include "platform/ui/UITextView.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controls/UISwitch.h"
+#include "platform/ui/text/UITextView.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

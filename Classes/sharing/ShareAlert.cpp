@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 
 namespace velora::app {
 

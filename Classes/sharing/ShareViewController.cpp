@@ -12,7 +12,7 @@
 #include "Classes/sharing/sina/SinaAuthorizationStore.h"
 #include "Classes/uikit/UIColorExtend.h"
 #include "platform/ui/SystemVersion.h"
-#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/controllers/UIBarButtonItem.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
 

@@ -1,9 +1,9 @@
 #include "Classes/shell/BigImageViewController.h"
 
-#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/controllers/UIBarButtonItem.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIImage.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 
 namespace velora::app {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Classes/Namespace.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UIViewController.h"
 
 namespace velora::app {
 

@@ -7,7 +7,7 @@
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/UploadTask.h"
 #include "Classes/session/transfers/Uploader.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 
 namespace velora::app {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Classes/Namespace.h"
-#include "platform/ui/UIAlertViewDelegate.h"
+#include "platform/ui/alerts/UIAlertViewDelegate.h"
 #include "transport/Reachability.h"
 
 namespace velora::app {

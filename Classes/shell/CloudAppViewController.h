@@ -5,8 +5,8 @@
 
 #include "Classes/Namespace.h"
 #include "Classes/uikit/SubstitutableDetailViewController.h"
-#include "platform/ui/UIControl.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controls/UIControl.h"
+#include "platform/ui/controllers/UIViewController.h"
 
 namespace velora::app {
 

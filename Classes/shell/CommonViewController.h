@@ -6,7 +6,7 @@
 
 #include "Classes/Namespace.h"
 #include "Classes/uikit/ProgressHUD.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UIViewController.h"
 
 namespace velora::app {
 

@@ -10,7 +10,7 @@
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/SavedPhotosAlbum.h"
+#include "platform/ui/picker/SavedPhotosAlbum.h"
 #include "platform/ui/UIImage.h"
 
 namespace velora::app {

@@ -23,12 +23,12 @@
 #include "platform/foundation/Url.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/stores/LibraryImage.h"
-#include "platform/ui/ClassName.h"
-#include "platform/ui/PLCropOverlayBottomBar.h"
-#include "platform/ui/SavedPhotosAlbum.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/nib/ClassName.h"
+#include "platform/ui/picker/PLCropOverlayBottomBar.h"
+#include "platform/ui/picker/SavedPhotosAlbum.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIImage.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/UIScrollView.h"
 
 namespace velora::app {

@@ -7,10 +7,10 @@
 
 #include "Classes/Namespace.h"
 #include "platform/graphics/Image.h"
-#include "platform/ui/UIImagePickerController.h"
-#include "platform/ui/UIImagePickerControllerDelegate.h"
+#include "platform/ui/picker/UIImagePickerController.h"
+#include "platform/ui/picker/UIImagePickerControllerDelegate.h"
 #include "platform/ui/UIImageView.h"
-#include "platform/ui/UIPopoverController.h"
+#include "platform/ui/controllers/UIPopoverController.h"
 
 namespace velora::app {
 

@@ -5,8 +5,8 @@
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/shell/signin/UserLoginViewController.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/UIButton.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controls/UIButton.h"
+#include "platform/ui/controllers/UINavigationController.h"
 
 namespace velora::app {
 

@@ -1,6 +1,6 @@
 #include "Classes/shell/NonrotatingImagePickers.h"
 
-#include "platform/ui/UIImagePickerController.h"
+#include "platform/ui/picker/UIImagePickerController.h"
 
 namespace velora::app {
 

@@ -16,8 +16,8 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UISplitViewController.h"
+#include "platform/ui/controllers/UINavigationController.h"
+#include "platform/ui/controllers/UISplitViewController.h"
 
 namespace velora::app {
 

@@ -29,9 +29,9 @@
 #include "platform/media/AudioSession.h"
 #include "platform/stores/AssetsLibrary.h"
 #include "platform/stores/PhotoLibraryFolder.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
-#include "platform/ui/UISplitViewController.h"
+#include "platform/ui/controllers/UISplitViewController.h"
 #include "platform/ui/UIWindow.h"
 
 namespace velora::app {

@@ -9,13 +9,13 @@
 #include "Classes/uikit/SubstitutableDetailViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/controllers/UIBarButtonItem.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIImage.h"
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UIPopoverController.h"
-#include "platform/ui/UITableViewCell.h"
+#include "platform/ui/controllers/UINavigationController.h"
+#include "platform/ui/controllers/UIPopoverController.h"
+#include "platform/ui/tables/UITableViewCell.h"
 
 namespace velora::app {
 

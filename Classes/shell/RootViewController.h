@@ -13,13 +13,13 @@
 #include "Classes/shell/MasterListCell.h"
 #include "Classes/shell/StatisticsSending.h"
 #include "platform/foundation/Timer.h"
-#include "platform/ui/NSIndexPath.h"
-#include "platform/ui/UIActivityIndicatorView.h"
-#include "platform/ui/UIProgressView.h"
-#include "platform/ui/UIAlertViewDelegate.h"
-#include "platform/ui/UISplitViewController.h"
-#include "platform/ui/UITableView.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/tables/NSIndexPath.h"
+#include "platform/ui/controls/UIActivityIndicatorView.h"
+#include "platform/ui/controls/UIProgressView.h"
+#include "platform/ui/alerts/UIAlertViewDelegate.h"
+#include "platform/ui/controllers/UISplitViewController.h"
+#include "platform/ui/tables/UITableView.h"
+#include "platform/ui/controllers/UIViewController.h"
 
 namespace velora::app {
 

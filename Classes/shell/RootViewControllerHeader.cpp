@@ -31,16 +31,16 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/SystemVersion.h"
-#include "platform/ui/UIActivityIndicatorView.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/controls/UIActivityIndicatorView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UINavigationBar.h"
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UIProgressView.h"
+#include "platform/ui/controllers/UINavigationBar.h"
+#include "platform/ui/controllers/UINavigationController.h"
+#include "platform/ui/controls/UIProgressView.h"
 
 namespace velora::app {
 

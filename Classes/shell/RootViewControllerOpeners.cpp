@@ -32,11 +32,11 @@
 #include "platform/foundation/Url.h"
 #include "platform/media/MPMoviePlayerViewController.h"
 #include "platform/stores/AssetsLibrary.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UIPopoverController.h"
+#include "platform/ui/controllers/UINavigationController.h"
+#include "platform/ui/controllers/UIPopoverController.h"
 
 namespace velora::app {
 

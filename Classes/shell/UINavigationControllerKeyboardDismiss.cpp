@@ -1,6 +1,6 @@
 #include "Classes/shell/UINavigationControllerKeyboardDismiss.h"
 
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 
 namespace velora::app {
 

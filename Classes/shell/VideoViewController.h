@@ -6,8 +6,8 @@
 
 #include "Classes/Namespace.h"
 #include "Classes/uikit/SubstitutableDetailViewController.h"
-#include "platform/ui/UIToolbar.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UIToolbar.h"
+#include "platform/ui/controllers/UIViewController.h"
 
 namespace velora::app {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/UIActivityIndicatorView.h"
+#include "platform/ui/controls/UIActivityIndicatorView.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIWindow.h"

@@ -4,7 +4,7 @@
 
 #include "platform/foundation/Timer.h"
 #include "platform/ui/UIColor.h"
-#include "platform/ui/UIProgressView.h"
+#include "platform/ui/controls/UIProgressView.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIView.h"
 #include "Classes/uikit/CustomSegmentedControlDelegate.h"

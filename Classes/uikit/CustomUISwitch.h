@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/ui/UIControl.h"
+#include "platform/ui/controls/UIControl.h"
 #include "platform/ui/UIImageView.h"
 #include "Classes/uikit/CustomUISwitchDelegate.h"
 #include "Classes/Namespace.h"

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/UIBarButtonItem.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controllers/UIBarButtonItem.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIImage.h"
 #include "Classes/Namespace.h"
 

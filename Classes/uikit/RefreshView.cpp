@@ -3,7 +3,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/UINib.h"
+#include "platform/ui/nib/UINib.h"
 #include "Classes/uikit/UIColorExtend.h"
 #include "Classes/Namespace.h"
 

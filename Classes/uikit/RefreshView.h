@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/NibConnections.h"
-#include "platform/ui/UIActivityIndicatorView.h"
+#include "platform/ui/nib/NibConnections.h"
+#include "platform/ui/controls/UIActivityIndicatorView.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScrollView.h"

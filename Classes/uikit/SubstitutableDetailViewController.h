@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/controllers/UIBarButtonItem.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

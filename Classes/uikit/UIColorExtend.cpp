@@ -1,7 +1,7 @@
 #include "Classes/uikit/UIColorExtend.h"
 
 #include "platform/foundation/Text.h"
-#include "platform/ui/Scanner.h"
+#include "platform/ui/text/Scanner.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

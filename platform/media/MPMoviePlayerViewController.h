@@ -5,10 +5,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/media/MoviePlayerController.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UISlider.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controls/UISlider.h"
+#include "platform/ui/controllers/UIViewController.h"
 
 namespace velora::platform::media {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/UISlider.h"
+#include "platform/ui/controls/UISlider.h"
 #include "platform/media/Namespace.h"
 
 namespace velora::platform::media {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/UIActionSheet.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIActionSheet.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIWindow.h"

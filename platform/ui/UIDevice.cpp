@@ -3,7 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/Namespace.h"
 

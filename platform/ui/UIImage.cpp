@@ -2,7 +2,7 @@
 
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/stores/LibraryImage.h"
-#include "platform/ui/NamedImages.h"
+#include "platform/ui/nib/NamedImages.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/Namespace.h"
 

@@ -1,7 +1,7 @@
 #include "platform/ui/UIResponder.h"
 
 #include "platform/ui/MainThread.h"
-#include "platform/ui/UIKeyboard.h"
+#include "platform/ui/text/UIKeyboard.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {

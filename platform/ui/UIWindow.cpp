@@ -5,10 +5,10 @@
 #include "platform/ui/MainThread.h"
 #include "platform/ui/ScreenDamage.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/UIEvent.h"
-#include "platform/ui/UIGestureRecognizer.h"
-#include "platform/ui/UITouch.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/gestures/UIEvent.h"
+#include "platform/ui/gestures/UIGestureRecognizer.h"
+#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/ui/UIActionSheet.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIActionSheet.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/UIScreen.h"

@@ -26,7 +26,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/UISwitch.h"
+#include "platform/ui/controls/UISwitch.h"
 #include "support/foundation/QuietLoops.h"
 
 namespace velora::testsupport {

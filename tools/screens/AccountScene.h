@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/ui/UIView.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 #include "tools/screens/SceneClock.h"
 #include "tools/screens/Namespace.h"

@@ -15,11 +15,11 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/NetworkFlagsSource.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/UIButton.h"
-#include "platform/ui/UIPopoverController.h"
-#include "platform/ui/UITableViewCell.h"
+#include "platform/ui/controls/UIButton.h"
+#include "platform/ui/controllers/UIPopoverController.h"
+#include "platform/ui/tables/UITableViewCell.h"
 
 namespace velora::screens {
 

@@ -15,8 +15,8 @@
 #include "platform/stores/JpegExifWriter.h"
 #include "platform/stores/PhotoLibraryFolder.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UISplitViewController.h"
+#include "platform/ui/controllers/UINavigationController.h"
+#include "platform/ui/controllers/UISplitViewController.h"
 #include "tools/screens/ScreensLoopback.h"
 
 namespace velora::screens {

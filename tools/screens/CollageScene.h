@@ -8,7 +8,7 @@
 
 #include "Classes/photos/collage/PuzzleViewController.h"
 #include "platform/stores/AssetsGroup.h"
-#include "platform/ui/UIPopoverController.h"
+#include "platform/ui/controllers/UIPopoverController.h"
 #include "platform/ui/UIWindow.h"
 #include "tools/screens/Namespace.h"
 #include "tools/screens/SceneClock.h"

@@ -7,11 +7,11 @@
 #include "Classes/contacts/sync/ContactSyncSettings.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"
-#include "platform/ui/UIActivityIndicatorView.h"
+#include "platform/ui/controls/UIActivityIndicatorView.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/stores/AddressBook.h"
 #include "platform/stores/AddressBookRecord.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "tools/screens/ScreensLoopback.h"
 
 namespace velora::screens {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Classes/contacts/ContactsViewController.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "testserver/CloudAccount.h"
 #include "testserver/ContactSyncService.h"

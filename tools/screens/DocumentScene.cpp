@@ -7,7 +7,7 @@
 #include "Classes/session/AppContextManagement.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TextEncoding.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "tools/screens/ScreensLoopback.h"
 
 namespace velora::screens {

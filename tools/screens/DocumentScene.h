@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Classes/media/DocViewController.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIWindow.h"
 #include "tools/screens/ScreensLoopback.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UIPopoverController.h"
+#include "platform/ui/controllers/UINavigationController.h"
+#include "platform/ui/controllers/UIPopoverController.h"
 #include "platform/ui/UIView.h"
 #include "tools/screens/ScreensLoopback.h"
 #include "tools/screens/Namespace.h"

@@ -6,7 +6,7 @@
 
 #include "Classes/messages/MMSRecordsViewController.h"
 #include "Classes/messages/TolvanRecordsViewController.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIWindow.h"
 #include "tools/screens/ScreensLoopback.h"

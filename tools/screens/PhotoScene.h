@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "Classes/photos/webimages/CiImageCache.h"
 #include "Classes/photos/webimages/CiWebImageManager.h"

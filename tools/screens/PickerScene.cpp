@@ -14,7 +14,7 @@
 #include "platform/stores/ExifMetadata.h"
 #include "platform/stores/JpegExifWriter.h"
 #include "platform/stores/ThumbnailCache.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "tools/screens/ScreensLoopback.h"
 
 namespace velora::screens {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/UIPopoverController.h"
+#include "platform/ui/controllers/UIPopoverController.h"
 #include "platform/ui/UIView.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "tools/screens/Namespace.h"
 
 namespace velora::screens {

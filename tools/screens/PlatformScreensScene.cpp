@@ -10,12 +10,12 @@
 #include "platform/stores/DeviceStorePaths.h"
 #include "platform/stores/ExifMetadata.h"
 #include "platform/stores/JpegExifWriter.h"
-#include "platform/ui/MFMailComposeViewController.h"
-#include "platform/ui/MFMessageComposeViewController.h"
-#include "platform/ui/NSIndexPath.h"
-#include "platform/ui/PickerAlbumsController.h"
-#include "platform/ui/UIImagePickerController.h"
-#include "platform/ui/UITableView.h"
+#include "platform/ui/compose/MFMailComposeViewController.h"
+#include "platform/ui/compose/MFMessageComposeViewController.h"
+#include "platform/ui/tables/NSIndexPath.h"
+#include "platform/ui/picker/PickerAlbumsController.h"
+#include "platform/ui/picker/UIImagePickerController.h"
+#include "platform/ui/tables/UITableView.h"
 #include "tools/screens/ScreensLoopback.h"
 
 namespace velora::screens {

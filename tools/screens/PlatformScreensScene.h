@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "tools/screens/Namespace.h"
 
 namespace velora::screens {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UIPopoverController.h"
+#include "platform/ui/controllers/UINavigationController.h"
+#include "platform/ui/controllers/UIPopoverController.h"
 #include "platform/ui/UIWindow.h"
 #include "Classes/session/transfers/UpDownloaderViewController.h"
 #include "tools/screens/SceneClock.h"

@@ -4,7 +4,7 @@
 #include "Classes/session/BackupSettings.h"
 #include "Classes/shell/settings/SettingViewController.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "tools/screens/ScreensLoopback.h"
 
 namespace velora::screens {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "testserver/SinaMicroblogService.h"
 #include "testserver/TencentMicroblogService.h"
 #include "testserver/TestServer.h"

@@ -8,9 +8,9 @@
 #include "Classes/shell/settings/FeedBackViewController.h"
 #include "Classes/shell/NewUserGuideViewController.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/ResourceBundle.h"
+#include "platform/ui/nib/ResourceBundle.h"
 #include "platform/ui/UIColor.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 
 namespace velora::screens {
 

@@ -2,7 +2,7 @@
 
 #include "Classes/session/VersionCheckSettings.h"
 #include "Classes/shell/signin/UserLoginViewController.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/UIResponder.h"
 #include "testserver/PictureCodeImage.h"
 #include "tools/screens/ScreensLoopback.h"

@@ -16,7 +16,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/TLSContext.h"
 #include "platform/ui/UIImage.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "testserver/MicroblogSite.h"
 #include "testserver/TencentAvatars.h"
 #include "tools/screens/SolidPicture.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Classes/SDK/TencentMicroblogSDK/TMBEngine.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "testserver/TencentMicroblogService.h"
 #include "testserver/TestServer.h"
 #include "tools/screens/Namespace.h"

@@ -9,7 +9,7 @@
 #include "platform/ui/RectValue.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIDevice.h"
-#include "platform/ui/UIKeyboard.h"
+#include "platform/ui/text/UIKeyboard.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/UINavigationBar.h"
-#include "platform/ui/UITableView.h"
-#include "platform/ui/UITextField.h"
+#include "platform/ui/controllers/UINavigationBar.h"
+#include "platform/ui/tables/UITableView.h"
+#include "platform/ui/text/UITextField.h"
 #include "transport/TxHTTPRequest.h"
 #include "transport/ui/TxAutorotatingViewController.h"
 #include "transport/ui/Namespace.h"

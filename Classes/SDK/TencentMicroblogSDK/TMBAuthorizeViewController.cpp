@@ -3,8 +3,8 @@
 #include "Classes/SDK/TencentMicroblogSDK/TMBRequest.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBSignInNavigation.h"
 #include "Classes/SDK/MicroblogSettings.h"
-#include "platform/ui/ResourceBundle.h"
-#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/controllers/UIBarButtonItem.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "Classes/SDK/TencentMicroblogSDK/TMBAuthorizeViewControllerDelegate.h"
-#include "platform/ui/UIActivityIndicatorView.h"
-#include "platform/ui/UIAlertViewDelegate.h"
-#include "platform/ui/UIViewController.h"
-#include "platform/ui/UIWebView.h"
-#include "platform/ui/UIWebViewDelegate.h"
+#include "platform/ui/controls/UIActivityIndicatorView.h"
+#include "platform/ui/alerts/UIAlertViewDelegate.h"
+#include "platform/ui/controllers/UIViewController.h"
+#include "platform/ui/web/UIWebView.h"
+#include "platform/ui/web/UIWebViewDelegate.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -12,8 +12,8 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/TextEncoding.h"
-#include "platform/ui/UIAlertView.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/alerts/UIAlertView.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

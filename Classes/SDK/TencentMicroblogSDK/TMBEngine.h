@@ -12,7 +12,7 @@
 #include "Classes/SDK/TencentMicroblogSDK/TMBRequest.h"
 #include "platform/foundation/Dict.h"
 #include "platform/graphics/Image.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

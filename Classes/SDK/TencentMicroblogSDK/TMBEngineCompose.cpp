@@ -8,7 +8,7 @@
 #include "Classes/SDK/TencentMicroblogSDK/TMBEngine.h"
 #include "Classes/SDK/MicroblogSettings.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

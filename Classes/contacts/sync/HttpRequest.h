@@ -11,7 +11,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/net/URLConnection.h"
 #include "platform/net/URLRequest.h"
-#include "platform/ui/UIAlertViewDelegate.h"
+#include "platform/ui/alerts/UIAlertViewDelegate.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

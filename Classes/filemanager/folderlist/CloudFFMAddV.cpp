@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Classes/filemanager/UIImageYBPrivateFunction.h"
-#include "platform/ui/UITapGestureRecognizer.h"
+#include "platform/ui/gestures/UITapGestureRecognizer.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

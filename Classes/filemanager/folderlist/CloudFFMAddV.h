@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Classes/filemanager/folderlist/CloudFFMAddVDelegate.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIView.h"
 #include "Classes/Namespace.h"

@@ -11,7 +11,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Value.h"
-#include "platform/ui/UIActivityIndicatorView.h"
+#include "platform/ui/controls/UIActivityIndicatorView.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
 #include "Classes/Namespace.h"

@@ -18,8 +18,8 @@
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Value.h"
-#include "platform/ui/UIActionSheet.h"
-#include "platform/ui/UIPasteboard.h"
+#include "platform/ui/alerts/UIActionSheet.h"
+#include "platform/ui/text/UIPasteboard.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

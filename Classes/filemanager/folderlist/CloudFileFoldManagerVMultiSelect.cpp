@@ -12,7 +12,7 @@
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Value.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

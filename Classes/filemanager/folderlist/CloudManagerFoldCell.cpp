@@ -7,8 +7,8 @@
 #include "Classes/filemanager/folderlist/RowControls.h"
 #include "Classes/filemanager/folderlist/RowRename.h"
 #include "Classes/filemanager/folderlist/RowToolbarMotion.h"
-#include "platform/ui/TextRanges.h"
-#include "platform/ui/UIStringDrawing.h"
+#include "platform/ui/text/TextRanges.h"
+#include "platform/ui/text/UIStringDrawing.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

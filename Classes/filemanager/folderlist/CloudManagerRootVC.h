@@ -8,10 +8,10 @@
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerVDelegate.h"
 #include "Classes/filemanager/movepicker/CloudManagerRemFileFoldVC.h"
 #include "Classes/filemanager/movepicker/CloudManagerRemFileFoldVCDelegate.h"
-#include "platform/ui/MFMailComposeViewController.h"
-#include "platform/ui/UIAlertViewDelegate.h"
-#include "platform/ui/UIPopoverController.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/compose/MFMailComposeViewController.h"
+#include "platform/ui/alerts/UIAlertViewDelegate.h"
+#include "platform/ui/controllers/UIPopoverController.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

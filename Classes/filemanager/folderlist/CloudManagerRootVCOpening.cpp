@@ -26,9 +26,9 @@
 #include "platform/foundation/Url.h"
 #include "platform/foundation/Value.h"
 #include "platform/media/MPMoviePlayerViewController.h"
-#include "platform/ui/UIAlertView.h"
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UISplitViewController.h"
+#include "platform/ui/alerts/UIAlertView.h"
+#include "platform/ui/controllers/UINavigationController.h"
+#include "platform/ui/controllers/UISplitViewController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
-#include "platform/ui/UITextField.h"
+#include "platform/ui/text/UITextField.h"
 #include "platform/ui/UIView.h"
 #include "Classes/Namespace.h"
 

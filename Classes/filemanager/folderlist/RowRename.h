@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/ui/UITextField.h"
+#include "platform/ui/text/UITextField.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "Classes/filemanager/folderlist/cloudManagerFileCellDelegate.h"
-#include "platform/ui/NSIndexPath.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/tables/NSIndexPath.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UITableViewCell.h"
-#include "platform/ui/UITextField.h"
-#include "platform/ui/UITextFieldDelegate.h"
+#include "platform/ui/tables/UITableViewCell.h"
+#include "platform/ui/text/UITextField.h"
+#include "platform/ui/text/UITextFieldDelegate.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -6,9 +6,9 @@
 
 #include "Classes/cloudtree/CloudFoldModel.h"
 #include "Classes/filemanager/movepicker/CloudManagerRemFileFoldVDelegate.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UITableView.h"
+#include "platform/ui/tables/UITableView.h"
 #include "platform/ui/UIView.h"
 #include "Classes/Namespace.h"
 

@@ -8,7 +8,7 @@
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

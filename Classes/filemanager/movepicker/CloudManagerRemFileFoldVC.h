@@ -7,7 +7,7 @@
 #include "Classes/filemanager/movepicker/CloudManagerRemFileFoldV.h"
 #include "Classes/filemanager/movepicker/CloudManagerRemFileFoldVCDelegate.h"
 #include "Classes/filemanager/movepicker/CloudManagerRemFileFoldVDelegate.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -13,8 +13,8 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Paths.h"
-#include "platform/ui/UIBarButtonItem.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controllers/UIBarButtonItem.h"
+#include "platform/ui/controls/UIButton.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -8,8 +8,8 @@
 #include "Classes/filemanager/uploadpicker/UploadMusicDocCellDelegate.h"
 #include "Classes/session/PlayListMusicModel.h"
 #include "platform/foundation/Dict.h"
-#include "platform/ui/UITableView.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/tables/UITableView.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "Classes/filemanager/uploadpicker/UploadMusicDocCellDelegate.h"
-#include "platform/ui/NSIndexPath.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/tables/NSIndexPath.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UITableViewCell.h"
+#include "platform/ui/tables/UITableViewCell.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -13,15 +13,15 @@
 #include "Classes/session/content/ContentRequest.h"
 #include "Classes/uikit/ProgressHUDDelegate.h"
 #include "platform/foundation/Timer.h"
-#include "platform/ui/MFMailComposeViewController.h"
-#include "platform/ui/MFMessageComposeViewController.h"
-#include "platform/ui/UIActionSheetDelegate.h"
-#include "platform/ui/UIAlertViewDelegate.h"
+#include "platform/ui/compose/MFMailComposeViewController.h"
+#include "platform/ui/compose/MFMessageComposeViewController.h"
+#include "platform/ui/alerts/UIActionSheetDelegate.h"
+#include "platform/ui/alerts/UIAlertViewDelegate.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/controllers/UIBarButtonItem.h"
 #include "platform/ui/UIScrollView.h"
-#include "platform/ui/UIToolbar.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UIToolbar.h"
+#include "platform/ui/controllers/UIViewController.h"
 
 namespace velora::app {
 

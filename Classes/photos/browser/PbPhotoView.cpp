@@ -5,8 +5,8 @@
 
 #include "Classes/photos/browser/PbPhotoScrollViewController.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/UIActivityIndicatorView.h"
-#include "platform/ui/UITouch.h"
+#include "platform/ui/controls/UIActivityIndicatorView.h"
+#include "platform/ui/gestures/UITouch.h"
 
 namespace velora::app {
 

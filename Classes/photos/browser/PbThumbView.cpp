@@ -4,7 +4,7 @@
 #include "Classes/session/Common.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/UILongPressGestureRecognizer.h"
+#include "platform/ui/gestures/UILongPressGestureRecognizer.h"
 
 namespace velora::app {
 

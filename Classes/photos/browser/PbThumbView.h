@@ -8,8 +8,8 @@
 #include "Classes/photos/webimages/CiWebImageManager.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Url.h"
-#include "platform/ui/UIButton.h"
-#include "platform/ui/UIGestureRecognizer.h"
+#include "platform/ui/controls/UIButton.h"
+#include "platform/ui/gestures/UIGestureRecognizer.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 

@@ -5,7 +5,7 @@
 #include "Classes/photos/browser/PbPhotoScrollViewController.h"
 #include "Classes/session/Common.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
 
 namespace velora::app {

@@ -12,11 +12,11 @@
 #include "Classes/photos/browser/PbThumbsViewDataSource.h"
 #include "Classes/uikit/RefreshView.h"
 #include "Classes/uikit/RefreshViewDelegate.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIScrollView.h"
-#include "platform/ui/UIToolbar.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UIToolbar.h"
+#include "platform/ui/controllers/UIViewController.h"
 
 namespace velora::app {
 

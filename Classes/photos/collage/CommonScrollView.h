@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Classes/Namespace.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIScrollView.h"
 

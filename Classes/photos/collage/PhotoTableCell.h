@@ -6,8 +6,8 @@
 
 #include "Classes/Namespace.h"
 #include "platform/stores/Asset.h"
-#include "platform/ui/UIButton.h"
-#include "platform/ui/UITableViewCell.h"
+#include "platform/ui/controls/UIButton.h"
+#include "platform/ui/tables/UITableViewCell.h"
 
 namespace velora::app {
 

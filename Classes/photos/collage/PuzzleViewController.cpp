@@ -5,10 +5,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UILongPressGestureRecognizer.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/gestures/UILongPressGestureRecognizer.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
-#include "platform/ui/UITapGestureRecognizer.h"
+#include "platform/ui/gestures/UITapGestureRecognizer.h"
 
 namespace velora::app {
 namespace {

@@ -11,12 +11,12 @@
 #include "Classes/uikit/ProgressHUD.h"
 #include "Classes/uikit/SubstitutableDetailViewController.h"
 #include "platform/foundation/Timer.h"
-#include "platform/ui/UIButton.h"
-#include "platform/ui/UIGestureRecognizer.h"
+#include "platform/ui/controls/UIButton.h"
+#include "platform/ui/gestures/UIGestureRecognizer.h"
 #include "platform/ui/UIImageView.h"
-#include "platform/ui/UISplitViewController.h"
-#include "platform/ui/UIToolbar.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UISplitViewController.h"
+#include "platform/ui/controllers/UIToolbar.h"
+#include "platform/ui/controllers/UIViewController.h"
 
 namespace velora::app {
 

@@ -13,13 +13,13 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/GraphicsContext.h"
-#include "platform/ui/SavedPhotosAlbum.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/picker/SavedPhotosAlbum.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/UIImageRepresentation.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 
 namespace velora::app {

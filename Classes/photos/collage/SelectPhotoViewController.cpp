@@ -8,13 +8,13 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Format.h"
-#include "platform/ui/NibConnections.h"
-#include "platform/ui/UIAlertView.h"
-#include "platform/ui/UIBarButtonItem.h"
-#include "platform/ui/UIButton.h"
-#include "platform/ui/UINavigationBar.h"
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UINavigationItem.h"
+#include "platform/ui/nib/NibConnections.h"
+#include "platform/ui/alerts/UIAlertView.h"
+#include "platform/ui/controllers/UIBarButtonItem.h"
+#include "platform/ui/controls/UIButton.h"
+#include "platform/ui/controllers/UINavigationBar.h"
+#include "platform/ui/controllers/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationItem.h"
 
 namespace velora::app {
 

@@ -6,14 +6,14 @@
 #include "Classes/Namespace.h"
 #include "platform/stores/Asset.h"
 #include "platform/stores/AssetsGroup.h"
-#include "platform/ui/NSIndexPath.h"
-#include "platform/ui/UIAlertViewDelegate.h"
+#include "platform/ui/tables/NSIndexPath.h"
+#include "platform/ui/alerts/UIAlertViewDelegate.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScrollView.h"
-#include "platform/ui/UITableView.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/tables/UITableView.h"
+#include "platform/ui/controllers/UIViewController.h"
 
 namespace velora::app {
 

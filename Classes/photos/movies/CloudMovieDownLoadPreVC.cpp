@@ -9,8 +9,8 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/MPMoviePlayerViewController.h"
-#include "platform/ui/UIButton.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controls/UIButton.h"
+#include "platform/ui/controllers/UINavigationController.h"
 
 namespace velora::app {
 

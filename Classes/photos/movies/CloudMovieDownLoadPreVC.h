@@ -9,9 +9,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UIProgressView.h"
-#include "platform/ui/UIToolbar.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controls/UIProgressView.h"
+#include "platform/ui/controllers/UIToolbar.h"
+#include "platform/ui/controllers/UIViewController.h"
 
 namespace velora::app {
 

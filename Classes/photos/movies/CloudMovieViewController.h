@@ -7,8 +7,8 @@
 
 #include "Classes/Namespace.h"
 #include "Classes/photos/CloudThumbsViewController.h"
-#include "platform/ui/UIImagePickerController.h"
-#include "platform/ui/UIImagePickerControllerDelegate.h"
+#include "platform/ui/picker/UIImagePickerController.h"
+#include "platform/ui/picker/UIImagePickerControllerDelegate.h"
 
 namespace velora::app {
 

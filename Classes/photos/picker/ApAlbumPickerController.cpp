@@ -4,10 +4,10 @@
 #include "Classes/photos/collage/SelectPhotoViewController.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/PickerAlbumsController.h"
+#include "platform/ui/picker/PickerAlbumsController.h"
 #include "platform/ui/UIImage.h"
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UITableViewCell.h"
+#include "platform/ui/controllers/UINavigationController.h"
+#include "platform/ui/tables/UITableViewCell.h"
 
 namespace velora::app {
 

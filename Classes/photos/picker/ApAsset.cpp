@@ -1,7 +1,7 @@
 #include "Classes/photos/picker/ApAsset.h"
 
 #include "platform/ui/UIImage.h"
-#include "platform/ui/UITapGestureRecognizer.h"
+#include "platform/ui/gestures/UITapGestureRecognizer.h"
 
 namespace velora::app {
 

@@ -6,7 +6,7 @@
 
 #include "Classes/Namespace.h"
 #include "Classes/photos/picker/ApAsset.h"
-#include "platform/ui/UITableViewCell.h"
+#include "platform/ui/tables/UITableViewCell.h"
 
 namespace velora::app {
 

@@ -11,9 +11,9 @@
 #include "Classes/uikit/ProgressHUD.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/stores/AssetsGroup.h"
-#include "platform/ui/UIBarButtonItem.h"
-#include "platform/ui/UITableViewController.h"
-#include "platform/ui/UIToolbar.h"
+#include "platform/ui/controllers/UIBarButtonItem.h"
+#include "platform/ui/tables/UITableViewController.h"
+#include "platform/ui/controllers/UIToolbar.h"
 
 namespace velora::app {
 

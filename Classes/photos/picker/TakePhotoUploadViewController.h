@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Classes/Namespace.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UIViewController.h"
 
 namespace velora::app {
 

@@ -17,8 +17,8 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
-#include "platform/ui/ResourceBundle.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/alerts/UIAlertView.h"
 
 namespace velora::app {
 

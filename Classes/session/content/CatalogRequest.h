@@ -7,7 +7,7 @@
 #include "Classes/session/content/CatalogDelegate.h"
 #include "Classes/session/ReplyRegistration.h"
 #include "platform/foundation/Dict.h"
-#include "platform/ui/UIAlertViewDelegate.h"
+#include "platform/ui/alerts/UIAlertViewDelegate.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/MFMailComposeViewController.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/compose/MFMailComposeViewController.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/foundation/Exception.h"
-#include "platform/ui/UIAlertViewDelegate.h"
+#include "platform/ui/alerts/UIAlertViewDelegate.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

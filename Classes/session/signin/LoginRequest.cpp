@@ -15,7 +15,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -7,7 +7,7 @@
 #include "CloudClient/int/framework/ICloudProtocolUI.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/signin/LoginRequestDelegate.h"
-#include "platform/ui/UIAlertViewDelegate.h"
+#include "platform/ui/alerts/UIAlertViewDelegate.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/UITableView.h"
+#include "platform/ui/tables/UITableView.h"
 #include "platform/ui/UIView.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/transfers/UploadTask.h"

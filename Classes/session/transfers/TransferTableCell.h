@@ -5,7 +5,7 @@
 
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UITableViewCell.h"
+#include "platform/ui/tables/UITableViewCell.h"
 #include "Classes/session/transfers/TransferThumbnail.h"
 #include "Classes/Namespace.h"
 

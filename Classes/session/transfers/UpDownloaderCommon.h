@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

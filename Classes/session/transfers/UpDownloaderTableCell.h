@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "Classes/session/transfers/TransferTableCell.h"

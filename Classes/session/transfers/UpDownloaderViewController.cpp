@@ -5,9 +5,9 @@
 
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIImage.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "Classes/session/BackupSettings.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/TransferCellLook.h"

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/UIAlertView.h"
-#include "platform/ui/UIAlertViewDelegate.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/alerts/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertViewDelegate.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIImageView.h"
-#include "platform/ui/UITableView.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/tables/UITableView.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/transfers/AutomaticBackupTaskView.h"
 #include "Classes/session/transfers/Downloader.h"

@@ -6,12 +6,12 @@
 
 #include "Classes/sharing/sina/SinaMicroblogAuthorizeViewDelegate.h"
 #include "platform/foundation/Dict.h"
-#include "platform/ui/UIActivityIndicatorView.h"
+#include "platform/ui/controls/UIActivityIndicatorView.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIView.h"
-#include "platform/ui/UIWebView.h"
-#include "platform/ui/UIWebViewDelegate.h"
+#include "platform/ui/web/UIWebView.h"
+#include "platform/ui/web/UIWebViewDelegate.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

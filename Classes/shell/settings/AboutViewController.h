@@ -7,7 +7,7 @@
 #include "Classes/Namespace.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UIViewController.h"
 
 namespace velora::app {
 

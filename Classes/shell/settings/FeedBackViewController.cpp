@@ -8,12 +8,12 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Text.h"
-#include "platform/ui/UIAlertView.h"
-#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/alerts/UIAlertView.h"
+#include "platform/ui/controllers/UIBarButtonItem.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIImage.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 
 namespace velora::app {
 

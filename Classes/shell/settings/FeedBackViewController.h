@@ -9,10 +9,10 @@
 #include "Classes/session/content/CatalogDelegate.h"
 #include "Classes/session/content/CatalogRequest.h"
 #include "Classes/shell/CommonViewController.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UITextView.h"
-#include "platform/ui/UITextViewDelegate.h"
+#include "platform/ui/text/UITextView.h"
+#include "platform/ui/text/UITextViewDelegate.h"
 
 namespace velora::app {
 

@@ -1,7 +1,7 @@
 #include "Classes/shell/settings/SettingInfoCell.h"
 
 #include "platform/foundation/Exception.h"
-#include "platform/ui/UINib.h"
+#include "platform/ui/nib/UINib.h"
 
 namespace velora::app {
 

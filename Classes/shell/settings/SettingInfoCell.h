@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UISwitch.h"
-#include "platform/ui/UITableView.h"
-#include "platform/ui/UITableViewCell.h"
+#include "platform/ui/controls/UISwitch.h"
+#include "platform/ui/tables/UITableView.h"
+#include "platform/ui/tables/UITableViewCell.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

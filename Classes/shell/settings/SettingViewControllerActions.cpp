@@ -22,10 +22,10 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UISplitViewController.h"
+#include "platform/ui/controllers/UINavigationController.h"
+#include "platform/ui/controllers/UISplitViewController.h"
 #include "platform/ui/UIWindow.h"
 
 namespace velora::app {

@@ -4,8 +4,8 @@
 
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UIProgressView.h"
-#include "platform/ui/UITableViewCell.h"
+#include "platform/ui/controls/UIProgressView.h"
+#include "platform/ui/tables/UITableViewCell.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

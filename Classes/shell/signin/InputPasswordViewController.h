@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Classes/shell/signin/SmsSheetViewController.h"
-#include "platform/ui/UITextField.h"
-#include "platform/ui/UITextFieldDelegate.h"
+#include "platform/ui/text/UITextField.h"
+#include "platform/ui/text/UITextFieldDelegate.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -8,8 +8,8 @@
 #include "Classes/shell/SignedInSession.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/SystemVersion.h"
-#include "platform/ui/UIAlertView.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/alerts/UIAlertView.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
 
 namespace velora::app {

@@ -10,7 +10,7 @@
 #include "Classes/shell/signin/LoginForMessageView.h"
 #include "Classes/shell/signin/loginMessDelegate.h"
 #include "Classes/uikit/ProgressHUD.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

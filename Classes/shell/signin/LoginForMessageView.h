@@ -6,10 +6,10 @@
 
 #include "Classes/shell/signin/loginMessDelegate.h"
 #include "platform/foundation/Timer.h"
-#include "platform/ui/UIButton.h"
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UITextField.h"
-#include "platform/ui/UITextFieldDelegate.h"
+#include "platform/ui/controls/UIButton.h"
+#include "platform/ui/controllers/UINavigationController.h"
+#include "platform/ui/text/UITextField.h"
+#include "platform/ui/text/UITextFieldDelegate.h"
 #include "platform/ui/UIView.h"
 #include "Classes/Namespace.h"
 

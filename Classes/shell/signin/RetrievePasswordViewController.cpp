@@ -6,7 +6,7 @@
 #include "Classes/shell/signin/InputPasswordViewController.h"
 #include "Classes/shell/signin/SmsSheetViewController.h"
 #include "platform/ui/UIImage.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 
 namespace velora::app {
 

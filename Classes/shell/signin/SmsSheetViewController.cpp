@@ -2,7 +2,7 @@
 
 #include "Classes/shell/LandscapeOrientation.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 
 namespace velora::app {
 

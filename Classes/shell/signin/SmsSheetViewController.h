@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/MFMessageComposeViewController.h"
+#include "platform/ui/compose/MFMessageComposeViewController.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

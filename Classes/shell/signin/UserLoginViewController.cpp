@@ -18,14 +18,14 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
-#include "platform/ui/UIKeyboard.h"
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UIProgressView.h"
+#include "platform/ui/text/UIKeyboard.h"
+#include "platform/ui/controllers/UINavigationController.h"
+#include "platform/ui/controls/UIProgressView.h"
 #include "platform/ui/UIScreen.h"
 
 namespace velora::app {

@@ -10,11 +10,11 @@
 #include "Classes/shell/signin/VerificationCodeView.h"
 #include "Classes/shell/signin/VerificationCodeViewDelegate.h"
 #include "Classes/uikit/ProgressHUD.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UITextField.h"
-#include "platform/ui/UITextFieldDelegate.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/text/UITextField.h"
+#include "platform/ui/text/UITextFieldDelegate.h"
+#include "platform/ui/controllers/UIViewController.h"
 
 namespace velora::app {
 

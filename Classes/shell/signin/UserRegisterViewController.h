@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "Classes/shell/signin/SmsSheetViewController.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIImageView.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -1,7 +1,7 @@
 #include "Classes/shell/signin/VerificationCodeView.h"
 
-#include "platform/ui/UIAlertView.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/alerts/UIAlertView.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIImage.h"

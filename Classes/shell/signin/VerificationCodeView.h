@@ -6,9 +6,9 @@
 #include "Classes/Namespace.h"
 #include "Classes/shell/signin/VerificationCodeViewDelegate.h"
 #include "platform/foundation/Value.h"
-#include "platform/ui/UIActivityIndicatorView.h"
+#include "platform/ui/controls/UIActivityIndicatorView.h"
 #include "platform/ui/UIImageView.h"
-#include "platform/ui/UITextField.h"
+#include "platform/ui/text/UITextField.h"
 #include "platform/ui/UIView.h"
 
 namespace velora::app {

@@ -5,7 +5,7 @@
 
 #include "Classes/shell/signin/AccountSheetBar.h"
 #include "Classes/media/DocumentSource.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 
 namespace velora::app {
 

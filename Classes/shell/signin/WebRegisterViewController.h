@@ -4,9 +4,9 @@
 #include <string>
 
 #include "Classes/uikit/ProgressHUD.h"
-#include "platform/ui/UIViewController.h"
-#include "platform/ui/UIWebView.h"
-#include "platform/ui/UIWebViewDelegate.h"
+#include "platform/ui/controllers/UIViewController.h"
+#include "platform/ui/web/UIWebView.h"
+#include "platform/ui/web/UIWebViewDelegate.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/ui/UITableView.h"
+#include "platform/ui/tables/UITableView.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/testing/Namespace.h"
 

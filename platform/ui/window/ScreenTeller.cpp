@@ -7,12 +7,12 @@
 #include <optional>
 
 #include "platform/foundation/Format.h"
-#include "platform/ui/KeyboardWindow.h"
+#include "platform/ui/text/KeyboardWindow.h"
 #include "platform/ui/ScreenDamage.h"
-#include "platform/ui/UIActionSheet.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIActionSheet.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/UITextField.h"
+#include "platform/ui/text/UITextField.h"
 #include "platform/ui/ViewText.h"
 #include "platform/ui/window/Namespace.h"
 

@@ -6,9 +6,9 @@
 
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIApplicationDelegate.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIScreen.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 #include "support/ui_testing/ScreenDriver.h"
 

@@ -4,7 +4,7 @@
 
 #include "Classes/contacts/PersonView.h"
 #include "Classes/session/AppContextManagement.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/URLOpener.h"

@@ -5,7 +5,7 @@
 #include "Classes/contacts/book/BookContact.h"
 #include "Classes/contacts/GlobalDataManager.h"
 #include "platform/foundation/Paths.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "support/system/TempDirectory.h"
 #include "support/ui/VisibleAlerts.h"
 

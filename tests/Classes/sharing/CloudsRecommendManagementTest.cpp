@@ -8,8 +8,8 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/PercentEscapes.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/UINavigationBar.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationBar.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "support/app/ShareScreenFixture.h"
 #include "support/ui/VisibleAlerts.h"
 

@@ -7,8 +7,8 @@
 #include "Classes/sharing/ShareTextLimit.h"
 #include "Classes/sharing/sina/SinaAuthorizationStore.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/UIAlertView.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/alerts/UIAlertView.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "support/app/ShareScreenFixture.h"
 #include "support/ui/VisibleAlerts.h"
 

@@ -16,8 +16,8 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TextEncoding.h"
-#include "platform/ui/UIActionSheet.h"
-#include "platform/ui/UIPasteboard.h"
+#include "platform/ui/alerts/UIActionSheet.h"
+#include "platform/ui/text/UIPasteboard.h"
 #include "support/app/ApplicationWalk.h"
 #include "support/documents/TestDocuments.h"
 

@@ -14,7 +14,7 @@
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/UpDownloaderViewController.h"
 #include "platform/foundation/Paths.h"
-#include "platform/ui/UIWebView.h"
+#include "platform/ui/web/UIWebView.h"
 #include "support/app/ApplicationWalk.h"
 #include "support/system/AudioFixtures.h"
 #include "support/foundation/PatternedBytes.h"

@@ -11,9 +11,9 @@
 #include <fstream>
 
 #include "platform/graphics/PngCodec.h"
-#include "platform/ui/ResourceBundle.h"
-#include "platform/ui/UIAlertView.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/alerts/UIAlertView.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "support/ui_testing/ScreenDriver.h"
 #include "support/system/TempDirectory.h"
 #include "support/graphics/TestPictures.h"

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "Classes/session/signin/SignInSettings.h"
-#include "platform/ui/ResourceBundle.h"
+#include "platform/ui/nib/ResourceBundle.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/URLOpener.h"
 #include "support/ui_testing/ScreenDriver.h"
 

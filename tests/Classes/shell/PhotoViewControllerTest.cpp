@@ -24,9 +24,9 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/UIAlertView.h"
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UISplitViewController.h"
+#include "platform/ui/alerts/UIAlertView.h"
+#include "platform/ui/controllers/UINavigationController.h"
+#include "platform/ui/controllers/UISplitViewController.h"
 #include "support/app/MeantClipping.h"
 #include "support/app/TransferScreenFixture.h"
 

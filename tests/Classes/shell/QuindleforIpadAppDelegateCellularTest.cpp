@@ -15,7 +15,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
 #include "support/ui_testing/ClockedPump.h"
 #include "support/app/MeantClipping.h"

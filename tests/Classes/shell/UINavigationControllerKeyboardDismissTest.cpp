@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/UIKeyboard.h"
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UITextField.h"
+#include "platform/ui/text/UIKeyboard.h"
+#include "platform/ui/controllers/UINavigationController.h"
+#include "platform/ui/text/UITextField.h"
 #include "support/ui_testing/ScreenDriver.h"
 
 using namespace velora;

@@ -8,7 +8,7 @@
 #include "Classes/uikit/NewProgressBar.h"
 #include "Classes/uikit/NewProgress_ipad.h"
 #include "Classes/uikit/UIColorExtend.h"
-#include "platform/ui/UIGestureRecognizer.h"
+#include "platform/ui/gestures/UIGestureRecognizer.h"
 #include "support/ui_testing/ScreenDriver.h"
 #include "support/graphics/TestPictures.h"
 #include "support/ui/ViewPicture.h"

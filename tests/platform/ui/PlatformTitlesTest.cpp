@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "platform/ui/ResourceBundle.h"
-#include "platform/ui/UIBarButtonItem.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/controllers/UIBarButtonItem.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "support/system/TempDirectory.h"

@@ -6,7 +6,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UIScreen.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/testing/UIDriver.h"
 

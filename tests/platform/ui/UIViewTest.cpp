@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/foundation/Exception.h"
-#include "platform/ui/UITapGestureRecognizer.h"
-#include "platform/ui/UITextField.h"
+#include "platform/ui/gestures/UITapGestureRecognizer.h"
+#include "platform/ui/text/UITextField.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/testing/UIDriver.h"

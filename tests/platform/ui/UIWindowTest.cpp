@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/testing/UIDriver.h"
 

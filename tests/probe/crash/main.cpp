@@ -8,7 +8,7 @@
 #include <iostream>
 
 #include "Classes/session/VersionCheckSettings.h"
-#include "platform/ui/ResourceBundle.h"
+#include "platform/ui/nib/ResourceBundle.h"
 #include "probe/CrashProbe.h"
 #include "probe/ProbeProgram.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/foundation/FileManager.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "support/ui_testing/ClockedPump.h"
 #include "support/app/MeantClipping.h"

@@ -3,7 +3,7 @@
 #include "Classes/cloudtree/CloudRequestStyles.h"
 #include "Classes/session/AppContextManagement.h"
 #include "platform/foundation/Paths.h"
-#include "platform/ui/ResourceBundle.h"
+#include "platform/ui/nib/ResourceBundle.h"
 
 namespace velora::testsupport {
 

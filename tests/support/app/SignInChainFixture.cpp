@@ -14,7 +14,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/TLSContext.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "support/transport/QuietNetwork.h"
 #include "support/ui/VisibleAlerts.h"
 #include "tests/support/system/Namespace.h"

@@ -2,8 +2,8 @@
 
 #include "Classes/ApplicationHooks.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/ResourceBundle.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "support/ui_testing/ClockedPump.h"
 #include "support/app/MeantClipping.h"
 #include "support/ui/VisibleAlerts.h"

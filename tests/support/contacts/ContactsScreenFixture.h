@@ -5,7 +5,7 @@
 
 #include "Classes/session/AppContextManagement.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "support/app/ContactSyncFixture.h"
 #include "support/ui_testing/ScreenDriver.h"
 #include "tests/support/system/Namespace.h"

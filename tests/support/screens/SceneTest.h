@@ -10,7 +10,7 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/ui/UIScreen.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/testing/LayoutCheck.h"
 #include "support/system/Namespace.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "support/system/Namespace.h"
 
 namespace velora::testsupport {

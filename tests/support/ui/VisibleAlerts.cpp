@@ -1,6 +1,6 @@
 #include "support/ui/VisibleAlerts.h"
 
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "tests/support/system/Namespace.h"
 
 namespace velora::testsupport {

@@ -9,7 +9,7 @@
 #include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
-#include "platform/ui/UITableViewCell.h"
+#include "platform/ui/tables/UITableViewCell.h"
 #include "support/app/MeantClipping.h"
 #include "support/screens/SceneTest.h"
 #include "support/graphics/TestPictures.h"

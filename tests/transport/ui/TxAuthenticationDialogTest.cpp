@@ -8,7 +8,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIDevice.h"
-#include "platform/ui/UIKeyboard.h"
+#include "platform/ui/text/UIKeyboard.h"
 #include "platform/ui/UIScreen.h"
 #include "support/ui_testing/ClockedPump.h"
 #include "support/transport/RequestReportRecorder.h"

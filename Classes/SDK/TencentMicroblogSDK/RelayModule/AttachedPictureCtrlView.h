@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/AttachedPictureCtrlViewDelegate.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIView.h"

@@ -1,6 +1,6 @@
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/AttachedPictureView.h"
 
-#include "platform/ui/UITapGestureRecognizer.h"
+#include "platform/ui/gestures/UITapGestureRecognizer.h"
 
 namespace velora::app {
 

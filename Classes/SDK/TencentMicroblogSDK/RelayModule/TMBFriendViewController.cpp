@@ -10,10 +10,10 @@
 #include "Classes/SDK/TencentMicroblogSDK/TMBCarriedValue.h"
 #include "platform/foundation/PinyinInitials.h"
 #include "platform/foundation/Text.h"
-#include "platform/ui/ResourceBundle.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIImageView.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

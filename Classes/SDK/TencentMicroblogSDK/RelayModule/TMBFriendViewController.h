@@ -8,10 +8,10 @@
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/UINoteView.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
-#include "platform/ui/UISearchBar.h"
-#include "platform/ui/UISearchBarDelegate.h"
-#include "platform/ui/UITableView.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/text/UISearchBar.h"
+#include "platform/ui/text/UISearchBarDelegate.h"
+#include "platform/ui/tables/UITableView.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

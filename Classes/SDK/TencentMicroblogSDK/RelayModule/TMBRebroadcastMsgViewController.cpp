@@ -19,13 +19,13 @@
 #include "platform/foundation/Text.h"
 #include "platform/stores/LibraryImage.h"
 #include "platform/ui/RectValue.h"
-#include "platform/ui/ResourceBundle.h"
-#include "platform/ui/UIActionSheet.h"
+#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/alerts/UIActionSheet.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/UIImageRepresentation.h"
 #include "platform/ui/UIImageView.h"
-#include "platform/ui/UIKeyboard.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/text/UIKeyboard.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -5,8 +5,8 @@
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/ImageDownloaderDelegate.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBRebroadcastMsgViewController.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBCarriedValue.h"
-#include "platform/ui/ResourceBundle.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

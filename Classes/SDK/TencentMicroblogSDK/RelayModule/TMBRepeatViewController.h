@@ -8,13 +8,13 @@
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/UINoteView.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/WordsLeftView.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBEngine.h"
-#include "platform/ui/UIActivityIndicatorView.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIActivityIndicatorView.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIImageView.h"
-#include "platform/ui/UIPageControl.h"
+#include "platform/ui/controls/UIPageControl.h"
 #include "platform/ui/UIScrollView.h"
-#include "platform/ui/UITextView.h"
-#include "platform/ui/UIViewController.h"
+#include "platform/ui/text/UITextView.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -2,11 +2,11 @@
 
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/NetworkOutage.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBRebroadcastMsgViewController.h"
-#include "platform/ui/ResourceBundle.h"
+#include "platform/ui/nib/ResourceBundle.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UITableViewCell.h"
+#include "platform/ui/controllers/UINavigationController.h"
+#include "platform/ui/tables/UITableViewCell.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -7,7 +7,7 @@
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/ImageDownloaderDelegate.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UITableViewCell.h"
+#include "platform/ui/tables/UITableViewCell.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/UIActivityIndicatorView.h"
+#include "platform/ui/controls/UIActivityIndicatorView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIView.h"
 #include "Classes/Namespace.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "Classes/Namespace.h"
 

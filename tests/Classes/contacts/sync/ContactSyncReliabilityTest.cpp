@@ -13,7 +13,7 @@
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/stores/DeviceStorePaths.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
 #include "support/app/ContactSyncFixture.h"
 #include "support/system/ForkedChild.h"

@@ -4,7 +4,7 @@
 
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
 #include "support/system/LoopbackPort.h"
 #include "support/transport/QuietNetwork.h"

@@ -10,7 +10,7 @@
 #include "Classes/cloudtree/YBProgressShow.h"
 #include "Classes/filemanager/movepicker/cloudManagerRemFoldCell.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "support/app/FileManagerLoopbackFixture.h"
 #include "support/ui_testing/ScreenDriver.h"
 

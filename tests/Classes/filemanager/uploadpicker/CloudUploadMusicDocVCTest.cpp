@@ -14,7 +14,7 @@
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UploadContentInfo.h"
 #include "Classes/session/transfers/UploadInfo.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "support/app/TransferScreenFixture.h"
 
 namespace velora::app {

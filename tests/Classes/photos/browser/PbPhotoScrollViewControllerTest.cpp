@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/ui/ResourceBundle.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "support/app/MeantClipping.h"
 #include "support/ui_testing/ScreenDriver.h"
 #include "support/graphics/TestPictures.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/UIActivityIndicatorView.h"
+#include "platform/ui/controls/UIActivityIndicatorView.h"
 #include "support/app/ImageLoaderFixture.h"
 #include "support/graphics/TestPictures.h"
 

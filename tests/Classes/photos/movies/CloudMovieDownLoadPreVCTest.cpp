@@ -8,7 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/media/MPMoviePlayerViewController.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "support/system/AudioFixtures.h"
 #include "support/ui_testing/ClockedPump.h"
 #include "support/app/MeantClipping.h"

@@ -8,7 +8,7 @@
 #include "Classes/session/content/ContentModel.h"
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "support/cloud/ClientLoopbackFixture.h"
 #include "support/transport/QuietNetwork.h"
 #include "support/ui/VisibleAlerts.h"

@@ -5,7 +5,7 @@
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/content/ContentModel.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "support/cloud/ClientLoopbackFixture.h"
 #include "support/ui/VisibleAlerts.h"
 

@@ -6,7 +6,7 @@
 #include "Classes/session/Common.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "support/cloud/ClientLoopbackFixture.h"
 #include "support/ui/VisibleAlerts.h"
 

@@ -7,7 +7,7 @@
 #include "Classes/session/crash/CrashMailSettings.h"
 #include "Classes/session/crash/SendMailViewController.h"
 #include "platform/foundation/Paths.h"
-#include "platform/ui/MailOutbox.h"
+#include "platform/ui/compose/MailOutbox.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
 #include "support/system/TempDirectory.h"

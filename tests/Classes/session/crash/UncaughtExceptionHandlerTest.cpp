@@ -12,7 +12,7 @@
 
 #include "platform/foundation/Array.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "support/ui/VisibleAlerts.h"
 
 using namespace velora::app;

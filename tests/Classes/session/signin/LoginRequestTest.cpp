@@ -9,7 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 
 namespace velora::app {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "Classes/session/AdapterAlert.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"

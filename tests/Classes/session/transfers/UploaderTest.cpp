@@ -10,7 +10,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/cloudtree/FolderTreeUploads.h"
 #include "Classes/session/Common.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "Classes/uikit/UIColorExtend.h"
-#include "platform/ui/ResourceBundle.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "support/ui_testing/ScreenDriver.h"
 
 using namespace velora;

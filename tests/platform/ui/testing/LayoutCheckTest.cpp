@@ -9,12 +9,12 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/BitmapContext.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScrollView.h"
-#include "platform/ui/UITextField.h"
+#include "platform/ui/text/UITextField.h"
 #include "platform/ui/testing/UIDriver.h"
 
 using namespace velora::platform::ui;

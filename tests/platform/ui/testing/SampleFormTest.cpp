@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "platform/ui/KeyboardWindow.h"
+#include "platform/ui/text/KeyboardWindow.h"
 #include "platform/ui/ScreenSnapshot.h"
-#include "platform/ui/UIButton.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UISwitch.h"
-#include "platform/ui/UITextField.h"
+#include "platform/ui/controls/UISwitch.h"
+#include "platform/ui/text/UITextField.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "support/graphics/ReferenceImage.h"
 

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "platform/ui/ScreenSnapshot.h"
-#include "platform/ui/UINavigationController.h"
-#include "platform/ui/UIPopoverController.h"
-#include "platform/ui/UISplitViewController.h"
-#include "platform/ui/UITableViewController.h"
-#include "platform/ui/UITextField.h"
+#include "platform/ui/controllers/UINavigationController.h"
+#include "platform/ui/controllers/UIPopoverController.h"
+#include "platform/ui/controllers/UISplitViewController.h"
+#include "platform/ui/tables/UITableViewController.h"
+#include "platform/ui/text/UITextField.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "support/graphics/ReferenceImage.h"
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UITextField.h"
+#include "platform/ui/text/UITextField.h"
 #include "platform/ui/testing/UIDriver.h"
 
 using namespace velora::platform;

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/UIAlertView.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
-#include "platform/ui/UITextField.h"
+#include "platform/ui/text/UITextField.h"
 #include "platform/ui/UIWindow.h"
 #include "support/ui/VisibleAlerts.h"
 

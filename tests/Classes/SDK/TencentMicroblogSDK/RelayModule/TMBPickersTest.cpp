@@ -9,7 +9,7 @@
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBTopicViewController.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/UITableViewFriendCell.h"
 #include "platform/foundation/PropertyList.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "support/app/TencentComposeFixture.h"
 #include "testserver/TencentAvatars.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBRebroadcastMsgViewController.h"
-#include "platform/ui/UINavigationController.h"
+#include "platform/ui/controllers/UINavigationController.h"
 #include "support/app/TencentComposeFixture.h"
 #include "testserver/FormText.h"
 #include "testserver/TencentAvatars.h"

@@ -1,0 +1,189 @@
+#include "platform/ui/alerts/UIActionSheet.h"
+
+#include <algorithm>
+
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/controls/ControlAppearance.h"
+#include "platform/ui/MainThread.h"
+#include "platform/ui/UIGraphics.h"
+#include "platform/ui/ScreenDamage.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/text/UIStringDrawing.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
+
+namespace {
+
+std::vector<std::shared_ptr<UIActionSheet>>& shownSheets() {
+    static std::vector<std::shared_ptr<UIActionSheet>> sheets;
+    return sheets;
+}
+
+}  // namespace
+
+UIActionSheet::UIActionSheet(std::optional<std::string> title, std::weak_ptr<UIActionSheetDelegate> delegate,
+                             std::optional<std::string> cancelButtonTitle,
+                             std::optional<std::string> destructiveButtonTitle,
+                             std::vector<std::string> otherButtonTitles)
+    : title_(std::move(title)), delegate_(std::move(delegate)) {
+    if (destructiveButtonTitle) destructiveButtonIndex_ = addButtonWithTitle(std::move(*destructiveButtonTitle));
+    for (std::string& other : otherButtonTitles) addButtonWithTitle(std::move(other));
+    if (cancelButtonTitle) cancelButtonIndex_ = addButtonWithTitle(std::move(*cancelButtonTitle));
+}
+
+int UIActionSheet::addButtonWithTitle(std::string title) {
+    buttonTitles_.push_back(std::move(title));
+    return numberOfButtons() - 1;
+}
+
+std::optional<std::string> UIActionSheet::buttonTitleAtIndex(int index) const {
+    if (index < 0 || index >= numberOfButtons()) return std::nullopt;
+    return buttonTitles_[index];
+}
+
+int UIActionSheet::firstOtherButtonIndex() const {
+    for (int index = 0; index < numberOfButtons(); ++index) {
+        if (index != cancelButtonIndex_ && index != destructiveButtonIndex_) return index;
+    }
+    return kNoButton;
+}
+
+void UIActionSheet::showInView(const std::shared_ptr<UIView>& view) {
+    if (visible_) return;
+    anchorView_ = view;
+    show(UIActionSheetAnchor::View);
+}
+
+void UIActionSheet::showFromBarButtonItem(const std::shared_ptr<UIBarButtonItem>& item, bool /*animated*/) {
+    if (visible_) return;
+    anchorItem_ = item;
+    show(UIActionSheetAnchor::BarButtonItem);
+}
+
+void UIActionSheet::showFromRect(CGRect rect, const std::shared_ptr<UIView>& view, bool /*animated*/) {
+    if (visible_) return;
+    anchorRect_ = rect;
+    anchorView_ = view;
+    show(UIActionSheetAnchor::Rect);
+}
+
+void UIActionSheet::show(UIActionSheetAnchor anchor) {
+    assertMainThread();
+    anchor_ = anchor;
+    if (auto delegate = delegate_.lock()) delegate->willPresentActionSheet(*this);
+    visible_ = true;
+    const CGRect screen = UIScreen::mainScreen().bounds();
+    const CGSize size = sizeThatFits(screen.size);
+    setFrame({{(screen.size.width - size.width) / 2, (screen.size.height - size.height) / 2}, size});
+    shownSheets().push_back(std::static_pointer_cast<UIActionSheet>(shared_from_this()));
+    // The screen behind dims.
+    ScreenDamage::shared().markScreen();
+    if (auto delegate = delegate_.lock()) delegate->didPresentActionSheet(*this);
+}
+
+void UIActionSheet::dismissWithClickedButtonIndex(int buttonIndex, bool /*animated*/) {
+    assertMainThread();
+    if (!visible_) return;
+    // Cleared first, so that a delegate dismissing again from its callbacks
+    // is not told twice.
+    visible_ = false;
+    std::shared_ptr<UIView> keepAlive = shared_from_this();
+    if (auto delegate = delegate_.lock()) delegate->actionSheetWillDismissWithButtonIndex(*this, buttonIndex);
+    std::erase(shownSheets(), keepAlive);
+    ScreenDamage::shared().markScreen();
+    if (auto delegate = delegate_.lock()) delegate->actionSheetDidDismissWithButtonIndex(*this, buttonIndex);
+}
+
+std::vector<std::shared_ptr<UIActionSheet>> UIActionSheet::visibleSheets() { return shownSheets(); }
+
+void UIActionSheet::tapButtonAtIndex(int index) {
+    if (!buttonTitleAtIndex(index)) throw Exception(NSRangeException, format("No button at index %d", index));
+    pressLater(index);
+}
+
+void UIActionSheet::tapButtonWithTitle(const std::string& title) {
+    auto found = std::find(buttonTitles_.begin(), buttonTitles_.end(), title);
+    if (found == buttonTitles_.end()) throw Exception(NSRangeException, format("No button titled %@", title));
+    tapButtonAtIndex(static_cast<int>(found - buttonTitles_.begin()));
+}
+
+void UIActionSheet::tapOutside() { pressLater(cancelButtonIndex_); }
+
+void UIActionSheet::pressLater(int index) {
+    auto self = std::static_pointer_cast<UIActionSheet>(shared_from_this());
+    RunLoop::main().post([self, index] { self->press(index); });
+}
+
+void UIActionSheet::press(int index) {
+    if (!visible_) return;
+    if (auto delegate = delegate_.lock()) delegate->actionSheetClickedButtonAtIndex(*this, index);
+    dismissWithClickedButtonIndex(index, true);
+}
+
+namespace {
+constexpr CGFloat kWidth = 300;
+constexpr CGFloat kMargin = 14;
+constexpr CGFloat kGap = 8;
+constexpr CGFloat kButtonHeight = 44;
+constexpr CGFloat kCornerRadius = 10;
+constexpr CGFloat kButtonRadius = 8;
+constexpr CGFloat kTitleFontSize = 14;
+constexpr CGFloat kButtonFontSize = 18;
+constexpr CGFloat kContentWidth = kWidth - 2 * kMargin;
+constexpr CGFloat kTallest = 10000;
+}  // namespace
+
+CGFloat UIActionSheet::titleHeight() const {
+    if (!title_ || title_->empty()) return 0;
+    return UIStringDrawing::sizeWithFont(*title_, UIFont::systemFontOfSize(kTitleFontSize), {kContentWidth, kTallest})
+               .height +
+           kGap;
+}
+
+CGSize UIActionSheet::sizeThatFits(CGSize /*size*/) const {
+    return {kWidth, kMargin + titleHeight() + numberOfButtons() * (kButtonHeight + kGap) + kMargin - kGap};
+}
+
+CGRect UIActionSheet::buttonRectAtIndex(int index) const {
+    if (index < 0 || index >= numberOfButtons()) return {};
+    return {{kMargin, kMargin + titleHeight() + index * (kButtonHeight + kGap)}, {kContentWidth, kButtonHeight}};
+}
+
+int UIActionSheet::buttonIndexAtPoint(CGPoint point) const {
+    for (int index = 0; index < numberOfButtons(); ++index) {
+        if (CGRectContainsPoint(buttonRectAtIndex(index), point)) return index;
+    }
+    return kNoButton;
+}
+
+void UIActionSheet::drawRect(CGRect /*rect*/) {
+    GraphicsContext* context = UIGraphicsGetCurrentContext();
+    if (!context) return;
+    const CGRect bounds = this->bounds();
+    ControlAppearance::fillRoundedRectGradient(*context, bounds, kCornerRadius, Color::rgb(0.42, 0.45, 0.52, 0.95),
+                                               Color::rgb(0.2, 0.23, 0.3, 0.95));
+    if (title_) {
+        context->setFillColor(Color::white(0.92));
+        UIStringDrawing::drawInRect(*title_, {{kMargin, kMargin}, {kContentWidth, titleHeight()}},
+                                    UIFont::systemFontOfSize(kTitleFontSize), UILineBreakMode::WordWrap,
+                                    UITextAlignment::Center);
+    }
+    const UIFont buttonFont = UIFont::boldSystemFontOfSize(kButtonFontSize);
+    for (int index = 0; index < numberOfButtons(); ++index) {
+        const CGRect button = buttonRectAtIndex(index);
+        Color top = Color::white(1), bottom = Color::white(0.88), text = Color::white(0.1);
+        if (index == destructiveButtonIndex_) {
+            top = Color::rgb(0.93, 0.35, 0.33), bottom = Color::rgb(0.75, 0.1, 0.1), text = Color::white(1);
+        } else if (index == cancelButtonIndex_) {
+            top = Color::white(0.35), bottom = Color::white(0.15), text = Color::white(1);
+        }
+        ControlAppearance::fillRoundedRectGradient(*context, button, kButtonRadius, top, bottom);
+        ControlAppearance::strokeRoundedRect(*context, button, kButtonRadius, Color::white(0, 0.5));
+        ControlAppearance::drawCenteredText(*context, buttonTitles_[index], button, buttonFont, text);
+    }
+}
+
+}  // namespace velora::platform::ui

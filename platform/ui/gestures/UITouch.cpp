@@ -1,0 +1,63 @@
+#include "platform/ui/gestures/UITouch.h"
+
+#include "platform/ui/gestures/UIEvent.h"
+#include "platform/ui/gestures/UIGestureRecognizer.h"
+#include "platform/ui/UIWindow.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
+
+UITouch::UITouch(std::shared_ptr<UIWindow> window, CGPoint locationInWindow, int tapCount, TimePoint timestamp)
+    : window_(window),
+      start_(locationInWindow),
+      location_(locationInWindow),
+      previousLocation_(locationInWindow),
+      tapCount_(tapCount),
+      timestamp_(timestamp) {}
+
+CGPoint UITouch::convert(CGPoint locationInWindow, const UIView* view) const {
+    std::shared_ptr<UIWindow> window = window_.lock();
+    if (!view || !window) return locationInWindow;
+    return view->convertPointFromView(locationInWindow, window.get());
+}
+
+CGPoint UITouch::locationInView(const UIView* view) const { return convert(location_, view); }
+
+CGPoint UITouch::previousLocationInView(const UIView* view) const { return convert(previousLocation_, view); }
+
+void UITouch::setView(const std::shared_ptr<UIView>& view) { view_ = view; }
+
+std::vector<std::shared_ptr<UIGestureRecognizer>> UITouch::gestureRecognizers() const {
+    std::vector<std::shared_ptr<UIGestureRecognizer>> alive;
+    for (const auto& weak : recognizers_) {
+        if (auto recognizer = weak.lock()) alive.push_back(std::move(recognizer));
+    }
+    return alive;
+}
+
+void UITouch::setGestureRecognizers(std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers) {
+    recognizers_.assign(recognizers.begin(), recognizers.end());
+}
+
+void UITouch::moveTo(CGPoint locationInWindow, TimePoint timestamp) {
+    previousLocation_ = location_;
+    location_ = locationInWindow;
+    timestamp_ = timestamp;
+    phase_ = UITouchPhase::Moved;
+}
+
+void UITouch::setPhase(UITouchPhase phase, TimePoint timestamp) {
+    phase_ = phase;
+    timestamp_ = timestamp;
+}
+
+void UITouch::cancelForView() {
+    if (cancelledForView_) return;
+    cancelledForView_ = true;
+    std::shared_ptr<UIView> view = view_.lock();
+    if (!view) return;
+    std::shared_ptr<UITouch> self = shared_from_this();
+    view->touchesCancelled({self}, UIEvent({self}));
+}
+
+}  // namespace velora::platform::ui

@@ -1,0 +1,101 @@
+#include "platform/ui/web/WebDocumentKind.h"
+
+#include <magic.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "platform/foundation/Text.h"
+#include "platform/ui/Namespace.h"
+
+namespace velora::platform::ui {
+
+namespace {
+
+using Kind = WebDocumentKind;
+
+// Types that say nothing about the document, so the extension decides.
+bool isUnspecific(const std::string& type) {
+    return type.empty() || type == "application/octet-stream" || type == "binary/octet-stream" ||
+           type == "application/x-download" || type == "application/force-download" ||
+           type == "application/unknown";
+}
+
+std::optional<Kind> kindOfType(const std::string& type) {
+    static const std::map<std::string, Kind> kKinds = {
+        {"text/html", Kind::Html},
+        {"application/xhtml+xml", Kind::Html},
+        {"application/pdf", Kind::Pdf},
+        {"application/x-pdf", Kind::Pdf},
+        {"text/rtf", Kind::Office},
+        {"application/rtf", Kind::Office},
+        {"application/msword", Kind::Office},
+        {"application/vnd.ms-excel", Kind::Office},
+        {"application/vnd.ms-powerpoint", Kind::Office},
+        {"application/vnd.ms-office", Kind::Office},
+        {"application/x-ole-storage", Kind::Office},
+        {"application/cdfv2", Kind::Office},
+        {"application/vnd.openxmlformats-officedocument.wordprocessingml.document", Kind::Office},
+        {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", Kind::Office},
+        {"application/vnd.openxmlformats-officedocument.presentationml.presentation", Kind::Office},
+    };
+    if (auto found = kKinds.find(type); found != kKinds.end()) return found->second;
+    if (type.starts_with("image/")) return Kind::Image;
+    if (type.starts_with("text/")) return Kind::Text;
+    return std::nullopt;
+}
+
+std::optional<Kind> kindOfExtension(const std::string& extension) {
+    static const std::map<std::string, Kind> kKinds = {
+        {"html", Kind::Html}, {"htm", Kind::Html},          {"xhtml", Kind::Html},   {"txt", Kind::Text},
+        {"pdf", Kind::Pdf},   {"doc", Kind::Office},        {"docx", Kind::Office},  {"xls", Kind::Office},
+        {"xlsx", Kind::Office}, {"ppt", Kind::Office},      {"pptx", Kind::Office},  {"rtf", Kind::Office},
+        {"png", Kind::Image}, {"jpg", Kind::Image},         {"jpeg", Kind::Image},   {"gif", Kind::Image},
+        {"bmp", Kind::Image}, {"zip", Kind::Unsupported},   {"epub", Kind::Unsupported},
+    };
+    auto found = kKinds.find(extension);
+    return found == kKinds.end() ? std::nullopt : std::optional<Kind>(found->second);
+}
+
+struct MagicCloser {
+    void operator()(magic_set* cookie) const { magic_close(cookie); }
+};
+
+// libmagic's cookies are not shared between threads; each opens its own once.
+magic_t magicCookie() {
+    thread_local const std::unique_ptr<magic_set, MagicCloser> cookie = [] {
+        magic_t opened = magic_open(MAGIC_MIME_TYPE | MAGIC_NO_CHECK_COMPRESS | MAGIC_NO_CHECK_ELF);
+        if (opened && magic_load(opened, nullptr) != 0) {
+            magic_close(opened);
+            opened = nullptr;
+        }
+        return std::unique_ptr<magic_set, MagicCloser>(opened);
+    }();
+    return cookie.get();
+}
+
+Kind kindOfBytes(std::span<const std::uint8_t> bytes) {
+    // An empty document is an empty page, not an unknown one.
+    if (bytes.empty()) return Kind::Text;
+    magic_t cookie = magicCookie();
+    const char* type = cookie ? magic_buffer(cookie, bytes.data(), bytes.size()) : nullptr;
+    if (!type) return Kind::Unsupported;
+    return kindOfType(Text::lowercase(type)).value_or(Kind::Unsupported);
+}
+
+}  // namespace
+
+WebDocumentKind webDocumentKindOf(std::string_view mimeType, std::string_view extension,
+                                  std::span<const std::uint8_t> bytes) {
+    std::string type = Text::lowercase(std::string(mimeType));
+    type = type.substr(0, type.find(';'));
+    while (!type.empty() && type.back() == ' ') type.pop_back();
+    if (!isUnspecific(type)) {
+        if (auto kind = kindOfType(type)) return *kind;
+    }
+    if (auto kind = kindOfExtension(Text::lowercase(std::string(extension)))) return *kind;
+    return kindOfBytes(bytes);
+}
+
+}  // namespace velora::platform::ui

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/Url.h"
+#include "platform/graphics/PngCodec.h"
+#include "platform/ui/web/OfficeInstance.h"
+#include "platform/ui/web/UIWebView.h"
+#include "platform/ui/web/WebDocumentKind.h"
+#include "platform/ui/testing/LayoutCheck.h"
+#include "platform/ui/testing/UIDriver.h"
+#include "support/system/TempDirectory.h"
+#include "support/documents/TestDocuments.h"
+#include "support/graphics/TestPictures.h"
+#include "support/ui/ViewPicture.h"
+#include "testserver/TestServer.h"
+
+using namespace velora::platform;
+using namespace velora::platform::net;
+using namespace velora::platform::ui;
+using velora::platform::ui::testing::LayoutCheck;
+using velora::platform::ui::testing::UIDriver;
+using velora::testserver::TestServer;
+using velora::testsupport::Rgba;
+using velora::testsupport::TempDirectory;
+using velora::testsupport::TestDocuments;
+using velora::testsupport::TestPictures;
+
+namespace {
+
+Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+// The PDF with a password-protection entry whose password is not empty:
+// readers cannot open it without one.
+Bytes locked(const Bytes& pdf) {
+    std::string text(pdf.begin(), pdf.end());
+    const std::string hex32 = "<" + std::string(64, 'a') + ">";
+    const std::size_t trailer = text.rfind("trailer");
+    text.insert(text.find("<<", trailer) + 2, " /Encrypt << /Filter /Standard /V 1 /R 2 /Length 40 /P -4 /O " + hex32 +
+                                                  " /U " + hex32 + " >> /ID [<00112233445566778899aabbccddeeff> " +
+                                                  "<00112233445566778899aabbccddeeff>]");
+    return bytesOf(text);
+}
+
+Bytes pngOf(int width, int height) {
+    return *graphics::PngCodec::encode(
+        TestPictures::make(width, height, [](int x, int) { return TestPictures::opaque(x < 10 ? 0xff0000 : 0x00ff00); }));
+}
+
+// Converted documents are kept in a data folder of the test's.
+class ScopedDataDirectory {
+public:
+    ScopedDataDirectory() { Paths::setDataDirectory(folder_.path().string()); }
+    ~ScopedDataDirectory() { Paths::setDataDirectory(""); }
+
+private:
+    TempDirectory folder_;
+};
+
+class LoadRecorder : public UIWebViewDelegate {
+public:
+    std::vector<std::string> events;
+
+    void webViewDidFinishLoad(UIWebView&) override { events.push_back("finish"); }
+    void webViewDidFailLoadWithError(UIWebView&, const ErrorRef& error) override {
+        events.push_back("fail " + error->domain() + " " + std::to_string(error->code()));
+    }
+};
+
+// The office suites kept for this process's conversions: the processes
+// started with the placeholder document that leads their process group.
+std::vector<std::string> keptOfficeSuites() {
+    const std::string placeholder = OfficeInstance::profileDirectory() + "/kept-open.txt";
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename();
+        std::ifstream commandLine(entry.path() / "cmdline");
+        std::vector<std::string> arguments;
+        for (std::string argument; std::getline(commandLine, argument, '\0');) arguments.push_back(argument);
+        if (std::find(arguments.begin(), arguments.end(), placeholder) == arguments.end()) continue;
+        std::ifstream status(entry.path() / "stat");
+        std::string field, group;
+        for (int index = 1; index <= 5 && status >> field; ++index) group = field;
+        if (group == pid) kept.push_back(pid);
+    }
+    return kept;
+}
+
+Bytes rtfSaying(const std::string& text) { return bytesOf("{\\rtf1\\ansi " + text + "\\par}"); }
+
+class WebDocumentsTest : public ::testing::Test {
+protected:
+    static constexpr CGFloat kWidth = 400;
+    UIDriver driver;
+    TempDirectory folder;
+    ScopedDataDirectory data;
+    std::shared_ptr<LoadRecorder> recorder = std::make_shared<LoadRecorder>();
+    std::shared_ptr<UIWebView> webView = std::make_shared<UIWebView>(CGRect{{0, 0}, {kWidth, 600}});
+
+    void SetUp() override {
+        webView->setDelegate(recorder);
+        driver.show(webView);
+    }
+
+    // Loads the document from a file of this name; answers the last event.
+    std::string loadFile(const std::string& name, const Bytes& bytes, double seconds = 10) {
+        TestPictures::writeFile(folder / name, bytes);
+        return load(Url::fileURLWithPath(folder / name), seconds);
+    }
+    std::string load(const Url& url, double seconds = 10) {
+        webView->loadRequest(URLRequest(url));
+        EXPECT_TRUE(driver.waitForPage(*webView, seconds));
+        return recorder->events.empty() ? "" : recorder->events.back();
+    }
+    // Every state a test draws also passes the layout check.
+    UIImageRef render() {
+        EXPECT_EQ(LayoutCheck::describe(LayoutCheck().findingsIn(*webView)), "");
+        return velora::testsupport::ViewPicture::drawContent(*webView);
+    }
+};
+
+}  // namespace
+
+TEST(WebDocumentKindTest, TheTypeThenTheExtensionThenTheBytesDecide) {
+    const Bytes pdf = TestDocuments::pdf({"x"});
+    const Bytes png = pngOf(4, 4);
+    const Bytes zip = bytesOf(std::string("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) + std::string(40, '\0'));
+    const Bytes binary = {0x00, 0x01, 0xfe, 0xff, 0x00, 0x83, 0x17, 0x00, 0x9a, 0x00};
+    struct Case {
+        const char* type;
+        const char* extension;
+        Bytes bytes;
+        WebDocumentKind kind;
+    };
+    const std::vector<Case> cases = {
+        {"text/html; charset=utf-8", "", {}, WebDocumentKind::Html},
+        {"text/plain", "pdf", pdf, WebDocumentKind::Text},
+        {"application/pdf", "", {}, WebDocumentKind::Pdf},
+        {"text/rtf", "rtf", bytesOf("{\\rtf1 x}"), WebDocumentKind::Office},
+        {"IMAGE/PNG", "", {}, WebDocumentKind::Image},
+        {"application/octet-stream", "DOCX", {}, WebDocumentKind::Office},
+        {"application/octet-stream", "Txt", {}, WebDocumentKind::Text},
+        {"application/octet-stream", "", pdf, WebDocumentKind::Pdf},
+        {"application/octet-stream", "", png, WebDocumentKind::Image},
+        {"application/octet-stream", "", bytesOf("{\\rtf1\\ansi hello}"), WebDocumentKind::Office},
+        {"application/octet-stream", "", bytesOf("<html><body>hi</body></html>"), WebDocumentKind::Html},
+        {"application/octet-stream", "", bytesOf("第一行\n"), WebDocumentKind::Text},
+        {"application/octet-stream", "bin", {}, WebDocumentKind::Text},
+        {"application/octet-stream", "", zip, WebDocumentKind::Unsupported},
+        {"application/octet-stream", "", binary, WebDocumentKind::Unsupported},
+        {"application/epub+zip", "", zip, WebDocumentKind::Unsupported},
+        {"", "epub", pdf, WebDocumentKind::Unsupported},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(webDocumentKindOf(c.type, c.extension, c.bytes), c.kind) << c.type << " ." << c.extension;
+    }
+}
+
+TEST_F(WebDocumentsTest, PdfPagesStackAtTheViewsWidthWithTheirText) {
+    ASSERT_EQ(loadFile("报告.pdf", TestDocuments::pdf({"第一页 季度报告", "Second page"})), "finish");
+
+    const auto& elements = webView->page().elements();
+    ASSERT_EQ(elements.size(), 2u);
+    const CGFloat pageHeight = kWidth * TestDocuments::kPageHeight / TestDocuments::kPageWidth;
+    EXPECT_EQ(elements[0].frame, (CGRect{{0, 0}, {kWidth, pageHeight}}));
+    EXPECT_EQ(elements[1].frame, (CGRect{{0, pageHeight}, {kWidth, pageHeight}}));
+    EXPECT_EQ(webView->scrollView().contentSize().height, 2 * pageHeight);
+    const std::string text = webView->page().text();
+    EXPECT_NE(text.find("第一页 季度报告"), std::string::npos) << text;
+    EXPECT_NE(text.find("Second page"), std::string::npos) << text;
+
+    // The band across the top of each page, white below it.
+    const CGFloat band = kWidth * TestDocuments::kBandHeight / TestDocuments::kPageWidth;
+    UIImageRef first = render();
+    EXPECT_TRUE(TestPictures::near(TestPictures::pixelAt(first->CGImage(), 200, static_cast<int>(band / 2)),
+                                   TestPictures::opaque(0x1a4dcc), 3));
+    EXPECT_EQ(TestPictures::pixelAt(first->CGImage(), 390, static_cast<int>(band) + 5), TestPictures::opaque(0xffffff));
+    webView->scrollView().setContentOffset({0, pageHeight});
+    UIImageRef second = render();
+    EXPECT_TRUE(TestPictures::near(TestPictures::pixelAt(second->CGImage(), 200, static_cast<int>(band / 2)),
+                                   TestPictures::opaque(0x1a4dcc), 3));
+}
+
+TEST_F(WebDocumentsTest, APdfSentAsBytesOfNoTypeShowsAsAPdf) {
+    const Bytes pdf = TestDocuments::pdf({"远程文档"});
+    TestServer server;
+    server.route("GET", "/present/4711", [&pdf](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string(pdf.begin(), pdf.end()), "application/octet-stream");
+    });
+    server.start();
+    ASSERT_EQ(load(*Url::parse(server.baseUrl() + "/present/4711")), "finish");
+    EXPECT_NE(webView->page().text().find("远程文档"), std::string::npos);
+}
+
+TEST_F(WebDocumentsTest, APictureFillsTheViewsWidth) {
+    ASSERT_EQ(loadFile("photo.png", pngOf(100, 50)), "finish");
+    ASSERT_EQ(webView->page().elements().size(), 1u);
+    EXPECT_EQ(webView->page().elements()[0].frame, (CGRect{{0, 0}, {kWidth, kWidth / 2}}));
+    UIImageRef picture = render();
+    EXPECT_EQ(TestPictures::pixelAt(picture->CGImage(), 20, 100), TestPictures::opaque(0xff0000));
+    EXPECT_EQ(TestPictures::pixelAt(picture->CGImage(), 300, 100), TestPictures::opaque(0x00ff00));
+}
+
+TEST_F(WebDocumentsTest, WhatCannotBeShownFailsAndKeepsThePageShown) {
+    ASSERT_EQ(loadFile("before.txt", bytesOf("之前的页面")), "finish");
+    const Bytes pdf = TestDocuments::pdf({"第一页", "第二页"});
+    const Bytes png = pngOf(8, 8);
+    const std::vector<std::pair<std::string, Bytes>> documents = {
+        {"archive.zip", bytesOf(std::string("PK\x03\x04", 4) + std::string(60, '\0'))},
+        {"book.epub", pdf},
+        {"noise", {0x00, 0x01, 0xfe, 0xff, 0x00, 0x83, 0x17, 0x00, 0x9a, 0x00}},
+        {"half.pdf", Bytes(pdf.begin(), pdf.begin() + static_cast<long>(pdf.size() / 3))},
+        {"empty.pdf", {}},
+        {"locked.pdf", locked(pdf)},
+        {"garbage.pdf", bytesOf("%PDF-1.4\nnot really a document\n")},
+        {"broken.png", Bytes(png.begin(), png.begin() + 20)},
+        {"huge.png", pngOf(20000, 1)},
+    };
+    ASSERT_EQ(graphics::PdfDocument::open(locked(pdf)).failure, graphics::PdfDocument::Failure::Locked);
+    for (const auto& [name, bytes] : documents) {
+        EXPECT_EQ(loadFile(name, bytes), "fail WebKitErrorDomain 100") << name;
+        EXPECT_EQ(webView->page().text(), "之前的页面") << name;
+        EXPECT_FALSE(webView->isLoading());
+    }
+}
+
+// LibreOffice is slow to start: the documents are made once, and each is
+// converted by a view of its own, side by side.
+TEST(WebOfficeDocumentsTest, OfficeAndRtfDocumentsAreConvertedAndShownAsPdf) {
+    UIDriver driver;
+    TempDirectory folder;
+    ScopedDataDirectory data;
+    std::map<std::string, Bytes> documents = TestDocuments::officeDocuments(folder.path().string());
+    documents["rtf"] = TestDocuments::rtf();
+    std::map<std::string, std::pair<std::shared_ptr<UIWebView>, std::shared_ptr<LoadRecorder>>> views;
+    for (const auto& [extension, bytes] : documents) {
+        TestPictures::writeFile(folder / ("report." + extension), bytes);
+        auto view = std::make_shared<UIWebView>(CGRect{{0, 0}, {400, 600}});
+        auto recorder = std::make_shared<LoadRecorder>();
+        view->setDelegate(recorder);
+        view->loadRequest(URLRequest(Url::fileURLWithPath(folder / ("report." + extension))));
+        views[extension] = {view, recorder};
+    }
+    for (const auto& [extension, shown] : views) {
+        ASSERT_TRUE(driver.waitForPage(*shown.first, 240)) << extension;
+        EXPECT_EQ(shown.second->events, std::vector<std::string>{"finish"}) << extension;
+        ASSERT_NE(shown.first->page().pdf(), nullptr) << extension;
+        EXPECT_NE(shown.first->page().text().find(TestDocuments::kOfficeText), std::string::npos)
+            << extension << ": " << shown.first->page().text();
+    }
+
+    // Converted once: no time is needed the second time.
+    auto& [again, recorder] = views.at("docx");
+    again->setConversionLimit(Duration::zero());
+    again->reload();
+    ASSERT_TRUE(driver.waitForPage(*again));
+    EXPECT_EQ(recorder->events.back(), "finish");
+
+    // A document not converted within its limit.
+    TestPictures::writeFile(folder / "new.rtf", bytesOf("{\\rtf1\\ansi not seen before\\par}"));
+    again->setConversionLimit(std::chrono::milliseconds(1));
+    again->loadRequest(URLRequest(Url::fileURLWithPath(folder / "new.rtf")));
+    ASSERT_TRUE(driver.waitForPage(*again, 30));
+    EXPECT_EQ(recorder->events.back(), "fail WebKitErrorDomain 100");
+    EXPECT_NE(again->page().text().find(TestDocuments::kOfficeText), std::string::npos) << "the page stays";
+}
+
+// The office suite starts once: later documents are handed to it, unless one
+// of them holds it past its limit.
+TEST_F(WebDocumentsTest, LaterDocumentsGoToTheOfficeSuiteKeptRunning) {
+    constexpr double kOfficeStart = 240;
+    EXPECT_EQ(loadFile("first.rtf", rtfSaying("first"), kOfficeStart), "finish");
+    const std::vector<std::string> kept = keptOfficeSuites();
+    ASSERT_EQ(kept.size(), 1u) << "one is kept after the first conversion";
+
+    EXPECT_EQ(loadFile("second.rtf", rtfSaying("second"), kOfficeStart), "finish");
+    EXPECT_NE(webView->page().text().find("second"), std::string::npos) << webView->page().text();
+    EXPECT_EQ(keptOfficeSuites(), kept) << "the same one converted it and is still kept";
+
+    webView->setConversionLimit(std::chrono::milliseconds(1));
+    EXPECT_EQ(loadFile("third.rtf", rtfSaying("third")), "fail WebKitErrorDomain 100");
+    const std::vector<std::string> after = keptOfficeSuites();
+    EXPECT_EQ(after.size(), 1u);
+    EXPECT_NE(after, kept) << "the one that did not finish in time is replaced";
+
+    webView->setConversionLimit(UIWebView::kConversionLimit);
+    EXPECT_EQ(loadFile("fourth.rtf", rtfSaying("fourth"), kOfficeStart), "finish");
+    EXPECT_NE(webView->page().text().find("fourth"), std::string::npos);
+}
+
+// Stopping a load ends its converter: nothing is heard of it afterwards.
+TEST_F(WebDocumentsTest, StoppingAConversionEndsIt) {
+    TestPictures::writeFile(folder / "stopped.rtf", bytesOf("{\\rtf1\\ansi stopped\\par}"));
+    webView->loadRequest(URLRequest(Url::fileURLWithPath(folder / "stopped.rtf")));
+    driver.settle();
+    ASSERT_TRUE(webView->isLoading()) << "converting";
+    webView->stopLoading();
+    EXPECT_FALSE(webView->isLoading());
+    driver.settle();
+    EXPECT_TRUE(recorder->events.empty());
+}
