@@ -1,7 +1,6 @@
 #include "platform/ui/UIImage.h"
 
 #include "platform/graphics/ImageDecoder.h"
-#include "platform/stores/LibraryImage.h"
 #include "platform/ui/nib/NamedImages.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/Namespace.h"
@@ -25,13 +24,6 @@ UIImageRef UIImage::imageWithContentsOfFile(const std::string& path) {
 }
 
 UIImageRef UIImage::imageWithData(const Bytes& data) { return fromResult(ImageDecoder::decode(data)); }
-
-UIImageRef UIImage::imageWithLibraryImage(const stores::LibraryImage& image) {
-    const auto pixels = image.decoded();
-    if (!pixels || image.width() == 0) return nullptr;
-    const double scale = static_cast<double>(pixels->pixelWidth()) / image.width();
-    return std::make_shared<const UIImage>(pixels->withScale(scale));
-}
 
 UIImageRef UIImage::imageWithCGImage(const Image& image, CGFloat scale, UIImageOrientation orientation) {
     return std::make_shared<const UIImage>(image.withScale(scale).withOrientation(orientation));

@@ -9,10 +9,6 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Namespace.h"
 
-namespace velora::platform::stores {
-class LibraryImage;
-}  // namespace velora::platform::stores
-
 namespace velora::platform::ui {
 
 
@@ -35,10 +31,6 @@ public:
     static UIImageRef imageWithContentsOfFile(const std::string& path);
     static UIImageRef imageWithData(const Bytes& data);
     static UIImageRef imageWithCGImage(const Image& image, CGFloat scale, UIImageOrientation orientation);
-    // A picture of the photo library at the size it presents (a thumbnail
-    // 150 points square, a full-screen picture fitted into the screen);
-    // null when its bytes do not decode within the image limits.
-    static UIImageRef imageWithLibraryImage(const stores::LibraryImage& image);
 
     // In points, upright.
     CGSize size() const { return image_.size(); }

@@ -1,5 +1,7 @@
 #include "platform/ui/ViewText.h"
 
+#include <vector>
+
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/alerts/UIActionSheet.h"
@@ -14,10 +16,20 @@
 #include "platform/ui/controls/UISwitch.h"
 #include "platform/ui/text/UITextField.h"
 #include "platform/ui/text/UITextView.h"
-#include "platform/ui/web/UIWebView.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
+
+namespace {
+
+std::vector<ViewText::Reader>& readers() {
+    static auto* added = new std::vector<ViewText::Reader>();  // lives until exit
+    return *added;
+}
+
+}  // namespace
+
+void ViewText::addReader(Reader reader) { readers().push_back(std::move(reader)); }
 
 std::string ViewText::of(const UIView& view) {
     if (auto label = dynamic_cast<const UILabel*>(&view)) return label->text();
@@ -26,7 +38,6 @@ std::string ViewText::of(const UIView& view) {
         return field->isSecureTextEntry() ? std::string(Text::utf16Length(field->text()), '*') : field->text();
     }
     if (auto textView = dynamic_cast<const UITextView*>(&view)) return textView->text();
-    if (auto webView = dynamic_cast<const UIWebView*>(&view)) return webView->page().text();
     if (auto toggle = dynamic_cast<const UISwitch*>(&view)) return toggle->isOn() ? "on" : "off";
     if (auto slider = dynamic_cast<const UISlider*>(&view)) return format("%g", slider->value());
     if (auto progress = dynamic_cast<const UIProgressView*>(&view)) return format("%g", progress->progress());
@@ -41,6 +52,9 @@ std::string ViewText::of(const UIView& view) {
     }
     if (auto alert = dynamic_cast<const UIAlertView*>(&view)) return alert->title();
     if (auto sheet = dynamic_cast<const UIActionSheet*>(&view)) return sheet->title().value_or("");
+    for (const auto& reader : readers()) {
+        if (auto text = reader(view)) return *text;
+    }
     return "";
 }
 

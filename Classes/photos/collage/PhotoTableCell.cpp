@@ -2,6 +2,7 @@
 
 #include "Classes/photos/collage/SelectPhotoViewController.h"
 #include "platform/ui/UIImage.h"
+#include "platform/ui/picker/UIImageFromLibrary.h"
 
 namespace velora::app {
 namespace {
@@ -51,7 +52,7 @@ void PhotoTableCell::toggleSelection(UIControl& button) {
     auto chooser = select_.lock();
     if (!chooser || index >= rowAssets_.size()) return;
     const auto picture = rowAssets_[index]->defaultRepresentation().fullScreenImage();
-    if (picture) chooser->addPicToScrollView(UIImage::imageWithLibraryImage(*picture));
+    if (picture) chooser->addPicToScrollView(UIImageFromLibrary::image(*picture));
 }
 
 }  // namespace velora::app

@@ -2,6 +2,7 @@
 
 #include "platform/ui/UIImage.h"
 #include "platform/ui/gestures/UITapGestureRecognizer.h"
+#include "platform/ui/picker/UIImageFromLibrary.h"
 
 namespace velora::app {
 
@@ -30,7 +31,7 @@ void ApAsset::showThumbnail() {
     if (!thumbnailView_) build();
     if (thumbnailView_->image() || !asset_) return;
     const auto thumbnail = asset_->thumbnail();
-    if (thumbnail) thumbnailView_->setImage(UIImage::imageWithLibraryImage(*thumbnail));
+    if (thumbnail) thumbnailView_->setImage(UIImageFromLibrary::image(*thumbnail));
 }
 
 void ApAsset::dropThumbnail() {

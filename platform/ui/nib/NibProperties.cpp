@@ -22,7 +22,6 @@
 #include "platform/ui/tables/UITableViewCell.h"
 #include "platform/ui/text/UITextField.h"
 #include "platform/ui/text/UITextView.h"
-#include "platform/ui/web/UIWebView.h"
 #include "platform/ui/controllers/UIToolbar.h"
 #include "platform/ui/Namespace.h"
 
@@ -165,7 +164,6 @@ const std::map<std::string, Maker>& makers() {
         {"UIImageView", [](const Dict&) { return std::make_shared<UIImageView>(); }},
         {"UITextField", [](const Dict&) { return std::make_shared<UITextField>(); }},
         {"UITextView", [](const Dict&) { return std::make_shared<UITextView>(); }},
-        {"UIWebView", [](const Dict&) { return std::make_shared<UIWebView>(); }},
         {"UISwitch", [](const Dict&) { return std::make_shared<UISwitch>(); }},
         {"UISlider", [](const Dict&) { return std::make_shared<UISlider>(); }},
         {"UIProgressView", [](const Dict&) { return std::make_shared<UIProgressView>(); }},
@@ -275,8 +273,7 @@ bool NibProperties::connectPlatformOutlet(UIResponder& source, const std::string
            setDelegateOf<UIScrollViewDelegate, UIScrollView>(source, destination) ||
            setDelegateOf<UITextFieldDelegate, UITextField>(source, destination) ||
            setDelegateOf<UITextViewDelegate, UITextView>(source, destination) ||
-           setDelegateOf<UISearchBarDelegate, UISearchBar>(source, destination) ||
-           setDelegateOf<UIWebViewDelegate, UIWebView>(source, destination);
+           setDelegateOf<UISearchBarDelegate, UISearchBar>(source, destination);
 }
 
 }  // namespace velora::platform::ui

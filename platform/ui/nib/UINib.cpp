@@ -123,6 +123,7 @@ std::shared_ptr<UIView> UINib::build(const Value& description, Objects& objects,
         }
     }
     if (!view) view = NibProperties::makeView(className, entries);
+    if (auto factory = factories().find(className); !view && factory != factories().end()) view = factory->second();
     if (!view) {
         throw Exception(NSInternalInconsistencyException,
                         "The interface file " + name_ + " names the unknown class " + className);

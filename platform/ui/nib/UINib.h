@@ -21,7 +21,9 @@ namespace velora::platform::ui {
 //                top-level object of the file are the first and last here);
 //                each a dictionary:
 //     class        a class of the platform ("UIView", "UIButton", ...) that
-//                  the view is made of when `customClass` is not registered
+//                  the view is made of when `customClass` is not registered;
+//                  those of the parts above the toolkit ("UIWebView") are
+//                  registered with registerClass as those parts load
 //     customClass  a class of the program's, registered with registerClass
 //     id           a name for the connections
 //     frame        "{{x, y}, {w, h}}"; tag, hidden, alpha, backgroundColor

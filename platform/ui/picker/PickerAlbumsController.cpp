@@ -7,6 +7,7 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/Namespace.h"
+#include "platform/ui/picker/UIImageFromLibrary.h"
 
 namespace velora::platform::ui {
 
@@ -44,7 +45,7 @@ int PickerAlbumsController::tableViewNumberOfRowsInSection(UITableView&, int) {
 
 UIImageRef PickerAlbumsController::posterOf(const stores::AssetsGroup& group) {
     const auto poster = group.posterImage();
-    const UIImageRef thumbnail = poster ? UIImage::imageWithLibraryImage(*poster) : nullptr;
+    const UIImageRef thumbnail = poster ? UIImageFromLibrary::image(*poster) : nullptr;
     if (!thumbnail || thumbnail->size().height <= kRowHeight) return thumbnail;
     // The square thumbnail, drawn at a scale that fits it into the row.
     const CGFloat scale = thumbnail->scale() * thumbnail->size().height / kRowHeight;

@@ -7,6 +7,7 @@
 #include "platform/ui/picker/UIImagePickerController.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/Namespace.h"
+#include "platform/ui/picker/UIImageFromLibrary.h"
 
 namespace velora::platform::ui {
 
@@ -94,7 +95,7 @@ void PickerAssetsController::fillTile(UIButton& tile, std::size_t index) {
     tile.setTitle(std::nullopt);
     tile.setBackgroundColor(UIColor::lightGrayColor());
     const auto thumbnail = asset.thumbnail();
-    tile.setBackgroundImage(thumbnail ? UIImage::imageWithLibraryImage(*thumbnail) : nullptr);
+    tile.setBackgroundImage(thumbnail ? UIImageFromLibrary::image(*thumbnail) : nullptr);
 }
 
 std::shared_ptr<UIView> PickerAssetsController::tileForAsset(std::size_t index) {

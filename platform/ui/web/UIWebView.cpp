@@ -8,6 +8,8 @@
 #include "platform/foundation/TextEncoding.h"
 #include "platform/ui/web/HTMLPageReader.h"
 #include "platform/ui/MainThread.h"
+#include "platform/ui/ViewText.h"
+#include "platform/ui/nib/UINib.h"
 #include "platform/ui/web/OfficeConversion.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIGraphics.h"
@@ -21,6 +23,18 @@
 namespace velora::platform::ui {
 
 namespace {
+
+// The toolkit below knows no web view: interface files name it as a class
+// of the platform's, and the screen is read through the page it shows, once
+// this part is loaded.
+[[maybe_unused]] const bool kKnownToTheToolkit = [] {
+    UINib::registerClass("UIWebView", [] { return std::make_shared<UIWebView>(); });
+    ViewText::addReader([](const UIView& view) -> std::optional<std::string> {
+        if (auto webView = dynamic_cast<const UIWebView*>(&view)) return webView->page().text();
+        return std::nullopt;
+    });
+    return true;
+}();
 
 constexpr const char* kBlankPage = "about:blank";
 constexpr const char* kFormContentType = "application/x-www-form-urlencoded";

@@ -14,6 +14,7 @@
 #include "platform/net/URLResponse.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIView.h"
+#include "platform/ui/nib/NibConnections.h"
 #include "platform/ui/web/UIWebViewDelegate.h"
 #include "platform/ui/web/WebDocumentKind.h"
 #include "platform/ui/web/WebPage.h"
@@ -57,7 +58,7 @@ class WebPagePictureFile;
 // the page it knows (its title, its text, its address), else the empty text.
 //
 // Main thread; the delegate is not owned.
-class UIWebView : public UIView {
+class UIWebView : public UIView, public NibConnectable {
 public:
     static constexpr const char* kWebKitErrorDomain = "WebKitErrorDomain";
     static constexpr int kCannotShowContentError = 100;
@@ -72,6 +73,8 @@ public:
 
     std::shared_ptr<UIWebViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<UIWebViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    // The "delegate" outlet of interface files.
+    void declareNibConnections(NibConnections& connections) override { connections.outlet("delegate", delegate_); }
     // The view the page scrolls in; its content size is the page's.
     UIScrollView& scrollView() const { return *scrollView_; }
 

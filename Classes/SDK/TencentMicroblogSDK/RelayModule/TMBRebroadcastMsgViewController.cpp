@@ -26,6 +26,7 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/text/UIKeyboard.h"
 #include "platform/ui/controllers/UINavigationController.h"
+#include "platform/ui/picker/UIImageFromLibrary.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {
@@ -533,7 +534,7 @@ void TMBRebroadcastMsgViewController::imagePickerController(UIImagePickerControl
     const auto picked = info ? info->get(UIImagePickerController::kOriginalImageKey).objectAs<stores::LibraryImage>()
                              : nullptr;
     if (picked) {
-        const UIImageRef image = UIImage::imageWithLibraryImage(*picked);
+        const UIImageRef image = UIImageFromLibrary::image(*picked);
         if (!viewImage_) bImageLocal_ = true;
         imageReadyPost_ = UIImageRotate::rotateImage(image, static_cast<int>(image->imageOrientation()));
         attachThumbnail();

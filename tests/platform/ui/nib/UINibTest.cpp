@@ -16,7 +16,6 @@
 #include "platform/ui/tables/UITableViewCell.h"
 #include "platform/ui/controllers/UIToolbar.h"
 #include "platform/ui/controllers/UIViewController.h"
-#include "platform/ui/web/UIWebView.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "support/system/TempDirectory.h"
 
@@ -153,17 +152,17 @@ TEST_F(UINibTest, ConnectionsTheOwnerLacksAreTracedOnlyWhenTheLogLevelAsks) {
 TEST_F(UINibTest, APlatformClassServesAsTheCustomClassOfAView) {
     write("Page", R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>objects</key><array>
-  <dict><key>class</key><string>UIView</string><key>customClass</key><string>UIWebView</string>
-    <key>id</key><string>page</string><key>frame</key><string>{{5, 38}, {807, 60}}</string></dict>
+  <dict><key>class</key><string>UIView</string><key>customClass</key><string>UILabel</string>
+    <key>id</key><string>label</string><key>frame</key><string>{{5, 38}, {807, 60}}</string></dict>
   <dict><key>class</key><string>UIView</string><key>customClass</key><string>NoSuchView</string>
     <key>id</key><string>plain</string></dict>
 </array></dict></plist>
 )");
     const auto objects = UINib::loadNibNamed("Page", nullptr);
     ASSERT_EQ(objects.size(), 2u);
-    auto page = std::dynamic_pointer_cast<UIWebView>(objects[0]);
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->frame(), (CGRect{{5, 38}, {807, 60}}));
+    auto label = std::dynamic_pointer_cast<UILabel>(objects[0]);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->frame(), (CGRect{{5, 38}, {807, 60}}));
     EXPECT_NE(objects[1], nullptr) << "an unknown custom class leaves the plain view";
 }
 

@@ -11,10 +11,12 @@
 #include "platform/foundation/Url.h"
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/URLError.h"
-#include "platform/ui/nib/NibProperties.h"
+#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/nib/UINib.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/ViewRenderer.h"
+#include "platform/ui/ViewText.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "support/system/TempDirectory.h"
 #include "support/graphics/TestPictures.h"
@@ -209,13 +211,36 @@ TEST_F(UIWebViewTest, FileURLsAndStringsResolveTheirLinksAgainstTheirBase) {
     EXPECT_EQ(webView->page().title(), "找回密码");
 }
 
+// The toolkit's interface-file reader learns of the web view from this part:
+// as a class, as the custom class of a plain view, and its delegate outlet;
+// and the screen reads as text what the page shows.
 TEST(UIWebViewNibTest, InterfaceFilesMakeWebViewsAndConnectTheirDelegate) {
+    UIDriver driver;
+    TempDirectory folder;
+    ResourceBundle::mainBundle().setResourcePath(folder.path().string());
+    std::ofstream(folder / "Page.nib") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>objects</key><array>
+  <dict><key>class</key><string>UIWebView</string><key>id</key><string>web</string></dict>
+  <dict><key>class</key><string>UIView</string><key>customClass</key><string>UIWebView</string></dict>
+</array><key>connections</key><array>
+  <dict><key>source</key><string>web</string><key>outlet</key><string>delegate</string>
+    <key>destination</key><string>owner</string></dict>
+</array></dict></plist>
+)";
     struct Owner : UIResponder, UIWebViewDelegate {};
     auto owner = std::make_shared<Owner>();
-    auto made = std::dynamic_pointer_cast<UIWebView>(NibProperties::makeView("UIWebView", Dict()));
+    const auto objects = UINib::loadNibNamed("Page", owner);
+    ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
+    ASSERT_EQ(objects.size(), 2u);
+    auto made = std::dynamic_pointer_cast<UIWebView>(objects[0]);
     ASSERT_NE(made, nullptr);
-    EXPECT_TRUE(NibProperties::connectPlatformOutlet(*made, "delegate", owner));
+    EXPECT_NE(std::dynamic_pointer_cast<UIWebView>(objects[1]), nullptr);
     EXPECT_EQ(made->delegate().get(), static_cast<UIWebViewDelegate*>(owner.get()));
+
+    made->loadHTMLString("<p>网页正文</p>", std::nullopt);
+    ASSERT_TRUE(driver.waitForPage(*made));
+    EXPECT_EQ(ViewText::of(*made), made->page().text());
+    EXPECT_NE(ViewText::of(*made).find("网页正文"), std::string::npos);
 }
 
 // The page draws where it is laid out: links in blue, text in black, images
