@@ -97,6 +97,8 @@ TEST(CommonPhotoStoreCrashTest, AcknowledgedRecordsSurviveKillsAtRandomMoments) 
     std::mt19937 random(KillSeed::chosen("VELORA_CRASH_SEED"));
     std::uniform_int_distribution<int> delayMs(5, 150);
 
+    // A store an earlier test left open would be the one the children inherit.
+    Document::deleteStore();
     TempDirectory data;
     Paths::setDataDirectory(data.path().string());
     UserDefaults::resetStandardUserDefaults();

@@ -25,6 +25,18 @@ namespace {
 constexpr auto kSlice = std::chrono::milliseconds(30);
 constexpr int kMostSteps = 400;
 constexpr int kSettleSteps = 5;
+// What a chain writes into the session: an offline mark or a signed-in user
+// left behind would change how the next test's requests and alerts go.
+void clearSession() {
+    app::AppContextManagement& session = app::AppContextManagement::shareAppContextManagement();
+    for (auto clear : {&app::AppContextManagement::setRealUserID, &app::AppContextManagement::setAasToken,
+                       &app::AppContextManagement::setStrTolvan4Token, &app::AppContextManagement::setLogOutIDString,
+                       &app::AppContextManagement::setPhotoCatalogID, &app::AppContextManagement::setDiskSize,
+                       &app::AppContextManagement::setOnline, &app::AppContextManagement::setUserID}) {
+        (session.*clear)(std::nullopt);
+    }
+}
+
 }  // namespace
 
 void RecordingLoginDelegate::updataLoginValue(int type, int status) {
@@ -67,13 +79,7 @@ void SignInChainFixture::SetUp() {
     config.setStrFixedProxyDomain("localhost");
     config.setFixedProxyPort(server.port());
 
-    app::AppContextManagement& session = app::AppContextManagement::shareAppContextManagement();
-    for (auto clear : {&app::AppContextManagement::setRealUserID, &app::AppContextManagement::setAasToken,
-                       &app::AppContextManagement::setStrTolvan4Token, &app::AppContextManagement::setLogOutIDString,
-                       &app::AppContextManagement::setPhotoCatalogID, &app::AppContextManagement::setDiskSize,
-                       &app::AppContextManagement::setOnline, &app::AppContextManagement::setUserID}) {
-        (session.*clear)(std::nullopt);
-    }
+    clearSession();
 
     IClient& client = IClient::sharedInstance();
     for (int type : kChainTypes) client.registerResponseHandler(counter, type);
@@ -97,6 +103,7 @@ void SignInChainFixture::TearDown() {
     TLSContext::setExtraTrustedAuthorityFile("");
     Device::current().restoreDefaults();
     dismissVisibleAlerts();
+    clearSession();
     Clock::install(nullptr);
     Paths::setDataDirectory("");
     UserDefaults::resetStandardUserDefaults();
