@@ -165,10 +165,15 @@ TEST_F(RunLoopTest, WorkReadyAndIdleTellWhetherALoopHasAnythingToDoNow) {
     EXPECT_FALSE(loop.isIdle()) << "not waiting";
 
     RunLoopThread worker("worker");
+    // Answers what it saw: a wake-up still in flight can take the loop out
+    // of its wait for a moment, so a second look may differ.
     const auto becomesIdle = [&] {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!worker.runLoop().isIdle() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
-        return worker.runLoop().isIdle();
+        while (std::chrono::steady_clock::now() < end) {
+            if (worker.runLoop().isIdle()) return true;
+            std::this_thread::yield();
+        }
+        return false;
     };
     ASSERT_TRUE(becomesIdle());
     std::promise<void> release;
