@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "platform/foundation/Format.h"
 
@@ -16,6 +18,7 @@ constexpr mode_t kPrivateFileMode = 0600;
 constexpr const char* kDamagedSuffix = ".damaged";
 constexpr const char* kLogSuffixes[] = {"-wal", "-shm"};
 constexpr const char* kIntact = "ok";
+constexpr auto kBusyRetryPause = std::chrono::milliseconds(5);
 
 ErrorRef errorOf(sqlite3* handle, const std::string& context) {
     int code = handle ? sqlite3_extended_errcode(handle) : SQLITE_CANTOPEN;
@@ -44,7 +47,8 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const std::string& path, Er
     std::unique_ptr<SqliteDatabase> database(new SqliteDatabase(handle));
     sqlite3_busy_timeout(handle, kBusyTimeoutMs);
     // A file that is not a database fails here, at its first read.
-    if (!database->execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", error))
+    if (!database->enterWriteAheadLogging(error) ||
+        !database->execute("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", error))
         return nullptr;
     return database;
 }
@@ -61,6 +65,22 @@ std::string SqliteDatabase::setAside(const std::string& path) {
     std::rename(path.c_str(), aside.c_str());
     for (const char* log : kLogSuffixes) std::rename((path + log).c_str(), (aside + log).c_str());
     return aside;
+}
+
+// Turning a new file to the log takes its lock from under other connections
+// reading it, and there SQLite answers busy at once rather than wait: several
+// first opens of one file at a time wait here as any other write would.
+bool SqliteDatabase::enterWriteAheadLogging(ErrorRef* error) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        ErrorRef refusal;
+        if (execute("PRAGMA journal_mode=WAL;", &refusal)) return true;
+        if ((refusal->code() & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) {
+            if (error) *error = refusal;
+            return false;
+        }
+        std::this_thread::sleep_for(kBusyRetryPause);
+    }
 }
 
 SqliteDatabase::~SqliteDatabase() { sqlite3_close(handle_); }

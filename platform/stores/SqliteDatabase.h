@@ -60,6 +60,7 @@ public:
 
 private:
     explicit SqliteDatabase(sqlite3* handle) : handle_(handle) {}
+    bool enterWriteAheadLogging(ErrorRef* error);
 
     sqlite3* handle_;
 };
