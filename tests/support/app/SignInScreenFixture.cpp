@@ -25,8 +25,10 @@ void SignInScreenFixture::SetUp() {
 void SignInScreenFixture::TearDown() {
     app::VersionCheckSettings::shared().lookupAddress = savedLookup_;
     platform::net::NetworkFlagsSource::install(nullptr);
-    driver.reset();
+    // The chain's tear-down passes what the test left planned: on the
+    // driver's clock, so the driver goes after it.
     SignInChainFixture::TearDown();
+    driver.reset();
 }
 
 }  // namespace velora::testsupport
