@@ -6,6 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/controls/UIActivityIndicatorView.h"
 #include "platform/ui/window/ScreenWindow.h"
 #include "Classes/cloudtree/YBProgressShow.h"
 #include "Classes/uikit/WidgetSheet.h"
@@ -179,6 +180,13 @@ bool ScreensProgram::writeLoadingOverlay() {
     auto& overlay = YBProgressShow::defaultProgress();
     overlay.showInView(navigation_->view());
     overlay.progressHUD()->setMode(ProgressHUD::kModeIndeterminate);
+    // The shared overlay's spinner may have started turning on the running
+    // clock, when a slow reply showed it earlier: it starts again on the
+    // pinned one, so that it shows the same spoke on every run.
+    if (auto spinner = std::dynamic_pointer_cast<UIActivityIndicatorView>(overlay.progressHUD()->indicator())) {
+        spinner->stopAnimating();
+        spinner->startAnimating();
+    }
     overlay.progressHUD()->setLabelText(kLoadingText);
     clock_->step(seconds(ProgressHUD::kAnimationDuration));
     RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
