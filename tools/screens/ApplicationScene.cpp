@@ -126,6 +126,9 @@ void ApplicationScene::putBack() {
         UIApplication::sharedApplication().resetLifeCycle();
         delegate_.reset();
     }
+    // The shared master list outlives the window, and it answers the
+    // network's return by restoring the transfers: those of later scenes.
+    RootViewController::releaseShared();
     loopback_.setNetworkUp(true);
     Config& config = Config::getInstance();
     config.setStrOseServer(former_.server);

@@ -71,10 +71,15 @@ protected:
 };
 
 TEST_F(ApplicationSceneTest, PicturesShowTheSignedInApplicationAsReviewedAndPassTheLayoutCheck) {
+    std::weak_ptr<app::RootViewController> masterList;
     {
         ApplicationScene scene(loopback, *clock);
         ASSERT_TRUE(scene.writeScreens(screenWriter()));
+        masterList = app::RootViewController::shareRootViewController();
     }
+    // Left alive, it would restore the transfers of the scenes that follow
+    // when the network comes back.
+    EXPECT_TRUE(masterList.expired()) << "the scene leaves the master list behind";
     expectReviewedAndLaidOut({"application.png", "application-offline.png", "application-2g.png",
                               "application-upload-menu.png", "application-transfers.png"});
 
