@@ -7,12 +7,12 @@
 #include "Classes/contacts/sync/ContactSyncSettings.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"
-#include "platform/ui/controls/UIActivityIndicatorView.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/stores/AddressBook.h"
 #include "platform/stores/AddressBookRecord.h"
 #include "platform/ui/alerts/UIAlertView.h"
 #include "tools/screens/ScreensLoopback.h"
+#include "tools/screens/StandingSpinner.h"
 
 namespace velora::screens {
 
@@ -93,10 +93,7 @@ bool ContactsScene::writeContacts(const Writer& write) {
     // moved only by the scene's steps, so the picture is the same each time.
     clock_.pin();
     // The overlay's spinner started with the screen, on the running clock.
-    if (auto spinner = std::dynamic_pointer_cast<UIActivityIndicatorView>(screen_->progressHUD()->indicator())) {
-        spinner->stopAnimating();
-        spinner->startAnimating();
-    }
+    StandingSpinner::restartIn(*screen_->progressHUD());
     service_->holdReplies();
     screen_->buttonPressAction(app::ContactsViewController::kMergeTile);
     const bool held = ScreensLoopback::pumpUntil(

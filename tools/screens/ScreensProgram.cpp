@@ -6,7 +6,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/UIScreen.h"
-#include "platform/ui/controls/UIActivityIndicatorView.h"
 #include "platform/ui/window/ScreenWindow.h"
 #include "Classes/cloudtree/YBProgressShow.h"
 #include "Classes/uikit/WidgetSheet.h"
@@ -30,6 +29,7 @@
 #include "tools/screens/ShareScene.h"
 #include "tools/screens/ShellPagesScene.h"
 #include "tools/screens/SignInScene.h"
+#include "tools/screens/StandingSpinner.h"
 #include "tools/screens/TencentScene.h"
 #include "tools/screens/TransferScene.h"
 #include "tools/screens/ViewPng.h"
@@ -180,13 +180,8 @@ bool ScreensProgram::writeLoadingOverlay() {
     auto& overlay = YBProgressShow::defaultProgress();
     overlay.showInView(navigation_->view());
     overlay.progressHUD()->setMode(ProgressHUD::kModeIndeterminate);
-    // The shared overlay's spinner may have started turning on the running
-    // clock, when a slow reply showed it earlier: it starts again on the
-    // pinned one, so that it shows the same spoke on every run.
-    if (auto spinner = std::dynamic_pointer_cast<UIActivityIndicatorView>(overlay.progressHUD()->indicator())) {
-        spinner->stopAnimating();
-        spinner->startAnimating();
-    }
+    // The shared overlay may have shown, its spinner turning, for a slow reply earlier.
+    StandingSpinner::restartIn(*overlay.progressHUD());
     overlay.progressHUD()->setLabelText(kLoadingText);
     clock_->step(seconds(ProgressHUD::kAnimationDuration));
     RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
