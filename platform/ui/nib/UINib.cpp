@@ -60,6 +60,11 @@ std::map<std::string, UINib::Factory>& UINib::factories() {
     return *registered;
 }
 
+std::shared_ptr<UIView> UINib::makeRegistered(const std::string& className) {
+    const auto factory = factories().find(className);
+    return factory == factories().end() ? nullptr : factory->second();
+}
+
 void UINib::registerClass(const std::string& className, Factory factory) {
     assertMainThread();
     factories()[className] = std::move(factory);
@@ -114,16 +119,14 @@ std::shared_ptr<UIView> UINib::build(const Value& description, Objects& objects,
     const std::string className = entries.get("class").stringValue();
     std::shared_ptr<UIView> view;
     if (const Value custom = entries.get("customClass"); custom.isString()) {
-        auto factory = factories().find(custom.string());
-        if (factory != factories().end()) {
-            view = factory->second();
-        } else if (!(view = NibProperties::makeView(custom.string(), entries))) {
-            // A class of the platform's own may stand as the custom class of a plain view.
+        view = makeRegistered(custom.string());
+        // A class of the platform's own may stand as the custom class of a plain view.
+        if (!view && !(view = NibProperties::makeView(custom.string(), entries))) {
             ConsoleLog::write("Unknown class " + custom.string() + " in Interface Builder file.");
         }
     }
     if (!view) view = NibProperties::makeView(className, entries);
-    if (auto factory = factories().find(className); !view && factory != factories().end()) view = factory->second();
+    if (!view) view = makeRegistered(className);
     if (!view) {
         throw Exception(NSInternalInconsistencyException,
                         "The interface file " + name_ + " names the unknown class " + className);

@@ -75,6 +75,8 @@ private:
     DictRef contents_;
 
     static std::map<std::string, Factory>& factories();
+    // A view of a class registered with registerClass; null for another.
+    static std::shared_ptr<UIView> makeRegistered(const std::string& className);
     std::shared_ptr<UIView> build(const Value& description,
                                   std::map<std::string, std::shared_ptr<UIResponder>>& objects,
                                   std::vector<std::shared_ptr<UIView>>& built) const;
