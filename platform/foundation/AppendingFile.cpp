@@ -11,7 +11,7 @@ namespace velora::platform {
 
 namespace {
 
-constexpr mode_t kPrivateFileMode = 0600;
+constexpr mode_t kAppendingFileMode = 0600;
 
 bool syncFolderOf(const std::string& path) {
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -30,11 +30,11 @@ AppendingFile::~AppendingFile() {
 
 bool AppendingFile::append(std::string_view bytes) {
     if (fd_ < 0) {
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, kPrivateFileMode);
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, kAppendingFileMode);
         if (fd_ < 0) return false;
         folderUnsynced_ = true;
         // A file that was there keeps its mode through O_TRUNC.
-        if (::fchmod(fd_, kPrivateFileMode) != 0) return false;
+        if (::fchmod(fd_, kAppendingFileMode) != 0) return false;
     }
     unsynced_ = true;
     while (!bytes.empty()) {

@@ -12,7 +12,7 @@ namespace {
 
 UCollator* icuCollator(void* collator) { return static_cast<UCollator*>(collator); }
 
-int32_t icuLength(std::string_view text) { return static_cast<int32_t>(text.size()); }
+int32_t utf8Length(std::string_view text) { return static_cast<int32_t>(text.size()); }
 
 }  // namespace
 
@@ -33,8 +33,8 @@ Collator& Collator::operator=(Collator&&) noexcept = default;
 int Collator::compare(std::string_view first, std::string_view second) const {
     if (!collator_) return first.compare(second);
     UErrorCode status = U_ZERO_ERROR;
-    UCollationResult result = ucol_strcollUTF8(icuCollator(collator_.get()), first.data(), icuLength(first),
-                                               second.data(), icuLength(second), &status);
+    UCollationResult result = ucol_strcollUTF8(icuCollator(collator_.get()), first.data(), utf8Length(first),
+                                               second.data(), utf8Length(second), &status);
     if (U_FAILURE(status)) return first.compare(second);
     return static_cast<int>(result);
 }

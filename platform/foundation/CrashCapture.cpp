@@ -71,7 +71,7 @@ const SignalFacts* factsOf(int signal) {
     return nullptr;
 }
 
-bool writeAll(int fd, std::string_view text) {
+bool writeText(int fd, std::string_view text) {
     while (!text.empty()) {
         ssize_t count = ::write(fd, text.data(), text.size());
         if (count < 0 && errno == EINTR) continue;
@@ -120,7 +120,7 @@ void writeReportFile(std::string_view text) {
     const char* temporary = installation.temporaryPath.c_str();
     int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kReportMode);
     if (fd < 0) return;
-    bool written = fchmod(fd, kReportMode) == 0 && writeAll(fd, text) && fsync(fd) == 0;
+    bool written = fchmod(fd, kReportMode) == 0 && writeText(fd, text) && fsync(fd) == 0;
     close(fd);
     if (written) {
         rename(temporary, installation.reportPath.c_str());
@@ -133,9 +133,9 @@ void writeReport(const CrashCapture::Report& report) {
     reportText.clear();
     installation.layout(report, reportText);
     if (!installation.consolePrefix.empty()) {
-        writeAll(STDERR_FILENO, installation.consolePrefix);
-        writeAll(STDERR_FILENO, reportText.text());
-        writeAll(STDERR_FILENO, "\n");
+        writeText(STDERR_FILENO, installation.consolePrefix);
+        writeText(STDERR_FILENO, reportText.text());
+        writeText(STDERR_FILENO, "\n");
     }
     if (!installation.reportPath.empty()) writeReportFile(reportText.text());
 }

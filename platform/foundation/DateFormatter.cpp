@@ -13,7 +13,7 @@ namespace velora::platform {
 
 namespace {
 
-constexpr double kMillisecondsPerSecond = 1000.0;
+constexpr double kUDateMillisPerSecond = 1000.0;
 constexpr int kAMIndex = 0;
 constexpr int kPMIndex = 1;
 
@@ -62,7 +62,7 @@ std::optional<Date> DateFormatter::dateFromRFC1123String(std::string_view text) 
 
 std::string DateFormatter::stringFromDate(Date date) const {
     if (!format_) return {};
-    UDate when = date.secondsSince1970 * kMillisecondsPerSecond;
+    UDate when = date.secondsSince1970 * kUDateMillisPerSecond;
     UErrorCode status = U_ZERO_ERROR;
     int32_t length = udat_format(format_.get(), when, nullptr, 0, nullptr, &status);
     if (status != U_BUFFER_OVERFLOW_ERROR) return {};
@@ -81,7 +81,7 @@ std::optional<Date> DateFormatter::dateFromString(std::string_view text) const {
     int32_t position = 0;
     UDate parsed = udat_parse(format_.get(), input.data(), icuLength(input), &position, &status);
     if (U_FAILURE(status) || position != icuLength(input)) return std::nullopt;
-    return Date{parsed / kMillisecondsPerSecond};
+    return Date{parsed / kUDateMillisPerSecond};
 }
 
 std::string DateFormatter::stringFromNow() const {

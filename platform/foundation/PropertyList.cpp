@@ -45,7 +45,7 @@ void initialiseLibxml() {
     (void)initialised;
 }
 
-bool fail(ErrorRef* error, PropertyList::ErrorCode code, const std::string& problem) {
+bool reportFailure(ErrorRef* error, PropertyList::ErrorCode code, const std::string& problem) {
     if (error) *error = Error::make(PropertyList::kErrorDomain, code, problem);
     return false;
 }
@@ -214,7 +214,7 @@ std::optional<Bytes> PropertyList::dataFromValue(const Value& value, ErrorRef* e
     writer.value(value, 1);
     writer.endDocument();
     if (writer.failed()) {
-        fail(error, kErrorUnwritable, writer.problem());
+        reportFailure(error, kErrorUnwritable, writer.problem());
         return std::nullopt;
     }
     return Bytes(text.begin(), text.end());
@@ -224,7 +224,7 @@ Value PropertyList::valueFromData(const Bytes& data, ErrorRef* error) {
     initialiseLibxml();
     std::string problem;
     Value value = readDocument(data, problem);
-    if (value.isNil()) fail(error, kErrorUnreadable, "damaged property list: " + problem);
+    if (value.isNil()) reportFailure(error, kErrorUnreadable, "damaged property list: " + problem);
     return value;
 }
 

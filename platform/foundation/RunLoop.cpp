@@ -21,7 +21,7 @@ std::mutex& registryMutex() {
     static auto* mutex = new std::mutex;
     return *mutex;
 }
-std::set<RunLoop*>& registry() {
+std::set<RunLoop*>& loopRegistry() {
     static auto* loops = new std::set<RunLoop*>;
     return *loops;
 }
@@ -41,13 +41,13 @@ int pollTimeoutMs(Duration wait) {
 RunLoop::RunLoop() : wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     if (wakeFd_ < 0) throw std::runtime_error("RunLoop: eventfd failed");
     std::lock_guard lock(registryMutex());
-    registry().insert(this);
+    loopRegistry().insert(this);
 }
 
 RunLoop::~RunLoop() {
     {
         std::lock_guard lock(registryMutex());
-        registry().erase(this);
+        loopRegistry().erase(this);
     }
     close(wakeFd_);
 }
@@ -67,7 +67,7 @@ bool RunLoop::isMainThread() { return gettid() == getpid(); }
 
 void RunLoop::wakeAll() {
     std::lock_guard lock(registryMutex());
-    for (RunLoop* loop : registry()) loop->wakeUp();
+    for (RunLoop* loop : loopRegistry()) loop->wakeUp();
 }
 
 void RunLoop::wakeUp() {

@@ -8,7 +8,7 @@ namespace velora::platform {
 
 namespace {
 
-constexpr int kMillisecondsPerSecond = 1000;
+constexpr int kOffsetMillisPerSecond = 1000;
 
 }  // namespace
 
@@ -26,9 +26,9 @@ int TimeZone::secondsFromGMT(Date date) const {
     int32_t rawOffset = 0;
     int32_t summerOffset = 0;
     UErrorCode status = U_ZERO_ERROR;
-    zone->getOffset(date.secondsSince1970 * kMillisecondsPerSecond, false, rawOffset, summerOffset, status);
+    zone->getOffset(date.secondsSince1970 * kOffsetMillisPerSecond, false, rawOffset, summerOffset, status);
     if (U_FAILURE(status)) return 0;
-    return (rawOffset + summerOffset) / kMillisecondsPerSecond;
+    return (rawOffset + summerOffset) / kOffsetMillisPerSecond;
 }
 
 }  // namespace velora::platform

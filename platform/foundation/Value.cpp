@@ -91,7 +91,7 @@ bool needsQuotes(const std::string& s) {
     return false;
 }
 
-std::string quoted(const std::string& s) {
+std::string inQuotes(const std::string& s) {
     std::string out = "\"";
     for (char c : s) {
         if (c == '"' || c == '\\') out += '\\';
@@ -240,7 +240,7 @@ std::string Value::describe(int indent) const {
     const std::string pad(static_cast<std::size_t>(indent) * 4, ' ');
     const std::string inner(static_cast<std::size_t>(indent + 1) * 4, ' ');
     auto element = [&](const Value& v) {
-        return v.isString() && needsQuotes(v.string()) ? quoted(v.string()) : v.describe(indent + 1);
+        return v.isString() && needsQuotes(v.string()) ? inQuotes(v.string()) : v.describe(indent + 1);
     };
     switch (type()) {
         case Type::Nil: return "(null)";
@@ -277,7 +277,7 @@ std::string Value::describe(int indent) const {
             const auto& d = *std::get<DictRef>(v_);
             std::string out = "{\n";
             for (const auto& [key, value] : d) {
-                out += inner + (needsQuotes(key) ? quoted(key) : key) + " = " + element(value) + ";\n";
+                out += inner + (needsQuotes(key) ? inQuotes(key) : key) + " = " + element(value) + ";\n";
             }
             return out + pad + "}";
         }

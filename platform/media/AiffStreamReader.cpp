@@ -9,8 +9,6 @@ namespace velora::platform::media {
 
 namespace {
 
-constexpr std::uint32_t kMaximumChannels = 32;
-
 // An 80-bit IEEE extended number, as AIFF stores its sample rate.
 double readExtended(ByteCursor& cursor) {
     const std::uint16_t signAndExponent = cursor.be16();
@@ -57,7 +55,7 @@ OSStatus AiffStreamReader::readChunk(std::uint32_t, std::span<const std::uint8_t
     const std::uint16_t bits = cursor.be16();
     const double sampleRate = readExtended(cursor);
     const std::uint32_t compression = compressedForm_ ? cursor.code() : fourCharCode("NONE");
-    if (!cursor.ok() || channels == 0 || channels > kMaximumChannels || !(sampleRate > 0 && sampleRate <= 1e6)) {
+    if (!cursor.ok() || channels == 0 || channels > kMaximumStreamChannels || !(sampleRate > 0 && sampleRate <= 1e6)) {
         return kAudioFileStreamError_InvalidFile;
     }
     std::uint32_t flags = kLinearPCMFormatFlagIsPacked;

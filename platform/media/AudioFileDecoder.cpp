@@ -10,8 +10,7 @@ namespace velora::platform::media {
 
 namespace {
 
-constexpr const char* kOSStatusDomain = "NSOSStatusErrorDomain";
-constexpr int kMaximumChannels = 8;
+constexpr int kMaximumPlayedChannels = 8;
 
 // The containers the platform's player reads (libavformat's names).
 bool isPlayedContainer(std::string_view name) {
@@ -71,7 +70,7 @@ AudioFileDecoder::AudioFileDecoder(std::unique_ptr<MediaSource> source, int stre
       stream_(stream),
       codec_(std::move(codec)),
       sampleRate_(codec_->sample_rate),
-      channels_(static_cast<std::uint32_t>(std::min(codec_->ch_layout.nb_channels, kMaximumChannels))),
+      channels_(static_cast<std::uint32_t>(std::min(codec_->ch_layout.nb_channels, kMaximumPlayedChannels))),
       duration_(source_->duration()),
       converter_(sampleRate_, channels_),
       packet_(av_packet_alloc()),

@@ -36,4 +36,10 @@ constexpr OSStatus kAudioFileStreamError_InvalidFile = static_cast<OSStatus>(fou
 constexpr OSStatus kAudioFileStreamError_ValueUnknown = static_cast<OSStatus>(fourCharCode("unk?"));
 constexpr OSStatus kAudioFileStreamError_IllegalOperation = static_cast<OSStatus>(fourCharCode("nope"));
 
+// The domain of the errors that carry these results.
+constexpr const char* kOSStatusDomain = "NSOSStatusErrorDomain";
+
+// A file whose format declares more channels than this is refused as invalid.
+constexpr std::uint32_t kMaximumStreamChannels = 32;
+
 }  // namespace velora::platform::media

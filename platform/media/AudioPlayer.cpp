@@ -12,7 +12,6 @@ namespace velora::platform::media {
 
 namespace {
 
-constexpr const char* kOSStatusDomain = "NSOSStatusErrorDomain";
 constexpr std::int64_t kFileNotFound = -43;
 constexpr int kBufferCount = 3;
 constexpr double kBufferSeconds = 0.1;

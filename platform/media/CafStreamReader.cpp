@@ -12,7 +12,6 @@ namespace {
 // Linear PCM flags as CAF stores them: bit 1 means little-endian.
 constexpr std::uint32_t kCafIsFloat = 1;
 constexpr std::uint32_t kCafIsLittleEndian = 2;
-constexpr std::uint32_t kMaximumChannels = 32;
 
 }  // namespace
 
@@ -47,7 +46,7 @@ OSStatus CafStreamReader::readChunk(std::uint32_t, std::span<const std::uint8_t>
     const std::uint32_t framesPerPacket = cursor.be32();
     const std::uint32_t channels = cursor.be32();
     const std::uint32_t bits = cursor.be32();
-    if (!cursor.ok() || channels == 0 || channels > kMaximumChannels) return kAudioFileStreamError_InvalidFile;
+    if (!cursor.ok() || channels == 0 || channels > kMaximumStreamChannels) return kAudioFileStreamError_InvalidFile;
     if (formatID != kAudioFormatLinearPCM) return kAudioFileStreamError_UnsupportedDataFormat;
     const bool isFloat = cafFlags & kCafIsFloat;
     const bool sizeFits = isFloat ? (bits == 32 || bits == 64) : (bits == 8 || bits == 16 || bits == 24 || bits == 32);

@@ -9,7 +9,7 @@ namespace velora::platform::media {
 
 namespace {
 
-constexpr int kMaximumChannels = 2;
+constexpr int kMaximumMovieAudioChannels = 2;
 
 }  // namespace
 
@@ -113,7 +113,7 @@ bool MoviePlayback::openLocked() {
 bool MoviePlayback::openAudioLocked() {
     const AVCodecContext& audio = *decoders_.at(audioStream_);
     if (audio.sample_rate <= 0 || audio.ch_layout.nb_channels <= 0) return false;
-    channels_ = static_cast<std::uint32_t>(std::min(audio.ch_layout.nb_channels, kMaximumChannels));
+    channels_ = static_cast<std::uint32_t>(std::min(audio.ch_layout.nb_channels, kMaximumMovieAudioChannels));
     converter_ = std::make_unique<SampleConverter>(audio.sample_rate, channels_);
     sink_ = AudioOutput::makeSink(AudioOutput::fromSetting(), audio.sample_rate, channels_);
     return sink_ != nullptr;

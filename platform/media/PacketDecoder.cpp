@@ -9,7 +9,7 @@ namespace velora::platform::media {
 
 namespace {
 
-constexpr std::uint32_t kMaximumChannels = 32;
+constexpr std::uint32_t kMaximumDecodedChannels = 32;
 constexpr std::size_t kSmallestPacketBuffer = 4096;
 
 AVCodecID pcmCodec(const AudioStreamBasicDescription& format) {
@@ -64,7 +64,7 @@ std::unique_ptr<PacketDecoder> PacketDecoder::make(const AudioStreamBasicDescrip
     prepareFfmpeg();
     const AVCodecID id = codecFor(format);
     const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(id);
-    if (!codec || format.channelsPerFrame == 0 || format.channelsPerFrame > kMaximumChannels ||
+    if (!codec || format.channelsPerFrame == 0 || format.channelsPerFrame > kMaximumDecodedChannels ||
         !(format.sampleRate > 0 && format.sampleRate <= 1e6)) {
         return nullptr;
     }

@@ -10,7 +10,6 @@ namespace {
 constexpr std::uint16_t kIntegerFormat = 1;
 constexpr std::uint16_t kFloatFormat = 3;
 constexpr std::uint16_t kExtensibleFormat = 0xFFFE;
-constexpr std::uint32_t kMaximumChannels = 32;
 // A data chunk size that a writer which could not seek back leaves open.
 constexpr std::uint32_t kOpenSize = 0xFFFFFFFF;
 
@@ -57,7 +56,7 @@ OSStatus WaveStreamReader::readChunk(std::uint32_t, std::span<const std::uint8_t
     const bool isFloat = tag == kFloatFormat && (bits == 32 || bits == 64);
     const bool isInteger = tag == kIntegerFormat && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
     if (!isFloat && !isInteger) return kAudioFileStreamError_UnsupportedDataFormat;
-    if (channels == 0 || channels > kMaximumChannels || sampleRate == 0 || blockAlign != channels * bits / 8) {
+    if (channels == 0 || channels > kMaximumStreamChannels || sampleRate == 0 || blockAlign != channels * bits / 8) {
         return kAudioFileStreamError_InvalidFile;
     }
     AudioStreamBasicDescription& format = facts.dataFormat;

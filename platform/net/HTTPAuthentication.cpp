@@ -74,7 +74,7 @@ std::map<std::string, std::string> parseParameters(const std::string& text) {
     return parameters;
 }
 
-std::string quoted(const std::string& text) {
+std::string quotedString(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
         if (c == '"' || c == '\\') out += '\\';
@@ -205,17 +205,17 @@ std::string HTTPAuthentication::digestAnswer(const HTTPMessage& request, const s
     std::string uri = request.requestTarget();
     std::string ha1 = md5Hex(format("%@:%@:%@", user, realm_, password));
     std::string ha2 = md5Hex(format("%@:%@", request.method(), uri));
-    std::string answer = format("Digest username=%@, realm=%@, nonce=%@, uri=%@", quoted(user), quoted(realm_),
-                                quoted(nonce), quoted(uri));
+    std::string answer = format("Digest username=%@, realm=%@, nonce=%@, uri=%@", quotedString(user),
+                                quotedString(realm_), quotedString(nonce), quotedString(uri));
     if (offersQopAuth(parameters_)) {
         std::string nc = format("%08x", ++nonceCount_);
         std::string cnonce = Hex::encode(SecureRandom::bytes(8), Hex::Case::Lower);
         std::string response = md5Hex(format("%@:%@:%@:%@:auth:%@", ha1, nonce, nc, cnonce, ha2));
-        answer += format(", qop=auth, nc=%@, cnonce=%@, response=%@", nc, quoted(cnonce), quoted(response));
+        answer += format(", qop=auth, nc=%@, cnonce=%@, response=%@", nc, quotedString(cnonce), quotedString(response));
     } else {
-        answer += format(", response=%@", quoted(md5Hex(format("%@:%@:%@", ha1, nonce, ha2))));
+        answer += format(", response=%@", quotedString(md5Hex(format("%@:%@:%@", ha1, nonce, ha2))));
     }
-    if (parameters_.count("opaque")) answer += format(", opaque=%@", quoted(parameters_["opaque"]));
+    if (parameters_.count("opaque")) answer += format(", opaque=%@", quotedString(parameters_["opaque"]));
     if (parameters_.count("algorithm")) answer += format(", algorithm=%@", parameters_["algorithm"]);
     return answer;
 }

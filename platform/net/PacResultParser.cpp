@@ -13,7 +13,7 @@ constexpr std::string_view kBlanks = " \t\r\n";
 constexpr int kHTTPProxyDefaultPort = 80;
 constexpr int kSOCKSProxyDefaultPort = 1080;
 
-std::string_view trimmed(std::string_view text) {
+std::string_view withoutBlanks(std::string_view text) {
     std::size_t first = text.find_first_not_of(kBlanks);
     if (first == std::string_view::npos) return {};
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
@@ -33,7 +33,7 @@ ArrayRef PacResultParser::parse(std::string_view result, std::string_view proxie
     auto list = Array::make();
     while (!result.empty()) {
         std::size_t end = result.find(kEntrySeparator);
-        if (auto description = parseEntry(trimmed(result.substr(0, end)), proxiedScheme)) {
+        if (auto description = parseEntry(withoutBlanks(result.substr(0, end)), proxiedScheme)) {
             list->push(description);
         }
         result = end == std::string_view::npos ? std::string_view() : result.substr(end + 1);
@@ -44,7 +44,7 @@ ArrayRef PacResultParser::parse(std::string_view result, std::string_view proxie
 DictRef PacResultParser::parseEntry(std::string_view entry, std::string_view proxiedScheme) {
     std::size_t keywordEnd = entry.find_first_of(kBlanks);
     std::string keyword = Text::uppercase(entry.substr(0, keywordEnd));
-    std::string_view address = keywordEnd == std::string_view::npos ? "" : trimmed(entry.substr(keywordEnd));
+    std::string_view address = keywordEnd == std::string_view::npos ? "" : withoutBlanks(entry.substr(keywordEnd));
     if (keyword == "DIRECT" && address.empty()) return ProxyDescription::none();
     if (isHTTPKeyword(keyword)) {
         return proxyAt(address, ProxyDescription::httpTypeForScheme(proxiedScheme), kHTTPProxyDefaultPort);

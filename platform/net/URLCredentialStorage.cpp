@@ -18,7 +18,7 @@ constexpr const char* kPortKey = "port";
 constexpr const char* kProtocolKey = "protocol";
 constexpr const char* kProxyTypeKey = "proxyType";
 constexpr const char* kRealmKey = "realm";
-constexpr const char* kMethodKey = "authenticationMethod";
+constexpr const char* kAuthenticationMethodKey = "authenticationMethod";
 constexpr const char* kUserKey = "user";
 constexpr const char* kPasswordKey = "password";
 
@@ -28,7 +28,7 @@ Value entryValue(const URLProtectionSpace& space, const URLCredential& credentia
                              {kProtocolKey, Value(space.protocol())},
                              {kProxyTypeKey, Value(space.proxyType())},
                              {kRealmKey, Value(space.realm())},
-                             {kMethodKey, Value(space.authenticationMethod())},
+                             {kAuthenticationMethodKey, Value(space.authenticationMethod())},
                              {kUserKey, Value(credential.user())},
                              {kPasswordKey, Value(credential.password())}}));
 }
@@ -37,7 +37,7 @@ URLProtectionSpace spaceOf(const Dict& entry) {
     std::string host = entry.get(kHostKey).stringValue();
     int port = entry.get(kPortKey).intValue();
     std::string realm = entry.get(kRealmKey).stringValue();
-    std::string method = entry.get(kMethodKey).stringValue();
+    std::string method = entry.get(kAuthenticationMethodKey).stringValue();
     std::string proxyType = entry.get(kProxyTypeKey).stringValue();
     if (!proxyType.empty()) return URLProtectionSpace::proxy(host, port, proxyType, realm, method);
     return URLProtectionSpace::server(host, port, entry.get(kProtocolKey).stringValue(), realm, method);

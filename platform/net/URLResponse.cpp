@@ -14,11 +14,11 @@ namespace velora::platform::net {
 
 namespace {
 
-constexpr const char* kURLKey = "URL";
+constexpr const char* kResponseURLKey = "URL";
 constexpr const char* kStatusCodeKey = "statusCode";
-constexpr const char* kHeadersKey = "headers";
+constexpr const char* kResponseHeadersKey = "headers";
 
-[[maybe_unused]] const bool kRegistered = [] {
+[[maybe_unused]] const bool kResponseRegistered = [] {
     Archivable::registerClass(URLResponse::kArchiveClassName,
                               [](KeyedUnarchiver& coder) { return URLResponse::fromCoder(coder); });
     return true;
@@ -30,10 +30,10 @@ URLResponse::URLResponse(Url url, int statusCode, Dict headers)
     : url_(std::move(url)), statusCode_(statusCode), headers_(std::move(headers)) {}
 
 URLResponseRef URLResponse::fromCoder(KeyedUnarchiver& coder) {
-    auto url = Url::parse(coder.decodeObjectForKey(kURLKey).string());
+    auto url = Url::parse(coder.decodeObjectForKey(kResponseURLKey).string());
     if (!url) return nullptr;
     Dict headers;
-    if (auto archived = coder.decodeObjectForKey(kHeadersKey).dict()) headers = *archived;
+    if (auto archived = coder.decodeObjectForKey(kResponseHeadersKey).dict()) headers = *archived;
     return std::make_shared<URLResponse>(*url, coder.decodeInt32ForKey(kStatusCodeKey), std::move(headers));
 }
 
@@ -52,9 +52,9 @@ std::int64_t URLResponse::expectedContentLength() const {
 }
 
 void URLResponse::encodeWithCoder(KeyedArchiver& coder) const {
-    coder.encodeObject(url_.absoluteString(), kURLKey);
+    coder.encodeObject(url_.absoluteString(), kResponseURLKey);
     coder.encodeInt32(statusCode_, kStatusCodeKey);
-    coder.encodeObject(Value(headers_.deepCopy()), kHeadersKey);
+    coder.encodeObject(Value(headers_.deepCopy()), kResponseHeadersKey);
 }
 
 std::string URLResponse::description() const {

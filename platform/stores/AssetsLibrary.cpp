@@ -15,7 +15,7 @@ namespace velora::platform::stores {
 
 namespace {
 
-std::atomic<AssetsLibrary::AuthorizationStatus> gAuthorization{AssetsLibrary::AuthorizationStatus::Authorized};
+std::atomic<AssetsLibrary::AuthorizationStatus> gLibraryAuthorization{AssetsLibrary::AuthorizationStatus::Authorized};
 
 ErrorRef libraryError(int code, const char* reason) { return Error::make(AssetsLibrary::kErrorDomain, code, reason); }
 
@@ -50,9 +50,9 @@ const char* extensionOf(ImageHeader::Format format) {
 
 }  // namespace
 
-AssetsLibrary::AuthorizationStatus AssetsLibrary::authorizationStatus() { return gAuthorization; }
+AssetsLibrary::AuthorizationStatus AssetsLibrary::authorizationStatus() { return gLibraryAuthorization; }
 
-void AssetsLibrary::setAuthorizationStatus(AuthorizationStatus status) { gAuthorization = status; }
+void AssetsLibrary::setAuthorizationStatus(AuthorizationStatus status) { gLibraryAuthorization = status; }
 
 AssetsLibrary::AssetsLibrary() : AssetsLibrary(PhotoLibraryFolder::shared()) {}
 

@@ -13,7 +13,7 @@ namespace velora::platform::stores {
 
 namespace {
 
-constexpr const char* kSchema =
+constexpr const char* kKeychainSchema =
     "CREATE TABLE IF NOT EXISTS generic_password ("
     " service TEXT NOT NULL, account TEXT NOT NULL, label TEXT, data BLOB,"
     " PRIMARY KEY (service, account))";
@@ -66,7 +66,7 @@ std::optional<int> sealClearData(SqliteDatabase& database, const Bytes& key) {
 // now on, the table there, the data sealed. Clear data that were sealed
 // leave no copy in the file's free pages or in the log.
 bool prepare(SqliteDatabase& database, const Bytes& key) {
-    if (!database.execute("PRAGMA secure_delete = ON") || !database.execute(kSchema)) return false;
+    if (!database.execute("PRAGMA secure_delete = ON") || !database.execute(kKeychainSchema)) return false;
     const std::optional<int> sealed = sealClearData(database, key);
     if (!sealed) return false;
     if (*sealed > 0) database.execute("VACUUM");

@@ -14,7 +14,7 @@ namespace velora::platform::stores {
 namespace {
 
 constexpr const char* kKeyExtension = ".key";
-constexpr const char* kDamagedSuffix = ".damaged";
+constexpr const char* kDamagedKeySuffix = ".damaged";
 
 bool isKey(const std::optional<Bytes>& bytes) { return bytes && bytes->size() == crypto::AesGcm::kKeySize; }
 
@@ -28,7 +28,7 @@ std::optional<Bytes> KeychainKey::load(const std::string& path) {
     const FileManager& files = FileManager::defaultManager();
     std::optional<Bytes> stored = files.contentsAtPath(path);
     if (isKey(stored)) return stored;
-    if (stored) std::rename(path.c_str(), (path + kDamagedSuffix).c_str());
+    if (stored) std::rename(path.c_str(), (path + kDamagedKeySuffix).c_str());
     Bytes key = crypto::SecureRandom::bytes(crypto::AesGcm::kKeySize);
     ErrorRef error;
     if (files.createPrivately(path, key, &error)) return key;

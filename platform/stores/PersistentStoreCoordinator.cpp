@@ -8,11 +8,11 @@ namespace velora::platform::stores {
 
 namespace {
 
-std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+std::string quotedName(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
 std::string selectColumns(const EntityDescription& entity) {
     std::string columns = "Z_PK";
-    for (const std::string& attribute : entity.attributes) columns += ", " + quoted(attribute);
+    for (const std::string& attribute : entity.attributes) columns += ", " + quotedName(attribute);
     return columns;
 }
 
@@ -51,8 +51,8 @@ bool PersistentStoreCoordinator::prepareTable(const EntityDescription& entity, b
     info->bind(1, entity.name);
     while (info->step()) columns.insert(info->text(0).value_or(""));
     if (columns.empty()) {
-        std::string sql = "CREATE TABLE " + quoted(entity.name) + " (Z_PK INTEGER PRIMARY KEY AUTOINCREMENT";
-        for (const std::string& attribute : entity.attributes) sql += ", " + quoted(attribute) + " TEXT";
+        std::string sql = "CREATE TABLE " + quotedName(entity.name) + " (Z_PK INTEGER PRIMARY KEY AUTOINCREMENT";
+        for (const std::string& attribute : entity.attributes) sql += ", " + quotedName(attribute) + " TEXT";
         return database_->execute(sql + ")", error);
     }
     for (const std::string& attribute : entity.attributes) {
@@ -61,8 +61,8 @@ bool PersistentStoreCoordinator::prepareTable(const EntityDescription& entity, b
             if (error) *error = storeError(kIncompatibleStoreError, "The model does not fit the store.");
             return false;
         }
-        if (!database_->execute("ALTER TABLE " + quoted(entity.name) + " ADD COLUMN " + quoted(attribute) + " TEXT",
-                                error))
+        if (!database_->execute(
+                "ALTER TABLE " + quotedName(entity.name) + " ADD COLUMN " + quotedName(attribute) + " TEXT", error))
             return false;
     }
     return true;
@@ -100,7 +100,7 @@ std::optional<std::vector<PersistentStoreCoordinator::Row>> PersistentStoreCoord
         return std::nullopt;
     }
     std::vector<std::optional<std::string>> values;
-    std::string sql = "SELECT " + selectColumns(entity) + " FROM " + quoted(entity.name);
+    std::string sql = "SELECT " + selectColumns(entity) + " FROM " + quotedName(entity.name);
     if (predicate) sql += " WHERE " + predicate->sqlCondition(values);
     auto statement = database_->prepare(sql + " ORDER BY Z_PK");
     for (std::size_t i = 0; i < values.size(); ++i) statement->bindOptional(static_cast<int>(i) + 1, values[i]);
@@ -118,7 +118,7 @@ std::optional<PersistentStoreCoordinator::Row> PersistentStoreCoordinator::fetch
     std::lock_guard lock(mutex_);
     if (!database_) return std::nullopt;
     auto statement =
-        database_->prepare("SELECT " + selectColumns(entity) + " FROM " + quoted(entity.name) + " WHERE Z_PK = ?");
+        database_->prepare("SELECT " + selectColumns(entity) + " FROM " + quotedName(entity.name) + " WHERE Z_PK = ?");
     statement->bind(1, row);
     if (!statement->step()) return std::nullopt;
     return rowOf(entity, *statement);
@@ -128,11 +128,11 @@ bool PersistentStoreCoordinator::insert(const Insert& change, std::int64_t& row)
     std::string columns;
     std::string marks;
     for (const auto& [key, value] : change.values) {
-        columns += ", " + quoted(key);
+        columns += ", " + quotedName(key);
         marks += ", ?";
     }
-    auto statement = database_->prepare(columns.empty() ? "INSERT INTO " + quoted(change.entity) + " DEFAULT VALUES"
-                                                        : "INSERT INTO " + quoted(change.entity) + " (" +
+    auto statement = database_->prepare(columns.empty() ? "INSERT INTO " + quotedName(change.entity) + " DEFAULT VALUES"
+                                                        : "INSERT INTO " + quotedName(change.entity) + " (" +
                                                               columns.substr(2) + ") VALUES (" + marks.substr(2) + ")");
     int index = 0;
     for (const auto& [key, value] : change.values) statement->bindOptional(++index, value);
@@ -144,9 +144,9 @@ bool PersistentStoreCoordinator::insert(const Insert& change, std::int64_t& row)
 bool PersistentStoreCoordinator::update(const Update& change) {
     if (change.values.empty()) return true;
     std::string assignments;
-    for (const auto& [key, value] : change.values) assignments += ", " + quoted(key) + " = ?";
+    for (const auto& [key, value] : change.values) assignments += ", " + quotedName(key) + " = ?";
     auto statement =
-        database_->prepare("UPDATE " + quoted(change.entity) + " SET " + assignments.substr(2) + " WHERE Z_PK = ?");
+        database_->prepare("UPDATE " + quotedName(change.entity) + " SET " + assignments.substr(2) + " WHERE Z_PK = ?");
     int index = 0;
     for (const auto& [key, value] : change.values) statement->bindOptional(++index, value);
     statement->bind(++index, change.row);
@@ -154,7 +154,7 @@ bool PersistentStoreCoordinator::update(const Update& change) {
 }
 
 bool PersistentStoreCoordinator::remove(const Delete& change) {
-    auto statement = database_->prepare("DELETE FROM " + quoted(change.entity) + " WHERE Z_PK = ?");
+    auto statement = database_->prepare("DELETE FROM " + quotedName(change.entity) + " WHERE Z_PK = ?");
     statement->bind(1, change.row);
     return statement->run();
 }

@@ -124,32 +124,35 @@ void UIActionSheet::press(int index) {
 }
 
 namespace {
-constexpr CGFloat kWidth = 300;
-constexpr CGFloat kMargin = 14;
-constexpr CGFloat kGap = 8;
-constexpr CGFloat kButtonHeight = 44;
-constexpr CGFloat kCornerRadius = 10;
-constexpr CGFloat kButtonRadius = 8;
-constexpr CGFloat kTitleFontSize = 14;
-constexpr CGFloat kButtonFontSize = 18;
-constexpr CGFloat kContentWidth = kWidth - 2 * kMargin;
-constexpr CGFloat kTallest = 10000;
+constexpr CGFloat kSheetWidth = 300;
+constexpr CGFloat kSheetMargin = 14;
+constexpr CGFloat kSheetGap = 8;
+constexpr CGFloat kSheetButtonHeight = 44;
+constexpr CGFloat kSheetCornerRadius = 10;
+constexpr CGFloat kSheetButtonRadius = 8;
+constexpr CGFloat kSheetTitleFontSize = 14;
+constexpr CGFloat kSheetButtonFontSize = 18;
+constexpr CGFloat kSheetContentWidth = kSheetWidth - 2 * kSheetMargin;
+constexpr CGFloat kTallestSheetText = 10000;
 }  // namespace
 
 CGFloat UIActionSheet::titleHeight() const {
     if (!title_ || title_->empty()) return 0;
-    return UIStringDrawing::sizeWithFont(*title_, UIFont::systemFontOfSize(kTitleFontSize), {kContentWidth, kTallest})
+    return UIStringDrawing::sizeWithFont(*title_, UIFont::systemFontOfSize(kSheetTitleFontSize),
+                                         {kSheetContentWidth, kTallestSheetText})
                .height +
-           kGap;
+           kSheetGap;
 }
 
 CGSize UIActionSheet::sizeThatFits(CGSize /*size*/) const {
-    return {kWidth, kMargin + titleHeight() + numberOfButtons() * (kButtonHeight + kGap) + kMargin - kGap};
+    return {kSheetWidth, kSheetMargin + titleHeight() + numberOfButtons() * (kSheetButtonHeight + kSheetGap) +
+                             kSheetMargin - kSheetGap};
 }
 
 CGRect UIActionSheet::buttonRectAtIndex(int index) const {
     if (index < 0 || index >= numberOfButtons()) return {};
-    return {{kMargin, kMargin + titleHeight() + index * (kButtonHeight + kGap)}, {kContentWidth, kButtonHeight}};
+    return {{kSheetMargin, kSheetMargin + titleHeight() + index * (kSheetButtonHeight + kSheetGap)},
+            {kSheetContentWidth, kSheetButtonHeight}};
 }
 
 int UIActionSheet::buttonIndexAtPoint(CGPoint point) const {
@@ -163,15 +166,15 @@ void UIActionSheet::drawRect(CGRect /*rect*/) {
     GraphicsContext* context = UIGraphicsGetCurrentContext();
     if (!context) return;
     const CGRect bounds = this->bounds();
-    ControlAppearance::fillRoundedRectGradient(*context, bounds, kCornerRadius, Color::rgb(0.42, 0.45, 0.52, 0.95),
+    ControlAppearance::fillRoundedRectGradient(*context, bounds, kSheetCornerRadius, Color::rgb(0.42, 0.45, 0.52, 0.95),
                                                Color::rgb(0.2, 0.23, 0.3, 0.95));
     if (title_) {
         context->setFillColor(Color::white(0.92));
-        UIStringDrawing::drawInRect(*title_, {{kMargin, kMargin}, {kContentWidth, titleHeight()}},
-                                    UIFont::systemFontOfSize(kTitleFontSize), UILineBreakMode::WordWrap,
+        UIStringDrawing::drawInRect(*title_, {{kSheetMargin, kSheetMargin}, {kSheetContentWidth, titleHeight()}},
+                                    UIFont::systemFontOfSize(kSheetTitleFontSize), UILineBreakMode::WordWrap,
                                     UITextAlignment::Center);
     }
-    const UIFont buttonFont = UIFont::boldSystemFontOfSize(kButtonFontSize);
+    const UIFont buttonFont = UIFont::boldSystemFontOfSize(kSheetButtonFontSize);
     for (int index = 0; index < numberOfButtons(); ++index) {
         const CGRect button = buttonRectAtIndex(index);
         Color top = Color::white(1), bottom = Color::white(0.88), text = Color::white(0.1);
@@ -180,8 +183,8 @@ void UIActionSheet::drawRect(CGRect /*rect*/) {
         } else if (index == cancelButtonIndex_) {
             top = Color::white(0.35), bottom = Color::white(0.15), text = Color::white(1);
         }
-        ControlAppearance::fillRoundedRectGradient(*context, button, kButtonRadius, top, bottom);
-        ControlAppearance::strokeRoundedRect(*context, button, kButtonRadius, Color::white(0, 0.5));
+        ControlAppearance::fillRoundedRectGradient(*context, button, kSheetButtonRadius, top, bottom);
+        ControlAppearance::strokeRoundedRect(*context, button, kSheetButtonRadius, Color::white(0, 0.5));
         ControlAppearance::drawCenteredText(*context, buttonTitles_[index], button, buttonFont, text);
     }
 }

@@ -9,7 +9,7 @@ namespace velora::platform::ui {
 
 namespace {
 
-constexpr CGFloat kButtonRadius = 5;
+constexpr CGFloat kBarButtonRadius = 5;
 // How far the back button's arrow reaches into it.
 constexpr CGFloat kArrowDepth = 10;
 // How much of a black translucent bar covers what lies under it.
@@ -32,7 +32,7 @@ Color baseColor(UIBarStyle style, const std::optional<UIColor>& tint) {
 void addButtonPath(GraphicsContext& context, CGRect rect, BarAppearance::ButtonShape shape) {
     context.beginPath();
     if (shape != BarAppearance::ButtonShape::Back) {
-        context.addRoundedRect(rect, kButtonRadius);
+        context.addRoundedRect(rect, kBarButtonRadius);
         return;
     }
     const CGFloat left = rect.origin.x, top = rect.origin.y;
@@ -41,8 +41,8 @@ void addButtonPath(GraphicsContext& context, CGRect rect, BarAppearance::ButtonS
     const CGFloat shoulder = left + std::min(kArrowDepth, rect.size.width / 2);
     context.moveToPoint(left, middle);
     context.addLineToPoint(shoulder, top);
-    context.addArcToPoint(right, top, right, middle, kButtonRadius);
-    context.addArcToPoint(right, bottom, shoulder, bottom, kButtonRadius);
+    context.addArcToPoint(right, top, right, middle, kBarButtonRadius);
+    context.addArcToPoint(right, bottom, shoulder, bottom, kBarButtonRadius);
     context.addLineToPoint(shoulder, bottom);
     context.closePath();
 }

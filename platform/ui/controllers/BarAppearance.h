@@ -19,6 +19,9 @@ class BarAppearance {
 public:
     enum class ButtonShape { Bordered, Done, Back };
 
+    // Items' buttons and the back button stand equally tall on a bar.
+    static constexpr CGFloat kButtonHeight = 30;
+
     static void drawBackground(GraphicsContext& context, CGRect rect, UIBarStyle style,
                                const std::optional<UIColor>& tint);
     // A button's frame filling `rect`; the back button's left side is an arrow.

@@ -17,12 +17,12 @@ namespace velora::platform::ui {
 namespace {
 
 // The sheets on screen, for the keyboard's question of who holds a field.
-std::vector<ModalPresentation*>& shownSheets() {
+std::vector<ModalPresentation*>& shownFormSheets() {
     static std::vector<ModalPresentation*> sheets;
     return sheets;
 }
 
-constexpr CGFloat kDimmingAlpha = 0.4;
+constexpr CGFloat kFormSheetDimmingAlpha = 0.4;
 
 std::string nameOf(const UIViewController& controller) { return unqualifiedClassName(typeid(controller)); }
 
@@ -38,7 +38,7 @@ ModalPresentation::ModalPresentation(const std::shared_ptr<UIViewController>& pr
                   presented->modalPresentationStyle() == UIModalPresentationStyle::CurrentContext) {
     buildContainer(*presented, *window);
     if (!fullScreen_) {
-        shownSheets().push_back(this);
+        shownFormSheets().push_back(this);
         followKeyboard();
     }
 }
@@ -86,7 +86,7 @@ void ModalPresentation::buildContainer(UIViewController& presented, UIWindow& wi
         return;
     }
     container_ = std::make_shared<UIView>(window.bounds());
-    container_->setBackgroundColor(UIColor::blackColor().colorWithAlphaComponent(kDimmingAlpha));
+    container_->setBackgroundColor(UIColor::blackColor().colorWithAlphaComponent(kFormSheetDimmingAlpha));
     container_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     const CGSize size = presented.preferredFormSheetSize().value_or(UIViewController::kFormSheetSize);
     const CGRect bounds = window.bounds();
@@ -100,11 +100,11 @@ void ModalPresentation::buildContainer(UIViewController& presented, UIWindow& wi
 
 ModalPresentation::~ModalPresentation() {
     NotificationCenter::defaultCenter().removeObserver(this);
-    std::erase(shownSheets(), this);
+    std::erase(shownFormSheets(), this);
 }
 
 std::shared_ptr<UIViewController> ModalPresentation::sheetControllerHolding(const UIView& view) {
-    for (ModalPresentation* sheet : shownSheets()) {
+    for (ModalPresentation* sheet : shownFormSheets()) {
         auto presented = sheet->presented_.lock();
         if (presented && presented->isViewLoaded() &&
             (&view == presented->view().get() || view.isDescendantOfView(presented->view().get()))) {
@@ -171,7 +171,7 @@ void ModalPresentation::transition(bool animated, bool appearing, const std::fun
 
 // A leaving sheet keeps no field editing and no keyboard it alone kept up.
 void ModalPresentation::letKeyboardGo(UIViewController& presented) {
-    std::erase(shownSheets(), this);
+    std::erase(shownFormSheets(), this);
     if (presented.isViewLoaded()) presented.view()->endEditing(true);
     UIKeyboard::shared().followFirstResponder();
 }

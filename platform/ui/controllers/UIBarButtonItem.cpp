@@ -13,7 +13,6 @@ namespace velora::platform::ui {
 
 namespace {
 
-constexpr CGFloat kButtonHeight = 30;
 constexpr CGFloat kTitlePadding = 10;
 constexpr CGFloat kImagePadding = 6;
 constexpr CGFloat kSystemIconWidth = 30;
@@ -113,7 +112,7 @@ void UIBarButtonItem::refreshButton() {
     button->setImage(image_);
     button->setEnabled(enabled_);
     if (systemItem_ && title_.empty()) button->setAccessibilityLabel(nameOfSystemItem(*systemItem_));
-    button->setBounds({{}, {barWidth(), kButtonHeight}});
+    button->setBounds({{}, {barWidth(), BarAppearance::kButtonHeight}});
 }
 
 CGFloat UIBarButtonItem::barWidth() {

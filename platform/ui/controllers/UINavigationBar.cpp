@@ -16,7 +16,6 @@ namespace velora::platform::ui {
 namespace {
 
 constexpr CGFloat kEdgeMargin = 5;
-constexpr CGFloat kButtonHeight = 30;
 constexpr CGFloat kBackPadding = 14;
 constexpr CGFloat kBackTitleShift = 4;
 
@@ -154,7 +153,7 @@ std::shared_ptr<UIButton> UINavigationBar::makeBackButton() {
     // The title sits centred on the part right of the arrow.
     button->setTitleEdgeInsets({0, kBackTitleShift, 0, -kBackTitleShift});
     const CGFloat width = UIStringDrawing::sizeWithFont(button->currentTitle(), button->titleLabel()->font()).width;
-    button->setBounds({{}, {width + 2 * kBackPadding, kButtonHeight}});
+    button->setBounds({{}, {width + 2 * kBackPadding, BarAppearance::kButtonHeight}});
     std::weak_ptr<UINavigationBar> weak = std::static_pointer_cast<UINavigationBar>(shared_from_this());
     button->addTarget(weak, [weak](UIControl&) {
         if (auto bar = weak.lock()) bar->backTapped();

@@ -13,7 +13,7 @@ namespace velora::platform::ui {
 
 namespace {
 
-constexpr const char* kCellIdentifier = "PickerAssetRow";
+constexpr const char* kAssetRowIdentifier = "PickerAssetRow";
 // Tiles of a row cell: tags kFirstTileTag + column.
 constexpr int kFirstTileTag = 1000;
 constexpr int kMaxColumns = 16;
@@ -51,7 +51,7 @@ int PickerAssetsController::tableViewNumberOfRowsInSection(UITableView&, int) {
 }
 
 std::shared_ptr<UITableViewCell> PickerAssetsController::makeRowCell() {
-    auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, kCellIdentifier);
+    auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, kAssetRowIdentifier);
     cell->setSelectionStyle(UITableViewCellSelectionStyle::None);
     std::weak_ptr<PickerAssetsController> weak =
         std::static_pointer_cast<PickerAssetsController>(shared_from_this());
@@ -69,7 +69,7 @@ std::shared_ptr<UITableViewCell> PickerAssetsController::makeRowCell() {
 
 std::shared_ptr<UITableViewCell> PickerAssetsController::tableViewCellForRowAtIndexPath(UITableView& tableView,
                                                                                         const NSIndexPath& indexPath) {
-    auto cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier);
+    auto cell = tableView.dequeueReusableCellWithIdentifier(kAssetRowIdentifier);
     if (!cell) cell = makeRowCell();
     const int perRow = columns();
     for (int column = 0; column < kMaxColumns; ++column) {

@@ -19,7 +19,7 @@ namespace velora::platform::ui::testing {
 
 namespace {
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
 
 // The state words of a table's row, each with a leading blank.
 std::string cellStateOf(const UITableViewCell& cell) {
@@ -53,14 +53,14 @@ std::string stateOf(const UIView& view) {
         if (control->isHighlighted()) state += " highlighted";
     }
     if (auto field = dynamic_cast<const UITextField*>(&view)) {
-        if (!field->placeholder().empty()) state += " placeholder=" + quoted(field->placeholder());
+        if (!field->placeholder().empty()) state += " placeholder=" + inQuotes(field->placeholder());
         if (field->isEditing()) state += " editing";
     }
     if (view.isFirstResponder() && !dynamic_cast<const UITextField*>(&view)) state += " editing";
     if (auto window = dynamic_cast<const UIWindow*>(&view); window && window->isKeyWindow()) state += " key";
     if (auto cell = dynamic_cast<const UITableViewCell*>(&view)) state += cellStateOf(*cell);
     if (view.tag() != 0) state += format(" tag=%d", view.tag());
-    if (!view.accessibilityLabel().empty()) state += " label=" + quoted(view.accessibilityLabel());
+    if (!view.accessibilityLabel().empty()) state += " label=" + inQuotes(view.accessibilityLabel());
     return state;
 }
 
@@ -76,7 +76,7 @@ std::string ScreenText::describe(const UIView& view, int depth) {
     if (!isShown(view)) return "";
     std::string line(static_cast<std::size_t>(depth) * 2, ' ');
     line += classNameOf(view) + " " + NSStringFromCGRect(view.frame());
-    if (std::string text = textOf(view); !text.empty()) line += " " + quoted(text);
+    if (std::string text = textOf(view); !text.empty()) line += " " + inQuotes(text);
     line += stateOf(view) + "\n";
     for (const auto& subview : view.subviews()) line += describe(*subview, depth + 1);
     return line;
@@ -95,7 +95,8 @@ std::string ScreenText::describeTable(UITableView& table) {
     for (int section = 0; section < table.numberOfSections(); ++section) {
         text += format("section %d", section);
         if (dataSource) {
-            if (auto title = dataSource->tableViewTitleForHeaderInSection(table, section)) text += " " + quoted(*title);
+            if (auto title = dataSource->tableViewTitleForHeaderInSection(table, section))
+                text += " " + inQuotes(*title);
         }
         text += format(" %d rows\n", table.numberOfRowsInSection(section));
         for (std::size_t index = 0; index < paths.size(); ++index) {
@@ -104,7 +105,7 @@ std::string ScreenText::describeTable(UITableView& table) {
             collectTexts(*cells[index], texts);
             std::string joined;
             for (const auto& part : texts) joined += (joined.empty() ? "" : " | ") + part;
-            text += "  " + paths[index].description() + " " + quoted(joined) + cellStateOf(*cells[index]) + "\n";
+            text += "  " + paths[index].description() + " " + inQuotes(joined) + cellStateOf(*cells[index]) + "\n";
         }
     }
     return text;
@@ -117,7 +118,7 @@ std::string ScreenText::describeScreen() {
         if (!std::dynamic_pointer_cast<KeyboardWindow>(window)) screen += describe(*window);
     }
     for (const auto& alert : UIAlertView::visibleAlerts()) {
-        screen += "alert " + quoted(alert->title()) + " " + quoted(alert->message());
+        screen += "alert " + inQuotes(alert->title()) + " " + inQuotes(alert->message());
         for (int index = 0; index < alert->numberOfButtons(); ++index) {
             screen += " [" + alert->buttonTitleAtIndex(index).value_or("") + "]";
         }
@@ -125,7 +126,7 @@ std::string ScreenText::describeScreen() {
         for (const auto& subview : alert->subviews()) screen += describe(*subview, 1);
     }
     for (const auto& sheet : UIActionSheet::visibleSheets()) {
-        screen += "sheet " + quoted(sheet->title().value_or(""));
+        screen += "sheet " + inQuotes(sheet->title().value_or(""));
         for (int index = 0; index < sheet->numberOfButtons(); ++index) {
             screen += " [" + sheet->buttonTitleAtIndex(index).value_or("") + "]";
         }

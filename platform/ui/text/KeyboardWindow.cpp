@@ -9,7 +9,7 @@ namespace velora::platform::ui {
 
 namespace {
 
-constexpr CGFloat kGap = 8;
+constexpr CGFloat kKeyGap = 8;
 constexpr CGFloat kKeyCornerRadius = 6;
 constexpr const char* kKeyRows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
 
@@ -47,7 +47,7 @@ void KeyboardWindow::addKey(std::vector<Key>& row, std::string label, double wid
 void KeyboardWindow::layoutSubviews() {
     UIWindow::layoutSubviews();
     const CGRect area = bounds();
-    const CGFloat rowHeight = (area.size.height - kGap) / static_cast<CGFloat>(rows_.size()) - kGap;
+    const CGFloat rowHeight = (area.size.height - kKeyGap) / static_cast<CGFloat>(rows_.size()) - kKeyGap;
     // Every row is as wide as the widest, which sets the width of one unit.
     double widestUnits = 0;
     std::size_t widestKeys = 0;
@@ -59,18 +59,18 @@ void KeyboardWindow::layoutSubviews() {
             widestKeys = row.size();
         }
     }
-    const CGFloat unit = (area.size.width - kGap * static_cast<CGFloat>(widestKeys + 1)) / widestUnits;
-    CGFloat y = kGap;
+    const CGFloat unit = (area.size.width - kKeyGap * static_cast<CGFloat>(widestKeys + 1)) / widestUnits;
+    CGFloat y = kKeyGap;
     for (const auto& row : rows_) {
-        CGFloat rowWidth = kGap * static_cast<CGFloat>(row.size() - 1);
+        CGFloat rowWidth = kKeyGap * static_cast<CGFloat>(row.size() - 1);
         for (const auto& key : row) rowWidth += unit * key.widthUnits;
         CGFloat x = (area.size.width - rowWidth) / 2;
         for (const auto& key : row) {
             const CGFloat width = unit * key.widthUnits;
             key.button->setFrame({{x, y}, {width, rowHeight}});
-            x += width + kGap;
+            x += width + kKeyGap;
         }
-        y += rowHeight + kGap;
+        y += rowHeight + kKeyGap;
     }
 }
 
