@@ -17,8 +17,8 @@ namespace velora::formats::json {
 
 namespace {
 
-const char* const kClassName = "JDDictionary";
-const char* const kMutatingImmutable = "*** -[%@ %@]: mutating method sent to immutable object";
+const char* const kDictionaryClassName = "JDDictionary";
+const char* const kMutatingImmutableDictionary = "*** -[%@ %@]: mutating method sent to immutable object";
 const char* const kInsertNilKey = "*** -[%@ %@]: attempt to insert nil key";
 const char* const kInsertNilValue = "*** -[%@ %@]: attempt to insert nil value (key: %@)";
 const char* const kRemoveNilKey = "*** -[%@ %@]: attempt to remove nil key";
@@ -178,7 +178,8 @@ void JDDictionary::growFor(std::size_t count) {
 
 void JDDictionary::requireMutable(const char* operation) const {
     if (mutations_ == 0) {
-        throw Exception(NSInternalInconsistencyException, format(kMutatingImmutable, kClassName, operation));
+        throw Exception(NSInternalInconsistencyException,
+                        format(kMutatingImmutableDictionary, kDictionaryClassName, operation));
     }
 }
 
@@ -227,9 +228,10 @@ std::shared_ptr<JDDictionaryEnumerator> JDDictionary::keyEnumerator(std::shared_
 
 void JDDictionary::setObject(Value object, const Value& key) {
     requireMutable("setObject");
-    if (key.isNil()) throw Exception(NSInvalidArgumentException, format(kInsertNilKey, kClassName, "setObject"));
+    if (key.isNil())
+        throw Exception(NSInvalidArgumentException, format(kInsertNilKey, kDictionaryClassName, "setObject"));
     if (object.isNil()) {
-        throw Exception(NSInvalidArgumentException, format(kInsertNilValue, kClassName, "setObject", key));
+        throw Exception(NSInvalidArgumentException, format(kInsertNilValue, kDictionaryClassName, "setObject", key));
     }
     growFor(count_ + 1);
     const std::string text = keyText(key);
@@ -253,7 +255,7 @@ const JDKey* JDDictionary::storedKey(const std::string& text, std::uint32_t hash
 void JDDictionary::removeObjectForKey(const Value& key) {
     requireMutable("removeObjectForKey");
     if (key.isNil()) {
-        throw Exception(NSInvalidArgumentException, format(kRemoveNilKey, kClassName, "removeObjectForKey"));
+        throw Exception(NSInvalidArgumentException, format(kRemoveNilKey, kDictionaryClassName, "removeObjectForKey"));
     }
     if (capacity_ == 0) return;
     const std::string text = keyText(key);

@@ -27,8 +27,8 @@ const char* const kUnsupportedReplacement =
     "Unable to serialize object class %@ that was returned by the unsupported class formatter.  Original object "
     "class was %@.";
 const char* const kUnsupported = "Unable to serialize object class %@.";
-const char* const kNestedTooDeep = "Nesting deeper than %u levels.";
-const char* const kUnableToResize = "Unable to resize temporary buffer.";
+const char* const kSerializingTooDeep = "Nesting deeper than %u levels.";
+const char* const kUnableToResizeOutput = "Unable to resize temporary buffer.";
 
 const unsigned kEncodeAsMask = 7;
 const std::size_t kOutputMultiple = 32768;
@@ -267,7 +267,7 @@ bool JDSerializer::encodeDictionary(Members members) {
 }
 
 bool JDSerializer::openContainer(char bracket) {
-    if (++depth_ > kMaxDepth) return fail(format(kNestedTooDeep, kMaxDepth));
+    if (++depth_ > kMaxDepth) return fail(format(kSerializingTooDeep, kMaxDepth));
     return write(std::string_view(&bracket, 1)) && writeIndentation();
 }
 
@@ -297,7 +297,7 @@ bool JDSerializer::write(std::string_view bytes) {
 bool JDSerializer::makeRoom(std::size_t length) {
     if (out_.length() - position_ >= length) return true;
     if (out_.resize(std::max(position_ + length, out_.length() + kOutputGrowth))) return true;
-    return fail(kUnableToResize);
+    return fail(kUnableToResizeOutput);
 }
 
 }  // namespace velora::formats::json

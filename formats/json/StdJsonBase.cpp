@@ -4,7 +4,7 @@
 namespace velora::formats::json {
 
 namespace {
-const char* const kNestedTooDeep = "Nested too deep";
+const char* const kDepthExceeded = "Nested too deep";
 }
 
 void StdJsonBase::addErrorWithCode(std::int64_t code, std::string description) {
@@ -14,7 +14,7 @@ void StdJsonBase::addErrorWithCode(std::int64_t code, std::string description) {
 bool StdJsonBase::enterLevel() {
     bool tooDeep = maxDepth_ != 0 && depth_ + 1 > maxDepth_;
     ++depth_;
-    if (tooDeep) addErrorWithCode(EDEPTH, kNestedTooDeep);
+    if (tooDeep) addErrorWithCode(EDEPTH, kDepthExceeded);
     return !tooDeep;
 }
 

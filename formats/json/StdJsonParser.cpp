@@ -31,7 +31,7 @@ const char* const kTrailingCommaInObject = "Trailing comma disallowed in object"
 const char* const kEndInObject = "End of input while parsing object";
 const char* const kUnescapedControl = "Unescaped control character '0x%x'";
 const char* const kEndInString = "Unexpected EOF while parsing string";
-const char* const kIllegalEscape = "Illegal escape sequence '0x%x'";
+const char* const kIllegalEscapeLetter = "Illegal escape sequence '0x%x'";
 const char* const kBrokenUnicode = "Broken unicode character";
 const char* const kMissingHexDigit = "Missing hex digit in quad";
 const char* const kMissingHexQuad = "Missing hex quad";
@@ -46,9 +46,9 @@ const char* const kFailedDecimal = "Failed creating decimal instance";
 
 // What the C library counts as space in the C locale.
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
-int hexDigitValue(char c) {
+int hexValueOf(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -131,7 +131,7 @@ bool StdJsonParser::readValue(Value& value) {
         case '+': addErrorWithCode(EPARSENUM, kLeadingPlus); return false;
         default: break;
     }
-    if (next == '-' || isDigit(next)) return readNumber(value);
+    if (next == '-' || isDecimalDigit(next)) return readNumber(value);
     addErrorWithCode(EPARSE, kUnrecognisedLeadingCharacter);
     return false;
 }
@@ -293,7 +293,7 @@ bool StdJsonParser::readEscape(std::string& text) {
             addErrorWithCode(EUNICODE, kBrokenUnicode);
             return false;
         default:
-            addErrorWithCode(EESCAPE, format(kIllegalEscape, unsigned{static_cast<unsigned char>(letter)}));
+            addErrorWithCode(EESCAPE, format(kIllegalEscapeLetter, unsigned{static_cast<unsigned char>(letter)}));
             return false;
     }
 }
@@ -327,7 +327,7 @@ bool StdJsonParser::readUnicodeEscape(std::string& text) {
 bool StdJsonParser::readHexQuad(unsigned& unit) {
     unit = 0;
     for (int i = 0; i < 4; ++i) {
-        const int digit = atEnd() ? -1 : hexDigitValue(peek());
+        const int digit = atEnd() ? -1 : hexValueOf(peek());
         if (digit < 0) {
             addErrorWithCode(EUNICODE, kMissingHexDigit);
             addErrorWithCode(EUNICODE, kMissingHexQuad);
@@ -340,11 +340,11 @@ bool StdJsonParser::readHexQuad(unsigned& unit) {
 }
 
 bool StdJsonParser::readDigits(const char* noDigitsMessage) {
-    if (atEnd() || !isDigit(peek())) {
+    if (atEnd() || !isDecimalDigit(peek())) {
         addErrorWithCode(EPARSENUM, noDigitsMessage);
         return false;
     }
-    while (!atEnd() && isDigit(peek())) ++c_;
+    while (!atEnd() && isDecimalDigit(peek())) ++c_;
     return true;
 }
 
@@ -355,7 +355,7 @@ bool StdJsonParser::readNumber(Value& value) {
     const std::size_t digitsStart = c_;
     if (!atEnd() && peek() == '0') {
         ++c_;
-        if (!atEnd() && isDigit(peek())) {
+        if (!atEnd() && isDecimalDigit(peek())) {
             addErrorWithCode(EPARSENUM, kLeadingZero);
             return false;
         }

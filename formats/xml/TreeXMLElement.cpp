@@ -13,13 +13,13 @@ namespace velora::formats::xml {
 
 namespace {
 
-constexpr const char* kPlaceholderNameFormat = "{%@}:%@";
-constexpr int kParseOptions = XML_PARSE_NOCDATA | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+constexpr const char* kUriPlaceholderFormat = "{%@}:%@";
+constexpr int kElementParseOptions = XML_PARSE_NOCDATA | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
-const xmlChar* xml(const std::string& text) { return reinterpret_cast<const xmlChar*>(text.c_str()); }
+const xmlChar* xmlChars(const std::string& text) { return reinterpret_cast<const xmlChar*>(text.c_str()); }
 
 std::string placeholderName(std::string_view uri, std::string_view localName) {
-    return format(kPlaceholderNameFormat, uri, TreeXMLNode::localNameForName(localName));
+    return format(kUriPlaceholderFormat, uri, TreeXMLNode::localNameForName(localName));
 }
 
 // Compares with the qualified name in place: a search makes no name strings.
@@ -55,7 +55,7 @@ void rebindNamespaces(xmlNodePtr node, const std::vector<xmlNsPtr>& leaving) {
 TreeXMLElementRef TreeXMLElement::initWithXMLString(std::string_view text, ErrorRef* error) {
     const std::string_view untilZero = text.substr(0, std::min(text.size(), text.find('\0')));
     xmlDocPtr doc = xmlReadMemory(untilZero.data(), static_cast<int>(untilZero.size()), nullptr, nullptr,
-                                  kParseOptions);
+                                  kElementParseOptions);
     xmlNodePtr root = doc ? xmlDocGetRootElement(doc) : nullptr;
     xmlNodePtr copy = root ? xmlCopyNode(root, 1) : nullptr;
     if (doc) xmlFreeDoc(doc);
@@ -139,7 +139,7 @@ void TreeXMLElement::keepRemovedNode(xmlNodePtr node, TreeXMLNode& wrapper) {
 std::vector<TreeXMLElementRef> TreeXMLElement::elementsForName(std::string_view name) {
     if (!xmlNode_) return {};
     if (auto prefix = prefixForName(name)) {
-        if (xmlNsPtr ns = xmlSearchNs(xmlNode_->doc, xmlNode_, xml(*prefix))) {
+        if (xmlNsPtr ns = xmlSearchNs(xmlNode_->doc, xmlNode_, xmlChars(*prefix))) {
             return elementsForLocalNameURI(localNameForName(name), reinterpret_cast<const char*>(ns->href));
         }
     }
@@ -155,7 +155,7 @@ std::vector<TreeXMLElementRef> TreeXMLElement::elementsForName(std::string_view 
 void TreeXMLElement::forEachElementNamed(std::string_view name, const std::function<void(xmlNodePtr)>& visit) {
     if (!xmlNode_) return;
     const auto prefix = prefixForName(name);
-    if (prefix && xmlSearchNs(xmlNode_->doc, xmlNode_, xml(*prefix))) {
+    if (prefix && xmlSearchNs(xmlNode_->doc, xmlNode_, xmlChars(*prefix))) {
         for (const auto& element : elementsForName(name)) visit(element->XMLNode());
         return;
     }
@@ -168,20 +168,20 @@ std::vector<TreeXMLElementRef> TreeXMLElement::elementsForLocalNameURI(std::stri
                                                                        std::string_view uri) {
     if (!xmlNode_ || children().empty()) return {};
     const std::string href(uri);
-    xmlNsPtr expectedNs = xmlSearchNsByHref(xmlNode_->doc, xmlNode_, xml(href));
+    xmlNsPtr expectedNs = xmlSearchNsByHref(xmlNode_->doc, xmlNode_, xmlChars(href));
     std::string expectedName = expectedNs ? std::string(localName) : placeholderName(uri, localName);
     std::vector<TreeXMLElementRef> found;
     for (const auto& child : children()) {
         xmlNodePtr node = child->XMLNode();
         if (node->type != XML_ELEMENT_NODE) continue;
         if (node->nsDef) {
-            xmlNsPtr declared = xmlSearchNsByHref(node->doc, node, xml(href));
+            xmlNsPtr declared = xmlSearchNsByHref(node->doc, node, xmlChars(href));
             if (declared != expectedNs) {
                 expectedNs = declared;
                 expectedName = declared ? std::string(localName) : placeholderName(uri, localName);
             }
         }
-        if (node->ns == expectedNs && xmlStrEqual(node->name, xml(expectedName))) {
+        if (node->ns == expectedNs && xmlStrEqual(node->name, xmlChars(expectedName))) {
             found.push_back(std::static_pointer_cast<TreeXMLElement>(child));
         }
     }
@@ -223,13 +223,13 @@ TreeXMLNodeRef TreeXMLElement::attributeForXMLNode(xmlAttrPtr attribute) {
 TreeXMLNodeRef TreeXMLElement::attributeForName(std::string_view name) {
     if (!xmlNode_) return nullptr;
     const std::string whole(name);
-    xmlAttrPtr found = xmlHasProp(xmlNode_, xml(whole));
+    xmlAttrPtr found = xmlHasProp(xmlNode_, xmlChars(whole));
     if (!found) {
         if (auto prefix = prefixForName(name)) {
-            xmlNsPtr ns = xmlSearchNs(xmlNode_->doc, xmlNode_, xml(*prefix));
-            found = xmlHasNsProp(xmlNode_, xml(localNameForName(name)), ns ? ns->href : nullptr);
+            xmlNsPtr ns = xmlSearchNs(xmlNode_->doc, xmlNode_, xmlChars(*prefix));
+            found = xmlHasNsProp(xmlNode_, xmlChars(localNameForName(name)), ns ? ns->href : nullptr);
         } else {
-            found = xmlHasNsProp(xmlNode_, xml(whole), nullptr);
+            found = xmlHasNsProp(xmlNode_, xmlChars(whole), nullptr);
         }
     }
     return found ? attributeForXMLNode(found) : nullptr;
@@ -237,14 +237,14 @@ TreeXMLNodeRef TreeXMLElement::attributeForName(std::string_view name) {
 
 TreeXMLNodeRef TreeXMLElement::attributeForLocalNameURI(std::string_view localName, std::string_view uri) {
     if (!xmlNode_) return nullptr;
-    xmlAttrPtr found = xmlHasNsProp(xmlNode_, xml(std::string(localName)), xml(std::string(uri)));
-    if (!found) found = xmlHasProp(xmlNode_, xml(placeholderName(uri, localName)));
+    xmlAttrPtr found = xmlHasNsProp(xmlNode_, xmlChars(std::string(localName)), xmlChars(std::string(uri)));
+    if (!found) found = xmlHasProp(xmlNode_, xmlChars(placeholderName(uri, localName)));
     return found ? attributeForXMLNode(found) : nullptr;
 }
 
 std::optional<std::string> TreeXMLElement::resolvePrefixForNamespaceURI(std::string_view uri) const {
     if (!xmlNode_) return std::nullopt;
-    xmlNsPtr ns = xmlSearchNsByHref(xmlNode_->doc, xmlNode_, xml(std::string(uri)));
+    xmlNsPtr ns = xmlSearchNsByHref(xmlNode_->doc, xmlNode_, xmlChars(std::string(uri)));
     if (!ns) return std::nullopt;
     return ns->prefix ? reinterpret_cast<const char*>(ns->prefix) : "";
 }
@@ -270,12 +270,12 @@ void TreeXMLElement::fixQualifiedNamesForNode(xmlNodePtr node, xmlNodePtr graftP
 
     xmlNsPtr found = nullptr;
     if (prefix && prefix->size() > 2 && prefix->front() == '{' && prefix->back() == '}') {
-        found = xmlSearchNsByHref(graftPoint->doc, graftPoint, xml(prefix->substr(1, prefix->size() - 2)));
+        found = xmlSearchNsByHref(graftPoint->doc, graftPoint, xmlChars(prefix->substr(1, prefix->size() - 2)));
     }
-    if (!found) found = xmlSearchNs(graftPoint->doc, graftPoint, prefix ? xml(*prefix) : nullptr);
+    if (!found) found = xmlSearchNs(graftPoint->doc, graftPoint, prefix ? xmlChars(*prefix) : nullptr);
     if (!found) return;
     xmlSetNs(node, found);
-    xmlNodeSetName(node, xml(localName));
+    xmlNodeSetName(node, xmlChars(localName));
 }
 
 void TreeXMLElement::fixDuplicateNamespacesForNode(xmlNodePtr node, xmlNodePtr graftPoint,

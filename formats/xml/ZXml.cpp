@@ -7,12 +7,12 @@ namespace velora::formats::xml {
 
 namespace {
 
-constexpr std::string_view kCDataOpen = "<![CDATA[";
-constexpr std::string_view kCDataClose = "]]>";
+constexpr std::string_view kCDataSectionStart = "<![CDATA[";
+constexpr std::string_view kCDataSectionEnd = "]]>";
 // Ends one section between "]]" and ">" and opens the next.
 constexpr std::string_view kCDataSplit = "]]]]><![CDATA[>";
 
-std::string textOf(const Value& value) { return value.isNil() ? std::string() : format("%@", value); }
+std::string formattedText(const Value& value) { return value.isNil() ? std::string() : format("%@", value); }
 
 }  // namespace
 
@@ -67,7 +67,7 @@ void ZXml::addNodeFeedBackTile(const Value& text) { appendCData(text); }
 void ZXml::addNodeFeedBackContent(const Value& text) { appendCData(text); }
 
 void ZXml::appendEscaped(const Value& text) {
-    for (char c : textOf(text)) {
+    for (char c : formattedText(text)) {
         switch (c) {
             case '&': xml_ += "&amp;"; break;
             case '<': xml_ += "&lt;"; break;
@@ -80,16 +80,17 @@ void ZXml::appendEscaped(const Value& text) {
 }
 
 void ZXml::appendCData(const Value& text) {
-    const std::string content = textOf(text);
-    xml_ += kCDataOpen;
+    const std::string content = formattedText(text);
+    xml_ += kCDataSectionStart;
     std::size_t start = 0;
-    for (auto end = content.find(kCDataClose); end != std::string::npos; end = content.find(kCDataClose, start)) {
+    for (auto end = content.find(kCDataSectionEnd); end != std::string::npos;
+         end = content.find(kCDataSectionEnd, start)) {
         xml_.append(content, start, end - start);
         xml_ += kCDataSplit;
-        start = end + kCDataClose.size();
+        start = end + kCDataSectionEnd.size();
     }
     xml_.append(content, start);
-    xml_ += kCDataClose;
+    xml_ += kCDataSectionEnd;
 }
 
 }  // namespace velora::formats::xml

@@ -17,8 +17,8 @@ constexpr const char* kEndLog = "with type [%d] End.";
 constexpr const char* kParseBeginLog = "Begin: type is [%d].";
 constexpr const char* kCanHandleLog = "Can handle, type is [%d].";
 constexpr const char* kCannotHandleLog = "Can not handle, type is [%d].";
-constexpr const char* kRequestLog = "Client Request:\r\ninput para =%@\r\nhttpparam = %@";
-constexpr const char* kResponseLog = "Server Response:\r\nresponse xml =%@\r\noutput para = %@";
+constexpr const char* kVerboseRequestLog = "Client Request:\r\ninput para =%@\r\nhttpparam = %@";
+constexpr const char* kVerboseResponseLog = "Server Response:\r\nresponse xml =%@\r\noutput para = %@";
 
 const std::vector<std::string> kFileKeys = {
     "contentID",     "contentName",  "parentCatalogId",  "contentSize",     "contentDesc",     "contentType",
@@ -54,7 +54,7 @@ std::shared_ptr<HttpParam> Content::createXmlRequest(const DictRef& dict, int ty
     const Builder build = builderFor(type);
     if (!build) return nullptr;
     auto param = (this->*build)(dict ? dict : Dict::make());
-    ZZLOG_VERBOSE(kRequestLog, LogMask::value(dict), param ? Value(LogMask::param(*param)) : Value());
+    ZZLOG_VERBOSE(kVerboseRequestLog, LogMask::value(dict), param ? Value(LogMask::param(*param)) : Value());
     ZZLOG_INFO(kEndLog, type);
     return param;
 }
@@ -64,7 +64,7 @@ int Content::parseXml(const OptionalText& xml, int type, const DictRef& output) 
     const Parser parse = parserFor(type);
     if (!parse) return -1;
     const int status = (this->*parse)(xml, output);
-    ZZLOG_VERBOSE(kResponseLog, LogMask::body(xml), LogMask::value(output));
+    ZZLOG_VERBOSE(kVerboseResponseLog, LogMask::body(xml), LogMask::value(output));
     ZZLOG_INFO(kEndLog, type);
     return status;
 }

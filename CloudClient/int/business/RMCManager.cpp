@@ -10,8 +10,8 @@ namespace velora::cloud {
 
 namespace {
 
-constexpr const char* kDeclaration = "?xml version='1.0' encoding='UTF-8' ?";
-constexpr const char* kRootName = "setNotificationParam";
+constexpr const char* kNotificationDeclaration = "?xml version='1.0' encoding='UTF-8' ?";
+constexpr const char* kNotificationRootName = "setNotificationParam";
 // Absent, these two are written as one self-closing element.
 constexpr const char* kSelfClosingWhenAbsent[] = {"userID", "pushURI"};
 constexpr const char* kElements[] = {"userID",        "clientType",         "deviceToken",
@@ -65,8 +65,8 @@ std::shared_ptr<HttpParam> RMCManager::createSetNotificationParamXmlRequest(cons
     auto param = createHttpParamWithUrl(format("%@/%@", server ? Value(*server) : Value(), kPath),
                                         CloudRequestSetNotificationParam, dict);
     ZXml xml;
-    xml.addNodeHead(kDeclaration);
-    xml.addNodeHead(kRootName);
+    xml.addNodeHead(kNotificationDeclaration);
+    xml.addNodeHead(kNotificationRootName);
     for (const char* element : kElements) {
         const Value value = dict->get(element);
         if (value.isNil() && selfClosingWhenAbsent(element)) {
@@ -75,7 +75,7 @@ std::shared_ptr<HttpParam> RMCManager::createSetNotificationParamXmlRequest(cons
             xml.addNode(element, value);
         }
     }
-    xml.addNodeEnd(kRootName);
+    xml.addNodeEnd(kNotificationRootName);
     param->setStrBody(xml.getXml());
     return param;
 }

@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kNoContainerLog = "Share: the reply has no [%@].";
 constexpr const char* kDeclaration = "?xml version='1.0' encoding='UTF-8' ?";
 constexpr const char* kStandaloneDeclaration = "?xml version='1.0' encoding='UTF-8' standalone='no' ?";
-constexpr const char* kLengthAttribute = "length";
+constexpr const char* kArrayLengthAttribute = "length";
 constexpr const char* kArrayName = "array";
 
 std::string programDirectory() {
@@ -256,7 +256,7 @@ std::string Share::body(const Request& request, const DictRef& dict) {
         const ArrayRef entries = dict->get(field.key()).array();
         if (!entries) continue;
         xml.addNodeHeadWithAtti(field.element);
-        xml.addAttr(kLengthAttribute, format("%d", entries->size()));
+        xml.addAttr(kArrayLengthAttribute, format("%d", entries->size()));
         xml.completeNodeHeadWithAtti();
         for (const Value& entry : *entries) {
             if (field.kind == Field::Kind::List) {

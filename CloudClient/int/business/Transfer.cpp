@@ -15,10 +15,10 @@ namespace velora::cloud {
 
 namespace {
 
-constexpr const char* kPost = "POST";
-constexpr const char* kResultCodeAttribute = "resultCode";
+constexpr const char* kRecordMethod = "POST";
+constexpr const char* kReplyCodeAttribute = "resultCode";
 constexpr const char* kDesc = "desc";
-constexpr const char* kSuccessCode = "0";
+constexpr const char* kSuccessResultCode = "0";
 
 using ElementKeys = std::initializer_list<std::pair<const char*, const char*>>;
 
@@ -240,7 +240,7 @@ std::shared_ptr<HttpParam> Transfer::record(int type, const std::string& body) {
     param->setType(type);
     param->setStrBody(body);
     param->setStrUrl(format(kUrlFormat, server ? Value(*server) : Value()));
-    param->setStrMethod(kPost);
+    param->setStrMethod(kRecordMethod);
     param->makeDefaultHead();
     return param;
 }
@@ -252,12 +252,12 @@ int Transfer::parseReply(const OptionalText& xml, const DictRef& output, const c
     auto reader = QuickXML::quickXMLWithXMLString(*xml);
     const QuickXMLElement* root = reader->rootXMLElement();
     if (!root) return -1;
-    const auto codeText = QuickXML::valueOfAttributeNamed(kResultCodeAttribute, root);
+    const auto codeText = QuickXML::valueOfAttributeNamed(kReplyCodeAttribute, root);
     if (!codeText) return -1;
     const auto code = DecimalNumber::parse<int>(*codeText);
     if (code == 0) {
         if (readSuccess) readSuccess(root, output);
-        output->set(kResultCodeKey, kSuccessCode);
+        output->set(kResultCodeKey, kSuccessResultCode);
         return 0;
     }
     output->set(kResultCodeKey, *codeText);

@@ -20,7 +20,7 @@ namespace velora::cloud {
 namespace {
 
 constexpr std::size_t kInitialCapacity = 4;
-constexpr const char* kPost = "POST";
+constexpr const char* kUploadMethod = "POST";
 // Client and server errors: the exchange ended, the request did not succeed.
 constexpr int kFirstRefusalStatus = 400;
 
@@ -129,7 +129,7 @@ void HttpManager::addHttpUpLoadFileRequest(const DictRef& dict, const DictRef& h
     for (const char* name : TransferFields::kChunkHeaders) {
         request->addRequestHeader(name, header->get(name).stringValue());
     }
-    request->setRequestMethod(kPost);
+    request->setRequestMethod(kUploadMethod);
     request->setIsShowProgress(true);
     request->setIsUpLoad(true);
     Bytes data = takeChunkBytes(*dict);

@@ -9,7 +9,7 @@ namespace velora::cloud {
 
 namespace {
 
-Value textOrNil(const OptionalText& text) {
+Value headerValue(const OptionalText& text) {
     return text ? Value(*text) : Value();
 }
 
@@ -27,7 +27,7 @@ void HttpParam::makeDefaultHead() {
 
 void HttpParam::makeDefaultHeadWithDeviceId() {
     makeDefaultHead();
-    dictHead_->set(kDeviceID, textOrNil(Config::getInstance().strDeviceID()));
+    dictHead_->set(kDeviceID, headerValue(Config::getInstance().strDeviceID()));
 }
 
 bool HttpParam::isiPad() {
@@ -42,14 +42,14 @@ std::string HttpParam::getUserAgentValue() {
     const Device& device = Device::current();
     const OptionalText channel = Config::getInstance().channelNumber();
     const std::string suffix = channel && !channel->empty() ? format("-%@", *channel) : std::string();
-    return format("%@|%@|%@|%@%@", isiPad() ? "iPad" : "iPhone", textOrNil(device.model()),
+    return format("%@|%@|%@|%@%@", isiPad() ? "iPad" : "iPhone", headerValue(device.model()),
                   format("ios %@", device.systemVersion()), kClientName, suffix);
 }
 
 std::string HttpParam::authorizationValue() {
     const Config& config = Config::getInstance();
     const std::string credential =
-        format("mobile:%@:%@", textOrNil(config.strMobileNumber()), textOrNil(config.strAasToken()));
+        format("mobile:%@:%@", headerValue(config.strMobileNumber()), headerValue(config.strAasToken()));
     return "Basic " + Utility::base64Encode(credential).value_or("");
 }
 

@@ -26,7 +26,7 @@ namespace velora::cloud {
 
 namespace {
 
-constexpr std::size_t kInitialCapacity = 10;
+constexpr std::size_t kInitialHandlerCapacity = 10;
 
 std::int64_t chunkOffset(std::int64_t beginPos) {
     return beginPos == 0 ? 0 : beginPos - 1;
@@ -54,8 +54,8 @@ ICloudManager& ICloudManager::getInstance() {
 void ICloudManager::start() {
     if (internalManager_) return;
     internalManager_ = createAllHandlers();
-    arrayResponseHandler_.reserve(kInitialCapacity);
-    arrayFileHandler_.reserve(kInitialCapacity);
+    arrayResponseHandler_.reserve(kInitialHandlerCapacity);
+    arrayFileHandler_.reserve(kInitialHandlerCapacity);
     auto self = shared_from_this();
     HttpManager::getInstance().setReceivers(self, self);
 }

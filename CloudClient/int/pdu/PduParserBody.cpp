@@ -26,7 +26,7 @@ bool equals(const std::optional<Bytes>& bytes, std::string_view text) {
     return bytes && std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()) == text;
 }
 
-Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes fieldBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 // The data as the part's transfer encoding gives it; nothing when it does not decode.
 std::optional<Bytes> transferDecoded(const PduPart& part, Bytes data) {
@@ -83,7 +83,7 @@ PduPartRef PduParser::readPart(Pdu pdu) {
     const std::size_t headerStart = readRange_.location;
     ContentTypeParameters parameters;
     auto type = readContentType(pdu, &parameters, Family::Part);
-    part->setContentType(type ? std::move(type) : bytesOf("*/*"));
+    part->setContentType(type ? std::move(type) : fieldBytes("*/*"));
     if (parameters.name) part->setName(parameters.name);
     if (parameters.charset) part->setCharset(*parameters.charset);
     const std::int64_t rest = std::int64_t{headerLength} - static_cast<std::int64_t>(readRange_.location - headerStart);
@@ -92,7 +92,7 @@ PduPartRef PduParser::readPart(Pdu pdu) {
 
     if (!part->getContentLocation() && !part->getName() && !part->getFilename() && !part->getContentId()) {
         const double now = Clock::current().wallNow().secondsSince1970;
-        part->setContentLocation(bytesOf(format("%f", now)));
+        part->setContentLocation(fieldBytes(format("%f", now)));
     }
     if (dataLength > 0 && !readPartData(pdu, part, dataLength)) return nullptr;
     return part;
@@ -166,7 +166,7 @@ void PduParser::readDisposition(Pdu pdu, PduPart& part) {
     const int token = readOctet(pdu);
     if (length < 0 || token < 0) return;
     if (token >= kFirstDisposition && token < kFirstDisposition + 3) {
-        part.setContentDisposition(bytesOf(kDispositions[token - kFirstDisposition]));
+        part.setContentDisposition(fieldBytes(kDispositions[token - kFirstDisposition]));
     } else {
         stepBack();
         part.setContentDisposition(readWapString(pdu, TYPE_TEXT_STRING));

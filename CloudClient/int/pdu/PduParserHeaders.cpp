@@ -24,7 +24,7 @@ constexpr std::uint8_t kAddressTypeSeparator = '/';
 constexpr const char* kMessageClasses[] = {"personal", "advertisement", "informational", "auto"};
 constexpr int kFirstMessageClass = 128;
 
-bool among(int field, std::initializer_list<int> fields) {
+bool isOneOf(int field, std::initializer_list<int> fields) {
     return std::find(fields.begin(), fields.end(), field) != fields.end();
 }
 
@@ -75,8 +75,8 @@ std::shared_ptr<PduHeader> PduParser::parseHeaders(Pdu pdu) {
 }
 
 bool PduParser::readHeaderField(Pdu pdu, PduHeader& headers, int field, bool& ended) {
-    if (among(field, {H::kBcc, H::kCc, H::kTo})) return readAddressList(pdu, headers, field);
-    if (among(field, kTextFields)) {
+    if (isOneOf(field, {H::kBcc, H::kCc, H::kTo})) return readAddressList(pdu, headers, field);
+    if (isOneOf(field, kTextFields)) {
         auto text = readWapString(pdu, TYPE_TEXT_STRING);
         if (!text) return true;
         return headers.setTextString(text, field) ||
@@ -86,18 +86,18 @@ bool PduParser::readHeaderField(Pdu pdu, PduHeader& headers, int field, bool& en
         ended = true;
         return readContentTypeHeader(pdu, headers);
     }
-    if (among(field, kLongIntegerFields) || among(field, kIntegerValueFields)) {
-        const std::int64_t value = among(field, kLongIntegerFields) ? parseLongInteger(pdu) : parseIntegerValue(pdu);
+    if (isOneOf(field, kLongIntegerFields) || isOneOf(field, kIntegerValueFields)) {
+        const std::int64_t value = isOneOf(field, kLongIntegerFields) ? parseLongInteger(pdu) : parseIntegerValue(pdu);
         if (value < 0) return refuse("Octet count greater than 8 and I can't represent that!", field);
         return headers.setLongInteger(value, field) || refuse("%d is not Long-Integer header field.", field);
     }
-    if (among(field, kTokenedLongIntegerFields)) return readTokenedLongInteger(pdu, headers, field);
+    if (isOneOf(field, kTokenedLongIntegerFields)) return readTokenedLongInteger(pdu, headers, field);
     if (field == H::kFrom) return readFrom(pdu, headers);
     if (field == H::kMessageClass) return readMessageClass(pdu, headers);
-    if (field == H::kMessageType || field == H::kMmsVersion || among(field, kOctetFields)) {
+    if (field == H::kMessageType || field == H::kMmsVersion || isOneOf(field, kOctetFields)) {
         return readOctetField(pdu, headers, field);
     }
-    if (among(field, kEncodedStringFields)) {
+    if (isOneOf(field, kEncodedStringFields)) {
         ZZLOG_INFO("!!!!!Need Class \"EncodedStringValue\"!!!!!!");
         return headers.setEncodedStringValue(parseEncodedStringValue(pdu), field) ||
                refuse("null pointer error!....OR....%d is not Encoded-String-Value header field!", field);
@@ -209,10 +209,11 @@ bool PduParser::checkHeader(const PduHeader* headers) {
     const int type = headers->pduType();
     if (headers->getOctet(H::kMmsVersion) == 0 || type < H::kSendReq || type > H::kReadOrigInd) return false;
     auto present = [headers](int field) {
-        if (among(field, {H::kContentType, H::kContentLocation, H::kMessageClass, H::kTransactionId, H::kMessageId})) {
+        if (isOneOf(field,
+                    {H::kContentType, H::kContentLocation, H::kMessageClass, H::kTransactionId, H::kMessageId})) {
             return headers->getTextString(field).has_value();
         }
-        if (among(field, {H::kDate, H::kExpiry, H::kMessageSize})) return headers->getLongInteger(field) != -1;
+        if (isOneOf(field, {H::kDate, H::kExpiry, H::kMessageSize})) return headers->getLongInteger(field) != -1;
         if (field == H::kFrom) return headers->getEncodedStringValue(field).has_value();
         if (field == H::kTo) return !headers->getEncodedStringValues(field).empty();
         return headers->getOctet(field) != 0;
