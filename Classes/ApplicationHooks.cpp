@@ -17,7 +17,7 @@ namespace velora::app {
 
 namespace {
 
-void showAlert(const std::string& title, const std::string& message, const std::string& button) {
+void showPlainAlert(const std::string& title, const std::string& message, const std::string& button) {
     std::make_shared<UIAlertView>(title, message, std::weak_ptr<UIAlertViewDelegate>(), button,
                                   std::vector<std::string>())
         ->show();
@@ -34,7 +34,7 @@ TransferThumbnail::CloudViewHooks photoBrowserThumbnails() {
 
 void ApplicationHooks::install() {
     transport::ui::TxUserInterface::install();
-    ClientAlerts::install(showAlert);
+    ClientAlerts::install(showPlainAlert);
     MusicPlayback::install(MusicPlayerSlots::playbackHooks());
     TransferThumbnail::installCloudViewHooks(photoBrowserThumbnails());
     Uploader::sharedUploaderWithTarget(nullptr).setHooks(FolderTreeUploads::hooks());

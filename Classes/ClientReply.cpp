@@ -10,7 +10,7 @@ namespace velora::app {
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(30);
+constexpr auto kReplyPatience = std::chrono::seconds(30);
 
 class ReplyWaiter : public ICloudProtocolUI {
 public:
@@ -29,7 +29,7 @@ std::shared_ptr<ClientReply> ClientReply::post(const DictRef& input, int type) {
     auto waiter = std::make_shared<ReplyWaiter>();
     IClient& client = IClient::sharedInstance();
     client.registerResponseHandler(waiter, type);
-    if (client.postRequest(input, type) == 0) RunLoop::main().runUntil([&] { return waiter->arrived; }, kPatience);
+    if (client.postRequest(input, type) == 0) RunLoop::main().runUntil([&] { return waiter->arrived; }, kReplyPatience);
     client.unregisterResponseHander(waiter, type);
     return waiter->reply;
 }

@@ -14,7 +14,7 @@ namespace velora::app {
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(120);
+constexpr auto kContactSyncPatience = std::chrono::seconds(120);
 
 class CountOutcome : public OnLineContactsEngineDelegate {
 public:
@@ -57,7 +57,7 @@ private:
 };
 
 // The value of an INFO line "key:value", as shown; "0" when there is none.
-std::string counter(const std::string& info, const std::string& key) {
+std::string counterText(const std::string& info, const std::string& key) {
     const std::size_t at = info.find("\n" + key + ":");
     if (at == std::string::npos) return "0";
     const std::size_t from = at + key.size() + 2;
@@ -76,7 +76,7 @@ int ContactSyncReport::showCount(const std::string& session) {
     auto outcome = std::make_shared<CountOutcome>();
     engine->setDelegate(outcome);
     engine->startWithMSession(session);
-    RunLoop::main().runUntil([&] { return !engine->isRunning(); }, kPatience);
+    RunLoop::main().runUntil([&] { return !engine->isRunning(); }, kContactSyncPatience);
     if (!outcome->count) {
         err_ << "Cloud contact count failed: " << ShownValue::decodedText(outcome->failure) << "\n";
         return 1;
@@ -90,14 +90,14 @@ int ContactSyncReport::showMerge(const std::string& session) {
     auto outcome = std::make_shared<MergeOutcome>();
     engine->setDelegate(outcome);
     engine->startWithMSession(session);
-    RunLoop::main().runUntil([&] { return outcome->ended && !engine->isWriting(); }, kPatience);
+    RunLoop::main().runUntil([&] { return outcome->ended && !engine->isWriting(); }, kContactSyncPatience);
     if (!outcome->ended || !outcome->failure().empty()) {
         err_ << "Contact merge failed: " << ShownValue::decodedText(outcome->failure()) << "\n";
         return 1;
     }
     const std::string info = outcome->info();
-    out_ << "Contact merge with the device book: added " << counter(info, "add") << ", replaced "
-         << counter(info, "replace") << ", deleted " << counter(info, "delete") << "\n";
+    out_ << "Contact merge with the device book: added " << counterText(info, "add") << ", replaced "
+         << counterText(info, "replace") << ", deleted " << counterText(info, "delete") << "\n";
     return 0;
 }
 

@@ -20,7 +20,7 @@ namespace velora::app {
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(30);
+constexpr auto kFolderRequestPatience = std::chrono::seconds(30);
 constexpr double kProbeTimeoutSeconds = 10;
 
 // "name  (id)" of a node.
@@ -64,7 +64,7 @@ int FolderTreeReport::request(const char* style, const std::string& what) {
                        [&](const Notification&) { succeeded = false; });
     CloudManagerRequest::defaultCloudManger().sendCloudMangerRequest(
         Dict::make({{CloudManagerRequest::kStyleKey, style}, {CloudManagerRequest::kParameterKey, Dict::make()}}));
-    RunLoop::main().runUntil([&] { return succeeded.has_value(); }, kPatience);
+    RunLoop::main().runUntil([&] { return succeeded.has_value(); }, kFolderRequestPatience);
     center.removeObserver(this);
     if (!succeeded) return fail(what + " got no answer");
     return *succeeded ? 0 : fail(what + " not available");

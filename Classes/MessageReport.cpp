@@ -15,7 +15,7 @@ namespace velora::app {
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(60);
+constexpr auto kMessageRecordsPatience = std::chrono::seconds(60);
 
 // The message's line and its attachments' line.
 std::string linesOf(const UniMessage& message) {
@@ -56,7 +56,7 @@ int MessageReport::run() {
     MessageRequest pager;
     pager.setDelegate(page);
     pager.SMSMMSRecords(kFirstRecord, kLastRecord);
-    if (!RunLoop::main().runUntil([&] { return page->arrived; }, kPatience)) return fail("message records got no answer");
+    if (!RunLoop::main().runUntil([&] { return page->arrived; }, kMessageRecordsPatience)) return fail("message records got no answer");
     if (page->status != 0) return fail("message records not available (" + std::to_string(page->status) + ")");
     std::ostringstream lines;
     if (page->messages.empty()) {

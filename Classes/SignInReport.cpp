@@ -15,9 +15,9 @@ namespace velora::app {
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(30);
+constexpr auto kSignInStepPatience = std::chrono::seconds(30);
 constexpr int kServiceToken = 1010;
-constexpr int kDiskInfo = 6000;
+constexpr int kDiskSizeStep = 6000;
 constexpr const char* kPictureCodeWanted = "请输入验证码";
 
 }  // namespace
@@ -70,7 +70,7 @@ int SignInReport::awaitStep(int type, const std::string& what) {
     };
     RunLoop::main().runUntil(
         [&] { return outcomes_->statusByType.contains(type) || outcomes_->pictureCodeWanted || refusal(); },
-        kPatience);
+        kSignInStepPatience);
     if (const auto message = refusal()) return fail(*message);
     if (outcomes_->pictureCodeWanted) return fail(kPictureCodeWanted);
     const auto outcome = outcomes_->statusByType.find(type);
@@ -81,7 +81,7 @@ int SignInReport::awaitStep(int type, const std::string& what) {
 
 int SignInReport::showSession(const std::string& account) {
     request_->getUserDiskInfoByUserID(account);
-    if (int failed = awaitStep(kDiskInfo, "disk size")) return failed;
+    if (int failed = awaitStep(kDiskSizeStep, "disk size")) return failed;
     const AppContextManagement& session = AppContextManagement::shareAppContextManagement();
     auto shown = [](const OptionalText& text) { return ShownValue::text(text ? Value(*text) : Value()); };
     const std::pair<const char*, OptionalText> ids[] = {

@@ -21,7 +21,7 @@ using platform::crypto::Hex;
 
 namespace {
 
-constexpr auto kPatience = std::chrono::minutes(2);
+constexpr auto kTransferPatience = std::chrono::minutes(2);
 
 std::string account() { return AppContextManagement::shareAppContextManagement().userID().value_or(""); }
 
@@ -92,7 +92,7 @@ bool TransferReport::dropLeftovers(const std::string& sent, const std::string& f
             return std::ranges::none_of(downloads.downloadTaskInfos(), isStaleDownload) &&
                    std::ranges::none_of(uploads.uploadTasks(), isBeingDeleted);
         },
-        kPatience);
+        kTransferPatience);
     return std::ranges::none_of(downloads.downloadTaskInfos(), isStaleDownload) &&
            std::ranges::none_of(uploads.uploadTasks(), isStaleUpload);
 }
@@ -113,7 +113,7 @@ std::optional<std::string> TransferReport::sendUp(const std::string& path) {
     queue.addUploadInfo(info);
     queue.upload();
     const bool finished = RunLoop::main().runUntil(
-        [&] { return queue.finishedTaskCount() > finishedBefore && queue.uploadTasks().empty(); }, kPatience);
+        [&] { return queue.finishedTaskCount() > finishedBefore && queue.uploadTasks().empty(); }, kTransferPatience);
     NotificationCenter::defaultCenter().removeObserver(this);
     return finished ? contentID : std::nullopt;
 }
@@ -127,7 +127,8 @@ bool TransferReport::fetchBack(const std::string& contentID, const std::string& 
     }
     queue.download();
     return RunLoop::main().runUntil(
-        [&] { return queue.finishedTaskCount() > finishedBefore && queue.downloadTaskInfos().empty(); }, kPatience);
+        [&] { return queue.finishedTaskCount() > finishedBefore && queue.downloadTaskInfos().empty(); },
+        kTransferPatience);
 }
 
 int TransferReport::fail(const std::string& why) {

@@ -12,7 +12,7 @@ namespace velora::app {
 
 namespace {
 
-[[maybe_unused]] const bool kRegistered = [] {
+[[maybe_unused]] const bool kFileModelRegistered = [] {
     Archivable::registerClass<CloudFileModel>(CloudFileModel::kArchiveClassName);
     return true;
 }();

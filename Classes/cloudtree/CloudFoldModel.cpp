@@ -16,7 +16,7 @@ constexpr const char* kMoreKey = "isHaveMoreDataToLoad";
 constexpr const char* kStartKey = "addBeginStartNum";
 constexpr const char* kEverKey = "isHaveEverLoadData";
 
-[[maybe_unused]] const bool kRegistered = [] {
+[[maybe_unused]] const bool kFolderModelRegistered = [] {
     Archivable::registerClass(CloudFoldModel::kArchiveClassName,
                               [](KeyedUnarchiver& coder) -> std::shared_ptr<Archivable> {
                                   return CloudFoldModel::decoded(coder);

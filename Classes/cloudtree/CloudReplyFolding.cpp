@@ -34,8 +34,8 @@ constexpr std::pair<const char*, FileSetter> kFileFields[] = {
     {"bigthumbnailURL", &CloudFileModel::setDownLoadUrlPathString},
 };
 
-std::string text(const Dict& dict, const char* key) { return CloudFileModel::textOf(dict.get(key)); }
-std::string redecodedText(const Dict& dict, const char* key) { return CloudFileModel::redecoded(text(dict, key)); }
+std::string fieldText(const Dict& dict, const char* key) { return CloudFileModel::textOf(dict.get(key)); }
+std::string redecodedText(const Dict& dict, const char* key) { return CloudFileModel::redecoded(fieldText(dict, key)); }
 
 std::vector<DictRef> dictsOf(const Value& list) {
     std::vector<DictRef> dicts;
@@ -79,14 +79,14 @@ void CloudReplyFolding::markSystem(CloudFoldModel& folder) const {
 }
 
 void CloudReplyFolding::updateFoldModel(const Dict& entry, const std::string& parentPath) {
-    const std::string id = text(entry, "catalogID");
+    const std::string id = fieldText(entry, "catalogID");
     DictRef keys = Dict::make({{"FoldIsSystemFold", "0"},
                                {"FoldID", id},
-                               {"FoldStyle", text(entry, "catalogLevel")},
+                               {"FoldStyle", fieldText(entry, "catalogLevel")},
                                {"FoldPath", entry.contains("catalogID") ? parentPath + "/" + id : std::string()},
                                {"FoldName", redecodedText(entry, "catalogName")},
-                               {"FoldCreateTime", text(entry, "createTime")},
-                               {"FoldUpdateTime", text(entry, "updateTime")},
+                               {"FoldCreateTime", fieldText(entry, "createTime")},
+                               {"FoldUpdateTime", fieldText(entry, "updateTime")},
                                {"SubFoldArray", entry.get("SubFoldArray")},
                                {"SubFileArray", entry.get("SubFileArray")}});
     auto folder = folderOf(*keys);
@@ -123,7 +123,7 @@ void CloudReplyFolding::addFileModelDicForSignModel(const Dict& entry) {
 }
 
 DictRef CloudReplyFolding::wholeTreeFoldKeys(const Dict& entry, const std::string& path) {
-    return Dict::make({{"FoldID", text(entry, "catalogID")},
+    return Dict::make({{"FoldID", fieldText(entry, "catalogID")},
                        {"FoldStyle", "2"},
                        {"FoldPath", path},
                        {"FoldCreateTime", ""},
@@ -132,7 +132,7 @@ DictRef CloudReplyFolding::wholeTreeFoldKeys(const Dict& entry, const std::strin
 
 void CloudReplyFolding::createFoldModel(const Dict& entry, const std::string& parentPath, int level) {
     if (level >= kDeepestLevel) return;
-    const std::string path = parentPath + "/" + text(entry, "catalogID");
+    const std::string path = parentPath + "/" + fieldText(entry, "catalogID");
     auto folder = folderOf(*wholeTreeFoldKeys(entry, path));
     markSystem(*folder);
     store_.createFold(folder);
@@ -142,7 +142,7 @@ void CloudReplyFolding::createFoldModel(const Dict& entry, const std::string& pa
 void CloudReplyFolding::createOrUpdateFoldModelForDropBoxRequest(const Dict& entry, const std::string& parentPath,
                                                                  int level) {
     if (level >= kDeepestLevel) return;
-    const std::string path = parentPath + "/" + text(entry, "catalogID");
+    const std::string path = parentPath + "/" + fieldText(entry, "catalogID");
     CloudFoldModelRef folder = store_.getFoldModelByFoldPath(path);
     if (folder) {
         folder->setFoldNameString(redecodedText(entry, "catalogName"));
@@ -153,24 +153,24 @@ void CloudReplyFolding::createOrUpdateFoldModelForDropBoxRequest(const Dict& ent
     }
     const auto children = dictsOf(entry.get("childNodeList"));
     std::set<std::string> listed;
-    for (const DictRef& child : children) listed.insert(text(*child, "catalogID"));
+    for (const DictRef& child : children) listed.insert(fieldText(*child, "catalogID"));
     std::erase_if(folder->subFoldArray(), [&](const auto& sub) { return !listed.contains(sub->foldIDString()); });
     for (const DictRef& child : children) createOrUpdateFoldModelForDropBoxRequest(*child, path, level + 1);
 }
 
 void CloudReplyFolding::createFoldModelForCreateFoldRequestBack(const Dict& info) {
     const std::string now = CloudFileModel::deviceTimeNow();
-    DictRef keys = Dict::make({{"FoldID", text(info, "catalogID")},
-                               {"FoldStyle", info.contains("catalogLevel") ? text(info, "catalogLevel") : "0"},
+    DictRef keys = Dict::make({{"FoldID", fieldText(info, "catalogID")},
+                               {"FoldStyle", info.contains("catalogLevel") ? fieldText(info, "catalogLevel") : "0"},
                                {"FoldIsSystemFold", "0"},
                                {"FoldPath", ""},
                                {"FoldName", redecodedText(info, "catalogName")},
                                {"FoldCreateTime", now},
                                {"FoldUpdateTime", now}});
     if (info.contains("parentCatalogID") && info.contains("catalogID")) {
-        const auto parentPath = store_.getAbsolutePathByFoldID(text(info, "parentCatalogID"));
+        const auto parentPath = store_.getAbsolutePathByFoldID(fieldText(info, "parentCatalogID"));
         // Without the parent in the tree the folder has no place; createFold refuses it.
-        keys->set("FoldPath", parentPath.value_or("") + "/" + text(info, "catalogID"));
+        keys->set("FoldPath", parentPath.value_or("") + "/" + fieldText(info, "catalogID"));
     }
     auto folder = folderOf(*keys);
     markSystem(*folder);
@@ -179,7 +179,7 @@ void CloudReplyFolding::createFoldModelForCreateFoldRequestBack(const Dict& info
 
 void CloudReplyFolding::foldWholeTree(const Dict& reply) {
     const auto root = store_.getDropBox();
-    const std::string rootID = text(reply, "catalogID");
+    const std::string rootID = fieldText(reply, "catalogID");
     if (root && root->foldIDString() == rootID) {
         createOrUpdateFoldModelForDropBoxRequest(reply, "");
         return;
@@ -201,7 +201,8 @@ CloudFoldModelRef CloudReplyFolding::listedFolder(const Dict& posted) {
 void CloudReplyFolding::mergeCatalogEntries(const CloudFoldModel& folder, const Dict& reply) {
     for (const DictRef& entry : dictsOf(reply.get("catalogList"))) {
         DictRef copy = entry->deepCopy();
-        const auto known = store_.getFoldModelByFoldPath(folder.foldPathString() + "/" + text(*entry, "catalogID"));
+        const auto known =
+            store_.getFoldModelByFoldPath(folder.foldPathString() + "/" + fieldText(*entry, "catalogID"));
         copy->set("SubFoldArray", known ? known->subFoldList() : Value(Array::make()));
         copy->set("SubFileArray", known ? known->subFileList() : Value(Array::make()));
         updateFoldModel(*copy, folder.foldPathString());
@@ -228,14 +229,14 @@ void CloudReplyFolding::attachFirstPage(const std::string& folderPath, const Dic
     folder->setIsHaveMoreDataToLoad(catalogs.size() + entryCount(reply.get("contentList")) >= kPageSize);
     mergeCatalogEntries(*folder, reply);
     std::set<std::string> listed;
-    for (const DictRef& entry : catalogs) listed.insert(text(*entry, "catalogID"));
+    for (const DictRef& entry : catalogs) listed.insert(fieldText(*entry, "catalogID"));
     std::erase_if(folder->subFoldArray(), [&](const auto& sub) { return !listed.contains(sub->foldIDString()); });
     folder->swapFiles(files);
     folder->setAddBeginStartNum(0);
 }
 
 std::optional<std::string> CloudReplyFolding::listedPath(const Dict& posted) {
-    return store_.getAbsolutePathByFoldID(text(posted, "catalogID"));
+    return store_.getAbsolutePathByFoldID(fieldText(posted, "catalogID"));
 }
 
 void CloudReplyFolding::foldFirstPage(const Dict& posted, const Dict& reply) {
@@ -259,7 +260,7 @@ void CloudReplyFolding::foldNextPage(const Dict& posted, const Dict& reply) {
 }
 
 void CloudReplyFolding::foldFileInformation(const Dict& posted, const Dict& reply) {
-    const std::string id = text(posted, "ContentID");
+    const std::string id = fieldText(posted, "ContentID");
     const auto path = store_.getAbsolutePathByFileID(id);
     if (!path) return;
     std::string parentPath = *path;
@@ -271,10 +272,10 @@ void CloudReplyFolding::foldFileInformation(const Dict& posted, const Dict& repl
 }
 
 void CloudReplyFolding::foldRename(const Dict& posted, bool star) {
-    const auto path = store_.getAbsolutePathByFileID(text(posted, "ContentID"));
+    const auto path = store_.getAbsolutePathByFileID(fieldText(posted, "ContentID"));
     const auto file = path ? store_.getFileModelByFildPath(*path) : nullptr;
     if (!file) return;
-    const std::string name = text(posted, "RequestContentUpd_Name");
+    const std::string name = fieldText(posted, "RequestContentUpd_Name");
     file->setFileWebNameString(name);
     file->setFileLocalNameString(file->filePathString() + "+" + name);
     if (star) {
@@ -294,7 +295,7 @@ void CloudReplyFolding::foldDelete(const Dict& posted) {
 }
 
 void CloudReplyFolding::foldMove(const Dict& posted) {
-    store_.moveFileFoldToNewFold(text(posted, "newCatalogID"), textsOf(posted.get("contentInfoList")),
+    store_.moveFileFoldToNewFold(fieldText(posted, "newCatalogID"), textsOf(posted.get("contentInfoList")),
                                  textsOf(posted.get("catalogInfoList")));
 }
 
@@ -307,9 +308,9 @@ void CloudReplyFolding::dealResponseDic(const std::string& style, const Dict& po
     else if (style == S::kCreateFold) {
         if (DictRef info = reply.get("catalogInfo").dict()) createFoldModelForCreateFoldRequestBack(*info);
     } else if (style == S::kRenameFold) {
-        const auto path = store_.getAbsolutePathByFoldID(text(posted, "catalogID"));
+        const auto path = store_.getAbsolutePathByFoldID(fieldText(posted, "catalogID"));
         if (auto folder = path ? store_.getFoldModelByFoldPath(*path) : nullptr) {
-            folder->setFoldNameString(text(posted, "catalogName"));
+            folder->setFoldNameString(fieldText(posted, "catalogName"));
             store_.updateFoldModel(folder);
         }
     } else if (style == S::kRenameFile) foldRename(posted, false);

@@ -23,7 +23,7 @@ namespace {
 
 constexpr std::size_t kOtherSection = 26;
 constexpr CGRect kBorderFrame{{39, 175}, {322, 418}};
-constexpr const char* kCellIdentifier = "BaseCell";
+constexpr const char* kContactCellIdentifier = "BaseCell";
 
 // The first UTF-16 unit of a UTF-8 text; none for an empty or broken one.
 std::optional<char16_t> firstUnit(const std::string& text) {
@@ -228,9 +228,9 @@ std::optional<CGFloat> CloudContactsViewController::tableViewHeightForHeaderInSe
 
 std::shared_ptr<UITableViewCell> CloudContactsViewController::tableViewCellForRowAtIndexPath(UITableView& tableView,
                                                                                             const NSIndexPath& indexPath) {
-    auto cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier);
+    auto cell = tableView.dequeueReusableCellWithIdentifier(kContactCellIdentifier);
     if (!cell) {
-        cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, kCellIdentifier);
+        cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, kContactCellIdentifier);
         cell->setBackgroundView(
             std::make_shared<UIImageView>(UIImage::imageNamed("line(3).png")->stretchableImageWithLeftCapWidth(0, 5)));
         cell->setSelectedBackgroundView(std::make_shared<UIImageView>(UIImage::imageNamed("bg01")));

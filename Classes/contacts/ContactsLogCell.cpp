@@ -9,12 +9,12 @@ namespace velora::app {
 
 namespace {
 
-[[maybe_unused]] const bool kRegistered = [] {
+[[maybe_unused]] const bool kLogCellRegistered = [] {
     UINib::registerClass(ContactsLogCell::kNibName, [] { return std::make_shared<ContactsLogCell>(); });
     return true;
 }();
 
-std::string textOf(const Dict& entry, const char* key) {
+std::string entryText(const Dict& entry, const char* key) {
     const Value value = entry.get(key);
     return value.isString() ? value.string() : std::string();
 }
@@ -44,7 +44,7 @@ void ContactsLogCell::showEntry(const Dict& entry) {
     const std::pair<UILabel*, const char*> shown[] = {
         {time.get(), "TIME"}, {status.get(), "STATUS"}, {discharge.get(), "DISCHARGE"}, {operate.get(), "OPERATE"}};
     for (const auto& [label, key] : shown)
-        if (label) label->setText(textOf(entry, key));
+        if (label) label->setText(entryText(entry, key));
 }
 
 }  // namespace velora::app

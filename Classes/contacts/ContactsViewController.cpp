@@ -70,7 +70,7 @@ void alert(const std::string& title, const std::string& message) {
 }
 
 // A counter of an INFO text: its leading integer, 0 when there is none.
-int counter(const Dict& info, const char* name) {
+int counterOf(const Dict& info, const char* name) {
     const Value value = info.get(name);
     if (!value.isString()) return 0;
     const std::string& text = value.string();
@@ -410,9 +410,9 @@ void ContactsViewController::synContactSucess(const std::string& result) {
         }
         case kMergeRun:
             finishRun(kTileKinds[kMergeTile - 1].status,
-                      counter(*info, "add") + counter(*info, "delete") + counter(*info, "replace"));
+                      counterOf(*info, "add") + counterOf(*info, "delete") + counterOf(*info, "replace"));
             break;
-        default: finishRun(kTileKinds[kDownloadTile - 1].status, counter(*info, "add")); break;
+        default: finishRun(kTileKinds[kDownloadTile - 1].status, counterOf(*info, "add")); break;
     }
 }
 

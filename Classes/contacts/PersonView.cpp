@@ -56,7 +56,7 @@ std::shared_ptr<UIImageView> row(CGRect frame, bool divided) {
     return view;
 }
 
-std::optional<std::string> entry(const ArrayRef& list, std::size_t index) {
+std::optional<std::string> entryAt(const ArrayRef& list, std::size_t index) {
     if (!list || index >= list->size()) return std::nullopt;
     return list->get(index).stringValue();
 }
@@ -118,7 +118,7 @@ CGFloat PersonView::addPhoneRows() {
     for (std::size_t j = 0; j < present.size(); ++j) {
         const CGFloat top = kPhoneRowStep * static_cast<CGFloat>(j);
         auto line = row({{2, top}, {284, kPhoneRowHeight}}, j + 1 < present.size());
-        auto number = ContactsBarParts::label({{85, 7}, {180, 30}}, entry((contact_.get()->*present[j]->list)(), 0).value_or(""),
+        auto number = ContactsBarParts::label({{85, 7}, {180, 30}}, entryAt((contact_.get()->*present[j]->list)(), 0).value_or(""),
                                               16, UIColor::blackColor());
         line->addSubview(number);
         auto caption = ContactsBarParts::label({{10, 7}, {70, 30}}, present[j]->caption, 14, UIColor::grayColor());
@@ -138,8 +138,8 @@ CGFloat PersonView::addMailRows(CGFloat phonesHeight) {
     for (std::size_t i = 0; i < count; ++i) {
         const CGRect frame{{2, kMailRowStep * static_cast<CGFloat>(i)}, {284, kMailRowHeight}};
         auto line = row(frame, i + 1 < count);
-        line->addSubview(ContactsBarParts::label({{10, 5}, {200, 30}}, entry(contact_->homeEmail(), i).value_or(""), 16,
-                                                 UIColor::blackColor()));
+        line->addSubview(ContactsBarParts::label({{10, 5}, {200, 30}}, entryAt(contact_->homeEmail(), i).value_or(""),
+                                                 16, UIColor::blackColor()));
         line->addSubview(
             ContactsBarParts::label({{10, 25}, {100, 30}}, i == 0 ? "家庭邮件" : "工作邮件", 14, UIColor::grayColor()));
         mails->addSubview(line);
@@ -150,7 +150,7 @@ CGFloat PersonView::addMailRows(CGFloat phonesHeight) {
 }
 
 void PersonView::addMessagingRow(CGFloat top) {
-    const auto number = entry(contact_->homeFax(), 0);
+    const auto number = entryAt(contact_->homeFax(), 0);
     if (!number) return;
     auto messaging = box({{kBoxX, top}, {kBoxWidth, kMailRowHeight}});
     messaging->addSubview(ContactsBarParts::label({{10, 5}, {200, 30}}, *number, 16, UIColor::blackColor()));
@@ -169,9 +169,9 @@ void PersonView::addDeleteButton(CGFloat top) {
 std::optional<Url> PersonView::smsAddress(int tag) const {
     std::optional<std::string> text;
     for (const PhoneField& field : kPhoneFields)
-        if (field.tag == tag) text = entry((contact_.get()->*field.list)(), 0);
-    if (tag == kMailTag || tag == kMailTag + 1) text = entry(contact_->homeEmail(), static_cast<std::size_t>(tag - kMailTag));
-    if (tag == kMessagingTag) text = entry(contact_->homeFax(), 0);
+        if (field.tag == tag) text = entryAt((contact_.get()->*field.list)(), 0);
+    if (tag == kMailTag || tag == kMailTag + 1) text = entryAt(contact_->homeEmail(), static_cast<std::size_t>(tag - kMailTag));
+    if (tag == kMessagingTag) text = entryAt(contact_->homeFax(), 0);
     if (!text) return std::nullopt;
     return Url::parse("sms://" + PercentEscapes::escape(*text, {}, kEscapedInAddress));
 }

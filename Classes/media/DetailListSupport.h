@@ -35,6 +35,7 @@ public:
     static constexpr CGRect kHUDFrame{{0, 0}, {816, 740}};
     static constexpr CGRect kFastUploadFrame{{34, 381}, {112, 42}};
     static constexpr CGRect kToolbarPictureFrame{{0, 0}, {320, 48}};
+    static constexpr CGFloat kSegmentLead = 85;
     static constexpr const char* kLoadingText = "加载中...";
     static constexpr const char* kHintTitle = "提示";
     static constexpr const char* kOkTitle = "确定";

@@ -27,9 +27,7 @@ namespace velora::app {
 
 namespace {
 
-constexpr CGFloat kSegmentLead = 85;
-
-std::string text(const std::optional<std::string>& value) { return value.value_or(std::string()); }
+std::string orEmpty(const std::optional<std::string>& value) { return value.value_or(std::string()); }
 
 // The text after the last ".", lower-cased; empty without one.
 std::string suffixOf(const std::string& name) {
@@ -100,7 +98,7 @@ void DocViewController::startScreen() {
                                                                       divider, 0, self);
     if (!segmentedCtrlView_->buttons().empty()) segmentedCtrlView_->dimAllButtonsExcept(*segmentedCtrlView_->buttons()[0]);
     auto space = std::make_shared<UIBarButtonItem>(UIBarButtonSystemItem::FixedSpace, std::weak_ptr<void>(), nullptr);
-    space->setWidth(kSegmentLead);
+    space->setWidth(DetailListSupport::kSegmentLead);
     setUpToolbarItems({space, std::make_shared<UIBarButtonItem>(segmentedCtrlView_)});
 
     progressHUD_ = DetailListSupport::addLoadingHUD(*this);
@@ -336,8 +334,8 @@ void DocViewController::configureCell(DocTabelCell& cell, int row) {
     cell.setCloudActionBtnPoint();
     cell.downloadBtn->setImage(UIImage::imageNamed("downLoadLoca.png"));
     wire(cell.shareOutsideBtn, row + kTagBase, &DocViewController::shareOutside);
-    cell.image_->setImage(Common::sharedManager().getLogoBySuffix(text(item->contentSuffix())));
-    cell.title_->setText(text(item->contentName()));
+    cell.image_->setImage(Common::sharedManager().getLogoBySuffix(orEmpty(item->contentSuffix())));
+    cell.title_->setText(orEmpty(item->contentName()));
 }
 
 UIImageRef DocViewController::selectIcon(const std::string& extension) {
@@ -385,7 +383,7 @@ void DocViewController::pushToNextView(int row) {
     } else {
         const auto item = cloudItem(row);
         if (!item || !opensCloud(*item)) return;
-        viewer->setTitle(text(item->contentName()));
+        viewer->setTitle(orEmpty(item->contentName()));
         viewer->setDocURL(item->presentURL());
     }
     if (auto navigation = navigationController()) navigation->pushViewController(viewer, true);
@@ -449,7 +447,7 @@ void DocViewController::deleteFile(UIControl& sender) {
     } else {
         const auto item = cloudItem(row);
         if (!item) return;
-        pendingDeleteItem_ = text(item->contentID());
+        pendingDeleteItem_ = orEmpty(item->contentID());
     }
     showQuestion(kDeleteText, isNatureFile_ ? kLocalDeleteAlertTag : kCloudDeleteAlertTag);
 }
@@ -465,7 +463,7 @@ void DocViewController::downLoadFile(UIControl& sender) {
     if (!item) return;
     const auto target = DetailListTransfers::downloadTarget(*item, fileUrl_);
     if (target && FileManager::defaultManager().fileExists(*target)) {
-        pendingDownloadID_ = text(item->contentID());
+        pendingDownloadID_ = orEmpty(item->contentID());
         showMessageBox();
         return;
     }
@@ -505,7 +503,7 @@ void DocViewController::deleteCloudFile(int row) {
     if (!DetailListSupport::canReachCloud(true)) return;
     const auto item = cloudItem(row);
     if (!item) return;
-    const std::string contentID = text(item->contentID());
+    const std::string contentID = orEmpty(item->contentID());
     if (!UpDownloaderCommon::checkDeleteFile({contentID})) return;
     showHUD();
     deletingContentID_ = contentID;
@@ -557,7 +555,7 @@ void DocViewController::uploadFile(int row) {
     if (const auto data = FileManager::defaultManager().contentsAtPath(path)) {
         if (const auto copy = writeToLocal(*data, row, suffix, name)) path = *copy;
     }
-    DetailListTransfers::upload(path, name, text(uploadCatalogID()), suffix, TransferTypeDocument);
+    DetailListTransfers::upload(path, name, orEmpty(uploadCatalogID()), suffix, TransferTypeDocument);
 }
 
 void DocViewController::shareOutside(UIControl& sender) {

@@ -13,10 +13,10 @@ namespace velora::app {
 
 namespace {
 
-constexpr CGRect kViewFrame{{0, 0}, {817, 700}};
-constexpr CGRect kToolbarFrame{{0, 34}, {320, 44}};
+constexpr CGRect kShelfViewFrame{{0, 0}, {817, 700}};
+constexpr CGRect kShelfToolbarFrame{{0, 34}, {320, 44}};
 constexpr CGRect kTableFrame{{0, 78}, {320, 592}};
-constexpr CGRect kPictureFrame{{0, 78}, {320, 624}};
+constexpr CGRect kShelfPictureFrame{{0, 78}, {320, 624}};
 // Whole folders come in one reply: the range "-1" to "0".
 constexpr const char* kWholeFolderStart = "-1";
 constexpr const char* kWholeFolderEnd = "0";
@@ -28,15 +28,15 @@ std::string lastThree(const std::string& name) { return name.size() <= 3 ? name 
 EBookViewController::EBookViewController() : DocViewController(std::nullopt) { listRequestType_ = kListRequestType; }
 
 void EBookViewController::loadView() {
-    auto root = std::make_shared<UIView>(kViewFrame);
-    auto background = std::make_shared<UIImageView>(kViewFrame);
+    auto root = std::make_shared<UIView>(kShelfViewFrame);
+    auto background = std::make_shared<UIImageView>(kShelfViewFrame);
     background->setImage(UIImage::imageNamed("background.png"));
     root->addSubview(background);
     auto tableBackground = std::make_shared<UIImageView>(kTableBackgroundFrame);
     tableBackground->setImage(UIImage::imageNamed("doc_table_background.png"));
     root->addSubview(tableBackground);
 
-    toolbar_ = std::make_shared<UIToolbar>(kToolbarFrame);
+    toolbar_ = std::make_shared<UIToolbar>(kShelfToolbarFrame);
     root->addSubview(toolbar_);
     docTableView_ = std::make_shared<UITableView>(kTableFrame, UITableViewStyle::Plain);
     std::weak_ptr<EBookViewController> self = std::static_pointer_cast<EBookViewController>(shared_from_this());
@@ -47,11 +47,11 @@ void EBookViewController::loadView() {
     docTableView_->setBackgroundColor(UIColor::clearColor());
     root->addSubview(docTableView_);
 
-    docImage_ = std::make_shared<UIImageView>(kPictureFrame);
+    docImage_ = std::make_shared<UIImageView>(kShelfPictureFrame);
     docImage_->setImage(UIImage::imageNamed("fileDefault.png"));
     docImage_->setHidden(true);
     root->addSubview(docImage_);
-    noNetImage_ = std::make_shared<UIImageView>(kPictureFrame);
+    noNetImage_ = std::make_shared<UIImageView>(kShelfPictureFrame);
     noNetImage_->setHidden(true);
     root->addSubview(noNetImage_);
     setView(root);

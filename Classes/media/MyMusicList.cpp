@@ -9,7 +9,7 @@ namespace velora::app {
 
 namespace {
 
-[[maybe_unused]] const bool kRegistered = [] {
+[[maybe_unused]] const bool kMusicListRegistered = [] {
     UINib::registerClass(MyMusicList::kNibName, [] { return std::make_shared<MyMusicList>(); });
     return true;
 }();

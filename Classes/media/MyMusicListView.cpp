@@ -27,9 +27,8 @@ namespace velora::app {
 namespace {
 
 constexpr CGSize kOverlaySize{200, 100};
-constexpr CGFloat kSegmentLead = 85;
 
-std::string text(const std::optional<std::string>& value) { return value.value_or(std::string()); }
+std::string shownText(const std::optional<std::string>& value) { return value.value_or(std::string()); }
 
 }  // namespace
 
@@ -137,7 +136,7 @@ void MyMusicListView::showLocaAndNetBtn() {
     if (!segmentedCtrlView_->buttons().empty()) segmentedCtrlView_->dimAllButtonsExcept(*segmentedCtrlView_->buttons()[0]);
     if (!toolbar_) return;
     auto space = std::make_shared<UIBarButtonItem>(UIBarButtonSystemItem::FixedSpace, std::weak_ptr<void>(), nullptr);
-    space->setWidth(kSegmentLead);
+    space->setWidth(DetailListSupport::kSegmentLead);
     std::vector<UIBarButtonItemRef> items{space, std::make_shared<UIBarButtonItem>(segmentedCtrlView_)};
     for (const auto& item : toolbar_->items()) items.push_back(item);
     toolbar_->setItems(std::move(items));
@@ -374,9 +373,9 @@ void MyMusicListView::configureCell(MyMusicList& cell, int row) {
     wire(cell.showActionBtn, &MyMusicListView::shareOutside);
     if (showMUsicList_) showMUsicList_->setHidden(true);
     cell.upDownBtn->setImage(UIImage::imageNamed("downLoadLoca.png"));
-    cell.musicName->setText(text(item->contentName()));
-    cell.musicSize->setText(UpDownloaderCommon::sizePresent(Value(text(item->contentSize())).longLongValue()));
-    markPlayingRow(cell, row, text(item->contentID()));
+    cell.musicName->setText(shownText(item->contentName()));
+    cell.musicSize->setText(UpDownloaderCommon::sizePresent(Value(shownText(item->contentSize())).longLongValue()));
+    markPlayingRow(cell, row, shownText(item->contentID()));
 }
 
 void MyMusicListView::configureMoreCell(MyMusicList& cell) {
@@ -389,7 +388,7 @@ void MyMusicListView::configureMoreCell(MyMusicList& cell) {
 void MyMusicListView::markPlayingRow(MyMusicList& cell, int row, const std::string& itemKey) {
     const bool localSource = MusicPlayerSlots::isLocalMusicSource();
     if (localSource != isLocalListShown() || app_->isMusicListPlay()) return;
-    if (row != MusicPlayerSlots::playIndex() || text(app_->playMusicNmae()) != itemKey) return;
+    if (row != MusicPlayerSlots::playIndex() || shownText(app_->playMusicNmae()) != itemKey) return;
     const bool playing = localSource ? MusicPlayerSlots::localPlayer() != nullptr : MusicPlayerSlots::streamPlayer() != nullptr;
     if (!playing) return;
     cell.toolDeleBtn->setEnabled(false);
@@ -536,7 +535,7 @@ void MyMusicListView::downLoad(UIControl& sender) {
     if (!item) return;
     const auto target = DetailListTransfers::downloadTarget(*item, fileUrl_);
     if (target && FileManager::defaultManager().fileExists(*target)) {
-        pendingDownloadID_ = text(item->contentID());
+        pendingDownloadID_ = shownText(item->contentID());
         showMessageBox(kOverwriteText, kOverwriteAlertTag);
         return;
     }
@@ -568,7 +567,8 @@ void MyMusicListView::uploadFile(int row) {
         const auto copy = writeToLocal(*data, row, item->localMusicName());
         if (copy && FileManager::defaultManager().fileSize(*copy).value_or(0) > 0) path = *copy;
     }
-    DetailListTransfers::upload(path, item->localMusicName(), text(app_->musicCatalogID()), "mp3", TransferTypeMusic);
+    DetailListTransfers::upload(path, item->localMusicName(), shownText(app_->musicCatalogID()), "mp3",
+                                TransferTypeMusic);
 }
 
 void MyMusicListView::deleMusic(UIControl& sender) {
@@ -581,7 +581,7 @@ void MyMusicListView::deleMusic(UIControl& sender) {
     } else {
         const auto item = cloudItem(row);
         if (!item) return;
-        pendingDeleteItem_ = text(item->contentID());
+        pendingDeleteItem_ = shownText(item->contentID());
     }
     showMessageBox(kDeleteText, kDeleteAlertTag);
 }
@@ -628,7 +628,7 @@ void MyMusicListView::deleteCloudFile(int row) {
     if (!canReachCloud(true)) return;
     const auto item = cloudItem(row);
     if (!item) return;
-    const std::string contentID = text(item->contentID());
+    const std::string contentID = shownText(item->contentID());
     if (!UpDownloaderCommon::checkDeleteFile({contentID})) return;
     deletingContentID_ = contentID;
     DetailListSupport::requestCloudDelete(*catalogReq_, contentID);
@@ -653,7 +653,7 @@ void MyMusicListView::deleteSelfFile(int row) {
     if (!item) return;
     const std::string path = fileUrl_ + "/" + item->localMusicName();
     const auto& player = MusicPlayerSlots::localPlayer();
-    if (item->localMusicName() == text(app_->saveMusicName()) && player && player->isPlaying()) {
+    if (item->localMusicName() == shownText(app_->saveMusicName()) && player && player->isPlaying()) {
         player->stop();
         showCurrentPlay(true);
     }

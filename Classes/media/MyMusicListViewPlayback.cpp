@@ -23,7 +23,7 @@ constexpr double kPanelSlideSeconds = 0.15;
 constexpr int kTicksBeforeDurationAgain = 30;
 constexpr float kEstimatedStep = 0.12f;
 
-std::string text(const std::optional<std::string>& value) { return value.value_or(std::string()); }
+std::string trackText(const std::optional<std::string>& value) { return value.value_or(std::string()); }
 
 }  // namespace
 
@@ -51,7 +51,7 @@ void MyMusicListView::buildPlayer() {
     } else if (player) {
         if (timeLabel_) timeLabel_->setText(timeFormat(static_cast<int>(player->duration())));
         player->setDelegate(weakSelf());
-        if (musicName_) musicName_->setText(text(app_->musicName()));
+        if (musicName_) musicName_->setText(trackText(app_->musicName()));
         startProgressTimer();
     }
 }
@@ -154,8 +154,8 @@ void MyMusicListView::createStreamer(int row) {
     showCurrentPlay(false);
     MusicPlayerSlots::setPlayIndex(row);
     applyButtonRule(cloudCount(), row);
-    if (musicName_) musicName_->setText(text(item->contentName()));
-    const auto address = AudioStreamPlayer::streamAddress(text(item->presentURL()));
+    if (musicName_) musicName_->setText(trackText(item->contentName()));
+    const auto address = AudioStreamPlayer::streamAddress(trackText(item->presentURL()));
     if (!address) {
         if (loadLabel_) loadLabel_->setText(kLoadFailedText);
         destroyStreamer();
@@ -165,12 +165,12 @@ void MyMusicListView::createStreamer(int row) {
     palyNumTime_ = 0;
     playTime_ = 0;
     destroyStreamer();
-    app_->setPlayMusicNmae(text(item->contentID()));
+    app_->setPlayMusicNmae(trackText(item->contentID()));
     if (const auto& old = MusicPlayerSlots::streamPlayer()) old->stop();
     auto streamer = AudioStreamPlayer::initWithURL(*address);
     MusicPlayerSlots::setStreamPlayer(streamer);
     if (!streamer) return;
-    streamer->setCurrentMusicName(text(item->contentName()));
+    streamer->setCurrentMusicName(trackText(item->contentName()));
     observeStreamer(streamer);
     startProgressTimer();
     streamer->start();
@@ -371,7 +371,7 @@ void MyMusicListView::updateProgress() {
             if (duration > 0) showTimeSlider_->setValue(static_cast<float>(player->currentTime() * 100 / duration));
             setPlayPicture(true);
         } else {
-            if (musicName_) musicName_->setText(text(app_->musicName()));
+            if (musicName_) musicName_->setText(trackText(app_->musicName()));
             setPlayPicture(false);
         }
         return;

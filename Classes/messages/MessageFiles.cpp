@@ -24,11 +24,11 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kExtensio
     {"audio/mp3", "mp3"},
 }};
 
-std::string textOf(const std::optional<Bytes>& bytes) {
+std::string partText(const std::optional<Bytes>& bytes) {
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
-std::string extensionOf(const std::string& contentType) {
+std::string extensionForType(const std::string& contentType) {
     for (const auto& [type, extension] : kExtensions) {
         if (type == contentType) return "." + std::string(extension);
     }
@@ -44,10 +44,11 @@ std::string MessageFiles::folder(const std::string& descriptorName) {
 }
 
 std::string MessageFiles::partName(const PduPart& part, std::size_t index) {
-    if (std::string name = textOf(part.getName()); !name.empty()) return name;
-    if (std::string filename = textOf(part.getFilename()); !filename.empty()) return filename;
-    if (std::string location = textOf(part.getContentLocation()); LocalFileName::isComponent(location)) return location;
-    return format("part%lu", static_cast<unsigned long>(index)) + extensionOf(textOf(part.getContentType()));
+    if (std::string name = partText(part.getName()); !name.empty()) return name;
+    if (std::string filename = partText(part.getFilename()); !filename.empty()) return filename;
+    if (std::string location = partText(part.getContentLocation()); LocalFileName::isComponent(location))
+        return location;
+    return format("part%lu", static_cast<unsigned long>(index)) + extensionForType(partText(part.getContentType()));
 }
 
 MessageFiles::Placement MessageFiles::place(const std::string& descriptorName, const std::string& partName) {

@@ -11,7 +11,7 @@ namespace velora::app {
 
 namespace {
 
-Value signedInUser() {
+Value signedInUserValue() {
     const auto user = AppContextManagement::shareAppContextManagement().userID();
     return user ? Value(*user) : Value();
 }
@@ -39,7 +39,7 @@ void MessageRequest::tolvanRecords(unsigned first, unsigned last) {
 }
 
 void MessageRequest::requestMessage(unsigned first, unsigned last) {
-    post(Dict::make({{"account", signedInUser()},
+    post(Dict::make({{"account", signedInUserValue()},
                      {"ctlg", ""},
                      {"numFlg", 1},
                      {"mType", type_ == kInstantRun ? kInstantListType : kSmsMmsListType},
@@ -56,14 +56,14 @@ void MessageRequest::requestMessage(unsigned first, unsigned last) {
 void MessageRequest::requestMsgDetail() {
     cancelScheduledDetail();
     if (msgIDArray_.empty()) return;
-    post(Dict::make({{"account", signedInUser()}, {"msgID", msgIDArray_.front()}}), IMessage::CloudRequestGetUniMsgByID);
+    post(Dict::make({{"account", signedInUserValue()}, {"msgID", msgIDArray_.front()}}), IMessage::CloudRequestGetUniMsgByID);
 }
 
 void MessageRequest::delMessage(const std::vector<std::string>& msgIDs) {
     type_ = kDeleteRun;
     auto ids = Array::make();
     for (const auto& id : msgIDs) ids->push(id);
-    post(Dict::make({{"ownerMSISDN", signedInUser()}, {"msgIDs", ids}}), IMessage::CloudRequestDelCatalogMsg);
+    post(Dict::make({{"ownerMSISDN", signedInUserValue()}, {"msgIDs", ids}}), IMessage::CloudRequestDelCatalogMsg);
 }
 
 void MessageRequest::post(const DictRef& dict, int type) {

@@ -17,7 +17,7 @@ constexpr CGRect kFrontFrame{{290, 12}, {20, 20}};
 constexpr CGRect kNextFrame{{510, 12}, {20, 20}};
 constexpr CGRect kLabelBackgroundFrame{{344, 3}, {132, 38}};
 constexpr CGRect kPageLabelFrame{{0, 0}, {132, 38}};
-constexpr CGFloat kButtonFontSize = 14;
+constexpr CGFloat kRecordsButtonFontSize = 14;
 
 std::shared_ptr<UIButton> arrowButton(CGRect frame, const char* off, const char* on, bool enabled) {
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
@@ -25,7 +25,7 @@ std::shared_ptr<UIButton> arrowButton(CGRect frame, const char* off, const char*
     button->setBackgroundImage(UIImage::imageNamed("butDown"));
     button->setImage(UIImage::imageNamed(off));
     button->setImage(UIImage::imageNamed(on), UIControlStateHighlighted);
-    button->titleLabel()->setFont(UIFont::boldSystemFontOfSize(kButtonFontSize));
+    button->titleLabel()->setFont(UIFont::boldSystemFontOfSize(kRecordsButtonFontSize));
     button->setEnabled(enabled);
     return button;
 }
@@ -117,7 +117,7 @@ std::shared_ptr<UIButton> RecordsScreenParts::textButton(CGRect frame, const cha
     button->setBackgroundImage(UIImage::imageNamed(background));
     button->setTitle(title);
     button->setTitleColor(UIColor::greenColor(), UIControlStateHighlighted);
-    button->titleLabel()->setFont(UIFont::boldSystemFontOfSize(kButtonFontSize));
+    button->titleLabel()->setFont(UIFont::boldSystemFontOfSize(kRecordsButtonFontSize));
     return button;
 }
 

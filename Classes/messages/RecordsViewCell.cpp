@@ -8,7 +8,7 @@ namespace velora::app {
 
 namespace {
 
-[[maybe_unused]] const bool kRegistered = [] {
+[[maybe_unused]] const bool kRecordsCellRegistered = [] {
     UINib::registerClass(RecordsViewCell::kNibName, [] { return std::make_shared<RecordsViewCell>(); });
     return true;
 }();

@@ -16,7 +16,7 @@ namespace velora::app {
 
 namespace {
 
-bool signedInOnline() { return AppContextManagement::shareAppContextManagement().online() != "0"; }
+bool recordsOwnerOnline() { return AppContextManagement::shareAppContextManagement().online() != "0"; }
 
 }  // namespace
 
@@ -37,7 +37,7 @@ bool TolvanRecordsViewController::shouldAutorotateToInterfaceOrientation(UIInter
     return orientation == UIInterfaceOrientation::LandscapeLeft || orientation == UIInterfaceOrientation::LandscapeRight;
 }
 
-bool TolvanRecordsViewController::mayLoad() { return UpDownloaderCommon::hasNetWork() && signedInOnline(); }
+bool TolvanRecordsViewController::mayLoad() { return UpDownloaderCommon::hasNetWork() && recordsOwnerOnline(); }
 
 void TolvanRecordsViewController::viewDidLoad() {
     NDRecordStatistics::eventStatisticsBegan(kUsageEvent);
@@ -93,7 +93,7 @@ void TolvanRecordsViewController::askPage(int page) {
 }
 
 void TolvanRecordsViewController::turnTo(int page) {
-    if (!UpDownloaderCommon::isHaveNetWork() || !signedInOnline()) return;
+    if (!UpDownloaderCommon::isHaveNetWork() || !recordsOwnerOnline()) return;
     firstPage_ = std::clamp(page, 1, std::max(lastPage_, 1));
     askPage(firstPage_);
     loadProgressHUD();

@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* kRootViewPopViewNotification = "RootViewPopViewNotification";
 
-bool signedInOnline() { return AppContextManagement::shareAppContextManagement().online() != "0"; }
+bool photoOwnerOnline() { return AppContextManagement::shareAppContextManagement().online() != "0"; }
 
 }  // namespace
 
@@ -137,7 +137,7 @@ void CloudViewController::helaoban() {
 
 void CloudViewController::getPicRequest() {
     AppContextManagement& app = AppContextManagement::shareAppContextManagement();
-    if (!UpDownloaderCommon::hasNetWork() || !signedInOnline()) return showNoNetwork();
+    if (!UpDownloaderCommon::hasNetWork() || !photoOwnerOnline()) return showNoNetwork();
     noNetView_->setHidden(true);
     FirstWindow::takeTouches(false);
     const auto number = Config::getInstance().strMobileNumber();
@@ -268,7 +268,7 @@ void CloudViewController::toolBarBtn2Action() {
 }
 
 void CloudViewController::deleteSelected() {
-    if (!UpDownloaderCommon::isHaveNetWork() || !signedInOnline()) return;
+    if (!UpDownloaderCommon::isHaveNetWork() || !photoOwnerOnline()) return;
     std::vector<std::string> ids;
     for (const auto& photo : selectedContents()) ids.push_back(photo->contentID().value_or(""));
     if (!sendDelete(ids)) return;

@@ -57,10 +57,10 @@ constexpr const char* kUserFilter = "userID = %@";
 constexpr const char* kContentFilter = "contentID = %@";
 constexpr const char* kResultsKey = "results";
 constexpr const char* kVersionKey = "version";
-constexpr const char* kHint = "提示";
+constexpr const char* kUpdateHintTitle = "提示";
 constexpr const char* kUpdateQuestion = "是否获取最新版本？";
 constexpr const char* kCancel = "取消";
-constexpr const char* kOk = "确定";
+constexpr const char* kOkButton = "确定";
 constexpr const char* kTimeoutTitle = "登录超时";
 constexpr const char* kTimeoutMessage = "请重新登录！";
 constexpr int kOpenStoreButton = 1;
@@ -74,8 +74,8 @@ std::string extensionOf(const std::string& name) {
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
-bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool isLeadSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isTrailSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 }  // namespace
 
@@ -169,9 +169,9 @@ std::string Common::getMovieNameByFullName(const std::string& name) {
     const std::u16string units = Text::toUtf16(name);
     if (units.size() < kShortenedNameLength) return name;
     std::size_t headEnd = kKeptHead;
-    if (isHighSurrogate(units[headEnd - 1])) --headEnd;
+    if (isLeadSurrogate(units[headEnd - 1])) --headEnd;
     std::size_t tailStart = units.size() - kKeptTail;
-    if (isLowSurrogate(units[tailStart])) ++tailStart;
+    if (isTrailSurrogate(units[tailStart])) ++tailStart;
     return Text::fromUtf16(units.substr(0, headEnd)) + "..." + Text::fromUtf16(units.substr(tailStart));
 }
 
@@ -203,7 +203,7 @@ std::string Common::publishedVersion(const std::optional<std::string>& reply) {
     return version.isString() ? version.string() : std::string();
 }
 
-void Common::offerUpdate() { showAlertView(kHint, kUpdateQuestion, weak_from_this(), kCancel, kOk); }
+void Common::offerUpdate() { showAlertView(kUpdateHintTitle, kUpdateQuestion, weak_from_this(), kCancel, kOkButton); }
 
 void Common::showAlertView(const std::string& title, const std::string& message,
                            std::weak_ptr<UIAlertViewDelegate> delegate,
@@ -234,7 +234,7 @@ void Common::openStorePage() {
 
 void Common::isTokenTimeoutCheck(int) {
     auto alert = std::make_shared<UIAlertView>(kTimeoutTitle, kTimeoutMessage, weak_from_this(),
-                                               std::optional<std::string>(kOk), std::vector<std::string>{});
+                                               std::optional<std::string>(kOkButton), std::vector<std::string>{});
     alert->setTag(kTokenTimeoutAlertTag);
     alert->show();
 }

@@ -11,14 +11,14 @@ namespace velora::app {
 
 namespace {
 
-[[maybe_unused]] const bool kRegistered = [] {
+[[maybe_unused]] const bool kPlayListRegistered = [] {
     Archivable::registerClass(PlayListMusicModel::kArchiveClassName,
                               [](KeyedUnarchiver& coder) { return PlayListMusicModel::decoded(coder); });
     return true;
 }();
 
 // Empty for a missing key; nothing for a value that is not text.
-std::optional<std::string> textOf(const Value& value) {
+std::optional<std::string> archivedText(const Value& value) {
     if (value.isNil()) return std::string();
     if (!value.isString()) return std::nullopt;
     return value.string();
@@ -32,9 +32,9 @@ bool isNumber(const Value& value) {
 }  // namespace
 
 std::shared_ptr<PlayListMusicModel> PlayListMusicModel::decoded(KeyedUnarchiver& coder) {
-    const auto name = textOf(coder.decodeObjectForKey(kNameKey));
-    const auto url = textOf(coder.decodeObjectForKey(kUrlKey));
-    const auto time = textOf(coder.decodeObjectForKey(kUpdateTimeKey));
+    const auto name = archivedText(coder.decodeObjectForKey(kNameKey));
+    const auto url = archivedText(coder.decodeObjectForKey(kUrlKey));
+    const auto time = archivedText(coder.decodeObjectForKey(kUpdateTimeKey));
     Value size = coder.decodeObjectForKey(kSizeKey);
     if (size.isNil()) size = Value(std::string());
     if (!name || !url || !time || !(size.isString() || isNumber(size))) return nullptr;

@@ -16,8 +16,8 @@
 namespace velora::app {
 
 namespace {
-constexpr const char* kContentIDKey = "ContentID";
-constexpr const char* kSavedPathKey = "SavedPath";
+constexpr const char* kLibraryContentIDKey = "ContentID";
+constexpr const char* kLibrarySavedPathKey = "SavedPath";
 constexpr const char* kDeleteTaskKey = "deleteTask";
 }  // namespace
 
@@ -34,11 +34,11 @@ void DownloadToLibrarySaver::saveFile(const Notification& notification) {
     const auto* typeAndPath = static_cast<const Array*>(notification.sender);
     if (!typeAndPath || typeAndPath->empty() || !notification.userInfo) return;
     const Dict& info = *notification.userInfo;
-    const std::string path = info.get(kSavedPathKey).stringValue();
+    const std::string path = info.get(kLibrarySavedPathKey).stringValue();
     switch (typeAndPath->get(0).intValue()) {
         case TransferTypeVideo: saveVideo(path); break;
         case TransferTypePhoto:
-            savePhoto(path, info.get(kContentIDKey).stringValue(),
+            savePhoto(path, info.get(kLibraryContentIDKey).stringValue(),
                       std::dynamic_pointer_cast<DownloadTask>(info.get(kDeleteTaskKey).object()));
             break;
         default: break;  // the queue removes those tasks itself

@@ -12,7 +12,7 @@ constexpr CGRect kButtonFrame{{0, 0}, {MasterListCell::kWidth, MasterListCell::k
 constexpr CGRect kImageFrame{{20, 4}, {40, 40}};
 // To the cell's right edge, which cuts whatever lies beyond.
 constexpr CGRect kTitleFrame{{70, 7}, {MasterListCell::kWidth - 70, 30}};
-constexpr CGFloat kTitleFontSize = 22;
+constexpr CGFloat kRowTitleFontSize = 22;
 
 }  // namespace
 
@@ -33,7 +33,7 @@ MasterListCell::MasterListCell(const std::string& reuseIdentifier)
     title_ = std::make_shared<UILabel>(kTitleFrame);
     title_->setBackgroundColor(UIColor::clearColor());
     title_->setTextColor(UIColor::whiteColor());
-    title_->setFont(UIFont::systemFontOfSize(kTitleFontSize));
+    title_->setFont(UIFont::systemFontOfSize(kRowTitleFontSize));
     title_->setTextAlignment(UITextAlignment::Left);
     contentView()->addSubview(title_);
 

@@ -25,10 +25,10 @@ namespace {
 
 constexpr CGRect kLoadingFrame{{0, 0}, {1024, 768}};
 constexpr int kSignInAgainButtonIndex = 1;
-constexpr int kPortalSignIn = 1000;
-constexpr int kServiceToken = 1010;
+constexpr int kRetryPortalReply = 1000;
+constexpr int kRetryTokenReply = 1010;
 
-AppContextManagement& session() { return AppContextManagement::shareAppContextManagement(); }
+AppContextManagement& photoSession() { return AppContextManagement::shareAppContextManagement(); }
 
 OptionalText storedText(const std::string& key) {
     const Value value = UserDefaults::standardUserDefaults().stringForKey(key);
@@ -80,7 +80,7 @@ bool PhotoViewController::restoreOffline() {
     if (UpDownloaderCommon::hasNetWork() || !UserDefaults::standardUserDefaults().boolForKey(Common::kLoginTypeKey)) {
         return false;
     }
-    AppContextManagement& restored = session();
+    AppContextManagement& restored = photoSession();
     const OptionalText account = storedText(Common::kUserNameKey);
     restored.setUserID(account);
     restored.setPassWord(account ? RememberedPassword::read(*account) : std::nullopt);
@@ -102,8 +102,8 @@ bool PhotoViewController::restoreOffline() {
 }
 
 bool PhotoViewController::startSignedIn() {
-    if (!session().userID()) return false;
-    if (session().loginType() == "1") {
+    if (!photoSession().userID()) return false;
+    if (photoSession().loginType() == "1") {
         creatSynDir();
         RunLoop::main().performAfter(seconds(kRecommendDelay), [weak = weak_from_this()] {
             if (auto self = std::dynamic_pointer_cast<PhotoViewController>(weak.lock())) self->displayRecommend();
@@ -123,7 +123,7 @@ void PhotoViewController::presentFromSplitView(const std::shared_ptr<UIViewContr
 }
 
 void PhotoViewController::creatSynDir() {
-    if (!session().userID()) return;
+    if (!photoSession().userID()) return;
     SyncFolders::create();
 }
 
@@ -151,7 +151,7 @@ void PhotoViewController::invalidateRootPopoverButtonItem(const std::shared_ptr<
 }
 
 void PhotoViewController::loginAgain() {
-    if (session().online() == "1") return;
+    if (photoSession().online() == "1") return;
     if (!login_) {
         login_ = LoginRequest::create();
         login_->setLoginDelegate(std::dynamic_pointer_cast<PhotoViewController>(shared_from_this()));
@@ -159,12 +159,12 @@ void PhotoViewController::loginAgain() {
     retrySignIn();
 }
 
-void PhotoViewController::retrySignIn() { login_->testLogin(session().userID(), session().passWord()); }
+void PhotoViewController::retrySignIn() { login_->testLogin(photoSession().userID(), photoSession().passWord()); }
 
 void PhotoViewController::updataLoginValue(int type, int status) {
     isFirstAppear_ = false;
-    AppContextManagement& signedIn = session();
-    if (type == kServiceToken && status == 0) {
+    AppContextManagement& signedIn = photoSession();
+    if (type == kRetryTokenReply && status == 0) {
         signedIn.setGuestUser("1");
         UserDefaults& defaults = UserDefaults::standardUserDefaults();
         const OptionalText account = signedIn.userID();
@@ -174,12 +174,12 @@ void PhotoViewController::updataLoginValue(int type, int status) {
         signedIn.setOnline("1");
         login_->getUserDiskInfoByUserID(account);
         loginSuccess();
-    } else if (type == kServiceToken) {
+    } else if (type == kRetryTokenReply) {
         if (loginCount_ <= 0) {
             ++loginCount_;
             retrySignIn();
         }
-    } else if (type == kPortalSignIn && refusesPortalSignIn(status)) {
+    } else if (type == kRetryPortalReply && refusesPortalSignIn(status)) {
         signedIn.setGuestUser("0");
         signedIn.setOnline("0");
         auto alert = std::make_shared<UIAlertView>(
@@ -194,8 +194,8 @@ void PhotoViewController::updataLoginValue(int type, int status) {
 void PhotoViewController::loginSuccess() {
     RootViewController::shareRootViewController()->showAccount(true);
     UserDefaults::standardUserDefaults().setObject(Value("1"), Common::kLoginTypeKey);
-    session().setLoginType("1");
-    session().setOnline("1");
+    photoSession().setLoginType("1");
+    photoSession().setOnline("1");
     Downloader::sharedDownloaderWithTarget(nullptr).reloadDownloadData();
     Uploader::sharedUploaderWithTarget(this).reloadUploadData();
     Common::readPhotoURL();

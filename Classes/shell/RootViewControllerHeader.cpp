@@ -65,11 +65,11 @@ constexpr RememberedCatalog kRememberedCatalogs[] = {
     {&AppContextManagement::docCatalogID, &AppContextManagement::setDocCatalogID, "DocCatalogID"},
 };
 
-constexpr int kPortalSignIn = 1000;
-constexpr int kServiceToken = 1010;
+constexpr int kHeaderPortalReply = 1000;
+constexpr int kHeaderTokenReply = 1010;
 constexpr int kSmsPassword = 1;
 constexpr CGSize kPopoverContentSize{240, 708};
-constexpr CGRect kPictureFrame{{10, 9}, {60, 60}};
+constexpr CGRect kAccountPictureFrame{{10, 9}, {60, 60}};
 constexpr CGRect kAccountTitleFrame{{90, 10}, {110, 28}};
 constexpr CGRect kLaunchTitleFrame{{90, 40}, {120, 28}};
 constexpr CGRect kNameFrame{{195, 10}, {250, 28}};
@@ -158,7 +158,7 @@ void RootViewController::buildHeader() {
     backImageView_->setTag(kHeaderTag);
     backImageView_->setAutoresizesSubviews(true);
     backImageView_->setUserInteractionEnabled(true);
-    userImageView_ = std::make_shared<UIImageView>(kPictureFrame);
+    userImageView_ = std::make_shared<UIImageView>(kAccountPictureFrame);
     userImageView_->setImage(UIImage::imageNamed(kNoSessionPicture));
     backImageView_->addSubview(userImageView_);
     backImageView_->addSubview(headerLabel(kAccountTitleFrame, kLargeFont, "当前账号:"));
@@ -478,12 +478,12 @@ void RootViewController::signInSilently() {
 void RootViewController::updataLoginValue(int type, int status) {
     rootSpaceAnimateFlag = false;
     AppContextManagement& session = app();
-    if (type == kServiceToken && status != 0 && loginCount_ == 0) {
+    if (type == kHeaderTokenReply && status != 0 && loginCount_ == 0) {
         ++loginCount_;
         return signInSilently();
     }
     stopRestoreIndicator();
-    if (type == kPortalSignIn && status != 0) {
+    if (type == kHeaderPortalReply && status != 0) {
         session.setGuestUser("0");
         session.setOnline("0");
         auto alert = std::make_shared<UIAlertView>("提示", "无法正常登录，是否需要重新登录",
@@ -494,7 +494,7 @@ void RootViewController::updataLoginValue(int type, int status) {
         alert->show();
     }
     if (status != 0) return showAccount(!isOffline(session));
-    if (type != kServiceToken) return;
+    if (type != kHeaderTokenReply) return;
     session.setGuestUser("");
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     if (const auto account = session.userID()) {

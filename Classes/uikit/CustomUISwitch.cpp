@@ -7,7 +7,7 @@ namespace velora::app {
 
 namespace {
 
-constexpr CGRect kBackgroundFrame{{0, -1}, {282, 33}};
+constexpr CGRect kSwitchBackgroundFrame{{0, -1}, {282, 33}};
 constexpr CGRect kThumbFrame{{1, -1}, {282, 33}};
 
 std::shared_ptr<UIImageView> leftAlignedImage(const char* name, CGRect frame) {
@@ -31,7 +31,7 @@ CustomUISwitch::CustomUISwitch(CGRect frame) : UIControl({frame.origin, kSize}) 
     setAutoresizesSubviews(false);
     setAutoresizingMask(UIViewAutoresizingNone);
     setOpaque(true);
-    backgroundImage_ = leftAlignedImage(kBackgroundImage, kBackgroundFrame);
+    backgroundImage_ = leftAlignedImage(kBackgroundImage, kSwitchBackgroundFrame);
     switchImage_ = leftAlignedImage(kOnImage, kThumbFrame);
     backgroundImage_->addSubview(switchImage_);
     addSubview(backgroundImage_);

@@ -14,11 +14,11 @@ namespace velora::app {
 
 namespace {
 
-constexpr CGFloat kLabelHeight = 20;
+constexpr CGFloat kRefreshLabelHeight = 20;
 
 UIColor textColor() { return UIColor::colorWithRed(87 / 255.0, 108 / 255.0, 137 / 255.0, 1); }
 
-std::shared_ptr<UILabel> headerLabel(CGRect frame, const UIFont& font) {
+std::shared_ptr<UILabel> refreshLabel(CGRect frame, const UIFont& font) {
     auto label = std::make_shared<UILabel>(frame);
     label->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
     label->setFont(font);
@@ -41,9 +41,9 @@ PullRefreshTableHeaderView::PullRefreshTableHeaderView(CGRect frame) : UIView(fr
     const CGFloat height = frame.size.height;
     setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
     setBackgroundColor(UIColor::colorWithRed(226 / 255.0, 231 / 255.0, 237 / 255.0, 1));
-    lastUpdatedLabel_ = headerLabel({{0, height - 30}, {width, kLabelHeight}}, UIFont::systemFontOfSize(12));
+    lastUpdatedLabel_ = refreshLabel({{0, height - 30}, {width, kRefreshLabelHeight}}, UIFont::systemFontOfSize(12));
     addSubview(lastUpdatedLabel_);
-    statusLabel_ = headerLabel({{0, height - 48}, {width, kLabelHeight}}, UIFont::boldSystemFontOfSize(13));
+    statusLabel_ = refreshLabel({{0, height - 48}, {width, kRefreshLabelHeight}}, UIFont::boldSystemFontOfSize(13));
     addSubview(statusLabel_);
     arrowImage_ = std::make_shared<UIImageView>(UIImage::imageNamed(kArrowImage));
     arrowImage_->setFrame({{25, height - 65}, {30, 55}});

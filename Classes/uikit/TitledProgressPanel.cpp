@@ -13,10 +13,10 @@ namespace velora::app {
 
 namespace {
 
-constexpr CGFloat kInset = 2;
+constexpr CGFloat kPanelInset = 2;
 constexpr CGFloat kOutlineStart = 0.86;
 constexpr CGFloat kFillStart = 0.8;
-constexpr CGFloat kTrackAlpha = 0.7;
+constexpr CGFloat kPanelTrackAlpha = 0.7;
 constexpr CGFloat kShadingAlpha = 0.7;
 constexpr float kFullFrom = 99;
 constexpr float kSmallestShown = 1;
@@ -178,25 +178,25 @@ void TitledProgressPanel::addRoundedBar(GraphicsContext& context, CGFloat startY
     const CGFloat h = bounds().size.height;
     const CGFloat r = radius_;
     context.beginPath();
-    context.moveToPoint(kInset, startY);
-    context.addArcToPoint(kInset, kInset, r + kInset, kInset, r);
-    context.addLineToPoint(w - r - kInset, kInset);
-    context.addArcToPoint(w - kInset, kInset, w - kInset, h / 2, r);
-    context.addArcToPoint(w - kInset, h - kInset, w - r - kInset, h - kInset, r);
-    context.addLineToPoint(r + kInset, h - kInset);
-    context.addArcToPoint(kInset, h - kInset, kInset, h / 2, r);
+    context.moveToPoint(kPanelInset, startY);
+    context.addArcToPoint(kPanelInset, kPanelInset, r + kPanelInset, kPanelInset, r);
+    context.addLineToPoint(w - r - kPanelInset, kPanelInset);
+    context.addArcToPoint(w - kPanelInset, kPanelInset, w - kPanelInset, h / 2, r);
+    context.addArcToPoint(w - kPanelInset, h - kPanelInset, w - r - kPanelInset, h - kPanelInset, r);
+    context.addLineToPoint(r + kPanelInset, h - kPanelInset);
+    context.addArcToPoint(kPanelInset, h - kPanelInset, kPanelInset, h / 2, r);
 }
 
 void TitledProgressPanel::addDonePart(GraphicsContext& context, CGFloat width, CGFloat height) const {
     const CGFloat r = radius_;
     const CGFloat x = (width - 6) * presentValue_ / (maxValue_ - minValue_) + 4;
     context.beginPath();
-    context.moveToPoint(kInset, kFillStart * height);
-    context.addArcToPoint(kInset, kInset, r + kInset, kInset, r);
-    context.addLineToPoint(x, kInset);
-    context.addLineToPoint(x, height - kInset);
-    context.addLineToPoint(r + kInset, height - kInset);
-    context.addArcToPoint(kInset, height - kInset, kInset, height / 2, r);
+    context.moveToPoint(kPanelInset, kFillStart * height);
+    context.addArcToPoint(kPanelInset, kPanelInset, r + kPanelInset, kPanelInset, r);
+    context.addLineToPoint(x, kPanelInset);
+    context.addLineToPoint(x, height - kPanelInset);
+    context.addLineToPoint(r + kPanelInset, height - kPanelInset);
+    context.addArcToPoint(kPanelInset, height - kPanelInset, kPanelInset, height / 2, r);
 }
 
 void TitledProgressPanel::clampPresentValue() {
@@ -215,7 +215,7 @@ void TitledProgressPanel::drawRect(CGRect) {
     addRoundedBar(*context, kOutlineStart * h);
     context->strokePath();
 
-    context->setFillColor(progressRemainingColor_.CGColor().withAlpha(kTrackAlpha));
+    context->setFillColor(progressRemainingColor_.CGColor().withAlpha(kPanelTrackAlpha));
     addRoundedBar(*context, kFillStart * h);
     context->fillPath();
 

@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t kPairLength = 2;
 constexpr float kFull = 255.0f;
 
-float component(const std::u16string& units, std::size_t pair) {
+float colourComponent(const std::u16string& units, std::size_t pair) {
     const std::size_t start = pair * kPairLength;
     if (start >= units.size()) return 0;
     Scanner scanner(Text::fromUtf16(units.substr(start, kPairLength)));
@@ -22,7 +22,7 @@ float component(const std::u16string& units, std::size_t pair) {
 
 UIColor UIColorExtend::getColor(const std::string& hex) {
     const std::u16string units = Text::toUtf16(hex);
-    return UIColor::colorWithRed(component(units, 0), component(units, 1), component(units, 2), 1.0f);
+    return UIColor::colorWithRed(colourComponent(units, 0), colourComponent(units, 1), colourComponent(units, 2), 1.0f);
 }
 
 }  // namespace velora::app

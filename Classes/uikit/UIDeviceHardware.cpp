@@ -26,7 +26,7 @@ constexpr const char* kUnknownDevice = "Unknown device in the iPhone/iPod family
 constexpr const char* kSimulator = "iPhone Simulator";
 constexpr const char* kIpadSimulator = "iPad Simulator";
 constexpr std::string_view kSimulatorSuffix = "86";
-constexpr std::size_t kHardwareAddressLength = 6;
+constexpr std::size_t kMacAddressLength = 6;
 
 constexpr std::array<const char*, 32> kCapabilityNames = {
     "Telephony",
@@ -222,8 +222,8 @@ std::optional<std::string> UIDeviceHardware::macaddress() const {
     for (const ifaddrs* entry = first; entry; entry = entry->ifa_next) {
         if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_PACKET || interface != entry->ifa_name) continue;
         const auto* link = reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr);
-        if (link->sll_halen != kHardwareAddressLength) continue;
-        char digits[2 * kHardwareAddressLength + 1];
+        if (link->sll_halen != kMacAddressLength) continue;
+        char digits[2 * kMacAddressLength + 1];
         std::snprintf(digits, sizeof digits, "%02X%02X%02X%02X%02X%02X", link->sll_addr[0], link->sll_addr[1],
                       link->sll_addr[2], link->sll_addr[3], link->sll_addr[4], link->sll_addr[5]);
         return std::string(digits);

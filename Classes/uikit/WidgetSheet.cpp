@@ -47,7 +47,7 @@ constexpr OverlaySample kOverlays[] = {
     {ProgressHUD::kModeAnnularDeterminate, "下载中", "3/10", 0.6f},
 };
 
-std::shared_ptr<UIView> box(CGRect frame, const char* colour) {
+std::shared_ptr<UIView> colouredBox(CGRect frame, const char* colour) {
     auto view = std::make_shared<UIView>(frame);
     view->setBackgroundColor(UIColorExtend::getColor(colour));
     return view;
@@ -80,7 +80,7 @@ void WidgetSheet::addOverlays() {
     addCaption("ProgressHUD: 0 spinner, 4 text, 1 pie, 2 ring", {20, 8});
     CGFloat x = 20;
     for (const auto& sample : kOverlays) {
-        auto host = box({{x, 28}, kOverlayHost}, "ABCEE5");
+        auto host = colouredBox({{x, 28}, kOverlayHost}, "ABCEE5");
         addSubview(host);
         auto hud = ProgressHUD::initWithView(host);
         hud->setMode(sample.mode);

@@ -19,13 +19,13 @@ namespace {
 constexpr const char* kAvatarFolder = "Head";
 constexpr const char* kAvatarCacheFolder = "Head/cache/";
 constexpr const char* kPngExtension = ".png";
-constexpr double kJpegQuality = 0.0;
+constexpr double kStoredJpegQuality = 0.0;
 
 FileManager& files() { return FileManager::defaultManager(); }
 
 std::optional<Bytes> encodedAvatar(const graphics::Image& picture, const std::string& path) {
     if (std::filesystem::path(path).extension() == kPngExtension) return graphics::PngCodec::encode(picture);
-    return graphics::JpegCodec::encode(picture, kJpegQuality);
+    return graphics::JpegCodec::encode(picture, kStoredJpegQuality);
 }
 
 }  // namespace

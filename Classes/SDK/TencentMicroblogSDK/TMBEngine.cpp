@@ -36,7 +36,7 @@ KeychainUtils::Argument present(const std::string& value) {
     return value;
 }
 
-std::string textOf(const Value& value) { return value.isString() ? value.string() : std::string(); }
+std::string stringOrEmpty(const Value& value) { return value.isString() ? value.string() : std::string(); }
 
 bool isLoopback(std::uint32_t addressValue) { return (ntohl(addressValue) >> 24) == kLoopbackNetwork; }
 
@@ -126,12 +126,12 @@ DictRef TMBEngine::createDicforAccesstoken(const std::string& result) {
 void TMBEngine::saveAccessTokenInfo(const std::string& result) {
     const DictRef pairs = createDicforAccesstoken(result);
     if (pairs->contains("errorCode")) return;
-    accessToken_ = textOf(pairs->get("access_token"));
+    accessToken_ = stringOrEmpty(pairs->get("access_token"));
     expireTime_ = now() + pairs->get("expires_in").intValue();
-    name_ = textOf(pairs->get("name"));
-    refreshToken_ = textOf(pairs->get("refresh_token"));
-    if (pairs->contains("openid")) openId_ = textOf(pairs->get("openid"));
-    if (pairs->contains("openkey")) openKey_ = textOf(pairs->get("openkey"));
+    name_ = stringOrEmpty(pairs->get("name"));
+    refreshToken_ = stringOrEmpty(pairs->get("refresh_token"));
+    if (pairs->contains("openid")) openId_ = stringOrEmpty(pairs->get("openid"));
+    if (pairs->contains("openkey")) openKey_ = stringOrEmpty(pairs->get("openkey"));
 }
 
 std::string TMBEngine::authorizeURLString() const {
@@ -238,7 +238,7 @@ bool TMBEngine::refreshWhenExpired() {
         isRefreshTokenSuccess_ = false;
         const DictRef refusal = createDicforAccesstoken(*reply);
         callLatestFailure(
-            std::make_shared<Error>(textOf(refusal->get("domain")), refusal->get("errorCode").intValue()));
+            std::make_shared<Error>(stringOrEmpty(refusal->get("domain")), refusal->get("errorCode").intValue()));
         return false;
     }
     isRefreshTokenSuccess_ = true;

@@ -11,7 +11,7 @@ namespace velora::app {
 
 namespace {
 
-constexpr const char* kGet = "GET";
+constexpr const char* kSiteMethod = "GET";
 constexpr const char* kPost = "POST";
 constexpr TMBRequest::PostDataType kNone = TMBRequest::kPostDataNone;
 constexpr TMBRequest::PostDataType kForm = TMBRequest::kPostDataForm;
@@ -36,26 +36,26 @@ struct Endpoints {
     static constexpr Endpoint kTAddMulti{                "t/add_multi",                  kPost, kForm};
     static constexpr Endpoint kTReAdd{                   "t/re_add",                     kPost, kForm};
     static constexpr Endpoint kTGetvideoinfo{            "t/getvideoinfo",               kPost, kForm};
-    static constexpr Endpoint kStatusesHomeTimeline{     "statuses/home_timeline",       kGet,  kNone};
-    static constexpr Endpoint kStatusesUserTimeline{     "statuses/user_timeline",       kGet,  kNone};
-    static constexpr Endpoint kStatusesHtTimelineExt{    "statuses/ht_timeline_ext",     kGet,  kNone};
-    static constexpr Endpoint kHtRecentUsed{             "ht/recent_used",               kGet,  kNone};
-    static constexpr Endpoint kTReList{                  "t/re_list",                    kGet,  kNone};
-    static constexpr Endpoint kFavListHt{                "fav/list_ht",                  kGet,  kNone};
-    static constexpr Endpoint kUserInfo{                 "user/info",                    kGet,  kNone};
-    static constexpr Endpoint kUserOtherInfo{            "user/other_info",              kGet,  kNone};
-    static constexpr Endpoint kUserInfos{                "user/infos",                   kGet,  kNone};
-    static constexpr Endpoint kFriendsIdollist{          "friends/idollist",             kGet,  kNone};
-    static constexpr Endpoint kFriendsFanslist{          "friends/fanslist",             kGet,  kNone};
-    static constexpr Endpoint kFriendsMutualList{        "friends/mutual_list",          kGet,  kNone};
-    static constexpr Endpoint kFriendsGetIntimateFriends{"friends/get_intimate_friends", kGet,  kNone};
-    static constexpr Endpoint kFriendsCheck{             "friends/check",                kGet,  kNone};
+    static constexpr Endpoint kStatusesHomeTimeline{     "statuses/home_timeline",       kSiteMethod,  kNone};
+    static constexpr Endpoint kStatusesUserTimeline{     "statuses/user_timeline",       kSiteMethod,  kNone};
+    static constexpr Endpoint kStatusesHtTimelineExt{    "statuses/ht_timeline_ext",     kSiteMethod,  kNone};
+    static constexpr Endpoint kHtRecentUsed{             "ht/recent_used",               kSiteMethod,  kNone};
+    static constexpr Endpoint kTReList{                  "t/re_list",                    kSiteMethod,  kNone};
+    static constexpr Endpoint kFavListHt{                "fav/list_ht",                  kSiteMethod,  kNone};
+    static constexpr Endpoint kUserInfo{                 "user/info",                    kSiteMethod,  kNone};
+    static constexpr Endpoint kUserOtherInfo{            "user/other_info",              kSiteMethod,  kNone};
+    static constexpr Endpoint kUserInfos{                "user/infos",                   kSiteMethod,  kNone};
+    static constexpr Endpoint kFriendsIdollist{          "friends/idollist",             kSiteMethod,  kNone};
+    static constexpr Endpoint kFriendsFanslist{          "friends/fanslist",             kSiteMethod,  kNone};
+    static constexpr Endpoint kFriendsMutualList{        "friends/mutual_list",          kSiteMethod,  kNone};
+    static constexpr Endpoint kFriendsGetIntimateFriends{"friends/get_intimate_friends", kSiteMethod,  kNone};
+    static constexpr Endpoint kFriendsCheck{             "friends/check",                kSiteMethod,  kNone};
     static constexpr Endpoint kFriendsAdd{               "friends/add",                  kPost, kForm};
     static constexpr Endpoint kLbsGetAroundNew{          "lbs/get_around_new",           kPost, kForm};
     static constexpr Endpoint kLbsGetAroundPeople{       "lbs/get_around_people",        kPost, kForm};
 };
 
-void send(TMBEngine& engine, const Endpoint& endpoint, const DictRef& params, std::weak_ptr<void> delegate,
+void sendToEndpoint(TMBEngine& engine, const Endpoint& endpoint, const DictRef& params, std::weak_ptr<void> delegate,
           TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
     engine.initRequestWithMethodName(endpoint.path, endpoint.httpMethod, params, endpoint.postDataType, nullptr,
                                      std::move(delegate), std::move(onSuccess), std::move(onFailure));
@@ -102,7 +102,8 @@ void TMBEngine::postTextTweetWithFormat(const std::string& format, const std::st
                                   .optional("longitude", longitude)
                                   .optional("latitude", latitude)
                                   .reserved(parReserved);
-    send(*this, Endpoints::kTAdd, params.dict(), std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    sendToEndpoint(*this, Endpoints::kTAdd, params.dict(), std::move(delegate), std::move(onSuccess),
+                   std::move(onFailure));
 }
 
 void TMBEngine::postPictureTweetWithFormat(const std::string& format, const std::string& content,
@@ -119,7 +120,8 @@ void TMBEngine::postPictureTweetWithFormat(const std::string& format, const std:
                                   .optional("longitude", longitude)
                                   .optional("latitude", latitude)
                                   .reserved(parReserved);
-    send(*this, Endpoints::kTAddPic, params.dict(), std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    sendToEndpoint(*this, Endpoints::kTAddPic, params.dict(), std::move(delegate), std::move(onSuccess),
+                   std::move(onFailure));
 }
 
 void TMBEngine::postPictureURLTweetWithFormat(const std::string& format, const std::string& content,
@@ -135,7 +137,8 @@ void TMBEngine::postPictureURLTweetWithFormat(const std::string& format, const s
                                   .optional("pic_url", picURL)
                                   .optional("longitude", longitude)
                                   .optional("latitude", latitude);
-    send(*this, Endpoints::kTAddPicUrl, params.dict(), std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    sendToEndpoint(*this, Endpoints::kTAddPicUrl, params.dict(), std::move(delegate), std::move(onSuccess),
+                   std::move(onFailure));
 }
 
 void TMBEngine::repeatMsgWithFormat(const std::string& format, const std::string& content,
@@ -159,7 +162,8 @@ void TMBEngine::repeatMsgWithFormat(const std::string& format, const std::string
                                   .optional("syncflag", syncflag)
                                   .optional("compatibleflag", compatibleflag)
                                   .reserved(parReserved);
-    send(*this, Endpoints::kTAddMulti, params.dict(), std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    sendToEndpoint(*this, Endpoints::kTAddMulti, params.dict(), std::move(delegate), std::move(onSuccess),
+                   std::move(onFailure));
 }
 
 void TMBEngine::rebroadMbWithFamat(const std::string& format, const std::string& content,
@@ -173,7 +177,7 @@ void TMBEngine::rebroadMbWithFamat(const std::string& format, const std::string&
                                   .optional("reid", reid)
                                   .optional("longitude", longitude)
                                   .optional("latitude", latitude);
-    send(*this, Endpoints::kTReAdd.withPostDataType(postDataType), params.dict(), std::move(delegate),
+    sendToEndpoint(*this, Endpoints::kTReAdd.withPostDataType(postDataType), params.dict(), std::move(delegate),
          std::move(onSuccess), std::move(onFailure));
 }
 
@@ -181,7 +185,7 @@ void TMBEngine::getViedoMsgWith(const std::string& format, const std::string& vi
                                 std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
                                 TMBFailureCallback onFailure) {
     const Parameters params = Parameters(format).optional("video_url", videoURL);
-    send(*this, Endpoints::kTGetvideoinfo, params.dict(),
+    sendToEndpoint(*this, Endpoints::kTGetvideoinfo, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
@@ -195,7 +199,7 @@ void TMBEngine::getHomeTimelinewithFormat(const std::string& format, int pageFla
                                   .number("reqnum", reqNum)
                                   .number("type", type)
                                   .number("contenttype", contentType);
-    send(*this, Endpoints::kStatusesHomeTimeline, params.dict(),
+    sendToEndpoint(*this, Endpoints::kStatusesHomeTimeline, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
@@ -214,7 +218,7 @@ void TMBEngine::getUserTimelineWithFormat(const std::string& format, int pageFla
                                   .number("pageflag", pageFlag)
                                   .number("type", type)
                                   .number("contentType", contentType);
-    send(*this, Endpoints::kStatusesUserTimeline, params.dict(),
+    sendToEndpoint(*this, Endpoints::kStatusesUserTimeline, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
@@ -231,7 +235,7 @@ void TMBEngine::gethtTimelineWithFormat(const std::string& format, int reqNum, c
                             .optional("htid", htID);
     if (!htText.empty()) params.text("htid", "0").text("httext", htText);
     params.number("pageflag", pageFlag).number("flag", flag).number("type", type).number("contentType", contentType);
-    send(*this, Endpoints::kStatusesHtTimelineExt, params.dict(),
+    sendToEndpoint(*this, Endpoints::kStatusesHtTimelineExt, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
@@ -240,7 +244,7 @@ void TMBEngine::gethtRecentUsedWithFormat(const std::string& format, int reqNum,
                                           TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
     const Parameters params =
         Parameters(format).number("reqnum", reqNum).number("page", page).number("sorttype", sortType);
-    send(*this, Endpoints::kHtRecentUsed, params.dict(),
+    sendToEndpoint(*this, Endpoints::kHtRecentUsed, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
@@ -255,7 +259,8 @@ void TMBEngine::getTransTweetWithFormat(const std::string& format, int flag, con
                                   .optional("pagetime", pageTime)
                                   .number("reqnum", reqNum)
                                   .optional("twitterid", tweetID);
-    send(*this, Endpoints::kTReList, params.dict(), std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    sendToEndpoint(*this, Endpoints::kTReList, params.dict(), std::move(delegate), std::move(onSuccess),
+                   std::move(onFailure));
 }
 
 void TMBEngine::gethtFavListWithFormat(const std::string& format, int reqNum, int pageFlag,
@@ -267,12 +272,13 @@ void TMBEngine::gethtFavListWithFormat(const std::string& format, int reqNum, in
                                   .number("pageflag", pageFlag)
                                   .optional("pagetime", pageTime)
                                   .optional("lastid", lastID);
-    send(*this, Endpoints::kFavListHt, params.dict(), std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    sendToEndpoint(*this, Endpoints::kFavListHt, params.dict(), std::move(delegate), std::move(onSuccess),
+                   std::move(onFailure));
 }
 
 void TMBEngine::getUserInfoWithFormat(const std::string& format, const DictRef&, std::weak_ptr<void> delegate,
                                       TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
-    send(*this, Endpoints::kUserInfo, Parameters(format).dict(),
+    sendToEndpoint(*this, Endpoints::kUserInfo, Parameters(format).dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
@@ -281,7 +287,7 @@ void TMBEngine::getOtherUserInfoWithFormat(const std::string& format, const std:
                                            TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
     if (name.empty() && openID.empty()) return showNeedsAlert(kNeedsNameOrOpenId);
     const Parameters params = Parameters(format).optional("name", name).optional("fopenid", openID);
-    send(*this, Endpoints::kUserOtherInfo, params.dict(),
+    sendToEndpoint(*this, Endpoints::kUserOtherInfo, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
@@ -289,7 +295,8 @@ void TMBEngine::getInfosWithFormat(const std::string& format, const std::string&
                                    const std::string& fopenids, const DictRef&, std::weak_ptr<void> delegate,
                                    TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
     const Parameters params = Parameters(format).optional("names", names).optional("fopenids", fopenids);
-    send(*this, Endpoints::kUserInfos, params.dict(), std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    sendToEndpoint(*this, Endpoints::kUserInfos, params.dict(), std::move(delegate), std::move(onSuccess),
+                   std::move(onFailure));
 }
 
 void TMBEngine::getFriendIdolListWithFormat(const std::string& format, int reqNum, int startIndex, int install,
@@ -297,7 +304,7 @@ void TMBEngine::getFriendIdolListWithFormat(const std::string& format, int reqNu
                                             TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
     const Parameters params =
         Parameters(format).number("reqnum", reqNum).number("startindex", startIndex).number("install", install);
-    send(*this, Endpoints::kFriendsIdollist, params.dict(),
+    sendToEndpoint(*this, Endpoints::kFriendsIdollist, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
@@ -310,7 +317,7 @@ void TMBEngine::getFriendFansListWithFormat(const std::string& format, int reqNu
                                   .number("mode", mode)
                                   .number("install", install)
                                   .number("sex", sex);
-    send(*this, Endpoints::kFriendsFanslist, params.dict(),
+    sendToEndpoint(*this, Endpoints::kFriendsFanslist, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
@@ -325,7 +332,7 @@ void TMBEngine::getFriendMutualListWithFormat(const std::string& format, const s
                                   .number("reqnum", reqNum)
                                   .number("startindex", startIndex)
                                   .number("install", install);
-    send(*this, Endpoints::kFriendsMutualList, params.dict(),
+    sendToEndpoint(*this, Endpoints::kFriendsMutualList, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
@@ -333,7 +340,7 @@ void TMBEngine::getFriendIntimateListWithFormat(const std::string& format, int r
                                                 std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
                                                 TMBFailureCallback onFailure) {
     const Parameters params = Parameters(format).number("reqnum", reqNum);
-    send(*this, Endpoints::kFriendsGetIntimateFriends, params.dict(),
+    sendToEndpoint(*this, Endpoints::kFriendsGetIntimateFriends, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
@@ -344,7 +351,7 @@ void TMBEngine::checkFriendWithFormat(const std::string& format, const std::stri
     if (names.empty() && fopenIDs.empty()) return showNeedsAlert(kNeedsNamesOrOpenIds);
     const Parameters params =
         Parameters(format).number("flag", flag).optional("names", names).optional("fopenids", fopenIDs);
-    send(*this, Endpoints::kFriendsCheck, params.dict(),
+    sendToEndpoint(*this, Endpoints::kFriendsCheck, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
@@ -353,7 +360,8 @@ void TMBEngine::addFriendsWithFormat(const std::string& format, const std::strin
                                      TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
     if (names.empty() && openIDs.empty()) return showNeedsAlert(kNeedsNamesOrOpenIds);
     const Parameters params = Parameters(format).optional("name", names).optional("fopenids", openIDs);
-    send(*this, Endpoints::kFriendsAdd, params.dict(), std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    sendToEndpoint(*this, Endpoints::kFriendsAdd, params.dict(), std::move(delegate), std::move(onSuccess),
+                   std::move(onFailure));
 }
 
 void TMBEngine::getAroundNewsWithFormat(const std::string& format, const std::string& longitude,
@@ -365,7 +373,7 @@ void TMBEngine::getAroundNewsWithFormat(const std::string& format, const std::st
                                   .optional("latitude", latitude)
                                   .text("pageinfo", pageInfo)
                                   .number("pagesize", pageSize);
-    send(*this, Endpoints::kLbsGetAroundNew, params.dict(),
+    sendToEndpoint(*this, Endpoints::kLbsGetAroundNew, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
@@ -379,7 +387,7 @@ void TMBEngine::getAroundPeopleWithFormat(const std::string& format, const std::
                                   .text("pageinfo", pageInfo)
                                   .number("pagesize", pageSize)
                                   .number("gender", gender);
-    send(*this, Endpoints::kLbsGetAroundPeople, params.dict(),
+    sendToEndpoint(*this, Endpoints::kLbsGetAroundPeople, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
@@ -390,7 +398,7 @@ void TMBEngine::getMapRegocWithLlnglat(const std::string& lnglat, const std::str
     auto params = Dict::make();
     if (!lnglat.empty()) params->set("lnglat", lnglat);
     if (!reqSrc.empty()) params->set("reqsrc", reqSrc);
-    const auto request = TMBRequest::requestWithURLHttpMethod(MicroblogSettings::shared().microblogSite(), kGet,
+    const auto request = TMBRequest::requestWithURLHttpMethod(MicroblogSettings::shared().microblogSite(), kSiteMethod,
                                                               params, TMBRequest::kPostDataNone, nullptr,
                                                               weak_from_this());
     request->connect();

@@ -15,8 +15,8 @@ namespace velora::app {
 
 namespace {
 
-constexpr const char* kGet = "GET";
-constexpr const char* kPost = "POST";
+constexpr const char* kGetMethod = "GET";
+constexpr const char* kPostMethod = "POST";
 constexpr const char* kContentType = "Content-Type";
 constexpr const char* kMultipartTypeFormat = "multipart/form-data; boundary=%@";
 constexpr const char* kUrlLogFormat = "URL String:%@";
@@ -80,7 +80,7 @@ TMBRequestRef TMBRequest::requestWithURLAccessToken(const std::string& baseURL, 
 }
 
 std::string TMBRequest::serializeURL(const std::string& url, const DictRef& params, const std::string& httpMethod) {
-    if (httpMethod != kGet) return url;
+    if (httpMethod != kGetMethod) return url;
     const char* separator = url.find('?') == std::string::npos ? "?" : "&";
     return url + separator + stringFromDictionary(params);
 }
@@ -150,7 +150,7 @@ Bytes TMBRequest::multipartBody() const {
 void TMBRequest::connect() {
     const std::string address = serializeURL(url_, params_, httpMethod_);
     URLRequest request = platformRequest(address, httpMethod_);
-    if (httpMethod_ == kPost) {
+    if (httpMethod_ == kPostMethod) {
         if (postDataType_ == kPostDataMultipart) {
             request.setValueForHTTPHeaderField(format(kMultipartTypeFormat, kBoundary), kContentType);
         }
@@ -166,7 +166,7 @@ void TMBRequest::connect() {
 }
 
 std::optional<Bytes> TMBRequest::connect(const std::string& url) {
-    return URLConnection::sendSynchronousRequest(platformRequest(url, kGet));
+    return URLConnection::sendSynchronousRequest(platformRequest(url, kGetMethod));
 }
 
 void TMBRequest::disconnect() {

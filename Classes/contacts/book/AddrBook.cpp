@@ -59,7 +59,7 @@ std::string componentOf(const AddressBookRecord& person, ABPropertyID property) 
     return value.isString() ? VCardValueScanner::escapeComponent(value.string()) : std::string();
 }
 
-std::optional<std::string> textOf(const AddressBookRecord& person, ABPropertyID property) {
+std::optional<std::string> propertyText(const AddressBookRecord& person, ABPropertyID property) {
     Value value = person.copyValue(property);
     return value.isString() ? std::optional<std::string>(value.string()) : std::nullopt;
 }
@@ -196,10 +196,10 @@ NetwrokPeople1 AddrBook::loadContact(const AddressBookRecord& person) const {
 
     Value birthday = person.copyValue(AB::kPersonBirthdayProperty);
     if (birthday.type() == Value::Type::Date) record.bdayStr = birthday.date();
-    record.companyStr = textOf(person, AB::kPersonOrganizationProperty);
-    record.department = textOf(person, AB::kPersonDepartmentProperty);
-    record.posStr = textOf(person, AB::kPersonJobTitleProperty);
-    record.note = textOf(person, AB::kPersonNoteProperty);
+    record.companyStr = propertyText(person, AB::kPersonOrganizationProperty);
+    record.department = propertyText(person, AB::kPersonDepartmentProperty);
+    record.posStr = propertyText(person, AB::kPersonJobTitleProperty);
+    record.note = propertyText(person, AB::kPersonNoteProperty);
 
     for (const MultiValue::Entry& entry : labelledEntries(person, AB::kPersonDateProperty)) {
         if (!record.annivs) record.annivs.emplace();

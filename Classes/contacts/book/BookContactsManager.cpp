@@ -15,13 +15,13 @@ namespace {
 
 using Bracket = ContactBracket::Scope;
 
-ContactBracket& bookBracket() { return GlobalDataManager::addressbookCondition(); }
+ContactBracket& addressBookCondition() { return GlobalDataManager::addressbookCondition(); }
 
 // Runs `work` on the shared book inside the address-book bracket; `none`
 // when the book cannot be opened (access refused, store unreadable).
 template <class Result, class Work>
 Result onSharedBook(Result none, Work&& work) {
-    Bracket bracket(bookBracket());
+    Bracket bracket(addressBookCondition());
     auto book = AddrBook::sharedAddrBook().addressBook();
     return book ? work(*book) : none;
 }
@@ -171,7 +171,7 @@ bool BookContactsManager::contactsMatchingNameInGroupWithID(ABRecordID groupID, 
 }
 
 bool BookContactsManager::removeContactFromGroupArray(const std::vector<std::string>& names, ABRecordID personID) {
-    Bracket bracket(bookBracket());
+    Bracket bracket(addressBookCondition());
     bool removed = false;
     for (const std::string& name : names) {
         ABRecordID groupID = findGroupWitName(name);
@@ -212,7 +212,7 @@ bool BookContactsManager::updateGroup(const BookGroup& group, const std::string&
 
 bool BookContactsManager::download_AddContactWithRecord(const RecordRef& person, const RecordRef& group,
                                                         ErrorRef* error) {
-    Bracket bracket(bookBracket());
+    Bracket bracket(addressBookCondition());
     if (person && group) group->addMember(person, error);
     return false;
 }
@@ -269,7 +269,7 @@ bool BookContactsManager::addContact(const BookContact& contact, ErrorRef* error
 }
 
 bool BookContactsManager::contactsMatchingNameInGroup(const BookGroup& group, const BookContact& contact) {
-    std::lock_guard lock(bookBracket());
+    std::lock_guard lock(addressBookCondition());
     return holds(group.membersContainsSqlite(), contact);
 }
 
@@ -280,7 +280,7 @@ bool BookContactsManager::searchResult(const std::string& text, const std::strin
 }
 
 bool BookContactsManager::deleteContacts(const std::vector<ABRecordID>& personIDs, ErrorRef*) {
-    Bracket bracket(bookBracket());
+    Bracket bracket(addressBookCondition());
     for (ABRecordID personID : personIDs)
         if (BookContactRef contact = BookContact::contactWithRecordID(personID)) contact->removeSelfFromAddressBook();
     return true;
@@ -298,7 +298,7 @@ std::map<ABRecordID, GroupChoice> BookContactsManager::groupsNameWithPerson(ABRe
 }
 
 void BookContactsManager::updatesGroup(const std::map<ABRecordID, GroupChoice>& choices, ABRecordID personID) {
-    Bracket bracket(bookBracket());
+    Bracket bracket(addressBookCondition());
     for (const auto& [groupID, choice] : choices) {
         bool member = contactsMatchingNameInGroupWithID(groupID, personID);
         if (choice.isSelected && !member) addContactWithID(personID, groupID);

@@ -9,14 +9,14 @@ namespace velora::app {
 
 namespace {
 
-std::string textOf(const RecordRef& person, ABPropertyID property) {
+std::string propertyString(const RecordRef& person, ABPropertyID property) {
     Value value = person->copyValue(property);
     return value.isString() ? value.string() : std::string();
 }
 
 std::string sortKey(const RecordRef& person, PersonSortOrdering ordering) {
-    std::string first = textOf(person, AB::kPersonFirstNameProperty);
-    std::string last = textOf(person, AB::kPersonLastNameProperty);
+    std::string first = propertyString(person, AB::kPersonFirstNameProperty);
+    std::string last = propertyString(person, AB::kPersonLastNameProperty);
     if (first.empty() && last.empty()) return person->copyCompositeName().value_or("");
     return ordering == PersonSortOrdering::ByFirstName ? first + " " + last : last + " " + first;
 }

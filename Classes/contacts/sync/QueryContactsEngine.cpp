@@ -6,8 +6,8 @@ namespace velora::app {
 
 namespace {
 
-constexpr std::string_view kBeginJson = "BEGIN:JSON\n";
-constexpr std::string_view kEndJson = "\nEND:JSON";
+constexpr std::string_view kQueryBeginJson = "BEGIN:JSON\n";
+constexpr std::string_view kQueryEndJson = "\nEND:JSON";
 
 }  // namespace
 
@@ -17,10 +17,10 @@ void QueryContactsEngine::start() {
 }
 
 std::optional<std::string> QueryContactsEngine::jsonOfQueryReply(std::string_view reply) {
-    const std::size_t begin = reply.find(kBeginJson);
-    if (begin == std::string_view::npos || !reply.ends_with(kEndJson)) return std::nullopt;
-    const std::size_t from = begin + kBeginJson.size();
-    const std::size_t to = reply.size() - kEndJson.size();
+    const std::size_t begin = reply.find(kQueryBeginJson);
+    if (begin == std::string_view::npos || !reply.ends_with(kQueryEndJson)) return std::nullopt;
+    const std::size_t from = begin + kQueryBeginJson.size();
+    const std::size_t to = reply.size() - kQueryEndJson.size();
     return from <= to ? std::string(reply.substr(from, to - from)) : std::string();
 }
 

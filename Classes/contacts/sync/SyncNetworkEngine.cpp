@@ -21,7 +21,7 @@ namespace {
 constexpr std::string_view kBeginAuth = "BEGIN:AUTH";
 constexpr std::string_view kEndAuth = "END:AUTH";
 constexpr std::string_view kBeginInfo = "BEGIN:INFO";
-constexpr std::string_view kEndInfo = "END:INFO";
+constexpr std::string_view kEndInfoMarker = "END:INFO";
 constexpr std::string_view kInfoSucceeded = "result:1";
 constexpr std::string_view kErrorCodeLine = "errorCode:";
 constexpr std::string_view kErrorMessageLine = "errorMsg:";
@@ -204,12 +204,12 @@ std::optional<std::string> SyncNetworkEngine::changeToString(const Value& value)
 
 std::int32_t SyncNetworkEngine::parseSynResult(std::optional<std::string_view> reply) {
     const std::size_t begin = reply ? reply->find(kBeginInfo) : std::string::npos;
-    const std::size_t end = begin == std::string::npos ? begin : reply->find(kEndInfo, begin);
+    const std::size_t end = begin == std::string::npos ? begin : reply->find(kEndInfoMarker, begin);
     if (end == std::string::npos) {
         setSynResult(kServerAbnormal);
         return kLocalFailure;
     }
-    const std::string info(reply->substr(begin, end + kEndInfo.size() - begin));
+    const std::string info(reply->substr(begin, end + kEndInfoMarker.size() - begin));
     if (info.find(kInfoSucceeded) != std::string::npos) {
         setSynResult(info);
         return kSucceeded;

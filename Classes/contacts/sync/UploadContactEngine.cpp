@@ -7,12 +7,12 @@ namespace velora::app {
 
 namespace {
 
-constexpr float kVerifyingProgress = 0.01f;
+constexpr float kUploadVerifyingProgress = 0.01f;
 constexpr float kVerifyingSent = 0.015f;
-constexpr float kReadingProgress = 0.05f;
-constexpr float kReadingSpan = 0.75f;
+constexpr float kUploadReadingProgress = 0.05f;
+constexpr float kUploadReadingSpan = 0.75f;
 constexpr float kReadProgress = 0.8f;
-constexpr float kSendingProgress = 0.85f;
+constexpr float kUploadSendingProgress = 0.85f;
 constexpr float kSentProgress = 0.9f;
 constexpr float kDoneProgress = 0.95f;
 
@@ -21,14 +21,14 @@ constexpr float kDoneProgress = 0.95f;
 void UploadContactEngine::start() {
     SyncNetworkEngine::start();
     AddrBook::sharedAddrBook().setDelegate(std::dynamic_pointer_cast<AddrBookDelegate>(shared_from_this()));
-    setProgress(kVerifyingProgress);
+    setProgress(kUploadVerifyingProgress);
     setProgressText(kVerifying);
     requestWithTxHTTP(kInit);
     setProgress(kVerifyingSent);
 }
 
 void UploadContactEngine::handleStepZero(const std::string& reply) {
-    setProgress(kReadingProgress);
+    setProgress(kUploadReadingProgress);
     setProgressText(kUploading);
     saveInitValues(reply);
     detachReadingThread();
@@ -41,10 +41,12 @@ void UploadContactEngine::loadContacts() {
     sendAfterReading();
 }
 
-void UploadContactEngine::readLocalProgress(float share) { setProgress(kReadingProgress + kReadingSpan * share); }
+void UploadContactEngine::readLocalProgress(float share) {
+    setProgress(kUploadReadingProgress + kUploadReadingSpan * share);
+}
 
 void UploadContactEngine::willSend(std::int32_t step) {
-    if (step == kSendData) setProgress(kSendingProgress);
+    if (step == kSendData) setProgress(kUploadSendingProgress);
 }
 
 void UploadContactEngine::didSend(std::int32_t step) {

@@ -12,7 +12,7 @@ constexpr std::string_view kQuotedPrintableParameters = ";ENCODING=QUOTED-PRINTA
 constexpr std::size_t kEncodedLineLength = 72;
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-std::vector<std::string_view> split(std::string_view text, char separator) {
+std::vector<std::string_view> splitAt(std::string_view text, char separator) {
     std::vector<std::string_view> pieces;
     std::size_t start = 0;
     for (std::size_t end; (end = text.find(separator, start)) != std::string_view::npos; start = end + 1)
@@ -67,14 +67,14 @@ std::string decodeQuotedPrintable(std::string_view encoded) {
 
 bool isQuotedPrintableLine(std::string_view line) {
     std::string_view head = line.substr(0, line.find(':'));
-    auto parameters = split(head, ';');
+    auto parameters = splitAt(head, ';');
     return std::find(parameters.begin() + 1, parameters.end(), kQuotedPrintable) != parameters.end();
 }
 
 // Physical lines joined into logical ones: folds and quoted-printable soft breaks.
 std::vector<std::string> unfold(std::string_view text) {
     std::vector<std::string> lines;
-    for (std::string_view physical : split(text, '\n')) {
+    for (std::string_view physical : splitAt(text, '\n')) {
         if (!physical.empty() && physical.back() == '\r') physical.remove_suffix(1);
         if (!lines.empty() && !lines.back().empty() && lines.back().back() == '=' &&
             isQuotedPrintableLine(lines.back())) {
@@ -109,7 +109,7 @@ std::vector<VCardProperty> VCardLines::read(std::string_view text) {
     for (const std::string& line : unfold(text)) {
         std::size_t colon = line.find(':');
         if (colon == std::string::npos) continue;
-        auto head = split(std::string_view(line).substr(0, colon), ';');
+        auto head = splitAt(std::string_view(line).substr(0, colon), ';');
         VCardProperty property;
         property.name = std::string(head.front());
         bool quoted = false;

@@ -17,7 +17,7 @@ enum class Action { Name, Phone, Email, Url, Address, Birthday, Organization, Gr
 
 // A label that is the other-fax label from system version 5.0, else the work-fax label.
 constexpr const char* kVersionedFaxLabel = nullptr;
-constexpr float kVersionFive = 5.0f;
+constexpr float kSystemVersionFive = 5.0f;
 
 struct Row {
     const char* prefix;
@@ -127,7 +127,7 @@ public:
             case Action::Groups: groups(value); break;
             case Action::Note: set(AB::kPersonNoteProperty, VCardValueScanner::unescape(value)); break;
             case Action::QQ:
-                if (systemVersion_ >= kVersionFive) addMessaging(value, AB::kPersonInstantMessageServiceQQ);
+                if (systemVersion_ >= kSystemVersionFive) addMessaging(value, AB::kPersonInstantMessageServiceQQ);
                 break;
             case Action::MSN: addMessaging(value, AB::kPersonInstantMessageServiceMSN); break;
             case Action::Anniversary: anniversaries(value, row.label); break;
@@ -160,7 +160,7 @@ private:
 
     const char* labelOf(const Row& row) const {
         if (row.label != kVersionedFaxLabel) return row.label;
-        return systemVersion_ >= kVersionFive ? AB::kPersonPhoneOtherFAXLabel : AB::kPersonPhoneWorkFAXLabel;
+        return systemVersion_ >= kSystemVersionFive ? AB::kPersonPhoneOtherFAXLabel : AB::kPersonPhoneWorkFAXLabel;
     }
 
     static MultiValueRef& created(MultiValueRef& values, ABPropertyType type) {

@@ -13,17 +13,6 @@
 
 namespace velora::app {
 
-namespace {
-
-constexpr CGRect kShareOpen{{650, 0}, {50, 50}};
-constexpr CGRect kDeleteOpen{{700, 0}, {50, 50}};
-constexpr CGRect kBackgroundOpen{{650, 0}, {166, 50}};
-constexpr CGRect kShareClosed{{700, 0}, {50, 50}};
-constexpr CGRect kDeleteClosed{{750, 0}, {50, 50}};
-constexpr CGRect kBackgroundClosed{{750, 0}, {66, 50}};
-
-}  // namespace
-
 std::shared_ptr<CloudManagerFoldCell> CloudManagerFoldCell::create(const std::string& reuseIdentifier) {
     std::shared_ptr<CloudManagerFoldCell> cell(new CloudManagerFoldCell(reuseIdentifier));
     cell->build();
@@ -69,7 +58,7 @@ void CloudManagerFoldCell::build() {
     lblUpdateTime_->setBackgroundColor(UIColor::clearColor());
     addSubview(lblUpdateTime_);
 
-    g_ToolBarBg_ = RowControls::toolBarBackground(kBackgroundClosed);
+    g_ToolBarBg_ = RowControls::toolBarBackground(RowToolbarMotion::kBackgroundClosed);
     g_ToolBarBg_->setBackgroundColor(UIColor::grayColor());
     addSubview(g_ToolBarBg_);
 
@@ -77,7 +66,7 @@ void CloudManagerFoldCell::build() {
     g_BtnShare_->addTarget(weak, on(&CloudManagerFoldCell::clickShare));
     addSubview(g_BtnShare_);
 
-    g_BtnDel_ = RowControls::toolButton(kDeleteClosed, "CloudFileFoldManagerV_CellToolDel");
+    g_BtnDel_ = RowControls::toolButton(RowToolbarMotion::kDeleteClosed, "CloudFileFoldManagerV_CellToolDel");
     g_BtnDel_->addTarget(weak, on(&CloudManagerFoldCell::clickDel));
     addSubview(g_BtnDel_);
 
@@ -152,16 +141,18 @@ void CloudManagerFoldCell::showToolBarWithAnimate() {
         [weak](bool) {
             auto cell = weak.lock();
             if (!cell) return;
-            UIView::animateWithDuration(kSlideSeconds, [cell] { cell->g_ToolBarBg_->setFrame(kBackgroundOpen); });
+            UIView::animateWithDuration(kSlideSeconds,
+                                        [cell] { cell->g_ToolBarBg_->setFrame(RowToolbarMotion::kBackgroundOpen); });
             cell->g_BtnDel_->setHidden(false);
             UIView::animateWithDuration(
-                kSlideSeconds, [cell] { RowToolbarMotion::expand(*cell->g_BtnDel_, kDeleteOpen); },
+                kSlideSeconds, [cell] { RowToolbarMotion::expand(*cell->g_BtnDel_, RowToolbarMotion::kDeleteOpen); },
                 [weak](bool) {
                     auto cell = weak.lock();
                     if (!cell) return;
                     cell->g_BtnShare_->setHidden(false);
                     UIView::animateWithDuration(
-                        kSlideSeconds, [cell] { RowToolbarMotion::expand(*cell->g_BtnShare_, kShareOpen); },
+                        kSlideSeconds,
+                        [cell] { RowToolbarMotion::expand(*cell->g_BtnShare_, RowToolbarMotion::kShareOpen); },
                         [weak](bool) {
                             auto cell = weak.lock();
                             if (!cell) return;
@@ -176,19 +167,20 @@ void CloudManagerFoldCell::hideToolBarWithAnimate() {
     setButtonsEnabled(false);
     const std::weak_ptr<CloudManagerFoldCell> weak = self();
     UIView::animateWithDuration(
-        kSlideSeconds, [this] { RowToolbarMotion::collapse(*g_BtnShare_, kShareClosed); },
+        kSlideSeconds, [this] { RowToolbarMotion::collapse(*g_BtnShare_, RowToolbarMotion::kShareClosed); },
         [weak](bool) {
             auto cell = weak.lock();
             if (!cell) return;
             cell->g_BtnShare_->setHidden(true);
             UIView::animateWithDuration(
-                kSlideSeconds, [cell] { RowToolbarMotion::collapse(*cell->g_BtnDel_, kDeleteClosed); },
+                kSlideSeconds,
+                [cell] { RowToolbarMotion::collapse(*cell->g_BtnDel_, RowToolbarMotion::kDeleteClosed); },
                 [weak](bool) {
                     if (auto cell = weak.lock()) cell->g_BtnDel_->setHidden(true);
                 });
         });
     UIView::animateWithDuration(
-        kHideSlideSeconds, [this] { g_ToolBarBg_->setFrame(kBackgroundClosed); },
+        kHideSlideSeconds, [this] { g_ToolBarBg_->setFrame(RowToolbarMotion::kBackgroundClosed); },
         [weak](bool) {
             auto cell = weak.lock();
             if (!cell) return;
@@ -207,20 +199,20 @@ void CloudManagerFoldCell::hideToolBarWithAnimate() {
 
 void CloudManagerFoldCell::showToolBarWithOutAnimate() {
     g_ToolBarBg_->setHidden(false);
-    RowToolbarMotion::expand(*g_ToolBarBg_, kBackgroundOpen);
+    RowToolbarMotion::expand(*g_ToolBarBg_, RowToolbarMotion::kBackgroundOpen);
     g_BtnDel_->setHidden(false);
-    RowToolbarMotion::expand(*g_BtnDel_, kDeleteOpen);
+    RowToolbarMotion::expand(*g_BtnDel_, RowToolbarMotion::kDeleteOpen);
     g_BtnShare_->setHidden(false);
-    RowToolbarMotion::expand(*g_BtnShare_, kShareOpen);
+    RowToolbarMotion::expand(*g_BtnShare_, RowToolbarMotion::kShareOpen);
     setButtonsEnabled(true);
 }
 
 void CloudManagerFoldCell::hideToolBarWithOutAnimate() {
-    RowToolbarMotion::collapse(*g_BtnShare_, kShareClosed);
+    RowToolbarMotion::collapse(*g_BtnShare_, RowToolbarMotion::kShareClosed);
     g_BtnShare_->setHidden(true);
-    RowToolbarMotion::collapse(*g_BtnDel_, kDeleteClosed);
+    RowToolbarMotion::collapse(*g_BtnDel_, RowToolbarMotion::kDeleteClosed);
     g_BtnDel_->setHidden(true);
-    RowToolbarMotion::collapse(*g_ToolBarBg_, kBackgroundClosed);
+    RowToolbarMotion::collapse(*g_ToolBarBg_, RowToolbarMotion::kBackgroundClosed);
     g_ToolBarBg_->setHidden(true);
     g_BtnTool_->setEnabled(true);
 }

@@ -16,6 +16,14 @@ public:
     // The scale of a control collapsed when the row is made, and after a hide.
     static constexpr CGFloat kMadeScale = 0.001;
     static constexpr CGFloat kHiddenScale = 0.0001;
+    // Both rows' toolbars put their share and delete buttons and their
+    // background here, open and closed.
+    static constexpr CGRect kShareOpen{{650, 0}, {50, 50}};
+    static constexpr CGRect kDeleteOpen{{700, 0}, {50, 50}};
+    static constexpr CGRect kBackgroundOpen{{650, 0}, {166, 50}};
+    static constexpr CGRect kShareClosed{{700, 0}, {50, 50}};
+    static constexpr CGRect kDeleteClosed{{750, 0}, {50, 50}};
+    static constexpr CGRect kBackgroundClosed{{750, 0}, {66, 50}};
 
     RowToolbarMotion() = delete;
 

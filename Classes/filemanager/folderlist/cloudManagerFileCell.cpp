@@ -14,14 +14,8 @@ namespace velora::app {
 namespace {
 
 constexpr CGRect kDownloadOpen{{600, 0}, {50, 50}};
-constexpr CGRect kShareOpen{{650, 0}, {50, 50}};
-constexpr CGRect kDeleteOpen{{700, 0}, {50, 50}};
 constexpr CGRect kBackgroundOpenWithDownload{{600, 0}, {216, 50}};
-constexpr CGRect kBackgroundOpen{{650, 0}, {166, 50}};
 constexpr CGRect kDownloadClosed{{650, 0}, {50, 50}};
-constexpr CGRect kShareClosed{{700, 0}, {50, 50}};
-constexpr CGRect kDeleteClosed{{750, 0}, {50, 50}};
-constexpr CGRect kBackgroundClosed{{750, 0}, {66, 50}};
 
 std::shared_ptr<UILabel> grayLabel(CGRect frame) {
     auto label = std::make_shared<UILabel>(frame);
@@ -83,7 +77,7 @@ void cloudManagerFileCell::build() {
     lblTime_ = grayLabel({{170, 30}, {150, 20}});
     addSubview(lblTime_);
 
-    g_ToolBarBg_ = RowControls::toolBarBackground(kBackgroundClosed);
+    g_ToolBarBg_ = RowControls::toolBarBackground(RowToolbarMotion::kBackgroundClosed);
     addSubview(g_ToolBarBg_);
 
     g_BtnDownLoad_ = collapsedButton({{500, 0}, {50, 50}}, "CloudFileFoldManagerV_CellToolDownLoad",
@@ -91,7 +85,8 @@ void cloudManagerFileCell::build() {
     addSubview(g_BtnDownLoad_);
     g_BtnShare_ = collapsedButton({{550, 0}, {50, 50}}, "CloudFileFoldManagerV_CellShare", &cloudManagerFileCell::clickShare);
     addSubview(g_BtnShare_);
-    g_BtnDel_ = collapsedButton(kDeleteClosed, "CloudFileFoldManagerV_CellToolDel", &cloudManagerFileCell::clickDel);
+    g_BtnDel_ = collapsedButton(RowToolbarMotion::kDeleteClosed, "CloudFileFoldManagerV_CellToolDel",
+                                &cloudManagerFileCell::clickDel);
     addSubview(g_BtnDel_);
 
     g_BtnTool_ = RowControls::imageButton({{750, 0}, {50, 50}}, "CloudFileFoldManagerV_CellToolMore");
@@ -168,17 +163,18 @@ void cloudManagerFileCell::showToolBarWithAnimate() {
             UIView::animateWithDuration(download ? kSlideWithDownloadSeconds : kSlideWithoutDownloadSeconds,
                                         [cell, download] {
                                             cell->g_ToolBarBg_->setFrame(download ? kBackgroundOpenWithDownload
-                                                                                  : kBackgroundOpen);
+                                                                                  : RowToolbarMotion::kBackgroundOpen);
                                         });
             cell->g_BtnDel_->setHidden(false);
             UIView::animateWithDuration(
-                kStepSeconds, [cell] { RowToolbarMotion::expand(*cell->g_BtnDel_, kDeleteOpen); },
+                kStepSeconds, [cell] { RowToolbarMotion::expand(*cell->g_BtnDel_, RowToolbarMotion::kDeleteOpen); },
                 [weak](bool) {
                     auto cell = weak.lock();
                     if (!cell) return;
                     cell->g_BtnShare_->setHidden(false);
                     UIView::animateWithDuration(
-                        kStepSeconds, [cell] { RowToolbarMotion::expand(*cell->g_BtnShare_, kShareOpen); },
+                        kStepSeconds,
+                        [cell] { RowToolbarMotion::expand(*cell->g_BtnShare_, RowToolbarMotion::kShareOpen); },
                         [weak](bool) {
                             if (auto cell = weak.lock()) cell->expandDownloadThenFinish();
                         });
@@ -221,7 +217,7 @@ void cloudManagerFileCell::hideToolBarWithAnimate() {
         collapseShareThenDelete();
     }
     UIView::animateWithDuration(
-        kHideSlideSeconds, [this] { g_ToolBarBg_->setFrame(kBackgroundClosed); },
+        kHideSlideSeconds, [this] { g_ToolBarBg_->setFrame(RowToolbarMotion::kBackgroundClosed); },
         [weak](bool) {
             auto cell = weak.lock();
             if (!cell) return;
@@ -241,13 +237,13 @@ void cloudManagerFileCell::hideToolBarWithAnimate() {
 void cloudManagerFileCell::collapseShareThenDelete() {
     const std::weak_ptr<cloudManagerFileCell> weak = self();
     UIView::animateWithDuration(
-        kStepSeconds, [this] { RowToolbarMotion::collapse(*g_BtnShare_, kShareClosed); },
+        kStepSeconds, [this] { RowToolbarMotion::collapse(*g_BtnShare_, RowToolbarMotion::kShareClosed); },
         [weak](bool) {
             auto cell = weak.lock();
             if (!cell) return;
             cell->g_BtnShare_->setHidden(true);
             UIView::animateWithDuration(
-                kStepSeconds, [cell] { RowToolbarMotion::collapse(*cell->g_BtnDel_, kDeleteClosed); },
+                kStepSeconds, [cell] { RowToolbarMotion::collapse(*cell->g_BtnDel_, RowToolbarMotion::kDeleteClosed); },
                 [weak](bool) {
                     if (auto cell = weak.lock()) cell->g_BtnDel_->setHidden(true);
                 });
@@ -256,11 +252,12 @@ void cloudManagerFileCell::collapseShareThenDelete() {
 
 void cloudManagerFileCell::showToolBarWithOutAnimate() {
     g_ToolBarBg_->setHidden(false);
-    RowToolbarMotion::expand(*g_ToolBarBg_, isHaveDownLoad_ ? kBackgroundOpenWithDownload : kBackgroundOpen);
+    RowToolbarMotion::expand(*g_ToolBarBg_,
+                             isHaveDownLoad_ ? kBackgroundOpenWithDownload : RowToolbarMotion::kBackgroundOpen);
     g_BtnDel_->setHidden(false);
-    RowToolbarMotion::expand(*g_BtnDel_, kDeleteOpen);
+    RowToolbarMotion::expand(*g_BtnDel_, RowToolbarMotion::kDeleteOpen);
     g_BtnShare_->setHidden(false);
-    RowToolbarMotion::expand(*g_BtnShare_, kShareOpen);
+    RowToolbarMotion::expand(*g_BtnShare_, RowToolbarMotion::kShareOpen);
     if (isHaveDownLoad_) {
         g_BtnDownLoad_->setHidden(false);
         RowToolbarMotion::expand(*g_BtnDownLoad_, kDownloadOpen);
@@ -273,11 +270,11 @@ void cloudManagerFileCell::hideToolBarWithOutAnimate() {
         RowToolbarMotion::collapse(*g_BtnDownLoad_, kDownloadClosed);
         g_BtnDownLoad_->setHidden(true);
     }
-    RowToolbarMotion::collapse(*g_BtnShare_, kShareClosed);
+    RowToolbarMotion::collapse(*g_BtnShare_, RowToolbarMotion::kShareClosed);
     g_BtnShare_->setHidden(true);
-    RowToolbarMotion::collapse(*g_BtnDel_, kDeleteClosed);
+    RowToolbarMotion::collapse(*g_BtnDel_, RowToolbarMotion::kDeleteClosed);
     g_BtnDel_->setHidden(true);
-    RowToolbarMotion::collapse(*g_ToolBarBg_, kBackgroundClosed);
+    RowToolbarMotion::collapse(*g_ToolBarBg_, RowToolbarMotion::kBackgroundClosed);
     g_ToolBarBg_->setHidden(true);
     g_BtnTool_->setEnabled(true);
 }

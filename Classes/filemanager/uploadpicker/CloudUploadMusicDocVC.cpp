@@ -24,10 +24,10 @@ namespace {
 constexpr const char* kTimePattern = "YYYY-MM-dd HH:mm:ss";
 constexpr const char* kPartialSuffix = "temp";
 
-UIImageRef png(const std::string& name) { return UIImageYBPrivateFunction::imageByName(name, "png"); }
+UIImageRef resourcePng(const std::string& name) { return UIImageYBPrivateFunction::imageByName(name, "png"); }
 
 // The text after the last ".", or nothing for a name without one.
-std::optional<std::string> extensionOf(const std::string& name) {
+std::optional<std::string> nameExtension(const std::string& name) {
     const auto dot = name.rfind('.');
     if (dot == std::string::npos) return std::nullopt;
     return name.substr(dot + 1);
@@ -70,7 +70,7 @@ void CloudUploadMusicDocVC::initUI() {
 std::shared_ptr<UIBarButtonItem> CloudUploadMusicDocVC::barButton(const std::string& image, const std::string& title,
                                                                   void (CloudUploadMusicDocVC::*action)()) {
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    const UIImageRef background = png(image);
+    const UIImageRef background = resourcePng(image);
     button->setBackgroundImage(background);
     button->setTitle(title);
     button->titleLabel()->setFont(UIFont::systemFontOfSize(13));
@@ -135,10 +135,10 @@ std::shared_ptr<UITableViewCell> CloudUploadMusicDocVC::tableViewCellForRowAtInd
 }
 
 UIImageRef CloudUploadMusicDocVC::iconFor(const std::string& fileName) const {
-    if (viewStyle_ != kDocumentStyle) return png("CloudFileFoldManagerV_musicDefault");
-    const auto extension = extensionOf(fileName);
-    UIImageRef icon = extension ? png(*extension) : nullptr;
-    return icon ? icon : png("defautldoc");
+    if (viewStyle_ != kDocumentStyle) return resourcePng("CloudFileFoldManagerV_musicDefault");
+    const auto extension = nameExtension(fileName);
+    UIImageRef icon = extension ? resourcePng(*extension) : nullptr;
+    return icon ? icon : resourcePng("defautldoc");
 }
 
 void CloudUploadMusicDocVC::UploadMusicDocCellClickSelected(UploadMusicDocCell& cell, bool selected) {
@@ -166,7 +166,7 @@ void CloudUploadMusicDocVC::queueUpload(const PlayListMusicModel& file) const {
     const std::string& name = file.localMusicName();
     auto info = std::make_shared<UploadInfo>(
         AppContextManagement::shareAppContextManagement().userID().value_or(""), std::nullopt, foldId_,
-        Common::sharedManager().getLogoBySuffix(music ? "mp3" : extensionOf(name).value_or(name)),
+        Common::sharedManager().getLogoBySuffix(music ? "mp3" : nameExtension(name).value_or(name)),
         music ? TransferTypeMusic : TransferTypeDocument);
     info->addUploadConent(std::make_shared<UploadContentInfo>(file.localMusicUrl(), name, kUploadDescription));
     Uploader::sharedUploaderWithTarget(nullptr).addUploadInfo(std::move(info));

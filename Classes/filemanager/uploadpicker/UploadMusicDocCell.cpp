@@ -10,7 +10,7 @@ namespace velora::app {
 
 namespace {
 
-UIImageRef png(const std::string& name) { return UIImageYBPrivateFunction::imageByName(name, "png"); }
+UIImageRef cellPng(const std::string& name) { return UIImageYBPrivateFunction::imageByName(name, "png"); }
 
 std::shared_ptr<UILabel> detailLabel(CGRect frame, const std::string& text) {
     auto label = std::make_shared<UILabel>(frame);
@@ -37,8 +37,8 @@ void UploadMusicDocCell::build() {
     const std::weak_ptr<UploadMusicDocCell> weak = std::static_pointer_cast<UploadMusicDocCell>(shared_from_this());
     fileSelectedBtn_ = UIButton::buttonWithType(UIButtonType::Custom);
     fileSelectedBtn_->setFrame({{0, 0}, {320, 50}});
-    fileSelectedBtn_->setImage(png("CloudFileFoldManagerV_CellNotSelected"));
-    fileSelectedBtn_->setImage(png("CloudFileFoldManagerV_CellSelected"), UIControlStateSelected);
+    fileSelectedBtn_->setImage(cellPng("CloudFileFoldManagerV_CellNotSelected"));
+    fileSelectedBtn_->setImage(cellPng("CloudFileFoldManagerV_CellSelected"), UIControlStateSelected);
     fileSelectedBtn_->setContentHorizontalAlignment(UIControlContentHorizontalAlignment::Left);
     fileSelectedBtn_->setContentEdgeInsets({0, 10, 0, 0});
     fileSelectedBtn_->addTarget(weak, [weak](UIControl&) {
@@ -47,7 +47,7 @@ void UploadMusicDocCell::build() {
     addSubview(fileSelectedBtn_);
 
     fileImageView_ = std::make_shared<UIImageView>(CGRect{{45, 3}, {44, 44}});
-    fileImageView_->setImage(png("defautldoc"));
+    fileImageView_->setImage(cellPng("defautldoc"));
     addSubview(fileImageView_);
 
     fileNameLbl_ = std::make_shared<UILabel>(CGRect{{100, 8}, {200, 20}});

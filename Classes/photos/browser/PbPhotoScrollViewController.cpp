@@ -31,7 +31,7 @@ constexpr std::size_t kThumbURL = 1;
 constexpr std::size_t kContentID = 2;
 constexpr std::size_t kName = 4;
 constexpr std::size_t kSuffix = 7;
-constexpr const char* kQueryDelimiters = "&=?#%+";
+constexpr const char* kMailQueryDelimiters = "&=?#%+";
 
 bool isPortrait(UIInterfaceOrientation orientation) {
     return orientation == UIInterfaceOrientation::Portrait || orientation == UIInterfaceOrientation::PortraitUpsideDown;
@@ -514,7 +514,7 @@ void PbPhotoScrollViewController::hudWasHidden(ProgressHUD& hud) { hud.removeFro
 void PbPhotoScrollViewController::launchMailAppOnDevice() {
     const std::string address = format("mailto:%s?cc=%s&subject=", Config::kPhotoLinkMailTo, Config::kPhotoLinkMailCc);
     const std::string subject = std::string(kMailSubject) + imageURL_;
-    if (const auto url = Url::parse(address + PercentEscapes::escape(subject, {}, kQueryDelimiters))) {
+    if (const auto url = Url::parse(address + PercentEscapes::escape(subject, {}, kMailQueryDelimiters))) {
         UIApplication::sharedApplication().openURL(*url);
     }
 }

@@ -25,7 +25,7 @@
 namespace velora::app {
 namespace {
 
-constexpr const char* kPngExtension = ".png";
+constexpr const char* kCollageExtension = ".png";
 constexpr int kDimmerCaps = 3;
 
 struct PanelChoice {
@@ -157,8 +157,8 @@ void PuzzleViewController::saveToCloud(UIControl& button) {
     const UIImageRef picture = renderCollage();
     if (!picture) return;
     const auto folders = photoFolders();
-    imageName_ = FreshUploadName::stemFor(Common::sharedManager().getUPloadFileName(), kPngExtension, folders);
-    const std::string name = imageName_ + kPngExtension;
+    imageName_ = FreshUploadName::stemFor(Common::sharedManager().getUPloadFileName(), kCollageExtension, folders);
+    const std::string name = imageName_ + kCollageExtension;
     const auto scaled = UIImage::imageWithCGImage(Common::sharedManager().scaleImage(picture->CGImage()), 1,
                                                   UIImageOrientation::Up);
     writeInto(folders[0], name, UIImagePNGRepresentation(scaled));
@@ -184,7 +184,7 @@ void PuzzleViewController::enableTouchesAndHideProgress() {
 }
 
 void PuzzleViewController::uploadFilePng() {
-    const std::string name = imageName_ + kPngExtension;
+    const std::string name = imageName_ + kCollageExtension;
     const auto path = SyncFolders::fileIn(SyncFolders::photoFolder(), name);
     if (!path) return enableTouchesAndHideProgress();
     Uploader& uploader = Uploader::sharedUploaderWithTarget(this);
@@ -263,8 +263,9 @@ void PuzzleViewController::uploadFaile() {
 void PuzzleViewController::share() {
     const UIImageRef picture = renderCollage();
     if (!picture) return;
-    imageName_ = FreshUploadName::stemFor(Common::sharedManager().getUPloadFileName(), kPngExtension, photoFolders());
-    const auto path = SyncFolders::fileIn(SyncFolders::photoFolder(), imageName_ + kPngExtension);
+    imageName_ =
+        FreshUploadName::stemFor(Common::sharedManager().getUPloadFileName(), kCollageExtension, photoFolders());
+    const auto path = SyncFolders::fileIn(SyncFolders::photoFolder(), imageName_ + kCollageExtension);
     const auto png = UIImagePNGRepresentation(picture);
     if (!path || !png || !FileManager::defaultManager().writeAtomically(*path, *png)) return;
     pushToShareView(*path);

@@ -23,7 +23,7 @@ std::shared_ptr<UIView> centred(std::shared_ptr<UIView> view, CGPoint centre) {
     return view;
 }
 
-UIColor highlightGreen() { return UIColor::colorWithRed(0, 1, 0, 1); }
+UIColor pressedGreen() { return UIColor::colorWithRed(0, 1, 0, 1); }
 
 }  // namespace
 
@@ -99,7 +99,7 @@ void CloudMovieDownLoadPreVC::creatToolbar() {
     back->setBackgroundImage(UIImage::imageNamed("butBack2.png"));
     back->setTitle(std::string(kBackTitle));
     back->setTitleColor(UIColor::whiteColor());
-    back->setTitleColor(highlightGreen(), UIControlStateHighlighted);
+    back->setTitleColor(pressedGreen(), UIControlStateHighlighted);
     back->titleLabel()->setFont(UIFont::boldSystemFontOfSize(14));
     std::weak_ptr<CloudMovieDownLoadPreVC> self = std::static_pointer_cast<CloudMovieDownLoadPreVC>(shared_from_this());
     back->addTarget(self, [self](UIControl&) {

@@ -21,13 +21,13 @@ namespace velora::app {
 
 namespace {
 
-constexpr const char* kRootViewPopViewNotification = "RootViewPopViewNotification";
+constexpr const char* kRootPopNotification = "RootViewPopViewNotification";
 
 std::int64_t sizeOf(const ContentModel& video) {
     return std::atoll(video.contentSize().value_or("0").c_str());
 }
 
-bool signedInOnline() { return AppContextManagement::shareAppContextManagement().online() != "0"; }
+bool movieOwnerOnline() { return AppContextManagement::shareAppContextManagement().online() != "0"; }
 
 }  // namespace
 
@@ -61,7 +61,7 @@ void CloudMovieViewController::observeNotifications() {
         closeIOStreams();
         if (popover_) popover_->dismissPopoverAnimated(true);
     });
-    center.addObserver(this, kRootViewPopViewNotification, nullptr,
+    center.addObserver(this, kRootPopNotification, nullptr,
                        [this](const Notification&) { pushToProgressView(); });
     for (const char* name : {UpDownloaderViewController::kUpDownloaderDidSelectNotification,
                              UpDownloaderViewController::kUpDownloaderDidSelectDownNotification}) {
@@ -83,7 +83,7 @@ void CloudMovieViewController::viewWillDisappear(bool animated) {
 
 void CloudMovieViewController::getMovRequest() {
     AppContextManagement& app = AppContextManagement::shareAppContextManagement();
-    if (!UpDownloaderCommon::hasNetWork() || !signedInOnline()) return showNoNetwork();
+    if (!UpDownloaderCommon::hasNetWork() || !movieOwnerOnline()) return showNoNetwork();
     noNetView_->setHidden(true);
     FirstWindow::takeTouches(false);
     contentReqst_->getFilesContentByType(Dict::make({{"userMSISDN", app.userID() ? Value(*app.userID()) : Value()},
@@ -158,7 +158,7 @@ void CloudMovieViewController::toolBarBtn1Action() {
 
 // A video whose id gives no file in the folder is left out.
 void CloudMovieViewController::downloadVideos(const std::vector<std::shared_ptr<ContentModel>>& videos) {
-    if (!UpDownloaderCommon::isHaveNetWork() || !signedInOnline()) return;
+    if (!UpDownloaderCommon::isHaveNetWork() || !movieOwnerOnline()) return;
     Downloader& downloader = Downloader::sharedDownloaderWithTarget(nullptr);
     const auto owner = AppContextManagement::shareAppContextManagement().userID().value_or("");
     for (const auto& video : videos) {
@@ -177,7 +177,7 @@ void CloudMovieViewController::toolBarBtn2Action() {
 }
 
 void CloudMovieViewController::deleteSelected() {
-    if (!UpDownloaderCommon::isHaveNetWork() || !signedInOnline()) return hideHUDKeepingEditOff();
+    if (!UpDownloaderCommon::isHaveNetWork() || !movieOwnerOnline()) return hideHUDKeepingEditOff();
     std::vector<std::string> ids;
     for (const auto& video : selectedContents()) ids.push_back(video->contentID().value_or(""));
     if (sendDelete(ids)) cancleSelect();

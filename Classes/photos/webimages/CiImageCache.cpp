@@ -24,7 +24,7 @@ namespace velora::app {
 
 namespace {
 
-constexpr double kJpegQuality = 1.0;
+constexpr double kCachedJpegQuality = 1.0;
 constexpr const char* kMemoryLimitSetting = "VELORA_IMAGE_CACHE_MEMORY_MIB";
 
 std::size_t configuredMemoryLimit() {
@@ -249,7 +249,7 @@ void CiImageCache::storeImage(const UIImageRef& image, std::optional<Bytes> imag
     if (!image || key.empty()) return;
     keepInMemory(key, image);
     if (!toDisk) return;
-    if (!imageData) imageData = UIImageJPEGRepresentation(image, kJpegQuality);
+    if (!imageData) imageData = UIImageJPEGRepresentation(image, kCachedJpegQuality);
     if (imageData) writeInBackground(key, std::move(*imageData));
 }
 

@@ -26,7 +26,7 @@ namespace {
 constexpr const char* kTiffKey = "{TIFF}";
 constexpr const char* kDateTimeKey = "DateTime";
 
-std::string userID() { return AppContextManagement::shareAppContextManagement().userID().value_or(""); }
+std::string backupOwnerID() { return AppContextManagement::shareAppContextManagement().userID().value_or(""); }
 
 std::string photoURL(const AssetRef& photo) { return photo->defaultRepresentation().url(); }
 
@@ -63,7 +63,7 @@ void ImageSynUploadOperation::main() {
 
 void ImageSynUploadOperation::begin() {
     if (stopped_ || !app_) return;
-    Common::sharedManager().deleteTheUploadBackupTask(userID());
+    Common::sharedManager().deleteTheUploadBackupTask(backupOwnerID());
     app_->setIsBackupWorkingFlag(true);
     getAllPictures();
     NotificationCenter::defaultCenter().addObserver(this, Uploader::kReBackupDoNotification, nullptr,
@@ -226,7 +226,7 @@ void ImageSynUploadOperation::synchronousUpload(const AssetRef& photo, int numbe
         return;
     }
     const std::string extension = BackupPhotoFiles::extensionOf(url);
-    auto info = std::make_shared<UploadInfo>(userID(), std::nullopt, app_->photoCatalogID().value_or(""),
+    auto info = std::make_shared<UploadInfo>(backupOwnerID(), std::nullopt, app_->photoCatalogID().value_or(""),
                                              common.getLogoBySuffix(extension), TransferTypePhoto);
     const std::string contentName = format(kFileNameFormat, currentTimeStr_, number, extension);
     const std::string filePath = SyncFolders::fileIn(SyncFolders::photoFolder(), contentName).value_or("");
@@ -261,7 +261,7 @@ void ImageSynUploadOperation::forgetBackupEnd() {
 void ImageSynUploadOperation::startNextUpload() {
     forgetBackupEnd();
     if (stopped_) return;
-    Common::sharedManager().deleteTheUploadBackupTask(userID());
+    Common::sharedManager().deleteTheUploadBackupTask(backupOwnerID());
     if (!BackupSettings::isOn() || mutableArray_.empty()) return;
     if (!isTakeNewPhotoFlag_) mutableArray_.erase(mutableArray_.begin());
     isTakeNewPhotoFlag_ = false;
@@ -300,7 +300,7 @@ void ImageSynUploadOperation::addNewTaskToBackupOperation(Photos photos) {
 void ImageSynUploadOperation::restartBackup() {
     if (!BackupSettings::isOn() || mutableArray_.empty()) return;
     forgetBackupEnd();
-    Common::sharedManager().deleteTheUploadBackupTask(userID());
+    Common::sharedManager().deleteTheUploadBackupTask(backupOwnerID());
     takeStepLater();
 }
 

@@ -13,13 +13,13 @@ namespace velora::app {
 
 namespace {
 
-AppContextManagement& session() { return AppContextManagement::shareAppContextManagement(); }
+AppContextManagement& backupSession() { return AppContextManagement::shareAppContextManagement(); }
 
 Uploader& uploader() { return Uploader::sharedUploaderWithTarget(); }
 
 Downloader& downloader() { return Downloader::sharedDownloaderWithTarget(nullptr); }
 
-std::string userID() { return session().userID().value_or(""); }
+std::string signedInUserID() { return backupSession().userID().value_or(""); }
 
 // Runs the call on the main run loop; answers whether it had to be posted.
 bool postedToMain(std::function<void()> call) {
@@ -49,10 +49,10 @@ void PhotoBackupControl::startBackupOperation() {
 
 void PhotoBackupControl::stopBackupOperation() {
     if (postedToMain([this] { stopBackupOperation(); })) return;
-    session().setBackupTotalNum(0);
-    session().setBackupingNum(0);
-    session().setIsBackupFinished(true);
-    deleteTheUploadBackupTask(userID());
+    backupSession().setBackupTotalNum(0);
+    backupSession().setBackupingNum(0);
+    backupSession().setIsBackupFinished(true);
+    deleteTheUploadBackupTask(signedInUserID());
     if (synQueue_) synQueue_->cancelAllOperations();
     stopCheckBackupState();
     if (imgSynUploadOperation_) imgSynUploadOperation_->stop();
@@ -84,8 +84,8 @@ void PhotoBackupControl::holdBackupTask(UploadTask& task) {
         task.setStarted(true);
         task.setFailed(false);
     }
-    session().setIsBackupWorkingFlag(false);
-    session().setIsBackupTaskOnceSuspended(true);
+    backupSession().setIsBackupWorkingFlag(false);
+    backupSession().setIsBackupTaskOnceSuspended(true);
 }
 
 void PhotoBackupControl::holdBackupTasks(bool askNetworkEachTime) {
@@ -116,9 +116,9 @@ void PhotoBackupControl::startBackupTask() {
         // A task marked deleted only waits for its delete to be sent.
         if (!task->isBackUpTask() || task->isDeleted()) continue;
         if (task->isOfflineTask()) {
-            uploader().beginOfflineTask(task->filePath(), userID());
+            uploader().beginOfflineTask(task->filePath(), signedInUserID());
         } else if (task->isPaused() || task->isFailed()) {
-            uploader().resumeUploadTask(task->taskID(), userID());
+            uploader().resumeUploadTask(task->taskID(), signedInUserID());
             task->setPaused(false);
         }
     }
@@ -160,7 +160,8 @@ void PhotoBackupControl::scanBackupTaskIsFail() {
 
 void PhotoBackupControl::checkBackupState() {
     if (postedToMain([this] { checkBackupState(); })) return;
-    if (session().userID() && BackupSettings::isOn() && !transmissionManagementTaskStateReturn()) startBackupTask();
+    if (backupSession().userID() && BackupSettings::isOn() && !transmissionManagementTaskStateReturn())
+        startBackupTask();
 }
 
 void PhotoBackupControl::stopCheckBackupState() {

@@ -18,7 +18,7 @@ constexpr const char* kPresentKey = "PRESENTURL";
 constexpr const char* kSizeKey = "CONTENTSIZE";
 constexpr const char* kTombstonedKey = "TOMBSTONED";
 
-[[maybe_unused]] const bool kRegistered = [] {
+[[maybe_unused]] const bool kContentModelRegistered = [] {
     Archivable::registerClass<ContentModel>(ContentModel::kArchiveClassName);
     return true;
 }();

@@ -12,16 +12,16 @@ namespace velora::app {
 
 namespace {
 
-constexpr int kTokenTimeout = 1042;
-constexpr int kServerBusy = 200000503;
-constexpr const char* kMsisdnKey = "MSISDN";
-constexpr const char* kPubTypeKey = "RequestPubType";
-constexpr const char* kViewersKey = "RequestViewerArray";
-constexpr const char* kContentIdsKey = "RequestContentIdArray";
-constexpr const char* kDescriptionKey = "RequestContentDesc";
+constexpr int kContentTokenTimeout = 1042;
+constexpr int kContentServerBusy = 200000503;
+constexpr const char* kShareMsisdnKey = "MSISDN";
+constexpr const char* kSharePubTypeKey = "RequestPubType";
+constexpr const char* kShareViewersKey = "RequestViewerArray";
+constexpr const char* kShareContentIdsKey = "RequestContentIdArray";
+constexpr const char* kShareDescriptionKey = "RequestContentDesc";
 constexpr const char* kNoIdsTitle = "请求失败";
 constexpr const char* kNoIdsMessage = "请求文件ID不能为空";
-constexpr const char* kOk = "确定";
+constexpr const char* kNoIdsButton = "确定";
 
 }  // namespace
 
@@ -41,21 +41,21 @@ void ContentRequest::getMutiCtnByType(const DictRef& dict) { post(dict, Content:
 
 void ContentRequest::getOutLine(const DictRef& dict) {
     const Dict& given = dict ? *dict : Dict();
-    const Value ids = given.get(kContentIdsKey);
+    const Value ids = given.get(kShareContentIdsKey);
     if (!ids) {
-        Common::showAlertView(kNoIdsTitle, kNoIdsMessage, {}, kOk, std::nullopt);
+        Common::showAlertView(kNoIdsTitle, kNoIdsMessage, {}, kNoIdsButton, std::nullopt);
         return;
     }
     const auto user = AppContextManagement::shareAppContextManagement().userID();
-    const Value msisdn = given.get(kMsisdnKey);
-    const Value pubType = given.get(kPubTypeKey);
-    const Value viewers = given.get(kViewersKey);
-    const Value description = given.get(kDescriptionKey);
-    post(Dict::make({{kMsisdnKey, msisdn ? msisdn : (user ? Value(*user) : Value())},
-                     {kPubTypeKey, pubType ? pubType : Value(kDefaultPubType)},
-                     {kViewersKey, viewers ? viewers : Value(Array::make())},
-                     {kContentIdsKey, ids},
-                     {kDescriptionKey, description ? description : Value(kDefaultDescription)}}),
+    const Value msisdn = given.get(kShareMsisdnKey);
+    const Value pubType = given.get(kSharePubTypeKey);
+    const Value viewers = given.get(kShareViewersKey);
+    const Value description = given.get(kShareDescriptionKey);
+    post(Dict::make({{kShareMsisdnKey, msisdn ? msisdn : (user ? Value(*user) : Value())},
+                     {kSharePubTypeKey, pubType ? pubType : Value(kDefaultPubType)},
+                     {kShareViewersKey, viewers ? viewers : Value(Array::make())},
+                     {kShareContentIdsKey, ids},
+                     {kShareDescriptionKey, description ? description : Value(kDefaultDescription)}}),
          Content::CloudRequestGetOutLink);
 }
 
@@ -72,20 +72,20 @@ void ContentRequest::handleResponse(const DictRef& dict, int type, int status) {
     const auto delegate = delegate_.lock();
     const bool isList = type == Content::CloudRequestGetContentInfosByType ||
                         type == Content::CloudRequestGetAllContentInfosBySuffix;
-    if (status == kTokenTimeout) {
+    if (status == kContentTokenTimeout) {
         registration_.unregister(type);
         Common::sharedManager().isTokenTimeoutCheck(status);
         if (isList && delegate) delegate->contentRequestEndedWithoutValue(status);
         return;
     }
     registration_.unregister(Content::CloudRequestGetOutLink);
-    const bool busy = status == kServerBusy;
+    const bool busy = status == kContentServerBusy;
     if (!busy) {
         registration_.unregister(Content::CloudRequestGetContentInfosByType);
         registration_.unregister(Content::CloudRequestGetAllContentInfosBySuffix);
     }
     if (type == Content::CloudRequestGetOutLink && delegate) {
-        delegate->setOutLineValue(dict ? dict->get(kContentIdsKey) : Value(), status);
+        delegate->setOutLineValue(dict ? dict->get(kShareContentIdsKey) : Value(), status);
     }
     if (busy) {
         AdapterAlert::showBusy();

@@ -12,7 +12,7 @@ namespace velora::app {
 
 namespace {
 
-constexpr int kTokenTimeout = 1042;
+constexpr int kSyncTokenTimeout = 1042;
 
 Value textOrNil(const std::optional<std::string>& text) { return text ? Value(*text) : Value(); }
 
@@ -55,7 +55,7 @@ void SyncDirFileInfo_Service::syncDirFileInfo() {
 // The delegate may destroy the adapter: nothing of it is touched after.
 void SyncDirFileInfo_Service::handleResponse(const DictRef& dict, int type, int status) {
     registration_.unregister(type);
-    if (status == kTokenTimeout) {
+    if (status == kSyncTokenTimeout) {
         Common::sharedManager().isTokenTimeoutCheck(status);
         return;
     }

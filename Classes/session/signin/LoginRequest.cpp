@@ -77,7 +77,7 @@ DictRef entriesUntilAbsent(const std::vector<Entry>& entries) {
     return dict;
 }
 
-OptionalText textOf(const Value& value) {
+OptionalText replyText(const Value& value) {
     if (value.isNil()) return std::nullopt;
     return value.stringValue();
 }
@@ -283,8 +283,8 @@ void LoginRequest::portalReplied(const DictRef& dict, int status) {
     auto delegate = delegate_.lock();
     switch (status) {
         case 0:
-            session().setStrTolvan4Token(textOf(dict->get(Login::kTolvan4AasTokenKey)));
-            portalUserId = textOf(dict->get(Login::kUserIdKey));
+            session().setStrTolvan4Token(replyText(dict->get(Login::kTolvan4AasTokenKey)));
+            portalUserId = replyText(dict->get(Login::kUserIdKey));
             session().setRealUserID(portalUserId);
             after(&LoginRequest::loginAAS);
             return;
@@ -313,11 +313,11 @@ void LoginRequest::portalReplied(const DictRef& dict, int status) {
 void LoginRequest::authenticationReplied(const DictRef& dict, int status) {
     storeCatalogIds(dict->get(Login::kLogoutUserIdKey));
     const OptionalText realUserID = session().realUserID();
-    if (!realUserID || realUserID->empty()) session().setRealUserID(textOf(dict->get(Login::kLogoutLoginIdKey)));
+    if (!realUserID || realUserID->empty()) session().setRealUserID(replyText(dict->get(Login::kLogoutLoginIdKey)));
 
     const Value returnCode = dict->get(Login::kAasReturnCodeKey);
     if (status == 0 || returnCode.stringValue() == "0") {
-        session().setAasLogoutToken(textOf(dict->get(Login::kLogoutTokenKey)));
+        session().setAasLogoutToken(replyText(dict->get(Login::kLogoutTokenKey)));
         get742Token();
         NDRecordStatistics::eventStatisticsEnd(kSignInEvent, session().userID(), true);
         NDRecordStatistics::startWithAppkey();
@@ -355,7 +355,7 @@ void LoginRequest::storeCatalogIds(const Value& authenticationUserId) {
 void LoginRequest::pictureReplied(const DictRef& dict) {
     auto delegate = delegate_.lock();
     if (!delegate || !delegate->respondsToGetPicVerificationImag()) return;
-    strUserPicID_ = textOf(dict->get(Login::kPictureIdKey));
+    strUserPicID_ = replyText(dict->get(Login::kPictureIdKey));
     const Value picture = dict->get(Login::kPictureBase64Key);
     delegate->getPicVerificationImag(picture.isData() ? std::optional<Bytes>(picture.data()) : std::nullopt);
 }
@@ -378,7 +378,7 @@ void LoginRequest::tokenReplied(const DictRef& dict, int status) {
     } else if (code.stringValue() == kAccountNotOpened) {
         tell(Login::CloudRequestCredentialLoginAas, code.intValue());
     } else if (code.stringValue() == kTokenOk) {
-        session().setAasToken(textOf(dict->get("data")["st"]));
+        session().setAasToken(replyText(dict->get("data")["st"]));
         tell(Login::CloudRequestCredentialLoginAas, code.intValue());
     } else if (status == kFailed) {
         tell(Login::CloudRequestCredentialLoginAas, kFailed);
@@ -388,8 +388,8 @@ void LoginRequest::tokenReplied(const DictRef& dict, int status) {
 void LoginRequest::quotaReplied(const DictRef& dict, int status) {
     const Value diskSize = dict->get("diskSize");
     const Value freeDiskSize = dict->get("freeDiskSize");
-    session().setDiskSize(textOf(diskSize));
-    session().setFreeDiskSize(textOf(freeDiskSize));
+    session().setDiskSize(replyText(diskSize));
+    session().setFreeDiskSize(replyText(freeDiskSize));
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     defaults.setObject(freeDiskSize, "FreeDiskSize");
     defaults.setObject(diskSize, "DiskSize");

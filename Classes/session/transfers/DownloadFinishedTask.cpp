@@ -8,9 +8,9 @@ namespace velora::app {
 
 namespace {
 
-constexpr const char* kImageUrlKey = "IMAGEURL";
+constexpr const char* kFinishedImageUrlKey = "IMAGEURL";
 
-[[maybe_unused]] const bool kRegistered = [] {
+[[maybe_unused]] const bool kDownloadFinishedRegistered = [] {
     Archivable::registerClass<DownloadFinishedTask>(DownloadFinishedTask::kArchiveClassName);
     return true;
 }();
@@ -25,14 +25,14 @@ DownloadFinishedTask::DownloadFinishedTask(std::string saveFileName, std::string
       imageUrl_(std::move(imageUrl)) {}
 
 DownloadFinishedTask::DownloadFinishedTask(KeyedUnarchiver& coder)
-    : TransferFinishedTask(coder), imageUrl_(TransferRecordFields::optionalText(coder, kImageUrlKey)) {}
+    : TransferFinishedTask(coder), imageUrl_(TransferRecordFields::optionalText(coder, kFinishedImageUrlKey)) {}
 
 void DownloadFinishedTask::encodeWithCoder(KeyedArchiver& coder) const {
     encodeLine(coder);
     TransferRecordFields::encodeText(coder, saveFilePath(), kFilePathKey);
     TransferRecordFields::encodeThumbnail(coder, thumbImage());
     coder.encodeInt32(type(), kTypeKey);
-    TransferRecordFields::encodeText(coder, imageUrl_, kImageUrlKey);
+    TransferRecordFields::encodeText(coder, imageUrl_, kFinishedImageUrlKey);
 }
 
 }  // namespace velora::app

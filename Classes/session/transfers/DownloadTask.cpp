@@ -23,7 +23,7 @@ constexpr const char* kImageUrlKey = "IMAGEURL";
 constexpr std::string_view kContentIDMark = "contentID=";
 constexpr std::string_view kSeparatorMark = "&amp;";
 
-[[maybe_unused]] const bool kRegistered = [] {
+[[maybe_unused]] const bool kDownloadTaskRegistered = [] {
     Archivable::registerClass<DownloadTask>(DownloadTask::kArchiveClassName);
     return true;
 }();

@@ -21,8 +21,8 @@ namespace velora::app {
 
 namespace {
 
-constexpr int kServerBusy = 200000503;
-constexpr int kTokenTimeout = 1042;
+constexpr int kDownloadServerBusy = 200000503;
+constexpr int kDownloadTokenTimeout = 1042;
 constexpr int kStatisticsDownload = 1;
 
 }  // namespace
@@ -286,14 +286,14 @@ std::size_t Downloader::failedTaskCountWithType(std::int32_t type) const {
 
 void Downloader::handleResponse(const DictRef& dict, int type, int status) {
     if (type != kAddressRequestType) return;
-    if (status == kServerBusy) {
+    if (status == kDownloadServerBusy) {
         AdapterAlert::showBusy();
         if (downloadInfos_.empty()) failAwaitedResume();
         askUnansweredAgain();
         return;
     }
-    if (status == kTokenTimeout) {
-        Common::sharedManager().isTokenTimeoutCheck(kTokenTimeout);
+    if (status == kDownloadTokenTimeout) {
+        Common::sharedManager().isTokenTimeoutCheck(kDownloadTokenTimeout);
         if (downloadInfos_.empty()) failAwaitedResume();
         return;
     }

@@ -8,16 +8,16 @@ namespace velora::app {
 
 namespace {
 
-constexpr const char* kSavedPathKey = "SAVEDPATH";
-constexpr const char* kMsMSDNKey = "MSMSDN";
-constexpr const char* kOwnerKey = "OWNERMSDNID";
-constexpr const char* kContentIDKey = "CONTENTID";
+constexpr const char* kInfoSavedPathKey = "SAVEDPATH";
+constexpr const char* kInfoMsMSDNKey = "MSMSDN";
+constexpr const char* kInfoOwnerKey = "OWNERMSDNID";
+constexpr const char* kInfoContentIDKey = "CONTENTID";
 constexpr const char* kAppNameKey = "APPNAME";
-constexpr const char* kFileNameKey = "SAVEFILENAME";
-constexpr const char* kContentSizeKey = "CONTENTSIZE";
-constexpr const char* kTypeKey = "OPERATIONTYPE";
+constexpr const char* kInfoFileNameKey = "SAVEFILENAME";
+constexpr const char* kInfoContentSizeKey = "CONTENTSIZE";
+constexpr const char* kInfoTypeKey = "OPERATIONTYPE";
 
-[[maybe_unused]] const bool kRegistered = [] {
+[[maybe_unused]] const bool kDownloaderInfoRegistered = [] {
     Archivable::registerClass<DownloaderInfo>(DownloaderInfo::kArchiveClassName);
     return true;
 }();
@@ -48,14 +48,14 @@ DownloaderInfo::DownloaderInfo(std::string savedPath, std::string ownerMSDN, std
 }
 
 DownloaderInfo::DownloaderInfo(KeyedUnarchiver& coder)
-    : msMSDN_(TransferRecordFields::text(coder, kMsMSDNKey)),
+    : msMSDN_(TransferRecordFields::text(coder, kInfoMsMSDNKey)),
       appName_(TransferRecordFields::text(coder, kAppNameKey)),
-      contentID_(TransferRecordFields::text(coder, kContentIDKey)),
-      ownerMSDNID_(TransferRecordFields::text(coder, kOwnerKey)),
-      savedPath_(TransferRecordFields::text(coder, kSavedPathKey)),
-      saveFileName_(TransferRecordFields::text(coder, kFileNameKey)),
-      contentSize_(coder.decodeInt64ForKey(kContentSizeKey)),
-      type_(coder.decodeInt32ForKey(kTypeKey)) {
+      contentID_(TransferRecordFields::text(coder, kInfoContentIDKey)),
+      ownerMSDNID_(TransferRecordFields::text(coder, kInfoOwnerKey)),
+      savedPath_(TransferRecordFields::text(coder, kInfoSavedPathKey)),
+      saveFileName_(TransferRecordFields::text(coder, kInfoFileNameKey)),
+      contentSize_(coder.decodeInt64ForKey(kInfoContentSizeKey)),
+      type_(coder.decodeInt32ForKey(kInfoTypeKey)) {
     thumbImage_ = TransferRecordFields::thumbnail(coder);
 }
 
@@ -71,14 +71,14 @@ DictRef DownloaderInfo::downloaderInfoDict() const {
 }
 
 void DownloaderInfo::encodeWithCoder(KeyedArchiver& coder) const {
-    TransferRecordFields::encodeText(coder, savedPath_, kSavedPathKey);
-    TransferRecordFields::encodeText(coder, msMSDN_, kMsMSDNKey);
-    TransferRecordFields::encodeText(coder, ownerMSDNID_, kOwnerKey);
-    TransferRecordFields::encodeText(coder, contentID_, kContentIDKey);
+    TransferRecordFields::encodeText(coder, savedPath_, kInfoSavedPathKey);
+    TransferRecordFields::encodeText(coder, msMSDN_, kInfoMsMSDNKey);
+    TransferRecordFields::encodeText(coder, ownerMSDNID_, kInfoOwnerKey);
+    TransferRecordFields::encodeText(coder, contentID_, kInfoContentIDKey);
     TransferRecordFields::encodeText(coder, appName_, kAppNameKey);
-    TransferRecordFields::encodeText(coder, saveFileName_, kFileNameKey);
-    coder.encodeInt64(contentSize_, kContentSizeKey);
-    coder.encodeInt32(type_, kTypeKey);
+    TransferRecordFields::encodeText(coder, saveFileName_, kInfoFileNameKey);
+    coder.encodeInt64(contentSize_, kInfoContentSizeKey);
+    coder.encodeInt32(type_, kInfoTypeKey);
     TransferRecordFields::encodeThumbnail(coder, thumbImage_);
 }
 

@@ -9,7 +9,7 @@ namespace velora::app {
 
 namespace {
 
-constexpr const char* kFileNameKey = "SAVEFILENAME";
+constexpr const char* kFinishedFileNameKey = "SAVEFILENAME";
 constexpr const char* kStatusKey = "STATUS";
 constexpr const char* kTimeKey = "COMPLETIONTIME";
 
@@ -32,14 +32,14 @@ TransferFinishedTask::TransferFinishedTask(std::string saveFileName, std::string
 
 TransferFinishedTask::TransferFinishedTask(KeyedUnarchiver& coder)
     : thumbImage_(TransferRecordFields::thumbnail(coder)),
-      saveFileName_(TransferRecordFields::text(coder, kFileNameKey)),
+      saveFileName_(TransferRecordFields::text(coder, kFinishedFileNameKey)),
       status_(TransferRecordFields::text(coder, kStatusKey)),
       completionTime_(TransferRecordFields::text(coder, kTimeKey)),
       saveFilePath_(TransferRecordFields::text(coder, kFilePathKey)),
       type_(coder.decodeInt32ForKey(kTypeKey)) {}
 
 void TransferFinishedTask::encodeLine(KeyedArchiver& coder) const {
-    TransferRecordFields::encodeText(coder, saveFileName_, kFileNameKey);
+    TransferRecordFields::encodeText(coder, saveFileName_, kFinishedFileNameKey);
     TransferRecordFields::encodeText(coder, status_, kStatusKey);
     TransferRecordFields::encodeText(coder, completionTime_, kTimeKey);
 }

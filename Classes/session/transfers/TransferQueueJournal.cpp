@@ -26,7 +26,7 @@ std::uint64_t checksum(std::string_view bytes) {
     return hash;
 }
 
-void put(std::string& out, std::uint64_t value, std::size_t width) {
+void putLittleEndian(std::string& out, std::uint64_t value, std::size_t width) {
     for (std::size_t i = 0; i < width; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
 }
 
@@ -41,8 +41,8 @@ std::optional<std::uint64_t> take(std::string_view& in, std::size_t width) {
 
 std::string headerFor(std::string_view archive) {
     std::string header(kMagic);
-    put(header, archive.size(), sizeof(std::uint64_t));
-    put(header, checksum(archive), sizeof(std::uint64_t));
+    putLittleEndian(header, archive.size(), sizeof(std::uint64_t));
+    putLittleEndian(header, checksum(archive), sizeof(std::uint64_t));
     return header;
 }
 
@@ -65,8 +65,8 @@ bool TransferQueueJournal::append(const Value& change) {
     if (!data) return false;
     const std::string_view payload(reinterpret_cast<const char*>(data->data()), data->size());
     std::string frame = file_->size() == 0 ? header_ : std::string();
-    put(frame, payload.size(), sizeof(std::uint32_t));
-    put(frame, checksum(payload), sizeof(std::uint64_t));
+    putLittleEndian(frame, payload.size(), sizeof(std::uint32_t));
+    putLittleEndian(frame, checksum(payload), sizeof(std::uint64_t));
     frame.append(payload);
     if (!file_->append(frame)) return false;
     ++count_;

@@ -17,17 +17,17 @@ TransferThumbnail::CloudViewHooks placeholderOnly() {
             }};
 }
 
-TransferThumbnail::CloudViewHooks& installed() {
+TransferThumbnail::CloudViewHooks& installedCloudViewHooks() {
     static TransferThumbnail::CloudViewHooks hooks = placeholderOnly();
     return hooks;
 }
 
 }  // namespace
 
-void TransferThumbnail::installCloudViewHooks(CloudViewHooks hooks) { installed() = std::move(hooks); }
+void TransferThumbnail::installCloudViewHooks(CloudViewHooks hooks) { installedCloudViewHooks() = std::move(hooks); }
 
 TransferThumbnail::TransferThumbnail()
-    : cloudView_(installed().make(kFrame)),
+    : cloudView_(installedCloudViewHooks().make(kFrame)),
       localView_(std::make_shared<UIImageView>(kFrame)),
       movieMarker_(std::make_shared<UIImageView>(UIImage::imageNamed("MoviePlay"))) {
     movieMarker_->setFrame(kFrame);
@@ -43,7 +43,7 @@ void TransferThumbnail::showLocal(const UIImageRef& image) {
 void TransferThumbnail::showCloud(const std::string& address) {
     cloudView_->setHidden(false);
     localView_->setHidden(true);
-    installed().load(*cloudView_, Url::parse(address), UIImage::imageNamed(kPlaceholderImage));
+    installedCloudViewHooks().load(*cloudView_, Url::parse(address), UIImage::imageNamed(kPlaceholderImage));
 }
 
 }  // namespace velora::app

@@ -17,7 +17,7 @@ namespace velora::app {
 namespace {
 
 constexpr const char* kNoNetworkMessage = "当前网络不可用！";
-constexpr const char* kOk = "确定";
+constexpr const char* kTransferAlertButton = "确定";
 constexpr const char* kHintTitle = "提示";
 constexpr const char* kWifiOnlyMessage = "您勾选仅在Wifi条件下备份，现未处于Wifi环境，请到设置界面关闭该功能！";
 constexpr const char* kGoToSettings = "立马设置";
@@ -58,7 +58,8 @@ bool UpDownloaderCommon::isHaveNetWork() {
     if (currentStatus() != velora::transport::ReachabilityStatusNone) return true;
     showOnMain([] {
         return std::make_shared<UIAlertView>("", kNoNetworkMessage, std::weak_ptr<UIAlertViewDelegate>(),
-                                             std::optional<std::string>(kOk), std::vector<std::string>{});
+                                             std::optional<std::string>(kTransferAlertButton),
+                                             std::vector<std::string>{});
     });
     return false;
 }
@@ -118,9 +119,9 @@ bool UpDownloaderCommon::checkDeleteFile(const std::vector<std::string>& content
     for (const std::string& contentID : contentIDs) {
         if (!downloader.taskFromContentID(contentID)) continue;
         showOnMain([] {
-            return std::make_shared<UIAlertView>(kHintTitle, kDownloadingDeleteMessage,
-                                                 std::weak_ptr<UIAlertViewDelegate>(), std::optional<std::string>(kOk),
-                                                 std::vector<std::string>{});
+            return std::make_shared<UIAlertView>(
+                kHintTitle, kDownloadingDeleteMessage, std::weak_ptr<UIAlertViewDelegate>(),
+                std::optional<std::string>(kTransferAlertButton), std::vector<std::string>{});
         });
         return false;
     }

@@ -29,7 +29,7 @@ constexpr double kHideAfterCommand = 1.5;
 constexpr double kTouchesBackAfterHide = 0.3;
 
 UIColor failedRed() { return UIColor::colorWithRed(1, 10 / 255.0, 10 / 255.0, 1); }
-UIColor uploadGreen() { return UIColor::colorWithRed(77 / 255.0, 185 / 255.0, 57 / 255.0, 1); }
+UIColor progressGreen() { return UIColor::colorWithRed(77 / 255.0, 185 / 255.0, 57 / 255.0, 1); }
 UIColor platformBlue() { return UIColor::colorWithRed(0, 0, 1, 1); }
 
 bool isWaitingUpload(const UploadTask& task) { return !task.isStarted() && !task.isOfflineTask(); }
@@ -609,7 +609,7 @@ void UpDownloaderViewController::configureDownloadCell(UpDownloaderTableCell& ce
 void UpDownloaderViewController::configureUploadCell(UpDownloaderTableCell& cell, const UploadTask& task) {
     showThumbnail(cell, task, task.fileName(), "");
     cell.setName(task.contentName());
-    cell.setProgressBarColor(uploadGreen());
+    cell.setProgressBarColor(progressGreen());
     const std::string size = TransferTexts::doneOfTotal(task.fileSize(), task.progressed());
     const auto offline = [&cell] {
         cell.waitingLabel()->setText("离线上传任务");

@@ -13,7 +13,7 @@ constexpr const char* kFilePathKey = "FILEPATH";
 constexpr const char* kContentNameKey = "CONTENTNAME";
 constexpr const char* kContentDescKey = "CONTENTDESC";
 
-[[maybe_unused]] const bool kRegistered = [] {
+[[maybe_unused]] const bool kUploadContentRegistered = [] {
     Archivable::registerClass<UploadContentInfo>(UploadContentInfo::kArchiveClassName);
     return true;
 }();

@@ -8,9 +8,9 @@ namespace velora::app {
 
 namespace {
 
-constexpr const char* kBackUpKey = "isBackUpTask";
+constexpr const char* kFinishedBackUpKey = "isBackUpTask";
 
-[[maybe_unused]] const bool kRegistered = [] {
+[[maybe_unused]] const bool kUploadFinishedRegistered = [] {
     Archivable::registerClass<UploadFinishedTask>(UploadFinishedTask::kArchiveClassName);
     return true;
 }();
@@ -23,14 +23,14 @@ UploadFinishedTask::UploadFinishedTask(std::string saveFileName, std::string sta
                            std::move(thumbImage), std::move(filePath), filetype) {}
 
 UploadFinishedTask::UploadFinishedTask(KeyedUnarchiver& coder)
-    : TransferFinishedTask(coder), isBackUpTask_(coder.decodeBoolForKey(kBackUpKey)) {}
+    : TransferFinishedTask(coder), isBackUpTask_(coder.decodeBoolForKey(kFinishedBackUpKey)) {}
 
 void UploadFinishedTask::encodeWithCoder(KeyedArchiver& coder) const {
     encodeLine(coder);
     TransferRecordFields::encodeThumbnail(coder, thumbImage());
     coder.encodeInt32(type(), kTypeKey);
     TransferRecordFields::encodeText(coder, saveFilePath(), kFilePathKey);
-    coder.encodeBool(isBackUpTask_, kBackUpKey);
+    coder.encodeBool(isBackUpTask_, kFinishedBackUpKey);
 }
 
 }  // namespace velora::app

@@ -23,7 +23,7 @@ constexpr const char* kSpecialKey = "ISSPECIALTASK";
 constexpr const char* kPhotosPathKey = "UPLOADINFOSYSTEMPHOTOSPATH";
 constexpr const char* kUpdateContentIDKey = "UPDATECONTENTID";
 
-[[maybe_unused]] const bool kRegistered = [] {
+[[maybe_unused]] const bool kUploadInfoRegistered = [] {
     Archivable::registerClass<UploadInfo>(UploadInfo::kArchiveClassName);
     return true;
 }();

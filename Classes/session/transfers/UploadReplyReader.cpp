@@ -9,9 +9,9 @@ namespace velora::app {
 
 namespace {
 
-std::string textOf(const Value& value) { return value.isString() || value.isNumber() ? value.stringValue() : ""; }
+std::string scalarText(const Value& value) { return value.isString() || value.isNumber() ? value.stringValue() : ""; }
 
-std::string textAt(const DictRef& dict, const char* key) { return dict ? textOf(dict->get(key)) : ""; }
+std::string textAt(const DictRef& dict, const char* key) { return dict ? scalarText(dict->get(key)) : ""; }
 
 // The replies declare no character set, so their names arrive as Latin-1
 // readings of UTF-8 bytes; tasks are matched by the names as they were sent.

@@ -8,11 +8,11 @@ namespace velora::app {
 
 namespace {
 
-constexpr const char* kParentKey = "parentCatalogID";
-constexpr const char* kBackUpKey = "isBackUpTask";
-constexpr const char* kFilePathKey = "FILEPATH";
-constexpr const char* kFileNameKey = "FILENAME";
-constexpr const char* kContentNameKey = "CONTENTNAME";
+constexpr const char* kTaskParentKey = "parentCatalogID";
+constexpr const char* kTaskBackUpKey = "isBackUpTask";
+constexpr const char* kTaskFilePathKey = "FILEPATH";
+constexpr const char* kTaskFileNameKey = "FILENAME";
+constexpr const char* kTaskContentNameKey = "CONTENTNAME";
 constexpr const char* kFileSizeKey = "FILESIZE";
 constexpr const char* kTaskIDKey = "TASKID";
 constexpr const char* kUploadURLKey = "UPLOADURL";
@@ -21,9 +21,9 @@ constexpr const char* kShowProgressedKey = "ShowProgressed";
 constexpr const char* kMultiChunkKey = "MULTICHUNKTASK";
 constexpr const char* kMultiChunkFinishedKey = "MULTICHUNKFINISHED";
 constexpr const char* kOfflineKey = "OFFLINETASK";
-constexpr const char* kPhotosPathKey = "SYSTEMUPLOADPHOTOSPATH";
+constexpr const char* kTaskPhotosPathKey = "SYSTEMUPLOADPHOTOSPATH";
 
-[[maybe_unused]] const bool kRegistered = [] {
+[[maybe_unused]] const bool kUploadTaskRegistered = [] {
     Archivable::registerClass<UploadTask>(UploadTask::kArchiveClassName);
     return true;
 }();
@@ -44,9 +44,9 @@ UploadTask::UploadTask(std::string filePath, std::string contentName, std::int64
 
 UploadTask::UploadTask(KeyedUnarchiver& coder)
     : TransferTask(coder),
-      filePath_(TransferRecordFields::text(coder, kFilePathKey)),
-      fileName_(TransferRecordFields::text(coder, kFileNameKey)),
-      contentName_(TransferRecordFields::text(coder, kContentNameKey)),
+      filePath_(TransferRecordFields::text(coder, kTaskFilePathKey)),
+      fileName_(TransferRecordFields::text(coder, kTaskFileNameKey)),
+      contentName_(TransferRecordFields::text(coder, kTaskContentNameKey)),
       fileSize_(coder.decodeInt64ForKey(kFileSizeKey)),
       taskID_(TransferRecordFields::text(coder, kTaskIDKey)),
       uploadURL_(TransferRecordFields::text(coder, kUploadURLKey)),
@@ -54,17 +54,17 @@ UploadTask::UploadTask(KeyedUnarchiver& coder)
       multiChunkTask_(coder.decodeBoolForKey(kMultiChunkKey)),
       multiChunkFinished_(coder.decodeBoolForKey(kMultiChunkFinishedKey)),
       offlineTask_(coder.decodeBoolForKey(kOfflineKey)),
-      systemUploadPhotosPath_(TransferRecordFields::text(coder, kPhotosPathKey)),
-      isBackUpTask_(coder.decodeBoolForKey(kBackUpKey)),
-      parentCatalogID_(TransferRecordFields::text(coder, kParentKey)),
+      systemUploadPhotosPath_(TransferRecordFields::text(coder, kTaskPhotosPathKey)),
+      isBackUpTask_(coder.decodeBoolForKey(kTaskBackUpKey)),
+      parentCatalogID_(TransferRecordFields::text(coder, kTaskParentKey)),
       showProgressed_(coder.decodeFloatForKey(kShowProgressedKey)) {}
 
 void UploadTask::encodeWithCoder(KeyedArchiver& coder) const {
-    TransferRecordFields::encodeText(coder, parentCatalogID_, kParentKey);
-    coder.encodeBool(isBackUpTask_, kBackUpKey);
-    TransferRecordFields::encodeText(coder, filePath_, kFilePathKey);
-    TransferRecordFields::encodeText(coder, fileName_, kFileNameKey);
-    TransferRecordFields::encodeText(coder, contentName_, kContentNameKey);
+    TransferRecordFields::encodeText(coder, parentCatalogID_, kTaskParentKey);
+    coder.encodeBool(isBackUpTask_, kTaskBackUpKey);
+    TransferRecordFields::encodeText(coder, filePath_, kTaskFilePathKey);
+    TransferRecordFields::encodeText(coder, fileName_, kTaskFileNameKey);
+    TransferRecordFields::encodeText(coder, contentName_, kTaskContentNameKey);
     coder.encodeInt64(fileSize_, kFileSizeKey);
     TransferRecordFields::encodeText(coder, taskID_, kTaskIDKey);
     TransferRecordFields::encodeText(coder, uploadURL_, kUploadURLKey);
@@ -77,7 +77,7 @@ void UploadTask::encodeWithCoder(KeyedArchiver& coder) const {
     coder.encodeBool(offlineTask_, kOfflineKey);
     TransferRecordFields::encodeThumbnail(coder, thumbImage());
     TransferRecordFields::encodeText(coder, taskContentID(), kTaskContentIDKey);
-    TransferRecordFields::encodeText(coder, systemUploadPhotosPath_, kPhotosPathKey);
+    TransferRecordFields::encodeText(coder, systemUploadPhotosPath_, kTaskPhotosPathKey);
     TransferRecordFields::encodeText(coder, localTaskID(), kLocalTaskIDKey);
 }
 

@@ -29,23 +29,23 @@ namespace {
 constexpr int kRegisterType = Transfer::CloudRequestPcUploadFileRequest;
 constexpr int kProgressType = Transfer::CloudRequestSyncUploadTaskInfo;
 constexpr int kDeleteType = Transfer::CloudRequestDelUploadTask;
-constexpr int kServerBusy = 200000503;
-constexpr int kTokenTimeout = 1042;
+constexpr int kUploadServerBusy = 200000503;
+constexpr int kUploadTokenTimeout = 1042;
 // A registration the server has not taken yet.
 constexpr const char* kNotRegisteredCode = "1";
 
 IClient& client() { return IClient::sharedInstance(); }
 
-AppContextManagement& session() { return AppContextManagement::shareAppContextManagement(); }
+AppContextManagement& uploadSession() { return AppContextManagement::shareAppContextManagement(); }
 
 // The session's folder for uploads of that type, set in place of the one a
 // deferred request named.
 std::optional<std::string> sessionCatalogID(std::int32_t type) {
     switch (type) {
-        case TransferTypePhoto: return session().photoCatalogID();
-        case TransferTypeVideo: return session().videoCatalogID();
-        case TransferTypeMusic: return session().musicCatalogID();
-        case TransferTypeDocument: return session().docCatalogID();
+        case TransferTypePhoto: return uploadSession().photoCatalogID();
+        case TransferTypeVideo: return uploadSession().videoCatalogID();
+        case TransferTypeMusic: return uploadSession().musicCatalogID();
+        case TransferTypeDocument: return uploadSession().docCatalogID();
         default: return std::nullopt;
     }
 }
@@ -73,7 +73,7 @@ bool Uploader::handOffToMain(std::function<void(Uploader&)> call) {
 
 // Persistence
 
-std::string Uploader::userID() { return session().userID().value_or(""); }
+std::string Uploader::userID() { return uploadSession().userID().value_or(""); }
 
 UploaderArchive::Contents Uploader::archiveContents() const {
     return {uploadInfos_, uploadTaskInfos_, finishedTaskInfos_, offlineUploadInfo_, uploadReplyCounter_,
@@ -147,7 +147,7 @@ void Uploader::repostPendingRequests() {
 // Queueing
 
 bool Uploader::isDegradedSignIn() {
-    const auto guest = session().guestUser();
+    const auto guest = uploadSession().guestUser();
     return guest && !guest->empty() && Value(*guest).intValue() == 0;
 }
 
@@ -264,18 +264,18 @@ std::shared_ptr<UploadInfo> Uploader::unansweredRequestNamed(const std::string& 
 // Replies
 
 void Uploader::handleResponse(const DictRef& reply, int type, int status) {
-    if (status == kServerBusy) {
+    if (status == kUploadServerBusy) {
         AdapterAlert::showBusy();
         if (type == kDeleteType) abandonDelete();
         if (type == kProgressType) abandonResume();
         if (type == kRegisterType) askUnansweredAgain();
         return;
     }
-    if (status == kTokenTimeout) {
+    if (status == kUploadTokenTimeout) {
         replies_.unregister(type);
         if (type == kDeleteType) abandonDelete();
         while (type == kProgressType && !pendingResumes_.empty()) abandonResume();
-        Common::sharedManager().isTokenTimeoutCheck(kTokenTimeout);
+        Common::sharedManager().isTokenTimeoutCheck(kUploadTokenTimeout);
         return;
     }
     if (type == kDeleteType) deleteReply();
@@ -631,8 +631,8 @@ void Uploader::insertFinishedEntry(const std::string& fileName, const UIImageRef
 }
 
 void Uploader::backupSignal(const std::string& contentName) {
-    if (session().isBackupTaskOnceSuspended()) {
-        session().setIsBackupTaskOnceSuspended(false);
+    if (uploadSession().isBackupTaskOnceSuspended()) {
+        uploadSession().setIsBackupTaskOnceSuspended(false);
         post(kReBackupDoNotification);
     } else {
         post(contentName.c_str());

@@ -8,7 +8,7 @@ namespace velora::app {
 
 namespace {
 
-constexpr const char* kPost = "POST";
+constexpr const char* kSignedPost = "POST";
 
 Oa1Consumer consumerOf(const MicroblogSettings::Consumer& settings) { return {settings.key, settings.secret}; }
 
@@ -22,7 +22,7 @@ MbRequestRef MbRequest::requestWithURL(const std::string& url, const Dict* dic, 
     const std::string key = accessToken ? MbTokenStore::kResponseBodyKey : MbTokenStore::tokenKey(servers);
     const std::optional<Oa1Token> token = !requestToken || accessToken ? storedToken(key) : std::nullopt;
     std::string address = url;
-    const bool post = method == kPost;
+    const bool post = method == kSignedPost;
     if (dic && !post) {
         bool first = true;
         for (const auto& [name, value] : *dic) {

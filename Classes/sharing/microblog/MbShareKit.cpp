@@ -26,10 +26,10 @@ namespace velora::app {
 
 namespace {
 
-constexpr const char* kGet = "GET";
-constexpr const char* kPost = "POST";
-constexpr const char* kCrLf = "\r\n";
-constexpr const char* kContentType = "Content-Type";
+constexpr const char* kShareGet = "GET";
+constexpr const char* kSharePost = "POST";
+constexpr const char* kLineEnd = "\r\n";
+constexpr const char* kContentTypeField = "Content-Type";
 constexpr const char* kContentLength = "Content-Length";
 constexpr const char* kCallbackName = "oauth_callback";
 constexpr const char* kAtomNamespace = "http://www.w3.org/2005/Atom";
@@ -43,7 +43,7 @@ Bytes bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 void setBody(URLRequest& request, const Bytes& body, const std::string& type) {
     request.setHTTPBody(body);
-    request.setValueForHTTPHeaderField(type, kContentType);
+    request.setValueForHTTPHeaderField(type, kContentTypeField);
     request.setValueForHTTPHeaderField(format("%d", static_cast<int>(body.size())), kContentLength);
 }
 
@@ -51,10 +51,10 @@ std::string multipartType() { return format("multipart/form-data; boundary=%@", 
 
 // The picture part and the closing delimiter of a multipart post.
 std::string pictureClosing(const Bytes& jpeg) {
-    return std::string("--") + MbShareKit::kMultipartBoundary + kCrLf +
-           "Content-Disposition: form-data; name=\"pic\";filename=\"image.jpg\"" + kCrLf +
-           "Content-Type: image/jpeg" + kCrLf + kCrLf + std::string(jpeg.begin(), jpeg.end()) + kCrLf + "--" +
-           MbShareKit::kMultipartBoundary + "--" + kCrLf;
+    return std::string("--") + MbShareKit::kMultipartBoundary + kLineEnd +
+           "Content-Disposition: form-data; name=\"pic\";filename=\"image.jpg\"" + kLineEnd +
+           "Content-Type: image/jpeg" + kLineEnd + kLineEnd + std::string(jpeg.begin(), jpeg.end()) + kLineEnd + "--" +
+           MbShareKit::kMultipartBoundary + "--" + kLineEnd;
 }
 
 // The JPEG of the picture at the path; no bytes without a readable picture.
@@ -164,12 +164,12 @@ bool MbShareKit::setDelegate(const std::shared_ptr<MbShareKitDelegate>& delegate
 void MbShareKit::startSinaOauthWithSelector(const std::string& successOperation, const std::string& failedOperation) {
     const Service service = *Service::named(MbRequest::kSina);
     startOauth(service, successOperation, failedOperation,
-               MbRequest::requestWithURL(service.requestTokenUrl, nullptr, kGet, service.name, true, false));
+               MbRequest::requestWithURL(service.requestTokenUrl, nullptr, kShareGet, service.name, true, false));
 }
 
 void MbShareKit::startTxOauthWithSelector(const std::string& successOperation, const std::string& failedOperation) {
     const Service service = *Service::named(MbRequest::kTencent);
-    Oa1MutableURLRequestRef request = txRequestWithURL(service.requestTokenUrl, nullptr, kGet);
+    Oa1MutableURLRequestRef request = txRequestWithURL(service.requestTokenUrl, nullptr, kShareGet);
     if (request) {
         request->setToken(Oa1Token());
         Oa1ParameterAdditions::setParameters(*request, {Oa1RequestParameter(kCallbackName, service.callback)});
@@ -185,7 +185,7 @@ void MbShareKit::startDoubanOauthWithSelector(const std::string& successOperatio
                                               const std::string& failedOperation) {
     const Service service = *Service::named(MbRequest::kDouban);
     startOauth(service, successOperation, failedOperation,
-               MbRequest::requestWithURL(service.requestTokenUrl, nullptr, kGet, service.name, true, false));
+               MbRequest::requestWithURL(service.requestTokenUrl, nullptr, kShareGet, service.name, true, false));
 }
 
 void MbShareKit::startTwitterOauthWithSelector(const std::string& successOperation,
@@ -193,7 +193,7 @@ void MbShareKit::startTwitterOauthWithSelector(const std::string& successOperati
     const Service service = *Service::named(MbRequest::kTwitter);
     const Dict callback{{kCallbackName, service.callback}};
     startOauth(service, successOperation, failedOperation,
-               MbRequest::requestWithURL(service.requestTokenUrl, &callback, kGet, service.name, true, false));
+               MbRequest::requestWithURL(service.requestTokenUrl, &callback, kShareGet, service.name, true, false));
 }
 
 // A new sign-in ends the one pending, so its late return is refused.
@@ -264,14 +264,14 @@ void MbShareKit::startAccess(const Service& service, const std::string& verifier
 void MbShareKit::startSinaAccessWithVerifier(const std::string& verifier) {
     const Service service = *Service::named(MbRequest::kSina);
     const Dict dic{{Oa1Token::kVerifierName, verifier}};
-    fetchForSignIn(service, MbRequest::requestWithURL(service.accessTokenUrl, &dic, kGet, service.name, false, true),
-                   true);
+    fetchForSignIn(service,
+                   MbRequest::requestWithURL(service.accessTokenUrl, &dic, kShareGet, service.name, false, true), true);
 }
 
 void MbShareKit::startTxAccessWithVerifier(const std::string& verifier) {
     const Service service = *Service::named(MbRequest::kTencent);
     const std::string address = service.accessTokenUrl + "?" + Oa1Token::kVerifierName + "=" + verifier;
-    Oa1MutableURLRequestRef request = txRequestWithURL(address, nullptr, kGet);
+    Oa1MutableURLRequestRef request = txRequestWithURL(address, nullptr, kShareGet);
     if (request) {
         request->setToken(MbRequest::storedToken(MbTokenStore::kResponseBodyKey).value_or(Oa1Token()));
         Oa1ParameterAdditions::setParameters(*request, {Oa1RequestParameter(Oa1Token::kVerifierName, verifier)});
@@ -282,13 +282,15 @@ void MbShareKit::startTxAccessWithVerifier(const std::string& verifier) {
 
 void MbShareKit::startDoubanAccess() {
     const Service service = *Service::named(MbRequest::kDouban);
-    fetchForSignIn(service, MbRequest::requestWithURL(service.accessTokenUrl, nullptr, kGet, service.name, false, true),
+    fetchForSignIn(service,
+                   MbRequest::requestWithURL(service.accessTokenUrl, nullptr, kShareGet, service.name, false, true),
                    true);
 }
 
 void MbShareKit::startTwitterAccess() {
     const Service service = *Service::named(MbRequest::kTwitter);
-    fetchForSignIn(service, MbRequest::requestWithURL(service.accessTokenUrl, nullptr, kGet, service.name, false, true),
+    fetchForSignIn(service,
+                   MbRequest::requestWithURL(service.accessTokenUrl, nullptr, kShareGet, service.name, false, true),
                    true);
 }
 
@@ -334,7 +336,7 @@ void MbShareKit::sendTxRecord(const std::string& path, const std::optional<std::
                               double lng, const std::optional<std::string>& format,
                               const std::optional<Bytes>& picture, Oa1FetchDelegate delegate) {
     const std::string address = MicroblogSettings::shared().tencentHttpHost() + path;
-    Oa1MutableURLRequestRef request = txRequestWithURL(address, nullptr, kPost);
+    Oa1MutableURLRequestRef request = txRequestWithURL(address, nullptr, kSharePost);
     if (!request) return fetch(nullptr, std::move(delegate));
     Dict parameters;
     if (status) parameters.set("content", *status);
@@ -358,14 +360,14 @@ void MbShareKit::sendTxRecord(const std::string& path, const std::optional<std::
 void MbShareKit::sendSinaRecordWithStatus(const std::string& status, double lat, double lng,
                                           Oa1FetchDelegate delegate) {
     sendFormStatus(sinaRequestWithURL(MicroblogSettings::shared().sinaHttpHost() + "/statuses/update.json", nullptr,
-                                      kPost),
+                                      kSharePost),
                    status, lat, lng, std::move(delegate));
 }
 
 void MbShareKit::sendTwitterWithStatus(const std::string& status, double lat, double lng,
                                        Oa1FetchDelegate delegate) {
     sendFormStatus(twitterRequestWithURL(MicroblogSettings::shared().twitterHttpHost() + "/1/statuses/update.json",
-                                         nullptr, kPost),
+                                         nullptr, kSharePost),
                    status, lat, lng, std::move(delegate));
 }
 
@@ -393,7 +395,7 @@ void MbShareKit::sendSinaPhotoWithStatus(const std::string& status, double lat, 
         address += (first ? "?" : "&") + name + "=" + encoded(value.stringValue());
         first = false;
     }
-    Oa1MutableURLRequestRef request = sinaRequestWithURL(address, nullptr, kPost);
+    Oa1MutableURLRequestRef request = sinaRequestWithURL(address, nullptr, kSharePost);
     if (!request) return fetch(nullptr, std::move(delegate));
     setBody(*request, bytes(nameValString(parameters) + pictureClosing(jpegAt(path))), multipartType());
     request->prepare();
@@ -403,7 +405,7 @@ void MbShareKit::sendSinaPhotoWithStatus(const std::string& status, double lat, 
 // The status is written as XML text, so no status can change the entry.
 void MbShareKit::sendDoubanShuoWithStatus(const std::string& status, Oa1FetchDelegate delegate) {
     Oa1MutableURLRequestRef request =
-        doubanRequestWithURL(MicroblogSettings::shared().doubanApiHost() + "/miniblog/saying", nullptr, kPost);
+        doubanRequestWithURL(MicroblogSettings::shared().doubanApiHost() + "/miniblog/saying", nullptr, kSharePost);
     if (!request) return fetch(nullptr, std::move(delegate));
     request->prepare();
     request->setValueForHTTPHeaderField("json", "alt");
@@ -461,8 +463,8 @@ Oa1MutableURLRequestRef MbShareKit::requestWithURL(const std::string& serviceNam
 std::string MbShareKit::nameValString(const Dict& dic) {
     std::string parts;
     for (const auto& [name, value] : dic) {
-        parts += std::string("--") + kMultipartBoundary + kCrLf + "Content-Disposition: form-data; name=\"" + name +
-                 "\"" + kCrLf + kCrLf + value.stringValue() + kCrLf;
+        parts += std::string("--") + kMultipartBoundary + kLineEnd + "Content-Disposition: form-data; name=\"" + name +
+                 "\"" + kLineEnd + kLineEnd + value.stringValue() + kLineEnd;
     }
     return parts;
 }

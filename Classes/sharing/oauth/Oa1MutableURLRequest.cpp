@@ -19,11 +19,13 @@ namespace {
 
 constexpr std::uint32_t kNonceBase = 123400;
 constexpr std::uint32_t kNonceSpan = 9876599;
-constexpr const char* kCrLf = "\r\n";
+constexpr const char* kPhotoLineEnd = "\r\n";
 
-std::string encoded(std::string_view text) { return Oa1URLEncoding::URLEncodedString(text); }
+std::string percentEncoded(std::string_view text) { return Oa1URLEncoding::URLEncodedString(text); }
 
-std::string pair(std::string_view name, std::string_view value) { return encoded(name) + "=" + encoded(value); }
+std::string pair(std::string_view name, std::string_view value) {
+    return percentEncoded(name) + "=" + percentEncoded(value);
+}
 
 std::string joined(const std::vector<std::string>& pairs) {
     std::string text;
@@ -44,11 +46,14 @@ std::string quotedField(std::string_view name, std::string_view value) {
 
 // One part of the multipart text of txPhotoBaseString().
 std::string photoPart(std::string_view name, std::string_view value) {
-    return std::string(kCrLf) + "--" + Oa1MutableURLRequest::kPhotoBoundary + kCrLf +
-           "Content-Disposition: form-data; name=\"" + std::string(name) + "\"" + kCrLf + kCrLf + std::string(value);
+    return std::string(kPhotoLineEnd) + "--" + Oa1MutableURLRequest::kPhotoBoundary + kPhotoLineEnd +
+           "Content-Disposition: form-data; name=\"" + std::string(name) + "\"" + kPhotoLineEnd + kPhotoLineEnd +
+           std::string(value);
 }
 
-std::string photoClosing() { return std::string(kCrLf) + "--" + Oa1MutableURLRequest::kPhotoBoundary + kCrLf; }
+std::string photoClosing() {
+    return std::string(kPhotoLineEnd) + "--" + Oa1MutableURLRequest::kPhotoBoundary + kPhotoLineEnd;
+}
 
 }  // namespace
 
@@ -87,7 +92,7 @@ std::string Oa1MutableURLRequest::signatureBaseString() { return baseStringOver(
 
 std::string Oa1MutableURLRequest::txBaseString() {
     const std::string parameterText = joined(sortedPairs(generateNonce()));
-    return parameterText + "&oauth_signature=" + encoded(sign(baseStringOver(parameterText)));
+    return parameterText + "&oauth_signature=" + percentEncoded(sign(baseStringOver(parameterText)));
 }
 
 std::string Oa1MutableURLRequest::txPhotoBaseString() {
@@ -98,7 +103,7 @@ std::string Oa1MutableURLRequest::txPhotoBaseString() {
     }
     text += photoClosing();
     const std::string photoSignature = sign(baseStringOver(text));
-    return text + photoPart("oauth_signature", encoded(photoSignature)) + photoClosing();
+    return text + photoPart("oauth_signature", percentEncoded(photoSignature)) + photoClosing();
 }
 
 std::string Oa1MutableURLRequest::generateNonce() {
@@ -123,12 +128,12 @@ std::vector<std::string> Oa1MutableURLRequest::sortedPairs(const std::string& no
 }
 
 std::string Oa1MutableURLRequest::baseStringOver(const std::string& parameterText) const {
-    return httpMethod() + "&" + encoded(Oa1ParameterAdditions::URLStringWithoutQuery(url())) + "&" +
-           encoded(parameterText);
+    return httpMethod() + "&" + percentEncoded(Oa1ParameterAdditions::URLStringWithoutQuery(url())) + "&" +
+           percentEncoded(parameterText);
 }
 
 std::string Oa1MutableURLRequest::signingKey() const {
-    return encoded(consumer_.secret()) + "&" + encoded(token_.secret());
+    return percentEncoded(consumer_.secret()) + "&" + percentEncoded(token_.secret());
 }
 
 std::string Oa1MutableURLRequest::sign(const std::string& baseString) const {
@@ -136,15 +141,15 @@ std::string Oa1MutableURLRequest::sign(const std::string& baseString) const {
 }
 
 std::string Oa1MutableURLRequest::authorizationHeader() const {
-    std::vector<std::string> fields = {quotedField("realm", encoded(realm_)),
-                                       quotedField("oauth_consumer_key", encoded(consumer_.key()))};
-    if (!token_.key().empty()) fields.push_back(quotedField(Oa1Token::kTokenName, encoded(token_.key())));
-    fields.push_back(quotedField("oauth_signature_method", encoded(signatureProvider_->name())));
-    fields.push_back(quotedField("oauth_signature", encoded(signature_)));
+    std::vector<std::string> fields = {quotedField("realm", percentEncoded(realm_)),
+                                       quotedField("oauth_consumer_key", percentEncoded(consumer_.key()))};
+    if (!token_.key().empty()) fields.push_back(quotedField(Oa1Token::kTokenName, percentEncoded(token_.key())));
+    fields.push_back(quotedField("oauth_signature_method", percentEncoded(signatureProvider_->name())));
+    fields.push_back(quotedField("oauth_signature", percentEncoded(signature_)));
     fields.push_back(quotedField("oauth_timestamp", timestamp_));
     fields.push_back(quotedField("oauth_nonce", nonce_));
     fields.push_back(quotedField("oauth_version", kVersion));
-    for (const auto& [name, value] : extraOAuthParameters_) fields.push_back(quotedField(encoded(name), encoded(value)));
+    for (const auto& [name, value] : extraOAuthParameters_) fields.push_back(quotedField(percentEncoded(name), percentEncoded(value)));
     if (!token_.pin().empty()) fields.push_back(quotedField(Oa1Token::kVerifierName, token_.pin()));
     std::string header = "OAuth ";
     for (std::size_t i = 0; i < fields.size(); ++i) header += (i ? ", " : "") + fields[i];

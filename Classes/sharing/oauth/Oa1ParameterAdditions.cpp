@@ -10,8 +10,8 @@ namespace velora::app {
 
 namespace {
 
-constexpr const char* kContentType = "Content-Type";
-constexpr const char* kContentLength = "Content-Length";
+constexpr const char* kContentTypeHeader = "Content-Type";
+constexpr const char* kContentLengthHeader = "Content-Length";
 
 bool isAscii(const Bytes& bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte < 0x80; });
@@ -26,7 +26,7 @@ std::string decodedOrAsWritten(std::string_view text) {
 
 std::optional<std::vector<Oa1RequestParameter>> Oa1ParameterAdditions::parameters(URLRequest& request) {
     std::string text;
-    const auto contentType = request.valueForHTTPHeaderField(kContentType);
+    const auto contentType = request.valueForHTTPHeaderField(kContentTypeHeader);
     if (contentType && contentType->starts_with(kMultipartTypePrefix)) {
         text = request.url().query();
         replaceURL(request, URLStringWithoutQuery(request.url()));
@@ -50,8 +50,8 @@ void Oa1ParameterAdditions::setParameters(URLRequest& request, const std::vector
         return;
     }
     request.setHTTPBody(Bytes(text.begin(), text.end()));
-    request.setValueForHTTPHeaderField(format("%d", text.size()), kContentLength);
-    request.setValueForHTTPHeaderField(kFormType, kContentType);
+    request.setValueForHTTPHeaderField(format("%d", text.size()), kContentLengthHeader);
+    request.setValueForHTTPHeaderField(kFormType, kContentTypeHeader);
 }
 
 std::string Oa1ParameterAdditions::URLStringWithoutQuery(const Url& url) {

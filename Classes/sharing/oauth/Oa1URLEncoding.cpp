@@ -7,11 +7,11 @@ namespace velora::app {
 
 namespace {
 // Escaped besides the characters that may not stand in a URL at all.
-constexpr std::string_view kAlsoEscaped = "!*'();:@&=+$,/?%#[]";
+constexpr std::string_view kOAuthAlsoEscaped = "!*'();:@&=+$,/?%#[]";
 }  // namespace
 
 std::string Oa1URLEncoding::URLEncodedString(std::string_view text) {
-    return PercentEscapes::escape(text, {}, kAlsoEscaped);
+    return PercentEscapes::escape(text, {}, kOAuthAlsoEscaped);
 }
 
 std::optional<std::string> Oa1URLEncoding::URLDecodedString(std::string_view text) {

@@ -16,7 +16,7 @@ namespace velora::app {
 namespace {
 
 constexpr const char* kSsoSchemeFormat = "sinaweibosso.%@://";
-constexpr const char* kPost = "POST";
+constexpr const char* kAccessTokenMethod = "POST";
 constexpr const char* kTokenExpiredDescription = "Token expired";
 constexpr const char* kInvalidSsoParamsDescription = "Invalid sso params";
 constexpr std::array kSsoResultNames = {"access_token", "expires_in", "remind_in", "uid", "refresh_token"};
@@ -140,8 +140,8 @@ void SinaMicroblog::authorizeViewDidRecieveAuthorizationCode(SinaMicroblogAuthor
                                        {"grant_type", "authorization_code"},
                                        {"redirect_uri", appRedirectURI_},
                                        {"code", code}});
-    request_ = SinaMicroblogRequest::requestWithURL(SinaMicroblogAddresses::accessTokenEndpoint(), kPost, params,
-                                                    weak_from_this());
+    request_ = SinaMicroblogRequest::requestWithURL(SinaMicroblogAddresses::accessTokenEndpoint(), kAccessTokenMethod,
+                                                    params, weak_from_this());
     request_->connect();
 }
 

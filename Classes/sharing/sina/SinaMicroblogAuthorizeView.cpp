@@ -26,16 +26,16 @@ namespace velora::app {
 
 namespace {
 
-constexpr const char* kUrlLogFormat = "url = %@";
+constexpr const char* kAuthorizeUrlLog = "url = %@";
 constexpr std::array kErrorInfoNames = {"error", "error_uri", "error_code", "error_description"};
 constexpr CGRect kCloseButtonFrame{{2, 2}, {29, 29}};
 constexpr CGFloat kWebViewInset = 11;
 constexpr CGFloat kCloseTitleFontSize = 12;
 constexpr CGFloat kPanelGrey = 0.3;
 constexpr CGFloat kPanelOpacity = 0.8;
-constexpr CGFloat kStartScale = 0.001;
+constexpr CGFloat kPanelStartScale = 0.001;
 
-// The scales the panel grows through after kStartScale, with the time each takes.
+// The scales the panel grows through after kPanelStartScale, with the time each takes.
 struct GrowthStep {
     CGFloat scale;
     double duration;
@@ -186,7 +186,7 @@ void SinaMicroblogAuthorizeView::addToWindow() {
     window->addSubview(modalBackgroundView_);
     const CGAffineTransform rotation =
         transformForOrientation(static_cast<UIInterfaceOrientation>(previousOrientation_));
-    setTransform(rotation.scaled(kStartScale, kStartScale));
+    setTransform(rotation.scaled(kPanelStartScale, kPanelStartScale));
     grow(rotation, 0);
 }
 
@@ -244,7 +244,7 @@ void SinaMicroblogAuthorizeView::cancel() {
 bool SinaMicroblogAuthorizeView::webViewShouldStartLoadWithRequest(UIWebView&, const URLRequest& request,
                                                                    UIWebViewNavigationType) {
     const std::string address = request.url().absoluteString();
-    MicroblogLog::write(format(kUrlLogFormat, MicroblogLog::maskedAddress(address)));
+    MicroblogLog::write(format(kAuthorizeUrlLog, MicroblogLog::maskedAddress(address)));
     const std::string directoryForm = SinaMicroblogAddresses::oauthDirectory() + appRedirectURI_;
     const auto direct = RedirectAddressMatch::compare(address, appRedirectURI_);
     const auto throughDirectory = RedirectAddressMatch::compare(address, directoryForm);

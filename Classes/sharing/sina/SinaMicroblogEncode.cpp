@@ -7,17 +7,17 @@
 namespace velora::app {
 
 namespace {
-constexpr std::string_view kAlsoEscaped = "=,!$&'()*+;@?\n\"<>#\t :/";
+constexpr std::string_view kSinaAlsoEscaped = "=,!$&'()*+;@?\n\"<>#\t :/";
 }  // namespace
 
 std::string SinaMicroblogURLEncodedString(std::string_view text) {
-    return PercentEscapes::escape(text, {}, kAlsoEscaped);
+    return PercentEscapes::escape(text, {}, kSinaAlsoEscaped);
 }
 
 std::optional<std::string> SinaMicroblogURLEncodedStringWithEncoding(std::string_view text, std::string_view charset) {
     const auto bytes = TextEncoding::encode(text, charset);
     if (!bytes) return std::nullopt;
-    return PercentEscapes::escape(*bytes, {}, kAlsoEscaped);
+    return PercentEscapes::escape(*bytes, {}, kSinaAlsoEscaped);
 }
 
 }  // namespace velora::app

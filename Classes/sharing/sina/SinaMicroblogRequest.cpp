@@ -16,35 +16,36 @@ namespace velora::app {
 
 namespace {
 
-constexpr const char* kGet = "GET";
-constexpr const char* kPost = "POST";
-constexpr const char* kCrLf = "\r\n";
-constexpr const char* kContentType = "Content-Type";
-constexpr const char* kMultipartTypeFormat = "multipart/form-data; boundary=%@";
+constexpr const char* kSinaGet = "GET";
+constexpr const char* kSinaPost = "POST";
+constexpr const char* kPartLineEnd = "\r\n";
+constexpr const char* kTypeHeaderName = "Content-Type";
+constexpr const char* kMultipartWithBoundary = "multipart/form-data; boundary=%@";
 constexpr const char* kGetFileMessage = "can not use GET to upload a file";
 constexpr const char* kParseErrorDescription = "Data parse error";
 // Besides what may never stand in a URL.
 constexpr std::string_view kValueAlsoEscaped = "!*'();:@&=+$,/?%#[]";
 constexpr std::array kTokenErrorCodes = {21314, 21315, 21316, 21317, 21327, 21332};
 
-bool isFileValue(const Value& value) { return value.isData() || value.objectAs<MicroblogPicture>() != nullptr; }
+bool isFileEntry(const Value& value) { return value.isData() || value.objectAs<MicroblogPicture>() != nullptr; }
 
-void append(Bytes& body, std::string_view text) { body.insert(body.end(), text.begin(), text.end()); }
+void appendText(Bytes& body, std::string_view text) { body.insert(body.end(), text.begin(), text.end()); }
 
-std::string delimiter() { return std::string("--") + SinaMicroblogRequest::kBoundary + kCrLf; }
+std::string partDelimiter() { return std::string("--") + SinaMicroblogRequest::kBoundary + kPartLineEnd; }
 
 std::string dispositionOf(const std::string& name) { return "Content-Disposition: form-data; name=\"" + name + "\""; }
 
 // A picture's PNG (none when it cannot be encoded) or the bytes as they are.
 void appendFilePart(Bytes& body, const std::string& name, const Value& value) {
-    append(body, dispositionOf(name) + "; filename=\"file\"" + kCrLf);
+    appendText(body, dispositionOf(name) + "; filename=\"file\"" + kPartLineEnd);
     if (value.isData()) {
-        append(body, std::string("Content-Type: content/unknown") + kCrLf + "Content-Transfer-Encoding: binary" +
-                         kCrLf + kCrLf);
+        appendText(body, std::string("Content-Type: content/unknown") + kPartLineEnd +
+                             "Content-Transfer-Encoding: binary" + kPartLineEnd + kPartLineEnd);
         body.insert(body.end(), value.data().begin(), value.data().end());
         return;
     }
-    append(body, std::string("Content-Type: image/png") + kCrLf + "Content-Transfer-Encoding: binary" + kCrLf + kCrLf);
+    appendText(body, std::string("Content-Type: image/png") + kPartLineEnd + "Content-Transfer-Encoding: binary" +
+                         kPartLineEnd + kPartLineEnd);
     const auto png = value.objectAs<MicroblogPicture>()->pngRepresentation();
     if (png) body.insert(body.end(), png->begin(), png->end());
 }
@@ -78,8 +79,8 @@ std::string SinaMicroblogRequest::serializeURL(const std::string& baseURL, const
     std::string pairs;
     if (params) {
         for (const auto& [name, value] : *params) {
-            if (isFileValue(value)) {
-                if (httpMethod == kGet) MicroblogLog::write(kGetFileMessage);
+            if (isFileEntry(value)) {
+                if (httpMethod == kSinaGet) MicroblogLog::write(kGetFileMessage);
                 continue;
             }
             if (!pairs.empty()) pairs += '&';
@@ -118,26 +119,27 @@ SinaMicroblogRequest::~SinaMicroblogRequest() {
 }
 
 bool SinaMicroblogRequest::hasFileParameters() const {
-    return params_ && std::any_of(params_->begin(), params_->end(), [](const auto& entry) { return isFileValue(entry.second); });
+    return params_ && std::any_of(params_->begin(), params_->end(), [](const auto& entry) { return isFileEntry(entry.second); });
 }
 
 Bytes SinaMicroblogRequest::postBody() const {
     Bytes body;
-    append(body, delimiter());
+    appendText(body, partDelimiter());
     if (!params_) return body;
     std::vector<const Dict::Entry*> files;
     for (const auto& entry : *params_) {
-        if (isFileValue(entry.second)) {
+        if (isFileEntry(entry.second)) {
             files.push_back(&entry);
             continue;
         }
-        append(body, dispositionOf(entry.first) + kCrLf + kCrLf + entry.second.stringValue() + kCrLf + delimiter());
+        appendText(body, dispositionOf(entry.first) + kPartLineEnd + kPartLineEnd + entry.second.stringValue() +
+                             kPartLineEnd + partDelimiter());
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (i > 0) append(body, kCrLf + delimiter());
+        if (i > 0) appendText(body, kPartLineEnd + partDelimiter());
         appendFilePart(body, files[i]->first, files[i]->second);
     }
-    if (!files.empty()) append(body, std::string(kCrLf) + format("--%@--", kBoundary) + kCrLf);
+    if (!files.empty()) appendText(body, std::string(kPartLineEnd) + format("--%@--", kBoundary) + kPartLineEnd);
     return body;
 }
 
@@ -146,9 +148,9 @@ void SinaMicroblogRequest::connect() {
     request.setCachePolicy(URLRequest::kReloadIgnoringLocalCacheData);
     request.setTimeoutInterval(kTimeoutInterval);
     request.setHTTPMethod(httpMethod_);
-    if (httpMethod_ == kPost) {
+    if (httpMethod_ == kSinaPost) {
         request.setHTTPBody(postBody());
-        if (hasFileParameters()) request.setValueForHTTPHeaderField(format(kMultipartTypeFormat, kBoundary), kContentType);
+        if (hasFileParameters()) request.setValueForHTTPHeaderField(format(kMultipartWithBoundary, kBoundary), kTypeHeaderName);
     }
     if (connection_) connection_->cancel();
     connection_ = URLConnection::connectionWithRequest(request, weak_from_this());

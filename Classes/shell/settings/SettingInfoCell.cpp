@@ -7,7 +7,7 @@ namespace velora::app {
 
 namespace {
 
-[[maybe_unused]] const bool kRegistered = [] {
+[[maybe_unused]] const bool kSettingInfoCellRegistered = [] {
     UINib::registerClass(SettingInfoCell::kNibName, [] { return std::make_shared<SettingInfoCell>(); });
     return true;
 }();

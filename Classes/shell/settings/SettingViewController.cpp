@@ -28,11 +28,11 @@ namespace {
 constexpr int kSections = 5;
 constexpr int kRowsInSection[kSections] = {1, 3, 2, 1, 2};
 constexpr const char* kAccountColor = "204480";
-constexpr CGFloat kTitleFontSize = 18;
+constexpr CGFloat kSettingsTitleFontSize = 18;
 
 bool storedSwitch(const char* key) { return UserDefaults::standardUserDefaults().boolForKey(key); }
 
-std::shared_ptr<UILabel> headerLabel(CGRect frame, CGFloat fontSize, std::string text) {
+std::shared_ptr<UILabel> accountLabel(CGRect frame, CGFloat fontSize, std::string text) {
     auto label = std::make_shared<UILabel>(frame);
     label->setFont(UIFont::systemFontOfSize(fontSize));
     label->setTextColor(UIColorExtend::getColor(kAccountColor));
@@ -227,7 +227,7 @@ std::shared_ptr<UITableViewCell> SettingViewController::plainCell(UITableView& t
 std::shared_ptr<UITableViewCell> SettingViewController::wifiCell(UITableView& tableView) {
     auto cell = SettingInfoCell::dequeueOrLoad(tableView, "SettingCellIdentifier1");
     cell->userInfoLabel->setText("仅在wifi条件下备份");
-    cell->userInfoLabel->setFont(UIFont::boldSystemFontOfSize(kTitleFontSize));
+    cell->userInfoLabel->setFont(UIFont::boldSystemFontOfSize(kSettingsTitleFontSize));
     cell->userSwitch->setOn(storedSwitch(UpDownloaderCommon::kWifiBackupKey));
     std::weak_ptr<SettingViewController> self = weakSelf();
     cell->userSwitch->removeTarget(this, UIControlEventValueChanged);
@@ -254,7 +254,7 @@ std::shared_ptr<UITableViewCell> SettingViewController::switchCell(UITableView& 
         backupNewBtn_->setOn(isBackupNewBtnOnFlag_);
         cell->addSubview(backupNewBtn_);
     } else {
-        cell->textLabel()->setFont(UIFont::boldSystemFontOfSize(kTitleFontSize));
+        cell->textLabel()->setFont(UIFont::boldSystemFontOfSize(kSettingsTitleFontSize));
         cell->addSubview(picQuality_);
         cell->addSubview(swithBtn_);
     }
@@ -266,7 +266,7 @@ std::shared_ptr<UITableViewCell> SettingViewController::openerCell(UITableView& 
         {}, {}, {"新手引导", "意见反馈"}, {"将Velora推荐给好友", nullptr}, {"检查更新", "关于"}};
     auto cell = plainCell(tableView, section == 2 ? "defaultCellIdentifier" : "Cell");
     cell->textLabel()->setText(kTitles[section][row]);
-    cell->textLabel()->setFont(UIFont::boldSystemFontOfSize(kTitleFontSize));
+    cell->textLabel()->setFont(UIFont::boldSystemFontOfSize(kSettingsTitleFontSize));
     cell->setAccessoryType(UITableViewCellAccessoryType::DisclosureIndicator);
     return cell;
 }
@@ -284,17 +284,17 @@ std::shared_ptr<UIView> SettingViewController::accountHeader() {
     holder->addSubview(avatar);
     header->addSubview(holder);
 
-    auto account = headerLabel({{105, 15}, {300, 30}}, 36, session.userID().value_or(""));
+    auto account = accountLabel({{105, 15}, {300, 30}}, 36, session.userID().value_or(""));
     account->sizeToFit();
     header->addSubview(account);
-    header->addSubview(headerLabel({{105, 55}, {300, 30}}, 18, "当前登录Tolvan帐号"));
+    header->addSubview(accountLabel({{105, 55}, {300, 30}}, 18, "当前登录Tolvan帐号"));
     const bool offline = !UpDownloaderCommon::hasNetWork() || session.online() == "0";
-    header->addSubview(headerLabel({{330, 25}, {80, 30}}, 18, offline ? "(离线)" : "(在线)"));
+    header->addSubview(accountLabel({{330, 25}, {80, 30}}, 18, offline ? "(离线)" : "(在线)"));
     header->addSubview(progressBar_);
 
     const float used = usedMegabytes(session.diskSize(), session.freeDiskSize());
     const float disk = diskMegabytes(session.diskSize());
-    auto capacity = headerLabel({{413, 64}, {150, 14}}, 14, getCapacity(used) + "/" + getCapacity(disk));
+    auto capacity = accountLabel({{413, 64}, {150, 14}}, 14, getCapacity(used) + "/" + getCapacity(disk));
     header->addSubview(capacity);
     header->bringSubviewToFront(capacity);
     progressBar_->setCurrentValue(usedShare(session.diskSize(), session.freeDiskSize()));

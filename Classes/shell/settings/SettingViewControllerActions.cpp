@@ -32,13 +32,13 @@ namespace velora::app {
 
 namespace {
 
-constexpr const char* kHint = "提示";
-constexpr const char* kOk = "确定";
-constexpr const char* kCancelTitle = "取消";
+constexpr const char* kSettingsHint = "提示";
+constexpr const char* kSettingsOk = "确定";
+constexpr const char* kSettingsCancel = "取消";
 constexpr int kConfirmButton = 1;
 constexpr const char* kNoSignOutCount = "0";
 
-void alert(const std::string& title, const std::string& message, std::weak_ptr<UIAlertViewDelegate> delegate,
+void showTaggedAlert(const std::string& title, const std::string& message, std::weak_ptr<UIAlertViewDelegate> delegate,
            std::optional<std::string> cancel, std::vector<std::string> others, int tag = 0) {
     auto shown = std::make_shared<UIAlertView>(title, message, std::move(delegate), std::move(cancel), std::move(others));
     shown->setTag(tag);
@@ -173,7 +173,7 @@ void SettingViewController::showAlertView(const std::string& title, const std::s
     if (AppContextManagement::shareAppContextManagement().online() == "0") return;
     std::vector<std::string> others;
     if (otherButtonTitle) others.push_back(*otherButtonTitle);
-    alert(title, message, std::move(delegate), cancelButtonTitle, std::move(others));
+    showTaggedAlert(title, message, std::move(delegate), cancelButtonTitle, std::move(others));
 }
 
 void SettingViewController::alertViewClickedButtonAtIndex(UIAlertView& alertView, int buttonIndex) {
@@ -219,9 +219,9 @@ void SettingViewController::getNewVersion() {
 void SettingViewController::requestFinished(const std::string& published) {
     versionLookup_.reset();
     if (published.empty() || !StoreVersionLookup::isOtherThanOwnVersion(published)) {
-        alert(kHint, "已经是最新版本!", {}, kOk, {});
+        showTaggedAlert(kSettingsHint, "已经是最新版本!", {}, kSettingsOk, {});
     } else {
-        alert(kHint, "是否获取最新版本？", weakSelf(), kCancelTitle, {kOk});
+        showTaggedAlert(kSettingsHint, "是否获取最新版本？", weakSelf(), kSettingsCancel, {kSettingsOk});
     }
 }
 
@@ -237,7 +237,7 @@ void SettingViewController::clear() {
     popFileManagerToRoot();
     const bool cleared = removeCaches();
     if (cleared) emptyCachedPhotoList();
-    alert(kHint, cleared ? "清除缓存成功" : "清除缓存失败", weakSelf(), std::string("确认"), {}, kClearAlertTag);
+    showTaggedAlert(kSettingsHint, cleared ? "清除缓存成功" : "清除缓存失败", weakSelf(), std::string("确认"), {}, kClearAlertTag);
 }
 
 // The result of the last removal decides; a Caches folder that is a link
@@ -272,7 +272,7 @@ void SettingViewController::popFileManagerToRoot() {
 
 void SettingViewController::logout() {
     CloudModelControl::defaultCloudModelControl().saveFiles();
-    alert(kHint, "是否退出当前登录？", weakSelf(), kCancelTitle, {kOk}, kSignOutAlertTag);
+    showTaggedAlert(kSettingsHint, "是否退出当前登录？", weakSelf(), kSettingsCancel, {kSettingsOk}, kSignOutAlertTag);
 }
 
 void SettingViewController::postSignOut() {
@@ -290,7 +290,7 @@ void SettingViewController::handleResponse(int type, int status) {
         return;
     }
     hideHudLoad();
-    alert("错误", "注销失败！", {}, kOk, {});
+    showTaggedAlert("错误", "注销失败！", {}, kSettingsOk, {});
 }
 
 void SettingViewController::realLoginOut() {

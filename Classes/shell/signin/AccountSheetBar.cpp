@@ -9,7 +9,7 @@ namespace velora::app {
 
 namespace {
 
-constexpr CGFloat kBackFontSize = 16;
+constexpr CGFloat kSheetBackFontSize = 16;
 
 }  // namespace
 
@@ -26,7 +26,7 @@ void AccountSheetBar::decorate(UIViewController& controller, const std::string& 
     button->setFrame({{0, 0}, kBackSize});
     button->setBackgroundImage(UIImage::imageNamed("butOver"));
     button->setTitle(std::string(kBackTitle));
-    button->titleLabel()->setFont(UIFont::systemFontOfSize(kBackFontSize));
+    button->titleLabel()->setFont(UIFont::systemFontOfSize(kSheetBackFontSize));
     button->addTarget(controller.shared_from_this(), [back = std::move(back)](UIControl&) { back(); });
     controller.navigationItem().setRightBarButtonItem(std::make_shared<UIBarButtonItem>(button));
 }

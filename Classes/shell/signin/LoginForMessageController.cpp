@@ -18,13 +18,13 @@ namespace {
 
 constexpr int kCodeRequest = 1015;
 constexpr int kSignIn = 1001;
-constexpr int kServiceToken = 1010;
+constexpr int kSmsTokenReply = 1010;
 constexpr int kDiskSize = 6000;
 constexpr int kSent = 0;
-constexpr int kFailed = -1;
-constexpr int kServerBusy = 200000503;
+constexpr int kSmsFailedStatus = -1;
+constexpr int kSmsServerBusy = 200000503;
 
-AppContextManagement& session() { return AppContextManagement::shareAppContextManagement(); }
+AppContextManagement& smsSignInSession() { return AppContextManagement::shareAppContextManagement(); }
 
 }  // namespace
 
@@ -109,7 +109,7 @@ void LoginForMessageController::showAlert() {
 }
 
 void LoginForMessageController::updataLoginValue(int type, int status) {
-    if (status == kServerBusy) {
+    if (status == kSmsServerBusy) {
         progressHUD_->hide(true);
         return;
     }
@@ -119,7 +119,7 @@ void LoginForMessageController::updataLoginValue(int type, int status) {
             progressHUD_->hide(true);
             alert(kSignInFailedMessage);
             break;
-        case kServiceToken: authenticated(); break;
+        case kSmsTokenReply: authenticated(); break;
         case kDiskSize: joinAnswered(); break;
         default: break;
     }
@@ -129,10 +129,10 @@ void LoginForMessageController::codeSent(int status) {
     progressHUD_->hide(true);
     if (status == kSent) {
         loginForMessage_->messageCodeTextf()->setUserInteractionEnabled(true);
-        session().setIsFirstLoginMesg(true);
+        smsSignInSession().setIsFirstLoginMesg(true);
         alert(kSentMessage);
     } else {
-        alert(status == kFailed ? kSendBrokenMessage : kSendFailedMessage);
+        alert(status == kSmsFailedStatus ? kSendBrokenMessage : kSendFailedMessage);
     }
 }
 
@@ -145,11 +145,11 @@ void LoginForMessageController::authenticated() {
 }
 
 void LoginForMessageController::reloadCachedPhotos() {
-    const ArrayRef cached = session().cachPicArray() ? session().cachPicArray() : Array::make();
+    const ArrayRef cached = smsSignInSession().cachPicArray() ? smsSignInSession().cachPicArray() : Array::make();
     cached->clear();
     const ArrayRef stored = Common::sharedManager().readPic(useId_);
     for (const Value& photo : *stored) cached->push(photo);
-    session().setCachPicArray(cached);
+    smsSignInSession().setCachPicArray(cached);
 }
 
 void LoginForMessageController::creatsynDirHandle(const Value&) { joinAnswered(); }
@@ -160,7 +160,7 @@ void LoginForMessageController::creatsynDirFailHandle(int) { joinAnswered(); }
 void LoginForMessageController::joinAnswered() {
     if (isSevericeFinish_) {
         progressHUD_->hide(true);
-        session().setUserID(useId_);
+        smsSignInSession().setUserID(useId_);
         UserDefaults::standardUserDefaults().setObject(Value(useId_), Common::kUserNameKey);
         loginSuccess();
         if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false);

@@ -19,8 +19,8 @@ namespace velora::app {
 
 namespace {
 
-constexpr const char* kAlertTitle = "提示";
-constexpr const char* kOkTitle = "确定";
+constexpr const char* kSmsAlertTitle = "提示";
+constexpr const char* kSmsAlertButton = "确定";
 constexpr const char* kMoveAnimation = "Curl";
 constexpr const char* kNumberPlaceholder = "请输入手机号（仅支持Kelvara用户）";
 constexpr const char* kCodePlaceholder = "请输入动态密码";
@@ -146,7 +146,7 @@ void LoginForMessageView::getMessageAction() {
     }
     if (!UpDownloaderCommon::networkAvailable()) {
         std::make_shared<UIAlertView>("", kNoNetworkMessage, std::weak_ptr<UIAlertViewDelegate>(),
-                                      std::string(kOkTitle), std::vector<std::string>{})
+                                      std::string(kSmsAlertButton), std::vector<std::string>{})
             ->show();
         return;
     }
@@ -201,7 +201,7 @@ void LoginForMessageView::cloudslogin() {
 }
 
 void LoginForMessageView::alert(const std::string& message) {
-    Common::showAlertView(kAlertTitle, message, {}, std::string(kOkTitle), std::nullopt);
+    Common::showAlertView(kSmsAlertTitle, message, {}, std::string(kSmsAlertButton), std::nullopt);
 }
 
 }  // namespace velora::app

@@ -33,11 +33,11 @@ namespace velora::app {
 namespace {
 
 constexpr int kPortalSignIn = 1000;
-constexpr int kServiceToken = 1010;
-constexpr int kDiskInfo = 6000;
-constexpr int kFailed = -1;
+constexpr int kTokenReply = 1010;
+constexpr int kDiskSizeReply = 6000;
+constexpr int kSignInFailedStatus = -1;
 constexpr int kNoSuchAccount = 404;
-constexpr int kServerBusy = 200000503;
+constexpr int kSignInServerBusy = 200000503;
 constexpr const char* kLaunchEvent = "30300032";
 
 constexpr CGRect kUserNameFrame{{573, 305}, {295, 40}};
@@ -52,7 +52,7 @@ constexpr CGRect kNarrowSheetFrame{{380, 120}, {320, 460}};
 constexpr CGRect kButtonLabelFrame{{0, 0}, {140, 40}};
 constexpr int kBackgroundCap = 5;
 constexpr CGFloat kPasswordFontSize = 16;
-constexpr CGFloat kButtonFontSize = 24;
+constexpr CGFloat kSignInButtonFontSize = 24;
 constexpr const char* kRememberTextColour = "696061";
 
 std::optional<std::string>& signInAccount() {
@@ -60,7 +60,7 @@ std::optional<std::string>& signInAccount() {
     return account;
 }
 
-AppContextManagement& session() { return AppContextManagement::shareAppContextManagement(); }
+AppContextManagement& signInSession() { return AppContextManagement::shareAppContextManagement(); }
 
 }  // namespace
 
@@ -159,7 +159,7 @@ void UserLoginViewController::addTitledButton(CGRect frame, const char* backgrou
     auto label = std::make_shared<UILabel>(kButtonLabelFrame);
     label->setText(title);
     label->setTextColor(UIColor::whiteColor());
-    label->setFont(UIFont::systemFontOfSize(kButtonFontSize));
+    label->setFont(UIFont::systemFontOfSize(kSignInButtonFontSize));
     label->setTextAlignment(UITextAlignment::Center);
     label->setBackgroundColor(UIColor::clearColor());
     label->setUserInteractionEnabled(false);
@@ -168,12 +168,12 @@ void UserLoginViewController::addTitledButton(CGRect frame, const char* backgrou
 
 void UserLoginViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
-    NDRecordStatistics::eventStatisticsEnd(kLaunchEvent, session().userID(), true);
+    NDRecordStatistics::eventStatisticsEnd(kLaunchEvent, signInSession().userID(), true);
 }
 
 void UserLoginViewController::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
-    session().setLoginWay(0);
+    signInSession().setLoginWay(0);
     const auto masterList = RootViewController::shareRootViewController();
     settingSpaceAnimateFlag = false;
     if (const auto& usedSpace = masterList->usedSpace()) usedSpace->setProgress(1.0);
@@ -299,15 +299,15 @@ void UserLoginViewController::userLogin() {
 // The chain has shown its own alerts (busy, 400, 401, a failed registration,
 // the recovery hint); every outcome but success ends the overlay.
 void UserLoginViewController::updataLoginValue(int type, int status) {
-    if (type == kDiskInfo) awaitingDiskSize_.reset();
-    if (status == kServerBusy) {
+    if (type == kDiskSizeReply) awaitingDiskSize_.reset();
+    if (status == kSignInServerBusy) {
         progressHUD_->hide(true);
-    } else if (status == kFailed) {
+    } else if (status == kSignInFailedStatus) {
         progressHUD_->hide(true);
         showAlert(kAlertTitle, kFailedMessage);
-    } else if (type == kDiskInfo) {
+    } else if (type == kDiskSizeReply) {
         // The start-up ran at the token reply already.
-    } else if (type == kServiceToken && status == 0) {
+    } else if (type == kTokenReply && status == 0) {
         signedIn();
     } else if (type == kPortalSignIn) {
         progressHUD_->hide(true);
@@ -327,10 +327,10 @@ void UserLoginViewController::signedIn() {
     defaults.setObject(Value(number), Common::kUserNameKey);
     defaults.synchronize();
     RememberedPassword::save(number, password);
-    session().setCachPicArray(Common::sharedManager().readPic());
-    session().setGuestUser("");
-    session().setUserID(number);
-    session().setPassWord(password);
+    signInSession().setCachPicArray(Common::sharedManager().readPic());
+    signInSession().setGuestUser("");
+    signInSession().setUserID(number);
+    signInSession().setPassWord(password);
     awaitingDiskSize_ = std::static_pointer_cast<UserLoginViewController>(shared_from_this());
     loginRequest().getUserDiskInfoByUserID(number);
     loginSuccess();

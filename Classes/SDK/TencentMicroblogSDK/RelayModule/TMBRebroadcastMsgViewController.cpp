@@ -37,7 +37,7 @@ constexpr const char* kLinkPattern =
     "((news|telnet|nttp|file|http|ftp|https)://){1}(([-A-Za-z0-9]+(\\.[-A-Za-z0-9]+)*(\\.[-A-Za-z]{2,5}))|"
     "([0-9]{1,3}(\\.[0-9]{1,3}){3}))(:[0-9]*)?(/[-A-Za-z0-9_\\$\\.\\+\\!\\*\\(\\),;:@&=\\?/~\\#\\%]*)*";
 constexpr const char* kLinkStandIn = "aaaaaaaaaaaa";
-constexpr const char* kStringTable = "Language";
+constexpr const char* kRebroadcastStringTable = "Language";
 constexpr double kPositionWindowSeconds = 3.0;
 constexpr double kKeyboardAnimationSeconds = 0.3;
 
@@ -173,16 +173,17 @@ void TMBRebroadcastMsgViewController::viewWillAppear(bool animated) {
 }
 
 void TMBRebroadcastMsgViewController::buildTopBar() {
-    auto bar = ComposeTopBar::make(NSLocalizedStringFromTable("Rebroadcast", kStringTable));
+    auto bar = ComposeTopBar::make(NSLocalizedStringFromTable("Rebroadcast", kRebroadcastStringTable));
     view()->addSubview(bar);
     auto weak = self<TMBRebroadcastMsgViewController>();
-    ComposeTopBar::addButton(*bar, ComposeTopBar::kLeftButtonFrame, NSLocalizedStringFromTable("Cancel", kStringTable),
-                             "composequxiaobtn.png", weak, [weak] {
+    ComposeTopBar::addButton(*bar, ComposeTopBar::kLeftButtonFrame,
+                             NSLocalizedStringFromTable("Cancel", kRebroadcastStringTable), "composequxiaobtn.png",
+                             weak, [weak] {
                                  if (auto screen = weak.lock()) screen->cancelCompose();
                              });
     sendButton_ = ComposeTopBar::addButton(*bar, ComposeTopBar::kRightButtonFrame,
-                                           NSLocalizedStringFromTable("Send", kStringTable), "composesentbtn.png", weak,
-                                           [weak] {
+                                           NSLocalizedStringFromTable("Send", kRebroadcastStringTable),
+                                           "composesentbtn.png", weak, [weak] {
                                                if (auto screen = weak.lock()) screen->DoneCompose();
                                            });
     sendButton_->setTag(kSendTag);

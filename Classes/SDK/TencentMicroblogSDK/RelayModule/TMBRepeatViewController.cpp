@@ -13,7 +13,7 @@ namespace velora::app {
 
 namespace {
 
-constexpr const char* kStringTable = "Language";
+constexpr const char* kRepeatStringTable = "Language";
 constexpr CGRect kPlayMarkFrame{{70, 39}, {43, 43}};
 
 }  // namespace
@@ -79,17 +79,18 @@ void TMBRepeatViewController::viewDidLoad() {
 }
 
 void TMBRepeatViewController::buildTopBar() {
-    auto bar = ComposeTopBar::make(NSLocalizedStringFromTable("Relay", kStringTable));
+    auto bar = ComposeTopBar::make(NSLocalizedStringFromTable("Relay", kRepeatStringTable));
     view()->addSubview(bar);
     auto weak = std::weak_ptr<TMBRepeatViewController>(
         std::dynamic_pointer_cast<TMBRepeatViewController>(shared_from_this()));
-    ComposeTopBar::addButton(*bar, ComposeTopBar::kLeftButtonFrame, NSLocalizedStringFromTable("Cancel", kStringTable),
-                             "composequxiaobtn.png", weak, [weak] {
+    ComposeTopBar::addButton(*bar, ComposeTopBar::kLeftButtonFrame,
+                             NSLocalizedStringFromTable("Cancel", kRepeatStringTable), "composequxiaobtn.png", weak,
+                             [weak] {
                                  if (auto screen = weak.lock()) screen->cancelCompose();
                              });
     sendButton_ = ComposeTopBar::addButton(*bar, ComposeTopBar::kRightButtonFrame,
-                                           NSLocalizedStringFromTable("Relay", kStringTable), "composesentbtn.png", weak,
-                                           [weak] {
+                                           NSLocalizedStringFromTable("Relay", kRepeatStringTable),
+                                           "composesentbtn.png", weak, [weak] {
                                                if (auto screen = weak.lock()) screen->DoneCompose();
                                            });
     sendButton_->setBackgroundImage(UIImage::imageNamed("composesentbtnhover.png"), UIControlStateHighlighted);

@@ -13,8 +13,8 @@ namespace velora::app {
 
 namespace {
 
-constexpr const char* kStringTable = "Language";
-constexpr const char* kCellIdentifier = "cellid";
+constexpr const char* kTopicStringTable = "Language";
+constexpr const char* kTopicCellIdentifier = "cellid";
 
 }  // namespace
 
@@ -41,9 +41,9 @@ void TMBTopicViewController::viewDidLoad() {
     view()->setBackgroundColor(UIColor::whiteColor());
     searchBar_ = std::make_shared<UISearchBar>(CGRect{{0, 0}, {320, 44}});
     searchBar_->setTag(kSearchBarTag);
-    searchBar_->setPlaceholder(NSLocalizedStringFromTable("Search topic", kStringTable));
+    searchBar_->setPlaceholder(NSLocalizedStringFromTable("Search topic", kTopicStringTable));
     searchBar_->setShowsCancelButton(true);
-    searchBar_->cancelButton()->setTitle(NSLocalizedStringFromTable("Cancel", kStringTable));
+    searchBar_->cancelButton()->setTitle(NSLocalizedStringFromTable("Cancel", kTopicStringTable));
     searchBar_->cancelButton()->setEnabled(true);
     searchBar_->setDelegate(std::dynamic_pointer_cast<UISearchBarDelegate>(shared_from_this()));
     view()->addSubview(searchBar_);
@@ -80,9 +80,9 @@ std::optional<CGFloat> TMBTopicViewController::tableViewHeightForRowAtIndexPath(
 
 std::shared_ptr<UITableViewCell> TMBTopicViewController::tableViewCellForRowAtIndexPath(UITableView& tableView,
                                                                                         const NSIndexPath& indexPath) {
-    auto cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier);
+    auto cell = tableView.dequeueReusableCellWithIdentifier(kTopicCellIdentifier);
     if (!cell) {
-        cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, kCellIdentifier);
+        cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, kTopicCellIdentifier);
         auto separator = std::make_shared<UIImageView>(UIImage::imageNamed("separatorLine.png"));
         separator->setFrame({{0, 43}, {320, 1}});
         cell->contentView()->addSubview(separator);

@@ -6,10 +6,10 @@ namespace velora::app {
 
 namespace {
 
-constexpr CGFloat kLabelHeight = 17;
+constexpr CGFloat kCountLabelHeight = 17;
 constexpr CGFloat kExtraWidth = 12;
 constexpr CGFloat kFullInset = 5;
-constexpr CGFloat kInset = 12;
+constexpr CGFloat kCountInset = 12;
 constexpr CGFloat kMeasureWidth = 100;
 
 }  // namespace
@@ -37,8 +37,8 @@ void WordsLeftView::setWordsNum(std::int32_t number) {
     labelWord_->setFont(UIFont::systemFontOfSize(kFontSize));
     labelWord_->setTextColor(UIColor::colorWithRed(136 / 255.0, 136 / 255.0, 136 / 255.0, 1));
     const CGFloat width = getTextWidth(text) + kExtraWidth;
-    const CGFloat inset = number == kFullCount ? kFullInset : kInset;
-    labelWord_->setFrame({{bounds().size.width - width - inset, 0}, {width, kLabelHeight}});
+    const CGFloat inset = number == kFullCount ? kFullInset : kCountInset;
+    labelWord_->setFrame({{bounds().size.width - width - inset, 0}, {width, kCountLabelHeight}});
 }
 
 }  // namespace velora::app
