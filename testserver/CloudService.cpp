@@ -20,7 +20,7 @@ namespace velora::testserver {
 
 namespace {
 
-constexpr const char* kXmlType = "text/xml";
+constexpr const char* kCloudReplyType = "text/xml";
 constexpr const char* kBinaryType = "application/octet-stream";
 constexpr std::size_t kDownloadPiece = 16 * 1024;
 constexpr auto kHoldPoll = std::chrono::milliseconds(20);
@@ -92,19 +92,19 @@ void CloudService::answerXml(const httplib::Request& request, const std::optiona
                              const std::string& root, httplib::Response& response) {
     if (answerFault(root, response)) return;
     if (isBusy(root)) {
-        response.set_content(XmlReply::failure(kServerBusy, "busy"), kXmlType);
+        response.set_content(XmlReply::failure(kServerBusy, "busy"), kCloudReplyType);
         return;
     }
     if (cloud_.answers().knows(root)) {
         std::string reply = signedByAccount(request) ? cloud_.answer(request.body)
                                                      : XmlReply::failure(kNotSignedIn, "not signed in");
         if (ListReplySwitches::isListRequest(root)) return listReplies_.reply(response, std::move(reply));
-        response.set_content(reply, kXmlType);
+        response.set_content(reply, kCloudReplyType);
         return;
     }
     if (parsed && messageAnswers_.knows(root)) {
         if (!signedByAccount(request)) {
-            response.set_content(XmlReply::failure(kNotSignedIn, "not signed in"), kXmlType);
+            response.set_content(XmlReply::failure(kNotSignedIn, "not signed in"), kCloudReplyType);
             return;
         }
         auto reply = messageAnswers_.answer(*parsed, account_.mobileNumber());
@@ -113,11 +113,11 @@ void CloudService::answerXml(const httplib::Request& request, const std::optiona
     }
     auto handler = handlers_.find(root);
     if (!parsed || handler == handlers_.end()) {
-        response.set_content(XmlReply::failure(kUnknownRequestCode, "unknown request"), kXmlType);
+        response.set_content(XmlReply::failure(kUnknownRequestCode, "unknown request"), kCloudReplyType);
         return;
     }
     std::string reply = handler->second(*parsed, response);
-    if (response.body.empty()) response.set_content(reply, kXmlType);
+    if (response.body.empty()) response.set_content(reply, kCloudReplyType);
 }
 
 bool CloudService::answerFault(const std::string& rootName, httplib::Response& response) {
@@ -126,11 +126,13 @@ bool CloudService::answerFault(const std::string& rootName, httplib::Response& r
     if (!armed) return false;
     using Fault = TransferFaults::ReplyFault;
     switch (armed->fault) {
-        case Fault::Garbage: response.set_content("<result resultCode=\"0\"><uploadResult><upl", kXmlType); break;
-        case Fault::ErrorCode: response.set_content(XmlReply::failure(armed->code, "fault"), kXmlType); break;
-        case Fault::Http500: response.status = 500; break;
-        case Fault::Busy: response.set_content(XmlReply::failure(kServerBusy, "busy"), kXmlType); break;
-        case Fault::TokenTimeout: response.set_content(XmlReply::failure(kNotSignedIn, "not signed in"), kXmlType); break;
+    case Fault::Garbage: response.set_content("<result resultCode=\"0\"><uploadResult><upl", kCloudReplyType); break;
+    case Fault::ErrorCode: response.set_content(XmlReply::failure(armed->code, "fault"), kCloudReplyType); break;
+    case Fault::Http500: response.status = 500; break;
+    case Fault::Busy: response.set_content(XmlReply::failure(kServerBusy, "busy"), kCloudReplyType); break;
+    case Fault::TokenTimeout:
+        response.set_content(XmlReply::failure(kNotSignedIn, "not signed in"), kCloudReplyType);
+        break;
     }
     return true;
 }
@@ -205,7 +207,7 @@ void CloudService::receiveChunk(const httplib::Request& request, httplib::Respon
     auto problem = chunkProblem(request, file);
     if (!problem && !file->needUpload) {
         // Held whole already (as when the task was made): the bytes change nothing.
-        response.set_content(XmlReply::result(XmlReply::kSuccess), kXmlType);
+        response.set_content(XmlReply::result(XmlReply::kSuccess), kCloudReplyType);
         return;
     }
     auto range = byteRange(request.get_header_value("Range"));
@@ -217,10 +219,10 @@ void CloudService::receiveChunk(const httplib::Request& request, httplib::Respon
                        CloudStore::kOK) {
         store().rejectChunk(taskID);
         response.status = 400;
-        response.set_content(XmlReply::failure(kBadChunk, "bad chunk: " + problem.value_or("bytes")), kXmlType);
+        response.set_content(XmlReply::failure(kBadChunk, "bad chunk: " + problem.value_or("bytes")), kCloudReplyType);
         return;
     }
-    response.set_content(XmlReply::result(XmlReply::kSuccess), kXmlType);
+    response.set_content(XmlReply::result(XmlReply::kSuccess), kCloudReplyType);
 }
 
 // The bytes before the break have arrived and are kept, as a server that

@@ -9,7 +9,7 @@ constexpr std::string_view kBegin = "BEGIN[[\n";
 constexpr std::string_view kEnd = "]]END";
 constexpr std::string_view kBlankLine = "\n\n";
 constexpr std::string_view kBeginVCard = "BEGIN:VCARD\n";
-constexpr std::string_view kEndVCard = "\nEND:VCARD";
+constexpr std::string_view kEndVCardLine = "\nEND:VCARD";
 }  // namespace
 
 std::optional<ContactSyncFrame> ContactSyncFrame::parse(std::string_view body) {
@@ -45,9 +45,9 @@ std::optional<std::vector<DevicePerson>> ContactSyncFrame::devicePeople() const 
         std::size_t digits = id.front() == '-' ? 1 : 0;
         if (digits == id.size() || id.find_first_not_of("0123456789", digits) != std::string_view::npos) return std::nullopt;
         rest.remove_prefix(colon + 1);
-        std::size_t end = rest.find(kEndVCard);
+        std::size_t end = rest.find(kEndVCardLine);
         if (rest.substr(0, kBeginVCard.size()) != kBeginVCard || end == std::string_view::npos) return std::nullopt;
-        end += kEndVCard.size();
+        end += kEndVCardLine.size();
         if (end < rest.size() && rest[end] == '\n') ++end;
         people.push_back({std::stoll(std::string(id)), std::string(rest.substr(0, end))});
         rest.remove_prefix(end);

@@ -9,7 +9,7 @@ namespace {
 
 
 
-std::vector<std::string> split(const std::string& text, const char* separators) {
+std::vector<std::string> splitAtAny(const std::string& text, const char* separators) {
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -86,7 +86,7 @@ std::string ContentAnswers::getContentInfosByType(const XmlRequest& request) {
 }
 
 std::string ContentAnswers::getAllContentInfosBySuffix(const XmlRequest& request) {
-    auto found = store_.contentsBySuffix(split(request.text("contentSuffix"), kSuffixSeparators),
+    auto found = store_.contentsBySuffix(splitAtAny(request.text("contentSuffix"), kSuffixSeparators),
                                          request.text("catalogID"), 1, 0);
     if (found.code != CloudStore::kOK) return CloudAnswers::refused(found.code);
     return listing(ListingParameters::of(request).chosen({}, std::move(found.value.contents)));

@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kEndOfHead = "\r\n\r\n";
 constexpr std::size_t kReadSize = 16384;
 
-std::string trimmed(const std::string& text) {
+std::string trimmedField(const std::string& text) {
     auto first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
@@ -76,7 +76,7 @@ std::optional<RecordedRequest> HttpRequestReader::parseHead(const std::string& h
     for (std::string line; std::getline(lines, line);) {
         auto colon = line.find(':');
         if (colon == std::string::npos) continue;
-        request.headers.emplace_back(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
+        request.headers.emplace_back(trimmedField(line.substr(0, colon)), trimmedField(line.substr(colon + 1)));
     }
     return request;
 }

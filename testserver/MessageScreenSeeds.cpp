@@ -18,12 +18,12 @@ using platform::graphics::Bitmap;
 using platform::graphics::Image;
 
 constexpr std::size_t kLongNameBytes = 300;
-constexpr std::size_t kAmrFrameSize = 31;
+constexpr std::size_t kAmrFrameBytes = 31;
 // Ten seconds of 20 ms frames: a sound that outlasts a test's taps.
 constexpr std::size_t kLongAmrFrames = 500;
 constexpr std::uint32_t kPictureColours[] = {0xE05050, 0x50A0E0, 0x60C060, 0xE0B040};
 
-Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes textBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 Image filled(int width, int height, std::uint32_t rgb) {
     auto bitmap = Bitmap::create(width, height);
@@ -82,11 +82,11 @@ MmsPduWriter::Part filePart(const MessageScreenSeeds::NamedFile& file) {
     return part;
 }
 
-MmsPduWriter::Part smilPart() {
+MmsPduWriter::Part bareSmilPart() {
     MmsPduWriter::Part part;
     part.contentType = "application/smil";
     part.name = "layout.smil";
-    part.data = bytesOf("<smil><body><par dur=\"5000ms\"/></body></smil>");
+    part.data = textBytes("<smil><body><par dur=\"5000ms\"/></body></smil>");
     return part;
 }
 
@@ -112,7 +112,7 @@ Bytes onePagePdf() {
     }
     pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
            std::to_string(xref) + "\n%%EOF\n";
-    return bytesOf(pdf);
+    return textBytes(pdf);
 }
 
 std::string numbered(const char* pattern, int number) {
@@ -154,7 +154,7 @@ MessageStore::Record MessageScreenSeeds::mms(const std::string& id, const std::s
                                              const std::string& text, const std::vector<NamedFile>& files) {
     MmsPduWriter::Message written;
     written.messageId = id;
-    written.parts.push_back(smilPart());
+    written.parts.push_back(bareSmilPart());
     for (const auto& file : files) written.parts.push_back(filePart(file));
     MessageStore::Record record;
     record.msgID = id;
@@ -195,13 +195,13 @@ Bytes MessageScreenSeeds::jpeg(int width, int height, std::uint32_t rgb) {
 Bytes MessageScreenSeeds::animatedGif() {
     constexpr int kWidth = 40;
     constexpr int kHeight = 30;
-    Bytes gif = bytesOf("GIF89a");
+    Bytes gif = textBytes("GIF89a");
     littleEndian16(gif, kWidth);
     littleEndian16(gif, kHeight);
     // A global table of four colours: red, blue, white, black.
     gif.insert(gif.end(), {0x81, 0x00, 0x00, 0xE0, 0x40, 0x40, 0x40, 0x60, 0xE0, 0xFF, 0xFF, 0xFF, 0, 0, 0});
     gif.insert(gif.end(), {0x21, 0xFF, 0x0B});
-    const Bytes loop = bytesOf("NETSCAPE2.0");
+    const Bytes loop = textBytes("NETSCAPE2.0");
     gif.insert(gif.end(), loop.begin(), loop.end());
     gif.insert(gif.end(), {0x03, 0x01, 0x00, 0x00, 0x00});
     for (std::uint8_t colour : {0, 1}) {
@@ -220,12 +220,12 @@ Bytes MessageScreenSeeds::animatedGif() {
 }
 
 std::vector<MessageScreenSeeds::NamedFile> MessageScreenSeeds::everyKind() {
-    Bytes amr = bytesOf("#!AMR\n");
+    Bytes amr = textBytes("#!AMR\n");
     for (std::size_t i = 0; i < kLongAmrFrames; ++i) {
         amr.push_back(0x3C);
-        amr.insert(amr.end(), kAmrFrameSize, 0);
+        amr.insert(amr.end(), kAmrFrameBytes, 0);
     }
-    Bytes midi = bytesOf("MThd");
+    Bytes midi = textBytes("MThd");
     midi.insert(midi.end(), {0, 0, 0, 6, 0, 0, 0, 1, 0, 96});
     const Bytes movie = {0, 0, 0, 0x14, 'f', 't', 'y', 'p', '3', 'g', 'p', '4', 0, 0, 0, 0, '3', 'g', 'p', '4'};
     return {{"smile.gif", animatedGif()},
@@ -233,8 +233,8 @@ std::vector<MessageScreenSeeds::NamedFile> MessageScreenSeeds::everyKind() {
             {"tune.midi", midi},
             {"clip.3gp", movie},
             {"report.pdf", onePagePdf()},
-            {"notes.txt", bytesOf("会议记录")},
-            {"data.xyz", bytesOf("unknown")}};
+            {"notes.txt", textBytes("会议记录")},
+            {"data.xyz", textBytes("unknown")}};
 }
 
 std::vector<MessageScreenSeeds::NamedFile> MessageScreenSeeds::awkwardNames() {
@@ -242,7 +242,7 @@ std::vector<MessageScreenSeeds::NamedFile> MessageScreenSeeds::awkwardNames() {
             {"a/b.gif", animatedGif()},
             {"p.JPG", jpeg(32, 32, 0xC07030)},
             {"p.jpeg", jpeg(32, 32, 0x30C070)},
-            {"noext", bytesOf("plain")},
+            {"noext", textBytes("plain")},
             {longName(), png(20, 20, 0x808080)}};
 }
 

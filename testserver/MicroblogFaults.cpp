@@ -9,8 +9,8 @@ namespace velora::testserver {
 
 namespace {
 
-constexpr const char* kHtmlType = "text/html;charset=utf-8";
-constexpr const char* kTextType = "text/plain;charset=utf-8";
+constexpr const char* kErrorPageType = "text/html;charset=utf-8";
+constexpr const char* kPlainTextType = "text/plain;charset=utf-8";
 constexpr const char* kGb18030Charset = ";charset=GB18030";
 constexpr int kServerError = 500;
 
@@ -30,14 +30,14 @@ std::optional<MicroblogFaults::ReplyChange> MicroblogFaults::take(httplib::Respo
     if (!armed) return ReplyChange::None;
     switch (armed->fault) {
     case Fault::CutRequestBody:
-        sendThenClose(response, {}, 1, kTextType);
+        sendThenClose(response, {}, 1, kPlainTextType);
         return std::nullopt;
     case Fault::ServerErrorHtml:
         response.status = kServerError;
-        response.set_content(kErrorPage, kHtmlType);
+        response.set_content(kErrorPage, kErrorPageType);
         return std::nullopt;
     case Fault::Text:
-        response.set_content(armed->text, kTextType);
+        response.set_content(armed->text, kPlainTextType);
         return std::nullopt;
     case Fault::CutReply:
         return ReplyChange::CutHalf;

@@ -9,16 +9,16 @@ namespace velora::testserver {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
-constexpr std::string_view kBlankLine = "\r\n\r\n";
+constexpr std::string_view kCrLfBlankLine = "\r\n\r\n";
 
-std::string_view trimmed(std::string_view text) {
+std::string_view withoutBlanks(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     return text;
 }
 
 std::string_view unquoted(std::string_view text) {
-    text = trimmed(text);
+    text = withoutBlanks(text);
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
     return text;
 }
@@ -32,9 +32,9 @@ std::optional<std::string> headerParameter(std::string_view value, std::string_v
     for (std::size_t begin = 0; begin <= value.size();) {
         std::size_t end = value.find(';', begin);
         if (end == std::string_view::npos) end = value.size();
-        const std::string_view piece = trimmed(value.substr(begin, end - begin));
+        const std::string_view piece = withoutBlanks(value.substr(begin, end - begin));
         const std::size_t equals = piece.find('=');
-        if (equals != std::string_view::npos && equalsIgnoringCase(trimmed(piece.substr(0, equals)), name)) {
+        if (equals != std::string_view::npos && equalsIgnoringCase(withoutBlanks(piece.substr(0, equals)), name)) {
             return std::string(unquoted(piece.substr(equals + 1)));
         }
         begin = end + 1;
@@ -58,9 +58,9 @@ std::optional<MultipartBody> MultipartBody::parse(std::string_view body, std::st
         if (body.substr(at, kCrLf.size()) != kCrLf) return std::nullopt;
         at += kCrLf.size();
         if (at == body.size()) return parsed;
-        const std::size_t headersEnd = body.find(kBlankLine, at);
+        const std::size_t headersEnd = body.find(kCrLfBlankLine, at);
         if (headersEnd == std::string_view::npos) return std::nullopt;
-        const std::size_t contentBegin = headersEnd + kBlankLine.size();
+        const std::size_t contentBegin = headersEnd + kCrLfBlankLine.size();
         const std::size_t next = body.find(std::string(kCrLf) + delimiter, contentBegin);
         if (next == std::string_view::npos) return std::nullopt;
         auto part = parsePart(body.substr(at, headersEnd - at), body.substr(contentBegin, next - contentBegin));
@@ -101,7 +101,7 @@ std::optional<MultipartBody::Part> MultipartBody::parsePart(std::string_view hea
         begin = end + kCrLf.size();
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
-        const std::string_view name = trimmed(line.substr(0, colon));
+        const std::string_view name = withoutBlanks(line.substr(0, colon));
         const std::string_view value = line.substr(colon + 1);
         if (equalsIgnoringCase(name, "Content-Disposition")) {
             auto fieldName = headerParameter(value, "name");

@@ -33,7 +33,8 @@ std::optional<std::size_t> position(const std::string& text) {
 }
 
 // The 1-based "startNumber" to "endNumber" of the list, when both are given.
-std::vector<const ShareBook::Share*> page(const std::vector<const ShareBook::Share*>& all, const XmlRequest& request) {
+std::vector<const ShareBook::Share*> pageOf(const std::vector<const ShareBook::Share*>& all,
+                                            const XmlRequest& request) {
     const auto first = position(request.text("startNumber"));
     const auto last = position(request.text("endNumber"));
     if (!first || !last) return all;
@@ -191,7 +192,7 @@ std::string ShareBook::getShareToOther(const XmlRequest& request) {
                ofSelectedKind(share, request);
     });
     std::vector<std::string> entries;
-    for (const Share* share : page(selected, request)) entries.push_back(toOtherEntry(*share));
+    for (const Share* share : pageOf(selected, request)) entries.push_back(toOtherEntry(*share));
     return XmlReply::result(XmlReply::kSuccess,
                             XmlReply::record("shareItemSet", {}, XmlReply::list("contentList", entries) +
                                                                      XmlReply::element("count", std::to_string(selected.size()))));
@@ -350,7 +351,7 @@ std::string ShareBook::shareToMe(const XmlRequest& request, Filter filter) const
     const auto selected = newestWhere(request, filter);
     std::vector<std::string> catalogs;
     std::vector<std::string> contents;
-    for (const Share* share : page(selected, request)) {
+    for (const Share* share : pageOf(selected, request)) {
         (share->kind == kContentKind ? contents : catalogs).push_back(toMeEntry(*share));
     }
     return XmlReply::result(XmlReply::kSuccess,

@@ -24,8 +24,8 @@ namespace velora::testserver {
 
 namespace {
 
-constexpr const char* kXmlType = "text/xml;charset=utf-8";
-constexpr const char* kJsonType = "application/json;charset=utf-8";
+constexpr const char* kUtf8XmlType = "text/xml;charset=utf-8";
+constexpr const char* kUtf8JsonType = "application/json;charset=utf-8";
 constexpr const char* kIPadClientType = "412";
 constexpr std::size_t kAesBlock = 16;
 constexpr std::size_t kAesKeyLength = 16;
@@ -163,11 +163,11 @@ void SignInService::portalSignIn(const Request& request, Response& response) {
     std::lock_guard lock(mutex_);
     std::string refusal = portalRefusal(request);
     if (!refusal.empty()) {
-        response.set_content(refusal, kXmlType);
+        response.set_content(refusal, kUtf8XmlType);
         return;
     }
     response.set_header("Set-Cookie", "SSIC=" + newSecret() + "; path=/");
-    response.set_content(portalSuccess(request), kXmlType);
+    response.set_content(portalSuccess(request), kUtf8XmlType);
 }
 
 std::string SignInService::portalRefusal(const Request& request) {
@@ -234,7 +234,7 @@ void SignInService::keepAlive(const Request& request, Response& response) {
     const bool session =
         !subscriber_.cloudCredential.empty() && request.get_header_value("Cookie") == subscriber_.cloudCredential;
     response.set_content(session ? portalUser(param(request, "domains")) : portalReply("401", "not signed in"),
-                         kXmlType);
+                         kUtf8XmlType);
 }
 
 void SignInService::pictureCode(const Request&, Response& response) {
@@ -243,7 +243,7 @@ void SignInService::pictureCode(const Request&, Response& response) {
     const Bytes picture = PictureCodeImage::png(pictureCode_->code);
     const std::string certificate =
         XmlReply::empty("pic-certificate", {{"id", pictureCode_->id}, {"pic", TextCodec::base64(picture)}});
-    response.set_content(XmlReply::tagged("root", {}, certificate), kXmlType);
+    response.set_content(XmlReply::tagged("root", {}, certificate), kUtf8XmlType);
 }
 
 void SignInService::smsCode(const Request& request, Response& response) {
@@ -251,7 +251,7 @@ void SignInService::smsCode(const Request& request, Response& response) {
     if (pictureCode_ && param(request, "PicCertCode") == pictureCode_->code) {
         response.set_content("OK", "text/plain");
     } else {
-        response.set_content("<root><error code=\"421\" user-msg=\"wrong picture code\"/></root>", kXmlType);
+        response.set_content("<root><error code=\"421\" user-msg=\"wrong picture code\"/></root>", kUtf8XmlType);
     }
 }
 
@@ -259,7 +259,7 @@ void SignInService::smsCode(const Request& request, Response& response) {
 void SignInService::dynamicPassword(const Request& request, Response& response) {
     std::lock_guard lock(mutex_);
     auto fields = bodyFields(request.body);
-    response.set_content(rootRecord({{"return", sendCode(fields["account"])}}), kXmlType);
+    response.set_content(rootRecord({{"return", sendCode(fields["account"])}}), kUtf8XmlType);
 }
 
 // The code comes as the MD5 of what the phone showed.
@@ -270,7 +270,7 @@ void SignInService::verifyDynamicPassword(const Request& request, Response& resp
     const bool taken = fields["account"] == subscriber_.account && takeSmsCode([&digest](const std::string& sent) {
         return strcasecmp(TextCodec::md5Hex(sent).c_str(), digest.c_str()) == 0;
     });
-    response.set_content(rootRecord({{"return", taken ? kAasOk : kAasBadCredential}}), kXmlType);
+    response.set_content(rootRecord({{"return", taken ? kAasOk : kAasBadCredential}}), kUtf8XmlType);
 }
 
 // A code to the phone, which the dynamic-password check then takes.
@@ -278,7 +278,7 @@ void SignInService::recoveryCode(const Request& request, Response& response) {
     std::lock_guard lock(mutex_);
     auto fields = bodyFields(request.body);
     const std::string code = sendCode(fields["account"]);
-    response.set_content(rootRecord({{"return", code}, {"desc", code == kAasOk ? "" : "not sent"}}), kXmlType);
+    response.set_content(rootRecord({{"return", code}, {"desc", code == kAasOk ? "" : "not sent"}}), kUtf8XmlType);
 }
 
 std::string SignInService::sendCode(const std::string& account) {
@@ -372,7 +372,7 @@ void SignInService::refreshToken(const Request& request, Response& response) {
                                              {"token", subscriber_.aasToken},
                                              {"expiretime", kTokenExpires}})
                                : rootRecord({{"return", kAasBadCredential}, {"desc", "unknown token"}}),
-                         kXmlType);
+                         kUtf8XmlType);
 }
 
 void SignInService::tokenLogin(const Request& request, Response& response) {
@@ -390,7 +390,7 @@ void SignInService::tokenLogin(const Request& request, Response& response) {
         data = XmlReply::record("data", {{"st", serviceToken}, {"expires", kTokenExpires}});
     }
     response.set_content(rootRecord({{"error_code", code}, {"msg", code == kTokenOk ? "OK" : "refused"}}, data),
-                         kXmlType);
+                         kUtf8XmlType);
 }
 
 void SignInService::tokenJson(const Request& request, Response& response) {
@@ -406,7 +406,7 @@ void SignInService::tokenJson(const Request& request, Response& response) {
         }
     }
     response.set_content(JsonReply::object({{"error_code", code}, {"msg", code == kTokenOk ? "OK" : "refused"}}),
-                         kJsonType);
+                         kUtf8JsonType);
 }
 
 void SignInService::accountProxy(const Request& request, Response& response) {
@@ -424,7 +424,7 @@ void SignInService::accountProxy(const Request& request, Response& response) {
     if (root == "qryAccount") {
         reply.insert(reply.end(), {{"status", subscriber_.registeredAtAas ? "1" : "0"}, {"operDate", "20240101"}});
     }
-    response.set_content(rootRecord(reply), kXmlType);
+    response.set_content(rootRecord(reply), kUtf8XmlType);
 }
 
 // The token stays valid: the client forgets it, the server need not.
@@ -432,7 +432,7 @@ void SignInService::signOut(const Request& request, Response& response) {
     std::lock_guard lock(mutex_);
     auto fields = bodyFields(request.body);
     const bool confirmed = !refuseSignOut_ && !subscriber_.aasToken.empty() && fields["token"] == subscriber_.aasToken;
-    response.set_content(rootRecord({{"return", confirmed ? kAasOk : kSignOutRefused}}), kXmlType);
+    response.set_content(rootRecord({{"return", confirmed ? kAasOk : kSignOutRefused}}), kUtf8XmlType);
 }
 
 }  // namespace velora::testserver

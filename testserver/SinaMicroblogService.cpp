@@ -14,10 +14,10 @@ namespace velora::testserver {
 
 namespace {
 
-constexpr const char* kJsonType = "application/json;charset=utf-8";
+constexpr const char* kApiReplyType = "application/json;charset=utf-8";
 constexpr const char* kHtmlType = "text/html;charset=utf-8";
 constexpr const char* kPicturePrefix = "/pic/";
-constexpr const char* kRefusal =
+constexpr const char* kDeniedQuery =
     "error_uri=%2Foauth2%2Fauthorize&error=access_denied&error_description=user%20denied%20your%20request.";
 constexpr int kBadRequest = 400;
 constexpr int kUnauthorized = 401;
@@ -113,7 +113,7 @@ void SinaMicroblogService::authorizeDeny(const Request& request, Response& respo
     if (refusedClient(read(request), response)) return;
     response.status = kFound;
     response.set_header("Location",
-                        FormText::withQuery(redirectUri(), std::string(kRefusal) + "&error_code=" + std::to_string(kUserRefused)));
+                        FormText::withQuery(redirectUri(), std::string(kDeniedQuery) + "&error_code=" + std::to_string(kUserRefused)));
 }
 
 void SinaMicroblogService::accessToken(const Request& request, Response& response) {
@@ -131,7 +131,7 @@ void SinaMicroblogService::accessToken(const Request& request, Response& respons
     }
     if (code) {
         response.status = kBadRequest;
-        return response.set_content(failure(code, error, where), kJsonType);
+        return response.set_content(failure(code, error, where), kApiReplyType);
     }
     const std::string lifetime = std::to_string(settings_.accessTokenLifetime);
     response.set_content(JsonReply::objectOfJson({{"access_token", JsonReply::quoted(issueAccessToken())},
@@ -139,7 +139,7 @@ void SinaMicroblogService::accessToken(const Request& request, Response& respons
                                                   {"expires_in", lifetime},
                                                   {"uid", JsonReply::quoted(uid_)},
                                                   {"refresh_token", JsonReply::quoted(tokens_.issueRefreshToken())}}),
-                         kJsonType);
+                         kApiReplyType);
 }
 
 void SinaMicroblogService::update(const Request& request, Response& response) {
@@ -190,7 +190,7 @@ void SinaMicroblogService::statuses(const Request& request, Response& response,
         }
         break;
     }
-    MicroblogFaults::reply(response, *change, reply, kJsonType);
+    MicroblogFaults::reply(response, *change, reply, kApiReplyType);
 }
 
 std::string SinaMicroblogService::post(const MicroblogRequest& request, bool withPicture, int& status) {
@@ -253,7 +253,7 @@ bool SinaMicroblogService::refusedClient(const MicroblogRequest& request, Respon
                        request.parameterOr("redirect_uri") == redirectUri();
     if (sound) return false;
     response.status = kBadRequest;
-    response.set_content(failure(kRedirectMismatch, "redirect_uri_mismatch", "/oauth2/authorize"), kJsonType);
+    response.set_content(failure(kRedirectMismatch, "redirect_uri_mismatch", "/oauth2/authorize"), kApiReplyType);
     return true;
 }
 

@@ -29,7 +29,7 @@ std::size_t countOf(const MicroblogRequest& request, const char* name, std::size
     return value > 0 ? std::min(static_cast<std::size_t>(value), most) : fallback;
 }
 
-std::optional<double> coordinate(const MicroblogRequest& request, const char* name, const char* otherName) {
+std::optional<double> eitherCoordinate(const MicroblogRequest& request, const char* name, const char* otherName) {
     const std::string text = request.parameterOr(name, request.parameterOr(otherName));
     if (text.empty()) return std::nullopt;
     return std::strtod(text.c_str(), nullptr);
@@ -107,8 +107,8 @@ std::string TencentApiAnswers::addStatus(const MicroblogRequest& request, bool w
     if (!content || request.parameterOr("clientip").empty()) return failure(kBadParameter, "content or clientip missing");
     MicroblogTimeline::Status status;
     status.text = *content;
-    status.latitude = coordinate(request, "latitude", "Wei");
-    status.longitude = coordinate(request, "longitude", "Jing");
+    status.latitude = eitherCoordinate(request, "latitude", "Wei");
+    status.longitude = eitherCoordinate(request, "longitude", "Jing");
     status.time = clock_.now();
     if (withPicture) {
         const MultipartBody::Part* picture = request.multipart() ? request.multipart()->file("pic") : nullptr;
@@ -125,8 +125,8 @@ std::string TencentApiAnswers::repost(const MicroblogRequest& request) const {
     if (original.empty() || !timeline_.find(original)) return failure(kBadParameter, "reid unknown");
     MicroblogTimeline::Status status;
     status.text = request.parameterOr("content");
-    status.latitude = coordinate(request, "latitude", "Wei");
-    status.longitude = coordinate(request, "longitude", "Jing");
+    status.latitude = eitherCoordinate(request, "latitude", "Wei");
+    status.longitude = eitherCoordinate(request, "longitude", "Jing");
     status.repostOf = original;
     status.time = clock_.now();
     const std::string id = timeline_.add(status);

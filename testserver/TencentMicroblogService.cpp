@@ -14,27 +14,27 @@ namespace velora::testserver {
 
 namespace {
 
-constexpr const char* kTextType = "text/plain;charset=utf-8";
-constexpr const char* kHtmlType = "text/html;charset=utf-8";
-constexpr const char* kJsonType = "application/json;charset=utf-8";
+constexpr const char* kProblemType = "text/plain;charset=utf-8";
+constexpr const char* kPageType = "text/html;charset=utf-8";
+constexpr const char* kApiAnswerType = "application/json;charset=utf-8";
 constexpr const char* kApiPrefix = "/api/";
-constexpr const char* kPicturePrefix = "/pic/";
-constexpr int kBadRequest = 400;
-constexpr int kUnauthorized = 401;
-constexpr int kFound = 302;
+constexpr const char* kPicturePath = "/pic/";
+constexpr int kBadRequestStatus = 400;
+constexpr int kUnauthorizedStatus = 401;
+constexpr int kFoundStatus = 302;
 constexpr std::size_t kIdBytes = 16;
 
 std::string newId() { return Hex::encode(SecureRandom::bytes(kIdBytes), Hex::Case::Lower); }
 
-std::string path(const char* relative) { return std::string(TencentMicroblogService::kPrefix) + relative; }
+std::string prefixedPath(const char* relative) { return std::string(TencentMicroblogService::kPrefix) + relative; }
 
 void refuse(httplib::Response& response, int status, const std::string& problem) {
     response.status = status;
-    response.set_content("oauth_problem=" + problem, kTextType);
+    response.set_content("oauth_problem=" + problem, kProblemType);
 }
 
 void redirect(httplib::Response& response, const std::string& location) {
-    response.status = kFound;
+    response.status = kFoundStatus;
     response.set_header("Location", location);
 }
 
@@ -66,7 +66,7 @@ TencentMicroblogService::TencentMicroblogService(Settings settings)
     : settings_(std::move(settings)),
       answers_(timeline_, {"velora_tester", "Velora 测试", newId(), newId()}, clock_,
                [this](const std::string& id) {
-                   return (server_ ? server_->baseUrl() : std::string()) + path(kPicturePrefix) + id;
+                   return (server_ ? server_->baseUrl() : std::string()) + prefixedPath(kPicturePath) + id;
                }) {}
 
 void TencentMicroblogService::install(TestServer& server) {
@@ -74,18 +74,20 @@ void TencentMicroblogService::install(TestServer& server) {
     auto bind = [this](void (TencentMicroblogService::*handler)(const Request&, Response&)) {
         return [this, handler](const Request& request, Response& response) { (this->*handler)(request, response); };
     };
-    server.route("GET", path("/cgi-bin/request_token"), bind(&TencentMicroblogService::requestToken));
-    server.route("GET", path("/cgi-bin/authorize"), bind(&TencentMicroblogService::authorizePage));
-    server.route("GET", path("/cgi-bin/authorize/approve"), bind(&TencentMicroblogService::authorizeApprove));
-    server.route("GET", path("/cgi-bin/authorize/deny"), bind(&TencentMicroblogService::authorizeDeny));
-    server.route("GET", path("/cgi-bin/access_token"), bind(&TencentMicroblogService::accessToken));
-    server.route("GET", path("/cgi-bin/oauth2/authorize/ios"), bind(&TencentMicroblogService::oauth2AuthorizePage));
-    server.route("GET", path("/cgi-bin/oauth2/authorize/approve"), bind(&TencentMicroblogService::oauth2Approve));
-    server.route("GET", path("/cgi-bin/oauth2/authorize/deny"), bind(&TencentMicroblogService::oauth2Deny));
-    server.route("GET", path("/cgi-bin/oauth2/access_token"), bind(&TencentMicroblogService::oauth2Refresh));
-    server.routePrefix("GET", path(kApiPrefix), bind(&TencentMicroblogService::api));
-    server.routePrefix("POST", path(kApiPrefix), bind(&TencentMicroblogService::api));
-    timeline_.servePictures(server, path(kPicturePrefix));
+    server.route("GET", prefixedPath("/cgi-bin/request_token"), bind(&TencentMicroblogService::requestToken));
+    server.route("GET", prefixedPath("/cgi-bin/authorize"), bind(&TencentMicroblogService::authorizePage));
+    server.route("GET", prefixedPath("/cgi-bin/authorize/approve"), bind(&TencentMicroblogService::authorizeApprove));
+    server.route("GET", prefixedPath("/cgi-bin/authorize/deny"), bind(&TencentMicroblogService::authorizeDeny));
+    server.route("GET", prefixedPath("/cgi-bin/access_token"), bind(&TencentMicroblogService::accessToken));
+    server.route("GET", prefixedPath("/cgi-bin/oauth2/authorize/ios"),
+                 bind(&TencentMicroblogService::oauth2AuthorizePage));
+    server.route("GET", prefixedPath("/cgi-bin/oauth2/authorize/approve"),
+                 bind(&TencentMicroblogService::oauth2Approve));
+    server.route("GET", prefixedPath("/cgi-bin/oauth2/authorize/deny"), bind(&TencentMicroblogService::oauth2Deny));
+    server.route("GET", prefixedPath("/cgi-bin/oauth2/access_token"), bind(&TencentMicroblogService::oauth2Refresh));
+    server.routePrefix("GET", prefixedPath(kApiPrefix), bind(&TencentMicroblogService::api));
+    server.routePrefix("POST", prefixedPath(kApiPrefix), bind(&TencentMicroblogService::api));
+    timeline_.servePictures(server, prefixedPath(kPicturePath));
     TencentAvatars::install(server);
 }
 
@@ -116,39 +118,39 @@ MicroblogRequest TencentMicroblogService::read(const Request& request) const {
 void TencentMicroblogService::requestToken(const Request& request, Response& response) {
     const MicroblogRequest read = this->read(request);
     const std::string problem = oauth1Problem(read, "");
-    if (!problem.empty()) return refuse(response, kUnauthorized, problem);
+    if (!problem.empty()) return refuse(response, kUnauthorizedStatus, problem);
     const auto callback = read.parameter("oauth_callback");
-    if (!callback || callback->empty()) return refuse(response, kBadRequest, "parameter_absent");
+    if (!callback || callback->empty()) return refuse(response, kBadRequestStatus, "parameter_absent");
     const auto token = oauth1_.issueRequestToken(*callback);
     response.set_content(FormText::join({{"oauth_token", token.key},
                                          {"oauth_token_secret", token.secret},
                                          {"oauth_callback_confirmed", "true"}}),
-                         kTextType);
+                         kProblemType);
 }
 
 void TencentMicroblogService::authorizePage(const Request& request, Response& response) {
     const std::string token = parameter(request, "oauth_token");
     const auto pending = oauth1_.requestToken(token);
     if (!pending || pending->state != TencentOAuth1Tokens::State::Pending) {
-        return refuse(response, kBadRequest, "token_rejected");
+        return refuse(response, kBadRequestStatus, "token_rejected");
     }
     const std::string query = "?oauth_token=" + FormText::encode(token);
-    response.set_content(page("腾讯微博授权", path("/cgi-bin/authorize/approve") + query,
-                              path("/cgi-bin/authorize/deny") + query),
-                         kHtmlType);
+    response.set_content(page("腾讯微博授权", prefixedPath("/cgi-bin/authorize/approve") + query,
+                              prefixedPath("/cgi-bin/authorize/deny") + query),
+                         kPageType);
 }
 
 void TencentMicroblogService::authorizeApprove(const Request& request, Response& response) {
     const std::string token = parameter(request, "oauth_token");
     const auto verifier = oauth1_.approve(token);
-    if (!verifier) return refuse(response, kBadRequest, "token_rejected");
+    if (!verifier) return refuse(response, kBadRequestStatus, "token_rejected");
     redirect(response, FormText::withQuery(oauth1_.requestToken(token)->callback,
                                  FormText::join({{"oauth_token", token}, {"oauth_verifier", *verifier}})));
 }
 
 void TencentMicroblogService::authorizeDeny(const Request& request, Response& response) {
     const std::string token = parameter(request, "oauth_token");
-    if (!oauth1_.deny(token)) return refuse(response, kBadRequest, "token_rejected");
+    if (!oauth1_.deny(token)) return refuse(response, kBadRequestStatus, "token_rejected");
     redirect(response, FormText::withQuery(oauth1_.requestToken(token)->callback,
                                  FormText::join({{"oauth_token", token}, {"oauth_problem", "user_refused"}})));
 }
@@ -157,24 +159,24 @@ void TencentMicroblogService::accessToken(const Request& request, Response& resp
     const MicroblogRequest read = this->read(request);
     const std::string token = read.parameterOr("oauth_token");
     const auto requestToken = oauth1_.requestToken(token);
-    if (!requestToken) return refuse(response, kUnauthorized, "token_rejected");
+    if (!requestToken) return refuse(response, kUnauthorizedStatus, "token_rejected");
     const std::string problem = oauth1Problem(read, requestToken->secret);
-    if (!problem.empty()) return refuse(response, kUnauthorized, problem);
+    if (!problem.empty()) return refuse(response, kUnauthorizedStatus, problem);
     const auto access = oauth1_.exchange(token, read.parameterOr("oauth_verifier"));
-    if (!access) return refuse(response, kUnauthorized, "permission_denied");
+    if (!access) return refuse(response, kUnauthorizedStatus, "permission_denied");
     response.set_content(FormText::join({{"oauth_token", access->key},
                                          {"oauth_token_secret", access->secret},
                                          {"name", account().name}}),
-                         kTextType);
+                         kProblemType);
 }
 
 void TencentMicroblogService::oauth2AuthorizePage(const Request& request, Response& response) {
     const MicroblogRequest read = this->read(request);
     if (refusedClient(read, response, read.parameterOr("response_type") == "token")) return;
     const std::string query = "?" + FormText::join({{"client_id", settings_.appKey}, {"redirect_uri", redirectUri()}});
-    response.set_content(page("腾讯微博登录授权", path("/cgi-bin/oauth2/authorize/approve") + query,
-                              path("/cgi-bin/oauth2/authorize/deny") + query),
-                         kHtmlType);
+    response.set_content(page("腾讯微博登录授权", prefixedPath("/cgi-bin/oauth2/authorize/approve") + query,
+                              prefixedPath("/cgi-bin/oauth2/authorize/deny") + query),
+                         kPageType);
 }
 
 void TencentMicroblogService::oauth2Approve(const Request& request, Response& response) {
@@ -199,9 +201,9 @@ void TencentMicroblogService::oauth2Refresh(const Request& request, Response& re
               read.parameterOr("grant_type") != "refresh_token" || !oauth2_.knowsRefreshToken(refreshToken);
     if (refused) {
         return response.set_content(
-            FormText::join({{"errorCode", kRefreshRefusedCode}, {"domain", kRefreshRefusedDomain}}), kTextType);
+            FormText::join({{"errorCode", kRefreshRefusedCode}, {"domain", kRefreshRefusedDomain}}), kProblemType);
     }
-    response.set_content(grantFor(refreshToken), kTextType);
+    response.set_content(grantFor(refreshToken), kProblemType);
 }
 
 std::string TencentMicroblogService::grantFor(const std::string& refreshToken) {
@@ -214,12 +216,12 @@ void TencentMicroblogService::api(const Request& request, Response& response) {
     const auto change = faults_.take(response);
     if (!change) return;
     const MicroblogRequest read = this->read(request);
-    const std::string api = request.path.substr(path(kApiPrefix).size());
+    const std::string api = request.path.substr(prefixedPath(kApiPrefix).size());
     const int failure = read.wellFormed() ? apiAuthentication(read) : TencentApiAnswers::kBadParameter;
     const std::string reply = failure ? TencentApiAnswers::failure(failure, "request refused")
                                       : answers_.answer(api, read);
-    if (*change == MicroblogFaults::ReplyChange::None) return held_.reply(response, reply, kJsonType);
-    MicroblogFaults::reply(response, *change, reply, kJsonType);
+    if (*change == MicroblogFaults::ReplyChange::None) return held_.reply(response, reply, kApiAnswerType);
+    MicroblogFaults::reply(response, *change, reply, kApiAnswerType);
 }
 
 
@@ -261,8 +263,8 @@ bool TencentMicroblogService::refusedClient(const MicroblogRequest& request, Res
     const bool sound = otherwiseSound && request.parameterOr("client_id") == settings_.appKey &&
                        request.parameterOr("redirect_uri") == redirectUri();
     if (sound) return false;
-    response.status = kBadRequest;
-    response.set_content("invalid client, response type or redirect uri", kTextType);
+    response.status = kBadRequestStatus;
+    response.set_content("invalid client, response type or redirect uri", kProblemType);
     return true;
 }
 

@@ -18,7 +18,7 @@ constexpr const char* kAnyPath = ".*";
 constexpr std::size_t kKeepAliveMaxRequests = 10000;
 // Stopping waits for idle kept-alive connections this long, so keep it short.
 constexpr time_t kKeepAliveIdleSeconds = 1;
-constexpr const char* kContentType = "Content-Type";
+constexpr const char* kContentTypeHeader = "Content-Type";
 constexpr const char* kMultipartFormType = "multipart/form-data";
 // Where a multipart form body's type waits while the library reads the body.
 constexpr const char* kHiddenContentType = "X-Velora-Hidden-Content-Type";
@@ -121,7 +121,7 @@ void TestServer::ignoreRange(const httplib::Request& request) {
 // changing its headers before the body is read is sound (as above).
 void TestServer::hideMultipartType(const httplib::Request& request) {
     auto& headers = const_cast<httplib::Request&>(request).headers;
-    auto type = headers.find(kContentType);
+    auto type = headers.find(kContentTypeHeader);
     if (type == headers.end() || !type->second.starts_with(kMultipartFormType)) return;
     std::string value = type->second;
     headers.erase(type);
@@ -134,7 +134,7 @@ void TestServer::restoreMultipartType(const httplib::Request& request) {
     if (hidden == headers.end()) return;
     std::string value = hidden->second;
     headers.erase(hidden);
-    headers.emplace(kContentType, std::move(value));
+    headers.emplace(kContentTypeHeader, std::move(value));
 }
 
 void TestServer::start(int httpPort, int httpsPort) {

@@ -9,7 +9,7 @@ namespace velora::testserver {
 namespace {
 
 // How often a held transfer asks whether its peer still waits.
-constexpr auto kHoldPoll = std::chrono::milliseconds(20);
+constexpr auto kReleasePoll = std::chrono::milliseconds(20);
 
 template <class Armed>
 std::optional<TransferFaults::ArmedBreak> takeOnce(std::optional<Armed>& armed) {
@@ -107,7 +107,7 @@ bool TransferFaults::waitForRelease(const std::function<bool()>& stillWanted) {
     ++holding_;
     bool wanted = true;
     while (!stopping_ && releases_ == heldAt && wanted) {
-        released_.wait_for(lock, kHoldPoll);
+        released_.wait_for(lock, kReleasePoll);
         wanted = stillWanted();
     }
     --holding_;

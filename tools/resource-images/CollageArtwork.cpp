@@ -1,6 +1,7 @@
 #include "tools/resource-images/CollageArtwork.h"
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "Classes/photos/collage/PuzzleLayoutTable.h"
@@ -9,8 +10,6 @@ namespace velora::tools {
 namespace {
 
 using namespace velora::platform::graphics;
-
-constexpr double kPi = 3.14159265358979323846;
 
 // The frame's number, 1 to 5, from "01" to "05" or "xiangkuang_1" to "_5".
 int frameNumberOf(const std::string& name) {
@@ -55,7 +54,7 @@ void drawBorder(GraphicsContext& context, CGSize size, double width, int number)
     for (const CGPoint& c : centres) {
         switch (number) {
             case 1:
-                context.addArc(c.x, c.y, mark, 0, 2 * kPi, 0);
+                context.addArc(c.x, c.y, mark, 0, 2 * std::numbers::pi, 0);
                 context.fillPath();
                 break;
             case 2:
@@ -69,7 +68,7 @@ void drawBorder(GraphicsContext& context, CGSize size, double width, int number)
             case 3: context.fillRect({{c.x - mark / 2, c.y - mark / 2}, {mark, mark}}); break;
             case 4: context.fillRect({{c.x - mark, c.y - 0.5}, {2 * mark, 1}}); break;
             default:
-                context.addArc(c.x, c.y, mark, 0, 2 * kPi, 0);
+                context.addArc(c.x, c.y, mark, 0, 2 * std::numbers::pi, 0);
                 context.strokePath();
                 break;
         }
@@ -139,7 +138,7 @@ void drawDeleteBadge(GraphicsContext& context, CGSize size) {
     const double radius = std::min(size.width, size.height) / 2 - 1;
     const CGPoint c{size.width / 2, size.height / 2};
     context.setFillColor(Color::rgb(0.85, 0.15, 0.15));
-    context.addArc(c.x, c.y, radius, 0, 2 * kPi, 0);
+    context.addArc(c.x, c.y, radius, 0, 2 * std::numbers::pi, 0);
     context.fillPath();
     context.setStrokeColor(Color::white(1));
     context.setLineWidth(2.5);

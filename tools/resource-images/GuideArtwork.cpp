@@ -1,6 +1,7 @@
 #include "tools/resource-images/GuideArtwork.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "platform/graphics/Gradient.h"
 #include "platform/graphics/StringDrawing.h"
@@ -10,7 +11,6 @@ namespace {
 
 using namespace velora::platform::graphics;
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kPages = 4;
 // The indicator's step: the guide moves it this far a page.
 constexpr double kDotStep = 43;
@@ -42,7 +42,7 @@ double firstDotX(CGSize size) { return size.width / 2 - kDotStep * (kPages - 1) 
 
 void drawDot(GraphicsContext& context, double x, Color color) {
     context.setFillColor(color);
-    context.addArc(x, kDotsY, kDotRadius, 0, 2 * kPi, 0);
+    context.addArc(x, kDotsY, kDotRadius, 0, 2 * std::numbers::pi, 0);
     context.fillPath();
 }
 

@@ -1,6 +1,7 @@
 #include "tools/resource-images/SignInArtwork.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "platform/graphics/StringDrawing.h"
 #include "tools/resource-images/ArtworkShapes.h"
@@ -9,8 +10,6 @@ namespace velora::tools {
 namespace {
 
 using namespace velora::platform::graphics;
-
-constexpr double kPi = 3.14159265358979323846;
 
 // The screen lays its clear controls over these places (points of the form,
 // which fills the application's frame below the status bar).
@@ -26,7 +25,7 @@ Color blue(double lightness) {
     return Color::rgb(mix(0.0), mix(0.42), mix(0.72));
 }
 
-void drawCentredText(GraphicsContext& context, const std::string& text, CGRect rect, const Font& font, Color colour) {
+void drawTextCentredIn(GraphicsContext& context, const std::string& text, CGRect rect, const Font& font, Color colour) {
     const CGSize size = StringDrawing::sizeWithFont(text, font);
     context.setFillColor(colour);
     StringDrawing::drawAtPoint(context, text,
@@ -43,10 +42,10 @@ CGRect outset(CGRect rect, double by) {
 // behind the form, white input boxes under the two fields, the label of the
 // SMS sign-in under its clear button and a pale band under the dark texts
 // of the card's foot.
-void drawBackground(GraphicsContext& context, CGSize size) {
+void drawFormBackground(GraphicsContext& context, CGSize size) {
     fillWithGradient(context, {{0, 0}, size}, 0, blue(0.3), blue(0.05));
-    drawCentredText(context, "Velora 云存储", {{90, 300}, {380, 60}}, Font::boldSystemFont(44), Color::white(1));
-    drawCentredText(context, "随时随地，珍藏每一刻", {{90, 370}, {380, 30}}, Font::systemFont(20), Color::white(1, 0.85));
+    drawTextCentredIn(context, "Velora 云存储", {{90, 300}, {380, 60}}, Font::boldSystemFont(44), Color::white(1));
+    drawTextCentredIn(context, "随时随地，珍藏每一刻", {{90, 370}, {380, 30}}, Font::systemFont(20), Color::white(1, 0.85));
 
     context.setFillColor(Color::white(1, 0.18));
     context.addRoundedRect(kFormCard, 12);
@@ -58,7 +57,7 @@ void drawBackground(GraphicsContext& context, CGSize size) {
     fillWithGradient(context, kOptionsBand, 8, Color::white(0.97), Color::white(0.92));
     fillWithGradient(context, kSmsSignInButton, 8, Color::white(1, 0.3), Color::white(1, 0.15));
     outline(context, kSmsSignInButton, 8, Color::white(1, 0.8));
-    drawCentredText(context, "短信登录", kSmsSignInButton, Font::systemFont(19), Color::white(1));
+    drawTextCentredIn(context, "短信登录", kSmsSignInButton, Font::systemFont(19), Color::white(1));
 }
 
 // A pale rounded panel with its title above the code field.
@@ -66,7 +65,7 @@ void drawCodePanel(GraphicsContext& context, CGSize size) {
     const CGRect rect{{0, 0}, size};
     fillWithGradient(context, rect, 10, Color::white(0.99), Color::white(0.9));
     outline(context, rect, 10, blue(0.3));
-    drawCentredText(context, "请输入图中的验证码", {{0, 16}, {size.width, 30}}, Font::boldSystemFont(18),
+    drawTextCentredIn(context, "请输入图中的验证码", {{0, 16}, {size.width, 30}}, Font::boldSystemFont(18),
                     Color::white(0.2));
 }
 
@@ -75,15 +74,15 @@ void drawRadio(GraphicsContext& context, CGSize size, bool on) {
     const double radius = std::min(size.width, size.height) / 2 - 3;
     const CGPoint centre{size.width / 2, size.height / 2};
     context.setFillColor(Color::white(1));
-    context.addArc(centre.x, centre.y, radius, 0, 2 * kPi, 0);
+    context.addArc(centre.x, centre.y, radius, 0, 2 * std::numbers::pi, 0);
     context.fillPath();
     context.setStrokeColor(Color::white(0.45));
     context.setLineWidth(2);
-    context.addArc(centre.x, centre.y, radius, 0, 2 * kPi, 0);
+    context.addArc(centre.x, centre.y, radius, 0, 2 * std::numbers::pi, 0);
     context.strokePath();
     if (!on) return;
     context.setFillColor(blue(0.0));
-    context.addArc(centre.x, centre.y, radius * 0.55, 0, 2 * kPi, 0);
+    context.addArc(centre.x, centre.y, radius * 0.55, 0, 2 * std::numbers::pi, 0);
     context.fillPath();
 }
 
@@ -95,7 +94,7 @@ void drawLabelledButton(GraphicsContext& context, CGSize size, const std::string
     const Color bottom = confirm ? blue(0.0) : Color::white(0.3);
     fillWithGradient(context, rect, 8, top, bottom);
     outline(context, rect, 8, confirm ? blue(0.0) : Color::white(0.4));
-    drawCentredText(context, confirm ? "确定" : "取消", rect, Font::systemFont(20), Color::white(1));
+    drawTextCentredIn(context, confirm ? "确定" : "取消", rect, Font::systemFont(20), Color::white(1));
 }
 
 }  // namespace
@@ -105,7 +104,7 @@ bool isSignInKind(const std::string& kind) {
 }
 
 void drawSignInPicture(GraphicsContext& context, CGSize size, const std::string& name, const std::string& kind) {
-    if (kind == "signinbg") drawBackground(context, size);
+    if (kind == "signinbg") drawFormBackground(context, size);
     else if (kind == "codepanel") drawCodePanel(context, size);
     else if (kind == "radio") drawRadio(context, size, name.ends_with("On"));
     else drawLabelledButton(context, size, name);

@@ -11,7 +11,7 @@ using namespace velora::platform::graphics;
 // The screen's own frames (the form lays its controls out at these).
 constexpr CGRect kPanel{{450, 160}, {480, 360}};
 constexpr CGRect kReturnArea{{525, 220}, {200, 45}};
-constexpr CGRect kNumberBox{{565, 313}, {316, 50}};
+constexpr CGRect kMobileNumberBox{{565, 313}, {316, 50}};
 constexpr CGRect kCodeBox{{565, 370}, {168, 50}};
 
 Color rgb(unsigned value) {
@@ -65,11 +65,11 @@ void drawSmsSignInBackground(GraphicsContext& context, CGSize size) {
     drawText(context, "短信动态密码登录", {kPanel.origin.x + 30, 180}, Font::boldSystemFont(24), rgb(0x1E3A4C));
     drawReturnLabel(context);
     const Font caption = Font::systemFont(17);
-    drawTextIn(context, "手机号", {{470, kNumberBox.origin.y}, {90, kNumberBox.size.height}}, 0, caption,
+    drawTextIn(context, "手机号", {{470, kMobileNumberBox.origin.y}, {90, kMobileNumberBox.size.height}}, 0, caption,
                rgb(0x45606F));
     drawTextIn(context, "动态密码", {{470, kCodeBox.origin.y}, {90, kCodeBox.size.height}}, 0, caption,
                rgb(0x45606F));
-    drawBox(context, kNumberBox);
+    drawBox(context, kMobileNumberBox);
     drawBox(context, kCodeBox);
 }
 

@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kBooksFolderName = "电子书";
 // Where the split view shows its detail, under the navigation bar: the
 // viewer lays its toolbar strip over the navigation view at that height.
-constexpr CGRect kDetailFrame{{208, 20}, {816, 748}};
+constexpr CGRect kBookListFrame{{208, 20}, {816, 748}};
 // LibreOffice starts slowly on a busy machine.
 constexpr auto kConversionLimit = std::chrono::minutes(3);
 constexpr int kConversionWaits = 9;
@@ -55,7 +55,7 @@ bool EBookScene::writeEBooks(const Writer& write) {
     screen_ = std::make_shared<app::EBookViewController>();
     navigation_ = std::make_shared<UINavigationController>(screen_);
     window_.setRootViewController(navigation_);
-    navigation_->view()->setFrame(kDetailFrame);
+    navigation_->view()->setFrame(kBookListFrame);
     ScreensLoopback::pumpUntil([this] { return screen_->wordArray()->size() > 0 && !screen_->isHUDShown(); });
     ScreensLoopback::runFor(500);
     written = write("ebooks.png", *navigation_->view()) && written;

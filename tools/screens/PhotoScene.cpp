@@ -28,8 +28,8 @@ namespace {
 
 // The photo catalog, where the photo screen lists from.
 constexpr const char* kPhotoCatalog = "00019700101000000061";
-constexpr int kPhotoWidth = 400;
-constexpr int kPhotoHeight = 300;
+constexpr int kCloudPhotoWidth = 400;
+constexpr int kCloudPhotoHeight = 300;
 constexpr int kPagerIndex = 2;
 // Half a second each: red, green, blue, white.
 constexpr const char* kClipGraph =
@@ -39,7 +39,7 @@ constexpr const char* kClipGraph =
 // Clips padded to ten loopback pieces of 16 KiB, so that a hold after four
 // pieces stands at 40 %.
 constexpr std::size_t kClipSize = 163'840;
-constexpr std::int64_t kHeldAt = 65'536;
+constexpr std::int64_t kPhotoHeldAt = 65'536;
 constexpr const char* kClipNames[] = {"海边日落.mp4", "生日聚会 2013.mov", "A very long holiday video name.mp4"};
 
 }  // namespace
@@ -151,7 +151,7 @@ void PhotoScene::seedPhotos() {
         // Named so that the list's order by name is this order.
         char name[32];
         std::snprintf(name, sizeof name, "photo-%02d.png", i + 1);
-        store.addContent(catalog, name, SolidPicture::png(kPhotoWidth, kPhotoHeight, kPhotoColours[i]));
+        store.addContent(catalog, name, SolidPicture::png(kCloudPhotoWidth, kCloudPhotoHeight, kPhotoColours[i]));
     }
     usePhotoCatalog();
 }
@@ -184,7 +184,7 @@ bool PhotoScene::writeVideoScreens(const Writer& write) {
     const auto navigation = showGrid(screen);
     bool written = write("cloud-videos.png", window_);
 
-    loopback_.cloud().holdDownloadsAfter(kHeldAt);
+    loopback_.cloud().holdDownloadsAfter(kPhotoHeldAt);
     screen->play(0);
     std::shared_ptr<app::CloudMovieDownLoadPreVC> loading;
     ScreensLoopback::pumpUntil([&] {

@@ -21,12 +21,12 @@ namespace velora::screens {
 
 namespace {
 
-constexpr CGRect kAnchor{{0, 40}, {100, 76}};
+constexpr CGRect kPickerAnchor{{0, 40}, {100, 76}};
 constexpr CGSize kPickerSize{320, 480};
 constexpr CGSize kMenuSize{284, 220};
 constexpr std::uint32_t kFamilyColours[] = {0xfdd835, 0x00897b};
 
-void settle() { ScreensLoopback::runFor(300); }
+void settlePopover() { ScreensLoopback::runFor(300); }
 
 void writePhoto(const std::filesystem::path& path, std::uint32_t rgb, int day) {
     auto bitmap = graphics::Bitmap::create(160, 120);
@@ -63,7 +63,7 @@ bool PickerScene::writeScreens(const Writer& write) {
 
     popover_->dismissPopoverAnimated(false);
     popover_.reset();
-    settle();
+    settlePopover();
     return written;
 }
 
@@ -82,8 +82,8 @@ void PickerScene::present(const std::shared_ptr<UIViewController>& content, CGSi
     if (popover_) popover_->dismissPopoverAnimated(false);
     popover_ = std::make_shared<UIPopoverController>(content);
     popover_->setPopoverContentSize(size);
-    popover_->presentPopoverFromRect(kAnchor, *host_.view(), UIPopoverArrowDirectionUp, false);
-    settle();
+    popover_->presentPopoverFromRect(kPickerAnchor, *host_.view(), UIPopoverArrowDirectionUp, false);
+    settlePopover();
 }
 
 bool PickerScene::writeAlbumScreens(const Writer& write) {
@@ -97,12 +97,12 @@ bool PickerScene::writeAlbumScreens(const Writer& write) {
         if (group->valueForProperty(stores::AssetsGroup::kPropertyName).stringValue() != "旅行") continue;
         albums->tableViewDidSelectRowAtIndexPath(*albums->tableView(), NSIndexPath(row, 0));
     }
-    settle();
+    settlePopover();
     auto grid = std::dynamic_pointer_cast<app::ApAssetTablePicker>(navigation->topViewController());
     if (!grid || grid->apAssets().size() < 3) return false;
     grid->apAssets()[0]->selectedSet(true);
     grid->apAssets()[2]->selectedSet(true);
-    settle();
+    settlePopover();
     return write("asset-grid.png", *navigation->view()) && written;
 }
 

@@ -25,7 +25,7 @@ namespace {
 constexpr int kPhotos = 23;
 
 // A landscape photo of two colour bands that change from photo to photo.
-void writePhoto(const std::string& path, int index) {
+void writeLibraryPhoto(const std::string& path, int index) {
     auto bitmap = Bitmap::create(120, 90);
     for (int y = 0; y < 90; ++y) {
         for (int x = 0; x < 120; ++x) {
@@ -41,7 +41,7 @@ void writePhoto(const std::string& path, int index) {
     FileManager::defaultManager().writeAtomically(path, *dated);
 }
 
-void settle() { ScreensLoopback::runFor(400); }
+void settlePresentation() { ScreensLoopback::runFor(400); }
 
 }  // namespace
 
@@ -54,25 +54,27 @@ bool PlatformScreensScene::writeAll(const Writer& write) {
 
 void PlatformScreensScene::present(const std::shared_ptr<UIViewController>& screen) {
     host_->presentModalViewController(screen, false);
-    settle();
+    settlePresentation();
 }
 
 bool PlatformScreensScene::writePicker(const Writer& write) {
     const std::filesystem::path pictures = stores::DeviceStorePaths::picturesDirectory();
     std::filesystem::create_directories(pictures / "旅行");
-    for (int i = 0; i < kPhotos; ++i) writePhoto((pictures / ("IMG_" + std::to_string(100 + i) + ".JPG")).string(), i);
-    for (int i = 0; i < 4; ++i) writePhoto((pictures / "旅行" / ("DSC_" + std::to_string(i) + ".JPG")).string(), 50 + i);
+    for (int i = 0; i < kPhotos; ++i)
+        writeLibraryPhoto((pictures / ("IMG_" + std::to_string(100 + i) + ".JPG")).string(), i);
+    for (int i = 0; i < 4; ++i)
+        writeLibraryPhoto((pictures / "旅行" / ("DSC_" + std::to_string(i) + ".JPG")).string(), 50 + i);
 
     auto picker = std::make_shared<UIImagePickerController>();
     present(picker);
     bool written = write("picker-albums.png", *picker->view());
     if (auto albums = std::dynamic_pointer_cast<PickerAlbumsController>(picker->topViewController())) {
         albums->tableViewDidSelectRowAtIndexPath(*albums->tableView(), NSIndexPath(0, 0));
-        settle();
+        settlePresentation();
         written = write("picker-grid.png", *picker->view()) && written;
     }
     host_->dismissModalViewControllerAnimated(false);
-    settle();
+    settlePresentation();
     return written;
 }
 
@@ -86,7 +88,7 @@ bool PlatformScreensScene::writeComposers(const Writer& write) {
     present(mail);
     bool written = write("compose-mail.png", *mail->view());
     host_->dismissModalViewControllerAnimated(false);
-    settle();
+    settlePresentation();
 
     auto message = std::make_shared<MFMessageComposeViewController>();
     message->setRecipients({"10658000"});
@@ -94,7 +96,7 @@ bool PlatformScreensScene::writeComposers(const Writer& write) {
     present(message);
     written = write("compose-message.png", *message->view()) && written;
     host_->dismissModalViewControllerAnimated(false);
-    settle();
+    settlePresentation();
     return written;
 }
 

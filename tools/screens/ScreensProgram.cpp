@@ -40,7 +40,7 @@ namespace {
 
 constexpr CGSize kPopoverSize{320, 480};
 // The opener's button that the popover points at.
-constexpr CGRect kAnchor{{40, 20}, {60, 44}};
+constexpr CGRect kOpenerButton{{40, 20}, {60, 44}};
 constexpr const char* kLoadingText = "加载中...";
 
 // Puts the system's clock back however the scenes end.
@@ -144,7 +144,7 @@ void ScreensProgram::openTransferManager() {
     navigation_ = std::make_shared<UINavigationController>(screen_);
     popover_ = std::make_shared<UIPopoverController>(navigation_);
     popover_->setPopoverContentSize(kPopoverSize);
-    popover_->presentPopoverFromRect(kAnchor, *host_->view(), UIPopoverArrowDirectionUp, false);
+    popover_->presentPopoverFromRect(kOpenerButton, *host_->view(), UIPopoverArrowDirectionUp, false);
     RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(50));
 }
 

@@ -29,7 +29,7 @@ constexpr const char* kShareLinkText =
     "我已通过Velora分享图片给您，一起来体验吧！客户端下载地址:https://download.velora.invalid/ipad\n"
     "https://share.velora.invalid/s/7Fq2";
 
-void settle() { ScreensLoopback::runFor(50); }
+void settleShareScreen() { ScreensLoopback::runFor(50); }
 
 void dismissAlerts() {
     for (const auto& alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
@@ -67,7 +67,7 @@ bool ShareScene::writeScreens(const Writer& write) {
 void ShareScene::dismissAll() {
     dismissAlerts();
     if (host_.presentedViewController()) host_.dismissModalViewControllerAnimated(false);
-    settle();
+    settleShareScreen();
 }
 
 void ShareScene::storeSinaSignIn() {
@@ -84,7 +84,7 @@ bool ShareScene::writeSharePicture(const Writer& write) {
     auto screen = std::make_shared<app::ShareViewController>();
     auto navigation = std::make_shared<UINavigationController>(screen);
     host_.presentModalViewController(navigation, false);
-    settle();
+    settleShareScreen();
     UISwitch& sina = *screen->switchWithTag(app::ShareViewController::kSinaTag);
     sina.setOn(true);
     screen->switchChange(sina);
@@ -94,7 +94,7 @@ bool ShareScene::writeSharePicture(const Writer& write) {
     screen->textViewDidBeginEditing(text);
     text.setText(kCollageText);
     screen->textViewDidChange(text);
-    settle();
+    settleShareScreen();
     const bool written = write("share-picture.png", *navigation->view());
     dismissAll();
     return written;
@@ -105,7 +105,7 @@ bool ShareScene::writeCompose(const Writer& write, const std::string& fileName, 
     screen->setIsOutShare(shareMode);
     if (shareMode) screen->shareText(kShareLinkText);
     app::MicroBoRecommendViewController::presentInSheet(screen, host_, false);
-    settle();
+    settleShareScreen();
     screen->sinaSwitch()->setOn(true);
     const bool written = write(fileName, *screen->navigationController()->view());
     dismissAll();
@@ -116,7 +116,7 @@ bool ShareScene::writePrompt(const Writer& write) {
     auto& prompt = app::CloudsRecommendManagement::shareCloudsRecommendManagement();
     prompt.setRootViewController(host_.weak_from_this());
     prompt.cloudsRecommendSheet(true);
-    settle();
+    settleShareScreen();
     const auto alerts = UIAlertView::visibleAlerts();
     const bool written = !alerts.empty() && write("recommend-prompt.png", *alerts.back());
     dismissAll();

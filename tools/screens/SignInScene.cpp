@@ -16,7 +16,7 @@ constexpr const char* kClosedLookup = "http://127.0.0.1:9/lookup?id=%@";
 constexpr const char* kPassword = "velora88";
 
 // Lets the presentation and the overlay's fades run out.
-void settle() { ScreensLoopback::runFor(600); }
+void letFadesRunOut() { ScreensLoopback::runFor(600); }
 
 }  // namespace
 
@@ -26,7 +26,7 @@ bool SignInScene::writeScreens(const Writer& write) {
     lookup = kClosedLookup;
     auto screen = std::make_shared<app::UserLoginViewController>(app::UserLoginViewController::kNibName);
     host_.presentViewController(std::make_shared<UINavigationController>(screen), false);
-    settle();
+    letFadesRunOut();
     screen->userNameField()->setText(kNumber);
     screen->userPassWord()->setText(kPassword);
     bool written = write("sign-in.png", *screen->view());
@@ -34,11 +34,11 @@ bool SignInScene::writeScreens(const Writer& write) {
     screen->showVerificationView();
     screen->getPicVerificationImag(testserver::PictureCodeImage::png(kPictureCode));
     if (auto editing = UIResponder::currentFirstResponder()) editing->resignFirstResponder();
-    settle();
+    letFadesRunOut();
     written = write("sign-in-picture-code.png", *screen->view()) && written;
 
     host_.dismissViewControllerAnimated(false);
-    settle();
+    letFadesRunOut();
     lookup = formerLookup;
     return written;
 }

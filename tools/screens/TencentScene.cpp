@@ -31,7 +31,7 @@ using testserver::TencentAvatars;
 
 constexpr const char* kComposeText = "周末去西湖走走，风景真好！";
 constexpr const char* kRepostText = "这段视频太有意思了，推荐给大家看看。";
-constexpr auto kPatience = std::chrono::seconds(20);
+constexpr auto kMicroblogPatience = std::chrono::seconds(20);
 constexpr std::uint32_t kPhotoColour = 0x43a047;
 
 std::size_t cachedCount(const std::optional<std::string>& path) {
@@ -115,7 +115,7 @@ bool TencentScene::writeCompose(const Writer& write) {
                    cachedCount(app::FileStreame::getIntimateFriendPath(account)) == 1 &&
                    cachedCount(app::FileStreame::getTopicPath(account)) == 3;
         },
-        kPatience);
+        kMicroblogPatience);
     settle(1);
     bool written = cached && write("tencent-compose.png", *screen->navigationController()->view());
 
@@ -129,7 +129,7 @@ bool TencentScene::writeCompose(const Writer& write) {
     }
     const bool loaded = RunLoop::main().runUntil(
         [&] { return std::ranges::all_of(avatars, [](const auto& path) { return std::filesystem::exists(path); }); },
-        kPatience);
+        kMicroblogPatience);
     settle(1);
     written = loaded && write("tencent-friends.png", *picker->navigationController()->view()) && written;
     dismissAll();
@@ -144,7 +144,7 @@ bool TencentScene::writeRepost(const Writer& write) {
     if (!screen) return false;
     const bool arrived = RunLoop::main().runUntil(
         [&] { return screen->pageControl() && !screen->playMark()->isHidden() && !screen->activity()->isAnimating(); },
-        kPatience);
+        kMicroblogPatience);
     settle(1);
     const bool written = arrived && write("tencent-repost.png", *screen->navigationController()->view());
     dismissAll();

@@ -23,16 +23,16 @@ namespace velora::screens {
 namespace {
 
 // The loopback sends pieces of 16 KiB; the holds fall on their ends.
-constexpr std::int64_t kPiece = 16'384;
-constexpr std::int64_t kRunningSize = 150 * kPiece;
-constexpr std::int64_t kFortyPercent = 60 * kPiece;
+constexpr std::int64_t kLoopbackPiece = 16'384;
+constexpr std::int64_t kRunningSize = 150 * kLoopbackPiece;
+constexpr std::int64_t kFortyPercent = 60 * kLoopbackPiece;
 constexpr double kPieceSeconds = 1;
 // How often the transport reports a download's progress, on the clock.
 constexpr double kReportSeconds = 0.25;
 // Ample real time for a piece to cross the loopback.
 constexpr auto kArrival = std::chrono::milliseconds(300);
 
-Downloader& downloader() { return Downloader::sharedDownloaderWithTarget(nullptr); }
+Downloader& downloadQueue() { return Downloader::sharedDownloaderWithTarget(nullptr); }
 Uploader& uploader() { return Uploader::sharedUploaderWithTarget(); }
 std::string user() { return AppContextManagement::shareAppContextManagement().userID().value_or(""); }
 
@@ -49,11 +49,11 @@ std::string describeQueues() {
         return std::string(task.isStarted() ? " started" : "") + (task.isPaused() ? " paused" : "") +
                (task.isFailed() ? " failed" : "");
     };
-    for (const auto& task : downloader().downloadTaskInfos()) text += "\n  download " + task->saveFileName() + flags(*task);
+    for (const auto& task : downloadQueue().downloadTaskInfos()) text += "\n  download " + task->saveFileName() + flags(*task);
     for (const auto& task : uploader().uploadTasks()) {
         text += "\n  upload " + task->contentName() + flags(*task) + (task->isOfflineTask() ? " offline" : "");
     }
-    for (const auto& record : downloader().finishedTaskInfos()) text += "\n  finished download " + record->saveFileName();
+    for (const auto& record : downloadQueue().finishedTaskInfos()) text += "\n  finished download " + record->saveFileName();
     for (const auto& record : uploader().finishedTaskInfos()) text += "\n  finished upload " + record->saveFileName();
     return text;
 }
@@ -91,7 +91,7 @@ bool nothingMoves() {
     const bool uploadWaits = std::any_of(uploads.begin(), uploads.end(), [&](const auto& task) {
         return !task->isBackUpTask() && (task->isRunning() || waiting(task));
     });
-    const auto& downloads = downloader().downloadTaskInfos();
+    const auto& downloads = downloadQueue().downloadTaskInfos();
     const bool downloadWaits = std::any_of(downloads.begin(), downloads.end(),
                                            [](const auto& task) { return task->isRunning() || !task->isStarted(); });
     return !uploadWaits && !downloadWaits;
@@ -100,7 +100,7 @@ bool nothingMoves() {
 }  // namespace
 
 TransferScene::TransferScene(ScreensLoopback& loopback, SceneClock& clock) : loopback_(loopback), clock_(clock) {
-    downloader().reloadDownloadData();
+    downloadQueue().reloadDownloadData();
     uploader().reloadUploadData();
 }
 
@@ -119,10 +119,10 @@ std::string TransferScene::writeFile(const std::string& name, std::int64_t size)
 void TransferScene::addDownload(const std::string& name, std::int64_t size, std::int32_t type) {
     const std::string id = seed(name, size);
     const UIImageRef icon = Common::sharedManager().getLogoBySuffix(suffixOf(name));
-    expect(downloader().addDownloadInfo(std::make_shared<DownloaderInfo>(Paths::documentsDirectory() + "/" + name,
+    expect(downloadQueue().addDownloadInfo(std::make_shared<DownloaderInfo>(Paths::documentsDirectory() + "/" + name,
                                                                          user(), id, size, icon, type)),
            "a download request");
-    downloader().download();
+    downloadQueue().download();
 }
 
 void TransferScene::addUpload(const std::string& name, std::int64_t size, std::int32_t type, bool backup) {
@@ -146,7 +146,7 @@ void TransferScene::failADownload() {
     loopback_.cloud().transferFaults().dropDownloadsAfter(300'000);
     addDownload("会议纪要.doc", 900'000, TransferTypeDocument);
     expect(ScreensLoopback::pumpUntil([] {
-               const auto& tasks = downloader().downloadTaskInfos();
+               const auto& tasks = downloadQueue().downloadTaskInfos();
                return tasks.size() == 1 && tasks[0]->isFailed();
            }),
            "a download failed by a dropped connection");
@@ -157,7 +157,7 @@ void TransferScene::holdADownloadAt40Percent() {
     loopback_.cloud().holdDownloadsAfter(kFortyPercent);
     addDownload("旅行视频.mp4", kRunningSize, TransferTypeVideo);
     expect(ScreensLoopback::pumpUntil([] {
-               const auto& tasks = downloader().downloadTaskInfos();
+               const auto& tasks = downloadQueue().downloadTaskInfos();
                return tasks.size() == 2 && tasks[1]->isRunning() && tasks[1]->progressed() >= 0.4f;
            }),
            "a download held at 40 %");
@@ -175,13 +175,13 @@ void TransferScene::moveHeldDownloadOn() {
 }
 
 void TransferScene::releaseHeldPiece(int count, double clockStep) {
-    const std::int64_t held = kFortyPercent + count * kPiece;
+    const std::int64_t held = kFortyPercent + count * kLoopbackPiece;
     loopback_.cloud().holdDownloadsAfter(held);
     RunLoop::main().runUntil([] { return false; }, kArrival);
     clock_.step(seconds(clockStep));
     const float reached = static_cast<float>(held) / kRunningSize;
     expect(ScreensLoopback::pumpUntil([reached] {
-               const auto& tasks = downloader().downloadTaskInfos();
+               const auto& tasks = downloadQueue().downloadTaskInfos();
                return tasks.size() >= 2 && tasks[1]->progressed() >= reached;
            }),
            "a download piece by piece past 40 %");
@@ -190,8 +190,9 @@ void TransferScene::releaseHeldPiece(int count, double clockStep) {
 // Left as pausing every task leaves a task that was waiting.
 void TransferScene::pauseADownload() {
     addDownload("年度报告.pdf", 1'300'000, TransferTypeDocument);
-    expect(ScreensLoopback::pumpUntil([] { return downloader().downloadTaskInfos().size() == 3; }), "a third download");
-    const auto& task = downloader().downloadTaskInfos()[2];
+    expect(ScreensLoopback::pumpUntil([] { return downloadQueue().downloadTaskInfos().size() == 3; }),
+           "a third download");
+    const auto& task = downloadQueue().downloadTaskInfos()[2];
     task->setStarted(true);
     task->setPaused(true);
 }
@@ -258,7 +259,7 @@ void TransferScene::finishSomeTransfers() {
                                      Download{"风景.png", 60'000, TransferTypePhoto}}) {
         addDownload(download.name, download.size, download.type);
         expect(ScreensLoopback::pumpUntil([&] {
-                   const auto& records = downloader().finishedTaskInfos();
+                   const auto& records = downloadQueue().finishedTaskInfos();
                    return std::any_of(records.begin(), records.end(),
                                       [&](const auto& record) { return record->saveFileName() == download.name; });
                }),
@@ -272,10 +273,10 @@ void TransferScene::finishSomeTransfers() {
 // What the application does once a downloaded photo is in the photo
 // library: the queue keeps the task, counted as running, until then.
 void TransferScene::takeFinishedPhotos() {
-    const Downloader::Tasks tasks = downloader().downloadTaskInfos();
+    const Downloader::Tasks tasks = downloadQueue().downloadTaskInfos();
     for (const auto& task : tasks) {
         if (!task->isFinished()) continue;
-        downloader().removeDownloadTask(task);
+        downloadQueue().removeDownloadTask(task);
         NotificationCenter::defaultCenter().post(Downloader::kDownloadTaskStatusChangeNotification);
         NotificationCenter::defaultCenter().post(Downloader::kDownloadCountNotification);
     }
@@ -284,7 +285,7 @@ void TransferScene::takeFinishedPhotos() {
 void TransferScene::buildFinished() {
     release();
     expect(ScreensLoopback::pumpUntil([] {
-               return shownNames(downloader().finishedTaskInfos()) == kFinishedDownloads &&
+               return shownNames(downloadQueue().finishedTaskInfos()) == kFinishedDownloads &&
                       shownNames(uploader().finishedTaskInfos()) == kFinishedUploads && nothingMoves();
            }),
            "the finished downloads and uploads");
@@ -297,7 +298,7 @@ void TransferScene::stampFinishingTimes() {
         const auto found = std::find(kFinishingOrder.begin(), kFinishingOrder.end(), name);
         return format("2013-05-06 10:%02d:00", 40 - static_cast<int>(found - kFinishingOrder.begin()));
     };
-    for (const auto& record : downloader().finishedTaskInfos()) {
+    for (const auto& record : downloadQueue().finishedTaskInfos()) {
         record->setCompletionTime(timeOf(record->saveFileName()));
         record->setStatus(format(Downloader::kFinishedStatus, record->completionTime()));
     }
