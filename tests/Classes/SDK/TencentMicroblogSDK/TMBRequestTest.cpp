@@ -42,7 +42,7 @@ struct Recorder : MbRequestDelegate {
     }
 };
 
-class TMBRequestTest : public testing::Test {
+class TMBRequestTest : public ::testing::Test {
 protected:
     TestServer server;
     TencentMicroblogService service;

@@ -40,7 +40,7 @@ struct Recorder : std::enable_shared_from_this<Recorder> {
     }
 };
 
-class Oa1DataFetcherTest : public testing::Test {
+class Oa1DataFetcherTest : public ::testing::Test {
 protected:
     TestServer server;
 
