@@ -17,8 +17,6 @@ using namespace velora::transport;
 
 namespace {
 
-TxHTTPRequestRef requestFor(const std::string& url) { return TxHTTPRequest::requestWithURL(Url::parse(url)); }
-
 std::string sampleContent(std::size_t size) {
     std::string content(size, '\0');
     for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>((i * 131 + i / 5) & 0xFF);

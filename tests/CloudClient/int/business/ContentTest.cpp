@@ -11,8 +11,6 @@ using namespace velora::testsupport;
 
 namespace {
 
-constexpr const char* kHead = "<?xml version='1.0' encoding='UTF-8' standalone='no' ?>";
-
 DictRef parse(int type, const std::string& xml, int expectedStatus) {
     Content handler;
     return HandlerReplies::parse(handler, type, xml, expectedStatus);
@@ -39,30 +37,30 @@ TEST(ContentTest, RequestBodies) {
     };
     const Case cases[] = {
         {3000, Dict::make({{"ContentID", "f"}, {"ownerMSISDN", "138"}}),
-         std::string(kHead) + "<getContentInfo><ContentID>f</ContentID><entryShareCatalogID></entryShareCatalogID>"
+         std::string(kXmlHead) + "<getContentInfo><ContentID>f</ContentID><entryShareCatalogID></entryShareCatalogID>"
                               "<ownerMSISDN>138</ownerMSISDN></getContentInfo>",
          "/devapp/IContent"},
         {3001, Dict::make({{"MSISDN", "138"}, {"ContentID", "f"}, {"RequestContentUpd_Name", "a&b.txt"},
                            {"RequestContentUpd_TagList", Value::null()}}),
-         std::string(kHead) + "<updateContentInfo><MSISDN>138</MSISDN><ContentID>f</ContentID><RequestContentUpd_Name>"
+         std::string(kXmlHead) + "<updateContentInfo><MSISDN>138</MSISDN><ContentID>f</ContentID><RequestContentUpd_Name>"
                               "<![CDATA[a&b.txt]]></RequestContentUpd_Name><RequestContentUpd_Desc><![CDATA[]]>"
                               "</RequestContentUpd_Desc><RequestContentUpd_TagList length=\"0\">"
                               "</RequestContentUpd_TagList></updateContentInfo>",
          "/devapp/IContent"},
         {3002, Dict::make({{"contentid", Array::make({"f1", "f2"})}, {"picSize", Array::make({"80"})}, {"suffix", "jpg"}}),
-         std::string(kHead) + "<getMutiCtnThbnlURLs><MSISDN></MSISDN><array length=\"2\"><contentid>f1</contentid>"
+         std::string(kXmlHead) + "<getMutiCtnThbnlURLs><MSISDN></MSISDN><array length=\"2\"><contentid>f1</contentid>"
                               "<contentid>f2</contentid></array><array length=\"1\"><picSize>80</picSize></array><cutType>"
                               "</cutType><filterType></filterType><suffix><![CDATA[jpg]]></suffix><needType></needType>"
                               "</getMutiCtnThbnlURLs>",
          "/devapp/IContent"},
         {3003, Dict::make({{"userMSISDN", "138"}, {"isSumnum", "1"}, {"contentType", 0}, {"tag", "重要"}}),
-         std::string(kHead) + "<getContentInfosByType><userMSISDN>138</userMSISDN><isSumnum>1</isSumnum><contentType>0"
+         std::string(kXmlHead) + "<getContentInfosByType><userMSISDN>138</userMSISDN><isSumnum>1</isSumnum><contentType>0"
                               "</contentType><contentSortType></contentSortType><sortDirection></sortDirection>"
                               "<startNumber></startNumber><endNumber></endNumber><channelList></channelList><tag>重要"
                               "</tag></getContentInfosByType>",
          "/devapp/IContent"},
         {3004, Dict::make({{"contentSuffix", "jpg,png"}, {"catalogID", "C"}}),
-         std::string(kHead) + "<getAllContentInfosBySuffix><MSISDN></MSISDN><isSumnum></isSumnum><contentType>"
+         std::string(kXmlHead) + "<getAllContentInfosBySuffix><MSISDN></MSISDN><isSumnum></isSumnum><contentType>"
                               "</contentType><contentSuffix><![CDATA[jpg,png]]></contentSuffix><contentSortType>"
                               "</contentSortType><sortDirection></sortDirection><startNumber></startNumber><endNumber>"
                               "</endNumber><channelList></channelList><catalogID>C</catalogID>"
@@ -79,7 +77,7 @@ TEST(ContentTest, RequestBodies) {
          "<viewerLst length=\"1\"><item>139</item></viewerLst></getOutLinkReq></getOutLink>",
          "/devapp/IOutLink"},
         {3006, Dict::make({{"ctnIDs", Array::make({"f"})}, {"ctlgID", "C"}}),
-         std::string(kHead) + "<downloadToDisk><MSISDN></MSISDN><ctnIDs length=\"1\"><id>f</id></ctnIDs><ctlgID>C"
+         std::string(kXmlHead) + "<downloadToDisk><MSISDN></MSISDN><ctnIDs length=\"1\"><id>f</id></ctnIDs><ctlgID>C"
                               "</ctlgID><entryID></entryID></downloadToDisk>",
          "/devapp/IContent"},
     };
