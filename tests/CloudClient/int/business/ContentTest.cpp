@@ -11,7 +11,7 @@ using namespace velora::testsupport;
 
 namespace {
 
-DictRef parse(int type, const std::string& xml, int expectedStatus) {
+DictRef contentReply(int type, const std::string& xml, int expectedStatus) {
     Content handler;
     return HandlerReplies::parse(handler, type, xml, expectedStatus);
 }
@@ -93,7 +93,7 @@ TEST(ContentTest, RequestBodies) {
 }
 
 TEST(ContentTest, FileInformationFromTheFirstEntryOnly) {
-    auto output = parse(3000,
+    auto output = contentReply(3000,
                         "<r resultCode=\"0\"><contentInfo><contentID>1</contentID><digest>D</digest><contentName>a"
                         "</contentName><contentName>b</contentName></contentInfo><contentInfo><contentID>2</contentID>"
                         "</contentInfo></r>",
@@ -104,7 +104,7 @@ TEST(ContentTest, FileInformationFromTheFirstEntryOnly) {
 TEST(ContentTest, ListingsHonourTheAnnouncedLength) {
     const std::string entry = "<contentInfo><contentID>1</contentID><digest>D</digest><contentName>x</contentName>"
                               "<contentName>y</contentName></contentInfo>";
-    auto listed = parse(3003,
+    auto listed = contentReply(3003,
                         "<r resultCode=\"0\"><getDiskResult><nodeCount>5</nodeCount><contentList length=\"1\">" + entry +
                             "</contentList></getDiskResult></r>",
                         0);
@@ -114,7 +114,7 @@ TEST(ContentTest, ListingsHonourTheAnnouncedLength) {
     EXPECT_EQ(first["contentName"].stringValue(), "x");
     EXPECT_TRUE(first["thumbnailURL"].isNil());
 
-    auto empty = parse(3004,
+    auto empty = contentReply(3004,
                        "<r resultCode=\"0\"><getDiskResult><nodeCount>5</nodeCount><contentList length=\"0\">" + entry +
                            "</contentList></getDiskResult></r>",
                        0);
@@ -123,7 +123,7 @@ TEST(ContentTest, ListingsHonourTheAnnouncedLength) {
 }
 
 TEST(ContentTest, ThumbnailAddressesTakeAsManyItemsAsAnnouncedAndPresent) {
-    auto output = parse(3002,
+    auto output = contentReply(3002,
                         "<r resultCode=\"0\"><array length=\"2\"><thbnlURL><contentID>1</contentID><url length=\"3\">"
                         "<item>a</item><item>b</item></url></thbnlURL><thbnlURL><contentID>2</contentID><url "
                         "length=\"0\"><item>c</item></url></thbnlURL></array></r>",
@@ -135,7 +135,7 @@ TEST(ContentTest, ThumbnailAddressesTakeAsManyItemsAsAnnouncedAndPresent) {
 }
 
 TEST(ContentTest, ShareLinkReplies) {
-    auto links = parse(3005,
+    auto links = contentReply(3005,
                        "<r resultCode=\"0\"><getOutLinkRes><getOutLinkResSet><getOutLinkResOne><objID>f</objID><linkID>L"
                        "</linkID><linkUrl>http://s/L</linkUrl></getOutLinkResOne><getOutLinkResOne><objID>c</objID>"
                        "</getOutLinkResOne></getOutLinkResSet></getOutLinkRes></r>",
@@ -146,7 +146,7 @@ TEST(ContentTest, ShareLinkReplies) {
     EXPECT_EQ(array[0]["ResponseContentLinkId"].stringValue(), "L");
     EXPECT_EQ(array[1]["ResponseContentObjId"].stringValue(), "c");
     EXPECT_TRUE(array[1]["ResponseContentLinkUrl"].isNil());
-    EXPECT_TRUE(parse(3005, "<r resultCode=\"1\"><desc>no</desc></r>", 1)->empty());
+    EXPECT_TRUE(contentReply(3005, "<r resultCode=\"1\"><desc>no</desc></r>", 1)->empty());
 }
 
 TEST(ContentTest, RepliesAndTheirStatus) {
