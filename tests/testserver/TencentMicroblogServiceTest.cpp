@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kConsumerKey = "tencent-test-consumer";
 constexpr const char* kConsumerSecret = "tencent-test-secret";
-constexpr const char* kAppKey = "801234567";
+constexpr const char* kOAuth2AppKey = "801234567";
 constexpr const char* kCallback = "oauth://127.0.0.1";
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
@@ -74,7 +74,7 @@ class TencentMicroblogServiceTest : public testing::Test {
 protected:
     TestServer server;
     TencentMicroblogService service{
-        TencentMicroblogService::Settings{kConsumerKey, kConsumerSecret, kAppKey, 3600}};
+        TencentMicroblogService::Settings{kConsumerKey, kConsumerSecret, kOAuth2AppKey, 3600}};
     std::unique_ptr<httplib::SSLClient> secure;
     std::unique_ptr<httplib::Client> plain;
     int nonce = 0;
@@ -143,7 +143,7 @@ protected:
     }
 
     std::string oauth2Common(const TencentMicroblogService::Grant& grant) {
-        return "access_token=" + grant.accessToken + "&oauth_consumer_key=" + kAppKey + "&openid=" + grant.openId +
+        return "access_token=" + grant.accessToken + "&oauth_consumer_key=" + kOAuth2AppKey + "&openid=" + grant.openId +
                "&clientip=10.0.0.8&oauth_version=2.a&scope=all";
     }
 };
@@ -251,7 +251,7 @@ TEST_F(TencentMicroblogServiceTest, SignedPicturePostCarriesItsTextFieldsInTheMu
 
 TEST_F(TencentMicroblogServiceTest, ImplicitGrantRedirectsOnlyToTheRegisteredAddress) {
     const std::string site = MicroblogSite::address(server);
-    const std::string page = tencent("/cgi-bin/oauth2/authorize/ios?client_id=") + kAppKey +
+    const std::string page = tencent("/cgi-bin/oauth2/authorize/ios?client_id=") + kOAuth2AppKey +
                              "&response_type=token&appfrom=ios&htmlVersion=1&redirect_uri=";
     const std::vector<std::string> others = {site + "/", site + "x",
                                              "http://localhost:" + std::to_string(server.port()) + MicroblogSite::kPath,
@@ -318,7 +318,7 @@ TEST_F(TencentMicroblogServiceTest, OAuth2ApiCallsExpiryAndRefresh) {
 
     service.clock().advance(3601);
     EXPECT_NE(plain->Get(tencent("/api/user/info?") + common)->body.find("\"errorcode\":36"), std::string::npos);
-    const std::string refresh = tencent("/cgi-bin/oauth2/access_token?client_id=") + kAppKey +
+    const std::string refresh = tencent("/cgi-bin/oauth2/access_token?client_id=") + kOAuth2AppKey +
                                 "&grant_type=refresh_token&refresh_token=" + grant.refreshToken;
     auto refreshed = replyPairs(secure->Get(refresh)->body);
     EXPECT_EQ(refreshed["refresh_token"], grant.refreshToken);
@@ -331,7 +331,7 @@ TEST_F(TencentMicroblogServiceTest, OAuth2ApiCallsExpiryAndRefresh) {
     service.setRefuseRefresh(true);
     EXPECT_EQ(secure->Get(refresh)->body, "errorCode=35&domain=tencent.oauth2");
     service.setRefuseRefresh(false);
-    EXPECT_EQ(secure->Get(tencent("/cgi-bin/oauth2/access_token?client_id=") + kAppKey +
+    EXPECT_EQ(secure->Get(tencent("/cgi-bin/oauth2/access_token?client_id=") + kOAuth2AppKey +
                           "&grant_type=refresh_token&refresh_token=unknown")->body,
               "errorCode=35&domain=tencent.oauth2");
     service.expireAllTokens();

@@ -14,7 +14,7 @@ using namespace velora::transport;
 namespace {
 
 constexpr std::uint32_t kWiFi = kReachabilityFlagReachable;
-constexpr std::uint32_t kWWAN = kReachabilityFlagReachable | kReachabilityFlagIsWWAN;
+constexpr std::uint32_t kReachableOverWWAN = kReachabilityFlagReachable | kReachabilityFlagIsWWAN;
 using Advice = TxBandwidthBudget::StreamAdvice;
 
 class TxBandwidthBudgetTest : public ::testing::Test {
@@ -96,14 +96,14 @@ TEST_F(TxBandwidthBudgetTest, APeriodWithoutTrafficEmptiesTheHistory) {
 }
 
 TEST_F(TxBandwidthBudgetTest, TheCellularLimitFollowsReachabilityUntilTurnedOff) {
-    auto network = ManualNetworkFlagsSource::install(kWWAN);
+    auto network = ManualNetworkFlagsSource::install(kReachableOverWWAN);
     budget.setShouldThrottleBandwidthForWWAN(true);
     EXPECT_EQ(budget.maxBandwidthPerSecond(), TxBandwidthBudget::kWWANBandwidthLimit);
     EXPECT_TRUE(budget.isThrottled());
 
     network->setFlags(kWiFi);
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return !budget.isThrottled(); }, std::chrono::seconds(5)));
-    network->setFlags(kWWAN);
+    network->setFlags(kReachableOverWWAN);
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return budget.isThrottled(); }, std::chrono::seconds(5)));
 
     budget.setShouldThrottleBandwidthForWWAN(false);

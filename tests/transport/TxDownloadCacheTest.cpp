@@ -8,6 +8,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/ManualClock.h"
 #include "support/transport/QuietNetwork.h"
+#include "support/transport/RequestReportRecorder.h"
 #include "support/system/TempDirectory.h"
 #include "testserver/ScriptedHttpPeer.h"
 #include "transport/TxHTTPRequest.h"
@@ -21,10 +22,6 @@ using namespace velora::transport;
 namespace {
 
 constexpr const char* kEtag = "\"v1\"";
-
-std::string text(const std::optional<Bytes>& bytes) {
-    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<none>");
-}
 
 ScriptedReply reply(const RecordedRequest& request) {
     if (request.path == "/doc.php") {
@@ -73,7 +70,7 @@ protected:
 };
 
 TEST_F(TxDownloadCacheTest, StoredReplyIsServedAgainUnderEachPolicy) {
-    ASSERT_EQ(text(fetch("/doc.php")->responseData()), "document");
+    ASSERT_EQ(responseText(*fetch("/doc.php")), "document");
     ASSERT_TRUE(isStored("/doc.php"));
 
     struct Case {
@@ -88,7 +85,7 @@ TEST_F(TxDownloadCacheTest, StoredReplyIsServedAgainUnderEachPolicy) {
         auto request = fetch("/doc.php", each.policy);
         SCOPED_TRACE(each.policy);
         EXPECT_FALSE(request->error());
-        EXPECT_EQ(text(request->responseData()), "document");
+        EXPECT_EQ(responseText(*request), "document");
         EXPECT_EQ(request->responseStatusCode(), 200);
         ASSERT_EQ(requestsReceived(), before + (each.asksServer ? 1 : 0));
         if (each.asksServer) {
@@ -106,7 +103,7 @@ TEST_F(TxDownloadCacheTest, RevalidatedEntryGetsAFreshExpiry) {
     EXPECT_TRUE(revalidated->didUseCachedResponse());
     ASSERT_EQ(requestsReceived(), 2u);
 
-    EXPECT_EQ(text(fetch("/doc.php")->responseData()), "document");
+    EXPECT_EQ(responseText(*fetch("/doc.php")), "document");
     EXPECT_EQ(requestsReceived(), 2u) << "current for 30 seconds";
     clock->advanceSeconds(31);
     fetch("/doc.php");
@@ -120,7 +117,7 @@ TEST_F(TxDownloadCacheTest, MaxAgeOfTheReplyRunsOnTheClock) {
               folder / "cache" + "/SessionStore/" + key + ".JPG");
 
     clock->advanceSeconds(60);
-    EXPECT_EQ(text(fetch("/fresh.JPG")->responseData()), "picture");
+    EXPECT_EQ(responseText(*fetch("/fresh.JPG")), "picture");
     EXPECT_EQ(requestsReceived(), 1u);
     clock->advanceSeconds(1);
     fetch("/fresh.JPG");
@@ -163,7 +160,7 @@ TEST_F(TxDownloadCacheTest, FailedLoadFallsBackToTheCacheWhenAsked) {
     auto rescued = fetch("/doc.php", CachePolicyCacheOnFailure);
     EXPECT_FALSE(rescued->error());
     EXPECT_TRUE(rescued->didUseCachedResponse());
-    EXPECT_EQ(text(rescued->responseData()), "document");
+    EXPECT_EQ(responseText(*rescued), "document");
 }
 
 TEST_F(TxDownloadCacheTest, DownloadToFileIsStoredAndAnsweredByPath) {
@@ -237,7 +234,7 @@ TEST_F(TxDownloadCacheTest, AStoredReplyLeadsOnAndBringsItsCookiesBack) {
     EXPECT_FALSE(redirected->error());
     EXPECT_EQ(redirected->redirectCount(), 1);
     EXPECT_EQ(redirected->url()->path(), "/doc.php");
-    EXPECT_EQ(text(redirected->responseData()), "document");
+    EXPECT_EQ(responseText(*redirected), "document");
 
     fetch("/cookies");
     std::size_t before = requestsReceived();

@@ -26,13 +26,6 @@ namespace {
 constexpr const char* kDigestNonce = "6f2b9a41c3";
 constexpr const char* kDigestRealm = "vault@loopback";
 
-TxHTTPRequestRef requestFor(const std::string& url) { return TxHTTPRequest::requestWithURL(Url::parse(url)); }
-
-std::string body(const TxHTTPRequest& request) {
-    auto data = request.responseData();
-    return data ? std::string(data->begin(), data->end()) : "<none>";
-}
-
 // A delegate that answers a challenge with the credentials it was given, or
 // cancels when it has none.
 class Answerer : public RequestReportRecorder {
@@ -58,15 +51,6 @@ private:
     std::string password_;
 };
 
-std::shared_ptr<RequestReportRecorder> run(TxHTTPRequest& request,
-                                           std::shared_ptr<RequestReportRecorder> recorder = nullptr) {
-    if (!recorder) recorder = RequestReportRecorder::attach(request);
-    else request.setDelegate(recorder);
-    request.startAsynchronous();
-    EXPECT_TRUE(recorder->waitForEnd());
-    return recorder;
-}
-
 class TxHTTPRequestAuthenticationTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -85,7 +69,7 @@ protected:
 
 TEST_F(TxHTTPRequestAuthenticationTest, BasicChallengeWithoutCredentialsFailsWithoutDeliveringTheReply) {
     auto request = requestFor(protectedURL());
-    auto recorder = run(*request);
+    auto recorder = runToEnd(*request);
     EXPECT_EQ(recorder->finished, 0);
     EXPECT_EQ(recorder->failed, 1);
     ASSERT_TRUE(request->error());
@@ -97,22 +81,22 @@ TEST_F(TxHTTPRequestAuthenticationTest, BasicChallengeWithoutCredentialsFailsWit
 
 TEST_F(TxHTTPRequestAuthenticationTest, CredentialsInTheURLOrOnTheRequestAnswerTheChallenge) {
     auto fromURL = requestFor(protectedURL(std::string(NginxServer::kProtectedUser) + ":" + NginxServer::kProtectedPassword));
-    EXPECT_EQ(run(*fromURL)->finished, 1);
-    EXPECT_EQ(body(*fromURL), "quarterly figures");
+    EXPECT_EQ(runToEnd(*fromURL)->finished, 1);
+    EXPECT_EQ(responseText(*fromURL), "quarterly figures");
     EXPECT_EQ(fromURL->authenticationRetryCount(), 1);
 
     TxSessionStore::clearSession();
     auto own = requestFor(protectedURL());
     own->setUsername(NginxServer::kProtectedUser);
     own->setPassword(NginxServer::kProtectedPassword);
-    EXPECT_EQ(run(*own)->finished, 1);
+    EXPECT_EQ(runToEnd(*own)->finished, 1);
     EXPECT_EQ(own->responseStatusCode(), 200);
 
     // The answer was kept for the session: the next request sends it at once.
     auto later = requestFor(protectedURL());
-    EXPECT_EQ(run(*later)->finished, 1);
+    EXPECT_EQ(runToEnd(*later)->finished, 1);
     EXPECT_EQ(later->authenticationRetryCount(), 0);
-    EXPECT_EQ(body(*later), "quarterly figures");
+    EXPECT_EQ(responseText(*later), "quarterly figures");
 }
 
 TEST_F(TxHTTPRequestAuthenticationTest, RefusedCredentialsAreForgottenAndTheDelegateAsked) {
@@ -120,10 +104,10 @@ TEST_F(TxHTTPRequestAuthenticationTest, RefusedCredentialsAreForgottenAndTheDele
     request->setUsername(NginxServer::kProtectedUser);
     request->setPassword("wrong");
     auto answerer = std::make_shared<Answerer>(NginxServer::kProtectedUser, NginxServer::kProtectedPassword);
-    run(*request, answerer);
+    runToEnd(*request, answerer);
     EXPECT_EQ(answerer->asked, 1);
     EXPECT_EQ(answerer->finished, 1);
-    EXPECT_EQ(body(*request), "quarterly figures");
+    EXPECT_EQ(responseText(*request), "quarterly figures");
     for (const auto& record : TxSessionStore::sessionCredentialsStore()) {
         auto credentials = record->get(TxSessionStore::kCredentialsKey).dict();
         EXPECT_NE(credentials->get(TxSessionStore::kPasswordKey).string(), "wrong");
@@ -132,7 +116,7 @@ TEST_F(TxHTTPRequestAuthenticationTest, RefusedCredentialsAreForgottenAndTheDele
     auto declined = requestFor(protectedURL());
     declined->setUseSessionPersistence(false);
     auto canceller = std::make_shared<Answerer>("", "");
-    run(*declined, canceller);
+    runToEnd(*declined, canceller);
     EXPECT_EQ(canceller->asked, 1);
     EXPECT_EQ(canceller->failed, 1);
     EXPECT_EQ(declined->error()->code(), TxErrorAuthentication);
@@ -145,17 +129,17 @@ TEST_F(TxHTTPRequestAuthenticationTest, KeptCredentialsServeALaterSession) {
     first->setUseKeychainPersistence(true);
     first->setUsername(NginxServer::kProtectedUser);
     first->setPassword(NginxServer::kProtectedPassword);
-    EXPECT_EQ(run(*first)->finished, 1);
+    EXPECT_EQ(runToEnd(*first)->finished, 1);
 
     TxSessionStore::clearSession();
     auto withoutStore = requestFor(protectedURL());
-    run(*withoutStore);
+    runToEnd(*withoutStore);
     EXPECT_EQ(withoutStore->error()->code(), TxErrorAuthentication);
 
     auto later = requestFor(protectedURL());
     later->setUseKeychainPersistence(true);
-    EXPECT_EQ(run(*later)->finished, 1);
-    EXPECT_EQ(body(*later), "quarterly figures");
+    EXPECT_EQ(runToEnd(*later)->finished, 1);
+    EXPECT_EQ(responseText(*later), "quarterly figures");
     Paths::setDataDirectory("");
 }
 
@@ -203,21 +187,21 @@ TEST(TxHTTPRequestDigestTest, DigestChallengeIsAnsweredWithTheComputedResponse) 
     auto request = requestFor(peer.baseUrl() + "/vault/item");
     request->setUsername("carol");
     request->setPassword("s3cret");
-    EXPECT_EQ(run(*request)->finished, 1);
-    EXPECT_EQ(body(*request), "digest ok");
+    EXPECT_EQ(runToEnd(*request)->finished, 1);
+    EXPECT_EQ(responseText(*request), "digest ok");
     EXPECT_EQ(request->authenticationScheme(), "Digest");
     EXPECT_EQ(peer.recorder().requests().size(), 2u);
 
     // Known to the session now: the next request answers before being asked.
     auto next = requestFor(peer.baseUrl() + "/vault/other");
-    EXPECT_EQ(run(*next)->finished, 1);
+    EXPECT_EQ(runToEnd(*next)->finished, 1);
     EXPECT_EQ(peer.recorder().requests().size(), 3u);
 
     auto wrong = requestFor(peer.baseUrl() + "/vault/item");
     wrong->setUseSessionPersistence(false);
     wrong->setUsername("carol");
     wrong->setPassword("guess");
-    run(*wrong);
+    runToEnd(*wrong);
     EXPECT_EQ(wrong->error()->code(), TxErrorAuthentication);
 }
 
@@ -282,8 +266,8 @@ TEST(TxHTTPRequestNTLMTest, NTLMExchangeSendsTheThreeMessagesOnOneConnection) {
     auto request = requestFor(peer.baseUrl() + "/intranet");
     request->setUsername("CORP\\alice");
     request->setPassword("pa55");
-    EXPECT_EQ(run(*request)->finished, 1);
-    EXPECT_EQ(body(*request), "intranet");
+    EXPECT_EQ(runToEnd(*request)->finished, 1);
+    EXPECT_EQ(responseText(*request), "intranet");
     EXPECT_EQ(server->types, (std::vector<int>{0, 1, 3}));
     EXPECT_EQ(server->domain, "CORP");
     EXPECT_EQ(server->user, "alice");
@@ -300,7 +284,7 @@ TEST(TxHTTPRequestNTLMTest, RefusedNTLMCredentialsFailTheRequest) {
     request->setUsername("alice");
     request->setPassword("pa55");
     request->setDomain("CORP");
-    run(*request);
+    runToEnd(*request);
     ASSERT_TRUE(request->error());
     EXPECT_EQ(request->error()->code(), TxErrorAuthentication);
     EXPECT_EQ(server->domain, "CORP");
@@ -311,7 +295,7 @@ TEST(TxHTTPRequestChallengeTest, ReplyWithoutUsableChallengeFailsWithCode7) {
         return ScriptedReply::withLength(401, "no", {{"WWW-Authenticate", "Negotiate"}});
     });
     auto request = requestFor(peer.baseUrl() + "/");
-    run(*request);
+    runToEnd(*request);
     ASSERT_TRUE(request->error());
     EXPECT_EQ(request->error()->code(), TxErrorApplyingCredentials);
     EXPECT_EQ(request->error()->localizedDescription(), "Failed to get authentication object from response headers");

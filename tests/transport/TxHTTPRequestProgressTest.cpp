@@ -17,9 +17,7 @@ using namespace velora::transport;
 
 namespace {
 
-TxHTTPRequestRef requestFor(const std::string& url) { return TxHTTPRequest::requestWithURL(Url::parse(url)); }
-
-std::string sampleContent(std::size_t size) {
+std::string patternedContent(std::size_t size) {
     std::string content(size, '\0');
     for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>((i * 131 + i / 5) & 0xFF);
     return content;
@@ -115,7 +113,7 @@ TEST(TxHTTPRequestProgressTest, DownloadCountsAddUpToTheBodySizeFromNginx) {
     if (!NginxServer::available()) GTEST_SKIP() << NginxServer::kMissingMessage;
     NginxServer nginx;
     constexpr std::size_t kSize = 3'000'000;
-    nginx.writeFile("data.bin", sampleContent(kSize));
+    nginx.writeFile("data.bin", patternedContent(kSize));
     TempDirectory folder;
     auto request = requestFor(nginx.url("/data.bin"));
     request->setDownloadDestinationPath(folder / "data.bin");
@@ -137,7 +135,7 @@ TEST(TxHTTPRequestProgressTest, UploadCountsAddUpToTheBodySizeLessThePlatformsBu
     if (!NginxServer::available()) GTEST_SKIP() << NginxServer::kMissingMessage;
     NginxServer nginx;
     constexpr std::size_t kSize = 2'000'000;
-    const std::string body = sampleContent(kSize);
+    const std::string body = patternedContent(kSize);
     auto request = requestFor(nginx.url("/echo"));
     request->appendPostData(Bytes(body.begin(), body.end()));
     request->setIsUpLoad(true);
@@ -156,7 +154,7 @@ TEST(TxHTTPRequestProgressTest, UploadCountsAddUpToTheBodySizeLessThePlatformsBu
 }
 
 TEST(TxHTTPRequestProgressTest, AResumedDownloadCountsThePartialFileUnlessTheServerSendsItAll) {
-    const std::string content = sampleContent(1000);
+    const std::string content = patternedContent(1000);
     for (bool honoursRange : {true, false}) {
         ScriptedHttpPeer peer([&](const RecordedRequest& request) {
             return honoursRange ? ScriptedReply::forRange(request.header("Range"), content)

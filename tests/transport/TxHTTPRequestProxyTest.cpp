@@ -22,20 +22,6 @@ namespace {
 
 constexpr const char* kOrigin = "http://origin.test:8080/page?item=1";
 
-TxHTTPRequestRef requestFor(const std::string& url) { return TxHTTPRequest::requestWithURL(Url::parse(url)); }
-
-std::string body(const TxHTTPRequest& request) {
-    auto data = request.responseData();
-    return data ? std::string(data->begin(), data->end()) : "<none>";
-}
-
-std::shared_ptr<RequestReportRecorder> run(TxHTTPRequest& request) {
-    auto recorder = RequestReportRecorder::attach(request);
-    request.startAsynchronous();
-    EXPECT_TRUE(recorder->waitForEnd());
-    return recorder;
-}
-
 // Sets an environment variable for the life of the guard.
 class EnvironmentVariable {
 public:
@@ -71,8 +57,8 @@ TEST(TxHTTPRequestProxyTest, CallersProxyCarriesThePlainRequestAndSkipsTheSystem
     auto request = requestFor(kOrigin);
     request->setProxyHost("127.0.0.1");
     request->setProxyPort(proxy.port());
-    EXPECT_EQ(run(*request)->finished, 1);
-    EXPECT_EQ(body(*request), std::string("via proxy ") + "http://origin.test:8080/page");
+    EXPECT_EQ(runToEnd(*request)->finished, 1);
+    EXPECT_EQ(responseText(*request), std::string("via proxy ") + "http://origin.test:8080/page");
     EXPECT_EQ(proxy.recorder().requests().at(0).query, "item=1");
     EXPECT_EQ(request->proxyType(), "kCFProxyTypeHTTP");
 }
@@ -81,7 +67,7 @@ TEST(TxHTTPRequestProxyTest, SystemProxyFromTheEnvironmentCarriesTheRequest) {
     ScriptedHttpPeer proxy(proxyResponder());
     EnvironmentVariable system("http_proxy", "http://127.0.0.1:" + std::to_string(proxy.port()));
     auto request = requestFor(kOrigin);
-    EXPECT_EQ(run(*request)->finished, 1);
+    EXPECT_EQ(runToEnd(*request)->finished, 1);
     EXPECT_EQ(request->proxyHost(), "127.0.0.1");
     EXPECT_EQ(request->proxyPort(), proxy.port());
     EXPECT_EQ(proxy.recorder().requests().size(), 1u);
@@ -95,7 +81,7 @@ TEST(TxHTTPRequestProxyTest, ProxyCredentialsAnswerA407AndAreSentAtOnceAfterward
     request->setProxyPort(proxy.port());
     request->setProxyUsername("gate");
     request->setProxyPassword("keeper");
-    EXPECT_EQ(run(*request)->finished, 1);
+    EXPECT_EQ(runToEnd(*request)->finished, 1);
     EXPECT_EQ(request->proxyAuthenticationScheme(), "Basic");
     EXPECT_EQ(request->proxyAuthenticationRealm(), "gateway");
     EXPECT_EQ(proxy.recorder().requests().size(), 2u);
@@ -103,7 +89,7 @@ TEST(TxHTTPRequestProxyTest, ProxyCredentialsAnswerA407AndAreSentAtOnceAfterward
     auto next = requestFor(kOrigin);
     next->setProxyHost("127.0.0.1");
     next->setProxyPort(proxy.port());
-    EXPECT_EQ(run(*next)->finished, 1);
+    EXPECT_EQ(runToEnd(*next)->finished, 1);
     EXPECT_EQ(proxy.recorder().requests().size(), 3u);
 }
 
@@ -116,7 +102,7 @@ TEST(TxHTTPRequestProxyTest, ProxyChallengeWithoutAFormToShowFailsWithTheAuthent
     request->setProxyHost("127.0.0.1");
     request->setProxyPort(proxy.port());
     ASSERT_TRUE(request->shouldPresentProxyAuthenticationDialog());
-    EXPECT_EQ(run(*request)->failed, 1);
+    EXPECT_EQ(runToEnd(*request)->failed, 1);
     ASSERT_TRUE(request->error());
     EXPECT_EQ(request->error()->code(), TxErrorAuthentication);
     EXPECT_EQ(proxy.recorder().requests().size(), 1u);
@@ -129,12 +115,12 @@ TEST(TxHTTPRequestProxyTest, ScriptFetchedOverHTTPChoosesProxyOrDirectByHost) {
     EnvironmentVariable system("VELORA_PROXY_AUTOCONFIG_URL", scripts.baseUrl() + "/proxy.pac");
 
     auto proxied = requestFor(kOrigin);
-    EXPECT_EQ(run(*proxied)->finished, 1);
-    EXPECT_EQ(body(*proxied), "via proxy http://origin.test:8080/page");
+    EXPECT_EQ(runToEnd(*proxied)->finished, 1);
+    EXPECT_EQ(responseText(*proxied), "via proxy http://origin.test:8080/page");
 
     auto straight = requestFor(direct.baseUrl() + "/here");
-    EXPECT_EQ(run(*straight)->finished, 1);
-    EXPECT_EQ(body(*straight), "direct");
+    EXPECT_EQ(runToEnd(*straight)->finished, 1);
+    EXPECT_EQ(responseText(*straight), "direct");
     EXPECT_TRUE(straight->proxyHost().empty());
     EXPECT_EQ(scripts.recorder().requests().size(), 2u);
 }
@@ -145,7 +131,7 @@ TEST(TxHTTPRequestProxyTest, LocalScriptInLatin1IsEvaluated) {
     std::ofstream(folder / "proxy.pac", std::ios::binary) << "// r\xe9seau de l'entreprise\n" << pacScript(proxy.port());
     auto request = requestFor(kOrigin);
     request->setPACurl(Url::parse("file://" + (folder / "proxy.pac")));
-    EXPECT_EQ(run(*request)->finished, 1);
+    EXPECT_EQ(runToEnd(*request)->finished, 1);
     EXPECT_EQ(request->proxyPort(), proxy.port());
     EXPECT_EQ(proxy.recorder().requests().size(), 1u);
 }
@@ -156,8 +142,8 @@ TEST(TxHTTPRequestProxyTest, ScriptsThatCannotBeHadLeaveTheRequestDirect) {
                                       std::string("file:///nonexistent/proxy.pac")}) {
         auto request = requestFor(direct.baseUrl() + "/here");
         request->setPACurl(Url::parse(script));
-        EXPECT_EQ(run(*request)->finished, 1) << script;
-        EXPECT_EQ(body(*request), "direct") << script;
+        EXPECT_EQ(runToEnd(*request)->finished, 1) << script;
+        EXPECT_EQ(responseText(*request), "direct") << script;
     }
 }
 
@@ -173,7 +159,7 @@ TEST(TxHTTPRequestProxyTest, ScriptFetchRunsWhileTheQueueIsFull) {
     RunLoop::main().runUntil([&] { return stalled.recorder().requests().size() == 3; }, std::chrono::seconds(10));
     auto request = requestFor(kOrigin);
     request->setPACurl(Url::parse(scripts.baseUrl() + "/proxy.pac"));
-    EXPECT_EQ(run(*request)->finished, 1);
+    EXPECT_EQ(runToEnd(*request)->finished, 1);
     EXPECT_EQ(TxHTTPRequest::sharedQueue().maxConcurrentOperationCount(), 4);
     for (const auto& blocker : blockers) blocker->clearDelegatesAndCancel();
     stalled.stop();
@@ -210,8 +196,8 @@ TEST_F(TxHTTPRequestRealProxyTest, PlainAndSecureRequestsReachTheServerThroughTh
     TinyProxyServer proxy;
     for (const std::string& url : {nginx_->url("/note.txt"), nginx_->secureURL("/note.txt")}) {
         auto request = throughProxy(url, proxy.port());
-        EXPECT_EQ(run(*request)->finished, 1) << url;
-        EXPECT_EQ(body(*request), "through the proxy") << url;
+        EXPECT_EQ(runToEnd(*request)->finished, 1) << url;
+        EXPECT_EQ(responseText(*request), "through the proxy") << url;
     }
 }
 
@@ -219,7 +205,7 @@ TEST_F(TxHTTPRequestRealProxyTest, ProxyCredentialsOpenTheTunnelAndStayWithThePr
     TinyProxyServer proxy("gate", "keeper");
     auto refused = throughProxy(nginx_->secureURL("/note.txt"), proxy.port());
     refused->setShouldPresentProxyAuthenticationDialog(false);
-    run(*refused);
+    runToEnd(*refused);
     ASSERT_TRUE(refused->error());
     EXPECT_EQ(refused->error()->code(), TxErrorAuthentication);
     EXPECT_EQ(refused->proxyAuthenticationScheme(), "Basic");
@@ -228,8 +214,8 @@ TEST_F(TxHTTPRequestRealProxyTest, ProxyCredentialsOpenTheTunnelAndStayWithThePr
         auto request = throughProxy(url, proxy.port());
         request->setProxyUsername("gate");
         request->setProxyPassword("keeper");
-        EXPECT_EQ(run(*request)->finished, 1) << url;
-        EXPECT_EQ(body(*request), "through the proxy") << url;
+        EXPECT_EQ(runToEnd(*request)->finished, 1) << url;
+        EXPECT_EQ(responseText(*request), "through the proxy") << url;
     }
 }
 

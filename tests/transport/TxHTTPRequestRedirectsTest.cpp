@@ -14,15 +14,6 @@ using namespace velora::transport;
 
 namespace {
 
-TxHTTPRequestRef requestFor(const std::string& url) { return TxHTTPRequest::requestWithURL(Url::parse(url)); }
-
-std::shared_ptr<RequestReportRecorder> run(TxHTTPRequest& request) {
-    auto recorder = RequestReportRecorder::attach(request);
-    request.startAsynchronous();
-    EXPECT_TRUE(recorder->waitForEnd());
-    return recorder;
-}
-
 // "/hop/N" redirects to "hop/N+1" (relative) until N reaches `hops`, which answers "arrived".
 ScriptedHttpPeer::Responder chainOf(int hops) {
     return [hops](const RecordedRequest& request) {
@@ -48,7 +39,7 @@ TEST(TxHTTPRequestRedirectsTest, TenRedirectsAreFollowedAndTheEleventhFails) {
     for (int hops : {10, 11}) {
         ScriptedHttpPeer peer(chainOf(hops));
         auto request = requestFor(peer.baseUrl() + "/hop/0");
-        auto recorder = run(*request);
+        auto recorder = runToEnd(*request);
         if (hops == 10) {
             EXPECT_EQ(recorder->finished, 1);
             EXPECT_EQ(request->redirectCount(), 10);
@@ -82,7 +73,7 @@ TEST(TxHTTPRequestRedirectsTest, A303Or302TurnsAPostIntoAGetWhileA307SendsItAgai
         request->addRequestHeader("Accept", "text/plain");
         request->addRequestHeader("X-Extra", "1");
         request->appendPostData(Bytes{'p', 'a', 'y', 'l', 'o', 'a', 'd'});
-        auto recorder = run(*request);
+        auto recorder = runToEnd(*request);
         ASSERT_EQ(recorder->finished, 1) << c.status;
         auto requests = peer.recorder().requests();
         ASSERT_EQ(requests.size(), 2u);
@@ -118,7 +109,7 @@ TEST(TxHTTPRequestRedirectsTest, CredentialsFollowARedirectOnlyToTheSameServer) 
         request->setUsername("user");
         request->setPassword("secret");
         request->addBasicAuthenticationHeader("user", "secret");
-        ASSERT_EQ(run(*request)->finished, 1);
+        ASSERT_EQ(runToEnd(*request)->finished, 1);
         auto started = first.recorder().requests();
         ASSERT_FALSE(started.empty());
         EXPECT_EQ(started[0].header("Authorization"), basic);
@@ -143,7 +134,7 @@ TEST(TxHTTPRequestRedirectsTest, CookiesSetByTheRedirectGoOutWithTheNextRequest)
     callers->name = "caller";
     callers->value = "1";
     request->setRequestCookies({callers});
-    run(*request);
+    runToEnd(*request);
     auto requests = peer.recorder().requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].header("Cookie"), "caller=1");
@@ -185,7 +176,7 @@ TEST(TxHTTPRequestRedirectsTest, ReplyHeadersGiveEncodingLengthAndKeepAliveTime)
             "Keep-Alive: timeout=15, max=100\r\n\r\n<a>é</a>\n");
     });
     auto request = requestFor(peer.baseUrl() + "/");
-    auto recorder = run(*request);
+    auto recorder = runToEnd(*request);
     EXPECT_EQ(recorder->finished, 1);
     EXPECT_EQ(request->responseEncoding(), TxHTTPRequest::kUTF8StringEncoding);
     EXPECT_EQ(request->responseString(), "<a>é</a>\n");
@@ -207,7 +198,7 @@ TEST(TxHTTPRequestRedirectsTest, NoFieldCarryingACredentialFollowsARedirectToAno
         for (const char* name : credentials) request->addRequestHeader(name, "secret");
         request->addRequestHeader("X-Plain", "plain");
         request->markHeaderAsCredential("x-session");
-        EXPECT_EQ(run(*request)->finished, 1);
+        EXPECT_EQ(runToEnd(*request)->finished, 1);
         const bool sameServer = std::string(path) == "/same";
         const RecordedRequest followed = (sameServer ? first : elsewhere).recorder().requests().back();
         for (const char* name : credentials) EXPECT_EQ(followed.hasHeader(name), sameServer) << path << " " << name;

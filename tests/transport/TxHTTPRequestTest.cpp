@@ -41,12 +41,6 @@ using namespace velora::transport;
 
 namespace {
 
-TxHTTPRequestRef requestFor(const std::string& url) { return TxHTTPRequest::requestWithURL(Url::parse(url)); }
-
-std::string text(const std::optional<Bytes>& bytes) {
-    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<none>");
-}
-
 std::string readFile(const std::string& path) {
     std::ifstream input(path, std::ios::binary);
     std::stringstream contents;
@@ -80,14 +74,6 @@ TxHTTPRequestRef resumableDownload(const std::string& url, const std::string& de
     request->setTemporaryFileDownloadPath(destination + "_temp");
     request->setAllowResumeForFileDownloads(true);
     return request;
-}
-
-// Starts `request` on the shared queue and waits for its report.
-std::shared_ptr<RequestReportRecorder> run(TxHTTPRequest& request) {
-    auto recorder = RequestReportRecorder::attach(request);
-    request.startAsynchronous();
-    EXPECT_TRUE(recorder->waitForEnd());
-    return recorder;
 }
 
 // Starts `request` and waits until the peer has its request (the exchange is under way).
@@ -186,7 +172,7 @@ TEST(TxHTTPRequestTest, NewRequestDefaults) {
 
 TEST(TxHTTPRequestTest, RequestWithoutURLFailsWithBadURLOnTheMainThread) {
     auto request = TxHTTPRequest::requestWithURL(std::nullopt);
-    auto recorder = run(*request);
+    auto recorder = runToEnd(*request);
     EXPECT_EQ(recorder->failed, 1);
     EXPECT_FALSE(recorder->offMainThread);
     EXPECT_EQ(request->error()->code(), TxErrorBadURL);
@@ -200,7 +186,7 @@ TEST(TxHTTPRequestTest, GetsAReplyIntoMemoryFromNginx) {
     NginxServer nginx;
     nginx.writeFile("hello.xml", "<a>héllo</a>");
     auto request = requestFor(nginx.url("/hello.xml"));
-    auto recorder = run(*request);
+    auto recorder = runToEnd(*request);
     EXPECT_EQ(recorder->finished, 1);
     EXPECT_EQ(recorder->failed, 0);
     EXPECT_EQ(recorder->started, 1);
@@ -208,7 +194,7 @@ TEST(TxHTTPRequestTest, GetsAReplyIntoMemoryFromNginx) {
     EXPECT_FALSE(recorder->offMainThread);
     EXPECT_EQ(request->responseStatusCode(), 200);
     EXPECT_EQ(request->responseStatusMessage(), "HTTP/1.1 200 OK");
-    EXPECT_EQ(text(request->responseData()), "<a>héllo</a>");
+    EXPECT_EQ(responseText(*request), "<a>héllo</a>");
     EXPECT_EQ(request->contentLength(), std::string("<a>héllo</a>").size());
     // No charset in the reply: the text reads as ISO Latin-1.
     EXPECT_EQ(request->responseString(), "<a>hÃ©llo</a>");
@@ -220,11 +206,11 @@ TEST(TxHTTPRequestTest, GetWithABodyGoesOutAsPostWithItsLengthAndNoPooledConnect
     auto request = requestFor(nginx.url("/echo"));
     request->addRequestHeader("Content-Length", "999");
     request->appendPostData(Bytes{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'});
-    auto recorder = run(*request);
+    auto recorder = runToEnd(*request);
     EXPECT_EQ(recorder->finished, 1);
     EXPECT_EQ(request->requestMethod(), "POST");
     EXPECT_EQ(request->requestHeaders()->get("Content-Length").string(), "10");
-    EXPECT_EQ(text(request->responseData()), "POST 0123456789");
+    EXPECT_EQ(responseText(*request), "POST 0123456789");
     EXPECT_FALSE(request->shouldAttemptPersistentConnection());
     EXPECT_EQ(request->connectionInfo(), nullptr);
     EXPECT_EQ(request->totalBytesSent(), 10u);
@@ -238,10 +224,10 @@ TEST(TxHTTPRequestTest, GzipReplyIsKeptCompressedAndInflatedOnRead) {
     nginx.writeFile("text.txt", content);
     auto request = requestFor(nginx.url("/text.txt"));
     request->setAllowCompressedResponse(true);
-    auto recorder = run(*request);
+    auto recorder = runToEnd(*request);
     EXPECT_TRUE(request->isResponseCompressed());
     EXPECT_LT(request->rawResponseData()->size(), content.size() / 4);
-    EXPECT_EQ(text(request->responseData()), content);
+    EXPECT_EQ(responseText(*request), content);
 }
 
 TEST(TxHTTPRequestTest, GzipReplyDownloadedToAFileIsInflatedIntoPlace) {
@@ -253,7 +239,7 @@ TEST(TxHTTPRequestTest, GzipReplyDownloadedToAFileIsInflatedIntoPlace) {
     auto request = requestFor(nginx.url("/zeds.txt"));
     request->setAllowCompressedResponse(true);
     request->setDownloadDestinationPath(folder / "zeds.txt");
-    auto recorder = run(*request);
+    auto recorder = runToEnd(*request);
     EXPECT_EQ(recorder->finished, 1);
     EXPECT_EQ(readFile(folder / "zeds.txt"), content);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "no temporary file is left";
@@ -267,14 +253,14 @@ TEST(TxHTTPRequestTest, TruncatedGzipReplyIsAnError) {
     });
     auto inMemory = requestFor(peer.baseUrl() + "/");
     inMemory->setAllowCompressedResponse(true);
-    auto recorder = run(*inMemory);
+    auto recorder = runToEnd(*inMemory);
     EXPECT_EQ(inMemory->responseData(), std::nullopt);
 
     TempDirectory folder;
     auto download = requestFor(peer.baseUrl() + "/");
     download->setAllowCompressedResponse(true);
     download->setDownloadDestinationPath(folder / "file");
-    auto downloadRecorder = run(*download);
+    auto downloadRecorder = runToEnd(*download);
     EXPECT_EQ(downloadRecorder->failed, 1);
     EXPECT_EQ(download->error()->code(), TxErrorCompression);
     EXPECT_FALSE(std::filesystem::exists(folder / "file"));
@@ -291,7 +277,7 @@ TEST(TxHTTPRequestTest, ResumedDownloadAppendsTheRestFromNginxAndReplacesTheDest
     writeFile(destination + "_temp", content.substr(0, 1000));
 
     auto request = resumableDownload(nginx.url("/movie.bin"), destination);
-    auto recorder = run(*request);
+    auto recorder = runToEnd(*request);
     EXPECT_EQ(recorder->finished, 1);
     EXPECT_EQ(request->requestHeaders()->get("Range").string(), "bytes=1000-");
     EXPECT_EQ(request->responseStatusCode(), 206);
@@ -307,7 +293,7 @@ TEST(TxHTTPRequestTest, ResumeAnsweredWithTheWholeFileStartsOver) {
     std::string destination = folder / "file";
     writeFile(destination + "_temp", content.substr(0, 700));
     auto request = resumableDownload(peer.baseUrl() + "/file", destination);
-    auto recorder = run(*request);
+    auto recorder = runToEnd(*request);
     EXPECT_EQ(recorder->finished, 1);
     EXPECT_EQ(readFile(destination), content);
     EXPECT_EQ(request->partialDownloadSize(), 0u);
@@ -325,7 +311,7 @@ TEST(TxHTTPRequestTest, ResumeOfAPartialFileThatIsAlreadyWholeFinishesWithThatFi
 
     auto request = resumableDownload(nginx.url("/movie.bin"), destination);
     request->setAllowCompressedResponse(true);
-    auto recorder = run(*request);
+    auto recorder = runToEnd(*request);
     EXPECT_EQ(recorder->finished, 1);
     EXPECT_EQ(request->requestHeaders()->get("Range").string(), "bytes=300000-");
     EXPECT_EQ(request->responseStatusCode(), 416);
@@ -348,7 +334,7 @@ TEST(TxHTTPRequestTest, InterruptedDownloadRequestedAgainEndsIdenticalToTheSourc
         return request;
     };
     auto first = download();
-    auto firstRecorder = run(*first);
+    auto firstRecorder = runToEnd(*first);
     EXPECT_EQ(firstRecorder->failed, 1);
     EXPECT_EQ(first->error()->code(), TxErrorConnectionFailure);
     EXPECT_EQ(first->retryCount(), 1);
@@ -357,7 +343,7 @@ TEST(TxHTTPRequestTest, InterruptedDownloadRequestedAgainEndsIdenticalToTheSourc
     EXPECT_GT(partial, 0u);
 
     auto second = download();
-    auto secondRecorder = run(*second);
+    auto secondRecorder = runToEnd(*second);
     EXPECT_EQ(secondRecorder->finished, 1);
     EXPECT_EQ(peer.recorder().requests().back().header("Range"), "bytes=" + std::to_string(partial) + "-");
     EXPECT_EQ(sha256(readFile(destination)), sha256(content));
@@ -378,7 +364,7 @@ TEST(TxHTTPRequestTest, DownloadAnsweredWithAnErrorStatusFailsAndKeepsThePartial
         std::string destination = folder / "doc.pdf";
         writeFile(destination + "_temp", "partial");
         auto request = resumableDownload(peer.baseUrl() + "/doc.pdf", destination);
-        auto recorder = run(*request);
+        auto recorder = runToEnd(*request);
         EXPECT_EQ(recorder->failed, 1) << c.name;
         EXPECT_EQ(request->error()->code(), TxErrorConnectionFailure) << c.name;
         EXPECT_EQ(readFile(destination + "_temp"), "partial") << c.name;
@@ -393,7 +379,7 @@ TEST(TxHTTPRequestTest, HTTPSExchangeVerifiesTheCertificate) {
 
     TLSContext::setExtraTrustedAuthorityFile("");
     auto untrusted = requestFor(nginx.secureURL("/secret.txt"));
-    auto untrustedRecorder = run(*untrusted);
+    auto untrustedRecorder = runToEnd(*untrusted);
     EXPECT_EQ(untrustedRecorder->failed, 1);
     EXPECT_EQ(untrusted->error()->code(), TxErrorConnectionFailure);
     EXPECT_EQ(untrusted->error()->localizedDescription(),
@@ -402,9 +388,9 @@ TEST(TxHTTPRequestTest, HTTPSExchangeVerifiesTheCertificate) {
 
     TLSContext::setExtraTrustedAuthorityFile(nginx.certificatePath());
     auto trusted = requestFor(nginx.secureURL("/secret.txt"));
-    auto trustedRecorder = run(*trusted);
+    auto trustedRecorder = runToEnd(*trusted);
     EXPECT_EQ(trustedRecorder->finished, 1);
-    EXPECT_EQ(text(trusted->responseData()), "over TLS");
+    EXPECT_EQ(responseText(*trusted), "over TLS");
     TLSContext::setExtraTrustedAuthorityFile("");
 }
 
@@ -415,7 +401,7 @@ TEST(TxHTTPRequestTest, RefusedConnectionFailsOnceWithAConnectionFailure) {
         url = gone.baseUrl() + "/";
     }
     auto request = requestFor(url);
-    auto recorder = run(*request);
+    auto recorder = runToEnd(*request);
     EXPECT_EQ(recorder->failed, 1);
     EXPECT_EQ(recorder->finished, 0);
     EXPECT_FALSE(recorder->offMainThread);
@@ -435,7 +421,7 @@ TEST(TxHTTPRequestTest, DroppedConnectionIsRetriedOnceSilently) {
             return served++ < c.drops ? ScriptedReply().close() : ScriptedReply::withLength(200, "ok");
         });
         auto request = requestFor(peer.baseUrl() + "/");
-        auto recorder = run(*request);
+        auto recorder = runToEnd(*request);
         EXPECT_EQ(recorder->finished, c.succeeds ? 1 : 0);
         EXPECT_EQ(recorder->failed, c.succeeds ? 0 : 1);
         EXPECT_EQ(request->retryCount(), 1);
@@ -447,7 +433,7 @@ TEST(TxHTTPRequestTest, DroppedConnectionIsRetriedOnceSilently) {
 TEST(TxHTTPRequestTest, AForkedChildSendsOnANetworkThreadOfItsOwn) {
     ScriptedHttpPeer peer([](const RecordedRequest&) { return ScriptedReply::withLength(200, "ok"); });
     auto first = requestFor(peer.baseUrl() + "/");
-    ASSERT_EQ(run(*first)->finished, 1);
+    ASSERT_EQ(runToEnd(*first)->finished, 1);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -475,7 +461,7 @@ TEST(TxHTTPRequestTest, KeptAliveConnectionIsReusedByTheNextRequestUnlessTheRepl
         int firstID = 0;
         for (int round = 0; round < 2; ++round) {
             auto request = requestFor(peer.baseUrl() + "/");
-            auto recorder = run(*request);
+            auto recorder = runToEnd(*request);
             EXPECT_EQ(recorder->finished, 1);
             ASSERT_TRUE(request->connectionInfo());
             if (round == 0) firstID = request->connectionInfo()->id;
@@ -498,8 +484,8 @@ TEST(TxHTTPRequestTest, ChunkedAndCloseDelimitedRepliesEndWithTheirLength) {
     for (const auto& c : cases) {
         ScriptedHttpPeer peer([&](const RecordedRequest&) { return ScriptedReply().send(c.reply).close(); });
         auto request = requestFor(peer.baseUrl() + "/");
-        auto recorder = run(*request);
-        EXPECT_EQ(text(request->responseData()), c.body);
+        auto recorder = runToEnd(*request);
+        EXPECT_EQ(responseText(*request), c.body);
         EXPECT_EQ(request->contentLength(), std::string(c.body).size());
     }
 }
@@ -629,7 +615,7 @@ TEST_F(TxHTTPRequestTimeOutTest, AReplyTrickledWithinTheIdleTimeOutEndsAtTheRepl
             trickling.releaseStall();
             ASSERT_TRUE(recorder->waitForEnd(std::chrono::seconds(5)));
             EXPECT_EQ(recorder->finished, 1);
-            EXPECT_EQ(text(request->responseData()), "xxxxx");
+            EXPECT_EQ(responseText(*request), "xxxxx");
         }
         settle();
     }
@@ -658,23 +644,23 @@ TEST(TxHTTPRequestBuildingTest, BasicCredentialsGoOutOnceTheSchemeIsKnownAndAreR
     auto withoutScheme = requestFor(peer.baseUrl() + "/a");
     withoutScheme->setUsername("user");
     withoutScheme->setPassword("password");
-    run(*withoutScheme);
+    runToEnd(*withoutScheme);
     EXPECT_FALSE(peer.recorder().requests().back().hasHeader("Authorization"));
 
     auto basic = requestFor(peer.baseUrl() + "/a");
     basic->setUsername("user");
     basic->setPassword("password");
     basic->setAuthenticationScheme("Basic");
-    run(*basic);
+    runToEnd(*basic);
     EXPECT_EQ(peer.recorder().requests().back().header("Authorization"), "Basic dXNlcjpwYXNzd29yZA==");
 
     auto later = requestFor(peer.baseUrl() + "/b");
-    run(*later);
+    runToEnd(*later);
     EXPECT_EQ(peer.recorder().requests().back().header("Authorization"), "Basic dXNlcjpwYXNzd29yZA==");
 
     auto ownHeader = requestFor(peer.baseUrl() + "/a");
     ownHeader->addRequestHeader("Authorization", "Token mine");
-    run(*ownHeader);
+    runToEnd(*ownHeader);
     EXPECT_EQ(peer.recorder().requests().back().header("Authorization"), "Token mine");
     TxSessionStore::clearSession();
 }
@@ -689,7 +675,7 @@ TEST(TxHTTPRequestBuildingTest, MethodFollowsTheBody) {
         auto request = requestFor(peer.baseUrl() + "/");
         request->setRequestMethod(c.method);
         request->appendPostData(Bytes{'x'});
-        run(*request);
+        runToEnd(*request);
         EXPECT_EQ(peer.recorder().requests().back().method, c.sent) << c.method;
     }
     auto bodiless = requestFor("http://example.com/");
@@ -706,9 +692,9 @@ TEST(TxHTTPRequestBuildingTest, BodyStreamedFromAFileTheRequestMadeIsSentAndRemo
     request->appendPostData(Bytes{'d', 'i', 's', 'k'});
     std::string bodyFile = request->postBodyFilePath();
     EXPECT_TRUE(std::filesystem::exists(bodyFile));
-    auto recorder = run(*request);
+    auto recorder = runToEnd(*request);
     EXPECT_EQ(recorder->finished, 1);
-    EXPECT_EQ(text(request->responseData()), "POST from disk");
+    EXPECT_EQ(responseText(*request), "POST from disk");
     EXPECT_FALSE(std::filesystem::exists(bodyFile));
 }
 
@@ -719,7 +705,7 @@ TEST(TxHTTPRequestTest, SynchronousStartOnTheMainThreadReturnsAfterTheReport) {
     request->startSynchronous();
     EXPECT_TRUE(request->complete());
     EXPECT_EQ(recorder->finished, 1);
-    EXPECT_EQ(text(request->responseData()), "sync");
+    EXPECT_EQ(responseText(*request), "sync");
     EXPECT_EQ(request->runLoopMode(), "TxHTTPRequestRunLoopMode");
 }
 
@@ -858,14 +844,14 @@ TEST(TxHTTPRequestBuildingTest, StoredCookiesAreJoinedAndReplaceTheCallersCookie
     });
     auto own = requestFor(peer.baseUrl() + "/");
     own->addRequestHeader("Cookie", "mine=0");
-    run(*own);
+    runToEnd(*own);
     EXPECT_EQ(peer.recorder().requests().back().header("Cookie"), "mine=0") << "nothing stored yet";
     ASSERT_EQ(own->responseCookies().size(), 2u);
     EXPECT_EQ(TxSessionStore::sessionCookies().size(), 2u);
 
     auto later = requestFor(peer.baseUrl() + "/");
     later->addRequestHeader("Cookie", "mine=0");
-    run(*later);
+    runToEnd(*later);
     EXPECT_EQ(peer.recorder().requests().back().header("Cookie"), "a=1; b=2");
     EXPECT_EQ(TxSessionStore::sessionCookies().size(), 2u) << "the same cookies replace each other";
 
@@ -886,7 +872,7 @@ TEST(TxHTTPRequestHostilePeerTest, AResumeRetriedAfterADropAsksForWhatThePartial
     std::string destination = folder / "file.bin";
     writeFile(destination + "_temp", content.substr(0, 10000));
     auto request = resumableDownload(peer.baseUrl() + "/file.bin", destination);
-    auto recorder = run(*request);
+    auto recorder = runToEnd(*request);
     EXPECT_EQ(recorder->finished, 1);
     EXPECT_EQ(request->retryCount(), 1);
     ASSERT_EQ(peer.recorder().requests().size(), 2u);
@@ -913,7 +899,7 @@ TEST(TxHTTPRequestHostilePeerTest, ABrokenChunkedBodyFailsAndIsNeverMovedIntoPla
         std::string destination = folder / "file";
         writeFile(destination, "the old file");
         auto request = resumableDownload(peer.baseUrl() + "/file", destination);
-        auto recorder = run(*request);
+        auto recorder = runToEnd(*request);
         EXPECT_EQ(recorder->failed, 1) << c.name;
         ASSERT_TRUE(request->error()) << c.name;
         EXPECT_EQ(request->error()->code(), TxErrorConnectionFailure) << c.name;
@@ -946,7 +932,7 @@ TEST(TxHTTPRequestHostilePeerTest, ARangeThatDoesNotContinueThePartialFileIsNeve
             writeFile(destination, "the old file");
             writeFile(destination + "_temp", content.substr(0, 700));
             auto request = resumableDownload(peer.baseUrl() + "/file", destination);
-            auto recorder = run(*request);
+            auto recorder = runToEnd(*request);
             ASSERT_EQ(peer.recorder().requests().size(), 2u) << c.name;
             EXPECT_FALSE(peer.recorder().requests()[1].hasHeader("Range")) << c.name;
             if (serverMendsItsWays) {
@@ -987,7 +973,7 @@ TEST(TxHTTPRequestHostilePeerTest, AFileChangedBetweenTwoAttemptsIsFetchedWholeN
         }
         dropsLeft = 2;
         auto first = resumableDownload(peer.baseUrl() + "/file", destination);
-        EXPECT_EQ(run(*first)->failed, 1);
+        EXPECT_EQ(runToEnd(*first)->failed, 1);
         ASSERT_TRUE(std::filesystem::exists(destination + "_temp"));
         {
             std::lock_guard lock(versionLock);
@@ -996,7 +982,7 @@ TEST(TxHTTPRequestHostilePeerTest, AFileChangedBetweenTwoAttemptsIsFetchedWholeN
             etag = "\"v2\"";
         }
         auto second = resumableDownload(peer.baseUrl() + "/file", destination);
-        auto recorder = run(*second);
+        auto recorder = runToEnd(*second);
         EXPECT_EQ(recorder->finished, 1) << honours;
         EXPECT_EQ(peer.recorder().requests().back().header("If-Range"), honours ? "\"v1\"" : "") << honours;
         EXPECT_EQ(sha256(readFile(destination)), sha256(content)) << honours;
@@ -1022,7 +1008,7 @@ TEST(TxHTTPRequestHostilePeerTest, ACompressionBombStopsWithinBoundedMemory) {
         download->setShouldWaitToInflateCompressedResponses(waitToInflate);
         download->setDownloadDestinationPath(destination);
         std::shared_ptr<RequestReportRecorder> recorder;
-        EXPECT_LT(peakGrowthMiB([&] { recorder = run(*download); }), kBoundMiB) << waitToInflate;
+        EXPECT_LT(peakGrowthMiB([&] { recorder = runToEnd(*download); }), kBoundMiB) << waitToInflate;
         EXPECT_EQ(recorder->failed, 1) << waitToInflate;
         ASSERT_TRUE(download->error());
         EXPECT_EQ(download->error()->code(), TxErrorCompression) << waitToInflate;
@@ -1032,7 +1018,7 @@ TEST(TxHTTPRequestHostilePeerTest, ACompressionBombStopsWithinBoundedMemory) {
     auto inMemory = requestFor(peer.baseUrl() + "/bomb");
     inMemory->setAllowCompressedResponse(true);
     EXPECT_LT(peakGrowthMiB([&] {
-                  run(*inMemory);
+                  runToEnd(*inMemory);
                   EXPECT_EQ(inMemory->responseData(), std::nullopt);
               }),
               kBoundMiB);
@@ -1040,7 +1026,7 @@ TEST(TxHTTPRequestHostilePeerTest, ACompressionBombStopsWithinBoundedMemory) {
     // Not asked for: delivered as it came.
     auto unasked = requestFor(peer.baseUrl() + "/bomb");
     unasked->setDownloadDestinationPath(destination);
-    auto recorder = run(*unasked);
+    auto recorder = runToEnd(*unasked);
     EXPECT_EQ(recorder->finished, 1);
     EXPECT_EQ(sha256(readFile(destination)), sha256(bomb));
 }
@@ -1073,7 +1059,7 @@ TEST(TxHTTPRequestHostilePeerTest, AReplyKeptInMemoryFailsPastItsLimitWhileADown
         past->setAllowCompressedResponse(true);
         past->setShouldWaitToInflateCompressedResponses(c.waitToInflate);
         past->setMaxResponseDataLength(kLimit);
-        EXPECT_EQ(run(*past)->failed, 1);
+        EXPECT_EQ(runToEnd(*past)->failed, 1);
         ASSERT_TRUE(past->error());
         EXPECT_EQ(past->error()->code(), TxErrorConnectionFailure);
         EXPECT_EQ(past->error()->localizedFailureReason(),
@@ -1084,8 +1070,8 @@ TEST(TxHTTPRequestHostilePeerTest, AReplyKeptInMemoryFailsPastItsLimitWhileADown
         at->setAllowCompressedResponse(true);
         at->setShouldWaitToInflateCompressedResponses(c.waitToInflate);
         at->setMaxResponseDataLength(kLimit);
-        EXPECT_EQ(run(*at)->finished, 1);
-        EXPECT_EQ(text(at->responseData()), atLimit);
+        EXPECT_EQ(runToEnd(*at)->finished, 1);
+        EXPECT_EQ(responseText(*at), atLimit);
 
         TempDirectory folder;
         auto download = requestFor(peer.baseUrl() + "/past" + c.path);
@@ -1093,7 +1079,7 @@ TEST(TxHTTPRequestHostilePeerTest, AReplyKeptInMemoryFailsPastItsLimitWhileADown
         download->setShouldWaitToInflateCompressedResponses(c.waitToInflate);
         download->setMaxResponseDataLength(kLimit);
         download->setDownloadDestinationPath(folder / "file");
-        EXPECT_EQ(run(*download)->finished, 1);
+        EXPECT_EQ(runToEnd(*download)->finished, 1);
         EXPECT_EQ(readFile(folder / "file"), pastLimit);
     }
 }
@@ -1109,7 +1095,7 @@ TEST(TxHTTPRequestHostilePeerTest, AGibibyteReplyIsNotHeldInMemory) {
     auto request = requestFor(peer.baseUrl() + "/");
     EXPECT_EQ(request->maxResponseDataLength(), 64u << 20);
     std::shared_ptr<RequestReportRecorder> recorder;
-    EXPECT_LT(peakGrowthMiB([&] { recorder = run(*request); }), 300);
+    EXPECT_LT(peakGrowthMiB([&] { recorder = runToEnd(*request); }), 300);
     EXPECT_EQ(recorder->failed, 1);
     ASSERT_TRUE(request->error());
     EXPECT_EQ(request->error()->code(), TxErrorConnectionFailure);
@@ -1129,7 +1115,7 @@ TEST(TxHTTPRequestHostilePeerTest, MalformedRepliesFailAsConnectionFailuresSayin
     for (const char* reply : replies) {
         ScriptedHttpPeer peer([&](const RecordedRequest&) { return ScriptedReply().send(reply).close(); });
         auto request = requestFor(peer.baseUrl() + "/");
-        auto recorder = run(*request);
+        auto recorder = runToEnd(*request);
         EXPECT_EQ(recorder->failed, 1) << reply;
         ASSERT_TRUE(request->error()) << reply;
         EXPECT_EQ(request->error()->code(), TxErrorConnectionFailure) << reply;
@@ -1141,8 +1127,8 @@ TEST(TxHTTPRequestHostilePeerTest, MalformedRepliesFailAsConnectionFailuresSayin
         return ScriptedReply().send("HTTP/1.1 200 OK\r\nTransfer-Encoding: bigchunked\r\n\r\n2\r\nok").close();
     });
     auto request = requestFor(peer.baseUrl() + "/");
-    run(*request);
-    EXPECT_EQ(text(request->responseData()), "2\r\nok");
+    runToEnd(*request);
+    EXPECT_EQ(responseText(*request), "2\r\nok");
 }
 
 TEST(TxHTTPRequestHostilePeerTest, AQuarterMegabyteOfDistinctHeaderFieldsIsReadWhole) {
@@ -1151,7 +1137,7 @@ TEST(TxHTTPRequestHostilePeerTest, AQuarterMegabyteOfDistinctHeaderFieldsIsReadW
     while (head.size() < 250 * 1024) head += "X-Field-" + std::to_string(fields++) + ": v\r\n";
     ScriptedHttpPeer peer([&](const RecordedRequest&) { return ScriptedReply().send(head + "Content-Length: 2\r\n\r\nok"); });
     auto request = requestFor(peer.baseUrl() + "/");
-    auto recorder = run(*request);
+    auto recorder = runToEnd(*request);
     EXPECT_EQ(recorder->finished, 1);
     EXPECT_EQ(request->responseHeaders()->size(), static_cast<std::size_t>(fields + 1));
 }
@@ -1163,7 +1149,7 @@ TEST(TxHTTPRequestHostilePeerTest, ASecureConnectionCutWithoutCloseNotifyIsNotAC
         [](const RecordedRequest&) { return ScriptedReply().send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart").cutOff(); },
         &authority);
     auto request = requestFor(peer.baseUrl() + "/");
-    auto recorder = run(*request);
+    auto recorder = runToEnd(*request);
     TLSContext::setExtraTrustedAuthorityFile("");
     EXPECT_EQ(recorder->failed, 1);
     ASSERT_TRUE(request->error());
@@ -1181,7 +1167,7 @@ TEST(TxHTTPRequestHostilePeerTest, AConnectionOpenedWithoutCheckingTheCertificat
     auto get = [&](bool validates) {
         auto request = requestFor(nginx.secureURL("/a.txt"));
         request->setValidatesSecureCertificate(validates);
-        run(*request);
+        runToEnd(*request);
         return request;
     };
     TLSContext::setExtraTrustedAuthorityFile("");
@@ -1232,7 +1218,7 @@ TEST(TxHTTPRequestTest, ARequestThatMayContinueInTheBackgroundHoldsABackgroundTa
     ScriptedHttpPeer quick(empty200);
     auto finished = requestFor(quick.baseUrl() + "/");
     finished->setShouldContinueWhenAppEntersBackground(true);
-    EXPECT_EQ(run(*finished)->finished, 1);
+    EXPECT_EQ(runToEnd(*finished)->finished, 1);
     RunLoop::main().runUntil([&] { return application.outstandingBackgroundTaskCount() == before; }, std::chrono::seconds(5));
     EXPECT_EQ(application.outstandingBackgroundTaskCount(), before);
 }
@@ -1248,21 +1234,21 @@ TEST(TxHTTPRequestTest, AClientCertificateOpensAServerThatVerifiesClients) {
     EXPECT_FALSE(SecIdentity::fromPKCS12(Bytes(archive.begin(), archive.end()), "wrong password"));
 
     auto anonymous = requestFor(nginx.clientCertificateURL("/member.txt"));
-    run(*anonymous);
+    runToEnd(*anonymous);
     EXPECT_TRUE(anonymous->error() || anonymous->responseStatusCode() == 400) << "nginx refuses a client without one";
 
     auto member = requestFor(nginx.clientCertificateURL("/member.txt"));
     member->setClientCertificateIdentity(identity);
-    auto recorder = run(*member);
+    auto recorder = runToEnd(*member);
     EXPECT_EQ(recorder->finished, 1);
     EXPECT_EQ(member->responseStatusCode(), 200);
-    EXPECT_EQ(text(member->responseData()), "members only");
+    EXPECT_EQ(responseText(*member), "members only");
 
     // The copy carries the identity; the anonymous request's kept-alive
     // connection never serves it.
     auto again = member->copy();
     EXPECT_EQ(again->clientCertificateIdentity(), identity);
-    run(*again);
-    EXPECT_EQ(text(again->responseData()), "members only");
+    runToEnd(*again);
+    EXPECT_EQ(responseText(*again), "members only");
     TLSContext::setExtraTrustedAuthorityFile("");
 }

@@ -22,8 +22,6 @@ constexpr const char* kDidFail = "queueRequestFailed:";
 constexpr const char* kQueueDidFinish = "queueFinished:";
 constexpr const char* kWillRedirect = "queueRequestWillRedirect:";
 
-TxHTTPRequestRef requestFor(const std::string& url) { return TxHTTPRequest::requestWithURL(Url::parse(url)); }
-
 // Hears the selectors a queue sends, in order, on the main thread.
 class QueueListener : public TxNetworkQueue::Delegate {
 public:

@@ -11,7 +11,7 @@ using namespace velora::transport;
 
 namespace {
 
-struct Indicator : TxProgressDelegate {
+struct RecordingIndicator : TxProgressDelegate {
     std::vector<std::int64_t> received;
     std::vector<std::int64_t> sent;
     std::vector<std::int64_t> uploadSizes;
@@ -25,7 +25,7 @@ struct Indicator : TxProgressDelegate {
 class TxProgressReporterTest : public ::testing::Test {
 protected:
     TxHTTPRequestRef request = TxHTTPRequest::requestWithURL(Url::parse("http://127.0.0.1/file"));
-    std::shared_ptr<Indicator> indicator = std::make_shared<Indicator>();
+    std::shared_ptr<RecordingIndicator> indicator = std::make_shared<RecordingIndicator>();
     TxRequestReports reports{*request};
     TxRequestBody body;
     TxProgressReporter reporter{*request, reports, body, [](TxProgressReporter::Block work) { work(); }};

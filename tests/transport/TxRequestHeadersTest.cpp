@@ -9,7 +9,7 @@ using namespace velora::transport;
 
 namespace {
 
-const Url kPage = *Url::parse("http://cookies.test/page");
+const Url kCookiePage = *Url::parse("http://cookies.test/page");
 
 std::string field(const TxRequestHeaders& headers, const char* name) {
     const DictRef& fields = headers.fields();
@@ -39,13 +39,13 @@ TEST(TxRequestHeadersTest, TheAgentIsTheCallersFieldThenTheRequestsThenTheProces
 }
 
 TEST(TxRequestHeadersTest, OwnAndStoredCookiesGoOutInOneField) {
-    auto stored = HTTPCookie::parse("session=s1; Path=/", kPage);
+    auto stored = HTTPCookie::parse("session=s1; Path=/", kCookiePage);
     HTTPCookieStorage::sharedHTTPCookieStorage().setCookies({stored});
     for (bool persistent : {true, false}) {
         TxRequestHeaders headers;
         headers.setUseCookiePersistence(persistent);
-        headers.setCookies({HTTPCookie::parse("theme=dark", kPage)});
-        headers.addBuiltFields({kPage});
+        headers.setCookies({HTTPCookie::parse("theme=dark", kCookiePage)});
+        headers.addBuiltFields({kCookiePage});
         EXPECT_EQ(field(headers, "Cookie"), persistent ? "theme=dark; session=s1" : "theme=dark") << persistent;
     }
     HTTPCookieStorage::sharedHTTPCookieStorage().deleteCookie(stored);

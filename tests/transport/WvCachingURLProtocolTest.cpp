@@ -20,8 +20,6 @@ using namespace velora::transport;
 
 namespace {
 
-URLRequest requestFor(const std::string& url) { return URLRequest(*Url::parse(url)); }
-
 class WvCachingURLProtocolTest : public ::testing::Test {
 protected:
     TempDirectory data;
@@ -46,11 +44,11 @@ protected:
 
     std::shared_ptr<URLLoadRecorder> load(const std::string& path) {
         auto recorder = std::make_shared<URLLoadRecorder>();
-        EXPECT_TRUE(recorder->load(requestFor(peer.baseUrl() + path)));
+        EXPECT_TRUE(recorder->load(urlRequestFor(peer.baseUrl() + path)));
         return recorder;
     }
     bool hasCopy(const std::string& path) {
-        return std::filesystem::exists(WvCachingURLProtocol::cachePathForRequest(requestFor(peer.baseUrl() + path)));
+        return std::filesystem::exists(WvCachingURLProtocol::cachePathForRequest(urlRequestFor(peer.baseUrl() + path)));
     }
 };
 
@@ -62,7 +60,7 @@ TEST_F(WvCachingURLProtocolTest, SecondLoadOfflineIsAnsweredFromTheArchive) {
 
     peer.stop();
     ManualNetworkFlagsSource::install(0);
-    WvCachingURLProtocol probe(requestFor(peer.baseUrl() + "/document"), nullptr);
+    WvCachingURLProtocol probe(urlRequestFor(peer.baseUrl() + "/document"), nullptr);
     EXPECT_TRUE(probe.useCache());
 
     auto second = load("/document");
@@ -75,7 +73,7 @@ TEST_F(WvCachingURLProtocolTest, SecondLoadOfflineIsAnsweredFromTheArchive) {
 
 TEST_F(WvCachingURLProtocolTest, ReachableHostDoesNotAskForTheCache) {
     ManualNetworkFlagsSource::install(kReachabilityFlagReachable);
-    WvCachingURLProtocol probe(requestFor(peer.baseUrl() + "/document"), nullptr);
+    WvCachingURLProtocol probe(urlRequestFor(peer.baseUrl() + "/document"), nullptr);
     EXPECT_FALSE(probe.useCache());
 }
 
@@ -87,7 +85,7 @@ TEST_F(WvCachingURLProtocolTest, TakesOnlyPlainHttpWithoutTheMarker) {
     };
     for (const auto& each : {Case{"http://example.com/a", false, true}, Case{"https://example.com/a", false, false},
                              Case{"http://example.com/a", true, false}, Case{"ftp://example.com/a", false, false}}) {
-        URLRequest request = requestFor(each.url);
+        URLRequest request = urlRequestFor(each.url);
         if (each.marked) request.setValueForHTTPHeaderField("", WvCachingURLProtocol::kMarkerHeader);
         EXPECT_EQ(WvCachingURLProtocol::canInitWithRequest(request), each.taken) << each.url << " " << each.marked;
     }
@@ -129,7 +127,7 @@ TEST_F(WvCachingURLProtocolTest, FailedLoadLeavesNoCopy) {
 TEST_F(WvCachingURLProtocolTest, ALoadLargerThanACopyMayBeIsPassedOnButNotKept) {
     const std::string body(WvCachingURLProtocol::kLargestCopy + 1, 'x');
     ScriptedHttpPeer large([&](const RecordedRequest&) { return ScriptedReply::withLength(200, body); });
-    const URLRequest request = requestFor(large.baseUrl() + "/large");
+    const URLRequest request = urlRequestFor(large.baseUrl() + "/large");
     auto recorder = std::make_shared<URLLoadRecorder>();
     recorder->connection = URLConnection::connectionWithRequest(request, recorder);
     // Longer than a recorder's load waits: the body is large.
@@ -140,22 +138,22 @@ TEST_F(WvCachingURLProtocolTest, ALoadLargerThanACopyMayBeIsPassedOnButNotKept) 
 }
 
 TEST_F(WvCachingURLProtocolTest, DamagedArchiveCountsAsNoCopy) {
-    std::string path = WvCachingURLProtocol::cachePathForRequest(requestFor(peer.baseUrl() + "/document"));
+    std::string path = WvCachingURLProtocol::cachePathForRequest(urlRequestFor(peer.baseUrl() + "/document"));
     FileManager::defaultManager().writeAtomically(path, std::string_view("not an archive"));
     EXPECT_TRUE(load("/document")->finished);
     EXPECT_EQ(peer.recorder().count(), 1u);
 }
 
 TEST_F(WvCachingURLProtocolTest, CopyFilesAreNamedByADigestInsideTheCaches) {
-    std::string plain = WvCachingURLProtocol::cachePathForRequest(requestFor("http://example.com/../../etc/passwd"));
-    std::string other = WvCachingURLProtocol::cachePathForRequest(requestFor("http://example.com/a"));
+    std::string plain = WvCachingURLProtocol::cachePathForRequest(urlRequestFor("http://example.com/../../etc/passwd"));
+    std::string other = WvCachingURLProtocol::cachePathForRequest(urlRequestFor("http://example.com/a"));
     EXPECT_TRUE(FileManager::isInside(Paths::cachesDirectory(), plain));
     EXPECT_EQ(std::filesystem::path(plain).filename().string().size(), 64u);
     EXPECT_NE(plain, other);
 }
 
 TEST_F(WvCachingURLProtocolTest, WorkaroundCopyKeepsAddressPolicyTimeOutAndHeadersOnly) {
-    URLRequest request = requestFor("http://example.com/a");
+    URLRequest request = urlRequestFor("http://example.com/a");
     request.setHTTPMethod("POST");
     request.setHTTPBody(Bytes{1});
     request.setCachePolicy(2);

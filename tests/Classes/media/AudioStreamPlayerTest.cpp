@@ -156,7 +156,7 @@ protected:
     std::vector<std::string> titles;
 };
 
-std::string bytesOf(const std::string& path) {
+std::string fileContents(const std::string& path) {
     const auto bytes = AudioFixtures::contents(path);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -174,7 +174,7 @@ class PlayToTheEnd : public AudioStreamPlayerTest, public ::testing::WithParamIn
 TEST_P(PlayToTheEnd, PlaysWholeTrackAndEndsIdleWithEndOfStream) {
     const Track& track = GetParam();
     const std::string path = fixtures.ffmpegTone(track.name, 6.0, track.arguments);
-    const std::string content = bytesOf(path);
+    const std::string content = fileContents(path);
     const auto peer = serve(content, track.type);
     makePlayer(peer->baseUrl() + "/" + track.name);
     const std::uint64_t framesBefore = NullAudioSink::framesWrittenInProcess();
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name).replace(std::string(info.param.name).find('.'), 1, "_"); });
 
 TEST_F(AudioStreamPlayerTest, StreamShorterThanOneBufferPlaysFromFlushing) {
-    const std::string content = bytesOf(fixtures.ffmpegTone("tiny.wav", 0.005, {"-c:a", "pcm_s16le"}, 44100, 1));
+    const std::string content = fileContents(fixtures.ffmpegTone("tiny.wav", 0.005, {"-c:a", "pcm_s16le"}, 44100, 1));
     const auto peer = serve(content, "audio/x-wav");
     makePlayer(peer->baseUrl() + "/tiny.wav");
     player->start();
@@ -210,7 +210,7 @@ TEST_F(AudioStreamPlayerTest, StreamShorterThanOneBufferPlaysFromFlushing) {
 }
 
 TEST_F(AudioStreamPlayerTest, PauseHoldsTheTrackAndStartResumesIt) {
-    const std::string content = bytesOf(fixtures.ffmpegTone("p.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const std::string content = fileContents(fixtures.ffmpegTone("p.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
     const auto peer = serve(content, "audio/mpeg");
     makePlayer(peer->baseUrl() + "/p.mp3");
     player->pause();
@@ -235,7 +235,7 @@ TEST_F(AudioStreamPlayerTest, PauseHoldsTheTrackAndStartResumesIt) {
 // back (as the music slot is at exit), the player still ends that thread,
 // and the queue's thread before it goes: no callback outlives it.
 TEST_F(AudioStreamPlayerTest, APlayerDroppedWhilePlayingEndsItsThread) {
-    const std::string content = bytesOf(fixtures.ffmpegTone("d.mp3", 6.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const std::string content = fileContents(fixtures.ffmpegTone("d.mp3", 6.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
     const auto peer = serve(content, "audio/mpeg");
     makePlayer(peer->baseUrl() + "/d.mp3");
     player->start();
@@ -245,7 +245,7 @@ TEST_F(AudioStreamPlayerTest, APlayerDroppedWhilePlayingEndsItsThread) {
 }
 
 TEST_F(AudioStreamPlayerTest, InterruptionPausesAndItsEndResumes) {
-    const std::string content = bytesOf(fixtures.ffmpegTone("i.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const std::string content = fileContents(fixtures.ffmpegTone("i.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
     const auto peer = serve(content, "audio/mpeg");
     makePlayer(peer->baseUrl() + "/i.mp3");
     player->start();
@@ -316,7 +316,7 @@ class SeekTo : public AudioStreamPlayerTest, public ::testing::WithParamInterfac
 
 TEST_P(SeekTo, AsksForTheRangeAndProgressGoesOnFromThere) {
     const SeekCase& row = GetParam();
-    const std::string content = bytesOf(fixtures.ffmpegSteppedTone(row.track.name, 10.0, row.track.arguments));
+    const std::string content = fileContents(fixtures.ffmpegSteppedTone(row.track.name, 10.0, row.track.arguments));
     const auto peer = serve(content, row.track.type);
     makePlayer(peer->baseUrl() + "/" + row.track.name);
     player->start();
@@ -386,7 +386,7 @@ TEST_F(AudioStreamPlayerTest, SeekBeforeTheBitRateIsKnownAsksForNothing) {
 
 TEST_F(AudioStreamPlayerTest, DroppedConnectionEndsInErrorAndTheNextStreamerPlays) {
     const std::string path = fixtures.ffmpegTone("d.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"});
-    const std::string content = bytesOf(path);
+    const std::string content = fileContents(path);
     int served = 0;
     const auto peer = std::make_unique<ScriptedHttpPeer>([&](const RecordedRequest&) {
         auto reply = ScriptedReply::withLength(200, content, {{"Content-Type", "audio/mpeg"}});
@@ -449,7 +449,7 @@ std::ostream& operator<<(std::ostream& out, const StopCase& row) { return out <<
 class StopInState : public AudioStreamPlayerTest, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(StopInState, StopReturnsWithTheStreamerIdleAndItsThreadEnded) {
-    const std::string content = bytesOf(fixtures.ffmpegTone("x.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const std::string content = fileContents(fixtures.ffmpegTone("x.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
     const StopPoint point = GetParam().point;
     const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nContent-Length: " +
                              std::to_string(content.size()) + "\r\n\r\n";
@@ -508,7 +508,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AudioStreamPlayerTest, HeldDownloadBuffersAndPlaysEveryFrameOnRelease) {
     const std::string path = fixtures.ffmpegTone("held.mp3", 6.0, {"-c:a", "libmp3lame", "-b:a", "128k"});
-    const std::string content = bytesOf(path);
+    const std::string content = fileContents(path);
     TestServer server;
     server.start();
     CloudService cloud(server);
@@ -551,7 +551,7 @@ TEST_P(IcyStream, AnnouncesTitlesInOrderAndPlaysOnlyTheAudio) {
     const IcyCase& row = GetParam();
     const std::string path = fixtures.ffmpegTone("r.mp3", 2.0, kStationTrack);
     IcyStation::Options options;
-    options.track = bytesOf(path);
+    options.track = fileContents(path);
     options.mode = row.mode;
     options.metaint = row.metaint;
     options.extraHeaderLines = row.extraHeaderLines;
@@ -648,7 +648,7 @@ TEST_F(AudioStreamPlayerTest, HostileRepliesEndIdleWithNoAudioFound) {
 
 TEST_F(AudioStreamPlayerTest, FileCutMidFramePlaysToItsLastWholeFrame) {
     const std::string path = fixtures.ffmpegTone("cut.mp3", 3.0, {"-c:a", "libmp3lame", "-b:a", "128k"});
-    const std::string content = bytesOf(path);
+    const std::string content = fileContents(path);
     const auto peer = serve(content.substr(0, content.size() - 200), "audio/mpeg");
     makePlayer(peer->baseUrl() + "/cut.mp3");
     const std::uint64_t framesBefore = NullAudioSink::framesWrittenInProcess();
@@ -671,7 +671,7 @@ std::ostream& operator<<(std::ostream& out, const FaultCase& row) { return out <
 class ScriptedFault : public AudioStreamPlayerTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(ScriptedFault, EndsIdleWithTheFirstErrorsCode) {
-    const std::string content = bytesOf(fixtures.ffmpegTone("f.mp3", 3.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const std::string content = fileContents(fixtures.ffmpegTone("f.mp3", 3.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
     const auto peer = serve(content, "audio/mpeg");
     makePlayer(peer->baseUrl() + "/f.mp3");
     if (!GetParam().stopWhilePlaying) GetParam().script();
@@ -704,7 +704,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioStreamPlayerTest, CommonPlaysIntoTheSlotAndSignOutStopsAndClearsIt) {
-    const std::string content = bytesOf(fixtures.ffmpegTone("c.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const std::string content = fileContents(fixtures.ffmpegTone("c.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
     const auto peer = serve(content, "audio/mpeg");
     Common::sharedManager().playMusic(peer->baseUrl() + "/c.mp3");
     const std::shared_ptr<AudioStreamPlayer> streamer = MusicPlayerSlots::streamPlayer();
@@ -717,7 +717,7 @@ TEST_F(AudioStreamPlayerTest, CommonPlaysIntoTheSlotAndSignOutStopsAndClearsIt) 
 }
 
 TEST_F(AudioStreamPlayerTest, CloudTrackThroughItsRedirectAfterADroppedDownload) {
-    const std::string content = bytesOf(fixtures.ffmpegTone("cloud.aac", 4.0, {"-c:a", "aac", "-b:a", "128k", "-f", "adts"}));
+    const std::string content = fileContents(fixtures.ffmpegTone("cloud.aac", 4.0, {"-c:a", "aac", "-b:a", "128k", "-f", "adts"}));
     TestServer server;
     server.start();
     CloudService cloud(server);
@@ -742,7 +742,7 @@ TEST_F(AudioStreamPlayerTest, CloudTrackThroughItsRedirectAfterADroppedDownload)
 }
 
 TEST_F(AudioStreamPlayerTest, RedirectionsStopAfterTen) {
-    const std::string content = bytesOf(fixtures.ffmpegTone("hop.mp3", 1.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const std::string content = fileContents(fixtures.ffmpegTone("hop.mp3", 1.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
     for (const int hops : {10, 11}) {
         const auto peer = std::make_unique<ScriptedHttpPeer>([&](const RecordedRequest& request) {
             const int hop = std::stoi(request.path.substr(1));
@@ -760,7 +760,7 @@ TEST_F(AudioStreamPlayerTest, RedirectionsStopAfterTen) {
 }
 
 TEST_F(AudioStreamPlayerTest, HttpsPlaysOnlyWhenItsAuthorityIsTrusted) {
-    const std::string content = bytesOf(fixtures.ffmpegTone("tls.mp3", 1.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const std::string content = fileContents(fixtures.ffmpegTone("tls.mp3", 1.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
     const velora::testserver::TestCertificateAuthority authority;
     const auto peer = std::make_unique<ScriptedHttpPeer>(
         [&](const RecordedRequest& request) {

@@ -11,7 +11,7 @@ using velora::platform::net::HTTPMessage;
 
 namespace {
 
-std::span<const std::uint8_t> bytesOf(const std::string& text) {
+std::span<const std::uint8_t> byteView(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
@@ -36,7 +36,7 @@ Outcome feed(const HTTPMessage& reply, const std::string& body, const std::vecto
     std::vector<std::size_t> ends = cuts;
     ends.push_back(body.size());
     for (const std::size_t end : ends) {
-        const auto result = reader.read(reply, bytesOf(body.substr(from, end - from)));
+        const auto result = reader.read(reply, byteView(body.substr(from, end - from)));
         outcome.audio.append(result.audio.begin(), result.audio.end());
         outcome.blocks.insert(outcome.blocks.end(), result.blocks.begin(), result.blocks.end());
         outcome.damaged = outcome.damaged || result.damaged;

@@ -40,12 +40,12 @@ using velora::testsupport::TempDirectory;
 
 namespace {
 
-constexpr const char* kAccount = "13800138000";
+constexpr const char* kUserAccount = "13800138000";
 constexpr int kKills = 12;
 
 [[noreturn]] void recordForever(int acknowledgements, const StartReport& report) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    AppContextManagement::shareAppContextManagement().setUserID(kAccount);
+    AppContextManagement::shareAppContextManagement().setUserID(kUserAccount);
     // The store opens before the work begins: under load that alone can take
     // longer than the longest life the test gives a child.
     Document::count();
@@ -84,7 +84,7 @@ std::map<std::string, int> storedContentIDs(const std::string& storeFile) {
     if (!rows) return found;
     for (const auto& row : *rows) {
         const auto& contentID = row.values.at("contentID");
-        EXPECT_TRUE(contentID && row.values.at("userID") == kAccount &&
+        EXPECT_TRUE(contentID && row.values.at("userID") == kUserAccount &&
                     row.values.at("photoURL") == "library://" + *contentID &&
                     row.values.at("picDocumentPath") == "/copy/" + *contentID)
             << "a whole record";
@@ -136,7 +136,7 @@ TEST(CommonPhotoStoreCrashTest, AcknowledgedRecordsSurviveKillsAtRandomMoments) 
     std::cout << acknowledged.size() << " acknowledged saves" << std::endl;
     EXPECT_FALSE(acknowledged.empty()) << "the children got as far as saving";
 
-    UserDefaults::standardUserDefaults().setObject(Value(kAccount), Common::kUserNameKey);
+    UserDefaults::standardUserDefaults().setObject(Value(kUserAccount), Common::kUserNameKey);
     Common::readPhotoURL();
     EXPECT_GE(AppContextManagement::shareAppContextManagement().localPhotoURLArr().count(), acknowledged.size());
     Document::deleteStore();

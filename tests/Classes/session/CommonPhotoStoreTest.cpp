@@ -131,9 +131,9 @@ TEST_F(CommonPhotoStoreTest, ALookupAnswersTheFirstRecordOfAnAddress) {
 TEST_F(CommonPhotoStoreTest, ARecordThatCannotBeSavedStaysInTheList) {
     EXPECT_EQ(Document::count(), 0u);
     Document::managedObjectContextManager()->persistentStoreCoordinator()->removeStore();
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(common.saveContentIDLocal("c1", "library://1", documents("c1.png")));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Unresolved error"), std::string::npos);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Unresolved error"), std::string::npos);
     EXPECT_EQ(common.isNeedUpload("library://1"), "c1");
 }
 

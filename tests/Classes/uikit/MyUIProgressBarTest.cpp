@@ -13,7 +13,7 @@ using namespace velora::testsupport;
 namespace {
 
 // 200 × 20: c = 10, track radius 8, fill radius 6; the fill runs from x = 4.
-constexpr CGRect kFrame{{0, 0}, {200, 20}};
+constexpr CGRect kProgressBarFrame{{0, 0}, {200, 20}};
 constexpr int kDone = 85;
 
 bool filledAt(const Image& picture, int x, int y = 12) {
@@ -23,7 +23,7 @@ bool filledAt(const Image& picture, int x, int y = 12) {
 }  // namespace
 
 TEST(MyUIProgressBar, FillCases) {
-    auto bar = std::make_shared<MyUIProgressBar>(kFrame);
+    auto bar = std::make_shared<MyUIProgressBar>(kProgressBarFrame);
     struct Case {
         float value;
         int insideX;   // -1: nothing filled

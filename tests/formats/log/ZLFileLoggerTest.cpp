@@ -35,7 +35,7 @@ std::string contentsOf(const std::string& path) {
     return text.str();
 }
 
-void logText(const std::string& text) {
+void logToFile(const std::string& text) {
     ZLLog::log(false, 4, ZLLogFlagInfo, 0, __FILE__, __func__, __LINE__, "%@", text);
 }
 
@@ -83,8 +83,8 @@ TEST_F(ZLFileLoggerTest, NothingIsCreatedBeforeTheFirstMessage) {
 
 TEST_F(ZLFileLoggerTest, FirstMessageCreatesTheFolderAndOneFileWithOneLine) {
     attachLogger();
-    logText("hello");
-    logText("ends in a newline\n");
+    logToFile("hello");
+    logToFile("ends in a newline\n");
 
     auto infos = files();
     ASSERT_EQ(infos.size(), 1u);
@@ -110,13 +110,13 @@ TEST_F(ZLFileLoggerTest, RollsBySizeAndKeepsFiveArchivedFiles) {
     for (const char* stranger : {"log-3f2a9c.txt", "log-3F2A9", "notes.txt"}) std::ofstream(temp / ("Logs/" + std::string(stranger)));
     auto logger = attachLogger();
     logger->setMaximumFileSize(60);
-    for (int i = 0; i < 20; ++i) logText(format("message %02i", i));
+    for (int i = 0; i < 20; ++i) logToFile(format("message %02i", i));
 
     // Each line is 37 bytes, so every second write reaches the limit; old
     // files go only when the next file is made.
     EXPECT_EQ(files().size(), 6u);
     EXPECT_EQ(archivedCount(), 6);
-    logText("message 20");
+    logToFile("message 20");
     EXPECT_EQ(files().size(), 6u);
     EXPECT_EQ(archivedCount(), 5);
     EXPECT_FALSE(files().front()->isArchived());
@@ -132,7 +132,7 @@ TEST_F(ZLFileLoggerTest, RollsBySizeAndKeepsFiveArchivedFiles) {
 TEST_F(ZLFileLoggerTest, LoweringTheMaximumRemovesOlderArchivedFiles) {
     auto logger = attachLogger();
     logger->setMaximumFileSize(1);
-    for (int i = 0; i < 4; ++i) logText(format("message %i", i));
+    for (int i = 0; i < 4; ++i) logToFile(format("message %i", i));
     ASSERT_EQ(archivedCount(), 4);
 
     manager->setMaximumNumberOfLogFiles(2);
@@ -145,7 +145,7 @@ TEST_F(ZLFileLoggerTest, LoweringTheMaximumRemovesOlderArchivedFiles) {
 TEST_F(ZLFileLoggerTest, RollsByAgeOnTheClock) {
     auto clock = installClockAt(0);
     attachLogger();
-    logText("first");
+    logToFile("first");
     ZLLogFileInfoRef first = files().front();
 
     clock->advanceSeconds(kDay - 1);
@@ -159,17 +159,17 @@ TEST_F(ZLFileLoggerTest, RollsByAgeOnTheClock) {
             return first->isArchived();
         },
         seconds(5)));
-    logText("second");
+    logToFile("second");
     EXPECT_EQ(files().size(), 2u);
     EXPECT_FALSE(files().front()->isArchived());
 }
 
 TEST_F(ZLFileLoggerTest, NewLoggerResumesTheNewestFileWithinItsLimits) {
     attachLogger();
-    logText("one");
+    logToFile("one");
     ZLLog::removeAllLoggers();
     attachLogger();
-    logText("two");
+    logToFile("two");
     auto infos = files();
     ASSERT_EQ(infos.size(), 1u);
     EXPECT_NE(contentsOf(infos[0]->filePath()).find("one"), std::string::npos);
@@ -179,7 +179,7 @@ TEST_F(ZLFileLoggerTest, NewLoggerResumesTheNewestFileWithinItsLimits) {
 TEST_F(ZLFileLoggerTest, LogFilesAreTheUsersAloneWhateverTheUmask) {
     ScopedUmask open(0);
     attachLogger();
-    logText("one");
+    logToFile("one");
     ASSERT_EQ(files().size(), 1u);
     const std::string path = files().front()->filePath();
     EXPECT_EQ(ScopedUmask::permissionsOf(folder), 0700u);
@@ -188,18 +188,18 @@ TEST_F(ZLFileLoggerTest, LogFilesAreTheUsersAloneWhateverTheUmask) {
     ZLLog::removeAllLoggers();
     ::chmod(path.c_str(), 0644);
     attachLogger();
-    logText("two");
+    logToFile("two");
     ASSERT_EQ(files().front()->filePath(), path);
     EXPECT_EQ(ScopedUmask::permissionsOf(path), 0600u);
 }
 
 TEST_F(ZLFileLoggerTest, NewLoggerArchivesANewestFileOverALimit) {
     attachLogger();
-    logText("one");
+    logToFile("one");
     ZLLog::removeAllLoggers();
     installClockAt(kDay + 1);
     attachLogger();
-    logText("two");
+    logToFile("two");
     auto infos = files();
     ASSERT_EQ(infos.size(), 2u);
     EXPECT_FALSE(infos[0]->isArchived());
@@ -234,7 +234,7 @@ TEST(ZLLogSetUpTest, SettingUpTheThreeLoggersTwiceLeavesOneOfEach) {
         ZLLog::addLogger(ZLASLLogger::sharedInstance());
         ZLLog::addLogger(std::make_shared<ZLFileLogger>());
     }
-    logText("once");
+    logToFile("once");
 
     EXPECT_EQ(systemLog, std::vector<std::string>{"once"});
     ZLLogFileManagerDefault manager;

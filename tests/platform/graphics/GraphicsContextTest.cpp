@@ -18,7 +18,7 @@ using testsupport::TestPictures;
 
 constexpr double kPi = std::numbers::pi;
 const Rgba kNone{0, 0, 0, 0};
-const Rgba kRed{255, 0, 0, 255};
+const Rgba kOpaqueRed{255, 0, 0, 255};
 
 class GraphicsContextTest : public ::testing::Test {
 protected:
@@ -45,9 +45,9 @@ TEST_F(GraphicsContextTest, TangentArcsRoundTheCornersOfAnOpenOutline) {
     EXPECT_EQ(at(96, 3), kNone);
     EXPECT_EQ(at(96, 36), kNone);
     EXPECT_EQ(at(3, 36), kNone);
-    EXPECT_EQ(at(12, 3), kRed) << "the top edge right after the corner";
-    EXPECT_EQ(at(3, 20), kRed);
-    EXPECT_EQ(at(50, 20), kRed);
+    EXPECT_EQ(at(12, 3), kOpaqueRed) << "the top edge right after the corner";
+    EXPECT_EQ(at(3, 20), kOpaqueRed);
+    EXPECT_EQ(at(50, 20), kOpaqueRed);
     EXPECT_EQ(at(1, 20), kNone) << "inset by 2";
 }
 
@@ -67,7 +67,7 @@ TEST_F(GraphicsContextTest, ArcWithClockwiseZeroRunsClockwiseOnScreen) {
     context.addArc(70, 20, 18, -kPi / 2, 0, 1);
     context.closePath();
     context.fillPath();
-    EXPECT_EQ(at(62, 12), kRed) << "the other way round covers the rest";
+    EXPECT_EQ(at(62, 12), kOpaqueRed) << "the other way round covers the rest";
     EXPECT_EQ(at(78, 12), kNone);
 }
 
@@ -100,8 +100,8 @@ TEST_F(GraphicsContextTest, StateSavesColourAlphaTransformAndClip) {
     context.fillRect({{0, 30}, {100, 10}});
     EXPECT_TRUE(TestPictures::near(at(55, 5), Rgba{0, 255, 0, 51}, 2));
     EXPECT_EQ(at(55, 15), kNone) << "clipped";
-    EXPECT_EQ(at(5, 35), kRed) << "colour, alpha and transform are back";
-    EXPECT_EQ(at(95, 35), kRed) << "the clip is gone";
+    EXPECT_EQ(at(5, 35), kOpaqueRed) << "colour, alpha and transform are back";
+    EXPECT_EQ(at(95, 35), kOpaqueRed) << "the clip is gone";
 }
 
 TEST_F(GraphicsContextTest, RectangleCallsLeaveTheCurrentPathAlone) {
@@ -112,8 +112,8 @@ TEST_F(GraphicsContextTest, RectangleCallsLeaveTheCurrentPathAlone) {
     context.closePath();
     context.fillRect({{80, 0}, {10, 10}});
     context.fillPath();
-    EXPECT_EQ(at(5, 5), kRed);
-    EXPECT_EQ(at(85, 5), kRed);
+    EXPECT_EQ(at(5, 5), kOpaqueRed);
+    EXPECT_EQ(at(85, 5), kOpaqueRed);
     EXPECT_EQ(at(35, 35), kNone);
 }
 
@@ -122,7 +122,7 @@ TEST_F(GraphicsContextTest, EvenOddFillLeavesAHole) {
     context.addRect({{0, 0}, {40, 40}});
     context.addRect({{10, 10}, {20, 20}});
     context.eoFillPath();
-    EXPECT_EQ(at(5, 5), kRed);
+    EXPECT_EQ(at(5, 5), kOpaqueRed);
     EXPECT_EQ(at(20, 20), kNone);
 }
 
@@ -133,9 +133,9 @@ TEST_F(GraphicsContextTest, CurvesBulgeTowardsTheirControlPoints) {
     context.moveToPoint(50, 40);
     context.addCurveToPoint(50, 0, 90, 0, 90, 40);  // peaks at y = 10
     context.fillPath();
-    EXPECT_EQ(at(20, 12), kRed);
+    EXPECT_EQ(at(20, 12), kOpaqueRed);
     EXPECT_EQ(at(20, 8), kNone);
-    EXPECT_EQ(at(70, 12), kRed);
+    EXPECT_EQ(at(70, 12), kOpaqueRed);
     EXPECT_EQ(at(70, 8), kNone);
 }
 
@@ -145,34 +145,34 @@ TEST_F(GraphicsContextTest, DrawPathFillsThenStrokesOnePath) {
     context.setLineWidth(4);
     context.addRect({{10, 10}, {20, 20}});
     context.drawPath(PathDrawingMode::FillStroke);
-    EXPECT_EQ(at(20, 20), kRed);
+    EXPECT_EQ(at(20, 20), kOpaqueRed);
     EXPECT_EQ(at(10, 20), (Rgba{0, 0, 255, 255}));
     EXPECT_EQ(at(31, 20), (Rgba{0, 0, 255, 255}));
     context.drawPath(PathDrawingMode::Fill);
-    EXPECT_EQ(at(20, 20), kRed) << "the path was consumed; nothing more is drawn";
+    EXPECT_EQ(at(20, 20), kOpaqueRed) << "the path was consumed; nothing more is drawn";
 }
 
 TEST_F(GraphicsContextTest, BitmapCallDrawsBottomUpUntilTheContextIsFlipped) {
-    const Image topRed = TestPictures::make(2, 2, [](int, int y) { return y == 0 ? kRed : Rgba{0, 0, 255, 255}; });
+    const Image topRed = TestPictures::make(2, 2, [](int, int y) { return y == 0 ? kOpaqueRed : Rgba{0, 0, 255, 255}; });
     context.drawImage({{0, 0}, {20, 20}}, topRed);
-    EXPECT_EQ(at(10, 18), kRed) << "stored first row at the bottom";
+    EXPECT_EQ(at(10, 18), kOpaqueRed) << "stored first row at the bottom";
     // Flipped as callers do before the bitmap call: scale (1, -1), translate (0, -h).
     context.saveGState();
     context.scaleCTM(1, -1);
     context.translateCTM(0, -40);
     context.drawImage({{40, 20}, {20, 20}}, topRed);
     context.restoreGState();
-    EXPECT_EQ(at(50, 1), kRed) << "upright after the flip";
+    EXPECT_EQ(at(50, 1), kOpaqueRed) << "upright after the flip";
     context.drawImageInRect(topRed, {{80, 0}, {20, 20}});
-    EXPECT_EQ(at(90, 1), kRed);
+    EXPECT_EQ(at(90, 1), kOpaqueRed);
 }
 
 TEST_F(GraphicsContextTest, PatternColourTilesFromTheContextOrigin) {
-    const Image tile = TestPictures::make(2, 1, [](int x, int) { return x == 0 ? kRed : Rgba{0, 0, 255, 255}; });
+    const Image tile = TestPictures::make(2, 1, [](int x, int) { return x == 0 ? kOpaqueRed : Rgba{0, 0, 255, 255}; });
     context.setFillColor(Color::patternImage(tile));
     context.fillRect({{1, 0}, {4, 4}});
     EXPECT_EQ(at(1, 0), (Rgba{0, 0, 255, 255}));
-    EXPECT_EQ(at(2, 3), kRed);
+    EXPECT_EQ(at(2, 3), kOpaqueRed);
     EXPECT_EQ(at(0, 0), kNone);
 }
 
@@ -185,7 +185,7 @@ TEST_F(GraphicsContextTest, GradientsPaintOnlyWhereTheirOptionsSay) {
 
     context.drawLinearGradient(whiteToRed, {20, 20}, {40, 20}, kGradientDrawsAfterEndLocation);
     EXPECT_EQ(at(10, 25), kNone) << "nothing before the start";
-    EXPECT_EQ(at(60, 25), kRed) << "the end colour continues";
+    EXPECT_EQ(at(60, 25), kOpaqueRed) << "the end colour continues";
 }
 
 TEST_F(GraphicsContextTest, RadialDimmingGradientDarkensTowardsTheEdge) {

@@ -21,7 +21,7 @@ public:
     std::vector<StreamEvent> events;
 };
 
-void drainMainLoop() {
+void deliverPostedEvents() {
     bool drained = false;
     RunLoop::main().post([&] { drained = true; });
     RunLoop::main().runUntil([&] { return drained; }, std::chrono::seconds(5));
@@ -36,11 +36,11 @@ TEST(FileOutputStreamTest, ScheduledStreamOffersSpaceAfterOpeningAndEachWrite) {
     output.setDelegate(log);
     output.scheduleInRunLoop(RunLoop::main());
     ASSERT_TRUE(output.open());
-    drainMainLoop();
+    deliverPostedEvents();
     const std::uint8_t bytes[] = {1, 2, 3};
     ASSERT_TRUE(output.write(bytes, sizeof bytes));
     ASSERT_TRUE(output.write(bytes, sizeof bytes));
-    drainMainLoop();
+    deliverPostedEvents();
     EXPECT_EQ(log->events, (std::vector<StreamEvent>{StreamEventOpenCompleted, StreamEventHasSpaceAvailable,
                                                      StreamEventHasSpaceAvailable}));
 }
@@ -53,6 +53,6 @@ TEST(FileOutputStreamTest, FailureToOpenIsAnErrorEvent) {
     output.scheduleInRunLoop(RunLoop::main());
     EXPECT_FALSE(output.open());
     ASSERT_TRUE(output.streamError());
-    drainMainLoop();
+    deliverPostedEvents();
     EXPECT_EQ(log->events, std::vector<StreamEvent>{StreamEventErrorOccurred});
 }

@@ -8,6 +8,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/URLError.h"
 #include "support/net/EchoURLProtocol.h"
+#include "support/net/URLLoadRecorder.h"
 #include "support/system/LoopbackPort.h"
 #include "support/system/NginxServer.h"
 #include "testserver/ScriptedHttpPeer.h"
@@ -18,8 +19,6 @@ using namespace velora::testserver;
 using namespace velora::testsupport;
 
 namespace {
-
-URLRequest requestFor(const std::string& url) { return URLRequest(*Url::parse(url)); }
 
 std::string text(const std::optional<Bytes>& bytes) { return bytes ? std::string(bytes->begin(), bytes->end()) : "(none)"; }
 
@@ -35,7 +34,7 @@ TEST(SynchronousURLLoadTest, WaitsForTheWholeReplyWithoutServingTheCallersLoop) 
 
     URLResponseRef response;
     ErrorRef error;
-    auto body = URLConnection::sendSynchronousRequest(requestFor(nginx.url("/doc.txt")), &response, &error);
+    auto body = URLConnection::sendSynchronousRequest(urlRequestFor(nginx.url("/doc.txt")), &response, &error);
 
     EXPECT_EQ(text(body), document);
     ASSERT_TRUE(response);
@@ -50,7 +49,7 @@ TEST(SynchronousURLLoadTest, NotFoundIsAReplyNotAFailure) {
     NginxServer nginx;
     URLResponseRef response;
     ErrorRef error;
-    auto body = URLConnection::sendSynchronousRequest(requestFor(nginx.url("/missing.txt")), &response, &error);
+    auto body = URLConnection::sendSynchronousRequest(urlRequestFor(nginx.url("/missing.txt")), &response, &error);
 
     ASSERT_TRUE(body);
     EXPECT_NE(text(body).find("404"), std::string::npos);
@@ -63,7 +62,7 @@ TEST(SynchronousURLLoadTest, RefusedConnectionCannotConnectToHost) {
     URLResponseRef response;
     ErrorRef error;
     std::string url = "http://127.0.0.1:" + std::to_string(LoopbackPort::unused()) + "/x";
-    EXPECT_FALSE(URLConnection::sendSynchronousRequest(requestFor(url), &response, &error));
+    EXPECT_FALSE(URLConnection::sendSynchronousRequest(urlRequestFor(url), &response, &error));
     EXPECT_FALSE(response);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->domain(), URLError::kDomain);
@@ -72,7 +71,7 @@ TEST(SynchronousURLLoadTest, RefusedConnectionCannotConnectToHost) {
 
 TEST(SynchronousURLLoadTest, SilenceLongerThanTheTimeOutFails) {
     ScriptedHttpPeer peer([](const RecordedRequest&) { return ScriptedReply().stall(); });
-    URLRequest request = requestFor(peer.baseUrl() + "/slow");
+    URLRequest request = urlRequestFor(peer.baseUrl() + "/slow");
     request.setTimeoutInterval(0.3);
     ErrorRef error;
     EXPECT_FALSE(URLConnection::sendSynchronousRequest(request, nullptr, &error));
@@ -85,12 +84,12 @@ TEST(SynchronousURLLoadTest, RedirectsAndRegisteredProtocolsApply) {
         if (request.path == "/old") return ScriptedReply::withLength(302, "", {{"Location", "/new"}});
         return ScriptedReply::withLength(200, "at " + request.path);
     });
-    EXPECT_EQ(text(URLConnection::sendSynchronousRequest(requestFor(peer.baseUrl() + "/old"))), "at /new");
+    EXPECT_EQ(text(URLConnection::sendSynchronousRequest(urlRequestFor(peer.baseUrl() + "/old"))), "at /new");
 
     URLProtocol::registerClass(URLProtocol::classOf<EchoURLProtocol>());
-    EXPECT_EQ(text(URLConnection::sendSynchronousRequest(requestFor("echo://host/kept/text"))), "/kept/text");
+    EXPECT_EQ(text(URLConnection::sendSynchronousRequest(urlRequestFor("echo://host/kept/text"))), "/kept/text");
     URLProtocol::unregisterClass(EchoURLProtocol::kClassName);
     ErrorRef error;
-    EXPECT_FALSE(URLConnection::sendSynchronousRequest(requestFor("echo://host/kept/text"), nullptr, &error));
+    EXPECT_FALSE(URLConnection::sendSynchronousRequest(urlRequestFor("echo://host/kept/text"), nullptr, &error));
     EXPECT_EQ(error->code(), URLError::kUnsupportedURL);
 }

@@ -17,8 +17,6 @@ using namespace velora::testsupport;
 
 namespace {
 
-URLRequest requestFor(const std::string& url) { return URLRequest(*Url::parse(url)); }
-
 ScriptedReply redirectTo(int status, const std::string& location) {
     return ScriptedReply::withLength(status, "", {{"Location", location}});
 }
@@ -32,7 +30,7 @@ TEST_F(URLConnectionTest, LoadsOverHttpWithHeadersAndBody) {
     ScriptedHttpPeer peer([](const RecordedRequest& request) {
         return ScriptedReply::withLength(201, "got " + request.body, {{"Content-Type", "text/plain; charset=utf-8"}});
     });
-    URLRequest request = requestFor(peer.baseUrl() + "/upload");
+    URLRequest request = urlRequestFor(peer.baseUrl() + "/upload");
     request.setHTTPMethod("POST");
     request.setHTTPBody(Bytes{'a', 'b', 'c'});
     request.setValueForHTTPHeaderField("yes", "X-Probe");
@@ -52,7 +50,7 @@ TEST_F(URLConnectionTest, FollowsRedirectsThroughTheDelegate) {
         if (request.path == "/form") return redirectTo(303, "/result");
         return ScriptedReply::withLength(200, request.method + " " + request.path);
     });
-    URLRequest request = requestFor(peer.baseUrl() + "/form");
+    URLRequest request = urlRequestFor(peer.baseUrl() + "/form");
     request.setHTTPMethod("POST");
     request.setHTTPBody(Bytes{'x'});
 
@@ -68,7 +66,7 @@ TEST_F(URLConnectionTest, RefusedRedirectIsTheReply) {
     ScriptedHttpPeer peer([](const RecordedRequest&) { return redirectTo(302, "/elsewhere"); });
     recorder->refuseRedirects = true;
 
-    ASSERT_TRUE(recorder->load(requestFor(peer.baseUrl() + "/start")));
+    ASSERT_TRUE(recorder->load(urlRequestFor(peer.baseUrl() + "/start")));
     EXPECT_TRUE(recorder->finished);
     EXPECT_EQ(recorder->response->statusCode(), 302);
     EXPECT_EQ(peer.recorder().count(), 1u);
@@ -77,7 +75,7 @@ TEST_F(URLConnectionTest, RefusedRedirectIsTheReply) {
 TEST_F(URLConnectionTest, EndlessRedirectsFail) {
     ScriptedHttpPeer peer([](const RecordedRequest&) { return redirectTo(302, "/again"); });
 
-    ASSERT_TRUE(recorder->load(requestFor(peer.baseUrl() + "/again")));
+    ASSERT_TRUE(recorder->load(urlRequestFor(peer.baseUrl() + "/again")));
     ASSERT_TRUE(recorder->error);
     EXPECT_EQ(recorder->error->code(), URLError::kTooManyRedirects);
     EXPECT_EQ(peer.recorder().count(), std::size_t(URLConnection::kMaximumRedirects + 1));
@@ -85,18 +83,18 @@ TEST_F(URLConnectionTest, EndlessRedirectsFail) {
 
 TEST_F(URLConnectionTest, RegisteredProtocolTakesTheRequestsItAccepts) {
     URLProtocol::registerClass(URLProtocol::classOf<EchoURLProtocol>());
-    ASSERT_TRUE(recorder->load(requestFor("echo://host/some/path")));
+    ASSERT_TRUE(recorder->load(urlRequestFor("echo://host/some/path")));
     EXPECT_EQ(recorder->body(), "/some/path");
 
     URLProtocol::unregisterClass(EchoURLProtocol::kClassName);
     auto afterwards = std::make_shared<URLLoadRecorder>();
-    ASSERT_TRUE(afterwards->load(requestFor("echo://host/some/path")));
+    ASSERT_TRUE(afterwards->load(urlRequestFor("echo://host/some/path")));
     ASSERT_TRUE(afterwards->error);
     EXPECT_EQ(afterwards->error->code(), URLError::kUnsupportedURL);
 }
 
 TEST_F(URLConnectionTest, RefusedConnectionCannotConnectToHost) {
-    ASSERT_TRUE(recorder->load(requestFor("http://127.0.0.1:" + std::to_string(LoopbackPort::unused()) + "/")));
+    ASSERT_TRUE(recorder->load(urlRequestFor("http://127.0.0.1:" + std::to_string(LoopbackPort::unused()) + "/")));
     ASSERT_TRUE(recorder->error);
     EXPECT_EQ(recorder->error->code(), URLError::kCannotConnectToHost);
     EXPECT_FALSE(recorder->response);
@@ -104,12 +102,12 @@ TEST_F(URLConnectionTest, RefusedConnectionCannotConnectToHost) {
 
 TEST_F(URLConnectionTest, FailureAndCancelReachTheDelegateOnce) {
     ScriptedHttpPeer peer([](const RecordedRequest&) { return ScriptedReply::withLength(200, "0123456789").dropAfter(40); });
-    ASSERT_TRUE(recorder->load(requestFor(peer.baseUrl() + "/broken")));
+    ASSERT_TRUE(recorder->load(urlRequestFor(peer.baseUrl() + "/broken")));
     EXPECT_FALSE(recorder->finished);
     EXPECT_EQ(recorder->error->domain(), URLError::kDomain);
 
     auto cancelled = std::make_shared<URLLoadRecorder>();
-    cancelled->connection = URLConnection::connectionWithRequest(requestFor(peer.baseUrl() + "/x"), cancelled);
+    cancelled->connection = URLConnection::connectionWithRequest(urlRequestFor(peer.baseUrl() + "/x"), cancelled);
     cancelled->connection->cancel();
     bool drained = false;
     RunLoop::main().post([&] { drained = true; });
@@ -123,7 +121,7 @@ TEST_F(URLConnectionTest, ASilenceAsLongAsTheTimeOutEndsTheLoad) {
     ScriptedHttpPeer peer([](const RecordedRequest&) {
         return ScriptedReply().send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n01234").stall().send("56789");
     });
-    URLRequest request = requestFor(peer.baseUrl() + "/slow");
+    URLRequest request = urlRequestFor(peer.baseUrl() + "/slow");
     request.setTimeoutInterval(15);
     recorder->connection = URLConnection::connectionWithRequest(request, recorder);
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return recorder->data.size() == 5; }, std::chrono::seconds(30)));

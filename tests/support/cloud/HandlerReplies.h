@@ -8,6 +8,9 @@
 
 namespace velora::testsupport {
 
+// The XML declaration that heads the service's replies.
+inline constexpr const char* kXmlHead = "<?xml version='1.0' encoding='UTF-8' standalone='no' ?>";
+
 // Feeds reply texts to a service handler's parser and checks what comes out.
 class HandlerReplies {
 public:

@@ -29,4 +29,6 @@ void URLLoadRecorder::didFailWithError(URLConnection&, const ErrorRef& failure) 
 
 void URLLoadRecorder::didFinishLoading(URLConnection&) { finished = true; }
 
+URLRequest urlRequestFor(const std::string& url) { return URLRequest(*Url::parse(url)); }
+
 }  // namespace velora::testsupport

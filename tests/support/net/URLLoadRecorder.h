@@ -39,4 +39,7 @@ public:
     bool finished = false;
 };
 
+// A plain request for `url`, which must parse.
+URLRequest urlRequestFor(const std::string& url);
+
 }  // namespace velora::testsupport

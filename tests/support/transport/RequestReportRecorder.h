@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "transport/TxHTTPRequest.h"
 #include "transport/TxHTTPRequestDelegate.h"
@@ -36,5 +37,16 @@ public:
 private:
     void note(std::atomic<int>& counter);
 };
+
+// A request for `url`, as the client makes them.
+TxHTTPRequestRef requestFor(const std::string& url);
+
+// The request's reply body as text, or "<none>" when it has none.
+std::string responseText(const TxHTTPRequest& request);
+
+// Starts `request` on the shared queue with `recorder` (a new one when none is
+// given) as its delegate, and waits for its report.
+std::shared_ptr<RequestReportRecorder> runToEnd(TxHTTPRequest& request,
+                                                std::shared_ptr<RequestReportRecorder> recorder = nullptr);
 
 }  // namespace velora::testsupport

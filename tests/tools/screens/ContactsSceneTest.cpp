@@ -11,7 +11,7 @@ namespace {
 
 using testsupport::TestPictures;
 
-bool shows(const Image& picture, double x, double y, std::uint32_t colour, int tolerance = 24) {
+bool showsWithin(const Image& picture, double x, double y, std::uint32_t colour, int tolerance = 24) {
     return TestPictures::near(TestPictures::pixelAt(picture, static_cast<int>(x), static_cast<int>(y)),
                               TestPictures::opaque(colour), tolerance);
 }
@@ -27,8 +27,8 @@ TEST_F(ContactsSceneTest, PicturesShowTheContactsScreensAsReviewedAndPassTheLayo
     // The pictures are of the navigation view, whose bar puts the screens 44 points down.
     // The cloud book's grey frame around the table, (39, 175, 322, 418).
     const Image& book = pictures.at("cloud-contacts.png");
-    for (const double y : {44 + 175.5, 44 + 400.0}) EXPECT_TRUE(shows(book, 39, y, 0x808080, 40)) << y;
-    EXPECT_FALSE(shows(book, 38, 44 + 400.0, 0x808080, 40));
+    for (const double y : {44 + 175.5, 44 + 400.0}) EXPECT_TRUE(showsWithin(book, 39, y, 0x808080, 40)) << y;
+    EXPECT_FALSE(showsWithin(book, 38, 44 + 400.0, 0x808080, 40));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ constexpr double kGap = 11;
 constexpr double kPitch = 161;
 constexpr double kGridTop = 142;
 
-bool shows(const Image& picture, double x, double y, std::uint32_t colour) {
+bool showsColour(const Image& picture, double x, double y, std::uint32_t colour) {
     return TestPictures::near(TestPictures::pixelAt(picture, static_cast<int>(x), static_cast<int>(y)),
                               TestPictures::opaque(colour), 24);
 }
@@ -34,10 +34,10 @@ TEST_F(PhotoSceneTest, PicturesShowThePhotosAsReviewedAndPassTheLayoutCheck) {
     for (int i = 0; i < PhotoScene::kPhotoCount; ++i) {
         const double x = kGap + (i % kColumns) * kPitch + 75;
         const double y = kGridTop + kGap + (i / kColumns) * kPitch + 75;
-        EXPECT_TRUE(shows(grid, x, y, PhotoScene::kPhotoColours[i])) << "photo " << i;
+        EXPECT_TRUE(showsColour(grid, x, y, PhotoScene::kPhotoColours[i])) << "photo " << i;
     }
     const Image& pager = pictures.at("photo-pager.png");
-    EXPECT_TRUE(shows(pager, 512, 416, PhotoScene::kPhotoColours[2])) << "the third photo in the page's centre";
+    EXPECT_TRUE(showsColour(pager, 512, 416, PhotoScene::kPhotoColours[2])) << "the third photo in the page's centre";
 }
 
 TEST_F(PhotoSceneTest, VideoPicturesShowTheClipsFramesAsReviewedAndPassTheLayoutCheck) {
@@ -45,10 +45,10 @@ TEST_F(PhotoSceneTest, VideoPicturesShowTheClipsFramesAsReviewedAndPassTheLayout
     expectReviewedAndLaidOut({"cloud-videos.png", "video-loading.png", "movie-player.png"});
     // The thumbnails are each clip's frame at one second, its blue half second.
     constexpr std::uint32_t kBlue = 0x1e88e5;
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(shows(pictures.at("cloud-videos.png"), kGap + i * kPitch + 20, kGridTop + 20, kBlue)) << i;
-    EXPECT_TRUE(shows(pictures.at("video-loading.png"), 394, 64 + 250, kBlue));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(showsColour(pictures.at("cloud-videos.png"), kGap + i * kPitch + 20, kGridTop + 20, kBlue)) << i;
+    EXPECT_TRUE(showsColour(pictures.at("video-loading.png"), 394, 64 + 250, kBlue));
     // The player's first half second, red, fitted to the screen's height.
-    EXPECT_TRUE(shows(pictures.at("movie-player.png"), 512, 400, 0xe53935));
+    EXPECT_TRUE(showsColour(pictures.at("movie-player.png"), 512, 400, 0xe53935));
 }
 
 }  // namespace

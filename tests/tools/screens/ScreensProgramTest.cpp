@@ -28,7 +28,7 @@ struct Rgb {
 };
 
 // The opaque pixel at a point of the popover (two pixels a point).
-Rgb at(const Image& picture, double x, double y) {
+Rgb rgbAt(const Image& picture, double x, double y) {
     const std::uint32_t pixel = picture.bitmap().pixel(static_cast<int>(x * 2), static_cast<int>(y * 2));
     return {static_cast<int>(pixel >> 16 & 0xff), static_cast<int>(pixel >> 8 & 0xff), static_cast<int>(pixel & 0xff)};
 }
@@ -118,14 +118,14 @@ TEST(ScreensProgram, EveryPictureIsTheReviewedOneAndPassesTheLayoutCheck) {
     const Image move = decodedPicture(folder.path() / "move-picker.png");
     ASSERT_EQ(move.pixelWidth(), 640);
     ASSERT_EQ(move.pixelHeight(), 1000);
-    const Rgb even = at(move, 200, 44 + 46 + 25);
-    const Rgb odd = at(move, 200, 44 + 46 + 75);
+    const Rgb even = rgbAt(move, 200, 44 + 46 + 25);
+    const Rgb odd = rgbAt(move, 200, 44 + 46 + 75);
     EXPECT_GT(even.red, even.blue + 10);
     EXPECT_GT(odd.blue, odd.red + 10);
-    const Rgb table = at(move, 200, 44 + 46 + 250);
+    const Rgb table = rgbAt(move, 200, 44 + 46 + 250);
     EXPECT_TRUE(table.red > 200 && table.blue > 200);
-    EXPECT_TRUE(bluish(at(move, 30, 44 + 415 + 25)));
-    EXPECT_FALSE(bluish(at(move, 30, 44 + 410)));
+    EXPECT_TRUE(bluish(rgbAt(move, 30, 44 + 415 + 25)));
+    EXPECT_FALSE(bluish(rgbAt(move, 30, 44 + 410)));
 
     // The music upload picker: the first and third rows ticked (a slate
     // box), the second not (the row's blue shows around an empty box).
@@ -133,9 +133,9 @@ TEST(ScreensProgram, EveryPictureIsTheReviewedOneAndPassesTheLayoutCheck) {
     ASSERT_EQ(upload.pixelWidth(), 640);
     ASSERT_EQ(upload.pixelHeight(), 960);
     const auto vividBlue = [](const Rgb& colour) { return colour.blue > colour.red + 120; };
-    EXPECT_FALSE(vividBlue(at(upload, 20, 44 + 25)));
-    EXPECT_TRUE(vividBlue(at(upload, 20, 44 + 75)));
-    EXPECT_FALSE(vividBlue(at(upload, 20, 44 + 125)));
+    EXPECT_FALSE(vividBlue(rgbAt(upload, 20, 44 + 25)));
+    EXPECT_TRUE(vividBlue(rgbAt(upload, 20, 44 + 75)));
+    EXPECT_FALSE(vividBlue(rgbAt(upload, 20, 44 + 125)));
 }
 
 }  // namespace

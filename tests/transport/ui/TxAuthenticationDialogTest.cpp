@@ -31,8 +31,6 @@ namespace {
 
 constexpr const char* kOrigin = "http://origin.test/page";
 
-TxHTTPRequestRef requestFor(const std::string& url) { return TxHTTPRequest::requestWithURL(Url::parse(url)); }
-
 // A server (or, with `proxy`, a proxy) that wants Basic "Basic dXNlcjpwdw==" (user:pw).
 ScriptedHttpPeer::Responder basicGuard(bool proxy, const std::string& realm = "office") {
     return [proxy, realm](const RecordedRequest& request) {

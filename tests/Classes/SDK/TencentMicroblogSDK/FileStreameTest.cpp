@@ -20,7 +20,7 @@ std::string md5Hex(const std::string& text) {
     return crypto::Hex::encode(crypto::Digest::md5(crypto::Digest::bytesOf(text)), crypto::Hex::Case::Lower);
 }
 
-class FileStreameTest : public testing::Test {
+class FileStreameTest : public ::testing::Test {
 protected:
     testsupport::TempDirectory folder;
     std::string root;

@@ -35,7 +35,7 @@ Value attribute(const std::string& user, const char* key) {
     return found[key];
 }
 
-class KeychainUtilsTest : public testing::Test {
+class KeychainUtilsTest : public ::testing::Test {
 protected:
     testsupport::TempDirectory folder;
     ErrorRef error = std::make_shared<Error>("stale", 1);

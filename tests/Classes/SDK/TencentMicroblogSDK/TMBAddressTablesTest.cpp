@@ -21,7 +21,7 @@ Entry up(const std::string& name, const std::string& address, bool isUp = true) 
     return {name, address, value.s_addr, isUp};
 }
 
-class TMBAddressTablesTest : public testing::Test {
+class TMBAddressTablesTest : public ::testing::Test {
 protected:
     testsupport::TempDirectory folder;
 

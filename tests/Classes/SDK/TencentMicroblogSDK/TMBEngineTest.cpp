@@ -70,7 +70,7 @@ struct Outcome {
     bool ended() const { return successes + static_cast<int>(failures.size()) > 0; }
 };
 
-class TMBEngineTest : public testing::Test {
+class TMBEngineTest : public ::testing::Test {
 protected:
     testsupport::TempDirectory folder;
     std::shared_ptr<ManualClock> clock = ManualClock::install(Date{1.8e9});

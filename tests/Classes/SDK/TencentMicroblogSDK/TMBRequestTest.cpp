@@ -20,7 +20,7 @@ using testserver::RecordedRequest;
 using testserver::TencentMicroblogService;
 using testserver::TestServer;
 
-constexpr auto kPatience = std::chrono::seconds(20);
+constexpr auto kReplyPatience = std::chrono::seconds(20);
 
 // Records what a request tells its delegate.
 struct Recorder : MbRequestDelegate {
@@ -42,7 +42,7 @@ struct Recorder : MbRequestDelegate {
     }
 };
 
-class TMBRequestTest : public testing::Test {
+class TMBRequestTest : public ::testing::Test {
 protected:
     TestServer server;
     TencentMicroblogService service;
@@ -84,7 +84,7 @@ protected:
         recorder = std::make_shared<Recorder>();
         request->setDelegate(recorder);
         request->connect();
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return recorder->ended; }, kPatience));
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return recorder->ended; }, kReplyPatience));
         EXPECT_TRUE(request->complete());
     }
 

@@ -34,7 +34,7 @@ using testserver::TransferFaults;
 // The transport sends a request once more when its connection drops.
 constexpr int kDroppedAndRetried = 2;
 
-UIImageRef solid(std::uint32_t rgb) {
+UIImageRef solidPhoto(std::uint32_t rgb) {
     return UIImage::imageWithCGImage(TestPictures::make(400, 600, [rgb](int, int) { return TestPictures::opaque(rgb); }),
                                      1, UIImageOrientation::Up);
 }
@@ -48,7 +48,7 @@ protected:
         TransferScreenFixture::SetUp();
         testsupport::MeantClipping::markCollageScreens(screenDriver.layoutCheck());
         session.setPhotoCatalogID(cloud->store().systemCatalogID("00019700101000000061"));
-        editor->getAllImage({solid(0xcc3333), solid(0x3333cc)});
+        editor->getAllImage({solidPhoto(0xcc3333), solidPhoto(0x3333cc)});
         // The master column leaves the editor its 817 points beside the divider.
         split->setMasterColumnWidth(206);
         split->setViewControllers({std::make_shared<UIViewController>(), std::make_shared<UINavigationController>(editor)});

@@ -43,7 +43,7 @@ using namespace velora::testsupport;
 namespace {
 
 constexpr int kPhotos = 6;
-constexpr const char* kPhotoFolderSuffix = "00019700101000000043";
+constexpr const char* kMyPicturesSuffix = "00019700101000000043";
 
 // What a signed-in start does: the records and queues read back, the
 // transfers restored, the backup started (and reported: under load the
@@ -79,7 +79,7 @@ protected:
         AppContextManagement& session = AppContextManagement::shareAppContextManagement();
         session.setUserID(account());
         session.setGuestUser("1");
-        session.setPhotoCatalogID(cloud->store().systemCatalogID(kPhotoFolderSuffix));
+        session.setPhotoCatalogID(cloud->store().systemCatalogID(kMyPicturesSuffix));
         UserDefaults& defaults = UserDefaults::standardUserDefaults();
         defaults.setInteger(1, BackupSettings::kAutomaticSynchronizationKey);
         defaults.setObject(Value(account()), Common::kUserNameKey);
@@ -117,7 +117,7 @@ protected:
     }
     int copiesInTheCloud(const Bytes& bytes) {
         int copies = 0;
-        const auto page = cloud->store().list(cloud->store().systemCatalogID(kPhotoFolderSuffix), 1, 1000);
+        const auto page = cloud->store().list(cloud->store().systemCatalogID(kMyPicturesSuffix), 1, 1000);
         for (const auto& content : page.value.contents) copies += *content.bytes == bytes ? 1 : 0;
         return copies;
     }

@@ -14,7 +14,7 @@ using namespace velora::testsupport;
 
 namespace {
 
-constexpr int kBusy = 200000503;
+constexpr int kBusyStatus = 200000503;
 
 class RecordingContentDelegate : public ContentDelegate {
 public:
@@ -144,7 +144,7 @@ TEST_F(ContentRequestTest, BusyRepliesLeaveTheListTypesRegistered) {
         client.registerResponseHandler(witness, c.type);
         ASSERT_TRUE(pumpUntil([&] { return !witness->replies.empty(); })) << c.type;
         client.unregisterResponseHander(witness, c.type);
-        EXPECT_EQ(witness->replies[0].status, kBusy);
+        EXPECT_EQ(witness->replies[0].status, kBusyStatus);
         EXPECT_EQ(request->isRegisteredFor(c.type), c.stillRegistered) << c.type;
         const auto alerts = UIAlertView::visibleAlerts();
         EXPECT_EQ(alerts.size(), c.alerts) << c.type;

@@ -14,7 +14,7 @@
 namespace velora::app {
 namespace {
 
-constexpr const char* kBusy = "网络繁忙，请您稍后再试";
+constexpr const char* kBusyMessage = "网络繁忙，请您稍后再试";
 constexpr const char* kPhotoSuffix = "00019700101000000061";
 
 class LoginRequestTest : public testsupport::SignInChainFixture {
@@ -124,7 +124,7 @@ const ChainCase kChains[] = {
          t.signInWith(t.subscriber.password);
      },
      {"1000/200000503"},
-     {kBusy},
+     {kBusyMessage},
      false},
     {"TokenRefusedWithAnotherCodeEndsSilently",
      [](LoginRequestTest& t) {
@@ -236,7 +236,7 @@ TEST_F(LoginRequestTest, ABusyQuotaReplyKeepsTheQuota) {
     ASSERT_TRUE(pumpUntil([&] { return counter->replies == 1; }));
     settle();
     EXPECT_EQ(delegate->calls, std::vector<std::string>{"6000/200000503"});
-    EXPECT_EQ(alertMessages(), std::vector<std::string>{kBusy});
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{kBusyMessage});
     EXPECT_EQ(session.diskSize(), "100");
     EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey("DiskSize"), Value("100"));
 }
@@ -249,7 +249,7 @@ TEST_F(LoginRequestTest, BusyOnAnyTypeShowsOnlyTheBusyAlertAndEndsThere) {
         busyEnds.push_back(std::to_string(type) + "/200000503");
     }
     EXPECT_EQ(delegate->calls, busyEnds);
-    EXPECT_EQ(alertMessages(), std::vector<std::string>(std::size(kChainTypes), kBusy));
+    EXPECT_EQ(alertMessages(), std::vector<std::string>(std::size(kChainTypes), kBusyMessage));
     EXPECT_EQ(session.diskSize(), std::nullopt);
     EXPECT_EQ(server.recorder().requests().size(), 0u);
 }

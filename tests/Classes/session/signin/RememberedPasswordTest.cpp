@@ -51,7 +51,7 @@ TEST_F(RememberedPasswordTest, NoSecretReachesALogOrTheUserDefaults) {
     ASSERT_TRUE(RememberedPassword::save(subscriber.account, subscriber.password));
     cloud::IClient::sharedInstance().setLogLevel(15);
     ConsoleLog::setLevel(ConsoleLog::Level::Debug);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
 
     std::vector<std::string> secrets = {subscriber.password};
     request->getMMSCode(subscriber.account);
@@ -69,7 +69,7 @@ TEST_F(RememberedPasswordTest, NoSecretReachesALogOrTheUserDefaults) {
     request->getUserDiskInfoByUserID(subscriber.account);
     ASSERT_TRUE(pumpUntil([&] { return delegate->heard("6000/0"); }));
     settle();
-    const std::string console = testing::internal::GetCapturedStderr();
+    const std::string console = ::testing::internal::GetCapturedStderr();
     ConsoleLog::setLevel(ConsoleLog::Level::Failures);
     SystemLog::setSink(nullptr);
     cloud::IClient::sharedInstance().setLogLevel(0);

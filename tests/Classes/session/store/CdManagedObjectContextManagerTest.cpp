@@ -77,10 +77,10 @@ TEST_F(CdManagedObjectContextManagerTest, AStoreThatCannotBeOpenedIsSetAsideAndA
     std::filesystem::create_directories(Paths::documentsDirectory());
     ASSERT_TRUE(FileManager::defaultManager().writeAtomically(storeFile, std::string_view("not a store, damaged")));
 
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     insert("13800138000", "c1");
     EXPECT_TRUE(Document::commit());
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = ::testing::internal::GetCapturedStderr();
 
     EXPECT_NE(log.find("Unresolved error"), std::string::npos) << log;
     EXPECT_NE(log.find(DamagedFile::kSuffix), std::string::npos) << log;
@@ -144,9 +144,9 @@ TEST_F(CdManagedObjectContextManagerTest, AFailedSaveIsLoggedAndItsChangesWaitFo
     manager->persistentStoreCoordinator()->removeStore();
     insert("13800138000", "kept");
 
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(Document::commit());
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Unresolved error"), std::string::npos);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Unresolved error"), std::string::npos);
     EXPECT_EQ(manager->pendingChangesCount(), 1u);
 
     ASSERT_TRUE(manager->persistentStoreCoordinator()->addSQLiteStore(storeFile, true));

@@ -15,7 +15,7 @@ using velora::testsupport::TestPictures;
 
 namespace {
 
-std::shared_ptr<DownloaderInfo> readBack(const DownloaderInfo& info) {
+std::shared_ptr<DownloaderInfo> roundTripped(const DownloaderInfo& info) {
     auto data = KeyedArchiver::archivedDataWithRootObject(Value(std::make_shared<DownloaderInfo>(info)));
     if (!data) return nullptr;
     return KeyedUnarchiver::unarchiveObjectWithData(*data).objectAs<DownloaderInfo>();
@@ -48,7 +48,7 @@ TEST(DownloaderInfoTest, ReadBackKeepsTheFieldsAndThumbnailButNotTheAddressOrTok
                              std::make_shared<const UIImage>(TestPictures::photoLike(8, 6)), TransferTypePhoto);
     withImage.setDownloaderSyncToken("77");
     withImage.setEntryShaeCatalogID("share");
-    auto read = readBack(withImage);
+    auto read = roundTripped(withImage);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->savedPath(), "/d/Documents/photo/p.jpg");
     EXPECT_EQ(read->saveFileName(), "p.jpg");
@@ -65,7 +65,7 @@ TEST(DownloaderInfoTest, ReadBackKeepsTheFieldsAndThumbnailButNotTheAddressOrTok
     DownloaderInfo withAddress("/d/Documents/v.mp4", "138", "C3", 1, std::optional<std::string>("http://t/1"),
                                TransferTypeVideo);
     EXPECT_EQ(withAddress.imageUrl(), "http://t/1");
-    read = readBack(withAddress);
+    read = roundTripped(withAddress);
     ASSERT_TRUE(read);
     EXPECT_FALSE(read->imageUrl());
     EXPECT_FALSE(read->thumbImage());

@@ -186,14 +186,14 @@ TEST_F(DownloaderTest, AFullDiskStopsTheDownloadsSayingSoOnceAndAResumeFinishesT
     std::string log;
     {
         FileSizeLimit full(100'000);
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         ASSERT_TRUE(queue->addDownloadInfo(request(first, "big.bin", contents.size())));
         ASSERT_TRUE(queue->addDownloadInfo(request(second, "next.bin", contents.size())));
         queue->download();
         const bool failed = pumpUntil([&] {
             return queue->contentStaticOfContentID(first) == 3 && queue->contentStaticOfContentID(second) == 3;
         });
-        log = testing::internal::GetCapturedStderr();
+        log = ::testing::internal::GetCapturedStderr();
         ASSERT_TRUE(failed);
     }
     std::size_t said = 0;

@@ -161,13 +161,13 @@ TEST_F(TransferQueueArchiveTest, FailedWritesAreLoggedOnceWithTheirReasonUntilOn
     const auto failingRun = [&] {
         // Room for the log (captured into a file), not for the archive.
         FileSizeLimit full(1024);
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         for (int change = 0; change < 5; ++change) {
             add(1);
             archive.recordChange();
         }
         EXPECT_FALSE(archive.write());
-        return testing::internal::GetCapturedStderr();
+        return ::testing::internal::GetCapturedStderr();
     };
     const auto expectSaidOnce = [&](const std::string& log) {
         EXPECT_EQ(log.rfind("transfer queue archive " + path + " not written: ", 0), 0u) << log;

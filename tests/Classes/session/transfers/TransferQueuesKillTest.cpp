@@ -40,8 +40,8 @@ using namespace velora::testsupport;
 
 namespace {
 
-constexpr std::int64_t kChunk = 524288;
-const std::int64_t kSizes[] = {0, 1, kChunk, kChunk + 1, 3 * kChunk + 1, 3 * 1024 * 1024 + 12345};
+constexpr std::int64_t kUploadChunk = 524288;
+const std::int64_t kSizes[] = {0, 1, kUploadChunk, kUploadChunk + 1, 3 * kUploadChunk + 1, 3 * 1024 * 1024 + 12345};
 constexpr int kDefaultKills = 30;
 // A run signs in with about the fewest requests; a kill falls after a random
 // number up to the most, so that each run moves the transfers on a little

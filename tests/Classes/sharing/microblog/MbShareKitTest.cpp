@@ -123,7 +123,7 @@ std::string fileText(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class MbShareKitTest : public testing::Test {
+class MbShareKitTest : public ::testing::Test {
 protected:
     testsupport::TempDirectory folder;
     TestServer server;

@@ -10,7 +10,7 @@ namespace {
 
 using testserver::TestServer;
 
-constexpr auto kPatience = std::chrono::seconds(20);
+constexpr auto kFetchPatience = std::chrono::seconds(20);
 
 struct Outcome {
     int finished = 0;
@@ -40,7 +40,7 @@ struct Recorder : std::enable_shared_from_this<Recorder> {
     }
 };
 
-class Oa1DataFetcherTest : public testing::Test {
+class Oa1DataFetcherTest : public ::testing::Test {
 protected:
     TestServer server;
 
@@ -60,7 +60,7 @@ protected:
                                                       std::nullopt, std::nullopt, nullptr);
     }
 
-    static bool pumpUntil(const std::function<bool()>& done) { return RunLoop::main().runUntil(done, kPatience); }
+    static bool pumpUntil(const std::function<bool()>& done) { return RunLoop::main().runUntil(done, kFetchPatience); }
 };
 
 TEST_F(Oa1DataFetcherTest, FinishesForEveryReplyAndSucceedsBelow400) {

@@ -19,10 +19,10 @@ using testserver::RecordedRequest;
 using testserver::ScriptedHttpPeer;
 using testserver::ScriptedReply;
 
-constexpr auto kPatience = std::chrono::seconds(20);
+constexpr auto kExchangePatience = std::chrono::seconds(20);
 constexpr const char* kRedirect = "http://site.velora.test/mb/site";
 
-struct Listener : SinaMicroblogDelegate {
+struct SignInListener : SinaMicroblogDelegate {
     int logIns = 0;
     int cancels = 0;
     std::vector<ErrorRef> failures;
@@ -59,7 +59,7 @@ protected:
                               return reply;
                           },
                           &authority};
-    std::shared_ptr<Listener> listener = std::make_shared<Listener>();
+    std::shared_ptr<SignInListener> listener = std::make_shared<SignInListener>();
     std::shared_ptr<ObservedClient> client;
 
     void SetUp() override {
@@ -84,7 +84,7 @@ protected:
         client->exchangeEnded = false;
         auto panel = SinaMicroblogAuthorizeView::create(Dict::make({{"redirect_uri", kRedirect}}), client);
         client->authorizeViewDidRecieveAuthorizationCode(*panel, "c0de");
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return client->exchangeEnded; }, kPatience));
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return client->exchangeEnded; }, kExchangePatience));
     }
 };
 

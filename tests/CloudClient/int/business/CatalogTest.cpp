@@ -12,8 +12,6 @@ using namespace std::string_literals;
 
 namespace {
 
-constexpr const char* kHead = "<?xml version='1.0' encoding='UTF-8' standalone='no' ?>";
-
 DictRef parse(int type, const std::string& xml, int expectedStatus) {
     Catalog handler;
     return HandlerReplies::parse(handler, type, xml, expectedStatus);
@@ -72,7 +70,7 @@ TEST(CatalogTest, RequestBodies) {
     for (const auto& c : cases) {
         auto param = Catalog().createXmlRequest(c.dict, c.type);
         ASSERT_TRUE(param) << c.type;
-        EXPECT_EQ(param->strBody(), kHead + c.body) << c.type;
+        EXPECT_EQ(param->strBody(), kXmlHead + c.body) << c.type;
         EXPECT_EQ(param->strUrl(), server + (c.type == 2005 ? "/devapp/IContent" : "/devapp/ICatalog")) << c.type;
         EXPECT_EQ(param->strMethod(), "POST");
         EXPECT_EQ(param->type(), c.type);

@@ -11,9 +11,7 @@ using namespace velora::testsupport;
 
 namespace {
 
-constexpr const char* kHead = "<?xml version='1.0' encoding='UTF-8' standalone='no' ?>";
-
-DictRef parse(int type, const std::string& xml, int expectedStatus) {
+DictRef contentReply(int type, const std::string& xml, int expectedStatus) {
     Content handler;
     return HandlerReplies::parse(handler, type, xml, expectedStatus);
 }
@@ -39,30 +37,30 @@ TEST(ContentTest, RequestBodies) {
     };
     const Case cases[] = {
         {3000, Dict::make({{"ContentID", "f"}, {"ownerMSISDN", "138"}}),
-         std::string(kHead) + "<getContentInfo><ContentID>f</ContentID><entryShareCatalogID></entryShareCatalogID>"
+         std::string(kXmlHead) + "<getContentInfo><ContentID>f</ContentID><entryShareCatalogID></entryShareCatalogID>"
                               "<ownerMSISDN>138</ownerMSISDN></getContentInfo>",
          "/devapp/IContent"},
         {3001, Dict::make({{"MSISDN", "138"}, {"ContentID", "f"}, {"RequestContentUpd_Name", "a&b.txt"},
                            {"RequestContentUpd_TagList", Value::null()}}),
-         std::string(kHead) + "<updateContentInfo><MSISDN>138</MSISDN><ContentID>f</ContentID><RequestContentUpd_Name>"
+         std::string(kXmlHead) + "<updateContentInfo><MSISDN>138</MSISDN><ContentID>f</ContentID><RequestContentUpd_Name>"
                               "<![CDATA[a&b.txt]]></RequestContentUpd_Name><RequestContentUpd_Desc><![CDATA[]]>"
                               "</RequestContentUpd_Desc><RequestContentUpd_TagList length=\"0\">"
                               "</RequestContentUpd_TagList></updateContentInfo>",
          "/devapp/IContent"},
         {3002, Dict::make({{"contentid", Array::make({"f1", "f2"})}, {"picSize", Array::make({"80"})}, {"suffix", "jpg"}}),
-         std::string(kHead) + "<getMutiCtnThbnlURLs><MSISDN></MSISDN><array length=\"2\"><contentid>f1</contentid>"
+         std::string(kXmlHead) + "<getMutiCtnThbnlURLs><MSISDN></MSISDN><array length=\"2\"><contentid>f1</contentid>"
                               "<contentid>f2</contentid></array><array length=\"1\"><picSize>80</picSize></array><cutType>"
                               "</cutType><filterType></filterType><suffix><![CDATA[jpg]]></suffix><needType></needType>"
                               "</getMutiCtnThbnlURLs>",
          "/devapp/IContent"},
         {3003, Dict::make({{"userMSISDN", "138"}, {"isSumnum", "1"}, {"contentType", 0}, {"tag", "重要"}}),
-         std::string(kHead) + "<getContentInfosByType><userMSISDN>138</userMSISDN><isSumnum>1</isSumnum><contentType>0"
+         std::string(kXmlHead) + "<getContentInfosByType><userMSISDN>138</userMSISDN><isSumnum>1</isSumnum><contentType>0"
                               "</contentType><contentSortType></contentSortType><sortDirection></sortDirection>"
                               "<startNumber></startNumber><endNumber></endNumber><channelList></channelList><tag>重要"
                               "</tag></getContentInfosByType>",
          "/devapp/IContent"},
         {3004, Dict::make({{"contentSuffix", "jpg,png"}, {"catalogID", "C"}}),
-         std::string(kHead) + "<getAllContentInfosBySuffix><MSISDN></MSISDN><isSumnum></isSumnum><contentType>"
+         std::string(kXmlHead) + "<getAllContentInfosBySuffix><MSISDN></MSISDN><isSumnum></isSumnum><contentType>"
                               "</contentType><contentSuffix><![CDATA[jpg,png]]></contentSuffix><contentSortType>"
                               "</contentSortType><sortDirection></sortDirection><startNumber></startNumber><endNumber>"
                               "</endNumber><channelList></channelList><catalogID>C</catalogID>"
@@ -79,7 +77,7 @@ TEST(ContentTest, RequestBodies) {
          "<viewerLst length=\"1\"><item>139</item></viewerLst></getOutLinkReq></getOutLink>",
          "/devapp/IOutLink"},
         {3006, Dict::make({{"ctnIDs", Array::make({"f"})}, {"ctlgID", "C"}}),
-         std::string(kHead) + "<downloadToDisk><MSISDN></MSISDN><ctnIDs length=\"1\"><id>f</id></ctnIDs><ctlgID>C"
+         std::string(kXmlHead) + "<downloadToDisk><MSISDN></MSISDN><ctnIDs length=\"1\"><id>f</id></ctnIDs><ctlgID>C"
                               "</ctlgID><entryID></entryID></downloadToDisk>",
          "/devapp/IContent"},
     };
@@ -95,7 +93,7 @@ TEST(ContentTest, RequestBodies) {
 }
 
 TEST(ContentTest, FileInformationFromTheFirstEntryOnly) {
-    auto output = parse(3000,
+    auto output = contentReply(3000,
                         "<r resultCode=\"0\"><contentInfo><contentID>1</contentID><digest>D</digest><contentName>a"
                         "</contentName><contentName>b</contentName></contentInfo><contentInfo><contentID>2</contentID>"
                         "</contentInfo></r>",
@@ -106,7 +104,7 @@ TEST(ContentTest, FileInformationFromTheFirstEntryOnly) {
 TEST(ContentTest, ListingsHonourTheAnnouncedLength) {
     const std::string entry = "<contentInfo><contentID>1</contentID><digest>D</digest><contentName>x</contentName>"
                               "<contentName>y</contentName></contentInfo>";
-    auto listed = parse(3003,
+    auto listed = contentReply(3003,
                         "<r resultCode=\"0\"><getDiskResult><nodeCount>5</nodeCount><contentList length=\"1\">" + entry +
                             "</contentList></getDiskResult></r>",
                         0);
@@ -116,7 +114,7 @@ TEST(ContentTest, ListingsHonourTheAnnouncedLength) {
     EXPECT_EQ(first["contentName"].stringValue(), "x");
     EXPECT_TRUE(first["thumbnailURL"].isNil());
 
-    auto empty = parse(3004,
+    auto empty = contentReply(3004,
                        "<r resultCode=\"0\"><getDiskResult><nodeCount>5</nodeCount><contentList length=\"0\">" + entry +
                            "</contentList></getDiskResult></r>",
                        0);
@@ -125,7 +123,7 @@ TEST(ContentTest, ListingsHonourTheAnnouncedLength) {
 }
 
 TEST(ContentTest, ThumbnailAddressesTakeAsManyItemsAsAnnouncedAndPresent) {
-    auto output = parse(3002,
+    auto output = contentReply(3002,
                         "<r resultCode=\"0\"><array length=\"2\"><thbnlURL><contentID>1</contentID><url length=\"3\">"
                         "<item>a</item><item>b</item></url></thbnlURL><thbnlURL><contentID>2</contentID><url "
                         "length=\"0\"><item>c</item></url></thbnlURL></array></r>",
@@ -137,7 +135,7 @@ TEST(ContentTest, ThumbnailAddressesTakeAsManyItemsAsAnnouncedAndPresent) {
 }
 
 TEST(ContentTest, ShareLinkReplies) {
-    auto links = parse(3005,
+    auto links = contentReply(3005,
                        "<r resultCode=\"0\"><getOutLinkRes><getOutLinkResSet><getOutLinkResOne><objID>f</objID><linkID>L"
                        "</linkID><linkUrl>http://s/L</linkUrl></getOutLinkResOne><getOutLinkResOne><objID>c</objID>"
                        "</getOutLinkResOne></getOutLinkResSet></getOutLinkRes></r>",
@@ -148,7 +146,7 @@ TEST(ContentTest, ShareLinkReplies) {
     EXPECT_EQ(array[0]["ResponseContentLinkId"].stringValue(), "L");
     EXPECT_EQ(array[1]["ResponseContentObjId"].stringValue(), "c");
     EXPECT_TRUE(array[1]["ResponseContentLinkUrl"].isNil());
-    EXPECT_TRUE(parse(3005, "<r resultCode=\"1\"><desc>no</desc></r>", 1)->empty());
+    EXPECT_TRUE(contentReply(3005, "<r resultCode=\"1\"><desc>no</desc></r>", 1)->empty());
 }
 
 TEST(ContentTest, RepliesAndTheirStatus) {

@@ -5,17 +5,18 @@
 #include "CloudClient/int/framework/ZNotification.h"
 #include "CloudClient/int/pdu/PduPart.h"
 #include "platform/foundation/Array.h"
+#include "support/cloud/HandlerReplies.h"
 #include "testserver/MmsPduWriter.h"
 #include "testserver/TextCodec.h"
 
 using namespace velora::cloud;
 using velora::testserver::MmsPduWriter;
 using velora::testserver::TextCodec;
+using velora::testsupport::kXmlHead;
 
 namespace {
 
 constexpr const char* kBoundary = "----=_Part_7";
-constexpr const char* kHead = "<?xml version='1.0' encoding='UTF-8' standalone='no' ?>";
 
 std::string multipartReply(const std::string& xml, const std::string& base64) {
     const std::string b = kBoundary;
@@ -74,7 +75,7 @@ TEST(IMessageTest, ListRequestCarriesTheNineteenChildrenInOrder) {
     auto dict = Dict::make({{"account", "138"}, {"ctlg", ""}, {"numFlg", 1}, {"mType", 5}, {"srt", 0},
                             {"lType", "0"}, {"dFlg", 0}, {"srtDr", 0}, {"rdFlg", 0}, {"bNum", 1}, {"eNum", 10}});
     EXPECT_EQ(body(handler, dict, 4003),
-              std::string(kHead) +
+              std::string(kXmlHead) +
                   "<getUniMsg><account>138</account><ctlg></ctlg><numFlg>1</numFlg><mType>5</mType><srt>0</srt>"
                   "<lType>0</lType><dFlg>0</dFlg><srtDr>0</srtDr><rdFlg>0</rdFlg><bNum>1</bNum><eNum>10</eNum>"
                   "<snd></snd><rcv></rcv><bTime></bTime><eTime></eTime><impt></impt><t></t><channelList></channelList>"
@@ -84,16 +85,16 @@ TEST(IMessageTest, ListRequestCarriesTheNineteenChildrenInOrder) {
 TEST(IMessageTest, ContactsDeleteAndDetailRequests) {
     IMessage handler;
     EXPECT_EQ(body(handler, Dict::make(), 4004),
-              std::string(kHead) +
+              std::string(kXmlHead) +
                   "<getMsgContacts><MSISDN></MSISDN><catalogID></catalogID><logType></logType><operation>0</operation>"
                   "<startNum>0</startNum><endNum>0</endNum><reFreshFlag>0</reFreshFlag></getMsgContacts>");
     auto ids = Array::make({"m1", "m2"});
     EXPECT_EQ(body(handler, Dict::make({{"ownerMSISDN", "138"}, {"msgIDs", ids}}), 4001),
-              std::string(kHead) +
+              std::string(kXmlHead) +
                   "<delCatalogMsg><ownerMSISDN>138</ownerMSISDN><catalogIDs length=\"0\"></catalogIDs>"
                   "<msgIDs length=\"2\"><ID>m1</ID><ID>m2</ID></msgIDs></delCatalogMsg>");
     EXPECT_EQ(body(handler, Dict::make({{"account", "138"}, {"msgID", "m1"}}), 4002),
-              std::string(kHead) + "<getUniMsgByID><account>138</account><msgID>m1</msgID></getUniMsgByID>");
+              std::string(kXmlHead) + "<getUniMsgByID><account>138</account><msgID>m1</msgID></getUniMsgByID>");
 }
 
 TEST(IMessageTest, AddRequestWritesEachMessageWithItsContentsAndEscapesValues) {

@@ -11,8 +11,6 @@ using namespace velora::testsupport;
 
 namespace {
 
-constexpr const char* kHead = "<?xml version='1.0' encoding='UTF-8' standalone='no' ?>";
-
 DictRef parse(int type, const std::string& xml, int expectedStatus) {
     Transfer handler;
     return HandlerReplies::parse(handler, type, xml, expectedStatus);
@@ -78,7 +76,7 @@ TEST(TransferTest, RequestBodies) {
     for (const auto& c : cases) {
         auto param = Transfer().createXmlRequest(c.dict, c.type);
         ASSERT_TRUE(param) << c.type;
-        EXPECT_EQ(param->strBody(), kHead + c.body) << c.type;
+        EXPECT_EQ(param->strBody(), kXmlHead + c.body) << c.type;
         EXPECT_EQ(param->type(), c.type);
         EXPECT_EQ(param->strUrl(), *Config::getInstance().strOseServer() + "/devapp/IUploadAndDownload");
         EXPECT_EQ(param->strMethod(), c.type == 5000 ? std::nullopt : OptionalText("POST")) << c.type;

@@ -10,7 +10,7 @@ using namespace velora::platform::ui;
 using velora::testsupport::TempDirectory;
 
 namespace {
-class ResultRecorder : public MFMessageComposeViewControllerDelegate {
+class MessageResultRecorder : public MFMessageComposeViewControllerDelegate {
 public:
     std::vector<int> results;
     void messageComposeViewControllerDidFinishWithResult(MFMessageComposeViewController&,
@@ -23,7 +23,7 @@ public:
 TEST(MFMessageComposeViewControllerTest, TheUsersChoiceReachesTheDelegateWithThePlatformsCodes) {
     TempDirectory data;
     ::setenv(MailOutbox::kFolderVariable, (data / "Outbox").c_str(), 1);
-    auto recorder = std::make_shared<ResultRecorder>();
+    auto recorder = std::make_shared<MessageResultRecorder>();
     auto composer = std::make_shared<MFMessageComposeViewController>();
     composer->setMessageComposeDelegate(recorder);
     composer->setRecipients({"10658000"});

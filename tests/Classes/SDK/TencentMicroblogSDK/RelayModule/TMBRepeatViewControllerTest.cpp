@@ -11,7 +11,7 @@
 namespace velora::app {
 namespace {
 
-using Screen = TMBRepeatViewController;
+using RepeatScreen = TMBRepeatViewController;
 using testserver::FormText;
 using testserver::TencentAvatars;
 
@@ -20,7 +20,7 @@ protected:
     std::shared_ptr<std::vector<std::string>> calls = std::make_shared<std::vector<std::string>>();
     const std::string video = "http://v.example/video/1";
 
-    std::shared_ptr<Screen> open(const std::string& content, const std::string& picture) {
+    std::shared_ptr<RepeatScreen> open(const std::string& content, const std::string& picture) {
         engine->UICreatRebroadWithContent(
             content, picture, video, nullptr, calls, [calls = calls] { calls->push_back("start"); },
             [calls = calls](const Value& reply) { calls->push_back("success " + reply["ret"].stringValue()); },
@@ -28,14 +28,14 @@ protected:
         driver.clock().advanceSeconds(1);
         driver.settle();
         auto navigation = std::dynamic_pointer_cast<UINavigationController>(root->presentedViewController());
-        return navigation ? std::dynamic_pointer_cast<Screen>(navigation->topViewController()) : nullptr;
+        return navigation ? std::dynamic_pointer_cast<RepeatScreen>(navigation->topViewController()) : nullptr;
     }
 
     // The note shows its delay after the video information came back (the
     // indicator stops), and before it has faded.
-    bool noteShowsAfterTheReply(const Screen& screen, const std::string& text) {
+    bool noteShowsAfterTheReply(const RepeatScreen& screen, const std::string& text) {
         if (!pumpUntil([&] { return !screen.activity()->isAnimating(); })) return false;
-        driver.advance(Screen::kNoteDelaySeconds + 0.1);
+        driver.advance(RepeatScreen::kNoteDelaySeconds + 0.1);
         return !screen.noteView()->isHidden() && screen.noteView()->label()->text() == text;
     }
 };
@@ -82,7 +82,7 @@ TEST_F(TMBRepeatViewControllerTest, ThePictureGrowsThePagerAndAnEmptyTextSendsTh
     EXPECT_EQ(screen->wordNum(), 140 - 350);
     ASSERT_TRUE(pumpUntil([&] { return screen->pageControl() != nullptr; }));
     EXPECT_EQ(screen->pageControl()->numberOfPages(), 2);
-    EXPECT_EQ(screen->videoView()->frame().origin.x, Screen::kPageSize.width);
+    EXPECT_EQ(screen->videoView()->frame().origin.x, RepeatScreen::kPageSize.width);
     ASSERT_TRUE(pumpUntil([&] { return !screen->activity()->isAnimating(); }));
     driver.clock().advanceSeconds(2);
     driver.settle();
@@ -94,7 +94,7 @@ TEST_F(TMBRepeatViewControllerTest, ThePictureGrowsThePagerAndAnEmptyTextSendsTh
     ASSERT_TRUE(pumpUntil([&] { return calls->size() == 2; }));
     const auto posts = requestsTo("t/add_multi");
     ASSERT_EQ(posts.size(), 1u);
-    EXPECT_EQ(FormText::find(posts[0], "content"), Screen::kEmptyText);
+    EXPECT_EQ(FormText::find(posts[0], "content"), RepeatScreen::kEmptyText);
     EXPECT_EQ(FormText::find(posts[0], "pic_url"), picture);
 }
 
@@ -102,10 +102,10 @@ TEST_F(TMBRepeatViewControllerTest, AnEmptyThumbnailOrAFailedRequestShowsItsNote
     tencent.answers().setVideoThumbnail(video, "");
     auto screen = open("看", "file:///etc/passwd");
     ASSERT_TRUE(screen);
-    EXPECT_TRUE(noteShowsAfterTheReply(*screen, Screen::kNoThumbnailNote));
+    EXPECT_TRUE(noteShowsAfterTheReply(*screen, RepeatScreen::kNoThumbnailNote));
     EXPECT_FALSE(screen->pageControl()) << "only http and https pictures load";
     screen->getViedoMiniPicFaile(nullptr);
-    EXPECT_TRUE(noteShowsAfterTheReply(*screen, Screen::kTimedOutNote));
+    EXPECT_TRUE(noteShowsAfterTheReply(*screen, RepeatScreen::kTimedOutNote));
 }
 
 TEST_F(TMBRepeatViewControllerTest, AClosedScreenHangsUpOnTheVideoInformationItStillWaitsFor) {
@@ -114,7 +114,7 @@ TEST_F(TMBRepeatViewControllerTest, AClosedScreenHangsUpOnTheVideoInformationItS
     auto screen = open("看", "");
     ASSERT_TRUE(screen);
     ASSERT_TRUE(pumpUntil([&] { return held.holding() == 1; }));
-    const std::weak_ptr<Screen> closed = screen;
+    const std::weak_ptr<RepeatScreen> closed = screen;
     EXPECT_TRUE(engine->hasRequestsUnderWayFor(closed));
     screen->cancelCompose();
     driver.advance(1);
