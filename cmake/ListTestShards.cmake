@@ -1,5 +1,5 @@
 # Run by CTest (see TestShards.cmake) with `program`, `name`, `per_shard`,
-# `environment` and `timeout` set: adds the shards of one test program.
+# `environment`, `timeout` and `cost` set: adds the shards of one test program.
 execute_process(COMMAND "${program}" --gtest_list_tests
   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 60)
 if(NOT status EQUAL 0)
@@ -18,6 +18,6 @@ foreach(index RANGE ${last})
   math(EXPR number "${index} + 1")
   set(test "${name}.shard${number}of${shards}")
   add_test("${test}" "${program}" --gtest_shuffle)
-  set_tests_properties("${test}" PROPERTIES TIMEOUT "${timeout}"
+  set_tests_properties("${test}" PROPERTIES TIMEOUT "${timeout}" COST "${cost}"
     ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
 endforeach()

@@ -12,6 +12,11 @@ option(VELORA_TEST_SHARDS "Run the test programs as shuffled shards in CTest" ON
 set(VELORA_TESTS_PER_SHARD 30 CACHE STRING "How many tests one shard runs")
 # A scene of test_screens takes up to a few minutes on a busy machine.
 set(VELORA_TESTS_PER_SHARD_test_screens 4)
+# CTest starts the costliest tests first once it has timed a run; a fresh
+# build has no timings, so the programs whose shards take minutes come first,
+# not last, where one of them alone would leave the other cores idle.
+set(VELORA_SHARD_COST_test_screens 300)
+set(VELORA_SHARD_COST_test_app 100)
 set(VELORA_SHARD_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ListTestShards.cmake)
 
 # Adds the tests of the GoogleTest program `target` to CTest, with the
@@ -31,6 +36,10 @@ function(velora_add_test_program target environment timeout)
     set(per_shard ${VELORA_TESTS_PER_SHARD_${target}})
   endif()
   math(EXPR shard_timeout "${timeout} * 2")
+  set(cost 0)
+  if(DEFINED VELORA_SHARD_COST_${target})
+    set(cost ${VELORA_SHARD_COST_${target}})
+  endif()
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_shards.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
 "set(program [==[$<TARGET_FILE:${target}>]==])
@@ -38,6 +47,7 @@ set(name [==[${target}]==])
 set(per_shard ${per_shard})
 set(environment [==[${environment}]==])
 set(timeout [==[${shard_timeout}]==])
+set(cost ${cost})
 include([==[${VELORA_SHARD_SCRIPT}]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
