@@ -32,6 +32,10 @@ void TransferScreenFixture::SetUp() {
 void TransferScreenFixture::TearDown() {
     NetworkFlagsSource::install(nullptr);
     session.setUserID(std::nullopt);
+    // The queues are the application's own: loaded again with no one signed
+    // in, they keep no task that a later test's sign-in would restore and send.
+    downloader.reloadDownloadData();
+    uploader.reloadUploadData();
     session.setGuestUser(std::nullopt);
     session.setOnline(std::nullopt);
     session.setBackupTotalNum(0);
