@@ -1,6 +1,7 @@
 #include "support/app/SignInChainFixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "Classes/ApplicationHooks.h"
@@ -23,7 +24,11 @@ namespace velora::testsupport {
 
 namespace {
 constexpr auto kSlice = std::chrono::milliseconds(30);
+// Clock steps a chain may take: 120 s of its time.
 constexpr int kMostSteps = 400;
+// How long a chain's requests may take in all on a loaded machine; only a
+// chain that fails waits this long.
+constexpr auto kChainPatience = std::chrono::seconds(90);
 constexpr int kSettleSteps = 5;
 // What a chain writes into the session: an offline mark or a signed-in user
 // left behind would change how the next test's requests and alerts go.
@@ -114,9 +119,15 @@ bool SignInChainFixture::quiet() {
 }
 
 bool SignInChainFixture::pumpUntil(const std::function<bool()>& done) {
-    for (int step = 0; step < kMostSteps; ++step) {
+    // Only steps of the clock count: slices spent waiting for a reply count
+    // against the patience alone.
+    const auto deadline = std::chrono::steady_clock::now() + kChainPatience;
+    for (int step = 0; step < kMostSteps && std::chrono::steady_clock::now() < deadline;) {
         if (RunLoop::main().runUntil(done, kSlice)) return true;
-        if (quiet()) clock->advanceSeconds(0.3);
+        if (quiet()) {
+            clock->advanceSeconds(0.3);
+            ++step;
+        }
     }
     return done();
 }
