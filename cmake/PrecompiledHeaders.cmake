@@ -1,7 +1,7 @@
 # Most of a compile here is parsing the same headers again: the standard
 # library, GoogleTest and the platform's foundation, graphics and view
-# headers. Each part's library and test program parses them once, into a
-# precompiled header, which roughly halves the build's processor time.
+# headers. Each part's library and test program of more than one unit (see
+# VELORA_UNITY) parses them once, into a precompiled header.
 # VELORA_PCH=OFF compiles every file on its own includes alone, as a check
 # that no file leans on what the precompiled header brings.
 
@@ -31,6 +31,13 @@ set(VELORA_PCH_platform_ui
 function(velora_precompile_headers target parts)
   cmake_parse_arguments(PCH "TEST" "" "" ${ARGN})
   if(NOT VELORA_PCH_USABLE)
+    return()
+  endif()
+  # A target compiled as one unit parses the headers once anyway: precompiling
+  # them first would only add a step.
+  get_target_property(sources ${target} SOURCES)
+  list(LENGTH sources count)
+  if(VELORA_UNITY AND count LESS_EQUAL CMAKE_UNITY_BUILD_BATCH_SIZE)
     return()
   endif()
   set(headers ${VELORA_PCH_STANDARD})
