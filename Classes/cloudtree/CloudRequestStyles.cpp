@@ -1,12 +1,12 @@
 #include "Classes/cloudtree/CloudRequestStyles.h"
 
 #include "Classes/Namespace.h"
+#include "Classes/session/ServerReplyCodes.h"
 
 namespace velora::app {
 
 namespace {
 
-constexpr int kStyledServerBusy = 200000503;
 constexpr const char* kBusyText = "网络繁忙，请您稍后再试";
 constexpr const char* kFailedText = "操作失败!";
 constexpr const char* kMoveFailedText = "移动失败";
@@ -67,7 +67,7 @@ std::optional<std::string> CloudRequestStyles::suffixOf(const std::string& style
 
 std::optional<std::string> CloudRequestStyles::errorText(const std::string& style, int status) {
     if (status == 0) return std::nullopt;
-    if (status == kStyledServerBusy) return kBusyText;
+    if (status == kServerBusy) return kBusyText;
     for (const CodeText& entry : kCodeTexts) {
         if (style == entry.style && status == entry.status) return entry.text;
     }

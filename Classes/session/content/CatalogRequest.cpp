@@ -8,13 +8,12 @@
 #include "CloudClient/int/business/FeedBack.h"
 #include "CloudClient/int/framework/IClient.h"
 #include "Classes/Namespace.h"
+#include "Classes/session/ServerReplyCodes.h"
 
 namespace velora::app {
 
 namespace {
 
-constexpr int kTokenTimeout = 1042;
-constexpr int kCatalogServerBusy = 200000503;
 constexpr const char* kCatalogInfoKey = "catalogInfo";
 
 // The trial values the move, copy and rename operations send.
@@ -77,7 +76,7 @@ bool CatalogRequest::isOwnType(int type) {
 
 // The delegate may destroy the adapter: nothing of it is touched after.
 void CatalogRequest::handleResponse(const DictRef& dict, int type, int status) {
-    if (status == kCatalogServerBusy) {
+    if (status == kServerBusy) {
         AdapterAlert::showBusy();
         // The feedback screen waits under its overlay for an end.
         if (type == FeedBack::CloudRequestFeedBack) endWithoutReply(type);
@@ -95,7 +94,7 @@ void CatalogRequest::handleResponse(const DictRef& dict, int type, int status) {
 
 void CatalogRequest::endWithoutReply(int type) {
     registration_.unregister(type);
-    if (const auto delegate = delegate_.lock()) tell(*delegate, nullptr, type, kCatalogServerBusy);
+    if (const auto delegate = delegate_.lock()) tell(*delegate, nullptr, type, kServerBusy);
 }
 
 void CatalogRequest::tell(CatalogDelegate& delegate, const DictRef& dict, int type, int status) {

@@ -7,13 +7,12 @@
 #include "CloudClient/int/business/Content.h"
 #include "CloudClient/int/framework/IClient.h"
 #include "Classes/Namespace.h"
+#include "Classes/session/ServerReplyCodes.h"
 
 namespace velora::app {
 
 namespace {
 
-constexpr int kContentTokenTimeout = 1042;
-constexpr int kContentServerBusy = 200000503;
 constexpr const char* kShareMsisdnKey = "MSISDN";
 constexpr const char* kSharePubTypeKey = "RequestPubType";
 constexpr const char* kShareViewersKey = "RequestViewerArray";
@@ -72,14 +71,14 @@ void ContentRequest::handleResponse(const DictRef& dict, int type, int status) {
     const auto delegate = delegate_.lock();
     const bool isList = type == Content::CloudRequestGetContentInfosByType ||
                         type == Content::CloudRequestGetAllContentInfosBySuffix;
-    if (status == kContentTokenTimeout) {
+    if (status == kTokenTimeout) {
         registration_.unregister(type);
         Common::sharedManager().isTokenTimeoutCheck(status);
         if (isList && delegate) delegate->contentRequestEndedWithoutValue(status);
         return;
     }
     registration_.unregister(Content::CloudRequestGetOutLink);
-    const bool busy = status == kContentServerBusy;
+    const bool busy = status == kServerBusy;
     if (!busy) {
         registration_.unregister(Content::CloudRequestGetContentInfosByType);
         registration_.unregister(Content::CloudRequestGetAllContentInfosBySuffix);

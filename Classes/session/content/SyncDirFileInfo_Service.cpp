@@ -7,12 +7,12 @@
 #include "CloudClient/int/framework/IClient.h"
 #include "platform/foundation/Array.h"
 #include "Classes/Namespace.h"
+#include "Classes/session/ServerReplyCodes.h"
 
 namespace velora::app {
 
 namespace {
 
-constexpr int kSyncTokenTimeout = 1042;
 
 Value textOrNil(const std::optional<std::string>& text) { return text ? Value(*text) : Value(); }
 
@@ -55,7 +55,7 @@ void SyncDirFileInfo_Service::syncDirFileInfo() {
 // The delegate may destroy the adapter: nothing of it is touched after.
 void SyncDirFileInfo_Service::handleResponse(const DictRef& dict, int type, int status) {
     registration_.unregister(type);
-    if (status == kSyncTokenTimeout) {
+    if (status == kTokenTimeout) {
         Common::sharedManager().isTokenTimeoutCheck(status);
         return;
     }

@@ -17,13 +17,13 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/UIAlertView.h"
 #include "Classes/Namespace.h"
+#include "Classes/session/ServerReplyCodes.h"
 
 namespace velora::app {
 
 namespace {
 
 constexpr auto kStepDelay = std::chrono::milliseconds(300);
-constexpr int kServerBusy = 200000503;
 constexpr int kFailed = -1;
 constexpr int kDiskInfo = 6000;
 constexpr const char* kChannelNumber = "002";

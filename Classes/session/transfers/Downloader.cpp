@@ -16,13 +16,12 @@
 #include "Classes/session/statistics/NDRecordStatistics.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/Namespace.h"
+#include "Classes/session/ServerReplyCodes.h"
 
 namespace velora::app {
 
 namespace {
 
-constexpr int kDownloadServerBusy = 200000503;
-constexpr int kDownloadTokenTimeout = 1042;
 constexpr int kStatisticsDownload = 1;
 
 }  // namespace
@@ -286,14 +285,14 @@ std::size_t Downloader::failedTaskCountWithType(std::int32_t type) const {
 
 void Downloader::handleResponse(const DictRef& dict, int type, int status) {
     if (type != kAddressRequestType) return;
-    if (status == kDownloadServerBusy) {
+    if (status == kServerBusy) {
         AdapterAlert::showBusy();
         if (downloadInfos_.empty()) failAwaitedResume();
         askUnansweredAgain();
         return;
     }
-    if (status == kDownloadTokenTimeout) {
-        Common::sharedManager().isTokenTimeoutCheck(kDownloadTokenTimeout);
+    if (status == kTokenTimeout) {
+        Common::sharedManager().isTokenTimeoutCheck(kTokenTimeout);
         if (downloadInfos_.empty()) failAwaitedResume();
         return;
     }

@@ -21,6 +21,7 @@
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/UploadReplyReader.h"
 #include "Classes/Namespace.h"
+#include "Classes/session/ServerReplyCodes.h"
 
 namespace velora::app {
 
@@ -29,8 +30,6 @@ namespace {
 constexpr int kRegisterType = Transfer::CloudRequestPcUploadFileRequest;
 constexpr int kProgressType = Transfer::CloudRequestSyncUploadTaskInfo;
 constexpr int kDeleteType = Transfer::CloudRequestDelUploadTask;
-constexpr int kUploadServerBusy = 200000503;
-constexpr int kUploadTokenTimeout = 1042;
 // A registration the server has not taken yet.
 constexpr const char* kNotRegisteredCode = "1";
 
@@ -264,18 +263,18 @@ std::shared_ptr<UploadInfo> Uploader::unansweredRequestNamed(const std::string& 
 // Replies
 
 void Uploader::handleResponse(const DictRef& reply, int type, int status) {
-    if (status == kUploadServerBusy) {
+    if (status == kServerBusy) {
         AdapterAlert::showBusy();
         if (type == kDeleteType) abandonDelete();
         if (type == kProgressType) abandonResume();
         if (type == kRegisterType) askUnansweredAgain();
         return;
     }
-    if (status == kUploadTokenTimeout) {
+    if (status == kTokenTimeout) {
         replies_.unregister(type);
         if (type == kDeleteType) abandonDelete();
         while (type == kProgressType && !pendingResumes_.empty()) abandonResume();
-        Common::sharedManager().isTokenTimeoutCheck(kUploadTokenTimeout);
+        Common::sharedManager().isTokenTimeoutCheck(kTokenTimeout);
         return;
     }
     if (type == kDeleteType) deleteReply();

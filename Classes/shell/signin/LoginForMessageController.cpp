@@ -11,6 +11,7 @@
 #include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
+#include "Classes/session/ServerReplyCodes.h"
 
 namespace velora::app {
 
@@ -22,7 +23,6 @@ constexpr int kSmsTokenReply = 1010;
 constexpr int kDiskSize = 6000;
 constexpr int kSent = 0;
 constexpr int kSmsFailedStatus = -1;
-constexpr int kSmsServerBusy = 200000503;
 
 AppContextManagement& smsSignInSession() { return AppContextManagement::shareAppContextManagement(); }
 
@@ -109,7 +109,7 @@ void LoginForMessageController::showAlert() {
 }
 
 void LoginForMessageController::updataLoginValue(int type, int status) {
-    if (status == kSmsServerBusy) {
+    if (status == kServerBusy) {
         progressHUD_->hide(true);
         return;
     }

@@ -27,6 +27,7 @@
 #include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/controls/UIProgressView.h"
 #include "platform/ui/UIScreen.h"
+#include "Classes/session/ServerReplyCodes.h"
 
 namespace velora::app {
 
@@ -37,7 +38,6 @@ constexpr int kTokenReply = 1010;
 constexpr int kDiskSizeReply = 6000;
 constexpr int kSignInFailedStatus = -1;
 constexpr int kNoSuchAccount = 404;
-constexpr int kSignInServerBusy = 200000503;
 constexpr const char* kLaunchEvent = "30300032";
 
 constexpr CGRect kUserNameFrame{{573, 305}, {295, 40}};
@@ -300,7 +300,7 @@ void UserLoginViewController::userLogin() {
 // the recovery hint); every outcome but success ends the overlay.
 void UserLoginViewController::updataLoginValue(int type, int status) {
     if (type == kDiskSizeReply) awaitingDiskSize_.reset();
-    if (status == kSignInServerBusy) {
+    if (status == kServerBusy) {
         progressHUD_->hide(true);
     } else if (status == kSignInFailedStatus) {
         progressHUD_->hide(true);
