@@ -283,6 +283,7 @@ void TransferScene::takeFinishedPhotos() {
 }
 
 void TransferScene::buildFinished() {
+    endHeldDownloadFirst();
     release();
     expect(ScreensLoopback::pumpUntil([] {
                return shownNames(downloadQueue().finishedTaskInfos()) == kFinishedDownloads &&
@@ -290,6 +291,22 @@ void TransferScene::buildFinished() {
            }),
            "the finished downloads and uploads");
     stampFinishingTimes();
+}
+
+// Released together, the backup's held photo could end before the held
+// download, and a backup task's end starts no other task: the user upload
+// waiting behind the photo would wait for good. The download's end, seen by
+// the open transfer manager with the backup on, pauses the photo for that
+// upload, which then starts.
+void TransferScene::endHeldDownloadFirst() {
+    loopback_.cloud().transferFaults().clear();
+    loopback_.cloud().releaseDownloads();
+    expect(ScreensLoopback::pumpUntil([] {
+               const auto& tasks = uploader().uploadTasks();
+               return std::none_of(tasks.begin(), tasks.end(),
+                                   [](const auto& task) { return !task->isBackUpTask() && !task->isStarted(); });
+           }),
+           "the waiting upload started");
 }
 
 // The moments the records show, each its own, newest first in the table.

@@ -54,6 +54,7 @@ private:
     // the standing clock on by `clockStep` seconds, which has the progress
     // reported.
     void releaseHeldPiece(int count, double clockStep);
+    void endHeldDownloadFirst();
     void stampFinishingTimes();
     void takeFinishedPhotos();
     void pauseADownload();
