@@ -31,6 +31,12 @@ constexpr std::array<std::size_t, 40> kTableSizes = {
 
 const std::size_t kNotFound = static_cast<std::size_t>(-1);
 
+constexpr std::size_t tableSizeFor(std::size_t count) {
+    const auto wanted = static_cast<std::size_t>(static_cast<double>(count) * 1.33);
+    auto size = std::lower_bound(kTableSizes.begin(), kTableSizes.end(), wanted);
+    return size == kTableSizes.end() ? kTableSizes.back() : *size;
+}
+
 std::string keyText(const Value& key) { return key.isString() ? key.string() : key.stringValue(); }
 
 }  // namespace
@@ -79,16 +85,18 @@ JDDictionary::~JDDictionary() {
     }
 }
 
-std::size_t JDDictionary::capacityForCount(std::size_t count) {
-    const auto wanted = static_cast<std::size_t>(static_cast<double>(count) * 1.33);
-    auto size = std::lower_bound(kTableSizes.begin(), kTableSizes.end(), wanted);
-    return size == kTableSizes.end() ? kTableSizes.back() : *size;
-}
+std::size_t JDDictionary::capacityForCount(std::size_t count) { return tableSizeFor(count); }
 
-// A small object's list has exactly as many slots as pairs.
+// A small object's list has exactly as many slots as pairs. Most decoded
+// objects are small: they skip the search of the table sizes.
 std::size_t JDDictionary::decodedCapacityFor(std::size_t count) {
-    const std::size_t capacity = capacityForCount(count);
-    return capacity <= kLinearCapacity ? count : capacity;
+    static constexpr std::size_t kMostListedPairs = [] {
+        std::size_t count = 0;
+        while (tableSizeFor(count + 1) <= kLinearCapacity) ++count;
+        return count;
+    }();
+    if (count <= kMostListedPairs) return count;
+    return tableSizeFor(count);
 }
 
 std::uint32_t JDDictionary::keyHash(std::string_view key) {

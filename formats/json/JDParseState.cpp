@@ -88,6 +88,12 @@ std::uint32_t stringHash(std::string_view value) {
     return hashBytes(kJDValueHashSeed, reinterpret_cast<const unsigned char*>(value.data()), value.size());
 }
 
+std::uint32_t numberHash(std::string_view text, JDValueType type) {
+    if (text.size() > kJDHashedNumberLength) return 0;
+    return hashBytes(kJDValueHashSeed + static_cast<std::uint32_t>(type),
+                     reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
 }  // namespace
 
 JDParseState::JDParseState(unsigned options)
@@ -451,8 +457,7 @@ bool JDParseState::scanNumber() {
                        : negative               ? JDValueType::LongLong
                                                 : JDValueType::UnsignedLongLong;
     token_.string = text;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    token_.valueHash = hashBytes(kJDValueHashSeed + static_cast<std::uint32_t>(token_.valueType), bytes, text.size());
+    token_.valueHash = numberHash(text, token_.valueType);
     position_ = index;
     return true;
 }

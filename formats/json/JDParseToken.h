@@ -33,10 +33,12 @@ enum class JDValueType : std::uint8_t {
 
 // The hash by which the decoder's token cache finds a string or number:
 // start from kJDValueHashSeed (plus the kind and low bits for numbers) and
-// feed every value byte. Strings longer than kJDHashedStringLength bytes are
-// never cached and get no hash (0).
+// feed every value byte. Strings longer than kJDHashedStringLength bytes and
+// number texts longer than kJDHashedNumberLength are never cached and get no
+// hash (0).
 constexpr std::uint32_t kJDValueHashSeed = 1402737925;
 constexpr std::size_t kJDHashedStringLength = 15;
+constexpr std::size_t kJDHashedNumberLength = 8;
 
 constexpr std::uint32_t JDValueHashStep(std::uint32_t hash, unsigned char byte) {
     return (hash * 33 + byte - 29) ^ (hash >> 19);

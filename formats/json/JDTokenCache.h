@@ -30,7 +30,7 @@ class JDTokenCache {
 public:
     static constexpr std::size_t kCount = 1024;
     // The longest number text that is cached.
-    static constexpr std::size_t kNumberTextLength = 8;
+    static constexpr std::size_t kNumberTextLength = kJDHashedNumberLength;
     // The longest string that is cached: one that fits in a string without
     // memory of its own. A longer one costs as much to copy out of the cache
     // as to make afresh, so keeping it would only add work.

@@ -114,6 +114,7 @@ Value JSONDecoder::parse(const char* bytes, std::size_t length, Containers conta
     arena_ = nullptr;
     values_.clear();
     keys_.clear();
+    recentKeys_.clear();
     plainKeys_.clear();
     return result;
 }
@@ -291,8 +292,23 @@ void JSONDecoder::dropKeysFrom(std::size_t start) {
     }
 }
 
-// A key the cache would not keep is made straight from the token.
+// Any key of equal text serves: its hash is the text's.
 const JDKey* JSONDecoder::keyOfToken() {
+    const std::size_t height = keys_.size();
+    if (height < recentKeys_.size() && recentKeys_[height]->text() == state_.token().string) {
+        return recentKeys_[height];
+    }
+    const JDKey* key = lookUpKeyOfToken();
+    if (height == recentKeys_.size()) {
+        recentKeys_.push_back(key);
+    } else {
+        recentKeys_[height] = key;
+    }
+    return key;
+}
+
+// A key the cache would not keep is made straight from the token.
+const JDKey* JSONDecoder::lookUpKeyOfToken() {
     const JDParseToken& token = state_.token();
     if (!JDTokenCache::keeps(token)) return JDKey::make(*arena_, token.string, JDDictionary::keyHash(token.string));
     return cache_.keyFor(cache_.objectFor(token), *arena_);

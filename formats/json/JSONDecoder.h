@@ -81,6 +81,10 @@ private:
     // In the arena: a key's token and cached object may change before its
     // object is made.
     std::vector<const JDKey*> keys_;
+    // The key last met at each height of keys_ in this decode: the objects
+    // of a document mostly repeat their keys in order, and a key found there
+    // needs no cache lookup.
+    std::vector<const JDKey*> recentKeys_;
     // The keys of plain dictionaries under construction, as they will hold
     // them; the decoded containers use keys_ instead.
     std::vector<std::string> plainKeys_;
@@ -98,6 +102,7 @@ private:
     void pushKeyOfToken();
     void dropKeysFrom(std::size_t start);
     const JDKey* keyOfToken();
+    const JDKey* lookUpKeyOfToken();
     void makeArray(std::size_t start);
     void makeDictionary(std::size_t start, std::size_t keyStart);
     bool enterLevel();

@@ -496,6 +496,27 @@ TEST(JSONDecoderTest, KeysOfAFreedTreeAreNotReused) {
     EXPECT_EQ(keys, (std::vector<std::string>{"size", "name"}));
 }
 
+// A key is first tried against the one met last at the same depth of the
+// key stack: objects that break the rhythm there, keys that differ only in
+// length or escapes, and keys too long to cache keep their own text.
+TEST(JSONDecoderTest, ObjectsThatBreakTheOrderOfTheirKeysKeepTheirOwn) {
+    const std::string documents[] = {
+        R"([{"a":1,"b":2},{"a":3,"c":4},{"b":5},{"ab":6,"b":7},{"a\u0062":8,"b":9},{},{"a":10}])",
+        R"([{"a key longer than any cached one":1},{"a key longer than any cached one!":2},)"
+        R"({"a key longer than any cached one":3}])",
+        R"({"x":{"y":{"z":1}},"y":{"x":{"y":2}},"z":[{"x":3},{"y":4}]})",
+        R"([{"k":1,"k":2},{"k":3,"j":4,"k":5}])",
+    };
+    JSONDecoder decoder;
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& text : documents) {
+            const std::string expected = canonicalText(JSONDecoder::objectFromJSONString(text));
+            ASSERT_NE(expected, "(not serializable)") << text;
+            EXPECT_EQ(canonicalText(decoder.objectWithUTF8String(text.data(), text.size())), expected) << text;
+        }
+    }
+}
+
 TEST(JSONDecoderTest, HostileInputFailsOrDecodesWithoutCrashing) {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     ErrorRef error;
