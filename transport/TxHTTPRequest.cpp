@@ -80,6 +80,7 @@ bool isDroppedConnection(const ErrorRef& error) {
 TxHTTPRequest::TxHTTPRequest(std::optional<Url> url)
     : url_(std::move(url)),
       reports_(*this),
+      proxy_(options_.proxy),
       progress_(*this, reports_, body_, [this](Block work) { performOnMainThread(std::move(work)); }),
       cache_(TxDefaultCache::cache()) {
     // A partial file that the reply does not continue no longer counts towards the download.
@@ -201,10 +202,6 @@ void TxHTTPRequest::copySharedSettingsTo(TxHTTPRequest& other) const {
     headers_.copyTo(other.headers_);
     credentials_.copySettingsTo(other.credentials_);
     other.options_ = options_;
-    other.proxy_.setHost(proxy_.host());
-    other.proxy_.setPort(proxy_.port());
-    other.proxy_.setType(proxy_.type());
-    other.proxy_.setPACurl(proxy_.PACurl());
     other.redirects_.setShouldUseRFC2616RedirectBehaviour(redirects_.shouldUseRFC2616RedirectBehaviour());
 }
 

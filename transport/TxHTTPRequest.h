@@ -370,14 +370,16 @@ public:
     DictRef findSessionProxyAuthenticationCredentials() const;
 
     // Proxies (TxProxyDiscovery).
-    const std::string& proxyHost() const { return proxy_.host(); }
-    void setProxyHost(std::string host) { proxy_.setHost(std::move(host)); }
-    int proxyPort() const { return proxy_.port(); }
-    void setProxyPort(int port) { proxy_.setPort(port); }
-    const std::string& proxyType() const { return proxy_.type(); }
-    void setProxyType(std::string type) { proxy_.setType(std::move(type)); }
-    std::optional<Url> PACurl() const { return proxy_.PACurl(); }
-    void setPACurl(std::optional<Url> url) { proxy_.setPACurl(std::move(url)); }
+    const TxProxyOptions& proxyOptions() const { return options_.proxy; }
+    void setProxyOptions(TxProxyOptions options) { options_.proxy = std::move(options); }
+    const std::string& proxyHost() const { return options_.proxy.host; }
+    void setProxyHost(std::string host) { options_.proxy.host = std::move(host); }
+    int proxyPort() const { return options_.proxy.port; }
+    void setProxyPort(int port) { options_.proxy.port = port; }
+    const std::string& proxyType() const { return options_.proxy.type; }
+    void setProxyType(std::string type) { options_.proxy.type = std::move(type); }
+    std::optional<Url> PACurl() const { return options_.proxy.PACurl; }
+    void setPACurl(std::optional<Url> url) { options_.proxy.PACurl = std::move(url); }
     bool isPACFileRequest() const { return proxy_.isPACFileRequest(); }
     void setIsPACFileRequest(bool isPAC) { proxy_.setIsPACFileRequest(isPAC); }
 

@@ -78,7 +78,7 @@ void TxHTTPRequest::handlePACFileEvent(bool failed) {
 }
 
 void TxHTTPRequest::fetchPACFileOverHTTP() {
-    auto scriptRequest = requestWithURL(proxy_.PACurl());
+    auto scriptRequest = requestWithURL(options_.proxy.PACurl);
     scriptRequest->setIsPACFileRequest(true);
     scriptRequest->setTimeOutSeconds(options_.timeouts.timeOutSeconds);
     scriptRequest->setReplyTimeLimitSeconds(options_.timeouts.replyTimeLimitSeconds);

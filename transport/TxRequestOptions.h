@@ -2,6 +2,7 @@
 
 #include "transport/TxCertificateOptions.h"
 #include "transport/TxConnectionOptions.h"
+#include "transport/TxProxyOptions.h"
 #include "transport/TxResponseOptions.h"
 #include "transport/TxTimeoutOptions.h"
 #include "transport/Namespace.h"
@@ -16,6 +17,7 @@ struct TxRequestOptions {
     TxConnectionOptions connection;
     TxCertificateOptions certificates;
     TxResponseOptions response;
+    TxProxyOptions proxy;
 };
 
 }  // namespace velora::transport
