@@ -82,6 +82,7 @@ TxHTTPRequest::TxHTTPRequest(std::optional<Url> url)
       reports_(*this),
       proxy_(options_.proxy),
       progress_(*this, reports_, body_, [this](Block work) { performOnMainThread(std::move(work)); }),
+      redirects_(options_.redirects),
       cache_(TxDefaultCache::cache()) {
     // A partial file that the reply does not continue no longer counts towards the download.
     download_.setDiscardedHandler(
@@ -183,7 +184,6 @@ TxHTTPRequestRef TxHTTPRequest::copy() const {
     other->progress_.setShouldResetDownloadProgress(progress_.shouldResetDownloadProgress());
     other->progress_.setShouldResetUploadProgress(progress_.shouldResetUploadProgress());
     other->progress_.setShowAccurateProgress(progress_.showAccurateProgress());
-    other->redirects_.setShouldRedirect(redirects_.shouldRedirect());
     return other;
 }
 
@@ -193,16 +193,17 @@ TxHTTPRequestRef TxHTTPRequest::HEADRequest() const {
     copySharedSettingsTo(*head);
     head->mainRequest_ = std::static_pointer_cast<TxHTTPRequest>(std::const_pointer_cast<Operation>(shared_from_this()));
     head->requestMethod_ = "HEAD";
+    // It follows redirects whatever its main request does.
+    head->options_.redirects.shouldRedirect = TxRedirectOptions().shouldRedirect;
     return head;
 }
 
 // What a copy and a HEAD request both take over: headers, cookies,
-// credentials, proxy, redirect and connection settings.
+// credentials and the options.
 void TxHTTPRequest::copySharedSettingsTo(TxHTTPRequest& other) const {
     headers_.copyTo(other.headers_);
     credentials_.copySettingsTo(other.credentials_);
     other.options_ = options_;
-    other.redirects_.setShouldUseRFC2616RedirectBehaviour(redirects_.shouldUseRFC2616RedirectBehaviour());
 }
 
 // ---- Locked accessors

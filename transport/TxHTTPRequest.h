@@ -432,10 +432,12 @@ public:
 
     // Redirects 301, 302, 303 and 307, followed up to kMaxRedirects times.
     static constexpr int kMaxRedirects = TxRedirects::kMaxRedirects;
-    bool shouldRedirect() const { return redirects_.shouldRedirect(); }
-    void setShouldRedirect(bool redirect) { redirects_.setShouldRedirect(redirect); }
-    bool shouldUseRFC2616RedirectBehaviour() const { return redirects_.shouldUseRFC2616RedirectBehaviour(); }
-    void setShouldUseRFC2616RedirectBehaviour(bool rfc) { redirects_.setShouldUseRFC2616RedirectBehaviour(rfc); }
+    const TxRedirectOptions& redirectOptions() const { return options_.redirects; }
+    void setRedirectOptions(TxRedirectOptions options) { options_.redirects = options; }
+    bool shouldRedirect() const { return options_.redirects.shouldRedirect; }
+    void setShouldRedirect(bool redirect) { options_.redirects.shouldRedirect = redirect; }
+    bool shouldUseRFC2616RedirectBehaviour() const { return options_.redirects.shouldUseRFC2616RedirectBehaviour; }
+    void setShouldUseRFC2616RedirectBehaviour(bool rfc) { options_.redirects.shouldUseRFC2616RedirectBehaviour = rfc; }
     bool needsRedirect() const { return redirects_.needsRedirect(); }
     std::optional<Url> redirectURL() const;
     int redirectCount() const { return redirects_.redirectCount(); }
