@@ -80,7 +80,9 @@ bool isDroppedConnection(const ErrorRef& error) {
 TxHTTPRequest::TxHTTPRequest(std::optional<Url> url)
     : url_(std::move(url)),
       reports_(*this),
+      proxy_(options_.proxy),
       progress_(*this, reports_, body_, [this](Block work) { performOnMainThread(std::move(work)); }),
+      redirects_(options_.redirects),
       cache_(TxDefaultCache::cache()) {
     // A partial file that the reply does not continue no longer counts towards the download.
     download_.setDiscardedHandler(
@@ -182,7 +184,6 @@ TxHTTPRequestRef TxHTTPRequest::copy() const {
     other->progress_.setShouldResetDownloadProgress(progress_.shouldResetDownloadProgress());
     other->progress_.setShouldResetUploadProgress(progress_.shouldResetUploadProgress());
     other->progress_.setShowAccurateProgress(progress_.showAccurateProgress());
-    other->redirects_.setShouldRedirect(redirects_.shouldRedirect());
     return other;
 }
 
@@ -192,20 +193,17 @@ TxHTTPRequestRef TxHTTPRequest::HEADRequest() const {
     copySharedSettingsTo(*head);
     head->mainRequest_ = std::static_pointer_cast<TxHTTPRequest>(std::const_pointer_cast<Operation>(shared_from_this()));
     head->requestMethod_ = "HEAD";
+    // It follows redirects whatever its main request does.
+    head->options_.redirects.shouldRedirect = TxRedirectOptions().shouldRedirect;
     return head;
 }
 
 // What a copy and a HEAD request both take over: headers, cookies,
-// credentials, proxy, redirect and connection settings.
+// credentials and the options.
 void TxHTTPRequest::copySharedSettingsTo(TxHTTPRequest& other) const {
     headers_.copyTo(other.headers_);
     credentials_.copySettingsTo(other.credentials_);
     other.options_ = options_;
-    other.proxy_.setHost(proxy_.host());
-    other.proxy_.setPort(proxy_.port());
-    other.proxy_.setType(proxy_.type());
-    other.proxy_.setPACurl(proxy_.PACurl());
-    other.redirects_.setShouldUseRFC2616RedirectBehaviour(redirects_.shouldUseRFC2616RedirectBehaviour());
 }
 
 // ---- Locked accessors
@@ -238,7 +236,7 @@ void TxHTTPRequest::setRequestMethod(const std::string& method) {
     Lock lock(cancelledLock_);
     requestMethod_ = method;
     if (method == "POST" || method == "PUT" || !body_.isEmpty()) {
-        options_.shouldAttemptPersistentConnection = false;
+        options_.connection.shouldAttemptPersistentConnection = false;
     }
 }
 
@@ -369,8 +367,8 @@ void TxHTTPRequest::runMain() {
     if (!main) buildPostBody();
     if (error()) return;
     cache_.forgetUnlessGet(requestMethod_);
-    request_ = HTTPMessage::makeRequest(requestMethod_, *url_,
-                                        options_.useHTTPVersionOne ? HTTPMessage::kVersion1_0 : HTTPMessage::kVersion1_1);
+    const char* version = options_.connection.useHTTPVersionOne ? HTTPMessage::kVersion1_0 : HTTPMessage::kVersion1_1;
+    request_ = HTTPMessage::makeRequest(requestMethod_, *url_, version);
     if (main) main->buildRequestHeadersLocked();
     buildRequestHeaders();
     if (error()) return;
@@ -417,7 +415,7 @@ void TxHTTPRequest::buildRequestHeaders() {
         copyRequestHeadersOf(*main);
         return;
     }
-    headers_.addBuiltFields({url_, options_.allowCompressedResponse, body_.shouldCompress()});
+    headers_.addBuiltFields({url_, options_.response.allowCompressedResponse, body_.shouldCompress()});
     updatePartialDownloadSize();
     headers_.addRange(partialDownloadSize(), download_.ifRangeValue());
 }
@@ -449,7 +447,8 @@ void TxHTTPRequest::resetReplyState() {
     if (!originalURL_) originalURL_ = url_;
     if (lastBytesSent_ > 0) removeUploadProgressSoFar();
     lastBytesSent_ = 0;
-    response_.limitKeptBody(keepsBodyInMemory() ? std::optional(options_.maxResponseDataLength) : std::nullopt);
+    const std::uint64_t limit = options_.response.maxResponseDataLength;
+    response_.limitKeptBody(keepsBodyInMemory() ? std::optional(limit) : std::nullopt);
     response_.reset(downloadsToFile(), acceptsGzip());
 }
 
@@ -482,13 +481,14 @@ void TxHTTPRequest::startRequest() {
     }
     const HTTPReadStreamRef& stream = connection_.readStream();
     if (HTTPMessage::isSecure(*url_)) {
-        stream->setValidatesCertificateChain(options_.validatesSecureCertificate);
-        stream->setClientCertificates(options_.clientCertificateIdentity, options_.clientCertificates);
+        stream->setValidatesCertificateChain(options_.certificates.validatesSecureCertificate);
+        const TxCertificateOptions& certificates = options_.certificates;
+        stream->setClientCertificates(certificates.clientCertificateIdentity, certificates.clientCertificates);
     }
     proxy_.applyTo(*stream);
     requestLoop_ = &RunLoop::current();
     HTTPReadStreamRef previousStream =
-        connection_.choosePooledConnection(*url_, options_.shouldAttemptPersistentConnection);
+        connection_.choosePooledConnection(*url_, options_.connection.shouldAttemptPersistentConnection);
     if (budget().mayScheduleReadStream()) scheduleReadStream();
     bool opened = stream->open();
     if (previousStream && previousStream != stream) previousStream->close();
@@ -599,11 +599,11 @@ bool TxHTTPRequest::readResponseHeaders() {
     response_.readEncoding(headers);
     keepResponseCookies(*head);
     if (!willRedirect()) readContentLength(headers);
-    if (options_.shouldAttemptPersistentConnection) {
+    if (options_.connection.shouldAttemptPersistentConnection) {
         connection_.setCanBeReused(TxConnectionPool::replyAllowsReuse(
             head->version(), HTTPHeaderFields::value(headers, HTTPHeaderNames::kConnection),
             HTTPHeaderFields::value(headers, HTTPHeaderNames::kKeepAlive),
-            options_.persistentConnectionTimeoutSeconds));
+            options_.connection.persistentConnectionTimeoutSeconds));
     }
     if (reports_.hearsResponseHeaders()) {
         DictRef copy = headers->deepCopy();
@@ -644,7 +644,8 @@ void TxHTTPRequest::readContentLength(const DictRef& headers) {
     const bool countsDownload = progress_.showAccurateProgress() && progress_.shouldResetDownloadProgress();
     std::optional<std::uint64_t> length = TxResponse::announcedLength(headers);
     // A compressed HEAD reply may announce its empty gzip stream, not the download.
-    const bool lengthIsEmptyGzip = main && options_.allowCompressedResponse && length == kEmptyGzipStreamLength;
+    const bool lengthIsEmptyGzip =
+        main && options_.response.allowCompressedResponse && length == kEmptyGzipStreamLength;
     if (length && !(countsDownload && lengthIsEmptyGzip)) {
         target.response_.setContentLength(*length);
         if (countsDownload) {
@@ -678,7 +679,7 @@ void TxHTTPRequest::handleStreamComplete() {
             if (!fileError) cache_.store(*this);
         }
     }
-    connection_.release(options_.persistentConnectionTimeoutSeconds);
+    connection_.release(options_.connection.persistentConnectionTimeoutSeconds);
     // A challenge is answered on the same message; its reply is not reported.
     if (credentials_.authenticationNeeded != TxAuthNeededNone) {
         attemptToApplyCredentialsAndResume();
@@ -760,7 +761,7 @@ void TxHTTPRequest::checkRequestStatus() {
     if (cancelled_ || complete_) return;
     performThrottling();
     if (shouldTimeOut()) {
-        if (retryCount_ < options_.numberOfTimesToRetryOnTimeout) {
+        if (retryCount_ < options_.timeouts.numberOfTimesToRetryOnTimeout) {
             retryAfterTimeOut();
             return;
         }
@@ -785,16 +786,16 @@ bool TxHTTPRequest::shouldTimeOut() const {
     if (!readStream() || !lastActivityTime_) return false;
     // A peer that trickles its reply keeps the request active, not alive.
     if (exceededReplyTimeLimit()) return true;
-    if (!connection_.isScheduled() || options_.timeOutSeconds <= 0) return false;
+    if (!connection_.isScheduled() || options_.timeouts.timeOutSeconds <= 0) return false;
     double idle = toSeconds(Clock::current().now() - *lastActivityTime_);
-    if (idle <= options_.timeOutSeconds) return false;
+    if (idle <= options_.timeouts.timeOutSeconds) return false;
     if (postLength() == 0 || (uploadBufferSize() > 0 && totalBytesSent_ > uploadBufferSize())) return true;
-    return idle > kBodyTimeOutFactor * options_.timeOutSeconds;
+    return idle > kBodyTimeOutFactor * options_.timeouts.timeOutSeconds;
 }
 
 bool TxHTTPRequest::exceededReplyTimeLimit() const {
-    return options_.replyTimeLimitSeconds > 0 && exchangeStartTime_ &&
-           toSeconds(Clock::current().now() - *exchangeStartTime_) > options_.replyTimeLimitSeconds;
+    return options_.timeouts.replyTimeLimitSeconds > 0 && exchangeStartTime_ &&
+           toSeconds(Clock::current().now() - *exchangeStartTime_) > options_.timeouts.replyTimeLimitSeconds;
 }
 
 void TxHTTPRequest::retryAfterTimeOut() {
@@ -816,7 +817,7 @@ void TxHTTPRequest::failWithError(const ErrorRef& failure) {
         connection_.abandon(false);
         destroyReadStream();
     }
-    if (connection_.canBeReused()) connection_.keepFor(options_.persistentConnectionTimeoutSeconds);
+    if (connection_.canBeReused()) connection_.keepFor(options_.connection.persistentConnectionTimeoutSeconds);
     if (isCancelled() || error()) return;
     if (answerFromCacheOnFailure()) return;
     {

@@ -83,8 +83,8 @@ public:
     static TxHTTPRequestRef requestWithURLUsingCache(std::optional<Url> url, std::shared_ptr<TxCacheDelegate> cache,
                                                      std::int32_t cachePolicy = 0);
 
-    static double defaultTimeOutSeconds() { return TxRequestOptions::defaultTimeOutSeconds(); }
-    static void setDefaultTimeOutSeconds(double seconds) { TxRequestOptions::setDefaultTimeOutSeconds(seconds); }
+    static double defaultTimeOutSeconds() { return TxTimeoutOptions::defaultTimeOutSeconds(); }
+    static void setDefaultTimeOutSeconds(double seconds) { TxTimeoutOptions::setDefaultTimeOutSeconds(seconds); }
     static RunLoop& threadForRequest();
     static OperationQueue& sharedQueue();
     static bool isNetworkInUse();
@@ -153,8 +153,8 @@ public:
     std::optional<Url> originalURL() const;
     std::string requestMethod() const;
     void setRequestMethod(const std::string& method);
-    bool useHTTPVersionOne() const { return options_.useHTTPVersionOne; }
-    void setUseHTTPVersionOne(bool one) { options_.useHTTPVersionOne = one; }
+    bool useHTTPVersionOne() const { return options_.connection.useHTTPVersionOne; }
+    void setUseHTTPVersionOne(bool one) { options_.connection.useHTTPVersionOne = one; }
     const std::string& runLoopMode() const { return runLoopMode_; }
     bool isSynchronous() const { return isSynchronous_; }
     void setSynchronous(bool synchronous) { isSynchronous_ = synchronous; }
@@ -245,8 +245,10 @@ public:
     std::uint32_t defaultResponseEncoding() const { return response_.defaultEncoding(); }
     void setDefaultResponseEncoding(std::uint32_t encoding) { response_.setDefaultEncoding(encoding); }
     std::uint32_t responseEncoding() const { return response_.encoding(); }
-    bool allowCompressedResponse() const { return options_.allowCompressedResponse; }
-    void setAllowCompressedResponse(bool allow) { options_.allowCompressedResponse = allow; }
+    const TxResponseOptions& responseOptions() const { return options_.response; }
+    void setResponseOptions(TxResponseOptions options) { options_.response = options; }
+    bool allowCompressedResponse() const { return options_.response.allowCompressedResponse; }
+    void setAllowCompressedResponse(bool allow) { options_.response.allowCompressedResponse = allow; }
     bool shouldWaitToInflateCompressedResponses() const { return response_.shouldWaitToInflate(); }
     void setShouldWaitToInflateCompressedResponses(bool wait) { response_.setShouldWaitToInflate(wait); }
     bool isResponseCompressed() const { return response_.isCompressed(); }
@@ -256,8 +258,8 @@ public:
     // delegate) that grows past this many bytes, inflated when it is gzip the
     // request accepted, fails the request with a connection failure saying
     // so (TxHTTPRequestError::replyTooLarge), and the body is let go.
-    std::uint64_t maxResponseDataLength() const { return options_.maxResponseDataLength; }
-    void setMaxResponseDataLength(std::uint64_t length) { options_.maxResponseDataLength = length; }
+    std::uint64_t maxResponseDataLength() const { return options_.response.maxResponseDataLength; }
+    void setMaxResponseDataLength(std::uint64_t length) { options_.response.maxResponseDataLength = length; }
     // The reply text, after which the body is let go (its one reader, done with it).
     std::optional<std::string> takeResponseString() { return response_.takeString(); }
 
@@ -271,34 +273,46 @@ public:
     void setAllowResumeForFileDownloads(bool allow) { download_.setAllowResume(allow); }
 
     // Time-outs and retries.
-    double timeOutSeconds() const { return options_.timeOutSeconds; }
-    void setTimeOutSeconds(double seconds) { options_.timeOutSeconds = seconds; }
+    const TxTimeoutOptions& timeoutOptions() const { return options_.timeouts; }
+    void setTimeoutOptions(TxTimeoutOptions options) { options_.timeouts = options; }
+    double timeOutSeconds() const { return options_.timeouts.timeOutSeconds; }
+    void setTimeOutSeconds(double seconds) { options_.timeouts.timeOutSeconds = seconds; }
     // Each exchange (an attempt, a redirect) may take this long at most to
     // bring its whole reply, then it times out as an idle one does; 0 (the
     // default): only inactivity times a request out.
-    double replyTimeLimitSeconds() const { return options_.replyTimeLimitSeconds; }
-    void setReplyTimeLimitSeconds(double seconds) { options_.replyTimeLimitSeconds = seconds; }
-    int numberOfTimesToRetryOnTimeout() const { return options_.numberOfTimesToRetryOnTimeout; }
-    void setNumberOfTimesToRetryOnTimeout(int times) { options_.numberOfTimesToRetryOnTimeout = times; }
+    double replyTimeLimitSeconds() const { return options_.timeouts.replyTimeLimitSeconds; }
+    void setReplyTimeLimitSeconds(double seconds) { options_.timeouts.replyTimeLimitSeconds = seconds; }
+    int numberOfTimesToRetryOnTimeout() const { return options_.timeouts.numberOfTimesToRetryOnTimeout; }
+    void setNumberOfTimesToRetryOnTimeout(int times) { options_.timeouts.numberOfTimesToRetryOnTimeout = times; }
     int retryCount() const { return retryCount_; }
 
     // Connections and security.
-    bool shouldAttemptPersistentConnection() const { return options_.shouldAttemptPersistentConnection; }
-    void setShouldAttemptPersistentConnection(bool attempt) { options_.shouldAttemptPersistentConnection = attempt; }
-    double persistentConnectionTimeoutSeconds() const { return options_.persistentConnectionTimeoutSeconds; }
-    void setPersistentConnectionTimeoutSeconds(double seconds) { options_.persistentConnectionTimeoutSeconds = seconds; }
+    const TxConnectionOptions& connectionOptions() const { return options_.connection; }
+    void setConnectionOptions(TxConnectionOptions options) { options_.connection = options; }
+    bool shouldAttemptPersistentConnection() const { return options_.connection.shouldAttemptPersistentConnection; }
+    void setShouldAttemptPersistentConnection(bool attempt) {
+        options_.connection.shouldAttemptPersistentConnection = attempt;
+    }
+    double persistentConnectionTimeoutSeconds() const { return options_.connection.persistentConnectionTimeoutSeconds; }
+    void setPersistentConnectionTimeoutSeconds(double seconds) {
+        options_.connection.persistentConnectionTimeoutSeconds = seconds;
+    }
     bool connectionCanBeReused() const { return connection_.canBeReused(); }
     TxConnectionRecordRef connectionInfo() const { return connection_.info(); }
     std::uint32_t requestID() const { return connection_.requestID(); }
-    bool validatesSecureCertificate() const { return options_.validatesSecureCertificate; }
-    void setValidatesSecureCertificate(bool validates) { options_.validatesSecureCertificate = validates; }
+    const TxCertificateOptions& certificateOptions() const { return options_.certificates; }
+    void setCertificateOptions(TxCertificateOptions options) { options_.certificates = std::move(options); }
+    bool validatesSecureCertificate() const { return options_.certificates.validatesSecureCertificate; }
+    void setValidatesSecureCertificate(bool validates) { options_.certificates.validatesSecureCertificate = validates; }
     // The identity a secure server that asks for a client certificate gets,
     // followed by clientCertificates() (the rest of its chain); null clears it.
-    const SecIdentityRef& clientCertificateIdentity() const { return options_.clientCertificateIdentity; }
-    void setClientCertificateIdentity(SecIdentityRef identity) { options_.clientCertificateIdentity = std::move(identity); }
-    const std::vector<SecCertificateRef>& clientCertificates() const { return options_.clientCertificates; }
+    const SecIdentityRef& clientCertificateIdentity() const { return options_.certificates.clientCertificateIdentity; }
+    void setClientCertificateIdentity(SecIdentityRef identity) {
+        options_.certificates.clientCertificateIdentity = std::move(identity);
+    }
+    const std::vector<SecCertificateRef>& clientCertificates() const { return options_.certificates.clientCertificates; }
     void setClientCertificates(std::vector<SecCertificateRef> certificates) {
-        options_.clientCertificates = std::move(certificates);
+        options_.certificates.clientCertificates = std::move(certificates);
     }
 
     // Exchange state, readable on the network thread (and after the end).
@@ -356,14 +370,16 @@ public:
     DictRef findSessionProxyAuthenticationCredentials() const;
 
     // Proxies (TxProxyDiscovery).
-    const std::string& proxyHost() const { return proxy_.host(); }
-    void setProxyHost(std::string host) { proxy_.setHost(std::move(host)); }
-    int proxyPort() const { return proxy_.port(); }
-    void setProxyPort(int port) { proxy_.setPort(port); }
-    const std::string& proxyType() const { return proxy_.type(); }
-    void setProxyType(std::string type) { proxy_.setType(std::move(type)); }
-    std::optional<Url> PACurl() const { return proxy_.PACurl(); }
-    void setPACurl(std::optional<Url> url) { proxy_.setPACurl(std::move(url)); }
+    const TxProxyOptions& proxyOptions() const { return options_.proxy; }
+    void setProxyOptions(TxProxyOptions options) { options_.proxy = std::move(options); }
+    const std::string& proxyHost() const { return options_.proxy.host; }
+    void setProxyHost(std::string host) { options_.proxy.host = std::move(host); }
+    int proxyPort() const { return options_.proxy.port; }
+    void setProxyPort(int port) { options_.proxy.port = port; }
+    const std::string& proxyType() const { return options_.proxy.type; }
+    void setProxyType(std::string type) { options_.proxy.type = std::move(type); }
+    std::optional<Url> PACurl() const { return options_.proxy.PACurl; }
+    void setPACurl(std::optional<Url> url) { options_.proxy.PACurl = std::move(url); }
     bool isPACFileRequest() const { return proxy_.isPACFileRequest(); }
     void setIsPACFileRequest(bool isPAC) { proxy_.setIsPACFileRequest(isPAC); }
 
@@ -416,10 +432,12 @@ public:
 
     // Redirects 301, 302, 303 and 307, followed up to kMaxRedirects times.
     static constexpr int kMaxRedirects = TxRedirects::kMaxRedirects;
-    bool shouldRedirect() const { return redirects_.shouldRedirect(); }
-    void setShouldRedirect(bool redirect) { redirects_.setShouldRedirect(redirect); }
-    bool shouldUseRFC2616RedirectBehaviour() const { return redirects_.shouldUseRFC2616RedirectBehaviour(); }
-    void setShouldUseRFC2616RedirectBehaviour(bool rfc) { redirects_.setShouldUseRFC2616RedirectBehaviour(rfc); }
+    const TxRedirectOptions& redirectOptions() const { return options_.redirects; }
+    void setRedirectOptions(TxRedirectOptions options) { options_.redirects = options; }
+    bool shouldRedirect() const { return options_.redirects.shouldRedirect; }
+    void setShouldRedirect(bool redirect) { options_.redirects.shouldRedirect = redirect; }
+    bool shouldUseRFC2616RedirectBehaviour() const { return options_.redirects.shouldUseRFC2616RedirectBehaviour; }
+    void setShouldUseRFC2616RedirectBehaviour(bool rfc) { options_.redirects.shouldUseRFC2616RedirectBehaviour = rfc; }
     bool needsRedirect() const { return redirects_.needsRedirect(); }
     std::optional<Url> redirectURL() const;
     int redirectCount() const { return redirects_.redirectCount(); }

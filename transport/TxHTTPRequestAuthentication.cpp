@@ -156,7 +156,8 @@ void TxHTTPRequest::answerChallengeWithoutCredentials(bool proxy) {
     }
     auto main = mainRequest();
     const TxRequestCredentials* mainCredentials = main ? &main->credentials_ : nullptr;
-    DictRef found = proxy ? credentials_.findProxyCredentials(proxy_.host(), proxy_.port(), mainCredentials)
+    const TxProxyOptions& through = options_.proxy;
+    DictRef found = proxy ? credentials_.findProxyCredentials(through.host, through.port, mainCredentials)
                           : credentials_.findServerCredentials(url_, mainCredentials);
     if (found) {
         if (proxy ? applyProxyCredentials(found) : applyCredentials(found)) {
@@ -189,7 +190,7 @@ bool TxHTTPRequest::applyStoredSessionCredentials(bool proxy) {
 }
 
 DictRef TxHTTPRequest::findSessionProxyAuthenticationCredentials() const {
-    return TxSessionStore::findSessionProxyAuthenticationCredentials(proxy_.host(), proxy_.port());
+    return TxSessionStore::findSessionProxyAuthenticationCredentials(options_.proxy.host, options_.proxy.port);
 }
 
 bool TxHTTPRequest::applyCredentials(const DictRef& credentials) {
@@ -220,13 +221,15 @@ bool TxHTTPRequest::applyProxyCredentials(const DictRef& credentials) {
         TxSessionStore::removeProxyAuthenticationCredentialsFromSessionStore(credentials);
         return false;
     }
-    if (credentials_.useKeychainPersistence) credentials_.saveProxyCredentials(credentials, proxy_.host(), proxy_.port());
+    if (credentials_.useKeychainPersistence) {
+        credentials_.saveProxyCredentials(credentials, options_.proxy.host, options_.proxy.port);
+    }
     if (credentials_.useSessionPersistence) {
         TxSessionStore::storeProxyAuthenticationCredentialsInSessionStore(
             Dict::make({{TxSessionStore::kAuthenticationKey, Value(credentials_.proxy.authentication)},
                         {TxSessionStore::kCredentialsKey, Value(credentials)},
-                        {TxSessionStore::kHostKey, Value(proxy_.host())},
-                        {TxSessionStore::kPortKey, Value(proxy_.port())},
+                        {TxSessionStore::kHostKey, Value(options_.proxy.host)},
+                        {TxSessionStore::kPortKey, Value(options_.proxy.port)},
                         {TxSessionStore::kSchemeKey, Value(credentials_.proxy.scheme)}}));
     }
     credentials_.proxy.appliedCredentials = credentials;

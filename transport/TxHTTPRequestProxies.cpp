@@ -50,7 +50,7 @@ void TxHTTPRequest::readLocalPACFile() {
     requestLoop_ = &RunLoop::current();
     std::weak_ptr<TxHTTPRequest> weak = self();
     proxy_.setLocalReadTimer(requestLoop_->performAfter(
-        seconds(options_.timeOutSeconds),
+        seconds(options_.timeouts.timeOutSeconds),
         [weak] {
             if (auto request = weak.lock()) request->handlePACFileEvent(true);
         },
@@ -78,10 +78,10 @@ void TxHTTPRequest::handlePACFileEvent(bool failed) {
 }
 
 void TxHTTPRequest::fetchPACFileOverHTTP() {
-    auto scriptRequest = requestWithURL(proxy_.PACurl());
+    auto scriptRequest = requestWithURL(options_.proxy.PACurl);
     scriptRequest->setIsPACFileRequest(true);
-    scriptRequest->setTimeOutSeconds(options_.timeOutSeconds);
-    scriptRequest->setReplyTimeLimitSeconds(options_.replyTimeLimitSeconds);
+    scriptRequest->setTimeOutSeconds(options_.timeouts.timeOutSeconds);
+    scriptRequest->setReplyTimeLimitSeconds(options_.timeouts.replyTimeLimitSeconds);
     if (isSynchronous_) {
         scriptRequest->startSynchronous();
         if (!scriptRequest->error()) proxy_.runScript(scriptRequest->responseString(), *url_);

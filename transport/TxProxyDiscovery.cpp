@@ -16,15 +16,15 @@ constexpr std::size_t kPACReadPiece = 16384;
 }  // namespace
 
 TxProxyDiscovery::Next TxProxyDiscovery::choose(const Url& url) {
-    if (isPACFileRequest_ || !host_.empty() || port_ != 0) return Next::Connect;
-    if (PACurl_) return Next::FetchScript;
+    if (isPACFileRequest_ || !proxy_.host.empty() || proxy_.port != 0) return Next::Connect;
+    if (proxy_.PACurl) return Next::FetchScript;
     ArrayRef proxies = SystemProxySettings::copyProxiesForURL(url, SystemProxySettings::copySystemProxySettings());
     if (!proxies) return Next::Fail;
     if (proxies->size() == 0) return Next::Connect;
     DictRef first = proxies->get(0).dict();
     Value scriptAddress = first ? first->get(ProxyDescription::kCFProxyAutoConfigurationURLKey) : Value();
     if (scriptAddress.isString()) {
-        PACurl_ = Url::parse(scriptAddress.string());
+        proxy_.PACurl = Url::parse(scriptAddress.string());
         return Next::FetchScript;
     }
     takeFromDescription(first);
@@ -33,15 +33,15 @@ TxProxyDiscovery::Next TxProxyDiscovery::choose(const Url& url) {
 
 void TxProxyDiscovery::takeFromDescription(const DictRef& description) {
     if (!description) return;
-    host_ = description->get(ProxyDescription::kCFProxyHostNameKey).stringValue();
+    proxy_.host = description->get(ProxyDescription::kCFProxyHostNameKey).stringValue();
     Value port = description->get(ProxyDescription::kCFProxyPortNumberKey);
-    port_ = port ? port.intValue() : 0;
-    type_ = description->get(ProxyDescription::kCFProxyTypeKey).stringValue();
-    if (type_ == ProxyDescription::kCFProxyTypeNone) host_.clear();
+    proxy_.port = port ? port.intValue() : 0;
+    proxy_.type = description->get(ProxyDescription::kCFProxyTypeKey).stringValue();
+    if (proxy_.type == ProxyDescription::kCFProxyTypeNone) proxy_.host.clear();
 }
 
 TxProxyDiscovery::ScriptSource TxProxyDiscovery::scriptSource() const {
-    std::string scheme = PACurl_ ? Text::lowercase(PACurl_->scheme()) : "";
+    std::string scheme = proxy_.PACurl ? Text::lowercase(proxy_.PACurl->scheme()) : "";
     if (scheme == "file") return ScriptSource::LocalFile;
     if (scheme == "http" || scheme == "https") return ScriptSource::HTTP;
     return ScriptSource::None;
@@ -56,13 +56,13 @@ void TxProxyDiscovery::runScript(const std::optional<std::string>& script, const
 }
 
 void TxProxyDiscovery::applyTo(HTTPReadStream& stream) {
-    if (host_.empty() || port_ == 0) return;
-    if (type_.empty()) type_ = ProxyDescription::kCFProxyTypeHTTP;
-    if (type_ != ProxyDescription::kCFProxyTypeSOCKS) stream.setHTTPProxy(host_, port_);
+    if (proxy_.host.empty() || proxy_.port == 0) return;
+    if (proxy_.type.empty()) proxy_.type = ProxyDescription::kCFProxyTypeHTTP;
+    if (proxy_.type != ProxyDescription::kCFProxyTypeSOCKS) stream.setHTTPProxy(proxy_.host, proxy_.port);
 }
 
 void TxProxyDiscovery::openLocalScript() {
-    localScript_ = std::make_shared<FileInputStream>(PACurl_->path());
+    localScript_ = std::make_shared<FileInputStream>(proxy_.PACurl->path());
     localScript_->open();
 }
 

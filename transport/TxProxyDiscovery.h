@@ -9,32 +9,28 @@
 #include "platform/foundation/Url.h"
 #include "platform/net/FileInputStream.h"
 #include "platform/net/HTTPReadStream.h"
+#include "transport/TxProxyOptions.h"
 #include "transport/Namespace.h"
 
 namespace velora::transport {
 
 class TxHTTPRequest;
 
-// The proxy a request goes through: the caller's, the system's, or the
+// Settles the proxy a request goes through: the caller's, the system's, or the
 // answer of a proxy auto-configuration script, read from a local file a
 // piece at a time or fetched by a request of its own (which reports on the
 // network thread). A script that cannot be had or run leaves the request
-// direct. Owned by one request and used on its network thread under its
-// lock; the settings belong to the configuring thread until start.
+// direct. What it settles on is written into the request's proxy options,
+// which it does not own and which must outlive it. Owned by one request and
+// used on its network thread under its lock.
 class TxProxyDiscovery {
 public:
     // What the request does before its exchange opens.
     enum class Next { Connect, FetchScript, Fail };
     enum class ScriptSource { LocalFile, HTTP, None };
 
-    const std::string& host() const { return host_; }
-    void setHost(std::string host) { host_ = std::move(host); }
-    int port() const { return port_; }
-    void setPort(int port) { port_ = port; }
-    const std::string& type() const { return type_; }
-    void setType(std::string type) { type_ = std::move(type); }
-    const std::optional<Url>& PACurl() const { return PACurl_; }
-    void setPACurl(std::optional<Url> url) { PACurl_ = std::move(url); }
+    explicit TxProxyDiscovery(TxProxyOptions& proxy) : proxy_(proxy) {}
+
     bool isPACFileRequest() const { return isPACFileRequest_; }
     void setIsPACFileRequest(bool isPAC) { isPACFileRequest_ = isPAC; }
 
@@ -63,10 +59,7 @@ public:
     void stopReading();
 
 private:
-    std::string host_;
-    int port_ = 0;
-    std::string type_;
-    std::optional<Url> PACurl_;
+    TxProxyOptions& proxy_;
     bool isPACFileRequest_ = false;
     std::shared_ptr<TxHTTPRequest> scriptRequest_;
     std::shared_ptr<FileInputStream> localScript_;

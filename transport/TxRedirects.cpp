@@ -16,12 +16,12 @@ bool isRedirectStatus(int status) { return status == 301 || status == 302 || sta
 
 std::optional<std::string> TxRedirects::locationToFollow(int status, const DictRef& replyHeaders) const {
     auto location = HTTPHeaderFields::value(replyHeaders, HTTPHeaderNames::kLocation);
-    if (!shouldRedirect_ || !location || !isRedirectStatus(status)) return std::nullopt;
+    if (!options_.shouldRedirect || !location || !isRedirectStatus(status)) return std::nullopt;
     return location;
 }
 
 bool TxRedirects::keepsMethod(int status) const {
-    return status == 307 || (shouldUseRFC2616RedirectBehaviour_ && status != 303);
+    return status == 307 || (options_.shouldUseRFC2616RedirectBehaviour && status != 303);
 }
 
 void TxRedirects::begin(const std::string& location, const std::optional<Url>& base) {

@@ -7,6 +7,7 @@
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Url.h"
 #include "transport/TxHTTPRequestDelegate.h"
+#include "transport/TxRedirectOptions.h"
 #include "transport/Namespace.h"
 
 namespace velora::transport {
@@ -15,18 +16,17 @@ namespace velora::transport {
 // kMaxRedirects times), and what it sends after one: the same method, body
 // and headers (307, or any but 303 with the RFC 2616 behaviour), less its
 // cookies; otherwise a GET with only "User-Agent" and "Accept"; and never a
-// credential to another origin (TxRequestHeaders). Owned by one request: the state is
-// changed on the network thread under the request's lock; the settings
-// belong to the configuring thread until start.
+// credential to another origin (TxRequestHeaders). It reads the request's
+// redirect options, which it does not own and which must outlive it. Owned
+// by one request: the state is changed on the network thread under the
+// request's lock.
 class TxRedirects {
 public:
     static constexpr int kMaxRedirects = 10;
     using Block = std::function<void()>;
 
-    bool shouldRedirect() const { return shouldRedirect_; }
-    void setShouldRedirect(bool redirect) { shouldRedirect_ = redirect; }
-    bool shouldUseRFC2616RedirectBehaviour() const { return shouldUseRFC2616RedirectBehaviour_; }
-    void setShouldUseRFC2616RedirectBehaviour(bool rfc) { shouldUseRFC2616RedirectBehaviour_ = rfc; }
+    explicit TxRedirects(const TxRedirectOptions& options) : options_(options) {}
+
     const std::string& willRedirectSelector() const { return willRedirectSelector_; }
     void setWillRedirectSelector(std::string selector) { willRedirectSelector_ = std::move(selector); }
     const Block& redirectedBlock() const { return redirectedBlock_; }
@@ -52,8 +52,7 @@ public:
     static void removeCookie(const DictRef& headers);
 
 private:
-    bool shouldRedirect_ = true;
-    bool shouldUseRFC2616RedirectBehaviour_ = false;
+    const TxRedirectOptions& options_;
     bool needsRedirect_ = false;
     std::optional<Url> redirectURL_;
     int redirectCount_ = 0;

@@ -6,7 +6,7 @@
 
 #include "platform/net/URLConnection.h"
 #include "platform/net/URLProtocol.h"
-#include "transport/TxRequestOptions.h"
+#include "transport/TxResponseOptions.h"
 #include "transport/WvCachedData.h"
 #include "transport/Namespace.h"
 
@@ -25,7 +25,7 @@ namespace velora::transport {
 class WvCachingURLProtocol : public URLProtocol, public URLConnectionDelegate {
 public:
     static constexpr const char* kClassName = "WvCachingURLProtocol";
-    static constexpr std::size_t kLargestCopy = TxRequestOptions::kDefaultMaxResponseDataLength;
+    static constexpr std::size_t kLargestCopy = TxResponseOptions::kDefaultMaxDataLength;
     // Marks the protocol's own network request, so it is not handed back here.
     static constexpr const char* kMarkerHeader = "X-WvCache";
     static constexpr const char* kHandledScheme = "http";

@@ -734,9 +734,11 @@ TEST(TxHTTPRequestTest, CopyCarriesTheSettingsButNotTheReply) {
     request->setDownloadDestinationPath("/tmp/dest");
     request->setTag(42);
     request->setShouldUseRFC2616RedirectBehaviour(true);
+    request->setShouldRedirect(false);
     request->setIsShowProgress(true);
     auto copy = request->copy();
     EXPECT_TRUE(copy->shouldUseRFC2616RedirectBehaviour());
+    EXPECT_FALSE(copy->shouldRedirect());
     EXPECT_FALSE(copy->isShowProgress()) << "the system's progress switches start off";
     EXPECT_EQ(copy->url(), request->url());
     EXPECT_EQ(copy->requestMethod(), "PUT");
@@ -752,6 +754,7 @@ TEST(TxHTTPRequestTest, HEADRequestCarriesTheSharedSettingsAndServesItsRequest) 
     request->addRequestHeader("X-Kind", "head");
     request->setTimeOutSeconds(3);
     request->setShouldUseRFC2616RedirectBehaviour(true);
+    request->setShouldRedirect(false);
     request->setDownloadDestinationPath("/tmp/dest");
     auto head = request->HEADRequest();
     EXPECT_EQ(head->requestMethod(), "HEAD");
@@ -759,6 +762,7 @@ TEST(TxHTTPRequestTest, HEADRequestCarriesTheSharedSettingsAndServesItsRequest) 
     EXPECT_EQ(head->requestHeaders()->get("X-Kind").string(), "head");
     EXPECT_EQ(head->timeOutSeconds(), 3.0);
     EXPECT_TRUE(head->shouldUseRFC2616RedirectBehaviour());
+    EXPECT_TRUE(head->shouldRedirect()) << "a HEAD request follows redirects whatever its request does";
     EXPECT_EQ(head->downloadDestinationPath(), "");
 }
 

@@ -20,16 +20,17 @@ constexpr const char* kScript =
 }  // namespace
 
 TEST(TxProxyDiscoveryTest, AGivenProxyOrAScriptComesBeforeTheSystemsSettings) {
-    TxProxyDiscovery given;
-    given.setHost("cache.test");
+    TxProxyOptions givenProxy{.host = "cache.test"};
+    TxProxyDiscovery given(givenProxy);
     EXPECT_EQ(given.choose(kPage), TxProxyDiscovery::Next::Connect);
-    EXPECT_EQ(given.host(), "cache.test");
+    EXPECT_EQ(givenProxy.host, "cache.test");
 
-    TxProxyDiscovery scripted;
-    scripted.setPACurl(Url::parse("http://config.test/proxy.pac"));
+    TxProxyOptions scriptedProxy{.PACurl = Url::parse("http://config.test/proxy.pac")};
+    TxProxyDiscovery scripted(scriptedProxy);
     EXPECT_EQ(scripted.choose(kPage), TxProxyDiscovery::Next::FetchScript);
 
-    TxProxyDiscovery scriptFetch;
+    TxProxyOptions noProxy;
+    TxProxyDiscovery scriptFetch(noProxy);
     scriptFetch.setIsPACFileRequest(true);
     EXPECT_EQ(scriptFetch.choose(kPage), TxProxyDiscovery::Next::Connect) << "a script's own fetch goes direct";
 }
@@ -42,31 +43,34 @@ TEST(TxProxyDiscoveryTest, TheScriptsSchemeSaysHowItIsHad) {
                  {"HTTPS://config.test/proxy.pac", TxProxyDiscovery::ScriptSource::HTTP},
                  {"ftp://config.test/proxy.pac", TxProxyDiscovery::ScriptSource::None}};
     for (const auto& c : cases) {
-        TxProxyDiscovery discovery;
-        discovery.setPACurl(Url::parse(c.url));
+        TxProxyOptions proxy{.PACurl = Url::parse(c.url)};
+        TxProxyDiscovery discovery(proxy);
         EXPECT_EQ(discovery.scriptSource(), c.source) << c.url;
     }
 }
 
 TEST(TxProxyDiscoveryTest, TheScriptsFirstAnswerIsTakenAndDirectLeavesNoProxy) {
-    TxProxyDiscovery discovery;
+    TxProxyOptions proxy;
+    TxProxyDiscovery discovery(proxy);
     discovery.runScript(kScript, kPage);
-    EXPECT_EQ(discovery.host(), "cache.test");
-    EXPECT_EQ(discovery.port(), 3128);
+    EXPECT_EQ(proxy.host, "cache.test");
+    EXPECT_EQ(proxy.port, 3128);
 
-    TxProxyDiscovery direct;
+    TxProxyOptions directProxy;
+    TxProxyDiscovery direct(directProxy);
     direct.runScript(kScript, *Url::parse("http://elsewhere.test/"));
-    EXPECT_TRUE(direct.host().empty());
-    TxProxyDiscovery broken;
+    EXPECT_TRUE(directProxy.host.empty());
+    TxProxyOptions brokenProxy;
+    TxProxyDiscovery broken(brokenProxy);
     broken.runScript(std::string("function FindProxyForURL("), kPage);
-    EXPECT_TRUE(broken.host().empty());
+    EXPECT_TRUE(brokenProxy.host.empty());
 }
 
 TEST(TxProxyDiscoveryTest, ALocalScriptIsReadInPiecesAndRunAtItsEnd) {
     TempDirectory folder;
     std::ofstream(folder / "proxy.pac", std::ios::binary) << std::string(20000, '\n') << kScript;
-    TxProxyDiscovery discovery;
-    discovery.setPACurl(Url::parse("file://" + (folder / "proxy.pac")));
+    TxProxyOptions proxy{.PACurl = Url::parse("file://" + (folder / "proxy.pac"))};
+    TxProxyDiscovery discovery(proxy);
     EXPECT_EQ(discovery.readLocalScriptPiece(false, kPage), TxProxyDiscovery::Piece::NotReading);
     discovery.openLocalScript();
     int pieces = 0;
@@ -75,11 +79,11 @@ TEST(TxProxyDiscoveryTest, ALocalScriptIsReadInPiecesAndRunAtItsEnd) {
     EXPECT_EQ(piece, TxProxyDiscovery::Piece::Done);
     EXPECT_EQ(pieces, 2);
     EXPECT_FALSE(discovery.isReadingLocalScript());
-    EXPECT_EQ(discovery.host(), "cache.test");
+    EXPECT_EQ(proxy.host, "cache.test");
 
-    TxProxyDiscovery givenUp;
-    givenUp.setPACurl(discovery.PACurl());
+    TxProxyOptions givenUpProxy{.PACurl = proxy.PACurl};
+    TxProxyDiscovery givenUp(givenUpProxy);
     givenUp.openLocalScript();
     EXPECT_EQ(givenUp.readLocalScriptPiece(true, kPage), TxProxyDiscovery::Piece::Done);
-    EXPECT_TRUE(givenUp.host().empty()) << "a read given up runs nothing";
+    EXPECT_TRUE(givenUpProxy.host.empty()) << "a read given up runs nothing";
 }

@@ -15,20 +15,22 @@ DictRef headers(std::initializer_list<std::pair<const char*, const char*>> field
 }  // namespace
 
 TEST(TxRedirectsTest, OnlyRedirectStatusesWithALocationAreFollowed) {
-    TxRedirects redirects;
+    TxRedirectOptions options;
+    TxRedirects redirects(options);
     auto elsewhere = headers({{"location", "/next"}});
     for (int status : {301, 302, 303, 307}) EXPECT_EQ(redirects.locationToFollow(status, elsewhere), "/next") << status;
     for (int status : {200, 304, 308}) EXPECT_FALSE(redirects.locationToFollow(status, elsewhere)) << status;
     EXPECT_FALSE(redirects.locationToFollow(302, headers({})));
-    redirects.setShouldRedirect(false);
+    options.shouldRedirect = false;
     EXPECT_FALSE(redirects.locationToFollow(302, elsewhere));
 }
 
 TEST(TxRedirectsTest, OnlyA307OrTheRfc2616BehaviourKeepTheMethod) {
-    TxRedirects redirects;
+    TxRedirectOptions options;
+    TxRedirects redirects(options);
     EXPECT_TRUE(redirects.keepsMethod(307));
     EXPECT_FALSE(redirects.keepsMethod(302));
-    redirects.setShouldUseRFC2616RedirectBehaviour(true);
+    options.shouldUseRFC2616RedirectBehaviour = true;
     EXPECT_TRUE(redirects.keepsMethod(301));
     EXPECT_TRUE(redirects.keepsMethod(302));
     EXPECT_FALSE(redirects.keepsMethod(303));
@@ -45,7 +47,8 @@ TEST(TxRedirectsTest, AGetKeepsOnlyTheAgentAndAccept) {
 }
 
 TEST(TxRedirectsTest, ALocationIsReadAgainstTheCurrentURLAndTenAreTaken) {
-    TxRedirects redirects;
+    TxRedirectOptions options;
+    TxRedirects redirects(options);
     redirects.begin("../b/c?d", Url::parse("http://host:8080/a/x/y"));
     EXPECT_TRUE(redirects.needsRedirect());
     EXPECT_EQ(redirects.redirectURL()->absoluteString(), "http://host:8080/a/b/c?d");

@@ -1,4 +1,4 @@
-#include "transport/TxRequestOptions.h"
+#include "transport/TxTimeoutOptions.h"
 
 #include <atomic>
 
@@ -15,8 +15,8 @@ std::atomic<double>& defaultTimeOut() {
 
 }  // namespace
 
-double TxRequestOptions::defaultTimeOutSeconds() { return defaultTimeOut(); }
+double TxTimeoutOptions::defaultTimeOutSeconds() { return defaultTimeOut(); }
 
-void TxRequestOptions::setDefaultTimeOutSeconds(double seconds) { defaultTimeOut() = seconds; }
+void TxTimeoutOptions::setDefaultTimeOutSeconds(double seconds) { defaultTimeOut() = seconds; }
 
 }  // namespace velora::transport
