@@ -102,6 +102,8 @@ Value JSONDecoder::parse(const char* bytes, std::size_t length, Containers conta
     if (!bytes && length > 0) throw Exception(NSInvalidArgumentException, kStringArgumentNull);
     containers_ = containers;
     depth_ = 0;
+    // A parse that threw left keys of an arena that is gone.
+    recentKeys_.clear();
     // The containers of this tree share one arena, which they keep alive.
     arena_ = JDArena::make();
     cache_.beginDecode();
@@ -114,7 +116,6 @@ Value JSONDecoder::parse(const char* bytes, std::size_t length, Containers conta
     arena_ = nullptr;
     values_.clear();
     keys_.clear();
-    recentKeys_.clear();
     plainKeys_.clear();
     return result;
 }
