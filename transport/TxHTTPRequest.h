@@ -245,8 +245,6 @@ public:
     std::uint32_t defaultResponseEncoding() const { return response_.defaultEncoding(); }
     void setDefaultResponseEncoding(std::uint32_t encoding) { response_.setDefaultEncoding(encoding); }
     std::uint32_t responseEncoding() const { return response_.encoding(); }
-    const TxResponseOptions& responseOptions() const { return options_.response; }
-    void setResponseOptions(TxResponseOptions options) { options_.response = options; }
     bool allowCompressedResponse() const { return options_.response.allowCompressedResponse; }
     void setAllowCompressedResponse(bool allow) { options_.response.allowCompressedResponse = allow; }
     bool shouldWaitToInflateCompressedResponses() const { return response_.shouldWaitToInflate(); }
@@ -273,8 +271,6 @@ public:
     void setAllowResumeForFileDownloads(bool allow) { download_.setAllowResume(allow); }
 
     // Time-outs and retries.
-    const TxTimeoutOptions& timeoutOptions() const { return options_.timeouts; }
-    void setTimeoutOptions(TxTimeoutOptions options) { options_.timeouts = options; }
     double timeOutSeconds() const { return options_.timeouts.timeOutSeconds; }
     void setTimeOutSeconds(double seconds) { options_.timeouts.timeOutSeconds = seconds; }
     // Each exchange (an attempt, a redirect) may take this long at most to
@@ -287,8 +283,6 @@ public:
     int retryCount() const { return retryCount_; }
 
     // Connections and security.
-    const TxConnectionOptions& connectionOptions() const { return options_.connection; }
-    void setConnectionOptions(TxConnectionOptions options) { options_.connection = options; }
     bool shouldAttemptPersistentConnection() const { return options_.connection.shouldAttemptPersistentConnection; }
     void setShouldAttemptPersistentConnection(bool attempt) {
         options_.connection.shouldAttemptPersistentConnection = attempt;
@@ -300,8 +294,6 @@ public:
     bool connectionCanBeReused() const { return connection_.canBeReused(); }
     TxConnectionRecordRef connectionInfo() const { return connection_.info(); }
     std::uint32_t requestID() const { return connection_.requestID(); }
-    const TxCertificateOptions& certificateOptions() const { return options_.certificates; }
-    void setCertificateOptions(TxCertificateOptions options) { options_.certificates = std::move(options); }
     bool validatesSecureCertificate() const { return options_.certificates.validatesSecureCertificate; }
     void setValidatesSecureCertificate(bool validates) { options_.certificates.validatesSecureCertificate = validates; }
     // The identity a secure server that asks for a client certificate gets,
@@ -370,8 +362,6 @@ public:
     DictRef findSessionProxyAuthenticationCredentials() const;
 
     // Proxies (TxProxyDiscovery).
-    const TxProxyOptions& proxyOptions() const { return options_.proxy; }
-    void setProxyOptions(TxProxyOptions options) { options_.proxy = std::move(options); }
     const std::string& proxyHost() const { return options_.proxy.host; }
     void setProxyHost(std::string host) { options_.proxy.host = std::move(host); }
     int proxyPort() const { return options_.proxy.port; }
@@ -432,8 +422,6 @@ public:
 
     // Redirects 301, 302, 303 and 307, followed up to kMaxRedirects times.
     static constexpr int kMaxRedirects = TxRedirects::kMaxRedirects;
-    const TxRedirectOptions& redirectOptions() const { return options_.redirects; }
-    void setRedirectOptions(TxRedirectOptions options) { options_.redirects = options; }
     bool shouldRedirect() const { return options_.redirects.shouldRedirect; }
     void setShouldRedirect(bool redirect) { options_.redirects.shouldRedirect = redirect; }
     bool shouldUseRFC2616RedirectBehaviour() const { return options_.redirects.shouldUseRFC2616RedirectBehaviour; }
