@@ -284,7 +284,7 @@ void TransferScene::takeFinishedPhotos() {
 
 void TransferScene::buildFinished() {
     endHeldDownloadFirst();
-    release();
+    loopback_.cloud().transferFaults().release();
     expect(ScreensLoopback::pumpUntil([] {
                return shownNames(downloadQueue().finishedTaskInfos()) == kFinishedDownloads &&
                       shownNames(uploader().finishedTaskInfos()) == kFinishedUploads && nothingMoves();
