@@ -235,10 +235,12 @@ bool RunLoop::fireDueTimers(const std::string& mode) {
 void RunLoop::waitForEvents(const std::string& mode, Duration limit) {
     Duration wait = limit;
     EpollSet* readiness;
-    waiting_ = true;
     {
         std::lock_guard lock(mutex_);
         if (waitingMode_ != mode) waitingMode_ = mode;
+        // Set with the mode under the lock: isIdle judges tasks by the mode, and
+        // a post after this section sees the flag and wakes the wait.
+        waiting_ = true;
         readiness = &readinessFor(mode);
         for (const auto& task : tasks_) {
             if (inMode(task.modes, mode)) wait = Duration::zero();
