@@ -175,7 +175,11 @@ std::string NDRecordStatistics::networkState() {
     return status == ReachabilityStatusWiFi ? kWiFi : "Other";
 }
 
-std::string NDRecordStatistics::getTime() { return DateFormatter("yyyyMMddHHmmss").stringFromNow(); }
+std::string NDRecordStatistics::getTime() {
+    // Opening a formatter costs more than a record; each thread keeps its own.
+    thread_local const DateFormatter formatter("yyyyMMddHHmmss");
+    return formatter.stringFromNow();
+}
 
 std::string NDRecordStatistics::dataFilePath(const std::string& name) { return Paths::documentsDirectory() + "/" + name; }
 

@@ -1,6 +1,7 @@
 #include "Classes/session/transfers/TransferQueueArchive.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string_view>
 
 #include "platform/foundation/ConsoleLog.h"
@@ -21,24 +22,40 @@ TransferQueueArchive::TransferQueueArchive(std::string suffix, Snapshot snapshot
 
 TransferQueueArchive::~TransferQueueArchive() = default;
 
-std::optional<std::string> TransferQueueArchive::path() const {
+std::optional<std::string> TransferQueueArchive::signedInUser() {
     const auto user = AppContextManagement::shareAppContextManagement().userID();
     if (!user || user->empty()) return std::nullopt;
+    return user;
+}
+
+std::optional<std::string> TransferQueueArchive::path() const {
+    const auto user = signedInUser();
+    if (!user) return std::nullopt;
     return LocalFileName::pathIn(Paths::documentsDirectory(), user, suffix_);
 }
 
+void TransferQueueArchive::takeOwnership() {
+    owner_.reset();
+    const auto user = signedInUser();
+    if (!user) return;
+    owner_ = Owner{*user, *path()};
+}
+
+// The user settles it: working out the path makes its folders again, and a
+// queue records several changes a file.
 std::optional<std::string> TransferQueueArchive::ownFile() {
-    const auto file = path();
-    if (!file) return std::nullopt;
-    if (!owner_) owner_ = file;
-    return owner_ == file ? file : std::nullopt;
+    const auto user = signedInUser();
+    if (!user) return std::nullopt;
+    if (!owner_) takeOwnership();
+    if (owner_->user != *user) return std::nullopt;
+    return owner_->file;
 }
 
 DictRef TransferQueueArchive::read() {
     journaled_.reset();
-    owner_ = path();
+    takeOwnership();
     if (!owner_) return nullptr;
-    const std::string& file = *owner_;
+    const std::string& file = owner_->file;
     FileManager::defaultManager().removeTemporaryFiles(file);
     const auto bytes = FileManager::defaultManager().contentsAtPath(file);
     if (!bytes) return nullptr;
@@ -69,6 +86,8 @@ bool TransferQueueArchive::write() {
     const DictRef state = snapshot_();
     const auto text = KeyedArchiver::archivedTextWithRootObject(Value(state), kRootKey, nullptr, &fragments_);
     ErrorRef error;
+    // Made again here, should the folder have gone since the queue took its file.
+    FileManager::defaultManager().createDirectory(std::filesystem::path(*file).parent_path().string(), true);
     if (!text || !FileManager::defaultManager().writeAtomically(*file, *text, &error)) {
         // A full disk fails every change: said once, until a write succeeds.
         if (!writeFailing_) {

@@ -89,14 +89,23 @@ private:
         std::uint64_t durable = 0;
     };
 
+    // The user whose file the queue's state goes into.
+    struct Owner {
+        std::string user;
+        std::string file;
+    };
+
     std::string suffix_;
     Snapshot snapshot_;
     KeyedArchiveFragments fragments_;
-    std::optional<std::string> owner_;
+    std::optional<Owner> owner_;
     std::unique_ptr<Journaled> journaled_;
     // The last write failed; the log has said why.
     bool writeFailing_ = false;
 
+    static std::optional<std::string> signedInUser();
+    // Makes the signed-in user, if any, the owner.
+    void takeOwnership();
     // The signed-in user's file when the queue's state belongs there.
     std::optional<std::string> ownFile();
     // A fresh journal after the archive `file` holds, whose state is `state`.

@@ -154,6 +154,22 @@ TEST_F(TransferQueueArchiveTest, AJournalThatOutgrowsTheArchiveIsWrittenIntoIt) 
     EXPECT_EQ(names(TransferQueueArchive(".uploader", [] { return Dict::make(); }).read()), names());
 }
 
+// The queue keeps the file it took; should its folder go while the program
+// runs, the next whole write makes it again and no change is lost.
+TEST_F(TransferQueueArchiveTest, AWholeWriteMakesAGoneFolderAgain) {
+    add(2);
+    ASSERT_TRUE(archive.write());
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+    add(1);
+    archive.recordChange();
+    EXPECT_TRUE(archive.write());
+    add(1);
+    archive.recordChange();
+    const DictRef root = TransferQueueArchive(".uploader", [] { return Dict::make(); }).read();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(names(root), names());
+}
+
 // A full disk fails every change: the log says why once for a run of
 // failures, not once per change, and again only after a write succeeded.
 TEST_F(TransferQueueArchiveTest, FailedWritesAreLoggedOnceWithTheirReasonUntilOneSucceeds) {
