@@ -57,6 +57,7 @@ public:
     template <class Record>
     static ArrayRef listOf(const std::vector<std::shared_ptr<Record>>& records) {
         ArrayRef list = Array::make();
+        list->reserve(records.size());
         for (const auto& record : records) list->push(Value(record));
         return list;
     }
