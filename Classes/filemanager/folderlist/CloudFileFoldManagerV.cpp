@@ -419,7 +419,7 @@ void CloudFileFoldManagerV::CloudManagerFileCellShowOrHideToolBarFinish(cloudMan
 // ---- title, top bar, notices
 
 void CloudFileFoldManagerV::refreshTitleLabel() {
-    const auto selected = static_cast<int>(g_selectedCellDic_.size());
+    const auto selected = static_cast<int>(selection_.size());
     if (g_isEditing_ && selected >= 1) {
         g_lblTitle_->setText("选中" + std::to_string(selected) + "个文件");
     } else if (isSignFold_) {

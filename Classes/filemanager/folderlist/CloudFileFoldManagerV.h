@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerVDelegate.h"
 #include "Classes/filemanager/folderlist/CloudManagerFoldCell.h"
 #include "Classes/filemanager/folderlist/CloudManagerFoldCellDelegate.h"
+#include "Classes/filemanager/folderlist/FolderListSelection.h"
 #include "Classes/filemanager/folderlist/cloudManagerFileCell.h"
 #include "Classes/filemanager/folderlist/cloudManagerFileCellDelegate.h"
 #include "Classes/filemanager/uploadpicker/CloudUploadMusicDocVCDelegate.h"
@@ -196,12 +196,6 @@ public:
                                                     UIViewController& viewController, bool animated) override;
 
 private:
-    // What a ticked section shows, so that a refresh can find it again.
-    struct SelectedItem {
-        bool isFolder = false;
-        std::string id;
-    };
-
     CloudFileFoldManagerV(CGRect frame, bool isRootV);
     void build();
     void buildTopBar();
@@ -282,7 +276,7 @@ private:
     std::shared_ptr<UIButton> g_BtnShareEditTool_;
     std::shared_ptr<UIView> g_EditToolBarView_;
     CloudFileModelRef g_upLoadFileModel_;
-    std::map<int, SelectedItem> g_selectedCellDic_;
+    FolderListSelection selection_;
     std::shared_ptr<UITextField> g_tfNewFold_;
     std::shared_ptr<UIPopoverController> g_UploadPopover_;
     std::shared_ptr<UIImagePickerController> g_VideoPicker_;
