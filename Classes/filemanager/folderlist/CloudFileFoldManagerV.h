@@ -12,6 +12,7 @@
 #include "Classes/filemanager/folderlist/CloudManagerFoldCell.h"
 #include "Classes/filemanager/folderlist/CloudManagerFoldCellDelegate.h"
 #include "Classes/filemanager/folderlist/FolderListSelection.h"
+#include "Classes/filemanager/folderlist/PickedMovieUpload.h"
 #include "Classes/filemanager/folderlist/cloudManagerFileCell.h"
 #include "Classes/filemanager/folderlist/cloudManagerFileCellDelegate.h"
 #include "Classes/filemanager/uploadpicker/CloudUploadMusicDocVCDelegate.h"
@@ -33,8 +34,6 @@
 #include "Classes/Namespace.h"
 
 namespace velora::app {
-
-class MovieUploadCopy;
 
 // One folder of the cached cloud tree (or the starred files) as a list:
 // sub-folders first (system ones before the newest), then files (newest
@@ -81,8 +80,6 @@ public:
     static constexpr const char* kNoMovieLibrary = "对不起,设备不支持视频库";
     static constexpr const char* kMovieStillCopying = "上一视频正在编码中，请稍后再上传下一视频";
     static constexpr const char* kMoviePickerTitle = "视频";
-    static constexpr const char* kMovieDescription = "test Movie";
-    static constexpr CGSize kMovieThumbnailSize{80, 80};
     enum AlertTag { kNewFoldAlert = 0, kBatchDeleteAlert = 1, kOverwriteAlert = 2 };
     enum SheetTag { kBatchShareSheet = 0, kSingleShareSheet = 1 };
 
@@ -119,8 +116,8 @@ public:
     const std::shared_ptr<RefreshView>& refreshView() const { return g_refreshView_; }
     const std::shared_ptr<UIPopoverController>& uploadPopover() const { return g_UploadPopover_; }
     const std::shared_ptr<UIImagePickerController>& videoPicker() const { return g_VideoPicker_; }
-    bool isMovieConverting() const { return g_MovieIsConverting_; }
-    const std::string& movieUploadName() const { return movieUploadName_; }
+    bool isMovieConverting() const { return movieUpload_->isCopying(); }
+    const std::string& movieUploadName() const { return movieUpload_->name(); }
     bool isEditing() const { return g_isEditing_; }
     bool isRenaming() const { return g_isRenaming_; }
     int cellToolBarShowNum() const { return g_CellToolBarShowNum_; }
@@ -255,8 +252,6 @@ private:
     void presentUploadPopover();
     void closeUploadPopover();
     void dismissPopoverWhenUpLoadFirstFinish();
-    void copyMovie(const std::string& source, const std::string& thumbnailPath);
-    void queueMovieUpload(const std::string& path, const std::string& name, const std::string& parentID);
 
     // Multi-select.
     void refreshEditUIBtnStatus();
@@ -280,20 +275,16 @@ private:
     std::shared_ptr<UITextField> g_tfNewFold_;
     std::shared_ptr<UIPopoverController> g_UploadPopover_;
     std::shared_ptr<UIImagePickerController> g_VideoPicker_;
-    std::string g_upLoadMovieFilePathSting_;
-    // The movie's copy; its streams close when the view goes.
-    std::shared_ptr<MovieUploadCopy> movieCopy_;
+    const std::shared_ptr<PickedMovieUpload> movieUpload_ = std::make_shared<PickedMovieUpload>();
     std::shared_ptr<UILabel> g_lblTitle_;
     std::shared_ptr<UIAlertView> g_newFoldAlertView_;
     std::shared_ptr<RefreshView> g_refreshView_;
-    bool g_MovieIsConverting_ = false;
     bool g_CellToolBarIsShowing_ = false;
     bool g_isEditing_ = false;
     bool g_isRenaming_ = false;
     int g_CellToolBarShowNum_ = -1;
     std::string outLineString_;
     std::string fileAddress_;
-    std::string movieUploadName_;
     std::string addressString_;
     bool isRootV_ = false;
     std::string foldPathStr_;

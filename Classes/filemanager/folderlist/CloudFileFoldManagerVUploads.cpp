@@ -1,21 +1,11 @@
-// The folder list's uploads: the add popover's picker buttons, the upload
-// popover they open, and the copy of a picked movie before its upload.
+// The folder list's uploads: the add popover's picker buttons and the upload
+// popover they open.
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
 
 #include "Classes/filemanager/FileManagerNotice.h"
 #include "Classes/filemanager/uploadpicker/CloudUploadMusicDocVC.h"
 #include "Classes/photos/picker/ApAlbumPickerController.h"
-#include "Classes/photos/movies/MovieUploadCopy.h"
-#include "Classes/photos/movies/MovieUploadFiles.h"
-#include "Classes/session/AppContextManagement.h"
-#include "Classes/session/Common.h"
-#include "Classes/session/transfers/TransferType.h"
-#include "Classes/session/transfers/UploadContentInfo.h"
-#include "Classes/session/transfers/UploadInfo.h"
-#include "Classes/session/transfers/Uploader.h"
-#include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Url.h"
 #include "platform/ui/controllers/UINavigationController.h"
 #include "Classes/Namespace.h"
 
@@ -74,45 +64,10 @@ void CloudFileFoldManagerV::imagePickerControllerDidCancel(UIImagePickerControll
 }
 
 void CloudFileFoldManagerV::imagePickerController(UIImagePickerController&, const DictRef& info) {
-    if (g_MovieIsConverting_) return timedNotice(kMovieStillCopying);
-    movieUploadName_ = MovieUploadFiles::freeName();
-    g_upLoadMovieFilePathSting_ = MovieUploadFiles::inDocuments(movieUploadName_ + MovieUploadFiles::kMovieSuffix);
-    const std::string thumbnailPath = MovieUploadFiles::inDocuments(movieUploadName_ + MovieUploadFiles::kThumbnailSuffix);
-    if (info && info->get(UIImagePickerController::kMediaTypeKey).string() == UIImagePickerController::kMediaTypeMovie) {
-        const auto url = Url::parse(info->get(UIImagePickerController::kMediaURLKey).string());
-        if (url) MovieUploadFiles::writeFilledThumbnail(*url, thumbnailPath, kMovieThumbnailSize);
-        if (url && url->isFileURL()) copyMovie(url->path(), thumbnailPath);
+    if (!movieUpload_->take(info, g_foldModel_ ? g_foldModel_->foldIDString() : "")) {
+        return timedNotice(kMovieStillCopying);
     }
     if (g_UploadPopover_) g_UploadPopover_->dismissPopoverAnimated(true);
-}
-
-// A failed copy leaves neither the movie nor its thumbnail, queues nothing,
-// and lets the next movie through.
-void CloudFileFoldManagerV::copyMovie(const std::string& source, const std::string& thumbnailPath) {
-    g_MovieIsConverting_ = true;
-    const std::weak_ptr<CloudFileFoldManagerV> weak = self();
-    const std::string name = movieUploadName_ + MovieUploadFiles::kMovieSuffix;
-    const std::string path = g_upLoadMovieFilePathSting_;
-    const std::string parentID = g_foldModel_ ? g_foldModel_->foldIDString() : "";
-    movieCopy_ = MovieUploadCopy::start(source, path, [weak, name, path, parentID, thumbnailPath](bool copied) {
-        auto view = weak.lock();
-        if (!view) return;
-        view->g_MovieIsConverting_ = false;
-        if (copied) view->queueMovieUpload(path, name, parentID);
-        else FileManager::defaultManager().removeItem(thumbnailPath);
-    });
-}
-
-// The uploaded file keeps the copy's name, so its row finds the thumbnail.
-void CloudFileFoldManagerV::queueMovieUpload(const std::string& path, const std::string& name,
-                                             const std::string& parentID) {
-    auto info = std::make_shared<UploadInfo>(AppContextManagement::shareAppContextManagement().userID().value_or(""),
-                                             std::nullopt, parentID, Common::sharedManager().getLogoBySuffix("mov"),
-                                             TransferTypeVideo);
-    info->addUploadConent(std::make_shared<UploadContentInfo>(path, name, kMovieDescription));
-    Uploader& uploader = Uploader::sharedUploaderWithTarget(nullptr);
-    uploader.addUploadInfo(info);
-    uploader.upload();
 }
 
 void CloudFileFoldManagerV::CloudFFMAddVDelegateClickAddMusic(CloudFFMAddV&) { openMusicDocPicker(kMusicStyle); }
