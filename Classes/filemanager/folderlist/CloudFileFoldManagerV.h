@@ -11,6 +11,7 @@
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerVDelegate.h"
 #include "Classes/filemanager/folderlist/CloudManagerFoldCell.h"
 #include "Classes/filemanager/folderlist/CloudManagerFoldCellDelegate.h"
+#include "Classes/filemanager/folderlist/FolderListRows.h"
 #include "Classes/filemanager/folderlist/FolderListSelection.h"
 #include "Classes/filemanager/folderlist/PickedMovieUpload.h"
 #include "Classes/filemanager/folderlist/cloudManagerFileCell.h"
@@ -101,7 +102,7 @@ public:
     void setDelegate(std::weak_ptr<CloudFileFoldManagerVDelegate> delegate) { delegate_ = std::move(delegate); }
 
     // The controls, for the owner and the tests.
-    const CloudFoldModelRef& foldModel() const { return g_foldModel_; }
+    const CloudFoldModelRef& foldModel() const { return rows_.folder(); }
     const std::shared_ptr<UITableView>& tableView() const { return g_FileFoldTV_; }
     const std::shared_ptr<UILabel>& titleLabel() const { return g_lblTitle_; }
     const std::shared_ptr<UIButton>& addButton() const { return g_NavigationAdd_; }
@@ -203,14 +204,6 @@ private:
     UIControl::Action on(void (CloudFileFoldManagerV::*action)());
 
     // List (the view's own file).
-    int folderCount() const;
-    int fileCount() const;
-    CloudFoldModelRef folderAt(int section) const;
-    CloudFileModelRef fileAt(int section) const;
-    bool isFolderSection(int section) const { return section >= 0 && section < folderCount(); }
-    bool isFileSection(int section) const { return section >= folderCount() && section < folderCount() + fileCount(); }
-    void holdShownFolder();
-    void sortShownFolder();
     std::shared_ptr<UITableViewCell> moreCell(UITableView& tableView);
     void openFile(UITableView& tableView, const NSIndexPath& indexPath);
     bool refreshAllowed() const;
@@ -261,7 +254,7 @@ private:
     void deleteSelection();
 
     std::shared_ptr<UITableView> g_FileFoldTV_;
-    CloudFoldModelRef g_foldModel_;
+    FolderListRows rows_;
     std::shared_ptr<CloudFFMAddV> g_addV_;
     std::shared_ptr<UIButton> g_NavigationAdd_;
     std::shared_ptr<UIButton> g_NavigationEdit_;

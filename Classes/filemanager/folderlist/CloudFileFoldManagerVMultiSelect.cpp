@@ -28,17 +28,17 @@ std::vector<int> CloudFileFoldManagerV::selectedSections() const { return select
 void CloudFileFoldManagerV::selectSection(int section, bool selected) {
     if (!selected) {
         selection_.untick(section);
-    } else if (auto folder = folderAt(section)) {
+    } else if (auto folder = rows_.folderAt(section)) {
         selection_.tick(section, {true, folder->foldIDString()});
-    } else if (auto file = fileAt(section)) {
+    } else if (auto file = rows_.fileAt(section)) {
         selection_.tick(section, {false, file->fileIDString()});
     }
 }
 
 void CloudFileFoldManagerV::rekeySelection() {
-    selection_.follow(folderCount() + fileCount(), [this](int section) -> FolderListSelection::Item {
-        if (auto folder = folderAt(section)) return {true, folder->foldIDString()};
-        return {false, fileAt(section)->fileIDString()};
+    selection_.follow(rows_.itemCount(), [this](int section) -> FolderListSelection::Item {
+        if (auto folder = rows_.folderAt(section)) return {true, folder->foldIDString()};
+        return {false, rows_.fileAt(section)->fileIDString()};
     });
 }
 
@@ -61,19 +61,19 @@ void CloudFileFoldManagerV::animateEditToolBar(CGFloat y) {
 void CloudFileFoldManagerV::clickEditBtn() {
     selection_.clear();
     if (g_EditToolBarView_->frame().origin.y > kModeLine) {
-        bool selectable = fileCount() > 0;
-        for (int section = 0; section < folderCount() && !selectable; ++section) {
-            selectable = Value(folderAt(section)->foldIsSystemFold()).intValue() == 0;
+        bool selectable = rows_.fileCount() > 0;
+        for (int section = 0; section < rows_.folderCount() && !selectable; ++section) {
+            selectable = Value(rows_.folderAt(section)->foldIsSystemFold()).intValue() == 0;
         }
         if (!selectable) return timedNotice("没有文件可供多选");
         g_isEditing_ = true;
         g_NavigationAdd_->setEnabled(false);
         g_NavigationEdit_->setTitle("取 消");
         animateEditToolBar(kEditToolBarShownY);
-        if (folderCount() > 0) {
+        if (rows_.folderCount() > 0) {
             g_FileFoldTV_->reloadData();
-            g_FileFoldTV_->scrollToRowAtIndexPath(NSIndexPath(0, folderCount() - 1), UITableViewScrollPosition::Top,
-                                                  false);
+            g_FileFoldTV_->scrollToRowAtIndexPath(NSIndexPath(0, rows_.folderCount() - 1),
+                                                  UITableViewScrollPosition::Top, false);
         }
     } else {
         g_isEditing_ = false;
@@ -115,7 +115,7 @@ void CloudFileFoldManagerV::clickEditDownLoad() {
     if (selection_.empty()) return timedNotice("请先选择文件");
     bool queued = false;
     for (const auto& [section, item] : selection_.bySection()) {
-        if (auto file = fileAt(section)) {
+        if (auto file = rows_.fileAt(section)) {
             queueDownload(*file);
             queued = true;
         }
@@ -140,9 +140,9 @@ void CloudFileFoldManagerV::clickEditShare() {
     auto requests = Array::make();
     for (const auto& [section, item] : selection_.bySection()) {
         // A ticked row that left the list has nothing to share.
-        if (auto folder = folderAt(section)) {
+        if (auto folder = rows_.folderAt(section)) {
             requests->push(Value(folderShareParameters(*folder)));
-        } else if (auto file = fileAt(section)) {
+        } else if (auto file = rows_.fileAt(section)) {
             requests->push(Value(fileShareParameters(*file)));
         }
     }
@@ -184,10 +184,10 @@ void CloudFileFoldManagerV::deleteSelection() {
 }
 
 void CloudFileFoldManagerV::clickEditSelectAllOrCancel() {
-    for (int section = 0; section < folderCount(); ++section) {
-        if (Value(folderAt(section)->foldIsSystemFold()).intValue() == 0) selectSection(section, true);
+    for (int section = 0; section < rows_.folderCount(); ++section) {
+        if (Value(rows_.folderAt(section)->foldIsSystemFold()).intValue() == 0) selectSection(section, true);
     }
-    for (int section = folderCount(); section < folderCount() + fileCount(); ++section) selectSection(section, true);
+    for (int section = rows_.folderCount(); section < rows_.itemCount(); ++section) selectSection(section, true);
     g_FileFoldTV_->reloadData();
     refreshTitleLabel();
     refreshEditUIBtnStatus();

@@ -41,7 +41,7 @@ UIImageRef localImage(const std::optional<std::string>& path) {
 
 std::shared_ptr<UITableViewCell> CloudFileFoldManagerV::folderCell(UITableView& tableView, const NSIndexPath& indexPath) {
     const int section = indexPath.section();
-    const CloudFoldModel& folder = *folderAt(section);
+    const CloudFoldModel& folder = *rows_.folderAt(section);
     auto row = std::dynamic_pointer_cast<CloudManagerFoldCell>(
         tableView.dequeueReusableCellWithIdentifier(CloudManagerFoldCell::kReuseIdentifier));
     if (!row) row = CloudManagerFoldCell::create();
@@ -71,7 +71,7 @@ std::shared_ptr<UITableViewCell> CloudFileFoldManagerV::folderCell(UITableView& 
 
 std::shared_ptr<UITableViewCell> CloudFileFoldManagerV::fileCell(UITableView& tableView, const NSIndexPath& indexPath) {
     const int section = indexPath.section();
-    const CloudFileModel& file = *fileAt(section);
+    const CloudFileModel& file = *rows_.fileAt(section);
     const int kind = Value(file.fileStyleString()).intValue();
     auto row = std::dynamic_pointer_cast<cloudManagerFileCell>(
         tableView.dequeueReusableCellWithIdentifier(cloudManagerFileCell::kReuseIdentifier));

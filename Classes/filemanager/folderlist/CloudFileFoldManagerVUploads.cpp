@@ -27,7 +27,7 @@ void CloudFileFoldManagerV::CloudFFMAddVDelegateClickAddPic(CloudFFMAddV&) {
     center.addObserver(this, kImageFinishNotification, nullptr,
                        [this](const Notification&) { dismissPopoverWhenUpLoadFirstFinish(); });
     auto picker = std::make_shared<ApAlbumPickerController>();
-    picker->setParentFoldID(g_foldModel_ ? g_foldModel_->foldIDString() : "");
+    picker->setParentFoldID(rows_.folder() ? rows_.folder()->foldIDString() : "");
     makeUploadPopover(std::make_shared<UINavigationController>(picker));
     presentUploadPopover();
 }
@@ -64,7 +64,7 @@ void CloudFileFoldManagerV::imagePickerControllerDidCancel(UIImagePickerControll
 }
 
 void CloudFileFoldManagerV::imagePickerController(UIImagePickerController&, const DictRef& info) {
-    if (!movieUpload_->take(info, g_foldModel_ ? g_foldModel_->foldIDString() : "")) {
+    if (!movieUpload_->take(info, rows_.folder() ? rows_.folder()->foldIDString() : "")) {
         return timedNotice(kMovieStillCopying);
     }
     if (g_UploadPopover_) g_UploadPopover_->dismissPopoverAnimated(true);
@@ -77,7 +77,7 @@ void CloudFileFoldManagerV::CloudFFMAddVDelegateClickAddDoc(CloudFFMAddV&) { ope
 void CloudFileFoldManagerV::openMusicDocPicker(int style) {
     auto picker = CloudUploadMusicDocVC::create();
     picker->setDelegate(self());
-    picker->setFoldId(g_foldModel_ ? g_foldModel_->foldIDString() : "");
+    picker->setFoldId(rows_.folder() ? rows_.folder()->foldIDString() : "");
     picker->setViewStyle(style);
     picker->initUI();
     picker->view()->setFrame({{0, 0}, kUploadPopoverSize});
