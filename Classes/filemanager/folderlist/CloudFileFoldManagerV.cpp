@@ -52,7 +52,6 @@ CloudFileFoldManagerV::CloudFileFoldManagerV(CGRect frame, bool isRootV) : UIVie
 CloudFileFoldManagerV::~CloudFileFoldManagerV() {
     CiWebImageManager::sharedManager().cancelForAllDelegate(this);
     NotificationCenter::defaultCenter().removeObserver(this);
-    if (g_UploadPopover_) g_UploadPopover_->setDelegate({});
 }
 
 std::shared_ptr<CloudFileFoldManagerV> CloudFileFoldManagerV::self() {

@@ -14,6 +14,7 @@
 #include "Classes/filemanager/folderlist/FolderListRows.h"
 #include "Classes/filemanager/folderlist/FolderListSelection.h"
 #include "Classes/filemanager/folderlist/PickedMovieUpload.h"
+#include "Classes/filemanager/folderlist/UploadPickerPopover.h"
 #include "Classes/filemanager/folderlist/cloudManagerFileCell.h"
 #include "Classes/filemanager/folderlist/cloudManagerFileCellDelegate.h"
 #include "Classes/filemanager/uploadpicker/CloudUploadMusicDocVCDelegate.h"
@@ -70,8 +71,6 @@ public:
     static constexpr CGRect kTableFrame{{0, 81}, {818, 625}};
     static constexpr CGFloat kEditToolBarShownY = 665;
     static constexpr CGFloat kEditToolBarHiddenY = 705;
-    static constexpr CGRect kUploadAnchor{{660, 40}, {70, 32}};
-    static constexpr CGSize kUploadPopoverSize{320, 480};
     static constexpr const char* kMoreText = "正在下载更多数据...";
     static constexpr const char* kOffline = "网络故障,请先确保网络畅通";
     static constexpr const char* kOfflineFullComma = "网络故障，请先确保网络畅通";
@@ -115,7 +114,7 @@ public:
     const std::shared_ptr<UIButton>& editDeleteButton() const { return g_BtnDelEditTool_; }
     const std::shared_ptr<UITextField>& newFoldField() const { return g_tfNewFold_; }
     const std::shared_ptr<RefreshView>& refreshView() const { return g_refreshView_; }
-    const std::shared_ptr<UIPopoverController>& uploadPopover() const { return g_UploadPopover_; }
+    const std::shared_ptr<UIPopoverController>& uploadPopover() const { return uploadPopover_.popover(); }
     const std::shared_ptr<UIImagePickerController>& videoPicker() const { return g_VideoPicker_; }
     bool isMovieConverting() const { return movieUpload_->isCopying(); }
     const std::string& movieUploadName() const { return movieUpload_->name(); }
@@ -240,10 +239,7 @@ private:
 
     // Uploads.
     void openMusicDocPicker(int style);
-    // A new upload popover around the controller, the earlier one let go.
-    void makeUploadPopover(const std::shared_ptr<UIViewController>& content);
     void presentUploadPopover();
-    void closeUploadPopover();
     void dismissPopoverWhenUpLoadFirstFinish();
 
     // Multi-select.
@@ -266,7 +262,7 @@ private:
     CloudFileModelRef g_upLoadFileModel_;
     FolderListSelection selection_;
     std::shared_ptr<UITextField> g_tfNewFold_;
-    std::shared_ptr<UIPopoverController> g_UploadPopover_;
+    UploadPickerPopover uploadPopover_;
     std::shared_ptr<UIImagePickerController> g_VideoPicker_;
     const std::shared_ptr<PickedMovieUpload> movieUpload_ = std::make_shared<PickedMovieUpload>();
     std::shared_ptr<UILabel> g_lblTitle_;

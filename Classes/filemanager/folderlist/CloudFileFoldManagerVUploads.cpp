@@ -28,13 +28,13 @@ void CloudFileFoldManagerV::CloudFFMAddVDelegateClickAddPic(CloudFFMAddV&) {
                        [this](const Notification&) { dismissPopoverWhenUpLoadFirstFinish(); });
     auto picker = std::make_shared<ApAlbumPickerController>();
     picker->setParentFoldID(rows_.folder() ? rows_.folder()->foldIDString() : "");
-    makeUploadPopover(std::make_shared<UINavigationController>(picker));
+    uploadPopover_.hold(std::make_shared<UINavigationController>(picker), self());
     presentUploadPopover();
 }
 
 void CloudFileFoldManagerV::dismissPopoverWhenUpLoadFirstFinish() {
     NotificationCenter::defaultCenter().removeObserver(this, kImageFinishNotification);
-    if (g_UploadPopover_) g_UploadPopover_->dismissPopoverAnimated(true);
+    uploadPopover_.dismiss();
 }
 
 void CloudFileFoldManagerV::CloudFFMAddVDelegateClickAddMovie(CloudFFMAddV&) {
@@ -42,12 +42,12 @@ void CloudFileFoldManagerV::CloudFFMAddVDelegateClickAddMovie(CloudFFMAddV&) {
         g_VideoPicker_ = std::make_shared<UIImagePickerController>();
         g_VideoPicker_->setDelegate(self());
         g_VideoPicker_->setAllowsEditing(false);
-        makeUploadPopover(g_VideoPicker_);
+        uploadPopover_.hold(g_VideoPicker_, self());
     }
     if (UIImagePickerController::isSourceTypeAvailable(UIImagePickerController::SourceType::PhotoLibrary)) {
         g_VideoPicker_->setSourceType(UIImagePickerController::SourceType::PhotoLibrary);
         g_VideoPicker_->setMediaTypes({UIImagePickerController::kMediaTypeMovie});
-        makeUploadPopover(g_VideoPicker_);
+        uploadPopover_.hold(g_VideoPicker_, self());
     } else {
         timedNotice(kNoMovieLibrary);
     }
@@ -59,15 +59,13 @@ void CloudFileFoldManagerV::navigationControllerWillShowViewController(UINavigat
     if (&navigation == g_VideoPicker_.get()) screen.setTitle(kMoviePickerTitle);
 }
 
-void CloudFileFoldManagerV::imagePickerControllerDidCancel(UIImagePickerController&) {
-    if (g_UploadPopover_) g_UploadPopover_->dismissPopoverAnimated(true);
-}
+void CloudFileFoldManagerV::imagePickerControllerDidCancel(UIImagePickerController&) { uploadPopover_.dismiss(); }
 
 void CloudFileFoldManagerV::imagePickerController(UIImagePickerController&, const DictRef& info) {
     if (!movieUpload_->take(info, rows_.folder() ? rows_.folder()->foldIDString() : "")) {
         return timedNotice(kMovieStillCopying);
     }
-    if (g_UploadPopover_) g_UploadPopover_->dismissPopoverAnimated(true);
+    uploadPopover_.dismiss();
 }
 
 void CloudFileFoldManagerV::CloudFFMAddVDelegateClickAddMusic(CloudFFMAddV&) { openMusicDocPicker(kMusicStyle); }
@@ -80,34 +78,20 @@ void CloudFileFoldManagerV::openMusicDocPicker(int style) {
     picker->setFoldId(rows_.folder() ? rows_.folder()->foldIDString() : "");
     picker->setViewStyle(style);
     picker->initUI();
-    picker->view()->setFrame({{0, 0}, kUploadPopoverSize});
-    makeUploadPopover(std::make_shared<UINavigationController>(picker));
+    picker->view()->setFrame({{0, 0}, UploadPickerPopover::kSize});
+    uploadPopover_.hold(std::make_shared<UINavigationController>(picker), self());
     presentUploadPopover();
 }
 
-void CloudFileFoldManagerV::makeUploadPopover(const std::shared_ptr<UIViewController>& content) {
-    if (g_UploadPopover_) g_UploadPopover_->setDelegate({});
-    g_UploadPopover_ = std::make_shared<UIPopoverController>(content);
-    g_UploadPopover_->setDelegate(self());
-    g_UploadPopover_->setPopoverContentSize(kUploadPopoverSize);
-}
-
 void CloudFileFoldManagerV::presentUploadPopover() {
-    if (g_UploadPopover_) g_UploadPopover_->presentPopoverFromRect(kUploadAnchor, *this, UIPopoverArrowDirectionUp, true);
+    uploadPopover_.presentFrom(*this);
     removeAddView();
 }
 
-void CloudFileFoldManagerV::closeUploadPopover() {
-    if (!g_UploadPopover_) return;
-    g_UploadPopover_->setDelegate({});
-    g_UploadPopover_->dismissPopoverAnimated(true);
-    g_UploadPopover_.reset();
-}
+void CloudFileFoldManagerV::CloudUploadMusicDocVCClickBack(CloudUploadMusicDocVC&) { uploadPopover_.close(); }
 
-void CloudFileFoldManagerV::CloudUploadMusicDocVCClickBack(CloudUploadMusicDocVC&) { closeUploadPopover(); }
+void CloudFileFoldManagerV::CloudUploadMusicDocVCClickUpload(CloudUploadMusicDocVC&) { uploadPopover_.close(); }
 
-void CloudFileFoldManagerV::CloudUploadMusicDocVCClickUpload(CloudUploadMusicDocVC&) { closeUploadPopover(); }
-
-void CloudFileFoldManagerV::popoverControllerDidDismissPopover(UIPopoverController&) { g_UploadPopover_.reset(); }
+void CloudFileFoldManagerV::popoverControllerDidDismissPopover(UIPopoverController&) { uploadPopover_.forget(); }
 
 }  // namespace velora::app
