@@ -1,7 +1,5 @@
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
 
-#include <algorithm>
-
 #include "Classes/cloudtree/CloudManagerRequest.h"
 #include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/cloudtree/CloudRequestStyles.h"
@@ -41,16 +39,6 @@ std::shared_ptr<UIButton> barButton(CGRect frame, const char* title, const char*
 
 int intOf(const std::string& text) { return Value(text).intValue(); }
 
-// System folders first, then the newest.
-bool shownBefore(const CloudFoldModelRef& a, const CloudFoldModelRef& b) {
-    const int rankA = intOf(a->foldIsSystemFold());
-    const int rankB = intOf(b->foldIsSystemFold());
-    if (rankA != rankB) return rankA > rankB;
-    return a->foldUpdateTimeString() > b->foldUpdateTimeString();
-}
-
-bool newerFile(const CloudFileModelRef& a, const CloudFileModelRef& b) { return a->fileUpdateTime() > b->fileUpdateTime(); }
-
 }  // namespace
 
 std::shared_ptr<CloudFileFoldManagerV> CloudFileFoldManagerV::create(CGRect frame, bool isRootV) {
@@ -64,7 +52,6 @@ CloudFileFoldManagerV::CloudFileFoldManagerV(CGRect frame, bool isRootV) : UIVie
 CloudFileFoldManagerV::~CloudFileFoldManagerV() {
     CiWebImageManager::sharedManager().cancelForAllDelegate(this);
     NotificationCenter::defaultCenter().removeObserver(this);
-    if (g_UploadPopover_) g_UploadPopover_->setDelegate({});
 }
 
 std::shared_ptr<CloudFileFoldManagerV> CloudFileFoldManagerV::self() {
@@ -173,29 +160,11 @@ void CloudFileFoldManagerV::setUpNewFoldField(UITextField& field) {
 
 // ---- list
 
-int CloudFileFoldManagerV::folderCount() const {
-    return g_foldModel_ ? static_cast<int>(g_foldModel_->subFoldArray().size()) : 0;
-}
-
-int CloudFileFoldManagerV::fileCount() const {
-    return g_foldModel_ ? static_cast<int>(g_foldModel_->subFileArray().size()) : 0;
-}
-
-CloudFoldModelRef CloudFileFoldManagerV::folderAt(int section) const {
-    return isFolderSection(section) ? g_foldModel_->subFoldArray()[static_cast<std::size_t>(section)] : nullptr;
-}
-
-CloudFileModelRef CloudFileFoldManagerV::fileAt(int section) const {
-    return isFileSection(section) ? g_foldModel_->subFileArray()[static_cast<std::size_t>(section - folderCount())]
-                                  : nullptr;
-}
-
 void CloudFileFoldManagerV::refreshUI() {
     g_NavigationAdd_->setHidden(false);
     g_NavigationEdit_->setHidden(false);
     g_FileFoldTV_->setContentInset(kListInset);
-    holdShownFolder();
-    sortShownFolder();
+    rows_.hold(foldPathStr_);
     rekeySelection();
     refreshTitleLabel();
     if (!tableConnected_) {
@@ -207,38 +176,9 @@ void CloudFileFoldManagerV::refreshUI() {
     if (g_refreshView_->isLoading()) g_refreshView_->stopLoading();
 }
 
-void CloudFileFoldManagerV::holdShownFolder() {
-    auto& tree = CloudModelControl::defaultCloudModelControl();
-    g_foldModel_.reset();
-    if (!foldPathStr_.empty()) {
-        g_foldModel_ = tree.getFoldModelByFoldPath(foldPathStr_);
-    } else {
-        g_foldModel_ = tree.signFoldModelFinish();
-        if (g_foldModel_) CloudModelControl::delRepeatModelFile(g_foldModel_->subFileArray());
-    }
-}
-
-void CloudFileFoldManagerV::sortShownFolder() {
-    if (!g_foldModel_) return;
-    // Read through the read-only lists, which keep the folder's id index: a
-    // list already in order (as the last refresh left it) is not taken.
-    const CloudFoldModel& shown = *g_foldModel_;
-    if (!std::is_sorted(shown.subFoldArray().begin(), shown.subFoldArray().end(), shownBefore)) {
-        auto& folders = g_foldModel_->subFoldArray();
-        std::stable_sort(folders.begin(), folders.end(), shownBefore);
-    }
-    if (!std::is_sorted(shown.subFileArray().begin(), shown.subFileArray().end(), newerFile)) {
-        auto& files = g_foldModel_->subFileArray();
-        std::stable_sort(files.begin(), files.end(), newerFile);
-    }
-}
-
 int CloudFileFoldManagerV::numberOfSectionsInTableView(UITableView&) {
     refreshEditUIBtnStatus();
-    if (!g_foldModel_) return 0;
-    const bool more = g_foldModel_->isHaveMoreDataToLoad() && FileManagerNotice::isOnline() &&
-                      !g_foldModel_->foldIDString().empty();
-    return folderCount() + fileCount() + (more ? 1 : 0);
+    return rows_.sectionCount();
 }
 
 int CloudFileFoldManagerV::tableViewNumberOfRowsInSection(UITableView&, int) { return 1; }
@@ -250,13 +190,13 @@ std::optional<CGFloat> CloudFileFoldManagerV::tableViewHeightForRowAtIndexPath(U
 std::shared_ptr<UITableViewCell> CloudFileFoldManagerV::tableViewCellForRowAtIndexPath(UITableView& tableView,
                                                                                        const NSIndexPath& indexPath) {
     const int section = indexPath.section();
-    if (isFolderSection(section)) return folderCell(tableView, indexPath);
-    if (isFileSection(section)) return fileCell(tableView, indexPath);
+    if (rows_.isFolderSection(section)) return folderCell(tableView, indexPath);
+    if (rows_.isFileSection(section)) return fileCell(tableView, indexPath);
     return moreCell(tableView);
 }
 
 std::shared_ptr<UITableViewCell> CloudFileFoldManagerV::moreCell(UITableView& tableView) {
-    if (!g_foldModel_ || !g_foldModel_->isHaveEverLoadData()) {
+    if (!rows_.folder() || !rows_.folder()->isHaveEverLoadData()) {
         auto blank = tableView.dequeueReusableCellWithIdentifier(kBlankIdentifier);
         return blank ? blank : std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, kBlankIdentifier);
     }
@@ -270,8 +210,8 @@ std::shared_ptr<UITableViewCell> CloudFileFoldManagerV::moreCell(UITableView& ta
     }
     cell->textLabel()->setFont(UIFont::systemFontOfSize(14));
     cell->textLabel()->setText(std::string(26, ' ') + kMoreText);
-    if (!isLoadingNextData_ && !g_foldModel_->foldIDString().empty()) {
-        send(CloudRequestStyles::kGetMoreFoldStruct, Dict::make({{"catalogID", g_foldModel_->foldIDString()}}));
+    if (!isLoadingNextData_ && !rows_.folder()->foldIDString().empty()) {
+        send(CloudRequestStyles::kGetMoreFoldStruct, Dict::make({{"catalogID", rows_.folder()->foldIDString()}}));
         isLoadingNextData_ = true;
     }
     return cell;
@@ -282,30 +222,30 @@ void CloudFileFoldManagerV::tableViewDidSelectRowAtIndexPath(UITableView& tableV
     if (g_isRenaming_) return;
     const int section = indexPath.section();
     if (g_isEditing_) {
-        if (auto folder = folderAt(section)) {
+        if (auto folder = rows_.folderAt(section)) {
             if (intOf(folder->foldIsSystemFold()) == 1) return;
             if (auto row = std::dynamic_pointer_cast<CloudManagerFoldCell>(tableView.cellForRowAtIndexPath(indexPath))) {
                 row->clickSelectCell();
             }
-        } else if (isFileSection(section)) {
+        } else if (rows_.isFileSection(section)) {
             if (auto row = std::dynamic_pointer_cast<cloudManagerFileCell>(tableView.cellForRowAtIndexPath(indexPath))) {
                 row->clickSelectCell();
             }
         }
         return;
     }
-    if (auto folder = folderAt(section)) {
+    if (auto folder = rows_.folderAt(section)) {
         if (auto owner = delegate_.lock()) {
             owner->CloudFileFoldManagerVClickGotoNextFold(*this, foldPathStr_ + "/" + folder->foldIDString());
         }
         return;
     }
-    if (isFileSection(section)) openFile(tableView, indexPath);
+    if (rows_.isFileSection(section)) openFile(tableView, indexPath);
 }
 
 void CloudFileFoldManagerV::openFile(UITableView& tableView, const NSIndexPath& indexPath) {
     auto owner = delegate_.lock();
-    const CloudFileModelRef file = fileAt(indexPath.section());
+    const CloudFileModelRef file = rows_.fileAt(indexPath.section());
     if (!owner) return;
     switch (intOf(file->fileStyleString())) {
     case 1:
@@ -318,8 +258,8 @@ void CloudFileFoldManagerV::openFile(UITableView& tableView, const NSIndexPath& 
         const CGRect iconFrame = row->fileImageView()->frame();
         auto icon = std::make_shared<UIImageView>(iconFrame);
         icon->setImage(row->fileImageView()->image());
-        owner->CloudFileFoldManagerVGotoPlayMusic(*this, g_foldModel_, indexPath.section() - folderCount(), icon,
-                                                  row->convertRectToView(iconFrame, this));
+        owner->CloudFileFoldManagerVGotoPlayMusic(*this, rows_.folder(), indexPath.section() - rows_.folderCount(),
+                                                  icon, row->convertRectToView(iconFrame, this));
         break;
     }
     case 3:
@@ -360,8 +300,8 @@ void CloudFileFoldManagerV::scrollViewDidEndDragging(UIScrollView& scrollView, b
 void CloudFileFoldManagerV::refreshViewDidCallBack() {
     g_refreshView_->startLoading();
     bool wholeTree = true;
-    if (g_foldModel_ && !g_foldModel_->foldIDString().empty() &&
-        CloudModelControl::partsOf(g_foldModel_->foldPathString()).size() > kShallowPathParts) {
+    if (rows_.folder() && !rows_.folder()->foldIDString().empty() &&
+        CloudModelControl::partsOf(rows_.folder()->foldPathString()).size() > kShallowPathParts) {
         wholeTree = false;
     }
     if (auto owner = delegate_.lock()) owner->CloudFileFoldManagerVReloadData(*this, wholeTree);
@@ -383,7 +323,7 @@ void CloudFileFoldManagerV::toggleToolBar(UITableViewCell& cell, int section, bo
     g_CellToolBarIsShowing_ = true;
     if (show) {
         const int open = g_CellToolBarShowNum_;
-        if (open >= 0 && open < folderCount() + fileCount() && open != section) {
+        if (open >= 0 && open < rows_.itemCount() && open != section) {
             auto other = g_FileFoldTV_->cellForRowAtIndexPath(NSIndexPath(0, open));
             if (auto folderRow = std::dynamic_pointer_cast<CloudManagerFoldCell>(other)) {
                 folderRow->showOrHideToolBar(false, true);
@@ -419,7 +359,7 @@ void CloudFileFoldManagerV::CloudManagerFileCellShowOrHideToolBarFinish(cloudMan
 // ---- title, top bar, notices
 
 void CloudFileFoldManagerV::refreshTitleLabel() {
-    const auto selected = static_cast<int>(g_selectedCellDic_.size());
+    const auto selected = static_cast<int>(selection_.size());
     if (g_isEditing_ && selected >= 1) {
         g_lblTitle_->setText("选中" + std::to_string(selected) + "个文件");
     } else if (isSignFold_) {
@@ -427,7 +367,7 @@ void CloudFileFoldManagerV::refreshTitleLabel() {
     } else if (isRootV_) {
         g_lblTitle_->setText("文件管理");
     } else {
-        g_lblTitle_->setText(g_foldModel_ ? g_foldModel_->foldNameString() : "");
+        g_lblTitle_->setText(rows_.folder() ? rows_.folder()->foldNameString() : "");
     }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +11,10 @@
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerVDelegate.h"
 #include "Classes/filemanager/folderlist/CloudManagerFoldCell.h"
 #include "Classes/filemanager/folderlist/CloudManagerFoldCellDelegate.h"
+#include "Classes/filemanager/folderlist/FolderListRows.h"
+#include "Classes/filemanager/folderlist/FolderListSelection.h"
+#include "Classes/filemanager/folderlist/PickedMovieUpload.h"
+#include "Classes/filemanager/folderlist/UploadPickerPopover.h"
 #include "Classes/filemanager/folderlist/cloudManagerFileCell.h"
 #include "Classes/filemanager/folderlist/cloudManagerFileCellDelegate.h"
 #include "Classes/filemanager/uploadpicker/CloudUploadMusicDocVCDelegate.h"
@@ -33,8 +36,6 @@
 #include "Classes/Namespace.h"
 
 namespace velora::app {
-
-class MovieUploadCopy;
 
 // One folder of the cached cloud tree (or the starred files) as a list:
 // sub-folders first (system ones before the newest), then files (newest
@@ -70,8 +71,6 @@ public:
     static constexpr CGRect kTableFrame{{0, 81}, {818, 625}};
     static constexpr CGFloat kEditToolBarShownY = 665;
     static constexpr CGFloat kEditToolBarHiddenY = 705;
-    static constexpr CGRect kUploadAnchor{{660, 40}, {70, 32}};
-    static constexpr CGSize kUploadPopoverSize{320, 480};
     static constexpr const char* kMoreText = "正在下载更多数据...";
     static constexpr const char* kOffline = "网络故障,请先确保网络畅通";
     static constexpr const char* kOfflineFullComma = "网络故障，请先确保网络畅通";
@@ -81,8 +80,6 @@ public:
     static constexpr const char* kNoMovieLibrary = "对不起,设备不支持视频库";
     static constexpr const char* kMovieStillCopying = "上一视频正在编码中，请稍后再上传下一视频";
     static constexpr const char* kMoviePickerTitle = "视频";
-    static constexpr const char* kMovieDescription = "test Movie";
-    static constexpr CGSize kMovieThumbnailSize{80, 80};
     enum AlertTag { kNewFoldAlert = 0, kBatchDeleteAlert = 1, kOverwriteAlert = 2 };
     enum SheetTag { kBatchShareSheet = 0, kSingleShareSheet = 1 };
 
@@ -104,7 +101,7 @@ public:
     void setDelegate(std::weak_ptr<CloudFileFoldManagerVDelegate> delegate) { delegate_ = std::move(delegate); }
 
     // The controls, for the owner and the tests.
-    const CloudFoldModelRef& foldModel() const { return g_foldModel_; }
+    const CloudFoldModelRef& foldModel() const { return rows_.folder(); }
     const std::shared_ptr<UITableView>& tableView() const { return g_FileFoldTV_; }
     const std::shared_ptr<UILabel>& titleLabel() const { return g_lblTitle_; }
     const std::shared_ptr<UIButton>& addButton() const { return g_NavigationAdd_; }
@@ -117,10 +114,10 @@ public:
     const std::shared_ptr<UIButton>& editDeleteButton() const { return g_BtnDelEditTool_; }
     const std::shared_ptr<UITextField>& newFoldField() const { return g_tfNewFold_; }
     const std::shared_ptr<RefreshView>& refreshView() const { return g_refreshView_; }
-    const std::shared_ptr<UIPopoverController>& uploadPopover() const { return g_UploadPopover_; }
+    const std::shared_ptr<UIPopoverController>& uploadPopover() const { return uploadPopover_.popover(); }
     const std::shared_ptr<UIImagePickerController>& videoPicker() const { return g_VideoPicker_; }
-    bool isMovieConverting() const { return g_MovieIsConverting_; }
-    const std::string& movieUploadName() const { return movieUploadName_; }
+    bool isMovieConverting() const { return movieUpload_->isCopying(); }
+    const std::string& movieUploadName() const { return movieUpload_->name(); }
     bool isEditing() const { return g_isEditing_; }
     bool isRenaming() const { return g_isRenaming_; }
     int cellToolBarShowNum() const { return g_CellToolBarShowNum_; }
@@ -196,12 +193,6 @@ public:
                                                     UIViewController& viewController, bool animated) override;
 
 private:
-    // What a ticked section shows, so that a refresh can find it again.
-    struct SelectedItem {
-        bool isFolder = false;
-        std::string id;
-    };
-
     CloudFileFoldManagerV(CGRect frame, bool isRootV);
     void build();
     void buildTopBar();
@@ -212,14 +203,6 @@ private:
     UIControl::Action on(void (CloudFileFoldManagerV::*action)());
 
     // List (the view's own file).
-    int folderCount() const;
-    int fileCount() const;
-    CloudFoldModelRef folderAt(int section) const;
-    CloudFileModelRef fileAt(int section) const;
-    bool isFolderSection(int section) const { return section >= 0 && section < folderCount(); }
-    bool isFileSection(int section) const { return section >= folderCount() && section < folderCount() + fileCount(); }
-    void holdShownFolder();
-    void sortShownFolder();
     std::shared_ptr<UITableViewCell> moreCell(UITableView& tableView);
     void openFile(UITableView& tableView, const NSIndexPath& indexPath);
     bool refreshAllowed() const;
@@ -256,13 +239,8 @@ private:
 
     // Uploads.
     void openMusicDocPicker(int style);
-    // A new upload popover around the controller, the earlier one let go.
-    void makeUploadPopover(const std::shared_ptr<UIViewController>& content);
     void presentUploadPopover();
-    void closeUploadPopover();
     void dismissPopoverWhenUpLoadFirstFinish();
-    void copyMovie(const std::string& source, const std::string& thumbnailPath);
-    void queueMovieUpload(const std::string& path, const std::string& name, const std::string& parentID);
 
     // Multi-select.
     void refreshEditUIBtnStatus();
@@ -272,7 +250,7 @@ private:
     void deleteSelection();
 
     std::shared_ptr<UITableView> g_FileFoldTV_;
-    CloudFoldModelRef g_foldModel_;
+    FolderListRows rows_;
     std::shared_ptr<CloudFFMAddV> g_addV_;
     std::shared_ptr<UIButton> g_NavigationAdd_;
     std::shared_ptr<UIButton> g_NavigationEdit_;
@@ -282,24 +260,20 @@ private:
     std::shared_ptr<UIButton> g_BtnShareEditTool_;
     std::shared_ptr<UIView> g_EditToolBarView_;
     CloudFileModelRef g_upLoadFileModel_;
-    std::map<int, SelectedItem> g_selectedCellDic_;
+    FolderListSelection selection_;
     std::shared_ptr<UITextField> g_tfNewFold_;
-    std::shared_ptr<UIPopoverController> g_UploadPopover_;
+    UploadPickerPopover uploadPopover_;
     std::shared_ptr<UIImagePickerController> g_VideoPicker_;
-    std::string g_upLoadMovieFilePathSting_;
-    // The movie's copy; its streams close when the view goes.
-    std::shared_ptr<MovieUploadCopy> movieCopy_;
+    const std::shared_ptr<PickedMovieUpload> movieUpload_ = std::make_shared<PickedMovieUpload>();
     std::shared_ptr<UILabel> g_lblTitle_;
     std::shared_ptr<UIAlertView> g_newFoldAlertView_;
     std::shared_ptr<RefreshView> g_refreshView_;
-    bool g_MovieIsConverting_ = false;
     bool g_CellToolBarIsShowing_ = false;
     bool g_isEditing_ = false;
     bool g_isRenaming_ = false;
     int g_CellToolBarShowNum_ = -1;
     std::string outLineString_;
     std::string fileAddress_;
-    std::string movieUploadName_;
     std::string addressString_;
     bool isRootV_ = false;
     std::string foldPathStr_;

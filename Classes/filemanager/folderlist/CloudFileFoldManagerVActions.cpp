@@ -94,11 +94,11 @@ void CloudFileFoldManagerV::shareOne(const DictRef& parameters) {
 }
 
 void CloudFileFoldManagerV::CloudManagerFoldCellClickShare(CloudManagerFoldCell& cell) {
-    if (auto folder = folderAt(cell.myIndexPath().section())) shareOne(folderShareParameters(*folder));
+    if (auto folder = rows_.folderAt(cell.myIndexPath().section())) shareOne(folderShareParameters(*folder));
 }
 
 void CloudFileFoldManagerV::cloudManagerFileCellClickShareBtn(cloudManagerFileCell& cell) {
-    if (auto file = fileAt(cell.myIndexPath().section())) shareOne(fileShareParameters(*file));
+    if (auto file = rows_.fileAt(cell.myIndexPath().section())) shareOne(fileShareParameters(*file));
 }
 
 void CloudFileFoldManagerV::setOuterChainValue(const DictRef& result, int status) {
@@ -148,7 +148,7 @@ void CloudFileFoldManagerV::actionSheetClickedButtonAtIndex(UIActionSheet& sheet
 // ---- delete
 
 void CloudFileFoldManagerV::CloudManagerFoldCellClickDel(CloudManagerFoldCell& cell) {
-    auto folder = folderAt(cell.myIndexPath().section());
+    auto folder = rows_.folderAt(cell.myIndexPath().section());
     if (!folder) return;
     if (!FileManagerNotice::isOnline()) {
         auto& overlay = YBProgressShow::defaultProgress();
@@ -162,7 +162,7 @@ void CloudFileFoldManagerV::CloudManagerFoldCellClickDel(CloudManagerFoldCell& c
 }
 
 void CloudFileFoldManagerV::cloudManagerFileCellClickDelFileBtn(cloudManagerFileCell& cell) {
-    auto file = fileAt(cell.myIndexPath().section());
+    auto file = rows_.fileAt(cell.myIndexPath().section());
     if (!file) return;
     if (!FileManagerNotice::isOnline()) return timedNotice(kOffline);
     if (isInDownloadQueue(file->fileIDString())) return timedNotice("删除失败，该文件正在下载队列中");
@@ -174,7 +174,7 @@ void CloudFileFoldManagerV::cloudManagerFileCellClickDelFileBtn(cloudManagerFile
 // ---- download
 
 void CloudFileFoldManagerV::cloudManagerFileCellClickDownLoadBtn(cloudManagerFileCell& cell) {
-    auto file = fileAt(cell.myIndexPath().section());
+    auto file = rows_.fileAt(cell.myIndexPath().section());
     if (!file) return;
     if (!FileManagerNotice::isOnline()) return timedNotice(kOffline);
     const TransferType type = downloadTypeOf(*file);
@@ -237,13 +237,13 @@ bool CloudFileFoldManagerV::textFieldShouldReturn(UITextField& field) {
 void CloudFileFoldManagerV::createFold() {
     const std::string name = g_tfNewFold_->text();
     if (name.empty()) return timedNotice("创建失败，新建文件夹名字不能为空");
-    if (!g_foldModel_) return;
-    if (CloudModelControl::defaultCloudModelControl().isFoldExist(name, g_foldModel_->foldPathString())) {
+    if (!rows_.folder()) return;
+    if (CloudModelControl::defaultCloudModelControl().isFoldExist(name, rows_.folder()->foldPathString())) {
         return timedNotice("创建失败，已存在该名称文件夹");
     }
     busyNotice("创建文件夹中...");
     send(CloudRequestStyles::kCreateFold,
-         Dict::make({{"parentCatalogID", g_foldModel_->foldIDString()}, {"newcatalogName", name}}));
+         Dict::make({{"parentCatalogID", rows_.folder()->foldIDString()}, {"newcatalogName", name}}));
 }
 
 void CloudFileFoldManagerV::alertViewClickedButtonAtIndex(UIAlertView& alert, int buttonIndex) {
@@ -284,7 +284,7 @@ void CloudFileFoldManagerV::endRename(UITableViewCell& cell) {
 }
 
 void CloudFileFoldManagerV::cloudManagerFoldCellClickBeginRenameFoldBtn(CloudManagerFoldCell& cell) {
-    if (isFolderSection(cell.myIndexPath().section())) beginRename(cell, cell.myIndexPath());
+    if (rows_.isFolderSection(cell.myIndexPath().section())) beginRename(cell, cell.myIndexPath());
 }
 
 void CloudFileFoldManagerV::cloudManagerFileCellClickBeginRenameFileBtn(cloudManagerFileCell& cell) {
@@ -296,11 +296,11 @@ void CloudFileFoldManagerV::cloudManagerFoldCellClickEndRenameFoldBtn(CloudManag
 void CloudFileFoldManagerV::cloudManagerFileCellClickEndRenameFileBtn(cloudManagerFileCell& cell) { endRename(cell); }
 
 void CloudFileFoldManagerV::cloudManagerFoldCellClickRenameFoldBtn(CloudManagerFoldCell& cell) {
-    auto folder = folderAt(cell.myIndexPath().section());
+    auto folder = rows_.folderAt(cell.myIndexPath().section());
     if (!folder) return;
     if (!FileManagerNotice::isOnline()) return timedNotice(kOffline);
     const std::string name = cell.tfFoldName()->text();
-    if (CloudModelControl::defaultCloudModelControl().isFoldExist(name, g_foldModel_->foldPathString())) {
+    if (CloudModelControl::defaultCloudModelControl().isFoldExist(name, rows_.folder()->foldPathString())) {
         timedNotice("修改失败,已存在该名称文件夹");
         g_FileFoldTV_->reloadData();
         return;
@@ -311,7 +311,7 @@ void CloudFileFoldManagerV::cloudManagerFoldCellClickRenameFoldBtn(CloudManagerF
 }
 
 void CloudFileFoldManagerV::cloudManagerFileCellClickRenameFileBtn(cloudManagerFileCell& cell) {
-    auto file = fileAt(cell.myIndexPath().section());
+    auto file = rows_.fileAt(cell.myIndexPath().section());
     if (!file) return;
     if (!FileManagerNotice::isOnline()) {
         timedNotice(kOffline);
@@ -332,7 +332,7 @@ void CloudFileFoldManagerV::cloudManagerFileCellClickRenameFileBtn(cloudManagerF
 }
 
 void CloudFileFoldManagerV::cloudManagerFileCellClickSignFileBtn(cloudManagerFileCell& cell) {
-    auto file = fileAt(cell.myIndexPath().section());
+    auto file = rows_.fileAt(cell.myIndexPath().section());
     if (!file) return;
     if (!FileManagerNotice::isOnline()) return timedNotice(kOffline);
     auto owner = delegate_.lock();
@@ -346,7 +346,7 @@ void CloudFileFoldManagerV::cloudManagerFileCellClickSignFileBtn(cloudManagerFil
 }
 
 void CloudFileFoldManagerV::cloudManagerFileCellClickMoveFileBtn(cloudManagerFileCell& cell) {
-    auto file = fileAt(cell.myIndexPath().section());
+    auto file = rows_.fileAt(cell.myIndexPath().section());
     auto owner = delegate_.lock();
     if (!file || !owner) return;
     const CGRect area = bounds();

@@ -2,9 +2,6 @@
 // batch download, share and delete.
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
 
-#include <map>
-#include <utility>
-
 #include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/cloudtree/CloudRequestStyles.h"
 #include "Classes/filemanager/FileManagerNotice.h"
@@ -26,36 +23,23 @@ constexpr CGRect kMoveAnchor{{312, 660}, {51, 51}};
 
 }  // namespace
 
-std::vector<int> CloudFileFoldManagerV::selectedSections() const {
-    std::vector<int> sections;
-    for (const auto& [section, item] : g_selectedCellDic_) sections.push_back(section);
-    return sections;
-}
+std::vector<int> CloudFileFoldManagerV::selectedSections() const { return selection_.sections(); }
 
 void CloudFileFoldManagerV::selectSection(int section, bool selected) {
     if (!selected) {
-        g_selectedCellDic_.erase(section);
-    } else if (auto folder = folderAt(section)) {
-        g_selectedCellDic_[section] = {true, folder->foldIDString()};
-    } else if (auto file = fileAt(section)) {
-        g_selectedCellDic_[section] = {false, file->fileIDString()};
+        selection_.untick(section);
+    } else if (auto folder = rows_.folderAt(section)) {
+        selection_.tick(section, {true, folder->foldIDString()});
+    } else if (auto file = rows_.fileAt(section)) {
+        selection_.tick(section, {false, file->fileIDString()});
     }
 }
 
 void CloudFileFoldManagerV::rekeySelection() {
-    if (g_selectedCellDic_.empty()) return;
-    // Each item's first section, found in one pass: a long list is not read once per ticked row.
-    std::map<std::pair<bool, std::string>, int> firstSections;
-    for (int now = 0; now < folderCount() + fileCount(); ++now) {
-        const bool folder = isFolderSection(now);
-        firstSections.try_emplace({folder, folder ? folderAt(now)->foldIDString() : fileAt(now)->fileIDString()}, now);
-    }
-    std::map<int, SelectedItem> rekeyed;
-    for (const auto& [section, item] : g_selectedCellDic_) {
-        const auto found = firstSections.find({item.isFolder, item.id});
-        if (found != firstSections.end()) rekeyed[found->second] = item;
-    }
-    g_selectedCellDic_ = std::move(rekeyed);
+    selection_.follow(rows_.itemCount(), [this](int section) -> FolderListSelection::Item {
+        if (auto folder = rows_.folderAt(section)) return {true, folder->foldIDString()};
+        return {false, rows_.fileAt(section)->fileIDString()};
+    });
 }
 
 void CloudFileFoldManagerV::animateEditToolBar(CGFloat y) {
@@ -75,21 +59,21 @@ void CloudFileFoldManagerV::animateEditToolBar(CGFloat y) {
 }
 
 void CloudFileFoldManagerV::clickEditBtn() {
-    g_selectedCellDic_.clear();
+    selection_.clear();
     if (g_EditToolBarView_->frame().origin.y > kModeLine) {
-        bool selectable = fileCount() > 0;
-        for (int section = 0; section < folderCount() && !selectable; ++section) {
-            selectable = Value(folderAt(section)->foldIsSystemFold()).intValue() == 0;
+        bool selectable = rows_.fileCount() > 0;
+        for (int section = 0; section < rows_.folderCount() && !selectable; ++section) {
+            selectable = Value(rows_.folderAt(section)->foldIsSystemFold()).intValue() == 0;
         }
         if (!selectable) return timedNotice("没有文件可供多选");
         g_isEditing_ = true;
         g_NavigationAdd_->setEnabled(false);
         g_NavigationEdit_->setTitle("取 消");
         animateEditToolBar(kEditToolBarShownY);
-        if (folderCount() > 0) {
+        if (rows_.folderCount() > 0) {
             g_FileFoldTV_->reloadData();
-            g_FileFoldTV_->scrollToRowAtIndexPath(NSIndexPath(0, folderCount() - 1), UITableViewScrollPosition::Top,
-                                                  false);
+            g_FileFoldTV_->scrollToRowAtIndexPath(NSIndexPath(0, rows_.folderCount() - 1),
+                                                  UITableViewScrollPosition::Top, false);
         }
     } else {
         g_isEditing_ = false;
@@ -108,12 +92,10 @@ void CloudFileFoldManagerV::showEditToolBar(bool show) {
 }
 
 void CloudFileFoldManagerV::refreshEditUIBtnStatus() {
-    const bool any = !g_selectedCellDic_.empty();
+    const bool any = !selection_.empty();
     g_BtnShareEditTool_->setEnabled(any);
     g_BtnDelEditTool_->setEnabled(any);
-    bool folderTicked = false;
-    for (const auto& [section, item] : g_selectedCellDic_) folderTicked = folderTicked || item.isFolder;
-    g_BtnDownLoadEditTool_->setEnabled(any && !folderTicked);
+    g_BtnDownLoadEditTool_->setEnabled(any && !selection_.holdsFolder());
 }
 
 void CloudFileFoldManagerV::cloudManagerFoldCellClickSelectFoldBtn(CloudManagerFoldCell& cell) {
@@ -130,17 +112,17 @@ void CloudFileFoldManagerV::cloudManagerFileCellClickSelectFileBtn(cloudManagerF
 
 void CloudFileFoldManagerV::clickEditDownLoad() {
     if (!FileManagerNotice::isOnline()) return timedNotice(kOffline);
-    if (g_selectedCellDic_.empty()) return timedNotice("请先选择文件");
+    if (selection_.empty()) return timedNotice("请先选择文件");
     bool queued = false;
-    for (const auto& [section, item] : g_selectedCellDic_) {
-        if (auto file = fileAt(section)) {
+    for (const auto& [section, item] : selection_.bySection()) {
+        if (auto file = rows_.fileAt(section)) {
             queueDownload(*file);
             queued = true;
         }
     }
     if (!queued) return;
     timedNotice(kQueued);
-    g_selectedCellDic_.clear();
+    selection_.clear();
     // The mode stays, with nothing ticked: rows, title and toolbar say so.
     g_FileFoldTV_->reloadData();
     refreshTitleLabel();
@@ -154,13 +136,13 @@ void CloudFileFoldManagerV::clickEditShare() {
             ->show();
         return;
     }
-    if (g_selectedCellDic_.empty()) return;
+    if (selection_.empty()) return;
     auto requests = Array::make();
-    for (const auto& [section, item] : g_selectedCellDic_) {
+    for (const auto& [section, item] : selection_.bySection()) {
         // A ticked row that left the list has nothing to share.
-        if (auto folder = folderAt(section)) {
+        if (auto folder = rows_.folderAt(section)) {
             requests->push(Value(folderShareParameters(*folder)));
-        } else if (auto file = fileAt(section)) {
+        } else if (auto file = rows_.fileAt(section)) {
             requests->push(Value(fileShareParameters(*file)));
         }
     }
@@ -182,7 +164,7 @@ void CloudFileFoldManagerV::setOuterChainBatchValue(const ArrayRef& results) {
 
 void CloudFileFoldManagerV::clickEditDelete() {
     if (!FileManagerNotice::isOnline()) return timedNotice(kOfflineFullComma);
-    if (g_selectedCellDic_.empty()) return timedNotice("请先选择文件");
+    if (selection_.empty()) return timedNotice("请先选择文件");
     auto question = std::make_shared<UIAlertView>("删除指定文件", "注意：文件删除后不可恢复", self(), "取消",
                                                   std::vector<std::string>{"确认"});
     question->setTag(kBatchDeleteAlert);
@@ -190,33 +172,33 @@ void CloudFileFoldManagerV::clickEditDelete() {
 }
 
 void CloudFileFoldManagerV::deleteSelection() {
-    for (const auto& [section, item] : g_selectedCellDic_) {
+    for (const auto& [section, item] : selection_.bySection()) {
         if (!item.isFolder && isInDownloadQueue(item.id)) return timedNotice("删除失败，存在文件在下载队列中");
     }
     busyNotice(kDeleting);
     auto files = Array::make();
     auto folders = Array::make();
-    for (const auto& [section, item] : g_selectedCellDic_) (item.isFolder ? folders : files)->push(Value(item.id));
+    for (const auto& [section, item] : selection_.bySection()) (item.isFolder ? folders : files)->push(Value(item.id));
     send(CloudRequestStyles::kDelFile, Dict::make({{"contentIDList", files}, {"catalogIDList", folders}}));
-    g_selectedCellDic_.clear();
+    selection_.clear();
 }
 
 void CloudFileFoldManagerV::clickEditSelectAllOrCancel() {
-    for (int section = 0; section < folderCount(); ++section) {
-        if (Value(folderAt(section)->foldIsSystemFold()).intValue() == 0) selectSection(section, true);
+    for (int section = 0; section < rows_.folderCount(); ++section) {
+        if (Value(rows_.folderAt(section)->foldIsSystemFold()).intValue() == 0) selectSection(section, true);
     }
-    for (int section = folderCount(); section < folderCount() + fileCount(); ++section) selectSection(section, true);
+    for (int section = rows_.folderCount(); section < rows_.itemCount(); ++section) selectSection(section, true);
     g_FileFoldTV_->reloadData();
     refreshTitleLabel();
     refreshEditUIBtnStatus();
 }
 
 void CloudFileFoldManagerV::clickEditMove() {
-    if (g_selectedCellDic_.empty()) return timedNotice("请先选择文件");
+    if (selection_.empty()) return timedNotice("请先选择文件");
     auto owner = delegate_.lock();
     if (!owner) return;
     std::vector<std::string> files;
-    for (const auto& [section, item] : g_selectedCellDic_) {
+    for (const auto& [section, item] : selection_.bySection()) {
         if (!item.isFolder) files.push_back(item.id);
     }
     if (files.empty()) return;

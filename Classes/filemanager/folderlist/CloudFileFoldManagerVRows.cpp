@@ -41,7 +41,7 @@ UIImageRef localImage(const std::optional<std::string>& path) {
 
 std::shared_ptr<UITableViewCell> CloudFileFoldManagerV::folderCell(UITableView& tableView, const NSIndexPath& indexPath) {
     const int section = indexPath.section();
-    const CloudFoldModel& folder = *folderAt(section);
+    const CloudFoldModel& folder = *rows_.folderAt(section);
     auto row = std::dynamic_pointer_cast<CloudManagerFoldCell>(
         tableView.dequeueReusableCellWithIdentifier(CloudManagerFoldCell::kReuseIdentifier));
     if (!row) row = CloudManagerFoldCell::create();
@@ -58,7 +58,7 @@ std::shared_ptr<UITableViewCell> CloudFileFoldManagerV::folderCell(UITableView& 
     row->setSelectionStyle(g_isEditing_ && Value(folder.foldIsSystemFold()).intValue() == 1
                                ? UITableViewCellSelectionStyle::None
                                : UITableViewCellSelectionStyle::Blue);
-    row->btnIsSelected()->setSelected(g_selectedCellDic_.count(section) != 0);
+    row->btnIsSelected()->setSelected(selection_.isTicked(section));
     row->setIsEditing(g_isEditing_);
     row->setMyIndexPath(indexPath);
     row->setDelegate(self());
@@ -71,7 +71,7 @@ std::shared_ptr<UITableViewCell> CloudFileFoldManagerV::folderCell(UITableView& 
 
 std::shared_ptr<UITableViewCell> CloudFileFoldManagerV::fileCell(UITableView& tableView, const NSIndexPath& indexPath) {
     const int section = indexPath.section();
-    const CloudFileModel& file = *fileAt(section);
+    const CloudFileModel& file = *rows_.fileAt(section);
     const int kind = Value(file.fileStyleString()).intValue();
     auto row = std::dynamic_pointer_cast<cloudManagerFileCell>(
         tableView.dequeueReusableCellWithIdentifier(cloudManagerFileCell::kReuseIdentifier));
@@ -80,7 +80,7 @@ std::shared_ptr<UITableViewCell> CloudFileFoldManagerV::fileCell(UITableView& ta
     row->setIsHaveDownLoad(isDownloadable(kind));
     row->showOrHideToolBar(!g_isEditing_ && section == g_CellToolBarShowNum_, false);
     row->showSignStatus(hasStarTag(file) || isSignFold_);
-    if (g_isEditing_) row->showCellSelect(g_selectedCellDic_.count(section) != 0);
+    if (g_isEditing_) row->showCellSelect(selection_.isTicked(section));
     row->setSelectionStyle(isDownloadable(kind) ? UITableViewCellSelectionStyle::Blue
                                                 : UITableViewCellSelectionStyle::None);
     row->fileImageView()->setImage(UIImageYBPrivateFunction::imageByName("defautldoc", "png"));

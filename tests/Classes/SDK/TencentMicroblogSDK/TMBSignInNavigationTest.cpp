@@ -7,7 +7,7 @@ namespace {
 
 using Action = TMBSignInNavigation::Action;
 
-constexpr const char* kRedirect = "http://127.0.0.1:8080/mb/site";
+constexpr const char* kTencentRedirect = "http://127.0.0.1:8080/mb/site";
 constexpr const char* kTencent = "https://127.0.0.1:8443/mb/tencent";
 
 TEST(TMBSignInNavigationTest, TheGrantComesOnlyFromTheRedirectsFragment) {
@@ -49,7 +49,7 @@ TEST(TMBSignInNavigationTest, TheGrantComesOnlyFromTheRedirectsFragment) {
         {std::string("http://127.0.0.1:8080/mb/site#access_token=\xff\xfe"), Action::Refuse, ""},
     };
     for (const Case& c : cases) {
-        const auto decision = TMBSignInNavigation::decide(c.address, kRedirect, kTencent);
+        const auto decision = TMBSignInNavigation::decide(c.address, kTencentRedirect, kTencent);
         EXPECT_EQ(decision.action, c.action) << c.address.substr(0, 120);
         EXPECT_EQ(decision.grant, c.grant) << c.address.substr(0, 120);
     }

@@ -16,7 +16,7 @@ namespace {
 
 using UIDriver = testsupport::ScreenDriver;
 
-constexpr const char* kRedirect = "http://site.velora.test/mb/site";
+constexpr const char* kAuthorizeRedirect = "http://site.velora.test/mb/site";
 constexpr const char* kDirectory = "https://127.0.0.1:8443/mb/sina/2/oauth2/";
 
 struct PanelListener : SinaMicroblogAuthorizeViewDelegate {
@@ -42,7 +42,7 @@ protected:
 
     std::shared_ptr<SinaMicroblogAuthorizeView> panel() {
         return SinaMicroblogAuthorizeView::create(
-            Dict::make({{"client_id", "k"}, {"redirect_uri", kRedirect}, {"display", "mobile"}}), listener);
+            Dict::make({{"client_id", "k"}, {"redirect_uri", kAuthorizeRedirect}, {"display", "mobile"}}), listener);
     }
 };
 
@@ -53,7 +53,7 @@ TEST_F(SinaMicroblogAuthorizeViewTest, OnlyTheRedirectItselfEndsTheSignIn) {
         std::optional<std::string> code;
         bool error;
     };
-    const std::string redirect = kRedirect;
+    const std::string redirect = kAuthorizeRedirect;
     const std::vector<Row> rows = {
         {redirect + "?code=abc", false, "abc", false},
         {redirect + "#code=abc", false, "abc", false},
@@ -90,7 +90,7 @@ TEST_F(SinaMicroblogAuthorizeViewTest, OnlyTheRedirectItselfEndsTheSignIn) {
 
 TEST_F(SinaMicroblogAuthorizeViewTest, TheErrorInfoHoldsWhatTheRedirectCarries) {
     auto shown = panel();
-    const std::string address = std::string(kRedirect) +
+    const std::string address = std::string(kAuthorizeRedirect) +
                                 "?error_uri=%2Foauth2%2Fauthorize&error=access_denied&error_code=21330&state=x";
     EXPECT_FALSE(shown->webViewShouldStartLoadWithRequest(shown->webView(), URLRequest(*Url::parse(address)),
                                                           UIWebViewNavigationType::Other));
@@ -103,7 +103,7 @@ TEST_F(SinaMicroblogAuthorizeViewTest, TheLogShowsAddressesWithoutTheirCodes) {
     auto logger = testsupport::CapturingLogger::attach();
     auto shown = panel();
     shown->webViewShouldStartLoadWithRequest(shown->webView(),
-                                             URLRequest(*Url::parse(std::string(kRedirect) + "?code=S3CR3T&x=1")),
+                                             URLRequest(*Url::parse(std::string(kAuthorizeRedirect) + "?code=S3CR3T&x=1")),
                                              UIWebViewNavigationType::Other);
     formats::log::ZLLog::flushLog();
     logger->detach();

@@ -20,7 +20,7 @@ using testserver::ScriptedHttpPeer;
 using testserver::ScriptedReply;
 
 constexpr auto kExchangePatience = std::chrono::seconds(20);
-constexpr const char* kRedirect = "http://site.velora.test/mb/site";
+constexpr const char* kSignInRedirect = "http://site.velora.test/mb/site";
 
 struct SignInListener : SinaMicroblogDelegate {
     int logIns = 0;
@@ -67,7 +67,7 @@ protected:
         TLSContext::setExtraTrustedAuthorityFile(authority.caCertificatePath());
         MicroblogSettings::shared().useLoopback("http://127.0.0.1:1", peer.baseUrl());
         client = std::make_shared<ObservedClient>(MicroblogSettings::kSinaConsumer.key,
-                                                  MicroblogSettings::kSinaConsumer.secret, kRedirect, listener);
+                                                  MicroblogSettings::kSinaConsumer.secret, kSignInRedirect, listener);
     }
     void TearDown() override {
         Clock::install(nullptr);
@@ -82,7 +82,7 @@ protected:
             reply = answer;
         }
         client->exchangeEnded = false;
-        auto panel = SinaMicroblogAuthorizeView::create(Dict::make({{"redirect_uri", kRedirect}}), client);
+        auto panel = SinaMicroblogAuthorizeView::create(Dict::make({{"redirect_uri", kSignInRedirect}}), client);
         client->authorizeViewDidRecieveAuthorizationCode(*panel, "c0de");
         ASSERT_TRUE(RunLoop::main().runUntil([&] { return client->exchangeEnded; }, kExchangePatience));
     }
@@ -142,7 +142,7 @@ TEST_F(SinaMicroblogSignInResultTest, ARefusedExchangeFailsTheSignIn) {
 }
 
 TEST_F(SinaMicroblogSignInResultTest, TheRedirectErrorRule) {
-    auto panel = SinaMicroblogAuthorizeView::create(Dict::make({{"redirect_uri", kRedirect}}), client);
+    auto panel = SinaMicroblogAuthorizeView::create(Dict::make({{"redirect_uri", kSignInRedirect}}), client);
     client->authorizeViewDidFailWithErrorInfo(*panel, Dict::make({{"error_code", "21330"}}));
     EXPECT_EQ(listener->cancels, 1);
     EXPECT_TRUE(listener->failures.empty());
