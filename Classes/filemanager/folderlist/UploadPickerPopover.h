@@ -23,7 +23,7 @@ public:
     UploadPickerPopover& operator=(const UploadPickerPopover&) = delete;
     ~UploadPickerPopover();
 
-    // Null until a picker is held, and again once closed or dismissed.
+    // Null until a picker is held, and again once closed or forgotten.
     const std::shared_ptr<UIPopoverController>& popover() const { return popover_; }
     // A new popover around the picker, the earlier one let go.
     void hold(const std::shared_ptr<UIViewController>& picker, std::weak_ptr<UIPopoverControllerDelegate> delegate);
