@@ -223,16 +223,11 @@ private:
     static DictRef folderShareParameters(const CloudFoldModel& folder);
     static DictRef fileShareParameters(const CloudFileModel& file);
     static std::string shareTextFor(const std::string& addresses);
-    // The file's suffix, else the part of its name after the last dot.
-    static std::string fileSuffixOf(const CloudFileModel& file);
-    // Its download runs or waits.
-    static bool isInDownloadQueue(const std::string& contentID);
     // A tag of two characters or more stars a file.
     static bool hasStarTag(const CloudFileModel& file);
     static void setUpNewFoldField(UITextField& field);
     void showShareSheet(int tag);
     void shareOne(const DictRef& parameters);
-    void queueDownload(const CloudFileModel& file);
     void createFold();
     void beginRename(UITableViewCell& cell, const NSIndexPath& indexPath);
     void endRename(UITableViewCell& cell);

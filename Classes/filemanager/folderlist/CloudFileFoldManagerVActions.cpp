@@ -2,18 +2,12 @@
 // overwrite question, the new-folder prompt, rename, star and move.
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
 
-#include <filesystem>
-
 #include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/cloudtree/CloudRequestStyles.h"
 #include "Classes/filemanager/FileManagerNotice.h"
+#include "Classes/filemanager/folderlist/FolderListDownload.h"
 #include "Classes/cloudtree/OuterChainShareManagement.h"
 #include "Classes/cloudtree/YBProgressShow.h"
-#include "Classes/session/AppContextManagement.h"
-#include "Classes/session/Common.h"
-#include "Classes/session/transfers/Downloader.h"
-#include "Classes/session/transfers/DownloaderInfo.h"
-#include "Classes/session/transfers/TransferType.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Text.h"
@@ -23,26 +17,6 @@
 #include "Classes/Namespace.h"
 
 namespace velora::app {
-
-namespace {
-
-TransferType downloadTypeOf(const CloudFileModel& file) {
-    switch (Value(file.fileStyleString()).intValue()) {
-    case 1: return TransferTypePhoto;
-    case 2: return TransferTypeMusic;
-    case 3: return TransferTypeVideo;
-    default: return TransferTypeDocument;
-    }
-}
-
-
-bool hasLocalCopy(const CloudFileModel& file) {
-    const auto path = CloudModelControl::defaultCloudModelControl().getLocalFilePathOfFileModel(file);
-    std::error_code error;
-    return path && std::filesystem::exists(*path, error);
-}
-
-}  // namespace
 
 DictRef CloudFileFoldManagerV::folderShareParameters(const CloudFoldModel& folder) {
     return Dict::make({{"RequestPubType", "1"},
@@ -56,20 +30,6 @@ DictRef CloudFileFoldManagerV::fileShareParameters(const CloudFileModel& file) {
                        {"RequestContentIdArray", Array::make({Value(file.fileIDString())})},
                        {"RequestFileName", file.fileWebNameString()},
                        {"RequestFileType", file.fileSuffix()}});
-}
-
-std::string CloudFileFoldManagerV::fileSuffixOf(const CloudFileModel& file) {
-    if (!file.fileSuffix().empty()) return file.fileSuffix();
-    const std::string& name = file.fileWebNameString();
-    const auto dot = name.rfind('.');
-    return dot == std::string::npos ? "" : name.substr(dot + 1);
-}
-
-bool CloudFileFoldManagerV::isInDownloadQueue(const std::string& contentID) {
-    constexpr int kDownloading = 1;
-    constexpr int kWaiting = 2;
-    const int state = Downloader::sharedDownloaderWithTarget(nullptr).contentStaticOfContentID(contentID);
-    return state == kDownloading || state == kWaiting;
 }
 
 bool CloudFileFoldManagerV::hasStarTag(const CloudFileModel& file) { return Text::utf16Length(file.fileTAGString()) > 1; }
@@ -165,7 +125,7 @@ void CloudFileFoldManagerV::cloudManagerFileCellClickDelFileBtn(cloudManagerFile
     auto file = rows_.fileAt(cell.myIndexPath().section());
     if (!file) return;
     if (!FileManagerNotice::isOnline()) return timedNotice(kOffline);
-    if (isInDownloadQueue(file->fileIDString())) return timedNotice("删除失败，该文件正在下载队列中");
+    if (FolderListDownload::isQueued(file->fileIDString())) return timedNotice("删除失败，该文件正在下载队列中");
     busyNotice(kDeleting);
     g_CellToolBarShowNum_ = -1;
     send(CloudRequestStyles::kDelFile, Dict::make({{"contentIDList", Array::make({Value(file->fileIDString())})}}));
@@ -177,8 +137,7 @@ void CloudFileFoldManagerV::cloudManagerFileCellClickDownLoadBtn(cloudManagerFil
     auto file = rows_.fileAt(cell.myIndexPath().section());
     if (!file) return;
     if (!FileManagerNotice::isOnline()) return timedNotice(kOffline);
-    const TransferType type = downloadTypeOf(*file);
-    if ((type == TransferTypeMusic || type == TransferTypeDocument) && hasLocalCopy(*file)) {
+    if (FolderListDownload::asksBeforeOverwrite(*file)) {
         g_upLoadFileModel_ = file;
         auto question = std::make_shared<UIAlertView>("本地已经存在是否覆盖", "", self(), "取消",
                                                       std::vector<std::string>{"下载"});
@@ -187,28 +146,8 @@ void CloudFileFoldManagerV::cloudManagerFileCellClickDownLoadBtn(cloudManagerFil
         return;
     }
     timedNotice(kQueued);
-    queueDownload(*file);
+    FolderListDownload::queue(*file);
     g_FileFoldTV_->reloadData();
-}
-
-void CloudFileFoldManagerV::queueDownload(const CloudFileModel& file) {
-    const auto path = CloudModelControl::defaultCloudModelControl().getLocalFilePathOfFileModel(file);
-    // A name that gives no path on this device cannot be saved.
-    if (!path) return;
-    const TransferType type = downloadTypeOf(file);
-    const std::string owner = AppContextManagement::shareAppContextManagement().userID().value_or("");
-    const std::int64_t size = Value(file.fileSizeString()).longLongValue();
-    std::shared_ptr<DownloaderInfo> info;
-    if (type == TransferTypeMusic || type == TransferTypeDocument) {
-        info = std::make_shared<DownloaderInfo>(*path, owner, file.fileIDString(), size,
-                                                Common::sharedManager().getLogoBySuffix(fileSuffixOf(file)), type);
-    } else {
-        info = std::make_shared<DownloaderInfo>(*path, owner, file.fileIDString(), size,
-                                                std::optional<std::string>(file.fileThumbnailURL()), type);
-    }
-    Downloader& downloader = Downloader::sharedDownloaderWithTarget(nullptr);
-    downloader.addDownloadInfo(info);
-    downloader.download();
 }
 
 // ---- new folder
@@ -258,7 +197,7 @@ void CloudFileFoldManagerV::alertViewClickedButtonAtIndex(UIAlertView& alert, in
     case kOverwriteAlert:
         if (buttonIndex == 1 && g_upLoadFileModel_) {
             timedNotice(kQueued);
-            queueDownload(*g_upLoadFileModel_);
+            FolderListDownload::queue(*g_upLoadFileModel_);
             g_CellToolBarShowNum_ = -1;
             g_FileFoldTV_->reloadData();
         }

@@ -5,6 +5,7 @@
 #include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/cloudtree/CloudRequestStyles.h"
 #include "Classes/filemanager/FileManagerNotice.h"
+#include "Classes/filemanager/folderlist/FolderListDownload.h"
 #include "Classes/cloudtree/OuterChainShareManagement.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
@@ -116,7 +117,7 @@ void CloudFileFoldManagerV::clickEditDownLoad() {
     bool queued = false;
     for (const auto& [section, item] : selection_.bySection()) {
         if (auto file = rows_.fileAt(section)) {
-            queueDownload(*file);
+            FolderListDownload::queue(*file);
             queued = true;
         }
     }
@@ -173,7 +174,7 @@ void CloudFileFoldManagerV::clickEditDelete() {
 
 void CloudFileFoldManagerV::deleteSelection() {
     for (const auto& [section, item] : selection_.bySection()) {
-        if (!item.isFolder && isInDownloadQueue(item.id)) return timedNotice("删除失败，存在文件在下载队列中");
+        if (!item.isFolder && FolderListDownload::isQueued(item.id)) return timedNotice("删除失败，存在文件在下载队列中");
     }
     busyNotice(kDeleting);
     auto files = Array::make();

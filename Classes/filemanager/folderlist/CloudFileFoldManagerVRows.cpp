@@ -4,6 +4,7 @@
 
 #include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/filemanager/UIImageYBPrivateFunction.h"
+#include "Classes/filemanager/folderlist/FolderListDownload.h"
 #include "Classes/photos/webimages/CiWebImageManager.h"
 #include "Classes/session/LocalFileName.h"
 #include "Classes/session/content/SyncFolders.h"
@@ -128,7 +129,7 @@ UIImageRef CloudFileFoldManagerV::fileIcon(const CloudFileModel& file, cloudMana
     case 5:
     case 7:
     case 8: {
-        const std::string suffix = fileSuffixOf(file);
+        const std::string suffix = FolderListDownload::suffixOf(file);
         if (!suffix.empty()) {
             if (auto icon = UIImageYBPrivateFunction::imageByName(suffix, "png")) return icon;
         }
