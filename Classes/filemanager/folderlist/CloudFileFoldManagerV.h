@@ -220,8 +220,6 @@ private:
     UIImageRef fileIcon(const CloudFileModel& file, cloudManagerFileCell& cell);
 
     // Single-row actions.
-    static DictRef folderShareParameters(const CloudFoldModel& folder);
-    static DictRef fileShareParameters(const CloudFileModel& file);
     static std::string shareTextFor(const std::string& addresses);
     // A tag of two characters or more stars a file.
     static bool hasStarTag(const CloudFileModel& file);

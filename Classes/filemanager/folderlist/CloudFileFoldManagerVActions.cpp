@@ -6,9 +6,9 @@
 #include "Classes/cloudtree/CloudRequestStyles.h"
 #include "Classes/filemanager/FileManagerNotice.h"
 #include "Classes/filemanager/folderlist/FolderListDownload.h"
+#include "Classes/filemanager/folderlist/RowActionRequests.h"
 #include "Classes/cloudtree/OuterChainShareManagement.h"
 #include "Classes/cloudtree/YBProgressShow.h"
-#include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Value.h"
@@ -17,20 +17,6 @@
 #include "Classes/Namespace.h"
 
 namespace velora::app {
-
-DictRef CloudFileFoldManagerV::folderShareParameters(const CloudFoldModel& folder) {
-    return Dict::make({{"RequestPubType", "1"},
-                       {"RequestDirectoryIdArray", Array::make({Value(folder.foldIDString())})},
-                       {"RequestFileName", folder.foldNameString()},
-                       {"RequestFileType", "folder"}});
-}
-
-DictRef CloudFileFoldManagerV::fileShareParameters(const CloudFileModel& file) {
-    return Dict::make({{"RequestPubType", "1"},
-                       {"RequestContentIdArray", Array::make({Value(file.fileIDString())})},
-                       {"RequestFileName", file.fileWebNameString()},
-                       {"RequestFileType", file.fileSuffix()}});
-}
 
 bool CloudFileFoldManagerV::hasStarTag(const CloudFileModel& file) { return Text::utf16Length(file.fileTAGString()) > 1; }
 
@@ -54,11 +40,11 @@ void CloudFileFoldManagerV::shareOne(const DictRef& parameters) {
 }
 
 void CloudFileFoldManagerV::CloudManagerFoldCellClickShare(CloudManagerFoldCell& cell) {
-    if (auto folder = rows_.folderAt(cell.myIndexPath().section())) shareOne(folderShareParameters(*folder));
+    if (auto folder = rows_.folderAt(cell.myIndexPath().section())) shareOne(RowActionRequests::shareFolder(*folder));
 }
 
 void CloudFileFoldManagerV::cloudManagerFileCellClickShareBtn(cloudManagerFileCell& cell) {
-    if (auto file = rows_.fileAt(cell.myIndexPath().section())) shareOne(fileShareParameters(*file));
+    if (auto file = rows_.fileAt(cell.myIndexPath().section())) shareOne(RowActionRequests::shareFile(*file));
 }
 
 void CloudFileFoldManagerV::setOuterChainValue(const DictRef& result, int status) {
@@ -118,7 +104,7 @@ void CloudFileFoldManagerV::CloudManagerFoldCellClickDel(CloudManagerFoldCell& c
     }
     busyNotice(kDeleting);
     g_CellToolBarShowNum_ = -1;
-    send(CloudRequestStyles::kDelFold, Dict::make({{"catalogIDList", Array::make({Value(folder->foldIDString())})}}));
+    send(CloudRequestStyles::kDelFold, RowActionRequests::deleteFolder(*folder));
 }
 
 void CloudFileFoldManagerV::cloudManagerFileCellClickDelFileBtn(cloudManagerFileCell& cell) {
@@ -128,7 +114,7 @@ void CloudFileFoldManagerV::cloudManagerFileCellClickDelFileBtn(cloudManagerFile
     if (FolderListDownload::isQueued(file->fileIDString())) return timedNotice("删除失败，该文件正在下载队列中");
     busyNotice(kDeleting);
     g_CellToolBarShowNum_ = -1;
-    send(CloudRequestStyles::kDelFile, Dict::make({{"contentIDList", Array::make({Value(file->fileIDString())})}}));
+    send(CloudRequestStyles::kDelFile, RowActionRequests::deleteFile(*file));
 }
 
 // ---- download
@@ -181,8 +167,7 @@ void CloudFileFoldManagerV::createFold() {
         return timedNotice("创建失败，已存在该名称文件夹");
     }
     busyNotice("创建文件夹中...");
-    send(CloudRequestStyles::kCreateFold,
-         Dict::make({{"parentCatalogID", rows_.folder()->foldIDString()}, {"newcatalogName", name}}));
+    send(CloudRequestStyles::kCreateFold, RowActionRequests::createFolder(*rows_.folder(), name));
 }
 
 void CloudFileFoldManagerV::alertViewClickedButtonAtIndex(UIAlertView& alert, int buttonIndex) {
@@ -245,7 +230,7 @@ void CloudFileFoldManagerV::cloudManagerFoldCellClickRenameFoldBtn(CloudManagerF
         return;
     }
     busyNotice("重命名中...");
-    send(CloudRequestStyles::kRenameFold, Dict::make({{"catalogID", folder->foldIDString()}, {"catalogName", name}}));
+    send(CloudRequestStyles::kRenameFold, RowActionRequests::renameFolder(*folder, name));
     g_CellToolBarShowNum_ = -1;
 }
 
@@ -257,15 +242,7 @@ void CloudFileFoldManagerV::cloudManagerFileCellClickRenameFileBtn(cloudManagerF
         g_FileFoldTV_->reloadData();
         return;
     }
-    auto tags = Array::make();
-    if (!file->fileTAGString().empty()) {
-        tags->push(Value(file->fileTAGString()));
-    } else if (isSignFold_) {
-        tags->push(Value("重要"));
-    }
-    send(CloudRequestStyles::kRenameFile, Dict::make({{"ContentID", file->fileIDString()},
-                                                      {"RequestContentUpd_TagList", tags},
-                                                      {"RequestContentUpd_Name", cell.tfFileName()->text()}}));
+    send(CloudRequestStyles::kRenameFile, RowActionRequests::renameFile(*file, cell.tfFileName()->text(), isSignFold_));
     g_CellToolBarShowNum_ = -1;
     busyNotice("重命名中...");
 }
@@ -278,10 +255,7 @@ void CloudFileFoldManagerV::cloudManagerFileCellClickSignFileBtn(cloudManagerFil
     const bool star = !hasStarTag(*file) && !isSignFold_;
     if (owner) owner->CloudFileFoldManagerVIsCancelSign(star ? 1 : 2);
     busyNotice(star ? "标星中..." : "取消标星中...");
-    send(CloudRequestStyles::kSignFile,
-         Dict::make({{"ContentID", file->fileIDString()},
-                     {"RequestContentUpd_TagList", Array::make({Value(star ? "重要" : "")})},
-                     {"RequestContentUpd_Name", file->fileWebNameString()}}));
+    send(CloudRequestStyles::kSignFile, RowActionRequests::star(*file, star));
 }
 
 void CloudFileFoldManagerV::cloudManagerFileCellClickMoveFileBtn(cloudManagerFileCell& cell) {

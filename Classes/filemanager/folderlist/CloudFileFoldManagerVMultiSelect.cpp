@@ -6,6 +6,7 @@
 #include "Classes/cloudtree/CloudRequestStyles.h"
 #include "Classes/filemanager/FileManagerNotice.h"
 #include "Classes/filemanager/folderlist/FolderListDownload.h"
+#include "Classes/filemanager/folderlist/RowActionRequests.h"
 #include "Classes/cloudtree/OuterChainShareManagement.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
@@ -142,9 +143,9 @@ void CloudFileFoldManagerV::clickEditShare() {
     for (const auto& [section, item] : selection_.bySection()) {
         // A ticked row that left the list has nothing to share.
         if (auto folder = rows_.folderAt(section)) {
-            requests->push(Value(folderShareParameters(*folder)));
+            requests->push(Value(RowActionRequests::shareFolder(*folder)));
         } else if (auto file = rows_.fileAt(section)) {
-            requests->push(Value(fileShareParameters(*file)));
+            requests->push(Value(RowActionRequests::shareFile(*file)));
         }
     }
     auto& sharing = OuterChainShareManagement::shareOuterChainShareManagement();
@@ -177,10 +178,7 @@ void CloudFileFoldManagerV::deleteSelection() {
         if (!item.isFolder && FolderListDownload::isQueued(item.id)) return timedNotice("删除失败，存在文件在下载队列中");
     }
     busyNotice(kDeleting);
-    auto files = Array::make();
-    auto folders = Array::make();
-    for (const auto& [section, item] : selection_.bySection()) (item.isFolder ? folders : files)->push(Value(item.id));
-    send(CloudRequestStyles::kDelFile, Dict::make({{"contentIDList", files}, {"catalogIDList", folders}}));
+    send(CloudRequestStyles::kDelFile, RowActionRequests::deleteTicked(selection_));
     selection_.clear();
 }
 
