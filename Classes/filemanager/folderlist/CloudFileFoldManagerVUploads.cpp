@@ -27,7 +27,7 @@ void CloudFileFoldManagerV::CloudFFMAddVDelegateClickAddPic(CloudFFMAddV&) {
     center.addObserver(this, kImageFinishNotification, nullptr,
                        [this](const Notification&) { dismissPopoverWhenUpLoadFirstFinish(); });
     auto picker = std::make_shared<ApAlbumPickerController>();
-    picker->setParentFoldID(rows_.folder() ? rows_.folder()->foldIDString() : "");
+    picker->setParentFoldID(rows_.folderID());
     uploadPopover_.hold(std::make_shared<UINavigationController>(picker), self());
     presentUploadPopover();
 }
@@ -62,7 +62,7 @@ void CloudFileFoldManagerV::navigationControllerWillShowViewController(UINavigat
 void CloudFileFoldManagerV::imagePickerControllerDidCancel(UIImagePickerController&) { uploadPopover_.dismiss(); }
 
 void CloudFileFoldManagerV::imagePickerController(UIImagePickerController&, const DictRef& info) {
-    if (!movieUpload_->take(info, rows_.folder() ? rows_.folder()->foldIDString() : "")) {
+    if (!movieUpload_->take(info, rows_.folderID())) {
         return timedNotice(kMovieStillCopying);
     }
     uploadPopover_.dismiss();
@@ -75,7 +75,7 @@ void CloudFileFoldManagerV::CloudFFMAddVDelegateClickAddDoc(CloudFFMAddV&) { ope
 void CloudFileFoldManagerV::openMusicDocPicker(int style) {
     auto picker = CloudUploadMusicDocVC::create();
     picker->setDelegate(self());
-    picker->setFoldId(rows_.folder() ? rows_.folder()->foldIDString() : "");
+    picker->setFoldId(rows_.folderID());
     picker->setViewStyle(style);
     picker->initUI();
     picker->view()->setFrame({{0, 0}, UploadPickerPopover::kSize});

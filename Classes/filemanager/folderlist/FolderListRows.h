@@ -17,6 +17,8 @@ public:
     // files (their repeats dropped) for an empty path, and puts it in order.
     void hold(const std::string& path);
     const CloudFoldModelRef& folder() const { return folder_; }
+    // The id of the folder held; empty when none is.
+    std::string folderID() const { return folder_ ? folder_->foldIDString() : ""; }
 
     int folderCount() const;
     int fileCount() const;

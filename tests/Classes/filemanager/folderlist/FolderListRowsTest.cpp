@@ -51,6 +51,7 @@ protected:
 TEST_F(FolderListRowsTest, FoldersComeFirstThenFilesEachNewestFirstAndTheTreeKeepsTheOrder) {
     rows.hold(aPath);
     ASSERT_EQ(rows.folder(), folderOf(a));
+    EXPECT_EQ(rows.folderID(), a);
     EXPECT_EQ(shown(), (std::vector<std::string>{"New", "Old", "b.txt", "c.txt", "a.txt"}));
     EXPECT_EQ(folderOf(a)->subFileArray().front()->fileWebNameString(), "b.txt");
     for (const int outside : {-1, rows.itemCount()}) {
@@ -60,6 +61,7 @@ TEST_F(FolderListRowsTest, FoldersComeFirstThenFilesEachNewestFirstAndTheTreeKee
 
     rows.hold("/no/such/folder");
     EXPECT_EQ(rows.folder(), nullptr);
+    EXPECT_EQ(rows.folderID(), "");
     EXPECT_EQ(rows.sectionCount(), 0);
 }
 
