@@ -116,22 +116,24 @@ TEST(RowActionShareRequestsTest, FoldersAndFilesAreSharedByTheirOwnIds) {
     CloudFoldModel folder;
     folder.setFoldIDString("f1");
     folder.setFoldNameString("Photos");
-    const DictRef folderShare = RowActionRequests::shareFolder(folder);
-    EXPECT_EQ(folderShare->get("RequestDirectoryIdArray"), Value(Array::make({Value("f1")})));
-    EXPECT_FALSE(folderShare->get("RequestContentIdArray"));
-    EXPECT_EQ(folderShare->get("RequestFileType").string(), "folder");
-    EXPECT_EQ(folderShare->get("RequestFileName").string(), "Photos");
-
     CloudFileModel file;
     file.setFileIDString("c1");
     file.setFileWebNameString("report.pdf");
     file.setFileSuffix("pdf");
-    const DictRef fileShare = RowActionRequests::shareFile(file);
-    EXPECT_EQ(fileShare->get("RequestContentIdArray"), Value(Array::make({Value("c1")})));
-    EXPECT_FALSE(fileShare->get("RequestDirectoryIdArray"));
-    EXPECT_EQ(fileShare->get("RequestFileType").string(), "pdf");
-    EXPECT_EQ(fileShare->get("RequestFileName").string(), "report.pdf");
-    for (const DictRef& share : {folderShare, fileShare}) EXPECT_EQ(share->get("RequestPubType").string(), "1");
+    const struct {
+        DictRef share;
+        const char *idKey, *otherIdKey, *id, *name, *type;
+    } cases[] = {
+        {RowActionRequests::shareFolder(folder), "RequestDirectoryIdArray", "RequestContentIdArray", "f1", "Photos", "folder"},
+        {RowActionRequests::shareFile(file), "RequestContentIdArray", "RequestDirectoryIdArray", "c1", "report.pdf", "pdf"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(c.share->get(c.idKey), Value(Array::make({Value(c.id)})));
+        EXPECT_FALSE(c.share->get(c.otherIdKey));
+        EXPECT_EQ(c.share->get("RequestFileName").string(), c.name);
+        EXPECT_EQ(c.share->get("RequestFileType").string(), c.type);
+        EXPECT_EQ(c.share->get("RequestPubType").string(), "1");
+    }
 }
 
 }  // namespace
