@@ -43,9 +43,14 @@ protected:
 
 }  // namespace
 
+// The overlay keeps the size of the screen it was last shown over, so it is
+// shown here before its size is read.
 TEST_F(YBProgressShowTest, OneOverlayOverTheMainScreen) {
     EXPECT_EQ(&YBProgressShow::defaultProgress(), &progress);
-    EXPECT_EQ(progress.progressHUD()->bounds(), UIScreen::mainScreen().bounds());
+    progress.showText("加载中...", ProgressHUD::kModeIndeterminate, false);
+    driver.settle();
+    EXPECT_EQ(overlay.superview(), root->view());
+    EXPECT_EQ(overlay.bounds(), root->view()->bounds());
 }
 
 TEST_F(YBProgressShowTest, TwoTimedMessagesGoWhenTheFirstDelayRunsOut) {

@@ -42,6 +42,8 @@ protected:
 
     void SetUp() override {
         Paths::setDataDirectory(data.path().string());
+        // An earlier test's store may still be open on its own folder.
+        Document::deleteStore();
         UserDefaults::resetStandardUserDefaults();
         ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
         session.setUserID(kAccount);

@@ -19,6 +19,7 @@
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/BackupSettings.h"
 #include "Classes/session/signin/RememberedPassword.h"
+#include "Classes/session/store/Document.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/contacts/ContactsViewController.h"
 #include "Classes/uikit/ProgressHUD.h"
@@ -91,6 +92,8 @@ protected:
         RememberedPassword::forget(subscriber.account);
         Config::getInstance().setStrFeedbackToken(std::nullopt);
         forgetTheSignInKind();
+        // The photo store stays open on the walk's folder otherwise, records and all.
+        Document::deleteStore();
         SignInScreenFixture::TearDown();
     }
 
