@@ -119,7 +119,6 @@ public:
     bool isMovieConverting() const { return movieUpload_->isCopying(); }
     const std::string& movieUploadName() const { return movieUpload_->name(); }
     bool isEditing() const { return g_isEditing_; }
-    bool isRenaming() const { return g_isRenaming_; }
     int cellToolBarShowNum() const { return g_CellToolBarShowNum_; }
     // The ticked sections, ascending.
     std::vector<int> selectedSections() const;

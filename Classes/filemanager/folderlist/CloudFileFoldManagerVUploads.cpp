@@ -2,7 +2,6 @@
 // popover they open.
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
 
-#include "Classes/filemanager/FileManagerNotice.h"
 #include "Classes/filemanager/uploadpicker/CloudUploadMusicDocVC.h"
 #include "Classes/photos/picker/ApAlbumPickerController.h"
 #include "platform/foundation/NotificationCenter.h"
