@@ -1,9 +1,14 @@
 #include "support/app/FileManagerLoopbackFixture.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "Classes/cloudtree/CloudRequestStyles.h"
 #include "Classes/session/AppContextManagement.h"
+#include "Classes/session/transfers/Downloader.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/nib/ResourceBundle.h"
+#include "support/ui_testing/ClockedPump.h"
 
 namespace velora::testsupport {
 
@@ -46,6 +51,36 @@ void FileManagerLoopbackFixture::listTree(std::initializer_list<std::string> fol
     // The system folders fill the first page.
     run(S::kGetMoreFoldStruct, {{"catalogID", cloud->store().topCatalogID()}});
     for (const auto& listed : folders) run(S::kFoldStruct, {{"catalogID", listed}});
+}
+
+app::CloudFileModelRef FileManagerLoopbackFixture::fileIn(const std::string& folderID, const std::string& name) {
+    for (const auto& file : folderOf(folderID)->subFileArray()) {
+        if (file->fileWebNameString() == name) return file;
+    }
+    return nullptr;
+}
+
+void FileManagerLoopbackFixture::writeLocalCopy(const app::CloudFileModel& file) {
+    const std::string path = *tree.getLocalFilePathOfFileModel(file);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << "kept";
+}
+
+std::optional<std::int32_t> FileManagerLoopbackFixture::queuedDownloadType(const std::string& contentID) {
+    auto& downloads = app::Downloader::sharedDownloaderWithTarget(nullptr);
+    if (const auto info = downloads.downloadInfoForContentID(contentID)) return info->type();
+    if (const auto task = downloads.taskFromContentID(contentID)) return task->type();
+    return std::nullopt;
+}
+
+bool FileManagerLoopbackFixture::downloadEnded(platform::ui::testing::UIDriver& driver, const std::string& contentID) {
+    auto& downloads = app::Downloader::sharedDownloaderWithTarget(nullptr);
+    const bool ended = ClockedPump::until(driver, [&] {
+        const auto task = downloads.taskFromContentID(contentID);
+        return !downloads.downloadInfoForContentID(contentID) && (!task || task->isFinished());
+    });
+    if (const auto task = downloads.taskFromContentID(contentID)) downloads.removeDownloadTask(task);
+    return ended;
 }
 
 }  // namespace velora::testsupport

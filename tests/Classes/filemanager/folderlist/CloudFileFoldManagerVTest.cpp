@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -139,12 +137,7 @@ protected:
     std::size_t sentCount() { return requestsTo(testserver::CloudService::kDevAppPrefix).size(); }
     void goOffline() { network->setFlags(0); }
 
-    CloudFileModelRef fileNamed(const std::string& name) {
-        for (const auto& file : folderOf(a)->subFileArray()) {
-            if (file->fileWebNameString() == name) return file;
-        }
-        return nullptr;
-    }
+    CloudFileModelRef fileNamed(const std::string& name) { return fileIn(a, name); }
     using ToolbarButton = const std::shared_ptr<UIButton>& (cloudManagerFileCell::*)() const;
     // Opens the row's toolbar unless it is open, then taps the button.
     void tapInToolbar(const std::string& name, ToolbarButton button) {
@@ -154,31 +147,14 @@ protected:
         }
         driver.tap(*((*row<cloudManagerFileCell>(name)).*button)());
     }
-    void writeLocalCopy(const std::string& name) {
-        const std::string path = *tree.getLocalFilePathOfFileModel(*fileNamed(name));
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path) << "kept";
-    }
-    // The transfer type the file's download was queued with, while it waits
-    // for its address or its turn.
+    void writeLocalCopy(const std::string& name) { FileManagerLoopbackFixture::writeLocalCopy(*fileNamed(name)); }
     std::optional<std::int32_t> queuedType(const std::string& name) {
-        const std::string id = fileNamed(name)->fileIDString();
-        if (const auto info = downloads.downloadInfoForContentID(id)) return info->type();
-        if (const auto task = downloads.taskFromContentID(id)) return task->type();
-        return std::nullopt;
+        return queuedDownloadType(fileNamed(name)->fileIDString());
     }
-    // Waits until the file's download has ended (the queue waits on the clock
-    // between two downloads). A finished picture stays in the queue until
-    // the application puts it into the photo library: it goes here.
     void downloaded(const std::string& name) {
         const auto file = fileNamed(name);
         ASSERT_NE(file, nullptr) << name;
-        const std::string id = file->fileIDString();
-        ASSERT_TRUE(testsupport::ClockedPump::until(driver, [&] {
-            const auto task = downloads.taskFromContentID(id);
-            return !downloads.downloadInfoForContentID(id) && (!task || task->isFinished());
-        }));
-        if (const auto task = downloads.taskFromContentID(id)) downloads.removeDownloadTask(task);
+        ASSERT_TRUE(downloadEnded(driver, file->fileIDString()));
     }
 };
 

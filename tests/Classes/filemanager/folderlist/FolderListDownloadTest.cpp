@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -50,38 +49,14 @@ protected:
         downloads.reloadDownloadData();
     }
 
-    CloudFileModelRef fileNamed(const std::string& name) {
-        for (const auto& file : folderOf(a)->subFileArray()) {
-            if (file->fileWebNameString() == name) return file;
-        }
-        return nullptr;
-    }
+    CloudFileModelRef fileNamed(const std::string& name) { return fileIn(a, name); }
     std::string localPath(const std::string& name) { return *tree.getLocalFilePathOfFileModel(*fileNamed(name)); }
-    void writeLocalCopy(const std::string& name) {
-        std::filesystem::create_directories(std::filesystem::path(localPath(name)).parent_path());
-        std::ofstream(localPath(name)) << "kept";
-    }
-    std::optional<std::int32_t> queuedType(const std::string& id) {
-        if (const auto info = downloads.downloadInfoForContentID(id)) return info->type();
-        if (const auto task = downloads.taskFromContentID(id)) return task->type();
-        return std::nullopt;
-    }
-    // Waits until the download has ended; a finished picture stays in the
-    // queue until the application takes it into the photo library: it goes here.
-    bool downloaded(const std::string& id) {
-        const bool ended = testsupport::ClockedPump::until(driver, [&] {
-            const auto task = downloads.taskFromContentID(id);
-            return !downloads.downloadInfoForContentID(id) && (!task || task->isFinished());
-        });
-        if (const auto task = downloads.taskFromContentID(id)) downloads.removeDownloadTask(task);
-        return ended;
-    }
 };
 
 TEST_F(FolderListDownloadTest, OnlyMusicAndDocumentsWithALocalCopyAsk) {
     for (const char* name : {"song.mp3", "report.pdf", "photo.jpg", "clip.mov"}) {
         EXPECT_FALSE(FolderListDownload::asksBeforeOverwrite(*fileNamed(name))) << name << " has no copy yet";
-        writeLocalCopy(name);
+        writeLocalCopy(*fileNamed(name));
     }
     EXPECT_TRUE(FolderListDownload::asksBeforeOverwrite(*fileNamed("song.mp3")));
     EXPECT_TRUE(FolderListDownload::asksBeforeOverwrite(*fileNamed("report.pdf")));
@@ -106,10 +81,10 @@ TEST_F(FolderListDownloadTest, AQueuedFileIsTypedByKindAndLandsAtItsLocalPath) {
         EXPECT_FALSE(FolderListDownload::isQueued(id));
         cloud->holdDownloadsAfter(0);
         FolderListDownload::queue(*fileNamed(c.name));
-        EXPECT_EQ(queuedType(id), c.type);
+        EXPECT_EQ(queuedDownloadType(id), c.type);
         ASSERT_TRUE(testsupport::ClockedPump::until(driver, [&] { return FolderListDownload::isQueued(id); }));
         cloud->releaseDownloads();
-        ASSERT_TRUE(downloaded(id));
+        ASSERT_TRUE(downloadEnded(driver, id));
         EXPECT_FALSE(FolderListDownload::isQueued(id));
         std::ifstream in(localPath(c.name), std::ios::binary);
         EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), c.bytes);
