@@ -10,7 +10,7 @@
 #include "Classes/media/MusicPlayerSlots.h"
 #include "Classes/photos/browser/PbPhotoView.h"
 #include "Classes/session/MusicPlayback.h"
-#include "Classes/session/transfers/TransferThumbnail.h"
+#include "Classes/transfermanager/TransferThumbnail.h"
 #include "Classes/session/transfers/Uploader.h"
 
 namespace velora::app {

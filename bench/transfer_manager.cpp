@@ -17,7 +17,7 @@
 #include "platform/ui/testing/UIDriver.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/transfers/Downloader.h"
-#include "Classes/session/transfers/UpDownloaderViewController.h"
+#include "Classes/transfermanager/UpDownloaderViewController.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "support/system/TempDirectory.h"
 #include "support/app/TransferArchives.h"

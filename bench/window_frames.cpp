@@ -34,7 +34,7 @@
 #include "platform/ui/window/ScreenWindow.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/transfers/Downloader.h"
-#include "Classes/session/transfers/UpDownloaderViewController.h"
+#include "Classes/transfermanager/UpDownloaderViewController.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "support/ui/FileListController.h"
 #include "support/system/TempDirectory.h"

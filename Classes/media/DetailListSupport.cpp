@@ -5,7 +5,7 @@
 #include "Classes/cloudtree/OuterChainShareManagement.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
-#include "Classes/session/transfers/UpDownloaderViewController.h"
+#include "Classes/transfermanager/UpDownloaderViewController.h"
 #include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/controllers/UINavigationController.h"

@@ -8,7 +8,7 @@
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
-#include "Classes/session/transfers/UpDownloaderViewController.h"
+#include "Classes/transfermanager/UpDownloaderViewController.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "Classes/uikit/NavButtonFactory.h"
 #include "platform/foundation/FileManager.h"

@@ -2,7 +2,7 @@
 
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
-#include "Classes/session/transfers/UpDownloaderViewController.h"
+#include "Classes/transfermanager/UpDownloaderViewController.h"
 #include "Classes/uikit/FirstWindow.h"
 #include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UILabel.h"

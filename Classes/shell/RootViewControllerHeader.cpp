@@ -17,7 +17,7 @@
 #include "Classes/session/transfers/DownloadFinishedTask.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
-#include "Classes/session/transfers/UpDownloaderViewController.h"
+#include "Classes/transfermanager/UpDownloaderViewController.h"
 #include "Classes/session/transfers/UploadFinishedTask.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "Classes/shell/CrashLogUpload.h"

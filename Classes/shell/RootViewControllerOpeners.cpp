@@ -19,7 +19,7 @@
 #include "Classes/photos/picker/TakePhotoUploadViewController.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/transfers/TransferFinishedTask.h"
-#include "Classes/session/transfers/UpDownloaderViewController.h"
+#include "Classes/transfermanager/UpDownloaderViewController.h"
 #include "Classes/shell/BigImageViewController.h"
 #include "Classes/shell/BlankViewController.h"
 #include "Classes/shell/CloudAppViewController.h"

@@ -9,7 +9,7 @@
 #include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/controllers/UIPopoverController.h"
 #include "platform/ui/UIWindow.h"
-#include "Classes/session/transfers/UpDownloaderViewController.h"
+#include "Classes/transfermanager/UpDownloaderViewController.h"
 #include "tools/screens/SceneClock.h"
 #include "tools/screens/Namespace.h"
 

@@ -9,7 +9,7 @@
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
-#include "Classes/session/transfers/UpDownloaderViewController.h"
+#include "Classes/transfermanager/UpDownloaderViewController.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "Classes/uikit/FirstWindow.h"
 #include "platform/foundation/FileManager.h"

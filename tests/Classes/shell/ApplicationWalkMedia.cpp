@@ -12,7 +12,7 @@
 #include "Classes/media/MyMusicListView.h"
 #include "Classes/media/MyMusicPlayController.h"
 #include "Classes/session/transfers/Downloader.h"
-#include "Classes/session/transfers/UpDownloaderViewController.h"
+#include "Classes/transfermanager/UpDownloaderViewController.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/web/UIWebView.h"
 #include "support/app/ApplicationWalk.h"

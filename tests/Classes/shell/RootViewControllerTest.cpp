@@ -25,7 +25,7 @@
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/DownloadFinishedTask.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
-#include "Classes/session/transfers/UpDownloaderViewController.h"
+#include "Classes/transfermanager/UpDownloaderViewController.h"
 #include "Classes/shell/BigImageViewController.h"
 #include "Classes/shell/BlankViewController.h"
 #include "Classes/shell/CloudAppViewController.h"

@@ -1,4 +1,4 @@
-#include "Classes/session/transfers/AutomaticBackupTaskView.h"
+#include "Classes/transfermanager/AutomaticBackupTaskView.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "Classes/session/BackupSettings.h"
 #include "Classes/session/transfers/TransferType.h"
-#include "Classes/session/transfers/UpDownloaderTableCell.h"
+#include "Classes/transfermanager/UpDownloaderTableCell.h"
 #include "support/ui_testing/ClockedPump.h"
 #include "support/app/TransferScreenFixture.h"
 

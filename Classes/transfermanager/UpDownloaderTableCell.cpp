@@ -1,6 +1,6 @@
-#include "Classes/session/transfers/UpDownloaderTableCell.h"
+#include "Classes/transfermanager/UpDownloaderTableCell.h"
 
-#include "Classes/session/transfers/TransferCellLook.h"
+#include "Classes/transfermanager/TransferCellLook.h"
 
 namespace velora::app {
 

@@ -1,4 +1,4 @@
-#include "Classes/session/transfers/AutomaticBackupTaskView.h"
+#include "Classes/transfermanager/AutomaticBackupTaskView.h"
 
 #include <cstdio>
 
@@ -6,10 +6,10 @@
 #include "platform/ui/UIImageView.h"
 #include "Classes/session/BackupSettings.h"
 #include "Classes/session/Common.h"
-#include "Classes/session/transfers/TransferCellLook.h"
-#include "Classes/session/transfers/TransferTexts.h"
+#include "Classes/transfermanager/TransferCellLook.h"
+#include "Classes/transfermanager/TransferTexts.h"
 #include "Classes/session/transfers/TransferType.h"
-#include "Classes/session/transfers/UpDownloaderTableCell.h"
+#include "Classes/transfermanager/UpDownloaderTableCell.h"
 
 namespace velora::app {
 

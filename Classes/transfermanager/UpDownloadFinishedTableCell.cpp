@@ -1,6 +1,6 @@
-#include "Classes/session/transfers/UpDownloadFinishedTableCell.h"
+#include "Classes/transfermanager/UpDownloadFinishedTableCell.h"
 
-#include "Classes/session/transfers/TransferCellLook.h"
+#include "Classes/transfermanager/TransferCellLook.h"
 
 namespace velora::app {
 

@@ -1,4 +1,4 @@
-#include "Classes/session/transfers/UpDownloaderViewController.h"
+#include "Classes/transfermanager/UpDownloaderViewController.h"
 
 #include <algorithm>
 #include <numeric>
@@ -10,13 +10,13 @@
 #include "platform/ui/controllers/UINavigationController.h"
 #include "Classes/session/BackupSettings.h"
 #include "Classes/session/Common.h"
-#include "Classes/session/transfers/TransferCellLook.h"
+#include "Classes/transfermanager/TransferCellLook.h"
 #include "Classes/session/transfers/TransferStateRestore.h"
-#include "Classes/session/transfers/TransferTexts.h"
+#include "Classes/transfermanager/TransferTexts.h"
 #include "Classes/session/transfers/TransferType.h"
-#include "Classes/session/transfers/UpDownloadFinishedTableCell.h"
+#include "Classes/transfermanager/UpDownloadFinishedTableCell.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
-#include "Classes/session/transfers/UpDownloaderTableCell.h"
+#include "Classes/transfermanager/UpDownloaderTableCell.h"
 
 namespace velora::app {
 

@@ -1,4 +1,4 @@
-#include "Classes/session/transfers/UpDownloaderTableCell.h"
+#include "Classes/transfermanager/UpDownloaderTableCell.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "platform/ui/UIImage.h"
 #include "Classes/ApplicationHooks.h"
 #include "Classes/photos/browser/PbPhotoView.h"
-#include "Classes/session/transfers/UpDownloadFinishedTableCell.h"
+#include "Classes/transfermanager/UpDownloadFinishedTableCell.h"
 #include "support/ui_testing/ScreenDriver.h"
 
 namespace velora::app {

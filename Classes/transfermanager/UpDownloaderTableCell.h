@@ -7,7 +7,7 @@
 #include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
-#include "Classes/session/transfers/TransferTableCell.h"
+#include "Classes/transfermanager/TransferTableCell.h"
 #include "Classes/uikit/ColoredProgressView.h"
 #include "Classes/Namespace.h"
 

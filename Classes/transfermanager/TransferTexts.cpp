@@ -1,4 +1,4 @@
-#include "Classes/session/transfers/TransferTexts.h"
+#include "Classes/transfermanager/TransferTexts.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/ui/UILabel.h"
-#include "Classes/session/transfers/TransferTableCell.h"
+#include "Classes/transfermanager/TransferTableCell.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

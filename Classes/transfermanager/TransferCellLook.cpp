@@ -1,4 +1,4 @@
-#include "Classes/session/transfers/TransferCellLook.h"
+#include "Classes/transfermanager/TransferCellLook.h"
 
 #include "platform/ui/UIImage.h"
 

@@ -6,7 +6,7 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/tables/UITableViewCell.h"
-#include "Classes/session/transfers/TransferThumbnail.h"
+#include "Classes/transfermanager/TransferThumbnail.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

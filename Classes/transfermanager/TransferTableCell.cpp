@@ -1,6 +1,6 @@
-#include "Classes/session/transfers/TransferTableCell.h"
+#include "Classes/transfermanager/TransferTableCell.h"
 
-#include "Classes/session/transfers/TransferCellLook.h"
+#include "Classes/transfermanager/TransferCellLook.h"
 
 namespace velora::app {
 

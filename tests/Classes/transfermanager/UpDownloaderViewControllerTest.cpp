@@ -1,4 +1,4 @@
-#include "Classes/session/transfers/UpDownloaderViewController.h"
+#include "Classes/transfermanager/UpDownloaderViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
-#include "Classes/session/transfers/UpDownloadFinishedTableCell.h"
-#include "Classes/session/transfers/UpDownloaderTableCell.h"
+#include "Classes/transfermanager/UpDownloadFinishedTableCell.h"
+#include "Classes/transfermanager/UpDownloaderTableCell.h"
 #include "support/ui_testing/ClockedPump.h"
 #include "support/graphics/TestPictures.h"
 #include "support/app/TransferScreenFixture.h"

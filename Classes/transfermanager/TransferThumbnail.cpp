@@ -1,4 +1,4 @@
-#include "Classes/session/transfers/TransferThumbnail.h"
+#include "Classes/transfermanager/TransferThumbnail.h"
 
 #include <utility>
 
