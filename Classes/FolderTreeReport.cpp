@@ -8,7 +8,7 @@
 #include "Classes/cloudtree/CloudManagerRequest.h"
 #include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/cloudtree/CloudRequestStyles.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"

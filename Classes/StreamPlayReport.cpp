@@ -6,7 +6,7 @@
 #include "CloudClient/int/business/Catalog.h"
 #include "Classes/ClientReply.h"
 #include "Classes/ShownValue.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/media/MusicPlayerSlots.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"

@@ -46,7 +46,7 @@
 #include "Classes/TransferReport.h"
 #include "Classes/shell/QuindleforIpadAppDelegate.h"
 #include "Classes/shell/signin/UserLoginViewController.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/TLSContext.h"
 #include "platform/ui/ScreenSnapshot.h"

@@ -34,10 +34,10 @@
 
 #include "Classes/ApplicationHooks.h"
 #include "Classes/cloudtree/CloudModelControl.h"
-#include "Classes/session/AppContextManagement.h"
-#include "Classes/session/BackupSettings.h"
+#include "Classes/session/core/AppContextManagement.h"
+#include "Classes/session/core/BackupSettings.h"
 #include "Classes/session/Common.h"
-#include "Classes/session/backup/LocalPhotoRecord.h"
+#include "Classes/session/core/LocalPhotoRecord.h"
 #include "Classes/session/content/ContentModel.h"
 #include "Classes/shell/LibraryChangeBackupScan.h"
 #include "Classes/shell/QuindleforIpadAppDelegate.h"

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "Classes/ApplicationHooks.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/VersionCheckSettings.h"
 #include "Classes/session/signin/LoginRequest.h"
 #include "Classes/session/signin/LoginRequestDelegate.h"

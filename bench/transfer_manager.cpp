@@ -15,7 +15,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/transfermanager/UpDownloaderViewController.h"
 #include "Classes/session/transfers/Uploader.h"

@@ -24,7 +24,7 @@
 #include "CloudClient/int/business/Transfer.h"
 #include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/HttpParam.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "platform/foundation/Paths.h"

@@ -19,7 +19,7 @@
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBFriendViewController.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBTopicViewController.h"
 #include "Classes/contacts/sync/ContactDeviceIdentifier.h"
-#include "Classes/session/BackupSettings.h"
+#include "Classes/session/core/BackupSettings.h"
 #include "Classes/session/crash/NdUncaughtExceptionHandler.h"
 #include "Classes/session/signin/SignInSettings.h"
 #include "Classes/session/statistics/NDRecordStatistics.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/DownloadFinishedTask.h"
 #include "Classes/session/transfers/DownloadTask.h"
 #include "Classes/session/transfers/Downloader.h"

@@ -4,7 +4,7 @@
 
 #include "Classes/cloudtree/CloudRequestStyles.h"
 #include "Classes/cloudtree/YBProgressShow.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "CloudClient/int/framework/IClient.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -8,7 +8,7 @@
 
 #include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/cloudtree/CloudReplyFolding.h"
-#include "Classes/session/ReplyRegistration.h"
+#include "Classes/session/core/ReplyRegistration.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "Classes/Namespace.h"

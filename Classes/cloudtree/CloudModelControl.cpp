@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <set>
 
-#include "Classes/session/AppContextManagement.h"
-#include "Classes/session/DamagedFile.h"
-#include "Classes/session/LocalFileName.h"
+#include "Classes/session/core/AppContextManagement.h"
+#include "Classes/session/core/DamagedFile.h"
+#include "Classes/session/core/LocalFileName.h"
 #include "platform/foundation/ConsoleLog.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedArchiver.h"

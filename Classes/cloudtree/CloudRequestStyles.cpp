@@ -1,7 +1,7 @@
 #include "Classes/cloudtree/CloudRequestStyles.h"
 
 #include "Classes/Namespace.h"
-#include "Classes/session/ServerReplyCodes.h"
+#include "Classes/session/core/ServerReplyCodes.h"
 
 namespace velora::app {
 

@@ -1,6 +1,6 @@
 #include "Classes/cloudtree/OuterChainShareManagement.h"
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/sharing/MicroBoRecommendViewController.h"
 #include "CloudClient/int/framework/Config.h"

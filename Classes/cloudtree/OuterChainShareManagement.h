@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Classes/cloudtree/OuterChainShareManagementDelegate.h"
-#include "Classes/session/ReplyRegistration.h"
+#include "Classes/session/core/ReplyRegistration.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
 #include "platform/ui/compose/MFMailComposeViewController.h"

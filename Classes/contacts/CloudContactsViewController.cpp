@@ -5,7 +5,7 @@
 #include "Classes/contacts/ContactsBarParts.h"
 #include "Classes/contacts/PersonView.h"
 #include "Classes/contacts/PinyinInitialLookup.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "formats/json/StdJsonParser.h"
 #include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIApplication.h"

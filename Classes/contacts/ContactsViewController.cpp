@@ -6,7 +6,7 @@
 #include "Classes/contacts/CloudContactsViewController.h"
 #include "Classes/contacts/ContactsBarParts.h"
 #include "Classes/contacts/ContactsHelper.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/statistics/NDRecordStatistics.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"

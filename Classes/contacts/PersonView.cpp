@@ -2,7 +2,7 @@
 
 #include "Classes/contacts/CloudContactsViewController.h"
 #include "Classes/contacts/ContactsBarParts.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "formats/json/StdJsonWriter.h"
 #include "platform/foundation/PercentEscapes.h"
 #include "platform/ui/alerts/UIAlertView.h"

@@ -1,7 +1,7 @@
 #include "Classes/filemanager/FileManagerNotice.h"
 
 #include "Classes/cloudtree/YBProgressShow.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/Namespace.h"
 

@@ -3,7 +3,7 @@
 #include <numbers>
 
 #include "Classes/cloudtree/OuterChainShareManagement.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/transfermanager/UpDownloaderViewController.h"
 #include "platform/ui/alerts/UIAlertView.h"

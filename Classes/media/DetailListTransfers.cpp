@@ -1,8 +1,8 @@
 #include "Classes/media/DetailListTransfers.h"
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
-#include "Classes/session/LocalFileName.h"
+#include "Classes/session/core/LocalFileName.h"
 #include "Classes/session/content/FreshUploadName.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/DownloaderInfo.h"

@@ -6,7 +6,7 @@
 
 #include "Classes/cloudtree/OuterChainShareManagementDelegate.h"
 #include "Classes/media/DocTabelCell.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/content/CatalogDelegate.h"
 #include "Classes/session/content/CatalogRequest.h"
 #include "Classes/session/content/ContentDelegate.h"

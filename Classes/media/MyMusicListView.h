@@ -8,7 +8,7 @@
 #include "Classes/media/MusicList_delegate.h"
 #include "Classes/media/MyMusicList.h"
 #include "Classes/media/PlayLocalMusicList.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/content/CatalogDelegate.h"
 #include "Classes/session/content/CatalogRequest.h"
 #include "Classes/session/content/ContentDelegate.h"

@@ -5,7 +5,7 @@
 #include "Classes/media/AudioStreamPlayer.h"
 #include "Classes/media/MusicPlayerSlots.h"
 #include "Classes/media/MyMusicListView.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIImage.h"

@@ -9,7 +9,7 @@
 #include "platform/ui/tables/UITableView.h"
 #include "platform/ui/controllers/UIViewController.h"
 #include "Classes/media/MusicList_delegate.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -6,7 +6,7 @@
 #include "Classes/media/DocDetailViewController.h"
 #include "Classes/messages/RecordText.h"
 #include "Classes/messages/RecordsViewCell.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/uikit/GifView.h"
 #include "platform/media/MPMoviePlayerViewController.h"

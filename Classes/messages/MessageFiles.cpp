@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "Classes/session/DocumentsStoreNames.h"
-#include "Classes/session/LocalFileName.h"
+#include "Classes/session/core/LocalFileName.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Paths.h"

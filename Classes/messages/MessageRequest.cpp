@@ -2,7 +2,7 @@
 
 #include "CloudClient/int/business/IMessage.h"
 #include "CloudClient/int/framework/IClient.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/RunLoop.h"
 #include "Classes/Namespace.h"

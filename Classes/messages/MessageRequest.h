@@ -8,7 +8,7 @@
 
 #include "Classes/messages/MessageRequestDelegate.h"
 #include "Classes/messages/UniMessage.h"
-#include "Classes/session/ReplyRegistration.h"
+#include "Classes/session/core/ReplyRegistration.h"
 #include "platform/foundation/Timer.h"
 #include "Classes/Namespace.h"
 

@@ -4,7 +4,7 @@
 
 #include "Classes/messages/RecordText.h"
 #include "Classes/messages/RecordsViewCell.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/statistics/NDRecordStatistics.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "platform/ui/UIImage.h"

@@ -1,6 +1,6 @@
 #include "Classes/photos/CloudThumbsViewController.h"
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/transfermanager/UpDownloaderViewController.h"
 #include "Classes/uikit/FirstWindow.h"

@@ -4,9 +4,9 @@
 
 #include "Classes/photos/picker/ApAlbumPickerController.h"
 #include "Classes/photos/LocalPhotoFolders.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
-#include "Classes/session/LocalFileName.h"
+#include "Classes/session/core/LocalFileName.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/uikit/UIColorExtend.h"

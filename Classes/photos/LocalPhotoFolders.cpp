@@ -1,7 +1,7 @@
 #include "Classes/photos/LocalPhotoFolders.h"
 
 #include "CloudClient/int/framework/Config.h"
-#include "Classes/session/LocalFileName.h"
+#include "Classes/session/core/LocalFileName.h"
 #include "platform/foundation/Paths.h"
 
 namespace velora::app {

@@ -1,22 +1,23 @@
 #include "Classes/session/Common.h"
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/store/Document.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "Classes/session/store/SynchTask.h"
-#include "Classes/session/LocalFileName.h"
+#include "Classes/session/core/LocalFileName.h"
+#include "Classes/session/core/SessionAlert.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/session/SavedList.h"
 #include "Classes/session/StoreVersionLookup.h"
 #include "Classes/session/content/SyncFolders.h"
 #include "Classes/session/transfers/TransferStateRestore.h"
-#include "Classes/session/DamagedFile.h"
+#include "Classes/session/core/DamagedFile.h"
 #include "Classes/session/MusicPlayback.h"
 #include "Classes/session/PlayListMusicModel.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/VersionCheckSettings.h"
-#include "Classes/session/backup/LocalPhotoRecord.h"
+#include "Classes/session/core/LocalPhotoRecord.h"
 #include "formats/json/JSONDecoder.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -209,9 +210,7 @@ void Common::showAlertView(const std::string& title, const std::string& message,
                            std::weak_ptr<UIAlertViewDelegate> delegate,
                            const std::optional<std::string>& cancelButtonTitle,
                            const std::optional<std::string>& otherButtonTitle) {
-    std::vector<std::string> others;
-    if (otherButtonTitle) others.push_back(*otherButtonTitle);
-    std::make_shared<UIAlertView>(title, message, std::move(delegate), cancelButtonTitle, std::move(others))->show();
+    SessionAlert::show(title, message, std::move(delegate), cancelButtonTitle, otherButtonTitle);
 }
 
 void Common::alertViewClickedButtonAtIndex(UIAlertView& alertView, int buttonIndex) {

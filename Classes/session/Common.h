@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Classes/session/BackupSettings.h"
+#include "Classes/session/core/BackupSettings.h"
 #include "Classes/session/backup/PhotoBackupControl.h"
 #include "platform/foundation/Array.h"
 #include "platform/graphics/Forward.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "Classes/session/DamagedFile.h"
+#include "Classes/session/core/DamagedFile.h"
 #include "Classes/session/content/SyncFolders.h"
 #include "Classes/session/crash/NdUncaughtExceptionHandler.h"
 #include "Classes/session/store/CdManagedObjectContextManager.h"

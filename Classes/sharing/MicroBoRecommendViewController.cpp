@@ -1,7 +1,7 @@
 #include "Classes/sharing/MicroBoRecommendViewController.h"
 
 #include "Classes/SDK/MicroblogSettings.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/sharing/microblog/MbShareKit.h"
 #include "Classes/sharing/microblog/MicroblogPostOutcome.h"

@@ -2,7 +2,7 @@
 
 #include "Classes/SDK/MicroblogPicture.h"
 #include "Classes/SDK/MicroblogSettings.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/sharing/microblog/MbShareKit.h"
 #include "Classes/sharing/microblog/MicroblogPostOutcome.h"

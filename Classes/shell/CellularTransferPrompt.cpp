@@ -1,7 +1,7 @@
 #include "Classes/shell/CellularTransferPrompt.h"
 
-#include "Classes/session/AppContextManagement.h"
-#include "Classes/session/BackupSettings.h"
+#include "Classes/session/core/AppContextManagement.h"
+#include "Classes/session/core/BackupSettings.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/DownloadTask.h"
 #include "Classes/session/transfers/Downloader.h"

@@ -8,7 +8,7 @@
 #include "CloudClient/int/framework/ITransferProtocol.h"
 #include "platform/foundation/Dict.h"
 #include "platform/ui/alerts/UIAlertView.h"
-#include "Classes/session/ReplyRegistration.h"
+#include "Classes/session/core/ReplyRegistration.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

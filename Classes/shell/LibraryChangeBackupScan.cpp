@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Classes/session/AppContextManagement.h"
-#include "Classes/session/BackupSettings.h"
+#include "Classes/session/core/AppContextManagement.h"
+#include "Classes/session/core/BackupSettings.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -7,7 +7,7 @@
 #include "Classes/photos/movies/MovieUploadCopy.h"
 #include "Classes/photos/movies/MovieUploadFiles.h"
 #include "Classes/photos/picker/TakePhotoUploadViewController.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/backup/ImageHelper.h"
 #include "Classes/session/content/SyncFolders.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/shell/signin/UserLoginViewController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/controls/UIButton.h"

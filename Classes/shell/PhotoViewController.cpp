@@ -1,7 +1,7 @@
 #include "Classes/shell/PhotoViewController.h"
 
 #include "Classes/media/DetailListSupport.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/content/SyncFolders.h"
 #include "Classes/session/signin/RememberedPassword.h"

@@ -5,8 +5,8 @@
 
 #include "CloudClient/int/framework/Config.h"
 #include "Classes/cloudtree/CloudModelControl.h"
-#include "Classes/session/AppContextManagement.h"
-#include "Classes/session/BackupSettings.h"
+#include "Classes/session/core/AppContextManagement.h"
+#include "Classes/session/core/BackupSettings.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/crash/NdUncaughtExceptionHandler.h"
 #include "Classes/session/statistics/NDRecordStatistics.h"

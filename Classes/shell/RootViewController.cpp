@@ -2,7 +2,7 @@
 // the detail side.
 #include "Classes/shell/RootViewController.h"
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/shell/BlankViewController.h"
 #include "Classes/shell/TransferBadge.h"

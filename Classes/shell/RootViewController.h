@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Classes/Namespace.h"
-#include "Classes/session/ReplyRegistration.h"
+#include "Classes/session/core/ReplyRegistration.h"
 #include "Classes/session/signin/LoginRequestDelegate.h"
 #include "Classes/session/signin/SignOutRequest.h"
 #include "Classes/shell/MasterListCell.h"

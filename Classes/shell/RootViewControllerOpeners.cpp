@@ -17,7 +17,7 @@
 #include "Classes/photos/CloudViewController.h"
 #include "Classes/photos/collage/PuzzleViewController.h"
 #include "Classes/photos/picker/TakePhotoUploadViewController.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/TransferFinishedTask.h"
 #include "Classes/transfermanager/UpDownloaderViewController.h"
 #include "Classes/shell/BigImageViewController.h"

@@ -1,6 +1,6 @@
 #include "Classes/shell/SignedInSession.h"
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/Uploader.h"

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "Classes/session/ReplyRegistration.h"
+#include "Classes/session/core/ReplyRegistration.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

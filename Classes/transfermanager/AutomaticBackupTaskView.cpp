@@ -4,7 +4,7 @@
 
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
-#include "Classes/session/BackupSettings.h"
+#include "Classes/session/core/BackupSettings.h"
 #include "Classes/session/Common.h"
 #include "Classes/transfermanager/TransferCellLook.h"
 #include "Classes/transfermanager/TransferTexts.h"

@@ -7,7 +7,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/tables/UITableView.h"
 #include "platform/ui/UIView.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/UploadTask.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "Classes/Namespace.h"

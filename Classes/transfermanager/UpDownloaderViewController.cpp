@@ -8,7 +8,7 @@
 #include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/controllers/UINavigationController.h"
-#include "Classes/session/BackupSettings.h"
+#include "Classes/session/core/BackupSettings.h"
 #include "Classes/session/Common.h"
 #include "Classes/transfermanager/TransferCellLook.h"
 #include "Classes/session/transfers/TransferStateRestore.h"

@@ -13,7 +13,7 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/tables/UITableView.h"
 #include "platform/ui/controllers/UIViewController.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/transfermanager/AutomaticBackupTaskView.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/transfermanager/TransferRow.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "Classes/cloudtree/CloudModelControl.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/Paths.h"
 #include "platform/net/ManualNetworkFlagsSource.h"

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "platform/foundation/Paths.h"
 #include "support/cloud/ClientLoopbackFixture.h"
 #include "testserver/MessageSeeds.h"

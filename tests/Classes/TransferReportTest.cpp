@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/DownloadFinishedTask.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/TransferQueueArchive.h"

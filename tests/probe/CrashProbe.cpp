@@ -12,7 +12,7 @@
 #include "Classes/contacts/sync/UploadContactEngine.h"
 #include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/FolderTreeReport.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/PlayListMusicModel.h"
 #include "Classes/session/signin/RememberedPassword.h"

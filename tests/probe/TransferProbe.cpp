@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "Classes/SignInReport.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/TransferStateRestore.h"
 #include "Classes/session/transfers/TransferType.h"

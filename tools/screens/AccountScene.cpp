@@ -1,6 +1,6 @@
 #include "tools/screens/AccountScene.h"
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/shell/signin/InputPasswordViewController.h"
 #include "Classes/shell/signin/LoginForMessageView.h"
 #include "Classes/shell/signin/RetrievePasswordViewController.h"

@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "CloudClient/int/framework/Config.h"
-#include "Classes/session/AppContextManagement.h"
-#include "Classes/session/BackupSettings.h"
+#include "Classes/session/core/AppContextManagement.h"
+#include "Classes/session/core/BackupSettings.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/TransferType.h"

@@ -5,7 +5,7 @@
 #include "Classes/contacts/book/AddrBook.h"
 #include "Classes/contacts/CloudContactsViewController.h"
 #include "Classes/contacts/sync/ContactSyncSettings.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/stores/AddressBook.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "Classes/media/DocDetailViewController.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TextEncoding.h"
 #include "platform/ui/controls/UIButton.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Classes/media/DocDetailViewController.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "platform/foundation/ChildProcess.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Url.h"

@@ -9,7 +9,7 @@
 #include "Classes/filemanager/movepicker/CloudManagerRemFileFoldVC.h"
 #include "Classes/filemanager/uploadpicker/CloudUploadMusicDocVC.h"
 #include "Classes/filemanager/uploadpicker/UploadMusicDocCell.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "platform/foundation/Dict.h"
 #include "tools/screens/ScreensLoopback.h"
 

@@ -5,7 +5,7 @@
 
 #include "Classes/media/MusicPlayerSlots.h"
 #include "Classes/media/MyMusicPlayController.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/controls/UIButton.h"
 #include "tools/screens/ScreensLoopback.h"

@@ -15,7 +15,7 @@
 #include "Classes/photos/movies/CloudMovieViewController.h"
 #include "Classes/photos/CloudViewController.h"
 #include "Classes/photos/browser/PbPhotoScrollViewController.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "tools/screens/SolidPicture.h"
 #include "tools/screens/ScreensLoopback.h"
 #include "transport/Reachability.h"

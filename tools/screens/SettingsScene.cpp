@@ -1,7 +1,7 @@
 #include "tools/screens/SettingsScene.h"
 
-#include "Classes/session/AppContextManagement.h"
-#include "Classes/session/BackupSettings.h"
+#include "Classes/session/core/AppContextManagement.h"
+#include "Classes/session/core/BackupSettings.h"
 #include "Classes/shell/settings/SettingViewController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/controllers/UINavigationController.h"

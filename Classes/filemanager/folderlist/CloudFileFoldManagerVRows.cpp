@@ -6,7 +6,7 @@
 #include "Classes/filemanager/UIImageYBPrivateFunction.h"
 #include "Classes/filemanager/folderlist/FolderListDownload.h"
 #include "Classes/photos/webimages/CiWebImageManager.h"
-#include "Classes/session/LocalFileName.h"
+#include "Classes/session/core/LocalFileName.h"
 #include "Classes/session/content/SyncFolders.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Url.h"

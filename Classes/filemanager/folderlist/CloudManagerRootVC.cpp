@@ -5,7 +5,7 @@
 #include "Classes/cloudtree/CloudRequestStyles.h"
 #include "Classes/filemanager/FileManagerNotice.h"
 #include "Classes/cloudtree/YBProgressShow.h"
-#include "Classes/session/BackupSettings.h"
+#include "Classes/session/core/BackupSettings.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "Classes/sharing/MicroBoRecommendViewController.h"

@@ -14,7 +14,7 @@
 #include "Classes/photos/webimages/CiWebImageDataSource.h"
 #include "Classes/photos/movies/CloudMovieDownLoadPreVC.h"
 #include "Classes/photos/browser/PbPhotoScrollViewController.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/content/ContentModel.h"
 #include "Classes/session/transfers/Downloader.h"

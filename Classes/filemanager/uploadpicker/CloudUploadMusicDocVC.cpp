@@ -3,7 +3,7 @@
 #include "Classes/filemanager/FileManagerNotice.h"
 #include "Classes/filemanager/UIImageYBPrivateFunction.h"
 #include "Classes/filemanager/uploadpicker/UploadMusicDocCell.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UploadContentInfo.h"

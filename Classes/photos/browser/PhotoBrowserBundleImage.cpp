@@ -1,6 +1,6 @@
 #include "Classes/photos/browser/PhotoBrowserBundleImage.h"
 
-#include "Classes/session/LocalFileName.h"
+#include "Classes/session/core/LocalFileName.h"
 #include "platform/ui/nib/ResourceBundle.h"
 
 namespace velora::app {

@@ -1,7 +1,7 @@
 // The save and share panel of the collage editor.
 #include "Classes/session/content/FreshUploadName.h"
 #include "Classes/photos/collage/PuzzleViewController.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/content/SyncFolders.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"

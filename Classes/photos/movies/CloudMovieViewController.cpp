@@ -5,7 +5,7 @@
 
 #include "Classes/photos/movies/CloudMovieDownLoadPreVC.h"
 #include "Classes/photos/movies/CloudVideoFile.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"

@@ -4,7 +4,7 @@
 
 #include "Classes/photos/movies/MovieUploadCopy.h"
 #include "Classes/photos/movies/MovieUploadFiles.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"

@@ -1,6 +1,6 @@
 #include "Classes/photos/movies/CloudVideoFile.h"
 
-#include "Classes/session/LocalFileName.h"
+#include "Classes/session/core/LocalFileName.h"
 #include "platform/foundation/Paths.h"
 
 namespace velora::app {

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/backup/BackupPhotoFiles.h"
 #include "Classes/session/backup/ImageSynUploadOperation.h"

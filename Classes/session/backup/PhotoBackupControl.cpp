@@ -1,8 +1,8 @@
 #include "Classes/session/backup/PhotoBackupControl.h"
 
 #include "platform/foundation/RunLoop.h"
-#include "Classes/session/AppContextManagement.h"
-#include "Classes/session/BackupSettings.h"
+#include "Classes/session/core/AppContextManagement.h"
+#include "Classes/session/core/BackupSettings.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/backup/ImageSynUploadOperation.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"

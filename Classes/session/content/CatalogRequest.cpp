@@ -1,6 +1,6 @@
 #include "Classes/session/content/CatalogRequest.h"
 
-#include "Classes/session/AdapterAlert.h"
+#include "Classes/session/core/AdapterAlert.h"
 #include "Classes/session/content/CloudCatalog.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/content/ContentModel.h"
@@ -8,7 +8,7 @@
 #include "CloudClient/int/business/FeedBack.h"
 #include "CloudClient/int/framework/IClient.h"
 #include "Classes/Namespace.h"
-#include "Classes/session/ServerReplyCodes.h"
+#include "Classes/session/core/ServerReplyCodes.h"
 
 namespace velora::app {
 

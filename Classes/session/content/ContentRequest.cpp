@@ -1,13 +1,14 @@
 #include "Classes/session/content/ContentRequest.h"
 
-#include "Classes/session/AdapterAlert.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AdapterAlert.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
+#include "Classes/session/core/SessionAlert.h"
 #include "Classes/session/content/ContentModel.h"
 #include "CloudClient/int/business/Content.h"
 #include "CloudClient/int/framework/IClient.h"
 #include "Classes/Namespace.h"
-#include "Classes/session/ServerReplyCodes.h"
+#include "Classes/session/core/ServerReplyCodes.h"
 
 namespace velora::app {
 
@@ -42,7 +43,7 @@ void ContentRequest::getOutLine(const DictRef& dict) {
     const Dict& given = dict ? *dict : Dict();
     const Value ids = given.get(kShareContentIdsKey);
     if (!ids) {
-        Common::showAlertView(kNoIdsTitle, kNoIdsMessage, {}, kNoIdsButton, std::nullopt);
+        SessionAlert::show(kNoIdsTitle, kNoIdsMessage, {}, kNoIdsButton, std::nullopt);
         return;
     }
     const auto user = AppContextManagement::shareAppContextManagement().userID();

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Classes/session/content/ContentDelegate.h"
-#include "Classes/session/ReplyRegistration.h"
+#include "Classes/session/core/ReplyRegistration.h"
 #include "platform/foundation/Dict.h"
 #include "platform/ui/alerts/UIAlertViewDelegate.h"
 #include "Classes/Namespace.h"

@@ -1,13 +1,13 @@
 #include "Classes/session/content/SyncDirFileInfo_Service.h"
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "CloudClient/int/business/Catalog.h"
 #include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/IClient.h"
 #include "platform/foundation/Array.h"
 #include "Classes/Namespace.h"
-#include "Classes/session/ServerReplyCodes.h"
+#include "Classes/session/core/ServerReplyCodes.h"
 
 namespace velora::app {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/session/ReplyRegistration.h"
+#include "Classes/session/core/ReplyRegistration.h"
 #include "Classes/session/content/SyncDirFileInfoDelegate.h"
 #include "Classes/Namespace.h"
 

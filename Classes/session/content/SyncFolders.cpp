@@ -3,8 +3,8 @@
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
-#include "Classes/session/AppContextManagement.h"
-#include "Classes/session/LocalFileName.h"
+#include "Classes/session/core/AppContextManagement.h"
+#include "Classes/session/core/LocalFileName.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

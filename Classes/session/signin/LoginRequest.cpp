@@ -17,7 +17,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/UIAlertView.h"
 #include "Classes/Namespace.h"
-#include "Classes/session/ServerReplyCodes.h"
+#include "Classes/session/core/ServerReplyCodes.h"
 
 namespace velora::app {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "CloudClient/int/framework/ICloudProtocolUI.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/signin/LoginRequestDelegate.h"
 #include "platform/ui/alerts/UIAlertViewDelegate.h"
 #include "Classes/Namespace.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "platform/foundation/Dict.h"
 #include "Classes/Namespace.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "CloudClient/int/framework/Config.h"
-#include "Classes/session/DamagedFile.h"
+#include "Classes/session/core/DamagedFile.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Device.h"

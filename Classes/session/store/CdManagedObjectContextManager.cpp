@@ -1,6 +1,6 @@
 #include "Classes/session/store/CdManagedObjectContextManager.h"
 
-#include "Classes/session/DamagedFile.h"
+#include "Classes/session/core/DamagedFile.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/ConsoleLog.h"
 #include "platform/foundation/FileManager.h"

@@ -11,12 +11,12 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "Classes/session/AdapterAlert.h"
+#include "Classes/session/core/AdapterAlert.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/statistics/NDRecordStatistics.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/Namespace.h"
-#include "Classes/session/ServerReplyCodes.h"
+#include "Classes/session/core/ServerReplyCodes.h"
 
 namespace velora::app {
 

@@ -10,9 +10,9 @@
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Paths.h"
-#include "Classes/session/AppContextManagement.h"
-#include "Classes/session/DamagedFile.h"
-#include "Classes/session/LocalFileName.h"
+#include "Classes/session/core/AppContextManagement.h"
+#include "Classes/session/core/DamagedFile.h"
+#include "Classes/session/core/LocalFileName.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -12,16 +12,17 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "Classes/session/AdapterAlert.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AdapterAlert.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
+#include "Classes/session/core/SessionAlert.h"
 #include "Classes/session/statistics/NDRecordStatistics.h"
 #include "Classes/session/transfers/TransferRecordFields.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/UploadReplyReader.h"
 #include "Classes/Namespace.h"
-#include "Classes/session/ServerReplyCodes.h"
+#include "Classes/session/core/ServerReplyCodes.h"
 
 namespace velora::app {
 
@@ -163,7 +164,7 @@ void Uploader::upload() {
     if (isDegradedSignIn()) {
         // Not the adapters' alert: that one stays silent while `online` is
         // "0", which a degraded sign-in always is.
-        Common::showAlertView(kDegradedTitle, kDegradedMessage, {}, AdapterAlert::kOk, std::nullopt);
+        SessionAlert::show(kDegradedTitle, kDegradedMessage, {}, AdapterAlert::kOk, std::nullopt);
         post(kUploadTaskFinishedNotification);
         return;
     }

@@ -13,7 +13,7 @@
 #include "CloudClient/int/framework/ITransferProtocol.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dict.h"
-#include "Classes/session/ReplyRegistration.h"
+#include "Classes/session/core/ReplyRegistration.h"
 #include "Classes/session/transfers/UploadFinishedTask.h"
 #include "Classes/session/transfers/UploadInfo.h"
 #include "Classes/session/transfers/UploadTask.h"

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/sharing/microblog/MbCallbackAddress.h"
 #include "Classes/sharing/microblog/MbTokenStore.h"
 #include "Classes/SDK/MicroblogLog.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Classes/Namespace.h"
-#include "Classes/session/ReplyRegistration.h"
+#include "Classes/session/core/ReplyRegistration.h"
 #include "Classes/session/StoreVersionLookup.h"
 #include "Classes/uikit/NewProgress_ipad.h"
 #include "Classes/uikit/ProgressHUD.h"

@@ -1,7 +1,7 @@
 #include "Classes/shell/signin/LoginForMessageController.h"
 
 #include "Classes/shell/LandscapeOrientation.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/statistics/NDRecordStatistics.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
@@ -11,7 +11,7 @@
 #include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
-#include "Classes/session/ServerReplyCodes.h"
+#include "Classes/session/core/ServerReplyCodes.h"
 
 namespace velora::app {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "formats/regex/RXRegexAdditions.h"

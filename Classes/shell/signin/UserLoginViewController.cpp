@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "Classes/session/AppContextManagement.h"
-#include "Classes/session/BackupSettings.h"
+#include "Classes/session/core/AppContextManagement.h"
+#include "Classes/session/core/BackupSettings.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/session/statistics/NDRecordStatistics.h"
@@ -27,7 +27,7 @@
 #include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/controls/UIProgressView.h"
 #include "platform/ui/UIScreen.h"
-#include "Classes/session/ServerReplyCodes.h"
+#include "Classes/session/core/ServerReplyCodes.h"
 
 namespace velora::app {
 

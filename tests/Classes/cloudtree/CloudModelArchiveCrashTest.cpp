@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Classes/cloudtree/CloudModelControl.h"
-#include "Classes/session/AppContextManagement.h"
-#include "Classes/session/DamagedFile.h"
+#include "Classes/session/core/AppContextManagement.h"
+#include "Classes/session/core/DamagedFile.h"
 #include "platform/foundation/Paths.h"
 #include "support/system/KilledWriter.h"
 #include "support/system/TempDirectory.h"

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <set>
 
-#include "Classes/session/AppContextManagement.h"
-#include "Classes/session/DamagedFile.h"
+#include "Classes/session/core/AppContextManagement.h"
+#include "Classes/session/core/DamagedFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "support/system/TempDirectory.h"

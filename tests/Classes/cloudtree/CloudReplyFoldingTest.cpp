@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/cloudtree/CloudRequestStyles.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/DateFormatter.h"
 

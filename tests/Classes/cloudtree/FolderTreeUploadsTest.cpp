@@ -7,7 +7,7 @@
 #include <set>
 
 #include "Classes/cloudtree/CloudRequestStyles.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "platform/net/ManualNetworkFlagsSource.h"

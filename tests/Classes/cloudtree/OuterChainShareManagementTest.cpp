@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/sharing/MicroBoRecommendViewController.h"
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/PercentEscapes.h"

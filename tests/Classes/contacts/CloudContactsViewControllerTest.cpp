@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/contacts/PersonView.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UILabel.h"

@@ -15,7 +15,7 @@
 
 #include "CloudClient/int/business/IMessage.h"
 #include "Classes/messages/MessageFiles.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/Paths.h"

@@ -9,7 +9,7 @@
 #include "Classes/photos/webimages/CiWebImageManager.h"
 #include "Classes/photos/LocalPhotoFolders.h"
 #include "Classes/session/Common.h"
-#include "Classes/session/backup/LocalPhotoRecord.h"
+#include "Classes/session/core/LocalPhotoRecord.h"
 #include "Classes/session/transfers/DownloadTask.h"
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/NotificationCenter.h"

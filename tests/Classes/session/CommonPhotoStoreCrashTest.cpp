@@ -21,9 +21,9 @@
 #include <sstream>
 #include <thread>
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
-#include "Classes/session/DamagedFile.h"
+#include "Classes/session/core/DamagedFile.h"
 #include "Classes/session/store/Document.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"

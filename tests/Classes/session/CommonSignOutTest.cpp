@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/media/MusicPlayerSlots.h"

@@ -7,10 +7,10 @@
 #include <random>
 
 #include "Classes/session/PlayListMusicModel.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/media/MusicPlayerSlots.h"
 #include "Classes/session/MusicPlayback.h"
-#include "Classes/session/DamagedFile.h"
+#include "Classes/session/core/DamagedFile.h"
 #include "Classes/session/VersionCheckSettings.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
@@ -22,7 +22,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/stores/DeviceStorePaths.h"
-#include "Classes/session/backup/LocalPhotoRecord.h"
+#include "Classes/session/core/LocalPhotoRecord.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/ui/nib/ResourceBundle.h"
 #include "platform/ui/alerts/UIAlertView.h"

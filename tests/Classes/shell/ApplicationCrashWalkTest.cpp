@@ -31,7 +31,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/stores/AddressBook.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "support/cloud/ClientLoopbackFixture.h"
 #include "support/system/CloudSimProcess.h"
 #include "support/system/KillSeed.h"

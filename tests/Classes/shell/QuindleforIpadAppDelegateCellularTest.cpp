@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "Classes/session/BackupSettings.h"
+#include "Classes/session/core/BackupSettings.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/store/Document.h"
 #include "Classes/session/transfers/DownloaderInfo.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/session/BackupSettings.h"
-#include "Classes/session/backup/LocalPhotoRecord.h"
+#include "Classes/session/core/BackupSettings.h"
+#include "Classes/session/core/LocalPhotoRecord.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/store/Document.h"
 #include "Classes/session/transfers/DownloaderInfo.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Classes/media/MyMusicPlayController.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/shell/PhotoViewController.h"

@@ -21,7 +21,7 @@
 #include "Classes/photos/collage/PuzzleViewController.h"
 #include "Classes/photos/collage/SelectPhotoViewController.h"
 #include "Classes/photos/picker/TakePhotoUploadViewController.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/DownloadFinishedTask.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"

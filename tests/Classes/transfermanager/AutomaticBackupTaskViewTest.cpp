@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "platform/foundation/NotificationCenter.h"
-#include "Classes/session/BackupSettings.h"
+#include "Classes/session/core/BackupSettings.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/transfermanager/UpDownloaderTableCell.h"
 #include "support/ui_testing/ClockedPump.h"

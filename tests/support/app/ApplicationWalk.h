@@ -16,8 +16,8 @@
 #include <string>
 
 #include "CloudClient/int/framework/Config.h"
-#include "Classes/session/AppContextManagement.h"
-#include "Classes/session/BackupSettings.h"
+#include "Classes/session/core/AppContextManagement.h"
+#include "Classes/session/core/BackupSettings.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/session/store/Document.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "Classes/cloudtree/CloudRequestStyles.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/nib/ResourceBundle.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/ui/UIApplication.h"
 #include "support/ui_testing/ScreenDriver.h"

@@ -1,7 +1,7 @@
 #include "support/app/TransferScreenFixture.h"
 
 #include "Classes/ApplicationHooks.h"
-#include "Classes/session/BackupSettings.h"
+#include "Classes/session/core/BackupSettings.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/nib/ResourceBundle.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "platform/net/ManualNetworkFlagsSource.h"

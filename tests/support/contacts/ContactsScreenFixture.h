@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/ui/controllers/UINavigationController.h"
 #include "support/app/ContactSyncFixture.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "support/app/MeantClipping.h"
 #include "support/screens/SceneTest.h"
 #include "support/graphics/TestPictures.h"

@@ -12,7 +12,7 @@
 #include "Classes/media/DocDetailViewController.h"
 #include "Classes/media/MusicPlayerSlots.h"
 #include "Classes/photos/browser/PbPhotoScrollViewController.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/MPMoviePlayerViewController.h"
 #include "platform/net/ManualNetworkFlagsSource.h"

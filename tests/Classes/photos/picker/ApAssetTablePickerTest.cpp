@@ -11,7 +11,7 @@
 
 #include "Classes/photos/picker/ApAssetCell.h"
 #include "Classes/session/Common.h"
-#include "Classes/session/backup/LocalPhotoRecord.h"
+#include "Classes/session/core/LocalPhotoRecord.h"
 #include "Classes/session/content/SyncFolders.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"

@@ -8,7 +8,7 @@
 #include "Classes/photos/LocalPhotoFolders.h"
 #include "Classes/photos/browser/PbPhotoView.h"
 #include "Classes/photos/browser/PbThumbView.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/content/ContentModel.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"

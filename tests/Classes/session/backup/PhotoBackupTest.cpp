@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <set>
 
-#include "Classes/session/AppContextManagement.h"
-#include "Classes/session/BackupSettings.h"
+#include "Classes/session/core/AppContextManagement.h"
+#include "Classes/session/core/BackupSettings.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/store/Document.h"
 #include "Classes/session/transfers/Downloader.h"

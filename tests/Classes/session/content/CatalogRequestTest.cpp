@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/content/CloudCatalog.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/content/ContentModel.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/content/ContentModel.h"
 #include "platform/ui/alerts/UIAlertView.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Classes/session/DamagedFile.h"
+#include "Classes/session/core/DamagedFile.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"

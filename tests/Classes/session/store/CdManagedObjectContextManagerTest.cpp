@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "Classes/session/DamagedFile.h"
+#include "Classes/session/core/DamagedFile.h"
 #include "Classes/session/store/Document.h"
 #include "Classes/session/store/SynchTask.h"
 #include "platform/foundation/FileManager.h"

@@ -10,7 +10,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/TransferRecordFields.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "support/cloud/ClientLoopbackFixture.h"

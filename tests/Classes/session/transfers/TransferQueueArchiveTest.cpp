@@ -13,7 +13,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Paths.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UploadFinishedTask.h"
 #include "support/file_limit/FileSizeLimit.h"

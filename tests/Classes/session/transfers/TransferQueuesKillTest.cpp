@@ -24,7 +24,7 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/DownloadFinishedTask.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/TransferQueueArchive.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/TransferQueueArchive.h"
 #include "Classes/session/transfers/TransferRecordFields.h"

@@ -14,7 +14,7 @@
 #include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/cloudtree/FolderTreeUploads.h"
 #include "Classes/session/Common.h"
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UploaderArchive.h"
 #include "support/cloud/ClientLoopbackFixture.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/sharing/microblog/MbTokenStore.h"
 #include "Classes/SDK/MicroblogSettings.h"
 #include "formats/log/ZLLog.h"

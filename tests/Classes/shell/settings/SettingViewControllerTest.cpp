@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Classes/cloudtree/CloudModelControl.h"
-#include "Classes/session/AppContextManagement.h"
-#include "Classes/session/BackupSettings.h"
+#include "Classes/session/core/AppContextManagement.h"
+#include "Classes/session/core/BackupSettings.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/VersionCheckSettings.h"
 #include "Classes/session/signin/RememberedPassword.h"

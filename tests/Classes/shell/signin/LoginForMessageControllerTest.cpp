@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/shell/signin/LoginForMessageController.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -9,7 +9,7 @@
 
 namespace velora::app {
 
-// The alerts of the request adapters: shown like Common's, except that none
+// The alerts of the request adapters: shown like SessionAlert's, except that none
 // is shown while the session is offline (`online` "0"). Main thread.
 class AdapterAlert {
 public:

@@ -1,4 +1,4 @@
-#include "Classes/session/ReplyRegistration.h"
+#include "Classes/session/core/ReplyRegistration.h"
 
 #include "CloudClient/int/framework/IClient.h"
 #include "Classes/Namespace.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Classes/session/backup/LocalPhotoRecord.h"
+#include "Classes/session/core/LocalPhotoRecord.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

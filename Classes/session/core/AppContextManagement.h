@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Classes/session/backup/LocalPhotoList.h"
+#include "Classes/session/core/LocalPhotoList.h"
 #include "platform/foundation/GuardedFields.h"
 #include "platform/foundation/Array.h"
 #include "Classes/Namespace.h"

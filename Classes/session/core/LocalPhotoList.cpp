@@ -1,4 +1,4 @@
-#include "Classes/session/backup/LocalPhotoList.h"
+#include "Classes/session/core/LocalPhotoList.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Classes/session/LocalFileName.h"
+#include "Classes/session/core/LocalFileName.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Classes/session/DamagedFile.h"
+#include "Classes/session/core/DamagedFile.h"
 
 #include <cstdio>
 

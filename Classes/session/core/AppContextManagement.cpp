@@ -1,4 +1,4 @@
-#include "Classes/session/AppContextManagement.h"
+#include "Classes/session/core/AppContextManagement.h"
 
 namespace velora::app {
 

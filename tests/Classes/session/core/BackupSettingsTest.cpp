@@ -1,4 +1,4 @@
-#include "Classes/session/BackupSettings.h"
+#include "Classes/session/core/BackupSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Classes/session/AdapterAlert.h"
+#include "Classes/session/core/AdapterAlert.h"
 
-#include "Classes/session/AppContextManagement.h"
-#include "Classes/session/Common.h"
+#include "Classes/session/core/AppContextManagement.h"
+#include "Classes/session/core/SessionAlert.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {
@@ -11,7 +11,7 @@ void AdapterAlert::show(const std::string& title, const std::string& message,
                         const std::optional<std::string>& cancelButtonTitle,
                         const std::optional<std::string>& otherButtonTitle) {
     if (AppContextManagement::shareAppContextManagement().online() == "0") return;
-    Common::showAlertView(title, message, std::move(delegate), cancelButtonTitle, otherButtonTitle);
+    SessionAlert::show(title, message, std::move(delegate), cancelButtonTitle, otherButtonTitle);
 }
 
 void AdapterAlert::showBusy() { show(kBusyTitle, kBusyMessage, {}, kOk, std::nullopt); }
