@@ -7,6 +7,8 @@
 #include "Classes/session/store/SynchTask.h"
 #include "Classes/session/core/LocalFileName.h"
 #include "Classes/session/core/SessionAlert.h"
+#include "Classes/session/core/TokenTimeoutAlert.h"
+#include "Classes/session/core/UserSyncToken.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/session/SavedList.h"
 #include "Classes/session/StoreVersionLookup.h"
@@ -62,8 +64,6 @@ constexpr const char* kUpdateHintTitle = "提示";
 constexpr const char* kUpdateQuestion = "是否获取最新版本？";
 constexpr const char* kCancel = "取消";
 constexpr const char* kOkButton = "确定";
-constexpr const char* kTimeoutTitle = "登录超时";
-constexpr const char* kTimeoutMessage = "请重新登录！";
 constexpr int kOpenStoreButton = 1;
 constexpr std::size_t kKeptHead = 8;
 constexpr std::size_t kKeptTail = 7;
@@ -81,7 +81,12 @@ bool isTrailSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; 
 }  // namespace
 
 Common& Common::sharedManager() {
-    static const std::shared_ptr<Common> instance(new Common);
+    static const std::shared_ptr<Common> instance = [] {
+        std::shared_ptr<Common> made(new Common);
+        // The requests and queues below show the sign-in's time-out; its answer signs out here.
+        TokenTimeoutAlert::setAnswerer(made);
+        return made;
+    }();
     return *instance;
 }
 
@@ -231,12 +236,7 @@ void Common::openStorePage() {
     }
 }
 
-void Common::isTokenTimeoutCheck(int) {
-    auto alert = std::make_shared<UIAlertView>(kTimeoutTitle, kTimeoutMessage, weak_from_this(),
-                                               std::optional<std::string>(kOkButton), std::vector<std::string>{});
-    alert->setTag(kTokenTimeoutAlertTag);
-    alert->show();
-}
+void Common::isTokenTimeoutCheck(int) { TokenTimeoutAlert::show(); }
 
 void Common::realLoginOut() {
     FirstWindow::takeTouches(true);
@@ -320,29 +320,9 @@ bool Common::selectApAssetTablePicker(const std::string& photoURL) const {
     return found;
 }
 
-std::string Common::getUserSyncToken() const {
-    const auto account = AppContextManagement::shareAppContextManagement().userID();
-    const ArrayRef saved = UserDefaults::standardUserDefaults().arrayForKey(kSyncTokenKey);
-    std::string token = "0";
-    if (!saved || !account) return token;
-    for (const Value& entry : *saved) {
-        const Value owner = entry[kSyncTokenUserKey];
-        const Value entryToken = entry[kSyncTokenKey];
-        if (owner.isString() && owner.string() == *account && entryToken.isString()) token = entryToken.string();
-    }
-    return token;
-}
+std::string Common::getUserSyncToken() const { return UserSyncToken::read(); }
 
-void Common::saveUserSyncToken(const std::string& token) const {
-    const auto account = AppContextManagement::shareAppContextManagement().userID();
-    if (!account) return;
-    UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    ArrayRef list = defaults.arrayForKey(kSyncTokenKey);
-    if (!list) list = Array::make();
-    list->push(Dict::make({{kSyncTokenUserKey, *account}, {kSyncTokenKey, token}}));
-    defaults.setObject(Value(list), kSyncTokenKey);
-    defaults.synchronize();
-}
+void Common::saveUserSyncToken(const std::string& token) const { UserSyncToken::save(token); }
 
 void Common::readPhotoURL() {
     LocalPhotoList& list = AppContextManagement::shareAppContextManagement().localPhotoURLArr();

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Classes/session/core/BackupSettings.h"
+#include "Classes/session/core/TokenTimeoutAlert.h"
+#include "Classes/session/core/UserSyncToken.h"
 #include "Classes/session/backup/PhotoBackupControl.h"
 #include "platform/foundation/Array.h"
 #include "platform/graphics/Forward.h"
@@ -42,9 +44,9 @@ struct LocalPhotoRecord;
 // thread, where the update check's reply and the alerts' answers arrive.
 class Common : public UIAlertViewDelegate, public std::enable_shared_from_this<Common> {
 public:
-    static constexpr int kTokenTimeoutAlertTag = 142;
-    static constexpr const char* kSyncTokenKey = "kSyncToken";
-    static constexpr const char* kSyncTokenUserKey = "userId";
+    static constexpr int kTokenTimeoutAlertTag = TokenTimeoutAlert::kTag;
+    static constexpr const char* kSyncTokenKey = UserSyncToken::kListKey;
+    static constexpr const char* kSyncTokenUserKey = UserSyncToken::kUserKey;
     static constexpr const char* kUserNameKey = "userName";
     // "1" or "0": sign in on its own at the next launch.
     static constexpr const char* kAutoLoginKey = "autoLogin";

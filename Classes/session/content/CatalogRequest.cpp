@@ -2,7 +2,7 @@
 
 #include "Classes/session/core/AdapterAlert.h"
 #include "Classes/session/content/CloudCatalog.h"
-#include "Classes/session/Common.h"
+#include "Classes/session/core/TokenTimeoutAlert.h"
 #include "Classes/session/content/ContentModel.h"
 #include "CloudClient/int/business/Catalog.h"
 #include "CloudClient/int/business/FeedBack.h"
@@ -84,7 +84,7 @@ void CatalogRequest::handleResponse(const DictRef& dict, int type, int status) {
     }
     if (status == kTokenTimeout) {
         registration_.unregister(type);
-        Common::sharedManager().isTokenTimeoutCheck(status);
+        TokenTimeoutAlert::show();
         return;
     }
     if (!isOwnType(type)) return;

@@ -19,7 +19,7 @@ namespace velora::app {
 // nobody and leave the type registered). A busy reply
 // shows the busy alert (not while offline) and leaves the type registered,
 // but ends feedback as a reply without a code; a
-// token time-out goes to Common's alert; other replies end their type's
+// token time-out shows the time-out alert; other replies end their type's
 // registration and reach the delegate as a list: a delete as its status text
 // with the type 2005, feedback as its code ("" when the reply has none).
 //

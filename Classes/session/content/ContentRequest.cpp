@@ -2,7 +2,7 @@
 
 #include "Classes/session/core/AdapterAlert.h"
 #include "Classes/session/core/AppContextManagement.h"
-#include "Classes/session/Common.h"
+#include "Classes/session/core/TokenTimeoutAlert.h"
 #include "Classes/session/core/SessionAlert.h"
 #include "Classes/session/content/ContentModel.h"
 #include "CloudClient/int/business/Content.h"
@@ -74,7 +74,7 @@ void ContentRequest::handleResponse(const DictRef& dict, int type, int status) {
                         type == Content::CloudRequestGetAllContentInfosBySuffix;
     if (status == kTokenTimeout) {
         registration_.unregister(type);
-        Common::sharedManager().isTokenTimeoutCheck(status);
+        TokenTimeoutAlert::show();
         if (isList && delegate) delegate->contentRequestEndedWithoutValue(status);
         return;
     }

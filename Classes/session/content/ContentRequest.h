@@ -15,7 +15,7 @@ namespace velora::app {
 // Content lists by type (3003) or by suffix (3004), thumbnail addresses
 // (3002) and share links (3005) for the content screens. Each operation
 // registers for its type and posts; the reply becomes ContentModels or the
-// link list for the delegate. A token time-out goes to Common's alert; a
+// link list for the delegate. A token time-out shows the time-out alert; a
 // busy reply shows the busy alert (not while offline) and leaves the list
 // types registered. Any reply but a time-out ends the share-link
 // registration, and any but a time-out or busy ends the list ones.

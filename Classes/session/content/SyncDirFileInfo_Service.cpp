@@ -1,7 +1,8 @@
 #include "Classes/session/content/SyncDirFileInfo_Service.h"
 
 #include "Classes/session/core/AppContextManagement.h"
-#include "Classes/session/Common.h"
+#include "Classes/session/core/TokenTimeoutAlert.h"
+#include "Classes/session/core/UserSyncToken.h"
 #include "CloudClient/int/business/Catalog.h"
 #include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/IClient.h"
@@ -19,7 +20,7 @@ Value textOrNil(const std::optional<std::string>& text) { return text ? Value(*t
 }  // namespace
 
 SyncDirFileInfo_Service::SyncDirFileInfo_Service()
-    : syncToken_(Common::sharedManager().getUserSyncToken()),
+    : syncToken_(UserSyncToken::read()),
       registration_([this](const DictRef& dict, int type, int status) { handleResponse(dict, type, status); }) {
     IClient::sharedInstance().InitConfig();
 }
@@ -56,7 +57,7 @@ void SyncDirFileInfo_Service::syncDirFileInfo() {
 void SyncDirFileInfo_Service::handleResponse(const DictRef& dict, int type, int status) {
     registration_.unregister(type);
     if (status == kTokenTimeout) {
-        Common::sharedManager().isTokenTimeoutCheck(status);
+        TokenTimeoutAlert::show();
         return;
     }
     const auto delegate = delegate_.lock();

@@ -11,8 +11,8 @@ namespace velora::app {
 
 // The sync-folder step of sign-in: lists the session's photo catalog (2001)
 // and asks for its changes after the account's sync token (2008), taken
-// from Common when the adapter is made. No alerts: a token time-out goes to
-// Common's alert and tells the delegate nothing; a listing tells the
+// when the adapter is made. No alerts but the time-out's: a token time-out
+// shows it and tells the delegate nothing; a listing tells the
 // delegate creatsynDirHandle on success, creatsynDirFailHandle otherwise.
 //
 // The delegate is not owned. Main thread; destroying the adapter withdraws
