@@ -13,6 +13,7 @@
 #include "Classes/session/SavedList.h"
 #include "Classes/session/StoreVersionLookup.h"
 #include "Classes/session/content/SyncFolders.h"
+#include "Classes/session/transfers/TransferSessionHooks.h"
 #include "Classes/session/transfers/TransferStateRestore.h"
 #include "Classes/session/core/DamagedFile.h"
 #include "Classes/session/MusicPlayback.h"
@@ -85,9 +86,29 @@ Common& Common::sharedManager() {
         std::shared_ptr<Common> made(new Common);
         // The requests and queues below show the sign-in's time-out; its answer signs out here.
         TokenTimeoutAlert::setAnswerer(made);
+        installTransferHooks();
         return made;
     }();
     return *instance;
+}
+
+// The queues tell the backup of the user's own transfers and this object of
+// the photos they uploaded.
+void Common::installTransferHooks() {
+    TransferSessionHooks::install({
+        .userTransferQueued = [] { sharedManager().addUploadTaskJudgment(); },
+        .userTransferStopped =
+            [] {
+                Common& common = sharedManager();
+                if (!common.transmissionManagementTaskStateReturn()) common.startBackupTask();
+            },
+        .photoUploaded =
+            [](const std::string& contentID, const std::string& photoURL, const std::string& localPath) {
+                sharedManager().saveContentIDLocal(contentID, photoURL, localPath);
+            },
+        .savedPictureUploaded = [](const std::string& contentID,
+                                   const std::string& localPath) { sharedManager().getPhotoURLFromPhotosAlbum(contentID, localPath); },
+    });
 }
 
 std::string Common::getCurrentTime(std::string_view dateFormat) const {

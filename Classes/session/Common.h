@@ -255,6 +255,7 @@ private:
     std::vector<AssetsGroupRef> assetGroups_;
     PhotoBackupControl backupControl_;
 
+    static void installTransferHooks();
     static LocalPhotoRecord localRecord(const Document& record);
     static std::optional<std::string> userFile(const std::optional<std::string>& account, std::string_view suffix);
     static std::string documentsFile(const std::string& name);

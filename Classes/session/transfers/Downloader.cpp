@@ -12,8 +12,9 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "Classes/session/core/AdapterAlert.h"
-#include "Classes/session/Common.h"
+#include "Classes/session/core/TokenTimeoutAlert.h"
 #include "Classes/session/statistics/NDRecordStatistics.h"
+#include "Classes/session/transfers/TransferSessionHooks.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/Namespace.h"
 #include "Classes/session/core/ServerReplyCodes.h"
@@ -95,7 +96,7 @@ bool Downloader::addDownloadInfo(const std::shared_ptr<DownloaderInfo>& info) {
         ConsoleLog::write(format("download to %@ refused: outside the data folder", info ? info->savedPath() : ""));
         return false;
     }
-    Common::sharedManager().addUploadTaskJudgment();
+    TransferSessionHooks::userTransferQueued();
     downloadInfos_.push_back(info);
     changed();
     return true;
@@ -130,8 +131,7 @@ void Downloader::pauseDownloadTask(const std::string& contentID) {
     if (!task->isDeleted()) postStatusChange();
     iClient_.pauseDownLoad(contentID);
     changed();
-    Common& common = Common::sharedManager();
-    if (!common.transmissionManagementTaskStateReturn()) common.startBackupTask();
+    TransferSessionHooks::userTransferStopped();
 }
 
 void Downloader::autoPauseDownloadTask(const std::string& contentID) {
@@ -292,7 +292,7 @@ void Downloader::handleResponse(const DictRef& dict, int type, int status) {
         return;
     }
     if (status == kTokenTimeout) {
-        Common::sharedManager().isTokenTimeoutCheck(kTokenTimeout);
+        TokenTimeoutAlert::show();
         if (downloadInfos_.empty()) failAwaitedResume();
         return;
     }

@@ -14,10 +14,11 @@
 #include "platform/foundation/RunLoop.h"
 #include "Classes/session/core/AdapterAlert.h"
 #include "Classes/session/core/AppContextManagement.h"
-#include "Classes/session/Common.h"
 #include "Classes/session/core/SessionAlert.h"
+#include "Classes/session/core/TokenTimeoutAlert.h"
 #include "Classes/session/statistics/NDRecordStatistics.h"
 #include "Classes/session/transfers/TransferRecordFields.h"
+#include "Classes/session/transfers/TransferSessionHooks.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/transfers/UploadReplyReader.h"
@@ -154,7 +155,7 @@ bool Uploader::isDegradedSignIn() {
 void Uploader::addUploadInfo(std::shared_ptr<UploadInfo> info) {
     if (handOffToMain([info](Uploader& queue) { queue.addUploadInfo(info); })) return;
     if (isDegradedSignIn() || !info) return;
-    if (!info->isBackUpTask()) Common::sharedManager().addUploadTaskJudgment();
+    if (!info->isBackUpTask()) TransferSessionHooks::userTransferQueued();
     uploadInfos_.push_back(std::move(info));
     changed();
 }
@@ -275,7 +276,7 @@ void Uploader::handleResponse(const DictRef& reply, int type, int status) {
         replies_.unregister(type);
         if (type == kDeleteType) abandonDelete();
         while (type == kProgressType && !pendingResumes_.empty()) abandonResume();
-        Common::sharedManager().isTokenTimeoutCheck(kTokenTimeout);
+        TokenTimeoutAlert::show();
         return;
     }
     if (type == kDeleteType) deleteReply();
@@ -311,7 +312,7 @@ bool Uploader::registeredTask(const UploadTaskInfo_Content& info) {
     task->setSystemUploadPhotosPath(request->uploadInfoSystemPhotosPath());
     task->setTaskContentID(entry.contentID());
     task->setMultiChunkTask(task->fileSize() > kChunkSize);
-    if (request->isSpecialTask()) Common::sharedManager().getPhotoURLFromPhotosAlbum(entry.contentID(), *path);
+    if (request->isSpecialTask()) TransferSessionHooks::savedPictureUploaded(entry.contentID(), *path);
     // Recorded with the reply's count, which follows.
     if (entry.isNeedUpload() != 0 || request->isBackUpTask()) {
         uploadTaskInfos_.push_back(std::move(task));
@@ -617,7 +618,7 @@ void Uploader::markGoneFile(const std::shared_ptr<UploadTask>& task) {
 void Uploader::recordCompletion(const UploadTask& task) {
     if (hooks_.addToFolderTree) hooks_.addToFolderTree(task);
     if (task.type() == TransferTypePhoto && !task.systemUploadPhotosPath().empty()) {
-        Common::sharedManager().saveContentIDLocal(task.taskContentID(), task.systemUploadPhotosPath(), task.filePath());
+        TransferSessionHooks::photoUploaded(task.taskContentID(), task.systemUploadPhotosPath(), task.filePath());
     }
 }
 
@@ -792,7 +793,7 @@ void Uploader::deleteUploadTask(const std::string& taskID, const std::string& MS
         return;
     }
     pauseUploadTask(taskID);
-    if (!Common::sharedManager().transmissionManagementTaskStateReturn()) Common::sharedManager().startBackupTask();
+    TransferSessionHooks::userTransferStopped();
 }
 
 // One delete at a time: each reply removes the task it was sent for.

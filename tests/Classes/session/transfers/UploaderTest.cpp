@@ -15,6 +15,7 @@
 #include "Classes/cloudtree/FolderTreeUploads.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/core/AppContextManagement.h"
+#include "Classes/session/transfers/TransferSessionHooks.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UploaderArchive.h"
 #include "support/cloud/ClientLoopbackFixture.h"
@@ -605,6 +606,46 @@ TEST_F(UploaderTest, ARestartPostsAgainOnlyTheRequestsThatGotNothing) {
     expectStored("lost.bin", 20);
     EXPECT_TRUE(cloud->store().contentsNamed("done.bin").empty());
     EXPECT_TRUE(cloud->store().contentsNamed("photo.jpg").empty());
+}
+
+// The session above the queue hears of the user's own uploads, queued and
+// deleted while running, and of the library photos and saved pictures
+// uploaded.
+TEST_F(UploaderTest, TheSessionHearsOfTheUsersUploadsAndOfUploadedPhotos) {
+    const auto fileName = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
+    std::multiset<std::string> heard;
+    const auto before = TransferSessionHooks::install({
+        .userTransferQueued = [&] { heard.insert("queued"); },
+        .userTransferStopped = [&] { heard.insert("stopped"); },
+        .photoUploaded =
+            [&](const std::string& contentID, const std::string& photoURL, const std::string& localPath) {
+                const bool stored = cloud->store().content(contentID).has_value();
+                heard.insert("photo " + photoURL + " " + fileName(localPath) + (stored ? "" : " not stored"));
+            },
+        .savedPictureUploaded =
+            // Told at the registration's reply, before the file is sent.
+            [&](const std::string& contentID, const std::string& localPath) {
+                heard.insert("saved " + fileName(localPath) + (contentID.empty() ? " without an id" : ""));
+            },
+    });
+    auto photo = request("photo.jpg", 10, TransferTypePhoto);
+    photo->setUploadInfoSystemPhotosPath("assets-library://asset/1.JPG");
+    auto saved = request("saved.jpg", 10, TransferTypePhoto);
+    saved->setIsSpecialTask(true);
+    queueUpload({photo, saved});
+    ASSERT_TRUE(pumpUntil([&] { return queue->finishedTaskInfos().size() == 2; }));
+    EXPECT_EQ(heard, (std::multiset<std::string>{"queued", "queued", "photo assets-library://asset/1.JPG photo.jpg",
+                                                 "saved saved.jpg"}));
+
+    heard.clear();
+    cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 100);
+    queueUpload({request("held.bin", kChunk + 1)});
+    ASSERT_TRUE(pumpUntil([&] { return cloud->transferFaults().holding() == 1; }));
+    queue->deleteUploadTask(onlyTask()->taskID(), *session.userID());
+    EXPECT_EQ(heard, (std::multiset<std::string>{"queued", "stopped"}));
+    cloud->transferFaults().release();
+    EXPECT_TRUE(pumpUntilIdle());
+    TransferSessionHooks::install(before);
 }
 
 }  // namespace
