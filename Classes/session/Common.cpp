@@ -7,7 +7,9 @@
 #include "Classes/session/store/SynchTask.h"
 #include "Classes/session/core/LocalFileName.h"
 #include "Classes/session/core/SessionAlert.h"
+#include "Classes/session/core/SuffixIcon.h"
 #include "Classes/session/core/TokenTimeoutAlert.h"
+#include "Classes/session/core/UploadFileName.h"
 #include "Classes/session/core/UserSyncToken.h"
 #include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/session/SavedList.h"
@@ -52,8 +54,6 @@ namespace velora::app {
 
 namespace {
 
-constexpr const char* kUploadNamePrefix = "velora_";
-constexpr const char* kUploadTimeFormat = "yyyyMMddHHmmss";
 constexpr const char* kContactLogSuffix = ".out";
 constexpr const char* kPicListSuffix = "a.out";
 constexpr const char* kTempMark = "_temp";
@@ -115,7 +115,7 @@ std::string Common::getCurrentTime(std::string_view dateFormat) const {
     return DateFormatter(dateFormat).stringFromNow();
 }
 
-std::string Common::getUPloadFileName() const { return kUploadNamePrefix + getCurrentTime(kUploadTimeFormat); }
+std::string Common::getUPloadFileName() const { return UploadFileName::now(); }
 
 std::string Common::documentsFile(const std::string& name) { return Paths::documentsDirectory() + "/" + name; }
 
@@ -171,17 +171,10 @@ ArrayRef Common::readPic(const std::string& account) const {
     return path ? SavedList::readArchive(*path, kPicListKey) : Array::make();
 }
 
-UIImageRef Common::getLogoBySuffix(const std::string& suffix) const {
-    const ResourceBundle& bundle = ResourceBundle::mainBundle();
-    if (UIImageRef own = bundle.imageNamed(Text::lowercase(suffix))) return own;
-    if (suffix == "jpg" || suffix == "bmp" || suffix == "png") return bundle.imageNamed("png");
-    if (suffix == "mp3") return bundle.imageNamed("mp3");
-    if (suffix == "mp4") return bundle.imageNamed("mov");
-    return bundle.imageNamed("defautldoc");
-}
+UIImageRef Common::getLogoBySuffix(const std::string& suffix) const { return SuffixIcon::imageFor(suffix); }
 
 graphics::Image Common::scaleImage(const graphics::Image& image) const {
-    if (picType_ != 1) return image;
+    if (picType() != 1) return image;
     const auto png = graphics::PngCodec::encode(image);
     if (!png || !isScaledForUpload(png->size())) return image;
     const graphics::CGSize size = image.size();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Classes/session/core/BackupSettings.h"
+#include "Classes/session/core/PictureUploadType.h"
 #include "Classes/session/core/TokenTimeoutAlert.h"
 #include "Classes/session/core/UserSyncToken.h"
 #include "Classes/session/backup/PhotoBackupControl.h"
@@ -77,8 +78,8 @@ public:
     bool ischooseSettingPic() const { return ischooseSettingPic_; }
     void setIschooseSettingPic(bool chosen) { ischooseSettingPic_ = chosen; }
     // 1 compressed, 0 full size.
-    int picType() const { return picType_; }
-    void setPicType(int type) { picType_ = type; }
+    int picType() const { return PictureUploadType::current(); }
+    void setPicType(int type) { PictureUploadType::set(type); }
 
     std::string getCurrentTime(std::string_view dateFormat) const;
     // "velora_" and the time as "yyyyMMddHHmmss".
@@ -248,7 +249,6 @@ private:
     bool isEditing_ = false;
     bool bigPhotoDel_ = false;
     bool ischooseSettingPic_ = false;
-    int picType_ = 0;
     std::shared_ptr<StoreVersionLookup> versionLookup_;
     URLOpener urlOpener_;
     SignOutScreens signOutScreens_;

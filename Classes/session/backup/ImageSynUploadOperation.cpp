@@ -12,7 +12,10 @@
 #include "platform/stores/AssetsGroup.h"
 #include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/core/BackupSettings.h"
-#include "Classes/session/Common.h"
+#include "Classes/session/backup/PhotoBackupControl.h"
+#include "Classes/session/core/PictureUploadType.h"
+#include "Classes/session/core/SuffixIcon.h"
+#include "Classes/session/core/UploadFileName.h"
 #include "Classes/session/content/SyncFolders.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
@@ -29,6 +32,11 @@ constexpr const char* kDateTimeKey = "DateTime";
 std::string backupOwnerID() { return AppContextManagement::shareAppContextManagement().userID().value_or(""); }
 
 std::string photoURL(const AssetRef& photo) { return photo->defaultRepresentation().url(); }
+
+// Among the session's uploaded photos: the photo needs no upload.
+bool isRecorded(const std::string& photoURL) {
+    return AppContextManagement::shareAppContextManagement().localPhotoURLArr().firstWithPhotoURL(photoURL).has_value();
+}
 
 bool isPhoto(const AssetRef& asset) {
     const Value type = asset->valueForProperty(Asset::kPropertyType);
@@ -63,7 +71,7 @@ void ImageSynUploadOperation::main() {
 
 void ImageSynUploadOperation::begin() {
     if (stopped_ || !app_) return;
-    Common::sharedManager().deleteTheUploadBackupTask(backupOwnerID());
+    control_.deleteTheUploadBackupTask(backupOwnerID());
     app_->setIsBackupWorkingFlag(true);
     getAllPictures();
     NotificationCenter::defaultCenter().addObserver(this, Uploader::kReBackupDoNotification, nullptr,
@@ -88,7 +96,7 @@ void ImageSynUploadOperation::reBackupDo() {
 // one that changed while it was listed, still ends the run.
 void ImageSynUploadOperation::getAllPictures() {
     forgetBackupEnd();
-    currentTimeStr_ = Common::sharedManager().getUPloadFileName();
+    currentTimeStr_ = UploadFileName::now();
     mutableArray_.clear();
     listed_.clear();
     library_.emplace();
@@ -114,7 +122,7 @@ void ImageSynUploadOperation::getAllPictures() {
 void ImageSynUploadOperation::listingEnded() {
     Photos photos = std::move(listed_);
     listed_.clear();
-    std::erase_if(photos, [](const AssetRef& photo) { return Common::sharedManager().isNeedUpload(photoURL(photo)).has_value(); });
+    std::erase_if(photos, [](const AssetRef& photo) { return isRecorded(photoURL(photo)); });
     if (BackupSettings::isNewImagesOnly()) photos = backupNewImage(std::move(photos));
     mutableArray_ = std::move(photos);
     app_->setBackupTotalNum(static_cast<int>(mutableArray_.size()));
@@ -132,20 +140,20 @@ void ImageSynUploadOperation::allPhotosCollected() {
         return;
     }
     if (app_->backupTotalNum() == 0) return;
-    if (Common::sharedManager().hasDownloadTask()) {
+    if (control_.hasDownloadTask()) {
         app_->setIsBackupWorkingFlag(false);
         app_->setDownloadTaskingStartBackup(true);
         return;
     }
     const AssetRef photo = mutableArray_.front();
-    if (Common::sharedManager().isNeedUpload(photoURL(photo))) {
+    if (isRecorded(photoURL(photo))) {
         app_->setBackupingNum(app_->backupingNum() + 1);
         startNextUpload();
         return;
     }
     const std::string fileName =
         format(kFileNameFormat, currentTimeStr_, backupFileCounter + 1, BackupPhotoFiles::extensionOf(photoURL(photo)));
-    const int picType = Common::sharedManager().picType();
+    const int picType = PictureUploadType::current();
     DispatchQueue::global()->async([weak = weakSelf(), photo, fileName, picType] {
         auto self = weak.lock();
         if (!self) return;
@@ -157,7 +165,7 @@ void ImageSynUploadOperation::allPhotosCollected() {
 }
 
 void ImageSynUploadOperation::finishRun() {
-    Common::sharedManager().stopCheckBackupState();
+    control_.stopCheckBackupState();
     app_->setBackupTotalNum(0);
     app_->setBackupingNum(0);
     app_->setIsBackupFinished(true);
@@ -216,18 +224,17 @@ void ImageSynUploadOperation::handOver(const AssetRef& photo, Prepared prepared)
 
 void ImageSynUploadOperation::synchronousUpload(const AssetRef& photo, int number) {
     if (!photo) return;
-    Common& common = Common::sharedManager();
     const std::string url = photoURL(photo);
     // Recorded while its files were written: an upload of it restored after a
     // restart has just finished, and sending it again would copy it twice.
-    if (common.isNeedUpload(url)) {
+    if (isRecorded(url)) {
         app_->setBackupingNum(app_->backupingNum() + 1);
         startNextUpload();
         return;
     }
     const std::string extension = BackupPhotoFiles::extensionOf(url);
     auto info = std::make_shared<UploadInfo>(backupOwnerID(), std::nullopt, app_->photoCatalogID().value_or(""),
-                                             common.getLogoBySuffix(extension), TransferTypePhoto);
+                                             SuffixIcon::imageFor(extension), TransferTypePhoto);
     const std::string contentName = format(kFileNameFormat, currentTimeStr_, number, extension);
     const std::string filePath = SyncFolders::fileIn(SyncFolders::photoFolder(), contentName).value_or("");
     info->addUploadConent(std::make_shared<UploadContentInfo>(filePath, contentName, kPhotoDescription));
@@ -241,7 +248,7 @@ void ImageSynUploadOperation::synchronousUpload(const AssetRef& photo, int numbe
         observeBackupEnd(contentName);
         app_->setBackupingNum(app_->backupingNum() + 1);
         app_->setSystemPathOfPhotoBackuping(url);
-        common.scanBackupTaskIsFail();
+        control_.scanBackupTaskIsFail();
         uploader.upload();
     } else {
         backupSuspendStateFlag_ = true;
@@ -261,7 +268,7 @@ void ImageSynUploadOperation::forgetBackupEnd() {
 void ImageSynUploadOperation::startNextUpload() {
     forgetBackupEnd();
     if (stopped_) return;
-    Common::sharedManager().deleteTheUploadBackupTask(backupOwnerID());
+    control_.deleteTheUploadBackupTask(backupOwnerID());
     if (!BackupSettings::isOn() || mutableArray_.empty()) return;
     if (!isTakeNewPhotoFlag_) mutableArray_.erase(mutableArray_.begin());
     isTakeNewPhotoFlag_ = false;
@@ -287,7 +294,7 @@ void ImageSynUploadOperation::addNewTaskToBackupOperation(Photos photos) {
     app_->setBackupTotalNum(app_->backupingNum() + static_cast<int>(mutableArray_.size()));
     isSuspendedBackupFlag_ = false;
     if (app_->isBackupFinished()) {
-        if (Common::sharedManager().hasDownloadTask()) app_->setDownloadTaskingStartBackup(true);
+        if (control_.hasDownloadTask()) app_->setDownloadTaskingStartBackup(true);
         else allPhotosCollected();
     } else if (!backupSuspendStateFlag_) {
         isTakeNewPhotoFlag_ = true;
@@ -300,7 +307,7 @@ void ImageSynUploadOperation::addNewTaskToBackupOperation(Photos photos) {
 void ImageSynUploadOperation::restartBackup() {
     if (!BackupSettings::isOn() || mutableArray_.empty()) return;
     forgetBackupEnd();
-    Common::sharedManager().deleteTheUploadBackupTask(backupOwnerID());
+    control_.deleteTheUploadBackupTask(backupOwnerID());
     takeStepLater();
 }
 

@@ -16,6 +16,7 @@
 namespace velora::app {
 
 class AppContextManagement;
+class PhotoBackupControl;
 
 // One run of the automatic photo backup: lists the saved photos, drops those
 // already recorded as uploaded (and, with "NEWIMAGEBACKUP", those taken
@@ -42,7 +43,8 @@ public:
     static std::atomic<std::size_t> backupAssetCount;
     static std::atomic<int> backupFileCounter;
 
-    ImageSynUploadOperation() = default;
+    // The control that runs it, which outlives it.
+    explicit ImageSynUploadOperation(PhotoBackupControl& control) : control_(control) {}
     // Stops observing, so that nothing reaches a released run.
     ~ImageSynUploadOperation() override;
 
@@ -82,6 +84,7 @@ public:
 private:
     enum class Prepared { Written, Unreadable, Suspended };
 
+    PhotoBackupControl& control_;
     AppContextManagement* app_ = nullptr;
     std::optional<AssetsLibrary> library_;
     Photos mutableArray_;

@@ -39,7 +39,7 @@ void PhotoBackupControl::startBackupOperation() {
     // Two runs beside each other would upload the same photos twice.
     if (imgSynUploadOperation_) imgSynUploadOperation_->stop();
     synQueue_ = std::make_shared<OperationQueue>();
-    imgSynUploadOperation_ = std::make_shared<ImageSynUploadOperation>();
+    imgSynUploadOperation_ = std::make_shared<ImageSynUploadOperation>(*this);
     if (!BackupSettings::isOn() || !UpDownloaderCommon::networkAvailable() || !UpDownloaderCommon::allowUploadBackup()) {
         return;
     }

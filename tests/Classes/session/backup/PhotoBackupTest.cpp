@@ -313,7 +313,7 @@ TEST_F(PhotoBackupTest, APhotoRecordedWhileItsFilesWereWrittenIsPassedOver) {
     const AssetRef& photo = album.front();
     // An upload of the photo restored after a restart finished meanwhile.
     ASSERT_TRUE(common.saveContentIDLocal("C1", photo->defaultRepresentation().url(), "/restored.jpg"));
-    auto run = std::make_shared<ImageSynUploadOperation>();
+    auto run = std::make_shared<ImageSynUploadOperation>(common.backupControl());
     run->initWithData();
     run->synchronousUpload(photo, 1);
     EXPECT_TRUE(uploader.uploadInfos().empty());
