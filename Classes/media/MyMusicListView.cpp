@@ -44,7 +44,6 @@ std::shared_ptr<MyMusicListView> MyMusicListView::initPlayUrl(const std::string&
 
 MyMusicListView::~MyMusicListView() {
     if (const auto& player = MusicPlayerSlots::localPlayer()) player->setDelegate({});
-    stopProgressTimer();
     DetailListSupport::releaseRequests(contentReqst_.get(), kListReplyType, catalogReq_.get(), kDeleteRequestType);
     NotificationCenter::defaultCenter().removeObserver(this);
 }
@@ -92,7 +91,6 @@ void MyMusicListView::declareNibConnections(NibConnections& connections) {
 
 void MyMusicListView::viewDidLoad() {
     UIViewController::viewDidLoad();
-    starPage_ = "1";
     app_ = &AppContextManagement::shareAppContextManagement();
     app_->setIsNatureMusic(false);
     std::weak_ptr<MyMusicListView> self = weakSelf();
@@ -100,21 +98,18 @@ void MyMusicListView::viewDidLoad() {
     catalogReq_->setDelegate(self);
     contentReqst_ = std::make_shared<ContentRequest>();
     contentReqst_->setDelegate(self);
-    nameMusic_ = Array::make();
-    fileList1_ = Array::make();
+    lists_ = MusicListRows(format("%@%@", Paths::homeDirectory(), kMusicFolder));
     if (musicListTab_) musicListTab_->setBackgroundView(std::make_shared<UIImageView>(UIImage::imageNamed("doc_table_background.png")));
-    ishasMore_ = false;
     DetailListSupport::addToolbarPicture(toolbar_.get());
     showLocaAndNetBtn();
-    fileUrl_ = format("%@%@", Paths::homeDirectory(), kMusicFolder);
     progressHUD_ = DetailListSupport::addLoadingHUD(*this);
     getMusic();
     buildPlayer();
     if (table_) table_->setBackgroundView(std::make_shared<UIImageView>(UIImage::imageNamed("doc_table_background.png")));
     if (!app_->playLocalMusic()) app_->setPlayLocalMusic(Array::make());
     observeTransfers();
-    if (!FileManager::defaultManager().contentsOfDirectory(fileUrl_)) {
-        FileManager::defaultManager().createDirectory(fileUrl_, true);
+    if (!FileManager::defaultManager().contentsOfDirectory(lists_.folder())) {
+        FileManager::defaultManager().createDirectory(lists_.folder(), true);
     }
     if (noResultImage_) {
         DetailListSupport::addFastUploadButton(*noResultImage_, self, [self] {
@@ -161,7 +156,7 @@ void MyMusicListView::observeTransfers() {
     center.addObserver(this, Downloader::kDownloadSingleFinishedNotification, nullptr, [this](const Notification&) {
         if (!isLocalListShown()) return;
         getLocalMusic();
-        if (noResultImage_ && fileList1_->size() > 0) noResultImage_->setHidden(true);
+        if (noResultImage_ && lists_.local()->size() > 0) noResultImage_->setHidden(true);
         if (table_) table_->reloadData();
     });
     center.addObserver(this, "RootViewPopViewNotification", nullptr,
@@ -179,7 +174,7 @@ void MyMusicListView::viewDidAppear(bool animated) {
 
 void MyMusicListView::viewDidDisappear(bool animated) {
     UIViewController::viewDidDisappear(animated);
-    stopProgressTimer();
+    playbackWatch_.stopTicks();
     if (upDownloadPopover_) upDownloadPopover_->dismissPopoverAnimated(false);
     app_->setRootPopNotification(false);
 }
@@ -189,18 +184,6 @@ bool MyMusicListView::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientat
 }
 
 bool MyMusicListView::isLocalListShown() const { return app_ && app_->isNatureMusic(); }
-
-int MyMusicListView::cloudCount() const { return nameMusic_ ? static_cast<int>(nameMusic_->size()) : 0; }
-
-std::shared_ptr<ContentModel> MyMusicListView::cloudItem(int row) const {
-    if (row < 0 || row >= cloudCount()) return nullptr;
-    return nameMusic_->get(static_cast<std::size_t>(row)).objectAs<ContentModel>();
-}
-
-std::shared_ptr<PlayListMusicModel> MyMusicListView::localItem(int row) const {
-    if (row < 0) return nullptr;
-    return PlayListMusicModel::entryAt(*fileList1_, static_cast<std::size_t>(row));
-}
 
 // ----- lists -----
 
@@ -223,7 +206,7 @@ void MyMusicListView::getMusic() {
 void MyMusicListView::loadMore() {
     if (!canReachCloud(true)) return;
     showHUD();
-    const auto [first, last] = DetailListSupport::nextPage(starPage_, kPageSize);
+    const auto [first, last] = lists_.nextPage();
     requestPage(first, last);
 }
 
@@ -240,16 +223,15 @@ void MyMusicListView::setContentValue(const ArrayRef& contents, int status) {
         DetailListSupport::alertListFailed();
         return;
     }
-    // Once more was offered, the "more" row stays after a short page.
-    if (DetailListSupport::takePage(*nameMusic_, contents, ishasMore_, kPageSize)) ishasMore_ = true;
+    lists_.takePage(contents);
     reloadTable();
-    if (nameMusic_->size() == 0 && noResultImage_) {
+    if (lists_.cloud()->size() == 0 && noResultImage_) {
         noResultImage_->setImage(UIImage::imageNamed("fileDefault.png"));
         noResultImage_->setHidden(false);
     }
     const auto& streamer = MusicPlayerSlots::streamPlayer();
     if (streamer && streamer->isPlaying() && !MusicPlayerSlots::localPlayer()) {
-        applyButtonRule(cloudCount(), MusicPlayerSlots::playIndex());
+        applyButtonRule(lists_.cloudCount(), MusicPlayerSlots::playIndex());
     }
 }
 
@@ -258,24 +240,7 @@ void MyMusicListView::contentRequestEndedWithoutValue(int) {
     hideHUD();
 }
 
-ArrayRef MyMusicListView::getLocalMusic() {
-    fileList1_->clear();
-    auto names = FileManager::defaultManager().contentsOfDirectory(fileUrl_);
-    if (!names) return fileList1_;
-    std::sort(names->begin(), names->end());
-    for (const auto& name : *names) {
-        if (DetailListSupport::isTemporaryName(name)) continue;
-        const std::string path = fileUrl_ + "/" + name;
-        bool isDirectory = false;
-        if (!FileManager::defaultManager().fileExists(path, isDirectory) || isDirectory) continue;
-        auto entry = std::make_shared<PlayListMusicModel>();
-        entry->setLocalMusicName(name);
-        entry->setLocalMusicUrl(path);
-        entry->setMusicSize(Value(static_cast<std::int64_t>(FileManager::defaultManager().fileSize(path).value_or(0))));
-        fileList1_->push(Value(entry));
-    }
-    return fileList1_;
-}
+ArrayRef MyMusicListView::getLocalMusic() { return lists_.readLocal(); }
 
 void MyMusicListView::reloadTable() {
     // The local folder is read once per reload, so the row count and the
@@ -289,7 +254,7 @@ void MyMusicListView::showLocalList() {
     if (noNetImage_) noNetImage_->setHidden(true);
     app_->setIsNatureMusic(true);
     reloadTable();
-    if (fileList1_->size() == 0 && noResultImage_) {
+    if (lists_.local()->size() == 0 && noResultImage_) {
         noResultImage_->setImage(UIImage::imageNamed("fileDefaultLoc.png"));
         noResultImage_->setHidden(false);
     }
@@ -301,10 +266,9 @@ void MyMusicListView::touchDownAtSegmentIndex(unsigned index) {
         showLocalList();
         return;
     }
-    starPage_ = "1";
-    ishasMore_ = false;
+    lists_.restartPages();
     app_->setIsNatureMusic(false);
-    nameMusic_->clear();
+    lists_.clearCloud();
     getMusic();
     if (showMUsicList_) showMUsicList_->setHidden(true);
     if (table_) table_->reloadData();
@@ -319,8 +283,7 @@ void MyMusicListView::fastUpload() {
 // ----- rows -----
 
 int MyMusicListView::tableViewNumberOfRowsInSection(UITableView&, int) {
-    if (isLocalListShown()) return static_cast<int>(fileList1_->size());
-    return cloudCount() + (ishasMore_ ? 1 : 0);
+    return lists_.rowCount(isLocalListShown());
 }
 
 std::optional<CGFloat> MyMusicListView::tableViewHeightForRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) {
@@ -353,7 +316,7 @@ void MyMusicListView::configureCell(MyMusicList& cell, int row) {
     cell.toolDeleBtn->setEnabled(true);
     cell.setSelectedBackgroundView(std::make_shared<UIImageView>(UIImage::imageNamed("cellSelected")));
     if (isLocalListShown()) {
-        const auto item = localItem(row);
+        const auto item = lists_.localItem(row);
         if (!item) return;
         cell.showActionBtn->setImage(UIImage::imageNamed("addMusicList"));
         wire(cell.showActionBtn, &MyMusicListView::addPalyMusicList);
@@ -364,11 +327,11 @@ void MyMusicListView::configureCell(MyMusicList& cell, int row) {
         markPlayingRow(cell, row, item->localMusicName());
         return;
     }
-    if (row >= cloudCount()) {
+    if (row >= lists_.cloudCount()) {
         configureMoreCell(cell);
         return;
     }
-    const auto item = cloudItem(row);
+    const auto item = lists_.cloudItem(row);
     cell.showActionBtn->setImage(UIImage::imageNamed("shareBtnBg"));
     wire(cell.showActionBtn, &MyMusicListView::shareOutside);
     if (showMUsicList_) showMUsicList_->setHidden(true);
@@ -380,7 +343,7 @@ void MyMusicListView::configureCell(MyMusicList& cell, int row) {
 
 void MyMusicListView::configureMoreCell(MyMusicList& cell) {
     cell.musicName->setTextAlignment(UITextAlignment::Left);
-    cell.musicName->setText(cloudCount() >= std::stoi(starPage_) + kPageSize - 1 ? kMoreText : kAllShownText);
+    cell.musicName->setText(lists_.offersMore() ? kMoreText : kAllShownText);
     cell.isHidMore(true);
 }
 
@@ -402,8 +365,8 @@ void MyMusicListView::tableViewDidSelectRowAtIndexPath(UITableView& tableView, c
     if (auto cell = std::dynamic_pointer_cast<MyMusicList>(tableView.cellForRowAtIndexPath(indexPath))) {
         cell->toolDeleBtn->setEnabled(false);
     }
-    if (!isLocalListShown() && row == cloudCount()) {
-        if (cloudCount() >= std::stoi(starPage_) + kPageSize - 1) {
+    if (!isLocalListShown() && row == lists_.cloudCount()) {
+        if (lists_.offersMore()) {
             if (nextMusicBtn_) nextMusicBtn_->setEnabled(true);
             if (auto cell = std::dynamic_pointer_cast<MyMusicList>(tableView.cellForRowAtIndexPath(indexPath))) {
                 cell->musicName->setText(kRefreshingText);
@@ -483,13 +446,13 @@ void MyMusicListView::setTableTouch() {
 // ----- actions -----
 
 void MyMusicListView::shareOutside(UIControl& sender) {
-    const auto item = cloudItem(sender.tag() - kTagBase);
+    const auto item = lists_.cloudItem(sender.tag() - kTagBase);
     if (!item || isLocalListShown()) return;
     DetailListSupport::shareLink(*item, *this, weakSelf());
 }
 
 void MyMusicListView::addPalyMusicList(UIControl& sender) {
-    const auto item = localItem(sender.tag() - kTagBase);
+    const auto item = lists_.localItem(sender.tag() - kTagBase);
     if (!item) return;
     const ArrayRef list = app_->playLocalMusic();
     if (list && PlayListMusicModel::isEixtMode(*list, item->localMusicName())) {
@@ -531,9 +494,9 @@ void MyMusicListView::downLoad(UIControl& sender) {
         return;
     }
     if (!canReachCloud(true)) return;
-    const auto item = cloudItem(row);
+    const auto item = lists_.cloudItem(row);
     if (!item) return;
-    const auto target = DetailListTransfers::downloadTarget(*item, fileUrl_);
+    const auto target = DetailListTransfers::downloadTarget(*item, lists_.folder());
     if (target && FileManager::defaultManager().fileExists(*target)) {
         pendingDownloadID_ = shownText(item->contentID());
         showMessageBox(kOverwriteText, kOverwriteAlertTag);
@@ -544,9 +507,9 @@ void MyMusicListView::downLoad(UIControl& sender) {
 
 void MyMusicListView::downloadCloudFile(int row) {
     if (!canReachCloud(true)) return;
-    const auto item = cloudItem(row);
+    const auto item = lists_.cloudItem(row);
     if (!item) return;
-    const auto target = DetailListTransfers::downloadTarget(*item, fileUrl_);
+    const auto target = DetailListTransfers::downloadTarget(*item, lists_.folder());
     if (!target) return;
     showHUD();
     DetailListTransfers::download(*item, *target, kMusicDownloadType);
@@ -559,7 +522,7 @@ std::optional<std::string> MyMusicListView::writeToLocal(const Bytes& data, int 
 
 void MyMusicListView::uploadFile(int row) {
     if (!UpDownloaderCommon::allowUploadBackup()) return;
-    const auto item = localItem(row);
+    const auto item = lists_.localItem(row);
     if (!item) return;
     showHUD();
     std::string path = item->localMusicUrl();
@@ -575,11 +538,11 @@ void MyMusicListView::deleMusic(UIControl& sender) {
     const int row = sender.tag() - kTagBase;
     pendingDeleteIsLocal_ = isLocalListShown();
     if (pendingDeleteIsLocal_) {
-        const auto item = localItem(row);
+        const auto item = lists_.localItem(row);
         if (!item) return;
         pendingDeleteItem_ = item->localMusicName();
     } else {
-        const auto item = cloudItem(row);
+        const auto item = lists_.cloudItem(row);
         if (!item) return;
         pendingDeleteItem_ = shownText(item->contentID());
     }
@@ -590,18 +553,6 @@ void MyMusicListView::showMessageBox(const std::string& message, int tag) {
     DetailListSupport::askQuestion(message, tag, weakSelf());
 }
 
-int MyMusicListView::localRowNamed(const std::string& name) const {
-    for (std::size_t i = 0; i < fileList1_->size(); ++i) {
-        const auto entry = PlayListMusicModel::entryAt(*fileList1_, i);
-        if (entry && entry->localMusicName() == name) return static_cast<int>(i);
-    }
-    return -1;
-}
-
-int MyMusicListView::cloudRowWithID(const std::string& contentID) const {
-    return nameMusic_ ? DetailListSupport::rowWithContentID(*nameMusic_, contentID) : -1;
-}
-
 void MyMusicListView::alertViewClickedButtonAtIndex(UIAlertView& alertView, int buttonIndex) {
     if (buttonIndex != 1) {
         hideHUD();
@@ -609,24 +560,24 @@ void MyMusicListView::alertViewClickedButtonAtIndex(UIAlertView& alertView, int 
     }
     // The question names an item; the rows may have moved since it was asked.
     if (alertView.tag() == kOverwriteAlertTag) {
-        const int row = cloudRowWithID(pendingDownloadID_);
+        const int row = lists_.cloudRowWithID(pendingDownloadID_);
         if (row >= 0 && !isLocalListShown()) downloadCloudFile(row);
         return;
     }
     if (pendingDeleteIsLocal_ != isLocalListShown()) return;
     if (pendingDeleteIsLocal_) {
         getLocalMusic();
-        const int row = localRowNamed(pendingDeleteItem_);
+        const int row = lists_.localRowNamed(pendingDeleteItem_);
         if (row >= 0) deleteSelfFile(row);
         return;
     }
-    const int row = cloudRowWithID(pendingDeleteItem_);
+    const int row = lists_.cloudRowWithID(pendingDeleteItem_);
     if (row >= 0) deleteCloudFile(row);
 }
 
 void MyMusicListView::deleteCloudFile(int row) {
     if (!canReachCloud(true)) return;
-    const auto item = cloudItem(row);
+    const auto item = lists_.cloudItem(row);
     if (!item) return;
     const std::string contentID = shownText(item->contentID());
     if (!UpDownloaderCommon::checkDeleteFile({contentID})) return;
@@ -637,10 +588,8 @@ void MyMusicListView::deleteCloudFile(int row) {
 
 void MyMusicListView::setCatalogValue(const ArrayRef& values, int type) {
     if (type == kDeleteReplyType && values && values->size() == 1 && values->get(0).intValue() == 0) {
-        const int row = cloudRowWithID(deletingContentID_);
-        if (row >= 0) nameMusic_->removeAt(static_cast<std::size_t>(row));
-        starPage_ = "1";
-        ishasMore_ = false;
+        lists_.removeCloud(deletingContentID_);
+        lists_.restartPages();
         getMusic();
         reloadTable();
     }
@@ -649,9 +598,9 @@ void MyMusicListView::setCatalogValue(const ArrayRef& values, int type) {
 }
 
 void MyMusicListView::deleteSelfFile(int row) {
-    const auto item = localItem(row);
+    const auto item = lists_.localItem(row);
     if (!item) return;
-    const std::string path = fileUrl_ + "/" + item->localMusicName();
+    const std::string path = lists_.folder() + "/" + item->localMusicName();
     const auto& player = MusicPlayerSlots::localPlayer();
     if (item->localMusicName() == shownText(app_->saveMusicName()) && player && player->isPlaying()) {
         player->stop();
@@ -668,7 +617,7 @@ void MyMusicListView::deleteSelfFile(int row) {
         app_->setIsNatureMusic(true);
         reloadTable();
     }
-    if (fileList1_->size() <= 1) {
+    if (lists_.local()->size() <= 1) {
         if (beforeMusicBtn_) beforeMusicBtn_->setEnabled(false);
         if (nextMusicBtn_) nextMusicBtn_->setEnabled(false);
     }

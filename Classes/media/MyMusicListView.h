@@ -5,9 +5,12 @@
 #include <string>
 
 #include "Classes/cloudtree/OuterChainShareManagementDelegate.h"
+#include "Classes/media/MusicListRows.h"
 #include "Classes/media/MusicList_delegate.h"
 #include "Classes/media/MyMusicList.h"
 #include "Classes/media/PlayLocalMusicList.h"
+#include "Classes/media/PlaybackWatch.h"
+#include "Classes/media/StreamProgress.h"
 #include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/content/CatalogDelegate.h"
 #include "Classes/session/content/CatalogRequest.h"
@@ -19,7 +22,6 @@
 #include "Classes/uikit/ProgressHUD.h"
 #include "Classes/uikit/SubstitutableDetailViewController.h"
 #include "platform/foundation/Array.h"
-#include "platform/foundation/Timer.h"
 #include "platform/media/AudioPlayerDelegate.h"
 #include "platform/ui/alerts/UIAlertViewDelegate.h"
 #include "platform/ui/UIImageView.h"
@@ -71,7 +73,7 @@ public:
     static constexpr const char* kInitFailedText = "初始化失败";
     static constexpr const char* kPlayingPicture = "06_ipad.png";
     static constexpr const char* kPausedPicture = "04_ipad.png";
-    static constexpr int kPageSize = 20;
+    static constexpr int kPageSize = MusicListRows::kPageSize;
     static constexpr int kTagBase = 1000;
     static constexpr int kOverlayTag = 101;
     static constexpr int kOverwriteAlertTag = 1;
@@ -86,7 +88,7 @@ public:
     static constexpr double kExpandLockSeconds = 0.6;
     static constexpr double kExpandReloadSeconds = 0.32;
     static constexpr double kPlayLockSeconds = 1.5;
-    static constexpr double kTickSeconds = 0.1;
+    static constexpr double kTickSeconds = PlaybackWatch::kTickSeconds;
     static constexpr CGRect kSliderFrame{{357, 542}, {386, 22}};
     static constexpr CGRect kPanelHidden{{-380, 34}, {320, 680}};
     static constexpr CGRect kPanelShown{{0, 33}, {320, 680}};
@@ -178,11 +180,11 @@ public:
     const std::shared_ptr<UIPopoverController>& upDownloadPopover() const { return upDownloadPopover_; }
     const std::shared_ptr<CustomSegmentedControl>& segmentedCtrlView() const { return segmentedCtrlView_; }
     const std::shared_ptr<PlayLocalMusicList>& playList() const { return playList_; }
-    const ArrayRef& nameMusic() const { return nameMusic_; }
-    const ArrayRef& fileList1() const { return fileList1_; }
-    const std::string& starPage() const { return starPage_; }
-    const std::string& fileUrl() const { return fileUrl_; }
-    bool ishasMore() const { return ishasMore_; }
+    const ArrayRef& nameMusic() const { return lists_.cloud(); }
+    const ArrayRef& fileList1() const { return lists_.local(); }
+    const std::string& starPage() const { return lists_.startPage(); }
+    const std::string& fileUrl() const { return lists_.folder(); }
+    bool ishasMore() const { return lists_.hasMore(); }
     bool isShowBtn() const { return isShowBtn_; }
     int selectCellrow() const { return selectCellrow_; }
     bool isHUDShown() const { return hudShown_; }
@@ -194,15 +196,11 @@ public:
     const std::shared_ptr<UIButton>& beforeMusicBtn() const { return beforeMusicBtn_; }
     const std::shared_ptr<UIButton>& nextMusicBtn() const { return nextMusicBtn_; }
     const std::shared_ptr<UIView>& volumeSlider() const { return volumeSlider_; }
-    float playTime() const { return playTime_; }
+    float playTime() const { return streamProgress_.duration(); }
 
 private:
     // List and action fields.
-    ArrayRef nameMusic_;
-    ArrayRef fileList1_;
-    std::string starPage_ = "1";
-    bool ishasMore_ = false;
-    std::string fileUrl_;
+    MusicListRows lists_;
     // The item a pending question is about: a cloud content id or a local
     // file name, with the list it was asked in.
     std::string pendingDownloadID_;
@@ -228,7 +226,6 @@ private:
     std::shared_ptr<UIBarButtonItem> rootPopoverItem_;
 
     // Player fields.
-    TimerRef progressUpdateTimer_;
     std::shared_ptr<UISlider> showTimeSlider_;
     std::shared_ptr<UILabel> musicName_;
     std::shared_ptr<UILabel> musicMaker_;
@@ -242,17 +239,13 @@ private:
     std::shared_ptr<UIImageView> musicBackImag_;
     std::shared_ptr<UIImageView> voliceIcon_;
     std::shared_ptr<UIView> volumeSlider_;
-    float playTime_ = 0;
-    int palyNumTime_ = 0;
-    float playProgress_ = 0;
+    StreamProgress streamProgress_;
     std::shared_ptr<PlayLocalMusicList> playList_;
-    const void* observedStreamer_ = nullptr;
+    // Last, so that its ticks and notices end before the fields they read.
+    PlaybackWatch playbackWatch_{[this] { updateProgress(); }, [this] { playbackStateChanged(); }};
 
     std::weak_ptr<MyMusicListView> weakSelf();
     bool isLocalListShown() const;
-    int cloudCount() const;
-    std::shared_ptr<ContentModel> cloudItem(int row) const;
-    std::shared_ptr<class PlayListMusicModel> localItem(int row) const;
     bool canReachCloud(bool alertWithoutNetwork) const;
     void requestPage(const std::string& start, const std::string& end);
     void showLocalList();
@@ -265,17 +258,12 @@ private:
     void configureCell(MyMusicList& cell, int row);
     void configureMoreCell(MyMusicList& cell);
     void markPlayingRow(MyMusicList& cell, int row, const std::string& itemKey);
-    int localRowNamed(const std::string& name) const;
-    int cloudRowWithID(const std::string& contentID) const;
     void observeTransfers();
     void after(double seconds, std::function<void(MyMusicListView&)> action);
 
     // Player helpers.
     void buildPlayer();
     void setUpVolumeView();
-    void startProgressTimer();
-    void stopProgressTimer();
-    void observeStreamer(const std::shared_ptr<class AudioStreamPlayer>& streamer);
     void applyButtonRule(int count, int row);
     void setPlayPicture(bool playing);
     bool openLocalPlayer(const std::string& path);

@@ -8,8 +8,6 @@
 #include "Classes/session/PlayListMusicModel.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/media/MPVolumeView.h"
 #include "platform/ui/nib/ClassName.h"
 #include "platform/ui/UIImage.h"
@@ -20,8 +18,6 @@ namespace velora::app {
 namespace {
 
 constexpr double kPanelSlideSeconds = 0.15;
-constexpr int kTicksBeforeDurationAgain = 30;
-constexpr float kEstimatedStep = 0.12f;
 
 std::string trackText(const std::optional<std::string>& value) { return value.value_or(std::string()); }
 
@@ -45,14 +41,14 @@ void MyMusicListView::buildPlayer() {
     const auto& streamer = MusicPlayerSlots::streamPlayer();
     const auto& player = MusicPlayerSlots::localPlayer();
     if (streamer && (streamer->isPlaying() || streamer->isPaused())) {
-        observeStreamer(streamer);
-        startProgressTimer();
+        playbackWatch_.watch(streamer);
+        playbackWatch_.startTicks();
         if (musicName_) musicName_->setText(streamer->currentMusicName());
     } else if (player) {
         if (timeLabel_) timeLabel_->setText(timeFormat(static_cast<int>(player->duration())));
         player->setDelegate(weakSelf());
         if (musicName_) musicName_->setText(trackText(app_->musicName()));
-        startProgressTimer();
+        playbackWatch_.startTicks();
     }
 }
 
@@ -75,27 +71,6 @@ void MyMusicListView::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
     const auto& streamer = MusicPlayerSlots::streamPlayer();
     if (streamer && streamer->isPlaying()) setPlayPicture(true);
-}
-
-void MyMusicListView::startProgressTimer() {
-    stopProgressTimer();
-    std::weak_ptr<MyMusicListView> self = weakSelf();
-    progressUpdateTimer_ = RunLoop::main().addTimer(seconds(kTickSeconds), true, [self](Timer&) {
-        if (auto screen = self.lock()) screen->updateProgress();
-    });
-}
-
-void MyMusicListView::stopProgressTimer() {
-    if (progressUpdateTimer_) progressUpdateTimer_->invalidate();
-    progressUpdateTimer_.reset();
-}
-
-void MyMusicListView::observeStreamer(const std::shared_ptr<AudioStreamPlayer>& streamer) {
-    auto& center = NotificationCenter::defaultCenter();
-    center.removeObserver(this, AudioStreamPlayer::kStatusChangedNotification);
-    observedStreamer_ = streamer.get();
-    center.addObserver(this, AudioStreamPlayer::kStatusChangedNotification, observedStreamer_,
-                       [this](const Notification&) { playbackStateChanged(); });
 }
 
 void MyMusicListView::setPlayPicture(bool playing) {
@@ -132,7 +107,7 @@ void MyMusicListView::showPlayBtnStatue() {
     } else if (player && player->isPlaying()) {
         applyButtonRule(static_cast<int>(getLocalMusic()->size()), row);
     } else if (streamer && (streamer->isPlaying() || streamer->isPaused())) {
-        applyButtonRule(cloudCount(), row);
+        applyButtonRule(lists_.cloudCount(), row);
     }
 }
 
@@ -145,7 +120,7 @@ std::string MyMusicListView::timeFormat(int seconds) {
 }
 
 void MyMusicListView::createStreamer(int row) {
-    const auto item = cloudItem(row);
+    const auto item = lists_.cloudItem(row);
     if (!UpDownloaderCommon::isHaveNetWork() || !item) {
         showCurrentPlay(true);
         destroyStreamer();
@@ -153,7 +128,7 @@ void MyMusicListView::createStreamer(int row) {
     }
     showCurrentPlay(false);
     MusicPlayerSlots::setPlayIndex(row);
-    applyButtonRule(cloudCount(), row);
+    applyButtonRule(lists_.cloudCount(), row);
     if (musicName_) musicName_->setText(trackText(item->contentName()));
     const auto address = AudioStreamPlayer::streamAddress(trackText(item->presentURL()));
     if (!address) {
@@ -162,8 +137,7 @@ void MyMusicListView::createStreamer(int row) {
         return;
     }
     if (loadLabel_) loadLabel_->setText(kLoadingMusicText);
-    palyNumTime_ = 0;
-    playTime_ = 0;
+    streamProgress_.restart();
     destroyStreamer();
     app_->setPlayMusicNmae(trackText(item->contentID()));
     if (const auto& old = MusicPlayerSlots::streamPlayer()) old->stop();
@@ -171,14 +145,14 @@ void MyMusicListView::createStreamer(int row) {
     MusicPlayerSlots::setStreamPlayer(streamer);
     if (!streamer) return;
     streamer->setCurrentMusicName(trackText(item->contentName()));
-    observeStreamer(streamer);
-    startProgressTimer();
+    playbackWatch_.watch(streamer);
+    playbackWatch_.startTicks();
     streamer->start();
     if (table_) table_->reloadData();
 }
 
 void MyMusicListView::destroyStreamer() {
-    stopProgressTimer();
+    playbackWatch_.stopTicks();
     if (const auto& streamer = MusicPlayerSlots::streamPlayer(); streamer && streamer->isPlaying()) streamer->stop();
     if (const auto& player = MusicPlayerSlots::localPlayer()) {
         player->stop();
@@ -209,16 +183,16 @@ void MyMusicListView::playLocalMusic(int row) {
         const ArrayRef list = app_->playLocalMusic();
         const auto entry = list && row >= 0 ? PlayListMusicModel::entryAt(*list, static_cast<std::size_t>(row)) : nullptr;
         if (!entry) return;
-        path = fileUrl_ + "/" + entry->localMusicName();
+        path = lists_.folder() + "/" + entry->localMusicName();
         app_->setSaveMusicName(entry->localMusicName());
         app_->setMusicName(entry->localMusicName());
         if (musicName_) musicName_->setText(entry->localMusicName());
         if (playList_ && playList_->localTable()) playList_->localTable()->reloadData();
     } else {
-        const auto entry = localItem(row);
+        const auto entry = lists_.localItem(row);
         if (!entry) return;
         path = entry->localMusicUrl();
-        applyButtonRule(static_cast<int>(fileList1_->size()), row);
+        applyButtonRule(static_cast<int>(lists_.local()->size()), row);
         app_->setPlayMusicNmae(entry->localMusicName());
         app_->setMusicName(entry->localMusicName());
         if (musicName_) musicName_->setText(entry->localMusicName());
@@ -237,7 +211,7 @@ void MyMusicListView::playLocalMusicForDown(const std::string& path) {
         destroyStreamer();
         return;
     }
-    startProgressTimer();
+    playbackWatch_.startTicks();
     MusicPlayerSlots::localPlayer()->play();
 }
 
@@ -293,7 +267,7 @@ void MyMusicListView::beforeMusic() {
     if (MusicPlayerSlots::localPlayer()) {
         stepLocal(-1);
     } else if (MusicPlayerSlots::streamPlayer()) {
-        createStreamer(row + 1 > cloudCount() ? 0 : row - 1);
+        createStreamer(row + 1 > lists_.cloudCount() ? 0 : row - 1);
         MusicPlayerSlots::setLocalMusicSource(false);
     }
 }
@@ -310,7 +284,7 @@ void MyMusicListView::nextMusic() {
         stepLocal(1);
     } else if (MusicPlayerSlots::streamPlayer()) {
         MusicPlayerSlots::setLocalMusicSource(false);
-        if (row + 1 >= cloudCount()) {
+        if (row + 1 >= lists_.cloudCount()) {
             MusicPlayerSlots::setPlayIndex(0);
             createStreamer(0);
         } else {
@@ -382,27 +356,23 @@ void MyMusicListView::updateProgress() {
         setPlayPicture(true);
         const double duration = streamer->duration();
         if (duration <= 1) return;
-        if (playTime_ == 0 || palyNumTime_ == kTicksBeforeDurationAgain) {
-            playTime_ = static_cast<float>(duration);
-            if (timeLabel_) timeLabel_->setText(timeFormat(static_cast<int>(playTime_)));
+        if (streamProgress_.tickPlaying(duration, streamer->progress()) && timeLabel_) {
+            timeLabel_->setText(timeFormat(static_cast<int>(streamProgress_.duration())));
         }
         showTimeSlider_->setEnabled(true);
-        playProgress_ = static_cast<float>(streamer->progress());
-        showTimeSlider_->setValue(playProgress_ * 100 / playTime_);
-        ++palyNumTime_;
+        showTimeSlider_->setValue(streamProgress_.percent());
         return;
     }
     if (streamer->isPaused()) {
         setPlayPicture(false);
-    } else if (showTimeSlider_->value() > 10 && playTime_ > 0) {
-        showTimeSlider_->setValue(playProgress_ * 100 / playTime_);
-        playProgress_ += kEstimatedStep;
+    } else if (const auto estimate = streamProgress_.tickStalled(showTimeSlider_->value())) {
+        showTimeSlider_->setValue(*estimate);
     }
 }
 
 void MyMusicListView::playbackStateChanged() {
     const auto& streamer = MusicPlayerSlots::streamPlayer();
-    if (!streamer || MusicPlayerSlots::playIndex() + 1 > cloudCount()) return;
+    if (!streamer || MusicPlayerSlots::playIndex() + 1 > lists_.cloudCount()) return;
     if (streamer->isPaused()) {
         setPlayPicture(false);
     } else if (streamer->isWaiting()) {

@@ -3,7 +3,7 @@
 # of testsupport_X lie in tests/support/X.
 velora_test_support(testsupport_system
   FILES Namespace.h TempDirectory.cpp ForkedChild.cpp KilledWriter.cpp KillSeed.cpp StartReport.cpp LoadedLibraries.cpp LoopbackPort.cpp LoopbackConnection.cpp
-        ProcessMemory.cpp ProgramRun.cpp ScopedUmask.cpp EmlReader.cpp AudioFixtures.cpp ReferenceDecode.cpp
+        ProcessMemory.cpp ProgramRun.cpp ScopedUmask.cpp SilentLoopbackServer.cpp EmlReader.cpp AudioFixtures.cpp ReferenceDecode.cpp
         CloudSimProcess.cpp OutputLines.cpp NginxServer.cpp TinyProxyServer.cpp RecordingProgram.cpp XvfbDisplay.cpp ChildFigures.cpp)
 # A file size limit that makes writes fail as on a full disk.
 velora_test_support(testsupport_file_limit FILES FileSizeLimit.cpp)

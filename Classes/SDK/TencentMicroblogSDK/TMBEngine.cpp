@@ -2,10 +2,7 @@
 
 #include <arpa/inet.h>
 
-#include <algorithm>
-
 #include "Classes/SDK/TencentMicroblogSDK/FileStreame.h"
-#include "Classes/SDK/TencentMicroblogSDK/KeychainUtils.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBAddressTables.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBAuthorizeViewController.h"
 #include "Classes/SDK/MicroblogSettings.h"
@@ -21,8 +18,6 @@ namespace velora::app {
 namespace {
 
 constexpr const char* kGet = "GET";
-constexpr const char* kExpireTimeFormat = "%lf";
-constexpr const char* kRefreshRefusedMarker = "errorCode=";
 constexpr const char* kRefreshGrantType = "refresh_token";
 constexpr const char* kOAuthVersion = "2.a";
 constexpr const char* kScope = "all";
@@ -30,13 +25,6 @@ constexpr const char* kLoopbackAddress = "127.0.0.1";
 constexpr std::uint32_t kLoopbackNetwork = 127;
 
 bool didLogOutFlag = false;
-
-KeychainUtils::Argument present(const std::string& value) {
-    if (value.empty()) return std::nullopt;
-    return value;
-}
-
-std::string stringOrEmpty(const Value& value) { return value.isString() ? value.string() : std::string(); }
 
 bool isLoopback(std::uint32_t addressValue) { return (ntohl(addressValue) >> 24) == kLoopbackNetwork; }
 
@@ -58,81 +46,28 @@ ErrorRef TMBEngine::engineError(int code) { return std::make_shared<Error>(kErro
 
 std::string TMBEngine::urlSchemeString() const { return format("%@%@", kSchemePrefix, appKey_); }
 
+std::string TMBEngine::keychainService() const { return urlSchemeString() + kServiceNameSuffix; }
+
 void TMBEngine::readAuthorizeDataFromKeychain() {
-    const std::string service = urlSchemeString() + kServiceNameSuffix;
-    auto read = [&service](const char* user) {
-        return KeychainUtils::getPasswordForUsername(user, service).value_or(std::string());
-    };
-    openId_ = read(kOpenIdItem);
-    openKey_ = read(kOpenKeyItem);
-    accessToken_ = read(kAccessTokenItem);
-    expireTime_ = Value(read(kExpireTimeItem)).doubleValue();
-    refreshToken_ = read(kRefreshTokenItem);
-    name_ = read(kNameItem);
-    if (!accessToken_.empty()) isRefreshTokenSuccess_ = true;
+    authorization_.read(keychainService());
+    if (!authorization_.accessToken().empty()) isRefreshTokenSuccess_ = true;
 }
 
-bool TMBEngine::saveAuthorizeDataToKeychain() {
-    const std::string service = urlSchemeString() + kServiceNameSuffix;
-    bool saved = true;
-    auto store = [&](const char* user, const std::string& value) {
-        saved = KeychainUtils::storeUsername(user, present(value), service, true) && saved;
-    };
-    store(kAccessTokenItem, accessToken_);
-    store(kOpenIdItem, openId_);
-    store(kOpenKeyItem, openKey_);
-    store(kExpireTimeItem, format(kExpireTimeFormat, expireTime_));
-    store(kRefreshTokenItem, refreshToken_);
-    store(kNameItem, name_);
-    return saved;
-}
+bool TMBEngine::saveAuthorizeDataToKeychain() { return authorization_.save(keychainService()); }
 
-bool TMBEngine::deleteAuthorizeDataInKeychain() {
-    accessToken_.clear();
-    expireTime_ = 0;
-    const std::string service = urlSchemeString() + kServiceNameSuffix;
-    bool deleted = true;
-    for (const char* user :
-         {kAccessTokenItem, kExpireTimeItem, kRefreshTokenItem, kNameItem, kOpenIdItem, kOpenKeyItem}) {
-        deleted = KeychainUtils::deleteItemForUsername(user, service) && deleted;
-    }
-    return deleted;
-}
+bool TMBEngine::deleteAuthorizeDataInKeychain() { return authorization_.erase(keychainService()); }
 
-bool TMBEngine::isLoggedIn() const { return !name_.empty() && !accessToken_.empty() && !refreshToken_.empty(); }
+bool TMBEngine::isLoggedIn() const { return authorization_.isSignedIn(); }
 
 bool TMBEngine::isAuthorizeExpired() {
-    if (now() <= expireTime_) return false;
+    if (!authorization_.hasExpired(now())) return false;
     deleteAuthorizeDataInKeychain();
     return true;
 }
 
-DictRef TMBEngine::createDicforAccesstoken(const std::string& result) {
-    auto pairs = Dict::make();
-    std::size_t start = 0;
-    while (start <= result.size()) {
-        const std::size_t end = std::min(result.find('&', start), result.size());
-        const std::string_view piece = std::string_view(result).substr(start, end - start);
-        const std::size_t equals = piece.find('=');
-        if (equals != std::string_view::npos) {
-            const std::string_view value = piece.substr(equals + 1);
-            pairs->set(std::string(piece.substr(0, equals)), std::string(value.substr(0, value.find('='))));
-        }
-        start = end + 1;
-    }
-    return pairs;
-}
+DictRef TMBEngine::createDicforAccesstoken(const std::string& result) { return TMBAuthorization::pairsOf(result); }
 
-void TMBEngine::saveAccessTokenInfo(const std::string& result) {
-    const DictRef pairs = createDicforAccesstoken(result);
-    if (pairs->contains("errorCode")) return;
-    accessToken_ = stringOrEmpty(pairs->get("access_token"));
-    expireTime_ = now() + pairs->get("expires_in").intValue();
-    name_ = stringOrEmpty(pairs->get("name"));
-    refreshToken_ = stringOrEmpty(pairs->get("refresh_token"));
-    if (pairs->contains("openid")) openId_ = stringOrEmpty(pairs->get("openid"));
-    if (pairs->contains("openkey")) openKey_ = stringOrEmpty(pairs->get("openkey"));
-}
+void TMBEngine::saveAccessTokenInfo(const std::string& result) { authorization_.take(result, now()); }
 
 std::string TMBEngine::authorizeURLString() const {
     return TMBRequest::serializeURL(MicroblogSettings::shared().tencentHttpsHost() + kSignInPath,
@@ -208,10 +143,10 @@ void TMBEngine::logInWithAccessToken(const std::string& accessToken, const std::
                                      std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
                                      TMBFailureCallback onFailure) {
     rememberCall(std::move(delegate), std::move(onSuccess), std::move(onFailure));
-    accessToken_ = accessToken;
-    expireTime_ = now() + Value(expiredTime).intValue();
-    openId_ = openID;
-    refreshToken_ = refreshToken;
+    authorization_.setAccessToken(accessToken);
+    authorization_.setExpireTime(now() + Value(expiredTime).intValue());
+    authorization_.setOpenId(openID);
+    authorization_.setRefreshToken(refreshToken);
     saveAuthorizeDataToKeychain();
     if (isAuthorizeExpired()) {
         callLatestFailure(nullptr);
@@ -221,7 +156,7 @@ void TMBEngine::logInWithAccessToken(const std::string& accessToken, const std::
 }
 
 bool TMBEngine::logOut() {
-    if (const auto folder = FileStreame::getUserDirectory(name_)) FileStreame::deleteDirectory(*folder);
+    if (const auto folder = FileStreame::getUserDirectory(name())) FileStreame::deleteDirectory(*folder);
     const bool deleted = deleteAuthorizeDataInKeychain();
     didLogOutFlag = deleted;
     return deleted;
@@ -229,16 +164,14 @@ bool TMBEngine::logOut() {
 
 bool TMBEngine::refreshWhenExpired() {
     if (!isAuthorizeExpired()) return true;
-    const auto reply = refreshAccessToken(MicroblogSettings::kTencentAppKey, kRefreshGrantType, refreshToken_);
+    const auto reply = refreshAccessToken(MicroblogSettings::kTencentAppKey, kRefreshGrantType, refreshToken());
     if (!reply) {
         callLatestFailure(engineError(kRefreshUnanswered));
         return false;
     }
-    if (reply->find(kRefreshRefusedMarker) != std::string::npos) {
+    if (const ErrorRef refusal = TMBAuthorization::refusalIn(*reply)) {
         isRefreshTokenSuccess_ = false;
-        const DictRef refusal = createDicforAccesstoken(*reply);
-        callLatestFailure(
-            std::make_shared<Error>(stringOrEmpty(refusal->get("domain")), refusal->get("errorCode").intValue()));
+        callLatestFailure(refusal);
         return false;
     }
     isRefreshTokenSuccess_ = true;
@@ -251,18 +184,18 @@ void TMBEngine::initRequestWithMethodName(const std::string& methodName, const s
                                           const DictRef&, std::weak_ptr<void> delegate,
                                           TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
     rememberCall(delegate, onSuccess, onFailure);
-    if (refreshToken_.empty()) return callLatestFailure(engineError(kMissingCredentials));
+    if (refreshToken().empty()) return callLatestFailure(engineError(kMissingCredentials));
     if (didLogOutFlag) readAuthorizeDataFromKeychain();
     if (!refreshWhenExpired() || !isRefreshTokenSuccess_) return;
     const std::string address = MicroblogSettings::shared().tencentHttpsHost() + kApiPath + methodName + "?";
     if (ip_iphone_.empty()) ip_iphone_ = format("%@", deviceIPAdress());
     const DictRef sent = params ? params->deepCopy() : Dict::make();
     if (!sent->contains("appfrom")) sent->set("appfrom", kDefaultAppFrom);
-    if (accessToken_.empty() || openId_.empty() || ip_iphone_.empty()) {
+    if (accessToken().empty() || openId().empty() || ip_iphone_.empty()) {
         return callLatestFailure(engineError(kMissingCredentials));
     }
     const auto request = TMBRequest::requestWithURLAccessToken(
-        address, accessToken_, MicroblogSettings::kTencentAppKey, openId_, ip_iphone_, kOAuthVersion, kScope,
+        address, accessToken(), MicroblogSettings::kTencentAppKey, openId(), ip_iphone_, kOAuthVersion, kScope,
         postDataType, httpMethod, sent, nullptr, weak_from_this());
     request->connect();
     managerRequestWithRequest(request, std::move(delegate), std::move(onSuccess), std::move(onFailure));
@@ -270,46 +203,23 @@ void TMBEngine::initRequestWithMethodName(const std::string& methodName, const s
 
 void TMBEngine::managerRequestWithRequest(const TMBRequestRef& request, std::weak_ptr<void> delegate,
                                           TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
-    std::erase_if(httpRequests_, [](const RequestRecord& record) { return record.request->complete(); });
-    httpRequests_.push_back({request, DelegateObject(std::move(delegate)), std::move(onSuccess), std::move(onFailure)});
-}
-
-template <class Callback, class Argument>
-void TMBEngine::callRecordOf(const TMBRequest& request, Callback RequestRecord::*operation, const Argument& argument) {
-    for (const auto& record : httpRequests_) {
-        if (record.request.get() != &request) continue;
-        const auto target = record.delegate.delegate();
-        // A copy: the operation may register further requests.
-        const Callback callback = record.*operation;
-        if (target && callback) callback(argument);
-        return;
-    }
+    requests_.add(request, std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::requestDidFinishLoadingWithResult(TMBRequest& request, const Value& result) {
-    callRecordOf(request, &RequestRecord::successCallBack, result);
+    requests_.succeed(request, result);
 }
 
-void TMBEngine::requestDidFailWithError(TMBRequest& request, const ErrorRef& error) {
-    callRecordOf(request, &RequestRecord::failureCallback, error);
-}
+void TMBEngine::requestDidFailWithError(TMBRequest& request, const ErrorRef& error) { requests_.fail(request, error); }
 
-void TMBEngine::cancelAllRequest() {
-    for (auto& record : httpRequests_) {
-        if (!record.request->complete()) record.request->disconnect();
-    }
-}
+void TMBEngine::cancelAllRequest() { requests_.cancelAll(); }
 
 void TMBEngine::cancelSpecifiedDelegateAllRequest(const std::weak_ptr<void>& delegate) {
-    for (auto& record : httpRequests_) {
-        if (record.delegate.holds(delegate) && !record.request->complete()) record.request->disconnect();
-    }
+    requests_.cancelFor(delegate);
 }
 
 bool TMBEngine::hasRequestsUnderWayFor(const std::weak_ptr<void>& delegate) const {
-    return std::ranges::any_of(httpRequests_, [&delegate](const RequestRecord& record) {
-        return record.delegate.holds(delegate) && record.request->isConnected();
-    });
+    return requests_.hasUnderWayFor(delegate);
 }
 
 std::string TMBEngine::deviceIPAdress() const {

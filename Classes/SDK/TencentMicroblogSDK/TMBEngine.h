@@ -4,12 +4,13 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "Classes/SDK/TencentMicroblogSDK/DelegateObject.h"
 #include "Classes/SDK/TencentMicroblogSDK/MbRequestDelegate.h"
+#include "Classes/SDK/TencentMicroblogSDK/TMBAuthorization.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBAuthorizeViewControllerDelegate.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBRequest.h"
+#include "Classes/SDK/TencentMicroblogSDK/TMBRequestRecords.h"
 #include "platform/foundation/Dict.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/controllers/UIViewController.h"
@@ -17,21 +18,14 @@
 
 namespace velora::app {
 
-// The operations a caller gives with each engine call: called only while
-// the call's target (not owned) lives, and skipped when empty, as an
-// operation the target does not implement. Success carries the parsed reply
-// (or the raw bytes), or nil for sign-in; failure an Error.
-using TMBSuccessCallback = std::function<void(const Value& result)>;
-using TMBFailureCallback = std::function<void(const ErrorRef& error)>;
-
 // The Tencent microblog's OAuth 2.0 client. It keeps the account's
-// authorization (access token, open id, open key, expiry, refresh token and
-// name) as six keychain items of the service urlSchemeString() +
-// "_WeiBoServiceName", signs in with the implicit grant in
-// TMBAuthorizeViewController, refreshes an expired token (synchronously, on
-// the main thread, up to 180 s) and sends API requests with the common
+// authorization (TMBAuthorization: access token, open id, open key, expiry,
+// refresh token and name) as six keychain items of the service
+// urlSchemeString() + "_WeiBoServiceName", signs in with the implicit grant
+// in TMBAuthorizeViewController, refreshes an expired token (synchronously,
+// on the main thread, up to 180 s) and sends API requests with the common
 // OAuth 2.0 parameters, handing each reply to the operations registered with
-// its request.
+// its request (TMBRequestRecords).
 //
 // Expiry is judged on the run loop's clock (Clock::current()). Refresh and
 // API calls send the settings' Tencent app key, whatever `appKey` is. An API
@@ -49,12 +43,12 @@ public:
     static constexpr int kRefreshUnanswered = 202;
     static constexpr const char* kServiceNameSuffix = "_WeiBoServiceName";
     static constexpr const char* kSchemePrefix = "TC_";
-    static constexpr const char* kAccessTokenItem = "WeiBoAccessToken";
-    static constexpr const char* kOpenIdItem = "WeiBoOpenId";
-    static constexpr const char* kOpenKeyItem = "WeiBoOpenKey";
-    static constexpr const char* kExpireTimeItem = "WeiBoExpireTime";
-    static constexpr const char* kRefreshTokenItem = "WeiBoRefreshToken";
-    static constexpr const char* kNameItem = "WeiBoName";
+    static constexpr const char* kAccessTokenItem = TMBAuthorization::kAccessTokenItem;
+    static constexpr const char* kOpenIdItem = TMBAuthorization::kOpenIdItem;
+    static constexpr const char* kOpenKeyItem = TMBAuthorization::kOpenKeyItem;
+    static constexpr const char* kExpireTimeItem = TMBAuthorization::kExpireTimeItem;
+    static constexpr const char* kRefreshTokenItem = TMBAuthorization::kRefreshTokenItem;
+    static constexpr const char* kNameItem = TMBAuthorization::kNameItem;
     static constexpr const char* kSignInPath = "/cgi-bin/oauth2/authorize/ios";
     static constexpr const char* kTokenPath = "/cgi-bin/oauth2/access_token";
     static constexpr const char* kApiPath = "/api/";
@@ -236,18 +230,18 @@ public:
     void setAppKey(std::string value) { appKey_ = std::move(value); }
     const std::string& appSecret() const { return appSecret_; }
     void setAppSecret(std::string value) { appSecret_ = std::move(value); }
-    const std::string& accessToken() const { return accessToken_; }
-    void setAccessToken(std::string value) { accessToken_ = std::move(value); }
-    const std::string& name() const { return name_; }
-    void setName(std::string value) { name_ = std::move(value); }
-    const std::string& openId() const { return openId_; }
-    void setOpenId(std::string value) { openId_ = std::move(value); }
-    const std::string& openKey() const { return openKey_; }
-    void setOpenKey(std::string value) { openKey_ = std::move(value); }
-    const std::string& refreshToken() const { return refreshToken_; }
-    void setRefreshToken(std::string value) { refreshToken_ = std::move(value); }
-    double expireTime() const { return expireTime_; }
-    void setExpireTime(double value) { expireTime_ = value; }
+    const std::string& accessToken() const { return authorization_.accessToken(); }
+    void setAccessToken(std::string value) { authorization_.setAccessToken(std::move(value)); }
+    const std::string& name() const { return authorization_.name(); }
+    void setName(std::string value) { authorization_.setName(std::move(value)); }
+    const std::string& openId() const { return authorization_.openId(); }
+    void setOpenId(std::string value) { authorization_.setOpenId(std::move(value)); }
+    const std::string& openKey() const { return authorization_.openKey(); }
+    void setOpenKey(std::string value) { authorization_.setOpenKey(std::move(value)); }
+    const std::string& refreshToken() const { return authorization_.refreshToken(); }
+    void setRefreshToken(std::string value) { authorization_.setRefreshToken(std::move(value)); }
+    double expireTime() const { return authorization_.expireTime(); }
+    void setExpireTime(double value) { authorization_.setExpireTime(value); }
     const std::string& redirectURI() const { return redirectURI_; }
     void setRedirectURI(std::string value) { redirectURI_ = std::move(value); }
     const std::string& ip_iphone() const { return ip_iphone_; }
@@ -262,41 +256,27 @@ public:
     void setRootViewController(std::weak_ptr<UIViewController> value) { rootViewController_ = std::move(value); }
 
 private:
-    // A registered request with its caller's target and operations.
-    struct RequestRecord {
-        TMBRequestRef request;
-        DelegateObject delegate;
-        TMBSuccessCallback successCallBack;
-        TMBFailureCallback failureCallback;
-    };
-
     std::string appKey_;
     std::string appSecret_;
-    std::string accessToken_;
-    std::string name_;
-    std::string openId_;
-    std::string openKey_;
-    std::string refreshToken_;
+    TMBAuthorization authorization_;
     std::string redirectURI_;
     std::string ip_iphone_;
     std::string publishContent_;
     std::optional<platform::graphics::Image> publishImage_;
-    double expireTime_ = 0;
     bool isRefreshTokenSuccess_ = true;
     DelegateObject temp_delegate_;
     TMBSuccessCallback onSuccessCallback_;
     TMBFailureCallback onFailureCallback_;
-    std::vector<RequestRecord> httpRequests_;
+    TMBRequestRecords requests_;
     std::weak_ptr<UIViewController> rootViewController_;
 
     // Presents the sign-in screen and runs the current run loop until it answers.
     void signInAndWait();
-    // Steps shared by the compose screens' openers: false when the user is
-    // still signed out; else the parameter dictionary with the operations.
-    DictRef composeParameters(const DictRef& parReserved, std::weak_ptr<void> delegate,
-                              std::function<void()> onPostStart, TMBSuccessCallback onSuccess,
-                              TMBFailureCallback onFailure);
+    // The compose screens' first step: the post's operations become the
+    // latest call's, and a signed-out user signs in; false when still signed out.
+    bool signInForCompose(TMBSuccessCallback onSuccess, TMBFailureCallback onFailure);
     void presentComposeScreen(const std::shared_ptr<UIViewController>& screen);
+    std::string keychainService() const;
     // Takes a sign-in result and keeps it in the keychain, retrying once on a clean keychain.
     void applySignInResult(const std::string& result);
     void rememberCall(std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess, TMBFailureCallback onFailure);
@@ -305,9 +285,6 @@ private:
     // Step of an API call: refreshes an expired token; false when the call
     // ends here (its failure already reported, or silently).
     bool refreshWhenExpired();
-    // Gives the first record of the request's operation the argument.
-    template <class Callback, class Argument>
-    void callRecordOf(const TMBRequest& request, Callback RequestRecord::*operation, const Argument& argument);
     static double now();
     static ErrorRef engineError(int code);
     static void showNeedsAlert(const char* message);

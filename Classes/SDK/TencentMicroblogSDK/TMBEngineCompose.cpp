@@ -4,7 +4,7 @@
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBRebroadcastMsgViewController.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBRepeatViewController.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBAuthorizeViewController.h"
-#include "Classes/SDK/TencentMicroblogSDK/TMBCarriedValue.h"
+#include "Classes/SDK/TencentMicroblogSDK/TMBComposeParameters.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBEngine.h"
 #include "Classes/SDK/MicroblogSettings.h"
 #include "platform/foundation/RunLoop.h"
@@ -17,44 +17,29 @@ void TMBEngine::UIBroadCastMsgWithContent(const std::string& content, const UIIm
                                           const DictRef& parReserved, std::weak_ptr<void> delegate,
                                           std::function<void()> onPostStart, TMBSuccessCallback onPostSuccess,
                                           TMBFailureCallback onPostFailure) {
-    using Screen = TMBRebroadcastMsgViewController;
-    DictRef parameter = composeParameters(parReserved, std::move(delegate), std::move(onPostStart),
-                                          std::move(onPostSuccess), std::move(onPostFailure));
-    if (!parameter) return;
-    if (!content.empty()) parameter->set(Screen::kContentKey, content);
-    if (image) parameter->set(Screen::kImageKey, TMBCarriedValue<UIImageRef>::value(image));
-    presentComposeScreen(std::make_shared<Screen>(shared_from_this(), parameter));
+    if (!signInForCompose(onPostSuccess, onPostFailure)) return;
+    TMBComposeParameters parameters(parReserved, std::move(delegate), std::move(onPostStart),
+                                    std::move(onPostSuccess), std::move(onPostFailure));
+    presentComposeScreen(
+        std::make_shared<TMBRebroadcastMsgViewController>(shared_from_this(), parameters.withPost(content, image)));
 }
 
 void TMBEngine::UICreatRebroadWithContent(const std::string& content, const std::string& imageRefURL,
                                           const std::string& videoImageRefURL, const DictRef& parReserved,
                                           std::weak_ptr<void> delegate, std::function<void()> onPostStart,
                                           TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
-    using Screen = TMBRepeatViewController;
-    DictRef parameter = composeParameters(parReserved, std::move(delegate), std::move(onPostStart),
-                                          std::move(onSuccess), std::move(onFailure));
-    if (!parameter) return;
-    if (!content.empty()) parameter->set(Screen::kContentKey, content);
-    if (!imageRefURL.empty()) parameter->set(Screen::kImageRefURLKey, imageRefURL);
-    if (!videoImageRefURL.empty()) parameter->set(Screen::kVideoImageRefURLKey, videoImageRefURL);
-    presentComposeScreen(std::make_shared<Screen>(shared_from_this(), parameter));
+    if (!signInForCompose(onSuccess, onFailure)) return;
+    TMBComposeParameters parameters(parReserved, std::move(delegate), std::move(onPostStart), std::move(onSuccess),
+                                    std::move(onFailure));
+    presentComposeScreen(std::make_shared<TMBRepeatViewController>(
+        shared_from_this(), parameters.withRepost(content, imageRefURL, videoImageRefURL)));
 }
 
-DictRef TMBEngine::composeParameters(const DictRef& parReserved, std::weak_ptr<void> delegate,
-                                     std::function<void()> onPostStart, TMBSuccessCallback onSuccess,
-                                     TMBFailureCallback onFailure) {
-    onSuccessCallback_ = onSuccess;
-    onFailureCallback_ = onFailure;
+bool TMBEngine::signInForCompose(TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
+    onSuccessCallback_ = std::move(onSuccess);
+    onFailureCallback_ = std::move(onFailure);
     if (!isLoggedIn()) signInAndWait();
-    if (!isLoggedIn()) return nullptr;
-    using Screen = TMBRebroadcastMsgViewController;
-    DictRef parameter = Dict::make();
-    parameter->set(Screen::kRequestDelegateKey, TMBCarriedValue<DelegateObject>::value(DelegateObject(delegate)));
-    parameter->set(Screen::kPostStartKey, TMBCarriedValue<std::function<void()>>::value(std::move(onPostStart)));
-    parameter->set(Screen::kSuccessKey, TMBCarriedValue<TMBSuccessCallback>::value(std::move(onSuccess)));
-    parameter->set(Screen::kFailureKey, TMBCarriedValue<TMBFailureCallback>::value(std::move(onFailure)));
-    if (parReserved) parameter->set(Screen::kReservedKey, parReserved);
-    return parameter;
+    return isLoggedIn();
 }
 
 void TMBEngine::presentComposeScreen(const std::shared_ptr<UIViewController>& screen) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Classes/SDK/TencentMicroblogSDK/TMBParameters.h"
 #include "Classes/SDK/MicroblogSettings.h"
 #include "Classes/Namespace.h"
 
@@ -61,34 +62,6 @@ void sendToEndpoint(TMBEngine& engine, const Endpoint& endpoint, const DictRef& 
                                      std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
-// The parameters of one operation, "format" first.
-class Parameters {
-public:
-    explicit Parameters(const std::string& format) : dict_(Dict::make({{"format", format}})) {}
-
-    Parameters& text(const char* name, const std::string& value) {
-        dict_->set(name, value);
-        return *this;
-    }
-    Parameters& optional(const char* name, const std::string& value) {
-        if (!value.empty()) dict_->set(name, value);
-        return *this;
-    }
-    Parameters& number(const char* name, int value) { return text(name, std::to_string(value)); }
-    Parameters& file(const char* name, const Value& value) {
-        if (!value.isNil()) dict_->set(name, value);
-        return *this;
-    }
-    Parameters& reserved(const DictRef& parReserved) {
-        if (parReserved) dict_->merge(*parReserved);
-        return *this;
-    }
-    const DictRef& dict() const { return dict_; }
-
-private:
-    DictRef dict_;
-};
-
 }  // namespace
 
 void TMBEngine::postTextTweetWithFormat(const std::string& format, const std::string& content,
@@ -96,12 +69,12 @@ void TMBEngine::postTextTweetWithFormat(const std::string& format, const std::st
                                         const std::string& latitude, const DictRef& parReserved,
                                         std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
                                         TMBFailureCallback onFailure) {
-    const Parameters params = Parameters(format)
-                                  .optional("content", content)
-                                  .optional("clientip", clientIP)
-                                  .optional("longitude", longitude)
-                                  .optional("latitude", latitude)
-                                  .reserved(parReserved);
+    const TMBParameters params = TMBParameters(format)
+                                     .optional("content", content)
+                                     .optional("clientip", clientIP)
+                                     .optional("longitude", longitude)
+                                     .optional("latitude", latitude)
+                                     .reserved(parReserved);
     sendToEndpoint(*this, Endpoints::kTAdd, params.dict(), std::move(delegate), std::move(onSuccess),
                    std::move(onFailure));
 }
@@ -112,14 +85,14 @@ void TMBEngine::postPictureTweetWithFormat(const std::string& format, const std:
                                            const std::string& latitude, const DictRef& parReserved,
                                            std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
                                            TMBFailureCallback onFailure) {
-    const Parameters params = Parameters(format)
-                                  .optional("compatibleflag", compatibleFlag)
-                                  .optional("content", content)
-                                  .optional("clientip", clientIP)
-                                  .file("pic", pic)
-                                  .optional("longitude", longitude)
-                                  .optional("latitude", latitude)
-                                  .reserved(parReserved);
+    const TMBParameters params = TMBParameters(format)
+                                     .optional("compatibleflag", compatibleFlag)
+                                     .optional("content", content)
+                                     .optional("clientip", clientIP)
+                                     .file("pic", pic)
+                                     .optional("longitude", longitude)
+                                     .optional("latitude", latitude)
+                                     .reserved(parReserved);
     sendToEndpoint(*this, Endpoints::kTAddPic, params.dict(), std::move(delegate), std::move(onSuccess),
                    std::move(onFailure));
 }
@@ -130,13 +103,13 @@ void TMBEngine::postPictureURLTweetWithFormat(const std::string& format, const s
                                               const std::string& latitude, const DictRef&,
                                               std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
                                               TMBFailureCallback onFailure) {
-    const Parameters params = Parameters(format)
-                                  .optional("compatibleflag", compatibleFlag)
-                                  .optional("content", content)
-                                  .optional("clientip", clientIP)
-                                  .optional("pic_url", picURL)
-                                  .optional("longitude", longitude)
-                                  .optional("latitude", latitude);
+    const TMBParameters params = TMBParameters(format)
+                                     .optional("compatibleflag", compatibleFlag)
+                                     .optional("content", content)
+                                     .optional("clientip", clientIP)
+                                     .optional("pic_url", picURL)
+                                     .optional("longitude", longitude)
+                                     .optional("latitude", latitude);
     sendToEndpoint(*this, Endpoints::kTAddPicUrl, params.dict(), std::move(delegate), std::move(onSuccess),
                    std::move(onFailure));
 }
@@ -149,19 +122,19 @@ void TMBEngine::repeatMsgWithFormat(const std::string& format, const std::string
                                     const std::string& syncflag, const std::string& compatibleflag,
                                     const DictRef& parReserved, std::weak_ptr<void> delegate,
                                     TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
-    const Parameters params = Parameters(format)
-                                  .optional("content", content)
-                                  .optional("clientip", clientip)
-                                  .optional("longitude", longitude)
-                                  .optional("latitude", latitude)
-                                  .optional("pic_url", picURL)
-                                  .optional("video_url", videoURL)
-                                  .optional("music_url", musicURL)
-                                  .optional("music_author", musicAuthor)
-                                  .optional("music_title", musicTitle)
-                                  .optional("syncflag", syncflag)
-                                  .optional("compatibleflag", compatibleflag)
-                                  .reserved(parReserved);
+    const TMBParameters params = TMBParameters(format)
+                                     .optional("content", content)
+                                     .optional("clientip", clientip)
+                                     .optional("longitude", longitude)
+                                     .optional("latitude", latitude)
+                                     .optional("pic_url", picURL)
+                                     .optional("video_url", videoURL)
+                                     .optional("music_url", musicURL)
+                                     .optional("music_author", musicAuthor)
+                                     .optional("music_title", musicTitle)
+                                     .optional("syncflag", syncflag)
+                                     .optional("compatibleflag", compatibleflag)
+                                     .reserved(parReserved);
     sendToEndpoint(*this, Endpoints::kTAddMulti, params.dict(), std::move(delegate), std::move(onSuccess),
                    std::move(onFailure));
 }
@@ -171,12 +144,12 @@ void TMBEngine::rebroadMbWithFamat(const std::string& format, const std::string&
                                    const std::string& latitude, const std::string& reid,
                                    TMBRequest::PostDataType postDataType, std::weak_ptr<void> delegate,
                                    TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
-    const Parameters params = Parameters(format)
-                                  .optional("content", content)
-                                  .optional("clientip", conlitip)
-                                  .optional("reid", reid)
-                                  .optional("longitude", longitude)
-                                  .optional("latitude", latitude);
+    const TMBParameters params = TMBParameters(format)
+                                     .optional("content", content)
+                                     .optional("clientip", conlitip)
+                                     .optional("reid", reid)
+                                     .optional("longitude", longitude)
+                                     .optional("latitude", latitude);
     sendToEndpoint(*this, Endpoints::kTReAdd.withPostDataType(postDataType), params.dict(), std::move(delegate),
          std::move(onSuccess), std::move(onFailure));
 }
@@ -184,7 +157,7 @@ void TMBEngine::rebroadMbWithFamat(const std::string& format, const std::string&
 void TMBEngine::getViedoMsgWith(const std::string& format, const std::string& videoURL,
                                 std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
                                 TMBFailureCallback onFailure) {
-    const Parameters params = Parameters(format).optional("video_url", videoURL);
+    const TMBParameters params = TMBParameters(format).optional("video_url", videoURL);
     sendToEndpoint(*this, Endpoints::kTGetvideoinfo, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
@@ -193,12 +166,12 @@ void TMBEngine::getHomeTimelinewithFormat(const std::string& format, int pageFla
                                           int reqNum, int type, int contentType, const DictRef&,
                                           std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
                                           TMBFailureCallback onFailure) {
-    const Parameters params = Parameters(format)
-                                  .optional("pagetime", pageTime)
-                                  .number("pageflag", pageFlag)
-                                  .number("reqnum", reqNum)
-                                  .number("type", type)
-                                  .number("contenttype", contentType);
+    const TMBParameters params = TMBParameters(format)
+                                     .optional("pagetime", pageTime)
+                                     .number("pageflag", pageFlag)
+                                     .number("reqnum", reqNum)
+                                     .number("type", type)
+                                     .number("contenttype", contentType);
     sendToEndpoint(*this, Endpoints::kStatusesHomeTimeline, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
@@ -209,15 +182,15 @@ void TMBEngine::getUserTimelineWithFormat(const std::string& format, int pageFla
                                           std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
                                           TMBFailureCallback onFailure) {
     if (fopenID.empty() && name.empty()) return;
-    const Parameters params = Parameters(format)
-                                  .optional("pagetime", pageTime)
-                                  .optional("lastid", lastid)
-                                  .optional("fopenids", fopenID)
-                                  .optional("names", name)
-                                  .number("reqnum", reqNum)
-                                  .number("pageflag", pageFlag)
-                                  .number("type", type)
-                                  .number("contentType", contentType);
+    const TMBParameters params = TMBParameters(format)
+                                     .optional("pagetime", pageTime)
+                                     .optional("lastid", lastid)
+                                     .optional("fopenids", fopenID)
+                                     .optional("names", name)
+                                     .number("reqnum", reqNum)
+                                     .number("pageflag", pageFlag)
+                                     .number("type", type)
+                                     .number("contentType", contentType);
     sendToEndpoint(*this, Endpoints::kStatusesUserTimeline, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
@@ -228,11 +201,11 @@ void TMBEngine::gethtTimelineWithFormat(const std::string& format, int reqNum, c
                                         std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
                                         TMBFailureCallback onFailure) {
     if (htID.empty() && htText.empty()) return;
-    Parameters params = Parameters(format)
-                            .number("reqnum", reqNum)
-                            .optional("tweetid", tweetID)
-                            .optional("time", time)
-                            .optional("htid", htID);
+    TMBParameters params = TMBParameters(format)
+                               .number("reqnum", reqNum)
+                               .optional("tweetid", tweetID)
+                               .optional("time", time)
+                               .optional("htid", htID);
     if (!htText.empty()) params.text("htid", "0").text("httext", htText);
     params.number("pageflag", pageFlag).number("flag", flag).number("type", type).number("contentType", contentType);
     sendToEndpoint(*this, Endpoints::kStatusesHtTimelineExt, params.dict(),
@@ -242,8 +215,8 @@ void TMBEngine::gethtTimelineWithFormat(const std::string& format, int reqNum, c
 void TMBEngine::gethtRecentUsedWithFormat(const std::string& format, int reqNum, int page, int sortType,
                                           const DictRef&, std::weak_ptr<void> delegate,
                                           TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
-    const Parameters params =
-        Parameters(format).number("reqnum", reqNum).number("page", page).number("sorttype", sortType);
+    const TMBParameters params =
+        TMBParameters(format).number("reqnum", reqNum).number("page", page).number("sorttype", sortType);
     sendToEndpoint(*this, Endpoints::kHtRecentUsed, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
@@ -252,13 +225,13 @@ void TMBEngine::getTransTweetWithFormat(const std::string& format, int flag, con
                                         int pageFlag, const std::string& pageTime, int reqNum,
                                         const std::string& tweetID, const DictRef&, std::weak_ptr<void> delegate,
                                         TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
-    const Parameters params = Parameters(format)
-                                  .number("flag", flag)
-                                  .optional("rootid", rootID)
-                                  .number("pageflag", pageFlag)
-                                  .optional("pagetime", pageTime)
-                                  .number("reqnum", reqNum)
-                                  .optional("twitterid", tweetID);
+    const TMBParameters params = TMBParameters(format)
+                                     .number("flag", flag)
+                                     .optional("rootid", rootID)
+                                     .number("pageflag", pageFlag)
+                                     .optional("pagetime", pageTime)
+                                     .number("reqnum", reqNum)
+                                     .optional("twitterid", tweetID);
     sendToEndpoint(*this, Endpoints::kTReList, params.dict(), std::move(delegate), std::move(onSuccess),
                    std::move(onFailure));
 }
@@ -267,18 +240,18 @@ void TMBEngine::gethtFavListWithFormat(const std::string& format, int reqNum, in
                                        const std::string& pageTime, const std::string& lastID, const DictRef&,
                                        std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
                                        TMBFailureCallback onFailure) {
-    const Parameters params = Parameters(format)
-                                  .number("reqnum", reqNum)
-                                  .number("pageflag", pageFlag)
-                                  .optional("pagetime", pageTime)
-                                  .optional("lastid", lastID);
+    const TMBParameters params = TMBParameters(format)
+                                     .number("reqnum", reqNum)
+                                     .number("pageflag", pageFlag)
+                                     .optional("pagetime", pageTime)
+                                     .optional("lastid", lastID);
     sendToEndpoint(*this, Endpoints::kFavListHt, params.dict(), std::move(delegate), std::move(onSuccess),
                    std::move(onFailure));
 }
 
 void TMBEngine::getUserInfoWithFormat(const std::string& format, const DictRef&, std::weak_ptr<void> delegate,
                                       TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
-    sendToEndpoint(*this, Endpoints::kUserInfo, Parameters(format).dict(),
+    sendToEndpoint(*this, Endpoints::kUserInfo, TMBParameters(format).dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
 
@@ -286,7 +259,7 @@ void TMBEngine::getOtherUserInfoWithFormat(const std::string& format, const std:
                                            const std::string& openID, const DictRef&, std::weak_ptr<void> delegate,
                                            TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
     if (name.empty() && openID.empty()) return showNeedsAlert(kNeedsNameOrOpenId);
-    const Parameters params = Parameters(format).optional("name", name).optional("fopenid", openID);
+    const TMBParameters params = TMBParameters(format).optional("name", name).optional("fopenid", openID);
     sendToEndpoint(*this, Endpoints::kUserOtherInfo, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
@@ -294,7 +267,7 @@ void TMBEngine::getOtherUserInfoWithFormat(const std::string& format, const std:
 void TMBEngine::getInfosWithFormat(const std::string& format, const std::string& names,
                                    const std::string& fopenids, const DictRef&, std::weak_ptr<void> delegate,
                                    TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
-    const Parameters params = Parameters(format).optional("names", names).optional("fopenids", fopenids);
+    const TMBParameters params = TMBParameters(format).optional("names", names).optional("fopenids", fopenids);
     sendToEndpoint(*this, Endpoints::kUserInfos, params.dict(), std::move(delegate), std::move(onSuccess),
                    std::move(onFailure));
 }
@@ -302,8 +275,8 @@ void TMBEngine::getInfosWithFormat(const std::string& format, const std::string&
 void TMBEngine::getFriendIdolListWithFormat(const std::string& format, int reqNum, int startIndex, int install,
                                             const DictRef&, std::weak_ptr<void> delegate,
                                             TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
-    const Parameters params =
-        Parameters(format).number("reqnum", reqNum).number("startindex", startIndex).number("install", install);
+    const TMBParameters params =
+        TMBParameters(format).number("reqnum", reqNum).number("startindex", startIndex).number("install", install);
     sendToEndpoint(*this, Endpoints::kFriendsIdollist, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
@@ -311,12 +284,12 @@ void TMBEngine::getFriendIdolListWithFormat(const std::string& format, int reqNu
 void TMBEngine::getFriendFansListWithFormat(const std::string& format, int reqNum, int startIndex, int mode,
                                             int install, int sex, const DictRef&, std::weak_ptr<void> delegate,
                                             TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
-    const Parameters params = Parameters(format)
-                                  .number("reqnum", reqNum)
-                                  .number("startindex", startIndex)
-                                  .number("mode", mode)
-                                  .number("install", install)
-                                  .number("sex", sex);
+    const TMBParameters params = TMBParameters(format)
+                                     .number("reqnum", reqNum)
+                                     .number("startindex", startIndex)
+                                     .number("mode", mode)
+                                     .number("install", install)
+                                     .number("sex", sex);
     sendToEndpoint(*this, Endpoints::kFriendsFanslist, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
@@ -326,12 +299,12 @@ void TMBEngine::getFriendMutualListWithFormat(const std::string& format, const s
                                               const DictRef&, std::weak_ptr<void> delegate,
                                               TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
     if (name.empty() && fopenID.empty()) return showNeedsAlert(kNeedsNameOrOpenId);
-    const Parameters params = Parameters(format)
-                                  .optional("name", name)
-                                  .optional("fopenid", fopenID)
-                                  .number("reqnum", reqNum)
-                                  .number("startindex", startIndex)
-                                  .number("install", install);
+    const TMBParameters params = TMBParameters(format)
+                                     .optional("name", name)
+                                     .optional("fopenid", fopenID)
+                                     .number("reqnum", reqNum)
+                                     .number("startindex", startIndex)
+                                     .number("install", install);
     sendToEndpoint(*this, Endpoints::kFriendsMutualList, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
@@ -339,7 +312,7 @@ void TMBEngine::getFriendMutualListWithFormat(const std::string& format, const s
 void TMBEngine::getFriendIntimateListWithFormat(const std::string& format, int reqNum, const DictRef&,
                                                 std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
                                                 TMBFailureCallback onFailure) {
-    const Parameters params = Parameters(format).number("reqnum", reqNum);
+    const TMBParameters params = TMBParameters(format).number("reqnum", reqNum);
     sendToEndpoint(*this, Endpoints::kFriendsGetIntimateFriends, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
@@ -349,8 +322,8 @@ void TMBEngine::checkFriendWithFormat(const std::string& format, const std::stri
                                       std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
                                       TMBFailureCallback onFailure) {
     if (names.empty() && fopenIDs.empty()) return showNeedsAlert(kNeedsNamesOrOpenIds);
-    const Parameters params =
-        Parameters(format).number("flag", flag).optional("names", names).optional("fopenids", fopenIDs);
+    const TMBParameters params =
+        TMBParameters(format).number("flag", flag).optional("names", names).optional("fopenids", fopenIDs);
     sendToEndpoint(*this, Endpoints::kFriendsCheck, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
@@ -359,7 +332,7 @@ void TMBEngine::addFriendsWithFormat(const std::string& format, const std::strin
                                      const std::string& openIDs, const DictRef&, std::weak_ptr<void> delegate,
                                      TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
     if (names.empty() && openIDs.empty()) return showNeedsAlert(kNeedsNamesOrOpenIds);
-    const Parameters params = Parameters(format).optional("name", names).optional("fopenids", openIDs);
+    const TMBParameters params = TMBParameters(format).optional("name", names).optional("fopenids", openIDs);
     sendToEndpoint(*this, Endpoints::kFriendsAdd, params.dict(), std::move(delegate), std::move(onSuccess),
                    std::move(onFailure));
 }
@@ -368,11 +341,11 @@ void TMBEngine::getAroundNewsWithFormat(const std::string& format, const std::st
                                         const std::string& latitude, const std::string& pageInfo, int pageSize,
                                         const DictRef&, std::weak_ptr<void> delegate,
                                         TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
-    const Parameters params = Parameters(format)
-                                  .optional("longitude", longitude)
-                                  .optional("latitude", latitude)
-                                  .text("pageinfo", pageInfo)
-                                  .number("pagesize", pageSize);
+    const TMBParameters params = TMBParameters(format)
+                                     .optional("longitude", longitude)
+                                     .optional("latitude", latitude)
+                                     .text("pageinfo", pageInfo)
+                                     .number("pagesize", pageSize);
     sendToEndpoint(*this, Endpoints::kLbsGetAroundNew, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
@@ -381,12 +354,12 @@ void TMBEngine::getAroundPeopleWithFormat(const std::string& format, const std::
                                           const std::string& latitude, const std::string& pageInfo, int pageSize,
                                           int gender, const DictRef&, std::weak_ptr<void> delegate,
                                           TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
-    const Parameters params = Parameters(format)
-                                  .optional("longitude", longitude)
-                                  .optional("latitude", latitude)
-                                  .text("pageinfo", pageInfo)
-                                  .number("pagesize", pageSize)
-                                  .number("gender", gender);
+    const TMBParameters params = TMBParameters(format)
+                                     .optional("longitude", longitude)
+                                     .optional("latitude", latitude)
+                                     .text("pageinfo", pageInfo)
+                                     .number("pagesize", pageSize)
+                                     .number("gender", gender);
     sendToEndpoint(*this, Endpoints::kLbsGetAroundPeople, params.dict(),
          std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }

@@ -54,22 +54,20 @@ void SinaMicroblog::logOut() {
 }
 
 void SinaMicroblog::removeAuthData() {
-    accessToken_.reset();
-    userID_.reset();
-    expirationDate_.reset();
+    authorization_.clear();
     HTTPCookieStorage& cookies = HTTPCookieStorage::sharedHTTPCookieStorage();
     if (const auto host = Url::parse(SinaMicroblogAddresses::apiHost())) {
         for (const auto& cookie : cookies.cookiesForURL(*host)) cookies.deleteCookie(cookie);
     }
 }
 
-bool SinaMicroblog::isLoggedIn() const { return userID_ && accessToken_ && expirationDate_; }
+bool SinaMicroblog::isLoggedIn() const { return authorization_.isLoggedIn(); }
 
-bool SinaMicroblog::isAuthorizeExpired() const {
-    return expirationDate_ && Clock::current().wallNow().secondsSince1970 > expirationDate_->secondsSince1970;
-}
+bool SinaMicroblog::isAuthorizeExpired() const { return authorization_.isExpired(now()); }
 
-bool SinaMicroblog::isAuthValid() const { return isLoggedIn() && !isAuthorizeExpired(); }
+bool SinaMicroblog::isAuthValid() const { return authorization_.isValid(now()); }
+
+double SinaMicroblog::now() { return Clock::current().wallNow().secondsSince1970; }
 
 SinaMicroblogRequestRef SinaMicroblog::requestWithURL(const std::string& path, DictRef params,
                                                       const std::string& httpMethod,
@@ -79,7 +77,7 @@ SinaMicroblogRequestRef SinaMicroblog::requestWithURL(const std::string& path, D
         scheduleTokenExpiredNotice(std::move(delegate));
         return nullptr;
     }
-    params->set("access_token", *accessToken_);
+    params->set("access_token", *accessToken());
     auto request =
         SinaMicroblogRequest::requestWithURL(SinaMicroblogAddresses::apiBase() + path, httpMethod, params, std::move(delegate));
     request->setSinamicroblog(weak_from_this());
@@ -165,18 +163,7 @@ void SinaMicroblog::requestDidFinishLoadingWithResult(SinaMicroblogRequest& requ
 }
 
 void SinaMicroblog::applySignInResult(const Value& result) {
-    const auto token = SinaMicroblogRequest::textOf(result["access_token"]);
-    const auto uid = SinaMicroblogRequest::textOf(result["uid"]);
-    if (!token || !uid) return;
-    const Value remindIn = result["remind_in"];
-    if (SinaMicroblogRequest::textOf(remindIn)) {
-        const std::int64_t seconds = remindIn.longLongValue();
-        expirationDate_ = seconds == 0 ? kDistantFuture
-                                       : Date{Clock::current().wallNow().secondsSince1970 + static_cast<double>(seconds)};
-    }
-    accessToken_ = token;
-    userID_ = uid;
-    refreshToken_ = SinaMicroblogRequest::textOf(result["refresh_token"]);
+    if (!authorization_.take(result, now())) return;
     if (auto delegate = delegate_.lock()) delegate->sinamicroblogDidLogIn(*this);
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "Classes/sharing/sina/SinaAuthorization.h"
 #include "Classes/sharing/sina/SinaMicroblogAuthorizeViewDelegate.h"
 #include "Classes/sharing/sina/SinaMicroblogDelegate.h"
 #include "Classes/sharing/sina/SinaMicroblogRequest.h"
@@ -17,9 +18,10 @@ namespace velora::app {
 // The client of the Sina open platform: OAuth 2.0 authorization-code
 // sign-in in a panel over the key window (SinaMicroblogAuthorizeView), the
 // code exchanged for a token, and API requests signed with that token
-// (SinaMicroblogRequest). Token, user id and expiry live in memory only;
-// expiry is read against the run loop's clock. The client never refreshes a
-// token: a token error goes to the delegate, which drops it.
+// (SinaMicroblogRequest). Token, user id and expiry live in memory only
+// (SinaAuthorization); expiry is read against the run loop's clock. The
+// client never refreshes a token: a token error goes to the delegate, which
+// drops it.
 //
 // Lives in a std::shared_ptr (make it with std::make_shared), the caller
 // holding it; it holds its requests until each ends and at most one code
@@ -33,8 +35,7 @@ public:
     static constexpr int kTokenExpiredCode = 21315;
     static constexpr int kInvalidSsoParamsCode = 202;
     static constexpr const char* kUserRefusedCode = "21330";
-    // The platform's date for "never": 4001-01-01.
-    static constexpr Date kDistantFuture{64092211200.0};
+    static constexpr Date kDistantFuture = SinaAuthorization::kDistantFuture;
 
     // Without a scheme, "sinaweibosso.<app key>://".
     SinaMicroblog(std::string appKey, std::string appSecret, std::string appRedirectURI,
@@ -65,14 +66,14 @@ public:
     bool handleOpenURL(const std::string& url);
     void applicationDidBecomeActive();
 
-    const std::optional<std::string>& userID() const { return userID_; }
-    void setUserID(std::optional<std::string> userID) { userID_ = std::move(userID); }
-    const std::optional<std::string>& accessToken() const { return accessToken_; }
-    void setAccessToken(std::optional<std::string> token) { accessToken_ = std::move(token); }
-    const std::optional<Date>& expirationDate() const { return expirationDate_; }
-    void setExpirationDate(std::optional<Date> date) { expirationDate_ = date; }
-    const std::optional<std::string>& refreshToken() const { return refreshToken_; }
-    void setRefreshToken(std::optional<std::string> token) { refreshToken_ = std::move(token); }
+    const std::optional<std::string>& userID() const { return authorization_.userID(); }
+    void setUserID(std::optional<std::string> userID) { authorization_.setUserID(std::move(userID)); }
+    const std::optional<std::string>& accessToken() const { return authorization_.accessToken(); }
+    void setAccessToken(std::optional<std::string> token) { authorization_.setAccessToken(std::move(token)); }
+    const std::optional<Date>& expirationDate() const { return authorization_.expirationDate(); }
+    void setExpirationDate(std::optional<Date> date) { authorization_.setExpirationDate(date); }
+    const std::optional<std::string>& refreshToken() const { return authorization_.refreshToken(); }
+    void setRefreshToken(std::optional<std::string> token) { authorization_.setRefreshToken(std::move(token)); }
     const std::string& ssoCallbackScheme() const { return ssoCallbackScheme_; }
     void setSsoCallbackScheme(std::string scheme) { ssoCallbackScheme_ = std::move(scheme); }
     std::shared_ptr<SinaMicroblogDelegate> delegate() const { return delegate_.lock(); }
@@ -96,9 +97,7 @@ public:
     void requestDidFinishLoadingWithResult(SinaMicroblogRequest& request, const Value& result) override;
 
 private:
-    std::optional<std::string> userID_;
-    std::optional<std::string> accessToken_;
-    std::optional<Date> expirationDate_;
+    SinaAuthorization authorization_;
     std::weak_ptr<SinaMicroblogDelegate> delegate_;
     std::string appKey_;
     std::string appSecret_;
@@ -107,8 +106,8 @@ private:
     SinaMicroblogRequestRef request_;
     std::set<SinaMicroblogRequestRef> requests_;
     bool ssoLoggingIn_ = false;
-    std::optional<std::string> refreshToken_;
 
+    static double now();
     void applySignInResult(const Value& result);
     void applyFailure(const DictRef& info);
     void scheduleTokenExpiredNotice(std::weak_ptr<SinaMicroblogRequestDelegate> delegate);

@@ -12,9 +12,9 @@
 namespace velora::app {
 namespace {
 
-constexpr const char* kAppKey = MicroblogSettings::kTencentAppKey;
+constexpr const char* kCrashTestAppKey = MicroblogSettings::kTencentAppKey;
 
-std::shared_ptr<TMBEngine> newEngine() { return std::make_shared<TMBEngine>(kAppKey, "", ""); }
+std::shared_ptr<TMBEngine> newEngine() { return std::make_shared<TMBEngine>(kCrashTestAppKey, "", ""); }
 
 std::string grant(const std::string& mark) {
     return "access_token=token-" + mark + "&expires_in=3600&openid=id-" + mark + "&openkey=key-" + mark +

@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 
 #include "Classes/SDK/TencentMicroblogSDK/FileStreame.h"
 #include "Classes/SDK/TencentMicroblogSDK/KeychainUtils.h"
@@ -636,31 +635,6 @@ TEST_F(TMBEngineTest, ATokenObtainedElsewhereIsTakenUntilItExpires) {
                                  onFailure());
     ASSERT_EQ(outcome->failures.size(), 1u);
     EXPECT_FALSE(stored(TMBEngine::kAccessTokenItem));
-}
-
-TEST(TMBEngineResultTest, ResultTextsSplitIntoPairs) {
-    struct Case {
-        std::string text;
-        std::map<std::string, std::string> pairs;
-    };
-    const std::string longValue(50000, 'v');
-    const Case cases[] = {
-        {"access_token=T&expires_in=60&name=n", {{"access_token", "T"}, {"expires_in", "60"}, {"name", "n"}}},
-        {"novalue&a=1", {{"a", "1"}}},
-        {"a=1=2&b==3", {{"a", "1"}, {"b", ""}}},
-        {"a=1&a=2", {{"a", "2"}}},
-        {"a=%zz&b=%", {{"a", "%zz"}, {"b", "%"}}},
-        {"=x&&", {{"", "x"}}},
-        {"t=" + longValue, {{"t", longValue}}},
-        {std::string("k=\xff\xfe#?#?"), {{"k", "\xff\xfe#?#?"}}},
-        {"", {}},
-    };
-    for (const Case& c : cases) {
-        std::map<std::string, std::string> pairs;
-        const DictRef parsed = TMBEngine::createDicforAccesstoken(c.text);
-        for (const auto& [name, value] : *parsed) pairs[name] = value.string();
-        EXPECT_EQ(pairs, c.pairs) << c.text.substr(0, 80);
-    }
 }
 
 }  // namespace

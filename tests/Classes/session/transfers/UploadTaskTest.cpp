@@ -14,19 +14,19 @@ using velora::testsupport::TestPictures;
 namespace {
 
 template <class Record>
-std::shared_ptr<Record> readBack(const std::shared_ptr<Record>& record) {
+std::shared_ptr<Record> readBackUpload(const std::shared_ptr<Record>& record) {
     auto data = KeyedArchiver::archivedDataWithRootObject(Value(record));
     if (!data) return nullptr;
     return KeyedUnarchiver::unarchiveObjectWithData(*data).template objectAs<Record>();
 }
 
-std::shared_ptr<UploadTask> sampleTask() {
+std::shared_ptr<UploadTask> sampleUploadTask() {
     return std::make_shared<UploadTask>("/d/Documents/docFile/report.pdf", "report.pdf", 2'621'440, "T1",
                                         "http://h/up", 0, nullptr, TransferTypeDocument);
 }
 
 TEST(UploadTaskTest, ANewTaskIsAWaitingFirstStart) {
-    auto task = sampleTask();
+    auto task = sampleUploadTask();
     EXPECT_EQ(task->fileName(), "report.pdf");
     EXPECT_TRUE(task->isPaused());
     EXPECT_TRUE(task->isFirstStart());
@@ -46,7 +46,7 @@ TEST(UploadTaskTest, ReadBackTasksArePausedNoFirstStartAndKeepTheirPosition) {
     };
     for (const Case& c : {Case{"running", true, false, false}, Case{"failed", true, false, true},
                           Case{"waiting", false, true, false}}) {
-        auto task = sampleTask();
+        auto task = sampleUploadTask();
         task->setStarted(c.started);
         task->setPaused(c.paused);
         task->setFailed(c.failed);
@@ -65,7 +65,7 @@ TEST(UploadTaskTest, ReadBackTasksArePausedNoFirstStartAndKeepTheirPosition) {
         task->setTaskContentID("C1");
         task->setSystemUploadPhotosPath("assets-library://asset/asset.PNG?id=2&ext=PNG");
         task->setThumbImage(std::make_shared<const UIImage>(TestPictures::photoLike(3, 2)));
-        auto read = readBack(task);
+        auto read = readBackUpload(task);
         ASSERT_TRUE(read) << c.state;
         EXPECT_EQ(read->isStarted(), c.started) << c.state;
         EXPECT_TRUE(read->isPaused()) << c.state;
@@ -102,7 +102,7 @@ TEST(UploadTaskTest, AFinishedEntryReadsBackExactlyAsWritten) {
                                                       "/d/Documents/p.jpg", TransferTypePhoto);
     EXPECT_FALSE(entry->isBackUpTask());
     entry->setIsBackUpTask(true);
-    auto read = readBack(entry);
+    auto read = readBackUpload(entry);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->saveFileName(), "p.jpg");
     EXPECT_EQ(read->status(), "上传完成");

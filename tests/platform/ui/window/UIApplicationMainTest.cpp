@@ -1,10 +1,7 @@
 #include "platform/ui/window/UIApplicationMain.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +28,7 @@
 #include "platform/ui/window/SettledLaunch.h"
 #include "support/ui/LifeCycleRecorder.h"
 #include "support/system/ProgramRun.h"
+#include "support/system/SilentLoopbackServer.h"
 #include "support/foundation/QuietLoops.h"
 #include "support/system/TempDirectory.h"
 #include "support/graphics/TestPictures.h"
@@ -43,6 +41,7 @@ using namespace velora::platform::ui::window;
 using velora::testsupport::LifeCycleRecorder;
 using velora::testsupport::ProgramRun;
 using velora::testsupport::QuietLoops;
+using velora::testsupport::SilentLoopbackServer;
 using velora::testsupport::TempDirectory;
 using velora::testsupport::TestPictures;
 
@@ -69,27 +68,6 @@ protected:
     }
 
     TempDirectory data_;
-};
-
-// A server on loopback that takes connections and never answers.
-class SilentServer {
-public:
-    SilentServer() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length);
-        ::listen(fd_, 4);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentServer() { ::close(fd_); }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-
-private:
-    int fd_;
-    int port_ = 0;
 };
 
 std::shared_ptr<HTTPReadStream> openExchange(const std::string& url) {
@@ -136,7 +114,7 @@ TEST_F(UIApplicationMainTest, AScreenshotRunWritesTheSettledScreenThenTerminates
     std::shared_ptr<UIWindow> window;
     auto recorder = std::make_shared<LifeCycleRecorder>();
     // What the launch shows only comes after a request it waits for.
-    SilentServer server;
+    SilentLoopbackServer server;
     std::shared_ptr<HTTPReadStream> request;
     recorder->afterLaunch = [&] {
         request = openExchange(server.url());
@@ -169,7 +147,7 @@ TEST_F(UIApplicationMainTest, AScreenshotThatCannotBeWrittenFailsTheRun) {
 }
 
 TEST_F(SettledLaunchTest, WaitsForEveryExchangeToEndAndAQuietPeriod) {
-    SilentServer server;
+    SilentLoopbackServer server;
     auto first = openExchange(server.url());
     auto second = openExchange(server.url());
     ASSERT_EQ(HTTPReadStream::exchangesInProgress(), 2);
@@ -191,7 +169,7 @@ TEST_F(SettledLaunchTest, WaitsForEveryExchangeToEndAndAQuietPeriod) {
 }
 
 TEST_F(SettledLaunchTest, AnExchangeThatNeverEndsIsWaitedForOnlyUpToTheLimit) {
-    SilentServer server;
+    SilentLoopbackServer server;
     auto hanging = openExchange(server.url());
     bool settled = false;
     SettledLaunch launch([&] { settled = true; }, std::chrono::milliseconds(800));
