@@ -23,7 +23,8 @@ velora_test_support(testsupport_ui_testing FILES ClockedPump.cpp ScreenDriver.cp
 # A person at an X display, through XTest (tests/CMakeLists.txt links the X libraries).
 velora_test_support(testsupport_desktop FILES XTestDesktop.cpp LINKS platform_ui_window platform_graphics)
 velora_test_support(testsupport_transport
-  FILES RequestReportRecorder.cpp FreshBandwidthPeriod.cpp RecordingApplication.cpp QuietNetwork.cpp LINKS transport)
+  FILES RequestReportRecorder.cpp FreshBandwidthPeriod.cpp RecordingApplication.cpp QuietNetwork.cpp
+        RetriedRequests.h LINKS transport)
 velora_test_support(testsupport_loopback FILES LoopbackCloudFixture.cpp LINKS testserver)
 velora_test_support(testsupport_cloud FILES HandlerReplies.cpp ClientLoopbackFixture.cpp LINKS cloudclient testserver)
 velora_test_support(testsupport_app

@@ -31,6 +31,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/stores/AddressBook.h"
+#include "Classes/session/transfers/Uploader.h"
 #include "Classes/session/core/AppContextManagement.h"
 #include "support/cloud/ClientLoopbackFixture.h"
 #include "support/system/CloudSimProcess.h"
@@ -43,8 +44,7 @@ using namespace velora::platform::stores;
 
 namespace {
 
-constexpr std::int64_t kChunk = 524288;
-const std::int64_t kSizes[] = {kChunk + 1, 3 * kChunk + 1};
+const std::int64_t kSizes[] = {Uploader::kChunkSize + 1, 3 * Uploader::kChunkSize + 1};
 constexpr int kContacts = 12;
 constexpr int kDefaultKills = 3;
 constexpr const char* kTripFolder = "旅行";

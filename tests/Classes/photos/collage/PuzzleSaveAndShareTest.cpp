@@ -17,6 +17,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/controllers/UISplitViewController.h"
+#include "support/transport/RetriedRequests.h"
 #include "support/app/MeantClipping.h"
 #include "support/stores/PhotoLibraryFixture.h"
 #include "support/stores/SavedPhotos.h"
@@ -32,7 +33,6 @@ using testsupport::TestPictures;
 using testserver::TransferFaults;
 
 // The transport sends a request once more when its connection drops.
-constexpr int kDroppedAndRetried = 2;
 
 UIImageRef solidPhoto(std::uint32_t rgb) {
     return UIImage::imageWithCGImage(TestPictures::make(400, 600, [rgb](int, int) { return TestPictures::opaque(rgb); }),

@@ -18,6 +18,7 @@
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/Uploader.h"
+#include "support/transport/RetriedRequests.h"
 #include "support/cloud/ClientLoopbackFixture.h"
 #include "support/ui/VisibleAlerts.h"
 
@@ -30,11 +31,8 @@ namespace {
 using Fault = TransferFaults::ReplyFault;
 using Break = TransferFaults::Break;
 
-constexpr std::int64_t kChunk = 524288;
-constexpr std::int64_t kUploadSize = 2 * kChunk + 1;
+constexpr std::int64_t kUploadSize = 2 * Uploader::kChunkSize + 1;
 constexpr std::int64_t kDownloadSize = 700'000;
-// A dropped request is sent once more on a fresh connection: both drop.
-constexpr int kDroppedAndRetried = 2;
 
 // What the fault leaves, and so what brings the file home.
 enum class Outcome {

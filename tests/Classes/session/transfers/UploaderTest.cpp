@@ -18,6 +18,7 @@
 #include "Classes/session/transfers/TransferSessionHooks.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UploaderArchive.h"
+#include "support/transport/RetriedRequests.h"
 #include "support/cloud/ClientLoopbackFixture.h"
 #include "support/transport/QuietNetwork.h"
 #include "support/ui/VisibleAlerts.h"
@@ -28,10 +29,6 @@ using namespace velora::testsupport;
 using velora::testserver::TransferFaults;
 
 namespace {
-
-constexpr std::int64_t kChunk = 524288;
-// A dropped request is sent once more on a fresh connection: both drop.
-constexpr int kDroppedAndRetried = 2;
 
 class UploaderTest : public ClientLoopbackFixture {
 protected:
@@ -113,10 +110,10 @@ TEST_F(UploaderTest, FilesGoInChunksOf524288BytesAndArriveByteIdentical) {
         std::vector<std::string> ranges;
     };
     const Case cases[] = {
-        {kChunk, {"bytes=0-524287"}},
-        {kChunk + 1, {"bytes=0-524287", "bytes=524288-524288"}},
-        {2 * kChunk, {"bytes=0-524287", "bytes=524288-1048575"}},
-        {2 * kChunk + 1, {"bytes=0-524287", "bytes=524288-1048575", "bytes=1048576-1048576"}},
+        {Uploader::kChunkSize, {"bytes=0-524287"}},
+        {Uploader::kChunkSize + 1, {"bytes=0-524287", "bytes=524288-524288"}},
+        {2 * Uploader::kChunkSize, {"bytes=0-524287", "bytes=524288-1048575"}},
+        {2 * Uploader::kChunkSize + 1, {"bytes=0-524287", "bytes=524288-1048575", "bytes=1048576-1048576"}},
     };
     for (const auto& c : cases) {
         server.recorder().clear();
@@ -138,9 +135,9 @@ TEST_F(UploaderTest, FilesGoInChunksOf524288BytesAndArriveByteIdentical) {
 // as Latin-1; a task must still be found by its UTF-8 name.
 TEST_F(UploaderTest, AFileWithAChineseNameBecomesATaskAndArrives) {
     const std::string name = "年度报告.pdf";
-    queueUpload({request(name, kChunk + 3)});
+    queueUpload({request(name, Uploader::kChunkSize + 3)});
     ASSERT_TRUE(pumpUntilIdle());
-    expectStored(name, kChunk + 3);
+    expectStored(name, Uploader::kChunkSize + 3);
     ASSERT_EQ(queue->finishedTaskInfos().size(), 1u);
     EXPECT_EQ(queue->finishedTaskInfos().front()->saveFileName(), name);
 }
@@ -183,7 +180,7 @@ TEST_F(UploaderTest, AFileTheServerHoldsCompletesAtOnceWithoutATask) {
 
 TEST_F(UploaderTest, ATransferCutMidChunkIsPausedAndResumesFromTheServersCount) {
     cloud->transferFaults().breakNextChunk(TransferFaults::Break::Close, 1000, kDroppedAndRetried);
-    queueUpload({request("cut.bin", 2 * kChunk + 7)});
+    queueUpload({request("cut.bin", 2 * Uploader::kChunkSize + 7)});
     ASSERT_TRUE(pumpUntil([&] { return count(Uploader::kUploadFailTaskNotification) == 1; }));
     cloud->transferFaults().clear();
     auto task = onlyTask();
@@ -195,7 +192,7 @@ TEST_F(UploaderTest, ATransferCutMidChunkIsPausedAndResumesFromTheServersCount) 
 
     ASSERT_TRUE(queue->resumeUploadTask(task->taskID(), *session.userID()));
     ASSERT_TRUE(pumpUntilIdle());
-    expectStored("cut.bin", 2 * kChunk + 7);
+    expectStored("cut.bin", 2 * Uploader::kChunkSize + 7);
     const auto ranges = chunkRanges();
     EXPECT_NE(std::find(ranges.begin(), ranges.end(), "bytes=1000-525287"), ranges.end());
 }
@@ -205,7 +202,7 @@ TEST_F(UploaderTest, ResumeRepliesThatFailOrLieSendFromTheTasksOwnPosition) {
     for (Fault fault : {Fault::Garbage, Fault::ErrorCode, Fault::Http500}) {
         const std::string name = "resume" + std::to_string(static_cast<int>(fault)) + ".bin";
         // Sizes differ, so the server never holds one already.
-        const std::int64_t size = kChunk + 3 + static_cast<int>(fault);
+        const std::int64_t size = Uploader::kChunkSize + 3 + static_cast<int>(fault);
         cloud->transferFaults().breakNextChunk(TransferFaults::Break::Close, 10, kDroppedAndRetried);
         queueUpload({request(name, size)});
         ASSERT_TRUE(pumpUntil([&] { return onlyTask() && onlyTask()->isPaused() && onlyTask()->isStarted(); }))
@@ -239,7 +236,7 @@ TEST_F(UploaderTest, AResumeFindingTheWholeFileOnTheServerCompletesAtOnce) {
 // Resumed in the same turn as the pause, the task hears its cancelled
 // request's report only after the resume: that report is the pause's.
 TEST_F(UploaderTest, ATaskResumedBeforeItsCancelledRequestReportsRunsToItsEnd) {
-    for (const std::int64_t size : {std::int64_t{300}, kChunk + 5}) {
+    for (const std::int64_t size : {std::int64_t{300}, Uploader::kChunkSize + 5}) {
         const std::string name = "again" + std::to_string(size) + ".bin";
         cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 100);
         queueUpload({request(name, size)});
@@ -257,7 +254,7 @@ TEST_F(UploaderTest, ATaskResumedBeforeItsCancelledRequestReportsRunsToItsEnd) {
 
 TEST_F(UploaderTest, PauseStartsTheNextTaskAndDeletesGoOneAtATime) {
     cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 100);
-    queueUpload({request("first.bin", 3 * kChunk), request("second.bin", 10), request("third.bin", 20)});
+    queueUpload({request("first.bin", 3 * Uploader::kChunkSize), request("second.bin", 10), request("third.bin", 20)});
     ASSERT_TRUE(pumpUntil([&] { return cloud->transferFaults().holding() == 1; }));
     const auto first = queue->uploadTasks()[0];
     ASSERT_TRUE(queue->pauseUploadTask(first->taskID()));
@@ -309,7 +306,7 @@ TEST_F(UploaderTest, ATaskDeletedWhileItsResumeIsOnItsWaySendsNothingMore) {
 
 TEST_F(UploaderTest, ARegisteredTaskIsOnDiskBeforeItsFirstChunkAndAPauseByTheNextTurn) {
     cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 0);
-    queueUpload({request("early.bin", kChunk + 5)});
+    queueUpload({request("early.bin", Uploader::kChunkSize + 5)});
     ASSERT_TRUE(pumpUntil([&] { return cloud->transferFaults().holding() == 1; }));
     auto onDisk = archived();
     ASSERT_TRUE(onDisk);
@@ -327,7 +324,7 @@ TEST_F(UploaderTest, ARegisteredTaskIsOnDiskBeforeItsFirstChunkAndAPauseByTheNex
 
 TEST_F(UploaderTest, RunningTaskDeletedIsRemovedAfterItsCancelledRequestReports) {
     cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 100);
-    queueUpload({request("gone.bin", 2 * kChunk)});
+    queueUpload({request("gone.bin", 2 * Uploader::kChunkSize)});
     ASSERT_TRUE(pumpUntil([&] { return cloud->transferFaults().holding() == 1; }));
     const auto task = onlyTask();
     queue->deleteUploadTask(task->taskID(), *session.userID());
@@ -342,7 +339,7 @@ TEST_F(UploaderTest, RequestsWithoutNetworkWaitAsDeferredTasksAndRegisterInARow)
     const std::string photos = cloud->store().createCatalog(cloud->store().topCatalogID(), "photos").value.catalogID;
     const std::string elsewhere = cloud->store().createCatalog(cloud->store().topCatalogID(), "else").value.catalogID;
     session.setPhotoCatalogID(photos);
-    queueUpload({request("p.jpg", 100, TransferTypePhoto, elsewhere), request("d.txt", kChunk + 1),
+    queueUpload({request("p.jpg", 100, TransferTypePhoto, elsewhere), request("d.txt", Uploader::kChunkSize + 1),
                  request("x.txt", 5)});
     EXPECT_EQ(queue->uploadTasks().size(), 3u);
     for (const auto& task : queue->uploadTasks()) EXPECT_TRUE(task->isOfflineTask());
@@ -365,7 +362,7 @@ TEST_F(UploaderTest, RequestsWithoutNetworkWaitAsDeferredTasksAndRegisterInARow)
     EXPECT_FALSE(queue->hasRunningOffLineTask());
     queue->beginOfflineTask(folder / "p.jpg", *session.userID());
     ASSERT_TRUE(pumpUntilIdle());
-    expectStored("d.txt", kChunk + 1);
+    expectStored("d.txt", Uploader::kChunkSize + 1);
     expectStored("p.jpg", 100);
     EXPECT_EQ(cloud->store().contentsNamed("p.jpg")[0].parentCatalogID, photos);
 }
@@ -515,7 +512,7 @@ TEST_F(UploaderTest, AFileGoneFromUnderItsUploadIsNeverSentAndSaysSo) {
 // Each chunk's request reports 0 to 1 of itself; the speed is the bytes
 // that went between two reports of one task, over the time between them.
 TEST_F(UploaderTest, TheSpeedIsTheBytesSentBetweenTwoReportsOfOneTask) {
-    const std::int64_t size = 2 * kChunk + 1000;
+    const std::int64_t size = 2 * Uploader::kChunkSize + 1000;
     UploaderArchive::Contents contents;
     for (const char* id : {"big", "other"}) {
         auto task = std::make_shared<UploadTask>(writeFile(std::string(id) + ".bin", size), id, size, id, "", 0, nullptr,
@@ -539,9 +536,9 @@ TEST_F(UploaderTest, TheSpeedIsTheBytesSentBetweenTwoReportsOfOneTask) {
     };
     const Report reports[] = {
         {"big", 0, 0, false, 1.0f, 0},                           // the first report only starts the count
-        {"big", 0.5, kChunk, false, 1.0f, 2.0f * kChunk},       // the second chunk went in half a second
-        {"big", 0.25, 2 * kChunk, true, 0.5f, 2000},             // half of the last 1000 bytes
-        {"big", 0.25, 2 * kChunk, true, 1.0f, 2000},
+        {"big", 0.5, Uploader::kChunkSize, false, 1.0f, 2.0f * Uploader::kChunkSize},       // the second chunk went in half a second
+        {"big", 0.25, 2 * Uploader::kChunkSize, true, 0.5f, 2000},             // half of the last 1000 bytes
+        {"big", 0.25, 2 * Uploader::kChunkSize, true, 1.0f, 2000},
         {"other", 1, 0, false, 1.0f, 2000},                      // another task starts its own count
         {"other", 0.5, 0, false, 0.5f, 1000},                    // sent again from its start: half the last speed
     };
@@ -560,7 +557,7 @@ TEST_F(UploaderTest, TheSpeedIsTheBytesSentBetweenTwoReportsOfOneTask) {
 
 TEST_F(UploaderTest, ArchiveReadBackKeepsWorkAndSetsADamagedFileAside) {
     cloud->transferFaults().breakNextChunk(TransferFaults::Break::Close, 1000, kDroppedAndRetried);
-    queueUpload({request("kept.bin", 2 * kChunk)});
+    queueUpload({request("kept.bin", 2 * Uploader::kChunkSize)});
     ASSERT_TRUE(pumpUntil([&] { return count(Uploader::kUploadFailTaskNotification) == 1; }));
     cloud->transferFaults().clear();
     ASSERT_TRUE(pumpUntil([&] { return archived() && archived()->tasks.size() == 1 && archived()->tasks[0]->isPaused(); }));
@@ -574,7 +571,7 @@ TEST_F(UploaderTest, ArchiveReadBackKeepsWorkAndSetsADamagedFileAside) {
     EXPECT_EQ(requestsNamed("syncUploadTaskInfo"), 0u);
     later->resumeUploadTask(later->uploadTasks()[0]->taskID(), *session.userID());
     ASSERT_TRUE(pumpUntil([&] { return later->uploadTasks().empty(); }));
-    expectStored("kept.bin", 2 * kChunk);
+    expectStored("kept.bin", 2 * Uploader::kChunkSize);
 
     const std::string path = *TransferQueueArchive(Uploader::kArchiveSuffix, [] { return Dict::make(); }).path();
     std::ofstream(path, std::ios::trunc) << "not an archive";
@@ -639,7 +636,7 @@ TEST_F(UploaderTest, TheSessionHearsOfTheUsersUploadsAndOfUploadedPhotos) {
 
     heard.clear();
     cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 100);
-    queueUpload({request("held.bin", kChunk + 1)});
+    queueUpload({request("held.bin", Uploader::kChunkSize + 1)});
     ASSERT_TRUE(pumpUntil([&] { return cloud->transferFaults().holding() == 1; }));
     queue->deleteUploadTask(onlyTask()->taskID(), *session.userID());
     EXPECT_EQ(heard, (std::multiset<std::string>{"queued", "stopped"}));
@@ -666,7 +663,7 @@ TEST_F(UploaderTest, TheSharedQueuesHooksPutAnUploadIntoTheCachedFolderTree) {
     const std::string elsewhere = cloud->store().createCatalog(top, "不在树中").value.catalogID;
     cloud->store().addContent(elsewhere, "held.bin", patterned(700));
     // Sent in chunks, completed at once (the server holds it), and into a folder the tree does not hold.
-    queueUpload({request("sent.bin", kChunk + 1, TransferTypeDocument, top),
+    queueUpload({request("sent.bin", Uploader::kChunkSize + 1, TransferTypeDocument, top),
                  request("held.bin", 700, TransferTypeDocument, top),
                  request("outside.bin", 10, TransferTypeDocument, elsewhere)});
     ASSERT_TRUE(pumpUntil([&] { return queue->finishedTaskInfos().size() == 3; }));
@@ -678,7 +675,7 @@ TEST_F(UploaderTest, TheSharedQueuesHooksPutAnUploadIntoTheCachedFolderTree) {
         EXPECT_EQ(file->filePathString(), "/root/" + top + "/" + file->fileIDString());
     }
     EXPECT_EQ(files.size(), 2u);
-    EXPECT_EQ(files["sent.bin"].first, std::to_string(kChunk + 1));
+    EXPECT_EQ(files["sent.bin"].first, std::to_string(Uploader::kChunkSize + 1));
     EXPECT_EQ(files["held.bin"].first, "700");
     EXPECT_TRUE(tree.getFoldModelByFoldPath("/root/" + top)->subFoldArray().empty()) << "nothing else changed";
     tree.setDropBox(nullptr);
