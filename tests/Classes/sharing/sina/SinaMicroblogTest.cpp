@@ -32,7 +32,7 @@ using testserver::MicroblogSite;
 using testserver::SinaMicroblogService;
 using testserver::TestServer;
 
-constexpr auto kPatience = std::chrono::seconds(20);
+constexpr auto kSinaPatience = std::chrono::seconds(20);
 constexpr const char* kBoundary = SinaMicroblogRequest::kBoundary;
 
 // What the client and its requests report.
@@ -133,7 +133,7 @@ protected:
     SinaMicroblogRequestRef send(const std::string& path, DictRef params, const std::string& method = "POST") {
         const std::size_t before = listener->heard();
         auto request = client->requestWithURL(path, std::move(params), method, listener);
-        EXPECT_TRUE(RunLoop::main().runUntil([&] { return listener->heard() > before; }, kPatience));
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return listener->heard() > before; }, kSinaPatience));
         driver.settle();
         return request;
     }
@@ -188,7 +188,7 @@ TEST_F(SinaMicroblogTest, LogInShowsThePanelAndTheApprovedCodeSignsIn) {
         *ScreenSnapshot::image(), testsupport::ReferenceImage::beside("Classes/sharing/sina", "sina-authorize-panel.png"), 3);
 
     driver.tapLink(panel->webView(), "授权");
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener->logIns == 1; }, kPatience));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener->logIns == 1; }, kSinaPatience));
     driver.settle();
     EXPECT_FALSE(shownPanel());
     EXPECT_TRUE(client->isAuthValid());
@@ -256,7 +256,7 @@ TEST_F(SinaMicroblogTest, DenialAndTheCloseButtonReportACancel) {
 
     ASSERT_TRUE(panel);
     driver.tapLink(panel->webView(), "取消");
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener->cancels == 1; }, kPatience));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener->cancels == 1; }, kSinaPatience));
     driver.settle();
     EXPECT_FALSE(shownPanel());
     EXPECT_TRUE(listener->logInFailures.empty());
@@ -366,7 +366,7 @@ TEST_F(SinaMicroblogTest, ARequestLetsGoOfItsClientWhenItEndsOrTheClientGoes) {
     EXPECT_EQ(running->sinamicroblog(), client);
     client.reset();
     EXPECT_FALSE(running->sinamicroblog());
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener->results.size() == 2; }, kPatience));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return listener->results.size() == 2; }, kSinaPatience));
     EXPECT_EQ(service.timeline().size(), 2u);
 }
 
