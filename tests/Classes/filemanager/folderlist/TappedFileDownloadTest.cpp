@@ -7,10 +7,14 @@
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "support/app/FileManagerLoopbackFixture.h"
+#include "support/ui_testing/ClockedPump.h"
 #include "support/ui_testing/ScreenDriver.h"
 
 namespace velora::app {
 namespace {
+
+constexpr int kRunningState = 1;
+constexpr int kWaitingState = 2;
 
 TEST(TappedFileDownloadArchiveTest, RarAndZipAreArchives) {
     for (const char* suffix : {"rar", "zip"}) {
@@ -62,6 +66,27 @@ TEST_F(TappedFileDownloadTest, AVideoIsHeldAndQueuedAsAVideo) {
     download.startVideo(video);
     EXPECT_EQ(download.file(), video);
     EXPECT_EQ(queuedDownloadType(id), TransferTypeVideo);
+    cloud->releaseDownloads();
+    EXPECT_TRUE(downloadEnded(driver, id));
+}
+
+// Tapped again while its download is paused, the video's one task goes on.
+TEST_F(TappedFileDownloadTest, AVideoQueuedAlreadyIsResumedNotQueuedAgain) {
+    const auto video = fileNamed("clip.mov");
+    const std::string id = video->fileIDString();
+    cloud->holdDownloadsAfter(0);
+    download.startVideo(video);
+    ASSERT_TRUE(testsupport::ClockedPump::until(driver, [&] { return downloads.taskFromContentID(id) != nullptr; }));
+    downloads.pauseDownloadTask(id);
+    ASSERT_NE(downloads.contentStaticOfContentID(id), kRunningState);
+    download.startVideo(video);
+    EXPECT_TRUE(testsupport::ClockedPump::until(driver, [&] {
+        const int state = downloads.contentStaticOfContentID(id);
+        return state == kRunningState || state == kWaitingState;
+    }));
+    std::size_t tasks = 0;
+    for (const auto& task : downloads.downloadTaskInfos()) tasks += task->contentID() == id ? 1 : 0;
+    EXPECT_EQ(tasks, 1u);
     cloud->releaseDownloads();
     EXPECT_TRUE(downloadEnded(driver, id));
 }
