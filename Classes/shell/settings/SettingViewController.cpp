@@ -45,7 +45,7 @@ std::shared_ptr<UILabel> accountLabel(CGRect frame, CGFloat fontSize, std::strin
 
 SettingViewController::SettingViewController(std::optional<std::string> nibName)
     : UIViewController(std::move(nibName)),
-      signOutReplies_([this](const DictRef&, int type, int status) { handleResponse(type, status); }) {}
+      signOut_([this] { realLoginOut(); }, [this] { signOutRefused(); }) {}
 
 SettingViewController::~SettingViewController() { endObservation(); }
 

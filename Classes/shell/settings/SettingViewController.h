@@ -5,10 +5,10 @@
 #include <string>
 
 #include "Classes/Namespace.h"
-#include "Classes/session/ReplyRegistration.h"
 #include "Classes/session/StoreVersionLookup.h"
 #include "Classes/shell/settings/BouncePanel.h"
 #include "Classes/shell/settings/PhotoBackupSwitches.h"
+#include "Classes/shell/settings/ServerSignOut.h"
 #include "Classes/uikit/NewProgress_ipad.h"
 #include "Classes/uikit/ProgressHUD.h"
 #include "platform/ui/alerts/UIAlertViewDelegate.h"
@@ -164,7 +164,7 @@ private:
     std::shared_ptr<UISwitch> backupNewBtn_;
     PhotoBackupSwitches backups_;
     std::shared_ptr<StoreVersionLookup> versionLookup_;
-    ReplyRegistration signOutReplies_;
+    ServerSignOut signOut_;
 
     std::weak_ptr<SettingViewController> weakSelf();
     void buildNavigationBar();
@@ -183,7 +183,7 @@ private:
     const std::shared_ptr<UISwitch>& backupSwitch(PhotoBackupSwitches::Which which) const;
     void applyBackupSwitch(PhotoBackupSwitches::Which which);
 
-    void postSignOut();
+    void signOutRefused();
     // Ends what must not outlive the sheet.
     void endObservation();
     // The split view the sheet was presented over.

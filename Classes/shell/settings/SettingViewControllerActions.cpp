@@ -3,12 +3,10 @@
 
 #include <filesystem>
 
-#include "CloudClient/int/framework/IClient.h"
 #include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/filemanager/folderlist/CloudManagerRootVC.h"
 #include "Classes/session/AppContextManagement.h"
 #include "Classes/session/Common.h"
-#include "Classes/session/signin/SignOutRequest.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/shell/settings/SettingViewController.h"
 #include "Classes/shell/settings/StorageUsage.h"
@@ -135,12 +133,7 @@ void SettingViewController::alertViewClickedButtonAtIndex(UIAlertView& alertView
         return;
     }
     showHudLoad(kSigningOutText);
-    const AppContextManagement& session = AppContextManagement::shareAppContextManagement();
-    if (session.online() == "0" || session.guestUser() == "0") {
-        realLoginOut();
-    } else {
-        postSignOut();
-    }
+    signOut_.start();
 }
 
 // ----- the update check -----
@@ -223,20 +216,9 @@ void SettingViewController::logout() {
     showTaggedAlert(kSettingsHint, "是否退出当前登录？", weakSelf(), kSettingsCancel, {kSettingsOk}, kSignOutAlertTag);
 }
 
-void SettingViewController::postSignOut() {
-    signOutReplies_.registerFor(SignOutRequest::kType);
-    const int posted = IClient::sharedInstance().postRequest(
-        SignOutRequest::fields(AppContextManagement::shareAppContextManagement()), SignOutRequest::kType);
-    if (posted != 0) handleResponse(SignOutRequest::kType, posted);
-}
+void SettingViewController::handleResponse(int type, int status) { signOut_.replied(type, status); }
 
-void SettingViewController::handleResponse(int type, int status) {
-    if (type != SignOutRequest::kType) return;
-    signOutReplies_.unregister(SignOutRequest::kType);
-    if (status == 0) {
-        realLoginOut();
-        return;
-    }
+void SettingViewController::signOutRefused() {
     hideHudLoad();
     showTaggedAlert("错误", "注销失败！", {}, kSettingsOk, {});
 }
