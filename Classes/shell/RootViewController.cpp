@@ -56,10 +56,7 @@ RootViewController::RootViewController() {
     }
 }
 
-RootViewController::~RootViewController() {
-    NotificationCenter::defaultCenter().removeObserver(this);
-    stopSweep();
-}
+RootViewController::~RootViewController() { NotificationCenter::defaultCenter().removeObserver(this); }
 
 std::shared_ptr<RootViewController> RootViewController::make() {
     std::shared_ptr<RootViewController> masterList(new RootViewController());

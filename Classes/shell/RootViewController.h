@@ -10,9 +10,10 @@
 #include "Classes/session/core/ReplyRegistration.h"
 #include "Classes/session/signin/LoginRequestDelegate.h"
 #include "Classes/session/signin/SignOutRequest.h"
+#include "Classes/shell/FileManagerFirstFolder.h"
 #include "Classes/shell/MasterListCell.h"
 #include "Classes/shell/StatisticsSending.h"
-#include "platform/foundation/Timer.h"
+#include "Classes/shell/UsedSpaceSweep.h"
 #include "platform/ui/tables/NSIndexPath.h"
 #include "platform/ui/controls/UIActivityIndicatorView.h"
 #include "platform/ui/controls/UIProgressView.h"
@@ -65,7 +66,7 @@ public:
     static constexpr CGFloat kColumnWidth = MasterListCell::kWidth;
     static constexpr const char* kCellIdentifier = "CellIdentifier";
     static constexpr const char* kRootViewPopViewNotification = "RootViewPopViewNotification";
-    static constexpr const char* kOfflineBrowsing = "网络故障，现进入离线浏览状态";
+    static constexpr const char* kOfflineBrowsing = FileManagerFirstFolder::kOfflineBrowsing;
     static constexpr const char* kCannotOpenFile = "程序暂时不能打开该文件!";
     static constexpr const char* kLoading = "加载中...";
     static constexpr const char* kOnlineName = "%@（在线）";
@@ -79,8 +80,8 @@ public:
     static constexpr double kTapPauseSeconds = 1.0;
     static constexpr double kAlbumProbeSeconds = 0.3;
     static constexpr double kHeaderReloadSeconds = 1.0;
-    static constexpr double kSweepTickSeconds = 0.015;
-    static constexpr float kSweepStep = 0.003f;
+    static constexpr double kSweepTickSeconds = UsedSpaceSweep::kTickSeconds;
+    static constexpr float kSweepStep = UsedSpaceSweep::kStep;
     static constexpr CGRect kHeaderFrame{{0, 0}, {1024, 78}};
     static constexpr CGRect kUsedSpaceFrame{{650, 57}, {250, 20}};
     // Longer texts run past the screen's right edge.
@@ -125,12 +126,12 @@ public:
     const std::shared_ptr<UIImageView>& backImageView() const { return backImageView_; }
     const std::shared_ptr<MyMusicListView>& musicViewList() const { return musicViewList_; }
     const std::shared_ptr<MyMusicPlayController>& myMusicController() const { return myMusicController_; }
-    const std::shared_ptr<CloudManagerRootVC>& fileManager() const { return g_FildFoldManagerVC_; }
+    const std::shared_ptr<CloudManagerRootVC>& fileManager() const { return fileManager_.level(); }
     const std::shared_ptr<UIPopoverController>& takePhotoUploadPopover() const { return takePhotoUploadPopover_; }
     const std::shared_ptr<UIPopoverController>& puzzlePopover() const { return puzzlePopover_; }
     const std::shared_ptr<UIPopoverController>& upDownloadPopover() const { return POPupDownloadPopover_; }
     const UIBarButtonItemRef& rootPopoverButtonItem() const { return rootPopoverButtonItem_; }
-    bool isSweeping() const { return timer_ != nullptr; }
+    bool isSweeping() const { return sweep_->isRunning(); }
     int loginCount() const { return loginCount_; }
 
     void viewDidLoad() override;
@@ -211,12 +212,11 @@ private:
     std::shared_ptr<UIPopoverController> takePhotoUploadPopover_;
     std::shared_ptr<UIPopoverController> puzzlePopover_;
     std::shared_ptr<UIPopoverController> POPupDownloadPopover_;
-    std::shared_ptr<CloudManagerRootVC> g_FildFoldManagerVC_;
+    FileManagerFirstFolder fileManager_;
     std::shared_ptr<MyMusicListView> musicViewList_;
     std::shared_ptr<DocViewController> docView_;
     std::shared_ptr<EBookViewController> eBookView_;
     bool isLocation_ = false;
-    bool observesDropBox_ = false;
 
     std::shared_ptr<UIImageView> backImageView_;
     std::shared_ptr<UIImageView> userImageView_;
@@ -225,9 +225,8 @@ private:
     std::shared_ptr<UIProgressView> usedSpace_;
     std::shared_ptr<UILabel> spaces_;
     std::shared_ptr<MyMusicPlayController> myMusicController_;
-    TimerRef timer_;
-    float presentVal_ = 1.0f;
-    float targetVal_ = 0.0f;
+    const std::shared_ptr<UsedSpaceSweep> sweep_ =
+        std::make_shared<UsedSpaceSweep>([this](float value) { setBar(value); });
     std::shared_ptr<LoginRequest> login_;
     std::unique_ptr<ReplyRegistration> signOutReplies_;
     int loginCount_ = 0;
@@ -266,9 +265,6 @@ private:
     void pushToCloudVedio();
     void getCurPosition(int row);
     void probeAlbum(std::optional<int> row);
-    void notificationGetDropBox();
-    void notificationGetDropBoxFail();
-    void stopObservingDropBox();
     void replaceDetail(const std::shared_ptr<UIViewController>& screen);
     void presentFromColumn(UIPopoverController& popover, CGRect anchor, const UIView& host);
     void dismissPuzzlePopover();
@@ -282,7 +278,6 @@ private:
     void restoreOfflineSession();
     void showUsedSpace(bool sweep);
     void setBar(float value);
-    void stopSweep();
     void observeReachabilityOnce();
     void installSignOutScreens();
     void stopRestoreIndicator();

@@ -12,7 +12,6 @@
 #include "Classes/session/core/BackupSettings.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/signin/LoginRequest.h"
-#include "Classes/session/signin/RememberedPassword.h"
 #include "Classes/session/statistics/NDRecordStatistics.h"
 #include "Classes/session/transfers/DownloadFinishedTask.h"
 #include "Classes/session/transfers/Downloader.h"
@@ -23,12 +22,12 @@
 #include "Classes/shell/CrashLogUpload.h"
 #include "Classes/shell/MasterListUploads.h"
 #include "Classes/shell/PhotoViewController.h"
+#include "Classes/shell/RememberedSession.h"
 #include "Classes/shell/RootViewController.h"
 #include "Classes/shell/TransferBadge.h"
 #include "Classes/uikit/ProgressHUD.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/SystemVersion.h"
 #include "platform/ui/controls/UIActivityIndicatorView.h"
@@ -46,24 +45,7 @@ namespace velora::app {
 
 namespace {
 
-// Where an earlier version kept the password in the clear; emptied at sign-out.
-constexpr const char* kPasswordKey = "password";
-constexpr const char* kFreeDiskSizeKey = "FreeDiskSize";
-constexpr const char* kDiskSizeKey = "DiskSize";
 constexpr const char* kDateFormat = "yyyy-MM-dd";
-
-// The session's catalog ids and the defaults keys the offline restore reads.
-struct RememberedCatalog {
-    OptionalText (AppContextManagement::*get)() const;
-    void (AppContextManagement::*set)(OptionalText);
-    const char* key;
-};
-constexpr RememberedCatalog kRememberedCatalogs[] = {
-    {&AppContextManagement::photoCatalogID, &AppContextManagement::setPhotoCatalogID, "PhotoCatalogID"},
-    {&AppContextManagement::videoCatalogID, &AppContextManagement::setVideoCatalogID, "VideoCatalogID"},
-    {&AppContextManagement::musicCatalogID, &AppContextManagement::setMusicCatalogID, "MusicCatalogID"},
-    {&AppContextManagement::docCatalogID, &AppContextManagement::setDocCatalogID, "DocCatalogID"},
-};
 
 constexpr int kHeaderPortalReply = 1000;
 constexpr int kHeaderTokenReply = 1010;
@@ -288,25 +270,8 @@ void RootViewController::viewWillAppear(bool animated) {
     settingSpaceAnimateFlag = false;
 }
 
-// The password comes from the keychain, where only a completed sign-in
-// puts it.
 void RootViewController::restoreOfflineSession() {
-    AppContextManagement& session = app();
-    UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    const Value account = defaults.stringForKey(Common::kUserNameKey);
-    if (!account.isString()) return;
-    session.setUserID(account.string());
-    session.setPassWord(RememberedPassword::read(account.string()));
-    session.setOnline("0");
-    for (const RememberedCatalog& catalog : kRememberedCatalogs) {
-        const Value id = defaults.stringForKey(catalog.key);
-        (session.*catalog.set)(id.isString() ? OptionalText(id.string()) : std::nullopt);
-    }
-    session.setLoginType("1");
-    const Value freeDiskSize = defaults.stringForKey(kFreeDiskSizeKey);
-    const Value diskSize = defaults.stringForKey(kDiskSizeKey);
-    session.setFreeDiskSize(freeDiskSize.isString() ? OptionalText(freeDiskSize.string()) : std::nullopt);
-    session.setDiskSize(diskSize.isString() ? OptionalText(diskSize.string()) : std::nullopt);
+    if (!RememberedSession::restore(app())) return;
     showAccount(false);
     showUsedSpace(false);
     if (const auto navigation = navigationController()) {
@@ -343,7 +308,7 @@ void RootViewController::showUsedSpace(bool sweep) {
     spaces_->setText(format("%@/%@", getCapacity(used), getCapacity(total)));
     const float ratio = usedSpaceRatio(session.diskSize(), session.freeDiskSize());
     if (!sweep) return setBar(ratio);
-    targetVal_ = ratio;
+    sweep_->setTarget(ratio);
     startProgressAnimate();
 }
 
@@ -351,40 +316,14 @@ void RootViewController::setBar(float value) {
     if (usedSpace_) usedSpace_->setProgress(value, systemVersionIsAtLeast(5));
 }
 
-void RootViewController::startProgressAnimate() {
-    if (timer_) return;
-    presentVal_ = 1.0f;
-    std::weak_ptr<RootViewController> weak = self();
-    timer_ = RunLoop::main().addTimer(seconds(kSweepTickSeconds), true, [weak](Timer&) {
-        if (auto masterList = weak.lock()) masterList->reloadProgress();
-    });
-}
+void RootViewController::startProgressAnimate() { sweep_->start(); }
 
-void RootViewController::reloadProgress() {
-    presentVal_ -= kSweepStep;
-    setBar(presentVal_);
-    if (presentVal_ > targetVal_) return;
-    setBar(targetVal_);
-    stopSweep();
-}
-
-void RootViewController::stopSweep() {
-    if (timer_) timer_->invalidate();
-    timer_.reset();
-}
+void RootViewController::reloadProgress() { sweep_->tick(); }
 
 void RootViewController::reloadLoginStaues() {
     AppContextManagement& session = app();
     showAccount(!isOffline(session));
-    if (!isOffline(session)) {
-        UserDefaults& defaults = UserDefaults::standardUserDefaults();
-        for (const RememberedCatalog& catalog : kRememberedCatalogs) {
-            if (const auto id = (session.*catalog.get)()) defaults.setObject(Value(*id), catalog.key);
-        }
-        if (const auto free = session.freeDiskSize()) defaults.setObject(Value(*free), kFreeDiskSizeKey);
-        if (const auto total = session.diskSize()) defaults.setObject(Value(*total), kDiskSizeKey);
-        defaults.synchronize();
-    }
+    if (!isOffline(session)) RememberedSession::keepFolders(session);
     const bool sweep = rootSpaceAnimateFlag && UpDownloaderCommon::hasNetWork();
     if (sweep) rootSpaceAnimateFlag = false;
     showUsedSpace(sweep);
@@ -496,12 +435,7 @@ void RootViewController::updataLoginValue(int type, int status) {
     if (status != 0) return showAccount(!isOffline(session));
     if (type != kHeaderTokenReply) return;
     session.setGuestUser("");
-    UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    if (const auto account = session.userID()) {
-        defaults.setObject(Value(*account), Common::kUserNameKey);
-        if (const auto password = session.passWord()) RememberedPassword::save(*account, *password);
-    }
-    defaults.synchronize();
+    RememberedSession::keepAccount(session);
     session.setOnline("1");
     showAccount(true);
     starSelfLocation();
@@ -562,12 +496,7 @@ void RootViewController::installSignOutScreens() {
 void RootViewController::realLoginOut_root() {
     AppContextManagement& session = app();
     session.setLoginType("0");
-    UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    defaults.setObject(Value("0"), Common::kAutoLoginKey);
-    defaults.setObject(Value("0"), Common::kLoginTypeKey);
-    defaults.setObject(Value(""), kPasswordKey);
-    if (const auto account = session.userID()) RememberedPassword::forget(*account);
-    defaults.synchronize();
+    RememberedSession::forgetPassword(session);
     progressHUD_->hide(true);
     session.setPassWord(std::nullopt);
     session.setUserID(std::nullopt);

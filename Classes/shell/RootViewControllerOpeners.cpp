@@ -3,10 +3,6 @@
 #include "Classes/shell/RootViewController.h"
 
 #include "Classes/contacts/ContactsViewController.h"
-#include "Classes/cloudtree/CloudManagerRequest.h"
-#include "Classes/cloudtree/CloudModelControl.h"
-#include "Classes/cloudtree/CloudRequestStyles.h"
-#include "Classes/cloudtree/YBProgressShow.h"
 #include "Classes/filemanager/folderlist/CloudManagerRootVC.h"
 #include "Classes/media/DocDetailViewController.h"
 #include "Classes/media/DocViewController.h"
@@ -42,10 +38,6 @@ namespace velora::app {
 
 namespace {
 
-using S = CloudRequestStyles;
-
-constexpr int kProgressModeIndeterminate = 0;
-constexpr int kProgressModeText = 4;
 constexpr int kCollageType = 1;
 constexpr CGRect kUploadChoiceAnchor{{207, 438}, {1, 1}};
 constexpr CGRect kCollageAnchor{{207, 488}, {1, 1}};
@@ -55,14 +47,6 @@ constexpr const char* kAlbumHintImage = "movieImg";
 
 enum FinishedType { kPhoto = 0, kVideo = 1, kMusic = 2, kDocument = 3 };
 
-DictRef fileManagerRequest(const char* style, DictRef parameters) {
-    return Dict::make({{CloudManagerRequest::kStyleKey, style}, {CloudManagerRequest::kParameterKey, parameters}});
-}
-
-std::string firstFolderPath() {
-    return CloudModelControl::defaultCloudModelControl().getFirstFoldPath().value_or("");
-}
-
 }  // namespace
 
 void RootViewController::openCloudManager() {
@@ -71,60 +55,10 @@ void RootViewController::openCloudManager() {
 }
 
 void RootViewController::clickGotoCloudManager() {
-    g_FildFoldManagerVC_ = CloudManagerRootVC::create(true, false, "");
-    detailViewController_ = g_FildFoldManagerVC_;
+    auto level = CloudManagerRootVC::create(true, false, "");
+    detailViewController_ = level;
     pushViewController();
-    CloudModelControl& tree = CloudModelControl::defaultCloudModelControl();
-    if (tree.getDropBox()) {
-        g_FildFoldManagerVC_->resetFoldPathStr(firstFolderPath());
-        g_FildFoldManagerVC_->refreshUI();
-        FirstWindow::takeTouches(true);
-        return;
-    }
-    YBProgressShow& progress = YBProgressShow::defaultProgress();
-    progress.showText(kLoading, kProgressModeIndeterminate, false);
-    progress.showInView(g_FildFoldManagerVC_->view());
-    if (!observesDropBox_) {
-        observesDropBox_ = true;
-        std::weak_ptr<RootViewController> weak = self();
-        auto& center = NotificationCenter::defaultCenter();
-        center.addObserver(this, S::successName(S::kDropBoxStruct), nullptr, [weak](const Notification&) {
-            if (auto masterList = weak.lock()) masterList->notificationGetDropBox();
-        });
-        center.addObserver(this, S::failName(S::kDropBoxStruct), nullptr, [weak](const Notification&) {
-            if (auto masterList = weak.lock()) masterList->notificationGetDropBoxFail();
-        });
-    }
-    CloudManagerRequest::defaultCloudManger().sendCloudMangerRequest(fileManagerRequest(S::kDropBoxStruct, Dict::make()));
-}
-
-void RootViewController::stopObservingDropBox() {
-    auto& center = NotificationCenter::defaultCenter();
-    center.removeObserver(this, S::successName(S::kDropBoxStruct));
-    center.removeObserver(this, S::failName(S::kDropBoxStruct));
-    observesDropBox_ = false;
-}
-
-// The file-manager screen allows touches again when the folder's reply comes.
-void RootViewController::notificationGetDropBox() {
-    stopObservingDropBox();
-    if (g_FildFoldManagerVC_) g_FildFoldManagerVC_->resetFoldPathStr(firstFolderPath());
-    const auto firstFolder = CloudModelControl::defaultCloudModelControl().getFirstFoldID();
-    CloudManagerRequest::defaultCloudManger().sendCloudMangerRequest(
-        fileManagerRequest(S::kFoldStruct, Dict::make({{"catalogID", firstFolder.value_or("")}})));
-}
-
-void RootViewController::notificationGetDropBoxFail() {
-    stopObservingDropBox();
-    YBProgressShow& progress = YBProgressShow::defaultProgress();
-    progress.showTextHideAfterDelayTime(kOfflineBrowsing, kProgressModeText, true,
-                                        static_cast<float>(YBProgressShow::kNoticeSeconds));
-    if (g_FildFoldManagerVC_) {
-        progress.showInView(g_FildFoldManagerVC_->view());
-        g_FildFoldManagerVC_->resetFoldPathStr(firstFolderPath());
-        g_FildFoldManagerVC_->refreshUI();
-    }
-    FirstWindow::takeTouches(true);
+    fileManager_.open(std::move(level));
 }
 
 void RootViewController::getCurPosition(int row) { probeAlbum(row); }

@@ -26,7 +26,6 @@ namespace {
 using S = CloudRequestStyles;
 
 constexpr int kPhotoFolderType = 10;
-constexpr int kStarLists = 2;
 constexpr CGSize kMovePickerSize{320, 500};
 
 void send(const char* style, const DictRef& parameters) {
@@ -64,8 +63,8 @@ void CloudManagerRootVC::viewDidLoad() {
     g_FilFoldManagerV_->setFoldPathStr(initialPath_);
     g_FilFoldManagerV_->setDelegate(self());
     view()->addSubview(g_FilFoldManagerV_);
-    g_musicQueueNum_ = 0;
-    GetSignFoldNumber_ = 0;
+    musicFlights_ = {};
+    starredLists_.restart();
     NotificationCenter::defaultCenter().removeObserver(this);
     observeListings();
     observe(S::failName(S::kGetSignFile), &CloudManagerRootVC::refreshUI);
@@ -179,12 +178,7 @@ void CloudManagerRootVC::dropBoxFailed() {
     refreshUI();
 }
 
-void CloudManagerRootVC::regetSignFold() {
-    auto& tree = CloudModelControl::defaultCloudModelControl();
-    if (tree.signFoldModel()) tree.signFoldModel()->subFileArray().clear();
-    send(S::kGetSignFile, Dict::make({{"tag", "重要"}}));
-    send(S::kGetSignFile, Dict::make({{"tag", "喜爱"}}));
-}
+void CloudManagerRootVC::regetSignFold() { starredLists_.request(); }
 
 // ---- replies
 
@@ -245,19 +239,14 @@ void CloudManagerRootVC::signFileSucceeded() {
         overlay.showInView(view());
         return regetSignFold();
     }
-    message(g_isCancelSignRequest_ == 1 ? "标星成功" : "取消标星成功", true);
+    message(starredLists_.starredText(), true);
     refreshUI();
 }
 
 void CloudManagerRootVC::signFoldReplied() {
-    if (++GetSignFoldNumber_ < kStarLists) return;
+    if (!starredLists_.replied()) return;
     YBProgressShow::defaultProgress().hide();
-    auto& tree = CloudModelControl::defaultCloudModelControl();
-    if (tree.signFoldModelFinish() && tree.signFoldModel()) {
-        tree.signFoldModelFinish()->subFileArray() = tree.signFoldModel()->subFileArray();
-    }
     refreshUI();
-    GetSignFoldNumber_ = 0;
 }
 
 void CloudManagerRootVC::backupFinished() {
@@ -307,7 +296,7 @@ void CloudManagerRootVC::CloudFileFoldManagerVClickBackToPreVC(CloudFileFoldMana
     if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
 }
 
-void CloudManagerRootVC::CloudFileFoldManagerVIsCancelSign(int kind) { g_isCancelSignRequest_ = kind; }
+void CloudManagerRootVC::CloudFileFoldManagerVIsCancelSign(int kind) { starredLists_.setRequestKind(kind); }
 
 // ---- move popover
 

@@ -6,6 +6,9 @@
 #include "Classes/cloudtree/CloudManagerRequest.h"
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerVDelegate.h"
+#include "Classes/filemanager/folderlist/MusicIconFlights.h"
+#include "Classes/filemanager/folderlist/StarredLists.h"
+#include "Classes/filemanager/folderlist/TappedFileDownload.h"
 #include "Classes/filemanager/movepicker/CloudManagerRemFileFoldVC.h"
 #include "Classes/filemanager/movepicker/CloudManagerRemFileFoldVCDelegate.h"
 #include "platform/ui/compose/MFMailComposeViewController.h"
@@ -48,9 +51,9 @@ public:
 
     const std::shared_ptr<CloudFileFoldManagerV>& listView() const { return g_FilFoldManagerV_; }
     const std::shared_ptr<UIPopoverController>& movePopover() const { return g_MoveFilePopVC_; }
-    int cancelSignRequest() const { return g_isCancelSignRequest_; }
-    int signFoldReplies() const { return GetSignFoldNumber_; }
-    int musicIconsInFlight() const { return g_musicQueueNum_; }
+    int cancelSignRequest() const { return starredLists_.requestKind(); }
+    int signFoldReplies() const { return starredLists_.replies(); }
+    int musicIconsInFlight() const { return musicFlights_.inFlight(); }
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
@@ -105,7 +108,6 @@ private:
     void dropBoxFailed();
     void stopObservingDropBox();
     void releaseMovePicker();
-    void startStream(const CloudFileModelRef& file);
 
     bool isRootManagerVC_;
     bool isSignFold_;
@@ -113,10 +115,9 @@ private:
     std::shared_ptr<CloudFileFoldManagerV> g_FilFoldManagerV_;
     std::shared_ptr<UIPopoverController> g_MoveFilePopVC_;
     std::shared_ptr<CloudManagerRemFileFoldVC> g_nextRemFileFoldVC_;
-    CloudFileModelRef g_currentFileModel_;
-    int g_musicQueueNum_ = 0;
-    int GetSignFoldNumber_ = 0;
-    int g_isCancelSignRequest_ = 0;
+    TappedFileDownload tappedDownload_;
+    MusicIconFlights musicFlights_;
+    StarredLists starredLists_;
     // Owned, unlike the platform's: the composer reads it after this call.
     std::string mailContents_;
     std::string microblogText_;

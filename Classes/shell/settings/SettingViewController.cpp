@@ -1,7 +1,6 @@
 #include "Classes/shell/settings/SettingViewController.h"
 
 #include "Classes/session/core/AppContextManagement.h"
-#include "Classes/session/core/BackupSettings.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/sharing/CloudsRecommendManagement.h"
@@ -10,6 +9,7 @@
 #include "Classes/shell/NewUserGuideViewController.h"
 #include "Classes/shell/RootViewController.h"
 #include "Classes/shell/settings/SettingInfoCell.h"
+#include "Classes/shell/settings/StorageUsage.h"
 #include "Classes/uikit/UIColorExtend.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -45,7 +45,7 @@ std::shared_ptr<UILabel> accountLabel(CGRect frame, CGFloat fontSize, std::strin
 
 SettingViewController::SettingViewController(std::optional<std::string> nibName)
     : UIViewController(std::move(nibName)),
-      signOutReplies_([this](const DictRef&, int type, int status) { handleResponse(type, status); }) {}
+      signOut_([this] { realLoginOut(); }, [this] { signOutRefused(); }) {}
 
 SettingViewController::~SettingViewController() { endObservation(); }
 
@@ -156,7 +156,7 @@ void SettingViewController::viewWillAppear(bool animated) {
         progressBar_->startProgressAnimate(true);
         settingSpaceAnimateFlag = false;
     } else {
-        progressBar_->setTargetValue(usedShare(session.diskSize(), session.freeDiskSize()));
+        progressBar_->setTargetValue(StorageUsage(session.diskSize(), session.freeDiskSize()).usedShare());
     }
     UIViewController::viewWillAppear(animated);
 }
@@ -245,14 +245,10 @@ std::shared_ptr<UITableViewCell> SettingViewController::switchCell(UITableView& 
     static constexpr const char* kTitles[] = {"备份全部照片", "仅备份最新照片", "上传图片质量"};
     auto cell = plainCell(tableView, kIdentifiers[row]);
     cell->textLabel()->setText(kTitles[row]);
-    if (row == 0) {
-        isOnOffFlag_ = storedSwitch(BackupSettings::kAutomaticSynchronizationKey);
-        synchroBtn_->setOn(isOnOffFlag_);
-        cell->addSubview(synchroBtn_);
-    } else if (row == 1) {
-        isBackupNewBtnOnFlag_ = storedSwitch(BackupSettings::kNewImageBackupKey);
-        backupNewBtn_->setOn(isBackupNewBtnOnFlag_);
-        cell->addSubview(backupNewBtn_);
+    if (row == 0 || row == 1) {
+        const auto which = row == 0 ? PhotoBackupSwitches::Which::AllPhotos : PhotoBackupSwitches::Which::NewPhotos;
+        backupSwitch(which)->setOn(backups_.load(which));
+        cell->addSubview(backupSwitch(which));
     } else {
         cell->textLabel()->setFont(UIFont::boldSystemFontOfSize(kSettingsTitleFontSize));
         cell->addSubview(picQuality_);
@@ -292,12 +288,11 @@ std::shared_ptr<UIView> SettingViewController::accountHeader() {
     header->addSubview(accountLabel({{330, 25}, {80, 30}}, 18, offline ? "(离线)" : "(在线)"));
     header->addSubview(progressBar_);
 
-    const float used = usedMegabytes(session.diskSize(), session.freeDiskSize());
-    const float disk = diskMegabytes(session.diskSize());
-    auto capacity = accountLabel({{413, 64}, {150, 14}}, 14, getCapacity(used) + "/" + getCapacity(disk));
+    const StorageUsage usage(session.diskSize(), session.freeDiskSize());
+    auto capacity = accountLabel({{413, 64}, {150, 14}}, 14, usage.text());
     header->addSubview(capacity);
     header->bringSubviewToFront(capacity);
-    progressBar_->setCurrentValue(usedShare(session.diskSize(), session.freeDiskSize()));
+    progressBar_->setCurrentValue(usage.usedShare());
     return header;
 }
 
@@ -328,6 +323,24 @@ void SettingViewController::openGuide() {
     guide->setModalTransitionStyle(UIModalTransitionStyle::CoverVertical);
     presentModalViewController(guide, true);
 }
+
+// ----- the pop-up panel -----
+
+void SettingViewController::setAlertPanel(std::shared_ptr<UIView> panel, std::shared_ptr<UIView> panelSuperview) {
+    panel_->setPanel(std::move(panel), std::move(panelSuperview));
+}
+
+void SettingViewController::showAlertView() { panel_->show(); }
+
+void SettingViewController::bounce1AnimationStopped() { panel_->bounce1AnimationStopped(); }
+
+void SettingViewController::bounce2AnimationStopped() { panel_->bounce2AnimationStopped(); }
+
+void SettingViewController::dismissAlertView() { panel_->dismiss(); }
+
+void SettingViewController::alertViewIsRemoved() { panel_->removed(); }
+
+CGAffineTransform SettingViewController::transformForOrientation() { return BouncePanel::transformForOrientation(); }
 
 void SettingViewController::openRecommendation() {
     cloudsRecommendManagement_ = &CloudsRecommendManagement::shareCloudsRecommendManagement();

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "Classes/Namespace.h"
-#include "Classes/session/core/ReplyRegistration.h"
 #include "Classes/session/StoreVersionLookup.h"
+#include "Classes/shell/settings/BouncePanel.h"
+#include "Classes/shell/settings/PhotoBackupSwitches.h"
+#include "Classes/shell/settings/ServerSignOut.h"
 #include "Classes/uikit/NewProgress_ipad.h"
 #include "Classes/uikit/ProgressHUD.h"
 #include "platform/ui/alerts/UIAlertViewDelegate.h"
@@ -125,8 +127,8 @@ public:
                        std::weak_ptr<UIAlertViewDelegate> delegate, const std::optional<std::string>& cancelButtonTitle,
                        const std::optional<std::string>& otherButtonTitle);
 
-    // The bounce-in pop-up panel of mAlertView inside mAlertViewSuperView,
-    // in a window of its own over the screen; nothing calls it yet.
+    // The bounce-in pop-up panel (BouncePanel) inside its superview, in a
+    // window of its own over the screen; nothing calls it yet.
     void setAlertPanel(std::shared_ptr<UIView> panel, std::shared_ptr<UIView> panelSuperview);
     void showAlertView();
     void bounce1AnimationStopped();
@@ -134,7 +136,7 @@ public:
     void dismissAlertView();
     void alertViewIsRemoved();
     static CGAffineTransform transformForOrientation();
-    const std::shared_ptr<UIWindow>& tempFullscreenWindow() const { return mTempFullscreenWindow_; }
+    const std::shared_ptr<UIWindow>& tempFullscreenWindow() const { return panel_->window(); }
 
     const std::shared_ptr<UITableView>& table() const { return table_; }
     const std::shared_ptr<UIButton>& logoutButton() const { return logoutButton_; }
@@ -144,22 +146,12 @@ public:
     const std::shared_ptr<UITextField>& picQuality() const { return picQuality_; }
     const std::shared_ptr<NewProgress_ipad>& progressBar() const { return progressBar_; }
     const std::shared_ptr<ProgressHUD>& progressHUD() const { return progressHUD_; }
-    bool isOnOffFlag() const { return isOnOffFlag_; }
-    bool isBackupNewBtnOnFlag() const { return isBackupNewBtnOnFlag_; }
+    bool isOnOffFlag() const { return backups_.isApplied(PhotoBackupSwitches::Which::AllPhotos); }
+    bool isBackupNewBtnOnFlag() const { return backups_.isApplied(PhotoBackupSwitches::Which::NewPhotos); }
 
 private:
-    // One of the two backup switches that exclude each other.
-    struct BackupSwitch {
-        std::shared_ptr<UISwitch> control;
-        bool* applied;
-        const char* key;
-        bool newPhotosOnly;
-    };
-
     std::shared_ptr<UIButton> logoutButton_;
-    std::shared_ptr<UIView> mAlertViewSuperView_;
-    std::shared_ptr<UIView> mAlertView_;
-    std::shared_ptr<UIWindow> mTempFullscreenWindow_;
+    const std::shared_ptr<BouncePanel> panel_ = std::make_shared<BouncePanel>();
     std::shared_ptr<UIButton> okButton_;
     std::shared_ptr<UIButton> cancelButton_;
     std::shared_ptr<NewProgress_ipad> progressBar_;
@@ -169,11 +161,10 @@ private:
     std::shared_ptr<UISwitch> swithBtn_;
     CloudsRecommendManagement* cloudsRecommendManagement_ = nullptr;
     std::shared_ptr<UISwitch> synchroBtn_;
-    bool isOnOffFlag_ = false;
     std::shared_ptr<UISwitch> backupNewBtn_;
-    bool isBackupNewBtnOnFlag_ = false;
+    PhotoBackupSwitches backups_;
     std::shared_ptr<StoreVersionLookup> versionLookup_;
-    ReplyRegistration signOutReplies_;
+    ServerSignOut signOut_;
 
     std::weak_ptr<SettingViewController> weakSelf();
     void buildNavigationBar();
@@ -189,20 +180,16 @@ private:
     void openGuide();
     void openRecommendation();
 
-    BackupSwitch allPhotosSwitch();
-    BackupSwitch newPhotosSwitch();
-    void applyBackupSwitch(const BackupSwitch& which, const BackupSwitch& other);
-    void turnBackupOn(const BackupSwitch& which, const BackupSwitch& other);
-    void turnBackupOff(const BackupSwitch& which);
+    const std::shared_ptr<UISwitch>& backupSwitch(PhotoBackupSwitches::Which which) const;
+    void applyBackupSwitch(PhotoBackupSwitches::Which which);
 
-    void postSignOut();
+    void signOutRefused();
     // Ends what must not outlive the sheet.
     void endObservation();
     // The split view the sheet was presented over.
     std::shared_ptr<UISplitViewController> splitView() const;
     void popFileManagerToRoot();
     bool removeCaches();
-    void animatePanel(double seconds, CGFloat scale, void (SettingViewController::*next)());
 };
 
 }  // namespace velora::app

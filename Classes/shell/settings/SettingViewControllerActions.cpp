@@ -1,21 +1,15 @@
 // The settings sheet's actions: the switches, the update check, clearing the
 // caches and the sign-out.
 
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <filesystem>
 
-#include "CloudClient/int/framework/IClient.h"
 #include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/filemanager/folderlist/CloudManagerRootVC.h"
 #include "Classes/session/core/AppContextManagement.h"
-#include "Classes/session/core/BackupSettings.h"
 #include "Classes/session/Common.h"
-#include "Classes/session/signin/SignOutRequest.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
-#include "Classes/session/transfers/Uploader.h"
 #include "Classes/shell/settings/SettingViewController.h"
+#include "Classes/shell/settings/StorageUsage.h"
 #include "Classes/shell/TransferBadge.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
@@ -49,36 +43,24 @@ void emptyCachedPhotoList() {
     if (const ArrayRef photos = AppContextManagement::shareAppContextManagement().cachPicArray()) photos->clear();
 }
 
-// A finite number at the start of the text, as the platform reads numbers
-// from text; 0 for anything else.
-float readMegabytes(const std::optional<std::string>& text) {
-    if (!text) return 0;
-    const float value = std::strtof(text->c_str(), nullptr);
-    return std::isfinite(value) ? value : 0;
-}
-
 }  // namespace
 
 // ----- sizes -----
 
-std::string SettingViewController::getCapacity(float megabytes) {
-    return megabytes < 1024 ? format("%.1fMB", megabytes) : format("%.1fG", megabytes / 1024);
-}
+std::string SettingViewController::getCapacity(float megabytes) { return StorageUsage::capacityText(megabytes); }
 
 float SettingViewController::diskMegabytes(const std::optional<std::string>& diskSize) {
-    return std::max(readMegabytes(diskSize), 0.0f);
+    return StorageUsage::megabytesOf(diskSize);
 }
 
 float SettingViewController::usedMegabytes(const std::optional<std::string>& diskSize,
                                            const std::optional<std::string>& freeDiskSize) {
-    const float disk = diskMegabytes(diskSize);
-    return std::clamp(disk - readMegabytes(freeDiskSize), 0.0f, disk);
+    return StorageUsage(diskSize, freeDiskSize).usedMegabytes();
 }
 
 float SettingViewController::usedShare(const std::optional<std::string>& diskSize,
                                        const std::optional<std::string>& freeDiskSize) {
-    const float disk = diskMegabytes(diskSize);
-    return disk > 0 ? usedMegabytes(diskSize, freeDiskSize) / disk : 0;
+    return StorageUsage(diskSize, freeDiskSize).usedShare();
 }
 
 // ----- the switches -----
@@ -89,64 +71,28 @@ void SettingViewController::wifiBackupSetting(UISwitch& sender) {
     defaults.synchronize();
 }
 
-SettingViewController::BackupSwitch SettingViewController::allPhotosSwitch() {
-    return {synchroBtn_, &isOnOffFlag_, BackupSettings::kAutomaticSynchronizationKey, false};
-}
-
-SettingViewController::BackupSwitch SettingViewController::newPhotosSwitch() {
-    return {backupNewBtn_, &isBackupNewBtnOnFlag_, BackupSettings::kNewImageBackupKey, true};
+const std::shared_ptr<UISwitch>& SettingViewController::backupSwitch(PhotoBackupSwitches::Which which) const {
+    return which == PhotoBackupSwitches::Which::AllPhotos ? synchroBtn_ : backupNewBtn_;
 }
 
 void SettingViewController::PhotoAlbumAutomaticSynchronization() {
-    applyBackupSwitch(allPhotosSwitch(), newPhotosSwitch());
+    applyBackupSwitch(PhotoBackupSwitches::Which::AllPhotos);
 }
 
-void SettingViewController::backupNewImage() { applyBackupSwitch(newPhotosSwitch(), allPhotosSwitch()); }
+void SettingViewController::backupNewImage() { applyBackupSwitch(PhotoBackupSwitches::Which::NewPhotos); }
 
-void SettingViewController::applyBackupSwitch(const BackupSwitch& which, const BackupSwitch& other) {
-    if (which.control->isOn()) {
-        turnBackupOn(which, other);
-    } else {
-        turnBackupOff(which);
-    }
-}
-
-void SettingViewController::turnBackupOn(const BackupSwitch& which, const BackupSwitch& other) {
-    if (*which.applied) return;
-    if (other.control->isOn()) {
-        other.control->setOn(false, false);
-        turnBackupOff(other);
-    }
-    UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    if (which.newPhotosOnly) {
-        defaults.setBool(true, which.key);
-        defaults.setInteger(Common::getCurrentTimeBySecond(), BackupSettings::kCurrentTimeKey);
-        defaults.synchronize();
+// The other switch goes off first: the two never run together.
+void SettingViewController::applyBackupSwitch(PhotoBackupSwitches::Which which) {
+    if (!backupSwitch(which)->isOn()) return backups_.turnOff(which);
+    if (backups_.isApplied(which)) return;
+    const auto other = PhotoBackupSwitches::otherThan(which);
+    if (backupSwitch(other)->isOn()) {
+        backupSwitch(other)->setOn(false, false);
+        backups_.turnOff(other);
     }
     showHudLoad(kBackupStartingText);
     progressHUD_->hideAfterDelay(true, kBackupStartingSeconds);
-    if (!which.newPhotosOnly) {
-        defaults.setBool(true, which.key);
-        defaults.synchronize();
-    }
-    if (UpDownloaderCommon::isHaveNetWork() && UpDownloaderCommon::allowUploadBackup() &&
-        AppContextManagement::shareAppContextManagement().online() == "1") {
-        Common::sharedManager().startBackupOperation();
-    }
-    *which.applied = true;
-}
-
-void SettingViewController::turnBackupOff(const BackupSwitch& which) {
-    if (!*which.applied) return;
-    UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    defaults.setBool(false, which.key);
-    if (which.newPhotosOnly) defaults.removeObjectForKey(BackupSettings::kCurrentTimeKey);
-    defaults.synchronize();
-    Common::sharedManager().stopBackupOperation();
-    *which.applied = false;
-    NotificationCenter& center = NotificationCenter::defaultCenter();
-    center.post(Uploader::kAutomaticBackupTaskFinishedNotification);
-    center.post(BackupSettings::kUploadBackupTaskCountNotification);
+    backups_.turnOn(which);
 }
 
 void SettingViewController::sureBtn() {
@@ -187,12 +133,7 @@ void SettingViewController::alertViewClickedButtonAtIndex(UIAlertView& alertView
         return;
     }
     showHudLoad(kSigningOutText);
-    const AppContextManagement& session = AppContextManagement::shareAppContextManagement();
-    if (session.online() == "0" || session.guestUser() == "0") {
-        realLoginOut();
-    } else {
-        postSignOut();
-    }
+    signOut_.start();
 }
 
 // ----- the update check -----
@@ -275,20 +216,9 @@ void SettingViewController::logout() {
     showTaggedAlert(kSettingsHint, "是否退出当前登录？", weakSelf(), kSettingsCancel, {kSettingsOk}, kSignOutAlertTag);
 }
 
-void SettingViewController::postSignOut() {
-    signOutReplies_.registerFor(SignOutRequest::kType);
-    const int posted = IClient::sharedInstance().postRequest(
-        SignOutRequest::fields(AppContextManagement::shareAppContextManagement()), SignOutRequest::kType);
-    if (posted != 0) handleResponse(SignOutRequest::kType, posted);
-}
+void SettingViewController::handleResponse(int type, int status) { signOut_.replied(type, status); }
 
-void SettingViewController::handleResponse(int type, int status) {
-    if (type != SignOutRequest::kType) return;
-    signOutReplies_.unregister(SignOutRequest::kType);
-    if (status == 0) {
-        realLoginOut();
-        return;
-    }
+void SettingViewController::signOutRefused() {
     hideHudLoad();
     showTaggedAlert("错误", "注销失败！", {}, kSettingsOk, {});
 }

@@ -36,7 +36,9 @@ void clearSession() {
     app::AppContextManagement& session = app::AppContextManagement::shareAppContextManagement();
     for (auto clear : {&app::AppContextManagement::setRealUserID, &app::AppContextManagement::setAasToken,
                        &app::AppContextManagement::setStrTolvan4Token, &app::AppContextManagement::setLogOutIDString,
-                       &app::AppContextManagement::setPhotoCatalogID, &app::AppContextManagement::setDiskSize,
+                       &app::AppContextManagement::setPhotoCatalogID, &app::AppContextManagement::setVideoCatalogID,
+                       &app::AppContextManagement::setMusicCatalogID, &app::AppContextManagement::setDocCatalogID,
+                       &app::AppContextManagement::setDiskSize,
                        &app::AppContextManagement::setOnline, &app::AppContextManagement::setUserID}) {
         (session.*clear)(std::nullopt);
     }

@@ -41,7 +41,7 @@ using testserver::RecordedRequest;
 using testserver::TencentMicroblogService;
 using testserver::TestServer;
 
-constexpr auto kPatience = std::chrono::seconds(30);
+constexpr auto kTmbEnginePatience = std::chrono::seconds(30);
 constexpr const char* kAppKey = MicroblogSettings::kTencentAppKey;
 constexpr const char* kClientAddress = "10.0.0.8";
 constexpr std::size_t kCommonParameters = 6;
@@ -141,7 +141,7 @@ protected:
     }
 
     void waitForOutcome() {
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return outcome->ended(); }, kPatience));
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return outcome->ended(); }, kTmbEnginePatience));
     }
 
     std::vector<RecordedRequest> apiRequests() {
@@ -198,10 +198,10 @@ TEST_F(TMBEngineTest, SignInThroughTheScreenStoresTheSixItemsThenPosts) {
     EXPECT_EQ(address->path(), "/mb/tencent/cgi-bin/oauth2/authorize/ios");
     EXPECT_NE(address->query().find("response_type=token"), std::string::npos);
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return screen->webView()->page().title() == "腾讯微博登录授权"; },
-                                         kPatience));
+                                         kTmbEnginePatience));
 
     ASSERT_TRUE(screen->webView()->followLink("授权"));
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return screen->returnCode().has_value(); }, kPatience));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return screen->returnCode().has_value(); }, kTmbEnginePatience));
     const DictRef grant = TMBEngine::createDicforAccesstoken(*screen->returnCode());
     for (const auto& [name, value] : *grant) {
         if (name == "access_token" || name == "refresh_token" || name == "openkey") secrets.push_back(value.string());
@@ -261,9 +261,9 @@ TEST_F(TMBEngineTest, ClosingTheScreenWithoutAGrantReportsAFailure) {
     auto navigation = std::dynamic_pointer_cast<UINavigationController>(root->presentedViewController());
     auto screen = std::dynamic_pointer_cast<TMBAuthorizeViewController>(navigation->topViewController());
     clock->advanceSeconds(1);
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !screen->webView()->isLoading(); }, kPatience));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !screen->webView()->isLoading(); }, kTmbEnginePatience));
     ASSERT_TRUE(screen->webView()->followLink("拒绝"));
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return screen->webView()->page().title() == "Velora"; }, kPatience))
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return screen->webView()->page().title() == "Velora"; }, kTmbEnginePatience))
         << "a redirect without a grant loads the site";
     screen->onButtonCancel();
     clock->advanceSeconds(1);
@@ -602,7 +602,7 @@ TEST_F(TMBEngineTest, EachReplyReachesTheOperationsOfItsOwnRequest) {
     engine->getFriendIdolListWithFormat("json", 5, 0, 0, nullptr, first, firstSuccess, firstFailure);
     auto [secondSuccess, secondFailure] = into(second);
     engine->getFriendIntimateListWithFormat("json", 5, nullptr, second, secondSuccess, secondFailure);
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return first->ended() && second->ended(); }, kPatience));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return first->ended() && second->ended(); }, kTmbEnginePatience));
     ASSERT_EQ(first->failures.size(), 1u);
     EXPECT_EQ(first->failures[0]->code(), 100);
     EXPECT_EQ(second->successes, 1);
@@ -615,7 +615,7 @@ TEST_F(TMBEngineTest, EachReplyReachesTheOperationsOfItsOwnRequest) {
     auto third = std::make_shared<Outcome>();
     auto [thirdSuccess, thirdFailure] = into(third);
     engine->getUserInfoWithFormat("json", nullptr, third, thirdSuccess, thirdFailure);
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return third->ended(); }, kPatience));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return third->ended(); }, kTmbEnginePatience));
     EXPECT_FALSE(gone->ended());
 }
 

@@ -14,7 +14,7 @@
 namespace velora::app {
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(30);
+constexpr auto kHttpRequestPatience = std::chrono::seconds(30);
 
 class Outcome : public HttpRequestDelegate {
 public:
@@ -59,9 +59,9 @@ protected:
         return made;
     }
     std::string closedAddress() { return "http://127.0.0.1:" + std::to_string(testsupport::LoopbackPort::unused()) + "/"; }
-    bool waitForEnd() { return RunLoop::main().runUntil([&] { return outcome->ended(); }, kPatience); }
+    bool waitForEnd() { return RunLoop::main().runUntil([&] { return outcome->ended(); }, kHttpRequestPatience); }
     static bool waitForQuestion() {
-        return RunLoop::main().runUntil([] { return !UIAlertView::visibleAlerts().empty(); }, kPatience);
+        return RunLoop::main().runUntil([] { return !UIAlertView::visibleAlerts().empty(); }, kHttpRequestPatience);
     }
 };
 
@@ -130,7 +130,7 @@ TEST_F(HttpRequestTest, TheQuestionRetriesOnceOrDeclines) {
         auto target = std::make_shared<int>(0);
         if (row.withDeclineAction) made->cancellWithSelector([&] { ++declines; }, target);
         made->start();
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return made->isWaitingToRetry(); }, kPatience));
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return made->isWaitingToRetry(); }, kHttpRequestPatience));
         clock->advanceSeconds(HttpRequest::kRetryDelay);
         ASSERT_TRUE(waitForQuestion());
         Clock::install(nullptr);
@@ -139,7 +139,7 @@ TEST_F(HttpRequestTest, TheQuestionRetriesOnceOrDeclines) {
         EXPECT_EQ(alert->message(), "again?");
         EXPECT_TRUE(outcome->failures.empty());
         alert->tapButtonWithTitle(row.button);
-        RunLoop::main().runUntil([&] { return outcome->ended() || declines > 0; }, kPatience);
+        RunLoop::main().runUntil([&] { return outcome->ended() || declines > 0; }, kHttpRequestPatience);
         EXPECT_TRUE(testsupport::QuietNetwork::settleExchanges());
         EXPECT_EQ(outcome->failures, row.failures);
         EXPECT_EQ(declines, row.declines);

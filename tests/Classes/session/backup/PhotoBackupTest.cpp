@@ -53,6 +53,8 @@ protected:
     void SetUp() override {
         ClientLoopbackFixture::SetUp();
         Paths::setDataDirectory(folder.path().string());
+        // An earlier test's store may still be open on its own folder.
+        Document::deleteStore();
         UserDefaults::resetStandardUserDefaults();
         ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
         session.setUserID(cloud->account().mobileNumber());

@@ -41,7 +41,7 @@ using testserver::RecordedRequest;
 using testserver::TencentMicroblogService;
 using testserver::TestServer;
 
-constexpr auto kPatience = std::chrono::seconds(20);
+constexpr auto kShareKitPatience = std::chrono::seconds(20);
 constexpr const char* kSucceeded = "shareKitDidSignIn:";
 constexpr const char* kFailed = "shareKitDidFail:";
 
@@ -186,7 +186,7 @@ protected:
     std::string startTencentSignIn() {
         const std::size_t opened = opener->openedURLs().size();
         kit().startTxOauthWithSelector(kSucceeded, kFailed);
-        EXPECT_TRUE(RunLoop::main().runUntil([&] { return opener->openedURLs().size() > opened; }, kPatience));
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return opener->openedURLs().size() > opened; }, kShareKitPatience));
         if (opener->openedURLs().size() == opened) return {};
         const Url page = opener->openedURLs().back();
         std::smatch token;
@@ -222,7 +222,7 @@ protected:
     }
 
     bool waitForTold(std::size_t count) {
-        return RunLoop::main().runUntil([&] { return told().size() >= count; }, kPatience);
+        return RunLoop::main().runUntil([&] { return told().size() >= count; }, kShareKitPatience);
     }
 
     // A whole Tencent sign-in; the kept access token.
@@ -242,7 +242,7 @@ protected:
     PostOutcome post(const std::function<void(Oa1FetchDelegate)>& send) {
         PostOutcome outcome;
         send(outcome.delegate());
-        EXPECT_TRUE(RunLoop::main().runUntil([&] { return outcome.ended; }, kPatience));
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return outcome.ended; }, kShareKitPatience));
         return outcome;
     }
 
@@ -526,7 +526,7 @@ TEST_F(MbShareKitOtherServicesTest, SignInsOfSinaDoubanAndTwitter) {
 
         const std::size_t opened = opener->openedURLs().size();
         row.start(kit());
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return opener->openedURLs().size() > opened; }, kPatience));
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return opener->openedURLs().size() > opened; }, kShareKitPatience));
         EXPECT_TRUE(last().signatureSound);
         if (row.service == "twitter") {
             EXPECT_EQ(last().query, "oauth_callback=oauth://twitter.velora");

@@ -23,6 +23,7 @@
 #include "Classes/shell/PhotoViewController.h"
 #include "Classes/shell/RootViewController.h"
 #include "Classes/shell/settings/SettingInfoCell.h"
+#include "Classes/shell/settings/StorageUsage.h"
 #include "Classes/shell/TransferBadge.h"
 #include "Classes/shell/signin/UserLoginViewController.h"
 #include "platform/foundation/Bundle.h"
@@ -55,25 +56,12 @@ using testserver::AppStoreLookup;
 
 constexpr const char* kNoNetwork = "当前网络不可用！";
 
-TEST(SettingViewControllerSizes, CapacityTextsAndTheUsedShare) {
-    EXPECT_EQ(SettingViewController::getCapacity(1023.9f), "1023.9MB");
-    EXPECT_EQ(SettingViewController::getCapacity(1024), "1.0G");
-    EXPECT_EQ(SettingViewController::getCapacity(2560), "2.5G");
-    struct Case {
-        std::optional<std::string> disk, free;
-        float used, share;
-    };
-    const Case cases[] = {
-        {"4096", "1024", 3072, 0.75f}, {"0", "0", 0, 0},       {std::nullopt, "10", 0, 0},
-        {"abc", "10", 0, 0},           {"-100", "-200", 0, 0}, {"nan", "1", 0, 0},
-        {"inf", "1", 0, 0},            {"100", "200", 0, 0},   {"100", "abc", 100, 1},
-        {"100", "-50", 100, 1},        {"100", std::nullopt, 100, 1},
-    };
-    for (const Case& c : cases) {
-        const std::string name = c.disk.value_or("-") + " " + c.free.value_or("-");
-        EXPECT_FLOAT_EQ(SettingViewController::usedMegabytes(c.disk, c.free), c.used) << name;
-        EXPECT_FLOAT_EQ(SettingViewController::usedShare(c.disk, c.free), c.share) << name;
-    }
+// The sizes are StorageUsage's (see its tests): the sheet's operations give its answers.
+TEST(SettingViewControllerSizes, TheSheetsSizesAreTheStorageUsages) {
+    EXPECT_EQ(SettingViewController::getCapacity(2560), StorageUsage::capacityText(2560));
+    EXPECT_FLOAT_EQ(SettingViewController::diskMegabytes("4096"), 4096);
+    EXPECT_FLOAT_EQ(SettingViewController::usedMegabytes("4096", "1024"), 3072);
+    EXPECT_FLOAT_EQ(SettingViewController::usedShare("4096", "1024"), 0.75f);
 }
 
 // The settings sheet over a split view on the key window, with the
