@@ -105,6 +105,8 @@ protected:
         driver.keyWindow()->setRootViewController(nullptr);
         split.reset();
         master.reset();
+        // The shared master list would keep this test's screens, and their observers, for the next test.
+        RootViewController::releaseShared();
         session.setRootPopNotification(false);
         session.setOnline(std::nullopt);
         FileManagerLoopbackFixture::TearDown();

@@ -62,6 +62,10 @@ void ShareScreenFixture::SetUp() {
 }
 
 void ShareScreenFixture::TearDown() {
+    // The services are destroyed before the server: it stops first, so that no
+    // request of this test is answered by a service that is gone.
+    tencent.heldReplies().stop();
+    server.stop();
     dismissVisibleAlerts();
     session.setOnline(std::nullopt);
     platform::net::NetworkFlagsSource::install(nullptr);

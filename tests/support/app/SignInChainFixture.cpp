@@ -38,7 +38,7 @@ void clearSession() {
                        &app::AppContextManagement::setStrTolvan4Token, &app::AppContextManagement::setLogOutIDString,
                        &app::AppContextManagement::setPhotoCatalogID, &app::AppContextManagement::setVideoCatalogID,
                        &app::AppContextManagement::setMusicCatalogID, &app::AppContextManagement::setDocCatalogID,
-                       &app::AppContextManagement::setDiskSize,
+                       &app::AppContextManagement::setDiskSize, &app::AppContextManagement::setGuestUser,
                        &app::AppContextManagement::setOnline, &app::AppContextManagement::setUserID}) {
         (session.*clear)(std::nullopt);
     }
