@@ -560,6 +560,10 @@ std::shared_ptr<UITableViewCell> UpDownloaderViewController::inProgressCell(UITa
     const bool download = row.taskType == TransferRow::kDownloadTask;
     auto cell = reusedCell<UpDownloaderTableCell>(tableView, download ? "downloadCell" : "uploadCell");
     const auto index = static_cast<std::size_t>(row.taskSubscript);
+    // A queue read again (at a sign-in or sign-out) tells no one: a row laid
+    // out before it may name a task that is gone, and shows nothing until the
+    // next reload.
+    if (index >= (download ? downloader_.downloadTaskInfos().size() : uploader_.uploadTasks().size())) return cell;
     auto& deleteButton = *cell->deleteBtn();
     deleteButton.setTag(row.taskSubscript);
     deleteButton.removeTarget(this, UIControlEventTouchUpInside);
@@ -656,6 +660,8 @@ std::shared_ptr<UITableViewCell> UpDownloaderViewController::finishedCell(UITabl
     const auto index = static_cast<std::size_t>(row.taskSubscript);
     if (row.taskType == TransferRow::kDownloadFinishedTask) {
         auto cell = reusedCell<UpDownloadFinishedTableCell>(tableView, "downloadFinishedCell");
+        // As for the rows in progress: a record gone under the row shows nothing.
+        if (index >= downloader_.finishedTaskInfos().size()) return cell;
         const DownloadFinishedTask& record = *downloader_.finishedTaskInfos().at(index);
         showThumbnail(*cell, record, record.saveFileName(), record.imageUrl().value_or(""));
         cell->setName(record.saveFileName());
@@ -663,6 +669,7 @@ std::shared_ptr<UITableViewCell> UpDownloaderViewController::finishedCell(UITabl
         return cell;
     }
     auto cell = reusedCell<UpDownloadFinishedTableCell>(tableView, "uploadFinishedCell");
+    if (index >= uploader_.finishedTaskInfos().size()) return cell;
     const UploadFinishedTask& record = *uploader_.finishedTaskInfos().at(index);
     showThumbnail(*cell, record, record.saveFileName(), "");
     cell->setName(record.saveFileName());

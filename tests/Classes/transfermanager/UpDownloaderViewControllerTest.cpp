@@ -347,6 +347,21 @@ TEST_F(UpDownloaderViewControllerTest, TappingARunningUploadPausesIt) {
     EXPECT_EQ(rightButton().currentTitle(), UpDownloaderViewController::kResumeAll);
 }
 
+// A sign-out reads the queues again without a word to the screen: the rows
+// it laid out before name tasks and records that are gone.
+TEST_F(UpDownloaderViewControllerTest, RowsOfAQueueReadAgainUnderTheScreenShowNothingUntilItReloads) {
+    queueUploads(1);
+    open();
+    ASSERT_EQ(table().numberOfRowsInSection(0), 1);
+    const auto account = session.userID();
+    session.setUserID(std::nullopt);
+    uploader.reloadUploadData();
+    ASSERT_TRUE(uploader.uploadTasks().empty());
+    // As the table asks for a row it still counts, before it counts again.
+    EXPECT_NO_THROW(screen->tableViewCellForRowAtIndexPath(table(), NSIndexPath(0, 0)));
+    session.setUserID(account);
+}
+
 TEST_F(UpDownloaderViewControllerTest, DeletingTheLastTaskDisablesTheRightButton) {
     // Paused, the task goes at once; a running one only when its cancelled
     // transfer reports back.

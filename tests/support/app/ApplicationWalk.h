@@ -89,6 +89,8 @@ protected:
         MusicPlayerSlots::stopAndClearAll();
         application.resetLifeCycle();
         delegate.reset();
+        // The launch's master list, with its transfer popover and the popover's observers.
+        RootViewController::releaseShared();
         RememberedPassword::forget(subscriber.account);
         Config::getInstance().setStrFeedbackToken(std::nullopt);
         forgetTheSignInKind();
