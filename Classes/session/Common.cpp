@@ -40,7 +40,6 @@
 #include "platform/stores/AssetsLibrary.h"
 #include "platform/stores/AssetsGroup.h"
 #include "platform/stores/Predicate.h"
-#include "platform/ui/nib/ResourceBundle.h"
 #include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIImage.h"
@@ -106,8 +105,10 @@ void Common::installTransferHooks() {
             [](const std::string& contentID, const std::string& photoURL, const std::string& localPath) {
                 sharedManager().saveContentIDLocal(contentID, photoURL, localPath);
             },
-        .savedPictureUploaded = [](const std::string& contentID,
-                                   const std::string& localPath) { sharedManager().getPhotoURLFromPhotosAlbum(contentID, localPath); },
+        .savedPictureUploaded =
+            [](const std::string& contentID, const std::string& localPath) {
+                sharedManager().getPhotoURLFromPhotosAlbum(contentID, localPath);
+            },
     });
 }
 
