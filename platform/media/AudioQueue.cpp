@@ -13,9 +13,6 @@ namespace velora::platform::media {
 
 namespace {
 
-// How far decoding runs ahead of what is heard.
-constexpr double kLookaheadSeconds = 0.25;
-
 struct StartReportHold {
     std::mutex mutex;
     bool held = false;

@@ -38,6 +38,8 @@ class AudioQueue : public std::enable_shared_from_this<AudioQueue> {
 public:
     using OutputCallback = std::function<void(AudioQueue& queue, AudioQueueBuffer* buffer)>;
     using PropertyListener = std::function<void(AudioQueue& queue, AudioQueuePropertyID property)>;
+    // How far decoding runs ahead of what is heard.
+    static constexpr double kLookaheadSeconds = 0.25;
 
     // CodecNotFound for a format it cannot play.
     static OSStatus newOutput(const AudioStreamBasicDescription& format, OutputCallback callback,

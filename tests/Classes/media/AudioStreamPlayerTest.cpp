@@ -61,6 +61,9 @@ namespace {
 
 using Player = AudioStreamPlayer;
 
+// The rate of the tones the fixtures encode.
+constexpr double kToneSampleRate = 44100;
+
 // Every move the state machine may make; a notification reads the state at
 // delivery, so intermediate states may be skipped.
 bool reachable(int from, int to) {
@@ -107,6 +110,7 @@ protected:
     }
 
     void makePlayer(const std::string& address) {
+        framesAtStart = NullAudioSink::framesWrittenInProcess();
         player = Player::initWithURL(*velora::platform::Url::parse(address));
         NotificationCenter::defaultCenter().addObserver(this, Player::kStatusChangedNotification, player.get(),
                                                         [this](const auto&) { states.push_back(player->state()); });
@@ -129,11 +133,22 @@ protected:
     }
     void ASSERT_GE_HELPER(double progress) { EXPECT_GE(progress, 0.0); }
 
-    // Playing with both buffers queued, while the clock stands.
+    // Playing with both buffers queued while the clock stands, the output
+    // holding all the queue decodes ahead of it: until the clock moves, the
+    // queue hands no buffer back, so the streamer stays playing. Checked in
+    // that order, as a full output stays full, and the queue takes a buffer
+    // only while it is not.
     bool bothBuffersQueued() {
         return RunLoop::main().runUntil(
-            [&] { return player->isPlaying() && player->bufferFillPercentage() == Player::kNumberOfBuffers; },
+            [&] {
+                return outputHoldsTheLookahead() && player->bufferFillPercentage() == Player::kNumberOfBuffers &&
+                       player->isPlaying();
+            },
             std::chrono::seconds(30));
+    }
+    bool outputHoldsTheLookahead() {
+        const double written = static_cast<double>(NullAudioSink::framesWrittenInProcess() - framesAtStart);
+        return written / kToneSampleRate - player->progress() >= AudioQueue::kLookaheadSeconds;
     }
 
     bool finished() { return player->state() == Player::kStateInitialized && !states.empty() && states.back() == 0; }
@@ -151,6 +166,7 @@ protected:
     AudioFixtures fixtures{folder.path()};
     std::shared_ptr<ManualClock> clock;
     std::shared_ptr<Player> player;
+    std::uint64_t framesAtStart = 0;
     std::vector<int> states;
     std::mutex titlesMutex;
     std::vector<std::string> titles;
