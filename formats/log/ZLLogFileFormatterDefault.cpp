@@ -6,8 +6,9 @@
 namespace velora::formats::log {
 
 ZLLogText ZLLogFileFormatterDefault::formatLogMessage(const ZLLogMessage& message) {
+    if (!dateFormatter) dateFormatter.emplace(kDatePattern);
     return std::make_shared<const std::string>(
-        format(kLineFormat, dateFormatter.stringFromDate(message.timestamp), *message.logMsg));
+        format(kLineFormat, dateFormatter->stringFromDate(message.timestamp), *message.logMsg));
 }
 
 }  // namespace velora::formats::log
