@@ -57,7 +57,7 @@ struct Endpoints {
 };
 
 void sendToEndpoint(TMBEngine& engine, const Endpoint& endpoint, const DictRef& params, std::weak_ptr<void> delegate,
-          TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
+                    TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
     engine.initRequestWithMethodName(endpoint.path, endpoint.httpMethod, params, endpoint.postDataType, nullptr,
                                      std::move(delegate), std::move(onSuccess), std::move(onFailure));
 }
@@ -151,15 +151,15 @@ void TMBEngine::rebroadMbWithFamat(const std::string& format, const std::string&
                                      .optional("longitude", longitude)
                                      .optional("latitude", latitude);
     sendToEndpoint(*this, Endpoints::kTReAdd.withPostDataType(postDataType), params.dict(), std::move(delegate),
-         std::move(onSuccess), std::move(onFailure));
+                   std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::getViedoMsgWith(const std::string& format, const std::string& videoURL,
                                 std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
                                 TMBFailureCallback onFailure) {
     const TMBParameters params = TMBParameters(format).optional("video_url", videoURL);
-    sendToEndpoint(*this, Endpoints::kTGetvideoinfo, params.dict(),
-         std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    sendToEndpoint(*this, Endpoints::kTGetvideoinfo, params.dict(), std::move(delegate), std::move(onSuccess),
+                   std::move(onFailure));
 }
 
 void TMBEngine::getHomeTimelinewithFormat(const std::string& format, int pageFlag, const std::string& pageTime,
@@ -172,8 +172,8 @@ void TMBEngine::getHomeTimelinewithFormat(const std::string& format, int pageFla
                                      .number("reqnum", reqNum)
                                      .number("type", type)
                                      .number("contenttype", contentType);
-    sendToEndpoint(*this, Endpoints::kStatusesHomeTimeline, params.dict(),
-         std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    sendToEndpoint(*this, Endpoints::kStatusesHomeTimeline, params.dict(), std::move(delegate), std::move(onSuccess),
+                   std::move(onFailure));
 }
 
 void TMBEngine::getUserTimelineWithFormat(const std::string& format, int pageFlag, const std::string& pageTime,
@@ -191,8 +191,8 @@ void TMBEngine::getUserTimelineWithFormat(const std::string& format, int pageFla
                                      .number("pageflag", pageFlag)
                                      .number("type", type)
                                      .number("contentType", contentType);
-    sendToEndpoint(*this, Endpoints::kStatusesUserTimeline, params.dict(),
-         std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    sendToEndpoint(*this, Endpoints::kStatusesUserTimeline, params.dict(), std::move(delegate), std::move(onSuccess),
+                   std::move(onFailure));
 }
 
 void TMBEngine::gethtTimelineWithFormat(const std::string& format, int reqNum, const std::string& tweetID,
@@ -208,8 +208,8 @@ void TMBEngine::gethtTimelineWithFormat(const std::string& format, int reqNum, c
                                .optional("htid", htID);
     if (!htText.empty()) params.text("htid", "0").text("httext", htText);
     params.number("pageflag", pageFlag).number("flag", flag).number("type", type).number("contentType", contentType);
-    sendToEndpoint(*this, Endpoints::kStatusesHtTimelineExt, params.dict(),
-         std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    sendToEndpoint(*this, Endpoints::kStatusesHtTimelineExt, params.dict(), std::move(delegate), std::move(onSuccess),
+                   std::move(onFailure));
 }
 
 void TMBEngine::gethtRecentUsedWithFormat(const std::string& format, int reqNum, int page, int sortType,
@@ -217,8 +217,8 @@ void TMBEngine::gethtRecentUsedWithFormat(const std::string& format, int reqNum,
                                           TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
     const TMBParameters params =
         TMBParameters(format).number("reqnum", reqNum).number("page", page).number("sorttype", sortType);
-    sendToEndpoint(*this, Endpoints::kHtRecentUsed, params.dict(),
-         std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    sendToEndpoint(*this, Endpoints::kHtRecentUsed, params.dict(), std::move(delegate), std::move(onSuccess),
+                   std::move(onFailure));
 }
 
 void TMBEngine::getTransTweetWithFormat(const std::string& format, int flag, const std::string& rootID,
@@ -251,8 +251,8 @@ void TMBEngine::gethtFavListWithFormat(const std::string& format, int reqNum, in
 
 void TMBEngine::getUserInfoWithFormat(const std::string& format, const DictRef&, std::weak_ptr<void> delegate,
                                       TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
-    sendToEndpoint(*this, Endpoints::kUserInfo, TMBParameters(format).dict(),
-         std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    sendToEndpoint(*this, Endpoints::kUserInfo, TMBParameters(format).dict(), std::move(delegate), std::move(onSuccess),
+                   std::move(onFailure));
 }
 
 void TMBEngine::getOtherUserInfoWithFormat(const std::string& format, const std::string& name,
@@ -260,8 +260,8 @@ void TMBEngine::getOtherUserInfoWithFormat(const std::string& format, const std:
                                            TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
     if (name.empty() && openID.empty()) return showNeedsAlert(kNeedsNameOrOpenId);
     const TMBParameters params = TMBParameters(format).optional("name", name).optional("fopenid", openID);
-    sendToEndpoint(*this, Endpoints::kUserOtherInfo, params.dict(),
-         std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    sendToEndpoint(*this, Endpoints::kUserOtherInfo, params.dict(), std::move(delegate), std::move(onSuccess),
+                   std::move(onFailure));
 }
 
 void TMBEngine::getInfosWithFormat(const std::string& format, const std::string& names,
@@ -277,8 +277,8 @@ void TMBEngine::getFriendIdolListWithFormat(const std::string& format, int reqNu
                                             TMBSuccessCallback onSuccess, TMBFailureCallback onFailure) {
     const TMBParameters params =
         TMBParameters(format).number("reqnum", reqNum).number("startindex", startIndex).number("install", install);
-    sendToEndpoint(*this, Endpoints::kFriendsIdollist, params.dict(),
-         std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    sendToEndpoint(*this, Endpoints::kFriendsIdollist, params.dict(), std::move(delegate), std::move(onSuccess),
+                   std::move(onFailure));
 }
 
 void TMBEngine::getFriendFansListWithFormat(const std::string& format, int reqNum, int startIndex, int mode,
@@ -290,8 +290,8 @@ void TMBEngine::getFriendFansListWithFormat(const std::string& format, int reqNu
                                      .number("mode", mode)
                                      .number("install", install)
                                      .number("sex", sex);
-    sendToEndpoint(*this, Endpoints::kFriendsFanslist, params.dict(),
-         std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    sendToEndpoint(*this, Endpoints::kFriendsFanslist, params.dict(), std::move(delegate), std::move(onSuccess),
+                   std::move(onFailure));
 }
 
 void TMBEngine::getFriendMutualListWithFormat(const std::string& format, const std::string& name,
@@ -305,16 +305,16 @@ void TMBEngine::getFriendMutualListWithFormat(const std::string& format, const s
                                      .number("reqnum", reqNum)
                                      .number("startindex", startIndex)
                                      .number("install", install);
-    sendToEndpoint(*this, Endpoints::kFriendsMutualList, params.dict(),
-         std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    sendToEndpoint(*this, Endpoints::kFriendsMutualList, params.dict(), std::move(delegate), std::move(onSuccess),
+                   std::move(onFailure));
 }
 
 void TMBEngine::getFriendIntimateListWithFormat(const std::string& format, int reqNum, const DictRef&,
                                                 std::weak_ptr<void> delegate, TMBSuccessCallback onSuccess,
                                                 TMBFailureCallback onFailure) {
     const TMBParameters params = TMBParameters(format).number("reqnum", reqNum);
-    sendToEndpoint(*this, Endpoints::kFriendsGetIntimateFriends, params.dict(),
-         std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    sendToEndpoint(*this, Endpoints::kFriendsGetIntimateFriends, params.dict(), std::move(delegate),
+                   std::move(onSuccess), std::move(onFailure));
 }
 
 void TMBEngine::checkFriendWithFormat(const std::string& format, const std::string& names,
@@ -324,8 +324,8 @@ void TMBEngine::checkFriendWithFormat(const std::string& format, const std::stri
     if (names.empty() && fopenIDs.empty()) return showNeedsAlert(kNeedsNamesOrOpenIds);
     const TMBParameters params =
         TMBParameters(format).number("flag", flag).optional("names", names).optional("fopenids", fopenIDs);
-    sendToEndpoint(*this, Endpoints::kFriendsCheck, params.dict(),
-         std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    sendToEndpoint(*this, Endpoints::kFriendsCheck, params.dict(), std::move(delegate), std::move(onSuccess),
+                   std::move(onFailure));
 }
 
 void TMBEngine::addFriendsWithFormat(const std::string& format, const std::string& names,
@@ -346,8 +346,8 @@ void TMBEngine::getAroundNewsWithFormat(const std::string& format, const std::st
                                      .optional("latitude", latitude)
                                      .text("pageinfo", pageInfo)
                                      .number("pagesize", pageSize);
-    sendToEndpoint(*this, Endpoints::kLbsGetAroundNew, params.dict(),
-         std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    sendToEndpoint(*this, Endpoints::kLbsGetAroundNew, params.dict(), std::move(delegate), std::move(onSuccess),
+                   std::move(onFailure));
 }
 
 void TMBEngine::getAroundPeopleWithFormat(const std::string& format, const std::string& longitude,
@@ -360,8 +360,8 @@ void TMBEngine::getAroundPeopleWithFormat(const std::string& format, const std::
                                      .text("pageinfo", pageInfo)
                                      .number("pagesize", pageSize)
                                      .number("gender", gender);
-    sendToEndpoint(*this, Endpoints::kLbsGetAroundPeople, params.dict(),
-         std::move(delegate), std::move(onSuccess), std::move(onFailure));
+    sendToEndpoint(*this, Endpoints::kLbsGetAroundPeople, params.dict(), std::move(delegate), std::move(onSuccess),
+                   std::move(onFailure));
 }
 
 void TMBEngine::getMapRegocWithLlnglat(const std::string& lnglat, const std::string& reqSrc, const DictRef&,
