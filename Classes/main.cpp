@@ -45,6 +45,7 @@
 #include "Classes/StreamPlayReport.h"
 #include "Classes/TransferReport.h"
 #include "Classes/shell/QuindleforIpadAppDelegate.h"
+#include "Classes/shell/StatisticsSending.h"
 #include "Classes/shell/signin/UserLoginViewController.h"
 #include "Classes/session/core/AppContextManagement.h"
 #include "platform/foundation/RunLoop.h"
@@ -135,6 +136,10 @@ int runReport(const Options& options) {
         if (int failed = SignInReport(std::cout, std::cerr).run(account, password)) return failed;
         return StreamPlayReport(std::cout, std::cerr).playFromMusicFolder(account, *options.play);
     }
+    // The session's usage records go to the service as the application sends
+    // them: unsent, they would pile up run after run, each sign-in reading them all.
+    StatisticsSending statistics;
+    statistics.start();
     // Each line shows the moment it is known; the window gets the whole report.
     PrintedLines shown(std::cout), problems(std::cerr);
     const bool online = FolderTreeReport::serviceReachable();
