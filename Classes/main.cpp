@@ -132,14 +132,14 @@ int runReport(const Options& options) {
     }
     const std::string account =
         !options.arguments.empty() ? options.arguments[0] : Config::getInstance().strMobileNumber().value_or("");
-    if (options.play) {
-        if (int failed = SignInReport(std::cout, std::cerr).run(account, password)) return failed;
-        return StreamPlayReport(std::cout, std::cerr).playFromMusicFolder(account, *options.play);
-    }
     // The session's usage records go to the service as the application sends
     // them: unsent, they would pile up run after run, each sign-in reading them all.
     StatisticsSending statistics;
     statistics.start();
+    if (options.play) {
+        if (int failed = SignInReport(std::cout, std::cerr).run(account, password)) return failed;
+        return StreamPlayReport(std::cout, std::cerr).playFromMusicFolder(account, *options.play);
+    }
     // Each line shows the moment it is known; the window gets the whole report.
     PrintedLines shown(std::cout), problems(std::cerr);
     const bool online = FolderTreeReport::serviceReachable();
