@@ -32,14 +32,25 @@ bool isForbiddenControl(char c) {
     return byte > 0 && byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
 }
 
+bool needsRewriting(char c) { return isForbiddenControl(c) || c == '\r'; }
+
 // One such control in a single name made a whole reply unreadable: it is
-// read as U+FFFD. The text itself when it holds none, else `copy` made so.
+// read as U+FFFD. Line ends become line feeds, as XML reads them, before
+// either reading: libxml2's stream reader leaves a carriage return in a CDATA
+// section as it stands, where its document parser makes it a line feed. The
+// text itself when it needs neither, else `copy` made so.
 const std::string& legible(const std::string& text, std::string& copy) {
-    if (std::none_of(text.begin(), text.end(), isForbiddenControl)) return text;
+    if (std::none_of(text.begin(), text.end(), needsRewriting)) return text;
     copy.reserve(text.size());
-    for (char c : text) {
-        if (isForbiddenControl(c)) copy += kReplacementCharacter;
-        else copy += c;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (isForbiddenControl(c)) {
+            copy += kReplacementCharacter;
+        } else if (c != '\r') {
+            copy += c;
+        } else if (i + 1 == text.size() || text[i + 1] != '\n') {
+            copy += '\n';
+        }
     }
     return copy;
 }

@@ -147,8 +147,8 @@ TEST(CatalogTest, FolderPageReadsTheLastOfEachAndNothingFromBrokenText) {
 }
 
 // A control character XML 1.0 forbids, as a hostile name carries it, is
-// read as U+FFFD, so the page and the tree stay readable whole; tab, line
-// feed and carriage return stay as they are.
+// read as U+FFFD, so the page and the tree stay readable whole; tab and
+// line feed stay as they are.
 TEST(CatalogTest, AControlCharacterInANameIsReadAsAReplacementCharacter) {
     auto page = parse(2001,
                       "<r resultCode=\"0\"><getDiskResult><catalogList><catalogInfo><catalogName>d\x02</catalogName>"
@@ -162,6 +162,17 @@ TEST(CatalogTest, AControlCharacterInANameIsReadAsAReplacementCharacter) {
     auto tree = parse(2000, "<r resultCode=\"0\"><catalogNode><catalogID>1</catalogID><catalogName>r\x1b</catalogName>"
                             "</catalogNode></r>", 0);
     EXPECT_EQ(tree->get("catalogName").stringValue(), "r\uFFFD");
+}
+
+// XML reads every line end as a line feed, in a CDATA section too, and the
+// page read as a stream must give what the tree gives; a carriage return
+// written as a reference stays.
+TEST(CatalogTest, LineEndsInANameAreLineFeedsButAWrittenCarriageReturnStays) {
+    auto page = parse(2001,
+                      "<r resultCode=\"0\"><getDiskResult><contentList><contentInfo><contentName>a<![CDATA[\r]]>b"
+                      "<![CDATA[\r\n]]>c\rd&#13;e</contentName></contentInfo></contentList></getDiskResult></r>",
+                      0);
+    EXPECT_EQ(page->get("contentList")[0]["contentName"].stringValue(), "a\nb\nc\nd\re");
 }
 
 TEST(CatalogTest, RepliesAndTheirStatus) {
