@@ -131,7 +131,7 @@ protected:
     pid_t velora = 0;
     std::unique_ptr<OutputLines> told;
     ToldScreen screen;
-    SteadyClock::time_point lastMasterTap;
+    SteadyClock::time_point lastMasterRowShown;
 
     void SetUp() override {
         // The window fills the display, the pointer resting in it.
@@ -239,14 +239,17 @@ protected:
         desktop->type(text);
         ASSERT_TRUE(awaitText(shown)) << screen.all();
     }
-    // The master list takes a row's touch a second after the last one, as
-    // a person who waits that long finds it: the pause is the list's rule,
-    // not something this run waits to see not happen.
-    void tapMasterRow(const std::string& title) {
-        std::this_thread::sleep_until(lastMasterTap +
+    // The master list takes a row's touch a second after it took the last
+    // one, as a person who waits that long finds it: the pause is the list's
+    // rule, not something this run waits to see not happen. It counts from
+    // when the last row's screen showed, which the list took its touch
+    // before, however late a busy window took it.
+    void openMasterRow(const std::string& title, const std::string& shown, int shownFrom = kDetailColumn) {
+        std::this_thread::sleep_until(lastMasterRowShown +
                                       std::chrono::duration<double>(RootViewController::kTapPauseSeconds * 1.5));
-        tapText(title, 0, kDetailColumn);
-        lastMasterTap = SteadyClock::now();
+        ASSERT_NO_FATAL_FAILURE(tapText(title, 0, kDetailColumn));
+        ASSERT_TRUE(awaitText(shown, shownFrom)) << title << ":\n" << screen.all();
+        lastMasterRowShown = SteadyClock::now();
     }
     bool signedIn() {
         return awaitScreen([&](const ToldScreen& shown) {
@@ -264,8 +267,7 @@ TEST_F(VeloraWindowRunTest, SignsInOpensEachRowsScreenSendsFeedbackAndSignsOut) 
     ASSERT_TRUE(signedIn()) << screen.all();
 
     for (const MasterRow& row : kRows) {
-        ASSERT_NO_FATAL_FAILURE(tapMasterRow(row.title));
-        ASSERT_TRUE(awaitText(row.shown, kDetailColumn)) << row.title << ":\n" << screen.all();
+        ASSERT_NO_FATAL_FAILURE(openMasterRow(row.title, row.shown));
         if (row.leaving == Leaving::Replaced) continue;
         if (row.leaving == Leaving::ByItsButton) {
             ASSERT_NO_FATAL_FAILURE(tapText(row.button));
@@ -275,8 +277,7 @@ TEST_F(VeloraWindowRunTest, SignsInOpensEachRowsScreenSendsFeedbackAndSignsOut) 
         ASSERT_TRUE(awaitNoText(row.shown)) << row.title << ":\n" << screen.all();
     }
 
-    ASSERT_NO_FATAL_FAILURE(tapMasterRow("设置"));
-    ASSERT_TRUE(awaitText(kFeedbackRow)) << screen.all();
+    ASSERT_NO_FATAL_FAILURE(openMasterRow("设置", kFeedbackRow, 0));
     ASSERT_NO_FATAL_FAILURE(tapText(kFeedbackRow));
     ASSERT_TRUE(awaitText(FeedBackViewController::kPlaceholder)) << screen.all();
     ASSERT_NO_FATAL_FAILURE(typeInto(FeedBackViewController::kPlaceholder, kFeedback, kFeedback));
