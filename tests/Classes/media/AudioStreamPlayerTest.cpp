@@ -298,7 +298,7 @@ public:
         std::lock_guard lock(mutex_);
         std::vector<int> seconds;
         for (std::size_t start = 0; start + kWindow <= heard_.size(); start += kWindow) {
-            const double frequency = crossings(start) / 2.0 / (kWindow / kSampleRate);
+            const double frequency = crossings(start) / 2.0 / (kWindow / kToneSampleRate);
             seconds.push_back(static_cast<int>(std::lround((frequency - AudioFixtures::steppedToneFrequency(0)) /
                                                            (AudioFixtures::steppedToneFrequency(1) -
                                                             AudioFixtures::steppedToneFrequency(0)))));
@@ -308,7 +308,6 @@ public:
 
 private:
     static constexpr std::size_t kWindow = 4096;
-    static constexpr double kSampleRate = 44100;
 
     std::mutex mutex_;
     std::vector<float> heard_;
