@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Classes/session/statistics/NDRecordStatistics.h"
+#include "Classes/session/transfers/Uploader.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Paths.h"
 #include "support/program/VeloraRun.h"
@@ -13,13 +14,12 @@
 namespace {
 
 using velora::app::NDRecordStatistics;
+using velora::app::Uploader;
 using velora::platform::Array;
 using velora::platform::ArrayRef;
 using velora::platform::Paths;
 using velora::testsupport::TempDirectory;
 using velora::testsupport::VeloraRun;
-
-constexpr const char* kUsageEvent = "30300034";
 
 // The store of usage records in `data`, as the session keeps it.
 class UsageStore {
@@ -31,9 +31,9 @@ public:
 
     // One more than the store holds before it is handed to the service.
     void fillPastTheHandOff() {
-        NDRecordStatistics::eventStatisticsBegan(kUsageEvent);
-        NDRecordStatistics::eventStatisticsEnd(kUsageEvent, velora::testserver::CloudAccount::kDefaultMobileNumber,
-                                               true);
+        NDRecordStatistics::eventStatisticsBegan(Uploader::kStatisticsEvent);
+        NDRecordStatistics::eventStatisticsEnd(Uploader::kStatisticsEvent,
+                                               velora::testserver::CloudAccount::kDefaultMobileNumber, true);
         const ArrayRef one = NDRecordStatistics::readNDRecordStatistics();
         ASSERT_EQ(one->size(), 1u);
         ArrayRef full = Array::make();
