@@ -6,6 +6,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/NetworkFlagsSource.h"
 #include "platform/net/TLSContext.h"
 #include "support/transport/QuietNetwork.h"
 #include "tests/support/system/Namespace.h"
@@ -41,6 +42,9 @@ void ClientLoopbackFixture::TearDown() {
     server.stop();
     Config::getInstance().setStrAasToken(std::nullopt);
     Config::getInstance().setBRelease(false);
+    // A test that took the network down with flags of its own leaves the
+    // system's for the next.
+    NetworkFlagsSource::install(nullptr);
     if (!signInService) return;
     TLSContext::setExtraTrustedAuthorityFile("");
     Device::current().restoreDefaults();
