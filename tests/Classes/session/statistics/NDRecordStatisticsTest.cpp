@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "Classes/session/core/DamagedFile.h"
+#include "Classes/shell/RootViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
@@ -27,6 +28,9 @@ protected:
     std::vector<std::size_t> handedOver;
 
     void SetUp() override {
+        // A master list an earlier test built would send what is handed over,
+        // and its failed replies would reach a later test that sends statistics.
+        RootViewController::releaseShared();
         Paths::setDataDirectory(folder / "data");
         UserDefaults::resetStandardUserDefaults();
         NDRecordStatistics::discardPending();
