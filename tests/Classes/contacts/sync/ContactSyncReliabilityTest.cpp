@@ -57,6 +57,9 @@ TEST_F(ContactSyncReliabilityTest, ADroppedStepOneIsTriedThreeTimesThenTheUserIs
         SCOPED_TRACE(answer);
         if (clock) testsupport::QuietNetwork::passPlannedChecks(*clock);
         clock = ManualClock::install();
+        // The hide check of requests an earlier test ended comes on this
+        // clock: passed now, it cannot hide the indicator these requests show.
+        testsupport::QuietNetwork::passPlannedChecks(*clock);
         recorder = std::make_shared<testsupport::SyncEngineRecorder>();
         service->dropStepOne(testserver::ContactSyncService::Drop::BeforeApplying, 3);
         const std::size_t earlier = stepOneRequests().size();
