@@ -82,11 +82,13 @@ bool Downloader::saveTaskInfo() { return archive_.write(); }
 
 void Downloader::changed() { archive_.recordChange(downloadInfos_.empty() && downloadTaskInfos_.empty()); }
 
-DictRef Downloader::archivedState() const {
-    return Dict::make({{kDownloadInfosKey, TransferRecordFields::listOf(downloadInfos_)},
-                       {kDownloadTaskInfosKey, TransferRecordFields::listOf(downloadTaskInfos_)},
-                       {kFinishedTaskInfosKey, TransferRecordFields::listOf(finishedTaskInfos_)},
-                       {kCurrentDownloadKey, downloadReplyCounter_}});
+TransferQueueState Downloader::archivedState() const {
+    TransferQueueState state;
+    state.addList(kDownloadInfosKey, downloadInfos_);
+    state.addList(kDownloadTaskInfosKey, downloadTaskInfos_);
+    state.addList(kFinishedTaskInfosKey, finishedTaskInfos_);
+    state.addValue(kCurrentDownloadKey, downloadReplyCounter_);
+    return state;
 }
 
 // Queueing and control

@@ -169,7 +169,7 @@ private:
     bool saidDiskFull_ = false;
     TransferQueueArchive archive_;
 
-    DictRef archivedState() const;
+    TransferQueueState archivedState() const;
     static void showBytesOnDisk(DownloadTask& task);
     // Records a change of the lists or a record in the archive; a queue
     // that has nothing left to do is written whole.

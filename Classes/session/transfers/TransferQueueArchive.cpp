@@ -83,7 +83,7 @@ DictRef TransferQueueArchive::read() {
 bool TransferQueueArchive::write() {
     const auto file = ownFile();
     if (!file) return false;
-    const DictRef state = snapshot_();
+    const DictRef state = snapshot_().dictionary();
     const auto text = KeyedArchiver::archivedTextWithRootObject(Value(state), kRootKey, nullptr, &fragments_);
     ErrorRef error;
     // Made again here, should the folder have gone since the queue took its file.
@@ -117,7 +117,7 @@ void TransferQueueArchive::recordChange(bool whole) {
         return;
     }
     TransferQueueJournal& journal = journaled_->journal;
-    const ArrayRef changes = journaled_->changes.take(*snapshot_(), journal.count() + 1);
+    const ArrayRef changes = journaled_->changes.take(snapshot_(), journal.count() + 1);
     if (changes->empty()) return;
     if (whole || !journal.append(Value(changes)) || journal.size() > std::max(kJournalFloor, journaled_->archiveSize)) {
         write();

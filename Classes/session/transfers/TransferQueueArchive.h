@@ -12,6 +12,7 @@
 #include "platform/foundation/KeyedArchiveFragments.h"
 #include "Classes/session/transfers/TransferQueueChanges.h"
 #include "Classes/session/transfers/TransferQueueJournal.h"
+#include "Classes/session/transfers/TransferQueueState.h"
 #include "Classes/session/transfers/TransferRecordFields.h"
 #include "Classes/Namespace.h"
 
@@ -45,7 +46,7 @@ public:
     static constexpr const char* kRootKey = "TaskInfo";
     // Below this size the journal is never written whole into the archive.
     static constexpr std::uint64_t kJournalFloor = 256 * 1024;
-    using Snapshot = std::function<DictRef()>;
+    using Snapshot = std::function<TransferQueueState()>;
 
     TransferQueueArchive(std::string suffix, Snapshot snapshot);
     ~TransferQueueArchive();

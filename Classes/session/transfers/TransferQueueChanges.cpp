@@ -66,19 +66,28 @@ TransferQueueChanges::Item TransferQueueChanges::itemOf(const Value& value, std:
     return {value, archivable, archivable ? archivable->archiveRevision() : std::nullopt, change};
 }
 
-bool TransferQueueChanges::sameObject(const Item& item, const Value& value) {
-    const Object* object = value.objectAddress();
-    return object ? object == item.value.objectAddress() : !item.value.objectAddress() && item.value == value;
+bool TransferQueueChanges::sameObject(const Item& item, const List& list, std::size_t at) {
+    const Object* object = list.objectAt(at);
+    return object ? object == item.value.objectAddress() : !item.value.objectAddress() && item.value == list.valueAt(at);
 }
 
 // The same object (its type known from when it was taken) at the same
-// revision, or an equal plain value. An object that tells no revision is
-// never the same.
+// revision. An object that tells no revision is never the same.
+bool TransferQueueChanges::unchanged(const Item& item, const Object& object) {
+    return &object == item.value.objectAddress() && item.archivable && item.revision &&
+           item.archivable->archiveRevision() == item.revision;
+}
+
+// An unchanged object, or an equal plain value.
 bool TransferQueueChanges::same(const Item& item, const Value& value) {
     const Object* object = value.objectAddress();
-    if (object != item.value.objectAddress()) return false;
-    if (!object) return item.value == value;
-    return item.archivable && item.revision && item.archivable->archiveRevision() == item.revision;
+    if (object) return unchanged(item, *object);
+    return !item.value.objectAddress() && item.value == value;
+}
+
+bool TransferQueueChanges::same(const Item& item, const List& list, std::size_t at) {
+    const Object* object = list.objectAt(at);
+    return object ? unchanged(item, *object) : same(item, list.valueAt(at));
 }
 
 TransferQueueChanges::Taken TransferQueueChanges::takenOf(const Value& value, std::uint64_t change) {
@@ -100,26 +109,28 @@ void TransferQueueChanges::reset(const Dict& state) {
     for (const auto& [key, value] : state) taken_.emplace(key, takenOf(value, 0));
 }
 
-ArrayRef TransferQueueChanges::take(const Dict& state, std::uint64_t number) {
+ArrayRef TransferQueueChanges::take(const TransferQueueState& state, std::uint64_t number) {
     ArrayRef changes = Array::make();
-    for (const auto& [key, value] : state) {
+    for (const auto& [key, list, value] : state.entries()) {
         const auto found = taken_.find(key);
         if (found != taken_.end()) {
             Taken& taken = found->second;
-            if (taken.kind == Taken::Kind::List && value.isArray()) {
-                takeList(key, taken.list, *value.array(), number, *changes);
+            if (taken.kind == Taken::Kind::List && (list || value.isArray())) {
+                takeList(key, taken.list, list ? *list : List(*value.array()), number, *changes);
                 continue;
             }
             if (taken.kind == Taken::Kind::Entries && value.isDict()) {
                 takeEntries(key, taken.entries, *value.dict(), number, *changes);
                 continue;
             }
-            if (taken.kind == Taken::Kind::Value && !value.isArray() && !value.isDict() && same(taken.value, value)) {
+            if (taken.kind == Taken::Kind::Value && !list && !value.isArray() && !value.isDict() &&
+                same(taken.value, value)) {
                 continue;
             }
         }
-        changes->push(Value(Dict::make({{kKeyKey, key}, {kValueKey, value}})));
-        taken_[key] = takenOf(value, number);
+        const Value whole = list ? Value(list->array()) : value;
+        changes->push(Value(Dict::make({{kKeyKey, key}, {kValueKey, whole}})));
+        taken_[key] = takenOf(whole, number);
     }
     for (auto taken = taken_.begin(); taken != taken_.end();) {
         if (state.contains(taken->first)) {
@@ -137,22 +148,22 @@ ArrayRef TransferQueueChanges::take(const Dict& state, std::uint64_t number) {
 // them (records added, removed or moved) is one splice. The head's
 // replacements come before the splice and the tail's after it, so that
 // every position is right when the changes are replayed in order.
-void TransferQueueChanges::takeList(const std::string& key, std::vector<Item>& taken, const Array& now,
+void TransferQueueChanges::takeList(const std::string& key, std::vector<Item>& taken, const List& now,
                                     std::uint64_t change, Array& changes) {
     const std::size_t before = taken.size();
     const std::size_t after = now.size();
     std::size_t head = 0;
-    while (head < before && head < after && sameObject(taken[head], now.at(head))) ++head;
+    while (head < before && head < after && sameObject(taken[head], now, head)) ++head;
     std::size_t tail = 0;
-    while (tail < before - head && tail < after - head &&
-           sameObject(taken[before - 1 - tail], now.at(after - 1 - tail))) {
+    while (tail < before - head && tail < after - head && sameObject(taken[before - 1 - tail], now, after - 1 - tail)) {
         ++tail;
     }
     const auto replaceChanged = [&](std::size_t from, std::size_t to) {
         for (std::size_t at = from; at < to; ++at) {
-            if (same(taken[at], now.at(at))) continue;
-            changes.push(splice(key, at, 1, Array::make({now.at(at)})));
-            taken[at] = itemOf(now.at(at), change);
+            if (same(taken[at], now, at)) continue;
+            const Value value = now.valueAt(at);
+            changes.push(splice(key, at, 1, Array::make({value})));
+            taken[at] = itemOf(value, change);
         }
     };
     replaceChanged(0, head);
@@ -162,8 +173,8 @@ void TransferQueueChanges::takeList(const std::string& key, std::vector<Item>& t
         ArrayRef values = Array::make();
         std::vector<Item> items;
         for (std::size_t at = head; at < head + inserted; ++at) {
-            values->push(now.at(at));
-            items.push_back(itemOf(now.at(at), change));
+            values->push(now.valueAt(at));
+            items.push_back(itemOf(values->at(at - head), change));
         }
         changes.push(splice(key, head, removed, std::move(values)));
         const auto from = taken.begin() + static_cast<std::ptrdiff_t>(head);

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Archivable.h"
 #include "platform/foundation/Dict.h"
+#include "Classes/session/transfers/TransferQueueState.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {
@@ -26,7 +27,7 @@ public:
     void reset(const Dict& state);
     // The changes from the taken state to `state`, none when it is the same;
     // the records they carry count as carried by change `number`.
-    ArrayRef take(const Dict& state, std::uint64_t number);
+    ArrayRef take(const TransferQueueState& state, std::uint64_t number);
     // The number of the change that carried the record last; nothing when
     // the taken state does not hold it.
     std::optional<std::uint64_t> changeOf(const Object& record) const;
@@ -51,12 +52,16 @@ private:
         Item value;
     };
 
+    using List = TransferQueueState::List;
+
     static Item itemOf(const Value& value, std::uint64_t change);
     // The same object, whatever its revision, or an equal plain value.
-    static bool sameObject(const Item& item, const Value& value);
+    static bool sameObject(const Item& item, const List& list, std::size_t at);
+    static bool unchanged(const Item& item, const Object& object);
     static bool same(const Item& item, const Value& value);
+    static bool same(const Item& item, const List& list, std::size_t at);
     static Taken takenOf(const Value& value, std::uint64_t change);
-    static void takeList(const std::string& key, std::vector<Item>& taken, const Array& now, std::uint64_t change,
+    static void takeList(const std::string& key, std::vector<Item>& taken, const List& now, std::uint64_t change,
                          Array& changes);
     static void takeEntries(const std::string& key, std::map<std::string, Item>& taken, const Dict& now,
                             std::uint64_t change, Array& changes);

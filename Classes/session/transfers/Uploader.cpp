@@ -76,7 +76,7 @@ bool Uploader::handOffToMain(std::function<void(Uploader&)> call) {
 
 std::string Uploader::userID() { return uploadSession().userID().value_or(""); }
 
-UploaderArchive::Contents Uploader::archiveContents() const {
+UploaderArchive::ContentsView Uploader::archiveContents() const {
     return {uploadInfos_, uploadTaskInfos_, finishedTaskInfos_, offlineUploadInfo_, uploadReplyCounter_,
             operationTaskID_};
 }

@@ -200,7 +200,7 @@ private:
     // Records a change of the lists or a record in the archive; a queue
     // that has nothing left to do is written whole.
     void changed();
-    UploaderArchive::Contents archiveContents() const;
+    UploaderArchive::ContentsView archiveContents() const;
     void clearTransientState();
     static bool isDegradedSignIn();
     static std::string userID();

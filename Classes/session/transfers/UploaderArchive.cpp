@@ -5,16 +5,17 @@
 
 namespace velora::app {
 
-DictRef UploaderArchive::encode(const Contents& contents) {
+TransferQueueState UploaderArchive::encode(const ContentsView& contents) {
     auto offline = Dict::make();
     for (const auto& [filePath, info] : contents.offline) offline->set(filePath, Value(info));
-    auto root = Dict::make({{kUploadInfosKey, TransferRecordFields::listOf(contents.uploadInfos)},
-                            {kTasksKey, TransferRecordFields::listOf(contents.tasks)},
-                            {kFinishedKey, TransferRecordFields::listOf(contents.finished)},
-                            {kOfflineKey, offline},
-                            {kCounterKey, Value(static_cast<unsigned long long>(contents.counter))}});
-    if (contents.operationTaskID) root->set(kOperationTaskIDKey, *contents.operationTaskID);
-    return root;
+    TransferQueueState state;
+    state.addList(kUploadInfosKey, contents.uploadInfos);
+    state.addList(kTasksKey, contents.tasks);
+    state.addList(kFinishedKey, contents.finished);
+    state.addValue(kOfflineKey, offline);
+    state.addValue(kCounterKey, Value(static_cast<unsigned long long>(contents.counter)));
+    if (contents.operationTaskID) state.addValue(kOperationTaskIDKey, *contents.operationTaskID);
+    return state;
 }
 
 std::optional<UploaderArchive::Contents> UploaderArchive::decode(const Dict& root) {

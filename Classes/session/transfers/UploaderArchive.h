@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/foundation/Dict.h"
+#include "Classes/session/transfers/TransferQueueState.h"
 #include "Classes/session/transfers/UploadFinishedTask.h"
 #include "Classes/session/transfers/UploadInfo.h"
 #include "Classes/session/transfers/UploadTask.h"
@@ -28,6 +29,16 @@ public:
     static constexpr const char* kCounterKey = "CurrentUpload";
     static constexpr const char* kOperationTaskIDKey = "OperationTaskID";
 
+    // The contents read where their holder keeps them, which a queue's
+    // state borrows its lists from.
+    struct ContentsView {
+        const std::vector<std::shared_ptr<UploadInfo>>& uploadInfos;
+        const std::vector<std::shared_ptr<UploadTask>>& tasks;
+        const std::vector<std::shared_ptr<UploadFinishedTask>>& finished;
+        const std::map<std::string, std::shared_ptr<UploadInfo>>& offline;
+        std::uint64_t counter;
+        const std::optional<std::string>& operationTaskID;
+    };
     struct Contents {
         std::vector<std::shared_ptr<UploadInfo>> uploadInfos;
         std::vector<std::shared_ptr<UploadTask>> tasks;
@@ -35,11 +46,14 @@ public:
         std::map<std::string, std::shared_ptr<UploadInfo>> offline;
         std::uint64_t counter = 1;
         std::optional<std::string> operationTaskID;
+
+        ContentsView view() const { return {uploadInfos, tasks, finished, offline, counter, operationTaskID}; }
     };
 
     UploaderArchive() = delete;
 
-    static DictRef encode(const Contents& contents);
+    // The lists stay where the view reads them, and must outlive the state.
+    static TransferQueueState encode(const ContentsView& contents);
     // Nothing when a value is missing or of the wrong kind.
     static std::optional<Contents> decode(const Dict& root);
 };

@@ -60,7 +60,7 @@ void writeUploads(int count) {
                                                                          completionTime(count + i), nullptr, name,
                                                                          TransferTypeDocument));
     }
-    TransferQueueArchive archive(Uploader::kArchiveSuffix, [&] { return UploaderArchive::encode(contents); });
+    TransferQueueArchive archive(Uploader::kArchiveSuffix, [&] { return UploaderArchive::encode(contents.view()); });
     archive.write();
 }
 

@@ -33,15 +33,18 @@ struct Queue {
     int counter = 1;
     std::optional<std::string> lastID = "T1";
 
-    DictRef state() const {
-        auto list_ = Array::make();
-        for (const auto& entry : list) list_->push(Value(entry));
+    // As a queue hands it over: the list read in place.
+    TransferQueueState held() const {
         auto entries = Dict::make();
         for (const auto& [path, entry] : byPath) entries->set(path, Value(entry));
-        auto state = Dict::make({{"list", list_}, {"byPath", entries}, {"counter", counter}});
-        if (lastID) state->set("lastID", *lastID);
+        TransferQueueState state;
+        state.addList("list", list);
+        state.addValue("byPath", entries);
+        state.addValue("counter", counter);
+        if (lastID) state.addValue("lastID", *lastID);
         return state;
     }
+    DictRef state() const { return held().dictionary(); }
 };
 
 std::vector<const Object*> recordsIn(const Value& value) {
@@ -66,9 +69,10 @@ std::size_t carried(const Array& changes) {
     return count;
 }
 
-// Each change of a queue of 50 records: the changes, kept and read back as
-// a journal would, turn the state before into the state after, and carry
-// only the records that changed.
+// Each change of a queue of 50 records, its state handed over as a queue
+// does or as a plain dictionary: the changes, kept and read back as a
+// journal would, turn the state before into the state after, and carry only
+// the records that changed.
 TEST(TransferQueueChangesTest, ReplayedChangesMakeTheNewStateAndCarryOnlyWhatChanged) {
     struct Case {
         const char* name;
@@ -112,31 +116,36 @@ TEST(TransferQueueChangesTest, ReplayedChangesMakeTheNewStateAndCarryOnlyWhatCha
          0},
     };
     for (const Case& c : cases) {
-        Queue queue;
-        for (int n = 0; n < 50; ++n) queue.list.push_back(record(n));
-        for (int n = 50; n < 53; ++n) queue.byPath["/d/f" + std::to_string(n)] = record(n);
-        const DictRef before = queue.state();
-        TransferQueueChanges changes;
-        changes.reset(*before);
-        c.change(queue);
-        const DictRef after = queue.state();
+        for (const bool inPlace : {true, false}) {
+            const std::string name = std::string(c.name) + (inPlace ? "" : ", as a dictionary");
+            Queue queue;
+            for (int n = 0; n < 50; ++n) queue.list.push_back(record(n));
+            for (int n = 50; n < 53; ++n) queue.byPath["/d/f" + std::to_string(n)] = record(n);
+            const DictRef before = queue.state();
+            TransferQueueChanges changes;
+            changes.reset(*before);
+            c.change(queue);
+            const DictRef after = queue.state();
 
-        const ArrayRef taken = changes.take(*after, 1);
-        EXPECT_EQ(carried(*taken), c.records) << c.name;
-        EXPECT_EQ(changes.take(*after, 2)->size(), 0u) << c.name << ": taken once";
-        const auto kept = KeyedArchiver::archivedDataWithRootObject(Value(taken));
-        ASSERT_TRUE(kept) << c.name;
-        const Value readBack = KeyedUnarchiver::unarchiveObjectWithData(*kept);
-        ASSERT_TRUE(readBack.isArray()) << c.name;
+            const auto now = [&] { return inPlace ? queue.held() : TransferQueueState(after); };
 
-        const DictRef replayed = before->deepCopy();
-        ASSERT_TRUE(TransferQueueChanges::apply(*replayed, *taken)) << c.name;
-        for (const char* key : {"list", "byPath"}) {
-            EXPECT_EQ(recordsIn(replayed->get(key)), recordsIn(after->get(key))) << c.name << ", " << key;
+            const ArrayRef taken = changes.take(now(), 1);
+            EXPECT_EQ(carried(*taken), c.records) << name;
+            EXPECT_EQ(changes.take(now(), 2)->size(), 0u) << name << ": taken once";
+            const auto kept = KeyedArchiver::archivedDataWithRootObject(Value(taken));
+            ASSERT_TRUE(kept) << name;
+            const Value readBack = KeyedUnarchiver::unarchiveObjectWithData(*kept);
+            ASSERT_TRUE(readBack.isArray()) << name;
+
+            const DictRef replayed = before->deepCopy();
+            ASSERT_TRUE(TransferQueueChanges::apply(*replayed, *taken)) << name;
+            for (const char* key : {"list", "byPath"}) {
+                EXPECT_EQ(recordsIn(replayed->get(key)), recordsIn(after->get(key))) << name << ", " << key;
+            }
+            EXPECT_EQ(replayed->get("counter"), after->get("counter")) << name;
+            EXPECT_EQ(replayed->get("lastID"), after->get("lastID")) << name;
+            EXPECT_EQ(TransferQueueChanges::apply(*before->deepCopy(), *readBack.array()), true) << name;
         }
-        EXPECT_EQ(replayed->get("counter"), after->get("counter")) << c.name;
-        EXPECT_EQ(replayed->get("lastID"), after->get("lastID")) << c.name;
-        EXPECT_EQ(TransferQueueChanges::apply(*before->deepCopy(), *readBack.array()), true) << c.name;
     }
 }
 
@@ -149,9 +158,9 @@ TEST(TransferQueueChangesTest, ARecordIsOfTheChangeThatCarriedItLast) {
     changes.reset(*queue.state());
     EXPECT_EQ(changes.changeOf(*queue.list[0]), 0u);
     queue.list.push_back(record(3));
-    changes.take(*queue.state(), 1);
+    changes.take(queue.held(), 1);
     queue.list[0]->setStatus("again");
-    changes.take(*queue.state(), 2);
+    changes.take(queue.held(), 2);
     EXPECT_EQ(changes.changeOf(*queue.list[0]), 2u);
     EXPECT_EQ(changes.changeOf(*queue.list[1]), 0u);
     EXPECT_EQ(changes.changeOf(*queue.list[2]), 1u);

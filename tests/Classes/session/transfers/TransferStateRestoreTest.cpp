@@ -73,7 +73,7 @@ protected:
             request->addUploadConent(std::make_shared<UploadContentInfo>(path, name, ""));
             contents.offline[path] = request;
         }
-        TransferQueueArchive archive(Uploader::kArchiveSuffix, [&] { return UploaderArchive::encode(contents); });
+        TransferQueueArchive archive(Uploader::kArchiveSuffix, [&] { return UploaderArchive::encode(contents.view()); });
         ASSERT_TRUE(archive.write());
         uploader->reloadUploadData();
         ASSERT_EQ(uploader->taskCount(), named.size());

@@ -39,7 +39,7 @@ protected:
     }
 
     void expectWrittenAsFresh() {
-        const Value root(UploaderArchive::encode(contents));
+        const Value root(UploaderArchive::encode(contents.view()).dictionary());
         ErrorRef error;
         ASSERT_TRUE(KeyedArchiver::archiveRootObject(root, path, TransferQueueArchive::kRootKey, &error, &fragments))
             << error->description();
@@ -81,7 +81,7 @@ TEST_F(UploaderArchiveWriteTest, AFailedWriteKeepsTheFileAndLaterWritesAreWhole)
     const auto before = FileManager::defaultManager().contentsAtPath(path);
     contents.tasks[0]->setFileName("bad \x01 name");
     ErrorRef error;
-    EXPECT_FALSE(KeyedArchiver::archiveRootObject(Value(UploaderArchive::encode(contents)), path,
+    EXPECT_FALSE(KeyedArchiver::archiveRootObject(Value(UploaderArchive::encode(contents.view()).dictionary()), path,
                                                   TransferQueueArchive::kRootKey, &error, &fragments));
     EXPECT_TRUE(error);
     EXPECT_EQ(FileManager::defaultManager().contentsAtPath(path), before);

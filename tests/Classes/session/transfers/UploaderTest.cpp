@@ -491,7 +491,7 @@ TEST_F(UploaderTest, AFileGoneFromUnderItsUploadIsNeverSentAndSaysSo) {
     waiting->setOfflineTask(true);
     contents.tasks.push_back(waiting);
     contents.offline[deferred] = request("deferred.doc", 100);
-    ASSERT_TRUE(TransferQueueArchive(Uploader::kArchiveSuffix, [&] { return UploaderArchive::encode(contents); }).write());
+    ASSERT_TRUE(TransferQueueArchive(Uploader::kArchiveSuffix, [&] { return UploaderArchive::encode(contents.view()); }).write());
     queue->reloadUploadData();
     std::filesystem::remove(readBack);
     std::filesystem::remove(deferred);
@@ -520,7 +520,7 @@ TEST_F(UploaderTest, TheSpeedIsTheBytesSentBetweenTwoReportsOfOneTask) {
         task->setMultiChunkTask(true);
         contents.tasks.push_back(task);
     }
-    ASSERT_TRUE(TransferQueueArchive(Uploader::kArchiveSuffix, [&] { return UploaderArchive::encode(contents); }).write());
+    ASSERT_TRUE(TransferQueueArchive(Uploader::kArchiveSuffix, [&] { return UploaderArchive::encode(contents.view()); }).write());
     queue->reloadUploadData();
     const auto clock = ManualClock::install();
     struct SystemClockAfterwards {
@@ -593,7 +593,7 @@ TEST_F(UploaderTest, ARestartPostsAgainOnlyTheRequestsThatGotNothing) {
                                                               "2026-01-01 00:00:00", nullptr, folder / "done.bin",
                                                               TransferTypeDocument)};
     contents.counter = 2;
-    ASSERT_TRUE(TransferQueueArchive(Uploader::kArchiveSuffix, [&] { return UploaderArchive::encode(contents); }).write());
+    ASSERT_TRUE(TransferQueueArchive(Uploader::kArchiveSuffix, [&] { return UploaderArchive::encode(contents.view()); }).write());
 
     auto later = std::make_shared<Uploader>();
     later->reloadUploadData();
