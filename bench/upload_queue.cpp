@@ -1,6 +1,7 @@
 // The upload queue (Uploader) sending to velora-cloudsim in a process of its
-// own: 1,000 files of 4 KiB, and separately 10 files of 64 MiB, each with
-// its registration (type 5000), its chunks and the queue's archive writes.
+// own: 1,000 files of 4 KiB (and 4,000, the queue alone), and separately 10
+// files of 64 MiB, each with its registration (type 5000), its chunks and the
+// queue's archive writes.
 // Beside it, curl sends the same requests: one run posts the registrations
 // over a kept-alive connection, a second one the chunks with the task ids
 // they returned. Reports wall time, and throughput net of the queue's fixed
@@ -12,6 +13,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -50,6 +52,9 @@ using Clock = std::chrono::steady_clock;
 constexpr std::int64_t kChunk = Uploader::kChunkSize;
 constexpr std::int64_t kSmallSize = 4 * 1024;
 constexpr int kSmallFiles = 1000;
+// Four times the queue: a change to it is to cost what it changes, so the
+// files a second are to hold.
+constexpr int kManySmallFiles = 4000;
 constexpr std::int64_t kLargeSize = 64ll * 1024 * 1024;
 constexpr int kLargeFiles = 10;
 constexpr auto kPatience = std::chrono::minutes(30);
@@ -82,7 +87,7 @@ Setup& setup() {
 std::vector<std::string> writeFiles(const std::string& prefix, int count, std::int64_t size) {
     const int round = ++setup().round;
     std::vector<std::string> paths;
-    std::string block(1024 * 1024, '\0');
+    std::string block(static_cast<std::size_t>(std::min<std::int64_t>(size, 1024 * 1024)), '\0');
     for (int file = 0; file < count; ++file) {
         const std::string path = setup().folder / (prefix + std::to_string(file) + ".bin");
         std::ofstream out(path, std::ios::binary);
@@ -246,6 +251,7 @@ void curlRun(benchmark::State& state, const char* prefix, int files, std::int64_
 
 void BM_QueueSmallFiles(benchmark::State& state) { queueRun(state, "small", kSmallFiles, kSmallSize); }
 void BM_CurlSmallFiles(benchmark::State& state) { curlRun(state, "small", kSmallFiles, kSmallSize); }
+void BM_QueueManySmallFiles(benchmark::State& state) { queueRun(state, "many", kManySmallFiles, kSmallSize); }
 void BM_QueueLargeFiles(benchmark::State& state) { queueRun(state, "large", kLargeFiles, kLargeSize); }
 void BM_CurlLargeFiles(benchmark::State& state) { curlRun(state, "large", kLargeFiles, kLargeSize); }
 
@@ -253,6 +259,7 @@ void BM_CurlLargeFiles(benchmark::State& state) { curlRun(state, "large", kLarge
 
 BENCHMARK(BM_QueueSmallFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_CurlSmallFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_QueueManySmallFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_QueueLargeFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_CurlLargeFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_MAIN();
