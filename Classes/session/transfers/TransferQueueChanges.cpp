@@ -115,18 +115,15 @@ ArrayRef TransferQueueChanges::take(const TransferQueueState& state, std::uint64
         const auto found = taken_.find(key);
         if (found != taken_.end()) {
             Taken& taken = found->second;
-            if (taken.kind == Taken::Kind::List && (list || value.isArray())) {
-                takeList(key, taken.list, list ? *list : List(*value.array()), number, *changes);
+            if (taken.kind == Taken::Kind::List && list) {
+                takeList(key, taken.list, *list, number, *changes);
                 continue;
             }
             if (taken.kind == Taken::Kind::Entries && value.isDict()) {
                 takeEntries(key, taken.entries, *value.dict(), number, *changes);
                 continue;
             }
-            if (taken.kind == Taken::Kind::Value && !list && !value.isArray() && !value.isDict() &&
-                same(taken.value, value)) {
-                continue;
-            }
+            if (taken.kind == Taken::Kind::Value && !list && !value.isDict() && same(taken.value, value)) continue;
         }
         const Value whole = list ? Value(list->array()) : value;
         changes->push(Value(Dict::make({{kKeyKey, key}, {kValueKey, whole}})));

@@ -23,7 +23,13 @@ ArrayRef TransferQueueState::List::array() const {
 
 TransferQueueState::TransferQueueState(const DictRef& dictionary) {
     if (!dictionary) return;
-    for (const auto& [key, value] : *dictionary) addValue(key, value);
+    for (const auto& [key, value] : *dictionary) {
+        if (const ArrayRef array = value.array()) {
+            entries_.push_back({key, List(*array), value});
+        } else {
+            addValue(key, value);
+        }
+    }
 }
 
 void TransferQueueState::addValue(std::string key, Value value) {

@@ -50,13 +50,13 @@ public:
 
     struct Entry {
         std::string key;
-        // A list's entry holds no value.
         std::optional<List> list;
+        // A list's entry holds only what keeps the list alive, if anything.
         Value value;
     };
 
     TransferQueueState() = default;
-    // The dictionary's entries as they stand; nothing for a null one.
+    // The dictionary's entries, each array a list; nothing for a null one.
     TransferQueueState(const DictRef& dictionary);
 
     template <class Record>
