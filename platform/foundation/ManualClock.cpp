@@ -1,13 +1,25 @@
 #include "platform/foundation/ManualClock.h"
 
+#include <chrono>
+
 #include "platform/foundation/RunLoop.h"
 
 namespace velora::platform {
 
-ManualClock::ManualClock(Date start) : wallStart_(start.secondsSince1970) {}
+namespace {
+
+// Past a real steady clock's time on a machine up for less than a day, so
+// that what a test planned on the real clock comes due at once on a manual one.
+constexpr std::int64_t kFirstStartNanos = std::chrono::nanoseconds(std::chrono::hours(24)).count();
+
+}  // namespace
+
+std::atomic<std::int64_t> ManualClock::reachedNanos_{kFirstStartNanos};
+
+ManualClock::ManualClock(Date start) : startNanos_(reachedNanos_.load()), wallStart_(start.secondsSince1970) {}
 
 TimePoint ManualClock::now() const {
-    return TimePoint(std::chrono::nanoseconds(elapsedNanos_.load()) + std::chrono::hours(24));
+    return TimePoint(std::chrono::nanoseconds(startNanos_ + elapsedNanos_.load()));
 }
 
 Date ManualClock::wallNow() const { return Date{wallStart_ + elapsedNanos_.load() / 1e9}; }
@@ -17,7 +29,11 @@ Duration ManualClock::realWaitUntil(TimePoint when) const {
 }
 
 void ManualClock::advance(Duration by) {
-    elapsedNanos_ += std::chrono::duration_cast<std::chrono::nanoseconds>(by).count();
+    const std::int64_t reached =
+        startNanos_ + (elapsedNanos_ += std::chrono::duration_cast<std::chrono::nanoseconds>(by).count());
+    for (std::int64_t before = reachedNanos_.load(); before < reached;) {
+        if (reachedNanos_.compare_exchange_weak(before, reached)) break;
+    }
     RunLoop::wakeAll();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "platform/foundation/Clock.h"
 
@@ -24,6 +25,12 @@ public:
     static std::shared_ptr<ManualClock> install(Date start = Date{1.7e9});
 
 private:
+    // The furthest monotonic time any manual clock of the process reached. A new
+    // clock starts there, so that time never runs back when a clock replaces
+    // another: a timer planned on the one before comes due at once, not
+    // partway through the new clock's time.
+    static std::atomic<std::int64_t> reachedNanos_;
+    const std::int64_t startNanos_;
     std::atomic<std::int64_t> elapsedNanos_{0};
     double wallStart_;
 };
