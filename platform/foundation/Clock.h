@@ -10,7 +10,8 @@ namespace velora::platform {
 using Duration = std::chrono::steady_clock::duration;
 using TimePoint = std::chrono::steady_clock::time_point;
 
-// Seconds as the Parts give them ("0.3 s", "20 seconds") to a Duration.
+// Seconds, as delays and time-outs are written ("0.3 s", "20 seconds"), to a
+// Duration.
 Duration seconds(double s);
 double toSeconds(Duration d);
 

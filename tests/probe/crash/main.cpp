@@ -5,6 +5,7 @@
 // VELORA_PASSWORD while no sign-in is remembered, the service's addresses as
 // Config reads them, and VELORA_TRUSTED_CA_FILE names the loopback's
 // certificate authority.
+#include <cstdint>
 #include <iostream>
 
 #include "Classes/session/VersionCheckSettings.h"
@@ -28,7 +29,8 @@ constexpr const char* kClosedLookup = "http://127.0.0.1:9/lookup?id=%@";
 int main(int argc, char** argv) {
     const ProbeProgram::Arguments arguments = ProbeProgram::parse(argc, argv, {kLook}, kUsage);
     const bool look = arguments.flags.contains(kLook);
-    const auto network = ProbeProgram::start(look ? 0 : velora::platform::net::kReachabilityFlagReachable);
+    const std::uint32_t reachable = velora::platform::net::kReachabilityFlagReachable;
+    const auto network = ProbeProgram::start(look ? 0 : reachable);
     velora::platform::ui::ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
     velora::app::VersionCheckSettings::shared().lookupAddress = kClosedLookup;
     CrashProbe probe(arguments.options);

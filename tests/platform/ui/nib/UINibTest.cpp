@@ -26,8 +26,8 @@ using velora::testsupport::TempDirectory;
 
 namespace {
 
-// A screen written as the Parts write theirs: outlets and actions declared
-// for its interface file.
+// A screen written as the application writes its own: outlets and actions
+// declared for its interface file.
 class AppsScreen : public UIViewController, public UITableViewDataSource {
 public:
     using UIViewController::UIViewController;
