@@ -50,8 +50,8 @@ TEST_F(TxDefaultUserAgentTest, BuiltFromTheBundleVersionsAndTheDevice) {
 
 TEST_F(TxDefaultUserAgentTest, DisplayNameComesFirstAndNoNameGivesNone) {
     Device::current().setLocaleIdentifier("zh_CN");
-    bundle.setObjectForInfoDictionaryKey(Bundle::kDisplayNameKey, "和彩云");
-    EXPECT_EQ(TxDefaultUserAgent::string(), "和彩云 1.0 (iPad; iPhone OS 6.1; zh_CN)");
+    bundle.setObjectForInfoDictionaryKey(Bundle::kDisplayNameKey, "云栖盘");
+    EXPECT_EQ(TxDefaultUserAgent::string(), "云栖盘 1.0 (iPad; iPhone OS 6.1; zh_CN)");
 
     bundle.setObjectForInfoDictionaryKey(Bundle::kDisplayNameKey, std::nullopt);
     TxDefaultUserAgent::set(std::nullopt);

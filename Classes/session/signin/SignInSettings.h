@@ -21,7 +21,7 @@ public:
     static constexpr const char* kSmsRequestValue = "qwhzk";
     // Where the remembered password lives in the keychain.
     static constexpr const char* kKeychainService = "velora.rememberedPassword";
-    static constexpr const char* kSmsServiceNumber = "10658000";
+    static constexpr const char* kSmsServiceNumber = "10612000";
     // Registration and recovery happen outside the application: on the
     // messaging product's web pages (both over https, as they take
     // passwords) or by a text message to customer service.

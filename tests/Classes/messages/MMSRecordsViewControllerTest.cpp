@@ -178,7 +178,7 @@ TEST_F(MMSRecordsViewControllerTest, RowsLayOutTextAndTheAttachmentGrid) {
     store().put(account(), [&] {
         MessageStore::Record sms;
         sms.msgID = "sms-text";
-        sms.snd = "10086";
+        sms.snd = "10612345";
         sms.ttl = "只有文字";
         sms.t = "20130301130000";
         return sms;
@@ -194,7 +194,7 @@ TEST_F(MMSRecordsViewControllerTest, RowsLayOutTextAndTheAttachmentGrid) {
     EXPECT_EQ(textRow->ContentTextView->frame(), (CGRect{{5, 38}, {807, line + 60}}));
     EXPECT_TRUE(buttonsOf(*textRow).empty());
     EXPECT_EQ(textRow->bottomImg->frame(), (CGRect{{5, line + 98}, {807, 3}}));
-    EXPECT_EQ(textRow->TELNUMLabel->text(), "10086");
+    EXPECT_EQ(textRow->TELNUMLabel->text(), "10612345");
 
     // Eleven pictures and a text: one grid row, g = 84.
     const CGFloat titleLine = RecordText::height("十一张图片", MMSRecordsViewController::kTextWidth);

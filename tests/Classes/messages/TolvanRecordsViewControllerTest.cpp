@@ -74,7 +74,7 @@ TEST_F(TolvanRecordsViewControllerTest, RowHeightsFollowTheText) {
     MessageStore::Record empty;
     empty.msgID = "im-empty";
     empty.mType = MessageStore::kInstant;
-    empty.snd = "10086";
+    empty.snd = "10612345";
     empty.t = "20140101000000";
     store().put(account(), empty);
     open();

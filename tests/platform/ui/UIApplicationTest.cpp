@@ -163,13 +163,13 @@ TEST_F(UIApplicationLifeCycleTest, OpenedURLsAreRecordedAndNeverHandedToTheDeskt
     ASSERT_FALSE(application.urlOpener()->handsOffToDesktop());
     EXPECT_TRUE(application.canOpenURL(*Url::parse("mailto:someone@example.com")));
     EXPECT_TRUE(application.openURL(*Url::parse("https://example.com/a?b=c")));
-    EXPECT_TRUE(application.openURL(*Url::parse("sms://10086")));
+    EXPECT_TRUE(application.openURL(*Url::parse("sms://10612345")));
     EXPECT_FALSE(application.canOpenURL(*Url::parse("prefs:root=General")));
     EXPECT_FALSE(application.openURL(*Url::parse("prefs:root=General")));
 
     std::vector<std::string> opened;
     for (const Url& url : application.urlOpener()->openedURLs()) opened.push_back(url.absoluteString());
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/a?b=c", "sms://10086"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/a?b=c", "sms://10612345"}));
 }
 
 TEST_F(UIApplicationLifeCycleTest, TheDesktopSettingIsIgnoredUnderCI) {

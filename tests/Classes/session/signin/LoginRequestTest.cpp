@@ -104,7 +104,7 @@ const ChainCase kChains[] = {
          t.request->messLoginAAS(t.subscriber.account, "000000x");
      },
      {"1015/0", "1001/421"},
-     {"如果您忘记了密码，请发送短信“P”到10658000，我们将把新密码发送到您的手机。"},
+     {"如果您忘记了密码，请发送短信“P”到10612000，我们将把新密码发送到您的手机。"},
      false},
     {"SmsPasswordOfAnUnregisteredAccountTakesNoRegistration",
      [](LoginRequestTest& t) {

@@ -26,7 +26,7 @@ TEST(MFMessageComposeViewControllerTest, TheUsersChoiceReachesTheDelegateWithThe
     auto recorder = std::make_shared<MessageResultRecorder>();
     auto composer = std::make_shared<MFMessageComposeViewController>();
     composer->setMessageComposeDelegate(recorder);
-    composer->setRecipients({"10658000"});
+    composer->setRecipients({"10612000"});
     composer->setBody("KTYP");
 
     composer->finishWithResult(MessageComposeResult::Cancelled);
@@ -34,7 +34,7 @@ TEST(MFMessageComposeViewControllerTest, TheUsersChoiceReachesTheDelegateWithThe
     composer->finishWithResult(MessageComposeResult::Failed);
 
     EXPECT_EQ(recorder->results, (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(composer->recipients(), std::vector<std::string>{"10658000"});
+    EXPECT_EQ(composer->recipients(), std::vector<std::string>{"10612000"});
     EXPECT_EQ(composer->body(), "KTYP");
     ::unsetenv(MailOutbox::kFolderVariable);
 }
