@@ -15,10 +15,10 @@ namespace velora::platform::net {
 // proxy descriptions (see PacResultParser). The script runs in a child
 // process (ChildProcessCall) so that one that loops, grows without end or
 // crashes the engine costs at most `limit` of time and kMemoryAllowance of
-// memory, and gives an error; its heap may hold kHeapLimit bytes, a hundred
-// times what a script of the largest kind that networks use takes. The
-// calendar helpers read Clock::current().wallNow(). Blocks the calling
-// thread; thread-safe.
+// memory, and gives an error; its heap may hold kHeapLimit bytes, nearly
+// thirty times the 2.2 MiB that a script of the largest kind networks hand
+// out (half a MiB of tables and patterns) takes. The calendar helpers read
+// Clock::current().wallNow(). Blocks the calling thread; thread-safe.
 class ProxyScriptEvaluator {
 public:
     static constexpr const char* kErrorDomain = "VeloraProxyScriptErrorDomain";
