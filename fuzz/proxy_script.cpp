@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "platform/net/ChildProcessCall.h"
-
 #include "platform/net/NoProxyList.h"
 #include "platform/net/PacEngine.h"
 #include "platform/net/PacHostFunctions.h"
