@@ -12,11 +12,13 @@ namespace velora::transport {
 namespace {
 
 constexpr const char* kFailedFormat = "%@ (%@): requests go direct while it stays the same";
+constexpr const char* kEngineStoppedFormat = "%@ (%@): the request goes direct";
 constexpr const char* kTooLargeFormat = "The proxy script %@ is larger than %@ bytes: requests go direct";
 constexpr const char* kGivenScript = "given to the request";
 // The engine's own text may quote what the script threw, and so the address asked about.
 constexpr const char* kScriptFailedText = "The proxy script failed";
 constexpr const char* kTooLargePrefix = "too large ";
+constexpr const char* kEngineStoppedPrefix = "engine stopped ";
 
 }  // namespace
 
@@ -31,9 +33,15 @@ bool TxProxyScriptFailures::hasFailed(std::string_view script) const {
     return known_.contains(digest);
 }
 
+// The engine may stop for want of a process, not for the script: such a
+// script is tried again, and logged once.
 void TxProxyScriptFailures::noteFailure(std::string_view script, const std::optional<Url>& location,
                                         const Error& error) {
-    if (remember(digestOf(script))) ConsoleLog::write(format(kFailedFormat, reasonFor(error), shownLocation(location)));
+    const bool engineStopped = error.code() == ProxyScriptEvaluator::kEngineFailed;
+    const std::string key = (engineStopped ? kEngineStoppedPrefix : "") + digestOf(script);
+    if (!remember(key)) return;
+    ConsoleLog::write(
+        format(engineStopped ? kEngineStoppedFormat : kFailedFormat, reasonFor(error), shownLocation(location)));
 }
 
 void TxProxyScriptFailures::noteTooLarge(const std::optional<Url>& location, std::uint64_t limit) {

@@ -16,8 +16,9 @@ namespace velora::transport {
 // The proxy scripts that failed in this process, so that one which loops,
 // grows without end or does not compile costs its time once rather than on
 // every request: it is logged once and not run again while its text stays
-// the same (a changed script is tried again). A script too large to take is
-// logged once for its location. A log line names the location without its
+// the same (a changed script is tried again). A script whose engine stopped
+// (its process could not start, or died) is logged once and tried again; one
+// too large to take is logged once for its location. A log line names the location without its
 // user, password, query or fragment, and none quotes the script. Shared by
 // every request; thread-safe.
 class TxProxyScriptFailures {
