@@ -6,18 +6,22 @@
 //      timeRange), with the arguments a comma-separated list gives;
 //   2: the host-name helpers, with texts separated by NUL bytes;
 //   3: the environment's no_proxy list, matched against a few hosts;
-//   4: a script as in 0, but run by the engine in this process, where
-//      coverage and the sanitizers see it, when it cannot run for long (see
-//      staysShort); its answer read as the program reads it.
+//   4: a script as in 0, run by the engine in a child whose coverage comes
+//      back to the fuzzer and whose sanitizer reports end the fuzzer's run;
+//      its answer read as the program reads it.
 // Names never reach a resolver (LoopbackOnly): only numeric addresses resolve.
-#include <cctype>
+#include <sanitizer/common_interface_defs.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/net/ChildProcessCall.h"
 #include "platform/net/NoProxyList.h"
 #include "platform/net/PacEngine.h"
 #include "platform/net/PacHostFunctions.h"
@@ -46,50 +50,51 @@ void runScript(std::string_view script) {
     ProxyScriptEvaluator::copyProxiesForAutoConfigurationScript(script, address, &error, seconds(2));
 }
 
-// The engine has no bound of its own on running time: the program leaves
-// that to the child's time limit. A script may run here only when it cannot
-// repeat work: no loop, no catching (which turns a recursion's end into more
-// calls), no conversion hook the helpers would call, nothing that runs text
-// as code, and no member access at all (which the built-ins' own loops and
-// callbacks need). Strings hold no escapes, so what reads as a string here is
-// one to the engine; the words are looked for inside strings too.
-bool staysShort(std::string_view script) {
-    static const std::set<std::string_view> kRepeating = {"for",  "while", "do",       "try",     "with",
-                                                          "eval", "Function", "toString", "valueOf"};
-    char quote = 0;
-    for (std::size_t i = 0; i < script.size(); ++i) {
-        const char c = script[i];
-        if (c == '\\' || c == '`') return false;
-        if (quote) {
-            if (c == quote) quote = 0;
-            if (c == '\n' || c == '\r') return false;
-            continue;
-        }
-        if (c == '"' || c == '\'') quote = c;
-        if (c == '.' || c == '[' || c == '/') return false;
-    }
-    const auto isWordCharacter = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
-    };
-    for (std::size_t start = 0; start < script.size();) {
-        if (!isWordCharacter(script[start])) {
-            ++start;
-            continue;
-        }
-        std::size_t end = start;
-        while (end < script.size() && isWordCharacter(script[end])) ++end;
-        if (kRepeating.contains(script.substr(start, end - start))) return false;
-        start = end;
-    }
-    return true;
+// The inline coverage counters of this program (those of the parts built
+// into it), which a child running the engine fills in its own copy.
+extern "C" {
+extern std::uint8_t __start___sancov_cntrs[] __attribute__((weak));
+extern std::uint8_t __stop___sancov_cntrs[] __attribute__((weak));
 }
 
-void runScriptInProcess(std::string_view script) {
-    if (!staysShort(script)) return;
+std::string_view coverageCounters() {
+    if (!__start___sancov_cntrs || !__stop___sancov_cntrs) return {};
+    return {reinterpret_cast<const char*>(__start___sancov_cntrs),
+            static_cast<std::size_t>(__stop___sancov_cntrs - __start___sancov_cntrs)};
+}
+
+// What the child's counters reached counts as reached here.
+void takeCoverage(std::string_view childCounters) {
+    std::uint8_t* counters = __start___sancov_cntrs;
+    for (std::size_t i = 0; i < childCounters.size(); ++i) {
+        counters[i] = std::max(counters[i], static_cast<std::uint8_t>(childCounters[i]));
+    }
+}
+
+// A sanitizer's report in the child is this run's finding: the fuzzer keeps
+// the input when it dies of the signal.
+void abortTheFuzzer() { kill(getppid(), SIGABRT); }
+
+// The engine has no bound of its own on running time, so a whole script runs
+// in a child under the program's limits (the time one shorter, so that
+// scripts that loop do not hold the fuzzer up), and the child hands back its
+// coverage with the answer, which is read as the program reads it.
+void runScriptInChild(std::string_view script) {
     const auto now = PacTimeFunctions::Moment::at(Date{1893456000.0});
-    const PacEngine::Answer answer =
-        PacEngine(now).findProxyForURL(script, "http://www.files.example:8080/dir/page?q=1", "www.files.example");
-    if (answer.succeeded) PacResultParser::parse(answer.text, "http");
+    const auto result = ChildProcessCall::run(
+        [&] {
+            __sanitizer_set_death_callback(abortTheFuzzer);
+            const PacEngine::Answer answer = PacEngine(now, ProxyScriptEvaluator::kHeapLimit)
+                                                 .findProxyForURL(script, "http://www.files.example:8080/dir/page?q=1",
+                                                                  "www.files.example");
+            return std::string(coverageCounters()) + (answer.succeeded ? "+" + answer.text : std::string());
+        },
+        seconds(2), ProxyScriptEvaluator::kMemoryAllowance);
+    const std::size_t countersSize = coverageCounters().size();
+    if (result.outcome != ChildProcessCall::Outcome::Finished || result.output.size() < countersSize) return;
+    takeCoverage(std::string_view(result.output).substr(0, countersSize));
+    const std::string_view answer = std::string_view(result.output).substr(countersSize);
+    if (!answer.empty()) PacResultParser::parse(answer.substr(1), "http");
 }
 
 // A number where the whole piece reads as one, else the text.
@@ -150,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 1: callTimeFunctions(input); break;
     case 2: callHostFunctions(input); break;
     case 3: matchNoProxyList(input); break;
-    case 4: runScriptInProcess(input); break;
+    case 4: runScriptInChild(input); break;
     }
     return 0;
 }

@@ -565,6 +565,8 @@ private:
     void startExchangeAfterDiscovery();
     void fetchPACFileOverHTTP();
     void finishedDownloadingPACFile(TxHTTPRequest& scriptRequest);
+    // The script its request fetched, if it had one whole.
+    void runFetchedPACScript(const TxHTTPRequest& scriptRequest);
     void stopPACDiscovery();
 
     // Response cache steps.

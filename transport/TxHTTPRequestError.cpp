@@ -60,6 +60,12 @@ ErrorRef TxHTTPRequestError::replyTooLarge(std::uint64_t limit) {
         StreamError::cfNetwork(StreamError::kDataLengthExceedsMaximum, format(kReplyTooLargeFormat, std::to_string(limit))));
 }
 
+bool TxHTTPRequestError::isReplyTooLarge(const ErrorRef& error) {
+    if (!error || error->domain() != kDomain || error->code() != TxErrorConnectionFailure) return false;
+    const ErrorRef cause = error->underlyingError();
+    return cause && cause->domain() == StreamError::kCFNetworkDomain && cause->code() == StreamError::kDataLengthExceedsMaximum;
+}
+
 namespace {
 
 std::string readableTypeName(const std::exception& exception) {

@@ -59,6 +59,7 @@ public:
     // A reply kept in memory grew past `limit` bytes: a connection failure
     // whose reason says so (underlying: the platform's data-length error).
     static ErrorRef replyTooLarge(std::uint64_t limit);
+    static bool isReplyTooLarge(const ErrorRef& error);
     // An exception escaped the main routine: its type name (as written in
     // C++) is the description, its what() the failure reason, here and in
     // the underlying error of the same code.

@@ -82,9 +82,10 @@ void TxHTTPRequest::fetchPACFileOverHTTP() {
     scriptRequest->setIsPACFileRequest(true);
     scriptRequest->setTimeOutSeconds(options_.timeouts.timeOutSeconds);
     scriptRequest->setReplyTimeLimitSeconds(options_.timeouts.replyTimeLimitSeconds);
+    scriptRequest->setMaxResponseDataLength(TxProxyDiscovery::kScriptSizeLimit);
     if (isSynchronous_) {
         scriptRequest->startSynchronous();
-        if (!scriptRequest->error()) proxy_.runScript(scriptRequest->responseString(), *url_);
+        runFetchedPACScript(*scriptRequest);
         startExchangeAfterDiscovery();
         return;
     }
@@ -114,10 +115,19 @@ void TxHTTPRequest::stopPACDiscovery() {
 void TxHTTPRequest::finishedDownloadingPACFile(TxHTTPRequest& scriptRequest) {
     Lock lock(cancelledLock_);
     if (!proxy_.isScriptRequest(scriptRequest)) return;
-    if (!scriptRequest.error()) proxy_.runScript(scriptRequest.responseString(), *url_);
+    runFetchedPACScript(scriptRequest);
     widenSharedQueueBy(-1);
     proxy_.takeScriptRequest();
     startExchangeAfterDiscovery();
+}
+
+void TxHTTPRequest::runFetchedPACScript(const TxHTTPRequest& scriptRequest) {
+    const ErrorRef fetchError = scriptRequest.error();
+    if (!fetchError) {
+        proxy_.runScript(scriptRequest.responseString(), *url_);
+    } else if (TxHTTPRequestError::isReplyTooLarge(fetchError)) {
+        proxy_.noteScriptTooLarge();
+    }
 }
 
 }  // namespace velora::transport

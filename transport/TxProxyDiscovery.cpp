@@ -5,6 +5,7 @@
 #include "platform/net/ProxyDescription.h"
 #include "platform/net/ProxyScriptEvaluator.h"
 #include "platform/net/SystemProxySettings.h"
+#include "transport/TxProxyScriptFailures.h"
 #include "transport/Namespace.h"
 
 namespace velora::transport {
@@ -48,11 +49,17 @@ TxProxyDiscovery::ScriptSource TxProxyDiscovery::scriptSource() const {
 }
 
 void TxProxyDiscovery::runScript(const std::optional<std::string>& script, const Url& url) {
-    if (!script) return;
+    TxProxyScriptFailures& failures = TxProxyScriptFailures::shared();
+    if (!script || failures.hasFailed(*script)) return;
     ErrorRef evaluationError;
     ArrayRef proxies = ProxyScriptEvaluator::copyProxiesForAutoConfigurationScript(*script, url, &evaluationError);
+    if (evaluationError) failures.noteFailure(*script, proxy_.PACurl, *evaluationError);
     if (evaluationError || !proxies || proxies->size() == 0) return;
     takeFromDescription(proxies->get(0).dict());
+}
+
+void TxProxyDiscovery::noteScriptTooLarge() {
+    TxProxyScriptFailures::shared().noteTooLarge(proxy_.PACurl, kScriptSizeLimit);
 }
 
 void TxProxyDiscovery::applyTo(HTTPReadStream& stream) {
@@ -70,11 +77,7 @@ TxProxyDiscovery::Piece TxProxyDiscovery::readLocalScriptPiece(bool failed, cons
     if (!localScript_) return Piece::NotReading;
     std::uint8_t buffer[kPACReadPiece];
     long count = failed ? -1 : localScript_->read(buffer, sizeof buffer);
-    if (count > 0) {
-        if (!localScriptData_) localScriptData_ = Bytes();
-        localScriptData_->insert(localScriptData_->end(), buffer, buffer + count);
-        return Piece::More;
-    }
+    if (count > 0 && keepLocalScriptPiece(buffer, static_cast<std::size_t>(count))) return Piece::More;
     if (count == 0 && localScriptData_) {
         auto script = TextEncoding::decode(*localScriptData_, "utf-8");
         if (!script) script = TextEncoding::decode(*localScriptData_, "iso-8859-1");
@@ -82,6 +85,14 @@ TxProxyDiscovery::Piece TxProxyDiscovery::readLocalScriptPiece(bool failed, cons
     }
     closeLocalScript();
     return Piece::Done;
+}
+
+bool TxProxyDiscovery::keepLocalScriptPiece(const std::uint8_t* piece, std::size_t size) {
+    if (!localScriptData_) localScriptData_ = Bytes();
+    localScriptData_->insert(localScriptData_->end(), piece, piece + size);
+    if (localScriptData_->size() <= kScriptSizeLimit) return true;
+    noteScriptTooLarge();
+    return false;
 }
 
 void TxProxyDiscovery::closeLocalScript() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +21,8 @@ class TxHTTPRequest;
 // answer of a proxy auto-configuration script, read from a local file a
 // piece at a time or fetched by a request of its own (which reports on the
 // network thread). A script that cannot be had or run leaves the request
-// direct. What it settles on is written into the request's proxy options,
+// direct, and so does one larger than kScriptSizeLimit or one that failed
+// before (TxProxyScriptFailures). What it settles on is written into the request's proxy options,
 // which it does not own and which must outlive it. Owned by one request and
 // used on its network thread under its lock.
 class TxProxyDiscovery {
@@ -28,6 +30,8 @@ public:
     // What the request does before its exchange opens.
     enum class Next { Connect, FetchScript, Fail };
     enum class ScriptSource { LocalFile, HTTP, None };
+    // Many times the largest scripts networks hand out.
+    static constexpr std::size_t kScriptSizeLimit = 4u << 20;
 
     explicit TxProxyDiscovery(TxProxyOptions& proxy) : proxy_(proxy) {}
 
@@ -39,6 +43,8 @@ public:
     ScriptSource scriptSource() const;
     // Evaluates the script for `url` and takes its first answer.
     void runScript(const std::optional<std::string>& script, const Url& url);
+    // The script's fetch stopped at kScriptSizeLimit.
+    void noteScriptTooLarge();
     void applyTo(HTTPReadStream& stream);
 
     // The local script, read a piece per call; at its end (or once
@@ -67,6 +73,8 @@ private:
     TimerRef localReadTimer_;
 
     void takeFromDescription(const DictRef& description);
+    // False, the script given up, once it grows past the limit.
+    bool keepLocalScriptPiece(const std::uint8_t* piece, std::size_t size);
     void closeLocalScript();
 };
 

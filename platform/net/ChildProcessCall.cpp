@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 
 #include "platform/net/Namespace.h"
 
@@ -29,6 +32,26 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
+// Data and stack of this process as the kernel counts them against
+// RLIMIT_DATA (a little more, by the stack), in bytes.
+std::size_t dataInUse() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t size = 0, resident = 0, shared = 0, text = 0, library = 0, data = 0;
+    statm >> size >> resident >> shared >> text >> library >> data;
+    return data * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A child outliving its caller would go on with nobody waiting for it; the
+// caller may already be gone before the request to kill it took hold.
+bool diesWithParent(pid_t parent) {
+    return prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent;
+}
+
+bool limitData(std::size_t limit) {
+    const rlimit bound{limit, limit};
+    return setrlimit(RLIMIT_DATA, &bound) == 0;
+}
+
 bool exitedCleanly(pid_t child) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
@@ -39,7 +62,10 @@ bool exitedCleanly(pid_t child) {
 
 }  // namespace
 
-ChildProcessCall::Result ChildProcessCall::run(const std::function<std::string()>& work, Duration limit) {
+ChildProcessCall::Result ChildProcessCall::run(const std::function<std::string()>& work, Duration timeLimit,
+                                               std::size_t memoryAllowance) {
+    const pid_t parent = getpid();
+    const std::size_t dataLimit = dataInUse() + memoryAllowance;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return {};
     pid_t child = fork();
@@ -50,11 +76,11 @@ ChildProcessCall::Result ChildProcessCall::run(const std::function<std::string()
     }
     if (child == 0) {
         close(fds[0]);
-        runInChild(work, fds[1]);
+        runInChild(work, fds[1], parent, dataLimit);
     }
     close(fds[1]);
     Result result;
-    result.outcome = collectOutput(fds[0], limit, result.output);
+    result.outcome = collectOutput(fds[0], timeLimit, result.output);
     close(fds[0]);
     if (result.outcome == Outcome::TimedOut) kill(child, SIGKILL);
     bool clean = exitedCleanly(child);
@@ -62,8 +88,10 @@ ChildProcessCall::Result ChildProcessCall::run(const std::function<std::string()
     return result;
 }
 
-void ChildProcessCall::runInChild(const std::function<std::string()>& work, int outputFd) {
+void ChildProcessCall::runInChild(const std::function<std::string()>& work, int outputFd, pid_t parent,
+                                  std::size_t dataLimit) {
     // _exit: the parent's exit handlers and buffered output belong to the parent.
+    if (!diesWithParent(parent) || !limitData(dataLimit)) _exit(kWorkFailedStatus);
     try {
         _exit(writeAll(outputFd, work()) ? 0 : kWorkFailedStatus);
     } catch (...) {

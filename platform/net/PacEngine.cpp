@@ -81,11 +81,21 @@ duk_ret_t shExpMatch(duk_context* c) {
     return pushBoolean(c, PacHostFunctions::shExpMatch(stringArgument(c, 0), stringArgument(c, 1)));
 }
 
-// The heap's user data is the moment the calendar helpers ask about.
+// The heap's user data is its engine.
+PacEngine& engineOf(void* userData) { return *static_cast<PacEngine*>(userData); }
+
+void* allocate(void* userData, duk_size_t size) { return engineOf(userData).heap().allocate(size); }
+
+void* reallocate(void* userData, void* block, duk_size_t size) {
+    return engineOf(userData).heap().reallocate(block, size);
+}
+
+void release(void* userData, void* block) { engineOf(userData).heap().release(block); }
+
 const PacTimeFunctions::Moment& momentOf(duk_context* context) {
     duk_memory_functions functions{};
     duk_get_memory_functions(context, &functions);
-    return *static_cast<const PacTimeFunctions::Moment*>(functions.udata);
+    return engineOf(functions.udata).now();
 }
 
 duk_ret_t weekdayRange(duk_context* c) {
@@ -129,8 +139,8 @@ void onFatalError(void*, const char*) {
 
 }  // namespace
 
-PacEngine::PacEngine(const PacTimeFunctions::Moment& now)
-    : now_(now), context_(duk_create_heap(nullptr, nullptr, nullptr, &now_, onFatalError)) {
+PacEngine::PacEngine(const PacTimeFunctions::Moment& now, std::size_t heapLimit)
+    : now_(now), heap_(heapLimit), context_(duk_create_heap(allocate, reallocate, release, this, onFatalError)) {
     if (context_) installHelpers();
 }
 
@@ -146,27 +156,27 @@ void PacEngine::installHelpers() {
 }
 
 PacEngine::Answer PacEngine::findProxyForURL(std::string_view script, std::string_view url, std::string_view host) {
-    if (!context_) return {false, "The script engine could not start"};
+    if (!context_) return {.text = "The script engine could not start"};
     if (duk_peval_lstring(context_, script.data(), script.size()) != DUK_EXEC_SUCCESS) return errorOnStack("Script");
     duk_pop(context_);
     if (!duk_get_global_string(context_, kFindProxyFunction) || !duk_is_callable(context_, -1)) {
         duk_pop(context_);
-        return {false, std::string("The script defines no ") + kFindProxyFunction};
+        return {.text = std::string("The script defines no ") + kFindProxyFunction};
     }
     duk_push_lstring(context_, url.data(), url.size());
     duk_push_lstring(context_, host.data(), host.size());
     if (duk_pcall(context_, 2) != DUK_EXEC_SUCCESS) return errorOnStack(kFindProxyFunction);
     if (!duk_is_string(context_, -1)) {
         duk_pop(context_);
-        return {false, std::string(kFindProxyFunction) + " answered no text"};
+        return {.text = std::string(kFindProxyFunction) + " answered no text"};
     }
-    Answer answer{true, duk_get_string(context_, -1)};
+    Answer answer{.succeeded = true, .text = duk_get_string(context_, -1)};
     duk_pop(context_);
     return answer;
 }
 
 PacEngine::Answer PacEngine::errorOnStack(std::string_view stage) {
-    Answer answer{false, std::string(stage) + ": " + duk_safe_to_string(context_, -1)};
+    Answer answer{.text = std::string(stage) + ": " + duk_safe_to_string(context_, -1), .ranOutOfMemory = heap_.refused()};
     duk_pop(context_);
     return answer;
 }

@@ -11,9 +11,16 @@ namespace velora::platform::net {
 
 namespace {
 
-// The child's output: this mark, then FindProxyForURL's answer; anything else
-// is the reason there is none.
+// The child's output: this mark, then FindProxyForURL's answer; the other
+// mark alone when the script ran out of memory; anything else is the reason
+// there is none.
 constexpr char kAnswerMark = '+';
+constexpr char kOutOfMemoryMark = '!';
+
+std::string childOutput(const PacEngine::Answer& answer) {
+    if (answer.succeeded) return kAnswerMark + answer.text;
+    return answer.ranOutOfMemory ? std::string(1, kOutOfMemoryMark) : answer.text;
+}
 
 std::string hostWithoutBrackets(const std::string& host) {
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
@@ -28,11 +35,8 @@ ArrayRef ProxyScriptEvaluator::copyProxiesForAutoConfigurationScript(std::string
     std::string address = url.absoluteString();
     std::string host = hostWithoutBrackets(url.host());
     auto result = ChildProcessCall::run(
-        [&] {
-            PacEngine::Answer answer = PacEngine(now).findProxyForURL(script, address, host);
-            return answer.succeeded ? kAnswerMark + answer.text : answer.text;
-        },
-        limit);
+        [&] { return childOutput(PacEngine(now, kHeapLimit).findProxyForURL(script, address, host)); }, limit,
+        kMemoryAllowance);
     switch (result.outcome) {
     case ChildProcessCall::Outcome::TimedOut:
         return fail(error, kScriptTimedOut, "The proxy script did not finish in time");
@@ -40,6 +44,9 @@ ArrayRef ProxyScriptEvaluator::copyProxiesForAutoConfigurationScript(std::string
         return fail(error, kEngineFailed, "The proxy script engine stopped");
     case ChildProcessCall::Outcome::Finished:
         break;
+    }
+    if (result.output == std::string(1, kOutOfMemoryMark)) {
+        return fail(error, kScriptOutOfMemory, "The proxy script ran out of memory");
     }
     if (result.output.empty() || result.output.front() != kAnswerMark) {
         return fail(error, kScriptFailed, result.output);

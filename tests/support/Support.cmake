@@ -13,7 +13,7 @@ velora_test_support(testsupport_foundation
 velora_test_support(testsupport_json FILES DecodedJson.cpp LINKS formats_json)
 velora_test_support(testsupport_log FILES CapturingLogger.cpp LINKS formats_log)
 velora_test_support(testsupport_graphics FILES ReferenceImage.cpp TestPictures.cpp LINKS platform_graphics)
-velora_test_support(testsupport_net FILES EchoURLProtocol.cpp URLLoadRecorder.cpp LINKS platform_net)
+velora_test_support(testsupport_net FILES EchoURLProtocol.cpp URLLoadRecorder.cpp LargeProxyScript.cpp LINKS platform_net)
 velora_test_support(testsupport_stores FILES SavedPhotos.cpp SamplePhotos.h PhotoLibraryFixture.cpp GeneratedAlbum.cpp SecretWitness.cpp
   LINKS platform_stores)
 velora_test_support(testsupport_ui

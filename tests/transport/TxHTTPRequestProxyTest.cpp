@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "platform/net/TLSContext.h"
 #include "support/system/NginxServer.h"
@@ -44,6 +48,21 @@ ScriptedHttpPeer::Responder proxyResponder(const std::string& authorization = ""
 }
 
 ScriptedReply directReply(const RecordedRequest&) { return ScriptedReply::withLength(200, "direct"); }
+
+// How many times `text` appears in `log`.
+int occurrences(const std::string& log, const std::string& text) {
+    int count = 0;
+    for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
+    return count;
+}
+
+// Page faults of the child processes this process has waited for: they grow
+// with every child that ran.
+long childrensPageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_minflt;
+}
 
 std::string pacScript(int proxyPort) {
     return "function FindProxyForURL(url, host) {\n"
@@ -145,6 +164,82 @@ TEST(TxHTTPRequestProxyTest, ScriptsThatCannotBeHadLeaveTheRequestDirect) {
         EXPECT_EQ(runToEnd(*request)->finished, 1) << script;
         EXPECT_EQ(responseText(*request), "direct") << script;
     }
+}
+
+TEST(TxHTTPRequestProxyTest, AScriptOfHalfAMebibyteIsTakenFromAFileOrOverHTTP) {
+    ScriptedHttpPeer proxy(proxyResponder());
+    const std::string script = std::string(500 << 10, '\n') + pacScript(proxy.port());
+    ScriptedHttpPeer scripts([&](const RecordedRequest&) { return ScriptedReply::withLength(200, script); });
+    TempDirectory folder;
+    std::ofstream(folder / "proxy.pac", std::ios::binary) << script;
+    for (const std::string& location : {scripts.baseUrl() + "/proxy.pac", "file://" + (folder / "proxy.pac")}) {
+        auto request = requestFor(kOrigin);
+        request->setPACurl(Url::parse(location));
+        EXPECT_EQ(runToEnd(*request)->finished, 1) << location;
+        EXPECT_EQ(responseText(*request), "via proxy http://origin.test:8080/page") << location;
+    }
+}
+
+TEST(TxHTTPRequestProxyTest, AnEndlessScriptIsCutAtTheLimitAndTheRequestGoesDirect) {
+    ScriptedHttpPeer direct(directReply);
+    std::atomic<std::uint64_t> sent = 0;
+    ScriptedHttpPeer endless([&](const RecordedRequest&) {
+        return ScriptedReply().send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n").stream([&](std::string& next) {
+            next.assign(1 << 16, '/');
+            sent += next.size();
+            return true;
+        });
+    });
+    TempDirectory folder;
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.pac");
+    for (const std::string& location : {endless.baseUrl() + "/proxy.pac", "file://" + (folder / "zero.pac")}) {
+        testing::internal::CaptureStderr();
+        auto request = requestFor(direct.baseUrl() + "/here");
+        request->setPACurl(Url::parse(location));
+        EXPECT_EQ(runToEnd(*request)->finished, 1) << location;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(responseText(*request), "direct") << location;
+        EXPECT_EQ(occurrences(log, location + " is larger than 4194304 bytes"), 1) << log;
+    }
+    EXPECT_LT(sent, 32u << 20) << "the endless script is read past its limit";
+}
+
+// The script throws with the address it was asked about, whose query is as
+// secret as the script's own.
+TEST(TxHTTPRequestProxyTest, AFailedScriptIsLoggedOnceAndNotRunAgainUntilItChanges) {
+    ScriptedHttpPeer direct(directReply);
+    static int runs = 0;
+    std::mutex scriptLock;
+    std::string script = "// run " + std::to_string(++runs) + "\n" +
+                         "function FindProxyForURL(url, host) { throw 'no proxy for ' + url; }\n";
+    ScriptedHttpPeer scripts([&](const RecordedRequest&) {
+        std::lock_guard guard(scriptLock);
+        return ScriptedReply::withLength(200, script);
+    });
+    const std::string location = "http://keeper:pa55word@127.0.0.1:" + std::to_string(scripts.port()) + "/proxy.pac";
+    const auto requestDirect = [&] {
+        auto request = requestFor(direct.baseUrl() + "/here?session=s3cret");
+        request->setPACurl(Url::parse(location + "?ticket=t1cket"));
+        EXPECT_EQ(runToEnd(*request)->finished, 1);
+        EXPECT_EQ(responseText(*request), "direct");
+    };
+    testing::internal::CaptureStderr();
+    requestDirect();
+    const long faultsAfterFirstRun = childrensPageFaults();
+    requestDirect();
+    EXPECT_EQ(childrensPageFaults(), faultsAfterFirstRun) << "the failed script ran again";
+    {
+        std::lock_guard guard(scriptLock);
+        script += "// changed\n";
+    }
+    requestDirect();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(scripts.recorder().requests().size(), 3u);
+    EXPECT_EQ(occurrences(log, "The proxy script failed (http://127.0.0.1:" + std::to_string(scripts.port()) +
+                                   "/proxy.pac): requests go direct while it stays the same"),
+              2)
+        << log;
+    for (const char* secret : {"pa55word", "t1cket", "s3cret"}) EXPECT_EQ(log.find(secret), std::string::npos) << log;
 }
 
 TEST(TxHTTPRequestProxyTest, ScriptFetchRunsWhileTheQueueIsFull) {

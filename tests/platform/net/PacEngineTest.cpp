@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::time_t kFriday15March2024At103045Utc = 1710498645;
 constexpr std::time_t kEightHours = 8 * 3600;
+constexpr std::size_t kHeapLimit = 8u << 20;
 
 // Local time eight hours ahead of universal time, whatever the machine's zone.
 PacTimeFunctions::Moment fridayMorning() {
@@ -20,7 +21,7 @@ PacTimeFunctions::Moment fridayMorning() {
 
 // What the script answers when FindProxyForURL returns String(expression).
 std::string evaluate(const std::string& expression) {
-    PacEngine engine(fridayMorning());
+    PacEngine engine(fridayMorning(), kHeapLimit);
     auto answer = engine.findProxyForURL("function FindProxyForURL(url, host) { return String(" + expression + "); }",
                                          "http://h/", "h");
     return answer.succeeded ? answer.text : "failed: " + answer.text;
@@ -38,7 +39,7 @@ void expectAll(std::initializer_list<Case> cases) {
 }  // namespace
 
 TEST(PacEngineTest, ScriptsSeeTheURLAndHost) {
-    PacEngine engine(fridayMorning());
+    PacEngine engine(fridayMorning(), kHeapLimit);
     auto answer = engine.findProxyForURL("function FindProxyForURL(url, host) { return url + ' ' + host; }",
                                          "https://a.example/x?y", "a.example");
     EXPECT_TRUE(answer.succeeded);
@@ -152,9 +153,27 @@ TEST(PacEngineTest, BrokenScriptsGiveNoAnswer) {
         {"function FindProxyForURL(url, host) { return undefinedHelper(host); }", "ReferenceError"},
     };
     for (const Broken& c : cases) {
-        PacEngine engine(fridayMorning());
+        PacEngine engine(fridayMorning(), kHeapLimit);
         auto answer = engine.findProxyForURL(c.script, "http://h/", "h");
         EXPECT_FALSE(answer.succeeded) << c.script;
         EXPECT_NE(answer.text.find(c.reason), std::string::npos) << c.script << " gave " << answer.text;
     }
+}
+
+TEST(PacEngineTest, AScriptThatGrowsWithoutEndFailsAtItsHeapLimit) {
+    const char* scripts[] = {
+        "function FindProxyForURL(url, host) { var s = host; for (;;) s = s + s; }",
+        "function FindProxyForURL(url, host) { var a = []; for (var i = 0;; i++) a.push(i); }",
+        "var table = []; for (;;) table.push({host: 'h'});",
+    };
+    for (const char* script : scripts) {
+        PacEngine engine(fridayMorning(), kHeapLimit);
+        auto answer = engine.findProxyForURL(script, "http://h/", "h");
+        EXPECT_FALSE(answer.succeeded) << script;
+        EXPECT_TRUE(answer.ranOutOfMemory) << script << " gave " << answer.text;
+        EXPECT_LE(engine.heap().peak(), kHeapLimit) << script;
+    }
+    PacEngine engine(fridayMorning(), kHeapLimit);
+    EXPECT_FALSE(engine.findProxyForURL("function FindProxyForURL(url, host) { return ", "http://h/", "h").ranOutOfMemory)
+        << "a script that fails within its heap did not run out of memory";
 }

@@ -1,11 +1,21 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
 
 #include "platform/foundation/ManualClock.h"
 #include "platform/net/ProxyDescription.h"
 #include "platform/net/ProxyScriptEvaluator.h"
+#include "support/net/LargeProxyScript.h"
+#include "support/system/ForkedChild.h"
 
 using namespace velora::platform;
 using namespace velora::platform::net;
+using namespace velora::testsupport;
 
 namespace {
 
@@ -23,6 +33,14 @@ ArrayRef evaluate(const char* script, const char* url, ErrorRef* error = nullptr
 
 std::string firstType(const ArrayRef& list) {
     return list->get(0)[ProxyDescription::kCFProxyTypeKey].string();
+}
+
+// The child processes of a process's first thread, by number.
+std::vector<pid_t> childrenOf(pid_t process) {
+    std::ifstream list("/proc/" + std::to_string(process) + "/task/" + std::to_string(process) + "/children");
+    std::vector<pid_t> children;
+    for (pid_t child; list >> child;) children.push_back(child);
+    return children;
 }
 
 }  // namespace
@@ -81,6 +99,11 @@ TEST(ProxyScriptEvaluatorTest, ScriptsThatFailGiveAnError) {
          0.5},
         {"function FindProxyForURL(url, host) { var a = []; for (;;) a = [a]; }", ProxyScriptEvaluator::kScriptTimedOut,
          "in time", 0.5},
+        // These end on their memory, under a time limit they do not reach.
+        {"function FindProxyForURL(url, host) { var s = host; for (;;) s = s + s; }",
+         ProxyScriptEvaluator::kScriptOutOfMemory, "out of memory", 300},
+        {"function FindProxyForURL(url, host) { var a = []; for (var i = 0;; i++) a.push(i); }",
+         ProxyScriptEvaluator::kScriptOutOfMemory, "out of memory", 300},
     };
     for (const Case& c : cases) {
         ErrorRef error;
@@ -96,4 +119,39 @@ TEST(ProxyScriptEvaluatorTest, AnEmptyAnswerIsAnEmptyList) {
     auto list = evaluate("function FindProxyForURL(url, host) { return ''; }", "http://h/");
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->empty());
+}
+
+TEST(ProxyScriptEvaluatorTest, ALargeScriptRunsWithinTheLimits) {
+    const std::string script = LargeProxyScript::text();
+    ASSERT_GT(script.size(), 400u << 10);
+    const struct {
+        const char* url;
+        const char* host;
+    } cases[] = {{"http://www.d11999.branch.example/", "branch.proxy"}, {"http://cdn.site2999.example/", "p3.example"}};
+    for (const auto& c : cases) {
+        ErrorRef error;
+        auto list = evaluate(script.c_str(), c.url, &error, 300);
+        ASSERT_TRUE(list) << error->localizedDescription();
+        EXPECT_EQ(list->get(0)[ProxyDescription::kCFProxyHostNameKey].string(), c.host);
+    }
+}
+
+// The caller, forked from this test, is killed while its script loops.
+TEST(ProxyScriptEvaluatorTest, TheScriptsProcessEndsWithItsCaller) {
+    int scriptProcess = -1;
+    const auto foundScriptProcess = [&] {
+        for (pid_t caller : childrenOf(getpid())) {
+            for (pid_t script : childrenOf(caller)) {
+                if (scriptProcess < 0) scriptProcess = static_cast<int>(syscall(SYS_pidfd_open, script, 0));
+            }
+        }
+        return scriptProcess >= 0;
+    };
+    ForkedChild::run([] { evaluate("function FindProxyForURL(url, host) { for (;;) {} }", "http://h/", nullptr, 600); },
+                     foundScriptProcess, [&] { return scriptProcess < 0; });
+    ASSERT_GE(scriptProcess, 0);
+    pollfd ended{scriptProcess, POLLIN, 0};
+    EXPECT_EQ(poll(&ended, 1, 60000), 1) << "the script still runs after its caller was killed";
+    syscall(SYS_pidfd_send_signal, scriptProcess, SIGKILL, nullptr, 0);
+    close(scriptProcess);
 }
