@@ -161,6 +161,45 @@ void ApplicationWalk::changeTheSettings() {
     picture("signed-out");
 }
 
+// No row of the master list stands for the home screen the sign-in leads to.
+bool ApplicationWalk::masterListMarksARow() const {
+    const auto masterList = RootViewController::shareRootViewController();
+    for (const auto& cell : masterList->tableView()->visibleCells()) {
+        const auto row = std::dynamic_pointer_cast<MasterListCell>(cell);
+        const auto background = row ? row->button()->backgroundImageForState(UIControlStateNormal) : nullptr;
+        if (background && background->name() == MasterListCell::kSelectedImage) return true;
+    }
+    return masterList->selectIndex() != -1;
+}
+
+// Back in through the SMS sign-in, with the code the loopback texted.
+void ApplicationWalk::signInBySms() {
+    const auto screen = presented<UserLoginViewController>();
+    ASSERT_TRUE(screen) << "the sign-out leads to the sign-in";
+    driver->tap(*driver->find<UIButton>(
+        [](const UIButton& button) { return button.frame() == UserLoginViewController::kSmsSignInFrame; }));
+    const auto sms = presented<LoginForMessageController>();
+    ASSERT_TRUE(sms) << "the SMS sign-in";
+    auto& form = *sms->loginForMessage();
+    // While a field is edited the form rises past the screen's top.
+    for (const auto& risen : {form.shared_from_this(), form.subviews().front(),
+                              std::static_pointer_cast<UIView>(form.loginTextField())}) {
+        driver->layoutCheck().markMeantToClip(risen);
+    }
+    form.loginTextField()->setText("");
+    driver->typeInto(*form.loginTextField(), subscriber.account);
+    driver->tap(*form.getMessagebtn());
+    ASSERT_TRUE(pumpUntil([&] { return !alertMessages().empty(); }));
+    EXPECT_EQ(alertMessages().back(), LoginForMessageController::kSentMessage);
+    driver->pressAlertButton(LoginForMessageController::kOkTitle);
+    driver->typeInto(*form.messageCodeTextf(), signInService->outbox().lastTextTo(subscriber.account).value_or(""));
+    driver->tap(*driver->viewWithText("登  录"));
+    ASSERT_TRUE(waitFor([&] { return !delegate->splitViewController()->presentedViewController() && session.userID(); }));
+    driver->advance(2);
+    EXPECT_FALSE(masterListMarksARow()) << "设置 was the last row tapped before the sign-out";
+    picture("signed-in-by-sms");
+}
+
 class ApplicationWalkTest : public ApplicationWalk {};
 
 TEST_F(ApplicationWalkTest, FromTheFirstLaunchThroughTheScreens) {
@@ -183,6 +222,7 @@ TEST_F(ApplicationWalkTest, FromTheFirstLaunchThroughTheScreens) {
     ASSERT_NO_FATAL_FAILURE(readTheMessageRecords());
     ASSERT_NO_FATAL_FAILURE(changeTheBackupSettings());
     ASSERT_NO_FATAL_FAILURE(changeTheSettings());
+    ASSERT_NO_FATAL_FAILURE(signInBySms());
 }
 
 }  // namespace velora::testsupport
