@@ -192,7 +192,9 @@ void ApplicationWalk::signInBySms() {
     ASSERT_TRUE(pumpUntil([&] { return !alertMessages().empty(); }));
     EXPECT_EQ(alertMessages().back(), LoginForMessageController::kSentMessage);
     driver->pressAlertButton(LoginForMessageController::kOkTitle);
-    driver->typeInto(*form.messageCodeTextf(), signInService->outbox().lastTextTo(subscriber.account).value_or(""));
+    // The number's field keeps the keyboard: the code goes in as pasted.
+    form.messageCodeTextf()->setText(signInService->outbox().lastTextTo(subscriber.account).value_or(""));
+    driver->pressReturn();
     driver->tap(*driver->viewWithText("登  录"));
     ASSERT_TRUE(waitFor([&] { return !delegate->splitViewController()->presentedViewController() && session.userID(); }));
     driver->advance(2);
