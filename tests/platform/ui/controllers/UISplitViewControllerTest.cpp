@@ -72,8 +72,8 @@ TEST_F(UISplitViewControllerTest, WhatTheDetailLaysOutPastItsPaneLeavesTheMaster
     home->view()->addSubview(picture);
     const auto shot = ScreenSnapshot::image();
     ASSERT_TRUE(shot);
-    EXPECT_EQ(shot->bitmap().pixel(204, 120), 0xFFFF0000u) << "the master column's edge";
-    EXPECT_EQ(shot->bitmap().pixel(210, 120), 0xFF0000FFu) << "the picture in the detail pane";
+    EXPECT_EQ(shot->bitmap().pixel(204, 150), 0xFFFF0000u) << "the master column's edge";
+    EXPECT_EQ(shot->bitmap().pixel(210, 150), 0xFF0000FFu) << "the picture in the detail pane";
 }
 
 TEST_F(UISplitViewControllerTest, ReplacingTheDetailMakesTheOldOneDisappearAndTheNewOneAppear) {
