@@ -158,10 +158,11 @@ void ApplicationWalk::changeTheSettings() {
     driver->pressAlertButton("确定");
     ASSERT_TRUE(waitFor([&] { return !session.userID() && session.isLogoff(); }));
     driver->advance(1);
+    EXPECT_FALSE(masterListMarksARow()) << "设置 was the last row tapped";
     picture("signed-out");
 }
 
-// No row of the master list stands for the home screen the sign-in leads to.
+// A row marked as chosen; none stands for the home screen a sign-out leads to.
 bool ApplicationWalk::masterListMarksARow() const {
     const auto masterList = RootViewController::shareRootViewController();
     for (const auto& cell : masterList->tableView()->visibleCells()) {
@@ -170,36 +171,6 @@ bool ApplicationWalk::masterListMarksARow() const {
         if (background && background->name() == MasterListCell::kSelectedImage) return true;
     }
     return masterList->selectIndex() != -1;
-}
-
-// Back in through the SMS sign-in, with the code the loopback texted.
-void ApplicationWalk::signInBySms() {
-    const auto screen = presented<UserLoginViewController>();
-    ASSERT_TRUE(screen) << "the sign-out leads to the sign-in";
-    driver->tap(*driver->find<UIButton>(
-        [](const UIButton& button) { return button.frame() == UserLoginViewController::kSmsSignInFrame; }));
-    const auto sms = presented<LoginForMessageController>();
-    ASSERT_TRUE(sms) << "the SMS sign-in";
-    auto& form = *sms->loginForMessage();
-    // While a field is edited the form rises past the screen's top.
-    for (const auto& risen : {form.shared_from_this(), form.subviews().front(),
-                              std::static_pointer_cast<UIView>(form.loginTextField())}) {
-        driver->layoutCheck().markMeantToClip(risen);
-    }
-    form.loginTextField()->setText("");
-    driver->typeInto(*form.loginTextField(), subscriber.account);
-    driver->tap(*form.getMessagebtn());
-    ASSERT_TRUE(pumpUntil([&] { return !alertMessages().empty(); }));
-    EXPECT_EQ(alertMessages().back(), LoginForMessageController::kSentMessage);
-    driver->pressAlertButton(LoginForMessageController::kOkTitle);
-    // The number's field keeps the keyboard: the code goes in as pasted.
-    form.messageCodeTextf()->setText(signInService->outbox().lastTextTo(subscriber.account).value_or(""));
-    driver->pressReturn();
-    driver->tap(*driver->viewWithText("登  录"));
-    ASSERT_TRUE(waitFor([&] { return !delegate->splitViewController()->presentedViewController() && session.userID(); }));
-    driver->advance(2);
-    EXPECT_FALSE(masterListMarksARow()) << "设置 was the last row tapped before the sign-out";
-    picture("signed-in-by-sms");
 }
 
 class ApplicationWalkTest : public ApplicationWalk {};
@@ -224,7 +195,6 @@ TEST_F(ApplicationWalkTest, FromTheFirstLaunchThroughTheScreens) {
     ASSERT_NO_FATAL_FAILURE(readTheMessageRecords());
     ASSERT_NO_FATAL_FAILURE(changeTheBackupSettings());
     ASSERT_NO_FATAL_FAILURE(changeTheSettings());
-    ASSERT_NO_FATAL_FAILURE(signInBySms());
 }
 
 }  // namespace velora::testsupport

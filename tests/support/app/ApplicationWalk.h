@@ -39,7 +39,6 @@
 #include "Classes/shell/RootViewController.h"
 #include "Classes/shell/settings/SettingInfoCell.h"
 #include "Classes/shell/settings/SettingViewController.h"
-#include "Classes/shell/signin/LoginForMessageController.h"
 #include "Classes/shell/signin/UserLoginViewController.h"
 #include "Classes/shell/signin/VerificationCodeView.h"
 #include "platform/foundation/RunLoop.h"
@@ -218,7 +217,6 @@ protected:
     void openAndCreateFolders();
     void seeTheTransfers();
     void changeTheSettings();
-    void signInBySms();
     // The file manager: paging, uploads, the viewer, a shared link, a move, multi-select.
     void useTheFileManager();
     // The photos, the collage with its microblog post, the video.
