@@ -134,16 +134,24 @@ void RootViewController::changeImageStatusView(UIButton& button) {
     after(kTapPauseSeconds, &RootViewController::setButtonOpen);
 
     button.setBackgroundImage(UIImage::imageNamed(MasterListCell::kSelectedImage), UIControlStateNormal);
-    if (selectIndex_ != button.tag() && selectIndex_ != -1 && tableView_) {
-        if (auto previous = std::dynamic_pointer_cast<UIButton>(tableView_->viewWithTag(selectIndex_))) {
-            previous->setBackgroundImage(UIImage::imageNamed(MasterListCell::kLineImage), UIControlStateNormal);
-        }
-    }
+    if (selectIndex_ != button.tag()) showRowBackground(selectIndex_, MasterListCell::kLineImage);
     selectIndex_ = button.tag();
     chooseControllerToGo(button.tag(), kRowTagBase);
 }
 
 void RootViewController::setButtonOpen() { app().setIsButtonSelectedFlag(false); }
+
+void RootViewController::showRowBackground(int tag, const char* image) {
+    if (tag == -1 || !tableView_) return;
+    if (auto button = std::dynamic_pointer_cast<UIButton>(tableView_->viewWithTag(tag))) {
+        button->setBackgroundImage(UIImage::imageNamed(image), UIControlStateNormal);
+    }
+}
+
+void RootViewController::unmarkRow() {
+    showRowBackground(selectIndex_, MasterListCell::kLineImage);
+    selectIndex_ = -1;
+}
 
 void RootViewController::chooseControllerToGo(int tag, int base) {
     const int row = tag - base;

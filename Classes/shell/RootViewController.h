@@ -244,6 +244,9 @@ private:
     AppContextManagement& app() const;
     void after(double seconds, void (RootViewController::*step)());
     void setButtonOpen();
+    void showRowBackground(int tag, const char* image);
+    // The home screen a sign-out leads to has no row of its own.
+    void unmarkRow();
     std::shared_ptr<MasterListCell> makeCell();
     void observeNotifications();
     std::shared_ptr<MasterListUploads> makeUploads();

@@ -482,7 +482,9 @@ void RootViewController::installSignOutScreens() {
         .deselectMasterRow =
             [weak] {
                 const auto masterList = weak.lock();
-                if (!masterList || masterList->selectedRow_ == -1 || !masterList->tableView_) return;
+                if (!masterList) return;
+                masterList->unmarkRow();
+                if (masterList->selectedRow_ == -1 || !masterList->tableView_) return;
                 masterList->tableView_->deselectRowAtIndexPath(NSIndexPath::indexPathForRow(masterList->selectedRow_, 0),
                                                                false);
             },

@@ -95,6 +95,9 @@ void PbThumbsViewController::loadView() {
 
 void PbThumbsViewController::buildNavToolbar() {
     navToolbar_ = std::make_shared<UIToolbar>(kNavToolbarFrame);
+    // The bars keep their widths when the split view narrows the host to
+    // the detail pane: the buttons stand where the pane shows them.
+    navToolbar_->setAutoresizingMask(UIViewAutoresizingNone);
     navToolbar_->setBarStyle(UIBarStyle::Default);
     auto barImage = std::make_shared<UIImageView>(kBarImageFrame);
     barImage->setImage(UIImage::imageNamed(kBarImage));
@@ -191,6 +194,7 @@ void PbThumbsViewController::cancleSelect() {
 void PbThumbsViewController::addEditToolbar() {
     if (editToolBar_) return;
     editToolBar_ = std::make_shared<UIToolbar>(kEditToolbarFrame);
+    editToolBar_->setAutoresizingMask(UIViewAutoresizingNone);
     editToolBar_->setTintColor(UIColor::blackColor());
     editToolBar_->setBarStyle(UIBarStyle::Black);
     editToolBar_->setAlpha(kEditToolbarAlpha);

@@ -79,6 +79,8 @@ void UISplitViewController::layoutColumns() {
     }
     detail->setFrame({{detailX, 0}, {size.width - detailX, size.height}});
     detail->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    // What a detail screen lays out past its pane's edge must not cover the master column.
+    detail->setClipsToBounds(true);
     if (detail->superview() != view()) view()->addSubview(detail);
 }
 

@@ -35,13 +35,6 @@ std::string rectText(CGRect rect) {
     return format("(%g, %g, %g, %g)", rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
 }
 
-// The view as a person would name it: its class and what it says.
-std::string nameOf(const UIView& view) {
-    std::string name = ScreenText::classNameOf(view);
-    if (std::string text = ScreenText::textOf(view); !text.empty()) name += " \"" + text + "\"";
-    return name;
-}
-
 // A rectangle of the view's in the coordinates of its root (the window, or
 // the alert or sheet it stands in), and from there in the screen's: a
 // window's and an alert's frame are both in the screen's coordinates.
@@ -264,13 +257,13 @@ private:
         const CGRect rect = inScreen(view, view.bounds());
         if (rect.size.width <= 0 || rect.size.height <= 0) return;
         if (std::string misfit = textMisfit(view); !misfit.empty()) {
-            add(LayoutFinding::Kind::TextDoesNotFit, view, nullptr, nameOf(view) + ": text does not fit, " + misfit);
+            add(LayoutFinding::Kind::TextDoesNotFit, view, nullptr, ScreenText::nameOf(view) + ": text does not fit, " + misfit);
         }
         for (auto clip = clips.rbegin(); clip != clips.rend(); ++clip) {
             if (!overlaps(clip->shown, rect)) return;  // cut off entirely: not meant to show
             if (contains(clip->shown, rect)) continue;
             add(LayoutFinding::Kind::CutByAncestor, view, clip->view,
-                nameOf(view) + " at " + rectText(rect) + ": cut by " + nameOf(*clip->view) + " at " +
+                ScreenText::nameOf(view) + " at " + rectText(rect) + ": cut by " + ScreenText::nameOf(*clip->view) + " at " +
                     rectText(clip->shown));
             return;
         }
@@ -280,7 +273,7 @@ private:
         const CGRect screen = UIScreen::mainScreen().bounds();
         if (overlaps(screen, visible) && !contains(screen, visible)) {
             add(LayoutFinding::Kind::CutByScreen, view, nullptr,
-                nameOf(view) + " at " + rectText(rect) + ": cut by the screen's edge");
+                ScreenText::nameOf(view) + " at " + rectText(rect) + ": cut by the screen's edge");
         }
     }
 
@@ -295,8 +288,8 @@ private:
             for (std::size_t j = i + 1; j < controls.size(); ++j) {
                 if (!overlaps(controls[i]->frame(), controls[j]->frame())) continue;
                 add(LayoutFinding::Kind::OverlappingControls, *controls[i], controls[j],
-                    nameOf(*controls[i]) + " at " + rectText(controls[i]->frame()) + " overlaps " +
-                        nameOf(*controls[j]) + " at " + rectText(controls[j]->frame()));
+                    ScreenText::nameOf(*controls[i]) + " at " + rectText(controls[i]->frame()) + " overlaps " +
+                        ScreenText::nameOf(*controls[j]) + " at " + rectText(controls[j]->frame()));
             }
         }
     }
@@ -326,7 +319,7 @@ std::vector<LayoutFinding> LayoutCheck::findingsIn(UIView& root) const {
     for (const auto& [label, contrast] : TextContrast::measure(root, walk.texts())) {
         if (contrast >= TextContrast::kLeast) continue;
         found.push_back({LayoutFinding::Kind::LowContrast, label, nullptr,
-                         nameOf(*label) + format(": text stands out %.1f:1 from what is under it", contrast)});
+                         ScreenText::nameOf(*label) + format(": text stands out %.1f:1 from what is under it", contrast)});
     }
     return found;
 }

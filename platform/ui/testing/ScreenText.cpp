@@ -68,6 +68,12 @@ std::string stateOf(const UIView& view) {
 
 std::string ScreenText::classNameOf(const UIView& view) { return unqualifiedClassName(typeid(view)); }
 
+std::string ScreenText::nameOf(const UIView& view) {
+    std::string name = classNameOf(view);
+    if (std::string text = textOf(view); !text.empty()) name += " \"" + text + "\"";
+    return name;
+}
+
 std::string ScreenText::textOf(const UIView& view) { return ViewText::of(view); }
 
 bool ScreenText::isShown(const UIView& view) { return ViewText::isShown(view); }

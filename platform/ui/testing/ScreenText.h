@@ -19,6 +19,8 @@ public:
     static std::string textOf(const UIView& view);
     // The view's class without its namespaces ("UIButton", "ProgressHUD").
     static std::string classNameOf(const UIView& view);
+    // The view as a person would name it: its class and what it says.
+    static std::string nameOf(const UIView& view);
     static bool isShown(const UIView& view);
     // The view and what it holds, starting at `depth` levels of indent.
     static std::string describe(const UIView& view, int depth = 0);

@@ -464,6 +464,12 @@ std::string UIDriver::screenText() const {
 
 std::string UIDriver::layoutFindings() const { return LayoutCheck::describe(layoutCheck_.findings()); }
 
+std::string UIDriver::unreachableControls() {
+    // Pending layout first, as before a tap: it may move the controls.
+    settle();
+    return TapReach::describe(TapReach::findings());
+}
+
 void UIDriver::checkLayoutAfterEachAction(std::function<void(const std::string& findings)> report) {
     layoutReport_ = std::move(report);
 }

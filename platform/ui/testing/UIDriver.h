@@ -21,6 +21,7 @@
 #include "platform/ui/web/UIWebView.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/testing/LayoutCheck.h"
+#include "platform/ui/testing/TapReach.h"
 #include "platform/ui/testing/Namespace.h"
 
 namespace velora::platform::ui {
@@ -185,6 +186,9 @@ public:
     // What the check finds on the screen now, one line per finding; empty
     // when it finds nothing.
     std::string layoutFindings() const;
+    // The controls on the screen now that a tap where they show would miss
+    // (TapReach), one line each; empty when a tap reaches every one.
+    std::string unreachableControls();
     // Null (the default) stops the checks after each action.
     void checkLayoutAfterEachAction(std::function<void(const std::string& findings)> report);
 

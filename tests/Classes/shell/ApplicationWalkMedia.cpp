@@ -140,11 +140,14 @@ void ApplicationWalk::listenToMusic() {
     ASSERT_TRUE(waitFor([] { return MusicPlayerSlots::streamPlayer() && MusicPlayerSlots::streamPlayer()->isPlaying(); }));
     const auto streamer = MusicPlayerSlots::streamPlayer();
     ASSERT_TRUE(waitFor([&] { return music->playTime() > 0; })) << "the slider waits for the duration";
+    // A started stream holds the list's touches for a moment.
+    ASSERT_TRUE(waitFor([&] { return music->table()->isUserInteractionEnabled(); }));
     picture("music-streaming");
 
     driver->dragSlider(*music->showTimeSlider(), 50);
     ASSERT_TRUE(waitFor([&] { return streamer->isPlaying() && streamer->progress() >= streamer->duration() / 2 - 0.5; }))
         << streamer->progress() << " of " << streamer->duration();
+    ASSERT_TRUE(waitFor([&] { return music->table()->isUserInteractionEnabled(); }));
     picture("music-seeked");
 
     const auto strip = RootViewController::shareRootViewController()->myMusicController();

@@ -106,6 +106,21 @@ void ApplicationWalk::uploadTwoPhotos(CloudViewController& photos) {
     driver->settle();
 }
 
+// "多 选" turns to "取 消" over the batch bar; a tapped thumbnail is marked
+// and "取 消" takes the marks and the bar away.
+void ApplicationWalk::selectInTheGrid(PbThumbsViewController& screen, const std::string& name) {
+    driver->tap(*screen.editBtn());
+    ASSERT_TRUE(screen.selAllBtn() && screen.editToolBar()) << "多 选 enters select mode";
+    const auto thumb = screen.scrollView()->thumbViews().front();
+    driver->tap(*thumb);
+    EXPECT_EQ(screen.tagArr(), std::vector<int>{thumb->tag()});
+    EXPECT_TRUE(thumb->isMarked());
+    picture(name);
+    driver->tap(*screen.selAllBtn());
+    EXPECT_TRUE(screen.tagArr().empty());
+    EXPECT_FALSE(screen.editToolBar());
+}
+
 // The photo screen lists the photo catalog, where its picker uploads: the
 // grid, empty at first, shows the two uploaded photos when opened again.
 void ApplicationWalk::uploadAndBrowsePhotos() {
@@ -133,6 +148,7 @@ void ApplicationWalk::uploadAndBrowsePhotos() {
     ASSERT_TRUE(waitFor([&] { return grid->thumbViews().size() == 2 && !photos->isScrolling(); }));
     driver->advance(1);
     picture("photos-listed");
+    ASSERT_NO_FATAL_FAILURE(selectInTheGrid(*photos, "photos-multi-select"));
 
     driver->tap(*grid->thumbViews().front());
     driver->advance(UINavigationController::kTransitionDuration);
@@ -265,6 +281,7 @@ void ApplicationWalk::downloadAndPlayAVideo() {
     ASSERT_TRUE(videos) << "the video row opens the cloud videos";
     ASSERT_TRUE(waitFor([&] { return !videos->progressHUD() && videos->scrollView()->thumbViews().size() == 1; }));
     picture("videos");
+    ASSERT_NO_FATAL_FAILURE(selectInTheGrid(*videos, "videos-multi-select"));
     driver->tap(*videos->scrollView()->thumbViews().front());
     driver->advance(UINavigationController::kTransitionDuration);
     const auto loading = detail<CloudMovieDownLoadPreVC>();

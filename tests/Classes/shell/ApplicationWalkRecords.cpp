@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "Classes/contacts/CloudContactsViewController.h"
 #include "Classes/contacts/book/AddrBook.h"
 #include "Classes/contacts/sync/ContactSyncSettings.h"
 #include "Classes/messages/AttachButton.h"
@@ -65,6 +66,19 @@ std::vector<std::shared_ptr<AttachButton>> attachmentsOf(const RecordsViewCell& 
     return buttons;
 }
 
+// The master column's right edge beside its rows, as the screen shows it.
+std::vector<std::uint32_t> masterColumnEdge() {
+    constexpr int kEdgeWidth = 5;
+    const auto shot = platform::ui::ScreenSnapshot::image();
+    std::vector<std::uint32_t> pixels;
+    if (!shot) return pixels;
+    const auto column = static_cast<int>(QuindleforIpadAppDelegate::kMasterColumnWidth);
+    for (int y = 100; y < 600; ++y) {
+        for (int x = column - kEdgeWidth; x < column; ++x) pixels.push_back(shot->bitmap().pixel(x, y));
+    }
+    return pixels;
+}
+
 std::filesystem::path cachesFolder() { return std::filesystem::path(Paths::homeDirectory()) / "Library/Caches"; }
 
 }  // namespace
@@ -100,6 +114,23 @@ void ApplicationWalk::runContactsTile(ContactsViewController& screen, int tile) 
     }));
     // The finished tile fills up to its hundred per cent on screen.
     ASSERT_TRUE(waitFor([&] { return screen.tile(tile)->presentValue() == 100; }));
+}
+
+// Pushed over the contacts screen, the cloud address book keeps to the
+// detail pane.
+void ApplicationWalk::seeTheCloudAddressBook(ContactsViewController& contacts) {
+    const auto edge = masterColumnEdge();
+    driver->tap(*contacts.contactBtn());
+    driver->advance(UINavigationController::kTransitionDuration);
+    const auto book = detail<CloudContactsViewController>();
+    ASSERT_TRUE(book) << "the cloud address book";
+    ASSERT_TRUE(waitFor([&] { return book->contactList().size() == 2 && book->popBtn()->isEnabled(); }));
+    driver->advance(1);
+    EXPECT_EQ(masterColumnEdge(), edge) << "the master column's edge as beside the contacts screen";
+    picture("cloud-contacts");
+    driver->tap(*book->popBtn());
+    driver->advance(UINavigationController::kTransitionDuration);
+    EXPECT_EQ(detail<ContactsViewController>().get(), &contacts);
 }
 
 void ApplicationWalk::backUpAndRestoreContacts() {
@@ -140,6 +171,7 @@ void ApplicationWalk::backUpAndRestoreContacts() {
     ASSERT_FALSE(contacts->detail()->isHidden());
     EXPECT_EQ(contacts->detail()->table()->numberOfRowsInSection(0), 2);
     picture("contacts-sync-log");
+    ASSERT_NO_FATAL_FAILURE(seeTheCloudAddressBook(*contacts));
     ContactSyncSettings::shared().useServerSet(false);
 }
 

@@ -158,7 +158,19 @@ void ApplicationWalk::changeTheSettings() {
     driver->pressAlertButton("确定");
     ASSERT_TRUE(waitFor([&] { return !session.userID() && session.isLogoff(); }));
     driver->advance(1);
+    EXPECT_FALSE(masterListMarksARow()) << "设置 was the last row tapped";
     picture("signed-out");
+}
+
+// A row marked as chosen; none stands for the home screen a sign-out leads to.
+bool ApplicationWalk::masterListMarksARow() const {
+    const auto masterList = RootViewController::shareRootViewController();
+    for (const auto& cell : masterList->tableView()->visibleCells()) {
+        const auto row = std::dynamic_pointer_cast<MasterListCell>(cell);
+        const auto background = row ? row->button()->backgroundImageForState(UIControlStateNormal) : nullptr;
+        if (background && background->name() == MasterListCell::kSelectedImage) return true;
+    }
+    return masterList->selectIndex() != -1;
 }
 
 class ApplicationWalkTest : public ApplicationWalk {};

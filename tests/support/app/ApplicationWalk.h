@@ -35,6 +35,7 @@
 #include "Classes/shell/NewUserGuideViewController.h"
 #include "Classes/shell/PhotoViewController.h"
 #include "Classes/shell/QuindleforIpadAppDelegate.h"
+#include "Classes/shell/MasterListCell.h"
 #include "Classes/shell/RootViewController.h"
 #include "Classes/shell/settings/SettingInfoCell.h"
 #include "Classes/shell/settings/SettingViewController.h"
@@ -133,6 +134,7 @@ protected:
         driver->settle();
         const auto path = picturesFolder() / (std::to_string(++pictures) + "-" + name + ".png");
         EXPECT_TRUE(platform::ui::ScreenSnapshot::writePNG(path.string())) << path;
+        EXPECT_EQ(driver->unreachableControls(), "") << name;
     }
 
     template <class Screen>
@@ -234,6 +236,7 @@ private:
     void flickGuideToNextPage(NewUserGuideViewController& guide);
     void typeAndSignIn(UserLoginViewController& screen, const std::string& password);
     std::shared_ptr<SettingViewController> openSettings();
+    bool masterListMarksARow() const;
 
     // The file manager's stretch.
     static int rowOf(const CloudFileFoldManagerV& list, const std::string& name);
@@ -250,10 +253,12 @@ private:
     // Contacts, message records and backup settings.
     void fillTheDeviceBook();
     void runContactsTile(ContactsViewController& screen, int tile);
+    void seeTheCloudAddressBook(ContactsViewController& contacts);
     void showAsDetail(const std::shared_ptr<UIViewController>& screen);
 
     // The photos, the collage, the video.
     void uploadTwoPhotos(CloudViewController& photos);
+    void selectInTheGrid(PbThumbsViewController& screen, const std::string& name);
     std::size_t photosInTheCloud() const;
     std::shared_ptr<PuzzleViewController> makeACollage();
     void markTheCollageBars();

@@ -12,6 +12,7 @@
 #include "Classes/photos/browser/PbPhotoView.h"
 #include "Classes/photos/collage/SelectPhotoViewController.h"
 #include "Classes/photos/browser/PbThumbsView.h"
+#include "Classes/photos/browser/PbThumbsViewController.h"
 #include "Classes/photos/collage/PuzzleViewController.h"
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
 #include "Classes/filemanager/folderlist/CloudManagerFoldCell.h"
@@ -97,7 +98,10 @@ void MeantClipping::markWidgets(LayoutCheck& check) {
 
 void MeantClipping::markPhotoScreens(LayoutCheck& check) {
     check.markMeantToClipWhere([](const UIView& view) {
-        return dynamic_cast<const app::PbThumbsView*>(&view) || isPagingViewOfPhotos(view) ||
+        // The batch bar reaches five points past the detail pane.
+        const bool batchBar = dynamic_cast<const UIToolbar*>(&view) &&
+                              view.frame() == app::PbThumbsViewController::kEditToolbarFrame;
+        return batchBar || dynamic_cast<const app::PbThumbsView*>(&view) || isPagingViewOfPhotos(view) ||
                showsImageNamed(view, {"background", "noNetDefaultBig", "musicbar.png", "ipad icon@2x01",
                                       "ipad icon@2x02", "ipad icon@2x03"});
     });

@@ -30,6 +30,7 @@ namespace {
 using P = PuzzleViewController;
 using platform::stores::AssetsLibrary;
 using testsupport::TestPictures;
+using testsupport::kDroppedAndRetried;
 using testserver::TransferFaults;
 
 // The transport sends a request once more when its connection drops.

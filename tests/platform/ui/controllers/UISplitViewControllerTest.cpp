@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/controllers/UIPopoverController.h"
@@ -62,6 +63,17 @@ TEST_F(UISplitViewControllerTest, MasterColumnAndDetailSideShareTheScreen) {
     EXPECT_EQ(master->splitViewController(), split);
     EXPECT_EQ(master->appearance(), UIViewControllerAppearance::Appeared);
     EXPECT_EQ(home->appearance(), UIViewControllerAppearance::Appeared);
+}
+
+TEST_F(UISplitViewControllerTest, WhatTheDetailLaysOutPastItsPaneLeavesTheMasterColumnShowing) {
+    master->view()->setBackgroundColor(UIColor::redColor());
+    auto picture = std::make_shared<UIView>(CGRect{{-5, 60}, {100, 100}});
+    picture->setBackgroundColor(UIColor::blueColor());
+    home->view()->addSubview(picture);
+    const auto shot = ScreenSnapshot::image();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->bitmap().pixel(204, 150), 0xFFFF0000u) << "the master column's edge";
+    EXPECT_EQ(shot->bitmap().pixel(210, 150), 0xFF0000FFu) << "the picture in the detail pane";
 }
 
 TEST_F(UISplitViewControllerTest, ReplacingTheDetailMakesTheOldOneDisappearAndTheNewOneAppear) {
