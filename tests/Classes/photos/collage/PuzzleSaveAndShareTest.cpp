@@ -207,7 +207,7 @@ TEST_F(PuzzleSaveAndShareTest, SavingAgainWhatTheServerHoldsEndsSavedAndLeavesOt
 }
 
 TEST_F(PuzzleSaveAndShareTest, AFailedUploadSaysSoAndKeepsTheButtonSpent) {
-    cloud->transferFaults().breakNextChunk(TransferFaults::Break::Close, 100, testsupport::kDroppedAndRetried);
+    cloud->transferFaults().breakNextChunk(TransferFaults::Break::Close, 100, kDroppedAndRetried);
     openPanel();
     screenDriver.tap(control(P::kChoiceTagBase));
     ASSERT_TRUE(pumpWithClock([&] { return !alertMessages().empty(); }));
