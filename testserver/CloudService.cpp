@@ -292,7 +292,7 @@ void CloudService::sendThumbnail(const httplib::Request& request, httplib::Respo
     // Without a size the service answers with the picture itself, or the
     // video's frame at its own size.
     auto box = ThumbnailSize::parse(request.get_param_value("size"));
-    if (!box && !video) {
+    if ((!box || unreducedThumbnails_) && !video) {
         sendBytes(content->bytes, response, kBinaryType);
         return;
     }

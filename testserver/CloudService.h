@@ -84,6 +84,9 @@ public:
     void setBusyRequest(std::optional<std::string> rootName);
     // The next `count` requests, whatever they ask, are answered with the busy code.
     void setBusyNext(int count);
+    // Every picture's thumbnail, of any size, is the picture itself, as from
+    // a service that makes none. Set before the service starts.
+    void setUnreducedThumbnails(bool unreduced) { unreducedThumbnails_ = unreduced; }
 
 private:
     using RequestHandler = std::function<std::string(const XmlRequest& request, httplib::Response& response)>;
@@ -99,6 +102,7 @@ private:
     RootReplyHold replyHold_;
     std::map<std::string, RequestHandler> handlers_;
     ThumbnailMaker thumbnails_;
+    bool unreducedThumbnails_ = false;
     std::mutex holdMutex_;
     std::condition_variable holdChanged_;
     std::optional<std::int64_t> holdAfter_;

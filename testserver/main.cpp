@@ -27,19 +27,23 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velora-cloudsim [--port N] [--https-port N] [--seed FILE]... [--add-music FILE]... "
-    "[--icy-port N --icy-track FILE]\n"
+    "[--add-photo FILE]... [--unreduced-thumbnails] [--icy-port N --icy-track FILE]\n"
     "  (0 = any free port; each --seed FILE becomes a content of the top folder, each --add-music FILE one of the "
-    "music folder; the radio station loops its track with a title per loop)";
+    "music folder, each --add-photo FILE one of the photo folder; --unreduced-thumbnails answers every picture's "
+    "thumbnail with the picture itself; the radio station loops its track with a title per loop)";
 
 constexpr double kStationByteRate = 128000 / 8;
-// The subscriber's music folder.
+// The subscriber's music and photo folders.
 constexpr const char* kMusicFolderSuffix = "00019700101000000045";
+constexpr const char* kPhotoFolderSuffix = "00019700101000000061";
 
 struct Options {
     int httpPort = 0;
     int httpsPort = 0;
     std::vector<std::string> seeds;
     std::vector<std::string> music;
+    std::vector<std::string> photos;
+    bool unreducedThumbnails = false;
     std::optional<int> icyPort;
     std::string icyTrack;
 };
@@ -55,11 +59,16 @@ Options parseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
+        if (name == "--unreduced-thumbnails") {
+            options.unreducedThumbnails = true;
+            continue;
+        }
         if (i + 1 == argc) throw std::invalid_argument(name);
         if (name == "--port") options.httpPort = portArgument(argv[++i]);
         else if (name == "--https-port") options.httpsPort = portArgument(argv[++i]);
         else if (name == "--seed") options.seeds.emplace_back(argv[++i]);
         else if (name == "--add-music") options.music.emplace_back(argv[++i]);
+        else if (name == "--add-photo") options.photos.emplace_back(argv[++i]);
         else if (name == "--icy-port") options.icyPort = portArgument(argv[++i]);
         else if (name == "--icy-track") options.icyTrack = argv[++i];
         else throw std::invalid_argument(name);
@@ -128,6 +137,8 @@ int main(int argc, char** argv) {
         CloudStore& store = services.cloud().store();
         for (const auto& path : options.seeds) seed(store, store.topCatalogID(), path);
         for (const auto& path : options.music) seed(store, store.systemCatalogID(kMusicFolderSuffix), path);
+        for (const auto& path : options.photos) seed(store, store.systemCatalogID(kPhotoFolderSuffix), path);
+        services.cloud().setUnreducedThumbnails(options.unreducedThumbnails);
         services.signIn().outbox().setCourier(printTextMessage);
         const auto station = startStation(options);
         server.start(options.httpPort, options.httpsPort);

@@ -8,6 +8,7 @@
 #include "platform/graphics/ImageError.h"
 #include "platform/graphics/ImagePainter.h"
 #include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PngReducedDecoder.h"
 
 namespace velora::platform::graphics {
 
@@ -25,19 +26,10 @@ std::optional<Image> ImageScaling::resized(const Image& image, CGSize size, doub
 
 namespace {
 
-// How far a picture of this size must shrink to fit `maxSide`; 1 when it fits.
-double reductionToFit(double width, double height, int maxSide) {
-    const double longer = std::max(width, height);
-    return longer > maxSide ? maxSide / longer : 1.0;
-}
-
-std::optional<Image> reducedToFit(const Image& picture, int maxSide) {
+std::optional<Image> reducedBy(const Image& picture, double reduction) {
     const CGSize upright = picture.size();
-    const double pixelWidth = upright.width * picture.scale();
-    const double pixelHeight = upright.height * picture.scale();
-    const double reduction = reductionToFit(pixelWidth, pixelHeight, maxSide);
-    const int width = std::clamp(static_cast<int>(std::lround(pixelWidth * reduction)), 1, maxSide);
-    const int height = std::clamp(static_cast<int>(std::lround(pixelHeight * reduction)), 1, maxSide);
+    const int width = std::max(1, static_cast<int>(std::lround(upright.width * picture.scale() * reduction)));
+    const int height = std::max(1, static_cast<int>(std::lround(upright.height * picture.scale() * reduction)));
     auto bitmap = Bitmap::create(width, height);
     if (!bitmap) return std::nullopt;
     cairo_t* cr = cairo_create(bitmap->surface());
@@ -46,26 +38,38 @@ std::optional<Image> reducedToFit(const Image& picture, int maxSide) {
     return Image(std::move(bitmap), picture.scale() * reduction, ImageOrientation::Up, picture.hasAlpha());
 }
 
+ImageResult reducedPng(std::span<const std::uint8_t> bytes, const PngReducedDecoder::Header& stored,
+                       double reduction, const ImageLimits& limits) {
+    const int width = std::max(1, static_cast<int>(std::lround(stored.width * reduction)));
+    const int height = std::max(1, static_cast<int>(std::lround(stored.height * reduction)));
+    return PngReducedDecoder::decode(bytes, width, height, limits);
+}
+
 }  // namespace
 
-ImageResult ImageScaling::decodeWithin(std::span<const std::uint8_t> bytes, int maxPixelSide,
+ImageResult ImageScaling::decodeWithin(std::span<const std::uint8_t> bytes, const ReductionTarget& target,
                                        const ImageLimits& limits) {
+    if (const auto png = PngReducedDecoder::header(bytes); png && !png->interlaced) {
+        const double reduction = target.reductionFor(png->width, png->height);
+        if (reduction < 1) return reducedPng(bytes, *png, reduction, limits);
+    }
     DecodeOptions options{limits};
     std::optional<std::pair<int, int>> stored;
-    if (maxPixelSide > 0 && JpegCodec::matches(bytes)) stored = JpegCodec::pixelSize(bytes);
+    if (JpegCodec::matches(bytes)) stored = JpegCodec::pixelSize(bytes);
     if (stored) {
-        const double reduction = reductionToFit(stored->first, stored->second, maxPixelSide);
+        const double reduction = target.reductionFor(stored->first, stored->second);
         options.minimumWidth = static_cast<int>(std::ceil(stored->first * reduction));
         options.minimumHeight = static_cast<int>(std::ceil(stored->second * reduction));
     }
     ImageResult decoded = ImageDecoder::decode(bytes, options);
-    if (!decoded || maxPixelSide <= 0) return decoded;
+    if (!decoded) return decoded;
     Image picture = *decoded.image;
     const int storedLonger = stored ? std::max(stored->first, stored->second) : 0;
     const int decodedLonger = std::max(picture.pixelWidth(), picture.pixelHeight());
     if (storedLonger > decodedLonger) picture = picture.withScale(picture.scale() * decodedLonger / storedLonger);
-    if (decodedLonger <= maxPixelSide) return {std::move(picture), nullptr};
-    auto reduced = reducedToFit(picture, maxPixelSide);
+    const double reduction = target.reductionFor(picture.pixelWidth(), picture.pixelHeight());
+    if (reduction >= 1) return {std::move(picture), nullptr};
+    auto reduced = reducedBy(picture, reduction);
     if (!reduced) return ImageResult::failure(ImageError::kTooLarge, "no memory for the reduced picture");
     return {std::move(reduced), nullptr};
 }

@@ -6,6 +6,7 @@
 
 #include "platform/graphics/DecodeOptions.h"
 #include "platform/graphics/ImageResult.h"
+#include "platform/graphics/ReductionTarget.h"
 
 namespace velora::platform::graphics {
 
@@ -25,12 +26,12 @@ public:
     // A photo's thumbnail: its upright size divided by thumbnailDivisor of its
     // stored width, at scale 1. A JPEG is reduced while it is decoded to no
     // less than that size, so a camera photo never lives at full size.
-    // A picture whose longer upright side is at most `maxPixelSide` pixels
-    // (any size when that is not positive):
-    // a JPEG is reduced while it is decoded, any other format is reduced after
-    // and its full-size pixels dropped. It keeps its size in points (a larger
-    // scale's inverse), so that it lays out as the full picture would.
-    static ImageResult decodeWithin(std::span<const std::uint8_t> bytes, int maxPixelSide,
+    // A picture reduced as far as `target` asks, decoded once: a JPEG is
+    // reduced while it is decoded, a PNG stored without interlacing a row at
+    // a time, any other format after, its full-size pixels dropped. It keeps
+    // its size in points (a larger scale's inverse), so that it lays out as
+    // the full picture would.
+    static ImageResult decodeWithin(std::span<const std::uint8_t> bytes, const ReductionTarget& target,
                                     const ImageLimits& limits = {});
     static ImageResult decodeThumbnail(std::span<const std::uint8_t> bytes, const ImageLimits& limits = {},
                                        int thumbnailWidth = kThumbnailWidth);

@@ -15,6 +15,7 @@
 #include "Classes/photos/movies/CloudMovieViewController.h"
 #include "Classes/photos/CloudViewController.h"
 #include "Classes/photos/browser/PbPhotoScrollViewController.h"
+#include "Classes/photos/browser/PbThumbView.h"
 #include "Classes/session/core/AppContextManagement.h"
 #include "tools/screens/SolidPicture.h"
 #include "tools/screens/ScreensLoopback.h"
@@ -66,7 +67,8 @@ std::shared_ptr<UINavigationController> PhotoScene::showGrid(
         const auto thumbs = screen->scrollView()->thumbViews();
         return !screen->progressHUD() && !thumbs.empty() && std::all_of(thumbs.begin(), thumbs.end(), [this](const auto& thumb) {
                    const auto address = Url::parse(thumb->requestString());
-                   return address && thumb->thumbImage() && thumb->thumbImage() == manager_->imageWithURL(*address);
+                   return address && thumb->thumbImage() && thumb->thumbImage() ==
+                                                                 manager_->heldImageWithURL(*address, app::PbThumbView::tileTarget());
                });
     });
     ScreensLoopback::runFor(300);

@@ -1,9 +1,13 @@
 #include "Classes/photos/browser/PbThumbView.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Classes/photos/browser/PbThumbsViewController.h"
 #include "Classes/session/Common.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/UIScreen.h"
 #include "platform/ui/gestures/UILongPressGestureRecognizer.h"
 
 namespace velora::app {
@@ -62,16 +66,26 @@ CiWebImageManager& PbThumbView::manager() const {
     return manager_ ? *manager_ : CiWebImageManager::sharedManager();
 }
 
+ReductionTarget PbThumbView::tileTarget() {
+    const CGFloat side = std::max(kFrontImageFrame.size.width, kFrontImageFrame.size.height);
+    return {CiImageCache::decodedSideLimit(), static_cast<int>(std::ceil(side * UIScreen::mainScreen().scale()))};
+}
+
 void PbThumbView::setImageWithURL(const std::optional<Url>& url) { setImageWithURL(url, nullptr); }
 
+// A picture on disk comes through the loader like a download, so that no
+// file is decoded here on the main thread.
 void PbThumbView::setImageWithURL(const std::optional<Url>& url, const UIImageRef& placeholder) {
     manager().cancelForDelegate(this);
     if (url) {
-        if (UIImageRef image = manager().imageWithURL(*url)) return setThumbImage(image);
+        if (UIImageRef image = manager().heldImageWithURL(*url, tileTarget())) return setThumbImage(image);
     }
     if (placeholder) setThumbImage(placeholder);
     // The loader holds the view while it waits, as the platform's would.
-    if (url) manager().downloadWithURL(url, std::shared_ptr<CiWebImageManagerDelegate>(shared_from_this(), this));
+    if (url) {
+        manager().downloadWithURL(url, std::shared_ptr<CiWebImageManagerDelegate>(shared_from_this(), this),
+                                  tileTarget());
+    }
 }
 
 void PbThumbView::webImageManagerDidFinishWithImage(CiWebImageManager&, const UIImageRef& image) {
@@ -85,7 +99,7 @@ void PbThumbView::webImageManagerDidFinishWithImage(CiWebImageManager&, const UI
 void PbThumbView::setImageDelayTime() {
     const auto address = Url::parse(requestString_);
     if (!address) return;
-    if (UIImageRef image = manager().imageWithURL(*address)) setThumbImage(image);
+    if (UIImageRef image = manager().heldImageWithURL(*address, tileTarget())) setThumbImage(image);
 }
 
 void PbThumbView::setHasBorder(bool hasBorder) {

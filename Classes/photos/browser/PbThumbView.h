@@ -18,11 +18,13 @@ namespace velora::app {
 class PbThumbsViewController;
 
 // One thumbnail of the grid: a button whose front image view shows the
-// picture of an address. A picture the loader already holds shows at once;
-// otherwise the placeholder shows until the download ends. A reused view
-// whose earlier picture arrives late shows the picture of its current
-// requestString instead, read from the loader's cache a moment later (the
-// loader stores a picture just after it is delivered).
+// picture of an address, decoded no larger than its tile needs
+// (tileTarget) and never on the main thread. A picture the loader holds in
+// memory shows at once; otherwise the placeholder shows until the cache's
+// reader or the download brings it. A reused view whose earlier picture
+// arrives late shows the picture of its current requestString instead, if
+// the loader holds it in memory a moment later (the loader stores a picture
+// just after it is delivered).
 //
 // In the grid it also carries the selection mark and, in the video layout,
 // a play icon and a name and size strip below its frame (the button does
@@ -46,6 +48,9 @@ public:
     static constexpr const char* kStripImage = "video_info";
     static constexpr const char* kBackgroundImage = "videobg.png";
 
+    // Fills the front image view at the screen's scale.
+    static ReductionTarget tileTarget();
+
     // Over the shared loader unless one is given.
     explicit PbThumbView(CGRect frame = {}, CiWebImageManager* manager = nullptr);
 
@@ -53,7 +58,8 @@ public:
     // Withdraws the view's earlier request first.
     void setImageWithURL(const std::optional<Url>& url, const UIImageRef& placeholder);
     void webImageManagerDidFinishWithImage(CiWebImageManager&, const UIImageRef& image) override;
-    // Shows what the loader holds for requestString, when it holds it.
+    // Shows what the loader holds in memory for requestString, when it
+    // holds it.
     void setImageDelayTime();
     void setThumbImage(const UIImageRef& image) { frontImageView_->setImage(image); }
     const UIImageRef& thumbImage() const { return frontImageView_->image(); }

@@ -42,9 +42,19 @@ int CiImageCache::decodedSideLimit() {
     return static_cast<int>(std::ceil(UIScreen::kWidth * UIScreen::mainScreen().scale()));
 }
 
-UIImageRef CiImageCache::decodeWithin(const Bytes& bytes, int maxPixelSide) {
-    ImageResult decoded = ImageScaling::decodeWithin(bytes, maxPixelSide);
+ReductionTarget CiImageCache::screenTarget() { return {decodedSideLimit()}; }
+
+UIImageRef CiImageCache::decodeWithin(const Bytes& bytes, const ReductionTarget& target) {
+    ImageResult decoded = ImageScaling::decodeWithin(bytes, target);
     return decoded ? std::make_shared<const UIImage>(std::move(*decoded.image)) : nullptr;
+}
+
+// A decoded picture's scale is its reduction, and its size in points the
+// stored size; a pixel's rounding is let pass.
+bool CiImageCache::serves(const UIImage& image, const ReductionTarget& target) {
+    constexpr double kRounding = 1.01;
+    const CGSize stored = image.size();
+    return target.reductionFor(stored.width, stored.height) <= image.scale() * kRounding;
 }
 
 CiImageCache& CiImageCache::sharedImageCache() {
@@ -102,24 +112,23 @@ std::string CiImageCache::cachePathForKey(const std::string& key) const {
 }
 
 void CiImageCache::queryDiskCacheForKey(const std::string& key, const std::shared_ptr<CiImageCacheDelegate>& delegate,
-                                        std::any userInfo) {
+                                        std::any userInfo, const ReductionTarget& target) {
     if (!delegate) return;
     if (key.empty()) {
         delegate->imageCacheDidNotFindImageForKey(*this, key, userInfo);
         return;
     }
-    if (UIImageRef image = memoryImage(key)) {
+    if (UIImageRef image = memoryImage(key, target)) {
         delegate->imageCacheDidFindImage(*this, image, key, userInfo);
         return;
     }
-    readInBackground(key, delegate, std::move(userInfo));
+    readInBackground({key, nullptr, delegate, std::move(userInfo), target});
 }
 
-void CiImageCache::readInBackground(const std::string& key, const std::shared_ptr<CiImageCacheDelegate>& delegate,
-                                    std::any userInfo) {
+void CiImageCache::readInBackground(Query query) {
     {
         std::lock_guard lock(queriesMutex_);
-        reads_.push_back({key, nullptr, delegate, std::move(userInfo)});
+        reads_.push_back(std::move(query));
         if (std::exchange(reading_, true)) return;
     }
     cacheOutQueue_.addOperationWithBlock([this] { readWaitingQueries(); });
@@ -130,10 +139,13 @@ void CiImageCache::readInBackground(const std::string& key, const std::shared_pt
 void CiImageCache::readWaitingQueries() {
     while (std::optional<Query> query = nextRead()) {
         const auto started = std::chrono::steady_clock::now();
-        query->image = decodeFile(cachePathForKey(query->key));
         // Lookups of the same picture waiting behind this one share its
-        // decoding, answered after it in the order asked.
+        // decoding, with the detail the widest of them asks, answered after
+        // it in the order asked.
         std::vector<Query> same = waitingFor(query->key);
+        ReductionTarget target = query->target;
+        for (const Query& later : same) target = ReductionTarget::widest(target, later.target);
+        query->image = decodeFile(cachePathForKey(query->key), target);
         const UIImageRef image = query->image;
         handOver(std::move(*query), started);
         for (Query& later : same) {
@@ -200,41 +212,39 @@ void CiImageCache::deliver(const Query& answer) {
         answer.delegate->imageCacheDidNotFindImageForKey(*this, answer.key, answer.userInfo);
         return;
     }
-    // The copy already shown, if any, so that one picture is held once.
+    // The copy already held, if any, so that one picture is held once.
     UIImageRef image = answer.image;
-    if (auto shown = handedOut_.find(answer.key); shown != handedOut_.end()) {
-        if (UIImageRef held = shown->second.lock()) image = held;
-    }
+    if (UIImageRef held = heldImage(answer.key, answer.target)) image = held;
     keepInMemory(answer.key, image);
     answer.delegate->imageCacheDidFindImage(*this, image, answer.key, answer.userInfo);
 }
 
-UIImageRef CiImageCache::decodeFile(const std::string& path) {
+UIImageRef CiImageCache::decodeFile(const std::string& path, const ReductionTarget& target) {
     std::optional<Bytes> bytes = FileManager::defaultManager().contentsAtPath(path);
     if (!bytes) return nullptr;
-    UIImageRef image = decodeWithin(*bytes, decodedSide_);
-    if (!image) removeIfUndecodable(path);
+    UIImageRef image = decodeWithin(*bytes, target);
+    if (!image) removeIfUndecodable(path, target);
     return image;
 }
 
 // On the write queue, so that a write queued since the read is not undone.
-void CiImageCache::removeIfUndecodable(const std::string& path) {
-    cacheInQueue_.addOperationWithBlock([path] {
+void CiImageCache::removeIfUndecodable(const std::string& path, const ReductionTarget& target) {
+    cacheInQueue_.addOperationWithBlock([path, target] {
         std::optional<Bytes> bytes = FileManager::defaultManager().contentsAtPath(path);
-        if (bytes && !UIImage::imageWithData(*bytes)) FileManager::defaultManager().removeItem(path);
+        if (bytes && !decodeWithin(*bytes, target)) FileManager::defaultManager().removeItem(path);
     });
 }
 
-UIImageRef CiImageCache::imageFromKey(const std::string& key, bool fromDisk) {
+UIImageRef CiImageCache::imageFromKey(const std::string& key, bool fromDisk, const ReductionTarget& target) {
     if (key.empty()) return nullptr;
-    if (UIImageRef image = memoryImage(key)) return image;
-    return fromDisk ? decodeForCaller(key) : nullptr;
+    if (UIImageRef image = memoryImage(key, target)) return image;
+    return fromDisk ? decodeForCaller(key, target) : nullptr;
 }
 
-UIImageRef CiImageCache::decodeForCaller(const std::string& key) {
+UIImageRef CiImageCache::decodeForCaller(const std::string& key, const ReductionTarget& target) {
     std::weak_ptr<const UIImage>& held = handedOut_[key];
-    if (UIImageRef shown = held.lock()) return shown;
-    UIImageRef image = decodeFile(cachePathForKey(key));
+    if (UIImageRef shown = held.lock(); shown && serves(*shown, target)) return shown;
+    UIImageRef image = decodeFile(cachePathForKey(key), target);
     if (!image) {
         handedOut_.erase(key);
         return nullptr;
@@ -305,11 +315,18 @@ void CiImageCache::setMemoryLimit(std::size_t bytes) {
 
 void CiImageCache::waitForWrites() { cacheInQueue_.waitUntilAllOperationsAreFinished(); }
 
-UIImageRef CiImageCache::memoryImage(const std::string& key) {
+UIImageRef CiImageCache::memoryImage(const std::string& key, const ReductionTarget& target) {
     auto found = memCache_.find(key);
-    if (found == memCache_.end()) return nullptr;
+    if (found == memCache_.end() || !serves(*found->second.image, target)) return nullptr;
     recency_.splice(recency_.begin(), recency_, found->second.recency);
     return found->second.image;
+}
+
+UIImageRef CiImageCache::heldImage(const std::string& key, const ReductionTarget& target) {
+    if (UIImageRef image = memoryImage(key, target)) return image;
+    auto shown = handedOut_.find(key);
+    UIImageRef image = shown == handedOut_.end() ? nullptr : shown->second.lock();
+    return image && serves(*image, target) ? image : nullptr;
 }
 
 std::size_t CiImageCache::memoryCost() { return memoryCost_ + heldOutsideMemory(); }

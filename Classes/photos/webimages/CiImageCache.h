@@ -16,6 +16,7 @@
 #include "Classes/photos/webimages/CiImageCacheDelegate.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Value.h"
+#include "platform/graphics/ReductionTarget.h"
 #include "platform/ui/UIImage.h"
 
 namespace velora::app {
@@ -23,13 +24,16 @@ namespace velora::app {
 // Images by the text of their address, in memory (decoded, least recently
 // used first out once the decoded bytes pass memoryLimit) and on disk (the
 // downloaded bytes, one file per key named by the key's MD5). Files are
-// decoded no larger than a screen (decodedSideLimit), whatever size they
-// claim; a picture that someone still shows is handed out again, not decoded
-// anew, and counts against memoryLimit beside what memory keeps. Used from
-// the main thread only; disk reads and writes run on two queues of width one,
-// and read results come back through the main run loop. Files are written
-// atomically; what a killed write left behind is removed when a cache opens
-// the folder.
+// decoded as far reduced as the asker's target allows (a thumbnail's tile,
+// by default no larger than a screen), whatever size they claim; a picture
+// held in memory or still shown answers every asker whose target it has
+// the detail for, and is not decoded anew; one still shown counts against
+// memoryLimit beside what memory keeps. Used from the main thread only; disk
+// reads and writes run on two queues of width one, and read results come
+// back through the main run loop: the readers share nothing with the main
+// thread but the waiting lookups and their answers, under queriesMutex_.
+// Files are written atomically; what a killed write left behind is removed
+// when a cache opens the folder.
 class CiImageCache {
 public:
     static constexpr std::size_t kDefaultMemoryLimit = 32 * 1024 * 1024;
@@ -40,9 +44,14 @@ public:
     // decodes: the screen's, the largest that any of their screens draws.
     // Main thread.
     static int decodedSideLimit();
-    // Reduced while decoded until its longer side fits `maxPixelSide`, its
-    // size in points kept; null when the bytes do not decode. Any thread.
-    static UIImageRef decodeWithin(const Bytes& bytes, int maxPixelSide);
+    // No larger than the screen. Main thread.
+    static ReductionTarget screenTarget();
+    // Reduced while decoded as `target` asks, its size in points kept; null
+    // when the bytes do not decode. Any thread.
+    static UIImageRef decodeWithin(const Bytes& bytes, const ReductionTarget& target);
+    // Whether a picture this cache decoded has the detail that `target` asks
+    // of its stored size.
+    static bool serves(const UIImage& image, const ReductionTarget& target);
 
     // Under the Caches directory; created on first use and never destroyed.
     static CiImageCache& sharedImageCache();
@@ -54,8 +63,10 @@ public:
 
     // An empty key stands for none throughout.
     void queryDiskCacheForKey(const std::string& key, const std::shared_ptr<CiImageCacheDelegate>& delegate,
-                              std::any userInfo = {});
-    UIImageRef imageFromKey(const std::string& key, bool fromDisk = true);
+                              std::any userInfo = {}, const ReductionTarget& target = screenTarget());
+    // From disk, the file is decoded at once on the calling thread.
+    UIImageRef imageFromKey(const std::string& key, bool fromDisk = true,
+                            const ReductionTarget& target = screenTarget());
     void storeImage(const UIImageRef& image, std::optional<Bytes> imageData, const std::string& key, bool toDisk);
     void storeImage(const UIImageRef& image, const std::string& key, bool toDisk = true);
     void removeImageForKey(const std::string& key);
@@ -81,6 +92,7 @@ private:
         UIImageRef image;
         std::shared_ptr<CiImageCacheDelegate> delegate;
         std::any userInfo;
+        ReductionTarget target;
     };
     struct MemoryEntry {
         UIImageRef image;
@@ -96,7 +108,6 @@ private:
     std::size_t memoryLimit_ = kDefaultMemoryLimit;
     // Every picture the cache handed out, while anyone holds it.
     std::unordered_map<std::string, std::weak_ptr<const UIImage>> handedOut_;
-    const int decodedSide_ = decodedSideLimit();
     OperationQueue cacheInQueue_;
     OperationQueue cacheOutQueue_;
     // One read operation at a time works through every waiting lookup, and
@@ -113,14 +124,15 @@ private:
     // Tasks handed to the main loop skip a cache that is gone.
     std::shared_ptr<CiImageCache*> self_;
 
-    UIImageRef memoryImage(const std::string& key);
+    UIImageRef memoryImage(const std::string& key, const ReductionTarget& target);
+    // In memory or still shown.
+    UIImageRef heldImage(const std::string& key, const ReductionTarget& target);
     void keepInMemory(const std::string& key, const UIImageRef& image);
     void forget(const std::string& key);
     void evictUntil(std::size_t limit);
     std::size_t heldOutsideMemory();
-    UIImageRef decodeForCaller(const std::string& key);
-    void readInBackground(const std::string& key, const std::shared_ptr<CiImageCacheDelegate>& delegate,
-                          std::any userInfo);
+    UIImageRef decodeForCaller(const std::string& key, const ReductionTarget& target);
+    void readInBackground(Query query);
     void readWaitingQueries();
     std::optional<Query> nextRead();
     std::vector<Query> waitingFor(const std::string& key);
@@ -128,8 +140,8 @@ private:
     void deliverAnswers();
     void deliver(const Query& answer);
     void writeInBackground(const std::string& key, Bytes bytes);
-    void removeIfUndecodable(const std::string& key);
-    UIImageRef decodeFile(const std::string& path);
+    void removeIfUndecodable(const std::string& path, const ReductionTarget& target);
+    UIImageRef decodeFile(const std::string& path, const ReductionTarget& target);
     void observeApplication();
     static void removeInterruptedWrites(const std::string& folder);
     static std::size_t costOf(const UIImage& image);

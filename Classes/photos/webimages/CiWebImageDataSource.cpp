@@ -104,8 +104,9 @@ void CiWebImageDataSource::imageAtIndexPhotoViewWithDefalutImage(int index, PbPh
             return page.setImageWithURL(Url::fileURLWithPath(*local), onDevice);
         }
     }
+    // The grid's copy, if held, is detail enough for a placeholder.
     const auto thumbnail = addressOf(page.smallURL());
-    UIImageRef placeholder = thumbnail ? manager().imageWithURL(*thumbnail) : nullptr;
+    UIImageRef placeholder = thumbnail ? manager().heldImageWithURL(*thumbnail, PbThumbView::tileTarget()) : nullptr;
     page.setImageWithURL(address, placeholder ? placeholder : UIImage::imageNamed(kBigPlaceholderImage));
 }
 

@@ -10,19 +10,25 @@ CiWebImageManager& CiWebImageManager::sharedManager() {
     return **shared;
 }
 
-CiWebImageManagerRef CiWebImageManager::create(CiImageCache& cache) {
-    return std::make_shared<CiWebImageManager>(cache);
+CiWebImageManagerRef CiWebImageManager::create(CiImageCache& cache, CiImageDownloadBudget& budget) {
+    return std::make_shared<CiWebImageManager>(cache, budget);
 }
 
-CiWebImageManager::CiWebImageManager(CiImageCache& cache) : cache_(cache) {}
+CiWebImageManager::CiWebImageManager(CiImageCache& cache, CiImageDownloadBudget& budget)
+    : cache_(cache), budget_(budget) {}
 
 UIImageRef CiWebImageManager::imageWithURL(const Url& url) { return cache_.imageFromKey(url.absoluteString()); }
 
-void CiWebImageManager::downloadWithURL(const std::optional<Url>& url, const CiWebImageManagerDelegateRef& delegate) {
+UIImageRef CiWebImageManager::heldImageWithURL(const Url& url, const ReductionTarget& target) {
+    return cache_.imageFromKey(url.absoluteString(), false, target);
+}
+
+void CiWebImageManager::downloadWithURL(const std::optional<Url>& url, const CiWebImageManagerDelegateRef& delegate,
+                                        const ReductionTarget& target) {
     if (!url || !delegate) return;
     std::string address = url->absoluteString();
     if (hasFailed(address)) return;
-    cache_.queryDiskCacheForKey(address, shared_from_this(), Request{delegate, *url});
+    cache_.queryDiskCacheForKey(address, shared_from_this(), Request{delegate, *url, target}, target);
 }
 
 void CiWebImageManager::imageCacheDidFindImage(CiImageCache&, const UIImageRef& image, const std::string&,
@@ -34,7 +40,8 @@ void CiWebImageManager::imageCacheDidNotFindImageForKey(CiImageCache&, const std
                                                         const std::any& userInfo) {
     const Request& request = std::any_cast<const Request&>(userInfo);
     CiWebImageDownloaderRef& downloader = downloaderForURL_[key];
-    if (!downloader) downloader = CiWebImageDownloader::downloaderWithURL(request.url, weak_from_this());
+    if (!downloader) downloader = CiWebImageDownloader::downloaderWithURL(request.url, weak_from_this(), {}, budget_);
+    downloader->widenDecodeTarget(request.target);
     enter(request.delegate, downloader);
 }
 
@@ -81,7 +88,7 @@ void CiWebImageManager::imageDownloaderDidFinishWithImage(CiWebImageDownloader& 
     } else {
         failedURLs_.push_back(address);
     }
-    downloaderForURL_.erase(address);
+    forgetDownloader(downloader);
 }
 
 // A failed connection is dropped silently and not remembered, so that the
@@ -89,6 +96,12 @@ void CiWebImageManager::imageDownloaderDidFinishWithImage(CiWebImageDownloader& 
 void CiWebImageManager::imageDownloaderDidFailWithError(CiWebImageDownloader& downloader, const ErrorRef&) {
     auto keepAlive = downloader.shared_from_this();
     takeWaiting(downloader);
+    forgetDownloader(downloader);
+}
+
+// Only itself: a download withdrawn while it was decoding may have been
+// followed by another of the same address.
+void CiWebImageManager::forgetDownloader(const CiWebImageDownloader& downloader) {
     auto running = downloaderForURL_.find(downloader.url().absoluteString());
     if (running != downloaderForURL_.end() && running->second.get() == &downloader) downloaderForURL_.erase(running);
 }

@@ -23,20 +23,27 @@ using CiWebImageManagerDelegateRef = std::shared_ptr<CiWebImageManagerDelegate>;
 // when it can, else through one download per address shared by every waiting
 // view. An address whose bytes did not decode is never asked for again; one
 // whose download failed (connection, time-out, status, size) is tried again
-// on the next request. Main thread only.
+// on the next request. A request names how far its picture may be reduced
+// (a thumbnail's tile, or by default the screen); the picture answers every
+// request whose detail it has. Main thread only.
 class CiWebImageManager : public CiImageCacheDelegate,
                           public CiWebImageDownloaderDelegate,
                           public std::enable_shared_from_this<CiWebImageManager> {
 public:
     // Over the shared cache; created on first use and never destroyed.
     static CiWebImageManager& sharedManager();
-    static CiWebImageManagerRef create(CiImageCache& cache);
+    static CiWebImageManagerRef create(CiImageCache& cache,
+                                       CiImageDownloadBudget& budget = CiImageDownloadBudget::shared());
 
-    explicit CiWebImageManager(CiImageCache& cache);
+    explicit CiWebImageManager(CiImageCache& cache, CiImageDownloadBudget& budget = CiImageDownloadBudget::shared());
 
-    // Memory first, then the file, read at once.
+    // Memory first, then the file, read and decoded at once: no larger than
+    // the screen.
     UIImageRef imageWithURL(const Url& url);
-    void downloadWithURL(const std::optional<Url>& url, const CiWebImageManagerDelegateRef& delegate);
+    // From memory alone, with the detail of `target`; never reads the disk.
+    UIImageRef heldImageWithURL(const Url& url, const ReductionTarget& target);
+    void downloadWithURL(const std::optional<Url>& url, const CiWebImageManagerDelegateRef& delegate,
+                         const ReductionTarget& target = CiImageCache::screenTarget());
     void cancelForDelegate(const CiWebImageManagerDelegate* delegate);
     void cancelForAllDelegate(const CiWebImageManagerDelegate* delegate);
 
@@ -57,6 +64,7 @@ private:
     struct Request {
         CiWebImageManagerDelegateRef delegate;
         Url url;
+        ReductionTarget target;
     };
     using Progress = void (CiWebImageManagerDelegate::*)(CiWebImageManager&, std::int64_t);
 
@@ -68,6 +76,7 @@ private:
     using EntryNumber = std::uint64_t;
 
     CiImageCache& cache_;
+    CiImageDownloadBudget& budget_;
     // By the order entered. Indexed by downloader and by delegate, so that a
     // finished download or a withdrawal with a thousand others waiting does
     // not walk them all.
@@ -79,6 +88,7 @@ private:
     std::vector<std::string> failedURLs_;
 
     bool hasFailed(const std::string& address) const;
+    void forgetDownloader(const CiWebImageDownloader& downloader);
     void fanOutProgress(const CiWebImageDownloader& downloader, std::int64_t length, Progress progress);
     void enter(const CiWebImageManagerDelegateRef& delegate, const CiWebImageDownloaderRef& downloader);
     // Removes one entry; answers whether another still waits for its download.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/graphics/ImageError.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PngCodec.h"
 #include "support/graphics/TestPictures.h"
@@ -52,38 +53,66 @@ TEST(ImageScalingTest, SmallPictureThumbnailKeepsItsSize) {
     EXPECT_EQ(thumbnail.image->size(), (CGSize{120, 90}));
 }
 
-TEST(ImageScalingTest, DecodeWithinReducesTheLongerSideAndKeepsThePointSize) {
+TEST(ImageScalingTest, DecodeWithinReducesAsTheTargetAsksAndKeepsThePointSize) {
     struct Case {
         const char* name;
         Bytes bytes;
-        int maxSide;
+        ReductionTarget target;
         int expectedWidth, expectedHeight;
         CGSize points;
     };
     const Case cases[] = {
-        {"PNG, reduced after decoding", *PngCodec::encode(TestPictures::photoLike(300, 200)), 100, 100, 67, {300, 200}},
-        {"JPEG, reduced while decoding", *JpegCodec::encode(TestPictures::photoLike(800, 600), 0.8), 200, 200, 150, {800, 600}},
-        {"tall PNG", *PngCodec::encode(TestPictures::photoLike(50, 400)), 100, 13, 100, {50, 400}},
-        {"fits already", *PngCodec::encode(TestPictures::photoLike(90, 60)), 100, 90, 60, {90, 60}},
+        {"PNG, reduced row by row", *PngCodec::encode(TestPictures::photoLike(300, 200)), {100}, 100, 67, {300, 200}},
+        {"JPEG, reduced while decoding", *JpegCodec::encode(TestPictures::photoLike(800, 600), 0.8), {200}, 200, 150, {800, 600}},
+        {"tall PNG", *PngCodec::encode(TestPictures::photoLike(50, 400)), {100}, 13, 100, {50, 400}},
+        {"fits already", *PngCodec::encode(TestPictures::photoLike(90, 60)), {100}, 90, 60, {90, 60}},
+        {"PNG filling a tile", *PngCodec::encode(TestPictures::photoLike(300, 200)), {1000, 50}, 75, 50, {300, 200}},
+        {"JPEG filling a tile", *JpegCodec::encode(TestPictures::photoLike(800, 600), 0.8), {1000, 60}, 80, 60, {800, 600}},
+        {"a panorama's tile stays within the longer side", *PngCodec::encode(TestPictures::photoLike(900, 30)), {300, 20}, 300, 10, {900, 30}},
+        {"a tile larger than the picture", *PngCodec::encode(TestPictures::photoLike(40, 30)), {1000, 100}, 40, 30, {40, 30}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ImageResult decoded = ImageScaling::decodeWithin(c.bytes, c.maxSide);
+        const ImageResult decoded = ImageScaling::decodeWithin(c.bytes, c.target);
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded.image->pixelWidth(), c.expectedWidth);
         EXPECT_EQ(decoded.image->pixelHeight(), c.expectedHeight);
         // Within a reduced pixel, the longer side exactly.
-        const double pixelInPoints = std::max(c.points.width, c.points.height) / std::max(c.maxSide, 1);
+        const double pixelInPoints = std::max(c.points.width, c.points.height) / c.expectedWidth + 1;
         EXPECT_NEAR(decoded.image->size().width, c.points.width, pixelInPoints);
         EXPECT_NEAR(decoded.image->size().height, c.points.height, pixelInPoints);
         EXPECT_DOUBLE_EQ(std::max(decoded.image->size().width, decoded.image->size().height),
                          std::max(c.points.width, c.points.height));
     }
+    EXPECT_FALSE(ImageScaling::decodeWithin(Bytes{1, 2, 3}, {100}));
+}
+
+// The row-by-row reduction averages what each pixel covers, as drawing the
+// whole picture smaller does, transparency included.
+TEST(ImageScalingTest, APngReducedRowByRowLooksAsTheWholePictureDrawnSmaller) {
     const Image photo = TestPictures::photoLike(300, 200);
-    const auto reference = ImageScaling::resized(photo, {100, 67});
-    const ImageResult reduced = ImageScaling::decodeWithin(*PngCodec::encode(photo), 100);
-    EXPECT_GT(TestPictures::psnr(*reduced.image, *reference), 30) << "the reduced picture looks the same";
-    EXPECT_FALSE(ImageScaling::decodeWithin(Bytes{1, 2, 3}, 100));
+    const ImageResult reduced = ImageScaling::decodeWithin(*PngCodec::encode(photo), {100});
+    ASSERT_TRUE(reduced);
+    EXPECT_GT(TestPictures::psnr(*reduced.image, *ImageScaling::resized(photo, {100, 67})), 30);
+
+    const Image halfClear = TestPictures::make(64, 64, [](int x, int) { return Rgba{200, 40, 0, x < 32 ? 255 : 0}; });
+    const ImageResult tile = ImageScaling::decodeWithin(*PngCodec::encode(halfClear), {16});
+    ASSERT_TRUE(tile);
+    EXPECT_TRUE(tile.image->hasAlpha());
+    EXPECT_TRUE(TestPictures::near(TestPictures::pixelAt(*tile.image, 2, 8), {200, 40, 0, 255}, 1));
+    EXPECT_EQ(TestPictures::pixelAt(*tile.image, 12, 8).a, 0);
+}
+
+TEST(ImageScalingTest, ADamagedOrOversizedPngFailsTheRowByRowReduction) {
+    const Bytes whole = *PngCodec::encode(TestPictures::photoLike(300, 200));
+    const Bytes truncated(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+    EXPECT_FALSE(ImageScaling::decodeWithin(truncated, {100}));
+    Bytes damaged = whole;
+    damaged[damaged.size() / 2] ^= 0xff;
+    EXPECT_FALSE(ImageScaling::decodeWithin(damaged, {100}));
+    const ImageResult tooLarge = ImageScaling::decodeWithin(whole, {100}, ImageLimits{250, 1'000'000});
+    ASSERT_FALSE(tooLarge);
+    EXPECT_EQ(tooLarge.error->code(), ImageError::kTooLarge);
 }
 
 }  // namespace

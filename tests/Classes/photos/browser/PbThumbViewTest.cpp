@@ -29,9 +29,33 @@ TEST_F(PbThumbViewTest, AHeldPictureShowsAtOnceWithoutThePlaceholder) {
     EXPECT_EQ(gets("a"), 1u);
 }
 
+// Only memory answers at once: a file on disk is decoded by the cache's
+// reader, off the main thread, and the placeholder shows meanwhile.
+TEST_F(PbThumbViewTest, APictureOnDiskOnlyComesThroughTheReaderWithoutADownload) {
+    auto first = thumb();
+    first->setImageWithURL(picture("a"), placeholder);
+    runUntil([&] { return first->thumbImage() != placeholder; });
+    first.reset();
+    cache.waitForWrites();
+    cache.clearMemory();
+
+    auto second = thumb();
+    second->setImageWithURL(picture("a"), placeholder);
+    EXPECT_EQ(second->thumbImage(), placeholder);
+    runUntil([&] { return second->thumbImage() != placeholder; });
+    EXPECT_EQ(gets("a"), 1u);
+}
+
 // A reused view shows what its current request string names when its earlier
 // picture arrives: that picture, the one named instead, or the placeholder.
 TEST_F(PbThumbViewTest, ALatePictureGivesWayToTheCurrentRequestString) {
+    {
+        auto onDisk = thumb();
+        onDisk->setImageWithURL(picture("disk"));
+        runUntil([&] { return onDisk->thumbImage() != nullptr; });
+        cache.waitForWrites();
+        cache.clearMemory();
+    }
     auto held = thumb();
     held->setImageWithURL(picture("held"));
     runUntil([&] { return held->thumbImage() != nullptr; });
@@ -47,6 +71,7 @@ TEST_F(PbThumbViewTest, ALatePictureGivesWayToTheCurrentRequestString) {
         {"the address asked for", [](const Url& asked) { return asked.absoluteString(); }, Shows::Delivered},
         {"another held picture", [&](const Url&) { return picture("held").absoluteString(); }, Shows::Held},
         {"a picture not held", [&](const Url&) { return picture("absent").absoluteString(); }, Shows::Placeholder},
+        {"a picture on disk only", [&](const Url&) { return picture("disk").absoluteString(); }, Shows::Placeholder},
     };
     int round = 0;
     for (const Case& c : cases) {

@@ -29,6 +29,7 @@ namespace {
 
 using P = PuzzleViewController;
 using platform::stores::AssetsLibrary;
+using testsupport::kDroppedAndRetried;
 using testsupport::TestPictures;
 using testsupport::kDroppedAndRetried;
 using testserver::TransferFaults;

@@ -170,6 +170,30 @@ TEST_F(CiImageCacheTest, AHugePictureShownManyTimesIsDecodedOnceAtMostScreenSize
     EXPECT_EQ(cache.memoryCost(), static_cast<std::size_t>(screenSide) * screenSide * 4);
 }
 
+// A thumbnail's copy is reduced to its tile, which is too little for a
+// screen; a screen's copy is detail enough for a tile.
+TEST_F(CiImageCacheTest, APictureReducedForATileAnswersTilesOnlyAndAScreenCopyAnswersBoth) {
+    const ReductionTarget tile{CiImageCache::decodedSideLimit(), 60};
+    ASSERT_TRUE(files.writeAtomically(cache.cachePathForKey("photo"), pngOf(400, 300)));
+    cache.queryDiskCacheForKey("photo", recorder, {}, tile);
+    waitForAnswers(1);
+    ASSERT_TRUE(recorder->lastImage);
+    EXPECT_EQ(recorder->lastImage->CGImage().pixelWidth(), 80);
+    EXPECT_EQ(recorder->lastImage->CGImage().pixelHeight(), 60);
+    EXPECT_EQ(recorder->lastImage->size().width, 400);
+    EXPECT_EQ(cache.imageFromKey("photo", false, tile), recorder->lastImage);
+    EXPECT_FALSE(cache.imageFromKey("photo", false)) << "not for the screen";
+
+    const UIImageRef screen = cache.imageFromKey("photo");
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->CGImage().pixelWidth(), 400);
+    cache.clearMemory();
+    cache.queryDiskCacheForKey("photo", recorder, {}, tile);
+    waitForAnswers(2);
+    EXPECT_EQ(recorder->lastImage, screen) << "the copy shown, not a new one";
+    EXPECT_EQ(cache.imageFromKey("photo", false), screen);
+}
+
 TEST_F(CiImageCacheTest, PicturesShownOutsideMemoryCountAgainstItsLimit) {
     cache.setMemoryLimit(2 * 16 * 16 * 4);
     store("shown", pngOf(16, 16));

@@ -21,6 +21,15 @@ using velora::testserver::TestServer;
 namespace {
 
 const Bytes kPicture = *PngCodec::encode(TestPictures::make(16, 12, [](int x, int y) { return Rgba{x, y, 7, 255}; }));
+// Noise, which a PNG cannot pack: about 1.4 MB.
+const Bytes& largePicture() {
+    static const Bytes bytes = *PngCodec::encode(TestPictures::make(800, 600, [](int x, int y) {
+        const std::uint32_t noise = (static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u) * 2654435761u;
+        return Rgba{static_cast<int>(noise >> 24), static_cast<int>(noise >> 16 & 255), static_cast<int>(noise >> 8 & 255), 255};
+    }));
+    return bytes;
+}
+constexpr std::size_t kEndlessPiece = 64 * 1024;
 
 class ImageRecorder : public CiWebImageManagerDelegate {
 public:
@@ -73,6 +82,16 @@ void servePictures(TestServer& server, Gate* gate = nullptr) {
     });
     server.route("GET", "/page", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("<html><body>no picture</body></html>", "text/html");
+    });
+    server.route("GET", "/large", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string(largePicture().begin(), largePicture().end()), "image/png");
+    });
+    // A body that never ends, until the client hangs up.
+    server.routeRegex("GET", "/endless/(\\w+)", [](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("image/png", [](std::size_t, httplib::DataSink& sink) {
+            static const std::string piece(kEndlessPiece, 'x');
+            return sink.write(piece.data(), piece.size());
+        });
     });
     server.route("GET", "/huge", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(std::string(CiWebImageDownloader::kMaxImageBytes + 1, 'x'), "image/png");
@@ -222,7 +241,7 @@ TEST_F(CiWebImageManagerTest, OnlyAnUndecodableReplyIsRememberedAsFailed) {
             int stopsBefore = stops;
             manager->downloadWithURL(url(failure.path), recorder);
             if (failure.remembered && attempt == 2) break;
-            runUntil([&] { return stops == stopsBefore + 1; });
+            runUntil([&] { return stops == stopsBefore + 1 && manager->runningDownloads() == 0; });
             EXPECT_EQ(manager->waitingCount(), 0u);
             EXPECT_EQ(manager->runningDownloads(), 0u);
         }
@@ -254,6 +273,62 @@ TEST_F(CiWebImageManagerTest, ARefusedConnectionIsTriedAgainOnceTheServerIsBack)
     back.start(port);
     manager->downloadWithURL(address, recorder);
     runUntil([&] { return recorder->images == 1; });
+}
+
+// A thumbnail's download ends, and the main loop goes on with other work
+// while the picture decodes; the picture comes back at its tile's size.
+TEST_F(CiWebImageManagerTest, ALargePictureIsDecodedOffTheMainLoopForTheTileItFills) {
+    struct Decoding : CiWebImageDownloaderDelegate {
+        bool mainLoopRanMeanwhile = false;
+        bool otherWorkRan = false;
+        UIImageRef image;
+        bool finished = false;
+        void imageDownloaderDidFinish(CiWebImageDownloader&) override {
+            RunLoop::main().post([this] { otherWorkRan = true; });
+        }
+        void imageDownloaderDidFinishWithImage(CiWebImageDownloader&, const UIImageRef& decoded) override {
+            mainLoopRanMeanwhile = otherWorkRan;
+            image = decoded;
+            finished = true;
+        }
+    };
+    auto delegate = std::make_shared<Decoding>();
+    auto downloader = CiWebImageDownloader::downloaderWithURL(url("/large"), delegate);
+    downloader->widenDecodeTarget({CiImageCache::decodedSideLimit(), 60});
+    runUntil([&] { return delegate->finished; });
+    EXPECT_TRUE(delegate->mainLoopRanMeanwhile);
+    ASSERT_TRUE(delegate->image);
+    EXPECT_EQ(delegate->image->CGImage().pixelWidth(), 80);
+    EXPECT_EQ(delegate->image->CGImage().pixelHeight(), 60);
+    EXPECT_EQ(delegate->image->size().width, 800);
+}
+
+// Thirty bodies that never end, asked for at once: together they never hold
+// more than the budget, each ends as a failure at its share, and a large
+// photo within its share loads over the same budget afterwards.
+TEST_F(CiWebImageManagerTest, ManyEndlessBodiesStayWithinTheBudgetAndALargePhotoStillLoads) {
+    constexpr std::size_t kShare = 2 * 1024 * 1024;
+    constexpr int kEndless = 30;
+    ASSERT_LT(largePicture().size(), kShare);
+    ASSERT_GT(largePicture().size(), kShare / 4);
+    CiImageDownloadBudget budget(4 * kShare, kShare);
+    const auto bounded = CiWebImageManager::create(cache, budget);
+    auto recorder = std::make_shared<ImageRecorder>();
+    for (int body = 0; body < kEndless; ++body) bounded->downloadWithURL(url("/endless/" + std::to_string(body)), recorder);
+    runUntil([&] { return budget.waiting() > 0; });
+    runUntil([&] { return stops == kEndless && bounded->runningDownloads() == 0; });
+    EXPECT_EQ(recorder->images, 0);
+    EXPECT_LE(budget.peakUse(), budget.capacity());
+    EXPECT_EQ(budget.inUse(), 0u);
+    EXPECT_EQ(starts, kEndless);
+
+    for (const ReductionTarget& target : {ReductionTarget{CiImageCache::decodedSideLimit(), 60}, CiImageCache::screenTarget()}) {
+        cache.clearMemory();
+        auto photo = std::make_shared<ImageRecorder>();
+        bounded->downloadWithURL(url("/large?" + std::to_string(target.coverSide)), photo, target);
+        runUntil([&] { return photo->images == 1; });
+    }
+    EXPECT_EQ(budget.inUse(), 0u);
 }
 
 }  // namespace
