@@ -31,7 +31,6 @@ using P = PuzzleViewController;
 using platform::stores::AssetsLibrary;
 using testsupport::kDroppedAndRetried;
 using testsupport::TestPictures;
-using testsupport::kDroppedAndRetried;
 using testserver::TransferFaults;
 
 // The transport sends a request once more when its connection drops.
