@@ -38,8 +38,14 @@ void TransferScreenFixture::TearDown() {
     uploader.reloadUploadData();
     session.setGuestUser(std::nullopt);
     session.setOnline(std::nullopt);
+    // A backup held for a user's transfer leaves its mark on the session:
+    // a later test's backup run would take its first finished upload for the
+    // held one's restart and stop there.
     session.setBackupTotalNum(0);
     session.setBackupingNum(0);
+    session.setIsBackupTaskOnceSuspended(false);
+    session.setIsBackupWorkingFlag(false);
+    session.setDownloadTaskingStartBackup(false);
     dismissVisibleAlerts();
     ClientLoopbackFixture::TearDown();
     platform::Paths::setDataDirectory("");
