@@ -140,7 +140,7 @@ void UIWebView::startLoad(const Entry& entry) {
     if (entry.html) {
         RunLoop::current().post([weak, generation, entry] {
             if (auto view = weak.lock()) {
-                view->finish(generation, entry, nullptr, Bytes(entry.html->begin(), entry.html->end()));
+                view->finish(generation, entry, nullptr, Bytes(entry.html->begin(), entry.html->end()), true);
             }
         });
         return;
@@ -151,17 +151,22 @@ void UIWebView::startLoad(const Entry& entry) {
         auto delegate = view ? view->delegate_.lock() : nullptr;
         return !delegate || delegate->webViewShouldStartLoadWithRequest(*view, request, UIWebViewNavigationType::Other);
     };
-    handlers.finished = [weak, generation, entry](const net::URLResponseRef& response, Bytes body) {
-        if (auto view = weak.lock()) view->finish(generation, entry, response, body);
+    handlers.finished = [weak, generation, entry](const net::URLResponseRef& response, Bytes body, bool isWhole) {
+        if (auto view = weak.lock()) view->finish(generation, entry, response, body, isWhole);
     };
     handlers.failed = [weak, generation](const ErrorRef& error) {
         if (auto view = weak.lock()) view->fail(generation, error);
+    };
+    handlers.textLimit = kLargestText;
+    handlers.isText = [](const net::URLResponseRef& response, const Bytes& leading) {
+        const std::string extension = response->url().pathExtension();
+        return webDocumentKindOf(response->mimeType(), extension, leading) == WebDocumentKind::Text;
     };
     load_ = WebPageLoad::start(entry.request, std::move(handlers));
 }
 
 std::optional<WebPage> UIWebView::pageOf(WebDocumentKind kind, const net::URLResponseRef& response,
-                                         const Bytes& body, const Url& url) {
+                                         const Bytes& body, const Url& url, bool isWhole) {
     const std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
     const std::string charset = response ? charsetOf(response) : TextEncoding::kUtf8;
     switch (kind) {
@@ -169,6 +174,8 @@ std::optional<WebPage> UIWebView::pageOf(WebDocumentKind kind, const net::URLRes
         case WebDocumentKind::Text: {
             std::optional<std::string> text = charset.empty() ? TextEncoding::decodeUnlabelledText(bytes)
                                                               : TextEncoding::decode(bytes, charset);
+            // The cut may have split the last character.
+            if (!isWhole && (charset.empty() || !text)) text = TextEncoding::decodeUnlabelledLeadingText(bytes);
             return WebPage::fromPlainText(text.value_or(""));
         }
         case WebDocumentKind::Image:
@@ -191,7 +198,8 @@ ErrorRef UIWebView::cannotShowError(const std::string& reason) {
     return Error::make(kWebKitErrorDomain, kCannotShowContentError, reason);
 }
 
-void UIWebView::finish(unsigned generation, Entry entry, const net::URLResponseRef& response, const Bytes& body) {
+void UIWebView::finish(unsigned generation, Entry entry, const net::URLResponseRef& response, const Bytes& body,
+                       bool isWhole) {
     if (generation != generation_) return;
     load_.reset();
     // The page's address is where the last redirect led.
@@ -204,7 +212,7 @@ void UIWebView::finish(unsigned generation, Entry entry, const net::URLResponseR
         convert(generation, std::move(entry), body);
         return;
     }
-    std::optional<WebPage> page = pageOf(kind, response, body, url);
+    std::optional<WebPage> page = pageOf(kind, response, body, url, isWhole);
     if (!page) {
         fail(generation, cannotShowError("Cannot show this document"));
         return;
@@ -285,7 +293,7 @@ void UIWebView::fetchPicture(std::size_t element, const Url& url) {
     WebPageLoad::Handlers handlers;
     // Else a picture could lead the view to any local file.
     handlers.shouldRedirect = [](const net::URLRequest& request) { return isWebAddress(request.url()); };
-    handlers.finished = [weak, element](const net::URLResponseRef& response, Bytes body) {
+    handlers.finished = [weak, element](const net::URLResponseRef& response, Bytes body, bool) {
         if (auto view = weak.lock()) view->showFetchedPicture(element, response, body);
     };
     handlers.failed = [weak, element](const ErrorRef&) {

@@ -40,10 +40,11 @@ class WebPagePictureFile;
 // submitForm.
 //
 // What a loaded document shows follows its kind (WebDocumentKind): HTML and
-// text as above, a picture (decoded within the image limits) or a PDF's
-// pages as wide as the view, each page drawn as it comes into view. Word,
-// Excel, PowerPoint and RTF documents are converted to PDF by LibreOffice
-// in a child process first, the load staying in progress meanwhile; the
+// text as above (of a text, its first kLargestText bytes at most), a
+// picture (decoded within the image limits) or a PDF's pages as wide as
+// the view, each page drawn as it comes into view. Word, Excel, PowerPoint
+// and RTF documents are converted to PDF by LibreOffice in a child process
+// first, the load staying in progress meanwhile; the
 // converted PDF is kept under Caches by the document's SHA-256. A document
 // the view cannot show (an archive, unknown bytes, a damaged or locked PDF,
 // a picture beyond the limits, a failed conversion) fails the load with
@@ -67,6 +68,9 @@ public:
     static constexpr std::chrono::seconds kConversionLimit{60};
     // A fetched picture longer than this stays a box.
     static constexpr std::size_t kLargestPictureBytes = 16 << 20;
+    // Of a longer text only this much is read and shown: all of it would
+    // hold the memory and the window for as long as it takes to lay out.
+    static constexpr std::size_t kLargestText = 2 << 20;
 
     explicit UIWebView(CGRect frame = {});
     ~UIWebView() override;
@@ -137,7 +141,9 @@ private:
 
     void navigate(Entry entry, UIWebViewNavigationType type, std::optional<std::size_t> historyIndex);
     void startLoad(const Entry& entry);
-    void finish(unsigned generation, Entry entry, const net::URLResponseRef& response, const Bytes& body);
+    // `isWhole` is false for a long text's beginning.
+    void finish(unsigned generation, Entry entry, const net::URLResponseRef& response, const Bytes& body,
+                bool isWhole);
     void convert(unsigned generation, Entry entry, const Bytes& body);
     void finishConversion(unsigned generation, Entry entry, const std::optional<Bytes>& pdf);
     // Shows the loaded page and puts it in the history.
@@ -155,7 +161,7 @@ private:
     void follow(const WebPageElement& element);
     // None when the document cannot be shown.
     static std::optional<WebPage> pageOf(WebDocumentKind kind, const net::URLResponseRef& response,
-                                         const Bytes& body, const Url& url);
+                                         const Bytes& body, const Url& url, bool isWhole);
     static std::optional<WebPage> pdfPageOf(const Bytes& body);
 };
 

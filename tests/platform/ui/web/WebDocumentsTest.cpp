@@ -199,6 +199,41 @@ TEST_F(WebDocumentsTest, APdfSentAsBytesOfNoTypeShowsAsAPdf) {
     EXPECT_NE(webView->page().text().find("远程文档"), std::string::npos);
 }
 
+// A text is read no further than its first kLargestText bytes, the
+// character the cut splits left out, whether its reply calls it text or
+// its bytes show it: a text that never ends still shows.
+TEST_F(WebDocumentsTest, ALongTextShowsItsBeginningOnly) {
+    const std::string line = "一行中文𠀀 line\n";
+    TestServer server;
+    for (const std::string type : {"text/plain; charset=utf-8", "application/octet-stream"}) {
+        server.route("GET", "/endless/" + type.substr(0, type.find('/')), [line, type](const httplib::Request&,
+                                                                                     httplib::Response& response) {
+            response.set_chunked_content_provider(type, [line](std::size_t, httplib::DataSink& sink) {
+                std::string chunk = "x";
+                while (chunk.size() < 60000) chunk += line;
+                return sink.write(chunk.data(), chunk.size());
+            });
+        });
+    }
+    server.start();
+    std::string text = "x";
+    while (text.size() < UIWebView::kLargestText * 2) text += line;
+    TestPictures::writeFile(folder / "long.txt", bytesOf(text + "结尾"));
+
+    for (const Url& url : {*Url::parse(server.baseUrl() + "/endless/text"),
+                           *Url::parse(server.baseUrl() + "/endless/application"),
+                           Url::fileURLWithPath(folder / "long.txt")}) {
+        SCOPED_TRACE(url.absoluteString());
+        ASSERT_EQ(load(url), "finish");
+        const std::string shown = webView->page().text();
+        EXPECT_TRUE(shown.starts_with("x一行中文𠀀 line\n")) << shown.substr(0, 40);
+        EXPECT_GT(shown.size(), UIWebView::kLargestText - line.size());
+        EXPECT_LE(shown.size(), UIWebView::kLargestText);
+        EXPECT_EQ(shown.find("结尾"), std::string::npos);
+        EXPECT_EQ(shown.find("\xEF\xBF\xBD"), std::string::npos) << "no character misread at the cut";
+    }
+}
+
 TEST_F(WebDocumentsTest, APictureFillsTheViewsWidth) {
     ASSERT_EQ(loadFile("photo.png", pngOf(100, 50)), "finish");
     ASSERT_EQ(webView->page().elements().size(), 1u);
