@@ -515,8 +515,9 @@ void UIDriver::tapLink(const UIWebView& webView, std::string_view text) {
 
 bool UIDriver::waitForPage(const UIWebView& webView, double seconds) {
     const Action action(*this);
-    const bool ended = RunLoop::main().runUntil([&] { return !webView.isLoading() && !webView.isLoadingPictures(); },
-                                                std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds)));
+    const auto settled = [&] { return !webView.isLoading() && !webView.isLoadingPictures() && !webView.isLayingOut(); };
+    const bool ended = RunLoop::main().runUntil(
+        settled, std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds)));
     settle();
     return ended;
 }

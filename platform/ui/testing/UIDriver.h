@@ -160,8 +160,8 @@ public:
 
     // Web views. A tap on the link of the page with that text, where it is
     // laid out (throws when the page has none); waiting, in real time, for
-    // the page's load to end and its pictures to come (false when they have
-    // not within `seconds`).
+    // the page's load to end, its pictures to come and its layout to end
+    // (false when they have not within `seconds`).
     void tapLink(const UIWebView& webView, std::string_view text);
     bool waitForPage(const UIWebView& webView, double seconds = 10);
 

@@ -1,6 +1,8 @@
 #include "platform/ui/web/UIWebView.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 #include "platform/foundation/PercentEscapes.h"
 #include "platform/foundation/RunLoop.h"
@@ -271,8 +273,8 @@ void UIWebView::show(WebPage page, const Url& documentURL) {
     stopPictures();
     page_ = std::move(page);
     loadPictures(documentURL);
-    layoutSubviews();
     scrollView_->setContentOffset({0, 0});
+    layOutAgain();
 }
 
 void UIWebView::loadPictures(const Url& documentURL) {
@@ -322,7 +324,7 @@ void UIWebView::showFetchedPicture(std::size_t element, const net::URLResponseRe
 void UIWebView::showPicture(std::size_t element, UIImageRef picture) {
     if (!picture) return;
     page_.setImage(element, std::move(picture));
-    layoutSubviews();
+    layOutAgain();
     setNeedsDisplay();
 }
 
@@ -336,14 +338,43 @@ void UIWebView::stopPictures() {
 void UIWebView::layoutSubviews() {
     scrollView_->setFrame(bounds());
     const CGFloat width = std::max<CGFloat>(bounds().size.width, 1);
-    scrollView_->setContentSize({width, page_.layOut(width)});
+    if (laidOutWidth_ != width) {
+        laidOutWidth_ = width;
+        page_.beginLayOut(width);
+    }
+    // What shows, and a screenful below it to scroll to.
+    page_.layOutMore(scrollView_->contentOffset().y + 2 * bounds().size.height);
+    scrollView_->setContentSize({width, page_.laidOutHeight()});
+    if (!page_.isLaidOut()) layOutRestLater();
+}
+
+void UIWebView::layOutAgain() {
+    laidOutWidth_.reset();
+    layoutSubviews();
+}
+
+void UIWebView::layOutRestLater() {
+    if (std::exchange(restLayoutPosted_, true)) return;
+    std::weak_ptr<UIWebView> weak = std::static_pointer_cast<UIWebView>(shared_from_this());
+    RunLoop::main().post([weak] {
+        auto view = weak.lock();
+        if (!view) return;
+        view->restLayoutPosted_ = false;
+        const auto end = std::chrono::steady_clock::now() + kLayoutStep;
+        const bool done = view->page_.layOutMore(std::numeric_limits<CGFloat>::max(),
+                                                 [end] { return std::chrono::steady_clock::now() >= end; });
+        view->scrollView_->setContentSize({view->scrollView_->contentSize().width, view->page_.laidOutHeight()});
+        if (!done) view->layOutRestLater();
+    });
 }
 
 void UIWebView::drawRect(CGRect rect) {
     GraphicsContext* context = UIGraphicsGetCurrentContext();
     if (!context) return;
     const CGPoint offset = scrollView_->contentOffset();
-    for (const WebPageElement& element : page_.elements()) {
+    const auto& elements = page_.elements();
+    for (std::size_t index = 0; index < page_.laidOutCount(); ++index) {
+        const WebPageElement& element = elements[index];
         const CGRect frame{{element.frame.origin.x - offset.x, element.frame.origin.y - offset.y}, element.frame.size};
         // Only the lines in the rectangle asked for.
         if (frame.origin.y + frame.size.height < rect.origin.y || frame.origin.y > rect.origin.y + rect.size.height) {

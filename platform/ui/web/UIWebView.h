@@ -66,6 +66,8 @@ public:
     static constexpr int kFrameLoadInterruptedError = 102;
     // How long converting an Office document may take.
     static constexpr std::chrono::seconds kConversionLimit{60};
+    // How long one step of laying out a long page holds the run loop.
+    static constexpr std::chrono::milliseconds kLayoutStep{10};
     // A fetched picture longer than this stays a box.
     static constexpr std::size_t kLargestPictureBytes = 16 << 20;
     // Of a longer text only this much is read and shown: all of it would
@@ -93,6 +95,9 @@ public:
     // Whether pictures of the page shown are still coming; the page shows
     // each as it comes.
     bool isLoadingPictures() const { return !pictureLoads_.empty() || !pictureFiles_.empty(); }
+    // Whether the page shown is still being laid out below what shows: a
+    // long page is, a step at a time between the run loop's other work.
+    bool isLayingOut() const { return !page_.isLaidOut(); }
     bool canGoBack() const;
     bool canGoForward() const;
     void goBack();
@@ -128,6 +133,9 @@ private:
     // The pictures being fetched, by their element of the page.
     std::map<std::size_t, std::shared_ptr<WebPageLoad>> pictureLoads_;
     std::map<std::size_t, std::shared_ptr<WebPagePictureFile>> pictureFiles_;
+    // The width the page is laid out (or being laid out) for.
+    std::optional<CGFloat> laidOutWidth_;
+    bool restLayoutPosted_ = false;
     // Counts loads, so that a late report of a stopped one is ignored.
     unsigned generation_ = 0;
     bool loading_ = false;
@@ -151,6 +159,9 @@ private:
     void fail(unsigned generation, const ErrorRef& error);
     static ErrorRef cannotShowError(const std::string& reason);
     void show(WebPage page, const Url& documentURL);
+    void layOutAgain();
+    // The rest of a long page, a step on each pass of the run loop.
+    void layOutRestLater();
     // Fetches or reads the pictures of the page's images.
     void loadPictures(const Url& documentURL);
     void fetchPicture(std::size_t element, const Url& url);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/ui/web/OfficeInstance.h"
@@ -224,13 +225,42 @@ TEST_F(WebDocumentsTest, ALongTextShowsItsBeginningOnly) {
                            *Url::parse(server.baseUrl() + "/endless/application"),
                            Url::fileURLWithPath(folder / "long.txt")}) {
         SCOPED_TRACE(url.absoluteString());
-        ASSERT_EQ(load(url), "finish");
+        // Not laid out to its end: the page is long.
+        webView->loadRequest(URLRequest(url));
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !webView->isLoading(); }, std::chrono::seconds(10)));
+        ASSERT_EQ(recorder->events.back(), "finish");
         const std::string shown = webView->page().text();
         EXPECT_TRUE(shown.starts_with("x一行中文𠀀 line\n")) << shown.substr(0, 40);
         EXPECT_GT(shown.size(), UIWebView::kLargestText - line.size());
         EXPECT_LE(shown.size(), UIWebView::kLargestText);
         EXPECT_EQ(shown.find("结尾"), std::string::npos);
         EXPECT_EQ(shown.find("\xEF\xBF\xBD"), std::string::npos) << "no character misread at the cut";
+    }
+}
+
+// A long page shows its first screens at once, then is laid out a step at
+// a time, other work running between the steps, to where laying it out at
+// once places it.
+TEST_F(WebDocumentsTest, ALongPageShowsAtOnceAndIsLaidOutBetweenOtherWork) {
+    std::string text;
+    for (int line = 0; line < 5000; ++line) text += "第 " + std::to_string(line) + " 行 line\n";
+    TestPictures::writeFile(folder / "lines.txt", bytesOf(text));
+    webView->loadRequest(URLRequest(Url::fileURLWithPath(folder / "lines.txt")));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !webView->isLoading(); }, std::chrono::seconds(10)));
+    ASSERT_EQ(recorder->events.back(), "finish");
+    const WebPage& page = webView->page();
+    ASSERT_TRUE(webView->isLayingOut());
+    EXPECT_GE(page.laidOutHeight(), webView->bounds().size.height);
+    EXPECT_EQ(webView->scrollView().contentSize().height, page.laidOutHeight());
+
+    bool answeredWhileLayingOut = false;
+    RunLoop::main().post([&] { answeredWhileLayingOut = webView->isLayingOut(); });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !webView->isLayingOut(); }, std::chrono::seconds(120)));
+    EXPECT_TRUE(answeredWhileLayingOut);
+    WebPage whole = page;
+    EXPECT_EQ(webView->scrollView().contentSize().height, whole.layOut(kWidth));
+    for (std::size_t index = 0; index < page.elements().size(); ++index) {
+        ASSERT_EQ(page.elements()[index].frame, whole.elements()[index].frame) << "line " << index;
     }
 }
 
