@@ -37,7 +37,7 @@ public:
     // The largest side a page may give an image.
     static constexpr CGFloat kLargestImageSide = 2048;
     // Measuring and drawing a run of text costs with its length.
-    static constexpr std::size_t kLongestRun = 4096;
+    static constexpr std::size_t kLongestRun = 2048;
 
     WebPage() = default;
     // A plain-text document: one text element per line.

@@ -70,7 +70,9 @@ void WebPageLoad::didReceiveData(net::URLConnection&, const Bytes& data) {
 bool WebPageLoad::isLongText() {
     if (textAsked_ || interrupted_ || body_.size() <= handlers_.textLimit || !handlers_.isText) return false;
     textAsked_ = true;
-    return handlers_.isText(response_, body_);
+    // Telling the kind by the bytes reads them all: the limit's worth does.
+    const Bytes leading(body_.begin(), body_.begin() + static_cast<std::ptrdiff_t>(handlers_.textLimit));
+    return handlers_.isText(response_, leading);
 }
 
 void WebPageLoad::finishWithBeginning() {
