@@ -143,6 +143,10 @@ TEST(WebDocumentKindTest, TheTypeThenTheExtensionThenTheBytesDecide) {
     const std::vector<Case> cases = {
         {"text/html; charset=utf-8", "", {}, WebDocumentKind::Html},
         {"text/plain", "pdf", pdf, WebDocumentKind::Text},
+        {"application/json;charset=utf-8", "", {}, WebDocumentKind::Text},
+        {"application/problem+json", "", {}, WebDocumentKind::Text},
+        {"application/octet-stream", "", bytesOf("{\"error\":\"redirect_uri_mismatch\",\"error_code\":21322}"),
+         WebDocumentKind::Text},
         {"application/pdf", "", {}, WebDocumentKind::Pdf},
         {"text/rtf", "rtf", bytesOf("{\\rtf1 x}"), WebDocumentKind::Office},
         {"IMAGE/PNG", "", {}, WebDocumentKind::Image},
