@@ -27,7 +27,7 @@ public:
     // passwords) or by a text message to customer service.
     static constexpr const char* kWebRegisterAddress = "https://im.kelvara.example/account/registervl/";
     static constexpr const char* kWebRecoveryAddress = "https://account.kelvara.example/password/find/";
-    static constexpr const char* kCustomerServiceNumber = "10080";
+    static constexpr const char* kCustomerServiceNumber = "10612100";
 
     static constexpr const char* kFileName = "SignInSettings.plist";
     static constexpr const char* kApplicationIdKey = "ApplicationId";
