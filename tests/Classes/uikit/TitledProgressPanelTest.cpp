@@ -235,7 +235,7 @@ TEST_F(ContactsTileTest, PressShadesAndReportsTheTagWhenItEnds) {
 // The percentage reads on the contacts screen, over the empty track and over
 // a finished tile, as the screen paints them on its ground.
 TEST_F(ContactsTileTest, ThePercentageStandsOutFromTheTileAsTheContactsScreenPaintsIt) {
-    platform::ui::ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
+    velora::platform::ui::ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
     const auto pattern = [](const char* name) { return UIColor::colorWithPatternImage(UIImage::imageNamed(name)); };
     auto ground = std::make_shared<UIImageView>(UIImage::imageNamed("doc_table_background"));
     ground->setFrame({{0, 0}, {500, 260}});
