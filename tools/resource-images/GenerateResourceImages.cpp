@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "platform/graphics/BitmapContext.h"
@@ -310,6 +311,32 @@ void drawSharePanel(GraphicsContext& context, const Picture& picture) {
     }
 }
 
+// The application's mark: a white cloud on a rounded tile of the
+// application's blue, with a deep blue "V" in the cloud.
+void drawLogo(GraphicsContext& context, const Picture& picture) {
+    const double side = std::min(picture.width, picture.height);
+    const CGRect tile{{(picture.width - side) / 2, (picture.height - side) / 2}, {side, side}};
+    fillWithGradient(context, tile, side / 5, Color::rgb(0.2, 0.68, 0.95), Color::rgb(0.0, 0.45, 0.75));
+    const auto at = [&tile, side](double x, double y) { return CGPoint{tile.origin.x + x * side, tile.origin.y + y * side}; };
+    context.setFillColor(Color::white(1));
+    for (const auto& [x, y, radius] : {std::tuple{0.33, 0.56, 0.15}, {0.52, 0.45, 0.2}, {0.7, 0.57, 0.13}}) {
+        const CGPoint centre = at(x, y);
+        context.addArc(centre.x, centre.y, radius * side, 0, 2 * M_PI, 0);
+        context.fillPath();
+    }
+    context.addRoundedRect({at(0.18, 0.55), {0.66 * side, 0.16 * side}}, 0.08 * side);
+    context.fillPath();
+    context.setStrokeColor(Color::rgb(0.0, 0.35, 0.62));
+    context.setLineWidth(0.07 * side);
+    context.setLineCap(LineCap::Round);
+    context.setLineJoin(LineJoin::Round);
+    const CGPoint left = at(0.42, 0.4), bottom = at(0.51, 0.62), right = at(0.6, 0.4);
+    context.moveToPoint(left.x, left.y);
+    context.addLineToPoint(bottom.x, bottom.y);
+    context.addLineToPoint(right.x, right.y);
+    context.strokePath();
+}
+
 std::vector<Picture> readList(const std::string& path) {
     std::vector<Picture> pictures;
     std::ifstream list(path);
@@ -364,6 +391,7 @@ bool draw(const Picture& picture, const std::filesystem::path& folder) {
     else if (picture.kind == "sharepanel") drawSharePanel(context, picture);
     else if (picture.kind == "frame") drawFrame(context, picture);
     else if (picture.kind == "whitebox") drawWhiteBox(context, picture);
+    else if (picture.kind == "logo") drawLogo(context, picture);
     else if (velora::tools::isCollageKind(picture.kind)) {
         velora::tools::drawCollagePicture(context, {picture.width, picture.height}, picture.name, picture.kind);
     }

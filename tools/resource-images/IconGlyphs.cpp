@@ -284,6 +284,8 @@ const std::map<std::string, Glyph>& namedThings() {
         {"cloudfilefoldmanagerv_delmany", trash},
         {"cloudfilefoldmanagerv_celltoolmore", more},
         {"showaction", more},
+        {"showactionbtn_dele", trash},
+        {"sharebtnbg", share},
         {"hidmusiclist", chevronUp},
         {"bluearrow", arrowDown},
         {"neterror", cross},
