@@ -88,7 +88,7 @@ TEST_F(PickedMovieUploadTest, WhatIsNotCopiedIsNotQueued) {
 
     // A movie that grows while it is copied: its thumbnail, written when
     // it was taken, goes with the copy.
-    const std::string growing = movies->videoClip("growing.mp4", 1.0, 160, 96, 0);
+    const std::string growing = movies->videoClip("growing.mp4", 2.0, 160, 96, 0);
     ASSERT_TRUE(take(growing));
     ASSERT_TRUE(fs::exists(inDocuments(".png")));
     std::ofstream(growing, std::ios::app | std::ios::binary) << "more";
