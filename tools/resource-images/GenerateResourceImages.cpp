@@ -136,6 +136,18 @@ void drawBadge(GraphicsContext& context, const Picture& picture) {
     drawGlyph(context, picture.name.substr(std::string_view(kTransferBadgePrefix).size()), tile, 0.1);
 }
 
+// A movie's mark, laid over its thumbnail at the thumbnail's size: a white
+// play sign on a translucent dark disc in the middle, the rest clear, so
+// that the thumbnail shows around and through it.
+void drawPlayBadge(GraphicsContext& context, const Picture& picture) {
+    const double side = std::min(picture.width, picture.height) * 0.6;
+    const CGRect disc{{(picture.width - side) / 2, (picture.height - side) / 2}, {side, side}};
+    context.setFillColor(Color::white(0, 0.45));
+    context.addArc(disc.origin.x + side / 2, disc.origin.y + side / 2, side / 2, 0, 2 * M_PI, 0);
+    context.fillPath();
+    drawGlyph(context, "play", disc, 0.1);
+}
+
 // The track of a two-state switch: a sunken rounded bar, one pixel clear at
 // the top, which the switch cuts off.
 void drawSwitchTrack(GraphicsContext& context, const Picture& picture) {
@@ -384,6 +396,7 @@ bool draw(const Picture& picture, const std::filesystem::path& folder) {
     else if (picture.kind == "empty") drawEmptyState(context, picture);
     else if (picture.kind == "uploadempty") drawUploadEmptyState(context, picture);
     else if (picture.kind == "badge") drawBadge(context, picture);
+    else if (picture.kind == "playbadge") drawPlayBadge(context, picture);
     else if (picture.kind == "divider") drawDivider(context, picture);
     else if (picture.kind == "fill") drawFill(context, picture);
     else if (picture.kind == "switchtrack") drawSwitchTrack(context, picture);

@@ -259,6 +259,8 @@ const std::map<std::string, Glyph>& namedThings() {
         {"karstomanger_vedio", movieCamera},
         {"cloudfilefoldmanagerv_uploadmovie", movieCamera},
         {"mov", movieCamera},
+        {"cloudfilefoldmanagerv_uploadmusic", note},
+        {"cloudfilefoldmanagerv_uploaddoc", page},
         {"music", note},
         {"karstomanger_music", note},
         {"doctable", page},

@@ -170,7 +170,8 @@ public:
     // On its album list, a tap on the album's row; the grid slides in.
     void openAlbum(const std::string& name);
     // On its grid, a tap on the tile of the asset at `index` (oldest first)
-    // or of the file named `fileName`, scrolled into view first.
+    // or of the file named `fileName`, scrolled into view first; a movie's
+    // pick waits for its copy, which the picker makes a piece a turn.
     void pickAsset(std::size_t index);
     void pickAssetNamed(const std::string& fileName);
     // A tap on "取消" (in the bar, or on the camera's bar).
