@@ -12,14 +12,18 @@ namespace velora::testserver {
 // The App Store's lookup service on a test server: GET kPath answers
 // {"results": [{"version": V}]} with the published version a test sets, or
 // {"results": []} while none is set; a test may put any body in its place to
-// play a broken store. Every member may be called from any thread.
+// play a broken store. GET kStorePagePrefix followed by an id answers a
+// small page of that application. Every member may be called from any thread.
 class AppStoreLookup {
 public:
     static constexpr const char* kPath = "/lookup";
+    static constexpr const char* kStorePagePrefix = "/app/id";
 
     void install(TestServer& server);
     // "?id=%@" after the server's base address, as the client's setting reads.
     static std::string lookupAddress(const TestServer& server);
+    // kStorePagePrefix and "%@" after the server's base address.
+    static std::string storePageAddress(const TestServer& server);
 
     void setPublishedVersion(std::optional<std::string> version);
     // Replaces the whole reply body; nothing goes back to the JSON form.

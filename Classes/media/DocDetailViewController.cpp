@@ -1,5 +1,7 @@
 #include "Classes/media/DocDetailViewController.h"
 
+#include <filesystem>
+
 #include "Classes/media/DocumentSource.h"
 #include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIFont.h"
@@ -74,7 +76,8 @@ bool DocDetailViewController::shouldAutorotateToInterfaceOrientation(UIInterface
 void DocDetailViewController::readFile() {
     if (!docURL_ || !webView_) return;
     const std::string& document = *docURL_;
-    const auto text = DocumentSource::isText(document) ? DocumentSource::readText(document, isLocalFile_) : std::nullopt;
+    const auto text = DocumentSource::isText(documentName()) ? DocumentSource::readText(document, isLocalFile_)
+                                                             : std::nullopt;
     if (text) {
         webView_->loadHTMLString(*text, std::nullopt);
         return;
@@ -84,6 +87,13 @@ void DocDetailViewController::readFile() {
         return;
     }
     showFailure();
+}
+
+std::string DocDetailViewController::documentName() const {
+    if (isLocalFile_) return std::filesystem::path(*docURL_).filename().string();
+    // A cloud document's address need not carry its name; every caller
+    // titles the viewer with it.
+    return title();
 }
 
 std::shared_ptr<ProgressHUD> DocDetailViewController::loadingView() {

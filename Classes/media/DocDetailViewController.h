@@ -16,8 +16,9 @@ namespace velora::app {
 
 // One document in a web view, from the interface file
 // "DocDetailViewController": a file on the device or a remote address.
-// Text files are decoded here (Chinese encodings first) and shown as
-// HTML; anything else is loaded by the web view. While the view is loaded
+// Text files, told by their name, are decoded here (Chinese encodings
+// first) and shown as HTML; anything else is loaded by the web view, which
+// tells text by its content. While the view is loaded
 // and until the screen disappears, the web view's http loads go through
 // the document cache. A remote address that is not http(s) is not loaded.
 // Main thread.
@@ -79,6 +80,9 @@ private:
     bool isStartShow_ = false;
     std::optional<std::string> docURL_;
 
+    // The name of the document, which tells whether it is text: a file's,
+    // else the title's.
+    std::string documentName() const;
     void showFailure();
     void hideHUD();
 };

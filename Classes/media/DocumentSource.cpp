@@ -25,8 +25,8 @@ std::optional<std::string> readBytes(const std::string& docURL, bool isLocalFile
 
 }  // namespace
 
-bool DocumentSource::isText(const std::string& docURL) {
-    return docURL.find(".txt") != std::string::npos || docURL.find(".TXT") != std::string::npos;
+bool DocumentSource::isText(const std::string& name) {
+    return name.find(".txt") != std::string::npos || name.find(".TXT") != std::string::npos;
 }
 
 bool DocumentSource::isWebAddress(const std::string& docURL) {

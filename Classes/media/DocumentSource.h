@@ -24,9 +24,9 @@ public:
 
     DocumentSource() = delete;
 
-    // A document counts as text when its path or address holds ".txt" or
-    // ".TXT" anywhere (those two forms only).
-    static bool isText(const std::string& docURL);
+    // A document counts as text when its name holds ".txt" or ".TXT"
+    // anywhere (those two forms only).
+    static bool isText(const std::string& name);
     // The text of the document, or nullopt when it cannot be read or is
     // valid in none of the encodings tried (UTF-8, then GB18030 and the
     // rest). A remote text is fetched once. Of a document longer than

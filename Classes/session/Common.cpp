@@ -243,7 +243,7 @@ void Common::alertViewClickedButtonAtIndex(UIAlertView& alertView, int buttonInd
 
 void Common::openStorePage() {
     const VersionCheckSettings& settings = VersionCheckSettings::shared();
-    const std::string address = format(settings.storePageAddress, settings.storeId);
+    const std::string address = settings.storePage(settings.storeId);
     if (urlOpener_) {
         urlOpener_(address);
     } else if (const auto url = Url::parse(address)) {

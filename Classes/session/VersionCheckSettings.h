@@ -6,21 +6,31 @@
 
 namespace velora::app {
 
-// Where the update check asks for the published version and which store
-// page it offers: the application's own values, kept in one place rather
-// than in the check's logic. "%@" in both addresses stands for the store id.
-// A deployment or a test replaces them before the check runs. Main thread.
+// The store's addresses: where the update check asks for the published
+// version and which store page it offers (the apps page's too), for the
+// chosen server set. The non-release set is the loopback service's lookup
+// and store pages (VELORA_CLOUD_URL, as Config reads it); the release set a
+// placeholder host that never resolves. "%@" in both addresses stands for a
+// store id. The shared settings start with the non-release set; a
+// deployment or a test may replace any value before the check runs. Main
+// thread.
 class VersionCheckSettings {
 public:
     static constexpr const char* kStoreId = "000000000";
-    static constexpr const char* kLookupAddress = "http://itunes.apple.com/lookup?id=%@";
-    static constexpr const char* kStorePageAddress = "itms-apps://itunes.apple.com/app/id%@";
+    static constexpr const char* kLookupPath = "/lookup?id=%@";
+    static constexpr const char* kStorePagePath = "/app/id%@";
+    static constexpr const char* kReleaseStoreAddress = "https://release-store.invalid";
 
     static VersionCheckSettings& shared();
 
+    VersionCheckSettings();
+    void useServerSet(bool release);
+    // The store page of the application with this store id.
+    std::string storePage(const std::string& id) const;
+
     std::string storeId = kStoreId;
-    std::string lookupAddress = kLookupAddress;
-    std::string storePageAddress = kStorePageAddress;
+    std::string lookupAddress;
+    std::string storePageAddress;
 };
 
 }  // namespace velora::app

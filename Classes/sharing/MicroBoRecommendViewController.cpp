@@ -64,7 +64,8 @@ void MicroBoRecommendViewController::viewDidLoad() {
 
 void MicroBoRecommendViewController::sinaInstantiation() {
     sinaMicroblog_ = std::make_shared<SinaMicroblog>(MicroblogSettings::kSinaConsumer.key,
-                                                     MicroblogSettings::kSinaConsumer.secret, "http://",
+                                                     MicroblogSettings::kSinaConsumer.secret,
+                                                     MicroblogSettings::shared().microblogSite(),
                                                      self<SinaMicroblogDelegate>());
     SinaAuthorizationStore::restore(*sinaMicroblog_);
 }
@@ -155,14 +156,19 @@ bool MicroBoRecommendViewController::mayReachService() {
     return AppContextManagement::shareAppContextManagement().online() != "0";
 }
 
+// A switch stays off until the service is signed in.
 void MicroBoRecommendViewController::sinaAuthorizedEvents(UISwitch& sender) {
     if (!mayReachService()) return sender.setOn(false, true);
-    if (sender.isOn() && !sinaMicroblog_->isAuthValid()) sinaMicroblog_->logIn();
+    if (!sender.isOn() || sinaMicroblog_->isAuthValid()) return;
+    sender.setOn(false, true);
+    sinaMicroblog_->logIn();
 }
 
+// Every turn-on signs in again; a service not yet bound waits for it.
 void MicroBoRecommendViewController::tencentAuthorizedEvents(UISwitch& sender) {
     if (!mayReachService()) return sender.setOn(false, true);
     if (!sender.isOn()) return;
+    if (!AppContextManagement::shareAppContextManagement().qqConect()) sender.setOn(false, true);
     MicroblogSignInReceiver::startTencentSignIn(
         std::dynamic_pointer_cast<MicroblogSignInListener>(shared_from_this()));
 }
@@ -232,6 +238,7 @@ void MicroBoRecommendViewController::sendRecordTicketFailed(const Oa1ServiceTick
 
 void MicroBoRecommendViewController::sinamicroblogDidLogIn(SinaMicroblog& client) {
     SinaAuthorizationStore::store(client);
+    if (sinaSwitch_) sinaSwitch_->setOn(true, true);
     showAlertMessage(kSinaSignedInText);
 }
 
@@ -253,7 +260,10 @@ void MicroBoRecommendViewController::sinamicroblogAccessTokenInvalidOrExpired(Si
     SinaAuthorizationStore::remove();
 }
 
-void MicroBoRecommendViewController::txSuccess(const Value&) { showAlertMessage(kTencentSignedInText); }
+void MicroBoRecommendViewController::txSuccess(const Value&) {
+    if (tencentSwitch_) tencentSwitch_->setOn(true, true);
+    showAlertMessage(kTencentSignedInText);
+}
 
 void MicroBoRecommendViewController::txError(const Value&) {
     if (tencentSwitch_) tencentSwitch_->setOn(false, true);

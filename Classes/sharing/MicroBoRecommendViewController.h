@@ -20,7 +20,9 @@ namespace velora::app {
 // product (recommend mode, editable) or a share link's text handed in by
 // the caller (share mode, not editable). The view comes from the interface
 // file kNibName. Sina posts go through the Sina client, Tencent sign-in and
-// posts through the share kit; posting follows the switches alone.
+// posts through the share kit; posting follows the switches alone, and a
+// switch reads on only once its service is signed in (turning it on signs
+// in first).
 //
 // A Tencent post counts only when the exchange succeeded and the reply's
 // "ret" is 0. Replies that arrive after the screen has gone are dropped.

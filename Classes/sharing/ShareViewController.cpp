@@ -66,7 +66,8 @@ const std::shared_ptr<UISwitch>& ShareViewController::switchWithTag(int tag) con
 void ShareViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     sinaMicroblog_ = std::make_shared<SinaMicroblog>(MicroblogSettings::kSinaConsumer.key,
-                                                     MicroblogSettings::kSinaConsumer.secret, "http://",
+                                                     MicroblogSettings::kSinaConsumer.secret,
+                                                     MicroblogSettings::shared().microblogSite(),
                                                      self<SinaMicroblogDelegate>());
     SinaAuthorizationStore::restore(*sinaMicroblog_);
     tcWeiBoEngine_ = std::make_shared<TMBEngine>(MicroblogSettings::kTencentConsumer.key,
@@ -186,17 +187,22 @@ bool ShareViewController::mayReachService() const {
 
 void ShareViewController::switchChange(UISwitch& sender) {
     if (!mayReachService()) return sender.setOn(false);
+    // An unbound service's switch stays off until its sign-in binds it.
     switch (sender.tag()) {
     case kSinaTag:
-        if (sender.isOn() && !app().sinaConect()) sinaMicroblog_->logIn();
-        app().setSinaShare(sender.isOn());
+        app().setSinaShare(sender.isOn() && app().sinaConect());
+        if (sender.isOn() && !app().sinaConect()) {
+            sender.setOn(false, true);
+            sinaMicroblog_->logIn();
+        }
         break;
     case kTencentTag:
+        app().setQqShare(sender.isOn() && app().qqConect());
         if (sender.isOn() && !app().qqConect()) {
+            sender.setOn(false, true);
             MicroblogSignInReceiver::startTencentSignIn(
                 std::dynamic_pointer_cast<MicroblogSignInListener>(shared_from_this()));
         }
-        app().setQqShare(sender.isOn());
         break;
     case kOwnMicroblogTag:
         shareKelvara();
@@ -316,6 +322,7 @@ void ShareViewController::txMicroBoLanding() {
 
 void ShareViewController::sinamicroblogDidLogIn(SinaMicroblog& client) {
     SinaAuthorizationStore::store(client);
+    app().setSinaShare(true);
     sinaMicroBoLanding();
 }
 
@@ -336,7 +343,10 @@ void ShareViewController::sinamicroblogAccessTokenInvalidOrExpired(SinaMicroblog
     switchBar1_->setOn(false, true);
 }
 
+// The kit bound Tencent before telling.
 void ShareViewController::txSuccess(const Value&) {
+    app().setQqShare(true);
+    sureQQConect();
     ShareAlert::show(kTencentSignedInText, kMessageTitle, kMessageButton);
 }
 

@@ -25,7 +25,9 @@ class AppContextManagement;
 // the Sina client, Tencent through the share kit. A third switch stands for
 // the maker's own microblog, which is not supported. The binding and switch
 // flags live in the session state; the screen clears both bindings when it
-// goes, so every new share screen starts unbound.
+// goes, so every new share screen starts unbound. A switch reads on only
+// for a bound service: turning it on while unbound starts the sign-in and
+// leaves it off until the sign-in binds the service.
 //
 // The text is remembered after each change, so leaving the text view and
 // entering it again keeps what was typed. A Tencent post counts only when

@@ -1,6 +1,7 @@
 #include "Classes/shell/CloudAppViewController.h"
 
 #include "Classes/session/signin/SignInSettings.h"
+#include "Classes/session/VersionCheckSettings.h"
 #include "platform/foundation/Url.h"
 #include "platform/ui/UIApplication.h"
 
@@ -14,8 +15,8 @@ void CloudAppViewController::declareNibConnections(NibConnections& connections) 
 std::optional<std::string> CloudAppViewController::addressForTag(int tag) {
     const SignInSettings& settings = SignInSettings::shared();
     switch (tag) {
-    case kFirstAppTag: return settings.microblogAppAddress;
-    case kFirstAppTag + 1: return settings.notesAppAddress;
+    case kFirstAppTag: return VersionCheckSettings::shared().storePage(settings.microblogAppStoreId);
+    case kFirstAppTag + 1: return VersionCheckSettings::shared().storePage(settings.notesAppStoreId);
     case kFirstAppTag + 2: return settings.musicSiteAddress;
     case kLastAppTag: return settings.paymentSiteAddress;
     default: return std::nullopt;

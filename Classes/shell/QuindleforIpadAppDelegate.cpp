@@ -32,6 +32,7 @@
 #include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/controllers/UISplitViewController.h"
+#include "platform/ui/picker/UIImagePickerController.h"
 #include "platform/ui/UIWindow.h"
 
 namespace velora::app {
@@ -51,6 +52,8 @@ bool QuindleforIpadAppDelegate::applicationDidFinishLaunchingWithOptions(UIAppli
                                                    UIRemoteNotificationTypeAlert);
     application.setApplicationIconBadgeNumber(0);
     NDRecordStatistics::eventStatisticsBegan(kLaunchStatisticsEvent);
+    // A run that ended during a movie pick left its copy behind.
+    UIImagePickerController::removeLeftoverCopies();
     window_ = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
     application.beginReceivingRemoteControlEvents();
     application.setStatusBarStyle(UIStatusBarStyle::BlackTranslucent);

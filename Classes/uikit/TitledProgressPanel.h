@@ -27,7 +27,8 @@ class TitledProgressPanel : public UIView {
 public:
     static constexpr double kStepSeconds = 0.02;
     static constexpr double kMinimumPressSeconds = 0.001;
-    static constexpr const char* kScaleColor = "66AEEC";
+    // The percentage: a deep blue that reads 4.5:1 over the track and the done part.
+    static constexpr const char* kScaleColor = "0B4A80";
 
     // What the panels draw and redraw differently.
     struct Style {

@@ -10,9 +10,18 @@
 
 namespace velora::platform {
 
-bool DesktopLauncher::isAllowed() {
-    const char* setting = std::getenv(kSettingVariable);
-    return setting && std::string_view(setting) == "1" && !std::getenv("CI");
+bool DesktopLauncher::isAllowed(const std::string& program) {
+    if (std::getenv("CI")) return false;
+    if (const char* setting = std::getenv(kSettingVariable)) return std::string_view(setting) == "1";
+    return hasDisplay() && !resolve(program).empty();
+}
+
+bool DesktopLauncher::hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* display = std::getenv(name);
+        if (display && *display) return true;
+    }
+    return false;
 }
 
 std::string DesktopLauncher::resolve(const std::string& program) {

@@ -101,16 +101,9 @@ struct AB {
 
     static constexpr const char* kPersonInstantMessageServiceKey = "service";
     static constexpr const char* kPersonInstantMessageUsernameKey = "username";
-    static constexpr const char* kPersonInstantMessageServiceAIM = "AIM";
-    static constexpr const char* kPersonInstantMessageServiceFacebook = "Facebook";
-    static constexpr const char* kPersonInstantMessageServiceGaduGadu = "GaduGadu";
-    static constexpr const char* kPersonInstantMessageServiceGoogleTalk = "GoogleTalk";
-    static constexpr const char* kPersonInstantMessageServiceICQ = "ICQ";
     static constexpr const char* kPersonInstantMessageServiceJabber = "Jabber";
     static constexpr const char* kPersonInstantMessageServiceMSN = "MSN";
     static constexpr const char* kPersonInstantMessageServiceQQ = "QQ";
-    static constexpr const char* kPersonInstantMessageServiceSkype = "Skype";
-    static constexpr const char* kPersonInstantMessageServiceYahoo = "Yahoo";
 
     static constexpr const char* kPersonSocialProfileURLKey = "url";
     static constexpr const char* kPersonSocialProfileServiceKey = "service";
@@ -118,8 +111,6 @@ struct AB {
     static constexpr const char* kPersonSocialProfileUserIdentifierKey = "identifier";
     static constexpr const char* kPersonSocialProfileServiceTwitter = "twitter";
     static constexpr const char* kPersonSocialProfileServiceSinaWeibo = "sinaweibo";
-    static constexpr const char* kPersonSocialProfileServiceFacebook = "facebook";
-    static constexpr const char* kPersonSocialProfileServiceLinkedIn = "linkedin";
 
     // Formats of a person's picture.
     enum ImageFormat { kPersonImageFormatThumbnail = 0, kPersonImageFormatOriginalSize = 2 };

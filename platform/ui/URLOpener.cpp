@@ -12,7 +12,7 @@ URLOpener::URLOpener(bool desktopHandoff, std::string desktopProgram)
       desktopProgram_(std::move(desktopProgram)) {}
 
 std::shared_ptr<URLOpener> URLOpener::fromSettings() {
-    return std::make_shared<URLOpener>(DesktopLauncher::isAllowed());
+    return std::make_shared<URLOpener>(DesktopLauncher::isAllowed(kDesktopProgram));
 }
 
 bool URLOpener::canOpenURL(const Url& url) const { return schemes_.contains(Text::lowercase(url.scheme())); }

@@ -25,4 +25,22 @@ TEST(AppStoreLookupTest, AnswersThePublishedVersionOrABodyATestSets) {
     server.stop();
 }
 
+TEST(AppStoreLookupTest, ServesAStorePageForEachNumericId) {
+    TestServer server;
+    AppStoreLookup lookup;
+    lookup.install(server);
+    server.start();
+    httplib::Client client("127.0.0.1", server.port());
+    const auto page = client.Get("/app/id560000101");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("560000101"), std::string::npos);
+    for (const char* refused : {"/app/id", "/app/id12x", "/app/id1/../lookup"}) {
+        EXPECT_EQ(client.Get(refused)->status, 404) << refused;
+    }
+    EXPECT_EQ(AppStoreLookup::storePageAddress(server), server.baseUrl() + "/app/id%@");
+    EXPECT_EQ(lookup.lookups(), 0);
+    server.stop();
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "platform/graphics/BitmapContext.h"
@@ -133,6 +134,18 @@ void drawBadge(GraphicsContext& context, const Picture& picture) {
     context.addRoundedRect(tile, side / 2);
     context.strokePath();
     drawGlyph(context, picture.name.substr(std::string_view(kTransferBadgePrefix).size()), tile, 0.1);
+}
+
+// A movie's mark, laid over its thumbnail at the thumbnail's size: a white
+// play sign on a translucent dark disc in the middle, the rest clear, so
+// that the thumbnail shows around and through it.
+void drawPlayBadge(GraphicsContext& context, const Picture& picture) {
+    const double side = std::min(picture.width, picture.height) * 0.6;
+    const CGRect disc{{(picture.width - side) / 2, (picture.height - side) / 2}, {side, side}};
+    context.setFillColor(Color::white(0, 0.45));
+    context.addArc(disc.origin.x + side / 2, disc.origin.y + side / 2, side / 2, 0, 2 * M_PI, 0);
+    context.fillPath();
+    drawGlyph(context, "play", disc, 0.1);
 }
 
 // The track of a two-state switch: a sunken rounded bar, one pixel clear at
@@ -310,6 +323,32 @@ void drawSharePanel(GraphicsContext& context, const Picture& picture) {
     }
 }
 
+// The application's mark: a white cloud on a rounded tile of the
+// application's blue, with a deep blue "V" in the cloud.
+void drawLogo(GraphicsContext& context, const Picture& picture) {
+    const double side = std::min(picture.width, picture.height);
+    const CGRect tile{{(picture.width - side) / 2, (picture.height - side) / 2}, {side, side}};
+    fillWithGradient(context, tile, side / 5, Color::rgb(0.2, 0.68, 0.95), Color::rgb(0.0, 0.45, 0.75));
+    const auto at = [&tile, side](double x, double y) { return CGPoint{tile.origin.x + x * side, tile.origin.y + y * side}; };
+    context.setFillColor(Color::white(1));
+    for (const auto& [x, y, radius] : {std::tuple{0.33, 0.56, 0.15}, {0.52, 0.45, 0.2}, {0.7, 0.57, 0.13}}) {
+        const CGPoint centre = at(x, y);
+        context.addArc(centre.x, centre.y, radius * side, 0, 2 * M_PI, 0);
+        context.fillPath();
+    }
+    context.addRoundedRect({at(0.18, 0.55), {0.66 * side, 0.16 * side}}, 0.08 * side);
+    context.fillPath();
+    context.setStrokeColor(Color::rgb(0.0, 0.35, 0.62));
+    context.setLineWidth(0.07 * side);
+    context.setLineCap(LineCap::Round);
+    context.setLineJoin(LineJoin::Round);
+    const CGPoint left = at(0.42, 0.4), bottom = at(0.51, 0.62), right = at(0.6, 0.4);
+    context.moveToPoint(left.x, left.y);
+    context.addLineToPoint(bottom.x, bottom.y);
+    context.addLineToPoint(right.x, right.y);
+    context.strokePath();
+}
+
 std::vector<Picture> readList(const std::string& path) {
     std::vector<Picture> pictures;
     std::ifstream list(path);
@@ -357,6 +396,7 @@ bool draw(const Picture& picture, const std::filesystem::path& folder) {
     else if (picture.kind == "empty") drawEmptyState(context, picture);
     else if (picture.kind == "uploadempty") drawUploadEmptyState(context, picture);
     else if (picture.kind == "badge") drawBadge(context, picture);
+    else if (picture.kind == "playbadge") drawPlayBadge(context, picture);
     else if (picture.kind == "divider") drawDivider(context, picture);
     else if (picture.kind == "fill") drawFill(context, picture);
     else if (picture.kind == "switchtrack") drawSwitchTrack(context, picture);
@@ -364,6 +404,7 @@ bool draw(const Picture& picture, const std::filesystem::path& folder) {
     else if (picture.kind == "sharepanel") drawSharePanel(context, picture);
     else if (picture.kind == "frame") drawFrame(context, picture);
     else if (picture.kind == "whitebox") drawWhiteBox(context, picture);
+    else if (picture.kind == "logo") drawLogo(context, picture);
     else if (velora::tools::isCollageKind(picture.kind)) {
         velora::tools::drawCollagePicture(context, {picture.width, picture.height}, picture.name, picture.kind);
     }

@@ -2,10 +2,12 @@
 // popover they open.
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
 
+#include "Classes/filemanager/FileManagerNotice.h"
 #include "Classes/filemanager/uploadpicker/CloudUploadMusicDocVC.h"
 #include "Classes/photos/picker/ApAlbumPickerController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controllers/UINavigationController.h"
+#include "platform/ui/UIWindow.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {
@@ -62,7 +64,8 @@ void CloudFileFoldManagerV::imagePickerControllerDidCancel(UIImagePickerControll
 
 void CloudFileFoldManagerV::imagePickerController(UIImagePickerController&, const DictRef& info) {
     if (!movieUpload_->take(info, rows_.folderID())) {
-        return timedNotice(kMovieStillCopying);
+        // Over the window, so that the picker's popover, which stays, does not hide it.
+        return FileManagerNotice::timed(kMovieStillCopying, window());
     }
     uploadPopover_.dismiss();
 }

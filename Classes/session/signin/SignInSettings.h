@@ -27,7 +27,7 @@ public:
     // passwords) or by a text message to customer service.
     static constexpr const char* kWebRegisterAddress = "https://im.kelvara.example/account/registervl/";
     static constexpr const char* kWebRecoveryAddress = "https://account.kelvara.example/password/find/";
-    static constexpr const char* kCustomerServiceNumber = "10080";
+    static constexpr const char* kCustomerServiceNumber = "10612100";
 
     static constexpr const char* kFileName = "SignInSettings.plist";
     static constexpr const char* kApplicationIdKey = "ApplicationId";
@@ -52,13 +52,14 @@ public:
     // False signs in against the loopback server set, true against the release set.
     bool releaseServerSet = false;
 
-    // The apps page's offers of the maker's: two store pages and two web sites.
-    static constexpr const char* kMicroblogAppAddress = "https://apps.apple.com/cn/app/id560000101";
-    static constexpr const char* kNotesAppAddress = "https://apps.apple.com/cn/app/id560000102";
+    // The apps page's offers of the maker's: two applications on the store
+    // (their pages are the store's, VersionCheckSettings) and two web sites.
+    static constexpr const char* kMicroblogAppStoreId = "560000101";
+    static constexpr const char* kNotesAppStoreId = "560000102";
     static constexpr const char* kMusicSiteAddress = "https://music.velora.cn/";
     static constexpr const char* kPaymentSiteAddress = "https://pay.velora.cn/";
-    std::string microblogAppAddress = kMicroblogAppAddress;
-    std::string notesAppAddress = kNotesAppAddress;
+    std::string microblogAppStoreId = kMicroblogAppStoreId;
+    std::string notesAppStoreId = kNotesAppStoreId;
     std::string musicSiteAddress = kMusicSiteAddress;
     std::string paymentSiteAddress = kPaymentSiteAddress;
 };

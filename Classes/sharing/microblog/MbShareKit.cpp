@@ -10,6 +10,7 @@
 #include "Classes/sharing/oauth/Oa1AsynchronousDataFetcher.h"
 #include "Classes/sharing/oauth/Oa1ParameterAdditions.h"
 #include "Classes/sharing/oauth/Oa1URLEncoding.h"
+#include "Classes/sharing/ShareAlert.h"
 #include "formats/xml/ZXml.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/KeyedArchiver.h"
@@ -227,7 +228,17 @@ void MbShareKit::requestTokenReplied(const Service& service, const Oa1ServiceTic
     const std::string page = service.authorizeUrl + "?oauth_token=" + encoded(token->key()) + "&" + kCallbackName +
                              "=" + service.callback;
     MicroblogLog::write("MbShareKit: opening the authorization page " + MicroblogLog::maskedAddress(page));
-    if (const auto url = Url::parse(page)) UIApplication::sharedApplication().openURL(*url);
+    openAuthorizationPage(page);
+}
+
+// A page that reaches no browser the user sees (the opener only records it)
+// is shown to the user as its address, to open by hand.
+void MbShareKit::openAuthorizationPage(const std::string& page) {
+    UIApplication& application = UIApplication::sharedApplication();
+    const auto url = Url::parse(page);
+    const bool opened = url && application.openURL(*url);
+    if (opened && application.urlOpener() && application.urlOpener()->handsOffToDesktop()) return;
+    ShareAlert::show(kOpenPageNotice + page);
 }
 
 bool MbShareKit::handleOpenURL(const Url& url) {

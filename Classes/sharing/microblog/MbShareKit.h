@@ -20,7 +20,9 @@ namespace velora::app {
 // keeps.
 //
 // Sign-in: start...Oauth fetches a request token and opens the service's
-// authorization page through the application's openURL:; the browser's
+// authorization page through the application's openURL: (where that does
+// not reach the desktop's browser, an alert shows kOpenPageNotice and the
+// page's address for the user to open); the browser's
 // return reaches handleOpenURL:, which exchanges the request token for an
 // access token and keeps it; the outcome goes to the delegate decoded from
 // "MbShareKit.delegate" in Documents (setDelegate). A sign-in is pending
@@ -44,6 +46,7 @@ public:
     static constexpr const char* kDefaultFormat = "json";
     static constexpr const char* kClientIp = "127.0.0.1";
     static constexpr double kPictureQuality = 0.55;
+    static constexpr const char* kOpenPageNotice = "请在浏览器中打开下面的地址完成授权：\n";
 
     static constexpr const char* kErrorDomain = "MbShareKitErrorDomain";
     // A token reply that is not 2xx or lacks the token or its secret; the
@@ -116,6 +119,7 @@ private:
     void startOauth(const Service& service, const std::string& successOperation, const std::string& failedOperation,
                     Oa1MutableURLRequestRef request);
     void requestTokenReplied(const Service& service, const Oa1ServiceTicket& ticket, const Bytes& data);
+    static void openAuthorizationPage(const std::string& page);
     void accessTokenReplied(const Service& service, const Oa1ServiceTicket& ticket, const Bytes& data);
     void fetchForSignIn(const Service& service, Oa1MutableURLRequestRef request, bool accessToken);
     bool takeReturn(const Service& service, const Url& url, const std::string& pendingToken);

@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "Classes/SDK/MicroblogLog.h"
@@ -51,6 +53,25 @@ bool isLandscape(UIInterfaceOrientation orientation) {
 bool isInterfaceOrientation(std::int32_t value) {
     return value >= static_cast<std::int32_t>(UIInterfaceOrientation::Portrait) &&
            value <= static_cast<std::int32_t>(UIInterfaceOrientation::LandscapeLeft);
+}
+
+std::string escapedForHTML(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        default: escaped += c; break;
+        }
+    }
+    return escaped;
+}
+
+std::string failureNotice(const Error& error) {
+    const std::string notice = SinaMicroblogAuthorizeView::kLoadFailedNotice;
+    return "<html><head><title>" + notice + "</title></head><body><h1 align=\"center\">" + notice +
+           "</h1><p align=\"center\">" + escapedForHTML(error.localizedDescription()) + "</p></body></html>";
 }
 
 void strokeLine(GraphicsContext& context, CGPoint from, CGPoint to) {
@@ -275,8 +296,15 @@ void SinaMicroblogAuthorizeView::webViewDidFinishLoad(UIWebView&) {
     webView_->scrollView().setScrollEnabled(false);
 }
 
-void SinaMicroblogAuthorizeView::webViewDidFailLoadWithError(UIWebView&, const ErrorRef&) {
+// A refused redirect is the panel's own doing; any other failure would
+// leave the panel blank, so it says why.
+void SinaMicroblogAuthorizeView::webViewDidFailLoadWithError(UIWebView& webView, const ErrorRef& error) {
     indicatorView_->stopAnimating();
+    if (!error || (error->domain() == UIWebView::kWebKitErrorDomain &&
+                   error->code() == UIWebView::kFrameLoadInterruptedError)) {
+        return;
+    }
+    webView.loadHTMLString(failureNotice(*error), std::nullopt);
 }
 
 }  // namespace velora::app

@@ -25,7 +25,9 @@ namespace velora::app {
 // followed by it (RedirectAddressMatch), is not loaded and ends the sign-in
 // with its "error_code" or "code"; an address that merely begins with one
 // of the two, or reaches one with user information, is not loaded and ends
-// nothing. Addresses are logged with their secrets masked.
+// nothing. Addresses are logged with their secrets masked. A page that does
+// not load gives way to kLoadFailedNotice and the reason; an error reply
+// shows as the page it is.
 //
 // This view layer lays windows out in landscape for both landscape
 // orientations, so the panel turns only for the portrait ones, by their
@@ -40,6 +42,7 @@ public:
     static constexpr CGFloat kPadScale = 0.6;
     static constexpr double kGrowDuration = 0.2;
     static constexpr double kSettleDuration = 0.15;
+    static constexpr const char* kLoadFailedNotice = "无法打开新浪微博授权页面";
 
     // The sign-in parameters' "redirect_uri" is the address that ends the sign-in.
     static std::shared_ptr<SinaMicroblogAuthorizeView> create(const DictRef& authParams,

@@ -29,6 +29,7 @@ namespace {
 constexpr const char* kSettingsHint = "提示";
 constexpr const char* kSettingsOk = "确定";
 constexpr const char* kSettingsCancel = "取消";
+constexpr const char* kUpdateCheckFailed = "检查更新失败，请稍后再试!";
 constexpr int kConfirmButton = 1;
 constexpr const char* kNoSignOutCount = "0";
 
@@ -166,7 +167,11 @@ void SettingViewController::requestFinished(const std::string& published) {
     }
 }
 
-void SettingViewController::requestFailed() { versionLookup_.reset(); }
+// Asked from a row, the check always ends in an answer.
+void SettingViewController::requestFailed() {
+    versionLookup_.reset();
+    showTaggedAlert(kSettingsHint, kUpdateCheckFailed, {}, kSettingsOk, {});
+}
 
 // ----- clearing the caches -----
 

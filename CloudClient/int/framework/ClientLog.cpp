@@ -7,10 +7,21 @@
 #include "formats/log/ZLFileLogger.h"
 #include "formats/log/ZLLog.h"
 #include "formats/log/ZLTTYLogger.h"
+#include "platform/foundation/ConsoleLog.h"
 #include "platform/foundation/PrintableText.h"
+#include "CloudClient/int/framework/TransferTraceFilter.h"
 #include "CloudClient/Namespace.h"
 
 namespace velora::cloud {
+
+namespace {
+
+void addWithoutTraces(const ZLLoggerRef& logger) {
+    logger->setLogFormatter(std::make_shared<TransferTraceFilter>());
+    ZLLog::addLogger(logger);
+}
+
+}  // namespace
 
 std::atomic<int> ClientLog::level_{0};
 
@@ -31,6 +42,15 @@ void ClientLog::write(int flag, const char* file, const char* function, int line
                            false);
 }
 
+// Synchronous like the leveled lines, so that a trace and the log line of
+// what follows it keep their order.
+void ClientLog::trace(const std::string& text) {
+    ConsoleLog::debug(text);
+    ZLLog::queueLogMessage(
+        std::make_shared<const ZLLogMessage>(text, level_.load(), kVerbose, kTraceContext, __FILE__, __func__, __LINE__),
+        false);
+}
+
 void ClientLog::console(const std::string& text) {
     static std::mutex mutex;
     std::lock_guard lock(mutex);
@@ -39,8 +59,8 @@ void ClientLog::console(const std::string& text) {
 
 void zzLogInit(bool console, bool systemLog, bool file) {
     ZLLog::removeAllLoggers();
-    if (console) ZLLog::addLogger(ZLTTYLogger::sharedInstance());
-    if (systemLog) ZLLog::addLogger(ZLASLLogger::sharedInstance());
+    if (console) addWithoutTraces(ZLTTYLogger::sharedInstance());
+    if (systemLog) addWithoutTraces(ZLASLLogger::sharedInstance());
     if (file) ZLLog::addLogger(std::make_shared<ZLFileLogger>());
 }
 

@@ -122,7 +122,7 @@ void HttpManager::addHttpDownFileRequest(const DictRef& dict) {
 }
 
 void HttpManager::addHttpUpLoadFileRequest(const DictRef& dict, const DictRef& header) {
-    ClientLog::console(format(kHeaderTrace, LogMask::value(header)));
+    ClientLog::trace(format(kHeaderTrace, LogMask::value(header)));
     const std::string url = dict->get(TransferFields::kUpUrl).stringValue();
     auto request = makeRequest(url);
     request->setUserInfo(Dict::make({{kUniquenessID, dict->get(TransferFields::kUpTaskID).stringValue()}}));
@@ -195,12 +195,12 @@ void HttpManager::requestFailed(TxHTTPRequest& request) {
 }
 
 void HttpManager::requestDownProgress(TxHTTPRequest& request, float progress) {
-    ClientLog::console(format(kDownloadProgressTrace, Value(progress)));
+    ClientLog::trace(format(kDownloadProgressTrace, Value(progress)));
     if (auto receiver = transferReceiver()) receiver->httpFileProgress(transferIDOf(request), progress);
 }
 
 void HttpManager::requestUpProgress(TxHTTPRequest& request, float progress) {
-    ClientLog::console(format(kUploadProgressTrace, Value(progress)));
+    ClientLog::trace(format(kUploadProgressTrace, Value(progress)));
     if (auto receiver = transferReceiver()) receiver->httpFileProgress(transferIDOf(request), progress);
 }
 

@@ -224,7 +224,7 @@ void ICloudManager::postFileDownRequestWithHandler(const DictRef& dict,
 }
 
 void ICloudManager::postFileUpLoadRequest(const DictRef& dict) {
-    ClientLog::console(format(kUploadInfoTrace, LogMask::value(dict)));
+    ClientLog::trace(format(kUploadInfoTrace, LogMask::value(dict)));
     const std::string upTaskID = text(dict, TransferFields::kUpTaskID);
     auto param = firstFileParam([&](const FileParam& candidate) { return candidate.upTaskID() == upTaskID; });
     if (!param) return;

@@ -60,7 +60,7 @@ std::optional<std::string> MailOutbox::deliver(const MailMessage& message, Error
         !files.writePrivately(path, Bytes(text->begin(), text->end()), error)) {
         return std::nullopt;
     }
-    if (DesktopLauncher::isAllowed()) DesktopLauncher::launch(kMailProgram, {"--utf8", mailtoURL(message)});
+    if (DesktopLauncher::isAllowed(kMailProgram)) DesktopLauncher::launch(kMailProgram, {"--utf8", mailtoURL(message)});
     return path;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/crypto/Hex.h"
 #include "platform/crypto/SecureRandom.h"
@@ -27,6 +28,9 @@ using stores::PhotoLibraryFolder;
 
 std::atomic<bool> gAvailable[3] = {true, false, true};
 std::atomic<bool> gAutorotates{true};
+// The name of every movie copy starts so, which tells them from the other
+// files of the temporary folder.
+const std::string kCopyPrefix = "trim.";
 
 std::vector<std::weak_ptr<UIImagePickerController>>& madePickers() {
     static std::vector<std::weak_ptr<UIImagePickerController>> pickers;
@@ -70,6 +74,11 @@ void UIImagePickerController::setDelegate(std::weak_ptr<UIImagePickerControllerD
 void UIImagePickerController::viewWillAppear(bool animated) {
     if (!rootBuilt_) buildRoot();
     UINavigationController::viewWillAppear(animated);
+}
+
+void UIImagePickerController::viewWillDisappear(bool animated) {
+    movieCopy_.reset();
+    UINavigationController::viewWillDisappear(animated);
 }
 
 stores::AssetsGroup::Filter UIImagePickerController::assetsFilter() const {
@@ -132,31 +141,64 @@ std::vector<std::shared_ptr<UIImagePickerController>> UIImagePickerController::s
     return shown;
 }
 
-DictRef UIImagePickerController::infoFor(const std::string& path) const {
-    PhotoLibraryFolder::Kind kind = PhotoLibraryFolder::kindOf(path);
+const char* UIImagePickerController::mediaTypeOf(const std::string& path) const {
+    const PhotoLibraryFolder::Kind kind = PhotoLibraryFolder::kindOf(path);
     const char* type = kind == PhotoLibraryFolder::Kind::Photo   ? kMediaTypeImage
                        : kind == PhotoLibraryFolder::Kind::Video ? kMediaTypeMovie
                                                                  : nullptr;
     if (!type || std::find(mediaTypes_.begin(), mediaTypes_.end(), type) == mediaTypes_.end()) return nullptr;
-    if (kind == PhotoLibraryFolder::Kind::Photo) {
-        auto image = stores::LibraryImage::fromFile(path);
-        if (!image) return nullptr;
-        return Dict::make({{kMediaTypeKey, type}, {kOriginalImageKey, Value(ObjectRef(image))}});
-    }
-    // The platform hands over a copy of the movie, which the picker's owner may move or delete.
-    std::string copy = (std::filesystem::path(Paths::temporaryDirectory()) /
-                        ("trim." + crypto::Hex::encode(crypto::SecureRandom::bytes(8), crypto::Hex::Case::Upper) + "." +
-                         PhotoLibraryFolder::extensionOf(path)))
-                           .string();
-    if (!FileManager::defaultManager().copyItem(path, copy)) return nullptr;
-    return Dict::make({{kMediaTypeKey, type}, {kMediaURLKey, "file://" + copy}});
+    return type;
 }
 
 bool UIImagePickerController::pickFile(const std::string& path) {
     assertMainThread();
-    if (!isShown() || !isSourceTypeAvailable(sourceType_)) return false;
-    DictRef info = infoFor(path);
-    if (!info) return false;
+    if (!isShown() || !isSourceTypeAvailable(sourceType_) || movieCopy_) return false;
+    const char* type = mediaTypeOf(path);
+    if (!type) return false;
+    if (type == std::string_view(kMediaTypeMovie)) return pickMovie(path);
+    auto image = stores::LibraryImage::fromFile(path);
+    if (!image) return false;
+    deliverLater(Dict::make({{kMediaTypeKey, type}, {kOriginalImageKey, Value(ObjectRef(image))}}));
+    return true;
+}
+
+// The platform hands over a copy of the movie, which the picker's owner may
+// move or delete.
+bool UIImagePickerController::pickMovie(const std::string& path) {
+    const std::string copy = (std::filesystem::path(Paths::temporaryDirectory()) /
+                              (kCopyPrefix + crypto::Hex::encode(crypto::SecureRandom::bytes(8), crypto::Hex::Case::Upper) +
+                               "." + PhotoLibraryFolder::extensionOf(path)))
+                                 .string();
+    auto started = std::make_unique<PickedMovieCopy>(path, copy);
+    if (started->failed()) return false;
+    movieCopy_ = std::move(started);
+    postMoviePiece();
+    return true;
+}
+
+void UIImagePickerController::postMoviePiece() {
+    std::weak_ptr<UIImagePickerController> weak =
+        std::static_pointer_cast<UIImagePickerController>(shared_from_this());
+    RunLoop::main().post([weak] {
+        if (auto picker = weak.lock()) picker->copyMoviePiece();
+    });
+}
+
+void UIImagePickerController::copyMoviePiece() {
+    if (!movieCopy_) return;
+    if (!isShown()) return movieCopy_.reset();
+    switch (movieCopy_->copyPiece()) {
+    case PickedMovieCopy::Progress::Copying: return postMoviePiece();
+    case PickedMovieCopy::Progress::Failed: return movieCopy_.reset();
+    case PickedMovieCopy::Progress::Copied: break;
+    }
+    // Done with once the delegate returns: the copy goes with it.
+    const std::unique_ptr<PickedMovieCopy> copied = std::move(movieCopy_);
+    const DictRef info = Dict::make({{kMediaTypeKey, kMediaTypeMovie}, {kMediaURLKey, "file://" + copied->target()}});
+    if (auto delegate = this->delegate()) delegate->imagePickerController(*this, info);
+}
+
+void UIImagePickerController::deliverLater(const DictRef& info) {
     std::weak_ptr<UIImagePickerController> weak =
         std::static_pointer_cast<UIImagePickerController>(shared_from_this());
     RunLoop::main().post([weak, info] {
@@ -164,7 +206,14 @@ bool UIImagePickerController::pickFile(const std::string& path) {
         if (!picker || !picker->isShown()) return;
         if (auto delegate = picker->delegate()) delegate->imagePickerController(*picker, info);
     });
-    return true;
+}
+
+void UIImagePickerController::removeLeftoverCopies() {
+    const FileManager& files = FileManager::defaultManager();
+    const std::string folder = Paths::temporaryDirectory();
+    for (const std::string& name : files.contentsOfDirectory(folder).value_or(std::vector<std::string>{})) {
+        if (name.starts_with(kCopyPrefix)) files.removeItem(folder + "/" + name);
+    }
 }
 
 bool UIImagePickerController::capturePicture(const std::string& path) {
@@ -174,6 +223,7 @@ bool UIImagePickerController::capturePicture(const std::string& path) {
 }
 
 void UIImagePickerController::cancel() {
+    movieCopy_.reset();
     std::weak_ptr<UIImagePickerController> weak =
         std::static_pointer_cast<UIImagePickerController>(shared_from_this());
     RunLoop::main().post([weak] {

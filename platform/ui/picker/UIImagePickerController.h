@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Dict.h"
 #include "platform/stores/AssetsGroup.h"
+#include "platform/ui/picker/PickedMovieCopy.h"
 #include "platform/ui/picker/UIImagePickerControllerDelegate.h"
 #include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/Namespace.h"
@@ -21,12 +22,16 @@ namespace velora::platform::ui {
 // one is available) it shows the camera view, whose capture a test gives as
 // a picture file (capturePicture).
 //
-// Picks and cancels reach the delegate on the next turn of the main run
+// Picks and cancels reach the delegate on a later turn of the main run
 // loop while the picker is still shown (its view in a window): a photo
 // (JPEG, PNG, GIF) as "public.image" with its original image, a movie (MOV,
 // MP4, M4V) as "public.movie" with the file URL of a copy in the temporary
-// folder. The delegate is the navigation delegate too, so it hears each
-// screen the picker is about to show; it dismisses the picker itself.
+// folder. The copy is made a piece a turn, so that the window answers while
+// a large movie is copied; it lasts until the delegate returns (a delegate
+// that keeps the movie opens or moves it then) and goes as well when the
+// pick is cancelled or the picker taken away first. The delegate is the
+// navigation delegate too, so it hears each screen the picker is about to
+// show; it dismisses the picker itself.
 //
 // Which sources exist is a process-wide switch: the photo library and the
 // saved photos exist; this machine has no camera, so it exists only where a
@@ -69,9 +74,12 @@ public:
 
     // A pick of a file as the user's tap on it makes it; false, and nothing
     // reaches the delegate, when the picker is not shown, its source is not
-    // available, the file cannot be read or its kind is not among the media
-    // types.
+    // available, the file cannot be read, its kind is not among the media
+    // types or the movie picked before is still being copied.
     bool pickFile(const std::string& path);
+    bool isCopyingMovie() const { return movieCopy_ != nullptr; }
+    // The movie copies that an earlier run left behind go; at launch.
+    static void removeLeftoverCopies();
     // The camera's capture: the picture in the file, picked as a photo.
     bool capturePicture(const std::string& path);
     // A user's cancel, on the next turn while the picker is still shown.
@@ -80,6 +88,8 @@ public:
     void openGroup(const stores::AssetsGroupRef& group);
 
     void viewWillAppear(bool animated) override;
+    // A picker on its way out copies no more: its pick could reach no one.
+    void viewWillDisappear(bool animated) override;
     // Pickers let the screen turn unless the application has said for all of
     // them that they keep the orientation they were opened in.
     bool shouldAutorotate() override;
@@ -93,7 +103,13 @@ private:
     std::weak_ptr<UIImagePickerControllerDelegate> delegate_;
     bool rootBuilt_ = false;
 
-    DictRef infoFor(const std::string& path) const;
+    std::unique_ptr<PickedMovieCopy> movieCopy_;
+
+    const char* mediaTypeOf(const std::string& path) const;
+    bool pickMovie(const std::string& path);
+    void copyMoviePiece();
+    void postMoviePiece();
+    void deliverLater(const DictRef& info);
     stores::AssetsGroup::Filter assetsFilter() const;
     // The first screen for the source: albums, the saved photos or the camera.
     void buildRoot();

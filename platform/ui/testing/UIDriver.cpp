@@ -427,7 +427,10 @@ void UIDriver::pickAsset(std::size_t index) {
     const auto grid = shownGrid();
     if (index >= grid->numberOfAssets()) throw std::logic_error("the grid has no asset " + std::to_string(index));
     scrollTableToRow(*grid->tableView(), NSIndexPath(static_cast<int>(index) / grid->columns(), 0));
+    const auto picker = shownPicker();
     tap(*grid->tileForAsset(index));
+    constexpr auto kLongestCopy = std::chrono::seconds(60);
+    RunLoop::main().runUntil([&picker] { return !picker->isCopyingMovie(); }, kLongestCopy);
 }
 
 void UIDriver::pickAssetNamed(const std::string& fileName) {
@@ -515,8 +518,9 @@ void UIDriver::tapLink(const UIWebView& webView, std::string_view text) {
 
 bool UIDriver::waitForPage(const UIWebView& webView, double seconds) {
     const Action action(*this);
-    const bool ended = RunLoop::main().runUntil([&] { return !webView.isLoading() && !webView.isLoadingPictures(); },
-                                                std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds)));
+    const auto settled = [&] { return !webView.isLoading() && !webView.isLoadingPictures() && !webView.isLayingOut(); };
+    const bool ended = RunLoop::main().runUntil(
+        settled, std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds)));
     settle();
     return ended;
 }

@@ -160,8 +160,8 @@ public:
 
     // Web views. A tap on the link of the page with that text, where it is
     // laid out (throws when the page has none); waiting, in real time, for
-    // the page's load to end and its pictures to come (false when they have
-    // not within `seconds`).
+    // the page's load to end, its pictures to come and its layout to end
+    // (false when they have not within `seconds`).
     void tapLink(const UIWebView& webView, std::string_view text);
     bool waitForPage(const UIWebView& webView, double seconds = 10);
 
@@ -170,7 +170,8 @@ public:
     // On its album list, a tap on the album's row; the grid slides in.
     void openAlbum(const std::string& name);
     // On its grid, a tap on the tile of the asset at `index` (oldest first)
-    // or of the file named `fileName`, scrolled into view first.
+    // or of the file named `fileName`, scrolled into view first; a movie's
+    // pick waits for its copy, which the picker makes a piece a turn.
     void pickAsset(std::size_t index);
     void pickAssetNamed(const std::string& fileName);
     // A tap on "取消" (in the bar, or on the camera's bar).

@@ -1,6 +1,8 @@
 #include "platform/ui/web/UIWebView.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 #include "platform/foundation/PercentEscapes.h"
 #include "platform/foundation/RunLoop.h"
@@ -140,7 +142,7 @@ void UIWebView::startLoad(const Entry& entry) {
     if (entry.html) {
         RunLoop::current().post([weak, generation, entry] {
             if (auto view = weak.lock()) {
-                view->finish(generation, entry, nullptr, Bytes(entry.html->begin(), entry.html->end()));
+                view->finish(generation, entry, nullptr, Bytes(entry.html->begin(), entry.html->end()), true);
             }
         });
         return;
@@ -151,17 +153,22 @@ void UIWebView::startLoad(const Entry& entry) {
         auto delegate = view ? view->delegate_.lock() : nullptr;
         return !delegate || delegate->webViewShouldStartLoadWithRequest(*view, request, UIWebViewNavigationType::Other);
     };
-    handlers.finished = [weak, generation, entry](const net::URLResponseRef& response, Bytes body) {
-        if (auto view = weak.lock()) view->finish(generation, entry, response, body);
+    handlers.finished = [weak, generation, entry](const net::URLResponseRef& response, Bytes body, bool isWhole) {
+        if (auto view = weak.lock()) view->finish(generation, entry, response, body, isWhole);
     };
     handlers.failed = [weak, generation](const ErrorRef& error) {
         if (auto view = weak.lock()) view->fail(generation, error);
+    };
+    handlers.textLimit = kLargestText;
+    handlers.isText = [](const net::URLResponseRef& response, const Bytes& leading) {
+        const std::string extension = response->url().pathExtension();
+        return webDocumentKindOf(response->mimeType(), extension, leading) == WebDocumentKind::Text;
     };
     load_ = WebPageLoad::start(entry.request, std::move(handlers));
 }
 
 std::optional<WebPage> UIWebView::pageOf(WebDocumentKind kind, const net::URLResponseRef& response,
-                                         const Bytes& body, const Url& url) {
+                                         const Bytes& body, const Url& url, bool isWhole) {
     const std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
     const std::string charset = response ? charsetOf(response) : TextEncoding::kUtf8;
     switch (kind) {
@@ -169,6 +176,8 @@ std::optional<WebPage> UIWebView::pageOf(WebDocumentKind kind, const net::URLRes
         case WebDocumentKind::Text: {
             std::optional<std::string> text = charset.empty() ? TextEncoding::decodeUnlabelledText(bytes)
                                                               : TextEncoding::decode(bytes, charset);
+            // The cut may have split the last character.
+            if (!isWhole && (charset.empty() || !text)) text = TextEncoding::decodeUnlabelledLeadingText(bytes);
             return WebPage::fromPlainText(text.value_or(""));
         }
         case WebDocumentKind::Image:
@@ -191,7 +200,8 @@ ErrorRef UIWebView::cannotShowError(const std::string& reason) {
     return Error::make(kWebKitErrorDomain, kCannotShowContentError, reason);
 }
 
-void UIWebView::finish(unsigned generation, Entry entry, const net::URLResponseRef& response, const Bytes& body) {
+void UIWebView::finish(unsigned generation, Entry entry, const net::URLResponseRef& response, const Bytes& body,
+                       bool isWhole) {
     if (generation != generation_) return;
     load_.reset();
     // The page's address is where the last redirect led.
@@ -204,7 +214,7 @@ void UIWebView::finish(unsigned generation, Entry entry, const net::URLResponseR
         convert(generation, std::move(entry), body);
         return;
     }
-    std::optional<WebPage> page = pageOf(kind, response, body, url);
+    std::optional<WebPage> page = pageOf(kind, response, body, url, isWhole);
     if (!page) {
         fail(generation, cannotShowError("Cannot show this document"));
         return;
@@ -263,8 +273,8 @@ void UIWebView::show(WebPage page, const Url& documentURL) {
     stopPictures();
     page_ = std::move(page);
     loadPictures(documentURL);
-    layoutSubviews();
     scrollView_->setContentOffset({0, 0});
+    layOutAgain();
 }
 
 void UIWebView::loadPictures(const Url& documentURL) {
@@ -285,7 +295,7 @@ void UIWebView::fetchPicture(std::size_t element, const Url& url) {
     WebPageLoad::Handlers handlers;
     // Else a picture could lead the view to any local file.
     handlers.shouldRedirect = [](const net::URLRequest& request) { return isWebAddress(request.url()); };
-    handlers.finished = [weak, element](const net::URLResponseRef& response, Bytes body) {
+    handlers.finished = [weak, element](const net::URLResponseRef& response, Bytes body, bool) {
         if (auto view = weak.lock()) view->showFetchedPicture(element, response, body);
     };
     handlers.failed = [weak, element](const ErrorRef&) {
@@ -314,7 +324,7 @@ void UIWebView::showFetchedPicture(std::size_t element, const net::URLResponseRe
 void UIWebView::showPicture(std::size_t element, UIImageRef picture) {
     if (!picture) return;
     page_.setImage(element, std::move(picture));
-    layoutSubviews();
+    layOutAgain();
     setNeedsDisplay();
 }
 
@@ -328,14 +338,43 @@ void UIWebView::stopPictures() {
 void UIWebView::layoutSubviews() {
     scrollView_->setFrame(bounds());
     const CGFloat width = std::max<CGFloat>(bounds().size.width, 1);
-    scrollView_->setContentSize({width, page_.layOut(width)});
+    if (laidOutWidth_ != width) {
+        laidOutWidth_ = width;
+        page_.beginLayOut(width);
+    }
+    // What shows, and a screenful below it to scroll to.
+    page_.layOutMore(scrollView_->contentOffset().y + 2 * bounds().size.height);
+    scrollView_->setContentSize({width, page_.laidOutHeight()});
+    if (!page_.isLaidOut()) layOutRestLater();
+}
+
+void UIWebView::layOutAgain() {
+    laidOutWidth_.reset();
+    layoutSubviews();
+}
+
+void UIWebView::layOutRestLater() {
+    if (std::exchange(restLayoutPosted_, true)) return;
+    std::weak_ptr<UIWebView> weak = std::static_pointer_cast<UIWebView>(shared_from_this());
+    RunLoop::main().post([weak] {
+        auto view = weak.lock();
+        if (!view) return;
+        view->restLayoutPosted_ = false;
+        const auto end = std::chrono::steady_clock::now() + kLayoutStep;
+        const bool done = view->page_.layOutMore(std::numeric_limits<CGFloat>::max(),
+                                                 [end] { return std::chrono::steady_clock::now() >= end; });
+        view->scrollView_->setContentSize({view->scrollView_->contentSize().width, view->page_.laidOutHeight()});
+        if (!done) view->layOutRestLater();
+    });
 }
 
 void UIWebView::drawRect(CGRect rect) {
     GraphicsContext* context = UIGraphicsGetCurrentContext();
     if (!context) return;
     const CGPoint offset = scrollView_->contentOffset();
-    for (const WebPageElement& element : page_.elements()) {
+    const auto& elements = page_.elements();
+    for (std::size_t index = 0; index < page_.laidOutCount(); ++index) {
+        const WebPageElement& element = elements[index];
         const CGRect frame{{element.frame.origin.x - offset.x, element.frame.origin.y - offset.y}, element.frame.size};
         // Only the lines in the rectangle asked for.
         if (frame.origin.y + frame.size.height < rect.origin.y || frame.origin.y > rect.origin.y + rect.size.height) {

@@ -40,10 +40,11 @@ class WebPagePictureFile;
 // submitForm.
 //
 // What a loaded document shows follows its kind (WebDocumentKind): HTML and
-// text as above, a picture (decoded within the image limits) or a PDF's
-// pages as wide as the view, each page drawn as it comes into view. Word,
-// Excel, PowerPoint and RTF documents are converted to PDF by LibreOffice
-// in a child process first, the load staying in progress meanwhile; the
+// text as above (of a text, its first kLargestText bytes at most), a
+// picture (decoded within the image limits) or a PDF's pages as wide as
+// the view, each page drawn as it comes into view. Word, Excel, PowerPoint
+// and RTF documents are converted to PDF by LibreOffice in a child process
+// first, the load staying in progress meanwhile; the
 // converted PDF is kept under Caches by the document's SHA-256. A document
 // the view cannot show (an archive, unknown bytes, a damaged or locked PDF,
 // a picture beyond the limits, a failed conversion) fails the load with
@@ -65,8 +66,13 @@ public:
     static constexpr int kFrameLoadInterruptedError = 102;
     // How long converting an Office document may take.
     static constexpr std::chrono::seconds kConversionLimit{60};
+    // How long one step of laying out a long page holds the run loop.
+    static constexpr std::chrono::milliseconds kLayoutStep{10};
     // A fetched picture longer than this stays a box.
     static constexpr std::size_t kLargestPictureBytes = 16 << 20;
+    // Of a longer text only this much is read and shown: all of it would
+    // hold the memory and the window for as long as it takes to lay out.
+    static constexpr std::size_t kLargestText = 2 << 20;
 
     explicit UIWebView(CGRect frame = {});
     ~UIWebView() override;
@@ -89,6 +95,9 @@ public:
     // Whether pictures of the page shown are still coming; the page shows
     // each as it comes.
     bool isLoadingPictures() const { return !pictureLoads_.empty() || !pictureFiles_.empty(); }
+    // Whether the page shown is still being laid out below what shows: a
+    // long page is, a step at a time between the run loop's other work.
+    bool isLayingOut() const { return !page_.isLaidOut(); }
     bool canGoBack() const;
     bool canGoForward() const;
     void goBack();
@@ -124,6 +133,9 @@ private:
     // The pictures being fetched, by their element of the page.
     std::map<std::size_t, std::shared_ptr<WebPageLoad>> pictureLoads_;
     std::map<std::size_t, std::shared_ptr<WebPagePictureFile>> pictureFiles_;
+    // The width the page is laid out (or being laid out) for.
+    std::optional<CGFloat> laidOutWidth_;
+    bool restLayoutPosted_ = false;
     // Counts loads, so that a late report of a stopped one is ignored.
     unsigned generation_ = 0;
     bool loading_ = false;
@@ -137,7 +149,9 @@ private:
 
     void navigate(Entry entry, UIWebViewNavigationType type, std::optional<std::size_t> historyIndex);
     void startLoad(const Entry& entry);
-    void finish(unsigned generation, Entry entry, const net::URLResponseRef& response, const Bytes& body);
+    // `isWhole` is false for a long text's beginning.
+    void finish(unsigned generation, Entry entry, const net::URLResponseRef& response, const Bytes& body,
+                bool isWhole);
     void convert(unsigned generation, Entry entry, const Bytes& body);
     void finishConversion(unsigned generation, Entry entry, const std::optional<Bytes>& pdf);
     // Shows the loaded page and puts it in the history.
@@ -145,6 +159,9 @@ private:
     void fail(unsigned generation, const ErrorRef& error);
     static ErrorRef cannotShowError(const std::string& reason);
     void show(WebPage page, const Url& documentURL);
+    void layOutAgain();
+    // The rest of a long page, a step on each pass of the run loop.
+    void layOutRestLater();
     // Fetches or reads the pictures of the page's images.
     void loadPictures(const Url& documentURL);
     void fetchPicture(std::size_t element, const Url& url);
@@ -155,7 +172,7 @@ private:
     void follow(const WebPageElement& element);
     // None when the document cannot be shown.
     static std::optional<WebPage> pageOf(WebDocumentKind kind, const net::URLResponseRef& response,
-                                         const Bytes& body, const Url& url);
+                                         const Bytes& body, const Url& url, bool isWhole);
     static std::optional<WebPage> pdfPageOf(const Bytes& body);
 };
 

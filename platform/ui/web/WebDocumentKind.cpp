@@ -43,6 +43,8 @@ std::optional<Kind> kindOfType(const std::string& type) {
     if (auto found = kKinds.find(type); found != kKinds.end()) return found->second;
     if (type.starts_with("image/")) return Kind::Image;
     if (type.starts_with("text/")) return Kind::Text;
+    // Services answer errors in JSON; the view shows it as its text.
+    if (type == "application/json" || type.ends_with("+json")) return Kind::Text;
     return std::nullopt;
 }
 

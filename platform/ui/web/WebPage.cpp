@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
+#include <utility>
 
 #include "platform/ui/text/UIStringDrawing.h"
 #include "platform/ui/UIFont.h"
@@ -56,6 +58,37 @@ WebPage WebPage::fromPdf(std::shared_ptr<const graphics::PdfDocument> document) 
     return page;
 }
 
+void WebPage::addElement(WebPageElement element) {
+    if (element.kind != WebPageElement::Kind::Text || element.text.size() <= kLongestRun) {
+        elements_.push_back(std::move(element));
+        return;
+    }
+    const std::string run = std::exchange(element.text, {});
+    std::string_view rest = run;
+    WebPageElement piece = std::move(element);
+    while (!rest.empty()) {
+        std::size_t length = rest.size();
+        std::size_t blanks = 0;
+        if (length > kLongestRun) {
+            const std::size_t blank = rest.rfind(' ', kLongestRun);
+            if (blank != std::string_view::npos && blank >= kLongestRun / 2) {
+                length = blank;
+                blanks = 1;
+            } else {
+                length = kLongestRun;
+                // Between two characters, where the bytes are UTF-8.
+                while (length > 1 && (static_cast<unsigned char>(rest[length]) & 0xC0) == 0x80) --length;
+            }
+        }
+        piece.text = std::string(rest.substr(0, length));
+        rest.remove_prefix(length + blanks);
+        elements_.push_back(piece);
+        piece.startsLine = false;
+        piece.startsCell = false;
+        piece.continuesRun = blanks == 0;
+    }
+}
+
 std::size_t WebPage::addForm(Form form) {
     forms_.push_back(std::move(form));
     return forms_.size() - 1;
@@ -72,7 +105,7 @@ std::string WebPage::text() const {
         if (!isShown(element)) continue;
         if (element.startsLine && !first) {
             text += '\n';
-        } else if (!first && !element.text.empty() && !text.empty() && text.back() != '\n') {
+        } else if (!first && !element.continuesRun && !element.text.empty() && !text.empty() && text.back() != '\n') {
             text += ' ';
         }
         text += element.kind == WebPageElement::Kind::DocumentPage && pdf_ ? pdf_->pageText(element.page)
@@ -156,57 +189,79 @@ CGSize WebPage::sizeOf(const WebPageElement& element, CGFloat width) {
 }
 
 CGFloat WebPage::layOut(CGFloat width) {
-    const CGFloat space = UIStringDrawing::sizeWithFont(" ", UIFont::systemFontOfSize(kFontSize)).width;
-    // The region lines fill: the page, or a table cell's column.
-    CGFloat left = 0;
-    CGFloat regionWidth = width;
-    CGFloat x = 0;
-    CGFloat y = 0;
-    CGFloat lineBottom = 0;  // of the region's current line
-    CGFloat pageBottom = 0;
-    CGFloat rowTop = 0;
-    bool lineStarted = false;
-    std::size_t lineStart = 0;
-    const auto endLine = [&](std::size_t end) {
-        alignLine(lineStart, end, left, regionWidth);
-        lineStart = end;
-    };
-    for (std::size_t index = 0; index < elements_.size(); ++index) {
-        WebPageElement& element = elements_[index];
-        if (!isShown(element)) {
-            element.frame = {};
-            continue;
-        }
-        if (element.columns > 0 && element.startsCell) {
-            endLine(index);
-            if (element.column == 0) rowTop = pageBottom;
-            regionWidth = width / static_cast<CGFloat>(element.columns);
-            left = regionWidth * static_cast<CGFloat>(element.column);
-            x = left;
-            y = lineBottom = rowTop;
-            lineStarted = false;
-        } else if (element.columns == 0 && regionWidth != width) {
-            endLine(index);
-            left = 0;
-            regionWidth = width;
-            x = 0;
-            y = lineBottom = pageBottom;
-            lineStarted = false;
-        }
-        const CGSize size = sizeOf(element, regionWidth);
-        if (lineStarted && (element.startsLine || x + size.width > left + regionWidth)) {
-            endLine(index);
-            x = left;
-            y = lineBottom;
-        }
-        element.frame = {{x, y}, size};
-        x += size.width + space;
-        lineBottom = std::max(lineBottom, y + size.height);
-        pageBottom = std::max(pageBottom, lineBottom);
-        lineStarted = true;
+    beginLayOut(width);
+    layOutMore(std::numeric_limits<CGFloat>::max());
+    return layout_.pageBottom;
+}
+
+void WebPage::beginLayOut(CGFloat width) {
+    layout_ = {};
+    layout_.width = width;
+    layout_.regionWidth = width;
+    layout_.space = UIStringDrawing::sizeWithFont(" ", UIFont::systemFontOfSize(kFontSize)).width;
+    for (WebPageElement& element : elements_) element.frame = {};
+}
+
+bool WebPage::layOutMore(CGFloat bottom, const std::function<bool()>& shouldPause) {
+    while (layout_.next < elements_.size()) {
+        place(layout_.next++);
+        if (!isLineEnd(layout_.next)) continue;
+        endLine(layout_.next);
+        if (layout_.pageBottom >= bottom || (shouldPause && shouldPause())) break;
     }
+    if (layout_.next < elements_.size()) return false;
     endLine(elements_.size());
-    return pageBottom;
+    return true;
+}
+
+bool WebPage::isLineEnd(std::size_t next) const {
+    if (next >= elements_.size()) return true;
+    const WebPageElement& element = elements_[next];
+    // A table's rows are laid out whole.
+    if (element.columns > 0 || layout_.regionWidth != layout_.width) return false;
+    return element.startsLine || layout_.x > layout_.left + layout_.regionWidth;
+}
+
+void WebPage::endLine(std::size_t end) {
+    alignLine(layout_.lineStart, end, layout_.left, layout_.regionWidth);
+    layout_.lineStart = end;
+}
+
+void WebPage::place(std::size_t index) {
+    Layout& at = layout_;
+    WebPageElement& element = elements_[index];
+    if (!isShown(element)) {
+        element.frame = {};
+        return;
+    }
+    // The region lines fill: the page, or a table cell's column.
+    if (element.columns > 0 && element.startsCell) {
+        endLine(index);
+        if (element.column == 0) at.rowTop = at.pageBottom;
+        at.regionWidth = at.width / static_cast<CGFloat>(element.columns);
+        at.left = at.regionWidth * static_cast<CGFloat>(element.column);
+        at.x = at.left;
+        at.y = at.lineBottom = at.rowTop;
+        at.lineStarted = false;
+    } else if (element.columns == 0 && at.regionWidth != at.width) {
+        endLine(index);
+        at.left = 0;
+        at.regionWidth = at.width;
+        at.x = 0;
+        at.y = at.lineBottom = at.pageBottom;
+        at.lineStarted = false;
+    }
+    const CGSize size = sizeOf(element, at.regionWidth);
+    if (at.lineStarted && (element.startsLine || at.x + size.width > at.left + at.regionWidth)) {
+        endLine(index);
+        at.x = at.left;
+        at.y = at.lineBottom;
+    }
+    element.frame = {{at.x, at.y}, size};
+    at.x += size.width + at.space;
+    at.lineBottom = std::max(at.lineBottom, at.y + size.height);
+    at.pageBottom = std::max(at.pageBottom, at.lineBottom);
+    at.lineStarted = true;
 }
 
 void WebPage::alignLine(std::size_t first, std::size_t end, CGFloat left, CGFloat width) {

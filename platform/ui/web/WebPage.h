@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,8 @@ public:
     static constexpr CGFloat kImageSide = 100;
     // The largest side a page may give an image.
     static constexpr CGFloat kLargestImageSide = 2048;
+    // Measuring and drawing a run of text costs with its length.
+    static constexpr std::size_t kLongestRun = 2048;
 
     WebPage() = default;
     // A plain-text document: one text element per line.
@@ -49,7 +52,8 @@ public:
     const std::vector<Form>& forms() const { return forms_; }
     // The PDF whose pages the DocumentPage elements are, if any.
     const graphics::PdfDocument* pdf() const { return pdf_.get(); }
-    void addElement(WebPageElement element) { elements_.push_back(std::move(element)); }
+    // A text run longer than kLongestRun goes in pieces (see WebPageElement::continuesRun).
+    void addElement(WebPageElement element);
     std::size_t addForm(Form form);
 
     // The shown text, a line for each line of the page; fields and buttons
@@ -66,6 +70,16 @@ public:
     // its column's share of it), each line where its first element's style
     // aligns it; answers the height.
     CGFloat layOut(CGFloat width);
+    // The same in steps, so that a long page shows before it is laid out
+    // to its end: begin, then lay out more until done. Each step stops at
+    // the end of the first line that reaches `bottom`, or of a line after
+    // which `shouldPause` says so; it answers whether the page is done.
+    // The elements not laid out yet have no place.
+    void beginLayOut(CGFloat width);
+    bool layOutMore(CGFloat bottom, const std::function<bool()>& shouldPause = {});
+    bool isLaidOut() const { return layout_.next >= elements_.size(); }
+    std::size_t laidOutCount() const { return layout_.next; }
+    CGFloat laidOutHeight() const { return layout_.pageBottom; }
     // The decoded picture of the image element at `index`.
     void setImage(std::size_t index, UIImageRef image);
 
@@ -78,10 +92,32 @@ private:
     std::vector<WebPageElement> elements_;
     std::vector<Form> forms_;
     std::shared_ptr<const graphics::PdfDocument> pdf_;
+    // Where the layout has come to: the line being filled in its region
+    // (the page, or a table cell's column) and the next element to place.
+    struct Layout {
+        CGFloat width = 0;
+        CGFloat space = 0;
+        CGFloat left = 0;
+        CGFloat regionWidth = 0;
+        CGFloat x = 0;
+        CGFloat y = 0;
+        CGFloat lineBottom = 0;  // of the region's current line
+        CGFloat pageBottom = 0;
+        CGFloat rowTop = 0;
+        bool lineStarted = false;
+        std::size_t lineStart = 0;
+        std::size_t next = 0;
+    };
+    Layout layout_;
 
     static bool isShown(const WebPageElement& element);
     static CGSize sizeOf(const WebPageElement& element, CGFloat width);
     static CGSize imageSizeOf(const WebPageElement& element, CGFloat width);
+    void place(std::size_t index);
+    // Whether the line ends before the element at `next` (a table row
+    // never ends a step).
+    bool isLineEnd(std::size_t next) const;
+    void endLine(std::size_t end);
     // Moves the laid-out elements [first, end), one line of the region
     // [left, left + width), where the line's alignment puts it.
     void alignLine(std::size_t first, std::size_t end, CGFloat left, CGFloat width);

@@ -31,6 +31,11 @@ struct WebPageElement {
     std::optional<std::size_t> form;
     // Starts a new line (a block, a break, a list item).
     bool startsLine = false;
+    // A piece of a long run of text. Each piece but the last is cut at a
+    // blank, which the gap after it stands for, or, with none near its end,
+    // between two characters: the piece after such a cut continues the run
+    // with no blank between them.
+    bool continuesRun = false;
     WebPageStyle style;
     // An image's size as the page gives it ("width", "height"), and its
     // picture once decoded; without a picture it shows as an empty box.

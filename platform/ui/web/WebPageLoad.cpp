@@ -51,6 +51,7 @@ void WebPageLoad::didReceiveResponse(net::URLConnection&, const net::URLResponse
     if (!interrupted_) keepCookies(response);
     response_ = response;
     body_.clear();
+    textAsked_ = false;
 }
 
 void WebPageLoad::didReceiveData(net::URLConnection&, const Bytes& data) {
@@ -63,6 +64,22 @@ void WebPageLoad::didReceiveData(net::URLConnection&, const Bytes& data) {
         return;
     }
     body_.insert(body_.end(), data.begin(), data.end());
+    if (isLongText()) finishWithBeginning();
+}
+
+bool WebPageLoad::isLongText() {
+    if (textAsked_ || interrupted_ || body_.size() <= handlers_.textLimit || !handlers_.isText) return false;
+    textAsked_ = true;
+    // Telling the kind by the bytes reads them all: the limit's worth does.
+    const Bytes leading(body_.begin(), body_.begin() + static_cast<std::ptrdiff_t>(handlers_.textLimit));
+    return handlers_.isText(response_, leading);
+}
+
+void WebPageLoad::finishWithBeginning() {
+    auto self = shared_from_this();
+    cancel();
+    body_.resize(handlers_.textLimit);
+    handlers_.finished(response_, std::move(body_), false);
 }
 
 void WebPageLoad::didFailWithError(net::URLConnection&, const ErrorRef& error) {
@@ -81,7 +98,7 @@ void WebPageLoad::didFinishLoading(net::URLConnection&) {
                                      "Frame load interrupted"));
         return;
     }
-    handlers_.finished(response_, std::move(body_));
+    handlers_.finished(response_, std::move(body_), true);
 }
 
 }  // namespace velora::platform::ui

@@ -20,6 +20,8 @@ TerminationSignals::TerminationSignals(std::function<void()> onSignal) : onSigna
     assertMainThread();
     assert(writeEnd_.load() < 0 && "one at a time");
     if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    sem_init(&caught_, 0, 0);
+    watchdog_ = std::thread([this] { watch(); });
     writeEnd_ = pipe_[1];
     watch_ = RunLoop::main().watch(pipe_[0], POLLIN, [this](short) { drain(); });
     struct sigaction action {};
@@ -33,16 +35,26 @@ TerminationSignals::~TerminationSignals() {
     if (watch_ < 0) return;
     for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
     writeEnd_ = -1;
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stopped_.notify_all();
+    sem_post(&caught_);
+    watchdog_.join();
+    sem_destroy(&caught_);
     RunLoop::main().unwatch(watch_);
     ::close(pipe_[0]);
     ::close(pipe_[1]);
 }
 
-void TerminationSignals::caught(int /*signal*/) {
+void TerminationSignals::caught(int signal) {
     const int savedErrno = errno;
     const char byte = 1;
     // A full pipe already holds a signal not yet served: nothing is lost.
     [[maybe_unused]] const ssize_t written = ::write(writeEnd_.load(), &byte, 1);
+    caughtSignal_ = signal;
+    sem_post(&caught_);
     errno = savedErrno;
 }
 
@@ -51,6 +63,19 @@ void TerminationSignals::drain() {
     bool signalled = false;
     while (::read(pipe_[0], bytes, sizeof bytes) > 0) signalled = true;
     if (signalled && onSignal_) onSignal_();
+}
+
+void TerminationSignals::watch() {
+    while (sem_wait(&caught_) != 0) {
+    }
+    std::unique_lock lock(mutex_);
+    if (stopped_.wait_for(lock, kGrace, [this] { return stopping_; })) return;
+    const int signal = caughtSignal_.load();
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signal, &byDefault, nullptr);
+    ::kill(::getpid(), signal);
 }
 
 }  // namespace velora::platform::ui::window

@@ -27,7 +27,8 @@ DictRef launchOptionsFromArguments(int argc, char** argv);
 // "--screenshot FILE.png" no window opens: once the launch has settled
 // (SettledLaunch) the screen is written there as PNG and the application
 // terminates, answering 1 if the picture could not be written. SIGINT and
-// SIGTERM terminate the application as closing its window does. URLs
+// SIGTERM terminate the application as closing its window does, or, when
+// its main thread is held too long to, end it as they do by default. URLs
 // opened while it runs come in through URLHandOver: started with
 // "--open-url URL" while an instance of the same data directory runs, it
 // hands the URL to that instance and answers 0 at once.

@@ -141,7 +141,8 @@ TEST_F(DocDetailViewControllerTest, RemoteTextIsFetchedOnceAndDecoded) {
 }
 
 // A text too long to lay out at once shows its beginning under a notice,
-// the character split by the cut left out, whether read from a file or fetched.
+// the character split by the cut left out, whether read from a file or
+// fetched, from its own address or the cloud's.
 TEST_F(DocDetailViewControllerTest, ALongTextShowsItsBeginningUnderANotice) {
     std::string text = "开头";
     while (text.size() < DocumentSource::kLargestText * 2) text += "一行中文𠀀\n";
@@ -150,8 +151,11 @@ TEST_F(DocDetailViewControllerTest, ALongTextShowsItsBeginningUnderANotice) {
     server.route("GET", "/doc/long.txt", [body](const auto&, auto& response) {
         response.set_content(std::string(body.begin(), body.end()), "application/octet-stream");
     });
+    // A cloud document's download address does not carry its name.
+    const auto cloudCopy = cloud->store().addContent(cloud->store().rootCatalogID(), "long.txt", body);
     const std::pair<std::string, bool> documents[] = {{writeFile("long.txt", body), true},
-                                                      {server.baseUrl() + "/doc/long.txt", false}};
+                                                      {server.baseUrl() + "/doc/long.txt", false},
+                                                      {cloud->downloadUrl(cloudCopy.value.contentID), false}};
     for (const auto& [document, local] : documents) {
         SCOPED_TRACE(document);
         open("long.txt", document, local);
@@ -168,16 +172,16 @@ TEST_F(DocDetailViewControllerTest, ALongTextShowsItsBeginningUnderANotice) {
 // Documents downloaded from the cloud: text in each Chinese encoding, and a
 // PDF whether it comes typed or as bare bytes under an address without suffix.
 TEST_F(DocDetailViewControllerTest, CloudDocumentsShowWhateverTheirEncodingOrType) {
-    // Text is told by the name the address ends with; without it the web
-    // view gets the text as "text/plain" with no charset.
-    const auto seed = [&](const std::string& name, Bytes bytes, bool named = true) {
+    // Text is told by its name, the viewer's title, whatever its address;
+    // under another title the web view tells it by its content.
+    const auto seed = [&](const std::string& name, Bytes bytes) {
         const auto added = cloud->store().addContent(cloud->store().rootCatalogID(), name, std::move(bytes));
-        return cloud->downloadUrl(added.value.contentID) + (named && DocumentSource::isText(name) ? "/" + name : "");
+        return cloud->downloadUrl(added.value.contentID);
     };
     for (const bool named : {true, false}) {
         for (const auto& text : chineseTexts()) {
             SCOPED_TRACE(text.name + (named ? " named" : " unnamed"));
-            open(text.name, seed(text.name, text.bytes, named), false);
+            open(named ? text.name : "文档", seed(text.name, text.bytes), false);
             EXPECT_NE(shownText().find(text.shown), std::string::npos) << shownText();
             navigation->popViewControllerAnimated(false);
             screenDriver.settle();

@@ -303,6 +303,7 @@ protected:
         lookup.install(server);
         server.start();
         VersionCheckSettings::shared().lookupAddress = AppStoreLookup::lookupAddress(server);
+        VersionCheckSettings::shared().storePageAddress = AppStoreLookup::storePageAddress(server);
         VersionCheckSettings::shared().storeId = "123";
         Bundle::mainBundle().setObjectForInfoDictionaryKey(Bundle::kVersionKey, "1.0");
         common.setURLOpener([this](const std::string& address) { opened.push_back(address); });
@@ -338,7 +339,7 @@ TEST_F(CommonVersionCheckTest, ANewerPublishedVersionOffersTheStorePage) {
     ASSERT_EQ(alerts.size(), 1u);
     alerts[0]->tapButtonWithTitle("确定");
     RunLoop::main().runUntil([&] { return !opened.empty(); }, std::chrono::seconds(5));
-    EXPECT_EQ(opened, std::vector<std::string>{"itms-apps://itunes.apple.com/app/id123"});
+    EXPECT_EQ(opened, std::vector<std::string>{server.baseUrl() + AppStoreLookup::kStorePagePrefix + "123"});
 }
 
 TEST_F(CommonVersionCheckTest, NoOfferWithoutADifferentPublishedVersion) {

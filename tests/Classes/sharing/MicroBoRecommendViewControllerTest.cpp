@@ -109,6 +109,19 @@ TEST_F(MicroBoRecommendViewControllerTest, TheUntouchedInvitationPostsToSinaAndR
     EXPECT_EQ(record()->get(RecommendRecord::kTimeKey).stringValue(), RecommendRecord::now());
 }
 
+TEST_F(MicroBoRecommendViewControllerTest, SinaSignsInThroughThePanelBeforeItsSwitchComesOn) {
+    show(false);
+    driver.toggleSwitch(*screen->sinaSwitch());
+    EXPECT_FALSE(screen->sinaSwitch()->isOn());
+    ASSERT_TRUE(answerSinaSignIn());
+    ASSERT_TRUE(waitForAlert(M::kSinaSignedInText));
+    testsupport::dismissVisibleAlerts();
+    EXPECT_TRUE(screen->sinaSwitch()->isOn());
+    publish();
+    ASSERT_TRUE(waitForAlert(M::kRecommendSucceededText));
+    EXPECT_EQ(sina.timeline().size(), 1u);
+}
+
 TEST_F(MicroBoRecommendViewControllerTest, ARepeatedSinaPostCountsAsSharedButLeavesTheRecord) {
     storeSinaSignIn();
     show(true, "这是一条要分享两次的外链文字");
@@ -128,6 +141,7 @@ TEST_F(MicroBoRecommendViewControllerTest, TencentSignInThroughTheKitThenBothPos
     storeSinaSignIn();
     show(true, "分享一个链接给大家看看吧");
     driver.toggleSwitch(*screen->tencentSwitch());
+    EXPECT_FALSE(screen->tencentSwitch()->isOn()) << "off until signed in";
     ASSERT_TRUE(answerTencentSignIn());
     ASSERT_TRUE(waitForAlert(M::kTencentSignedInText));
     testsupport::dismissVisibleAlerts();

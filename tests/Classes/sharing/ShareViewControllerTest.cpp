@@ -155,6 +155,48 @@ TEST_F(ShareViewControllerTest, SinaPostsThePictureAndARepeatUnbindsWithoutTurni
     EXPECT_TRUE(toggle(S::kSinaTag).isOn()) << "the switch stays";
 }
 
+// The panel asks for the redirect the application has registered, so the
+// service's page shows and its approval signs in.
+TEST_F(ShareViewControllerTest, AnUnboundSinaSignsInThroughThePanelThenPosts) {
+    driver.toggleSwitch(toggle(S::kSinaTag));
+    EXPECT_FALSE(toggle(S::kSinaTag).isOn()) << "off until signed in";
+    ASSERT_TRUE(answerSinaSignIn());
+    ASSERT_TRUE(waitForAlert(S::kSinaSignedInText));
+    testsupport::dismissVisibleAlerts();
+    EXPECT_TRUE(toggle(S::kSinaTag).isOn());
+    EXPECT_TRUE(session.sinaShare());
+    EXPECT_TRUE(SinaAuthorizationStore::stored());
+
+    write("登录之后发出的这条拼图文字");
+    publish();
+    ASSERT_TRUE(waitForAlert(S::kSharedText));
+    ASSERT_EQ(sina.timeline().size(), 1u);
+    EXPECT_TRUE(sina.timeline().statuses()[0].picture);
+}
+
+// Without a desktop to open the page, the user reads its address; publishing
+// meanwhile says no target is on, as the switch shows.
+TEST_F(ShareViewControllerTest, AnUnboundTencentSwitchStaysOffShowingThePageUntilSignedIn) {
+    driver.toggleSwitch(toggle(S::kTencentTag));
+    EXPECT_FALSE(toggle(S::kTencentTag).isOn());
+    ASSERT_TRUE(pumpUntil([&] { return !opener->openedURLs().empty(); }));
+    ASSERT_TRUE(waitForAlert(MbShareKit::kOpenPageNotice + opener->openedURLs().back().absoluteString()));
+    write("还没有登录腾讯微博的文字");
+    publish();
+    ASSERT_TRUE(waitForAlert(S::kNoTargetText));
+    EXPECT_FALSE(toggle(S::kTencentTag).isOn());
+    testsupport::dismissVisibleAlerts();
+
+    ASSERT_TRUE(answerTencentSignIn());
+    ASSERT_TRUE(waitForAlert(S::kTencentSignedInText));
+    EXPECT_TRUE(toggle(S::kTencentTag).isOn());
+    EXPECT_TRUE(session.qqShare());
+    testsupport::dismissVisibleAlerts();
+    publish();
+    ASSERT_TRUE(waitForAlert(S::kSharedText));
+    EXPECT_EQ(tencentPosts(), 1u);
+}
+
 TEST_F(ShareViewControllerTest, AnExpiredSinaTokenIsDroppedAndTheSwitchTurnsOff) {
     bindSina();
     sina.expireAllTokens();

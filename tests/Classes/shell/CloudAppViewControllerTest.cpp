@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/session/signin/SignInSettings.h"
+#include "Classes/session/VersionCheckSettings.h"
 #include "platform/ui/nib/ResourceBundle.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/controls/UIButton.h"
@@ -26,12 +27,15 @@ protected:
     void SetUp() override {
         platform::ui::ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
         UIApplication::sharedApplication().setURLOpener(opener);
+        // The store pages of the release set, where no loopback address varies.
+        VersionCheckSettings::shared().useServerSet(true);
         driver.keyWindow()->setRootViewController(apps);
         driver.settle();
     }
     void TearDown() override {
         driver.keyWindow()->setRootViewController(nullptr);
         UIApplication::sharedApplication().setURLOpener(nullptr);
+        VersionCheckSettings::shared() = VersionCheckSettings();
     }
 
     std::vector<std::string> opened() const {
@@ -46,7 +50,8 @@ TEST_F(CloudAppViewControllerTest, EachButtonOpensTheAddressOfItsTag) {
         driver.tap(*driver.viewWithTag(tag));
     }
     const SignInSettings& settings = SignInSettings::shared();
-    EXPECT_EQ(opened(), (std::vector<std::string>{settings.microblogAppAddress, settings.notesAppAddress,
+    EXPECT_EQ(opened(), (std::vector<std::string>{"https://release-store.invalid/app/id560000101",
+                                                  "https://release-store.invalid/app/id560000102",
                                                   settings.musicSiteAddress, settings.paymentSiteAddress}));
     EXPECT_TRUE(apps->shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation::Portrait));
 }

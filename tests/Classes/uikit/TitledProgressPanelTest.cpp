@@ -9,12 +9,16 @@
 #include "Classes/uikit/NewProgress_ipad.h"
 #include "Classes/uikit/UIColorExtend.h"
 #include "platform/ui/gestures/UIGestureRecognizer.h"
+#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/testing/TextContrast.h"
+#include "platform/ui/UIImageView.h"
 #include "support/ui_testing/ScreenDriver.h"
 #include "support/graphics/TestPictures.h"
 #include "support/ui/ViewPicture.h"
 
 using namespace velora::app;
 using namespace velora::testsupport;
+using velora::platform::ui::testing::TextContrast;
 
 namespace {
 
@@ -226,4 +230,28 @@ TEST_F(ContactsTileTest, PressShadesAndReportsTheTagWhenItEnds) {
     EXPECT_FALSE(tile->click());
     EXPECT_EQ(recorder->tags, std::vector<int>{7});
     EXPECT_EQ(tile->currentValue(), 0);
+}
+
+// The percentage reads on the contacts screen, over the empty track and over
+// a finished tile, as the screen paints them on its ground.
+TEST_F(ContactsTileTest, ThePercentageStandsOutFromTheTileAsTheContactsScreenPaintsIt) {
+    velora::platform::ui::ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
+    const auto pattern = [](const char* name) { return UIColor::colorWithPatternImage(UIImage::imageNamed(name)); };
+    auto ground = std::make_shared<UIImageView>(UIImage::imageNamed("doc_table_background"));
+    ground->setFrame({{0, 0}, {500, 260}});
+    tile->setLineColor(UIColorExtend::getColor("c2c2c2"));
+    tile->setProgressRemainingColor(pattern("list2.png"));
+    tile->setProgressColor(pattern("tiao(2).png"));
+    ground->addSubview(tile);
+    const auto rgb = [](const Rgba& pixel) { return std::uint32_t(pixel.r << 16 | pixel.g << 8 | pixel.b); };
+    const std::uint32_t text = std::stoul(TitledProgressPanel::kScaleColor, nullptr, 16);
+    for (const bool finished : {false, true}) {
+        tile->setIsFinsh(finished);
+        tile->setCurrentValue(finished ? 1 : 0);
+        tile->startProgressAnimate();
+        driver.advance(3);
+        // Just left of the percentage, which starts 250 points into the tile.
+        const Rgba under = TestPictures::pixelAt(ViewPicture::render(*ground), 100 + 247, 100 + 31);
+        EXPECT_GE(TextContrast::ratio(text, rgb(under)), 4.5) << (finished ? "finished, over " : "empty, over ") << under;
+    }
 }

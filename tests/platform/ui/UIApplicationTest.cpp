@@ -173,6 +173,8 @@ TEST_F(UIApplicationLifeCycleTest, OpenedURLsAreRecordedAndNeverHandedToTheDeskt
 }
 
 TEST_F(UIApplicationLifeCycleTest, TheDesktopSettingIsIgnoredUnderCI) {
+    const char* setting = std::getenv(DesktopLauncher::kSettingVariable);
+    const std::string previousSetting = setting ? setting : "";
     ::setenv(DesktopLauncher::kSettingVariable, "1", 1);
     const char* ci = std::getenv("CI");
     const std::string previousCI = ci ? ci : "";
@@ -180,8 +182,13 @@ TEST_F(UIApplicationLifeCycleTest, TheDesktopSettingIsIgnoredUnderCI) {
     EXPECT_FALSE(URLOpener::fromSettings()->handsOffToDesktop());
     ::unsetenv("CI");
     EXPECT_TRUE(URLOpener::fromSettings()->handsOffToDesktop());
-    ::unsetenv(DesktopLauncher::kSettingVariable);
-    if (ci) ::setenv("CI", previousCI.c_str(), 1);
+    ::setenv(DesktopLauncher::kSettingVariable, "0", 1);
     EXPECT_FALSE(URLOpener::fromSettings()->handsOffToDesktop());
+    if (setting) {
+        ::setenv(DesktopLauncher::kSettingVariable, previousSetting.c_str(), 1);
+    } else {
+        ::unsetenv(DesktopLauncher::kSettingVariable);
+    }
+    if (ci) ::setenv("CI", previousCI.c_str(), 1);
 }
 

@@ -15,7 +15,7 @@ TEST(URLOpenerTest, OnlyWebAndMailAddressesGoToTheDesktopAndOnlyWhenAllowed) {
     RecordingProgram desktop(folder.path().string());
     URLOpener opener(true, desktop.path());
 
-    for (const char* address : {"sms://10612345", "http://example.com/a%20b", "itms-apps://itunes.apple.com/app/id1",
+    for (const char* address : {"sms://10612345", "http://example.com/a%20b", "itms-apps://store.example/app/id1",
                                 "mailto:a@example.com?subject=x", "HTTPS://example.com/"}) {
         EXPECT_TRUE(opener.openURL(*Url::parse(address))) << address;
     }

@@ -2,15 +2,21 @@
 //
 // An application whose delegate appends each call it hears to LOG, one line
 // each, written at once: "launched", "active", "resignActive", "background",
-// "foreground", "terminate", "openURL <url>", "token <hex>". The tests of
+// "foreground", "terminate", "openURL <url>", "token <hex>"; with
+// VELORA_PROBE_HOLD set, "holding" once it holds its main thread for good
+// after becoming active. The tests of
 // UIApplicationMain run it as a child process to signal it, to hand it URLs
 // from a second instance and to kill it.
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/crypto/Hex.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIApplicationDelegate.h"
 #include "platform/ui/window/UIApplicationMain.h"
@@ -29,7 +35,10 @@ public:
         application.registerForRemoteNotificationTypes(UIRemoteNotificationTypeBadge);
         return true;
     }
-    void applicationDidBecomeActive(UIApplication&) override { write("active"); }
+    void applicationDidBecomeActive(UIApplication&) override {
+        write("active");
+        if (std::getenv("VELORA_PROBE_HOLD")) holdMainThread();
+    }
     void applicationWillResignActive(UIApplication&) override { write("resignActive"); }
     void applicationDidEnterBackground(UIApplication&) override { write("background"); }
     void applicationWillEnterForeground(UIApplication&) override { write("foreground"); }
@@ -44,6 +53,13 @@ public:
 
 private:
     void write(const std::string& line) { log_ << line << std::endl; }
+    // As a long piece of work would, past any signal.
+    void holdMainThread() {
+        RunLoop::main().post([this] {
+            write("holding");
+            for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+        });
+    }
 
     std::ofstream log_;
 };

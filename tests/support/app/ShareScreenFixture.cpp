@@ -9,6 +9,7 @@
 #include "Classes/SDK/MicroblogSettings.h"
 #include "Classes/sharing/microblog/MbShareKit.h"
 #include "Classes/sharing/sina/SinaAuthorizationStore.h"
+#include "Classes/sharing/sina/SinaMicroblogAuthorizeView.h"
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Paths.h"
@@ -114,6 +115,13 @@ bool ShareScreenFixture::answerTencentSignIn(const char* link) {
     if (!followed || followed->status != 302) return false;
     const auto back = platform::Url::parse(followed->get_header_value("Location"));
     return back && platform::ui::UIApplication::sharedApplication().handleOpenURL(*back);
+}
+
+bool ShareScreenFixture::answerSinaSignIn(const char* link) {
+    const auto panel = driver.find<app::SinaMicroblogAuthorizeView>();
+    if (!panel || !driver.waitForPage(panel->webView()) || !panel->webView().page().linkWithText(link)) return false;
+    driver.tapLink(panel->webView(), link);
+    return true;
 }
 
 void ShareScreenFixture::storeSinaSignIn() {

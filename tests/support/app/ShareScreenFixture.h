@@ -47,6 +47,9 @@ protected:
     // Plays the browser on the latest page the application opened: follows
     // its "approve" or "deny" link and hands the return to the application.
     bool answerTencentSignIn(const char* link = "approve");
+    // Waits for the Sina sign-in panel's page and taps its link with that
+    // text; false when no panel or no such link shows.
+    bool answerSinaSignIn(const char* link = "授权");
     // A Sina sign-in as a share screen keeps it, valid for an hour.
     void storeSinaSignIn();
     // Tencent posts that reached the service.

@@ -67,7 +67,7 @@ TEST_F(FileStreameTest, NamesFromServerTextStayOnePathComponent) {
     EXPECT_FALSE(FileStreame::getMutualFriendPath(""));
     EXPECT_FALSE(exists(Paths::documentsDirectory() + "/x"));
 
-    EXPECT_EQ(FileStreame::getHeadName("http://app.qlogo.cn/mbloghead/abc123/100"), "100");
+    EXPECT_EQ(FileStreame::getHeadName("http://avatars.microblog.example/mbloghead/abc123/100"), "100");
     EXPECT_EQ(FileStreame::getHeadName("face.png"), "face.png");
     for (const std::string address : {"http://h/a/", "http://h/..", "http://h/.", "/"}) {
         EXPECT_EQ(FileStreame::getHeadName(address), md5Hex(address)) << address;

@@ -39,6 +39,12 @@ TEST(CloudFFMAddV, EachButtonAndTheBackdropReachTheDelegateButTheGapsDoNot) {
     EXPECT_EQ(delegate->heard,
               (std::vector<std::string>{"pictures", "movie", "music", "documents", "new folder"}));
     EXPECT_EQ(popover->panel()->frame(), (CGRect{{540, 72}, {188, 199}}));
+    for (const auto& button : {popover->pictureButton(), popover->movieButton(), popover->musicButton(),
+                               popover->documentButton(), popover->newFolderButton()}) {
+        const CGSize picture = button->currentImage()->size();
+        EXPECT_LE(picture.height, button->frame().size.height) << "a picture stands out of its button and the panel";
+        EXPECT_LE(picture.width, button->frame().size.width);
+    }
 
     delegate->heard.clear();
     driver.tapAt({560, 80});   // the panel's top margin

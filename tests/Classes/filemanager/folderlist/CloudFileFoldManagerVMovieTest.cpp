@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include "Classes/session/transfers/TransferType.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/PngCodec.h"
+#include "platform/ui/UIWindow.h"
 #include "support/system/AudioFixtures.h"
 #include "support/ui_testing/ClockedPump.h"
 #include "support/app/MeantClipping.h"
@@ -163,7 +165,14 @@ TEST_F(CloudFileFoldManagerVMovieTest, AMovieWaitsForTheCopyBeforeIt) {
     // Opened again at once: the copy goes on only as the run loop turns.
     list->CloudFFMAddVDelegateClickAddMovie(*list->addView());
     picked(junkMovie("b.mov", 1000));
-    EXPECT_NE(screenDriver.viewWithText("上一视频正在编码中，请稍后再上传下一视频"), nullptr);
+    const auto notice = screenDriver.viewWithText("上一视频正在编码中，请稍后再上传下一视频");
+    ASSERT_NE(notice, nullptr);
+    const auto& layers = list->window()->subviews();
+    const auto layerOf = [&layers](std::shared_ptr<UIView> view) {
+        while (view->superview() && view->superview() != view->window()) view = view->superview();
+        return std::find(layers.begin(), layers.end(), view) - layers.begin();
+    };
+    EXPECT_GT(layerOf(notice), layerOf(list->uploadPopover()->popoverView())) << "the notice shows over the popover";
     EXPECT_EQ(list->movieUploadName(), first);
     EXPECT_TRUE(list->uploadPopover()->isPopoverVisible()) << "the picker stays";
     ASSERT_TRUE(copied());

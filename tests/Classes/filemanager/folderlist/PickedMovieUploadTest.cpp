@@ -78,13 +78,31 @@ TEST_F(PickedMovieUploadTest, OneMovieCopiesAtATimeThenGoesAsAVideoIntoTheFolder
     EXPECT_EQ(uploaded[0].contentDesc, PickedMovieUpload::kDescription);
 }
 
-// A copy that fails, or a pick that is no movie, queues nothing and leaves
-// no file behind, and the next movie is taken.
+// A copy that fails, or a pick that is no movie or no file, queues nothing
+// and leaves no file behind, and the next movie is taken.
 TEST_F(PickedMovieUploadTest, WhatIsNotCopiedIsNotQueued) {
     ASSERT_TRUE(take((folder.path() / "movies" / "gone.mov").string()));
     ASSERT_TRUE(copied());
     EXPECT_FALSE(fs::exists(inDocuments(".mov")));
     EXPECT_FALSE(fs::exists(inDocuments(".png")));
+
+    // A movie that grows while it is copied: its thumbnail, written when
+    // it was taken, goes with the copy.
+    const std::string growing = movies->videoClip("growing.mp4", 2.0, 160, 96, 0);
+    ASSERT_TRUE(take(growing));
+    ASSERT_TRUE(fs::exists(inDocuments(".png")));
+    std::ofstream(growing, std::ios::app | std::ios::binary) << "more";
+    ASSERT_TRUE(copied());
+    EXPECT_FALSE(fs::exists(inDocuments(".mov")));
+    EXPECT_FALSE(fs::exists(inDocuments(".png")));
+
+    // An address that is no file's, though its path names a movie here.
+    const std::string elsewhere = "http://127.0.0.1:1" + movies->videoClip("elsewhere.mp4", 1.0, 160, 96, 0);
+    ASSERT_TRUE(upload->take(Dict::make({{UIImagePickerController::kMediaTypeKey, UIImagePickerController::kMediaTypeMovie},
+                                         {UIImagePickerController::kMediaURLKey, elsewhere}}),
+                             folderID));
+    EXPECT_FALSE(upload->isCopying());
+    EXPECT_FALSE(fs::exists(inDocuments(".mov")));
 
     for (const DictRef& notAMovie : {Dict::make({{UIImagePickerController::kMediaTypeKey, "public.image"}}), DictRef()}) {
         ASSERT_TRUE(upload->take(notAMovie, folderID));

@@ -28,6 +28,19 @@ protected:
     }
 };
 
+TEST_F(UploadPickerPopoverTest, ItOpensUnderTheAddButtonPointingUpAtIt) {
+    holdAndPresent();
+    const auto& shown = popover.popover();
+    EXPECT_EQ(shown->popoverArrowDirection(), UIPopoverArrowDirectionUp);
+    const auto box = shown->popoverView();
+    ASSERT_NE(box, nullptr);
+    const CGRect frame = box->superview()->convertRectToView(box->frame(), list.get());
+    EXPECT_NEAR(CGRectGetMinY(frame), 40 + 32 + UIPopoverController::kArrowLength, 0.01) << "below the button";
+    const CGFloat buttonMiddle = 660 + 70 / 2.0;
+    EXPECT_LT(CGRectGetMinX(frame), buttonMiddle);
+    EXPECT_GT(CGRectGetMaxX(frame), buttonMiddle);
+}
+
 TEST_F(UploadPickerPopoverTest, OnlyThePopoverHeldTellsOfItsDismissal) {
     holdAndPresent();
     const auto first = popover.popover();

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ScreenSnapshot.h"
+#include "platform/ui/UIImage.h"
+#include "support/graphics/TestPictures.h"
 #include "support/app/MeantClipping.h"
 #include "support/ui_testing/ScreenDriver.h"
 
@@ -13,6 +16,8 @@ namespace velora::app {
 namespace {
 
 using UIDriver = testsupport::ScreenDriver;
+using testsupport::Rgba;
+using testsupport::TestPictures;
 
 class RecordingFileRowDelegate : public cloudManagerFileCellDelegate {
 public:
@@ -62,6 +67,26 @@ protected:
     std::shared_ptr<cloudManagerFileCell> cell = cloudManagerFileCell::create();
     std::shared_ptr<RecordingFileRowDelegate> delegate = std::make_shared<RecordingFileRowDelegate>();
 };
+
+// A video row lays the movie mark over its thumbnail: the thumbnail still
+// shows around the mark.
+TEST_F(cloudManagerFileCellTest, AVideoThumbnailShowsAroundItsMovieMark) {
+    const Rgba blue = TestPictures::opaque(0x1e88e5);
+    cell->fileImageView()->setImage(
+        UIImage::imageWithCGImage(TestPictures::make(80, 80, [&](int, int) { return blue; }), 1,
+                                  UIImageOrientation::Up));
+    cell->filePreImageView()->setImage(UIImage::imageNamed("MoviePlay"));
+    driver.settle();
+    const auto screen = ScreenSnapshot::image();
+    ASSERT_TRUE(screen);
+    const int scale = screen->pixelWidth() / 1024;
+    // The icon lies at (50, 0, 44, 44) in the row at (0, 80).
+    for (const CGPoint point : {CGPoint{53, 102}, CGPoint{72, 83}, CGPoint{91, 121}}) {
+        const Rgba shown = TestPictures::pixelAt(*screen, static_cast<int>(point.x) * scale,
+                                                               static_cast<int>(point.y) * scale);
+        EXPECT_TRUE(TestPictures::near(shown, blue, 8)) << point.x << ", " << point.y << ": " << shown;
+    }
+}
 
 TEST_F(cloudManagerFileCellTest, TheToolbarChainsTakeLongerWithDownload) {
     const struct {

@@ -22,9 +22,12 @@
 #include "platform/net/TLSContext.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIApplicationDelegate.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "support/log/CapturingLogger.h"
 #include "support/transport/QuietNetwork.h"
+#include "support/system/RecordingProgram.h"
 #include "support/system/TempDirectory.h"
+#include "support/ui/VisibleAlerts.h"
 #include "support/graphics/TestPictures.h"
 #include "testserver/MicroblogRequest.h"
 #include "testserver/OAuth1Signature.h"
@@ -164,6 +167,7 @@ protected:
                 }
             }
         }
+        testsupport::dismissVisibleAlerts();
         UIApplication::sharedApplication().resetLifeCycle();
         MicroblogSettings::shared().useServerSet(false);
         TLSContext::setExtraTrustedAuthorityFile("");
@@ -297,6 +301,23 @@ TEST_F(MbShareKitTest, TencentSignInFromStartToTheArchivedDelegate) {
 }
 
 // Each row starts a sign-in (unless nothing is pending) and opens one URL.
+// Where the desktop's browser does not get the page, the user reads its address.
+TEST_F(MbShareKitTest, AnAuthorizationPageOnlyRecordedShowsItsAddress) {
+    ASSERT_FALSE(startTencentSignIn().empty());
+    std::vector<std::string> messages;
+    for (const auto& alert : UIAlertView::visibleAlerts()) messages.push_back(alert->message());
+    EXPECT_EQ(messages, std::vector<std::string>{MbShareKit::kOpenPageNotice +
+                                                 opener->openedURLs().back().absoluteString()});
+    testsupport::dismissVisibleAlerts();
+
+    testsupport::RecordingProgram desktop(folder.path().string());
+    opener = std::make_shared<URLOpener>(true, desktop.path());
+    UIApplication::sharedApplication().setURLOpener(opener);
+    ASSERT_FALSE(startTencentSignIn().empty());
+    EXPECT_EQ(desktop.arguments(), "[" + opener->openedURLs().back().absoluteString() + "]\n");
+    EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+}
+
 TEST_F(MbShareKitTest, ReturnTable) {
     ASSERT_TRUE(kit().setDelegate(std::make_shared<LabelledDelegate>("table")));
     // "{c}" stands for the callback, "{t}" for the pending request token.

@@ -243,6 +243,32 @@ TEST_F(SinaMicroblogTest, LogInShowsThePanelAndTheApprovedCodeSignsIn) {
     EXPECT_FALSE(client->isLoggedIn());
 }
 
+// The panel never stays blank: an error reply shows as the page it is, a
+// page that cannot be had gives way to a notice with the reason.
+TEST_F(SinaMicroblogTest, APanelWhosePageFailsShowsWhy) {
+    client = std::make_shared<SinaMicroblog>(MicroblogSettings::kSinaConsumer.key,
+                                             MicroblogSettings::kSinaConsumer.secret, "http://", listener);
+    auto refused = openPanel();
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->webView().page().text().find("redirect_uri_mismatch"), std::string::npos)
+        << refused->webView().page().text();
+    refused->cancel();
+    driver.settle();
+
+    MicroblogSettings::shared().useLoopback(server.baseUrl(), "https://127.0.0.1:1");
+    client = std::make_shared<SinaMicroblog>(MicroblogSettings::kSinaConsumer.key,
+                                             MicroblogSettings::kSinaConsumer.secret,
+                                             MicroblogSettings::shared().microblogSite(), listener);
+    auto unreachable = openPanel();
+    ASSERT_TRUE(unreachable);
+    EXPECT_EQ(unreachable->webView().page().title(), SinaMicroblogAuthorizeView::kLoadFailedNotice);
+    EXPECT_GT(unreachable->webView().page().text().size(),
+              std::string(SinaMicroblogAuthorizeView::kLoadFailedNotice).size())
+        << "the reason follows the notice";
+    EXPECT_FALSE(unreachable->indicatorView().isAnimating());
+    EXPECT_EQ(listener->logIns + listener->cancels, 1) << "only the first panel's close";
+}
+
 TEST_F(SinaMicroblogTest, DenialAndTheCloseButtonReportACancel) {
     // A fresh sign-in forgets the service's cookies, and only those.
     HTTPCookieStorage& cookies = HTTPCookieStorage::sharedHTTPCookieStorage();

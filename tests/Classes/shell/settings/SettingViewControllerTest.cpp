@@ -86,7 +86,8 @@ protected:
         network = platform::net::ManualNetworkFlagsSource::install(kReachabilityFlagReachable);
         platform::ui::ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
         lookup = &loopback->appStore();
-        VersionCheckSettings::shared().lookupAddress = AppStoreLookup::lookupAddress(server);
+        // The store of the server set, as the application finds it: the loopback's.
+        VersionCheckSettings::shared() = VersionCheckSettings();
         VersionCheckSettings::shared().storeId = "123";
         Bundle::mainBundle().setObjectForInfoDictionaryKey(Bundle::kVersionKey, "1.0");
         Common::sharedManager().setURLOpener([this](const std::string& address) { opened.push_back(address); });
@@ -149,11 +150,11 @@ protected:
         session.setIsLogoff(false);
         RememberedPassword::forget(subscriber.account);
         CloudModelControl::defaultCloudModelControl().setDropBox(nullptr);
-        VersionCheckSettings::shared() = VersionCheckSettings();
         Bundle::mainBundle().restoreDefaults();
         NetworkFlagsSource::install(nullptr);
         driver.reset();
         SignInChainFixture::TearDown();
+        VersionCheckSettings::shared() = VersionCheckSettings();
     }
 
     // The sheet as the master list presents it.
@@ -447,20 +448,22 @@ TEST_F(SettingViewControllerTest, TheUpdateCheck) {
          {"已经是最新版本!"}},
         {"last of two", [](AppStoreLookup& store) { store.setRawReply(R"({"results":[{"version":"1.0"},{"version":"3"}]})"); },
          {"是否获取最新版本？"}},
-        {"failed", [](AppStoreLookup&) { VersionCheckSettings::shared().lookupAddress = "http://127.0.0.1:1/lookup?id=%@"; }, {}},
+        {"failed", [](AppStoreLookup&) { VersionCheckSettings::shared().lookupAddress = "http://127.0.0.1:1/lookup?id=%@"; },
+         {"检查更新失败，请稍后再试!"}},
     };
     open();
+    const VersionCheckSettings loopbackStore = VersionCheckSettings::shared();
     for (const Case& c : cases) {
         lookup->setRawReply(std::nullopt);
         c.arrange(*lookup);
         EXPECT_EQ(checkForUpdate(), c.alerts) << c.name;
         testsupport::dismissVisibleAlerts();
-        VersionCheckSettings::shared().lookupAddress = AppStoreLookup::lookupAddress(server);
+        VersionCheckSettings::shared() = loopbackStore;
     }
     lookup->setPublishedVersion("2.0");
     checkForUpdate();
     driver->pressAlertButton("确定");
-    EXPECT_EQ(opened, std::vector<std::string>{"itms-apps://itunes.apple.com/app/id123"});
+    EXPECT_EQ(opened, std::vector<std::string>{server.baseUrl() + AppStoreLookup::kStorePagePrefix + "123"});
 }
 
 TEST_F(SettingViewControllerTest, TheUpdateCheckNeedsANetwork) {

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
+#include <optional>
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/stores/LibraryImage.h"
 #include "platform/ui/nib/ClassName.h"
 #include "platform/ui/picker/PLCropOverlayBottomBar.h"
@@ -25,10 +30,14 @@ using Source = UIImagePickerController::SourceType;
 
 struct RecordingDelegate : UIImagePickerControllerDelegate {
     DictRef info;
+    // A movie's bytes as the delegate found them: its copy lasts until it returns.
+    std::optional<Bytes> movie;
     int cancels = 0;
     std::vector<std::string> willShow;
     void imagePickerController(UIImagePickerController& picker, const DictRef& picked) override {
         info = picked;
+        const std::string url = picked->get(UIImagePickerController::kMediaURLKey).string();
+        if (url.starts_with("file://")) movie = FileManager::defaultManager().contentsAtPath(url.substr(7));
         picker.dismissModalViewControllerAnimated(false);
     }
     void imagePickerControllerDidCancel(UIImagePickerController& picker) override {
@@ -109,8 +118,45 @@ TEST_F(UIImagePickerControllerTest, PicksTheSecondPhotoOfAnAlbumAndTheFirstMovie
     const std::string url = delegate->info->get(UIImagePickerController::kMediaURLKey).string();
     ASSERT_EQ(url.rfind("file:///", 0), 0u);
     EXPECT_NE(url.substr(7), library.pathOf("Films", "first.mov")) << "the delegate gets a copy";
-    EXPECT_EQ(*FileManager::defaultManager().contentsAtPath(url.substr(7)),
-              *FileManager::defaultManager().contentsAtPath(library.pathOf("Films", "first.mov")));
+    EXPECT_EQ(delegate->movie, FileManager::defaultManager().contentsAtPath(library.pathOf("Films", "first.mov")));
+    EXPECT_FALSE(FileManager::defaultManager().fileExists(url.substr(7))) << "the copy goes once the delegate returns";
+}
+
+// A movie of several pieces, copied a piece a turn, leaves no copy behind
+// whether its pick arrives, is cancelled or is left by taking the picker away.
+TEST_F(UIImagePickerControllerTest, NoMovieCopyOutlivesItsPick) {
+    const std::string movie = library.pathOf("Films", "long.mov");
+    Bytes bytes(PickedMovieCopy::kPieceSize * 5 / 2);
+    for (std::size_t at = 0; at < bytes.size(); ++at) bytes[at] = static_cast<std::uint8_t>(at * 31 + at / 4093);
+    ASSERT_TRUE(FileManager::defaultManager().writeAtomically(movie, bytes));
+    const auto copiesLeft = [] {
+        const auto names = FileManager::defaultManager().contentsOfDirectory(Paths::temporaryDirectory());
+        return std::count_if(names->begin(), names->end(), [](const std::string& name) { return name.starts_with("trim."); });
+    };
+    enum class Ending { Picked, Cancelled, PickerGone };
+    for (const Ending ending : {Ending::Picked, Ending::Cancelled, Ending::PickerGone}) {
+        delegate->info = nullptr;
+        delegate->movie.reset();
+        auto picker = presentPicker(Source::PhotoLibrary, {UIImagePickerController::kMediaTypeMovie});
+        ASSERT_TRUE(picker->pickFile(movie));
+        EXPECT_FALSE(picker->pickFile(movie)) << "one copy at a time";
+        if (ending == Ending::Cancelled) picker->cancel();
+        if (ending == Ending::PickerGone) picker->dismissModalViewControllerAnimated(false);
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !picker->isCopyingMovie(); }, std::chrono::seconds(30)));
+        driver.settle();
+        EXPECT_EQ(delegate->movie, ending == Ending::Picked ? std::optional<Bytes>(bytes) : std::nullopt);
+        EXPECT_EQ(copiesLeft(), 0) << static_cast<int>(ending);
+        if (picker->isShown()) picker->dismissModalViewControllerAnimated(false);
+    }
+    EXPECT_EQ(delegate->cancels, 1);
+
+    // What a run stopped in the middle of a copy left goes at the next launch.
+    const std::string tmp = Paths::temporaryDirectory();
+    ASSERT_TRUE(FileManager::defaultManager().writeAtomically(tmp + "/trim.0A1B2C3D4E5F6071.MP4", bytes));
+    ASSERT_TRUE(FileManager::defaultManager().writeAtomically(tmp + "/other.mov", Bytes{1, 2, 3}));
+    UIImagePickerController::removeLeftoverCopies();
+    EXPECT_EQ(copiesLeft(), 0);
+    EXPECT_TRUE(FileManager::defaultManager().fileExists(tmp + "/other.mov"));
 }
 
 TEST_F(UIImagePickerControllerTest, CancelReachesTheDelegateAndPicksNothing) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/ui/web/OfficeInstance.h"
@@ -142,6 +143,10 @@ TEST(WebDocumentKindTest, TheTypeThenTheExtensionThenTheBytesDecide) {
     const std::vector<Case> cases = {
         {"text/html; charset=utf-8", "", {}, WebDocumentKind::Html},
         {"text/plain", "pdf", pdf, WebDocumentKind::Text},
+        {"application/json;charset=utf-8", "", {}, WebDocumentKind::Text},
+        {"application/problem+json", "", {}, WebDocumentKind::Text},
+        {"application/octet-stream", "", bytesOf("{\"error\":\"redirect_uri_mismatch\",\"error_code\":21322}"),
+         WebDocumentKind::Text},
         {"application/pdf", "", {}, WebDocumentKind::Pdf},
         {"text/rtf", "rtf", bytesOf("{\\rtf1 x}"), WebDocumentKind::Office},
         {"IMAGE/PNG", "", {}, WebDocumentKind::Image},
@@ -197,6 +202,70 @@ TEST_F(WebDocumentsTest, APdfSentAsBytesOfNoTypeShowsAsAPdf) {
     server.start();
     ASSERT_EQ(load(*Url::parse(server.baseUrl() + "/present/4711")), "finish");
     EXPECT_NE(webView->page().text().find("远程文档"), std::string::npos);
+}
+
+// A text is read no further than its first kLargestText bytes, the
+// character the cut splits left out, whether its reply calls it text or
+// its bytes show it: a text that never ends still shows.
+TEST_F(WebDocumentsTest, ALongTextShowsItsBeginningOnly) {
+    const std::string line = "一行中文𠀀 line\n";
+    TestServer server;
+    for (const std::string type : {"text/plain; charset=utf-8", "application/octet-stream"}) {
+        server.route("GET", "/endless/" + type.substr(0, type.find('/')), [line, type](const httplib::Request&,
+                                                                                     httplib::Response& response) {
+            response.set_chunked_content_provider(type, [line](std::size_t, httplib::DataSink& sink) {
+                std::string chunk = "x";
+                while (chunk.size() < 60000) chunk += line;
+                return sink.write(chunk.data(), chunk.size());
+            });
+        });
+    }
+    server.start();
+    std::string text = "x";
+    while (text.size() < UIWebView::kLargestText * 2) text += line;
+    TestPictures::writeFile(folder / "long.txt", bytesOf(text + "结尾"));
+
+    for (const Url& url : {*Url::parse(server.baseUrl() + "/endless/text"),
+                           *Url::parse(server.baseUrl() + "/endless/application"),
+                           Url::fileURLWithPath(folder / "long.txt")}) {
+        SCOPED_TRACE(url.absoluteString());
+        // Not laid out to its end: the page is long.
+        webView->loadRequest(URLRequest(url));
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !webView->isLoading(); }, std::chrono::seconds(10)));
+        ASSERT_EQ(recorder->events.back(), "finish");
+        const std::string shown = webView->page().text();
+        EXPECT_TRUE(shown.starts_with("x一行中文𠀀 line\n")) << shown.substr(0, 40);
+        EXPECT_GT(shown.size(), UIWebView::kLargestText - line.size());
+        EXPECT_LE(shown.size(), UIWebView::kLargestText);
+        EXPECT_EQ(shown.find("结尾"), std::string::npos);
+        EXPECT_EQ(shown.find("\xEF\xBF\xBD"), std::string::npos) << "no character misread at the cut";
+    }
+}
+
+// A long page shows its first screens at once, then is laid out a step at
+// a time, other work running between the steps, to where laying it out at
+// once places it.
+TEST_F(WebDocumentsTest, ALongPageShowsAtOnceAndIsLaidOutBetweenOtherWork) {
+    std::string text;
+    for (int line = 0; line < 5000; ++line) text += "第 " + std::to_string(line) + " 行 line\n";
+    TestPictures::writeFile(folder / "lines.txt", bytesOf(text));
+    webView->loadRequest(URLRequest(Url::fileURLWithPath(folder / "lines.txt")));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !webView->isLoading(); }, std::chrono::seconds(10)));
+    ASSERT_EQ(recorder->events.back(), "finish");
+    const WebPage& page = webView->page();
+    ASSERT_TRUE(webView->isLayingOut());
+    EXPECT_GE(page.laidOutHeight(), webView->bounds().size.height);
+    EXPECT_EQ(webView->scrollView().contentSize().height, page.laidOutHeight());
+
+    bool answeredWhileLayingOut = false;
+    RunLoop::main().post([&] { answeredWhileLayingOut = webView->isLayingOut(); });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !webView->isLayingOut(); }, std::chrono::seconds(120)));
+    EXPECT_TRUE(answeredWhileLayingOut);
+    WebPage whole = page;
+    EXPECT_EQ(webView->scrollView().contentSize().height, whole.layOut(kWidth));
+    for (std::size_t index = 0; index < page.elements().size(); ++index) {
+        ASSERT_EQ(page.elements()[index].frame, whole.elements()[index].frame) << "line " << index;
+    }
 }
 
 TEST_F(WebDocumentsTest, APictureFillsTheViewsWidth) {

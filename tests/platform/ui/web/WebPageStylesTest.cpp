@@ -275,7 +275,7 @@ TEST(WebPageLoadTest, ABodyLongerThanItsLimitFailsTheLoad) {
         bool ended = false;
         WebPageLoad::Handlers handlers;
         handlers.shouldRedirect = [](const net::URLRequest&) { return true; };
-        handlers.finished = [&](const net::URLResponseRef&, Bytes body) { received = body.size(), ended = true; };
+        handlers.finished = [&](const net::URLResponseRef&, Bytes body, bool) { received = body.size(), ended = true; };
         handlers.failed = [&](const ErrorRef& failure) { error = failure, ended = true; };
         handlers.maxBodySize = limit;
         auto load = WebPageLoad::start(net::URLRequest(*Url::parse(server.baseUrl() + "/body")), std::move(handlers));

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -222,6 +223,17 @@ public:
         return false;
     }
     void signal(int number) const { ::kill(pid_, number); }
+    // As wait(), for no longer than `limit`: none when it has not ended.
+    std::optional<int> waitUpTo(std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (::waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+            ::usleep(20'000);
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
     // The exit status, or -(signal) when a signal ended it.
     int wait() {
         int status = 0;
@@ -247,6 +259,18 @@ TEST(UIApplicationMainSignalTest, SigintAndSigtermTerminateThroughTheBackground)
         ASSERT_GE(lines.size(), 3u);
         EXPECT_EQ(Calls(lines.end() - 3, lines.end()), (Calls{"resignActive", "background", "terminate"}))
             << "signal " << number;
+    }
+}
+
+// A main thread held by long work never serves the signal: the signal
+// ends the application all the same, as it does by default.
+TEST(UIApplicationMainSignalTest, SigintAndSigtermEndAnApplicationWhoseMainThreadIsHeld) {
+    for (int number : {SIGTERM, SIGINT}) {
+        TempDirectory folder;
+        ProbeProcess probe(folder / "log", {}, {"VELORA_DATA_DIR=" + folder / "data", "VELORA_PROBE_HOLD=1"});
+        ASSERT_TRUE(probe.waitForLine("holding")) << "the probe did not launch";
+        probe.signal(number);
+        EXPECT_EQ(probe.waitUpTo(std::chrono::seconds(60)), -number) << "signal " << number;
     }
 }
 
