@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "FolderReply.h"
 #include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/cloudtree/CloudReplyFolding.h"
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
@@ -35,50 +36,17 @@ namespace {
 
 constexpr const char* kFolderID = "big";
 
-std::string field(const char* name, const std::string& text) {
-    return std::string("<") + name + ">" + text + "</" + name + ">";
-}
-
-// The reply to the first page of a folder holding `count` photos.
-std::string folderReply(long count) {
-    std::string reply = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><result resultCode=\"0\"><getDiskResult>" +
-                        field("parentCatalogID", kFolderID) + field("nodeCount", std::to_string(count)) +
-                        "<contentList length=\"" + std::to_string(count) + "\">";
-    for (long i = 0; i < count; ++i) {
-        const std::string id = "1a11" + std::to_string(1000000000 + i);
-        const std::string address = "http://127.0.0.1:8080/storageWeb/servlet/downloadServlet?contentID=" + id;
-        reply += "<contentInfo>" + field("contentID", id) + field("digest", "9e107d9d372bb6826bd81d3542a419d6") +
-                 field("contentName", "照片 " + std::to_string(i) + ".jpg") + field("parentCatalogId", kFolderID) +
-                 field("contentSize", std::to_string(1024 + i)) + field("contentDesc", "") +
-                 field("contentType", "1") + field("contentTAGList", "") +
-                 field("thumbnailURL", address + "&amp;size=small") + field("bigthumbnailURL", address + "&amp;size=big") +
-                 field("presentURL", address) + field("uploadTime", "20131203104500") +
-                 field("updateTime", "20131203104500") + field("contentSuffix", "jpg") + "</contentInfo>";
-    }
-    return reply + "</contentList></getDiskResult></result>";
-}
-
 // The root holds the listed folder, never listed yet.
 std::string buildTree() {
     ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
-    const Dict empty;
-    auto root = std::make_shared<CloudFoldModel>();
-    root->initWithDic(&empty);
-    root->setFoldIDString("root");
-    root->setFoldPathString("/root");
-    auto folder = std::make_shared<CloudFoldModel>();
-    folder->initWithDic(&empty);
-    folder->setFoldIDString(kFolderID);
-    folder->setFoldPathString(std::string("/root/") + kFolderID);
-    root->subFoldArray().push_back(folder);
-    CloudModelControl::defaultCloudModelControl().setDropBox(root);
-    return folder->foldPathString();
+    CloudModelControl::defaultCloudModelControl().setDropBox(FolderReply::rootHolding(kFolderID));
+    return std::string("/root/") + kFolderID;
 }
 
 void BM_FoldFirstPage(benchmark::State& state) {
     const long count = state.range(0);
     // Handed over whole, as the client library hands its reply to the reader.
-    const std::optional<std::string> reply = folderReply(count);
+    const std::optional<std::string> reply = FolderReply::firstPage(count, kFolderID);
     UIDriver driver;
     const std::string path = buildTree();
     CloudReplyFolding folding(CloudModelControl::defaultCloudModelControl());

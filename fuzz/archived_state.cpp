@@ -9,12 +9,14 @@
 //      credentials;
 //   3: an archived session-store record, stored and looked up as a server's
 //      and a proxy's credentials;
-//   4: the cached cloud folder tree;
+//   4: the cached cloud folder tree (in its compact form or as the keyed
+//      archive it was stored as before);
 //   5: the play list of local music;
 //   6: the signed-in user's contact log (a property list) and picture list.
 // Files live in a scratch data folder; nothing reaches the network
 // (LoopbackOnly).
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "Classes/cloudtree/CloudFoldModel.h"
@@ -97,14 +99,12 @@ void lookUpSessionRecord(const Bytes& bytes) {
 }
 
 void readCloudTree(const Bytes& bytes) {
-    const std::string path = Paths::documentsDirectory() + "/" + CloudModelControl::kArchiveName;
+    const std::string path = *CloudModelControl::archivePath();
+    FileManager::defaultManager().createDirectory(std::filesystem::path(path).parent_path().string(), true);
     write(path, bytes);
-    const auto root =
-        KeyedUnarchiver::unarchiveObjectWithFile(path, CloudModelControl::kArchiveRootKey).objectAs<CloudFoldModel>();
-    if (!root) return;
     CloudModelControl store;
-    store.setDropBox(root);
-    store.getFoldModelByFoldPath("/" + root->foldIDString());
+    if (!store.readLocalDropBox()) return;
+    store.getFoldModelByFoldPath("/" + store.getDropBox()->foldIDString());
 }
 
 void readPlayList(const Bytes& bytes) {

@@ -576,6 +576,12 @@ bool TxHTTPRequest::openDownloadFile() { return download_.open(downloadReply());
 void TxHTTPRequest::writeToDownloadFile(const std::uint8_t* bytes, std::size_t count, const std::optional<Bytes>& inflated) {
     // A reply that is not a success is not the file: the partial file stays as it was.
     if (!response_.isSuccessful()) return;
+    const std::uint64_t limit = options_.response.maxFileDataLength;
+    if (limit > 0 && totalBytesRead() > limit) {
+        cancelLoad();
+        failWithError(TxHTTPRequestError::fileReplyTooLarge(limit));
+        return;
+    }
     if ((download_.isOpen() || openDownloadFile()) && download_.write(bytes, count, inflated)) return;
     ErrorRef streamError = download_.streamError();
     cancelLoad();

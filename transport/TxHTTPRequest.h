@@ -258,6 +258,11 @@ public:
     // so (TxHTTPRequestError::replyTooLarge), and the body is let go.
     std::uint64_t maxResponseDataLength() const { return options_.response.maxResponseDataLength; }
     void setMaxResponseDataLength(std::uint64_t length) { options_.response.maxResponseDataLength = length; }
+    // A reply written to the download destination fails the same way once
+    // more than this many bytes of its body arrived (as received: compressed,
+    // when it is), the partial file removed; 0 (the default) sets no limit.
+    std::uint64_t maxFileDataLength() const { return options_.response.maxFileDataLength; }
+    void setMaxFileDataLength(std::uint64_t length) { options_.response.maxFileDataLength = length; }
     // The reply text, after which the body is let go (its one reader, done with it).
     std::optional<std::string> takeResponseString() { return response_.takeString(); }
 

@@ -60,6 +60,11 @@ ErrorRef TxHTTPRequestError::replyTooLarge(std::uint64_t limit) {
         StreamError::cfNetwork(StreamError::kDataLengthExceedsMaximum, format(kReplyTooLargeFormat, std::to_string(limit))));
 }
 
+ErrorRef TxHTTPRequestError::fileReplyTooLarge(std::uint64_t limit) {
+    return connectionFailure(StreamError::cfNetwork(StreamError::kDataLengthExceedsMaximum,
+                                                    format(kFileReplyTooLargeFormat, std::to_string(limit))));
+}
+
 bool TxHTTPRequestError::isReplyTooLarge(const ErrorRef& error) {
     if (!error || error->domain() != kDomain || error->code() != TxErrorConnectionFailure) return false;
     const ErrorRef cause = error->underlyingError();

@@ -42,6 +42,8 @@ public:
     static constexpr const char* kTooManyRedirectsText = "The request failed because it redirected too many times";
     static constexpr const char* kReplyTooLargeFormat =
         "The reply is larger than the %@ bytes a reply kept in memory may have";
+    static constexpr const char* kFileReplyTooLargeFormat =
+        "The reply is larger than the %@ bytes a reply written to a file may have";
 
     static ErrorRef make(TxNetworkErrorType code, const std::string& description, ErrorRef underlying = nullptr);
 
@@ -59,6 +61,7 @@ public:
     // A reply kept in memory grew past `limit` bytes: a connection failure
     // whose reason says so (underlying: the platform's data-length error).
     static ErrorRef replyTooLarge(std::uint64_t limit);
+    static ErrorRef fileReplyTooLarge(std::uint64_t limit);
     static bool isReplyTooLarge(const ErrorRef& error);
     // An exception escaped the main routine: its type name (as written in
     // C++) is the description, its what() the failure reason, here and in

@@ -16,6 +16,9 @@ struct TxResponseOptions {
     // fails the request; one written to a file or handed to the delegate is
     // not held, so it is not limited.
     std::uint64_t maxResponseDataLength = kDefaultMaxDataLength;
+    // A reply written to a file whose body grows past this fails the
+    // request in the same way; none (0) for a download of any size.
+    std::uint64_t maxFileDataLength = 0;
 };
 
 }  // namespace velora::transport

@@ -28,7 +28,7 @@ std::string extensionOfName(const std::string& name) {
 
 }  // namespace
 
-const std::array<CloudFileModel::Field, 21> CloudFileModel::kFields = {{
+const std::array<CloudFileModel::Field, CloudFileModel::kTextCount> CloudFileModel::kFields = {{
     {"FileSize", &CloudFileModel::fileSizeString_},
     {"FileTime", &CloudFileModel::fileTimeString_},
     {"FileID", &CloudFileModel::fileIDString_},

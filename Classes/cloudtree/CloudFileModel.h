@@ -40,6 +40,17 @@ public:
     void encodeWithCoder(KeyedArchiver& coder) const override;
     // Every field except the id and the local thumbnail path, from `other`.
     void takeFieldsOf(const CloudFileModel& other);
+    // Each of the 21 texts in turn, in the archive's order of keys: how the
+    // stored tree writes a file and reads it back.
+    static constexpr std::size_t kTextCount = 21;
+    template <class Visit>
+    void forEachText(Visit visit) const {
+        for (const Field& field : kFields) visit(this->*field.member);
+    }
+    template <class Visit>
+    void forEachText(Visit visit) {
+        for (const Field& field : kFields) visit(this->*field.member);
+    }
 
 #define VELORA_FILE_FIELD(getter, setter) \
     const std::string& getter() const { return getter##_; } \
@@ -72,7 +83,7 @@ private:
         const char* key;
         std::string CloudFileModel::*member;
     };
-    static const std::array<Field, 21> kFields;
+    static const std::array<Field, kTextCount> kFields;
 
     std::string fileIDString_, fileStyleString_, filePathString_, fileTAGString_, fileDesString_, outUrlPathString_,
         downLoadUrlPathString_, fileWebNameString_, fileLocalNameString_, fileTimeString_, fileSizeString_,

@@ -48,7 +48,7 @@ Value listOf(const std::vector<std::shared_ptr<Node>>& nodes) {
 
 }  // namespace
 
-const CloudFoldModel::Field CloudFoldModel::kFields[7] = {
+const CloudFoldModel::Field CloudFoldModel::kFields[kTextCount] = {
     {"FoldID", &CloudFoldModel::foldIDString_, ""},
     {"FoldStyle", &CloudFoldModel::foldStyleString_, "0"},
     {"FoldIsSystemFold", &CloudFoldModel::foldIsSystemFold_, "0"},

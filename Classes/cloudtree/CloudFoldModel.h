@@ -64,6 +64,17 @@ public:
     CloudFoldModelRef foldWithID(const std::string& foldID) const { return foldIndex_.find(subFoldArray_, foldID); }
     CloudFileModelRef fileWithID(const std::string& fileID) const { return fileIndex_.find(subFileArray_, fileID); }
     const NodeIDIndex<CloudFileModel>& fileIndex() const { return fileIndex_; }
+    // Each of the seven texts in turn, in the archive's order of keys: how the
+    // stored tree writes a folder and reads it back.
+    static constexpr std::size_t kTextCount = 7;
+    template <class Visit>
+    void forEachText(Visit visit) const {
+        for (const Field& field : kFields) visit(this->*field.member);
+    }
+    template <class Visit>
+    void forEachText(Visit visit) {
+        for (const Field& field : kFields) visit(this->*field.member);
+    }
     // The two lists as values holding the same nodes, as initWithDic takes them.
     Value subFoldList() const;
     Value subFileList() const;
@@ -89,7 +100,7 @@ private:
         std::string CloudFoldModel::*member;
         const char* absent;
     };
-    static const Field kFields[7];
+    static const Field kFields[kTextCount];
 
     bool readFrom(KeyedUnarchiver& coder);
     void forgetIndexes() {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <set>
 
+#include "Classes/cloudtree/FolderTreeFile.h"
 #include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/core/DamagedFile.h"
 #include "Classes/session/core/LocalFileName.h"
 #include "platform/foundation/ConsoleLog.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -339,9 +339,10 @@ CloudModelControl::Path CloudModelControl::archivePath() {
 
 bool CloudModelControl::readLocalDropBox() {
     const Path path = archivePath();
-    if (!path || !FileManager::defaultManager().fileExists(*path)) return false;
-    ErrorRef error;
-    const auto root = KeyedUnarchiver::unarchiveObjectWithFile(*path, kArchiveRootKey, &error).objectAs<CloudFoldModel>();
+    if (!path) return false;
+    FileManager::defaultManager().removeTemporaryFiles(*path);
+    if (!FileManager::defaultManager().fileExists(*path)) return false;
+    const auto root = readTree(*path);
     if (!root) {
         DamagedFile::setAside(*path);
         return false;
@@ -350,12 +351,20 @@ bool CloudModelControl::readLocalDropBox() {
     return true;
 }
 
+// A tree stored before the compact form came is a keyed archive: it is read
+// as one, and saved in the compact form next time.
+CloudFoldModelRef CloudModelControl::readTree(const std::string& path) {
+    if (FolderTreeFile::isInThisForm(path)) return FolderTreeFile::read(path);
+    ErrorRef error;
+    return KeyedUnarchiver::unarchiveObjectWithFile(path, kArchiveRootKey, &error).objectAs<CloudFoldModel>();
+}
+
 void CloudModelControl::saveFiles() {
     const Path folder = userDirectory();
     if (!folder || !dropBoxModel_) return;
     ErrorRef error;
     const bool written = FileManager::defaultManager().createDirectory(*folder, true, &error) &&
-                         KeyedArchiver::archiveRootObject(Value(dropBoxModel_), *archivePath(), kArchiveRootKey, &error);
+                         FolderTreeFile::write(*dropBoxModel_, *archivePath(), &error);
     if (!written) ConsoleLog::write("the folder tree was not saved: " + (error ? error->description() : std::string()));
 }
 

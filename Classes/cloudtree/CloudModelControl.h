@@ -73,8 +73,10 @@ public:
     static void delRepeatModelFile(std::vector<CloudFileModelRef>& files);
 
     // A damaged archive counts as none and is set aside as "<archive>.damaged".
+    // Reads the compact form (FolderTreeFile) and the keyed archive stored
+    // before it.
     bool readLocalDropBox();
-    // Writes the archive atomically; a failure is only logged.
+    // Writes the archive atomically, in the compact form; a failure is only logged.
     void saveFiles();
     void clearLocalSave();
     // Saves and drops the tree, and forgets the thumbnails held in memory.
@@ -108,6 +110,7 @@ private:
     std::map<std::string, UIImageRef> thumbnailDic_;
 
     static Path userDirectory();
+    static CloudFoldModelRef readTree(const std::string& path);
     static Path pathOfFold(const CloudFoldModel& folder, const std::string& foldID);
     static Path pathOfFile(const CloudFoldModel& folder, const std::string& fileID);
     static void placeBelow(CloudFoldModel& folder, const std::string& parentPath);

@@ -1,6 +1,7 @@
 #include "Classes/cloudtree/CloudRequestStyles.h"
 
 #include "Classes/Namespace.h"
+#include "CloudClient/int/framework/ICloudProtocolUI.h"
 #include "Classes/session/core/ServerReplyCodes.h"
 
 namespace velora::app {
@@ -10,6 +11,7 @@ namespace {
 constexpr const char* kBusyText = "网络繁忙，请您稍后再试";
 constexpr const char* kFailedText = "操作失败!";
 constexpr const char* kMoveFailedText = "移动失败";
+constexpr const char* kTooLargeText = "云端返回的内容过多，无法显示";
 
 struct CodeText {
     const char* style;
@@ -68,6 +70,7 @@ std::optional<std::string> CloudRequestStyles::suffixOf(const std::string& style
 std::optional<std::string> CloudRequestStyles::errorText(const std::string& style, int status) {
     if (status == 0) return std::nullopt;
     if (status == kServerBusy) return kBusyText;
+    if (status == cloud::ICloudProtocolUI::kReplyTooLarge) return kTooLargeText;
     for (const CodeText& entry : kCodeTexts) {
         if (style == entry.style && status == entry.status) return entry.text;
     }

@@ -135,8 +135,22 @@ int openTemporaryFile(const fs::path& target, std::string& name) {
     return ::mkostemp(name.data(), O_CLOEXEC);
 }
 
-bool writeTemporaryFile(int fd, const Bytes& data, mode_t mode) {
-    return ::fchmod(fd, mode) == 0 && writeAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
+bool writeTemporaryFile(int fd, const std::function<bool(const FileManager::ContentSink&)>& produce, mode_t mode) {
+    if (::fchmod(fd, mode) != 0) return false;
+    const FileManager::ContentSink sink = [fd](std::string_view piece) {
+        return writeAll(fd, reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size());
+    };
+    if (!produce(sink)) {
+        if (errno == 0) errno = ECANCELED;
+        return false;
+    }
+    return ::fsync(fd) == 0;
+}
+
+std::function<bool(const FileManager::ContentSink&)> wholeContent(const Bytes& data) {
+    return [&data](const FileManager::ContentSink& sink) {
+        return sink(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    };
 }
 
 // Gives the unnamed file a temporary name, which the rename then moves.
@@ -338,27 +352,34 @@ std::optional<Bytes> FileManager::contentsAtPath(const std::string& path, std::u
 }
 
 bool FileManager::writeAtomically(const std::string& path, const Bytes& data, ErrorRef* error) const {
+    return writeAtomicallyInPieces(path, wholeContent(data), error);
+}
+
+bool FileManager::writeAtomicallyInPieces(const std::string& path,
+                                          const std::function<bool(const ContentSink&)>& produce,
+                                          ErrorRef* error) const {
     struct stat existing;
     mode_t mode = ::stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : kPrivateFileMode;
-    return writeAtomically(path, data, mode, true, error);
+    return writeAtomically(path, produce, mode, true, error);
 }
 
 bool FileManager::writePrivately(const std::string& path, const Bytes& data, ErrorRef* error) const {
-    return writeAtomically(path, data, kPrivateFileMode, true, error);
+    return writeAtomically(path, wholeContent(data), kPrivateFileMode, true, error);
 }
 
 bool FileManager::createPrivately(const std::string& path, const Bytes& data, ErrorRef* error) const {
-    return writeAtomically(path, data, kPrivateFileMode, false, error);
+    return writeAtomically(path, wholeContent(data), kPrivateFileMode, false, error);
 }
 
-bool FileManager::writeAtomically(const std::string& path, const Bytes& data, mode_t mode, bool replace,
-                                  ErrorRef* error) const {
+bool FileManager::writeAtomically(const std::string& path, const std::function<bool(const ContentSink&)>& produce,
+                                  mode_t mode, bool replace, ErrorRef* error) const {
     const fs::path target(path);
     std::string temporary;
     Descriptor fd(openTemporaryFile(target, temporary));
     if (!fd.valid()) return fail(error, errno, path);
 
-    bool written = writeTemporaryFile(fd.get(), data, mode) &&
+    errno = 0;
+    bool written = writeTemporaryFile(fd.get(), produce, mode) &&
                    (!temporary.empty() || nameTemporaryFile(fd.get(), target, temporary)) && fd.close() &&
                    publishTemporaryFile(temporary, path, replace);
     if (!written) {

@@ -3,8 +3,10 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/Error.h"
@@ -80,6 +82,13 @@ public:
     // a store removes them when it opens (removeTemporaryFiles).
     bool writeAtomically(const std::string& path, const Bytes& data, ErrorRef* error = nullptr) const;
     bool writeAtomically(const std::string& path, std::string_view text, ErrorRef* error = nullptr) const;
+    // The same for content made a piece at a time, never whole in memory:
+    // `produce` hands each piece to the sink it is given, which says whether
+    // it was written, and answers false to give the write up (nothing is
+    // then replaced).
+    using ContentSink = std::function<bool(std::string_view piece)>;
+    bool writeAtomicallyInPieces(const std::string& path, const std::function<bool(const ContentSink&)>& produce,
+                                 ErrorRef* error = nullptr) const;
     // As writeAtomically, but only the owner may read or write the file
     // afterwards, whatever its permissions were: for secrets.
     bool writePrivately(const std::string& path, const Bytes& data, ErrorRef* error = nullptr) const;
@@ -110,8 +119,8 @@ public:
 private:
     void enumerate(const std::string& root, const std::string& relative, std::vector<EnumeratedItem>& items) const;
     bool copyThenRemove(const std::string& from, const std::string& to, ErrorRef* error) const;
-    bool writeAtomically(const std::string& path, const Bytes& data, mode_t mode, bool replace,
-                         ErrorRef* error) const;
+    bool writeAtomically(const std::string& path, const std::function<bool(const ContentSink&)>& produce, mode_t mode,
+                         bool replace, ErrorRef* error) const;
 };
 
 }  // namespace velora::platform

@@ -1088,6 +1088,33 @@ TEST(TxHTTPRequestHostilePeerTest, AReplyKeptInMemoryFailsPastItsLimitWhileADown
     }
 }
 
+// A file download may be bounded too: past its limit it fails as a reply
+// kept in memory does, and leaves no part of the file.
+TEST(TxHTTPRequestHostilePeerTest, ADownloadToAFilePastItsOwnLimitFails) {
+    constexpr std::uint64_t kLimit = 100000;
+    const std::string atLimit = numberedLines(kLimit);
+    const std::string pastLimit = numberedLines(kLimit + 1);
+    ScriptedHttpPeer peer([&](const RecordedRequest& request) {
+        return ScriptedReply::withLength(200, request.path == "/at" ? atLimit : pastLimit);
+    });
+    TempDirectory folder;
+    auto past = requestFor(peer.baseUrl() + "/past");
+    past->setMaxFileDataLength(kLimit);
+    past->setDownloadDestinationPath(folder / "past");
+    EXPECT_EQ(runToEnd(*past)->failed, 1);
+    EXPECT_TRUE(TxHTTPRequestError::isReplyTooLarge(past->error()));
+    ASSERT_TRUE(past->error());
+    EXPECT_EQ(past->error()->localizedFailureReason(),
+              "The reply is larger than the 100000 bytes a reply written to a file may have");
+    EXPECT_FALSE(std::filesystem::exists(folder / "past"));
+
+    auto at = requestFor(peer.baseUrl() + "/at");
+    at->setMaxFileDataLength(kLimit);
+    at->setDownloadDestinationPath(folder / "at");
+    EXPECT_EQ(runToEnd(*at)->finished, 1);
+    EXPECT_EQ(readFile(folder / "at"), atLimit);
+}
+
 TEST(TxHTTPRequestHostilePeerTest, AGibibyteReplyIsNotHeldInMemory) {
     const std::string mebibyte(1 << 20, 'x');
     ScriptedHttpPeer peer([&](const RecordedRequest&) {

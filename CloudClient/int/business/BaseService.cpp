@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "CloudClient/int/business/LegibleReplyText.h"
 #include "CloudClient/int/business/ReplyElements.h"
+#include "CloudClient/int/business/ReplyFileText.h"
 #include "CloudClient/int/framework/ClientLog.h"
 #include "CloudClient/int/framework/LogMask.h"
 #include "formats/xml/TreeXMLElement.h"
@@ -23,35 +25,13 @@ constexpr const char* kNoArrayLog = "BaseService::parseNodeToDictList():can't fi
 constexpr const char* kUtf8 = "UTF-8";
 // The document model's code for text that is not well-formed XML.
 constexpr int kNotXmlCode = -1;
-constexpr const char* kReplacementCharacter = "\xEF\xBF\xBD";
 
-// XML 1.0 has no place for the C0 controls but tab, line feed and carriage
-// return (NUL ends the text for libxml2).
-bool isForbiddenControl(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte > 0 && byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
-}
-
-bool needsRewriting(char c) { return isForbiddenControl(c) || c == '\r'; }
-
-// One such control in a single name made a whole reply unreadable: it is
-// read as U+FFFD. Line ends become line feeds, as XML reads them, before
-// either reading: libxml2's stream reader leaves a carriage return in a CDATA
-// section as it stands, where its document parser makes it a line feed. The
-// text itself when it needs neither, else `copy` made so.
+// The text itself when it is legible as it stands, else `copy` made so.
 const std::string& legible(const std::string& text, std::string& copy) {
-    if (std::none_of(text.begin(), text.end(), needsRewriting)) return text;
-    copy.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (isForbiddenControl(c)) {
-            copy += kReplacementCharacter;
-        } else if (c != '\r') {
-            copy += c;
-        } else if (i + 1 == text.size() || text[i + 1] != '\n') {
-            copy += '\n';
-        }
-    }
+    if (!LegibleReplyText::needsRewriting(text)) return text;
+    LegibleReplyText rewriting;
+    rewriting.append(text, copy);
+    rewriting.finish(copy);
     return copy;
 }
 
@@ -119,6 +99,18 @@ int BaseService::parseStreaming(const OptionalText& xml, const DictRef& dict, co
     if (!canParse(xml, dict)) return -1;
     std::string copy;
     if (const std::optional<int> status = read(legible(*xml, copy), dict)) return *status;
+    ZZLOG_ERROR(kDocumentFailedLog, kNotXmlCode);
+    return kNotXmlCode;
+}
+
+int BaseService::parseStreaming(const SpooledReply& xml, const DictRef& dict, const FileReading& read) {
+    if (!dict) {
+        ZZLOG_ERROR(kNullInputLog);
+        return -1;
+    }
+    ZZLOG_INFO(kInputLog, xml.description());
+    ReplyFileText text(xml.path(), xml.charset());
+    if (const std::optional<int> status = read(text, dict)) return *status;
     ZZLOG_ERROR(kDocumentFailedLog, kNotXmlCode);
     return kNotXmlCode;
 }

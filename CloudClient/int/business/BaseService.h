@@ -8,12 +8,15 @@
 
 #include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/HttpParam.h"
+#include "CloudClient/int/framework/SpooledReply.h"
 #include "formats/xml/TreeXMLDocument.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
 #include "CloudClient/Namespace.h"
 
 namespace velora::cloud {
+
+class ReplyFileText;
 
 // Common base of the cloud server's service handlers: request records on the
 // server's base address, the check of the reply root ("resultCode" and
@@ -44,6 +47,9 @@ public:
     using StreamReading = std::function<std::optional<int>(std::string_view text, const DictRef& dict)>;
     // parseRootelement's checks, logs and failure codes around such a reading.
     int parseStreaming(const OptionalText& xml, const DictRef& dict, const StreamReading& read);
+    // The same of a reply written to a file, whose text the reading pulls as it goes.
+    using FileReading = std::function<std::optional<int>(ReplyFileText& text, const DictRef& dict)>;
+    int parseStreaming(const SpooledReply& xml, const DictRef& dict, const FileReading& read);
     // Stores "resultCode" and, on failure, the last "desc"; returns the code.
     // A root without a numeric code is a failure: -1.
     int checkXmlResult(const TreeXMLElementRef& root, const DictRef& dict);

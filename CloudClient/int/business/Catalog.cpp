@@ -49,6 +49,20 @@ int Catalog::parseXml(const OptionalText& xml, int type, const DictRef& output) 
     return status;
 }
 
+int Catalog::parseSpooledXml(const SpooledReply& xml, int type, const DictRef& output) {
+    ZZLOG_INFO(ServiceLog::kParseBeginLog, __FILE__, __func__, type);
+    if (type != CloudRequestGetDisk) {
+        ZZLOG_INFO(ServiceLog::kTypeErrorLog, __FILE__, __func__, type);
+        return -1;
+    }
+    const int status = parseStreaming(xml, output, [](ReplyFileText& text, const DictRef& dict) {
+        return FolderPageReader().read(text, dict);
+    });
+    ZZLOG_VERBOSE("%@", ServiceLog::response(xml.description(), output));
+    ZZLOG_INFO(ServiceLog::kEndLog, __FILE__, __func__, type);
+    return status;
+}
+
 std::shared_ptr<HttpParam> Catalog::createQueryWholeCatalogXmlRequest(const DictRef& dict) {
     ServiceXmlWriter xml;
     xml.open("getWholeCatalog").values(dict, {"ownerMSISDN"}).close("getWholeCatalog");

@@ -44,6 +44,8 @@ public:
     int parseXml(const OptionalText& xml, int type, const DictRef& output) override;
     // A page of a large folder is megabytes.
     bool parsesOffMainThread(int type) override { return type == CloudRequestGetDisk; }
+    // A folder page written to a file, read as parseLsXml reads its text.
+    int parseSpooledXml(const SpooledReply& xml, int type, const DictRef& output) override;
 
     std::shared_ptr<HttpParam> createQueryWholeCatalogXmlRequest(const DictRef& dict);
     std::shared_ptr<HttpParam> createLsXmlRequest(const DictRef& dict);

@@ -36,6 +36,16 @@ std::optional<int> FolderPageReader::read(std::string_view text, const DictRef& 
     // its reader for an error: the reply means what it meant to the tree.
     text = text.substr(0, text.find('\0'));
     reader_ = xmlReaderForMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, kParseOptions);
+    return readAll(output);
+}
+
+std::optional<int> FolderPageReader::read(ReplyFileText& text, const DictRef& output) {
+    if (reader_ || !text.isReadable()) return std::nullopt;
+    reader_ = xmlReaderForIO(&ReplyFileText::read, nullptr, &text, nullptr, nullptr, kParseOptions);
+    return readAll(output);
+}
+
+std::optional<int> FolderPageReader::readAll(const DictRef& output) {
     if (!reader_) return std::nullopt;
     int step = xmlTextReaderRead(reader_);
     while (step == 1) {

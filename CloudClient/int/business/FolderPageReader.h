@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "CloudClient/int/business/ReplyFileText.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
 #include "CloudClient/Namespace.h"
@@ -30,6 +31,9 @@ public:
 
     // The status, or nothing when the text is not a well-formed document.
     std::optional<int> read(std::string_view text, const DictRef& output);
+    // The same of a reply written to a file, read as it is handed out: the
+    // memory it takes is what is built from it, not the reply.
+    std::optional<int> read(ReplyFileText& text, const DictRef& output);
 
 private:
     // The lists of a result and the entry element each holds.
@@ -49,6 +53,7 @@ private:
     ArrayRef contents_;
     List list_ = List::None;
 
+    std::optional<int> readAll(const DictRef& output);
     // Each returns libxml2's answer for the step: 1 read on, 0 the end, -1 an error.
     int readElement();
     int readRoot();

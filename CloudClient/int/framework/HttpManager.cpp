@@ -5,14 +5,17 @@
 
 #include "CloudClient/int/framework/ClientLog.h"
 #include "CloudClient/int/framework/Config.h"
+#include "CloudClient/int/framework/ICloudProtocolUI.h"
 #include "CloudClient/int/framework/ITransferProtocol.h"
 #include "CloudClient/int/framework/LogMask.h"
 #include "CloudClient/int/framework/TransferFields.h"
 #include "CloudClient/int/framework/ZNotification.h"
+#include "platform/foundation/TextEncoding.h"
 #include "platform/foundation/Url.h"
 #include "platform/net/HTTPHeaderFields.h"
 #include "platform/net/HTTPHeaderNames.h"
 #include "transport/TxHTTPRequestError.h"
+#include "transport/TxTemporaryFiles.h"
 #include "CloudClient/Namespace.h"
 
 namespace velora::cloud {
@@ -102,7 +105,14 @@ void HttpManager::postHttpRequest(const std::shared_ptr<HttpParam>& hp) {
         }
     }
     if (hp->strBody() && !hp->strBody()->empty()) request->appendPostData(utf8Bytes(*hp->strBody()));
-    request->setUserInfo(Dict::make({{kBusinessType, hp->type()}}));
+    auto info = Dict::make({{kBusinessType, hp->type()}});
+    if (hp->spoolsReply()) {
+        const std::string replyFile = TxTemporaryFiles::uniqueTemporaryPath();
+        request->setDownloadDestinationPath(replyFile);
+        request->setMaxFileDataLength(kLargestSpooledReply);
+        info->set(kReplyFile, replyFile);
+    }
+    request->setUserInfo(info);
     track(requestList_, request);
     request->setDelegate(shared_from_this());
     requestQueue_.addOperation(request);
@@ -174,6 +184,9 @@ void HttpManager::cancleAllRequest() {
     for (const auto& request : requests) {
         request->cancel();
         request->clearDelegatesAndCancel();
+        if (DictRef info = request->userInfo(); info && info->contains(kReplyFile)) {
+            TxTemporaryFiles::removeFileAtPath(info->get(kReplyFile).stringValue(), nullptr);
+        }
     }
 }
 
@@ -190,8 +203,11 @@ void HttpManager::requestFinished(TxHTTPRequest& request) {
 }
 
 void HttpManager::requestFailed(TxHTTPRequest& request) {
-    const bool outOfSpace = TxHTTPRequestError::isOutOfSpace(request.error());
-    removeRequest(request, outOfSpace ? ITransferProtocol::kTransferOutOfSpace : ITransferProtocol::kTransferFailed);
+    const ErrorRef& error = request.error();
+    const int state = TxHTTPRequestError::isOutOfSpace(error)     ? ITransferProtocol::kTransferOutOfSpace
+                      : TxHTTPRequestError::isReplyTooLarge(error) ? ICloudProtocolUI::kReplyTooLarge
+                                                                   : ITransferProtocol::kTransferFailed;
+    removeRequest(request, state);
 }
 
 void HttpManager::requestDownProgress(TxHTTPRequest& request, float progress) {
@@ -219,9 +235,19 @@ void HttpManager::routeReply(TxHTTPRequest& request, int state) {
     }
     const int type = info ? info->get(kBusinessType).intValue() : 0;
     publishSideChannels(request, type);
-    // Nothing reads the body after the dispatcher: a listing's is megabytes.
-    if (auto receiver = replyReceiver()) receiver->httpMangagerResponse(request.takeResponseString(), type, state);
+    if (info && info->contains(kReplyFile)) {
+        routeSpooledReply(request, type, state, info->get(kReplyFile).stringValue());
+    } else if (auto receiver = replyReceiver()) {
+        // Nothing reads the body after the dispatcher.
+        receiver->httpMangagerResponse(request.takeResponseString(), type, state);
+    }
     ZZLOG_INFO("request requestFinished state = %d kBusinessType = %d", state, type);
+}
+
+void HttpManager::routeSpooledReply(TxHTTPRequest& request, int type, int state, const std::string& path) {
+    const auto charset = TextEncoding::charsetOfStringEncoding(request.responseEncoding());
+    auto reply = std::make_shared<SpooledReply>(path, charset.value_or(""));
+    if (auto receiver = replyReceiver()) receiver->httpMangagerSpooledResponse(std::move(reply), type, state);
 }
 
 void HttpManager::publishSideChannels(TxHTTPRequest& request, int type) {

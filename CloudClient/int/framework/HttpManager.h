@@ -21,7 +21,8 @@ namespace velora::cloud {
 // transport's shared queue, timed out only when idle. Every running request sits in one of three lists
 // until the transport reports its end (on the main thread); the end is then
 // handed to the receivers set with setReceivers() (the dispatcher): the reply
-// text with the request type, or the transfer id with the state; progress goes
+// text with the request type (or, for a record that spools its reply, the
+// file the transport wrote it to), or the transfer id with the state; progress goes
 // to the transfer receiver on the network thread. Receivers are not owned; an
 // event with no receiver is dropped. Before a reply is handed on, the cookies of the
 // portal sign-in replies ("GetCookie") and the multipart boundary of the
@@ -42,6 +43,10 @@ public:
     static constexpr int kLoginTolvanType = 1000;
     static constexpr int kKeepActiveType = 1002;
     static constexpr int kMessageDetailType = 4002;
+    static constexpr const char* kReplyFile = "ReplyFile";
+    // A spooled reply past this is too large to read (a folder of some
+    // 1.4 million entries): a hostile endless one does not fill the disk.
+    static constexpr std::uint64_t kLargestSpooledReply = 1ull << 30;
 
     static HttpManager& getInstance();
 
@@ -88,6 +93,7 @@ private:
     void track(std::vector<TxHTTPRequestRef>& list, const TxHTTPRequestRef& request);
     TxHTTPRequestRef firstTransfer(const std::vector<TxHTTPRequestRef>& list, const std::string& transferID);
     void routeReply(TxHTTPRequest& request, int state);
+    void routeSpooledReply(TxHTTPRequest& request, int type, int state, const std::string& path);
     void publishSideChannels(TxHTTPRequest& request, int type);
     void forget(TxHTTPRequest& request);
 };

@@ -40,6 +40,9 @@ public:
     void setType(int type) { type_ = type; }
     int timeout() const { return timeout_; }
     void setTimeout(int seconds) { timeout_ = seconds; }
+    // The reply is written to a file and read from there, not kept in memory.
+    bool spoolsReply() const { return spoolsReply_; }
+    void setSpoolsReply(bool spools) { spoolsReply_ = spools; }
 
     void makeDefaultHead();
     // The default headers and "x-deviceID" when Config has a device id.
@@ -61,6 +64,7 @@ private:
     OptionalText strMethod_;
     int type_ = 0;
     int timeout_ = 0;
+    bool spoolsReply_ = false;
 };
 
 }  // namespace velora::cloud

@@ -81,6 +81,7 @@ int ICloudManager::postRequest(const DictRef& dict, int type) {
     if (check != 0) return check;
     auto param = internalManager_->createXmlRequest(dict, type);
     if (!param) return -1;
+    param->setSpoolsReply(internalManager_->parsesOffMainThread(type));
     HttpManager::getInstance().postHttpRequest(param);
     return 0;
 }
@@ -116,11 +117,31 @@ void ICloudManager::httpMangagerResponse(OptionalText response, int type, int st
     ZZLOG_INFO(kResponseLog, status, type, LogMask::body(response));
     auto reply = std::make_shared<ArrivedReply>(ArrivedReply{type});
     arrivedReplies_.push_back(reply);
-    if (response && !response->empty() && internalManager_->parsesOffMainThread(type)) {
+    if (status == ICloudProtocolUI::kReplyTooLarge) {
+        deliverAtOnce(reply, status);
+    } else if (response && !response->empty() && internalManager_->parsesOffMainThread(type)) {
         readOffMainThread(reply, std::move(response));
-        return;
+    } else {
+        deliverAtOnce(reply, parseReply(response, type, reply->dict));
     }
-    reply->status = parseReply(response, type, reply->dict);
+}
+
+void ICloudManager::httpMangagerSpooledResponse(std::shared_ptr<SpooledReply> response, int type, int status) {
+    ZZLOG_INFO(kResponseLog, status, type, response->description());
+    auto reply = std::make_shared<ArrivedReply>(ArrivedReply{type});
+    arrivedReplies_.push_back(reply);
+    if (status == ICloudProtocolUI::kReplyTooLarge) {
+        deliverAtOnce(reply, status);
+    } else if (response->size() == 0) {
+        ZZLOG_ERROR(kNoDataLog);
+        deliverAtOnce(reply, -1);
+    } else {
+        readOffMainThread(reply, std::move(response));
+    }
+}
+
+void ICloudManager::deliverAtOnce(const std::shared_ptr<ArrivedReply>& reply, int status) {
+    reply->status = status;
     reply->parsed = true;
     deliverParsedReplies();
 }
@@ -135,11 +156,17 @@ void ICloudManager::readOffMainThread(const std::shared_ptr<ArrivedReply>& reply
     auto self = shared_from_this();
     replyReader_->async([self, reply, response = std::move(response)] {
         const int status = self->parseReply(response, reply->type, reply->dict);
-        RunLoop::main().post([self, reply, status] {
-            reply->status = status;
-            reply->parsed = true;
-            self->deliverParsedReplies();
-        });
+        RunLoop::main().post([self, reply, status] { self->deliverAtOnce(reply, status); });
+    });
+}
+
+void ICloudManager::readOffMainThread(const std::shared_ptr<ArrivedReply>& reply,
+                                      std::shared_ptr<SpooledReply> response) {
+    auto self = shared_from_this();
+    replyReader_->async([self, reply, response = std::move(response)]() mutable {
+        const int status = self->internalManager_->parseSpooledXml(*response, reply->type, reply->dict);
+        response.reset();
+        RunLoop::main().post([self, reply, status] { self->deliverAtOnce(reply, status); });
     });
 }
 

@@ -35,7 +35,8 @@ namespace velora::cloud {
 // come on the main thread, progress on the transport's network thread.
 //
 // A reply whose type may be parsed off the main thread (a folder page) is
-// parsed on the reply reader while the main loop runs on; the others are
+// written to a file as it arrives, and read from there on the reply reader
+// while the main loop runs on; the others are
 // parsed on arrival, as before. Replies reach their handlers in the order
 // they arrived, so one that arrives while a page is read waits for it. A
 // reply is fanned out to the registrations present when its turn comes: a
@@ -65,6 +66,8 @@ public:
     void unregisterResponseHander(const std::shared_ptr<ICloudProtocolUI>& handler, int type);
 
     void httpMangagerResponse(OptionalText response, int type, int status) override;
+    // The reply is read on the reply reader, and its file removed there.
+    void httpMangagerSpooledResponse(std::shared_ptr<SpooledReply> response, int type, int status) override;
 
     // File transfers, by transfer id (the file id of a download, the
     // upload-task id of an upload).
@@ -126,6 +129,9 @@ private:
     std::vector<std::shared_ptr<HandleParam>> responseHandlersSnapshot();
     int parseReply(const OptionalText& response, int type, const DictRef& dict);
     void readOffMainThread(const std::shared_ptr<ArrivedReply>& reply, OptionalText response);
+    void readOffMainThread(const std::shared_ptr<ArrivedReply>& reply, std::shared_ptr<SpooledReply> response);
+    // Hands the reply on with `status` when it is already known.
+    void deliverAtOnce(const std::shared_ptr<ArrivedReply>& reply, int status);
     void deliverParsedReplies();
     void fanOut(const ArrivedReply& reply);
     std::vector<std::shared_ptr<FileParam>> fileHandlersSnapshot();

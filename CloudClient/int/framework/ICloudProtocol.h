@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "CloudClient/int/framework/Config.h"
+#include "CloudClient/int/framework/SpooledReply.h"
 #include "platform/foundation/Dict.h"
 #include "CloudClient/Namespace.h"
 
@@ -27,8 +28,13 @@ public:
     virtual int parseXml(const OptionalText& xml, int type, const DictRef& output) = 0;
 
     // Whether the type's reply may be parsed off the main thread; a large
-    // reply then leaves the main loop free while it is read.
+    // reply then leaves the main loop free while it is read. Such a reply is
+    // written to a file as it arrives and read from there (parseSpooledXml),
+    // so that it is never held in memory whole.
     virtual bool parsesOffMainThread(int /*type*/) { return false; }
+    // parseXml of a reply written to a file; only types parsed off the main
+    // thread come here.
+    virtual int parseSpooledXml(const SpooledReply& /*xml*/, int /*type*/, const DictRef& /*output*/) { return -1; }
 
     virtual bool respondsToParameterCheck() const { return false; }
     // 0 when the request may go out, otherwise the status the post returns.

@@ -40,6 +40,11 @@ int InternalManager::parseXml(const OptionalText& xml, int type, const DictRef& 
     return handler ? handler->parseXml(xml, type, output) : -1;
 }
 
+int InternalManager::parseSpooledXml(const SpooledReply& xml, int type, const DictRef& output) {
+    ICloudProtocol* handler = firstHandlerFor(type);
+    return handler ? handler->parseSpooledXml(xml, type, output) : -1;
+}
+
 bool InternalManager::parsesOffMainThread(int type) {
     ICloudProtocol* handler = firstHandlerFor(type);
     return handler && handler->parsesOffMainThread(type);

@@ -28,6 +28,8 @@ public:
     int parseXml(const OptionalText& xml, int type, const DictRef& output) override;
     // As the first accepting handler says; false without one.
     bool parsesOffMainThread(int type) override;
+    // The first accepting handler parses; -1 without one.
+    int parseSpooledXml(const SpooledReply& xml, int type, const DictRef& output) override;
 
 private:
     std::vector<std::shared_ptr<ICloudProtocol>> arrayRequestHandler_;

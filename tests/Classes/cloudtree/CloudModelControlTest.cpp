@@ -5,10 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <vector>
 
+#include "Classes/cloudtree/FolderTreeFile.h"
 #include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/core/DamagedFile.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/Paths.h"
 #include "support/system/TempDirectory.h"
 
@@ -198,12 +201,15 @@ TEST_F(CloudModelControlTest, ArchiveRoundTripPerUser) {
     EXPECT_FALSE(std::filesystem::exists(archive())) << "no tree, nothing written";
     buildTree();
     store.getFoldModelByFoldPath("/r/a")->setAddBeginStartNum(2);
+    // An upload into a listed folder takes its file back out of the count.
+    store.getFoldModelByFoldPath("/r/b")->setAddBeginStartNum(-1);
     store.saveFiles();
 
     CloudModelControl fresh;
     ASSERT_TRUE(fresh.getDropBox());
     EXPECT_EQ(fresh.getAbsolutePathByFileID("z"), "/r/a/a1/a11/z");
     EXPECT_EQ(fresh.getFoldModelByFoldPath("/r/a")->addBeginStartNum(), 2);
+    EXPECT_EQ(fresh.getFoldModelByFoldPath("/r/b")->addBeginStartNum(), -1);
 
     AppContextManagement::shareAppContextManagement().setUserID("13900139000");
     CloudModelControl other;
@@ -220,9 +226,57 @@ TEST_F(CloudModelControlTest, ArchiveRoundTripPerUser) {
     EXPECT_FALSE(nobody.readLocalDropBox());
 }
 
-TEST_F(CloudModelControlTest, DamagedArchivesGiveNoTree) {
+// A tree stored as a keyed archive, before the compact form, is read as it
+// was, and stored in the compact form from the next save on.
+TEST_F(CloudModelControlTest, ATreeStoredAsAKeyedArchiveIsReadAndSavedCompact) {
+    buildTree();
+    store.getFoldModelByFoldPath("/r/b")->setIsHaveEverLoadData(true);
+    std::filesystem::create_directories(std::filesystem::path(archive()).parent_path());
+    ASSERT_TRUE(KeyedArchiver::archiveRootObject(Value(store.getDropBox()), archive(), CloudModelControl::kArchiveRootKey));
+
+    CloudModelControl reader;
+    ASSERT_TRUE(reader.getDropBox());
+    EXPECT_EQ(reader.getAbsolutePathByFileID("z"), "/r/a/a1/a11/z");
+    EXPECT_TRUE(reader.getFoldModelByFoldPath("/r/b")->isHaveEverLoadData());
+    reader.saveFiles();
+    EXPECT_TRUE(FolderTreeFile::isInThisForm(archive()));
+    CloudModelControl again;
+    ASSERT_TRUE(again.getDropBox());
+    EXPECT_EQ(again.getFileModelByFildPath("/r/a/x")->fileLocalNameString(), "/r/a/x+f.txt");
+    EXPECT_TRUE(again.getFoldModelByFoldPath("/r/b")->isHaveEverLoadData());
+}
+
+// Every cut of a compact tree, and forms no writer makes, count as no tree
+// and are set aside, as a damaged keyed archive is.
+TEST_F(CloudModelControlTest, DamagedCompactTreesGiveNoTree) {
     buildTree();
     store.saveFiles();
+    const auto good = FileManager::defaultManager().contentsAtPath(archive());
+    ASSERT_TRUE(good);
+    const std::string text(good->begin(), good->end());
+    const std::string heading(FolderTreeFile::kHeading), ending(FolderTreeFile::kEnding);
+    const std::string emptyTexts(CloudFoldModel::kTextCount, '\0');
+    std::string nested = heading;
+    for (int depth = 0; depth <= FolderTreeFile::kDeepestFolder + 1; ++depth) nested += emptyTexts + "\0\0\x01\0";
+    nested += emptyTexts + "\0\0\0\0" + ending;
+    std::vector<std::string> damaged = {text + "x", text.substr(0, text.size() - 1) + "?", nested,
+                                        heading + emptyTexts + "\0\0\0\xff\xff\xff\xff\x0f" + ending,
+                                        heading + "\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01"};
+    for (std::size_t cut = 0; cut < text.size(); ++cut) damaged.push_back(text.substr(0, cut));
+    for (const std::string& bytes : damaged) {
+        std::filesystem::remove(archive() + DamagedFile::kSuffix);
+        std::ofstream(archive(), std::ios::binary | std::ios::trunc) << bytes;
+        CloudModelControl reader;
+        EXPECT_EQ(reader.getDropBox(), nullptr) << bytes.size();
+        EXPECT_FALSE(std::filesystem::exists(archive()));
+        EXPECT_TRUE(std::filesystem::exists(archive() + DamagedFile::kSuffix));
+    }
+}
+
+TEST_F(CloudModelControlTest, DamagedArchivesGiveNoTree) {
+    buildTree();
+    std::filesystem::create_directories(std::filesystem::path(archive()).parent_path());
+    ASSERT_TRUE(KeyedArchiver::archiveRootObject(Value(store.getDropBox()), archive(), CloudModelControl::kArchiveRootKey));
     const auto good = FileManager::defaultManager().contentsAtPath(archive());
     ASSERT_TRUE(good);
     const std::string text(good->begin(), good->end());

@@ -4,6 +4,7 @@
 
 #include "Classes/cloudtree/CloudRequestStyles.h"
 #include "Classes/session/core/AppContextManagement.h"
+#include "CloudClient/int/framework/ICloudProtocolUI.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/DateFormatter.h"
 
@@ -195,6 +196,8 @@ TEST(CloudRequestStylesTest, ErrorTexts) {
         {S::kFoldStruct, 9406, "云端该文件夹不存在"},
         {S::kSignFile, 9513, "此云文件可能在云端存在多个，无法标星/取消标星"},
         {S::kRenameFile, 9513, "云端已存在该名字文件"},
+        {S::kFoldStruct, velora::cloud::ICloudProtocolUI::kReplyTooLarge, "云端返回的内容过多，无法显示"},
+        {S::kGetMoreFoldStruct, velora::cloud::ICloudProtocolUI::kReplyTooLarge, "云端返回的内容过多，无法显示"},
     };
     for (const auto& c : cases) EXPECT_EQ(S::errorText(c.style, c.status), c.text) << c.style << " " << c.status;
     EXPECT_EQ(S::errorText(S::kCreateFold, 0), std::nullopt);

@@ -115,6 +115,23 @@ TEST_F(FileManagerTest, FailedAtomicWriteKeepsOldContentAndLeavesNoTemporaryFile
     EXPECT_EQ(files.contentsOfDirectory(temp.path().string()), std::vector<std::string>{"archive"});
 }
 
+// Content written in pieces is the pieces in order; a writer that gives up
+// halfway replaces nothing and leaves no temporary file.
+TEST_F(FileManagerTest, ContentWrittenInPiecesReplacesTheFileOnlyWhenWhole) {
+    std::string path = temp / "archive";
+    ASSERT_TRUE(files.writeAtomically(path, std::string_view("old content")));
+    const auto pieces = [](bool giveUp) {
+        return [giveUp](const FileManager::ContentSink& sink) { return sink("new ") && !giveUp && sink("content"); };
+    };
+    ErrorRef error;
+    EXPECT_FALSE(files.writeAtomicallyInPieces(path, pieces(true), &error));
+    EXPECT_TRUE(error);
+    EXPECT_EQ(files.contentsAtPath(path), bytes("old content"));
+    EXPECT_EQ(files.contentsOfDirectory(temp.path().string()), std::vector<std::string>{"archive"});
+    EXPECT_TRUE(files.writeAtomicallyInPieces(path, pieces(false)));
+    EXPECT_EQ(files.contentsAtPath(path), bytes("new content"));
+}
+
 TEST_F(FileManagerTest, WhatItCreatesIsForTheUserAloneWhateverTheUmask) {
     ScopedUmask open(0);
     ASSERT_TRUE(files.createDirectory(temp / "a/b", true));

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "CloudClient/int/business/ReplyFileText.h"
+#include "CloudClient/int/framework/SpooledReply.h"
 #include "platform/foundation/Array.h"
+#include "platform/foundation/TextEncoding.h"
 #include "support/cloud/HandlerReplies.h"
+#include "support/system/TempDirectory.h"
 
 using namespace velora::cloud;
 using namespace velora::platform;
@@ -173,6 +180,52 @@ TEST(CatalogTest, LineEndsInANameAreLineFeedsButAWrittenCarriageReturnStays) {
                       "<![CDATA[\r\n]]>c\rd&#13;e</contentName></contentInfo></contentList></getDiskResult></r>",
                       0);
     EXPECT_EQ(page->get("contentList")[0]["contentName"].stringValue(), "a\nb\nc\nd\re");
+}
+
+// A page the transport wrote to a file reads as the text the transport
+// would have made of it in memory: decoded in the reply's charset, line ends
+// and controls made legible (a carriage return that ends one piece of the
+// file and its line feed that begins the next too), ending at a NUL; and
+// bytes that are no text in the charset fail, even after that NUL.
+TEST(CatalogTest, AFolderPageWrittenToAFileReadsAsItsTextInMemory) {
+    const std::string head = "<r resultCode=\"0\"><getDiskResult><nodeCount>2</nodeCount><contentList><contentInfo>"
+                             "<contentName>";
+    const std::string tail = "</contentName></contentInfo><contentInfo><contentName>b</contentName></contentInfo>"
+                             "</contentList></getDiskResult></r>";
+    // A name whose carriage return is the last byte of the first piece.
+    const auto acrossPieces = [&](const std::string& afterReturn) {
+        return head + std::string(ReplyFileText::kPieceBytes - head.size() - 1, 'x') + "\r" + afterReturn + tail;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* charset;
+        int status;
+    } cases[] = {
+        {"UTF-8 names in no charset", head + "\xE7\x85\xA7\xE7\x89\x87.jpg" + tail, TextEncoding::kIsoLatin1, 0},
+        {"GBK", head + "\xD5\xD5\xC6\xAC.jpg" + tail, TextEncoding::kGbk, 0},
+        {"line ends across pieces", acrossPieces("\ny"), TextEncoding::kIsoLatin1, 0},
+        {"a lone carriage return across pieces", acrossPieces("y"), TextEncoding::kUtf8, 0},
+        {"controls", head + "a\x01\x1f\tb" + tail, TextEncoding::kUtf8, 0},
+        {"a NUL ends the text", head + "a" + tail + std::string(1, '\0') + "<more/>", TextEncoding::kUtf8, 0},
+        {"no text after a NUL", head + "a" + tail + std::string(1, '\0') + "\xC0", TextEncoding::kUtf8, -1},
+        {"no text", head + "\xFF" + tail, TextEncoding::kUtf8, -1},
+        {"an unknown charset", head + "a" + tail, "", -1},
+        {"broken", head + "a", TextEncoding::kUtf8, -1},
+    };
+    TempDirectory folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(folder / "reply", std::ios::binary) << c.bytes;
+        auto fromFile = Dict::make();
+        const int fileStatus = Catalog().parseSpooledXml(SpooledReply(folder / "reply", c.charset), 2001, fromFile);
+        auto inMemory = Dict::make();
+        const int memoryStatus = Catalog().parseXml(TextEncoding::decode(c.bytes, c.charset), 2001, inMemory);
+        EXPECT_EQ(fileStatus, c.status);
+        EXPECT_EQ(memoryStatus, c.status);
+        EXPECT_EQ(*fromFile, *inMemory);
+        EXPECT_FALSE(std::filesystem::exists(folder / "reply")) << "the reply's file goes with it";
+    }
 }
 
 TEST(CatalogTest, RepliesAndTheirStatus) {

@@ -19,6 +19,7 @@
 #include "platform/foundation/TextEncoding.h"
 #include "support/cloud/ClientLoopbackFixture.h"
 #include "testserver/ScriptedHttpPeer.h"
+#include "transport/TxResponseOptions.h"
 
 using namespace velora::cloud;
 using namespace velora::formats::log;
@@ -167,6 +168,40 @@ TEST_F(ClientLoopbackTest, RequestsUnderTheFixedProxyTriggerGoThroughTheProxy) {
     ASSERT_EQ(proxied.size(), 1u);
     EXPECT_EQ(proxied[0].path, *config.strOseServer() + "/devapp/IUser");
     EXPECT_TRUE(requestsTo("/salvoriaApp/devapp/IUser").empty());
+}
+
+// A folder page is read as it arrives, not kept in memory: one larger than a
+// reply kept in memory may be (here by comments, so that little is built of
+// it) is listed all the same.
+TEST_F(ClientLoopbackTest, AFolderPageLargerThanAReplyKeptInMemoryIsListed) {
+    const std::string comment = "<!--" + std::string(1020, ' ') + "-->";
+    std::string padding;
+    while (padding.size() <= velora::transport::TxResponseOptions::kDefaultMaxDataLength) padding += comment;
+    const std::string page = "<result resultCode=\"0\">" + padding +
+                             "<getDiskResult><nodeCount>2</nodeCount><contentList><contentInfo><contentID>c1"
+                             "</contentID></contentInfo><contentInfo><contentID>c2</contentID></contentInfo>"
+                             "</contentList></getDiskResult></result>";
+    ScriptedHttpPeer proxy([&](const RecordedRequest&) { return ScriptedReply::withLength(200, page); });
+    Config& config = Config::getInstance();
+    config.setStrFixedProxyTrigger(config.strOseServer());
+    config.setStrFixedProxyHost("127.0.0.1");
+    config.setStrFixedProxyDomain("localhost");
+    config.setFixedProxyPort(proxy.port());
+    auto handler = std::make_shared<ReplyCollector>();
+    client.registerResponseHandler(handler, 2001);
+
+    EXPECT_EQ(client.postRequest(Dict::make({{"catalogID", "big"}, {"startNumber", 1}, {"endNumber", 2}}), 2001), 0);
+    // Megabytes on a loaded machine under the sanitizers.
+    const bool answered = RunLoop::main().runUntil([&] { return !handler->replies.empty(); }, std::chrono::minutes(3));
+    client.unregisterResponseHander(handler, 2001);
+    config.setStrFixedProxyTrigger(std::nullopt);
+    config.setFixedProxyPort(Config::kFixedProxyPort);
+
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(handler->replies[0].status, 0);
+    const ArrayRef files = handler->replies[0].dict->get("contentList").array();
+    ASSERT_TRUE(files);
+    EXPECT_EQ(files->size(), 2u);
 }
 
 TEST_F(ClientLoopbackTest, AServerFailureCodeIsTheStatus) {

@@ -2,15 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/ICloudManager.h"
+#include "CloudClient/int/framework/ICloudProtocolUI.h"
 #include "CloudClient/int/framework/TransferFields.h"
 #include "CloudClient/int/framework/ZNotification.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TextEncoding.h"
 #include "support/transport/RecordingApplication.h"
 #include "support/system/TempDirectory.h"
 #include "testserver/ScriptedHttpPeer.h"
+#include "transport/TxResponseOptions.h"
 
 using namespace velora::cloud;
 using namespace velora::platform;
@@ -30,10 +37,15 @@ public:
         int status;
     };
     std::vector<Reply> replies;
+    std::vector<std::shared_ptr<SpooledReply>> spooledReplies;
     std::vector<std::pair<std::string, int>> transfers;
 
     void httpMangagerResponse(OptionalText response, int type, int status) override {
         replies.push_back({std::move(response), type, status});
+    }
+    void httpMangagerSpooledResponse(std::shared_ptr<SpooledReply> response, int type, int status) override {
+        spooledReplies.push_back(std::move(response));
+        replies.push_back({std::nullopt, type, status});
     }
     void httpFileProgress(const std::string&, float) override {}
     void httpFileReponse(const std::string& transferID, int status) override { transfers.emplace_back(transferID, status); }
@@ -70,6 +82,37 @@ TEST_F(HttpManagerTest, RepliesAndTransferEndsGoToTheReceiversItWasGiven) {
     EXPECT_EQ(receiver->replies[0].type, 6000);
     EXPECT_EQ(receiver->replies[0].status, 0);
     EXPECT_EQ(receiver->transfers[0], (std::pair<std::string, int>{"f7", 0}));
+}
+
+// A spooled reply comes as the file the transport wrote, in the charset the
+// reply named, and the file goes with the reply; one that is not spooled and
+// grows past what is kept in memory says it is too large, not that it failed.
+TEST_F(HttpManagerTest, ASpooledReplyComesAsItsFileAndAnOverlongReplySaysItIsTooLarge) {
+    const std::string body = "<reply>\xB0\xA1</reply>";
+    const std::string overlong(velora::transport::TxResponseOptions::kDefaultMaxDataLength + 1, 'x');
+    ScriptedHttpPeer peer([&](const RecordedRequest& request) {
+        if (request.path == "/overlong") return ScriptedReply::withLength(200, overlong);
+        return ScriptedReply::withLength(200, body, {{"Content-Type", "text/xml; charset=GBK"}});
+    });
+    auto spooled = get(peer.baseUrl() + "/spooled", 2001);
+    spooled->setSpoolsReply(true);
+    manager.postHttpRequest(spooled);
+    manager.postHttpRequest(get(peer.baseUrl() + "/overlong", 6000));
+    // Megabytes on a loaded machine under the sanitizers.
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return receiver->replies.size() == 2; }, std::chrono::minutes(3)));
+    ASSERT_EQ(receiver->spooledReplies.size(), 1u);
+    std::shared_ptr<SpooledReply> reply = receiver->spooledReplies[0];
+    std::ifstream file(reply->path(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), body);
+    EXPECT_TRUE(TextEncoding::stringEncodingOfCharset(reply->charset()) == TextEncoding::stringEncodingOfCharset("GBK"))
+        << reply->charset();
+    for (const auto& arrived : receiver->replies) {
+        EXPECT_EQ(arrived.status, arrived.type == 2001 ? 0 : ICloudProtocolUI::kReplyTooLarge) << arrived.type;
+    }
+    const std::string path = reply->path();
+    reply.reset();
+    receiver->spooledReplies.clear();
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 // A chunk the server refused has not arrived, whatever the reply's body says.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "CloudClient/int/framework/HttpParam.h"
@@ -147,12 +149,13 @@ TEST_F(ICloudManagerTest, MissingReplyTextAndGoneHandlers) {
     manager.httpMangagerResponse(std::nullopt, 6000, -1);
     manager.httpMangagerResponse("", 6000, 0);
     manager.httpMangagerResponse(kDiskReply, 3000, 0);
+    manager.httpMangagerResponse(std::nullopt, 6000, ICloudProtocolUI::kReplyTooLarge);
 
-    ASSERT_EQ(first->replies.size(), 2u);
-    for (const auto& reply : first->replies) {
-        EXPECT_EQ(reply.status, -1);
-        EXPECT_TRUE(reply.dict->empty());
-    }
+    ASSERT_EQ(first->replies.size(), 3u);
+    for (const auto& reply : first->replies) EXPECT_TRUE(reply.dict->empty());
+    EXPECT_EQ(first->replies[0].status, -1);
+    EXPECT_EQ(first->replies[1].status, -1);
+    EXPECT_EQ(first->replies[2].status, ICloudProtocolUI::kReplyTooLarge) << "too large, not no reply";
 }
 
 TEST_F(ICloudManagerTest, AFolderPageIsReadOffTheMainThreadAndKeepsItsTurn) {
@@ -169,6 +172,31 @@ TEST_F(ICloudManagerTest, AFolderPageIsReadOffTheMainThreadAndKeepsItsTurn) {
     ASSERT_EQ(first->replies.size(), 1u);
     EXPECT_EQ(first->replies[0].status, 0);
     EXPECT_EQ(first->replies[0].dict->get("contentList")[std::size_t{0}]["contentName"].stringValue(), "a.jpg");
+}
+
+// A page written to a file is read from it off the main thread, in its
+// turn, and the file goes; no file (the exchange gave no reply) is no reply,
+// and a reply too large to read says so.
+TEST_F(ICloudManagerTest, APageWrittenToAFileIsReadInItsTurnAndItsFileRemoved) {
+    manager.registerResponseHandler(first, 2001);
+    manager.registerResponseHandler(second, 6000);
+    TempDirectory folder;
+    std::ofstream(folder / "page", std::ios::binary) << kPageReply;
+
+    manager.httpMangagerSpooledResponse(std::make_shared<SpooledReply>(folder / "page", "UTF-8"), 2001, 0);
+    manager.httpMangagerSpooledResponse(std::make_shared<SpooledReply>(folder / "none", "UTF-8"), 2001, -1);
+    manager.httpMangagerSpooledResponse(std::make_shared<SpooledReply>(folder / "none", ""), 2001,
+                                        ICloudProtocolUI::kReplyTooLarge);
+    manager.httpMangagerResponse(kDiskReply, 6000, 0);
+    second->onReply = [&] { EXPECT_EQ(first->replies.size(), 3u); };
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !second->replies.empty(); }, std::chrono::seconds(5)));
+
+    ASSERT_EQ(first->replies.size(), 3u);
+    EXPECT_EQ(first->replies[0].status, 0);
+    EXPECT_EQ(first->replies[0].dict->get("contentList")[std::size_t{0}]["contentName"].stringValue(), "a.jpg");
+    EXPECT_EQ(first->replies[1].status, -1);
+    EXPECT_EQ(first->replies[2].status, ICloudProtocolUI::kReplyTooLarge);
+    EXPECT_FALSE(std::filesystem::exists(folder / "page"));
 }
 
 TEST_F(ICloudManagerTest, AHandlerGoneWhileItsPageIsReadGetsNothingLate) {
