@@ -11,6 +11,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/ui/Namespace.h"
 #include "platform/ui/web/OfficeInstance.h"
+#include "platform/ui/web/OfficePackage.h"
 
 namespace velora::platform::ui {
 
@@ -53,12 +54,14 @@ std::optional<Bytes> OfficeConversion::convert(const Bytes& document, const std:
     const std::string cached =
         cacheDirectory() + "/" + crypto::Hex::encode(crypto::Digest::sha256(document), crypto::Hex::Case::Lower) + ".pdf";
     if (auto pdf = files.contentsAtPath(cached); pdf && !pdf->empty()) return pdf;
+    const std::optional<Bytes> packaged = OfficePackage::withoutExternalLinks(document);
+    if (!packaged) return std::nullopt;
 
     std::string folder = Paths::temporaryDirectory() + "/convert-XXXXXX";
     if (!mkdtemp(folder.data())) return std::nullopt;
     const std::string input = folder + "/document" + (isPlainExtension(extension) ? "." + extension : "");
     std::optional<Bytes> pdf;
-    if (files.writeAtomically(input, document)) pdf = runConverter(folder, input, limit);
+    if (files.writeAtomically(input, *packaged)) pdf = runConverter(folder, input, limit);
     files.removeItem(folder);
     if (pdf && !pdf->empty()) {
         files.createDirectory(cacheDirectory(), true);

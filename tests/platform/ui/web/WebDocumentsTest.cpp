@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -91,6 +92,19 @@ std::vector<std::string> keptOfficeSuites() {
         if (group == pid) kept.push_back(pid);
     }
     return kept;
+}
+
+// Pixels of the picture that are plainly red.
+int redPixelsIn(const UIImage& picture) {
+    const graphics::Image& image = picture.CGImage();
+    int red = 0;
+    for (int y = 0; y < image.pixelHeight(); ++y) {
+        for (int x = 0; x < image.pixelWidth(); ++x) {
+            const Rgba pixel = TestPictures::pixelAt(image, x, y);
+            if (pixel.r > 200 && pixel.g < 80 && pixel.b < 80) ++red;
+        }
+    }
+    return red;
 }
 
 Bytes rtfSaying(const std::string& text) { return bytesOf("{\\rtf1\\ansi " + text + "\\par}"); }
@@ -293,6 +307,22 @@ TEST_F(WebDocumentsTest, LaterDocumentsGoToTheOfficeSuiteKeptRunning) {
     webView->setConversionLimit(UIWebView::kConversionLimit);
     EXPECT_EQ(loadFile("fourth.rtf", rtfSaying("fourth"), kOfficeStart), "finish");
     EXPECT_NE(webView->page().text().find("fourth"), std::string::npos);
+}
+
+// The converter reads what the document holds: a picture linked to a file
+// outside it does not show, and one linked to a pipe holds nothing up.
+TEST_F(WebDocumentsTest, PicturesLinkedOutsideTheDocumentAreNotRead) {
+    TempDirectory outside;
+    TestPictures::writeFile(outside / "private.png",
+                            *graphics::PngCodec::encode(TestPictures::make(
+                                64, 64, [](int, int) { return TestPictures::opaque(0xff0000); })));
+    ASSERT_EQ(mkfifo((outside / "pipe").c_str(), 0600), 0);
+
+    const Bytes document = TestDocuments::wordLinkingPictures({outside / "private.png", outside / "pipe"});
+    ASSERT_EQ(loadFile("linked.docx", document, 240), "finish");
+    ASSERT_NE(webView->page().pdf(), nullptr);
+    EXPECT_NE(webView->page().text().find(TestDocuments::kOfficeText), std::string::npos) << webView->page().text();
+    EXPECT_EQ(redPixelsIn(*render()), 0);
 }
 
 // Stopping a load ends its converter: nothing is heard of it afterwards.
