@@ -28,6 +28,9 @@ public:
     static constexpr const char* kNibName = "DocDetailViewController";
     static constexpr const char* kLoadingText = "加载中...";
     static constexpr const char* kFailedTitle = "Connection failed";
+    // The titles of an Office document that could not be converted, or not in time.
+    static constexpr const char* kConversionFailedTitle = "文档转换失败";
+    static constexpr const char* kConversionTimedOutTitle = "文档转换超时";
     static constexpr const char* kBackTitle = "  返回";
     static constexpr const char* kToolbarTitle = "文档内容";
     static constexpr CGRect kHUDFrame{{0, 150}, {817, 579}};
@@ -79,7 +82,7 @@ private:
     bool isStartShow_ = false;
     std::optional<std::string> docURL_;
 
-    void showFailure();
+    void showFailure(const std::string& title = kFailedTitle);
     void hideHUD();
 };
 

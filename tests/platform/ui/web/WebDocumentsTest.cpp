@@ -94,6 +94,17 @@ std::vector<std::string> keptOfficeSuites() {
     return kept;
 }
 
+// The environment of a process, by variable name.
+std::map<std::string, std::string> environmentOf(const std::string& pid) {
+    std::ifstream file("/proc/" + pid + "/environ");
+    std::map<std::string, std::string> environment;
+    for (std::string variable; std::getline(file, variable, '\0');) {
+        const std::size_t equals = variable.find('=');
+        if (equals != std::string::npos) environment[variable.substr(0, equals)] = variable.substr(equals + 1);
+    }
+    return environment;
+}
+
 // Pixels of the picture that are plainly red.
 int redPixelsIn(const UIImage& picture) {
     const graphics::Image& image = picture.CGImage();
@@ -293,6 +304,12 @@ TEST_F(WebDocumentsTest, LaterDocumentsGoToTheOfficeSuiteKeptRunning) {
     EXPECT_EQ(loadFile("first.rtf", rtfSaying("first"), kOfficeStart), "finish");
     const std::vector<std::string> kept = keptOfficeSuites();
     ASSERT_EQ(kept.size(), 1u) << "one is kept after the first conversion";
+    // Its home, caches and temporary files are the data folder's, not the user's or the system's.
+    const auto environment = environmentOf(kept.front());
+    for (const char* folder : {"HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+        ASSERT_TRUE(environment.contains(folder)) << folder;
+        EXPECT_TRUE(environment.at(folder).starts_with(Paths::dataDirectory() + "/")) << folder << "=" << environment.at(folder);
+    }
 
     EXPECT_EQ(loadFile("second.rtf", rtfSaying("second"), kOfficeStart), "finish");
     EXPECT_NE(webView->page().text().find("second"), std::string::npos) << webView->page().text();
