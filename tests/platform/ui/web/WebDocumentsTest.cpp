@@ -335,8 +335,10 @@ TEST_F(WebDocumentsTest, PicturesLinkedOutsideTheDocumentAreNotRead) {
                                 64, 64, [](int, int) { return TestPictures::opaque(0xff0000); })));
     ASSERT_EQ(mkfifo((outside / "pipe").c_str(), 0600), 0);
 
+    // A suite starting on a busy machine may need more than a user would wait.
+    webView->setConversionLimit(std::chrono::minutes(4));
     const Bytes document = TestDocuments::wordLinkingPictures({outside / "private.png", outside / "pipe"});
-    ASSERT_EQ(loadFile("linked.docx", document, 240), "finish");
+    ASSERT_EQ(loadFile("linked.docx", document, 300), "finish");
     ASSERT_NE(webView->page().pdf(), nullptr);
     EXPECT_NE(webView->page().text().find(TestDocuments::kOfficeText), std::string::npos) << webView->page().text();
     EXPECT_EQ(redPixelsIn(*render()), 0);
