@@ -17,6 +17,15 @@ namespace {
 
 constexpr CGRect kToolbarPictureFrame{{0, 0}, {818, 48}};
 
+std::string failureTitleOf(const ErrorRef& error) {
+    const ErrorRef conversion = error ? error->underlyingError() : nullptr;
+    if (!conversion || conversion->domain() != UIWebView::kConversionErrorDomain) {
+        return DocDetailViewController::kFailedTitle;
+    }
+    return conversion->code() == UIWebView::kConversionTimedOutError ? DocDetailViewController::kConversionTimedOutTitle
+                                                                      : DocDetailViewController::kConversionFailedTitle;
+}
+
 }  // namespace
 
 DocDetailViewController::DocDetailViewController() : UIViewController(std::string(kNibName)) {}
@@ -158,10 +167,12 @@ void DocDetailViewController::webViewDidFinishLoad(UIWebView& webView) {
     isStartShow_ = true;
 }
 
-void DocDetailViewController::webViewDidFailLoadWithError(UIWebView&, const ErrorRef&) { showFailure(); }
+void DocDetailViewController::webViewDidFailLoadWithError(UIWebView&, const ErrorRef& error) {
+    showFailure(failureTitleOf(error));
+}
 
-void DocDetailViewController::showFailure() {
-    setTitle(kFailedTitle);
+void DocDetailViewController::showFailure(const std::string& title) {
+    setTitle(title);
     hideHUD();
 }
 

@@ -29,6 +29,9 @@ public:
     static constexpr const char* kNibName = "DocDetailViewController";
     static constexpr const char* kLoadingText = "加载中...";
     static constexpr const char* kFailedTitle = "Connection failed";
+    // The titles of an Office document that could not be converted, or not in time.
+    static constexpr const char* kConversionFailedTitle = "文档转换失败";
+    static constexpr const char* kConversionTimedOutTitle = "文档转换超时";
     static constexpr const char* kBackTitle = "  返回";
     static constexpr const char* kToolbarTitle = "文档内容";
     static constexpr CGRect kHUDFrame{{0, 150}, {817, 579}};
@@ -83,7 +86,7 @@ private:
     // The name of the document, which tells whether it is text: a file's,
     // else the title's.
     std::string documentName() const;
-    void showFailure();
+    void showFailure(const std::string& title = kFailedTitle);
     void hideHUD();
 };
 

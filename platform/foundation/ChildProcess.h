@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,6 +29,9 @@ public:
     // None when it cannot start. `program` is a name looked up on PATH or a
     // path with a slash.
     static std::unique_ptr<ChildProcess> start(const std::string& program, const std::vector<std::string>& arguments);
+    // With these variables set in its environment over this process's.
+    static std::unique_ptr<ChildProcess> start(const std::string& program, const std::vector<std::string>& arguments,
+                                               const std::map<std::string, std::string>& environment);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

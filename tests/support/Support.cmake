@@ -38,7 +38,7 @@ velora_test_support(testsupport_app
 velora_test_support(testsupport_contacts FILES ContactsScreenFixture.cpp LINKS app testserver platform_ui_testing)
 # The scenes of velora-screens drawn for their tests.
 velora_test_support(testsupport_screens FILES SceneTest.cpp LINKS screens platform_ui_testing)
-# Documents (PDF) the web view's tests and the document screens' tests load.
+# Documents (PDF, zip packages) the web view's tests and the document screens' tests load.
 velora_test_support(testsupport_documents FILES TestDocuments.cpp LINKS platform_foundation platform_graphics)
 # `velora` itself run against a loopback service of its own.
 velora_test_support(testsupport_program FILES VeloraRun.cpp LINKS testserver)

@@ -11,6 +11,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/ui/Namespace.h"
 #include "platform/ui/web/OfficeInstance.h"
+#include "platform/ui/web/OfficePackage.h"
 
 namespace velora::platform::ui {
 
@@ -48,41 +49,43 @@ void OfficeConversion::cancel() {
 
 std::string OfficeConversion::cacheDirectory() { return Paths::cachesDirectory() + "/ConvertedDocuments"; }
 
-std::optional<Bytes> OfficeConversion::convert(const Bytes& document, const std::string& extension, Duration limit) {
+OfficeConversion::Outcome OfficeConversion::convert(const Bytes& document, const std::string& extension,
+                                                    Duration limit) {
     const FileManager& files = FileManager::defaultManager();
     const std::string cached =
         cacheDirectory() + "/" + crypto::Hex::encode(crypto::Digest::sha256(document), crypto::Hex::Case::Lower) + ".pdf";
-    if (auto pdf = files.contentsAtPath(cached); pdf && !pdf->empty()) return pdf;
+    if (auto pdf = files.contentsAtPath(cached); pdf && !pdf->empty()) return {std::move(pdf)};
+    const std::optional<Bytes> packaged = OfficePackage::withoutExternalLinks(document);
+    if (!packaged) return {};
 
-    std::string folder = Paths::temporaryDirectory() + "/convert-XXXXXX";
-    if (!mkdtemp(folder.data())) return std::nullopt;
+    files.createDirectory(OfficeInstance::temporaryDirectory(), true);
+    std::string folder = OfficeInstance::temporaryDirectory() + "/convert-XXXXXX";
+    if (!mkdtemp(folder.data())) return {};
     const std::string input = folder + "/document" + (isPlainExtension(extension) ? "." + extension : "");
-    std::optional<Bytes> pdf;
-    if (files.writeAtomically(input, document)) pdf = runConverter(folder, input, limit);
+    Outcome outcome;
+    if (files.writeAtomically(input, *packaged)) outcome = runConverter(folder, input, limit);
     files.removeItem(folder);
-    if (pdf && !pdf->empty()) {
-        files.createDirectory(cacheDirectory(), true);
-        files.writeAtomically(cached, *pdf);
-        return pdf;
-    }
-    return std::nullopt;
+    if (!outcome.pdf || outcome.pdf->empty()) return {std::nullopt, outcome.timedOut};
+    files.createDirectory(cacheDirectory(), true);
+    files.writeAtomically(cached, *outcome.pdf);
+    return outcome;
 }
 
-std::optional<Bytes> OfficeConversion::runConverter(const std::string& folder, const std::string& input,
-                                                    Duration limit) {
+OfficeConversion::Outcome OfficeConversion::runConverter(const std::string& folder, const std::string& input,
+                                                         Duration limit) {
     OfficeInstance& office = OfficeInstance::shared();
     const auto turn = office.takeTurn(limit, [this] { return isCancelled(); });
-    if (!turn.owns_lock()) return std::nullopt;
+    if (!turn.owns_lock()) return {};
     const std::vector<std::string> arguments = {
-        "--headless", "--norestore", "--nolockcheck", "--nodefault", office.userInstallationArgument(),
-        "--convert-to", "pdf", "--outdir", folder + "/out", input,
+        "--headless", "--norestore", "--nolockcheck", "--nodefault", "--convert-to", "pdf", "--outdir", folder + "/out",
+        input,
     };
     std::unique_ptr<ChildProcess> converter;
     {
         std::lock_guard lock(mutex_);
-        if (cancelled_) return std::nullopt;
-        converter = ChildProcess::start(OfficeInstance::kProgram, arguments);
-        if (!converter) return std::nullopt;
+        if (cancelled_) return {};
+        converter = OfficeInstance::startSuite(arguments);
+        if (!converter) return {};
         running_ = converter.get();
     }
     const ChildProcess::Result result = converter->wait(limit);
@@ -90,9 +93,10 @@ std::optional<Bytes> OfficeConversion::runConverter(const std::string& folder, c
         std::lock_guard lock(mutex_);
         running_ = nullptr;
     }
-    office.endTurn(result.outcome == ChildProcess::Outcome::TimedOut);
-    if (result.outcome != ChildProcess::Outcome::Exited || result.exitStatus != 0) return std::nullopt;
-    return FileManager::defaultManager().contentsAtPath(folder + "/out/document.pdf");
+    const bool timedOut = result.outcome == ChildProcess::Outcome::TimedOut;
+    office.endTurn(timedOut);
+    if (result.outcome != ChildProcess::Outcome::Exited || result.exitStatus != 0) return {std::nullopt, timedOut};
+    return {FileManager::defaultManager().contentsAtPath(folder + "/out/document.pdf")};
 }
 
 bool OfficeConversion::isCancelled() {
@@ -100,15 +104,15 @@ bool OfficeConversion::isCancelled() {
     return cancelled_;
 }
 
-void OfficeConversion::report(std::optional<Bytes> pdf) {
-    runLoop_.post([weak = self_, pdf = std::move(pdf)]() mutable {
+void OfficeConversion::report(Outcome outcome) {
+    runLoop_.post([weak = self_, outcome = std::move(outcome)]() mutable {
         auto conversion = weak.lock();
         if (!conversion) return;
         {
             std::lock_guard lock(conversion->mutex_);
             if (conversion->cancelled_) return;
         }
-        conversion->done_(std::move(pdf));
+        conversion->done_(std::move(outcome));
     });
 }
 

@@ -18,15 +18,22 @@ namespace velora::platform::ui {
 // Converts a Word, Excel, PowerPoint or RTF document to PDF with LibreOffice
 // ("soffice"), run as a child process on a thread of this conversion's, which
 // hands the document to the instance kept for the program's conversions when
-// one runs (OfficeInstance). A converter that takes longer than the limit is
-// killed, and so is one still running when the conversion is cancelled or
-// goes. The PDF is kept under Caches by the document's
-// SHA-256, so a document converted once opens without LibreOffice. The
-// outcome (none when the document could not be converted) reaches `done` on
-// the run loop that started the conversion; after cancel() nothing does.
+// one runs (OfficeInstance). The converter gets what the document's package
+// holds, without its links to files outside it (OfficePackage). A converter
+// that takes longer than the limit is killed, and so is one still running
+// when the conversion is cancelled or goes. The PDF is kept under Caches by
+// the document's SHA-256, so a document converted once opens without
+// LibreOffice. The outcome (no PDF when the document could not be converted,
+// and whether it took too long) reaches `done` on the run loop that started
+// the conversion; after cancel() nothing does.
 class OfficeConversion {
 public:
-    using Done = std::function<void(std::optional<Bytes> pdf)>;
+    struct Outcome {
+        std::optional<Bytes> pdf;
+        // The converter was stopped at the limit.
+        bool timedOut = false;
+    };
+    using Done = std::function<void(Outcome outcome)>;
 
     // `extension` of letters and digits only names the document for
     // LibreOffice; it reads the bytes to tell their format in any case.
@@ -43,9 +50,9 @@ public:
 private:
     OfficeConversion(Done done, RunLoop& runLoop) : done_(std::move(done)), runLoop_(runLoop) {}
 
-    std::optional<Bytes> convert(const Bytes& document, const std::string& extension, Duration limit);
-    std::optional<Bytes> runConverter(const std::string& folder, const std::string& input, Duration limit);
-    void report(std::optional<Bytes> pdf);
+    Outcome convert(const Bytes& document, const std::string& extension, Duration limit);
+    Outcome runConverter(const std::string& folder, const std::string& input, Duration limit);
+    void report(Outcome outcome);
     bool isCancelled();
 
     Done done_;

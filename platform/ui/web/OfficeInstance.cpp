@@ -1,6 +1,7 @@
 #include "platform/ui/web/OfficeInstance.h"
 
 #include <chrono>
+#include <map>
 #include <string_view>
 #include <thread>
 
@@ -26,8 +27,25 @@ OfficeInstance& OfficeInstance::shared() {
 
 std::string OfficeInstance::profileDirectory() { return Paths::cachesDirectory() + "/OfficeProfile"; }
 
-std::string OfficeInstance::userInstallationArgument() const {
-    return "-env:UserInstallation=" + Url::fileURLWithPath(profileDirectory()).absoluteString();
+std::string OfficeInstance::temporaryDirectory() { return profileDirectory() + "/tmp"; }
+
+std::unique_ptr<ChildProcess> OfficeInstance::startSuite(std::vector<std::string> arguments) {
+    const FileManager& files = FileManager::defaultManager();
+    const std::string profile = profileDirectory();
+    const std::map<std::string, std::string> environment = {
+        {"HOME", profile + "/home"},
+        {"XDG_CACHE_HOME", profile + "/home/.cache"},
+        {"XDG_CONFIG_HOME", profile + "/home/.config"},
+        {"XDG_DATA_HOME", profile + "/home/.local/share"},
+        {"XDG_RUNTIME_DIR", profile + "/run"},
+        {"TMPDIR", temporaryDirectory()},
+    };
+    for (const auto& [name, folder] : environment) files.createDirectory(folder, true);
+    arguments.insert(arguments.begin(),
+                     {"-env:UserInstallation=" + Url::fileURLWithPath(profile).absoluteString(),
+                      // Else it keeps the cache of the extensions shared by all users in its own install folder.
+                      "-env:UNO_SHARED_PACKAGES_CACHE=" + Url::fileURLWithPath(profile + "/shared").absoluteString()});
+    return ChildProcess::start(kProgram, arguments, environment);
 }
 
 std::unique_lock<std::mutex> OfficeInstance::takeTurn(Duration limit, const Cancelled& cancelled) {
@@ -62,8 +80,7 @@ void OfficeInstance::startKept() {
     // Left by an instance that was killed; the new one writes its own.
     files.removeItem(lockFile());
     keptProfile_ = profileDirectory();
-    kept_ = ChildProcess::start(kProgram, {"--headless", "--norestore", "--nolockcheck", userInstallationArgument(),
-                                           placeholder()});
+    kept_ = startSuite({"--headless", "--norestore", "--nolockcheck", placeholder()});
 }
 
 }  // namespace velora::platform::ui

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/ChildProcess.h"
 #include "platform/foundation/Clock.h"
@@ -36,9 +37,13 @@ public:
     // in time is ended (it would hold up every later document); one is
     // started when none runs.
     void endTurn(bool timedOut);
-    // The `-env:UserInstallation=…` argument of every converter.
-    std::string userInstallationArgument() const;
+    // Starts the suite with these arguments on the kept profile. Its home,
+    // caches, settings and temporary files are kept in the profile too, out
+    // of the user's own and of the system's folders.
+    static std::unique_ptr<ChildProcess> startSuite(std::vector<std::string> arguments);
     static std::string profileDirectory();
+    // Where documents to convert go: the suite reads nothing else of the data folder.
+    static std::string temporaryDirectory();
 
 private:
     OfficeInstance() = default;

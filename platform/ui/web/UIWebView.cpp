@@ -226,17 +226,20 @@ void UIWebView::convert(unsigned generation, Entry entry, const Bytes& body) {
     std::weak_ptr<UIWebView> weak = std::static_pointer_cast<UIWebView>(shared_from_this());
     const std::string extension = Text::lowercase(entry.request.url().pathExtension());
     conversion_ = OfficeConversion::start(body, extension, conversionLimit_,
-                                          [weak, generation, entry = std::move(entry)](std::optional<Bytes> pdf) {
-                                              if (auto view = weak.lock()) view->finishConversion(generation, entry, pdf);
+                                          [weak, generation, entry = std::move(entry)](OfficeConversion::Outcome outcome) {
+                                              if (auto view = weak.lock()) view->finishConversion(generation, entry, outcome);
                                           });
 }
 
-void UIWebView::finishConversion(unsigned generation, Entry entry, const std::optional<Bytes>& pdf) {
+void UIWebView::finishConversion(unsigned generation, Entry entry, const OfficeConversion::Outcome& outcome) {
     if (generation != generation_) return;
     conversion_.reset();
-    std::optional<WebPage> page = pdf ? pdfPageOf(*pdf) : std::nullopt;
+    std::optional<WebPage> page = outcome.pdf ? pdfPageOf(*outcome.pdf) : std::nullopt;
     if (!page) {
-        fail(generation, cannotShowError("The document could not be converted"));
+        const ErrorRef why = outcome.timedOut
+                                 ? Error::make(kConversionErrorDomain, kConversionTimedOutError, "The conversion took too long")
+                                 : Error::make(kConversionErrorDomain, kConversionFailedError, "The conversion failed");
+        fail(generation, Error::make(kWebKitErrorDomain, kCannotShowContentError, "The document could not be converted", why));
         return;
     }
     complete(std::move(entry), std::move(*page));

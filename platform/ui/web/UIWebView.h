@@ -15,6 +15,7 @@
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/nib/NibConnections.h"
+#include "platform/ui/web/OfficeConversion.h"
 #include "platform/ui/web/UIWebViewDelegate.h"
 #include "platform/ui/web/WebDocumentKind.h"
 #include "platform/ui/web/WebPage.h"
@@ -22,7 +23,6 @@
 
 namespace velora::platform::ui {
 
-class OfficeConversion;
 class WebPageLoad;
 class WebPagePictureFile;
 
@@ -48,7 +48,9 @@ class WebPagePictureFile;
 // converted PDF is kept under Caches by the document's SHA-256. A document
 // the view cannot show (an archive, unknown bytes, a damaged or locked PDF,
 // a picture beyond the limits, a failed conversion) fails the load with
-// kCannotShowContentError rather than finishing blank.
+// kCannotShowContentError rather than finishing blank; for a conversion, its
+// underlying error of kConversionErrorDomain tells whether it failed or took
+// too long.
 //
 // Loads: the delegate is asked first (see UIWebViewDelegate); an allowed
 // load stops the one in progress (silently, as stopLoading does), tells the
@@ -64,6 +66,9 @@ public:
     static constexpr const char* kWebKitErrorDomain = "WebKitErrorDomain";
     static constexpr int kCannotShowContentError = 100;
     static constexpr int kFrameLoadInterruptedError = 102;
+    static constexpr const char* kConversionErrorDomain = "VeloraOfficeConversionErrorDomain";
+    static constexpr int kConversionFailedError = 1;
+    static constexpr int kConversionTimedOutError = 2;
     // How long converting an Office document may take.
     static constexpr std::chrono::seconds kConversionLimit{60};
     // How long one step of laying out a long page holds the run loop.
@@ -153,7 +158,7 @@ private:
     void finish(unsigned generation, Entry entry, const net::URLResponseRef& response, const Bytes& body,
                 bool isWhole);
     void convert(unsigned generation, Entry entry, const Bytes& body);
-    void finishConversion(unsigned generation, Entry entry, const std::optional<Bytes>& pdf);
+    void finishConversion(unsigned generation, Entry entry, const OfficeConversion::Outcome& outcome);
     // Shows the loaded page and puts it in the history.
     void complete(Entry entry, WebPage page);
     void fail(unsigned generation, const ErrorRef& error);

@@ -254,6 +254,27 @@ TEST_F(DocDetailViewControllerTest, FailuresShowConnectionFailedAndRetryOnNextAp
     ASSERT_TRUE(ClockedPump::until(screenDriver, [&] { return viewer->isStartShow(); }));
 }
 
+// An Office document that cannot be converted, or not in time, says so in
+// the viewer's own language.
+TEST_F(DocDetailViewControllerTest, AFailedConversionSaysWhyInChinese) {
+    open("cut.docx", writeFile("cut.docx", bytesOf("PK\x03\x04 and no more of a package")), true);
+    ASSERT_TRUE(ClockedPump::until(screenDriver, [&] { return !viewer->title().empty() && viewer->title() != "cut.docx"; }));
+    EXPECT_EQ(viewer->title(), DocDetailViewController::kConversionFailedTitle);
+    EXPECT_FALSE(viewer->isHUDShown());
+    navigation->popViewControllerAnimated(false);
+    screenDriver.settle();
+
+    viewer = std::make_shared<DocDetailViewController>();
+    viewer->setTitle("slow.rtf");
+    viewer->setDocURL(writeFile("slow.rtf", bytesOf("{\\rtf1\\ansi slow\\par}")));
+    viewer->setIsLocalFile(true);
+    viewer->view();
+    viewer->webView()->setConversionLimit(std::chrono::milliseconds(1));
+    navigation->pushViewController(viewer, false);
+    ASSERT_TRUE(ClockedPump::until(screenDriver, [&] { return viewer->title() != "slow.rtf"; }));
+    EXPECT_EQ(viewer->title(), DocDetailViewController::kConversionTimedOutTitle);
+}
+
 TEST_F(DocDetailViewControllerTest, NoDocumentStaysBlankWithoutIndicator) {
     open("none", std::nullopt, false);
     EXPECT_FALSE(viewer->isHUDShown());

@@ -35,6 +35,16 @@ TEST(ChildProcessTest, RunsTheArgumentVectorWithoutAShellAndReportsTheExitStatus
     EXPECT_EQ(ChildProcess::start("velora-no-such-program", {}), nullptr);
 }
 
+TEST(ChildProcessTest, VariablesGivenAreSetOverTheEnvironment) {
+    ASSERT_NE(getenv("PATH"), nullptr);
+    const std::string path = getenv("PATH");
+    auto child = ChildProcess::start(
+        "sh", {"-c", "[ \"$HOME\" = '/elsewhere' ] && [ \"$VELORA_GIVEN\" = 'a b=c' ] && [ \"$PATH\" = '" + path + "' ]"},
+        {{"HOME", "/elsewhere"}, {"VELORA_GIVEN", "a b=c"}});
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->wait(10s).exitStatus, 0) << "the variables given, and the others as they were";
+}
+
 // A limit passed or a kill ends the child and what it started.
 TEST(ChildProcessTest, ALimitOrAKillEndsTheWholeGroup) {
     TempDirectory folder;

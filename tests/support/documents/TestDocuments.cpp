@@ -1,6 +1,7 @@
 #include "support/documents/TestDocuments.h"
 
 #include <cairo-pdf.h>
+#include <zip.h>
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #include <sanitizer/lsan_interface.h>
@@ -40,6 +41,25 @@ constexpr const char* kSlides = R"(<?xml version="1.0" encoding="UTF-8"?>
 <office:body><office:presentation><draw:page draw:name="p1">
 <draw:frame svg:x="2cm" svg:y="2cm" svg:width="20cm" svg:height="4cm"><draw:text-box><text:p>%TEXT%</text:p></draw:text-box></draw:frame>
 </draw:page></office:presentation></office:body></office:document>)";
+
+constexpr const char* kWordContentTypes = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>)";
+constexpr const char* kWordPackageRelationships = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>)";
+constexpr const char* kLinkedPicture =
+    R"(<w:p><w:r><w:drawing><wp:inline><wp:extent cx="1800000" cy="1800000"/><wp:docPr id="%N%" name="picture %N%"/>)"
+    R"(<a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture"><pic:pic>)"
+    R"(<pic:nvPicPr><pic:cNvPr id="%N%" name="picture %N%"/><pic:cNvPicPr/></pic:nvPicPr>)"
+    R"(<pic:blipFill><a:blip r:link="rIdLink%N%"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>)"
+    R"(<pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="1800000" cy="1800000"/></a:xfrm><a:prstGeom prst="rect"/></pic:spPr>)"
+    R"(</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>)";
+
+std::string replacedAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
 
 std::string withText(std::string markup) {
     markup.replace(markup.find("%TEXT%"), 6, TestDocuments::kOfficeText);
@@ -129,6 +149,57 @@ std::map<std::string, platform::Bytes> TestDocuments::officeDocuments(const std:
         if (bytes) documents[conversion.extension] = *bytes;
     }
     return documents;
+}
+
+platform::Bytes TestDocuments::package(const std::vector<std::pair<std::string, std::string>>& parts) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    EXPECT_NE(archive, nullptr) << zip_error_strerror(&error);
+    zip_error_fini(&error);
+    if (!archive) return {};
+    zip_source_keep(buffer);
+    for (const auto& [name, contents] : parts) {
+        zip_source_t* part = zip_source_buffer(archive, contents.data(), contents.size(), 0);
+        EXPECT_GE(zip_file_add(archive, name.c_str(), part, ZIP_FL_ENC_UTF_8), 0) << name;
+    }
+    EXPECT_EQ(zip_close(archive), 0);
+    zip_stat_t stat;
+    zip_source_stat(buffer, &stat);
+    platform::Bytes bytes(stat.size);
+    zip_source_open(buffer);
+    EXPECT_EQ(zip_source_read(buffer, bytes.data(), bytes.size()), static_cast<zip_int64_t>(bytes.size()));
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    return bytes;
+}
+
+platform::Bytes TestDocuments::wordLinkingPictures(const std::vector<std::string>& targets) {
+    std::string body = std::string("<w:p><w:r><w:t>") + kOfficeText + "</w:t></w:r></w:p>";
+    std::string relationships =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    for (std::size_t index = 0; index < targets.size(); ++index) {
+        const std::string number = std::to_string(index + 1);
+        body += replacedAll(kLinkedPicture, "%N%", number);
+        relationships += R"(<Relationship Id="rIdLink)" + number +
+                         R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" Target=")" +
+                         platform::Url::fileURLWithPath(targets[index]).absoluteString() + R"(" TargetMode="External"/>)";
+    }
+    relationships += "</Relationships>";
+    const std::string document =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")"
+        R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")"
+        R"( xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing")"
+        R"( xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main")"
+        R"( xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture"><w:body>)" +
+        body + "</w:body></w:document>";
+    return package({{"[Content_Types].xml", kWordContentTypes},
+                    {"_rels/.rels", kWordPackageRelationships},
+                    {"word/document.xml", document},
+                    {"word/_rels/document.xml.rels", relationships}});
 }
 
 }  // namespace velora::testsupport

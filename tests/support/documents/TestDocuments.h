@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/Value.h"
@@ -29,6 +30,13 @@ public:
     // converters side by side. LibreOffice takes seconds to start: call it
     // once per test program. Fails the test when one is missing.
     static std::map<std::string, platform::Bytes> officeDocuments(const std::string& folder);
+
+    // A zip package of these parts (name, contents), compressed.
+    static platform::Bytes package(const std::vector<std::pair<std::string, std::string>>& parts);
+    // A Word document of the XML kind, written here, that shows kOfficeText
+    // and one picture per target, each linked to its target outside the
+    // package (a "file:" address) rather than held in it.
+    static platform::Bytes wordLinkingPictures(const std::vector<std::string>& targets);
 };
 
 }  // namespace velora::testsupport

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -92,6 +93,30 @@ std::vector<std::string> keptOfficeSuites() {
         if (group == pid) kept.push_back(pid);
     }
     return kept;
+}
+
+// The environment of a process, by variable name.
+std::map<std::string, std::string> environmentOf(const std::string& pid) {
+    std::ifstream file("/proc/" + pid + "/environ");
+    std::map<std::string, std::string> environment;
+    for (std::string variable; std::getline(file, variable, '\0');) {
+        const std::size_t equals = variable.find('=');
+        if (equals != std::string::npos) environment[variable.substr(0, equals)] = variable.substr(equals + 1);
+    }
+    return environment;
+}
+
+// Pixels of the picture that are plainly red.
+int redPixelsIn(const UIImage& picture) {
+    const graphics::Image& image = picture.CGImage();
+    int red = 0;
+    for (int y = 0; y < image.pixelHeight(); ++y) {
+        for (int x = 0; x < image.pixelWidth(); ++x) {
+            const Rgba pixel = TestPictures::pixelAt(image, x, y);
+            if (pixel.r > 200 && pixel.g < 80 && pixel.b < 80) ++red;
+        }
+    }
+    return red;
 }
 
 Bytes rtfSaying(const std::string& text) { return bytesOf("{\\rtf1\\ansi " + text + "\\par}"); }
@@ -348,6 +373,12 @@ TEST_F(WebDocumentsTest, LaterDocumentsGoToTheOfficeSuiteKeptRunning) {
     EXPECT_EQ(loadFile("first.rtf", rtfSaying("first"), kOfficeStart), "finish");
     const std::vector<std::string> kept = keptOfficeSuites();
     ASSERT_EQ(kept.size(), 1u) << "one is kept after the first conversion";
+    // Its home, caches and temporary files are the data folder's, not the user's or the system's.
+    const auto environment = environmentOf(kept.front());
+    for (const char* folder : {"HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+        ASSERT_TRUE(environment.contains(folder)) << folder;
+        EXPECT_TRUE(environment.at(folder).starts_with(Paths::dataDirectory() + "/")) << folder << "=" << environment.at(folder);
+    }
 
     EXPECT_EQ(loadFile("second.rtf", rtfSaying("second"), kOfficeStart), "finish");
     EXPECT_NE(webView->page().text().find("second"), std::string::npos) << webView->page().text();
@@ -362,6 +393,24 @@ TEST_F(WebDocumentsTest, LaterDocumentsGoToTheOfficeSuiteKeptRunning) {
     webView->setConversionLimit(UIWebView::kConversionLimit);
     EXPECT_EQ(loadFile("fourth.rtf", rtfSaying("fourth"), kOfficeStart), "finish");
     EXPECT_NE(webView->page().text().find("fourth"), std::string::npos);
+}
+
+// The converter reads what the document holds: a picture linked to a file
+// outside it does not show, and one linked to a pipe holds nothing up.
+TEST_F(WebDocumentsTest, PicturesLinkedOutsideTheDocumentAreNotRead) {
+    TempDirectory outside;
+    TestPictures::writeFile(outside / "private.png",
+                            *graphics::PngCodec::encode(TestPictures::make(
+                                64, 64, [](int, int) { return TestPictures::opaque(0xff0000); })));
+    ASSERT_EQ(mkfifo((outside / "pipe").c_str(), 0600), 0);
+
+    // A suite starting on a busy machine may need more than a user would wait.
+    webView->setConversionLimit(std::chrono::minutes(4));
+    const Bytes document = TestDocuments::wordLinkingPictures({outside / "private.png", outside / "pipe"});
+    ASSERT_EQ(loadFile("linked.docx", document, 300), "finish");
+    ASSERT_NE(webView->page().pdf(), nullptr);
+    EXPECT_NE(webView->page().text().find(TestDocuments::kOfficeText), std::string::npos) << webView->page().text();
+    EXPECT_EQ(redPixelsIn(*render()), 0);
 }
 
 // Stopping a load ends its converter: nothing is heard of it afterwards.
