@@ -219,7 +219,10 @@ void UIScrollView::dragEnded(CGPoint velocity) {
     if (auto delegate = delegate_.lock()) delegate->scrollViewWillBeginDecelerating(*this);
     const CGPoint offset = contentOffset();
     const CGFloat distance = std::hypot(target.x - offset.x, target.y - offset.y);
-    const bool glides = !pagingEnabled_ && std::hypot(contentVelocity.x, contentVelocity.y) > kMinimumFlickVelocity;
+    // Content let go past an edge springs back; only content within the
+    // edges glides.
+    const bool glides = !pagingEnabled_ && offset == clampedOffset(offset) &&
+                        std::hypot(contentVelocity.x, contentVelocity.y) > kMinimumFlickVelocity;
     const double duration =
         glides ? std::clamp(kDecelerationTime * std::log(std::max(2.0, 2 * distance)), kAnimationDuration, 3.0)
                : kAnimationDuration;
@@ -303,6 +306,16 @@ bool UIScrollView::scrollToTopForStatusBarTap() {
     scrollView->setContentOffset({scrollView->contentOffset().x, -scrollView->contentInset().top});
     if (delegate) delegate->scrollViewDidScrollToTop(*scrollView);
     return true;
+}
+
+bool UIScrollView::mayTakeContentTouch(const UIView& view) {
+    for (std::shared_ptr<UIView> above = view.superview(); above; above = above->superview()) {
+        auto scrollView = std::dynamic_pointer_cast<UIScrollView>(above);
+        if (!scrollView || !scrollView->delaysContentTouches_ || !scrollView->scrollEnabled_) continue;
+        const UIPanGestureRecognizer& pan = *scrollView->pan_;
+        if (pan.isEnabled() && pan.state() == UIGestureRecognizerState::Possible) return true;
+    }
+    return false;
 }
 
 // --- Zooming

@@ -51,6 +51,13 @@ public:
 // on the run loop's clock; every other change takes effect at once. A new
 // drag stops a deceleration where it is.
 //
+// A touch on the content of a scroll view that delays content touches is
+// held from its view (UITouch::holdFromView) for kContentTouchDelay: a touch
+// that becomes a drag in that time scrolls and its view never hears of it;
+// one that lifts, stays put, or moves where the scroll view cannot scroll
+// reaches its view, touchesBegan first. A drag that begins later cancels the
+// view's touch.
+//
 // The delegate is not owned. Main thread only; views live in
 // std::shared_ptr.
 class UIScrollView : public UIView {
@@ -63,6 +70,7 @@ public:
     // Slower releases than this do not decelerate; faster ones turn a page.
     static constexpr CGFloat kMinimumFlickVelocity = 50;
     static constexpr CGFloat kPageFlickVelocity = 300;
+    static constexpr double kContentTouchDelay = 0.15;
 
     explicit UIScrollView(CGRect frame = {});
     ~UIScrollView() override;
@@ -156,6 +164,10 @@ public:
     // the top (and whose delegate agrees) to its top. False when there is
     // not exactly one.
     static bool scrollToTopForStatusBarTap();
+    // Whether a scroll view around `view` that delays content touches may
+    // still take the finger on `view` as its drag; the window holds the
+    // touch from `view` while it may.
+    static bool mayTakeContentTouch(const UIView& view);
 
 private:
     CGSize contentSize_;

@@ -4,6 +4,7 @@
 
 #include "platform/ui/MainThread.h"
 #include "platform/ui/ScreenDamage.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/gestures/UIEvent.h"
 #include "platform/ui/gestures/UIGestureRecognizer.h"
@@ -12,6 +13,28 @@
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
+
+namespace {
+
+// Whether the touch's step goes on to its view now: a touch on the content
+// of a scroll view waits while the scroll view may still take it as a drag.
+bool reachesViewNow(UITouch& touch, const UIView& view) {
+    if (touch.phase() == UITouchPhase::Began && UIScrollView::mayTakeContentTouch(view)) {
+        touch.holdFromView(UIScrollView::kContentTouchDelay);
+        return false;
+    }
+    if (!touch.isHeldFromView()) return true;
+    if (touch.phase() == UITouchPhase::Cancelled) {
+        // The view has not heard of the touch: nothing to cancel there.
+        touch.cancelForView();
+        return false;
+    }
+    if (touch.phase() == UITouchPhase::Moved && UIScrollView::mayTakeContentTouch(view)) return false;
+    touch.releaseToView();
+    return true;
+}
+
+}  // namespace
 
 UIWindow::UIWindow(CGRect frame) : UIView(frame) {
     assertMainThread();
@@ -74,6 +97,7 @@ void UIWindow::sendEvent(const UIEvent& event) {
         }
         std::shared_ptr<UIView> view = touch->view();
         if (!view || touch->isCancelledForView()) continue;
+        if (!reachesViewNow(*touch, *view)) continue;
         switch (touch->phase()) {
             case UITouchPhase::Began: view->touchesBegan(one, event); break;
             case UITouchPhase::Moved: view->touchesMoved(one, event); break;

@@ -10,6 +10,11 @@ namespace velora::platform::ui {
 
 namespace {
 
+constexpr CGFloat kRoundedRectRadius = 9;
+constexpr CGFloat kDisabledImageAlpha = 0.5;
+constexpr CGFloat kHighlightDarkening = 0.3;
+constexpr CGFloat kGlowRadius = 20;
+
 // The offset of a length within a room by the alignment.
 CGFloat aligned(CGFloat room, CGFloat length, bool leading, bool trailing) {
     if (leading) return 0;
@@ -144,7 +149,11 @@ void UIButton::refreshContent() {
         titleLabel_->setTextColor(currentTitleColor());
         titleLabel_->setEnabled(isEnabled());
     }
-    if (imageView_) imageView_->setImage(currentImage());
+    if (imageView_) {
+        imageView_->setImage(currentImage());
+        const bool dimmed = !isEnabled() && adjustsImageWhenDisabled_ && !images_.count(UIControlStateDisabled);
+        imageView_->setAlpha(dimmed ? kDisabledImageAlpha : 1);
+    }
     setNeedsLayout();
     setNeedsDisplay();
 }
@@ -183,13 +192,6 @@ void UIButton::layoutSubviews() {
             UIEdgeInsetsInsetRect({{x + image.width, top(title.height)}, title}, titleEdgeInsets_));
     }
 }
-
-namespace {
-constexpr CGFloat kRoundedRectRadius = 9;
-constexpr CGFloat kDisabledImageAlpha = 0.5;
-constexpr CGFloat kHighlightDarkening = 0.3;
-constexpr CGFloat kGlowRadius = 20;
-}  // namespace
 
 void UIButton::drawRect(CGRect /*rect*/) {
     GraphicsContext* context = UIGraphicsGetCurrentContext();

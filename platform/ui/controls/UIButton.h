@@ -21,7 +21,8 @@ enum class UIButtonType { Custom = 0, RoundedRect = 1, DetailDisclosure = 2, Inf
 // together) the selected one's, else the normal one's. The title shows in
 // titleLabel and the image in imageView, subviews made when first needed and
 // placed by the content alignment and insets; the background image is drawn
-// behind them. Main thread only.
+// behind them. A disabled button shows its pictures faded unless it has its
+// own for the disabled state (or is told not to adjust them). Main thread only.
 class UIButton : public UIControl {
 public:
     explicit UIButton(CGRect frame = {});
@@ -57,7 +58,10 @@ public:
     bool adjustsImageWhenHighlighted() const { return adjustsImageWhenHighlighted_; }
     void setAdjustsImageWhenHighlighted(bool adjusts) { adjustsImageWhenHighlighted_ = adjusts; }
     bool adjustsImageWhenDisabled() const { return adjustsImageWhenDisabled_; }
-    void setAdjustsImageWhenDisabled(bool adjusts) { adjustsImageWhenDisabled_ = adjusts; }
+    void setAdjustsImageWhenDisabled(bool adjusts) {
+        adjustsImageWhenDisabled_ = adjusts;
+        refreshContent();
+    }
     bool showsTouchWhenHighlighted() const { return showsTouchWhenHighlighted_; }
     void setShowsTouchWhenHighlighted(bool shows) { showsTouchWhenHighlighted_ = shows; }
     const std::optional<UIColor>& tintColor() const { return tintColor_; }

@@ -1,5 +1,8 @@
 #include "platform/ui/gestures/UITouch.h"
 
+#include <utility>
+
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/gestures/UIEvent.h"
 #include "platform/ui/gestures/UIGestureRecognizer.h"
 #include "platform/ui/UIWindow.h"
@@ -54,10 +57,41 @@ void UITouch::setPhase(UITouchPhase phase, TimePoint timestamp) {
 void UITouch::cancelForView() {
     if (cancelledForView_) return;
     cancelledForView_ = true;
+    if (isHeldFromView()) return endHold();
     std::shared_ptr<UIView> view = view_.lock();
     if (!view) return;
     std::shared_ptr<UITouch> self = shared_from_this();
     view->touchesCancelled({self}, UIEvent({self}));
+}
+
+void UITouch::holdFromView(double delay) {
+    endHold();
+    std::weak_ptr<UITouch> weak = weak_from_this();
+    holdTimer_ = RunLoop::main().performAfter(seconds(delay), [weak] {
+        if (auto touch = weak.lock()) touch->releaseToView();
+    });
+}
+
+void UITouch::releaseToView() {
+    if (!isHeldFromView()) return;
+    endHold();
+    std::shared_ptr<UIView> view = view_.lock();
+    if (!view || cancelledForView_) return;
+    std::shared_ptr<UITouch> self = shared_from_this();
+    // The view hears the touch come down where it did; the steps since
+    // follow from there.
+    const UITouchPhase phase = std::exchange(phase_, UITouchPhase::Began);
+    const CGPoint location = std::exchange(location_, start_);
+    const CGPoint previous = std::exchange(previousLocation_, start_);
+    view->touchesBegan({self}, UIEvent({self}));
+    phase_ = phase;
+    location_ = location;
+    previousLocation_ = previous;
+}
+
+void UITouch::endHold() {
+    if (holdTimer_) holdTimer_->invalidate();
+    holdTimer_.reset();
 }
 
 }  // namespace velora::platform::ui

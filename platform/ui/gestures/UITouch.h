@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Timer.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Namespace.h"
 
@@ -47,7 +48,16 @@ public:
     // A recogniser took the touch: its view was told touchesCancelled and
     // hears nothing more of it.
     bool isCancelledForView() const { return cancelledForView_; }
+    // A view that has not heard of the touch yet is not told it was cancelled.
     void cancelForView();
+    // Keeps the touch from its view (touchesBegan and what follows) for up
+    // to `delay` seconds of the run loop's clock, while something may still
+    // take it as a gesture; then the view hears touchesBegan.
+    void holdFromView(double delay);
+    bool isHeldFromView() const { return holdTimer_ != nullptr; }
+    // Ends the hold now: the view hears touchesBegan, in the Began phase at
+    // the place the finger came down.
+    void releaseToView();
 
 private:
     std::weak_ptr<UIWindow> window_;
@@ -60,6 +70,9 @@ private:
     TimePoint timestamp_;
     UITouchPhase phase_ = UITouchPhase::Began;
     bool cancelledForView_ = false;
+    TimerRef holdTimer_;
+
+    void endHold();
 
     CGPoint convert(CGPoint locationInWindow, const UIView* view) const;
 };

@@ -84,8 +84,11 @@ bool UITextField::handleReturn() {
 }
 
 void UITextField::touchesEnded(const UITouches& touches, const UIEvent& event) {
+    std::shared_ptr<UIView> self = shared_from_this();
     UIControl::touchesEnded(touches, event);
-    if (isTouchInside()) becomeFirstResponder();
+    if (!isTouchInside()) return;
+    if (CGRectContainsPoint(clearButtonRect(), touches.front()->locationInView(this))) tapClearButton();
+    becomeFirstResponder();
 }
 
 namespace {

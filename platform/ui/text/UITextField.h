@@ -17,7 +17,8 @@ enum class UITextFieldViewMode { Never = 0, WhileEditing = 1, UnlessEditing = 2,
 
 // A field the user types one line into; a secure field's text is entered
 // hidden. A tap (touch up inside) starts editing: the field becomes the first
-// responder, the keyboard shows and typed text lands here.
+// responder, the keyboard shows and typed text lands here. A tap on the
+// clear button, while it shows, clears the text as well.
 //
 // Editing, in order: the delegate may refuse to begin; did-begin goes to the
 // delegate, then EditingDidBegin to the actions and

@@ -198,7 +198,6 @@ TEST_F(RootViewControllerTest, EachRowOpensItsScreen) {
 // come back at another row.
 TEST_F(RootViewControllerTest, RowsThatBounceOutAndBackShowAndOpenTheirOwnScreens) {
     UITableView& table = *master->tableView();
-    // Each drag starts on a row, whose screen opens at the touch.
     const auto drag = [&](CGFloat by) {
         const CGPoint centre = driver.screenCenterOf(table);
         driver.drag(table, {centre.x, centre.y + by}, 1);
@@ -223,6 +222,31 @@ TEST_F(RootViewControllerTest, RowsThatBounceOutAndBackShowAndOpenTheirOwnScreen
     const auto sheet = std::dynamic_pointer_cast<UINavigationController>(master->presentedViewController());
     ASSERT_NE(sheet, nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<SettingViewController>(sheet->topViewController()), nullptr);
+}
+
+// The rows act when touched: a drag that starts on one scrolls the list and
+// opens nothing, fast or slow; a tap still opens the row.
+TEST_F(RootViewControllerTest, ADragOnTheListOpensNoRowAndATapStillDoes) {
+    UITableView& table = *master->tableView();
+    const auto photoRow = master->tableView()->viewWithTag(RootViewController::kRowTagBase + 1);
+    ASSERT_NE(photoRow, nullptr);
+    const std::shared_ptr<UIViewController> firstPage = detail();
+    struct Case {
+        const char* name;
+        CGFloat by;
+        CGFloat pointsPerSecond;
+    };
+    for (const Case& c : {Case{"quick, down", 200, 4000}, Case{"quick, up", -200, 4000}, Case{"slow, a second long", 200, 200}}) {
+        const CGPoint start = driver.screenCenterOf(*photoRow);
+        driver.dragWithVelocity(*photoRow, {start.x, start.y + c.by}, c.pointsPerSecond);
+        EXPECT_NE(table.contentOffset(), (CGPoint{0, 0})) << c.name << ": the list moved";
+        driver.advance(RootViewController::kTapPauseSeconds + 0.1);
+        EXPECT_EQ(table.contentOffset(), (CGPoint{0, 0})) << c.name << ": the list settled back";
+        EXPECT_EQ(detail(), firstPage) << c.name;
+        EXPECT_EQ(master->selectIndex(), -1) << c.name;
+    }
+    tapRow(1);
+    EXPECT_NE(std::dynamic_pointer_cast<CloudViewController>(detail()), nullptr);
 }
 
 TEST_F(RootViewControllerTest, ASecondTapWithinASecondIsDropped) {

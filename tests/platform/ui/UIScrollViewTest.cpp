@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Format.h"
 #include "platform/ui/UIImageView.h"
+#include "platform/ui/controls/UIButton.h"
 #include "platform/ui/testing/UIDriver.h"
 
 using namespace velora::platform;
@@ -104,6 +105,17 @@ TEST_F(UIScrollViewTest, ContentPulledPastTheTopMovesHalfAsFarAndBouncesBack) {
     EXPECT_EQ(scrollView->contentOffset(), (CGPoint{0, 0}));
 }
 
+// A pull let go with speed (as a person lets go) springs back as a bounce,
+// not as the long glide of a flick.
+TEST_F(UIScrollViewTest, ContentPulledPastTheTopWithSpeedSpringsBackInABounce) {
+    scrollView->setContentSize({1024, 3000});
+    driver.dragWithVelocity(*scrollView, {centre().x, centre().y + 200}, 1000);
+    EXPECT_LT(scrollView->contentOffset().y, 0);
+    driver.advance(UIScrollView::kAnimationDuration + UIDriver::kTick);
+    EXPECT_EQ(scrollView->contentOffset(), (CGPoint{0, 0}));
+    EXPECT_FALSE(scrollView->isDecelerating());
+}
+
 TEST_F(UIScrollViewTest, InsetWidensWhereTheContentMayRest) {
     scrollView->setContentSize({1024, 3000});
     scrollView->setContentInset({60, 0, 0, 0});
@@ -172,6 +184,47 @@ TEST_F(UIScrollViewTest, StatusBarTapScrollsTheOneScrollViewToTheTop) {
     scrollView->setContentOffset({0, 900});
     driver.tapStatusBar();
     EXPECT_EQ(scrollView->contentOffset(), (CGPoint{0, 0}));
+}
+
+// A button in a list: a touch on it waits while it may become the list's drag.
+TEST_F(UIScrollViewTest, ContentTouchesWaitUntilTheyAreNotADrag) {
+    scrollView->setContentSize({1024, 3000});
+    auto button = std::make_shared<UIButton>(CGRect{{100, 100}, {300, 100}});
+    scrollView->addSubview(button);
+    auto heard = std::make_shared<Log>();
+    for (const auto& [event, name] : {std::pair{UIControlEventTouchDown, "down"}, {UIControlEventTouchDragInside, "inside"},
+                                      {UIControlEventTouchUpInside, "upInside"}, {UIControlEventTouchCancel, "cancel"}}) {
+        button->addTarget(heard, [heard, name = std::string(name)](UIControl&) { heard->push_back(name); }, event);
+    }
+    struct Case {
+        const char* name;
+        bool delays;
+        double restFirst;
+        CGPoint move;
+        Log heard;
+        bool scrolls;
+    };
+    const double rest = UIScrollView::kContentTouchDelay + UIDriver::kTick;
+    const Case cases[] = {
+        {"a tap reaches it when the finger lifts", true, UIDriver::kTapDuration, {0, 0}, {"down", "upInside"}, false},
+        {"a drag scrolls and it hears nothing", true, 0, {0, -100}, {}, true},
+        {"a finger resting reaches it, a drag then cancels", true, rest, {0, -100}, {"down", "cancel"}, true},
+        {"a sideways move the list cannot take reaches it at once", true, 0, {40, 0}, {"down", "inside", "upInside"}, false},
+        {"without the delay it hears the touch at once", false, 0, {0, -100}, {"down", "cancel"}, true},
+    };
+    for (const Case& c : cases) {
+        scrollView->setContentOffset({0, 0});
+        scrollView->setDelaysContentTouches(c.delays);
+        heard->clear();
+        const CGPoint start = driver.screenCenterOf(*button);
+        auto touch = driver.touchDown(start);
+        driver.advance(c.restFirst);
+        if (c.move != CGPoint{}) driver.touchMove(touch, {start.x + c.move.x, start.y + c.move.y});
+        driver.touchUp(touch);
+        EXPECT_EQ(*heard, c.heard) << c.name;
+        EXPECT_EQ(scrollView->contentOffset().y != 0, c.scrolls) << c.name;
+        driver.advance(1);
+    }
 }
 
 class UIScrollViewZoomTest : public UIScrollViewTest {

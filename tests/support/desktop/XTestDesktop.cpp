@@ -27,10 +27,14 @@ void XTestDesktop::moveTo(int x, int y) {
     XFlush(connection_);
 }
 
-void XTestDesktop::click(unsigned button) {
-    XTestFakeButtonEvent(connection_, button, True, 0);
-    XTestFakeButtonEvent(connection_, button, False, 0);
+void XTestDesktop::holdButton(unsigned button, bool down) {
+    XTestFakeButtonEvent(connection_, button, down ? True : False, 0);
     XFlush(connection_);
+}
+
+void XTestDesktop::click(unsigned button) {
+    holdButton(button, true);
+    holdButton(button, false);
 }
 
 void XTestDesktop::turnWheel(int notches) {

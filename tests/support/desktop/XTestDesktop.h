@@ -25,6 +25,7 @@ public:
     bool isOpen() const { return connection_ != nullptr; }
 
     void moveTo(int x, int y);
+    void holdButton(unsigned button, bool down);
     void click(unsigned button = 1);
     // Buttons 4 and 5 are the wheel turned away and towards.
     void turnWheel(int notches);

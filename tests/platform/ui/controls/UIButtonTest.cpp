@@ -3,14 +3,27 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/controls/UIButton.h"
 #include "platform/ui/testing/UIDriver.h"
+#include "support/graphics/TestPictures.h"
 
 using namespace velora::platform::ui;
 using namespace velora::platform::ui::testing;
+using velora::testsupport::Rgba;
+using velora::testsupport::TestPictures;
 
 namespace {
 
 UIImageRef blankImage(CGSize size) {
     return std::make_shared<const UIImage>(*BitmapContext::create(size)->image());
+}
+
+UIImageRef solidImage(Rgba colour) {
+    return std::make_shared<const UIImage>(TestPictures::make(20, 20, [colour](int, int) { return colour; }));
+}
+
+Rgba middlePixel(const UIView& view) {
+    auto bitmap = BitmapContext::create(view.bounds().size, true);
+    view.layer().renderInContext(bitmap->context());
+    return TestPictures::pixelAt(*bitmap->image(), 10, 10);
 }
 
 }  // namespace
@@ -69,4 +82,29 @@ TEST_F(UIButtonTest, SizeToFitTakesTitleImageAndInsets) {
     button->setContentEdgeInsets({2, 4, 2, 4});
     button->sizeToFit();
     EXPECT_EQ(button->bounds().size, (CGSize{37, 33}));
+}
+
+// The multi-select bar's image buttons: disabled, their pictures fade unless
+// a picture of their own stands for that state.
+TEST_F(UIButtonTest, ADisabledButtonFadesItsImage) {
+    const Rgba red{255, 0, 0, 255}, blue{0, 0, 255, 255}, fadedRed{255, 128, 128, 255};
+    struct Case {
+        const char* name;
+        bool enabled;
+        bool ownDisabledImage;
+        bool adjusts;
+        Rgba shown;
+    };
+    for (const Case& c : {Case{"enabled", true, false, true, red}, Case{"disabled", false, false, true, fadedRed},
+                          Case{"with its own disabled picture", false, true, true, blue},
+                          Case{"told not to adjust", false, false, false, red}}) {
+        auto button = UIButton::buttonWithType(UIButtonType::Custom);
+        button->setFrame({{0, 0}, {20, 20}});
+        button->setBackgroundColor(UIColor::whiteColor());
+        button->setImage(solidImage(red));
+        if (c.ownDisabledImage) button->setImage(solidImage(blue), UIControlStateDisabled);
+        button->setAdjustsImageWhenDisabled(c.adjusts);
+        button->setEnabled(c.enabled);
+        EXPECT_TRUE(TestPictures::near(middlePixel(*button), c.shown, 2)) << c.name << ": " << middlePixel(*button);
+    }
 }

@@ -139,6 +139,44 @@ TEST_F(UITextFieldTest, ClearButtonShowsByItsModeAndAsksTheDelegate) {
     EXPECT_FALSE(field->isClearButtonVisible());
 }
 
+// The clear button drawn in the field: a tap there clears the text (as the
+// delegate allows) and leaves the field editing; a tap beside it does not.
+TEST_F(UITextFieldTest, ATapOnTheDrawnClearButtonClearsTheText) {
+    struct Clearing : PasswordRules {
+        bool allows = true;
+        int asked = 0;
+        bool textFieldShouldClear(UITextField&) override {
+            ++asked;
+            return allows;
+        }
+    };
+    auto clearing = std::make_shared<Clearing>();
+    field->setDelegate(clearing);
+    field->setClearButtonMode(UITextFieldViewMode::WhileEditing);
+    const CGRect button = field->clearButtonRect();
+    const CGPoint onTheButton = driver.screenPointIn(*field, {CGRectGetMidX(button), CGRectGetMidY(button)});
+    const CGPoint besideIt = driver.screenPointIn(*field, {10, CGRectGetMidY(button)});
+    struct Case {
+        const char* name;
+        CGPoint at;
+        bool allows;
+        std::string left;
+    };
+    for (const Case& c : {Case{"on the button", onTheButton, true, ""}, Case{"refused", onTheButton, false, "old"},
+                          Case{"beside it", besideIt, true, "old"}}) {
+        field->setText("old");
+        clearing->allows = c.allows;
+        clearing->asked = 0;
+        driver.tap(*field);
+        ASSERT_TRUE(field->isClearButtonVisible()) << c.name;
+        driver.tapAt(c.at);
+        EXPECT_EQ(field->text(), c.left) << c.name;
+        EXPECT_EQ(clearing->asked, c.at == onTheButton ? 1 : 0) << c.name;
+        EXPECT_TRUE(field->isEditing()) << c.name;
+        field->resignFirstResponder();
+    }
+}
+
 TEST_F(UITextFieldTest, DisabledFieldOrRefusingDelegateDoesNotEdit) {
     struct Refusing : UITextFieldDelegate {
         bool textFieldShouldBeginEditing(UITextField&) override { return false; }

@@ -73,6 +73,27 @@ public:
     }
 };
 
+// Rows covered by a button that takes the touch as it comes down.
+class ButtonRows : public UITableViewDataSource {
+public:
+    std::vector<int> touched;
+    int tableViewNumberOfRowsInSection(UITableView&, int) override { return 50; }
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView& table, const NSIndexPath& path) override {
+        auto cell = table.dequeueReusableCellWithIdentifier("row");
+        if (!cell) {
+            cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "row");
+            auto button = std::make_shared<UIButton>(cell->contentView()->bounds());
+            button->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            std::weak_ptr<UITableViewCell> row = cell;
+            button->addTarget(cell, [this, row](UIControl&) { touched.push_back(row.lock()->tag()); },
+                              UIControlEventTouchDown);
+            cell->contentView()->addSubview(button);
+        }
+        cell->setTag(path.row());
+        return cell;
+    }
+};
+
 class Zooming : public UIScrollViewDelegate {
 public:
     std::shared_ptr<UIView> content = std::make_shared<UIView>(CGRect{{0, 0}, {400, 400}});
@@ -263,6 +284,33 @@ TEST_F(ScreenWindowTest, TheWheelScrollsTheTableUnderThePointerAndPinchesWithCon
     EXPECT_NEAR(offset.x, 100 * zoomable->zoomScale() - 100, 1);
     EXPECT_NEAR(offset.y, 100 * zoomable->zoomScale() - 100, 1);
     EXPECT_EQ(table->contentOffset().y, 0);
+}
+
+// Rows whose button acts when touched, as the master list's: a drag with
+// the mouse scrolls the list and touches no row; a click touches one.
+TEST_F(ScreenWindowTest, ADragOverAListOfButtonsScrollsItAndAClickPressesOne) {
+    auto rows = std::make_shared<ButtonRows>();
+    auto table = std::make_shared<UITableView>(CGRect{{0, 0}, {400, 768}});
+    table->setDataSource(rows);
+    screen_->addSubview(table);
+    openWindow();
+
+    pointAt({200, 300});
+    desktop_->holdButton(1, true);
+    for (int step = 1; step <= 10; ++step) {
+        const SDL_Point pixel = pixelOf({200, 300 - 20.0 * step});
+        desktop_->moveTo(pixel.x, pixel.y);
+    }
+    desktop_->holdButton(1, false);
+    ASSERT_TRUE(serveUntil([&] {
+        return table->contentOffset().y > 100 && !table->isDragging() && !table->isDecelerating();
+    }))
+        << "offset " << table->contentOffset().y;
+    EXPECT_TRUE(rows->touched.empty()) << "touched row " << rows->touched.front();
+
+    clickAt({200, 300});
+    ASSERT_TRUE(serveUntil([&] { return !rows->touched.empty(); })) << "the click did not reach a row";
+    EXPECT_EQ(rows->touched, std::vector<int>{static_cast<int>((300 + table->contentOffset().y) / table->rowHeight())});
 }
 
 TEST_F(ScreenWindowTest, AnInputMethodComposesChineseAndCommitsItAsOneChange) {
