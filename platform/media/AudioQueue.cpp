@@ -3,7 +3,6 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
 #include <future>
 #include <utility>
@@ -25,57 +24,7 @@ StartReportHold& startReportHold() {
     return hold;
 }
 
-struct StopReportHold {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool held = false;
-    AudioQueue::HeldReports reports;
-};
-
-StopReportHold& stopReportHold() {
-    static StopReportHold hold;
-    return hold;
-}
-
 }  // namespace
-
-void AudioQueue::holdStopReports(bool held) {
-    StopReportHold& hold = stopReportHold();
-    {
-        std::lock_guard lock(hold.mutex);
-        hold.held = held;
-        if (held) hold.reports = {};
-    }
-    hold.changed.notify_all();
-}
-
-AudioQueue::HeldReports AudioQueue::heldStopReports() {
-    std::lock_guard lock(stopReportHold().mutex);
-    return stopReportHold().reports;
-}
-
-void AudioQueue::noteStopReport() {
-    std::lock_guard lock(stopReportHold().mutex);
-    stopReportPending_ = true;
-}
-
-bool AudioQueue::passStopReportHold() {
-    StopReportHold& hold = stopReportHold();
-    std::unique_lock lock(hold.mutex);
-    if (!std::exchange(stopReportPending_, false) || !hold.held) return true;
-    ++hold.reports.held;
-    ++hold.reports.waiting;
-    hold.changed.notify_all();
-    hold.changed.wait(lock, [&] { return !hold.held || joining_; });
-    --hold.reports.waiting;
-    return joining_;
-}
-
-void AudioQueue::waitForHeldStopReport() {
-    StopReportHold& hold = stopReportHold();
-    std::unique_lock lock(hold.mutex);
-    hold.changed.wait(lock, [&] { return !hold.held || !stopReportPending_; });
-}
 
 void AudioQueue::holdStartReports(bool held) {
     std::vector<std::weak_ptr<AudioQueue>> waiting;
@@ -130,7 +79,7 @@ AudioQueue::~AudioQueue() {
     if (std::this_thread::get_id() == thread_.get_id()) {
         thread_.detach();
     } else {
-        join();
+        thread_.join();
     }
 }
 
@@ -273,7 +222,6 @@ OSStatus AudioQueue::stop(bool immediate) {
         meter_.reset();
     }
     if (wakeTimer_) wakeTimer_->invalidate();
-    if (wasRunning) noteStopReport();
     if (!returned.empty() || wasRunning) {
         post([returned, wasRunning](AudioQueue& queue) { queue.deliver(returned, wasRunning); });
     }
@@ -289,11 +237,10 @@ OSStatus AudioQueue::flush() {
 }
 
 OSStatus AudioQueue::dispose() {
-    const bool onQueueThread = std::this_thread::get_id() == thread_.get_id();
-    if (!onQueueThread) waitForHeldStopReport();
     std::unique_lock lock(mutex_);
     if (disposed_) return kAudioQueueErr_DisposalPending;
     disposed_ = true;
+    const bool onQueueThread = std::this_thread::get_id() == thread_.get_id();
     const bool callbackRunning = inCallback_;
     RunLoop* loop = std::exchange(loop_, nullptr);
     if (wakeTimer_) wakeTimer_->invalidate();
@@ -316,11 +263,6 @@ OSStatus AudioQueue::dispose() {
 }
 
 void AudioQueue::join() {
-    {
-        std::lock_guard lock(stopReportHold().mutex);
-        joining_ = true;
-    }
-    stopReportHold().changed.notify_all();
     if (thread_.joinable() && std::this_thread::get_id() != thread_.get_id()) thread_.join();
 }
 
@@ -522,18 +464,8 @@ void AudioQueue::deliver(const std::vector<AudioQueueBuffer*>& buffers, bool run
         std::lock_guard lock(mutex_);
         listeners = runningListeners_;
     }
-    if (listeners.empty()) {
-        std::lock_guard lock(stopReportHold().mutex);
-        stopReportPending_ = false;
-        stopReportHold().changed.notify_all();
-    }
-    bool dropped = false;
     for (const auto& listener : listeners) {
-        const bool called = callGuarded([&] {
-            dropped = dropped || !passStopReportHold();
-            if (!dropped) listener(*this, kAudioQueueProperty_IsRunning);
-        });
-        if (!called || dropped) return;
+        if (!callGuarded([&] { listener(*this, kAudioQueueProperty_IsRunning); })) return;
     }
 }
 

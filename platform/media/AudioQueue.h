@@ -78,16 +78,6 @@ public:
     // it runs: while held, every queue that starts plays but tells its
     // listeners of the start only at the release. Any thread.
     static void holdStartReports(bool held);
-    // For tests that catch a client going while its queue's callback runs:
-    // while held, a queue stopped at once tells its running listeners of the
-    // stop before it can be disposed, and that report lasts until the queue
-    // is joined; one still waiting when the hold ends is dropped. Any thread.
-    static void holdStopReports(bool held);
-    struct HeldReports {
-        int held = 0;     // since the hold began
-        int waiting = 0;  // now
-    };
-    static HeldReports heldStopReports();
 
 private:
     AudioQueue(const AudioStreamBasicDescription& format, OutputCallback callback, std::unique_ptr<AudioSink> sink);
@@ -127,10 +117,6 @@ private:
     TimerRef wakeTimer_;
     std::thread thread_;
     Taken taken_;  // the queue's thread only
-    // Under the stop-report hold's mutex: an immediate stop's report to the
-    // listeners is on its way, and join() was called.
-    bool stopReportPending_ = false;
-    bool joining_ = false;
 
     // The output side: decoder, sink and what measures and scales the samples.
     std::mutex outputMutex_;
@@ -156,10 +142,6 @@ private:
     bool callGuarded(const std::function<void()>& call);
     void deliver(const std::vector<AudioQueueBuffer*>& buffers, bool runningChanged);
     void reportStart();
-    void noteStopReport();
-    // The queue's thread, as a stop report begins: false when it is dropped.
-    bool passStopReportHold();
-    void waitForHeldStopReport();
     bool owns(const AudioQueueBuffer* buffer) const;
     bool isQueued(const AudioQueueBuffer* buffer) const;
     std::uint64_t lookaheadFrames() const;

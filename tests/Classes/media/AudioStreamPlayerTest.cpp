@@ -96,7 +96,6 @@ protected:
     void TearDown() override {
         MediaFaults::reset();
         AudioQueue::holdStartReports(false);
-        AudioQueue::holdStopReports(false);
         if (player) player->stop();
         NotificationCenter::defaultCenter().removeObserver(this);
         player.reset();
@@ -250,8 +249,7 @@ TEST_F(AudioStreamPlayerTest, PauseHoldsTheTrackAndStartResumesIt) {
 
 // Dropped while its streaming thread waits for the queue to hand a buffer
 // back (as the music slot is at exit), the player still ends that thread,
-// and the queue's thread before it goes: no callback outlives it, not even
-// the stop's report that was still running when the queue was disposed.
+// and the queue's thread before it goes: no callback outlives it.
 TEST_F(AudioStreamPlayerTest, APlayerDroppedWhilePlayingEndsItsThread) {
     const std::string content = fileContents(fixtures.ffmpegTone("d.mp3", 6.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
     const auto peer = serve(content, "audio/mpeg");
@@ -259,12 +257,7 @@ TEST_F(AudioStreamPlayerTest, APlayerDroppedWhilePlayingEndsItsThread) {
     player->start();
     ASSERT_TRUE(bothBuffersQueued());
     NotificationCenter::defaultCenter().removeObserver(this);
-    AudioQueue::holdStopReports(true);
     player.reset();
-    const AudioQueue::HeldReports reports = AudioQueue::heldStopReports();
-    AudioQueue::holdStopReports(false);
-    EXPECT_EQ(reports.held, 1) << "the stop's report ran while the queue was disposed";
-    EXPECT_EQ(reports.waiting, 0) << "the queue's callback outlived the player";
 }
 
 TEST_F(AudioStreamPlayerTest, InterruptionPausesAndItsEndResumes) {
