@@ -28,6 +28,11 @@ public:
     // The kind the extension gives ("1" image ... "4" document, else "0");
     // case-sensitive.
     static std::string kindOfExtension(const std::string& extension);
+    // The kind the service lists a file of this name under ("1" image, "2"
+    // music, "3" video, "5" document, "13" e-book, else "0"), by its
+    // extension in any case: a file the device has just uploaded is known
+    // before any listing names it.
+    static std::string kindTheServiceGives(const std::string& name);
     // A server name or tag whose characters carry UTF-8 bytes, read as that
     // UTF-8; text that cannot be read so stays as it came.
     static std::string redecoded(const std::string& text);

@@ -13,7 +13,8 @@ namespace {
 // The next page of a folder starts after the items it holds: the uploaded
 // file is taken back out of that count, so the page starts where it would
 // have. The service lists the file somewhere; where it falls in a later
-// page, that page counts it as already held.
+// page, that page counts it as already held. The entry takes the kind the
+// listing would give it, so that it opens as a listed one does.
 void addToCachedFolderTree(const UploadTask& task) {
     CloudModelControl& tree = CloudModelControl::defaultCloudModelControl();
     const auto folderPath = tree.getAbsolutePathByFoldID(task.parentCatalogID());
@@ -24,7 +25,8 @@ void addToCachedFolderTree(const UploadTask& task) {
     file->initWithDic(Dict{{"FileID", task.taskContentID()},
                            {"FilePath", *folderPath + "/" + task.taskContentID()},
                            {"FileSize", format("%ld", static_cast<long>(task.fileSize()))},
-                           {"FileWebName", task.contentName()}});
+                           {"FileWebName", task.contentName()},
+                           {"FileStyle", CloudFileModel::kindTheServiceGives(task.contentName())}});
     if (tree.createFile(file) && !known) folder->setAddBeginStartNum(folder->addBeginStartNum() - 1);
 }
 

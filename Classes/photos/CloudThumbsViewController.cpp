@@ -2,8 +2,10 @@
 
 #include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
+#include "Classes/session/transfers/Uploader.h"
 #include "Classes/transfermanager/UpDownloaderViewController.h"
 #include "Classes/uikit/FirstWindow.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/controllers/UINavigationController.h"
@@ -38,12 +40,15 @@ void CloudThumbsViewController::buildCloudScreen(const char* title) {
     label->setText(title);
     navToolbar_->addSubview(label);
 
-    defaultView_ = std::make_shared<UIImageView>(kDefaultViewFrame);
+    // In the grid, where it stands over the screen's kDefaultViewFrame: a
+    // pull on the empty grid's picture refreshes the grid.
+    defaultView_ = std::make_shared<UIImageView>(
+        CGRectOffset(kDefaultViewFrame, -scrollView_->frame().origin.x, -scrollView_->frame().origin.y));
     defaultView_->setImage(UIImage::imageNamed("fileDefault1"));
     defaultView_->setBackgroundColor(UIColor::clearColor());
     defaultView_->setUserInteractionEnabled(true);
     defaultView_->setHidden(true);
-    view()->addSubview(defaultView_);
+    scrollView_->addSubview(defaultView_);
     auto upload = UIButton::buttonWithType(UIButtonType::Custom);
     upload->setFrame(kDefaultUploadFrame);
     std::weak_ptr<CloudThumbsViewController> self = weakCloudSelf();
@@ -161,6 +166,15 @@ void CloudThumbsViewController::presentPickerPopover() {
     if (isViewLoaded() && view()->window() && host && popover_) {
         popover_->presentPopoverFromRect(kPickerAnchor, *host->view(), UIPopoverArrowDirectionUp, true);
     }
+}
+
+void CloudThumbsViewController::reloadWhenUploaded(std::int32_t type, std::function<void()> reload) {
+    NotificationCenter::defaultCenter().addObserver(
+        this, Uploader::kUploadSingleFinishedNotification, nullptr,
+        [type, reload = std::move(reload)](const Notification& note) {
+            const auto* uploaded = static_cast<const Value*>(note.sender);
+            if (uploaded && uploaded->intValue() == type) reload();
+        });
 }
 
 void CloudThumbsViewController::willLoadThumbs() {

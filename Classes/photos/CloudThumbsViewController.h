@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -113,6 +115,9 @@ protected:
     // The upload picker in `popover_`, shown under the upload button while
     // the screen is in a window.
     void presentPickerPopover();
+    // Runs `reload` each time an upload of that transfer type completes, so
+    // that what was sent shows without leaving the screen.
+    void reloadWhenUploaded(std::int32_t type, std::function<void()> reload);
 
 private:
     std::shared_ptr<UIActivityIndicatorView> activityIndicatorView_;

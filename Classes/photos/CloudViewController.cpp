@@ -8,6 +8,7 @@
 #include "Classes/session/Common.h"
 #include "Classes/session/core/LocalFileName.h"
 #include "Classes/session/transfers/Downloader.h"
+#include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/uikit/UIColorExtend.h"
 #include "Classes/uikit/FirstWindow.h"
@@ -91,6 +92,7 @@ void CloudViewController::observeNotifications() {
         dismissPopovers(false);
     });
     center.addObserver(this, kBackupFinishedNotification, nullptr, [this](const Notification&) { getPicRequest(); });
+    reloadWhenUploaded(TransferTypePhoto, [this] { getPicRequest(); });
 }
 
 void CloudViewController::viewWillAppear(bool animated) {

@@ -130,6 +130,7 @@ public:
     const std::shared_ptr<UIPopoverController>& takePhotoUploadPopover() const { return takePhotoUploadPopover_; }
     const std::shared_ptr<UIPopoverController>& puzzlePopover() const { return puzzlePopover_; }
     const std::shared_ptr<UIPopoverController>& upDownloadPopover() const { return POPupDownloadPopover_; }
+    const std::shared_ptr<TransferBadge>& transferBadge() const { return badge_; }
     const UIBarButtonItemRef& rootPopoverButtonItem() const { return rootPopoverButtonItem_; }
     bool isSweeping() const { return sweep_->isRunning(); }
     int loginCount() const { return loginCount_; }

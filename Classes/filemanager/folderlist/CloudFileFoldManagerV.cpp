@@ -19,7 +19,6 @@ namespace velora::app {
 namespace {
 
 constexpr UIEdgeInsets kListInset{0, 0, 60, 0};
-constexpr CGFloat kEditToolBarHeight = 40;
 constexpr const char* kMoreIdentifier = "cell";
 constexpr const char* kBlankIdentifier = "cellNon";
 // Id paths start with "/" and the root id: the root and its children split

@@ -69,7 +69,11 @@ class CloudFileFoldManagerV : public UIView,
 public:
     static constexpr CGFloat kRowHeight = 50;
     static constexpr CGRect kTableFrame{{0, 81}, {818, 625}};
-    static constexpr CGFloat kEditToolBarShownY = 665;
+    // The batch bar holds its 44-point icons and, shown, ends where the
+    // window does: the list stands 64 points below the window's top, under
+    // the status bar and the navigation bar.
+    static constexpr CGFloat kEditToolBarHeight = 44;
+    static constexpr CGFloat kEditToolBarShownY = 704 - kEditToolBarHeight;
     static constexpr CGFloat kEditToolBarHiddenY = 705;
     static constexpr const char* kMoreText = "正在下载更多数据...";
     static constexpr const char* kOffline = "网络故障,请先确保网络畅通";

@@ -53,7 +53,7 @@ void CloudFileFoldManagerV::animateEditToolBar(CGFloat y) {
     UIView::animateWithDuration(
         kToolBarSeconds,
         [bar, y] {
-            if (auto view = bar.lock()) view->setFrame({{0, y}, {818, 40}});
+            if (auto view = bar.lock()) view->setFrame({{0, y}, {818, kEditToolBarHeight}});
         },
         [bar, hides](bool) {
             if (auto view = bar.lock()) view->setHidden(hides && view->frame().origin.y > kModeLine);

@@ -8,6 +8,7 @@
 #include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/Downloader.h"
+#include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/transfermanager/UpDownloaderViewController.h"
 #include "Classes/session/transfers/Uploader.h"
@@ -63,6 +64,7 @@ void CloudMovieViewController::observeNotifications() {
     });
     center.addObserver(this, kRootPopNotification, nullptr,
                        [this](const Notification&) { pushToProgressView(); });
+    reloadWhenUploaded(TransferTypeVideo, [this] { getMovRequest(); });
     for (const char* name : {UpDownloaderViewController::kUpDownloaderDidSelectNotification,
                              UpDownloaderViewController::kUpDownloaderDidSelectDownNotification}) {
         center.addObserver(this, name, nullptr, [this](const Notification&) { dismissPopovers(); });

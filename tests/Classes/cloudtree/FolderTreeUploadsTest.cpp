@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -88,6 +89,33 @@ TEST_F(FolderTreeUploadsTest, AnUploadBetweenTwoPagesLosesNoEntry) {
         EXPECT_EQ(heldIDs(id), onDisk);
         EXPECT_EQ(folderOf(id)->subFileArray().size(), 28u) << "none twice";
         EXPECT_FALSE(folderOf(id)->isHaveMoreDataToLoad());
+    }
+}
+
+// A file just uploaded opens as a listed one does: its entry has the kind
+// the folder's listing gives it, a text file one the file manager opens.
+TEST_F(FolderTreeUploadsTest, AnUploadedFileHasTheKindItsListingGives) {
+    auto& disk = cloud->store();
+    run(S::kDropBoxStruct, {});
+    const std::string id = disk.createCatalog(disk.topCatalogID(), "kinds").value.catalogID;
+    run(S::kDropBoxStruct, {});
+    run(S::kFoldStruct, {{"catalogID", id}});
+    const char* names[] = {"notes.txt", "Photo.JPG", "tone.mp3", "clip.mov", "book.epub", "sheet.xlsx",
+                           "data.xyz", "no-extension"};
+    std::map<std::string, std::string> uploadedKinds;
+    for (const char* name : names) {
+        upload(name, id);
+        const auto file = fileIn(id, name);
+        ASSERT_NE(file, nullptr) << name;
+        uploadedKinds[name] = file->fileStyleString();
+    }
+    EXPECT_EQ(uploadedKinds["notes.txt"], "5") << "a document the file manager opens";
+
+    run(S::kFoldStruct, {{"catalogID", id}});
+    for (const char* name : names) {
+        const auto listed = fileIn(id, name);
+        ASSERT_NE(listed, nullptr) << name;
+        EXPECT_EQ(uploadedKinds[name], listed->fileStyleString()) << name;
     }
 }
 

@@ -11,6 +11,9 @@
 #include "Classes/session/Common.h"
 #include "Classes/session/core/LocalPhotoRecord.h"
 #include "Classes/session/transfers/DownloadTask.h"
+#include "Classes/session/transfers/TransferType.h"
+#include "Classes/session/transfers/UploadContentInfo.h"
+#include "Classes/session/transfers/UploadInfo.h"
 #include "CloudClient/int/framework/Config.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/alerts/UIAlertView.h"
@@ -302,6 +305,34 @@ TEST_F(CloudViewControllerTest, AConfirmedDeleteAsksForTheListAgainAndCancelKeep
     EXPECT_TRUE(screen->tagArr().empty());
     EXPECT_EQ(screen->deletePicturesContentIDArray().size(), 1u);
     ASSERT_TRUE(pump([&] { return screen->downloadArr()->size() == 1; }));
+}
+
+// The empty grid's picture lies over the grid: a pull on it refreshes the
+// grid as a pull on the photos does.
+TEST_F(CloudViewControllerTest, APullOnTheEmptyGridAsksForTheListAgain) {
+    openWithList();
+    ASSERT_FALSE(screen->defaultView()->isHidden());
+    seedPhoto("later.jpg");
+    const CGPoint centre = screenDriver.screenCenterOf(*screen->defaultView());
+    screenDriver.dragWithVelocity(*screen->defaultView(), {centre.x, centre.y + 250}, 300);
+    ASSERT_TRUE(pump([&] { return screen->scrollView()->thumbViews().size() == 1 && !screen->isScrolling(); }));
+    EXPECT_TRUE(screen->defaultView()->isHidden());
+}
+
+// What the screen's picker sends shows in the grid once its upload
+// completes, without leaving the screen.
+TEST_F(CloudViewControllerTest, APhotoShowsInTheGridOnceItsUploadCompletes) {
+    openWithList();
+    const auto file = folder / "sent.jpg";
+    testsupport::TestPictures::writeFile(file, Bytes(2'000, 5));
+    auto info = std::make_shared<UploadInfo>(session.userID().value_or(""), std::nullopt, photos, nullptr,
+                                             TransferTypePhoto);
+    info->addUploadConent(std::make_shared<UploadContentInfo>(file, "sent.jpg", "test photo"));
+    uploader.addUploadInfo(info);
+    uploader.upload();
+    ASSERT_TRUE(pump([&] { return screen->scrollView()->thumbViews().size() == 1; }));
+    EXPECT_EQ(screen->downloadArr()->get(0).objectAs<ContentModel>()->contentName(), "sent.jpg");
+    EXPECT_TRUE(screen->defaultView()->isHidden());
 }
 
 TEST_F(CloudViewControllerTest, TheTransferPopoverIsMadeOnce) {

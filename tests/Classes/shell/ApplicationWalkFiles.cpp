@@ -142,9 +142,11 @@ void ApplicationWalk::uploadDocumentsFromThePicker() {
     ASSERT_TRUE(waitFor([&] { return fileNamed(*shownList(), kPdf) && fileNamed(*shownList(), kText); }));
     driver->settle();
     picture("documents-uploaded");
+    // The rows the queue adds have the kind the listing gives: the text opens
+    // at once, from the copy it was sent from.
+    ASSERT_NO_FATAL_FAILURE(readInTheViewer(kText, kTextWords));
 
-    // The rows the queue adds know their names only; the service's listing,
-    // which a pull asks for, gives their kind and address.
+    // The service's listing, which a pull asks for, gives their addresses.
     const auto& table = *shownList()->tableView();
     const CGPoint centre = driver->screenCenterOf(table);
     driver->drag(table, {centre.x, centre.y + 250});
@@ -234,6 +236,12 @@ void ApplicationWalk::deleteInMultiSelect() {
     driver->tap(*list->editButton());
     driver->advance(1);
     ASSERT_TRUE(list->isEditing());
+    const CGRect window = list->window()->bounds();
+    for (const auto& button : {list->editDownloadButton(), list->editShareButton(), list->editDeleteButton()}) {
+        button->layoutIfNeeded();
+        const CGRect icon = button->imageView()->convertRectToView(button->imageView()->bounds(), nullptr);
+        EXPECT_EQ(CGRectIntersection(icon, window), icon) << "the batch bar's icons lie inside the window";
+    }
     tapListRow(kPdf);
     tapListRow(kSharedFile);
     EXPECT_EQ(list->titleLabel()->text(), "选中2个文件");
@@ -257,7 +265,6 @@ void ApplicationWalk::useTheFileManager() {
     ASSERT_NO_FATAL_FAILURE(pageAFolderWithMore());
     ASSERT_NO_FATAL_FAILURE(uploadDocumentsFromThePicker());
     ASSERT_NO_FATAL_FAILURE(readInTheViewer(kPdf, kPdfPage));
-    ASSERT_NO_FATAL_FAILURE(readInTheViewer(kText, kTextWords));
     ASSERT_NO_FATAL_FAILURE(shareALinkAndCopyIt());
     ASSERT_NO_FATAL_FAILURE(moveAFile());
     ASSERT_NO_FATAL_FAILURE(deleteInMultiSelect());

@@ -122,7 +122,8 @@ void ApplicationWalk::selectInTheGrid(PbThumbsViewController& screen, const std:
 }
 
 // The photo screen lists the photo catalog, where its picker uploads: the
-// grid, empty at first, shows the two uploaded photos when opened again.
+// grid, empty at first, shows the two uploaded photos as their uploads
+// complete, and again when opened anew.
 void ApplicationWalk::uploadAndBrowsePhotos() {
     for (const auto& [name, colour, taken, width, height] :
          {std::tuple{"海边.jpg", Rgba{40, 120, 200, 255}, "2013:05:01 09:00:00", 640, 480},
@@ -135,6 +136,7 @@ void ApplicationWalk::uploadAndBrowsePhotos() {
     ASSERT_TRUE(waitFor([&] { return !empty->progressHUD(); }));
     EXPECT_FALSE(empty->defaultView()->isHidden()) << "nothing uploaded yet";
     ASSERT_NO_FATAL_FAILURE(uploadTwoPhotos(*empty));
+    ASSERT_TRUE(waitFor([&] { return empty->scrollView()->thumbViews().size() == 2; })) << "the uploads show at once";
 
     tapMasterRow("照片");
     const auto photos = detail<CloudViewController>();

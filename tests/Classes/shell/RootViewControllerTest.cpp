@@ -30,6 +30,7 @@
 #include "Classes/shell/BlankViewController.h"
 #include "Classes/shell/CloudAppViewController.h"
 #include "Classes/shell/MasterListCell.h"
+#include "Classes/shell/TransferBadge.h"
 #include "Classes/shell/settings/SettingViewController.h"
 #include "Classes/uikit/SubstitutableDetailViewController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -247,6 +248,34 @@ TEST_F(RootViewControllerTest, ADragOnTheListOpensNoRowAndATapStillDoes) {
     }
     tapRow(1);
     EXPECT_NE(std::dynamic_pointer_cast<CloudViewController>(detail()), nullptr);
+}
+
+// While the bounce has the transfer row out of the list, its cell may show
+// another row: the count does not go with that cell.
+TEST_F(RootViewControllerTest, TheTransferCountStaysOffTheRowsThatTakeTheTransferRowsCell) {
+    UITableView& table = *master->tableView();
+    ASSERT_NE(master->transferBadge(), nullptr);
+    const std::string count = "3";
+    NotificationCenter::defaultCenter().post(TransferBadge::kUpDownloaderCountNotification, &count);
+    ASSERT_NE(master->transferBadge()->countImage(), nullptr);
+    ASSERT_FALSE(master->transferBadge()->countImage()->isHidden());
+    const auto transferRow = NSIndexPath::indexPathForRow(RootViewController::kTransferRow, 0);
+    const CGPoint centre = driver.screenCenterOf(table);
+    driver.drag(table, {centre.x, centre.y + 400}, 1);
+    ASSERT_EQ(table.cellForRowAtIndexPath(transferRow), nullptr) << "the drag takes the transfer row out";
+    int framesWithTheRowOut = 0;
+    for (int frame = 0; frame < 500 && table.contentOffset().y != 0; ++frame) {
+        driver.advance(UIScrollView::kFrameInterval);
+        framesWithTheRowOut += table.cellForRowAtIndexPath(transferRow) == nullptr;
+        const auto badgeCell = master->transferBadge()->countImage()->superview();
+        for (const NSIndexPath& path : table.indexPathsForVisibleRows()) {
+            if (path.row() == RootViewController::kTransferRow) continue;
+            EXPECT_NE(table.cellForRowAtIndexPath(path), badgeCell) << "row " << path.row();
+        }
+    }
+    EXPECT_GT(framesWithTheRowOut, 0);
+    EXPECT_EQ(master->transferBadge()->countImage()->superview(), table.cellForRowAtIndexPath(transferRow));
+    EXPECT_EQ(master->transferBadge()->countLabel()->text(), count);
 }
 
 TEST_F(RootViewControllerTest, ASecondTapWithinASecondIsDropped) {

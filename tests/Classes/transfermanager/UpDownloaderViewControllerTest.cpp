@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -492,6 +493,60 @@ TEST_F(UpDownloaderViewControllerTest, EachStatesBadgeTakesTheColourOfItsDirecti
             EXPECT_GT(towards, fill.r + 40) << name << " " << fill;
             EXPECT_GT(towards, other + 40) << name << " " << fill;
         }
+    }
+}
+
+// Where the white glyph of a transfer badge lies in its round tile: the
+// count of its pixels and their mean position, as fractions of the tile.
+struct BadgeGlyph {
+    int pixels = 0;
+    double x = 0, y = 0;
+};
+
+BadgeGlyph glyphOf(const Image& badge) {
+    int left = badge.pixelWidth(), top = badge.pixelHeight(), right = -1, bottom = -1;
+    for (int y = 0; y < badge.pixelHeight(); ++y) {
+        for (int x = 0; x < badge.pixelWidth(); ++x) {
+            if (testsupport::TestPictures::pixelAt(badge, x, y).a < 128) continue;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    // Inside the tile's white rim.
+    const double width = right - left + 1, height = bottom - top + 1;
+    BadgeGlyph glyph;
+    for (int y = top + static_cast<int>(height * 0.2); y < top + height * 0.8; ++y) {
+        for (int x = left + static_cast<int>(width * 0.2); x < left + width * 0.8; ++x) {
+            const testsupport::Rgba pixel = testsupport::TestPictures::pixelAt(badge, x, y);
+            if (std::min({pixel.r, pixel.g, pixel.b}) < 220) continue;
+            ++glyph.pixels;
+            glyph.x += (x - left) / width;
+            glyph.y += (y - top) / height;
+        }
+    }
+    if (glyph.pixels > 0) glyph.x /= glyph.pixels, glyph.y /= glyph.pixels;
+    return glyph;
+}
+
+// Both directions of a state show one glyph, but a running transfer's arrow
+// points its way: up for an upload, down for a download.
+TEST_F(UpDownloaderViewControllerTest, EachStatesBadgeShowsOneGlyphAndARunningOnesArrowPointsItsWay) {
+    for (const char* state : {"WAITING", "STARTING", "PAUSED", "FAILED"}) {
+        SCOPED_TRACE(state);
+        const auto badge = [&](const char* direction) {
+            const auto image = UIImage::imageNamed(std::string("UPDOWNLOADER_") + direction + "_" + state + "_INDICATE.png");
+            return image ? glyphOf(image->CGImage()) : BadgeGlyph{};
+        };
+        const BadgeGlyph up = badge("UPLOAD"), down = badge("DOWNLOAD");
+        ASSERT_GT(up.pixels, 20);
+        ASSERT_GT(down.pixels, 20);
+        EXPECT_NEAR(up.x, down.x, 0.03);
+        if (std::string(state) == "STARTING") {
+            EXPECT_LT(up.y, 0.5) << "an upload's arrow head is at the top";
+            EXPECT_GT(down.y, 0.5) << "a download's arrow head is at the bottom";
+            continue;
+        }
+        EXPECT_NEAR(up.y, down.y, 0.03);
+        EXPECT_NEAR(up.pixels, down.pixels, down.pixels / 4) << "their tints shade the glyphs' edges apart";
     }
 }
 

@@ -104,6 +104,18 @@ TEST_F(CloudMovieViewControllerUploadTest, AMovieIsCopiedWholeAndUploadedOnceAsA
     EXPECT_EQ(std::string(uploaded[0].bytes->begin(), uploaded[0].bytes->end()), contents(source));
 }
 
+// The movie shows in the grid once its upload completes, without leaving
+// the screen.
+TEST_F(CloudMovieViewControllerUploadTest, AnUploadedMovieShowsInTheGridOnceItsUploadCompletes) {
+    ASSERT_TRUE(testsupport::ClockedPump::until(screenDriver, [&] { return !screen->progressHUD(); }));
+    ASSERT_FALSE(screen->defaultView()->isHidden());
+    pick(junkMovie("clip.mov", 4'000));
+    ASSERT_TRUE(copied());
+    ASSERT_TRUE(testsupport::ClockedPump::until(screenDriver, [&] { return screen->scrollView()->thumbViews().size() == 1; }));
+    EXPECT_EQ(screen->downloadArr()->get(0).objectAs<ContentModel>()->contentName(), screen->movieUploadName() + ".mov");
+    EXPECT_TRUE(screen->defaultView()->isHidden());
+}
+
 TEST_F(CloudMovieViewControllerUploadTest, TheThumbnailIsAnEightyEightSquareThatNeverEnlarges) {
     const struct {
         const char* name;
