@@ -6,6 +6,7 @@
 
 #include "Classes/ApplicationHooks.h"
 #include "Classes/session/statistics/NDRecordStatistics.h"
+#include "Classes/session/VersionCheckSettings.h"
 #include "CloudClient/int/framework/Config.h"
 #include "CloudClient/int/framework/HttpManager.h"
 #include "CloudClient/int/framework/IClient.h"
@@ -78,6 +79,9 @@ void SignInChainFixture::SetUp() {
     setenv(Config::kCloudUrlVariable, server.baseUrl().c_str(), 1);
     setenv(Config::kCloudHttpsUrlVariable, ("https://localhost:" + std::to_string(server.httpsPort())).c_str(),
            1);
+    // The update check the sign-in screen starts goes nowhere: the chain's
+    // replies are what these tests watch, and the loopback serves no store.
+    app::VersionCheckSettings::shared().lookupAddress = "http://127.0.0.1:1/lookup?id=%@";
     Config& config = Config::getInstance();
     config.setStrAasToken(std::nullopt);
     // The account-management proxy's fixed host is reached through the loopback.
