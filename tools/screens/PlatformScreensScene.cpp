@@ -91,7 +91,7 @@ bool PlatformScreensScene::writeComposers(const Writer& write) {
     settlePresentation();
 
     auto message = std::make_shared<MFMessageComposeViewController>();
-    message->setRecipients({"10658000"});
+    message->setRecipients({"10612000"});
     message->setBody("KTYP");
     present(message);
     written = write("compose-message.png", *message->view()) && written;

@@ -110,7 +110,7 @@ TEST_F(ComposeScreensTest, AMessageIsWrittenToTheSMSFolderAndCancelWritesNothing
 
     auto message = std::make_shared<MFMessageComposeViewController>();
     message->setMessageComposeDelegate(results);
-    message->setRecipients({"10658000"});
+    message->setRecipients({"10612000"});
     message->setBody("KTYP");
     present(message);
     ReferenceImage::expectMatches(*ScreenSnapshot::image(), ReferenceImage::beside("platform/ui", "compose-message.png"), 3);
@@ -121,7 +121,7 @@ TEST_F(ComposeScreensTest, AMessageIsWrittenToTheSMSFolderAndCancelWritesNothing
     EXPECT_EQ(MessageOutbox::folder(), data / "SMS");
     const auto files = filesIn(MessageOutbox::folder());
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(contents(files[0]), "To: 10658000, 13800138000\n\nKTYP");
+    EXPECT_EQ(contents(files[0]), "To: 10612000, 13800138000\n\nKTYP");
     EXPECT_EQ(std::filesystem::status(files[0]).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
