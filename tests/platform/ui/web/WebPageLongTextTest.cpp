@@ -12,7 +12,7 @@
 namespace velora::platform::ui {
 namespace {
 
-const Url kPage = *Url::parse("about:blank");
+const Url kBlankPage = *Url::parse("about:blank");
 
 std::string repeated(const std::string& part, std::size_t bytes) {
     std::string text;
@@ -25,7 +25,7 @@ TEST(WebPageLongTextTest, ALongRunGoesInPiecesThatReadAsTheRun) {
     for (const std::string& run : {repeated("word12 ", length) + "end", repeated("中文没有空格𠀀", length),
                                    repeated("长句 ", WebPage::kLongestRun / 3) + repeated("无空格", length)}) {
         SCOPED_TRACE(run.substr(0, 24));
-        const WebPage page = HTMLPageReader::read("<h1>title</h1><p>" + run + "</p><p>after</p>", kPage);
+        const WebPage page = HTMLPageReader::read("<h1>title</h1><p>" + run + "</p><p>after</p>", kBlankPage);
         EXPECT_EQ(page.text(), "title\n" + run + "\nafter");
         const auto& elements = page.elements();
         ASSERT_GE(elements.size(), 5u);
@@ -45,10 +45,10 @@ TEST(WebPageLongTextTest, AStepwiseLayoutPlacesAsTheWholeOne) {
                              repeated("<p align='center'>short line</p><p>another line</p>", 2000);
     for (const CGFloat width : {818.0, 333.0}) {
         SCOPED_TRACE(width);
-        WebPage whole = HTMLPageReader::read(html, kPage);
+        WebPage whole = HTMLPageReader::read(html, kBlankPage);
         const CGFloat height = whole.layOut(width);
         for (const bool everyLine : {true, false}) {
-            WebPage stepped = HTMLPageReader::read(html, kPage);
+            WebPage stepped = HTMLPageReader::read(html, kBlankPage);
             stepped.beginLayOut(width);
             CGFloat bottom = 0;
             int steps = 0;
