@@ -27,18 +27,20 @@ bool NginxServer::available() { return access(kNginx, X_OK) == 0; }
 NginxServer::NginxServer(bool askForClientCertificates) : root_(directory_.path() / "www") {
     std::filesystem::create_directories(root_);
     std::filesystem::create_directories(directory_.path() / "temp");
-    port_ = LoopbackPort::unused();
-    securePort_ = LoopbackPort::unused();
     generateCertificate();
-    if (askForClientCertificates) {
-        clientCertificatePort_ = LoopbackPort::unused();
-        generateClientIdentity();
+    if (askForClientCertificates) generateClientIdentity();
+    // A port found free can be taken by another process before nginx binds
+    // it, and nginx then exits: it starts again on other ports.
+    constexpr int kStartAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        port_ = LoopbackPort::unused();
+        securePort_ = LoopbackPort::unused();
+        if (askForClientCertificates) clientCertificatePort_ = LoopbackPort::unused();
+        writeConfiguration();
+        launch();
+        if (listens()) return;
+        if (attempt == kStartAttempts) throw std::runtime_error("NginxServer: nginx exited");
     }
-    writeConfiguration();
-    launch();
-    waitUntilListening(port_);
-    waitUntilListening(securePort_);
-    if (clientCertificatePort_) waitUntilListening(clientCertificatePort_);
 }
 
 NginxServer::~NginxServer() {
@@ -139,11 +141,21 @@ void NginxServer::launch() {
     }
 }
 
-void NginxServer::waitUntilListening(int port) const {
+bool NginxServer::listens() {
+    for (const int port : {port_, securePort_, clientCertificatePort_}) {
+        if (port && !waitUntilListening(port)) return false;
+    }
+    return true;
+}
+
+bool NginxServer::waitUntilListening(int port) {
     for (int attempt = 0; attempt < 500; ++attempt) {
-        if (LoopbackPort::acceptsConnections(port)) return;
+        if (LoopbackPort::acceptsConnections(port)) return true;
         int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) throw std::runtime_error("NginxServer: nginx exited");
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     throw std::runtime_error("NginxServer: nginx did not start listening");

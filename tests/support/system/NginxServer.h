@@ -58,7 +58,9 @@ private:
     void generateClientIdentity() const;
     void writeConfiguration() const;
     void launch();
-    void waitUntilListening(int port) const;
+    // Whether nginx listens on every port; false when it exited.
+    bool listens();
+    bool waitUntilListening(int port);
 };
 
 }  // namespace velora::testsupport
