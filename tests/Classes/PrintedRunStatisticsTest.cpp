@@ -34,10 +34,12 @@ public:
         NDRecordStatistics::eventStatisticsBegan(Uploader::kStatisticsEvent);
         NDRecordStatistics::eventStatisticsEnd(Uploader::kStatisticsEvent,
                                                velora::testserver::CloudAccount::kDefaultMobileNumber, true);
-        const ArrayRef one = NDRecordStatistics::readNDRecordStatistics();
-        ASSERT_EQ(one->size(), 1u);
+        // An earlier test's records may share the store: the newest is this one.
+        const ArrayRef records = NDRecordStatistics::readNDRecordStatistics();
+        ASSERT_FALSE(records->empty());
+        const auto newest = records->at(records->size() - 1);
         ArrayRef full = Array::make();
-        for (std::size_t i = 0; i <= NDRecordStatistics::kHandOffAbove; ++i) full->push(one->at(0));
+        for (std::size_t i = 0; i <= NDRecordStatistics::kHandOffAbove; ++i) full->push(newest);
         NDRecordStatistics::saveNDRecordStatistics(full);
     }
     std::size_t size() const { return NDRecordStatistics::readNDRecordStatistics()->size(); }
