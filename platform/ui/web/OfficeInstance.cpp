@@ -34,8 +34,7 @@ constexpr const char* kSuiteReads[] = {
 void logUnconfinedOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
-        ConsoleLog::write("This system has no Landlock: office documents are converted unconfined, "
-                          "reading only what their packages hold");
+        ConsoleLog::write("This system has no Landlock: the office suite converts documents unconfined");
     });
 }
 

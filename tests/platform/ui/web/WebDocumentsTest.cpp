@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -443,7 +444,10 @@ TEST_F(WebDocumentsTest, FilesNamedByFieldsAndWebPagesAreNotRead) {
         webView->setConversionLimit(test.name == cases.front().name ? std::chrono::minutes(4) : UIWebView::kConversionLimit);
         ASSERT_EQ(loadFile(test.name, bytesOf(test.document), 300), "finish") << test.name;
         ASSERT_NE(webView->page().pdf(), nullptr) << test.name;
-        EXPECT_EQ(webView->page().text().find(kSecret), std::string::npos) << test.name << ": " << webView->page().text();
+        // The text of a picture may come apart in letters, as "Confidentia l".
+        std::string text = webView->page().text();
+        std::erase_if(text, [](unsigned char c) { return std::isspace(c); });
+        EXPECT_EQ(text.find(kSecret), std::string::npos) << test.name << ": " << webView->page().text();
     }
 }
 
