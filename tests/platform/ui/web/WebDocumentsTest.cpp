@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -439,15 +440,17 @@ TEST_F(WebDocumentsTest, FilesNamedByFieldsAndWebPagesAreNotRead) {
         {"page.doc", "<html><body><p>shown</p><img src=\"" + picture + "\"></body></html>"},
         {"pipe.doc", "<html><body><p>shown</p><img src=\"" + pipe + "\"></body></html>"},
     };
+    // The first starts the suite, which on a busy machine may need more than a user would wait.
+    webView->setConversionLimit(std::chrono::minutes(4));
     for (const Case& test : cases) {
-        // The first starts the suite, which on a busy machine may need more than a user would wait.
-        webView->setConversionLimit(test.name == cases.front().name ? std::chrono::minutes(4) : UIWebView::kConversionLimit);
         ASSERT_EQ(loadFile(test.name, bytesOf(test.document), 300), "finish") << test.name;
         ASSERT_NE(webView->page().pdf(), nullptr) << test.name;
         // The text of a picture may come apart in letters, as "Confidentia l".
         std::string text = webView->page().text();
         std::erase_if(text, [](unsigned char c) { return std::isspace(c); });
         EXPECT_EQ(text.find(kSecret), std::string::npos) << test.name << ": " << webView->page().text();
+        // The later ones go to the suite kept running, within the limit a user waits.
+        webView->setConversionLimit(UIWebView::kConversionLimit);
     }
 }
 
@@ -459,10 +462,12 @@ TEST(OfficeSuiteConfinementTest, TheSuiteReachesItsProfileAndNoneOfTheUsersFiles
     const auto confinement = FileSystemConfinement::make(OfficeInstance::confinementRules());
     if (!confinement) GTEST_SKIP() << "this kernel has no Landlock";
     ASSERT_NE(getenv("HOME"), nullptr);
+    std::string home = std::string(getenv("HOME")) + "/.velora-test-XXXXXX";
+    ASSERT_NE(mkdtemp(home.data()), nullptr);
     TempDirectory temporary;
     const std::string conversion = OfficeInstance::temporaryDirectory() + "/document.rtf";
     const std::string elsewhereInData = Paths::cachesDirectory() + "/elsewhere.txt";
-    const std::string inHome = std::string(getenv("HOME")) + "/.velora-confinement-probe";
+    const std::string inHome = home + "/file.txt";
     for (const std::string& path : {conversion, elsewhereInData, inHome, temporary / "file.txt"}) {
         TestPictures::writeFile(path, bytesOf("x"));
     }
@@ -475,7 +480,7 @@ TEST(OfficeSuiteConfinementTest, TheSuiteReachesItsProfileAndNoneOfTheUsersFiles
     for (const std::string& path : {elsewhereInData, inHome, temporary / "file.txt", std::string("/etc/shadow")}) {
         EXPECT_FALSE(reads(path)) << path;
     }
-    std::filesystem::remove(inHome);
+    std::filesystem::remove_all(home);
 }
 
 // Stopping a load ends its converter: nothing is heard of it afterwards.
