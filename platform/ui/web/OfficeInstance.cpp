@@ -2,10 +2,13 @@
 
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
+#include "platform/foundation/ConsoleLog.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/FileSystemConfinement.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Url.h"
 
@@ -17,6 +20,23 @@ constexpr auto kPollInterval = std::chrono::milliseconds(50);
 
 std::string lockFile() { return OfficeInstance::profileDirectory() + "/.lock"; }
 std::string placeholder() { return OfficeInstance::profileDirectory() + "/kept-open.txt"; }
+
+// What the suite reads besides its profile: its install and the system's
+// libraries, fonts and settings, but not the rest of /etc (root's keys and
+// passwords) nor any disk behind /dev.
+constexpr const char* kSuiteReads[] = {
+    "/usr", "/lib", "/lib64", "/bin",
+    "/etc/fonts", "/etc/libreoffice", "/etc/passwd", "/etc/group", "/etc/nsswitch.conf", "/etc/localtime",
+    "/etc/locale.alias", "/etc/ld.so.cache", "/etc/papersize",
+    "/var/cache/fontconfig", "/proc", "/sys", "/dev/urandom", "/dev/random",
+};
+
+void logUnconfinedOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ConsoleLog::write("This system has no Landlock: the office suite converts documents unconfined");
+    });
+}
 
 }  // namespace
 
@@ -45,7 +65,23 @@ std::unique_ptr<ChildProcess> OfficeInstance::startSuite(std::vector<std::string
                      {"-env:UserInstallation=" + Url::fileURLWithPath(profile).absoluteString(),
                       // Else it keeps the cache of the extensions shared by all users in its own install folder.
                       "-env:UNO_SHARED_PACKAGES_CACHE=" + Url::fileURLWithPath(profile + "/shared").absoluteString()});
+    if (const auto confinement = FileSystemConfinement::make(confinementRules())) {
+        return confinement->start(kProgram, arguments, environment);
+    }
+    logUnconfinedOnce();
     return ChildProcess::start(kProgram, arguments, environment);
+}
+
+std::vector<FileSystemConfinement::Rule> OfficeInstance::confinementRules() {
+    using Access = FileSystemConfinement::Access;
+    std::vector<FileSystemConfinement::Rule> rules = {
+        {profileDirectory(), Access::ReadWrite},
+        {"/dev/null", Access::ReadWrite},
+        // The instances' socket, by which a later start hands its document to the kept one.
+        {"/tmp", Access::Sockets},
+    };
+    for (const char* path : kSuiteReads) rules.push_back({path, Access::Read});
+    return rules;
 }
 
 std::unique_lock<std::mutex> OfficeInstance::takeTurn(Duration limit, const Cancelled& cancelled) {

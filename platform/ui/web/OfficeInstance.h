@@ -8,6 +8,7 @@
 
 #include "platform/foundation/ChildProcess.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FileSystemConfinement.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -39,8 +40,11 @@ public:
     void endTurn(bool timedOut);
     // Starts the suite with these arguments on the kept profile. Its home,
     // caches, settings and temporary files are kept in the profile too, out
-    // of the user's own and of the system's folders.
+    // of the user's own and of the system's folders. It is confined to the
+    // profile and what it needs of the system, where the kernel can do so:
+    // a document's links to other files or to a pipe reach nothing.
     static std::unique_ptr<ChildProcess> startSuite(std::vector<std::string> arguments);
+    static std::vector<FileSystemConfinement::Rule> confinementRules();
     static std::string profileDirectory();
     // Where documents to convert go: the suite reads nothing else of the data folder.
     static std::string temporaryDirectory();

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/FileSystemConfinement.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
@@ -411,6 +414,73 @@ TEST_F(WebDocumentsTest, PicturesLinkedOutsideTheDocumentAreNotRead) {
     ASSERT_NE(webView->page().pdf(), nullptr);
     EXPECT_NE(webView->page().text().find(TestDocuments::kOfficeText), std::string::npos) << webView->page().text();
     EXPECT_EQ(redPixelsIn(*render()), 0);
+}
+
+// Fields of an RTF and pictures of a web page saved as a Word document may
+// name any file: the suite reads none outside its own folders, and a pipe
+// named holds nothing up.
+TEST_F(WebDocumentsTest, FilesNamedByFieldsAndWebPagesAreNotRead) {
+    constexpr const char* kSecret = "Confidential";
+    TempDirectory outside;
+    TestPictures::writeFile(outside / "secret.txt", bytesOf(kSecret));
+    TestPictures::writeFile(outside / "secret.svg",
+                            bytesOf(std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="60">)") +
+                                    R"(<text x="10" y="40" font-size="30">)" + kSecret + "</text></svg>"));
+    ASSERT_EQ(mkfifo((outside / "pipe").c_str(), 0600), 0);
+    const std::string picture = Url::fileURLWithPath(outside / "secret.svg").absoluteString();
+    const std::string pipe = Url::fileURLWithPath(outside / "pipe").absoluteString();
+    struct Case {
+        std::string name;
+        std::string document;
+    };
+    const std::vector<Case> cases = {
+        {"fields.rtf", "{\\rtf1\\ansi shown\\par{\\field{\\*\\fldinst INCLUDEPICTURE \"" + picture +
+                           "\" \\\\d}{\\fldrslt }}\\par{\\field{\\*\\fldinst INCLUDETEXT \"" + outside / "secret.txt" +
+                           "\"}{\\fldrslt }}\\par}"},
+        {"page.doc", "<html><body><p>shown</p><img src=\"" + picture + "\"></body></html>"},
+        {"pipe.doc", "<html><body><p>shown</p><img src=\"" + pipe + "\"></body></html>"},
+    };
+    // The first starts the suite, which on a busy machine may need more than a user would wait.
+    webView->setConversionLimit(std::chrono::minutes(4));
+    for (const Case& test : cases) {
+        ASSERT_EQ(loadFile(test.name, bytesOf(test.document), 300), "finish") << test.name;
+        ASSERT_NE(webView->page().pdf(), nullptr) << test.name;
+        // The text of a picture may come apart in letters, as "Confidentia l".
+        std::string text = webView->page().text();
+        std::erase_if(text, [](unsigned char c) { return std::isspace(c); });
+        EXPECT_EQ(text.find(kSecret), std::string::npos) << test.name << ": " << webView->page().text();
+        // The later ones go to the suite kept running, within the limit a user waits.
+        webView->setConversionLimit(UIWebView::kConversionLimit);
+    }
+}
+
+// The suite may reach the conversions' folder, but not the user's home, the
+// rest of the data folder, the system's temporary folder or root's passwords.
+TEST(OfficeSuiteConfinementTest, TheSuiteReachesItsProfileAndNoneOfTheUsersFiles) {
+    ScopedDataDirectory data;
+    std::filesystem::create_directories(OfficeInstance::temporaryDirectory());
+    const auto confinement = FileSystemConfinement::make(OfficeInstance::confinementRules());
+    if (!confinement) GTEST_SKIP() << "this kernel has no Landlock";
+    ASSERT_NE(getenv("HOME"), nullptr);
+    std::string home = std::string(getenv("HOME")) + "/.velora-test-XXXXXX";
+    ASSERT_NE(mkdtemp(home.data()), nullptr);
+    TempDirectory temporary;
+    const std::string conversion = OfficeInstance::temporaryDirectory() + "/document.rtf";
+    const std::string elsewhereInData = Paths::cachesDirectory() + "/elsewhere.txt";
+    const std::string inHome = home + "/file.txt";
+    for (const std::string& path : {conversion, elsewhereInData, inHome, temporary / "file.txt"}) {
+        TestPictures::writeFile(path, bytesOf("x"));
+    }
+    const auto reads = [&](const std::string& path) {
+        auto child = confinement->start("sh", {"-c", "cat \"$0\" > /dev/null", path}, {});
+        return child && child->wait(std::chrono::seconds(60)).exitStatus == 0;
+    };
+    EXPECT_TRUE(reads(conversion));
+    EXPECT_TRUE(reads("/etc/fonts/fonts.conf"));
+    for (const std::string& path : {elsewhereInData, inHome, temporary / "file.txt", std::string("/etc/shadow")}) {
+        EXPECT_FALSE(reads(path)) << path;
+    }
+    std::filesystem::remove_all(home);
 }
 
 // Stopping a load ends its converter: nothing is heard of it afterwards.
