@@ -17,7 +17,7 @@
 #include "platform/media/AudioQueue.h"
 #include "platform/net/HTTPReadStream.h"
 #include "platform/ui/UIApplication.h"
-#include "Classes/media/IcyMetadataReader.h"
+#include "Classes/media/StreamReplyReader.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {
@@ -154,7 +154,6 @@ private:
     std::int64_t dataOffset_ = 0;
     std::int64_t fileLength_ = 0;
     std::int64_t seekByteOffset_ = 0;
-    std::int64_t bytesToDrop_ = 0;  // of a ranged request answered in full
     std::uint64_t audioDataByteCount_ = 0;
     std::uint64_t processedPacketsCount_ = 0;
     std::uint64_t processedPacketsSizeTotal_ = 0;
@@ -166,7 +165,7 @@ private:
     double lastProgress_ = 0;
     std::atomic<std::uint32_t> numberOfChannels_{0};
     std::string currentMusicName_;
-    IcyMetadataReader icy_;
+    StreamReplyReader reply_;
     std::atomic<bool> vbr_{false};
     platform::RecursiveLock lock_;
 

@@ -2,7 +2,6 @@
 // and seeking. Everything here runs on "InternalThread".
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -17,18 +16,6 @@ namespace velora::app {
 using namespace platform::media;
 using platform::net::HTTPMessage;
 using platform::net::HTTPReadStream;
-
-namespace {
-
-// "Content-Length" as a non-negative decimal that fits; 0 (unknown) otherwise.
-std::int64_t contentLength(const std::string& text) {
-    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return 0;
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() ? value : 0;
-}
-
-}  // namespace
 
 std::uint32_t AudioStreamPlayer::hintForFileExtension(const std::string& extension) {
     static const std::map<std::string, std::uint32_t> hints = {
@@ -55,14 +42,13 @@ bool AudioStreamPlayer::openReadStream() {
     Lock lock(lock_);
     auto request = HTTPMessage::makeRequest("GET", url_);
     request->setHeaderFieldValue("icy-metadata", "1");
-    bytesToDrop_ = 0;
     if (fileLength_ > 0 && seekByteOffset_ > 0) {
         request->setHeaderFieldValue(
             "Range", "bytes=" + std::to_string(seekByteOffset_) + "-" + std::to_string(fileLength_ - 1));
         discontinuous_ = vbr_;
     }
     stream_ = HTTPReadStream::createForHTTPRequest(request);
-    icy_ = IcyMetadataReader();
+    reply_ = StreamReplyReader();
     stream_->setMaximumRedirects(kMaximumRedirects);
     stream_->setRefusesInsecureRedirects(true);
     if (!stream_->setShouldAutoredirect(true) || !stream_->setAcceptsHeadlessReplies(true)) {
@@ -126,13 +112,8 @@ void AudioStreamPlayer::handleEndOfStream() {
 void AudioStreamPlayer::readHeaders() {
     const auto response = stream_->responseHeader();
     httpHeaders_ = response ? response->copyAllHeaderFields() : platform::Dict::make();
-    const std::int64_t length = response ? contentLength(response->headerFieldValue("Content-Length").value_or("")) : 0;
-    if (seekByteOffset_ == 0) {
-        fileLength_ = length;
-    } else if (response && response->statusCode() == 200) {
-        // The server ignored the range: skip to the offset the seek asked for.
-        bytesToDrop_ = seekByteOffset_;
-    }
+    const std::int64_t length = reply_.readHead(response.get(), seekByteOffset_);
+    if (seekByteOffset_ == 0) fileLength_ = length;
 }
 
 void AudioStreamPlayer::handleBytesAvailable() {
@@ -165,13 +146,8 @@ void AudioStreamPlayer::handleBytesAvailable() {
             failWithErrorCode(7);
             return;
         }
-        std::span<const std::uint8_t> read(bytes, static_cast<std::size_t>(length));
-        if (bytesToDrop_ > 0) {
-            const auto dropped = static_cast<std::size_t>(std::min<std::int64_t>(bytesToDrop_, length));
-            bytesToDrop_ -= static_cast<std::int64_t>(dropped);
-            read = read.subspan(dropped);
-        }
-        IcyMetadataReader::Result result = icy_.read(*stream_->responseHeader(), read);
+        IcyMetadataReader::Result result =
+            reply_.readBody(*stream_->responseHeader(), {bytes, static_cast<std::size_t>(length)});
         if (result.damaged) {
             failWithErrorCode(7);
             return;

@@ -108,8 +108,9 @@ void AudioQueue::postPump() {
     post([](AudioQueue& queue) { queue.pump(); });
 }
 
+// At least a frame: at a rate too slow for one, the queue would never take a buffer.
 std::uint64_t AudioQueue::lookaheadFrames() const {
-    return static_cast<std::uint64_t>(kLookaheadSeconds * format_.sampleRate);
+    return std::max<std::uint64_t>(1, static_cast<std::uint64_t>(kLookaheadSeconds * format_.sampleRate));
 }
 
 bool AudioQueue::owns(const AudioQueueBuffer* buffer) const {

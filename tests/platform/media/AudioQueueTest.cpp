@@ -353,6 +353,28 @@ TEST_F(AudioQueueTest, ABufferIsTheClientsOnceHandedBackAndWhatItHeldStillPlays)
     EXPECT_EQ(NullAudioSink::framesWrittenInProcess() - before, reference.size() / audio->format.channelsPerFrame);
 }
 
+// A rate so slow that the lookahead holds less than a frame still plays: the
+// queue takes a buffer while its output is empty, and a deferred stop ends.
+TEST_F(AudioQueueTest, ARateTooSlowForAFrameOfLookaheadStillPlaysOutAndStops) {
+    const AudioStreamBasicDescription slow{2, kAudioFormatLinearPCM, kLinearPCMFormatFlagIsSignedInteger, 2, 1, 2, 1, 16, 0};
+    std::atomic<int> returned{0};
+    ASSERT_EQ(AudioQueue::newOutput(
+                  slow, [&returned](AudioQueue&, AudioQueueBuffer*) { ++returned; }, queue,
+                  AudioOutput::Kind::UnpacedNull),
+              kNoErr);
+    AudioQueueBuffer* buffer = nullptr;
+    ASSERT_EQ(queue->allocateBuffer(8, buffer), kNoErr);
+    buffer->audioDataByteSize = 8;
+    ASSERT_EQ(queue->enqueueBuffer(buffer, 0, nullptr), kNoErr);
+    ASSERT_EQ(queue->start(), kNoErr);
+    ASSERT_EQ(queue->stop(false), kNoErr);
+    EXPECT_TRUE(waitFor([&] {
+        std::uint32_t running = 1;
+        std::uint32_t size = sizeof running;
+        return returned == 1 && queue->getProperty(kAudioQueueProperty_IsRunning, &running, size) == kNoErr && !running;
+    }));
+}
+
 // Disposed of from another thread, the queue does not wait for a callback
 // already running (it may wait for a lock the caller holds); join() does, so
 // that what the callback reaches may go.
