@@ -8,11 +8,16 @@
 #include <set>
 
 #include "Classes/cloudtree/CloudRequestStyles.h"
+#include "Classes/filemanager/folderlist/FolderListRows.h"
 #include "Classes/session/core/AppContextManagement.h"
+#include "Classes/session/transfers/Downloader.h"
+#include "Classes/session/transfers/TransferStateRestore.h"
 #include "Classes/session/transfers/TransferType.h"
+#include "Classes/session/transfers/UploadTask.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "support/app/FileManagerLoopbackFixture.h"
+#include "support/transport/RetriedRequests.h"
 
 namespace velora::app {
 namespace {
@@ -47,6 +52,30 @@ protected:
         uploads->addUploadInfo(info);
         uploads->upload();
         ASSERT_TRUE(pumpUntil([&] { return uploads->finishedTaskInfos().size() > finished; }));
+    }
+    // A folder of 49 files, listed to its first page.
+    std::string listedFolderOf49(const std::string& name) {
+        auto& disk = cloud->store();
+        const std::string id = disk.createCatalog(disk.topCatalogID(), name).value.catalogID;
+        for (int i = 10; i < 59; ++i) disk.addContent(id, "f" + std::to_string(i) + ".txt", Bytes{1});
+        run(S::kDropBoxStruct, {});
+        run(S::kFoldStruct, {{"catalogID", id}});
+        return id;
+    }
+    // As the file manager pages on: the list is put in order (which the tree
+    // keeps) before each page is asked for.
+    void pageToTheEnd(const std::string& folderID) {
+        for (int page = 0; page < 5 && folderOf(folderID)->isHaveMoreDataToLoad(); ++page) {
+            FolderListRows().hold(*tree.getAbsolutePathByFoldID(folderID));
+            run(S::kGetMoreFoldStruct, {{"catalogID", folderID}});
+        }
+    }
+    void expectEveryFileOnce(const std::string& folderID) {
+        std::set<std::string> onDisk;
+        for (const auto& content : cloud->store().list(folderID, 1, 0).value.contents) onDisk.insert(content.contentID);
+        EXPECT_EQ(heldIDs(folderID), onDisk);
+        EXPECT_EQ(folderOf(folderID)->subFileArray().size(), onDisk.size()) << "none twice";
+        EXPECT_FALSE(folderOf(folderID)->isHaveMoreDataToLoad());
     }
     std::set<std::string> heldIDs(const std::string& folderID) {
         std::set<std::string> ids;
@@ -89,6 +118,90 @@ TEST_F(FolderTreeUploadsTest, AnUploadBetweenTwoPagesLosesNoEntry) {
         EXPECT_EQ(heldIDs(id), onDisk);
         EXPECT_EQ(folderOf(id)->subFileArray().size(), 28u) << "none twice";
         EXPECT_FALSE(folderOf(id)->isHaveMoreDataToLoad());
+    }
+}
+
+// The folder listed to its first page is stored as the application goes to
+// the background; an upload into it is cut midway and the process dies. The
+// next life reads the tree and the queue back, the restore after sign-in
+// resumes the upload, and paging on then holds each of the 50 files once.
+TEST_F(FolderTreeUploadsTest, AnUploadResumedAfterARestartIsHeldOnceAsTheFolderPagesOn) {
+    run(S::kDropBoxStruct, {});
+    const std::string id = listedFolderOf49("paged");
+    ASSERT_EQ(folderOf(id)->subFileArray().size(), 20u);
+    tree.saveFiles();
+
+    cloud->transferFaults().breakNextChunk(testserver::TransferFaults::Break::Close, 1000,
+                                           testsupport::kDroppedAndRetried);
+    const std::string path = folder / "large.bin";
+    std::ofstream(path, std::ios::binary) << std::string(3 * Uploader::kChunkSize + 7, 'u');
+    const std::string account = *AppContextManagement::shareAppContextManagement().userID();
+    auto info = std::make_shared<UploadInfo>(account, std::nullopt, id, nullptr, TransferTypeDocument);
+    info->addUploadConent(std::make_shared<UploadContentInfo>(path, "large.bin", ""));
+    uploads->addUploadInfo(info);
+    uploads->upload();
+    ASSERT_TRUE(pumpUntil([&] { return uploads->uploadTasks().size() == 1 && uploads->uploadTasks()[0]->isPaused(); }));
+    cloud->transferFaults().clear();
+    ASSERT_TRUE(uploads->saveTaskInfo());
+
+    tree.setDropBox(nullptr);
+    uploads = std::make_shared<Uploader>();
+    uploads->reloadUploadData();
+    uploads->setHooks(FolderTreeUploads::hooks());
+    TransferStateRestore(*uploads, Downloader::sharedDownloaderWithTarget(nullptr)).restore(account);
+    ASSERT_TRUE(pumpUntil([&] { return uploads->uploadTasks().empty(); }));
+    ASSERT_NE(fileIn(id, "large.bin"), nullptr) << "the upload shows at once";
+
+    pageToTheEnd(id);
+    ASSERT_EQ(cloud->store().list(id, 1, 0).value.contents.size(), 50u);
+    expectEveryFileOnce(id);
+}
+
+// Wherever the finished upload falls among the pages of a folder read back
+// from its store (its page sent and not yet answered, or between two), each
+// file is held once when paging ends.
+TEST_F(FolderTreeUploadsTest, AnUploadFinishingAtAnyMomentOfPagingIsHeldOnce) {
+    enum Moment { BeforePaging, WhilePageTwoIsAsked, BetweenPages, WhilePageThreeIsAsked, AfterPaging };
+    const struct {
+        const char* what;
+        Moment moment;
+    } cases[] = {{"before paging", BeforePaging},
+                 {"while page two is asked", WhilePageTwoIsAsked},
+                 {"between pages", BetweenPages},
+                 {"while page three is asked", WhilePageThreeIsAsked},
+                 {"after paging", AfterPaging}};
+    run(S::kDropBoxStruct, {});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = listedFolderOf49(c.what);
+        tree.saveFiles();
+        tree.setDropBox(nullptr);
+        // On the server as the last chunk arrives; in the tree once the queue hears of it.
+        const std::string uploadedID = cloud->store().addContent(id, "large.bin", Bytes{1}).value.contentID;
+        const auto finishUpload = [&](Moment now) {
+            if (now != c.moment) return;
+            UploadTask task(folder / "large.bin", "large.bin", 1, "task", "", 0, nullptr, TransferTypeDocument);
+            task.setParentCatalogID(id);
+            task.setTaskContentID(uploadedID);
+            FolderTreeUploads::hooks().addToFolderTree(task);
+        };
+        const auto askNextPage = [&] {
+            FolderListRows().hold(*tree.getAbsolutePathByFoldID(id));
+            queue.sendCloudMangerRequest(Dict::make({{CloudManagerRequest::kStyleKey, S::kGetMoreFoldStruct},
+                                                     {CloudManagerRequest::kParameterKey, Dict::make({{"catalogID", id}})}}));
+        };
+        finishUpload(BeforePaging);
+        askNextPage();
+        finishUpload(WhilePageTwoIsAsked);
+        idle();
+        finishUpload(BetweenPages);
+        askNextPage();
+        finishUpload(WhilePageThreeIsAsked);
+        idle();
+        pageToTheEnd(id);
+        finishUpload(AfterPaging);
+        ASSERT_EQ(cloud->store().list(id, 1, 0).value.contents.size(), 50u);
+        expectEveryFileOnce(id);
     }
 }
 
