@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "Classes/photos/webimages/CiImageCache.h"
-#include "Classes/photos/webimages/CiWebImageDataSource.h"
+#include "Classes/photos/browser/CiWebImageDataSource.h"
 #include "Classes/photos/webimages/CiWebImageManager.h"
 #include "Classes/photos/browser/PbThumbsView.h"
 #include "Classes/photos/browser/PbThumbsViewController.h"

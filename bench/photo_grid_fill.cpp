@@ -25,7 +25,7 @@
 #include "Classes/photos/browser/PbThumbsView.h"
 #include "Classes/photos/browser/PbThumbsViewController.h"
 #include "Classes/photos/webimages/CiImageCache.h"
-#include "Classes/photos/webimages/CiWebImageDataSource.h"
+#include "Classes/photos/browser/CiWebImageDataSource.h"
 #include "Classes/photos/webimages/CiWebImageManager.h"
 #include "Classes/session/content/ContentModel.h"
 #include "platform/foundation/Array.h"

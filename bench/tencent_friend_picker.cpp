@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBFriendViewController.h"
-#include "Classes/contacts/ContactSections.h"
+#include "Classes/contacts/book/ContactSections.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/nib/ResourceBundle.h"

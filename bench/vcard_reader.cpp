@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Classes/contacts/book/AddrBook.h"
-#include "Classes/contacts/vcard/VCardPersonReader.h"
+#include "Classes/contacts/book/VCardPersonReader.h"
 #include "platform/foundation/Paths.h"
 #include "support/system/TempDirectory.h"
 

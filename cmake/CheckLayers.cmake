@@ -3,18 +3,22 @@
 # files of every C++ extension, and reports each one that breaks a rule, then
 # fails:
 # - an include names its header from the repository root: no "." or ".."
-#   folder and no leading "/", and in a form the check can read (a macro or a
-#   comment in place of the name is refused);
+#   folder and no leading "/", in a form the check can read (a macro or a
+#   comment in place of the name is refused) and with an extension it reads;
 # - a file of a part includes headers of its own part and of the parts its
 #   part names among its links, not of the parts below those;
 # - within a part that has rooms, a room includes its own headers, those of
 #   the rooms it names and the part's Namespace.h and Forward.h; the part's
 #   files outside every room may include any room of it;
-# - a file of a room declared with SCREENS includes nothing of platform/net or
-#   transport, but for the room's NETWORK classes: screens reach the cloud
-#   through the client library's facade;
+# - a file of a room declared with SCREENS, or directly in a part's folder
+#   declared so, includes nothing of platform/net or transport, but for the
+#   room's NETWORK classes: screens reach the cloud through the client
+#   library's facade;
 # - nor does it reach those through headers of its part, but for the headers
-#   of the NETWORK classes its room names under NETWORK_HEADERS;
+#   of the NETWORK classes its room names under NETWORK_HEADERS, nor
+#   transport through headers of another part;
+# - a NETWORK class has a file in its room, and that file includes something
+#   of the network;
 # - a test under tests/<folder of a part> may include what the part links (all
 #   the way down, as its test program links it), the parts nested in the
 #   part's folder, the loopback service, and the test support whose parts
@@ -25,16 +29,24 @@ cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 include(${TABLE})
 include(${CMAKE_CURRENT_LIST_DIR}/SourceFiles.cmake)
 
-# "folder|name" for every folder of a part and every room.
+# "folder|name" for every folder of a part and every room. A part's own
+# folder named as a room is no room of it: it names only what holds for the
+# files directly in it, screens and their network classes.
 set(part_folders)
+set(part_dirs)
 foreach(part IN LISTS PARTS)
   foreach(dir IN LISTS ${part}_DIRS)
     list(APPEND part_folders "${dir}|${part}")
+    list(APPEND part_dirs ${dir})
   endforeach()
 endforeach()
 set(room_folders)
+set(rooms_within_parts)
 foreach(room IN LISTS ROOMS)
-  list(APPEND room_folders "${room}|${room}")
+  if(NOT room IN_LIST part_dirs)
+    list(APPEND room_folders "${room}|${room}")
+    list(APPEND rooms_within_parts ${room})
+  endif()
 endforeach()
 
 # The name of the longest folder of `folders` ("folder|name" entries) that
@@ -77,10 +89,21 @@ function(room_of path out)
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
+# The room whose screen rules hold for a repository path: the room it lies
+# in, or for a file directly in a part's folder named as a room, that folder.
+function(screen_room_of path out)
+  room_of("${path}" room)
+  get_filename_component(dir "${path}" DIRECTORY)
+  if(room STREQUAL "" AND dir IN_LIST part_dirs AND dir IN_LIST ROOMS)
+    set(room ${dir})
+  endif()
+  set(${out} "${room}" PARENT_SCOPE)
+endfunction()
+
 # Whether the part `part` has rooms, and its folder's files outside them.
 function(part_has_rooms part out)
   set(result FALSE)
-  foreach(room IN LISTS ROOMS)
+  foreach(room IN LISTS rooms_within_parts)
     part_of("${room}" owner)
     if(owner STREQUAL part)
       set(result TRUE)
@@ -109,18 +132,22 @@ set(violations "")
 # Every project header the file includes; angle brackets count only for
 # headers of a part. An include that names its header otherwise than from the
 # repository root could reach any part unseen, so it is reported instead.
-set(include_directive "^[ \t]*#[ \t]*(include|include_next|import)")
+# A directive may follow a comment on its line, and "%:" is "#" as a digraph.
+set(include_directive "^(.*\\*/)?[ \t]*(#|%:)[ \t]*(/\\*.*\\*/[ \t]*)?(include|include_next|import)")
 function(project_includes file out)
   file(STRINGS ${ROOT}/${file} lines REGEX "${include_directive}([^A-Za-z0-9_]|$)")
   set(result)
   foreach(line IN LISTS lines)
     if(NOT line MATCHES "${include_directive}")
       continue()  # the rest of a line that held a ";"
-    elseif(line MATCHES "${include_directive}[ \t]*\"([^\"]+)\"")
-      set(header "${CMAKE_MATCH_2}")
+    endif()
+    string(LENGTH "${CMAKE_MATCH_0}" directive_length)
+    string(SUBSTRING "${line}" ${directive_length} -1 named)
+    if(named MATCHES "^[ \t]*\"([^\"]+)\"")
+      set(header "${CMAKE_MATCH_1}")
       set(quoted TRUE)
-    elseif(line MATCHES "${include_directive}[ \t]*<([^>]+)>")
-      set(header "${CMAKE_MATCH_2}")
+    elseif(named MATCHES "^[ \t]*<([^>]+)>")
+      set(header "${CMAKE_MATCH_1}")
       set(quoted FALSE)
     else()
       string(APPEND violations "  ${file}: \"${line}\" names its header in a form the check cannot read\n")
@@ -131,9 +158,16 @@ function(project_includes file out)
       continue()
     endif()
     part_of("${header}" included)
-    if(quoted OR NOT included STREQUAL "" OR header MATCHES "^(tests/)?support/")
-      list(APPEND result "${header}")
+    if(NOT quoted AND included STREQUAL "" AND NOT header MATCHES "^(tests/)?support/")
+      continue()  # a system header
     endif()
+    # The check reads only files of the C++ extensions: the includes of any
+    # other would go unread.
+    if(NOT header MATCHES "\\.([^./]+)$" OR NOT CMAKE_MATCH_1 IN_LIST VELORA_SOURCE_EXTENSIONS)
+      string(APPEND violations "  ${file}: includes \"${header}\", whose name has none of the extensions the check reads\n")
+      continue()
+    endif()
+    list(APPEND result "${header}")
   endforeach()
   set(${out} ${result} PARENT_SCOPE)
   set(violations "${violations}" PARENT_SCOPE)
@@ -161,10 +195,12 @@ function(is_screen file room out)
   endif()
 endfunction()
 
-# The first header of platform/net or transport that `header`, of the part
-# `part`, reaches through headers of that part, or "": the headers of classes
-# named under NETWORK_HEADERS show the network on purpose and are not
-# followed. Answers are kept, by header.
+# The first header of the network that `header` reaches through the headers
+# it includes, or "": of platform/net or transport from a header of the part
+# `part`, and of transport from one of another part, whose headers may show
+# the platform's network types (a web view's request) but not the cloud's
+# wire. The headers of classes named under NETWORK_HEADERS show the network
+# on purpose and are not followed. Answers are kept, by header.
 function(network_reached header out)
   get_property(known GLOBAL PROPERTY "network reached:${header}" SET)
   if(known)
@@ -174,15 +210,21 @@ function(network_reached header out)
   endif()
   set_property(GLOBAL PROPERTY "network reached:${header}" "")  # an include cycle ends here
   set(reached "")
-  room_of("${header}" header_room)
+  part_of("${header}" header_part)
+  if(header_part STREQUAL part)
+    set(avoided ${screen_parts_avoided})
+  else()
+    set(avoided ${cloud_wire})
+  endif()
+  screen_room_of("${header}" header_room)
   room_names_class("${header}" "${header_room}" NETWORK_HEADERS shows_network)
   if(NOT shows_network AND EXISTS ${ROOT}/${header})
     project_includes(${header} includes)  # its wrong includes are reported where it is checked itself
     foreach(included IN LISTS includes)
       part_of("${included}" included_part)
-      if(included_part IN_LIST screen_parts_avoided)
+      if(included_part IN_LIST avoided)
         set(reached "${included}")
-      elseif(included_part STREQUAL part)
+      else()
         network_reached("${included}" reached)
       endif()
       if(NOT reached STREQUAL "")
@@ -194,20 +236,50 @@ function(network_reached header out)
   set(${out} "${reached}" PARENT_SCOPE)
 endfunction()
 
+set(screen_parts_avoided platform_net transport)
+set(cloud_wire transport)
+
+# Whether `file`, of the room `room`, includes a header of platform/net or
+# transport, one that reaches them, or the header of a class its room names
+# under NETWORK_HEADERS.
+function(file_reaches_network file room out)
+  set(result FALSE)
+  project_includes(${file} headers)  # its wrong includes are reported where it is checked itself
+  foreach(header IN LISTS headers)
+    part_of("${header}" included)
+    screen_room_of("${header}" header_room)
+    room_names_class("${header}" "${header_room}" NETWORK_HEADERS shows_network)
+    network_reached("${header}" reached)
+    if(included IN_LIST screen_parts_avoided OR (shows_network AND header_room STREQUAL room) OR NOT reached STREQUAL "")
+      set(result TRUE)
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 # A NETWORK class that has no file in its room would let a later screen of
-# that name through.
+# that name through, and so would one whose files include nothing of the
+# network.
 foreach(room IN LISTS SCREEN_ROOMS)
+  part_of("${room}" part)
   foreach(class IN LISTS ROOM_NETWORK_${room})
     file(GLOB_RECURSE class_files RELATIVE ${ROOT} ${ROOT}/${room}/${class}.*)
     set(found FALSE)
+    set(networked FALSE)
     foreach(class_file IN LISTS class_files)
-      room_of("${class_file}" class_room)
+      screen_room_of("${class_file}" class_room)
       if(class_room STREQUAL room)
         set(found TRUE)
+        file_reaches_network("${class_file}" "${room}" reaches)
+        if(reaches)
+          set(networked TRUE)
+        endif()
       endif()
     endforeach()
     if(NOT found)
       string(APPEND violations "  ${room}: names ${class} among its NETWORK classes but has no file of it\n")
+    elseif(NOT networked)
+      string(APPEND violations "  ${room}: names ${class} among its NETWORK classes, whose files include nothing of platform/net or transport\n")
     endif()
   endforeach()
 endforeach()
@@ -253,7 +325,6 @@ macro(check_room file header)
   endif()
 endmacro()
 
-set(screen_parts_avoided platform_net transport)
 set(no_supports "")
 
 foreach(part IN LISTS PARTS)
@@ -277,15 +348,15 @@ foreach(part IN LISTS PARTS)
       elseif(NOT owner STREQUAL part)
         continue()  # a folder of another part nested below this one
       endif()
-      set(screen FALSE)
       if(part_rooms)
         room_of("${file}" room)
         get_filename_component(file_dir "${file}" DIRECTORY)
         if(room STREQUAL "" AND NOT file_dir IN_LIST ${part}_DIRS)
           string(APPEND violations "  ${file}: lies in a folder of ${part} that is no room (velora_room)\n")
         endif()
-        is_screen("${file}" "${room}" screen)
       endif()
+      screen_room_of("${file}" room)
+      is_screen("${file}" "${room}" screen)
       project_includes(${file} headers)
       foreach(header IN LISTS headers)
         check_include("${file}" "${header}" ${part}_ALLOWED no_supports)
@@ -294,7 +365,7 @@ foreach(part IN LISTS PARTS)
           part_of("${header}" included)
           if(included IN_LIST screen_parts_avoided)
             string(APPEND violations "  ${file}: a file of the screens' room ${room} includes \"${header}\"; screens reach the cloud through the client library\n")
-          elseif(included STREQUAL part)
+          else()
             network_reached("${header}" reached)
             if(NOT reached STREQUAL "")
               string(APPEND violations "  ${file}: a file of the screens' room ${room} reaches \"${reached}\" through \"${header}\"; screens reach the cloud through the client library\n")

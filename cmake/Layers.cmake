@@ -123,6 +123,8 @@ endfunction()
 # Nor do screens reach those through the part's headers, but for the headers
 # of the NETWORK classes also named under NETWORK_HEADERS, whose operations
 # take or give network types.
+# A part's own folder named as a room is no room of it: SCREENS and NETWORK
+# hold for the files directly in it, which may include every room.
 function(velora_room dir)
   cmake_parse_arguments(ROOM "SCREENS" "" "USES;NETWORK;NETWORK_HEADERS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY VELORA_ROOMS ${dir})

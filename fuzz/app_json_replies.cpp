@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Classes/session/Common.h"
+#include "Classes/session/StoreVersionLookup.h"
 #include "Classes/session/content/ContactModel.h"
 #include "formats/json/JSONDecoder.h"
 
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     if (data[0] & 1) {
-        Common::publishedVersion(text);
+        StoreVersionLookup::publishedVersion(text);
         return 0;
     }
     const Value decoded = velora::formats::json::JSONDecoder::objectFromJSONString(text);

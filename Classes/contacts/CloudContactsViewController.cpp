@@ -4,7 +4,7 @@
 
 #include "Classes/contacts/ContactsBarParts.h"
 #include "Classes/contacts/PersonView.h"
-#include "Classes/contacts/PinyinInitialLookup.h"
+#include "Classes/contacts/book/PinyinInitialLookup.h"
 #include "Classes/session/core/AppContextManagement.h"
 #include "formats/json/StdJsonParser.h"
 #include "platform/ui/alerts/UIAlertView.h"

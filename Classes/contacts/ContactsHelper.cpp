@@ -1,7 +1,7 @@
 #include "Classes/contacts/ContactsHelper.h"
 
 #include "Classes/contacts/book/AddrBook.h"
-#include "Classes/contacts/GlobalDataManager.h"
+#include "Classes/contacts/book/GlobalDataManager.h"
 
 namespace velora::app {
 

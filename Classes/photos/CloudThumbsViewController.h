@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Classes/Namespace.h"
-#include "Classes/photos/webimages/CiWebImageDataSource.h"
+#include "Classes/photos/browser/CiWebImageDataSource.h"
 #include "Classes/photos/browser/PbThumbsViewController.h"
 #include "Classes/session/content/CatalogDelegate.h"
 #include "Classes/session/content/CatalogRequest.h"

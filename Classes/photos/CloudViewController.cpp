@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "Classes/photos/picker/ApAlbumPickerController.h"
-#include "Classes/photos/LocalPhotoFolders.h"
+#include "Classes/photos/browser/LocalPhotoFolders.h"
 #include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/core/LocalFileName.h"

@@ -23,7 +23,6 @@
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/session/VersionCheckSettings.h"
 #include "Classes/session/core/LocalPhotoRecord.h"
-#include "formats/json/JSONDecoder.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
@@ -58,8 +57,6 @@ constexpr const char* kPicListSuffix = "a.out";
 constexpr const char* kTempMark = "_temp";
 constexpr const char* kUserFilter = "userID = %@";
 constexpr const char* kContentFilter = "contentID = %@";
-constexpr const char* kResultsKey = "results";
-constexpr const char* kVersionKey = "version";
 constexpr const char* kUpdateHintTitle = "提示";
 constexpr const char* kUpdateQuestion = "是否获取最新版本？";
 constexpr const char* kCancel = "取消";
@@ -213,15 +210,6 @@ void Common::getLastVersion() {
         versionLookup_.reset();
         if (published && !published->empty() && StoreVersionLookup::isOtherThanOwnVersion(*published)) offerUpdate();
     });
-}
-
-std::string Common::publishedVersion(const std::optional<std::string>& reply) {
-    if (!reply) return {};
-    const Value decoded = velora::formats::json::JSONDecoder::objectFromJSONString(*reply);
-    const ArrayRef results = decoded[kResultsKey].array();
-    if (!results || results->empty()) return {};
-    const Value version = results->items().back()[kVersionKey];
-    return version.isString() ? version.string() : std::string();
 }
 
 void Common::offerUpdate() { showAlertView(kUpdateHintTitle, kUpdateQuestion, weak_from_this(), kCancel, kOkButton); }

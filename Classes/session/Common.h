@@ -117,9 +117,6 @@ public:
     // The update check, when the network is up.
     void isUpload();
     void getLastVersion();
-    // The "version" text of the last of the lookup reply's "results"; empty
-    // for a reply without one (not JSON, no list, a version that is no text).
-    static std::string publishedVersion(const std::optional<std::string>& reply);
     // From the check's start until its reply or failure has been handled.
     bool isCheckingVersion() const { return versionLookup_ != nullptr; }
     // The product's page in the store, through the URL opener below.

@@ -2,8 +2,9 @@
 
 #include <utility>
 
-#include "Classes/session/Common.h"
 #include "Classes/session/VersionCheckSettings.h"
+#include "formats/json/JSONDecoder.h"
+#include "platform/foundation/Array.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Url.h"
@@ -11,6 +12,13 @@
 #include "transport/TxHTTPRequestDelegate.h"
 
 namespace velora::app {
+
+namespace {
+
+constexpr const char* kResultsKey = "results";
+constexpr const char* kVersionKey = "version";
+
+}  // namespace
 
 // Owned by its lookup, which cancels the request before it goes away.
 class StoreVersionLookup::Replies : public velora::transport::TxHTTPRequestDelegate,
@@ -30,7 +38,7 @@ public:
     }
 
     void requestFinished(velora::transport::TxHTTPRequest& request) override {
-        const std::string published = Common::publishedVersion(request.responseString());
+        const std::string published = publishedVersion(request.responseString());
         request_.reset();
         lookup_.finish(published);
     }
@@ -64,6 +72,15 @@ void StoreVersionLookup::cancel() {
 
 bool StoreVersionLookup::isOtherThanOwnVersion(const std::string& published) {
     return published != Bundle::mainBundle().objectForInfoDictionaryKey(Bundle::kVersionKey).value_or("");
+}
+
+std::string StoreVersionLookup::publishedVersion(const std::optional<std::string>& reply) {
+    if (!reply) return {};
+    const Value decoded = velora::formats::json::JSONDecoder::objectFromJSONString(*reply);
+    const ArrayRef results = decoded[kResultsKey].array();
+    if (!results || results->empty()) return {};
+    const Value version = results->items().back()[kVersionKey];
+    return version.isString() ? version.string() : std::string();
 }
 
 void StoreVersionLookup::finish(const std::optional<std::string>& published) {

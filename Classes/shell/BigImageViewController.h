@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Classes/Namespace.h"
-#include "Classes/photos/MyScrollView.h"
+#include "Classes/photos/collage/MyScrollView.h"
 #include "platform/ui/controllers/UIViewController.h"
 
 namespace velora::app {

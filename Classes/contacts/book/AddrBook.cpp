@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "Classes/contacts/book/BookContactsManager.h"
-#include "Classes/contacts/GlobalDataManager.h"
-#include "Classes/contacts/vcard/VCardPersonReader.h"
+#include "Classes/contacts/book/GlobalDataManager.h"
+#include "Classes/contacts/book/VCardPersonReader.h"
 #include "Classes/contacts/vcard/VCardValueScanner.h"
 #include "platform/foundation/ConsoleLog.h"
 #include "platform/foundation/Device.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Classes/contacts/book/AddrBookDelegate.h"
-#include "Classes/contacts/NetwrokPeople1.h"
-#include "Classes/contacts/sync/SyncInfo.h"
+#include "Classes/contacts/book/NetwrokPeople1.h"
+#include "Classes/contacts/book/SyncInfo.h"
 #include "platform/stores/AddressBook.h"
 #include "platform/stores/MultiValue.h"
 #include "Classes/Namespace.h"

@@ -1,8 +1,8 @@
 #include "Classes/contacts/book/BookContact.h"
 
 #include "Classes/contacts/book/AddrBook.h"
-#include "Classes/contacts/GlobalDataManager.h"
-#include "Classes/contacts/ToolSet.h"
+#include "Classes/contacts/book/GlobalDataManager.h"
+#include "Classes/contacts/book/ToolSet.h"
 #include "platform/foundation/ConsoleLog.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Format.h"

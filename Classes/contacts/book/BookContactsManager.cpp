@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "Classes/contacts/book/AddrBook.h"
-#include "Classes/contacts/GlobalDataManager.h"
+#include "Classes/contacts/book/GlobalDataManager.h"
 #include "Classes/contacts/book/PersonSortOrdering.h"
-#include "Classes/contacts/ToolSet.h"
+#include "Classes/contacts/book/ToolSet.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 

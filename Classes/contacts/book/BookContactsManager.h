@@ -9,8 +9,8 @@
 
 #include "Classes/contacts/book/BookContact.h"
 #include "Classes/contacts/book/BookGroup.h"
-#include "Classes/contacts/ContactSections.h"
-#include "Classes/contacts/contactpeople.h"
+#include "Classes/contacts/book/ContactSections.h"
+#include "Classes/contacts/book/contactpeople.h"
 #include "platform/foundation/Error.h"
 #include "platform/stores/AddressBook.h"
 #include "Classes/Namespace.h"

@@ -1,7 +1,7 @@
 #include "Classes/contacts/book/BookGroup.h"
 
 #include "Classes/contacts/book/AddrBook.h"
-#include "Classes/contacts/GlobalDataManager.h"
+#include "Classes/contacts/book/GlobalDataManager.h"
 #include "platform/foundation/ConsoleLog.h"
 #include "platform/foundation/Format.h"
 

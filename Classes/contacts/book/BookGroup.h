@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Classes/contacts/book/BookContact.h"
-#include "Classes/contacts/ContactSections.h"
+#include "Classes/contacts/book/ContactSections.h"
 #include "Classes/contacts/book/PersonSortOrdering.h"
 #include "platform/foundation/Error.h"
 #include "platform/stores/AddressBookRecord.h"

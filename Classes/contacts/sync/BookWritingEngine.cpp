@@ -3,7 +3,7 @@
 #include <exception>
 #include <utility>
 
-#include "Classes/contacts/GlobalDataManager.h"
+#include "Classes/contacts/book/GlobalDataManager.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -1,6 +1,6 @@
 #include "Classes/contacts/sync/InitStrParseEngine.h"
 
-#include "Classes/contacts/GlobalDataManager.h"
+#include "Classes/contacts/book/GlobalDataManager.h"
 #include "platform/foundation/Value.h"
 #include "Classes/Namespace.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "Classes/contacts/sync/InitData.h"
-#include "Classes/contacts/Owner.h"
+#include "Classes/contacts/book/Owner.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

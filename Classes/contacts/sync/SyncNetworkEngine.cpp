@@ -5,7 +5,7 @@
 #include "Classes/contacts/book/AddrBook.h"
 #include "Classes/contacts/sync/ContactDeviceIdentifier.h"
 #include "Classes/contacts/sync/ContactSyncSettings.h"
-#include "Classes/contacts/GlobalDataManager.h"
+#include "Classes/contacts/book/GlobalDataManager.h"
 #include "Classes/contacts/sync/InitStrParseEngine.h"
 #include "formats/json/StdJsonParser.h"
 #include "platform/foundation/Device.h"

@@ -1,7 +1,5 @@
 #include "Classes/contacts/vcard/VCardValueScanner.h"
 
-#include "Classes/contacts/ToolSet.h"
-
 namespace velora::app {
 
 namespace {
@@ -31,7 +29,26 @@ std::string VCardValueScanner::escapeItem(std::string_view text) {
 }
 
 std::string VCardValueScanner::escapeComponent(std::string_view text) {
-    return *ToolSet::insertFilter(escapeItem(text));
+    return *insertFilter(escapeItem(text));
+}
+
+std::optional<std::string> VCardValueScanner::insertFilter(const std::optional<std::string>& text) {
+    return insertFilter(text, "\\;");
+}
+
+std::optional<std::string> VCardValueScanner::insertFilter(const std::optional<std::string>& text,
+                                                           std::string_view replacement) {
+    if (!text) return std::nullopt;
+    std::string filtered;
+    filtered.reserve(text->size());
+    for (char c : *text) {
+        if (c == ';') {
+            filtered += replacement;
+        } else {
+            filtered += c;
+        }
+    }
+    return filtered;
 }
 
 std::string VCardValueScanner::joinList(const std::vector<std::string>& escapedItems) {

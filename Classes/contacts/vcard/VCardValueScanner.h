@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,10 @@ public:
     static std::vector<std::string> splitComponents(std::string_view item);
     // "\\" as "\", "\;" as ";"; other backslashes stay.
     static std::string unescape(std::string_view text);
+    // Every ";" as "\;" (or as `replacement`); none for none.
+    static std::optional<std::string> insertFilter(const std::optional<std::string>& text);
+    static std::optional<std::string> insertFilter(const std::optional<std::string>& text,
+                                                   std::string_view replacement);
 };
 
 }  // namespace velora::app

@@ -7,7 +7,7 @@
 #include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/filemanager/FileManagerNotice.h"
 #include "Classes/media/DocDetailViewController.h"
-#include "Classes/photos/webimages/CiWebImageDataSource.h"
+#include "Classes/photos/browser/CiWebImageDataSource.h"
 #include "Classes/photos/movies/CloudMovieDownLoadPreVC.h"
 #include "Classes/photos/browser/PbPhotoScrollViewController.h"
 #include "Classes/session/content/ContentModel.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Classes/cloudtree/OuterChainShareManagement.h"
-#include "Classes/photos/webimages/CiWebImageDataSource.h"
+#include "Classes/photos/browser/CiWebImageDataSource.h"
 #include "Classes/photos/browser/PhotoBrowserBundleImage.h"
 #include "Classes/session/Common.h"
 #include "Classes/uikit/ProgressHUD.h"

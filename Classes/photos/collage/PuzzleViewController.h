@@ -6,7 +6,7 @@
 
 #include "Classes/Namespace.h"
 #include "Classes/photos/collage/CommonScrollView.h"
-#include "Classes/photos/MyScrollView.h"
+#include "Classes/photos/collage/MyScrollView.h"
 #include "Classes/photos/collage/PuzzleLayoutTable.h"
 #include "Classes/uikit/ProgressHUD.h"
 #include "Classes/uikit/SubstitutableDetailViewController.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "Classes/contacts/GlobalDataManager.h"
+#include "Classes/contacts/book/GlobalDataManager.h"
 #include "support/app/DeviceBookFixture.h"
 
 namespace velora::app {

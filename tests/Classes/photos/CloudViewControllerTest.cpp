@@ -7,7 +7,7 @@
 
 #include "Classes/photos/picker/ApAlbumPickerController.h"
 #include "Classes/photos/webimages/CiWebImageManager.h"
-#include "Classes/photos/LocalPhotoFolders.h"
+#include "Classes/photos/browser/LocalPhotoFolders.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/core/LocalPhotoRecord.h"
 #include "Classes/session/transfers/DownloadTask.h"

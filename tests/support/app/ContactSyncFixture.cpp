@@ -2,7 +2,7 @@
 
 #include "Classes/contacts/sync/BookWritingEngine.h"
 #include "Classes/contacts/sync/ContactSyncSettings.h"
-#include "Classes/contacts/GlobalDataManager.h"
+#include "Classes/contacts/book/GlobalDataManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "support/ui/VisibleAlerts.h"
 #include "testserver/ContactSyncFrame.h"

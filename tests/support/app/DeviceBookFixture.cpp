@@ -1,6 +1,6 @@
 #include "support/app/DeviceBookFixture.h"
 
-#include "Classes/contacts/GlobalDataManager.h"
+#include "Classes/contacts/book/GlobalDataManager.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Paths.h"

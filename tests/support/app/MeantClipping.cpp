@@ -8,7 +8,7 @@
 #include "platform/ui/tables/UITableViewCell.h"
 #include "platform/ui/text/UITextField.h"
 #include "platform/ui/controllers/UIToolbar.h"
-#include "Classes/photos/MyScrollView.h"
+#include "Classes/photos/collage/MyScrollView.h"
 #include "Classes/photos/browser/PbPhotoView.h"
 #include "Classes/photos/collage/SelectPhotoViewController.h"
 #include "Classes/photos/browser/PbThumbsView.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes/photos/MyScrollView.h"
+#include "Classes/photos/collage/MyScrollView.h"
 #include "support/app/MeantClipping.h"
 #include "support/screens/SceneTest.h"
 #include "support/graphics/TestPictures.h"

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "Classes/contacts/GlobalDataManager.h"
+#include "Classes/contacts/book/GlobalDataManager.h"
 #include "platform/stores/DeviceStorePaths.h"
 #include "support/app/AddrBookRecorder.h"
 #include "support/app/DeviceBookFixture.h"

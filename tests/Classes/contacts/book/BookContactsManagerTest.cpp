@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes/contacts/GlobalDataManager.h"
+#include "Classes/contacts/book/GlobalDataManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "support/app/DeviceBookFixture.h"
 

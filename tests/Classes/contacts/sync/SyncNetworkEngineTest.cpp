@@ -4,7 +4,7 @@
 
 #include "Classes/contacts/sync/ContactDeviceIdentifier.h"
 #include "Classes/contacts/sync/DeleteContactEngine.h"
-#include "Classes/contacts/GlobalDataManager.h"
+#include "Classes/contacts/book/GlobalDataManager.h"
 #include "Classes/contacts/sync/InitStrParseEngine.h"
 #include "Classes/contacts/sync/OnLineContactsEngine.h"
 #include "Classes/contacts/sync/QueryContactsEngine.h"

@@ -7,6 +7,13 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
+TEST(VCardValueScannerTest, InsertFilterEscapesEverySemicolon) {
+    EXPECT_EQ(VCardValueScanner::insertFilter(std::string("a;b;;c")), "a\\;b\\;\\;c");
+    EXPECT_EQ(VCardValueScanner::insertFilter(std::string("plain")), "plain");
+    EXPECT_EQ(VCardValueScanner::insertFilter(std::nullopt), std::nullopt);
+    EXPECT_EQ(VCardValueScanner::insertFilter(std::string("x;y"), "|"), "x|y");
+}
+
 TEST(VCardValueScannerTest, ListsSplitAtUnescapedSeparators) {
     struct Case {
         const char* value;

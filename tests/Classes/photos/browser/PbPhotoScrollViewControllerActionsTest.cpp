@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/cloudtree/OuterChainShareManagement.h"
-#include "Classes/photos/webimages/CiWebImageDataSource.h"
+#include "Classes/photos/browser/CiWebImageDataSource.h"
 #include "Classes/session/content/ContentModel.h"
 #include "Classes/uikit/ProgressHUD.h"
 #include "CloudClient/int/framework/Config.h"

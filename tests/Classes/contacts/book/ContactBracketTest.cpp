@@ -1,10 +1,10 @@
-#include "Classes/contacts/ContactBracket.h"
+#include "Classes/contacts/book/ContactBracket.h"
 
 #include <gtest/gtest.h>
 
 #include <future>
 
-#include "Classes/contacts/GlobalDataManager.h"
+#include "Classes/contacts/book/GlobalDataManager.h"
 
 namespace velora::app {
 namespace {

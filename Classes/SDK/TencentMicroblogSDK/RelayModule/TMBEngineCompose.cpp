@@ -1,10 +1,10 @@
 #include <memory>
 
 #include "Classes/SDK/TencentMicroblogSDK/AuthorizeDelegate.h"
+#include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBComposeParameters.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBRebroadcastMsgViewController.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBRepeatViewController.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBAuthorizeViewController.h"
-#include "Classes/SDK/TencentMicroblogSDK/TMBComposeParameters.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBEngine.h"
 #include "Classes/SDK/MicroblogSettings.h"
 #include "platform/foundation/RunLoop.h"

@@ -1,4 +1,4 @@
-#include "Classes/SDK/TencentMicroblogSDK/TMBComposeParameters.h"
+#include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBComposeParameters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Classes/SDK/TencentMicroblogSDK/TMBComposeParameters.h"
+#include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBComposeParameters.h"
 
 #include "Classes/SDK/TencentMicroblogSDK/DelegateObject.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/TMBRebroadcastMsgViewController.h"

@@ -1,8 +1,8 @@
-#include "Classes/contacts/contactpeople.h"
+#include "Classes/contacts/book/contactpeople.h"
 
 #include <algorithm>
 
-#include "Classes/contacts/ToolSet.h"
+#include "Classes/contacts/book/ToolSet.h"
 
 namespace velora::app {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Classes/contacts/ContactSections.h"
+#include "Classes/contacts/book/ContactSections.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/alerts/UIAlertViewDelegate.h"
 #include "Classes/Namespace.h"
@@ -13,8 +13,8 @@
 namespace velora::app {
 
 // Utilities of the contact module: alerts, Chinese date texts, MD5, phone
-// number and text filters, the ";" escaping of vCard values, section names
-// and sorting of sectioned lists, and one text file in the Documents folder.
+// number and text filters, section names and sorting of sectioned lists, and
+// one text file in the Documents folder.
 // Stateless. The alerts belong to the main thread; everything else may run on
 // any thread.
 class ToolSet {
@@ -76,10 +76,6 @@ public:
     static void writeStrToLocalFile(const std::optional<std::string>& path, const std::optional<std::string>& text);
     // None when the file cannot be read as UTF-8 text.
     static std::optional<std::string> loadStrFromLocalFile(const std::optional<std::string>& path);
-
-    // Every ";" as "\;" (or as `replacement`); none for none.
-    static std::optional<std::string> insertFilter(const std::optional<std::string>& text);
-    static std::optional<std::string> insertFilter(const std::optional<std::string>& text, std::string_view replacement);
 };
 
 }  // namespace velora::app

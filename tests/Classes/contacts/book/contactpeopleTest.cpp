@@ -1,4 +1,4 @@
-#include "Classes/contacts/contactpeople.h"
+#include "Classes/contacts/book/contactpeople.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Classes/contacts/NetwrokPeople1.h"
+#include "Classes/contacts/book/NetwrokPeople1.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Classes/contacts/vcard/VCardPersonReader.h"
+#include "Classes/contacts/book/VCardPersonReader.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Classes/contacts/PinyinInitialLookup.h"
+#include "Classes/contacts/book/PinyinInitialLookup.h"
 
 #include <gtest/gtest.h>
 

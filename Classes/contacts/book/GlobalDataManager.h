@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "Classes/contacts/ContactBracket.h"
-#include "Classes/contacts/ContactSections.h"
-#include "Classes/contacts/Owner.h"
-#include "Classes/contacts/contactpeople.h"
+#include "Classes/contacts/book/ContactBracket.h"
+#include "Classes/contacts/book/ContactSections.h"
+#include "Classes/contacts/book/Owner.h"
+#include "Classes/contacts/book/contactpeople.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Dict.h"
 #include "Classes/Namespace.h"

@@ -1,4 +1,4 @@
-#include "Classes/contacts/GlobalDataManager.h"
+#include "Classes/contacts/book/GlobalDataManager.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,11 +1,11 @@
-#include "Classes/contacts/ToolSet.h"
+#include "Classes/contacts/book/ToolSet.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "Classes/contacts/book/BookContact.h"
-#include "Classes/contacts/GlobalDataManager.h"
-#include "Classes/contacts/PinyinInitialLookup.h"
+#include "Classes/contacts/book/GlobalDataManager.h"
+#include "Classes/contacts/book/PinyinInitialLookup.h"
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
 #include "platform/foundation/DateFormatter.h"
@@ -151,24 +151,6 @@ std::optional<std::string> ToolSet::loadStrFromLocalFile(const std::optional<std
     std::string text(bytes->begin(), bytes->end());
     if (!Text::isValidUtf8(text)) return std::nullopt;
     return text;
-}
-
-std::optional<std::string> ToolSet::insertFilter(const std::optional<std::string>& text) {
-    return insertFilter(text, "\\;");
-}
-
-std::optional<std::string> ToolSet::insertFilter(const std::optional<std::string>& text, std::string_view replacement) {
-    if (!text) return std::nullopt;
-    std::string filtered;
-    filtered.reserve(text->size());
-    for (char c : *text) {
-        if (c == ';') {
-            filtered += replacement;
-        } else {
-            filtered += c;
-        }
-    }
-    return filtered;
 }
 
 }  // namespace velora::app

@@ -1,10 +1,10 @@
-#include "Classes/contacts/ContactSections.h"
+#include "Classes/contacts/book/ContactSections.h"
 
 #include <algorithm>
 
 #include "Classes/contacts/book/BookContact.h"
-#include "Classes/contacts/PinyinInitialLookup.h"
-#include "Classes/contacts/ToolSet.h"
+#include "Classes/contacts/book/PinyinInitialLookup.h"
+#include "Classes/contacts/book/ToolSet.h"
 #include "platform/foundation/Text.h"
 
 namespace velora::app {

@@ -1,4 +1,4 @@
-#include "Classes/photos/LocalPhotoFolders.h"
+#include "Classes/photos/browser/LocalPhotoFolders.h"
 
 #include "CloudClient/int/framework/Config.h"
 #include "Classes/session/core/LocalFileName.h"

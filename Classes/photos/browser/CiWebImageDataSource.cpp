@@ -1,4 +1,4 @@
-#include "Classes/photos/webimages/CiWebImageDataSource.h"
+#include "Classes/photos/browser/CiWebImageDataSource.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 
 #include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/cloudtree/YBProgressShow.h"
-#include "Classes/photos/LocalPhotoFolders.h"
+#include "Classes/photos/browser/LocalPhotoFolders.h"
 #include "Classes/photos/browser/PbPhotoView.h"
 #include "Classes/photos/browser/PbThumbView.h"
 #include "Classes/session/core/AppContextManagement.h"

@@ -1,11 +1,11 @@
-#include "Classes/photos/webimages/CiWebImageDataSource.h"
+#include "Classes/photos/browser/CiWebImageDataSource.h"
 
 #include <gtest/gtest.h>
 
 #include "CloudClient/int/framework/Config.h"
 #include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/cloudtree/YBProgressShow.h"
-#include "Classes/photos/LocalPhotoFolders.h"
+#include "Classes/photos/browser/LocalPhotoFolders.h"
 #include "Classes/photos/browser/PbPhotoView.h"
 #include "Classes/photos/browser/PbThumbView.h"
 #include "Classes/session/core/AppContextManagement.h"

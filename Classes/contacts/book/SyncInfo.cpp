@@ -1,4 +1,4 @@
-#include "Classes/contacts/sync/SyncInfo.h"
+#include "Classes/contacts/book/SyncInfo.h"
 
 namespace velora::app {
 

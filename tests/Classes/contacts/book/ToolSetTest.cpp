@@ -1,9 +1,9 @@
-#include "Classes/contacts/ToolSet.h"
+#include "Classes/contacts/book/ToolSet.h"
 
 #include <gtest/gtest.h>
 
 #include "Classes/contacts/book/BookContact.h"
-#include "Classes/contacts/GlobalDataManager.h"
+#include "Classes/contacts/book/GlobalDataManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/alerts/UIAlertView.h"
 #include "support/system/TempDirectory.h"
@@ -11,13 +11,6 @@
 
 namespace velora::app {
 namespace {
-
-TEST(ToolSetTest, InsertFilterEscapesEverySemicolon) {
-    EXPECT_EQ(ToolSet::insertFilter(std::string("a;b;;c")), "a\\;b\\;\\;c");
-    EXPECT_EQ(ToolSet::insertFilter(std::string("plain")), "plain");
-    EXPECT_EQ(ToolSet::insertFilter(std::nullopt), std::nullopt);
-    EXPECT_EQ(ToolSet::insertFilter(std::string("x;y"), "|"), "x|y");
-}
 
 TEST(ToolSetTest, TextFilters) {
     EXPECT_EQ(ToolSet::filterPhoneNumber("(010) 1234-5678"), "01012345678");

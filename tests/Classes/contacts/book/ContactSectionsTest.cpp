@@ -1,4 +1,4 @@
-#include "Classes/contacts/ContactSections.h"
+#include "Classes/contacts/book/ContactSections.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Classes/photos/MyScrollView.h"
+#include "Classes/photos/collage/MyScrollView.h"
 
 #include <gtest/gtest.h>
 
