@@ -6,9 +6,9 @@
 #include "platform/ui/ScreenDamage.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/gestures/UIEvent.h"
-#include "platform/ui/gestures/UIGestureRecognizer.h"
-#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/UIEvent.h"
+#include "platform/ui/UIGestureRecognizer.h"
+#include "platform/ui/UITouch.h"
 #include "platform/ui/controllers/UIViewController.h"
 #include "platform/ui/Namespace.h"
 

@@ -6,12 +6,12 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/controls/ControlAppearance.h"
+#include "platform/ui/ControlAppearance.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/text/UIKeyboard.h"
 #include "platform/ui/ScreenDamage.h"
 #include "platform/ui/UIScreen.h"
-#include "platform/ui/text/UIStringDrawing.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {

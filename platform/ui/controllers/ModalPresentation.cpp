@@ -5,7 +5,7 @@
 
 #include "platform/foundation/ConsoleLog.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/nib/ClassName.h"
+#include "platform/ui/ClassName.h"
 #include "platform/ui/RectValue.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/text/UIKeyboard.h"

@@ -4,7 +4,7 @@
 
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/nib/ClassName.h"
+#include "platform/ui/ClassName.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/controllers/ModalPresentation.h"
 #include "platform/ui/SystemVersion.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ui/Forward.h"
-#include "platform/ui/nib/NibConnections.h"
+#include "platform/ui/controls/NibConnections.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/controllers/UIBarButtonItem.h"
 #include "platform/ui/controllers/UINavigationItem.h"

@@ -1,9 +1,9 @@
 #include "platform/ui/controls/UIButton.h"
 
-#include "platform/ui/tables/CellAppearance.h"
-#include "platform/ui/controls/ControlAppearance.h"
+#include "platform/ui/CellAppearance.h"
+#include "platform/ui/ControlAppearance.h"
 #include "platform/ui/UIGraphics.h"
-#include "platform/ui/text/UIStringDrawing.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {

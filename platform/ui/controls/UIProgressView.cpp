@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/ui/controls/ControlAppearance.h"
+#include "platform/ui/ControlAppearance.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/Namespace.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/controls/ControlAppearance.h"
+#include "platform/ui/ControlAppearance.h"
 #include "platform/ui/UIGraphics.h"
-#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/UITouch.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {

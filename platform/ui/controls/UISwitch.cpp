@@ -1,8 +1,8 @@
 #include "platform/ui/controls/UISwitch.h"
 
-#include "platform/ui/controls/ControlAppearance.h"
+#include "platform/ui/ControlAppearance.h"
 #include "platform/ui/UIGraphics.h"
-#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/UITouch.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {

@@ -1,12 +1,12 @@
 #include "platform/ui/text/UITextField.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/controls/ControlAppearance.h"
+#include "platform/ui/ControlAppearance.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/text/TextRanges.h"
 #include "platform/ui/UIGraphics.h"
-#include "platform/ui/text/UIStringDrawing.h"
-#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/UIStringDrawing.h"
+#include "platform/ui/UITouch.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {

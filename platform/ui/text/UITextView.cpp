@@ -3,8 +3,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/text/TextRanges.h"
 #include "platform/ui/UIGraphics.h"
-#include "platform/ui/text/UIStringDrawing.h"
-#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/UIStringDrawing.h"
+#include "platform/ui/UITouch.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
