@@ -178,6 +178,12 @@ public:
     // Turns the controller and the controllers it shows, when it agrees.
     void rotateToInterfaceOrientation(UIInterfaceOrientation orientation);
 
+    // Builds the interface file `name` of the resource folder with `owner`
+    // as the file's owner; false when there is no such file. Set by the
+    // interface-file reader above the controllers (UINib).
+    using NibLoader = std::function<bool(const std::string& name, const std::shared_ptr<UIResponder>& owner)>;
+    static void setNibLoader(NibLoader loader);
+
 protected:
     // Loads the view from the controller's interface file (its nib name, or
     // without one a file named after the class) when there is one; answers

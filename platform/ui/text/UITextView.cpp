@@ -5,9 +5,20 @@
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/UITouch.h"
+#include "platform/ui/ViewText.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
+
+namespace {
+
+// The base views read one as its text.
+[[maybe_unused]] const bool kTextViewReadAsText = [] {
+    ViewText::addReaderOf<UITextView>([](const UITextView& textView) { return textView.text(); });
+    return true;
+}();
+
+}  // namespace
 
 UITextView::UITextView(CGRect frame) : UIView(frame) { setBackgroundColor(UIColor::whiteColor()); }
 
