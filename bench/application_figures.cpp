@@ -47,7 +47,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/TLSContext.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/controllers/UIPopoverController.h"
 #include "platform/ui/controllers/UISplitViewController.h"

@@ -50,7 +50,7 @@
 #include "platform/stores/AssetsGroup.h"
 #include "platform/stores/AssetsLibrary.h"
 #include "platform/stores/PhotoLibraryFolder.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"

@@ -17,7 +17,7 @@
 
 #include "Classes/contacts/CloudContactsViewController.h"
 #include "Classes/contacts/sync/ContactSyncSettings.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "support/system/ProcessMemory.h"
 

@@ -23,7 +23,7 @@
 #include "CloudClient/int/business/Catalog.h"
 #include "platform/foundation/Dict.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/testing/UIDriver.h"
 
 using namespace velora::platform;

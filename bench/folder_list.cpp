@@ -24,7 +24,7 @@
 #include "Classes/filemanager/folderlist/CloudFileFoldManagerV.h"
 #include "Classes/filemanager/folderlist/cloudManagerFileCell.h"
 #include "platform/foundation/Dict.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/tables/UITableView.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "support/system/ProcessMemory.h"

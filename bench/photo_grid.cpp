@@ -35,7 +35,7 @@
 #include "platform/foundation/Array.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/BitmapContext.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/UIScreen.h"

@@ -37,7 +37,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/controllers/UINavigationController.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/window/ScreenWindow.h"
 #include "support/system/ProcessMemory.h"
 #include "support/system/TempDirectory.h"

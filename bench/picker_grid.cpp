@@ -18,7 +18,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/stores/ThumbnailCache.h"
 #include "platform/ui/picker/UIImagePickerController.h"
-#include "platform/ui/tables/UITableViewController.h"
+#include "platform/ui/controllers/UITableViewController.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "ScreenfulScroll.h"
 #include "support/stores/GeneratedAlbum.h"

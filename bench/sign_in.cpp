@@ -36,7 +36,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/net/TLSContext.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/testing/UIDriver.h"

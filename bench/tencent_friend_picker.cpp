@@ -20,7 +20,7 @@
 #include "Classes/contacts/book/ContactSections.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/Paths.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "support/system/TempDirectory.h"
 #include "testserver/TestServer.h"

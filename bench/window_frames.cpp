@@ -26,7 +26,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/controllers/UIPopoverController.h"
 #include "platform/ui/UIScreen.h"

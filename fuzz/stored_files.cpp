@@ -25,7 +25,7 @@
 #include "platform/stores/ManagedObject.h"
 #include "platform/stores/ManagedObjectContext.h"
 #include "platform/stores/ManagedObjectModel.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 
 using namespace velora::platform;
 using namespace velora::platform::stores;

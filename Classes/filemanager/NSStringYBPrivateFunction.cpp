@@ -1,7 +1,7 @@
 #include "Classes/filemanager/NSStringYBPrivateFunction.h"
 
 #include "platform/foundation/Text.h"
-#include "platform/ui/text/UIStringDrawing.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

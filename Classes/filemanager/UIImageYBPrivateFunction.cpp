@@ -1,7 +1,7 @@
 #include "Classes/filemanager/UIImageYBPrivateFunction.h"
 
 #include "platform/foundation/Format.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIScreen.h"
 #include "Classes/Namespace.h"
 

@@ -14,7 +14,7 @@
 #include "platform/foundation/PercentEscapes.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioSession.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "Classes/uikit/UIDeviceHardware.h"
 #include "Classes/Namespace.h"
 

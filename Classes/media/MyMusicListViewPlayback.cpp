@@ -9,7 +9,7 @@
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "platform/foundation/Format.h"
 #include "platform/media/MPVolumeView.h"
-#include "platform/ui/nib/ClassName.h"
+#include "platform/ui/ClassName.h"
 #include "platform/ui/UIImage.h"
 #include "Classes/Namespace.h"
 

@@ -1,7 +1,7 @@
 #include "Classes/messages/RecordText.h"
 
 #include "platform/ui/UIFont.h"
-#include "platform/ui/text/UIStringDrawing.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -23,7 +23,7 @@
 #include "platform/foundation/Url.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/stores/LibraryImage.h"
-#include "platform/ui/nib/ClassName.h"
+#include "platform/ui/ClassName.h"
 #include "platform/ui/picker/PLCropOverlayBottomBar.h"
 #include "platform/ui/picker/SavedPhotosAlbum.h"
 #include "platform/ui/controls/UIButton.h"

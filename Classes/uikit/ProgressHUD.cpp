@@ -12,7 +12,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UIGraphics.h"
-#include "platform/ui/text/UIStringDrawing.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/UIWindow.h"
 #include "Classes/uikit/RoundProgressView.h"
 #include "Classes/Namespace.h"

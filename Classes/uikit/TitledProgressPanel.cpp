@@ -5,7 +5,7 @@
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/gestures/UILongPressGestureRecognizer.h"
-#include "platform/ui/text/UIStringDrawing.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "Classes/uikit/UIColorExtend.h"
 #include "Classes/Namespace.h"
 

@@ -6,7 +6,7 @@
 
 #include "platform/foundation/Timer.h"
 #include "platform/ui/UIColor.h"
-#include "platform/ui/gestures/UIGestureRecognizer.h"
+#include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIView.h"
 #include "Classes/Namespace.h"

@@ -1,6 +1,6 @@
 #include "platform/ui/PlatformTitles.h"
 
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {

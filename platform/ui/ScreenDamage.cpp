@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/alerts/UIActionSheet.h"
-#include "platform/ui/alerts/UIAlertView.h"
+#include "platform/ui/ModalViews.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIWindow.h"
@@ -55,16 +54,12 @@ const UIView& rootOf(const UIView& view) {
 // Whether the tree stands on the screen, shown or not.
 bool isOnScreen(const UIView& root) {
     if (dynamic_cast<const UIWindow*>(&root)) return true;
-    if (auto alert = dynamic_cast<const UIAlertView*>(&root)) return alert->isVisible();
-    if (auto sheet = dynamic_cast<const UIActionSheet*>(&root)) return sheet->isVisible();
-    return false;
+    return ModalViews::isShown(root);
 }
 
 bool isShownRoot(const UIView& root) {
     if (auto window = dynamic_cast<const UIWindow*>(&root)) return !window->isHidden();
-    if (auto alert = dynamic_cast<const UIAlertView*>(&root)) return alert->isVisible();
-    if (auto sheet = dynamic_cast<const UIActionSheet*>(&root)) return sheet->isVisible();
-    return false;
+    return ModalViews::isShown(root);
 }
 
 }  // namespace

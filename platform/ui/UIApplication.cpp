@@ -10,10 +10,10 @@
 #include "platform/ui/InstallationPushToken.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/UIApplicationDelegate.h"
-#include "platform/ui/gestures/UIEvent.h"
-#include "platform/ui/gestures/UIGestureRecognizer.h"
+#include "platform/ui/UIEvent.h"
+#include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIScreen.h"
-#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/UITouch.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/Namespace.h"
 

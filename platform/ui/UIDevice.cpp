@@ -3,7 +3,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/controllers/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/Namespace.h"
 
@@ -51,9 +50,7 @@ void UIDevice::endGeneratingDeviceOrientationNotifications() {
 // The interface turns whether or not anyone hears of the device's turn.
 void UIDevice::rotateRootControllers(UIApplication& application) {
     const auto orientation = application.statusBarOrientation();
-    for (const auto& window : application.windows()) {
-        if (auto root = window->rootViewController()) root->rotateToInterfaceOrientation(orientation);
-    }
+    for (const auto& window : application.windows()) window->turnRootViewController(orientation);
 }
 
 }  // namespace velora::platform::ui

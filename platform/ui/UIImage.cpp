@@ -1,7 +1,7 @@
 #include "platform/ui/UIImage.h"
 
 #include "platform/graphics/ImageDecoder.h"
-#include "platform/ui/nib/NamedImages.h"
+#include "platform/ui/NamedImages.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/Namespace.h"
 

@@ -1,6 +1,6 @@
 #include "platform/ui/UIImageView.h"
 
-#include "platform/ui/controls/ControlAppearance.h"
+#include "platform/ui/ControlAppearance.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {

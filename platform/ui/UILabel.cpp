@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/UIGraphics.h"
-#include "platform/ui/text/UIStringDrawing.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/text/TextStyles.h"
+#include "platform/ui/TextStyles.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIView.h"

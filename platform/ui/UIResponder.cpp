@@ -1,7 +1,6 @@
 #include "platform/ui/UIResponder.h"
 
 #include "platform/ui/MainThread.h"
-#include "platform/ui/text/UIKeyboard.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -13,7 +12,20 @@ std::weak_ptr<UIResponder>& firstResponderSlot() {
     return slot;
 }
 
+UIResponder::FirstResponderFollower& firstResponderFollower() {
+    static auto* follower = new UIResponder::FirstResponderFollower();  // lives until exit
+    return *follower;
+}
+
+void tellFollower(UIResponder* resigned) {
+    if (firstResponderFollower()) firstResponderFollower()(resigned);
+}
+
 }  // namespace
+
+void UIResponder::setFirstResponderFollower(FirstResponderFollower follower) {
+    firstResponderFollower() = std::move(follower);
+}
 
 std::shared_ptr<UIResponder> UIResponder::currentFirstResponder() { return firstResponderSlot().lock(); }
 
@@ -30,7 +42,7 @@ bool UIResponder::becomeFirstResponder() {
     }
     firstResponderSlot() = weak_from_this();
     didBecomeFirstResponder();
-    UIKeyboard::shared().followFirstResponder();
+    tellFollower(nullptr);
     return true;
 }
 
@@ -49,7 +61,7 @@ void UIResponder::forceResignFirstResponder() {
     std::shared_ptr<UIResponder> self = shared_from_this();
     firstResponderSlot().reset();
     didResignFirstResponder();
-    UIKeyboard::shared().followFirstResponder(this);
+    tellFollower(this);
 }
 
 void UIResponder::touchesBegan(const UITouches& touches, const UIEvent& event) {

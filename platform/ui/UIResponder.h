@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,11 @@ public:
     bool isFirstResponder() const;
     // The first responder, or null.
     static std::shared_ptr<UIResponder> currentFirstResponder();
+    // Called after each change of the first responder, with the responder
+    // that just gave it up when none took its place: set by the keyboard of
+    // the text views above (UIKeyboard), which responders do not know.
+    using FirstResponderFollower = std::function<void(UIResponder* resigned)>;
+    static void setFirstResponderFollower(FirstResponderFollower follower);
 
     // Each passes the touches on to the next responder.
     virtual void touchesBegan(const UITouches& touches, const UIEvent& event);

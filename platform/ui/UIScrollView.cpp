@@ -7,7 +7,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/UITouch.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/Namespace.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "platform/foundation/Timer.h"
-#include "platform/ui/gestures/UIPanGestureRecognizer.h"
-#include "platform/ui/gestures/UIPinchGestureRecognizer.h"
+#include "platform/ui/UIPanGestureRecognizer.h"
+#include "platform/ui/UIPinchGestureRecognizer.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/Namespace.h"
 

@@ -10,7 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/ScreenDamage.h"
-#include "platform/ui/gestures/UIGestureRecognizer.h"
+#include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/ViewAnimations.h"
 #include "platform/ui/Namespace.h"

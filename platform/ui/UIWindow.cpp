@@ -6,10 +6,9 @@
 #include "platform/ui/ScreenDamage.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/gestures/UIEvent.h"
-#include "platform/ui/gestures/UIGestureRecognizer.h"
-#include "platform/ui/gestures/UITouch.h"
-#include "platform/ui/controllers/UIViewController.h"
+#include "platform/ui/UIEvent.h"
+#include "platform/ui/UIGestureRecognizer.h"
+#include "platform/ui/UITouch.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -60,19 +59,27 @@ void UIWindow::makeKeyAndVisible() {
     const bool appearing = isHidden();
     setHidden(false);
     makeKeyWindow();
-    if (appearing && rootViewController_) {
-        rootViewController_->beginAppearanceTransition(true, false);
-        rootViewController_->endAppearanceTransition();
-    }
+    if (appearing && rootViewController_) rootControllerCalls().appeared(*rootViewController_);
 }
 
 void UIWindow::setRootViewController(std::shared_ptr<UIViewController> controller) {
     assertMainThread();
     if (controller == rootViewController_) return;
     std::shared_ptr<UIViewController> old = std::exchange(rootViewController_, std::move(controller));
-    if (old) old->didStopBeingRootOfWindow();
-    if (rootViewController_) rootViewController_->didBecomeRootOfWindow(*this);
+    if (old) rootControllerCalls().stoppedBeingRoot(*old);
+    if (rootViewController_) rootControllerCalls().becameRoot(*rootViewController_, *this);
 }
+
+void UIWindow::turnRootViewController(UIInterfaceOrientation orientation) {
+    if (rootViewController_) rootControllerCalls().turned(*rootViewController_, orientation);
+}
+
+UIWindow::RootControllerCalls& UIWindow::rootControllerCalls() {
+    static auto* calls = new RootControllerCalls();  // lives until exit
+    return *calls;
+}
+
+void UIWindow::setRootControllerCalls(RootControllerCalls calls) { rootControllerCalls() = std::move(calls); }
 
 CGPoint UIWindow::convertPointFromScreen(CGPoint point) const { return pointFromSuperview(point); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/ui/UIView.h"
@@ -9,6 +10,7 @@ namespace velora::platform::ui {
 
 class UIViewController;
 class UIEvent;
+enum class UIInterfaceOrientation;
 
 using UIWindowLevel = double;
 inline constexpr UIWindowLevel UIWindowLevelNormal = 0;
@@ -38,6 +40,19 @@ public:
     // the window; the controller appears now if the window shows, else when
     // it is made visible.
     void setRootViewController(std::shared_ptr<UIViewController> controller);
+    // Turns the root view controller, when there is one and it agrees.
+    void turnRootViewController(UIInterfaceOrientation orientation);
+
+    // How a window tells its root view controller what befalls it: set by
+    // the controllers above the windows (UIViewController), which the
+    // windows do not know.
+    struct RootControllerCalls {
+        std::function<void(UIViewController& controller, UIWindow& window)> becameRoot;
+        std::function<void(UIViewController& controller)> stoppedBeingRoot;
+        std::function<void(UIViewController& controller)> appeared;
+        std::function<void(UIViewController& controller, UIInterfaceOrientation orientation)> turned;
+    };
+    static void setRootControllerCalls(RootControllerCalls calls);
 
     // Between the window's coordinates and the screen's.
     CGPoint convertPointFromScreen(CGPoint point) const;
@@ -48,6 +63,8 @@ public:
     void sendEvent(const UIEvent& event);
 
 private:
+    static RootControllerCalls& rootControllerCalls();
+
     UIWindowLevel windowLevel_ = UIWindowLevelNormal;
     std::shared_ptr<UIViewController> rootViewController_;
 };

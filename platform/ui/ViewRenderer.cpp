@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/ui/alerts/UIActionSheet.h"
-#include "platform/ui/alerts/UIAlertView.h"
+#include "platform/ui/ModalViews.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/UIScreen.h"
@@ -23,20 +22,13 @@ ViewRenderer::OwnDrawingReplaced::Replacement& ownDrawingReplacement() {
     return replacement;
 }
 
-std::vector<std::shared_ptr<UIView>> shownModalViews() {
-    std::vector<std::shared_ptr<UIView>> modal;
-    for (const auto& alert : UIAlertView::visibleAlerts()) modal.push_back(alert);
-    for (const auto& sheet : UIActionSheet::visibleSheets()) modal.push_back(sheet);
-    return modal;
-}
-
 }  // namespace
 
 void ViewRenderer::drawScreen(GraphicsContext& context) { drawScreen(context, {UIScreen::mainScreen().bounds()}); }
 
 void ViewRenderer::layoutScreen() {
     for (const auto& window : UIApplication::sharedApplication().windows()) window->layoutIfNeeded();
-    for (const auto& view : shownModalViews()) view->layoutIfNeeded();
+    for (const auto& view : ModalViews::shown()) view->layoutIfNeeded();
 }
 
 void ViewRenderer::drawScreen(GraphicsContext& context, const std::vector<CGRect>& area) {
@@ -44,7 +36,7 @@ void ViewRenderer::drawScreen(GraphicsContext& context, const std::vector<CGRect
     layoutScreen();
     if (area.empty()) return;
     const auto windows = UIApplication::sharedApplication().windows();
-    const auto modal = shownModalViews();
+    const auto modal = ModalViews::shown();
 
     context.saveGState();
     context.beginPath();

@@ -8,7 +8,7 @@
 #include "Classes/shell/settings/FeedBackViewController.h"
 #include "Classes/shell/NewUserGuideViewController.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/controllers/UINavigationController.h"
 

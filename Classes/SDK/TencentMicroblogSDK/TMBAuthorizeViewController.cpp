@@ -3,7 +3,7 @@
 #include "Classes/SDK/TencentMicroblogSDK/TMBRequest.h"
 #include "Classes/SDK/TencentMicroblogSDK/TMBSignInNavigation.h"
 #include "Classes/SDK/MicroblogSettings.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/controllers/UIBarButtonItem.h"
 #include "Classes/Namespace.h"
 

@@ -8,7 +8,7 @@
 #include "Classes/filemanager/folderlist/RowRename.h"
 #include "Classes/filemanager/folderlist/RowToolbarMotion.h"
 #include "platform/ui/text/TextRanges.h"
-#include "platform/ui/text/UIStringDrawing.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

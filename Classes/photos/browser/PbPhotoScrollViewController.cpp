@@ -13,7 +13,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PercentEscapes.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/alerts/UIActionSheet.h"
 #include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/controllers/UINavigationBar.h"

@@ -6,7 +6,7 @@
 #include "Classes/photos/browser/PbPhotoScrollViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/controls/UIActivityIndicatorView.h"
-#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/UITouch.h"
 
 namespace velora::app {
 

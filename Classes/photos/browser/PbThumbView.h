@@ -9,7 +9,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Url.h"
 #include "platform/ui/controls/UIButton.h"
-#include "platform/ui/gestures/UIGestureRecognizer.h"
+#include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 

@@ -1,7 +1,7 @@
 #include "Classes/photos/browser/PhotoBrowserBundleImage.h"
 
 #include "Classes/session/core/LocalFileName.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 
 namespace velora::app {
 

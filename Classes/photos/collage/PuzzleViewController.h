@@ -12,7 +12,7 @@
 #include "Classes/uikit/SubstitutableDetailViewController.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/controls/UIButton.h"
-#include "platform/ui/gestures/UIGestureRecognizer.h"
+#include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/controllers/UISplitViewController.h"
 #include "platform/ui/controllers/UIToolbar.h"

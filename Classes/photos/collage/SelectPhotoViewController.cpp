@@ -8,7 +8,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Format.h"
-#include "platform/ui/nib/NibConnections.h"
+#include "platform/ui/controls/NibConnections.h"
 #include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/controllers/UIBarButtonItem.h"
 #include "platform/ui/controls/UIButton.h"

@@ -9,7 +9,7 @@
 #include "platform/stores/AssetsGroup.h"
 #include "platform/stores/AssetsLibrary.h"
 #include "platform/ui/UIImageView.h"
-#include "platform/ui/tables/UITableViewController.h"
+#include "platform/ui/controllers/UITableViewController.h"
 
 namespace velora::app {
 

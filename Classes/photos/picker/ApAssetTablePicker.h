@@ -12,7 +12,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/stores/AssetsGroup.h"
 #include "platform/ui/controllers/UIBarButtonItem.h"
-#include "platform/ui/tables/UITableViewController.h"
+#include "platform/ui/controllers/UITableViewController.h"
 #include "platform/ui/controllers/UIToolbar.h"
 
 namespace velora::app {

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Text.h"
 #include "platform/ui/UIImage.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

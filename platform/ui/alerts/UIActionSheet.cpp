@@ -5,12 +5,14 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/controls/ControlAppearance.h"
+#include "platform/ui/ControlAppearance.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/UIGraphics.h"
+#include "platform/ui/ModalViews.h"
 #include "platform/ui/ScreenDamage.h"
 #include "platform/ui/UIScreen.h"
-#include "platform/ui/text/UIStringDrawing.h"
+#include "platform/ui/UIStringDrawing.h"
+#include "platform/ui/ViewText.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -21,6 +23,18 @@ std::vector<std::shared_ptr<UIActionSheet>>& shownSheets() {
     static std::vector<std::shared_ptr<UIActionSheet>> sheets;
     return sheets;
 }
+
+// Action sheets show over the alerts.
+constexpr int kSheetStacking = 1;
+
+// The base views draw the shown ones over the dimmed screen and read one as its title.
+[[maybe_unused]] const bool kSheetsKnownToTheBase = [] {
+    ModalViews::addLister(kSheetStacking, [] {
+        return std::vector<std::shared_ptr<UIView>>(shownSheets().begin(), shownSheets().end());
+    });
+    ViewText::addReaderOf<UIActionSheet>([](const UIActionSheet& sheet) { return sheet.title().value_or(""); });
+    return true;
+}();
 
 }  // namespace
 

@@ -6,12 +6,14 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/controls/ControlAppearance.h"
+#include "platform/ui/ControlAppearance.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/text/UIKeyboard.h"
+#include "platform/ui/ModalViews.h"
 #include "platform/ui/ScreenDamage.h"
 #include "platform/ui/UIScreen.h"
-#include "platform/ui/text/UIStringDrawing.h"
+#include "platform/ui/UIStringDrawing.h"
+#include "platform/ui/ViewText.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -22,6 +24,18 @@ std::vector<std::shared_ptr<UIAlertView>>& shownAlerts() {
     static std::vector<std::shared_ptr<UIAlertView>> alerts;
     return alerts;
 }
+
+// Alerts show under the action sheets.
+constexpr int kAlertStacking = 0;
+
+// The base views draw the shown ones over the dimmed screen and read one as its title.
+[[maybe_unused]] const bool kAlertsKnownToTheBase = [] {
+    ModalViews::addLister(kAlertStacking, [] {
+        return std::vector<std::shared_ptr<UIView>>(shownAlerts().begin(), shownAlerts().end());
+    });
+    ViewText::addReaderOf<UIAlertView>([](const UIAlertView& alert) { return alert.title(); });
+    return true;
+}();
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 
 #include "platform/foundation/ConsoleLog.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/nib/ClassName.h"
+#include "platform/ui/ClassName.h"
 #include "platform/ui/RectValue.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/text/UIKeyboard.h"
@@ -23,6 +23,15 @@ std::vector<ModalPresentation*>& shownFormSheets() {
 }
 
 constexpr CGFloat kFormSheetDimmingAlpha = 0.4;
+
+// The keyboard below stays up for a field of a sheet whose controller asks so.
+[[maybe_unused]] const bool kKeepsTheKeyboard = [] {
+    UIKeyboard::setKeptBy([](const UIView& resigned) {
+        const auto sheet = ModalPresentation::sheetControllerHolding(resigned);
+        return sheet && sheet->disablesAutomaticKeyboardDismissal();
+    });
+    return true;
+}();
 
 std::string nameOf(const UIViewController& controller) { return unqualifiedClassName(typeid(controller)); }
 

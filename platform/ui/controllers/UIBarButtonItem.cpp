@@ -5,7 +5,7 @@
 #include "platform/ui/controllers/BarAppearance.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/PlatformTitles.h"
-#include "platform/ui/text/UIStringDrawing.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/controls/UIButton.h"
 #include "platform/ui/Namespace.h"
 

@@ -8,7 +8,7 @@
 #include "platform/ui/PlatformTitles.h"
 #include "platform/ui/SystemVersion.h"
 #include "platform/ui/UIGraphics.h"
-#include "platform/ui/text/UIStringDrawing.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {

@@ -4,18 +4,44 @@
 
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/nib/ClassName.h"
+#include "platform/ui/ClassName.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/controllers/ModalPresentation.h"
 #include "platform/ui/SystemVersion.h"
 #include "platform/ui/controllers/UINavigationController.h"
-#include "platform/ui/nib/UINib.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/controllers/UISplitViewController.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
+
+namespace {
+
+UIViewController::NibLoader& nibLoader() {
+    static auto* loader = new UIViewController::NibLoader();  // lives until exit
+    return *loader;
+}
+
+// The windows below tell their root controllers through these.
+[[maybe_unused]] const bool kKnownToWindows = [] {
+    UIWindow::setRootControllerCalls({
+        .becameRoot = [](UIViewController& controller, UIWindow& window) { controller.didBecomeRootOfWindow(window); },
+        .stoppedBeingRoot = [](UIViewController& controller) { controller.didStopBeingRootOfWindow(); },
+        .appeared = [](UIViewController& controller) {
+            controller.beginAppearanceTransition(true, false);
+            controller.endAppearanceTransition();
+        },
+        .turned = [](UIViewController& controller, UIInterfaceOrientation orientation) {
+            controller.rotateToInterfaceOrientation(orientation);
+        },
+    });
+    return true;
+}();
+
+}  // namespace
+
+void UIViewController::setNibLoader(NibLoader loader) { nibLoader() = std::move(loader); }
 
 UIViewController::UIViewController() : UIViewController(std::nullopt) {}
 
@@ -56,12 +82,10 @@ void UIViewController::setView(std::shared_ptr<UIView> view) { view_ = std::move
 
 bool UIViewController::loadViewFromNibIfAny() {
     const std::string name = nibName_.value_or(unqualifiedClassName(typeid(*this)));
-    auto nib = UINib::nibWithNibName(name);
-    if (!nib) {
+    if (!nibLoader() || !nibLoader()(name, shared_from_this())) {
         if (nibName_) throw Exception(NSInternalInconsistencyException, "Could not load NIB with name '" + name + "'");
         return false;
     }
-    nib->instantiateWithOwner(shared_from_this());
     if (!view_) {
         throw Exception(NSInternalInconsistencyException,
                         "loaded the \"" + name + "\" nib but the view outlet was not set.");

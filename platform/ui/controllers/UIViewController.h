@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ui/Forward.h"
-#include "platform/ui/nib/NibConnections.h"
+#include "platform/ui/controls/NibConnections.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/controllers/UIBarButtonItem.h"
 #include "platform/ui/controllers/UINavigationItem.h"
@@ -177,6 +177,12 @@ public:
     void didStopBeingRootOfWindow();
     // Turns the controller and the controllers it shows, when it agrees.
     void rotateToInterfaceOrientation(UIInterfaceOrientation orientation);
+
+    // Builds the interface file `name` of the resource folder with `owner`
+    // as the file's owner; false when there is no such file. Set by the
+    // interface-file reader above the controllers (UINib).
+    using NibLoader = std::function<bool(const std::string& name, const std::shared_ptr<UIResponder>& owner)>;
+    static void setNibLoader(NibLoader loader);
 
 protected:
     // Loads the view from the controller's interface file (its nib name, or

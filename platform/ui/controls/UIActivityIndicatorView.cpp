@@ -7,12 +7,22 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIGraphics.h"
+#include "platform/ui/ViewText.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
 
 namespace {
 constexpr double kStepSeconds = 1.0 / UIActivityIndicatorView::kSpokes;
+
+// The base views read one as whether it spins.
+[[maybe_unused]] const bool kSpinnerReadAsText = [] {
+    ViewText::addReaderOf<UIActivityIndicatorView>([](const UIActivityIndicatorView& spinner) {
+        return std::string(spinner.isAnimating() ? "spinning" : "stopped");
+    });
+    return true;
+}();
+
 }  // namespace
 
 UIActivityIndicatorView::UIActivityIndicatorView(UIActivityIndicatorViewStyle style) : style_(style) {

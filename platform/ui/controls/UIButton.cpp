@@ -1,9 +1,10 @@
 #include "platform/ui/controls/UIButton.h"
 
-#include "platform/ui/tables/CellAppearance.h"
-#include "platform/ui/controls/ControlAppearance.h"
+#include "platform/ui/CellAppearance.h"
+#include "platform/ui/ControlAppearance.h"
 #include "platform/ui/UIGraphics.h"
-#include "platform/ui/text/UIStringDrawing.h"
+#include "platform/ui/UIStringDrawing.h"
+#include "platform/ui/ViewText.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -21,6 +22,12 @@ CGFloat aligned(CGFloat room, CGFloat length, bool leading, bool trailing) {
     if (trailing) return room - length;
     return (room - length) / 2;
 }
+
+// The base views read one as its current title.
+[[maybe_unused]] const bool kButtonReadAsText = [] {
+    ViewText::addReaderOf<UIButton>([](const UIButton& button) { return button.currentTitle(); });
+    return true;
+}();
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 
 #include "platform/ui/MainThread.h"
 #include "platform/ui/gestures/UITapGestureRecognizer.h"
-#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/UITouch.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {

@@ -2,12 +2,26 @@
 
 #include <algorithm>
 
-#include "platform/ui/controls/ControlAppearance.h"
+#include "platform/foundation/Format.h"
+#include "platform/ui/ControlAppearance.h"
 #include "platform/ui/UIGraphics.h"
-#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/UITouch.h"
+#include "platform/ui/ViewText.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
+
+namespace {
+
+// The base views read one as "page N of M".
+[[maybe_unused]] const bool kPageControlReadAsText = [] {
+    ViewText::addReaderOf<UIPageControl>([](const UIPageControl& pages) {
+        return format("page %d of %d", pages.currentPage() + 1, pages.numberOfPages());
+    });
+    return true;
+}();
+
+}  // namespace
 
 void UIPageControl::setNumberOfPages(int pages) {
     numberOfPages_ = std::max(pages, 0);

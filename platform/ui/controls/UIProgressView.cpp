@@ -2,11 +2,24 @@
 
 #include <algorithm>
 
-#include "platform/ui/controls/ControlAppearance.h"
+#include "platform/foundation/Format.h"
+#include "platform/ui/ControlAppearance.h"
 #include "platform/ui/UIGraphics.h"
+#include "platform/ui/ViewText.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
+
+namespace {
+
+// The base views read one as its progress.
+[[maybe_unused]] const bool kProgressReadAsText = [] {
+    ViewText::addReaderOf<UIProgressView>(
+        [](const UIProgressView& progress) { return format("%g", progress.progress()); });
+    return true;
+}();
+
+}  // namespace
 
 UIProgressView::UIProgressView(CGRect frame) : UIView(frame) {}
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/controls/ControlAppearance.h"
+#include "platform/foundation/Format.h"
+#include "platform/ui/ControlAppearance.h"
 #include "platform/ui/UIGraphics.h"
-#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/UITouch.h"
+#include "platform/ui/ViewText.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -17,6 +19,12 @@ UIImageRef imageFor(const std::map<UIControlState, UIImageRef>& images, UIContro
     if (auto normal = images.find(UIControlStateNormal); normal != images.end()) return normal->second;
     return nullptr;
 }
+
+// The base views read one as its value.
+[[maybe_unused]] const bool kSliderReadAsText = [] {
+    ViewText::addReaderOf<UISlider>([](const UISlider& slider) { return format("%g", slider.value()); });
+    return true;
+}();
 
 }  // namespace
 

@@ -1,11 +1,22 @@
 #include "platform/ui/controls/UISwitch.h"
 
-#include "platform/ui/controls/ControlAppearance.h"
+#include "platform/ui/ControlAppearance.h"
 #include "platform/ui/UIGraphics.h"
-#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/UITouch.h"
+#include "platform/ui/ViewText.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
+
+namespace {
+
+// The base views read one as "on" or "off".
+[[maybe_unused]] const bool kSwitchReadAsText = [] {
+    ViewText::addReaderOf<UISwitch>([](const UISwitch& toggle) { return std::string(toggle.isOn() ? "on" : "off"); });
+    return true;
+}();
+
+}  // namespace
 
 UISwitch::UISwitch(CGRect frame) : UIControl({frame.origin, kSize}) {}
 

@@ -5,7 +5,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/UIScrollView.h"
-#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/UITouch.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {

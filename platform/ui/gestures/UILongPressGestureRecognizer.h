@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Timer.h"
-#include "platform/ui/gestures/UIGestureRecognizer.h"
+#include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {

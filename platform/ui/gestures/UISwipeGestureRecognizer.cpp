@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/UITouch.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/Namespace.h"
 

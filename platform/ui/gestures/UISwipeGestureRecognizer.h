@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/gestures/UIGestureRecognizer.h"
+#include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/UITouch.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "platform/foundation/Array.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/controls/UIActivityIndicatorView.h"
 #include "platform/ui/controllers/UIBarButtonItem.h"
 #include "platform/ui/controls/UIButton.h"

@@ -4,12 +4,13 @@
 #include "platform/foundation/ConsoleLog.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/PropertyList.h"
-#include "platform/ui/nib/ClassName.h"
+#include "platform/ui/ClassName.h"
 #include "platform/ui/MainThread.h"
-#include "platform/ui/nib/NibConnections.h"
+#include "platform/ui/controls/NibConnections.h"
 #include "platform/ui/nib/NibProperties.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/controls/UIControl.h"
+#include "platform/ui/controllers/UIViewController.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -17,6 +18,16 @@ namespace velora::platform::ui {
 namespace {
 
 using Objects = std::map<std::string, std::shared_ptr<UIResponder>>;
+
+// The controllers below load their views through this reader.
+[[maybe_unused]] const bool kLoadsControllersViews = [] {
+    UIViewController::setNibLoader([](const std::string& name, const std::shared_ptr<UIResponder>& owner) {
+        const auto nib = UINib::nibWithNibName(name);
+        if (nib) nib->instantiateWithOwner(owner);
+        return nib != nullptr;
+    });
+    return true;
+}();
 
 UIControlEvents eventNamed(const std::string& name) {
     static const std::map<std::string, UIControlEvents> kEvents{

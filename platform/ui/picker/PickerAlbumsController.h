@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/stores/AssetsGroup.h"
-#include "platform/ui/tables/UITableViewController.h"
+#include "platform/ui/controllers/UITableViewController.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {

@@ -6,7 +6,7 @@
 
 #include "platform/stores/Asset.h"
 #include "platform/stores/AssetsGroup.h"
-#include "platform/ui/tables/UITableViewController.h"
+#include "platform/ui/controllers/UITableViewController.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {

@@ -1,6 +1,6 @@
 #include "platform/ui/tables/CellAccessoryMark.h"
 
-#include "platform/ui/tables/CellAppearance.h"
+#include "platform/ui/CellAppearance.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/Namespace.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/ui/tables/CellAppearance.h"
-#include "platform/ui/controls/ControlAppearance.h"
+#include "platform/ui/CellAppearance.h"
+#include "platform/ui/ControlAppearance.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/Namespace.h"
 

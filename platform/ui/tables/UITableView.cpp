@@ -7,7 +7,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
 #include "platform/graphics/BitmapContext.h"
-#include "platform/ui/tables/CellAppearance.h"
+#include "platform/ui/CellAppearance.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/PlatformTitles.h"
 #include "platform/ui/tables/TableSectionIndexView.h"

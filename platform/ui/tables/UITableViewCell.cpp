@@ -1,11 +1,11 @@
 #include "platform/ui/tables/UITableViewCell.h"
 
 #include "platform/ui/tables/CellAccessoryMark.h"
-#include "platform/ui/tables/CellAppearance.h"
+#include "platform/ui/CellAppearance.h"
 #include "platform/ui/tables/CellEditingControl.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/UIGraphics.h"
-#include "platform/ui/text/UIStringDrawing.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/tables/UITableView.h"
 #include "platform/ui/Namespace.h"
 

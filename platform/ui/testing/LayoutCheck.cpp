@@ -14,7 +14,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIScrollView.h"
-#include "platform/ui/text/UIStringDrawing.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/tables/UITableViewCell.h"
 #include "platform/ui/text/UITextField.h"
 #include "platform/ui/UIWindow.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/foundation/Format.h"
-#include "platform/ui/nib/ClassName.h"
+#include "platform/ui/ClassName.h"
 #include "platform/ui/alerts/UIActionSheet.h"
 #include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/text/KeyboardWindow.h"

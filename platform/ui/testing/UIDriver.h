@@ -16,7 +16,7 @@
 #include "platform/ui/controls/UISlider.h"
 #include "platform/ui/controls/UISwitch.h"
 #include "platform/ui/tables/UITableView.h"
-#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/UITouch.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/web/UIWebView.h"
 #include "platform/ui/UIWindow.h"

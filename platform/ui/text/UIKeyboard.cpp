@@ -9,7 +9,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/text/KeyboardWindow.h"
 #include "platform/ui/MainThread.h"
-#include "platform/ui/controllers/ModalPresentation.h"
 #include "platform/ui/RectValue.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/text/UIKeyInput.h"
@@ -17,13 +16,19 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/text/UITextInput.h"
 #include "platform/ui/UIView.h"
-#include "platform/ui/controllers/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
 
 namespace {
+
+// Responders below tell the keyboard of each change of the first responder.
+[[maybe_unused]] const bool kFollowsTheFirstResponder = [] {
+    UIResponder::setFirstResponderFollower(
+        [](UIResponder* resigned) { UIKeyboard::shared().followFirstResponder(resigned); });
+    return true;
+}();
 
 UIKeyInput* keyInput() {
     return dynamic_cast<UIKeyInput*>(UIResponder::currentFirstResponder().get());
@@ -82,15 +87,20 @@ CGRect UIKeyboard::hiddenFrame() const { return {{0, UIScreen::kHeight}, {UIScre
 void UIKeyboard::followFirstResponder(UIResponder* resigned) {
     const bool wanted = keyInput() != nullptr;
     if (wanted == visible_) return;
-    if (!wanted && keptByFormSheet(resigned)) return;
+    if (!wanted && kept(resigned)) return;
     slide(wanted);
 }
 
-bool UIKeyboard::keptByFormSheet(UIResponder* resigned) {
+UIKeyboard::KeptBy& UIKeyboard::keptBy() {
+    static auto* kept = new KeptBy();  // lives until exit
+    return *kept;
+}
+
+void UIKeyboard::setKeptBy(KeptBy keeps) { keptBy() = std::move(keeps); }
+
+bool UIKeyboard::kept(UIResponder* resigned) {
     const auto* view = dynamic_cast<const UIView*>(resigned);
-    if (!view) return false;
-    auto sheet = ModalPresentation::sheetControllerHolding(*view);
-    return sheet && sheet->disablesAutomaticKeyboardDismissal();
+    return view && keptBy() && keptBy()(*view);
 }
 
 void UIKeyboard::setHeight(CGFloat height) {

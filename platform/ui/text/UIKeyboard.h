@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@ namespace velora::platform::ui {
 
 class KeyboardWindow;
 class UIResponder;
+class UIView;
 
 // The on-screen keyboard of the landscape tablet: 352 points high across the
 // bottom of the screen, drawn by a KeyboardWindow above the application. It
@@ -79,13 +81,20 @@ public:
     // Hidden at once, without notifications. For tests.
     void reset();
 
+    // Whether the keyboard stays up as `resigned` gives up being first
+    // responder: the form sheets of the controllers above (ModalPresentation),
+    // which the keyboard does not know, may keep it.
+    using KeptBy = std::function<bool(const UIView& resigned)>;
+    static void setKeptBy(KeptBy keeps);
+
 private:
     UIKeyboard() = default;
 
     void slide(bool show);
     void post(const char* will, const char* did, CGRect from, CGRect to);
     void moveWindow(CGRect to, bool hideAfter);
-    static bool keptByFormSheet(UIResponder* resigned);
+    static KeptBy& keptBy();
+    static bool kept(UIResponder* resigned);
 
     bool visible_ = false;
     CGFloat height_ = kHeight;

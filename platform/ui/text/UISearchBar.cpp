@@ -1,6 +1,6 @@
 #include "platform/ui/text/UISearchBar.h"
 
-#include "platform/ui/controls/ControlAppearance.h"
+#include "platform/ui/ControlAppearance.h"
 #include "platform/ui/PlatformTitles.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/Namespace.h"

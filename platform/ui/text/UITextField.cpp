@@ -1,15 +1,29 @@
 #include "platform/ui/text/UITextField.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/controls/ControlAppearance.h"
+#include "platform/foundation/Text.h"
+#include "platform/ui/ControlAppearance.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/text/TextRanges.h"
 #include "platform/ui/UIGraphics.h"
-#include "platform/ui/text/UIStringDrawing.h"
-#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/UIStringDrawing.h"
+#include "platform/ui/UITouch.h"
+#include "platform/ui/ViewText.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
+
+namespace {
+
+// The base views read one as its text, a secure one's as one "*" a character.
+[[maybe_unused]] const bool kTextFieldReadAsText = [] {
+    ViewText::addReaderOf<UITextField>([](const UITextField& field) {
+        return field.isSecureTextEntry() ? std::string(Text::utf16Length(field.text()), '*') : field.text();
+    });
+    return true;
+}();
+
+}  // namespace
 
 UITextField::UITextField(CGRect frame) : UIControl(frame) {
     setContentVerticalAlignment(UIControlContentVerticalAlignment::Top);

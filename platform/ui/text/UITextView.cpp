@@ -3,11 +3,22 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/text/TextRanges.h"
 #include "platform/ui/UIGraphics.h"
-#include "platform/ui/text/UIStringDrawing.h"
-#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/UIStringDrawing.h"
+#include "platform/ui/UITouch.h"
+#include "platform/ui/ViewText.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
+
+namespace {
+
+// The base views read one as its text.
+[[maybe_unused]] const bool kTextViewReadAsText = [] {
+    ViewText::addReaderOf<UITextView>([](const UITextView& textView) { return textView.text(); });
+    return true;
+}();
+
+}  // namespace
 
 UITextView::UITextView(CGRect frame) : UIView(frame) { setBackgroundColor(UIColor::whiteColor()); }
 

@@ -14,7 +14,7 @@
 #include "platform/net/URLResponse.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIView.h"
-#include "platform/ui/nib/NibConnections.h"
+#include "platform/ui/controls/NibConnections.h"
 #include "platform/ui/web/OfficeConversion.h"
 #include "platform/ui/web/UIWebViewDelegate.h"
 #include "platform/ui/web/WebDocumentKind.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <utility>
 
-#include "platform/ui/text/UIStringDrawing.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/Namespace.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/ui/Geometry.h"
-#include "platform/ui/text/TextStyles.h"
+#include "platform/ui/TextStyles.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/Namespace.h"

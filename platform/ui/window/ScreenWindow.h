@@ -11,7 +11,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/gestures/PointerWheel.h"
-#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/UITouch.h"
 #include "platform/ui/window/ScreenTeller.h"
 #include "platform/ui/window/Namespace.h"
 

@@ -13,7 +13,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/controllers/UINavigationBar.h"
 #include "platform/ui/controllers/UINavigationController.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/text/UIPasteboard.h"
 #include "platform/ui/UIWindow.h"
 #include "support/cloud/ClientLoopbackFixture.h"

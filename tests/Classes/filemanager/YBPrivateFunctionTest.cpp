@@ -7,9 +7,9 @@
 #include "Classes/filemanager/UIImageYBPrivateFunction.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/PngCodec.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIScreen.h"
-#include "platform/ui/text/UIStringDrawing.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "support/system/TempDirectory.h"
 #include "support/graphics/TestPictures.h"
 

@@ -13,7 +13,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Url.h"
 #include "platform/media/AudioPlayer.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "support/system/AudioFixtures.h"
 #include "support/ui_testing/ScreenDriver.h"
 #include "support/system/TempDirectory.h"

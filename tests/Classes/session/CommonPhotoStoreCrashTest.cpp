@@ -28,7 +28,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/stores/PersistentStoreCoordinator.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "support/system/KillSeed.h"
 #include "support/system/StartReport.h"
 #include "support/system/TempDirectory.h"

@@ -22,7 +22,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/stores/AssetsLibrary.h"
 #include "platform/stores/DeviceStorePaths.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "support/stores/SamplePhotos.h"
 #include "support/system/TempDirectory.h"
 

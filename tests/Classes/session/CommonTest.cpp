@@ -24,7 +24,7 @@
 #include "platform/stores/DeviceStorePaths.h"
 #include "Classes/session/core/LocalPhotoRecord.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIImage.h"
 #include "support/system/TempDirectory.h"

@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "platform/graphics/PngCodec.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/controllers/UINavigationController.h"
 #include "support/ui_testing/ScreenDriver.h"

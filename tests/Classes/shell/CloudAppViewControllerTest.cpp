@@ -6,7 +6,7 @@
 
 #include "Classes/session/signin/SignInSettings.h"
 #include "Classes/session/VersionCheckSettings.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/controls/UIButton.h"
 #include "platform/ui/URLOpener.h"

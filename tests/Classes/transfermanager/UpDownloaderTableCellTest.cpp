@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIImage.h"
 #include "Classes/ApplicationHooks.h"
 #include "Classes/photos/browser/PbPhotoView.h"

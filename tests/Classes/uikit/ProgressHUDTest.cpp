@@ -13,7 +13,7 @@
 #include "platform/ui/controls/UIActivityIndicatorView.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIDevice.h"
-#include "platform/ui/text/UIStringDrawing.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "support/ui_testing/ScreenDriver.h"
 #include "support/graphics/TestPictures.h"
 #include "support/ui/ViewPicture.h"

@@ -9,7 +9,7 @@
 #include "Classes/uikit/UIColorExtend.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "support/app/MeantClipping.h"
 #include "support/ui_testing/ScreenDriver.h"
 #include "support/system/TempDirectory.h"

@@ -6,7 +6,7 @@
 #include "Classes/uikit/UIColorExtend.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/ui/ScreenSnapshot.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "support/app/MeantClipping.h"
 #include "support/ui_testing/ScreenDriver.h"
 #include "support/graphics/TestPictures.h"

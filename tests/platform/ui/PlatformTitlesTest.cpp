@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/controllers/UIBarButtonItem.h"
 #include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/UIWindow.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/graphics/BitmapContext.h"
-#include "platform/ui/controls/ControlAppearance.h"
+#include "platform/ui/ControlAppearance.h"
 #include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/controls/UIActivityIndicatorView.h"
 #include "platform/ui/alerts/UIAlertView.h"
@@ -21,7 +21,7 @@
 #include "platform/ui/controllers/UIPopoverController.h"
 #include "platform/ui/controllers/UISplitViewController.h"
 #include "platform/ui/controls/UISwitch.h"
-#include "platform/ui/tables/UITableViewController.h"
+#include "platform/ui/controllers/UITableViewController.h"
 #include "platform/ui/text/UITextField.h"
 #include "platform/ui/text/UITextView.h"
 #include "platform/ui/ViewRenderer.h"

@@ -9,7 +9,7 @@
 #include <iostream>
 
 #include "Classes/session/VersionCheckSettings.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "probe/CrashProbe.h"
 #include "probe/ProbeProgram.h"
 

@@ -7,7 +7,7 @@
 #include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/Downloader.h"
 #include "platform/foundation/Paths.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "support/ui_testing/ClockedPump.h"
 
 namespace velora::testsupport {

@@ -16,7 +16,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/TLSContext.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/UIApplicationDelegate.h"
 #include "support/ui/VisibleAlerts.h"

@@ -2,7 +2,7 @@
 
 #include "Classes/session/VersionCheckSettings.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 
 namespace velora::testsupport {
 

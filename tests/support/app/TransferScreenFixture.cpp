@@ -4,7 +4,7 @@
 #include "Classes/session/core/BackupSettings.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "support/app/MeantClipping.h"
 #include "support/ui/VisibleAlerts.h"
 

@@ -2,7 +2,7 @@
 
 #include "Classes/ApplicationHooks.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/alerts/UIAlertView.h"
 #include "support/ui_testing/ClockedPump.h"
 #include "support/app/MeantClipping.h"

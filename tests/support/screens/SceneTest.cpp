@@ -1,7 +1,7 @@
 #include "support/screens/SceneTest.h"
 
 #include "platform/foundation/Clock.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "support/graphics/ReferenceImage.h"
 #include "support/ui/ViewPicture.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/tables/UITableViewController.h"
+#include "platform/ui/controllers/UITableViewController.h"
 #include "tests/support/system/Namespace.h"
 
 namespace velora::testsupport {

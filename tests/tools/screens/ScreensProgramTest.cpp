@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/graphics/PngCodec.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "support/graphics/ReferenceImage.h"
 #include "support/system/TempDirectory.h"
 #include "support/graphics/TestPictures.h"

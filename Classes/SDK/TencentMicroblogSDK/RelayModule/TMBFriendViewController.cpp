@@ -10,7 +10,7 @@
 #include "Classes/SDK/TencentMicroblogSDK/TMBCarriedValue.h"
 #include "platform/foundation/PinyinInitials.h"
 #include "platform/foundation/Text.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/controllers/UINavigationController.h"

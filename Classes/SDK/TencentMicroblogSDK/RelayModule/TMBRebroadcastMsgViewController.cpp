@@ -19,7 +19,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/stores/LibraryImage.h"
 #include "platform/ui/RectValue.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/alerts/UIActionSheet.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/UIImageRepresentation.h"

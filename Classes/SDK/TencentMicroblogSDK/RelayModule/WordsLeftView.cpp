@@ -1,6 +1,6 @@
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/WordsLeftView.h"
 
-#include "platform/ui/text/UIStringDrawing.h"
+#include "platform/ui/UIStringDrawing.h"
 
 namespace velora::app {
 

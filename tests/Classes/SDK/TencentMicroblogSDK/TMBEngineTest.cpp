@@ -20,7 +20,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/TLSContext.h"
 #include "platform/stores/DeviceStorePaths.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/UIWindow.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "support/ui_testing/ScreenDriver.h"
 
 namespace velora::app {

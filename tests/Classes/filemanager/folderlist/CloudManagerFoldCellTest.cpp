@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Classes/filemanager/folderlist/RowToolbarMotion.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/alerts/UIAlertView.h"
 #include "support/app/MeantClipping.h"
 #include "support/ui_testing/ScreenDriver.h"

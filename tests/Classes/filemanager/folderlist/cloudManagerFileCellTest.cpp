@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/UIImage.h"
 #include "support/graphics/TestPictures.h"

@@ -15,7 +15,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/alerts/UIAlertView.h"
 #include "support/cloud/ClientLoopbackFixture.h"
 #include "support/graphics/TestPictures.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/controllers/UINavigationController.h"
 #include "support/app/MeantClipping.h"
 #include "support/ui_testing/ScreenDriver.h"

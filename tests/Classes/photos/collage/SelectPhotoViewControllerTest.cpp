@@ -6,7 +6,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/stores/AssetsLibrary.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/controllers/UIBarButtonItem.h"
 #include "platform/ui/controls/UIButton.h"

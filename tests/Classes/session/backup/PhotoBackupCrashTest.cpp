@@ -28,7 +28,7 @@
 #include "platform/net/ManualNetworkFlagsSource.h"
 #include "platform/stores/DeviceStorePaths.h"
 #include "platform/stores/PersistentStoreCoordinator.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "support/cloud/ClientLoopbackFixture.h"
 #include "support/system/ForkedChild.h"
 #include "support/system/KillSeed.h"

@@ -12,7 +12,7 @@
 #include "platform/net/HTTPCookie.h"
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/TLSContext.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/ViewAnimations.h"
 #include "support/log/CapturingLogger.h"

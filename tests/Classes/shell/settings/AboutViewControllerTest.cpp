@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/uikit/UIColorExtend.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/controllers/UINavigationController.h"
 #include "support/graphics/TestPictures.h"
 #include "support/ui_testing/ScreenDriver.h"

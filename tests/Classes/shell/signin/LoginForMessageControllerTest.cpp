@@ -14,7 +14,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/text/UIKeyboard.h"
 #include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/testing/ScreenText.h"

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "platform/foundation/Exception.h"
+#include "platform/ui/ModalViews.h"
 #include "platform/ui/alerts/UIActionSheet.h"
+#include "platform/ui/alerts/UIAlertView.h"
 #include "platform/ui/testing/UIDriver.h"
 
 using namespace velora::platform;
@@ -13,7 +15,7 @@ using namespace velora::platform::ui::testing;
 
 namespace {
 
-class RecordingDelegate : public UIActionSheetDelegate {
+class RecordingSheetDelegate : public UIActionSheetDelegate {
 public:
     std::vector<std::string> calls;
     void actionSheetClickedButtonAtIndex(UIActionSheet&, int index) override {
@@ -32,7 +34,7 @@ public:
 class UIActionSheetTest : public ::testing::Test {
 protected:
     UIDriver driver;
-    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<RecordingSheetDelegate> delegate = std::make_shared<RecordingSheetDelegate>();
 };
 
 TEST_F(UIActionSheetTest, ButtonsAreNumberedDestructiveFirstOthersThenCancel) {
@@ -85,4 +87,18 @@ TEST_F(UIActionSheetTest, TapOutsideCancelsAndTheProgramDismissesWithoutAClick) 
     sheet->dismissWithClickedButtonIndex(2, true);
     sheet->dismissWithClickedButtonIndex(2, true);
     EXPECT_EQ(delegate->calls, (std::vector<std::string>{"will dismiss 2", "did dismiss 2"}));
+}
+
+TEST_F(UIActionSheetTest, ShowsOverTheAlertsWhicheverCameFirst) {
+    auto sheet = std::make_shared<UIActionSheet>(std::nullopt, delegate, "取消", std::nullopt,
+                                                 std::vector<std::string>{"复制外链地址"});
+    sheet->showInView(driver.keyWindow());
+    auto alert = std::make_shared<UIAlertView>("提示", "外链已复制", std::weak_ptr<UIAlertViewDelegate>(), "确定",
+                                               std::vector<std::string>{});
+    alert->show();
+    EXPECT_EQ(ModalViews::shown(), (std::vector<std::shared_ptr<UIView>>{alert, sheet}));
+
+    sheet->dismissWithClickedButtonIndex(0, false);
+    EXPECT_FALSE(ModalViews::isShown(*sheet));
+    EXPECT_TRUE(ModalViews::isShown(*alert));
 }

@@ -7,7 +7,7 @@
 
 #include "platform/foundation/ConsoleLog.h"
 #include "platform/foundation/Exception.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/controllers/UINavigationController.h"

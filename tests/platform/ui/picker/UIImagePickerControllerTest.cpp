@@ -11,7 +11,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/stores/LibraryImage.h"
-#include "platform/ui/nib/ClassName.h"
+#include "platform/ui/ClassName.h"
 #include "platform/ui/picker/PLCropOverlayBottomBar.h"
 #include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/controllers/UIPopoverController.h"

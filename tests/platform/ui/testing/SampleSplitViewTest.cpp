@@ -7,7 +7,7 @@
 #include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/controllers/UIPopoverController.h"
 #include "platform/ui/controllers/UISplitViewController.h"
-#include "platform/ui/tables/UITableViewController.h"
+#include "platform/ui/controllers/UITableViewController.h"
 #include "platform/ui/text/UITextField.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "support/graphics/ReferenceImage.h"

@@ -11,7 +11,7 @@
 #include "platform/foundation/Url.h"
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/URLError.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/nib/UINib.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIGraphics.h"

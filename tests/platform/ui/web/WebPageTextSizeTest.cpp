@@ -9,7 +9,7 @@
 
 #include "platform/ui/web/HTMLPageReader.h"
 #include "platform/ui/UIFont.h"
-#include "platform/ui/text/UIStringDrawing.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/web/UIWebView.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "support/graphics/TestPictures.h"

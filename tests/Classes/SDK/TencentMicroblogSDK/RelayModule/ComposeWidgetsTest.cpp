@@ -7,7 +7,7 @@
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/UIWaitingView.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/WordsLeftView.h"
 #include "Classes/SDK/TencentMicroblogSDK/RelayModule/contractibleImageView.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIGraphics.h"
 #include "support/app/MeantClipping.h"

@@ -1,4 +1,4 @@
-#include "platform/ui/text/UIStringDrawing.h"
+#include "platform/ui/UIStringDrawing.h"
 
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/UIGraphics.h"

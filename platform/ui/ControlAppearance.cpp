@@ -1,10 +1,10 @@
-#include "platform/ui/controls/ControlAppearance.h"
+#include "platform/ui/ControlAppearance.h"
 
 #include <algorithm>
 #include <numbers>
 
 #include "platform/ui/UIGraphics.h"
-#include "platform/ui/text/UIStringDrawing.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {

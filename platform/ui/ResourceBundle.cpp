@@ -1,11 +1,11 @@
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 
 #include <algorithm>
 #include <filesystem>
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
-#include "platform/ui/nib/NamedImages.h"
+#include "platform/ui/NamedImages.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {

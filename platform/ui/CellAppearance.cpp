@@ -1,9 +1,9 @@
-#include "platform/ui/tables/CellAppearance.h"
+#include "platform/ui/CellAppearance.h"
 
 #include <algorithm>
 #include <numbers>
 
-#include "platform/ui/controls/ControlAppearance.h"
+#include "platform/ui/ControlAppearance.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {

@@ -1,4 +1,4 @@
-#include "platform/ui/nib/NamedImages.h"
+#include "platform/ui/NamedImages.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/PngCodec.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIImage.h"

@@ -1,4 +1,4 @@
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/graphics/GraphicsContext.h"
-#include "platform/ui/text/TextStyles.h"
+#include "platform/ui/TextStyles.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/Namespace.h"

@@ -1,4 +1,4 @@
-#include "platform/ui/tables/UITableViewController.h"
+#include "platform/ui/controllers/UITableViewController.h"
 
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/Namespace.h"

@@ -1,9 +1,9 @@
-#include "platform/ui/gestures/UIGestureRecognizer.h"
+#include "platform/ui/UIGestureRecognizer.h"
 
 #include <algorithm>
 
 #include "platform/ui/MainThread.h"
-#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/UITouch.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/Namespace.h"
 

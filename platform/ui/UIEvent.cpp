@@ -1,6 +1,6 @@
-#include "platform/ui/gestures/UIEvent.h"
+#include "platform/ui/UIEvent.h"
 
-#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/UITouch.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/Namespace.h"
 

@@ -1,4 +1,4 @@
-#include "platform/ui/nib/ClassName.h"
+#include "platform/ui/ClassName.h"
 
 #include <cxxabi.h>
 

@@ -1,10 +1,10 @@
-#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/UITouch.h"
 
 #include <utility>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/gestures/UIEvent.h"
-#include "platform/ui/gestures/UIGestureRecognizer.h"
+#include "platform/ui/UIEvent.h"
+#include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/Namespace.h"
 

@@ -1,9 +1,9 @@
-#include "platform/ui/gestures/UIPanGestureRecognizer.h"
+#include "platform/ui/UIPanGestureRecognizer.h"
 
 #include <chrono>
 #include <cmath>
 
-#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/UITouch.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/ui/Namespace.h"

@@ -1,4 +1,4 @@
-#include "platform/ui/nib/NibConnections.h"
+#include "platform/ui/controls/NibConnections.h"
 
 #include "platform/ui/Namespace.h"
 

@@ -1,8 +1,8 @@
-#include "platform/ui/gestures/UIPinchGestureRecognizer.h"
+#include "platform/ui/UIPinchGestureRecognizer.h"
 
 #include <cmath>
 
-#include "platform/ui/gestures/UITouch.h"
+#include "platform/ui/UITouch.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {

@@ -1,7 +1,7 @@
-#include "platform/ui/nib/NamedImages.h"
+#include "platform/ui/NamedImages.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/nib/ResourceBundle.h"
+#include "platform/ui/ResourceBundle.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/Namespace.h"
