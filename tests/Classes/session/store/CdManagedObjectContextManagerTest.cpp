@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "Classes/session/core/DamagedFile.h"
 #include "Classes/session/store/Document.h"
 #include "Classes/session/store/SynchTask.h"
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
