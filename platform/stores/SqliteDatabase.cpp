@@ -53,6 +53,12 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const std::string& path, Er
     return database;
 }
 
+std::unique_ptr<SqliteDatabase> SqliteDatabase::openIntact(const std::string& path, ErrorRef* error) {
+    auto database = open(path, error);
+    if (database && !database->checkIntegrity(error)) database.reset();
+    return database;
+}
+
 bool SqliteDatabase::isDamage(const ErrorRef& error) {
     if (!error || error->domain() != kErrorDomain) return false;
     const auto primary = error->code() & 0xFF;
