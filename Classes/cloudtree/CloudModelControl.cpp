@@ -5,9 +5,9 @@
 
 #include "Classes/cloudtree/FolderTreeFile.h"
 #include "Classes/session/core/AppContextManagement.h"
-#include "Classes/session/core/DamagedFile.h"
 #include "Classes/session/core/LocalFileName.h"
 #include "platform/foundation/ConsoleLog.h"
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "Classes/session/core/DamagedFile.h"
 #include "Classes/session/content/SyncFolders.h"
 #include "Classes/session/crash/NdUncaughtExceptionHandler.h"
 #include "Classes/session/store/CdManagedObjectContextManager.h"
@@ -11,6 +10,7 @@
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "formats/log/ZLLogFileManagerDefault.h"
+#include "platform/foundation/DamagedFile.h"
 #include "Classes/Namespace.h"
 
 namespace velora::app {

@@ -1,6 +1,6 @@
 #include "Classes/session/SavedList.h"
 
-#include "Classes/session/core/DamagedFile.h"
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"

@@ -1,11 +1,9 @@
 #include "platform/foundation/UserDefaults.h"
 
-#include <cstdio>
 #include <filesystem>
 
-#include "platform/foundation/ConsoleLog.h"
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/Format.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -13,7 +11,6 @@ namespace velora::platform {
 
 namespace {
 
-constexpr const char* kDamagedSuffix = ".damaged";
 constexpr const char* kDamagedSettings =
     "The settings file %@ is damaged: it is kept as %@ and the settings start empty.";
 
@@ -50,13 +47,8 @@ void UserDefaults::load() {
     const Value stored = PropertyList::readFromFile(path_, &readError);
     values_ = stored.dict() ? stored.dict() : Dict::make();
     unsaved_ = false;
-    if (isDamaged(stored, readError)) setAsideDamagedFile();
-}
-
-// Kept beside the store, so that the next write does not destroy what the user had set.
-void UserDefaults::setAsideDamagedFile() const {
-    const std::string aside = path_ + kDamagedSuffix;
-    if (std::rename(path_.c_str(), aside.c_str()) == 0) ConsoleLog::write(format(kDamagedSettings, path_, aside));
+    // Kept beside the store, so that the next write does not destroy what the user had set.
+    if (isDamaged(stored, readError)) DamagedFile::setAside(path_, kDamagedSettings);
 }
 
 bool UserDefaults::save() {

@@ -65,7 +65,6 @@ private:
     void open(std::string path);
     // Called with the lock held.
     void load();
-    void setAsideDamagedFile() const;
     bool save();
 
     mutable std::mutex mutex_;

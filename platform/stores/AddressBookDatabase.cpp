@@ -49,10 +49,9 @@ double secondsNow() {
 }  // namespace
 
 std::unique_ptr<AddressBookDatabase> AddressBookDatabase::open(const std::string& path, ErrorRef* error) {
-    auto database = SqliteDatabase::open(path, error);
-    // A book cut short opens and reads its first pages well: only a check of
-    // every page finds it before a sync would take it for the whole book.
-    if (!database || !database->checkIntegrity(error) || !database->execute(kSchema, error)) return nullptr;
+    // A book cut short must not pass for the whole book in a sync.
+    auto database = SqliteDatabase::openIntact(path, error);
+    if (!database || !database->execute(kSchema, error)) return nullptr;
     return std::unique_ptr<AddressBookDatabase>(new AddressBookDatabase(std::move(database)));
 }
 

@@ -19,7 +19,10 @@ namespace velora::platform::stores {
 // The data are sealed with AES-256-GCM under a key kept apart from the store
 // (KeychainKey); a store written before sealing is sealed as it opens. Data
 // removed or replaced are overwritten in the file and the write-ahead log is
-// emptied, so no file keeps them. Nothing here is ever logged. Thread-safe.
+// emptied, so no file keeps them. A damaged store (cut short, not a
+// database) is set aside as "<file>.damaged" with its log files, saying so on
+// the console, and a new, empty one takes its place under the same key. No
+// item is ever logged. Thread-safe.
 class Keychain {
 public:
     using OSStatus = std::int32_t;

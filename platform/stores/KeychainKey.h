@@ -12,8 +12,9 @@ namespace velora::platform::stores {
 // a file of its own ("Keychain.key" beside "Keychain.sqlite") that only the
 // user may read. It is made once, atomically, and never replaced, so that
 // connections opening a new keychain at once agree on one key. A key file of
-// the wrong size is set aside as "<file>.damaged" and a new key made: the
-// items sealed under the old one can then no longer be read. Any thread.
+// the wrong size is set aside as "<file>.damaged", saying so on the console,
+// and a new key made: the items sealed under the old one can then no longer
+// be read. Any thread.
 class KeychainKey {
 public:
     static std::string pathFor(const std::string& storePath);

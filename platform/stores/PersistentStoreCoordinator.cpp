@@ -28,7 +28,8 @@ PersistentStoreCoordinator::PersistentStoreCoordinator(std::shared_ptr<const Man
 bool PersistentStoreCoordinator::addSQLiteStore(const std::string& path, bool migrateAutomatically, ErrorRef* error) {
     std::lock_guard lock(mutex_);
     ErrorRef reason;
-    auto database = SqliteDatabase::open(path, &reason);
+    // A store cut short would answer its first rows and lose the rest unseen.
+    auto database = SqliteDatabase::openIntact(path, &reason);
     if (!database) {
         if (error) *error = storeError(kStoreOpenError, "The store could not be opened.", reason);
         return false;

@@ -50,7 +50,8 @@ public:
 
     const ManagedObjectModel& model() const { return *model_; }
 
-    // Opens or creates the store file. A table for a new entity is added;
+    // Opens or creates the store file; one that is damaged (cut short, not a
+    // database) fails with kStoreOpenError. A table for a new entity is added;
     // a new attribute of an existing entity is added as a column when
     // `migrateAutomatically` holds, and makes the store incompatible otherwise.
     bool addSQLiteStore(const std::string& path, bool migrateAutomatically, ErrorRef* error = nullptr);

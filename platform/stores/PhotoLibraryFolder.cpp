@@ -10,6 +10,7 @@
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
 #include "platform/crypto/SecureRandom.h"
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -24,6 +25,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kLargestNumber = 9999;
+constexpr const char* kDamagedIndex =
+    "The photo library index %@ is damaged: it is kept as %@ and the library is read anew.";
 
 std::string upper(std::string_view text) {
     std::string result(text);
@@ -55,6 +58,16 @@ void readHeader(const std::string& file, const struct stat& info, PhotoIndexFile
     entry.height = header.height;
     if (auto taken = ExifMetadata::dateTaken(header.exif))
         if (auto seconds = ExifMetadata::secondsOf(*taken)) entry.date = *seconds;
+}
+
+// Nothing when there is no index; a damaged one is set aside as well, so
+// that the index written after the scan does not destroy it.
+std::optional<PhotoIndexFile::Contents> readIndex(const std::string& path) {
+    const auto text = FileManager::defaultManager().contentsAtPath(path);
+    if (!text) return std::nullopt;
+    auto index = PhotoIndexFile::parse(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+    if (!index) DamagedFile::setAside(path, kDamagedIndex);
+    return index;
 }
 
 }  // namespace
@@ -129,12 +142,8 @@ std::shared_ptr<const PhotoLibraryFolder::Catalog> PhotoLibraryFolder::scan() {
     bool owned = !indexRead_;
     if (!indexRead_) {
         indexRead_ = true;
-        auto text = FileManager::defaultManager().contentsAtPath(indexPath_);
-        auto index = text ? PhotoIndexFile::parse(std::string_view(reinterpret_cast<const char*>(text->data()),
-                                                                   text->size()))
-                          : std::nullopt;
+        auto index = readIndex(indexPath_);
         if (index && index->folder == folder_) loaded = std::move(index->entries);
-        text.reset();
     }
     const std::vector<PhotoIndexFile::Entry>& known = owned ? loaded : catalog_->items;
     std::unordered_map<std::string_view, std::size_t> byPath;

@@ -20,7 +20,9 @@ namespace velora::platform::stores {
 // oldest first by the time they were taken (EXIF original date, else EXIF
 // date, else the file's modification time). Each file keeps a stable id,
 // made once from its identity (device, inode, path) and kept in the index
-// file, which also spares later starts from reading every file's header.
+// file, which also spares later starts from reading every file's header. A
+// damaged index is set aside as "<file>.damaged", saying so on the console,
+// and the folder indexed anew.
 //
 // Files appearing or vanishing are seen by a folder watcher: the next catalog
 // reads the folder again, and kChangedNotification goes out on the main run

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/Format.h"
 
 namespace velora::platform::stores {
@@ -15,7 +16,6 @@ namespace velora::platform::stores {
 namespace {
 
 constexpr mode_t kPrivateFileMode = 0600;
-constexpr const char* kDamagedSuffix = ".damaged";
 constexpr const char* kLogSuffixes[] = {"-wal", "-shm"};
 constexpr const char* kIntact = "ok";
 constexpr auto kBusyRetryPause = std::chrono::milliseconds(5);
@@ -53,6 +53,12 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const std::string& path, Er
     return database;
 }
 
+std::unique_ptr<SqliteDatabase> SqliteDatabase::openIntact(const std::string& path, ErrorRef* error) {
+    auto database = open(path, error);
+    if (database && !database->checkIntegrity(error)) database.reset();
+    return database;
+}
+
 bool SqliteDatabase::isDamage(const ErrorRef& error) {
     if (!error || error->domain() != kErrorDomain) return false;
     const auto primary = error->code() & 0xFF;
@@ -60,7 +66,7 @@ bool SqliteDatabase::isDamage(const ErrorRef& error) {
 }
 
 std::string SqliteDatabase::setAside(const std::string& path) {
-    const std::string aside = path + kDamagedSuffix;
+    const std::string aside = path + DamagedFile::kSuffix;
     for (const char* log : kLogSuffixes) std::remove((aside + log).c_str());
     std::rename(path.c_str(), aside.c_str());
     for (const char* log : kLogSuffixes) std::rename((path + log).c_str(), (aside + log).c_str());

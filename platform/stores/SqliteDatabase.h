@@ -28,6 +28,9 @@ public:
     // Null, with the reason in `error`, when the file cannot be opened or is
     // not a database.
     static std::unique_ptr<SqliteDatabase> open(const std::string& path, ErrorRef* error = nullptr);
+    // open() with checkIntegrity() after it: a file cut short opens and reads
+    // its first pages well, and only a check of every page finds it damaged.
+    static std::unique_ptr<SqliteDatabase> openIntact(const std::string& path, ErrorRef* error = nullptr);
     // Whether an error of this class says that the file is damaged or is no
     // database at all, rather than that it cannot be reached.
     static bool isDamage(const ErrorRef& error);

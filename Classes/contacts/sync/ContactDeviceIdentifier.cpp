@@ -3,6 +3,7 @@
 #include <cctype>
 #include <mutex>
 
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
@@ -11,6 +12,9 @@
 namespace velora::app {
 
 namespace {
+
+constexpr const char* kDamagedIdentifier =
+    "The contact device identifier %@ is damaged: it is kept as %@ and a new one takes its place.";
 
 // The file's text goes onto a line of the sync frame: anything but a UUID
 // (a damaged or planted file) could add lines to it.
@@ -34,6 +38,7 @@ std::string ContactDeviceIdentifier::uniqueIdentifier() {
     if (auto kept = files.contentsAtPath(path)) {
         std::string identifier(kept->begin(), kept->end());
         if (isUuid(identifier)) return identifier;
+        DamagedFile::setAside(path, kDamagedIdentifier);
     }
     const std::string identifier = Device::current().makeUuid();
     files.createDirectory(folder, true);

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "CloudClient/int/framework/Config.h"
-#include "Classes/session/core/DamagedFile.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/FileManager.h"

@@ -1,8 +1,8 @@
 #include "Classes/session/store/CdManagedObjectContextManager.h"
 
-#include "Classes/session/core/DamagedFile.h"
 #include "platform/foundation/Array.h"
 #include "platform/foundation/ConsoleLog.h"
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Paths.h"

@@ -5,13 +5,13 @@
 #include <string_view>
 
 #include "platform/foundation/ConsoleLog.h"
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Paths.h"
 #include "Classes/session/core/AppContextManagement.h"
-#include "Classes/session/core/DamagedFile.h"
 #include "Classes/session/core/LocalFileName.h"
 #include "Classes/Namespace.h"
 

@@ -6,7 +6,7 @@
 
 #include "Classes/cloudtree/CloudModelControl.h"
 #include "Classes/session/core/AppContextManagement.h"
-#include "Classes/session/core/DamagedFile.h"
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/Paths.h"
 #include "support/system/KilledWriter.h"
 #include "support/system/TempDirectory.h"

@@ -9,7 +9,7 @@
 
 #include "Classes/cloudtree/FolderTreeFile.h"
 #include "Classes/session/core/AppContextManagement.h"
-#include "Classes/session/core/DamagedFile.h"
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/Paths.h"

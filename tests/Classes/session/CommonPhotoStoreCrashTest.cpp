@@ -23,8 +23,8 @@
 
 #include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
-#include "Classes/session/core/DamagedFile.h"
 #include "Classes/session/store/Document.h"
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/stores/PersistentStoreCoordinator.h"

@@ -55,6 +55,40 @@ protected:
         }
         return found;
     }
+    // The console's text while `work` runs.
+    template <class Work>
+    static std::string console(Work work) {
+        ::testing::internal::CaptureStderr();
+        work();
+        return ::testing::internal::GetCapturedStderr();
+    }
+    void emptyFolder() {
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) std::filesystem::remove(entry.path());
+    }
+    // A store of many items, closed: its file alone holds them all.
+    Bytes wholeStore() {
+        {
+            Keychain writer(folder / "Keychain.sqlite");
+            for (int i = 0; i < 64; ++i)
+                EXPECT_EQ(writer.add(with(item("s", "account " + std::to_string(i)), Keychain::kValueData, Bytes(200, 'x'))),
+                          Keychain::kSuccess);
+        }
+        return *FileManager::defaultManager().contentsAtPath(folder / "Keychain.sqlite");
+    }
+    // A new secret goes in and comes back through another connection, and no file holds it in the clear.
+    void expectSealedRoundTrip(const std::string& label) {
+        const Bytes secret = bytesOf("velora-test-password");
+        const Dict remembered = item("velora.rememberedPassword", "13800138000");
+        ASSERT_EQ(Keychain(folder / "Keychain.sqlite").add(with(remembered, Keychain::kValueData, secret)),
+                  Keychain::kSuccess)
+            << label;
+        Keychain reopened(folder / "Keychain.sqlite");
+        Value result;
+        ASSERT_EQ(reopened.copyMatching(with(remembered, Keychain::kReturnData, true), &result), Keychain::kSuccess)
+            << label;
+        EXPECT_EQ(result, Value(secret)) << label;
+        EXPECT_EQ(filesHolding(secret), std::vector<std::string>{}) << label;
+    }
     // The item's data as the store holds them, read past the keychain.
     Bytes storedData(const std::string& account) {
         auto database = SqliteDatabase::open(folder / "Keychain.sqlite");
@@ -204,6 +238,62 @@ TEST_F(KeychainTest, DataUnderAnotherKeyDoNotOpenButCanBeReplaced) {
     ASSERT_EQ(reopened.update(item("s", "a"), Dict{{Keychain::kValueData, bytesOf("new")}}), Keychain::kSuccess);
     ASSERT_EQ(reopened.copyMatching(with(item("s", "a"), Keychain::kReturnData, true), &result), Keychain::kSuccess);
     EXPECT_EQ(result, Value(bytesOf("new")));
+}
+
+// A damaged store is not left to refuse every item: it is kept aside whole,
+// the console says so, and a new, empty store seals what comes after.
+TEST_F(KeychainTest, ADamagedStoreIsSetAsideSayingSoAndANewOneTakesItsPlace) {
+    struct Damage {
+        const char* name;
+        Bytes (*of)(Bytes whole);
+    };
+    const Damage damages[] = {
+        {"cut short", [](Bytes whole) { return Bytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)); }},
+        {"a page overwritten",
+         [](Bytes whole) {
+             std::fill(whole.begin() + 4096, whole.begin() + 8192, 0xA5);
+             return whole;
+         }},
+        {"no database", [](Bytes) { return bytesOf("<plist version=\"1.0\"><dict/></plist>"); }},
+    };
+    const std::string path = folder / "Keychain.sqlite";
+    for (const Damage& damage : damages) {
+        emptyFolder();
+        const Bytes whole = wholeStore();
+        ASSERT_GT(whole.size(), 8192u);
+        const Bytes damaged = damage.of(whole);
+        ASSERT_TRUE(FileManager::defaultManager().writePrivately(path, damaged));
+
+        Keychain::OSStatus status = Keychain::kSuccess;
+        const std::string said = console([&] {
+            status = Keychain(path).copyMatching(with(item("s", "account 1"), Keychain::kReturnData, true), nullptr);
+        });
+        EXPECT_EQ(status, Keychain::kItemNotFound) << damage.name;
+        EXPECT_NE(said.find("The keychain " + path + " is damaged: it is kept as " + path + ".damaged"),
+                  std::string::npos)
+            << damage.name << ": " << said;
+        EXPECT_EQ(FileManager::defaultManager().contentsAtPath(path + ".damaged"), damaged) << damage.name;
+        expectSealedRoundTrip(damage.name);
+    }
+}
+
+// A key file of the wrong size is kept aside, saying so; the new key seals
+// what comes after.
+TEST_F(KeychainTest, ADamagedKeyIsSetAsideSayingSoAndANewKeySealsWhatComesAfter) {
+    const std::string keyPath = folder / "Keychain.key";
+    for (const Bytes& damaged : {Bytes(), bytesOf("short"), Bytes(crypto::AesGcm::kKeySize + 1, 7)}) {
+        emptyFolder();
+        ASSERT_TRUE(FileManager::defaultManager().writePrivately(keyPath, damaged));
+        const std::string said = console([&] { Keychain(folder / "Keychain.sqlite").remove(item("s", "a")); });
+        EXPECT_NE(said.find("The keychain key " + keyPath + " is damaged: it is kept as " + keyPath + ".damaged"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(FileManager::defaultManager().contentsAtPath(keyPath + ".damaged"), damaged);
+        const auto key = FileManager::defaultManager().contentsAtPath(keyPath);
+        ASSERT_TRUE(key);
+        EXPECT_EQ(key->size(), crypto::AesGcm::kKeySize);
+        expectSealedRoundTrip("key of " + std::to_string(damaged.size()) + " bytes");
+    }
 }
 
 TEST_F(KeychainTest, RowsOfADamagedFileWithoutServiceOrAccountAreNoItems) {

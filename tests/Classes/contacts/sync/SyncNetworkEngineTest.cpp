@@ -58,12 +58,21 @@ TEST_F(SyncNetworkEngineTest, TheCommonBlockWithoutAnOwnerAndTheFramesOfBothStep
     EXPECT_EQ(engine->request()->alertViewStr(), UploadContactEngine::kTryAgainText);
 }
 
-TEST_F(SyncNetworkEngineTest, AKeptIdentifierThatIsNoUuidIsReplacedAndAddsNoLineToTheFrame) {
+// Set aside whole and said on the console, as the server will see a new device.
+TEST_F(SyncNetworkEngineTest, AKeptIdentifierThatIsNoUuidIsSetAsideSayingSoAndReplacedAndAddsNoLineToTheFrame) {
     const std::string path = Paths::libraryDirectory() + "/" + ContactDeviceIdentifier::kFileName;
     for (const std::string kept : {"x\nuser_id=planted", "E621E1F8-C36C-495A-93FC-0C247A3E6E5", ""}) {
         FileManager::defaultManager().createDirectory(Paths::libraryDirectory(), true);
         ASSERT_TRUE(FileManager::defaultManager().writeAtomically(path, std::string_view(kept)));
+        ::testing::internal::CaptureStderr();
         const std::string imei = ContactDeviceIdentifier::uniqueIdentifier();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("The contact device identifier " + path + " is damaged: it is kept as " + path + ".damaged"),
+                  std::string::npos)
+            << said;
+        const auto aside = FileManager::defaultManager().contentsAtPath(path + ".damaged");
+        ASSERT_TRUE(aside) << kept;
+        EXPECT_EQ(std::string(aside->begin(), aside->end()), kept);
         EXPECT_EQ(imei.size(), 36u) << kept;
         EXPECT_EQ(imei.find('\n'), std::string::npos) << kept;
         EXPECT_EQ(ContactDeviceIdentifier::uniqueIdentifier(), imei) << "the new one is kept";

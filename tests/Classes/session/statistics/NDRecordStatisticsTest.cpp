@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Classes/session/core/DamagedFile.h"
 #include "Classes/shell/RootViewController.h"
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"

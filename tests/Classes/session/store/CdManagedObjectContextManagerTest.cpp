@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "Classes/session/core/DamagedFile.h"
 #include "Classes/session/store/Document.h"
 #include "Classes/session/store/SynchTask.h"
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -36,6 +36,22 @@ protected:
     void TearDown() override {
         Document::deleteStore();
         ResourceBundle::mainBundle().setResourcePath(VELORA_RESOURCES_DIR);
+    }
+
+    // A store of many records, closed: its file alone holds them all.
+    Bytes wholeStore() const {
+        std::filesystem::create_directories(Paths::documentsDirectory());
+        {
+            auto model = ManagedObjectModel::modelWithContentsOfFile(
+                "QuindlePlanCoreData", std::string(VELORA_RESOURCES_DIR) + "/QuindlePlanCoreData.momd");
+            PersistentStoreCoordinator writer(model);
+            EXPECT_TRUE(writer.addSQLiteStore(storeFile, true));
+            std::vector<PersistentStoreCoordinator::Insert> records;
+            for (int i = 0; i < 100; ++i)
+                records.push_back({"DocumentEntity", {{"contentID", "content " + std::to_string(i) + std::string(100, 'x')}}});
+            EXPECT_TRUE(writer.save(records, {}, {}));
+        }
+        return *FileManager::defaultManager().contentsAtPath(storeFile);
     }
 
     static Document::RecordRef insert(const std::string& user, const std::string& content) {
@@ -73,21 +89,44 @@ TEST_F(CdManagedObjectContextManagerTest, AnInitialStoreAmongTheResourcesIsCopie
     EXPECT_TRUE(std::filesystem::exists(storeFile));
 }
 
+// A store with a broken page opens and answers from the others: it is found
+// damaged all the same, kept aside whole, and a fresh one started.
 TEST_F(CdManagedObjectContextManagerTest, AStoreThatCannotBeOpenedIsSetAsideAndAFreshOneStarted) {
-    std::filesystem::create_directories(Paths::documentsDirectory());
-    ASSERT_TRUE(FileManager::defaultManager().writeAtomically(storeFile, std::string_view("not a store, damaged")));
+    struct Damage {
+        const char* name;
+        Bytes (*of)(Bytes whole);
+    };
+    const Damage damages[] = {
+        {"no database",
+         [](Bytes) {
+             const std::string_view text = "not a store, damaged";
+             return Bytes(text.begin(), text.end());
+         }},
+        {"cut short", [](Bytes whole) { return Bytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)); }},
+        {"a page overwritten",
+         [](Bytes whole) {
+             std::fill(whole.begin() + 4096, whole.begin() + 8192, 0xA5);
+             return whole;
+         }},
+    };
+    for (const Damage& damage : damages) {
+        const Bytes whole = wholeStore();
+        ASSERT_GT(whole.size(), 8192u);
+        const Bytes damaged = damage.of(whole);
+        ASSERT_TRUE(FileManager::defaultManager().writeAtomically(storeFile, damaged));
 
-    ::testing::internal::CaptureStderr();
-    insert("13800138000", "c1");
-    EXPECT_TRUE(Document::commit());
-    const std::string log = ::testing::internal::GetCapturedStderr();
+        ::testing::internal::CaptureStderr();
+        insert("13800138000", "c1");
+        EXPECT_TRUE(Document::commit()) << damage.name;
+        const std::string log = ::testing::internal::GetCapturedStderr();
 
-    EXPECT_NE(log.find("Unresolved error"), std::string::npos) << log;
-    EXPECT_NE(log.find(DamagedFile::kSuffix), std::string::npos) << log;
-    auto aside = FileManager::defaultManager().contentsAtPath(storeFile + DamagedFile::kSuffix);
-    ASSERT_TRUE(aside);
-    EXPECT_EQ(std::string(aside->begin(), aside->end()), "not a store, damaged");
-    EXPECT_EQ(Document::count(), 1u);
+        EXPECT_NE(log.find("Unresolved error"), std::string::npos) << damage.name << ": " << log;
+        EXPECT_NE(log.find(storeFile + DamagedFile::kSuffix), std::string::npos) << damage.name << ": " << log;
+        EXPECT_EQ(FileManager::defaultManager().contentsAtPath(storeFile + DamagedFile::kSuffix), damaged)
+            << damage.name;
+        EXPECT_EQ(Document::count(), 1u) << damage.name;
+        Document::deleteStore();
+    }
 }
 
 TEST_F(CdManagedObjectContextManagerTest, OnlyMoreThanTenPendingChangesAreAMassUpdate) {
