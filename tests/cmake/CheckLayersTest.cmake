@@ -39,9 +39,9 @@ function(write_tree dir)
     "velora_part(transport DIRS transport)\n"
     "velora_part(client DIRS client LINKS transport)\n"
     "velora_part(top DIRS top LINKS middle transport client)\n"
-    "velora_room(top SCREENS)\n"
     "velora_room(top/lower SCREENS NETWORK LowerRequest LowerStream NETWORK_HEADERS LowerStream)\n"
     "velora_room(top/upper SCREENS USES top/lower)\n"
+    "velora_room(top SCREENS USES top/lower top/upper)\n"
     "velora_part_keeps_off(low top)\n"
     "${extra_lines}"
     "velora_check_layers()\n")
