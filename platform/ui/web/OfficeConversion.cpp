@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Hex.h"
@@ -74,8 +75,16 @@ OfficeConversion::Outcome OfficeConversion::convert(const Bytes& document, const
 OfficeConversion::Outcome OfficeConversion::runConverter(const std::string& folder, const std::string& input,
                                                          Duration limit) {
     OfficeInstance& office = OfficeInstance::shared();
-    const auto turn = office.takeTurn(limit, [this] { return isCancelled(); });
+    const OfficeInstance::Cancelled cancelled = [this] { return isCancelled(); };
+    const auto turn = office.takeTurn(cancelled);
     if (!turn.owns_lock()) return {};
+    // Counted from the turn, so that documents opened together do not use up each other's time.
+    const TimePoint deadline = std::chrono::steady_clock::now() + limit;
+    if (!office.waitForKept(deadline, cancelled)) {
+        if (isCancelled()) return {};
+        office.endTurn({ChildProcess::Outcome::TimedOut});
+        return {std::nullopt, true};
+    }
     const std::vector<std::string> arguments = {
         "--headless", "--norestore", "--nolockcheck", "--nodefault", "--convert-to", "pdf", "--outdir", folder + "/out",
         input,
@@ -88,13 +97,13 @@ OfficeConversion::Outcome OfficeConversion::runConverter(const std::string& fold
         if (!converter) return {};
         running_ = converter.get();
     }
-    const ChildProcess::Result result = converter->wait(limit);
+    const ChildProcess::Result result = converter->wait(deadline - std::chrono::steady_clock::now());
     {
         std::lock_guard lock(mutex_);
         running_ = nullptr;
     }
     const bool timedOut = result.outcome == ChildProcess::Outcome::TimedOut;
-    office.endTurn(timedOut);
+    office.endTurn(result);
     if (result.outcome != ChildProcess::Outcome::Exited || result.exitStatus != 0) return {std::nullopt, timedOut};
     return {FileManager::defaultManager().contentsAtPath(folder + "/out/document.pdf")};
 }

@@ -17,15 +17,16 @@ namespace velora::platform::ui {
 
 // Converts a Word, Excel, PowerPoint or RTF document to PDF with LibreOffice
 // ("soffice"), run as a child process on a thread of this conversion's, which
-// hands the document to the instance kept for the program's conversions when
-// one runs (OfficeInstance). The converter gets what the document's package
-// holds, without its links to files outside it (OfficePackage). A converter
-// that takes longer than the limit is killed, and so is one still running
-// when the conversion is cancelled or goes. The PDF is kept under Caches by
-// the document's SHA-256, so a document converted once opens without
-// LibreOffice. The outcome (no PDF when the document could not be converted,
-// and whether it took too long) reaches `done` on the run loop that started
-// the conversion; after cancel() nothing does.
+// hands the document to the instance kept for the program's conversions,
+// started for the first one (OfficeInstance). The converter gets what the
+// document's package holds, without its links to files outside it
+// (OfficePackage). A converter that takes longer than the limit, its wait for
+// the kept instance included, is killed, and so is one still running when the
+// conversion is cancelled or goes. The PDF is kept under Caches by the
+// document's SHA-256, so a document converted once opens without LibreOffice.
+// The outcome (no PDF when the document could not be converted, and whether
+// it took too long) reaches `done` on the run loop that started the
+// conversion; after cancel() nothing does.
 class OfficeConversion {
 public:
     struct Outcome {

@@ -20,6 +20,8 @@ constexpr auto kPollInterval = std::chrono::milliseconds(50);
 
 std::string lockFile() { return OfficeInstance::profileDirectory() + "/.lock"; }
 std::string placeholder() { return OfficeInstance::profileDirectory() + "/kept-open.txt"; }
+// Written once a document was converted on the profile, so past its first start.
+std::string firstStartDone() { return OfficeInstance::profileDirectory() + "/first-start-done"; }
 
 // What the suite reads besides its profile: its install and the system's
 // libraries, fonts and settings, but not the rest of /etc (root's keys and
@@ -84,29 +86,40 @@ std::vector<FileSystemConfinement::Rule> OfficeInstance::confinementRules() {
     return rules;
 }
 
-std::unique_lock<std::mutex> OfficeInstance::takeTurn(Duration limit, const Cancelled& cancelled) {
+std::unique_lock<std::mutex> OfficeInstance::takeTurn(const Cancelled& cancelled) {
     std::unique_lock turn(turn_, std::defer_lock);
     while (!turn.try_lock()) {
         if (cancelled()) return turn;
         std::this_thread::sleep_for(kPollInterval);
     }
-    if (kept_ && keptProfile_ != profileDirectory()) kept_.reset();
-    if (kept_ && !kept_->hasEnded()) waitUntilKeptAnswers(limit, cancelled);
     return turn;
 }
 
-void OfficeInstance::waitUntilKeptAnswers(Duration limit, const Cancelled& cancelled) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+bool OfficeInstance::waitForKept(TimePoint deadline, const Cancelled& cancelled) {
+    if (kept_ && keptProfile_ != profileDirectory()) kept_.reset();
     const FileManager& files = FileManager::defaultManager();
-    while (!files.fileExists(lockFile()) && !kept_->hasEnded() && !cancelled() &&
-           std::chrono::steady_clock::now() < deadline) {
+    if (!kept_ || kept_->hasEnded()) {
+        // On a new profile the suite restarts once, after it wrote its lock
+        // file: a converter started then would not find it and would take the
+        // profile beside it. The first conversion starts a suite of its own.
+        if (!files.fileExists(firstStartDone())) return true;
+        startKept();
+    }
+    // It writes its lock file once it answers other starts.
+    while (kept_ && !files.fileExists(lockFile()) && !kept_->hasEnded()) {
+        if (cancelled() || std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(kPollInterval);
     }
+    return true;
 }
 
-void OfficeInstance::endTurn(bool timedOut) {
-    if (timedOut) kept_.reset();
-    if (!kept_ || kept_->hasEnded()) startKept();
+void OfficeInstance::endTurn(const ChildProcess::Result& converter) {
+    const FileManager& files = FileManager::defaultManager();
+    if (converter.outcome == ChildProcess::Outcome::Exited && converter.exitStatus == 0) {
+        files.writeAtomically(firstStartDone(), std::string_view{});
+    }
+    if (converter.outcome == ChildProcess::Outcome::TimedOut) kept_.reset();
+    if ((!kept_ || kept_->hasEnded()) && files.fileExists(firstStartDone())) startKept();
 }
 
 void OfficeInstance::startKept() {

@@ -14,16 +14,19 @@
 namespace velora::platform::ui {
 
 // The one LibreOffice kept running for the program's conversions. Starting
-// the office suite takes most of a conversion, so after the first one it
-// stays up with a placeholder document open (which keeps it from quitting
-// after a conversion), and each later `soffice --convert-to` of the same
-// profile hands its document to it and returns within a second. The profile
-// lives under Caches, so it is warm from the first conversion of a run; a
-// user's own LibreOffice uses another and is neither used nor disturbed.
-// Conversions take turns, as they share the profile.
+// the office suite takes most of a conversion, so it stays up with a
+// placeholder document open (which keeps it from quitting after a
+// conversion), and each `soffice --convert-to` of the same profile hands its
+// document to it and returns within a second. It starts when the first
+// document asks, which then goes to it too, so that a second document opened
+// straight after the first finds it up; only on a new profile does it start
+// after the first conversion. The profile lives under Caches, so it is warm
+// from the first conversion of a run; a user's own LibreOffice uses another
+// and is neither used nor disturbed. Conversions take turns, as they share
+// the profile.
 class OfficeInstance {
 public:
-    // Whether the conversion waiting for its turn has been given up.
+    // Whether the waiting conversion has been given up.
     using Cancelled = std::function<bool()>;
     static constexpr const char* kProgram = "soffice";
 
@@ -31,13 +34,18 @@ public:
     OfficeInstance(const OfficeInstance&) = delete;
     OfficeInstance& operator=(const OfficeInstance&) = delete;
 
-    // Waits for the turn of one conversion and for the kept instance, if
-    // one is starting, to take documents; none when cancelled meanwhile.
-    std::unique_lock<std::mutex> takeTurn(Duration limit, const Cancelled& cancelled);
-    // After a conversion, within its turn: an instance that did not finish
-    // in time is ended (it would hold up every later document); one is
-    // started when none runs.
-    void endTurn(bool timedOut);
+    // Waits for the turn of one conversion; none when cancelled meanwhile.
+    std::unique_lock<std::mutex> takeTurn(const Cancelled& cancelled);
+    // Within a turn: starts the kept instance when none runs and waits until
+    // it takes documents, or has ended. False when cancelled or past the
+    // deadline first: a converter started then would not find it and would
+    // take the profile as a second instance.
+    bool waitForKept(TimePoint deadline, const Cancelled& cancelled);
+    // After a conversion, within its turn: one that succeeded leaves the
+    // profile past its first start. An instance that did not take or convert
+    // the document in time is ended (it would hold up every later document);
+    // one is started when none runs, on a profile past its first start.
+    void endTurn(const ChildProcess::Result& converter);
     // Starts the suite with these arguments on the kept profile. Its home,
     // caches, settings and temporary files are kept in the profile too, out
     // of the user's own and of the system's folders. It is confined to the
@@ -52,8 +60,6 @@ public:
 private:
     OfficeInstance() = default;
     void startKept();
-    // The kept instance writes its lock file once it answers other starts.
-    void waitUntilKeptAnswers(Duration limit, const Cancelled& cancelled);
 
     std::mutex turn_;
     std::unique_ptr<ChildProcess> kept_;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/FileSystemConfinement.h"
@@ -96,6 +98,21 @@ std::vector<std::string> keptOfficeSuites() {
         if (group == pid) kept.push_back(pid);
     }
     return kept;
+}
+
+// Kills the process group that the process leads, and waits until its leader has ended.
+void endProcessGroup(const std::string& pid) {
+    ASSERT_EQ(::kill(-std::stoi(pid), SIGKILL), 0);
+    const auto ended = [&] {
+        std::ifstream status("/proc/" + pid + "/stat");
+        std::string field, state;
+        // The state follows the name in parentheses.
+        for (int index = 1; index <= 3 && status >> field; ++index) state = field;
+        return state.empty() || state == "Z";
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!ended() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(ended()) << pid;
 }
 
 // The environment of a process, by variable name.
@@ -369,10 +386,13 @@ TEST(WebOfficeDocumentsTest, OfficeAndRtfDocumentsAreConvertedAndShownAsPdf) {
     EXPECT_NE(again->page().text().find(TestDocuments::kOfficeText), std::string::npos) << "the page stays";
 }
 
-// The office suite starts once: later documents are handed to it, unless one
-// of them holds it past its limit.
+// The office suite starts once, for the first document: later documents are
+// handed to it, unless one of them holds it past its limit.
 TEST_F(WebDocumentsTest, LaterDocumentsGoToTheOfficeSuiteKeptRunning) {
     constexpr double kOfficeStart = 240;
+    // A suite starting on a busy machine may need more than a user would wait.
+    const Duration startLimit = std::chrono::minutes(4);
+    webView->setConversionLimit(startLimit);
     EXPECT_EQ(loadFile("first.rtf", rtfSaying("first"), kOfficeStart), "finish");
     const std::vector<std::string> kept = keptOfficeSuites();
     ASSERT_EQ(kept.size(), 1u) << "one is kept after the first conversion";
@@ -393,9 +413,16 @@ TEST_F(WebDocumentsTest, LaterDocumentsGoToTheOfficeSuiteKeptRunning) {
     EXPECT_EQ(after.size(), 1u);
     EXPECT_NE(after, kept) << "the one that did not finish in time is replaced";
 
-    webView->setConversionLimit(UIWebView::kConversionLimit);
+    webView->setConversionLimit(startLimit);
     EXPECT_EQ(loadFile("fourth.rtf", rtfSaying("fourth"), kOfficeStart), "finish");
     EXPECT_NE(webView->page().text().find("fourth"), std::string::npos);
+
+    // As when the program starts again: the profile is warm, and none is kept.
+    endProcessGroup(after.front());
+    EXPECT_EQ(loadFile("fifth.rtf", rtfSaying("fifth"), kOfficeStart), "finish");
+    EXPECT_EQ(keptOfficeSuites().size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(OfficeInstance::profileDirectory() + "/.lock"))
+        << "it started for this document and converted it, so it takes the next at once";
 }
 
 // The converter reads what the document holds: a picture linked to a file
