@@ -4,14 +4,17 @@
 // queue's archive writes.
 // Beside it, curl sends the same requests: one run posts the registrations
 // over a kept-alive connection, a second one the chunks with the task ids
-// they returned. Reports wall time, and throughput net of the queue's fixed
-// pauses (0.5 s after the batch, 0.3 s before every chunk after the first),
-// which are subtracted; files per second for the small files. Peak memory:
-// the queue's high-water mark above what the process held before, against
-// curl's maximum resident size.
+// they returned. Reports wall time, from queueing the first file to the
+// last one uploaded, files per second over it for the small files, and
+// throughput net of the queue's fixed pauses (0.5 s after the batch, 0.3 s
+// before every chunk after the first), which are subtracted. The queue's
+// main thread (this one) reports its CPU time per file, which is to stay
+// flat as the queue grows. Peak memory: the queue's high-water mark above
+// what the process held before, against curl's maximum resident size.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -203,6 +206,7 @@ rusage sendChunksWithCurl(const std::vector<std::string>& paths, std::int64_t si
 void reportRates(benchmark::State& state, double seconds, double pauses, int files, std::int64_t size) {
     const double net = std::max(seconds - pauses, 1e-9);
     state.counters["wall_s"] = seconds;
+    state.counters["files_per_s"] = files / seconds;
     state.counters["net_s"] = net;
     state.counters["net_MiB_per_s"] = static_cast<double>(files) * static_cast<double>(size) / (1024.0 * 1024.0) / net;
     state.counters["net_files_per_s"] = files / net;
@@ -226,15 +230,25 @@ double timeRounds(benchmark::State& state, const char* prefix, int files, std::i
     return seconds / static_cast<double>(state.iterations());
 }
 
+double mainThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 void queueRun(benchmark::State& state, const char* prefix, int files, std::int64_t size) {
     long peakAboveBaseKiB = 0;
+    double cpuSeconds = 0;
     const double seconds = timeRounds(state, prefix, files, size, [&](const std::vector<std::string>& paths) {
         ProcessMemory::resetPeak();
         const long baseline = ProcessMemory::statusKiB("VmRSS:");
+        const double cpuBefore = mainThreadCpuSeconds();
         uploadWithQueue(paths);
+        cpuSeconds += mainThreadCpuSeconds() - cpuBefore;
         peakAboveBaseKiB = std::max(peakAboveBaseKiB, ProcessMemory::statusKiB("VmHWM:") - baseline);
     });
     reportRates(state, seconds, fixedPauses(files, size), files, size);
+    state.counters["main_cpu_ms_per_file"] = cpuSeconds * 1000 / static_cast<double>(state.iterations()) / files;
     state.counters["peak_extra_MiB"] = static_cast<double>(peakAboveBaseKiB) / 1024.0;
 }
 

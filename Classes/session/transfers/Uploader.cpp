@@ -116,6 +116,7 @@ void Uploader::clearTransientState() {
     chunkScheduled_.clear();
     askedInBatch_.clear();
     answeredInBatch_.clear();
+    answeredFront_ = 0;
 }
 
 void Uploader::reloadUploadData() {
@@ -249,14 +250,22 @@ void Uploader::startBatch() {
     uploadReplyCounter_ = 1;
     askedInBatch_.clear();
     answeredInBatch_.clear();
+    answeredFront_ = 0;
 }
 
 void Uploader::askUnansweredAgain() {
     std::erase_if(askedInBatch_, [this](const UploadInfo* info) { return !answeredInBatch_.contains(info); });
 }
 
-std::shared_ptr<UploadInfo> Uploader::unansweredRequestNamed(const std::string& contentName) const {
-    auto found = std::find_if(uploadInfos_.begin(), uploadInfos_.end(), [&](const auto& info) {
+// Replies come mostly in the order of their requests: the search starts
+// after the answered ones at the front, or each reply would pass over all
+// that came before it.
+std::shared_ptr<UploadInfo> Uploader::unansweredRequestNamed(const std::string& contentName) {
+    while (answeredFront_ < uploadInfos_.size() && answeredInBatch_.contains(uploadInfos_[answeredFront_].get())) {
+        ++answeredFront_;
+    }
+    const auto from = uploadInfos_.begin() + static_cast<std::ptrdiff_t>(answeredFront_);
+    auto found = std::find_if(from, uploadInfos_.end(), [&](const auto& info) {
         return !answeredInBatch_.contains(info.get()) && info->filePathMatchContentName(contentName);
     });
     return found == uploadInfos_.end() ? nullptr : *found;
@@ -440,17 +449,19 @@ void Uploader::beginNextUnstartTask() {
 }
 
 void Uploader::uploadFile() {
-    const Tasks snapshot = uploadTaskInfos_;
-    for (const auto& task : snapshot) {
+    // Found before it starts, which may change the list: a copy of the list
+    // per file would cost what the queue holds.
+    const auto next = std::find_if(uploadTaskInfos_.begin(), uploadTaskInfos_.end(), [this](const auto& task) {
         // A deleted task only waits for its removal; a resumed one for its reply.
-        if (task->isStarted() || task->isDeleted() || isResuming(task->taskID())) continue;
-        if (task->isFirstStart()) {
-            if (task->isOfflineTask()) beginOfflineTask(task->filePath(), userID());
-            else startTask(task);
-        } else {
-            resumeUploadTask(task->taskID(), userID());
-        }
-        return;
+        return !task->isStarted() && !task->isDeleted() && !isResuming(task->taskID());
+    });
+    if (next == uploadTaskInfos_.end()) return;
+    const std::shared_ptr<UploadTask> task = *next;
+    if (task->isFirstStart()) {
+        if (task->isOfflineTask()) beginOfflineTask(task->filePath(), userID());
+        else startTask(task);
+    } else {
+        resumeUploadTask(task->taskID(), userID());
     }
 }
 
@@ -851,6 +862,7 @@ void Uploader::removeUploadInfo(const std::string& filePath) {
     askedInBatch_.erase(found->get());
     answeredInBatch_.erase(found->get());
     uploadInfos_.erase(found);
+    answeredFront_ = 0;
     changed();
 }
 
@@ -879,9 +891,8 @@ std::shared_ptr<UploadTask> Uploader::runningTask() const {
 }
 
 std::size_t Uploader::countTasks(const std::function<bool(const UploadTask&)>& match) const {
-    const Tasks snapshot = uploadTaskInfos_;
     return static_cast<std::size_t>(
-        std::count_if(snapshot.begin(), snapshot.end(), [&](const auto& task) { return match(*task); }));
+        std::count_if(uploadTaskInfos_.begin(), uploadTaskInfos_.end(), [&](const auto& task) { return match(*task); }));
 }
 
 std::size_t Uploader::waitingTaskCountWithType(std::int32_t type) const {

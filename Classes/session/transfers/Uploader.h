@@ -193,6 +193,8 @@ private:
     // The open batch's requests asked for, and those answered.
     std::set<const UploadInfo*> askedInBatch_;
     std::set<const UploadInfo*> answeredInBatch_;
+    // The pending requests before this place are all answered.
+    std::size_t answeredFront_ = 0;
 
     // Off the main thread: posts the call to the main run loop and answers YES.
     bool handOffToMain(std::function<void(Uploader&)> call);
@@ -213,7 +215,7 @@ private:
     bool registeredTask(const UploadTaskInfo_Content& info);
     void startBatch();
     void askUnansweredAgain();
-    std::shared_ptr<UploadInfo> unansweredRequestNamed(const std::string& contentName) const;
+    std::shared_ptr<UploadInfo> unansweredRequestNamed(const std::string& contentName);
     void instantUpload(const std::shared_ptr<UploadTask>& task);
     void offlineRegistered(const std::shared_ptr<UploadTaskInfo_Content>& info, bool notRegistered);
     void taskOffLineTaskOperation();
