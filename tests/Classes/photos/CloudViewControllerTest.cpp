@@ -89,7 +89,7 @@ protected:
         return alerts.empty() ? std::string() : alerts.back()->message();
     }
     void networkChangesTo(bool reachable) {
-        network->setFlags(reachable ? platform::net::kReachabilityFlagReachable : 0);
+        network->setFlags(reachable ? std::uint32_t{platform::net::kReachabilityFlagReachable} : 0);
         NotificationCenter::defaultCenter().post("NetworkReachabilityChangedNotification");
         screenDriver.settle();
     }
