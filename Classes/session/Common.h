@@ -144,14 +144,14 @@ public:
     // The shell's screens that the sign-out resets, installed by the shell;
     // each part left out is skipped.
     struct SignOutScreens {
-        std::weak_ptr<UISplitViewController> splitView;
+        std::weak_ptr<UISplitViewController> splitView{};
         // The master list's used-space bar to full.
-        std::function<void()> fillUsedSpaceBar;
+        std::function<void()> fillUsedSpaceBar{};
         // The selected row of the master navigation's top screen, when it
         // has one, deselected without animation.
-        std::function<void()> deselectMasterRow;
+        std::function<void()> deselectMasterRow{};
         // A new home screen inside its navigation controller.
-        std::function<std::shared_ptr<UIViewController>()> makeHomeScreen;
+        std::function<std::shared_ptr<UIViewController>()> makeHomeScreen{};
     };
     void setSignOutScreens(SignOutScreens screens) { signOutScreens_ = std::move(screens); }
     // The sign-out's return to a fresh home screen, in this order: the

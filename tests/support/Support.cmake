@@ -3,13 +3,15 @@
 # of testsupport_X lie in tests/support/X.
 velora_test_support(testsupport_system
   FILES Namespace.h TempDirectory.cpp ForkedChild.cpp KilledWriter.cpp KillSeed.cpp StartReport.cpp LoadedLibraries.cpp LoopbackPort.cpp LoopbackConnection.cpp
-        ProcessMemory.cpp ProgramRun.cpp ScopedUmask.cpp SilentLoopbackServer.cpp EmlReader.cpp AudioFixtures.cpp ReferenceDecode.cpp
+        ProcessMemory.cpp ProgramRun.cpp ScopedUmask.cpp SilentLoopbackServer.cpp EmlReader.cpp AudioFixtures.cpp
         CloudSimProcess.cpp OutputLines.cpp NginxServer.cpp TinyProxyServer.cpp RecordingProgram.cpp XvfbDisplay.cpp ChildFigures.cpp)
 # A file size limit that makes writes fail as on a full disk.
 velora_test_support(testsupport_file_limit FILES FileSizeLimit.cpp)
 velora_test_support(testsupport_foundation
   FILES ExpectRaise.h Octets.h PatternedBytes.h SampleTask.cpp ForgedArchiveRecord.cpp SampleReplies.cpp QuietLoops.cpp
   LINKS platform_foundation)
+# FFmpeg's own decode, through the media part's entry points.
+velora_test_support(testsupport_media FILES ReferenceDecode.cpp LINKS platform_media)
 velora_test_support(testsupport_json FILES DecodedJson.cpp LINKS formats_json)
 velora_test_support(testsupport_log FILES CapturingLogger.cpp LINKS formats_log)
 velora_test_support(testsupport_graphics FILES ReferenceImage.cpp TestPictures.cpp LINKS platform_graphics)

@@ -26,7 +26,7 @@
 #include "platform/net/TLSContext.h"
 #include "support/system/AudioFixtures.h"
 #include "support/foundation/QuietLoops.h"
-#include "support/system/ReferenceDecode.h"
+#include "support/media/ReferenceDecode.h"
 #include "support/system/TempDirectory.h"
 #include "testserver/CloudService.h"
 #include "testserver/IcyStation.h"

@@ -297,7 +297,7 @@ TEST_F(DocViewControllerTest, UploadingOneRowTwiceInASecondSendsBothCopiesWhole)
 
 TEST_F(DocViewControllerTest, IconsComeFromPlainSuffixesOnly) {
     EXPECT_EQ(DocViewController::selectIcon("pdf")->name(), UIImage::imageNamed("pdf")->name());
-    for (const std::string& suffix : {"", "../png", "nosuchkind"}) {
+    for (const char* suffix : {"", "../png", "nosuchkind"}) {
         EXPECT_EQ(DocViewController::selectIcon(suffix)->name(), UIImage::imageNamed(DocViewController::kDefaultIcon)->name()) << suffix;
     }
 }

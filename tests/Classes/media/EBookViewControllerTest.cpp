@@ -120,7 +120,9 @@ TEST_F(EBookViewControllerTest, OnlyListedFormatsOpen) {
         openRow(row);
         const bool opens = name == "book.pdf" || name == "notes.txt";
         EXPECT_EQ(viewerShown(), opens);
-        if (!opens) EXPECT_EQ(latestAlertMessage(), EBookViewController::kUnsupportedText);
+        if (!opens) {
+            EXPECT_EQ(latestAlertMessage(), EBookViewController::kUnsupportedText);
+        }
         backToList();
     }
 }

@@ -89,7 +89,7 @@ protected:
         return alerts.empty() ? std::string() : alerts.back()->message();
     }
     void networkChangesTo(bool reachable) {
-        network->setFlags(reachable ? platform::net::kReachabilityFlagReachable : 0);
+        network->setFlags(reachable ? std::uint32_t{platform::net::kReachabilityFlagReachable} : 0);
         NotificationCenter::defaultCenter().post("NetworkReachabilityChangedNotification");
         screenDriver.settle();
     }
@@ -266,9 +266,9 @@ TEST_F(CloudViewControllerTest, DownloadsRecordUploadedPhotosAndNameTheOthersByI
     openWithList();
     const auto uploadedFile = folder / "uploaded.jpg";
     testsupport::TestPictures::writeFile(uploadedFile, Bytes(10, 1));
-    session.localPhotoURLArr().append(LocalPhotoRecord{{}, std::nullopt, "here", std::nullopt, uploadedFile});
+    session.localPhotoURLArr().append(LocalPhotoRecord{ManagedObjectID{}, std::nullopt, "here", std::nullopt, uploadedFile});
     session.localPhotoURLArr().append(
-        LocalPhotoRecord{{}, std::nullopt, "gone", std::nullopt, folder / "missing.jpg"});
+        LocalPhotoRecord{ManagedObjectID{}, std::nullopt, "gone", std::nullopt, folder / "missing.jpg"});
     const std::size_t finishedBefore = downloader.finishedTaskCount();
 
     cloud->holdDownloadsAfter(0);

@@ -221,17 +221,27 @@ protected:
         ASSERT_EQ(after.size(), 7u);
         const std::string list = after.at("play list");
         EXPECT_TRUE(list.empty() || list == kPlayList) << list;
-        if (before.at("account") != "-") EXPECT_EQ(after.at("account"), before.at("account"));
-        if (before.at("wifi-only") == "1") EXPECT_EQ(after.at("wifi-only"), "1");
-        if (!before.at("play list").empty()) EXPECT_EQ(list, before.at("play list"));
-        if (showsTrip(before)) EXPECT_TRUE(showsTrip(after)) << after.at("folders");
+        if (before.at("account") != "-") {
+            EXPECT_EQ(after.at("account"), before.at("account"));
+        }
+        if (before.at("wifi-only") == "1") {
+            EXPECT_EQ(after.at("wifi-only"), "1");
+        }
+        if (!before.at("play list").empty()) {
+            EXPECT_EQ(list, before.at("play list"));
+        }
+        if (showsTrip(before)) {
+            EXPECT_TRUE(showsTrip(after)) << after.at("folders");
+        }
         for (const char* queue : {"uploads", "downloads"}) {
             EXPECT_GE(finished(after.at(queue)), finished(before.at(queue))) << queue;
         }
         const auto shares = progress(after);
         for (const auto& [task, share] : progress(before)) {
             const auto kept = shares.find(task);
-            if (kept != shares.end()) EXPECT_GE(kept->second, share) << task;
+            if (kept != shares.end()) {
+                EXPECT_GE(kept->second, share) << task;
+            }
         }
     }
 

@@ -1,6 +1,5 @@
 #include "Classes/uikit/UIDeviceHardware.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -74,7 +74,9 @@ TEST(ThumbnailCacheTest, FilesThatAreNoPictureGiveNothingAndAreNotKept) {
         EXPECT_EQ(cache.thumbnailOf(path), nullptr) << path;
     }
     // A truncated JPEG decodes what it holds, or nothing; never a crash.
-    if (auto partial = cache.thumbnailOf(truncated)) EXPECT_EQ(partial->width(), LibraryImage::kThumbnailSide);
+    if (auto partial = cache.thumbnailOf(truncated)) {
+        EXPECT_EQ(partial->width(), LibraryImage::kThumbnailSide);
+    }
     EXPECT_LE(cache.count(), 1u);
 }
 

@@ -120,7 +120,9 @@ TEST_F(ScreenDamageTest, DrawingOnlyWhatChangedGivesTheWholePicture) {
         ViewRenderer::layoutScreen();
         const std::vector<CGRect> area = ScreenDamage::shared().collect();
         EXPECT_FALSE(area.empty()) << change.name;
-        if (change.small) EXPECT_LT(areaOf(area), 1024 * 768 / 4) << change.name;
+        if (change.small) {
+            EXPECT_LT(areaOf(area), 1024 * 768 / 4) << change.name;
+        }
         ViewRenderer::drawScreen(kept->context(), area);
         EXPECT_EQ(differingPixels(*kept->image(), *ScreenSnapshot::image()), 0) << change.name;
     }

@@ -67,7 +67,7 @@ void SignInChainFixture::SetUp() {
     app::NDRecordStatistics::discardPending();
     clock = ManualClock::install();
     server.start();
-    LoopbackServices::Settings settings{.subscriber = subscriber};
+    LoopbackServices::Settings settings{.signIn = {}, .subscriber = subscriber};
     settings.signIn.wrongPasswordsBeforePictureCode = 1;
     loopback = std::make_unique<LoopbackServices>(server, settings);
     cloud = &loopback->cloud();

@@ -19,7 +19,7 @@ constexpr auto kPatience = std::chrono::seconds(20);
 
 void ClientLoopbackFixture::SetUp() {
     server.start();
-    loopback = std::make_unique<LoopbackServices>(server, LoopbackServices::Settings{.subscriber = subscriber});
+    loopback = std::make_unique<LoopbackServices>(server, LoopbackServices::Settings{.signIn = {}, .subscriber = subscriber});
     cloud = &loopback->cloud();
     contacts = &loopback->contacts();
     Config& config = Config::getInstance();

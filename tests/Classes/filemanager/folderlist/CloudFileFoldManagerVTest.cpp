@@ -197,7 +197,7 @@ TEST_F(CloudFileFoldManagerVTest, TheMoreRowAsksForOnePageAtATime) {
     for (const Case c : {Case{true, true, true, 1, 1}, Case{true, false, true, 0, 0}, Case{false, true, true, 0, 0},
                          Case{true, true, false, 1, 0}}) {
         SCOPED_TRACE(::testing::Message() << c.more << c.online << c.everLoaded);
-        network->setFlags(c.online ? platform::net::kReachabilityFlagReachable : 0);
+        network->setFlags(c.online ? std::uint32_t{platform::net::kReachabilityFlagReachable} : 0);
         auto shown = folderOf(a);
         shown->setIsHaveMoreDataToLoad(c.more);
         shown->setIsHaveEverLoadData(c.everLoaded);

@@ -72,7 +72,7 @@ TEST_F(FolderListRowsTest, TheMoreRowShowsWhileMoreCanBeAskedFor) {
     } cases[] = {{true, true, 6}, {true, false, 5}, {false, true, 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.more << c.online);
-        network->setFlags(c.online ? platform::net::kReachabilityFlagReachable : 0);
+        network->setFlags(c.online ? std::uint32_t{platform::net::kReachabilityFlagReachable} : 0);
         folderOf(a)->setIsHaveMoreDataToLoad(c.more);
         rows.hold(aPath);
         EXPECT_EQ(rows.sectionCount(), c.sections);

@@ -104,7 +104,9 @@ TEST_F(cloudManagerFileCellTest, TheToolbarChainsTakeLongerWithDownload) {
         EXPECT_TRUE(allEnabled());
         EXPECT_EQ(cell->toolBarBackground()->frame(), c.openBackground);
         EXPECT_EQ(cell->downloadButton()->isHidden(), !c.download);
-        if (c.download) EXPECT_EQ(cell->downloadButton()->frame(), (CGRect{{600, 0}, {50, 50}}));
+        if (c.download) {
+            EXPECT_EQ(cell->downloadButton()->frame(), (CGRect{{600, 0}, {50, 50}}));
+        }
 
         EXPECT_NEAR(secondsUntilFinished(false), c.hideSeconds, 0.015) << c.download;
         EXPECT_TRUE(cell->toolBarBackground()->isHidden());

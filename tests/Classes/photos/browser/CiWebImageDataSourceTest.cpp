@@ -234,7 +234,7 @@ TEST_F(CiWebImageDataSourceTest, ExportDownloadsTheServersBytesIntoTheSyncFolder
 TEST_F(CiWebImageDataSourceTest, APhotoUploadedFromThisDeviceIsRecordedWithoutATransfer) {
     const std::string id = seed("a.jpg", jpeg(40, 30));
     TestPictures::writeFile(folder / "a.jpg", jpeg(40, 30));
-    session.localPhotoURLArr().append(LocalPhotoRecord{{}, number(), id, "assets-library://a", folder / "a.jpg"});
+    session.localPhotoURLArr().append(LocalPhotoRecord{ManagedObjectID{}, number(), id, "assets-library://a", folder / "a.jpg"});
     const auto photoSource = source();
     const std::size_t posted = requestsTo("/").size();
     Downloader& downloader = Downloader::sharedDownloaderWithTarget(nullptr);

@@ -221,7 +221,7 @@ TEST_F(ApAssetTablePickerTest, ARecordedPhotoIsSentFromItsRecordedFileAndReplace
     const std::string recorded = *SyncFolders::fileIn(SyncFolders::photoFolder(), "velora_201201010000000.jpg");
     // The copy its earlier upload left: the queue sends no file that is gone.
     ASSERT_TRUE(FileManager::defaultManager().writeAtomically(recorded, Bytes(10, 1)));
-    session.localPhotoURLArr().append(LocalPhotoRecord{{}, std::nullopt, "cid-7", url, recorded});
+    session.localPhotoURLArr().append(LocalPhotoRecord{ManagedObjectID{}, std::nullopt, "cid-7", url, recorded});
     mark({1});
     pressUpload();
     EXPECT_EQ(filesIn(SyncFolders::photoFolder()), std::set<std::string>{"velora_201201010000000.jpg"})

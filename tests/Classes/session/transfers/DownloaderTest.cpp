@@ -332,7 +332,9 @@ TEST_F(DownloaderTest, ATaskReadBackShowsTheBytesItsPartialFileHolds) {
         task->setStarted(true);
         task->setProgressed(c.archivedProgress);
         tasks.push_back(task);
-        if (c.partialBytes) ASSERT_TRUE(files.writeAtomically(documents(c.name) + "_temp", patterned(*c.partialBytes)));
+        if (c.partialBytes) {
+            ASSERT_TRUE(files.writeAtomically(documents(c.name) + "_temp", patterned(*c.partialBytes)));
+        }
     }
     const DictRef root = Dict::make({{Downloader::kDownloadTaskInfosKey, TransferRecordFields::listOf(tasks)}});
     ASSERT_TRUE(TransferQueueArchive(Downloader::kArchiveSuffix, [&] { return root; }).write());

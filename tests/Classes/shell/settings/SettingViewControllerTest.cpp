@@ -281,7 +281,7 @@ TEST_F(SettingViewControllerTest, TheStatusFollowsTheNetworkAndTheSession) {
     const Case cases[] = {{true, "1", "(在线)"}, {true, "0", "(离线)"}, {false, "1", "(离线)"}, {false, "0", "(离线)"}};
     open();
     for (const Case& c : cases) {
-        network->setFlags(c.network ? kReachabilityFlagReachable : 0);
+        network->setFlags(c.network ? std::uint32_t{kReachabilityFlagReachable} : 0);
         session.setOnline(c.online);
         EXPECT_EQ(headerTexts().at(2), c.status) << c.network << c.online;
     }
@@ -551,7 +551,9 @@ TEST_F(SettingViewControllerTest, NoFileHoldsThePasswordOrATokenAfterTheSignOut)
 
     for (const auto& [place, text] : witness.places()) {
         for (const std::string& secret : secrets) {
-            if (!secret.empty()) EXPECT_EQ(text.find(secret), std::string::npos) << place << " holds " << secret;
+            if (!secret.empty()) {
+                EXPECT_EQ(text.find(secret), std::string::npos) << place << " holds " << secret;
+            }
         }
     }
 }

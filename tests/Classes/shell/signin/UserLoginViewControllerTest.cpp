@@ -105,7 +105,9 @@ protected:
         UserDefaults& defaults = UserDefaults::standardUserDefaults();
         if (autoLogin) defaults.setObject(Value(*autoLogin), Common::kAutoLoginKey);
         if (number) defaults.setObject(Value(subscriber.account), Common::kUserNameKey);
-        if (password) ASSERT_TRUE(RememberedPassword::save(subscriber.account, subscriber.password));
+        if (password) {
+            ASSERT_TRUE(RememberedPassword::save(subscriber.account, subscriber.password));
+        }
     }
 };
 

@@ -54,7 +54,9 @@ TEST(WebPageLongTextTest, AStepwiseLayoutPlacesAsTheWholeOne) {
             int steps = 0;
             while (!stepped.layOutMore(bottom, [everyLine] { return everyLine; })) {
                 EXPECT_LT(stepped.laidOutCount(), stepped.elements().size());
-                if (!everyLine) EXPECT_GE(stepped.laidOutHeight(), bottom);
+                if (!everyLine) {
+                    EXPECT_GE(stepped.laidOutHeight(), bottom);
+                }
                 bottom += 500;
                 ++steps;
             }

@@ -170,7 +170,9 @@ TEST_F(TMBPickersTest, AvatarsDownloadForVisibleRowsAndAreStoredByTheirName) {
     EXPECT_TRUE(bytesOf(jpegPath).starts_with("\xFF\xD8"));
     EXPECT_FALSE(std::filesystem::exists(*FileStreame::getHeadPath(account, missing))) << "a failed download stores nothing";
     for (const auto& row : server.recorder().requests()) {
-        if (row.path.starts_with(TencentAvatars::kPath)) EXPECT_TRUE(row.path.ends_with("/100")) << row.path;
+        if (row.path.starts_with(TencentAvatars::kPath)) {
+            EXPECT_TRUE(row.path.ends_with("/100")) << row.path;
+        }
     }
 }
 

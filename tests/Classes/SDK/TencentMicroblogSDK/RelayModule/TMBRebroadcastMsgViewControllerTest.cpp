@@ -216,7 +216,7 @@ TEST_F(TMBRebroadcastMsgViewControllerTest, SignedOutTheSignInComesFirstAndADeni
 
 TEST_F(TMBRebroadcastMsgViewControllerTest, OfflineTheNetworkNoteShowsAfterItsDelayAndTheListsAreStillAsked) {
     for (const bool offline : {false, true}) {
-        network->setFlags(offline ? 0 : platform::net::kReachabilityFlagReachable);
+        network->setFlags(offline ? 0 : std::uint32_t{platform::net::kReachabilityFlagReachable});
         const std::size_t asked = requestsTo("ht/recent_used").size();
         auto screen = open("");
         ASSERT_TRUE(screen);
@@ -225,7 +225,9 @@ TEST_F(TMBRebroadcastMsgViewControllerTest, OfflineTheNetworkNoteShowsAfterItsDe
         EXPECT_TRUE(screen->noteView()->isHidden());
         driver.advance(0.2);
         EXPECT_EQ(screen->noteView()->isHidden(), !offline);
-        if (offline) EXPECT_EQ(screen->noteView()->label()->text(), NetworkOutage::kNote);
+        if (offline) {
+            EXPECT_EQ(screen->noteView()->label()->text(), NetworkOutage::kNote);
+        }
         EXPECT_TRUE(pumpUntil([&] { return requestsTo("ht/recent_used").size() > asked; }));
         screen->cancelCompose();
         driver.advance(1);

@@ -1,4 +1,4 @@
-#include "support/system/ReferenceDecode.h"
+#include "support/media/ReferenceDecode.h"
 
 #include <memory>
 #include <stdexcept>
