@@ -31,7 +31,7 @@ constexpr Column kColumns[] = {
 // The file's user version once its data are sealed; 0 before.
 constexpr int kSealedVersion = 1;
 
-constexpr const char* kDamagedStore = "The keychain %@ is damaged: it is kept as %@ and a new, empty keychain takes "
+constexpr const char* kDamagedKeychain = "The keychain %@ is damaged: it is kept as %@ and a new, empty keychain takes "
                                       "its place; remembered passwords must be entered again.";
 
 using crypto::AesGcm;
@@ -85,7 +85,7 @@ std::unique_ptr<SqliteDatabase> openStore(const std::string& path) {
     ErrorRef error;
     auto database = SqliteDatabase::openIntact(path, &error);
     if (database || !SqliteDatabase::isDamage(error)) return database;
-    ConsoleLog::write(format(kDamagedStore, path, SqliteDatabase::setAside(path)));
+    ConsoleLog::write(format(kDamagedKeychain, path, SqliteDatabase::setAside(path)));
     return SqliteDatabase::open(path);
 }
 

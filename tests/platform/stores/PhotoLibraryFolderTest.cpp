@@ -14,8 +14,6 @@ namespace {
 using testsupport::TempDirectory;
 using testsupport::writePhoto;
 
-Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
-
 class PhotoLibraryFolderTest : public ::testing::Test {
 protected:
     TempDirectory root;
@@ -52,7 +50,7 @@ TEST_F(PhotoLibraryFolderTest, ADamagedIndexIsSetAsideSayingSoAndTheFolderIndexe
         EXPECT_NE(said.find("The photo library index " + index + " is damaged: it is kept as " + index + ".damaged"),
                   std::string::npos)
             << said;
-        EXPECT_EQ(FileManager::defaultManager().contentsAtPath(index + ".damaged"), bytesOf(damaged));
+        EXPECT_EQ(FileManager::defaultManager().contentsAtPath(index + ".damaged"), Bytes(damaged.begin(), damaged.end()));
         ASSERT_EQ(read->items.size(), 1u);
         EXPECT_EQ(read->items[0], first->items[0]);
         EXPECT_EQ(FileManager::defaultManager().contentsAtPath(index), written);
