@@ -169,6 +169,12 @@ protected:
         }
         testsupport::dismissVisibleAlerts();
         UIApplication::sharedApplication().resetLifeCycle();
+        // A sign-in here binds the session's share switches: a later test's share screen starts unbound.
+        AppContextManagement& session = AppContextManagement::shareAppContextManagement();
+        session.setQqConect(false);
+        session.setSinaConect(false);
+        session.setQqShare(false);
+        session.setSinaShare(false);
         MicroblogSettings::shared().useServerSet(false);
         TLSContext::setExtraTrustedAuthorityFile("");
         Paths::setDataDirectory("");
