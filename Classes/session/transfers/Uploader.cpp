@@ -39,8 +39,8 @@ IClient& client() { return IClient::sharedInstance(); }
 
 AppContextManagement& uploadSession() { return AppContextManagement::shareAppContextManagement(); }
 
-// The session's folder for uploads of that type, set in place of the one a
-// deferred request named.
+// The session's folder for uploads of that type, for a deferred request that
+// names none.
 std::optional<std::string> sessionCatalogID(std::int32_t type) {
     switch (type) {
         case TransferTypePhoto: return uploadSession().photoCatalogID();
@@ -360,15 +360,21 @@ void Uploader::beginOfflineTask(const std::string& filePath, const std::string& 
     }
     operationFilePath_ = filePath;
     replies_.registerFor(kRegisterType);
-    if (auto catalogID = sessionCatalogID(task->type())) request->second->setParentCatalogID(*catalogID);
-    client().postRequest(request->second->uploadInfoDict(), kRegisterType);
+    // The folder the user put the file into stays its folder.
+    UploadInfo& deferred = *request->second;
+    const auto typeFolder = sessionCatalogID(task->type());
+    if (deferred.parentCatalogID().empty() && typeFolder) deferred.setParentCatalogID(*typeFolder);
+    client().postRequest(deferred.uploadInfoDict(), kRegisterType);
 }
 
 void Uploader::offlineRegistered(const std::shared_ptr<UploadTaskInfo_Content>& info, bool notRegistered) {
     const std::string path = *operationFilePath_;
     operationFilePath_.reset();
     const auto task = taskInfoFromFilePath(path);
+    const auto request = offlineUploadInfo_.find(path);
     if (info && task) {
+        // Where the service stores the file: the folder tree shows it there.
+        if (request != offlineUploadInfo_.end()) task->setParentCatalogID(request->second->parentCatalogID());
         task->setTaskID(info->taskID());
         task->setUploadURL(info->uploadURL());
         task->setTaskContentID(info->contentInfos().front()->contentID());

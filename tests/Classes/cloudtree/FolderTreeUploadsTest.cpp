@@ -39,17 +39,23 @@ protected:
     void TearDown() override {
         uploads.reset();
         AppContextManagement::shareAppContextManagement().setGuestUser(std::nullopt);
+        AppContextManagement::shareAppContextManagement().setDocCatalogID(std::nullopt);
         FileManagerLoopbackFixture::TearDown();
     }
 
-    void upload(const std::string& name, const std::string& folderID) {
+    // A document request for the folder; the path of its file.
+    std::string queueUpload(const std::string& name, const std::string& folderID) {
         const std::string path = folder / name;
         std::ofstream(path, std::ios::binary) << "uploaded";
         auto info = std::make_shared<UploadInfo>(*AppContextManagement::shareAppContextManagement().userID(),
                                                  std::nullopt, folderID, nullptr, TransferTypeDocument);
         info->addUploadConent(std::make_shared<UploadContentInfo>(path, name, ""));
-        const std::size_t finished = uploads->finishedTaskInfos().size();
         uploads->addUploadInfo(info);
+        return path;
+    }
+    void upload(const std::string& name, const std::string& folderID) {
+        const std::size_t finished = uploads->finishedTaskInfos().size();
+        queueUpload(name, folderID);
         uploads->upload();
         ASSERT_TRUE(pumpUntil([&] { return uploads->finishedTaskInfos().size() > finished; }));
     }
@@ -202,6 +208,45 @@ TEST_F(FolderTreeUploadsTest, AnUploadFinishingAtAnyMomentOfPagingIsHeldOnce) {
         finishUpload(AfterPaging);
         ASSERT_EQ(cloud->store().list(id, 1, 0).value.contents.size(), 50u);
         expectEveryFileOnce(id);
+    }
+}
+
+// Uploads queued without network wait as deferred tasks and are registered
+// in a row once it is back, as after a sign-in. A file put into a folder of
+// the file manager lands there and shows there; one that names no folder
+// goes to the folder of its type, and shows there.
+TEST_F(FolderTreeUploadsTest, ADeferredUploadLandsAndShowsInTheFolderItNamedOrElseInItsTypesFolder) {
+    auto& disk = cloud->store();
+    auto& session = AppContextManagement::shareAppContextManagement();
+    const std::string chosen = disk.createCatalog(disk.topCatalogID(), "chosen").value.catalogID;
+    const std::string documents = disk.createCatalog(disk.topCatalogID(), "documents").value.catalogID;
+    session.setDocCatalogID(documents);
+    run(S::kDropBoxStruct, {});
+    run(S::kFoldStruct, {{"catalogID", chosen}});
+    run(S::kFoldStruct, {{"catalogID", documents}});
+
+    const struct {
+        const char* name;
+        std::string namedFolder;
+        std::string expectedFolder;
+    } cases[] = {{"into-chosen.txt", chosen, chosen}, {"into-nothing.txt", "", documents}};
+    network->setFlags(0);
+    std::vector<std::string> paths;
+    for (const auto& c : cases) paths.push_back(queueUpload(c.name, c.namedFolder));
+    uploads->upload();
+    ASSERT_EQ(uploads->offlineUploadInfo().size(), 2u);
+
+    network->setFlags(platform::net::kReachabilityFlagReachable);
+    uploads->beginOffLineTasksArray(paths, *session.userID());
+    ASSERT_TRUE(pumpUntil([&] { return uploads->finishedTaskInfos().size() == 2; }));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto stored = disk.contentsNamed(c.name);
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].parentCatalogID, c.expectedFolder);
+        const auto shown = fileIn(c.expectedFolder, c.name);
+        ASSERT_NE(shown, nullptr) << "the tree shows it where it went";
+        EXPECT_EQ(shown->fileIDString(), stored[0].contentID);
     }
 }
 

@@ -39,9 +39,13 @@ protected:
         fs::create_directories(localFolder(style));
         std::ofstream(localFolder(style) / name, std::ios::binary) << std::string(bytes, 'x');
     }
-    void open(int style) {
+    void TearDown() override {
+        session.setDocCatalogID(std::nullopt);
+        TransferScreenFixture::TearDown();
+    }
+    void open(int style, const std::string& folderID = "fold-42") {
         picker->setDelegate(delegate);
-        picker->setFoldId("fold-42");
+        picker->setFoldId(folderID);
         picker->setViewStyle(style);
         picker->initUI();
         screenDriver.keyWindow()->setRootViewController(std::make_shared<UINavigationController>(picker));
@@ -149,6 +153,30 @@ TEST_F(CloudUploadMusicDocVCTest, TicksSurviveScrollingAndEachTickedDocumentIsIt
 
     screenDriver.tapBarItem(*picker->navigationItem().leftBarButtonItem());
     EXPECT_EQ(delegate->backs, 1);
+}
+
+// The folder list shows its cached folders without network too: a file
+// ticked then waits as a deferred upload, and once registered it lands in
+// the folder shown, not in the documents folder.
+TEST_F(CloudUploadMusicDocVCTest, AFileTickedWithoutNetworkLandsLaterInTheFolderShown) {
+    auto& disk = cloud->store();
+    const std::string shown = disk.createCatalog(disk.topCatalogID(), "shown").value.catalogID;
+    session.setDocCatalogID(disk.createCatalog(disk.topCatalogID(), "documents").value.catalogID);
+    writeFile(CloudUploadMusicDocVC::kDocumentStyle, "offline.txt", 10);
+    open(CloudUploadMusicDocVC::kDocumentStyle, shown);
+
+    network->setFlags(0);
+    screenDriver.tap(*row(0)->fileSelectedBtn());
+    picker->clickUpload();
+    const std::string path = (localFolder(CloudUploadMusicDocVC::kDocumentStyle) / "offline.txt").string();
+    ASSERT_NE(uploader.taskInfoFromFilePath(path), nullptr) << "deferred";
+
+    network->setFlags(platform::net::kReachabilityFlagReachable);
+    uploader.beginOfflineTask(path, *session.userID());
+    ASSERT_TRUE(pumpUntil([&] { return uploader.uploadTasks().empty(); }));
+    const auto stored = disk.contentsNamed("offline.txt");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].parentCatalogID, shown);
 }
 
 }  // namespace

@@ -337,9 +337,8 @@ TEST_F(UploaderTest, RunningTaskDeletedIsRemovedAfterItsCancelledRequestReports)
 TEST_F(UploaderTest, RequestsWithoutNetworkWaitAsDeferredTasksAndRegisterInARow) {
     network->setFlags(0);
     const std::string photos = cloud->store().createCatalog(cloud->store().topCatalogID(), "photos").value.catalogID;
-    const std::string elsewhere = cloud->store().createCatalog(cloud->store().topCatalogID(), "else").value.catalogID;
     session.setPhotoCatalogID(photos);
-    queueUpload({request("p.jpg", 100, TransferTypePhoto, elsewhere), request("d.txt", Uploader::kChunkSize + 1),
+    queueUpload({request("p.jpg", 100, TransferTypePhoto), request("d.txt", Uploader::kChunkSize + 1),
                  request("x.txt", 5)});
     EXPECT_EQ(queue->uploadTasks().size(), 3u);
     for (const auto& task : queue->uploadTasks()) EXPECT_TRUE(task->isOfflineTask());
