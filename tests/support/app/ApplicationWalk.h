@@ -115,7 +115,6 @@ protected:
         MeantClipping::markPhotoScreens(check);
         MeantClipping::markFileManagerRows(check);
         MeantClipping::markFileManagerPage(check);
-        MeantClipping::markMusicScreen(check);
         MeantClipping::markWidgets(check);
         MeantClipping::markSettingsSheet(check);
         MeantClipping::markDocumentScreens(check);

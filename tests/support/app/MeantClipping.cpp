@@ -123,13 +123,6 @@ void MeantClipping::markFileManagerPage(LayoutCheck& check) {
         [](const UIView& view) { return dynamic_cast<const app::CloudFileFoldManagerV*>(&view) != nullptr; });
 }
 
-void MeantClipping::markMusicScreen(LayoutCheck& check) {
-    check.markMeantToClipWhere([](const UIView& view) {
-        const auto button = std::dynamic_pointer_cast<const UIButton>(view.superview());
-        return button && button->frame() == CGRect{{776, 0}, {40, 20}} && showsImageNamed(view, {"showAction"});
-    });
-}
-
 void MeantClipping::markMovePicker(LayoutCheck& check) {
     check.markMeantToClipWhere(
         [](const UIView& view) { return dynamic_cast<const app::CloudManagerRemFileFoldV*>(&view) != nullptr; });

@@ -47,10 +47,6 @@ public:
     // The move picker's level, 465 points high under the 44-point
     // navigation bar of its 500-point popover, runs 9 points past it.
     static void markMovePicker(platform::ui::testing::LayoutCheck& check);
-    // The music screen's transfer button, (776, 0, 40, 20) at the right end
-    // of its player bar, shows its 44-point "showAction" picture past the
-    // screen's right edge.
-    static void markMusicScreen(platform::ui::testing::LayoutCheck& check);
     // The music and document upload picker's list, 440 points high under
     // the 44-point navigation bar of its 480-point popover, runs 4 points
     // past it.
