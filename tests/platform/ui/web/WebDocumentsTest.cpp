@@ -417,6 +417,22 @@ TEST_F(WebDocumentsTest, LaterDocumentsGoToTheOfficeSuiteKeptRunning) {
         << "it started for this document and converted it, so it takes the next at once";
 }
 
+// The suite makes its hand-over socket in /tmp and leaves it there when it is
+// killed: the kept one ended as the data folder moves takes it along.
+TEST_F(WebDocumentsTest, AKeptSuiteThatEndsLeavesNoSocketBehind) {
+    constexpr double kOfficeStart = 240;
+    webView->setConversionLimit(std::chrono::minutes(4));
+    EXPECT_EQ(loadFile("first.rtf", rtfSaying("first"), kOfficeStart), "finish");
+    // Handed to the kept one, which is up by then.
+    EXPECT_EQ(loadFile("second.rtf", rtfSaying("second"), kOfficeStart), "finish");
+    const std::string socket = OfficeInstance::handOverSocket(OfficeInstance::profileDirectory());
+    ASSERT_TRUE(std::filesystem::is_socket(socket)) << socket;
+
+    ScopedDataDirectory moved;
+    EXPECT_EQ(loadFile("third.rtf", rtfSaying("third"), kOfficeStart), "finish");
+    EXPECT_FALSE(std::filesystem::exists(socket)) << socket;
+}
+
 // The converter reads what the document holds: a picture linked to a file
 // outside it does not show, and one linked to a pipe holds nothing up.
 TEST_F(WebDocumentsTest, PicturesLinkedOutsideTheDocumentAreNotRead) {
