@@ -37,7 +37,7 @@ std::string CloudFields::catalogInfo(const CloudStore::Catalog& catalog, const C
 }
 
 std::string CloudFields::contentInfo(const CloudStore::Content& content) const {
-    const bool hasThumbnail = content.contentType == CloudStore::kImage || content.contentType == CloudStore::kVideo;
+    const bool hasThumbnail = content.contentType == CloudContentKind::kImage || content.contentType == CloudContentKind::kVideo;
     const std::string thumbnail = hasThumbnail ? addresses_.thumbnail(content.contentID) : std::string();
     const std::string small = hasThumbnail ? thumbnail + "?size=small" : std::string();
     const std::string big = hasThumbnail ? thumbnail + "?size=big" : std::string();

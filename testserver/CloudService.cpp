@@ -284,8 +284,8 @@ std::string CloudService::typeBySuffix(const std::string& name) {
 
 void CloudService::sendThumbnail(const httplib::Request& request, httplib::Response& response) {
     auto content = store().content(request.path.substr(std::string_view(CloudAddresses::kThumbnailPrefix).size()));
-    const bool video = content && content->contentType == CloudStore::kVideo;
-    if (!content || (content->contentType != CloudStore::kImage && !video)) {
+    const bool video = content && content->contentType == CloudContentKind::kVideo;
+    if (!content || (content->contentType != CloudContentKind::kImage && !video)) {
         response.status = 404;
         return;
     }

@@ -58,18 +58,6 @@ const std::vector<std::pair<std::string, std::string>>& CloudStore::systemFolder
     return folders;
 }
 
-int CloudStore::contentTypeForSuffix(const std::string& suffix) {
-    static const std::map<std::string, int> types = {
-        {"jpg", kImage},     {"jpeg", kImage},    {"png", kImage},    {"bmp", kImage},   {"gif", kImage},
-        {"mp3", kMusic},     {"amr", kMusic},     {"midi", kMusic},   {"wav", kMusic},   {"m4a", kMusic},
-        {"mov", kVideo},     {"3gp", kVideo},     {"mp4", kVideo},    {"txt", kDocument}, {"doc", kDocument},
-        {"docx", kDocument}, {"pdf", kDocument},  {"xls", kDocument}, {"xlsx", kDocument}, {"ppt", kDocument},
-        {"pptx", kDocument}, {"rtf", kDocument},  {"epub", kEBook},   {"umd", kEBook},
-    };
-    auto found = types.find(lower(suffix));
-    return found == types.end() ? kOtherType : found->second;
-}
-
 std::string CloudStore::suffixOfName(const std::string& name) {
     const auto dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
@@ -255,8 +243,8 @@ CloudStore::Page CloudStore::contentsByType(int contentType, const std::string& 
                                             std::int64_t last) const {
     std::lock_guard lock(mutex_);
     auto typeMatches = [contentType](int type) {
-        if (contentType == kAllDocuments) return type == kDocument || type == kEBook;
-        return contentType == kOtherType || type == contentType;
+        if (contentType == kAllDocuments) return type == CloudContentKind::kDocument || type == CloudContentKind::kEBook;
+        return contentType == CloudContentKind::kOther || type == contentType;
     };
     std::vector<Content> matching;
     for (const auto& [id, file] : contents_) {
@@ -602,7 +590,7 @@ void CloudStore::completeFile(PendingTask& task, PendingFile& file, std::shared_
     content.contentID = file.file.contentID;
     content.contentName = file.file.contentName;
     content.contentSuffix = suffixOfName(file.file.contentName);
-    content.contentType = contentTypeForSuffix(content.contentSuffix);
+    content.contentType = CloudContentKind::ofExtension(content.contentSuffix);
     content.contentSize = file.file.contentSize;
     content.digest = digest;
     content.contentDesc = file.contentDesc;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/CloudContentKind.h"
 #include "platform/foundation/Value.h"
 #include "testserver/Namespace.h"
 
@@ -42,8 +43,6 @@ public:
     };
     // Folders may be made down to this level below the root.
     static constexpr int kDeepestLevel = 10;
-    // Content types as the service numbers them.
-    enum ContentType : int { kOtherType = 0, kImage = 1, kMusic = 2, kVideo = 3, kDocument = 5, kEBook = 13 };
     // The listing code that asks for documents of every document type.
     static constexpr int kAllDocuments = 10;
     static constexpr const char* kDefaultUserID = "1000000001";
@@ -70,7 +69,7 @@ public:
         std::string contentName;
         std::string parentCatalogID;
         std::string contentSuffix;
-        int contentType = kOtherType;
+        int contentType = CloudContentKind::kOther;
         std::int64_t contentSize = 0;
         // Upper-case hex MD5 of the bytes.
         std::string digest;
@@ -137,7 +136,6 @@ public:
     // The id of the system folder with that 20-digit suffix.
     std::string systemCatalogID(const std::string& suffix) const;
     static const std::vector<std::pair<std::string, std::string>>& systemFolders();
-    static int contentTypeForSuffix(const std::string& suffix);
     static std::string suffixOfName(const std::string& name);
 
     std::int64_t revision() const;

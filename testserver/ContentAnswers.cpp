@@ -69,7 +69,7 @@ std::string ContentAnswers::getMutiCtnThbnlURLs(const XmlRequest& request) {
     std::vector<std::string> entries;
     for (const auto& content : contents) {
         std::vector<std::string> urls;
-        if (content.contentType == CloudStore::kImage) {
+        if (content.contentType == CloudContentKind::kImage) {
             for (const auto& size : sizes) {
                 urls.push_back(XmlReply::element("item", addresses_.thumbnail(content.contentID) + "?size=" + size));
             }

@@ -44,7 +44,7 @@ ListingParameters ListingParameters::of(const XmlRequest& request) {
 
 bool ListingParameters::typeMatches(int type) const {
     if (contentType == 0) return true;
-    if (contentType == CloudStore::kAllDocuments) return type == CloudStore::kDocument || type == CloudStore::kEBook;
+    if (contentType == CloudStore::kAllDocuments) return type == CloudContentKind::kDocument || type == CloudContentKind::kEBook;
     return type == contentType;
 }
 

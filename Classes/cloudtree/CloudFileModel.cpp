@@ -1,12 +1,11 @@
 #include "Classes/cloudtree/CloudFileModel.h"
 
 #include <algorithm>
-#include <map>
 #include <vector>
 
+#include "platform/foundation/CloudContentKind.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/Text.h"
 #include "platform/foundation/TextEncoding.h"
 #include "Classes/Namespace.h"
 
@@ -71,14 +70,7 @@ std::string CloudFileModel::kindOfExtension(const std::string& extension) {
 }
 
 std::string CloudFileModel::kindTheServiceGives(const std::string& name) {
-    static const std::map<std::string, const char*> kinds = {
-        {"jpg", "1"},  {"jpeg", "1"}, {"png", "1"}, {"bmp", "1"},  {"gif", "1"},  {"mp3", "2"},  {"amr", "2"},
-        {"midi", "2"}, {"wav", "2"},  {"m4a", "2"}, {"mov", "3"},  {"3gp", "3"},  {"mp4", "3"},  {"txt", "5"},
-        {"doc", "5"},  {"docx", "5"}, {"pdf", "5"}, {"xls", "5"},  {"xlsx", "5"}, {"ppt", "5"},  {"pptx", "5"},
-        {"rtf", "5"},  {"epub", "13"}, {"umd", "13"},
-    };
-    const auto found = kinds.find(Text::lowercase(extensionOfName(name)));
-    return found == kinds.end() ? "0" : found->second;
+    return std::to_string(CloudContentKind::ofExtension(extensionOfName(name)));
 }
 
 std::string CloudFileModel::textOf(const Value& value) { return value.isNil() ? std::string() : value.stringValue(); }

@@ -48,13 +48,10 @@ public:
     // Each of the 21 texts in turn, in the archive's order of keys: how the
     // stored tree writes a file and reads it back.
     static constexpr std::size_t kTextCount = 21;
-    template <class Visit>
-    void forEachText(Visit visit) const {
-        for (const Field& field : kFields) visit(this->*field.member);
-    }
-    template <class Visit>
-    void forEachText(Visit visit) {
-        for (const Field& field : kFields) visit(this->*field.member);
+    // `self` const or not, so the texts are read or written alike.
+    template <class Self, class Visit>
+    static void forEachText(Self& self, Visit visit) {
+        for (const Field& field : kFields) visit(self.*field.member);
     }
 
 #define VELORA_FILE_FIELD(getter, setter) \

@@ -34,7 +34,7 @@ private:
     bool failed_ = false;
 
     bool writeFolder(const CloudFoldModel& folder) {
-        folder.forEachText([this](const std::string& text) { addText(text); });
+        CloudFoldModel::forEachText(folder, [this](const std::string& text) { addText(text); });
         buffer_ += static_cast<char>((folder.isHaveMoreDataToLoad() ? kMoreToLoad : 0) |
                                      (folder.isHaveEverLoadData() ? kEverLoaded : 0));
         addNumber(static_cast<std::uint32_t>(folder.addBeginStartNum()));
@@ -44,7 +44,7 @@ private:
             if (!writeFolder(*sub)) return false;
         }
         for (const auto& file : folder.subFileArray()) {
-            file->forEachText([this](const std::string& text) { addText(text); });
+            CloudFileModel::forEachText(*file, [this](const std::string& text) { addText(text); });
             if (buffer_.size() >= kFlushSize && !flush()) return false;
         }
         return !failed_;
@@ -96,7 +96,7 @@ private:
     bool readFolder(CloudFoldModel& folder, int depth) {
         if (depth > FolderTreeFile::kDeepestFolder) return false;
         bool ok = true;
-        folder.forEachText([&](std::string& text) { ok = ok && readText(text); });
+        CloudFoldModel::forEachText(folder, [&](std::string& text) { ok = ok && readText(text); });
         std::uint8_t flags = 0;
         std::uint64_t start = 0, folders = 0, files = 0;
         if (!ok || !readByte(flags) || !readNumber(start) || start > UINT32_MAX || !readNumber(folders) ||
@@ -115,7 +115,7 @@ private:
         }
         for (std::uint64_t i = 0; i < files; ++i) {
             auto file = std::make_shared<CloudFileModel>();
-            file->forEachText([&](std::string& text) { ok = ok && readText(text); });
+            CloudFileModel::forEachText(*file, [&](std::string& text) { ok = ok && readText(text); });
             if (!ok) return false;
             folder.appendFile(std::move(file));
         }

@@ -137,7 +137,7 @@ TEST_F(CloudStoreTest, KnownDigestsAndEmptyFilesNeedNoUpload) {
     auto copy = store.content(again.value.files[0].contentID);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->bytes, store.content(first)->bytes);
-    EXPECT_EQ(copy->contentType, CloudStore::kImage);
+    EXPECT_EQ(copy->contentType, CloudContentKind::kImage);
     EXPECT_EQ(store.catalog(again.value.catalogID)->catalogName, "new");
     EXPECT_EQ(store.catalog(again.value.catalogID)->parentCatalogID, a);
     EXPECT_EQ(store.createUploadTask("missing", std::nullopt, {{"x", 1, "", "", {}}}).code, CloudStore::kNoSuchCatalog);
@@ -155,11 +155,11 @@ TEST_F(CloudStoreTest, FilesAreFoundByTypeTagAndSuffix) {
     file("e.epub", "e", b);
     store.updateContent(doc, std::nullopt, std::nullopt, std::vector<std::string>{"重要"});
 
-    EXPECT_EQ(store.contentsByType(CloudStore::kOtherType, "", 1, 0).total, 5);
-    EXPECT_EQ(store.contentsByType(CloudStore::kImage, "", 1, 0).total, 2);
+    EXPECT_EQ(store.contentsByType(CloudContentKind::kOther, "", 1, 0).total, 5);
+    EXPECT_EQ(store.contentsByType(CloudContentKind::kImage, "", 1, 0).total, 2);
     EXPECT_EQ(store.contentsByType(CloudStore::kAllDocuments, "", 1, 0).total, 2);
-    EXPECT_EQ(store.contentsByType(CloudStore::kOtherType, "重要", 1, 0).contents.at(0).contentID, doc);
-    EXPECT_EQ(store.contentsByType(CloudStore::kImage, "", 2, 2).contents.size(), 1u);
+    EXPECT_EQ(store.contentsByType(CloudContentKind::kOther, "重要", 1, 0).contents.at(0).contentID, doc);
+    EXPECT_EQ(store.contentsByType(CloudContentKind::kImage, "", 2, 2).contents.size(), 1u);
     EXPECT_EQ(store.contentsBySuffix({"jpg", "png"}, "", 1, 0).value.total, 2);
     EXPECT_EQ(store.contentsBySuffix({"JPG"}, b, 1, 0).value.total, 0);
     EXPECT_EQ(store.contentsBySuffix({}, b, 1, 0).value.total, 2);

@@ -1,15 +1,22 @@
 #include "platform/ui/web/OfficeInstance.h"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string_view>
 #include <thread>
 
+#include "platform/crypto/Digest.h"
 #include "platform/foundation/ConsoleLog.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/FileSystemConfinement.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 
 namespace velora::platform::ui {
@@ -33,6 +40,14 @@ constexpr const char* kSuiteReads[] = {
     "/var/cache/fontconfig", "/proc", "/sys", "/dev/urandom", "/dev/random",
 };
 
+std::string profileURL(const std::string& profile) { return Url::fileURLWithPath(profile).absoluteString(); }
+
+// A suite that was killed leaves its hand-over socket behind.
+void removeSocket(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
 void logUnconfinedOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -47,7 +62,24 @@ OfficeInstance& OfficeInstance::shared() {
     return instance;
 }
 
+OfficeInstance::~OfficeInstance() { endKept(); }
+
 std::string OfficeInstance::profileDirectory() { return Paths::cachesDirectory() + "/OfficeProfile"; }
+
+std::string OfficeInstance::handOverSocket(const std::string& profile) {
+    std::string littleEndian;
+    for (const char16_t unit : Text::toUtf16(profileURL(profile))) {
+        littleEndian += static_cast<char>(unit & 0xFF);
+        littleEndian += static_cast<char>(unit >> 8);
+    }
+    std::string name = "/tmp/OSL_PIPE_" + std::to_string(::getuid()) + "_SingleOfficeIPC_";
+    for (const std::uint8_t byte : crypto::Digest::md5(crypto::Digest::bytesOf(littleEndian))) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%x", byte);
+        name += digits;
+    }
+    return name;
+}
 
 std::string OfficeInstance::temporaryDirectory() { return profileDirectory() + "/tmp"; }
 
@@ -64,7 +96,7 @@ std::unique_ptr<ChildProcess> OfficeInstance::startSuite(std::vector<std::string
     };
     for (const auto& [name, folder] : environment) files.createDirectory(folder, true);
     arguments.insert(arguments.begin(),
-                     {"-env:UserInstallation=" + Url::fileURLWithPath(profile).absoluteString(),
+                     {"-env:UserInstallation=" + profileURL(profile),
                       // Else it keeps the cache of the extensions shared by all users in its own install folder.
                       "-env:UNO_SHARED_PACKAGES_CACHE=" + Url::fileURLWithPath(profile + "/shared").absoluteString()});
     if (const auto confinement = FileSystemConfinement::make(confinementRules())) {
@@ -96,7 +128,7 @@ std::unique_lock<std::mutex> OfficeInstance::takeTurn(const Cancelled& cancelled
 }
 
 bool OfficeInstance::waitForKept(TimePoint deadline, const Cancelled& cancelled) {
-    if (kept_ && keptProfile_ != profileDirectory()) kept_.reset();
+    if (kept_ && keptProfile_ != profileDirectory()) endKept();
     const FileManager& files = FileManager::defaultManager();
     if (!kept_ || kept_->hasEnded()) {
         // On a new profile the suite restarts once, after it wrote its lock
@@ -118,7 +150,11 @@ void OfficeInstance::endTurn(const ChildProcess::Result& converter) {
     if (converter.outcome == ChildProcess::Outcome::Exited && converter.exitStatus == 0) {
         files.writeAtomically(firstStartDone(), std::string_view{});
     }
-    if (converter.outcome == ChildProcess::Outcome::TimedOut) kept_.reset();
+    if (converter.outcome == ChildProcess::Outcome::TimedOut) endKept();
+    // A converter that ran as the profile's only suite and was killed left its socket.
+    if (converter.outcome != ChildProcess::Outcome::Exited && (!kept_ || kept_->hasEnded())) {
+        removeSocket(handOverSocket(profileDirectory()));
+    }
     if ((!kept_ || kept_->hasEnded()) && files.fileExists(firstStartDone())) startKept();
 }
 
@@ -129,7 +165,13 @@ void OfficeInstance::startKept() {
     // Left by an instance that was killed; the new one writes its own.
     files.removeItem(lockFile());
     keptProfile_ = profileDirectory();
+    keptSocket_ = handOverSocket(keptProfile_);
     kept_ = startSuite({"--headless", "--norestore", "--nolockcheck", placeholder()});
+}
+
+void OfficeInstance::endKept() {
+    kept_.reset();
+    if (!keptSocket_.empty()) removeSocket(keptSocket_);
 }
 
 }  // namespace velora::platform::ui

@@ -31,6 +31,7 @@ public:
     static constexpr const char* kProgram = "soffice";
 
     static OfficeInstance& shared();
+    ~OfficeInstance();
     OfficeInstance(const OfficeInstance&) = delete;
     OfficeInstance& operator=(const OfficeInstance&) = delete;
 
@@ -56,15 +57,23 @@ public:
     static std::string profileDirectory();
     // Where documents to convert go: the suite reads nothing else of the data folder.
     static std::string temporaryDirectory();
+    // The socket in /tmp by which a later start of the suite on the profile
+    // hands its document to the running one. The suite makes it there
+    // whatever TMPDIR says, and removes it only when it quits by itself.
+    static std::string handOverSocket(const std::string& profile);
 
 private:
     OfficeInstance() = default;
     void startKept();
+    // Ends the kept instance, and removes the socket it leaves.
+    void endKept();
 
     std::mutex turn_;
     std::unique_ptr<ChildProcess> kept_;
     // Where the kept instance has its profile: tests move the data folder.
     std::string keptProfile_;
+    // Worked out as it starts: at exit the digest may no longer be at hand.
+    std::string keptSocket_;
 };
 
 }  // namespace velora::platform::ui

@@ -9,10 +9,12 @@
 #include <fstream>
 #include <thread>
 
+#include "support/system/ProcessEnd.h"
 #include "support/system/RecordingProgram.h"
 #include "support/system/TempDirectory.h"
 
 using namespace velora::platform;
+using velora::testsupport::ProcessEnd;
 using velora::testsupport::RecordingProgram;
 using velora::testsupport::TempDirectory;
 using namespace std::chrono_literals;
@@ -49,10 +51,10 @@ TEST(ChildProcessTest, VariablesGivenAreSetOverTheEnvironment) {
 TEST(ChildProcessTest, ALimitOrAKillEndsTheWholeGroup) {
     TempDirectory folder;
     const std::string pidFile = folder / "grandchild";
-    const auto grandchildAlive = [&] {
+    const auto grandchildEnds = [&] {
         pid_t pid = 0;
         std::ifstream(pidFile) >> pid;
-        return pid > 0 && ::kill(pid, 0) == 0;
+        return pid <= 0 || ProcessEnd::await(pid, 5s);
     };
     const std::vector<std::string> script = {"-c", "sleep 30 & echo $! > " + pidFile + "; wait"};
 
@@ -61,8 +63,7 @@ TEST(ChildProcessTest, ALimitOrAKillEndsTheWholeGroup) {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(limited->wait(300ms).outcome, ChildProcess::Outcome::TimedOut);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
-    for (int tries = 0; tries < 500 && grandchildAlive(); ++tries) std::this_thread::sleep_for(10ms);
-    EXPECT_FALSE(grandchildAlive());
+    EXPECT_TRUE(grandchildEnds());
 
     auto killed = ChildProcess::start("sh", script);
     ASSERT_NE(killed, nullptr);

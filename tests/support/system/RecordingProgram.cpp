@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
+
+#include "tests/support/system/FolderChanges.h"
 
 namespace velora::testsupport {
 
@@ -19,20 +21,19 @@ RecordingProgram::RecordingProgram(const std::string& folder)
 }
 
 std::string RecordingProgram::arguments(int runs) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::ifstream ended(output_ + ".runs");
-        std::string lines((std::istreambuf_iterator<char>(ended)), std::istreambuf_iterator<char>());
-        if (static_cast<int>(lines.size()) >= runs) {
-            std::ifstream file(output_);
-            std::stringstream text;
-            text << file.rdbuf();
-            return text.str();
-        }
-        // The program runs detached: there is nothing to pump meanwhile.
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto ended = [&] {
+        std::ifstream ends(output_ + ".runs");
+        std::string lines((std::istreambuf_iterator<char>(ends)), std::istreambuf_iterator<char>());
+        return static_cast<int>(lines.size()) >= runs;
+    };
+    // The program runs detached: there is nothing to pump meanwhile.
+    if (!FolderChanges::awaitUntil(std::filesystem::path(output_).parent_path(), ended, std::chrono::seconds(10))) {
+        return "(not run)";
     }
-    return "(not run)";
+    std::ifstream file(output_);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 }  // namespace velora::testsupport

@@ -5,6 +5,7 @@
 #include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/content/ContentModel.h"
+#include "platform/foundation/CloudContentKind.h"
 #include "platform/ui/alerts/UIAlertView.h"
 #include "support/cloud/ClientLoopbackFixture.h"
 #include "support/ui/VisibleAlerts.h"
@@ -71,7 +72,7 @@ TEST_F(ContentRequestTest, ListsByTypeAndBySuffixGiveModelsWithChineseNames) {
     EXPECT_FALSE(adapter->isRegisteredFor(3004));
 
     adapter->getFilesContentByType(Dict::make({{"userMSISDN", number()}, {"isSumnum", "1"},
-                                               {"contentType", CloudStore::contentTypeForSuffix("txt")},
+                                               {"contentType", CloudContentKind::ofExtension("txt")},
                                                {"startNumber", 1}, {"endNumber", 10}}));
     ASSERT_TRUE(waitForCalls(2));
     EXPECT_EQ(names(delegate->calls[1].contents), std::vector<std::string>{"说明.txt"});

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/foundation/FileSystemConfinement.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/web/WebDocumentKind.h"
 #include "platform/ui/testing/LayoutCheck.h"
 #include "platform/ui/testing/UIDriver.h"
+#include "support/system/ProcessEnd.h"
 #include "support/system/TempDirectory.h"
 #include "support/documents/TestDocuments.h"
 #include "support/graphics/TestPictures.h"
@@ -35,6 +35,7 @@ using namespace velora::platform::ui;
 using velora::platform::ui::testing::LayoutCheck;
 using velora::platform::ui::testing::UIDriver;
 using velora::testserver::TestServer;
+using velora::testsupport::ProcessEnd;
 using velora::testsupport::Rgba;
 using velora::testsupport::TempDirectory;
 using velora::testsupport::TestDocuments;
@@ -103,16 +104,7 @@ std::vector<std::string> keptOfficeSuites() {
 // Kills the process group that the process leads, and waits until its leader has ended.
 void endProcessGroup(const std::string& pid) {
     ASSERT_EQ(::kill(-std::stoi(pid), SIGKILL), 0);
-    const auto ended = [&] {
-        std::ifstream status("/proc/" + pid + "/stat");
-        std::string field, state;
-        // The state follows the name in parentheses.
-        for (int index = 1; index <= 3 && status >> field; ++index) state = field;
-        return state.empty() || state == "Z";
-    };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!ended() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(ended()) << pid;
+    ASSERT_TRUE(ProcessEnd::await(std::stoi(pid), std::chrono::minutes(1))) << pid;
 }
 
 // The environment of a process, by variable name.
@@ -423,6 +415,22 @@ TEST_F(WebDocumentsTest, LaterDocumentsGoToTheOfficeSuiteKeptRunning) {
     EXPECT_EQ(keptOfficeSuites().size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(OfficeInstance::profileDirectory() + "/.lock"))
         << "it started for this document and converted it, so it takes the next at once";
+}
+
+// The suite makes its hand-over socket in /tmp and leaves it there when it is
+// killed: the kept one ended as the data folder moves takes it along.
+TEST_F(WebDocumentsTest, AKeptSuiteThatEndsLeavesNoSocketBehind) {
+    constexpr double kOfficeStart = 240;
+    webView->setConversionLimit(std::chrono::minutes(4));
+    EXPECT_EQ(loadFile("first.rtf", rtfSaying("first"), kOfficeStart), "finish");
+    // Handed to the kept one, which is up by then.
+    EXPECT_EQ(loadFile("second.rtf", rtfSaying("second"), kOfficeStart), "finish");
+    const std::string socket = OfficeInstance::handOverSocket(OfficeInstance::profileDirectory());
+    ASSERT_TRUE(std::filesystem::is_socket(socket)) << socket;
+
+    ScopedDataDirectory moved;
+    EXPECT_EQ(loadFile("third.rtf", rtfSaying("third"), kOfficeStart), "finish");
+    EXPECT_FALSE(std::filesystem::exists(socket)) << socket;
 }
 
 // The converter reads what the document holds: a picture linked to a file

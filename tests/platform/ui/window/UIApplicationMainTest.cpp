@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +29,8 @@
 #include "platform/ui/window/ScreenWindow.h"
 #include "platform/ui/window/SettledLaunch.h"
 #include "support/ui/LifeCycleRecorder.h"
+#include "support/system/FolderChanges.h"
+#include "support/system/ProcessEnd.h"
 #include "support/system/ProgramRun.h"
 #include "support/system/SilentLoopbackServer.h"
 #include "support/foundation/QuietLoops.h"
@@ -39,7 +42,9 @@ using namespace velora::platform::graphics;
 using namespace velora::platform::net;
 using namespace velora::platform::ui;
 using namespace velora::platform::ui::window;
+using velora::testsupport::FolderChanges;
 using velora::testsupport::LifeCycleRecorder;
+using velora::testsupport::ProcessEnd;
 using velora::testsupport::ProgramRun;
 using velora::testsupport::QuietLoops;
 using velora::testsupport::SilentLoopbackServer;
@@ -213,26 +218,17 @@ public:
         return lines;
     }
     bool waitForLine(const std::string& line, std::chrono::seconds limit = std::chrono::seconds(30)) const {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            for (const auto& seen : lines()) {
-                if (seen == line) return true;
-            }
-            ::usleep(20'000);
-        }
-        return false;
+        const auto written = [&] {
+            const Calls seen = lines();
+            return std::find(seen.begin(), seen.end(), line) != seen.end();
+        };
+        return FolderChanges::awaitUntil(std::filesystem::path(log_).parent_path(), written, limit);
     }
     void signal(int number) const { ::kill(pid_, number); }
     // As wait(), for no longer than `limit`: none when it has not ended.
     std::optional<int> waitUpTo(std::chrono::seconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (::waitpid(pid_, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() >= end) return std::nullopt;
-            ::usleep(20'000);
-        }
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+        if (!ProcessEnd::await(pid_, limit)) return std::nullopt;
+        return wait();
     }
     // The exit status, or -(signal) when a signal ended it.
     int wait() {
