@@ -151,7 +151,7 @@ Keychain::OSStatus Keychain::copyMatching(const Dict& query, Value* result) {
         // service or an account is no item.
         if (!service || !account) continue;
         std::optional<Bytes> data;
-        if (returnData && !(data = opened(*statement, 3))) return kIO;
+        if (returnData && !(data = opened(*statement, 3))) return kDecode;
         if (!returnAttributes) {
             items->push(returnData ? Value(std::move(*data)) : Value());
             continue;
