@@ -39,13 +39,13 @@ public:
     };
     // Opens the file and checks every page: a file cut short opens and reads
     // its first pages well, and only a check of every page finds it damaged.
-    // A damaged file (or one that is no database) is moved aside to
-    // "<path>.damaged", its "-wal" and "-shm" to "<path>.damaged-wal" and
-    // "-shm" (SQLite finds a log by its database's name), replacing earlier
-    // ones; `notice`, whose two %@ take the path and where it went, is said
-    // on the console, and a new, empty database is opened at `path`. `error`
-    // says why `database` is null. A file that cannot be reached (busy, no
-    // permission) is left where it is.
+    // A damaged file (or one that is no database) is moved aside as it was
+    // found, its log not merged, to "<path>.damaged", its "-wal" and "-shm"
+    // to "<path>.damaged-wal" and "-shm" (SQLite finds a log by its
+    // database's name), replacing earlier ones; `notice`, whose two %@ take
+    // the path and where it went, is said on the console, and a new, empty
+    // database is opened at `path`. `error` says why `database` is null. A
+    // file that cannot be reached (busy, no permission) is left where it is.
     static Opened openOrSetAside(const std::string& path, const char* notice, ErrorRef* error = nullptr);
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;
