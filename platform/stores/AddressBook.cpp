@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 
-#include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/stores/DeviceStorePaths.h"
 
@@ -12,7 +11,6 @@ namespace velora::platform::stores {
 namespace {
 
 constexpr std::size_t kRecallBatch = 500;
-constexpr const char* kDamagedStore = "The address book %@ is damaged: it is kept as %@ and a new, empty book takes its place.";
 
 std::atomic<AddressBook::AuthorizationStatus> gAuthorization{AddressBook::AuthorizationStatus::Authorized};
 
@@ -58,18 +56,8 @@ std::shared_ptr<AddressBook> AddressBook::create(const std::string& path, ErrorR
         refuse(error, AddressBookRecord::kOperationNotPermittedByUserError, "Access to the address book is refused.");
         return nullptr;
     }
-    ErrorRef openError;
-    auto database = AddressBookDatabase::open(path, &openError);
-    if (!database && SqliteDatabase::isDamage(openError)) {
-        const std::string aside = SqliteDatabase::setAside(path);
-        AddressBookDatabase::open(path);
-        openError = Error::make(AddressBookRecord::kErrorDomain, AddressBookRecord::kStoreDamagedError,
-                                format(kDamagedStore, path, aside), openError);
-    }
-    if (!database) {
-        if (error) *error = openError;
-        return nullptr;
-    }
+    auto database = AddressBookDatabase::open(path, error);
+    if (!database) return nullptr;
     return std::shared_ptr<AddressBook>(new AddressBook(std::move(database)));
 }
 

@@ -3,12 +3,14 @@
 #include <chrono>
 #include <map>
 
+#include "platform/foundation/Format.h"
 #include "platform/foundation/PropertyList.h"
 
 namespace velora::platform::stores {
 
 namespace {
 
+constexpr const char* kDamagedStore = "The address book %@ is damaged: it is kept as %@ and a new, empty book takes its place.";
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS person (id INTEGER PRIMARY KEY AUTOINCREMENT, image BLOB);"
     "CREATE TABLE IF NOT EXISTS person_value (person INTEGER NOT NULL REFERENCES person(id) ON DELETE CASCADE,"
@@ -49,10 +51,16 @@ double secondsNow() {
 }  // namespace
 
 std::unique_ptr<AddressBookDatabase> AddressBookDatabase::open(const std::string& path, ErrorRef* error) {
-    // A book cut short must not pass for the whole book in a sync.
-    auto database = SqliteDatabase::openIntact(path, error);
-    if (!database || !database->execute(kSchema, error)) return nullptr;
-    return std::unique_ptr<AddressBookDatabase>(new AddressBookDatabase(std::move(database)));
+    auto opened = SqliteDatabase::openOrSetAside(path, kDamagedStore, error);
+    // The new, empty book must not pass for the damaged one in a sync.
+    if (opened.damage) {
+        if (error)
+            *error = Error::make(AddressBookRecord::kErrorDomain, AddressBookRecord::kStoreDamagedError,
+                                 format(kDamagedStore, path, opened.setAsideTo), opened.damage);
+        return nullptr;
+    }
+    if (!opened.database || !opened.database->execute(kSchema, error)) return nullptr;
+    return std::unique_ptr<AddressBookDatabase>(new AddressBookDatabase(std::move(opened.database)));
 }
 
 bool AddressBookDatabase::loadPersonIDs(std::vector<ABRecordID>& ids) {

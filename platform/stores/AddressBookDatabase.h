@@ -18,8 +18,11 @@ namespace velora::platform::stores {
 // of its handle.
 class AddressBookDatabase {
 public:
-    // Null, with the reason, when the file cannot be opened or fails its
-    // integrity check (SqliteDatabase::isDamage tells the two apart).
+    // Null, with the reason, when the file cannot be opened. A damaged file
+    // (cut short, not a database) is set aside and a new, empty one made at
+    // its place (SqliteDatabase::openOrSetAside); this call still answers
+    // null, with AddressBookRecord::kStoreDamagedError naming both, so that
+    // no reader takes the empty book for the one that was there.
     static std::unique_ptr<AddressBookDatabase> open(const std::string& path, ErrorRef* error = nullptr);
 
     // The ids of every stored person, in id order.

@@ -6,8 +6,6 @@
 
 #include "platform/crypto/AesGcm.h"
 #include "platform/foundation/Array.h"
-#include "platform/foundation/ConsoleLog.h"
-#include "platform/foundation/Format.h"
 #include "platform/stores/DeviceStorePaths.h"
 #include "platform/stores/KeychainKey.h"
 
@@ -79,16 +77,6 @@ bool prepare(SqliteDatabase& database, const Bytes& key) {
     return true;
 }
 
-// A damaged store would refuse every item for good; set aside, its items
-// stay sealed under the key, which the new store keeps.
-std::unique_ptr<SqliteDatabase> openStore(const std::string& path) {
-    ErrorRef error;
-    auto database = SqliteDatabase::openIntact(path, &error);
-    if (database || !SqliteDatabase::isDamage(error)) return database;
-    ConsoleLog::write(format(kDamagedKeychain, path, SqliteDatabase::setAside(path)));
-    return SqliteDatabase::open(path);
-}
-
 }  // namespace
 
 // The WHERE clause of a query's attributes, with its values to bind in order.
@@ -125,7 +113,9 @@ Keychain::Keychain(std::function<std::string()> path) : path_(std::move(path)) {
 SqliteDatabase* Keychain::database() {
     std::string path = path_();
     if (database_ && path == openPath_) return database_.get();
-    database_ = openStore(path);
+    // A damaged store would refuse every item for good; set aside, its items
+    // stay sealed under the key, which the new store keeps.
+    database_ = SqliteDatabase::openOrSetAside(path, kDamagedKeychain).database;
     const std::optional<Bytes> key = database_ ? KeychainKey::load(KeychainKey::pathFor(path)) : std::nullopt;
     if (!key || !prepare(*database_, *key)) database_.reset();
     key_ = key.value_or(Bytes());
@@ -161,7 +151,7 @@ Keychain::OSStatus Keychain::copyMatching(const Dict& query, Value* result) {
         // service or an account is no item.
         if (!service || !account) continue;
         std::optional<Bytes> data;
-        if (returnData && !(data = opened(*statement, 3))) return kIO;
+        if (returnData && !(data = opened(*statement, 3))) return kDecode;
         if (!returnAttributes) {
             items->push(returnData ? Value(std::move(*data)) : Value());
             continue;

@@ -31,6 +31,7 @@ public:
     static constexpr OSStatus kDuplicateItem = -25299;
     static constexpr OSStatus kParam = -50;
     static constexpr OSStatus kIO = -36;
+    static constexpr OSStatus kDecode = -26275;
 
     static constexpr const char* kClass = "class";
     static constexpr const char* kClassGenericPassword = "genp";
@@ -51,7 +52,7 @@ public:
     // `result` receives the data, the attributes (a dictionary, with the data
     // under kValueData when both are asked for), or an array of those under
     // kMatchLimitAll; nil when neither is asked for. Data asked for that do
-    // not open (sealed under a key that is gone) give kIO.
+    // not open (sealed under a key that is gone) give kDecode.
     OSStatus copyMatching(const Dict& query, Value* result);
     OSStatus add(const Dict& attributes);
     OSStatus update(const Dict& query, const Dict& changes);

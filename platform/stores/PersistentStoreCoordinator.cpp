@@ -8,6 +8,8 @@ namespace velora::platform::stores {
 
 namespace {
 
+constexpr const char* kDamagedStore = "The store %@ is damaged: it is kept as %@ and a new, empty store takes its place.";
+
 std::string quotedName(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
 std::string selectColumns(const EntityDescription& entity) {
@@ -28,8 +30,9 @@ PersistentStoreCoordinator::PersistentStoreCoordinator(std::shared_ptr<const Man
 bool PersistentStoreCoordinator::addSQLiteStore(const std::string& path, bool migrateAutomatically, ErrorRef* error) {
     std::lock_guard lock(mutex_);
     ErrorRef reason;
-    // A store cut short would answer its first rows and lose the rest unseen.
-    auto database = SqliteDatabase::openIntact(path, &reason);
+    // A damaged store would fail every save for good, and one cut short would
+    // answer its first rows and lose the rest unseen.
+    auto database = SqliteDatabase::openOrSetAside(path, kDamagedStore, &reason).database;
     if (!database) {
         if (error) *error = storeError(kStoreOpenError, "The store could not be opened.", reason);
         return false;

@@ -50,10 +50,13 @@ public:
 
     const ManagedObjectModel& model() const { return *model_; }
 
-    // Opens or creates the store file; one that is damaged (cut short, not a
-    // database) fails with kStoreOpenError. A table for a new entity is added;
-    // a new attribute of an existing entity is added as a column when
-    // `migrateAutomatically` holds, and makes the store incompatible otherwise.
+    // Opens or creates the store file; one that cannot be reached fails with
+    // kStoreOpenError. One that is damaged (cut short, a page broken, not a
+    // database) is set aside, saying so on the console, and a new, empty
+    // store takes its place (SqliteDatabase::openOrSetAside). A table for a
+    // new entity is added; a new attribute of an existing entity is added as
+    // a column when `migrateAutomatically` holds, and makes the store
+    // incompatible otherwise.
     bool addSQLiteStore(const std::string& path, bool migrateAutomatically, ErrorRef* error = nullptr);
     bool hasStore() const;
     std::string storePath() const;

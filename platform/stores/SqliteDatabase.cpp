@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/foundation/ConsoleLog.h"
 #include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/Format.h"
 
@@ -48,15 +49,34 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const std::string& path, Er
     sqlite3_busy_timeout(handle, kBusyTimeoutMs);
     // A file that is not a database fails here, at its first read.
     if (!database->enterWriteAheadLogging(error) ||
-        !database->execute("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", error))
+        !database->execute("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", error)) {
+        database->keepLogOnClose();
         return nullptr;
+    }
     return database;
 }
 
 std::unique_ptr<SqliteDatabase> SqliteDatabase::openIntact(const std::string& path, ErrorRef* error) {
     auto database = open(path, error);
-    if (database && !database->checkIntegrity(error)) database.reset();
+    if (database && !database->checkIntegrity(error)) {
+        database->keepLogOnClose();
+        database.reset();
+    }
     return database;
+}
+
+SqliteDatabase::Opened SqliteDatabase::openOrSetAside(const std::string& path, const char* notice, ErrorRef* error) {
+    Opened opened;
+    ErrorRef reason;
+    opened.database = openIntact(path, &reason);
+    if (!opened.database && isDamage(reason) && setAside(path)) {
+        opened.damage = reason;
+        opened.setAsideTo = path + DamagedFile::kSuffix;
+        ConsoleLog::write(format(notice, path, opened.setAsideTo));
+        opened.database = open(path, &reason);
+    }
+    if (!opened.database && error) *error = reason;
+    return opened;
 }
 
 bool SqliteDatabase::isDamage(const ErrorRef& error) {
@@ -65,12 +85,15 @@ bool SqliteDatabase::isDamage(const ErrorRef& error) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-std::string SqliteDatabase::setAside(const std::string& path) {
+bool SqliteDatabase::setAside(const std::string& path) {
     const std::string aside = path + DamagedFile::kSuffix;
-    for (const char* log : kLogSuffixes) std::remove((aside + log).c_str());
-    std::rename(path.c_str(), aside.c_str());
-    for (const char* log : kLogSuffixes) std::rename((path + log).c_str(), (aside + log).c_str());
-    return aside;
+    if (std::rename(path.c_str(), aside.c_str()) != 0) return false;
+    // An earlier aside's logs must not pass for this one's.
+    for (const char* log : kLogSuffixes) {
+        std::remove((aside + log).c_str());
+        std::rename((path + log).c_str(), (aside + log).c_str());
+    }
+    return true;
 }
 
 // Turning a new file to the log takes its lock from under other connections
@@ -88,6 +111,10 @@ bool SqliteDatabase::enterWriteAheadLogging(ErrorRef* error) {
         std::this_thread::sleep_for(kBusyRetryPause);
     }
 }
+
+// Closing copies the log into the file and deletes it: a file that failed to
+// open keeps both as they were, for whoever recovers them.
+void SqliteDatabase::keepLogOnClose() { sqlite3_db_config(handle_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr); }
 
 SqliteDatabase::~SqliteDatabase() { sqlite3_close(handle_); }
 

@@ -28,17 +28,25 @@ public:
     // Null, with the reason in `error`, when the file cannot be opened or is
     // not a database.
     static std::unique_ptr<SqliteDatabase> open(const std::string& path, ErrorRef* error = nullptr);
-    // open() with checkIntegrity() after it: a file cut short opens and reads
+    // What openOrSetAside found at a path.
+    struct Opened {
+        // Null when no database could be opened there.
+        std::unique_ptr<SqliteDatabase> database;
+        // Where a damaged file went with its log files, and what was found
+        // wrong with it; empty and null when the file was intact.
+        std::string setAsideTo;
+        ErrorRef damage;
+    };
+    // Opens the file and checks every page: a file cut short opens and reads
     // its first pages well, and only a check of every page finds it damaged.
-    static std::unique_ptr<SqliteDatabase> openIntact(const std::string& path, ErrorRef* error = nullptr);
-    // Whether an error of this class says that the file is damaged or is no
-    // database at all, rather than that it cannot be reached.
-    static bool isDamage(const ErrorRef& error);
-    // Moves a damaged file and its log files aside, to "<path>.damaged" and
-    // its "-wal" and "-shm" beside it (replacing earlier ones), so that a new
-    // store can start at `path` while the old one stays for recovery.
-    // Answers the path it was moved to.
-    static std::string setAside(const std::string& path);
+    // A damaged file (or one that is no database) is moved aside as it was
+    // found, its log not merged, to "<path>.damaged", its "-wal" and "-shm"
+    // to "<path>.damaged-wal" and "-shm" (SQLite finds a log by its
+    // database's name), replacing earlier ones; `notice`, whose two %@ take
+    // the path and where it went, is said on the console, and a new, empty
+    // database is opened at `path`. `error` says why `database` is null. A
+    // file that cannot be reached (busy, no permission) is left where it is.
+    static Opened openOrSetAside(const std::string& path, const char* notice, ErrorRef* error = nullptr);
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
@@ -63,7 +71,14 @@ public:
 
 private:
     explicit SqliteDatabase(sqlite3* handle) : handle_(handle) {}
+    static std::unique_ptr<SqliteDatabase> openIntact(const std::string& path, ErrorRef* error);
+    // Whether an error of this class says that the file is damaged or is no
+    // database at all, rather than that it cannot be reached.
+    static bool isDamage(const ErrorRef& error);
+    // Moves the file and its logs aside; false when the file could not be moved.
+    static bool setAside(const std::string& path);
     bool enterWriteAheadLogging(ErrorRef* error);
+    void keepLogOnClose();
 
     sqlite3* handle_;
 };

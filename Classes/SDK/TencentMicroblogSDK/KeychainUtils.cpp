@@ -42,7 +42,9 @@ std::optional<std::string> KeychainUtils::getPasswordForUsername(const Argument&
     Value data;
     const Keychain::OSStatus read = keychain.copyMatching(*dataQuery, &data);
     if (read != Keychain::kSuccess) {
-        report(error, errorWithCode(read == Keychain::kItemNotFound ? kUnreadableItem : read));
+        // Data sealed under a key that is gone never open again.
+        const bool unreadable = read == Keychain::kItemNotFound || read == Keychain::kDecode;
+        report(error, errorWithCode(unreadable ? kUnreadableItem : read));
         return std::nullopt;
     }
     auto text = data.isData() ? TextEncoding::decode(data.data(), TextEncoding::kUtf8) : std::nullopt;

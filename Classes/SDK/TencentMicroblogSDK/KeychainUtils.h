@@ -15,9 +15,9 @@ namespace velora::app {
 //
 // Failures answer nothing or false, with an Error of kErrorDomain when the
 // caller passes `error`: kMissingArgument, kUnreadableItem (an item whose data
-// cannot be read, also data that is not UTF-8), or the keychain's own status
-// (Keychain::kItemNotFound, ...). A missing argument is nullopt; an empty
-// text is a text.
+// cannot be read: sealed under a key that is gone, or not UTF-8), or the
+// keychain's own status (Keychain::kItemNotFound, ...). A missing argument is
+// nullopt; an empty text is a text.
 class KeychainUtils {
 public:
     static constexpr const char* kErrorDomain = "KeychainUtilsErrorDomain";

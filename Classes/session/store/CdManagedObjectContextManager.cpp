@@ -2,7 +2,6 @@
 
 #include "platform/foundation/Array.h"
 #include "platform/foundation/ConsoleLog.h"
-#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Paths.h"
@@ -90,14 +89,10 @@ std::shared_ptr<PersistentStoreCoordinator> CdManagedObjectContextManager::openS
     copyInitialStore(path);
     if (!managedObjectModel_) managedObjectModel_ = loadModel();
     auto coordinator = std::make_shared<PersistentStoreCoordinator>(managedObjectModel_);
+    // A damaged store is set aside and a fresh one started: the records only
+    // spare uploads that were made already, so a fresh store costs at most a
+    // second upload, where a missing one would stop the backup.
     ErrorRef error;
-    if (coordinator->addSQLiteStore(path, true, &error)) return coordinator;
-    logUnresolved(error);
-    // The records only spare uploads that were made already: a fresh store
-    // costs at most a second upload, a missing one would stop the backup.
-    DamagedFile::setAside(path);
-    for (const char* companion : kStoreCompanions) DamagedFile::setAside(path + companion);
-    error.reset();
     if (!coordinator->addSQLiteStore(path, true, &error)) logUnresolved(error);
     return coordinator;
 }

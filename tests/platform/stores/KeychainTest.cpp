@@ -230,7 +230,7 @@ TEST_F(KeychainTest, DataUnderAnotherKeyDoNotOpenButCanBeReplaced) {
     ASSERT_TRUE(FileManager::defaultManager().writePrivately(folder / "Keychain.key", bytesOf("short")));
     Keychain reopened(folder / "Keychain.sqlite");
     Value result;
-    EXPECT_EQ(reopened.copyMatching(with(item("s", "a"), Keychain::kReturnData, true), &result), Keychain::kIO);
+    EXPECT_EQ(reopened.copyMatching(with(item("s", "a"), Keychain::kReturnData, true), &result), Keychain::kDecode);
     EXPECT_EQ(reopened.copyMatching(with(item("s", "a"), Keychain::kReturnAttributes, true), &result),
               Keychain::kSuccess);
     EXPECT_EQ(FileManager::defaultManager().contentsAtPath(folder / "Keychain.key.damaged"), bytesOf("short"));

@@ -40,10 +40,22 @@ TEST(PersistentStoreCoordinatorTest, ANewAttributeIsAddedOnlyWithAutomaticMigrat
     EXPECT_EQ(rows->front().values.at("contentID"), std::nullopt);
 }
 
-TEST(PersistentStoreCoordinatorTest, AFileThatIsNoDatabaseCannotBeAddedAndSavesThenFail) {
+TEST(PersistentStoreCoordinatorTest, AFileThatIsNoDatabaseIsSetAsideAndANewStoreTakesItsPlace) {
     TempDirectory folder;
     std::string path = folder / "quindleplancoredata.sqlite";
-    ASSERT_TRUE(FileManager::defaultManager().writeAtomically(path, std::string_view("not a database at all")));
+    const std::string_view text = "not a database at all";
+    ASSERT_TRUE(FileManager::defaultManager().writeAtomically(path, text));
+    auto model = modelWith({"userID"});
+    PersistentStoreCoordinator coordinator(model);
+    ASSERT_TRUE(coordinator.addSQLiteStore(path, true));
+    EXPECT_EQ(FileManager::defaultManager().contentsAtPath(path + ".damaged"), Bytes(text.begin(), text.end()));
+    ASSERT_TRUE(coordinator.save({{"DocumentEntity", {{"userID", "u"}}}}, {}, {}));
+    EXPECT_EQ(coordinator.fetchRows(*model->entity("DocumentEntity"), nullptr)->size(), 1u);
+}
+
+TEST(PersistentStoreCoordinatorTest, AStoreThatCannotBeReachedCannotBeAddedAndSavesThenFail) {
+    TempDirectory folder;
+    std::string path = folder / "no such folder/quindleplancoredata.sqlite";
     PersistentStoreCoordinator coordinator(modelWith({"userID"}));
     ErrorRef error;
     EXPECT_FALSE(coordinator.addSQLiteStore(path, true, &error));

@@ -9,6 +9,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/stores/DeviceStorePaths.h"
 #include "platform/stores/Keychain.h"
+#include "platform/stores/KeychainKey.h"
 #include "support/system/KilledWriter.h"
 #include "support/system/TempDirectory.h"
 
@@ -90,6 +91,29 @@ TEST_F(KeychainUtilsTest, AnUnreadableItemIsReportedThenReplacedByTheNextStore) 
     EXPECT_EQ(code(), KeychainUtils::kUnreadableItem);
     EXPECT_TRUE(KeychainUtils::storeUsername("WeiBoAccessToken", "fresh", kService, false, &error));
     EXPECT_EQ(KeychainUtils::getPasswordForUsername("WeiBoAccessToken", kService), "fresh");
+}
+
+// A damaged key is replaced by a new one, under which the items sealed before
+// no longer open: storing the text again replaces such an item, where the
+// user could otherwise never store it again.
+TEST_F(KeychainUtilsTest, AnItemSealedUnderAKeyThatIsGoneIsReplacedByTheNextStore) {
+    for (const bool updateExisting : {true, false}) {
+        testsupport::TempDirectory user;
+        Paths::setDataDirectory(user.path().string());
+        ASSERT_TRUE(KeychainUtils::storeUsername("WeiBoAccessToken", "old", kService, true));
+        const std::string keyPath = stores::KeychainKey::pathFor(stores::DeviceStorePaths::keychainPath());
+        ASSERT_TRUE(FileManager::defaultManager().writePrivately(keyPath, Bytes{'s', 'h', 'o', 'r', 't'}));
+        // The keychain reads its key again when it opens its file anew.
+        Paths::setDataDirectory(folder.path().string());
+        KeychainUtils::getPasswordForUsername("WeiBoAccessToken", kService);
+        Paths::setDataDirectory(user.path().string());
+
+        EXPECT_FALSE(KeychainUtils::getPasswordForUsername("WeiBoAccessToken", kService, &error));
+        EXPECT_EQ(code(), KeychainUtils::kUnreadableItem);
+        EXPECT_TRUE(KeychainUtils::storeUsername("WeiBoAccessToken", "new", kService, updateExisting, &error))
+            << "update existing: " << updateExisting << ", code " << code();
+        EXPECT_EQ(KeychainUtils::getPasswordForUsername("WeiBoAccessToken", kService), "new");
+    }
 }
 
 // Each round a child stores the six items until it is killed; a second child

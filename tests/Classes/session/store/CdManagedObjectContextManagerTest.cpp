@@ -90,8 +90,9 @@ TEST_F(CdManagedObjectContextManagerTest, AnInitialStoreAmongTheResourcesIsCopie
 }
 
 // A store with a broken page opens and answers from the others: it is found
-// damaged all the same, kept aside whole, and a fresh one started.
-TEST_F(CdManagedObjectContextManagerTest, AStoreThatCannotBeOpenedIsSetAsideAndAFreshOneStarted) {
+// damaged all the same, kept aside whole with its log under the name SQLite
+// pairs them by, and a fresh one started.
+TEST_F(CdManagedObjectContextManagerTest, ADamagedStoreIsSetAsideWithItsLogAndAFreshOneStarted) {
     struct Damage {
         const char* name;
         Bytes (*of)(Bytes whole);
@@ -113,17 +114,21 @@ TEST_F(CdManagedObjectContextManagerTest, AStoreThatCannotBeOpenedIsSetAsideAndA
         const Bytes whole = wholeStore();
         ASSERT_GT(whole.size(), 8192u);
         const Bytes damaged = damage.of(whole);
+        const std::string_view logText = "the damaged store's log";
+        const Bytes log(logText.begin(), logText.end());
         ASSERT_TRUE(FileManager::defaultManager().writeAtomically(storeFile, damaged));
+        ASSERT_TRUE(FileManager::defaultManager().writeAtomically(storeFile + "-wal", log));
 
         ::testing::internal::CaptureStderr();
         insert("13800138000", "c1");
         EXPECT_TRUE(Document::commit()) << damage.name;
-        const std::string log = ::testing::internal::GetCapturedStderr();
+        const std::string said = ::testing::internal::GetCapturedStderr();
 
-        EXPECT_NE(log.find("Unresolved error"), std::string::npos) << damage.name << ": " << log;
-        EXPECT_NE(log.find(storeFile + DamagedFile::kSuffix), std::string::npos) << damage.name << ": " << log;
-        EXPECT_EQ(FileManager::defaultManager().contentsAtPath(storeFile + DamagedFile::kSuffix), damaged)
-            << damage.name;
+        const std::string aside = storeFile + DamagedFile::kSuffix;
+        EXPECT_NE(said.find("The store " + storeFile + " is damaged: it is kept as " + aside), std::string::npos)
+            << damage.name << ": " << said;
+        EXPECT_EQ(FileManager::defaultManager().contentsAtPath(aside), damaged) << damage.name;
+        EXPECT_EQ(FileManager::defaultManager().contentsAtPath(aside + "-wal"), log) << damage.name;
         EXPECT_EQ(Document::count(), 1u) << damage.name;
         Document::deleteStore();
     }
