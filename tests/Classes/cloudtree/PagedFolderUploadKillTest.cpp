@@ -8,10 +8,8 @@
 // once. The kill moments come from a printed seed, which
 // VELORA_PAGED_KILL_SEED repeats; VELORA_PAGED_KILLS sets how many lives
 // are killed, each with a folder and a device of its own.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <random>
 #include <sstream>
 
@@ -108,29 +105,7 @@ protected:
     }
     // The ids a life left to its end printed on its "entries" line; it must end with 0.
     std::vector<std::string> liveToEnd(const std::vector<std::string>& arguments) {
-        FILE* output = nullptr;
-        const pid_t pid = ProgramRun::startReadingOutput(arguments, variables(), output);
-        const int fd = fileno(output);
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        std::string printed;
-        int status = 0;
-        const auto readOn = [&] {
-            char buffer[4096];
-            for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) printed.append(buffer, static_cast<std::size_t>(got));
-        };
-        const bool exited = RunLoop::main().runUntil(
-            [&] {
-                readOn();
-                return ended(pid, status);
-            },
-            kLifePatience);
-        if (!exited) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
-        readOn();
-        fclose(output);
-        EXPECT_TRUE(exited && WIFEXITED(status) && WEXITSTATUS(status) == 0) << printed;
+        const std::string printed = ProgramRun::printed(arguments, variables());
         std::istringstream lines(printed);
         std::vector<std::string> ids;
         for (std::string line; std::getline(lines, line);) {
@@ -142,7 +117,9 @@ protected:
     }
     void expectEachFileListedOnce(const std::string& folderID, std::vector<std::string> listed) {
         std::vector<std::string> onService;
-        for (const auto& content : cloud->store().list(folderID, 1, 0).value.contents) onService.push_back(content.contentID);
+        for (const auto& content : cloud->store().list(folderID, 1, 0).value.contents) {
+            onService.push_back(content.contentID);
+        }
         ASSERT_EQ(onService.size(), static_cast<std::size_t>(kListedFiles + 1)) << "the upload is in the folder";
         std::sort(onService.begin(), onService.end());
         std::sort(listed.begin(), listed.end());
