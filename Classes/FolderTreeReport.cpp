@@ -55,17 +55,22 @@ int FolderTreeReport::runOffline(const std::string& account) {
 
 void FolderTreeReport::save() { CloudModelControl::defaultCloudModelControl().saveFiles(); }
 
-int FolderTreeReport::request(const char* style, const std::string& what) {
+std::optional<bool> FolderTreeReport::ask(const char* style, const DictRef& parameters) {
     std::optional<bool> succeeded;
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    center.addObserver(this, CloudRequestStyles::successName(style), nullptr,
+    center.addObserver(&succeeded, CloudRequestStyles::successName(style), nullptr,
                        [&](const Notification&) { succeeded = true; });
-    center.addObserver(this, CloudRequestStyles::failName(style), nullptr,
+    center.addObserver(&succeeded, CloudRequestStyles::failName(style), nullptr,
                        [&](const Notification&) { succeeded = false; });
     CloudManagerRequest::defaultCloudManger().sendCloudMangerRequest(
-        Dict::make({{CloudManagerRequest::kStyleKey, style}, {CloudManagerRequest::kParameterKey, Dict::make()}}));
+        Dict::make({{CloudManagerRequest::kStyleKey, style}, {CloudManagerRequest::kParameterKey, parameters}}));
     RunLoop::main().runUntil([&] { return succeeded.has_value(); }, kFolderRequestPatience);
-    center.removeObserver(this);
+    center.removeObserver(&succeeded);
+    return succeeded;
+}
+
+int FolderTreeReport::request(const char* style, const std::string& what) {
+    const std::optional<bool> succeeded = ask(style, Dict::make());
     if (!succeeded) return fail(what + " got no answer");
     return *succeeded ? 0 : fail(what + " not available");
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "Classes/Namespace.h"
+#include "platform/foundation/Dict.h"
 
 namespace velora::app {
 
@@ -27,6 +29,10 @@ public:
     int runOffline(const std::string& account);
     // The tree goes to the signed-in user's archive, as on leaving.
     static void save();
+    // Sends the request through the file-manager queue and pumps the main
+    // loop until it is answered: whether it succeeded; nothing when no
+    // answer came in time.
+    static std::optional<bool> ask(const char* style, const DictRef& parameters);
 
 private:
     std::ostream& out_;

@@ -3,14 +3,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <ostream>
 #include <sstream>
 
 #include "Classes/contacts/sync/SyncNetworkEngineDelegate.h"
 #include "Classes/contacts/sync/UploadContactEngine.h"
 #include "Classes/cloudtree/CloudModelControl.h"
+#include "Classes/cloudtree/CloudRequestStyles.h"
+#include "Classes/filemanager/folderlist/FolderListRows.h"
 #include "Classes/FolderTreeReport.h"
 #include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
@@ -36,6 +38,8 @@ using namespace velora::app;
 namespace {
 
 constexpr auto kPatience = std::chrono::minutes(2);
+// More pages than any folder the tests page holds.
+constexpr int kMostPages = 100;
 constexpr const char* kPasswordVariable = "VELORA_PASSWORD";
 
 AppContextManagement& session() { return AppContextManagement::shareAppContextManagement(); }
@@ -74,14 +78,8 @@ void printFolders(std::ostream& out, const CloudFoldModelRef& folder) {
 }  // namespace
 
 int CrashProbe::live() {
-    Paths::setDataDirectory(options_.dataFolder);
-    seenTheGuideAndAskedToBeRemembered();
-    // Once a sign-in is remembered, it alone must bring the session back.
-    if (RememberedPassword::read(options_.account)) unsetenv(kPasswordVariable);
-    UserLoginViewController::setSignInAccount(options_.account);
-    tell(kSigningIn);
-    launch();
-    if (!awaitSignIn()) return 1;
+    if (!signIn()) return 1;
+    if (!options_.folder.empty()) return liveInFolder();
     tell(kChangingSettings);
     turnOnWifiOnlyBackup();
     keepPlayList();
@@ -94,6 +92,17 @@ int CrashProbe::live() {
 }
 
 void CrashProbe::tell(const char* activity) { std::cout << activity << std::endl; }
+
+bool CrashProbe::signIn() {
+    Paths::setDataDirectory(options_.dataFolder);
+    seenTheGuideAndAskedToBeRemembered();
+    // Once a sign-in is remembered, it alone must bring the session back.
+    if (RememberedPassword::read(options_.account)) unsetenv(kPasswordVariable);
+    UserLoginViewController::setSignInAccount(options_.account);
+    tell(kSigningIn);
+    launch();
+    return awaitSignIn();
+}
 
 void CrashProbe::launch() {
     // The application keeps its delegate.
@@ -145,6 +154,61 @@ bool CrashProbe::backUpContacts() {
     engine->startWithMSession(session().aasToken().value_or(""));
     RunLoop::main().runUntil([&] { return outcome->succeeded || outcome->failed; }, kPatience);
     return outcome->succeeded;
+}
+
+int CrashProbe::liveInFolder() {
+    if (!listFolder()) return 3;
+    tell(kTransferring);
+    if (const int moved = TransferProbe(options_).moveTransfers()) return moved;
+    tell(kPaging);
+    if (!pageFolderOn()) return 3;
+    printFolder(std::cout);
+    return 0;
+}
+
+// As the file manager opens the folder: a folder it listed before is shown
+// from the tree, which it marks listed once the first page came.
+bool CrashProbe::listFolder() {
+    if (const auto stored = folder(); stored && stored->isHaveEverLoadData()) return true;
+    const DictRef listed = Dict::make({{"catalogID", options_.folder}});
+    if (!FolderTreeReport::ask(CloudRequestStyles::kDropBoxStruct, Dict::make()).value_or(false) ||
+        !FolderTreeReport::ask(CloudRequestStyles::kFoldStruct, listed).value_or(false)) {
+        return false;
+    }
+    const auto opened = folder();
+    if (!opened) return false;
+    opened->setIsHaveEverLoadData(true);
+    leaveAndComeBack();
+    return true;
+}
+
+// As the file manager's "more" row asks each next page, the list put in order first.
+bool CrashProbe::pageFolderOn() {
+    for (int page = 0; page < kMostPages; ++page) {
+        const auto paged = folder();
+        if (!paged) return false;
+        if (!paged->isHaveMoreDataToLoad()) return true;
+        FolderListRows().hold(paged->foldPathString());
+        const DictRef next = Dict::make({{"catalogID", options_.folder}});
+        if (!FolderTreeReport::ask(CloudRequestStyles::kGetMoreFoldStruct, next).value_or(false)) return false;
+    }
+    return false;
+}
+
+void CrashProbe::printFolder(std::ostream& out) {
+    FolderListRows rows;
+    rows.hold(folder()->foldPathString());
+    out << "entries";
+    for (int section = rows.folderCount(); section < rows.itemCount(); ++section) {
+        out << " " << rows.fileAt(section)->fileIDString();
+    }
+    out << std::endl;
+}
+
+CloudFoldModelRef CrashProbe::folder() {
+    CloudModelControl& tree = CloudModelControl::defaultCloudModelControl();
+    const auto path = tree.getAbsolutePathByFoldID(options_.folder);
+    return path ? tree.getFoldModelByFoldPath(*path) : nullptr;
 }
 
 int CrashProbe::look(std::ostream& out) {

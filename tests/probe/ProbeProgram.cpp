@@ -50,6 +50,7 @@ ProbeProgram::Arguments ProbeProgram::read(int argc, char** argv, const std::set
         if (name == "--account") options.account = value;
         else if (name == "--upload") options.uploads.push_back(value);
         else if (name == "--download") options.downloads.push_back(downloadArgument(value));
+        else if (name == "--folder") options.folder = value;
         else throw std::invalid_argument(name);
     }
     if (options.account.empty()) throw std::invalid_argument("no account");

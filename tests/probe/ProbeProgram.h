@@ -12,8 +12,9 @@
 namespace velora::testsupport {
 
 // What the probe programs share: their arguments, DATA-FOLDER --account
-// NUMBER [--upload FILE]... [--download CONTENT-ID:SIZE:NAME]... and the
-// flags each knows, and the start of a process on the loopback service.
+// NUMBER [--upload FILE]... [--download CONTENT-ID:SIZE:NAME]... [--folder
+// CATALOG-ID] and the flags each knows, and the start of a process on the
+// loopback service.
 class ProbeProgram {
 public:
     struct Arguments {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "Classes/SignInReport.h"
@@ -86,7 +87,8 @@ bool TransferProbe::signIn() {
 void TransferProbe::queueUploads() {
     for (const auto& path : options_.uploads) {
         if (uploadKnown(path)) continue;
-        auto info = std::make_shared<UploadInfo>(options_.account, std::nullopt, std::nullopt, nullptr, TransferTypeDocument);
+        const auto folder = options_.folder.empty() ? std::nullopt : std::optional<std::string>(options_.folder);
+        auto info = std::make_shared<UploadInfo>(options_.account, std::nullopt, folder, nullptr, TransferTypeDocument);
         info->addUploadConent(
             std::make_shared<UploadContentInfo>(path, std::filesystem::path(path).filename().string(), ""));
         uploader().addUploadInfo(info);

@@ -33,6 +33,8 @@ public:
         std::string password;
         std::vector<std::string> uploads;
         std::vector<Download> downloads;
+        // The cloud folder the uploads go into; the top folder when empty.
+        std::string folder;
         bool restoreOnly = false;
     };
 

@@ -127,10 +127,9 @@ protected:
     }
 
     std::vector<std::string> variables() const {
-        return {"VELORA_CLOUD_URL=" + server.baseUrl(),
-                "VELORA_CLOUD_HTTPS_URL=https://localhost:" + std::to_string(server.httpsPort()),
-                "VELORA_TRUSTED_CA_FILE=" + server.authority().caCertificatePath(),
-                "VELORA_PASSWORD=" + subscriber.password, "VELORA_HEADLESS=1"};
+        std::vector<std::string> all = probeVariables();
+        all.push_back("VELORA_HEADLESS=1");
+        return all;
     }
     static bool ended(pid_t pid, int& status) { return waitpid(pid, &status, WNOHANG) == pid; }
     static void kill9(pid_t pid) {

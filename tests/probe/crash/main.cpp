@@ -1,10 +1,10 @@
 // velora-crash-probe DATA-FOLDER --account NUMBER [--upload FILE]...
-//   [--download CONTENT-ID:SIZE:NAME]... [--look]
-// One life of the whole application (CrashProbe), or with --look a life
-// without a network that prints what came back. The password comes from
-// VELORA_PASSWORD while no sign-in is remembered, the service's addresses as
-// Config reads them, and VELORA_TRUSTED_CA_FILE names the loopback's
-// certificate authority.
+//   [--download CONTENT-ID:SIZE:NAME]... [--folder CATALOG-ID] [--look]
+// One life of the whole application (CrashProbe), the file manager's in the
+// folder when one is given, or with --look a life without a network that
+// prints what came back. The password comes from VELORA_PASSWORD while no
+// sign-in is remembered, the service's addresses as Config reads them, and
+// VELORA_TRUSTED_CA_FILE names the loopback's certificate authority.
 #include <cstdint>
 #include <iostream>
 
@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velora-crash-probe DATA-FOLDER --account NUMBER [--upload FILE]... "
-    "[--download CONTENT-ID:SIZE:NAME]... [--look]";
+    "[--download CONTENT-ID:SIZE:NAME]... [--folder CATALOG-ID] [--look]";
 constexpr const char* kLook = "--look";
 // A port nothing listens on: the store's version look-up fails at once.
 constexpr const char* kClosedLookup = "http://127.0.0.1:9/lookup?id=%@";

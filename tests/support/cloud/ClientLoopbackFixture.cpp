@@ -105,4 +105,11 @@ std::vector<RecordedRequest> ClientLoopbackFixture::requestsTo(const std::string
     return matching;
 }
 
+std::vector<std::string> ClientLoopbackFixture::probeVariables() const {
+    return {"VELORA_CLOUD_URL=" + server.baseUrl(),
+            "VELORA_CLOUD_HTTPS_URL=https://localhost:" + std::to_string(server.httpsPort()),
+            "VELORA_TRUSTED_CA_FILE=" + server.authority().caCertificatePath(),
+            "VELORA_PASSWORD=" + subscriber.password};
+}
+
 }  // namespace velora::testsupport

@@ -67,6 +67,9 @@ protected:
     Reply signIn(const std::string& password);
     DictRef serviceTokenRequest();
     std::vector<RecordedRequest> requestsTo(const std::string& pathPrefix);
+    // The environment that points a probe program at this loopback, with the
+    // subscriber's password for its first sign-in.
+    std::vector<std::string> probeVariables() const;
 };
 
 }  // namespace velora::testsupport

@@ -100,10 +100,7 @@ protected:
     }
 
     pid_t startProbe() {
-        return ProgramRun::start(arguments, {"VELORA_CLOUD_URL=" + server.baseUrl(),
-                                             "VELORA_CLOUD_HTTPS_URL=https://localhost:" + std::to_string(server.httpsPort()),
-                                             "VELORA_TRUSTED_CA_FILE=" + server.authority().caCertificatePath(),
-                                             "VELORA_PASSWORD=" + subscriber.password});
+        return ProgramRun::start(arguments, probeVariables());
     }
     static bool ended(pid_t pid, int& status) { return waitpid(pid, &status, WNOHANG) == pid; }
 
