@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <future>
 #include <utility>
@@ -24,7 +25,44 @@ StartReportHold& startReportHold() {
     return hold;
 }
 
+struct CallbackHold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    int unfinished = 0;
+};
+
+CallbackHold& callbackHold() {
+    static CallbackHold hold;
+    return hold;
+}
+
+void endHeldCallback() {
+    std::lock_guard lock(callbackHold().mutex);
+    --callbackHold().unfinished;
+}
+
 }  // namespace
+
+void AudioQueue::holdCallbacks(bool held) {
+    std::lock_guard lock(callbackHold().mutex);
+    callbackHold().held = held;
+    callbackHold().changed.notify_all();
+}
+
+int AudioQueue::heldCallbacks() {
+    std::lock_guard lock(callbackHold().mutex);
+    return callbackHold().unfinished;
+}
+
+bool AudioQueue::waitWhileCallbacksHeld() {
+    CallbackHold& hold = callbackHold();
+    std::unique_lock lock(hold.mutex);
+    if (!hold.held) return false;
+    ++hold.unfinished;
+    hold.changed.wait(lock, [&] { return !hold.held || joining_; });
+    return true;
+}
 
 void AudioQueue::holdStartReports(bool held) {
     std::vector<std::weak_ptr<AudioQueue>> waiting;
@@ -264,6 +302,12 @@ OSStatus AudioQueue::dispose() {
 }
 
 void AudioQueue::join() {
+    {
+        // A held callback goes on: its caller is about to wait for it.
+        std::lock_guard lock(callbackHold().mutex);
+        joining_ = true;
+        callbackHold().changed.notify_all();
+    }
     if (thread_.joinable() && std::this_thread::get_id() != thread_.get_id()) thread_.join();
 }
 
@@ -449,7 +493,9 @@ bool AudioQueue::callGuarded(const std::function<void()>& call) {
         if (disposed_) return false;
         inCallback_ = true;
     }
+    const bool held = waitWhileCallbacksHeld();
     call();
+    if (held) endHeldCallback();
     std::lock_guard lock(mutex_);
     inCallback_ = false;
     return true;

@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Classes/session/Common.h"
@@ -96,6 +97,7 @@ protected:
     void TearDown() override {
         MediaFaults::reset();
         AudioQueue::holdStartReports(false);
+        AudioQueue::holdCallbacks(false);
         if (player) player->stop();
         NotificationCenter::defaultCenter().removeObserver(this);
         player.reset();
@@ -520,6 +522,89 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"BothBuffersQueued", StopPoint::BothBuffersQueued, 5},
                       StopCase{"Playing", StopPoint::Playing, 5}, StopCase{"Paused", StopPoint::Paused, 9}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Waits on any thread, the main loop unserved.
+bool waitOnThisThread(const std::function<bool()>& condition) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The queue's callbacks reach the player by a plain pointer. Here the stream
+// breaks off while the player buffers: the player stops its queue at once and
+// announces the error, and the queue's report of that stop is caught on its
+// way before the player's thread disposes of the queue. The player must not
+// go before that report has reached it.
+TEST_F(AudioStreamPlayerTest, AQueueReportOnItsWayReachesThePlayerBeforeItGoes) {
+    const std::string content = fileContents(fixtures.ffmpegTone("w.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nContent-Length: " +
+                             std::to_string(content.size()) + "\r\n\r\n";
+    const auto peer = std::make_unique<ScriptedHttpPeer>(
+        [&](const RecordedRequest&) { return ScriptedReply().send(head + firstFourFrames(content)).stall().cutOff(); });
+    makePlayer(peer->baseUrl() + "/w.mp3");
+    NotificationCenter::defaultCenter().addObserver(this, Player::kPresentAlertNotification, player.get(),
+                                                    [](const auto&) {
+                                                        waitOnThisThread([] { return AudioQueue::heldCallbacks() == 1; });
+                                                    });
+    player->start();
+    ASSERT_TRUE(playUntil([&] { return player->state() == Player::kStateBuffering; }));
+    AudioQueue::holdCallbacks(true);
+    peer->releaseStall();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return player->isIdle() && AudioQueue::heldCallbacks() == 1; },
+                                         std::chrono::seconds(30)));
+    EXPECT_EQ(player->errorCode(), 7);
+    NotificationCenter::defaultCenter().removeObserver(this);
+    player.reset();
+    EXPECT_EQ(AudioQueue::heldCallbacks(), 0) << "the player went while its queue's report was on its way";
+    AudioQueue::holdCallbacks(false);
+    EXPECT_TRUE(waitOnThisThread([] { return AudioQueue::heldCallbacks() == 0; }));
+    peer->stop();
+}
+
+// Where the player is when the peer closes a stream of no stated length: with
+// its queue paused for want of data, or with the queue's start not yet
+// reported. Either way the end finds the last packet in the buffer being
+// filled, whose enqueueing plays the queue on to its deferred stop.
+enum class EndPoint { AfterTheQueueRanDry, BeforeTheQueueReportedItsStart };
+
+class StreamEndsWhile : public AudioStreamPlayerTest, public ::testing::WithParamInterface<EndPoint> {};
+
+TEST_P(StreamEndsWhile, ThePlayerPlaysOutWhatItHadAndStops) {
+    const std::string content = fileContents(fixtures.ffmpegTone("e.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n" + firstFourFrames(content);
+    const EndPoint point = GetParam();
+    const auto peer = std::make_unique<ScriptedHttpPeer>([&](const RecordedRequest&) {
+        if (point == EndPoint::AfterTheQueueRanDry) return ScriptedReply().send(reply).stall().close();
+        return ScriptedReply().send(reply).close();
+    });
+    makePlayer(peer->baseUrl() + "/e.mp3");
+    if (point == EndPoint::BeforeTheQueueReportedItsStart) AudioQueue::holdStartReports(true);
+    const std::uint64_t framesBefore = NullAudioSink::framesWrittenInProcess();
+    player->start();
+    if (point == EndPoint::AfterTheQueueRanDry) {
+        ASSERT_TRUE(playUntil([&] { return player->state() == Player::kStateBuffering; }));
+        peer->releaseStall();
+    } else {
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return player->state() == Player::kStateStopping; },
+                                             std::chrono::seconds(30)));
+        AudioQueue::holdStartReports(false);
+    }
+    expectPlayedToTheEnd();
+    // The first of the four frames is the encoder's Info frame, without audio.
+    constexpr std::uint64_t kFramesPerMp3Packet = 1152;
+    EXPECT_EQ(NullAudioSink::framesWrittenInProcess() - framesBefore, 3 * kFramesPerMp3Packet);
+    peer->stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, StreamEndsWhile,
+                         ::testing::Values(EndPoint::AfterTheQueueRanDry, EndPoint::BeforeTheQueueReportedItsStart),
+                         [](const auto& info) {
+                             return info.param == EndPoint::AfterTheQueueRanDry ? "AfterTheQueueRanDry"
+                                                                                : "BeforeTheQueueReportedItsStart";
+                         });
 
 TEST_F(AudioStreamPlayerTest, HeldDownloadBuffersAndPlaysEveryFrameOnRelease) {
     const std::string path = fixtures.ffmpegTone("held.mp3", 6.0, {"-c:a", "libmp3lame", "-b:a", "128k"});
