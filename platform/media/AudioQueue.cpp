@@ -29,6 +29,7 @@ struct CallbackHold {
     std::mutex mutex;
     std::condition_variable changed;
     bool held = false;
+    bool buffersOnly = false;
     int unfinished = 0;
 };
 
@@ -42,23 +43,28 @@ void endHeldCallback() {
     --callbackHold().unfinished;
 }
 
-}  // namespace
-
-void AudioQueue::holdCallbacks(bool held) {
+void setCallbackHold(bool held, bool buffersOnly) {
     std::lock_guard lock(callbackHold().mutex);
     callbackHold().held = held;
+    callbackHold().buffersOnly = buffersOnly;
     callbackHold().changed.notify_all();
 }
+
+}  // namespace
+
+void AudioQueue::holdCallbacks(bool held) { setCallbackHold(held, false); }
+
+void AudioQueue::holdBufferReturns(bool held) { setCallbackHold(held, true); }
 
 int AudioQueue::heldCallbacks() {
     std::lock_guard lock(callbackHold().mutex);
     return callbackHold().unfinished;
 }
 
-bool AudioQueue::waitWhileCallbacksHeld() {
+bool AudioQueue::waitWhileCallbacksHeld(Callback kind) {
     CallbackHold& hold = callbackHold();
     std::unique_lock lock(hold.mutex);
-    if (!hold.held) return false;
+    if (!hold.held || (hold.buffersOnly && kind != Callback::BufferReturn)) return false;
     ++hold.unfinished;
     hold.changed.wait(lock, [&] { return !hold.held || joining_; });
     return true;
@@ -405,7 +411,7 @@ void AudioQueue::pump() {
         pumpPosted_ = false;
     }
     while (takeNext()) {
-        if (taken_.buffer && !callGuarded([&] { callback_(*this, taken_.buffer); })) return;
+        if (taken_.buffer && !callGuarded(Callback::BufferReturn, [&] { callback_(*this, taken_.buffer); })) return;
         decodeTaken();
     }
     if (finishTurn()) deliver({}, true);
@@ -487,13 +493,13 @@ void AudioQueue::scheduleWake(TimePoint when) {
     });
 }
 
-bool AudioQueue::callGuarded(const std::function<void()>& call) {
+bool AudioQueue::callGuarded(Callback kind, const std::function<void()>& call) {
     {
         std::lock_guard lock(mutex_);
         if (disposed_) return false;
         inCallback_ = true;
     }
-    const bool held = waitWhileCallbacksHeld();
+    const bool held = waitWhileCallbacksHeld(kind);
     call();
     if (held) endHeldCallback();
     std::lock_guard lock(mutex_);
@@ -503,7 +509,7 @@ bool AudioQueue::callGuarded(const std::function<void()>& call) {
 
 void AudioQueue::deliver(const std::vector<AudioQueueBuffer*>& buffers, bool runningChanged) {
     for (AudioQueueBuffer* buffer : buffers) {
-        if (!callGuarded([&] { callback_(*this, buffer); })) return;
+        if (!callGuarded(Callback::BufferReturn, [&] { callback_(*this, buffer); })) return;
     }
     if (!runningChanged) return;
     std::vector<PropertyListener> listeners;
@@ -512,7 +518,7 @@ void AudioQueue::deliver(const std::vector<AudioQueueBuffer*>& buffers, bool run
         listeners = runningListeners_;
     }
     for (const auto& listener : listeners) {
-        if (!callGuarded([&] { listener(*this, kAudioQueueProperty_IsRunning); })) return;
+        if (!callGuarded(Callback::RunningChange, [&] { listener(*this, kAudioQueueProperty_IsRunning); })) return;
     }
 }
 

@@ -82,6 +82,10 @@ public:
     // it: while held, a callback or listener about to reach its client waits
     // until its queue is joined or the hold ends. Any thread.
     static void holdCallbacks(bool held);
+    // The same hold for the buffers going back to their client only: the
+    // running-state listeners pass, so that a test catches a client that
+    // plays with a buffer taken but not yet handed back. Any thread.
+    static void holdBufferReturns(bool held);
     // Callbacks caught by the hold that have not yet returned from their client.
     static int heldCallbacks();
 
@@ -147,9 +151,10 @@ private:
     bool finishTurn();
     void writeSamples();
     void scheduleWake(TimePoint when);
-    bool callGuarded(const std::function<void()>& call);
+    enum class Callback { BufferReturn, RunningChange };
+    bool callGuarded(Callback kind, const std::function<void()>& call);
     // True when the hold caught the callback: it counts until it returns.
-    bool waitWhileCallbacksHeld();
+    bool waitWhileCallbacksHeld(Callback kind);
     void deliver(const std::vector<AudioQueueBuffer*>& buffers, bool runningChanged);
     void reportStart();
     bool owns(const AudioQueueBuffer* buffer) const;
