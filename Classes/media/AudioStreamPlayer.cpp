@@ -203,7 +203,8 @@ void AudioStreamPlayer::pause() {
             failWithErrorCode(13);
             return;
         }
-        setState(kStatePlaying);
+        // After a stream that ended while paused, the queue plays out and stops.
+        setState(stopReason_ == kStopEndOfStream ? kStateStopping : kStatePlaying);
     }
 }
 

@@ -100,7 +100,9 @@ void AudioStreamPlayer::handleEndOfStream() {
             failWithErrorCode(18);
             return;
         }
-        setState(kStateStopping);
+        // A paused queue plays nothing until resumed, so the player stays
+        // paused: stopping now would leave the user no way to resume.
+        if (state_ != kStatePaused) setState(kStateStopping);
         stopReason_ = kStopEndOfStream;
         if (audioQueue_->stop(false) != kNoErr) failWithErrorCode(18);
     } else {

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <future>
 #include <utility>
@@ -24,7 +25,50 @@ StartReportHold& startReportHold() {
     return hold;
 }
 
+struct CallbackHold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool buffersOnly = false;
+    int unfinished = 0;
+};
+
+CallbackHold& callbackHold() {
+    static CallbackHold hold;
+    return hold;
+}
+
+void endHeldCallback() {
+    std::lock_guard lock(callbackHold().mutex);
+    --callbackHold().unfinished;
+}
+
+void setCallbackHold(bool held, bool buffersOnly) {
+    std::lock_guard lock(callbackHold().mutex);
+    callbackHold().held = held;
+    callbackHold().buffersOnly = buffersOnly;
+    callbackHold().changed.notify_all();
+}
+
 }  // namespace
+
+void AudioQueue::holdCallbacks(bool held) { setCallbackHold(held, false); }
+
+void AudioQueue::holdBufferReturns(bool held) { setCallbackHold(held, true); }
+
+int AudioQueue::heldCallbacks() {
+    std::lock_guard lock(callbackHold().mutex);
+    return callbackHold().unfinished;
+}
+
+bool AudioQueue::waitWhileCallbacksHeld(Callback kind) {
+    CallbackHold& hold = callbackHold();
+    std::unique_lock lock(hold.mutex);
+    if (!hold.held || (hold.buffersOnly && kind != Callback::BufferReturn)) return false;
+    ++hold.unfinished;
+    hold.changed.wait(lock, [&] { return !hold.held || joining_; });
+    return true;
+}
 
 void AudioQueue::holdStartReports(bool held) {
     std::vector<std::weak_ptr<AudioQueue>> waiting;
@@ -264,6 +308,12 @@ OSStatus AudioQueue::dispose() {
 }
 
 void AudioQueue::join() {
+    {
+        // A held callback goes on: its caller is about to wait for it.
+        std::lock_guard lock(callbackHold().mutex);
+        joining_ = true;
+        callbackHold().changed.notify_all();
+    }
     if (thread_.joinable() && std::this_thread::get_id() != thread_.get_id()) thread_.join();
 }
 
@@ -361,7 +411,7 @@ void AudioQueue::pump() {
         pumpPosted_ = false;
     }
     while (takeNext()) {
-        if (taken_.buffer && !callGuarded([&] { callback_(*this, taken_.buffer); })) return;
+        if (taken_.buffer && !callGuarded(Callback::BufferReturn, [&] { callback_(*this, taken_.buffer); })) return;
         decodeTaken();
     }
     if (finishTurn()) deliver({}, true);
@@ -443,13 +493,15 @@ void AudioQueue::scheduleWake(TimePoint when) {
     });
 }
 
-bool AudioQueue::callGuarded(const std::function<void()>& call) {
+bool AudioQueue::callGuarded(Callback kind, const std::function<void()>& call) {
     {
         std::lock_guard lock(mutex_);
         if (disposed_) return false;
         inCallback_ = true;
     }
+    const bool held = waitWhileCallbacksHeld(kind);
     call();
+    if (held) endHeldCallback();
     std::lock_guard lock(mutex_);
     inCallback_ = false;
     return true;
@@ -457,7 +509,7 @@ bool AudioQueue::callGuarded(const std::function<void()>& call) {
 
 void AudioQueue::deliver(const std::vector<AudioQueueBuffer*>& buffers, bool runningChanged) {
     for (AudioQueueBuffer* buffer : buffers) {
-        if (!callGuarded([&] { callback_(*this, buffer); })) return;
+        if (!callGuarded(Callback::BufferReturn, [&] { callback_(*this, buffer); })) return;
     }
     if (!runningChanged) return;
     std::vector<PropertyListener> listeners;
@@ -466,7 +518,7 @@ void AudioQueue::deliver(const std::vector<AudioQueueBuffer*>& buffers, bool run
         listeners = runningListeners_;
     }
     for (const auto& listener : listeners) {
-        if (!callGuarded([&] { listener(*this, kAudioQueueProperty_IsRunning); })) return;
+        if (!callGuarded(Callback::RunningChange, [&] { listener(*this, kAudioQueueProperty_IsRunning); })) return;
     }
 }
 

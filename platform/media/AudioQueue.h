@@ -78,6 +78,16 @@ public:
     // it runs: while held, every queue that starts plays but tells its
     // listeners of the start only at the release. Any thread.
     static void holdStartReports(bool held);
+    // For tests that catch a client going while a callback is on its way to
+    // it: while held, a callback or listener about to reach its client waits
+    // until its queue is joined or the hold ends. Any thread.
+    static void holdCallbacks(bool held);
+    // The same hold for the buffers going back to their client only: the
+    // running-state listeners pass, so that a test catches a client that
+    // plays with a buffer taken but not yet handed back. Any thread.
+    static void holdBufferReturns(bool held);
+    // Callbacks caught by the hold that have not yet returned from their client.
+    static int heldCallbacks();
 
 private:
     AudioQueue(const AudioStreamBasicDescription& format, OutputCallback callback, std::unique_ptr<AudioSink> sink);
@@ -110,6 +120,8 @@ private:
     bool decoderDrained_ = false;
     bool disposed_ = false;
     bool inCallback_ = false;
+    // Under the callback hold's mutex: join() has begun.
+    bool joining_ = false;
     // Changes at an immediate stop: what was taken before it is not played.
     std::atomic<std::uint64_t> generation_{0};
     bool pumpPosted_ = false;
@@ -139,7 +151,10 @@ private:
     bool finishTurn();
     void writeSamples();
     void scheduleWake(TimePoint when);
-    bool callGuarded(const std::function<void()>& call);
+    enum class Callback { BufferReturn, RunningChange };
+    bool callGuarded(Callback kind, const std::function<void()>& call);
+    // True when the hold caught the callback: it counts until it returns.
+    bool waitWhileCallbacksHeld(Callback kind);
     void deliver(const std::vector<AudioQueueBuffer*>& buffers, bool runningChanged);
     void reportStart();
     bool owns(const AudioQueueBuffer* buffer) const;

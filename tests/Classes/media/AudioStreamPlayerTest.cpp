@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Classes/session/Common.h"
@@ -63,6 +64,7 @@ using Player = AudioStreamPlayer;
 
 // The rate of the tones the fixtures encode.
 constexpr double kToneSampleRate = 44100;
+constexpr std::uint64_t kFramesPerMp3Packet = 1152;
 
 // Every move the state machine may make; a notification reads the state at
 // delivery, so intermediate states may be skipped.
@@ -96,6 +98,7 @@ protected:
     void TearDown() override {
         MediaFaults::reset();
         AudioQueue::holdStartReports(false);
+        AudioQueue::holdCallbacks(false);
         if (player) player->stop();
         NotificationCenter::defaultCenter().removeObserver(this);
         player.reset();
@@ -450,6 +453,9 @@ std::string firstFourFrames(const std::string& content) {
     return content.substr(0, offset + 100);
 }
 
+// What those four frames play: the first is the encoder's Info frame, without audio.
+constexpr std::uint64_t kFramesHeardOfFirstFour = 3 * kFramesPerMp3Packet;
+
 // Where the streamer is when stop() is called, and how the peer gets it there.
 enum class StopPoint { Idle, Starting, WaitingForData, WaitingForQueueToStart, Buffering, BothBuffersQueued, Playing, Paused };
 
@@ -520,6 +526,122 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"BothBuffersQueued", StopPoint::BothBuffersQueued, 5},
                       StopCase{"Playing", StopPoint::Playing, 5}, StopCase{"Paused", StopPoint::Paused, 9}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Waits on any thread, the main loop unserved.
+bool waitOnThisThread(const std::function<bool()>& condition) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The queue's callbacks reach the player by a plain pointer. Here the stream
+// breaks off while the player buffers: the player stops its queue at once and
+// announces the error, and the queue's report of that stop is caught on its
+// way before the player's thread disposes of the queue. The player must not
+// go before that report has reached it.
+TEST_F(AudioStreamPlayerTest, AQueueReportOnItsWayReachesThePlayerBeforeItGoes) {
+    const std::string content = fileContents(fixtures.ffmpegTone("w.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nContent-Length: " +
+                             std::to_string(content.size()) + "\r\n\r\n";
+    const auto peer = std::make_unique<ScriptedHttpPeer>(
+        [&](const RecordedRequest&) { return ScriptedReply().send(head + firstFourFrames(content)).stall().cutOff(); });
+    makePlayer(peer->baseUrl() + "/w.mp3");
+    NotificationCenter::defaultCenter().addObserver(this, Player::kPresentAlertNotification, player.get(),
+                                                    [](const auto&) {
+                                                        waitOnThisThread([] { return AudioQueue::heldCallbacks() == 1; });
+                                                    });
+    player->start();
+    ASSERT_TRUE(playUntil([&] { return player->state() == Player::kStateBuffering; }));
+    AudioQueue::holdCallbacks(true);
+    peer->releaseStall();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return player->isIdle() && AudioQueue::heldCallbacks() == 1; },
+                                         std::chrono::seconds(30)));
+    EXPECT_EQ(player->errorCode(), 7);
+    NotificationCenter::defaultCenter().removeObserver(this);
+    player.reset();
+    EXPECT_EQ(AudioQueue::heldCallbacks(), 0) << "the player went while its queue's report was on its way";
+    AudioQueue::holdCallbacks(false);
+    EXPECT_TRUE(waitOnThisThread([] { return AudioQueue::heldCallbacks() == 0; }));
+    peer->stop();
+}
+
+// Where the player is when the peer closes a stream of no stated length: with
+// its queue paused for want of data, with the queue's start not yet
+// reported, or paused by the user once the queue had taken every buffer but
+// before the streaming thread found it dry. Each time the end finds the last
+// packet in the buffer being filled, whose enqueueing plays the queue on to
+// its deferred stop; the paused player stays paused until the user resumes.
+enum class EndPoint { AfterTheQueueRanDry, BeforeTheQueueReportedItsStart, WhileThePlayerIsPaused };
+
+std::ostream& operator<<(std::ostream& out, EndPoint point) {
+    switch (point) {
+    case EndPoint::AfterTheQueueRanDry: return out << "AfterTheQueueRanDry";
+    case EndPoint::BeforeTheQueueReportedItsStart: return out << "BeforeTheQueueReportedItsStart";
+    case EndPoint::WhileThePlayerIsPaused: return out << "WhileThePlayerIsPaused";
+    }
+    return out;
+}
+
+class StreamEndsWhile : public AudioStreamPlayerTest, public ::testing::WithParamInterface<EndPoint> {
+protected:
+    // Pauses while the queue's return of the only buffer it took waits, so
+    // that the streaming thread cannot find the queue dry first.
+    void pauseWithEveryBufferTaken() {
+        ASSERT_TRUE(RunLoop::main().runUntil(
+            [&] { return player->isPlaying() && AudioQueue::heldCallbacks() == 1; }, std::chrono::seconds(30)));
+        player->pause();
+        ASSERT_TRUE(player->isPaused());
+        AudioQueue::holdBufferReturns(false);
+        ASSERT_TRUE(RunLoop::main().runUntil(
+            [&] { return AudioQueue::heldCallbacks() == 0 && player->bufferFillPercentage() == 0; },
+            std::chrono::seconds(30)));
+    }
+};
+
+TEST_P(StreamEndsWhile, ThePlayerPlaysOutWhatItHadAndStops) {
+    const std::string content = fileContents(fixtures.ffmpegTone("e.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n" + firstFourFrames(content);
+    const EndPoint point = GetParam();
+    const auto peer = std::make_unique<ScriptedHttpPeer>([&](const RecordedRequest&) {
+        if (point == EndPoint::BeforeTheQueueReportedItsStart) return ScriptedReply().send(reply).close();
+        return ScriptedReply().send(reply).stall().close();
+    });
+    makePlayer(peer->baseUrl() + "/e.mp3");
+    if (point == EndPoint::BeforeTheQueueReportedItsStart) AudioQueue::holdStartReports(true);
+    if (point == EndPoint::WhileThePlayerIsPaused) AudioQueue::holdBufferReturns(true);
+    const std::uint64_t framesBefore = NullAudioSink::framesWrittenInProcess();
+    player->start();
+    switch (point) {
+    case EndPoint::AfterTheQueueRanDry:
+        ASSERT_TRUE(playUntil([&] { return player->state() == Player::kStateBuffering; }));
+        peer->releaseStall();
+        break;
+    case EndPoint::BeforeTheQueueReportedItsStart:
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return player->state() == Player::kStateStopping; },
+                                             std::chrono::seconds(30)));
+        AudioQueue::holdStartReports(false);
+        break;
+    case EndPoint::WhileThePlayerIsPaused:
+        ASSERT_NO_FATAL_FAILURE(pauseWithEveryBufferTaken());
+        peer->releaseStall();
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return player->stopReason() == Player::kStopEndOfStream; },
+                                             std::chrono::seconds(30)));
+        ASSERT_EQ(player->state(), Player::kStatePaused) << "the play button must still resume";
+        player->start();
+        break;
+    }
+    expectPlayedToTheEnd();
+    EXPECT_EQ(NullAudioSink::framesWrittenInProcess() - framesBefore, kFramesHeardOfFirstFour);
+    peer->stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, StreamEndsWhile,
+                         ::testing::Values(EndPoint::AfterTheQueueRanDry, EndPoint::BeforeTheQueueReportedItsStart,
+                                           EndPoint::WhileThePlayerIsPaused),
+                         [](const auto& info) { return ::testing::PrintToString(info.param); });
 
 TEST_F(AudioStreamPlayerTest, HeldDownloadBuffersAndPlaysEveryFrameOnRelease) {
     const std::string path = fixtures.ffmpegTone("held.mp3", 6.0, {"-c:a", "libmp3lame", "-b:a", "128k"});
@@ -669,7 +791,6 @@ TEST_F(AudioStreamPlayerTest, FileCutMidFramePlaysToItsLastWholeFrame) {
     const std::uint64_t framesBefore = NullAudioSink::framesWrittenInProcess();
     player->start();
     expectPlayedToTheEnd();
-    constexpr std::uint64_t kFramesPerMp3Packet = 1152;
     EXPECT_EQ(NullAudioSink::framesWrittenInProcess() - framesBefore,
               ReferenceDecode::frameCount(path) - kFramesPerMp3Packet);
 }
