@@ -1,6 +1,6 @@
 #include "Classes/shell/signin/LoginForMessageController.h"
 
-#include "Classes/shell/LandscapeOrientation.h"
+#include "Classes/shell/signin/LandscapeOrientation.h"
 #include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/statistics/NDRecordStatistics.h"
