@@ -1,4 +1,4 @@
-# Run as a script: cmake -DROOT=<source> -DTABLE=<layers-table.cmake> -DWORK=<scratch folder> -P ToolkitLayersTest.cmake
+# Run as a script: cmake -DROOT=<source> -DTABLE=<layers-table.cmake> -DWORK=<scratch folder> -P RoomOrderTest.cmake
 # The view toolkit's folders stand on one another from its base up, as the
 # build declares them: a copy of the toolkit passes the layering check with
 # the build's own table, and each include that runs back down the order (the
