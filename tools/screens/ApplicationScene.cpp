@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "CloudClient/int/framework/Config.h"
+#include "Classes/ApplicationHooks.h"
 #include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/core/BackupSettings.h"
 #include "Classes/session/Common.h"
@@ -144,9 +145,10 @@ void ApplicationScene::putBack() {
     putValue(former_.newImageBackup, app::BackupSettings::kNewImageBackupKey);
 }
 
-// The launch as UIApplicationMain runs it, then the start-up that the
-// sign-in screen runs on a sign-in.
+// The launch as the program runs it, hooks first, then the start-up that
+// the sign-in screen runs on a sign-in.
 void ApplicationScene::launchSignedIn() {
+    app::ApplicationHooks::install();
     UIApplication& application = UIApplication::sharedApplication();
     application.resetLifeCycle();
     delegate_ = std::make_shared<app::QuindleforIpadAppDelegate>();

@@ -8,7 +8,7 @@
 #include "Classes/Namespace.h"
 #include "Classes/session/content/CatalogDelegate.h"
 #include "Classes/session/content/CatalogRequest.h"
-#include "Classes/shell/CommonViewController.h"
+#include "Classes/shell/settings/CommonViewController.h"
 #include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/text/UITextView.h"

@@ -6,9 +6,8 @@
 #include "Classes/sharing/CloudsRecommendManagement.h"
 #include "Classes/shell/settings/AboutViewController.h"
 #include "Classes/shell/settings/FeedBackViewController.h"
-#include "Classes/shell/NewUserGuideViewController.h"
-#include "Classes/shell/RootViewController.h"
 #include "Classes/shell/settings/SettingInfoCell.h"
+#include "Classes/shell/settings/SettingsHooks.h"
 #include "Classes/shell/settings/StorageUsage.h"
 #include "Classes/uikit/UIColorExtend.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -317,8 +316,9 @@ void SettingViewController::tableViewDidSelectRowAtIndexPath(UITableView& tableV
 }
 
 void SettingViewController::openGuide() {
+    const auto guide = SettingsHooks::makeGuide();
+    if (!guide) return;
     AppContextManagement::shareAppContextManagement().setIsNewUser(true);
-    auto guide = std::make_shared<NewUserGuideViewController>(NewUserGuideViewController::kNibName);
     guide->setModalPresentationStyle(UIModalPresentationStyle::FullScreen);
     guide->setModalTransitionStyle(UIModalTransitionStyle::CoverVertical);
     presentModalViewController(guide, true);

@@ -9,11 +9,10 @@
 #include "Classes/session/Common.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/shell/settings/SettingViewController.h"
+#include "Classes/shell/settings/SettingsHooks.h"
 #include "Classes/shell/settings/StorageUsage.h"
-#include "Classes/shell/TransferBadge.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/UIAlertView.h"
@@ -31,7 +30,6 @@ constexpr const char* kSettingsOk = "确定";
 constexpr const char* kSettingsCancel = "取消";
 constexpr const char* kUpdateCheckFailed = "检查更新失败，请稍后再试!";
 constexpr int kConfirmButton = 1;
-constexpr const char* kNoSignOutCount = "0";
 
 void showTaggedAlert(const std::string& title, const std::string& message, std::weak_ptr<UIAlertViewDelegate> delegate,
            std::optional<std::string> cancel, std::vector<std::string> others, int tag = 0) {
@@ -234,8 +232,7 @@ void SettingViewController::realLoginOut() {
     common.stopBackupOperation();
     emptyCachedPhotoList();
     common.pauseAndSaveTransfers();
-    static const std::string noTransfers = kNoSignOutCount;
-    NotificationCenter::defaultCenter().post(TransferBadge::kUpDownloaderCountNotification, &noTransfers);
+    SettingsHooks::clearTransferCount();
     hideHudLoad();
     endObservation();
     if (const auto presenting = presentingViewController()) presenting->dismissViewControllerAnimated(false);

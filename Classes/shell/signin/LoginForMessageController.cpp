@@ -1,11 +1,11 @@
 #include "Classes/shell/signin/LoginForMessageController.h"
 
-#include "Classes/shell/LandscapeOrientation.h"
+#include "Classes/shell/signin/LandscapeOrientation.h"
 #include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/Common.h"
 #include "Classes/session/statistics/NDRecordStatistics.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
-#include "Classes/shell/SignedInSession.h"
+#include "Classes/shell/signin/SignInHooks.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/SystemVersion.h"
 #include "platform/ui/alerts/UIAlertView.h"
@@ -169,7 +169,7 @@ void LoginForMessageController::joinAnswered() {
 }
 
 void LoginForMessageController::loginSuccess() {
-    SignedInSession::start();
+    SignInHooks::signedIn();
     progressHUD_->hide(true);
     auto holder = systemVersionIsAtLeast(5) ? presentingViewController() : parentViewController();
     if (holder) holder->dismissViewControllerAnimated(true);

@@ -1,6 +1,6 @@
 #include "Classes/shell/signin/RetrievePasswordViewController.h"
 
-#include "Classes/shell/LandscapeOrientation.h"
+#include "Classes/shell/signin/LandscapeOrientation.h"
 #include "Classes/session/signin/SignInSettings.h"
 #include "Classes/shell/signin/AccountSheetBar.h"
 #include "Classes/shell/signin/InputPasswordViewController.h"

@@ -1,6 +1,6 @@
 #include "Classes/shell/signin/SmsSheetViewController.h"
 
-#include "Classes/shell/LandscapeOrientation.h"
+#include "Classes/shell/signin/LandscapeOrientation.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/alerts/UIAlertView.h"
 

@@ -10,8 +10,7 @@
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/shell/signin/LoginForMessageController.h"
 #include "Classes/shell/signin/RetrievePasswordViewController.h"
-#include "Classes/shell/RootViewController.h"
-#include "Classes/shell/SignedInSession.h"
+#include "Classes/shell/signin/SignInHooks.h"
 #include "Classes/shell/signin/UserRegisterViewController.h"
 #include "Classes/uikit/UIColorExtend.h"
 #include "CloudClient/int/framework/Config.h"
@@ -174,9 +173,8 @@ void UserLoginViewController::viewDidLoad() {
 void UserLoginViewController::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
     signInSession().setLoginWay(0);
-    const auto masterList = RootViewController::shareRootViewController();
+    SignInHooks::signInShowing();
     settingSpaceAnimateFlag = false;
-    if (const auto& usedSpace = masterList->usedSpace()) usedSpace->setProgress(1.0);
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true);
     // Observed while shown only, so a screen that has gone hears nothing.
     NotificationCenter::defaultCenter().removeObserver(this, UIKeyboard::kWillHideNotification);
@@ -340,7 +338,7 @@ void UserLoginViewController::signedIn() {
 void UserLoginViewController::loginSuccess() {
     ++loginSuccessCount_;
     if (progressHUD_) progressHUD_->hide(true);
-    SignedInSession::start();
+    SignInHooks::signedIn();
     Common::readPhotoURL();
     dismissViewControllerAnimated(true);
     // The screen goes with its presentation; the backup start keeps it.

@@ -1,6 +1,6 @@
 #include "Classes/shell/signin/WebRegisterViewController.h"
 
-#include "Classes/shell/LandscapeOrientation.h"
+#include "Classes/shell/signin/LandscapeOrientation.h"
 #include <cmath>
 
 #include "Classes/shell/signin/AccountSheetBar.h"

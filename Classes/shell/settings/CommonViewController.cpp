@@ -1,4 +1,4 @@
-#include "Classes/shell/CommonViewController.h"
+#include "Classes/shell/settings/CommonViewController.h"
 
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIImage.h"

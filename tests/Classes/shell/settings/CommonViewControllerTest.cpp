@@ -1,6 +1,6 @@
 // The base screen's one loading overlay.
 
-#include "Classes/shell/CommonViewController.h"
+#include "Classes/shell/settings/CommonViewController.h"
 
 #include <gtest/gtest.h>
 
