@@ -49,6 +49,9 @@ RunLoop::~RunLoop() {
         std::lock_guard lock(registryMutex());
         loopRegistry().erase(this);
     }
+    // A thread's loop ends with the thread, which a stop may end before the
+    // stop is done waking it.
+    std::lock_guard stopping(mutex_);
     close(wakeFd_);
 }
 
@@ -343,6 +346,7 @@ void RunLoop::run() {
 }
 
 void RunLoop::stop() {
+    std::lock_guard lock(mutex_);
     stopped_ = true;
     wakeUp();
 }

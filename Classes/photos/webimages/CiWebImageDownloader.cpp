@@ -181,9 +181,11 @@ void CiWebImageDownloader::finishedLoading() {
 // it once the connection is gone.
 void CiWebImageDownloader::decodeInBackground() {
     const ReductionTarget target = decodeTarget_.value_or(CiImageCache::screenTarget());
-    decodingQueue().addOperationWithBlock([self = shared_from_this(), target] {
+    decodingQueue().addOperationWithBlock([self = shared_from_this(), target]() mutable {
         UIImageRef image = CiImageCache::decodeWithin(self->imageData_, target);
-        RunLoop::main().post([self, image = std::move(image)] { self->decoded(image); });
+        // The worker keeps no hold on the downloader, so that it ends on the
+        // main thread, whose budget it gives back.
+        RunLoop::main().post([self = std::move(self), image = std::move(image)] { self->decoded(image); });
     });
 }
 

@@ -124,6 +124,17 @@ TEST_F(RunLoopTest, WorkAddedFromAnotherThreadAtAnyMomentWakesALoopThatWaits) {
     }
 }
 
+// The thread's loop ends with the thread: a loop that stops the moment it is
+// told must not be gone while the one telling it still wakes it.
+TEST_F(RunLoopTest, ALoopThreadDestroyedAtOnceOutlivesItsStop) {
+    for (int turn = 0; turn < 200; ++turn) {
+        RunLoopThread worker("short-lived");
+        std::promise<void> served;
+        worker.runLoop().post([&] { served.set_value(); });
+        served.get_future().wait();
+    }
+}
+
 TEST_F(RunLoopTest, ALoopThatPollsBeforeSleepingSleepsWhenLeftAlone) {
     RunLoopThread worker("worker", std::chrono::microseconds(200));
     std::promise<clockid_t> cpuClock;
