@@ -12,14 +12,15 @@
 #include "platform/foundation/Array.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/stores/SqliteDatabase.h"
+#include "support/foundation/Octets.h"
 #include "support/system/TempDirectory.h"
 
 namespace velora::platform::stores {
 namespace {
 
 using testsupport::TempDirectory;
+using testsupport::bytesOf;
 
-Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 Dict item(std::string service, std::string account) {
     return Dict{{Keychain::kClass, Keychain::kClassGenericPassword},

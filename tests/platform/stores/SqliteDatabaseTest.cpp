@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "platform/foundation/FileManager.h"
+#include "support/foundation/Octets.h"
 #include "support/system/TempDirectory.h"
 
 namespace velora::platform::stores {
 namespace {
 
 using testsupport::TempDirectory;
+using testsupport::bytesOf;
 
 // Turning a new file to the write-ahead log while another connection reads it
 // is refused at once by SQLite; every open must still succeed.
@@ -43,8 +45,6 @@ TEST(SqliteDatabaseTest, ManyFirstOpensOfOneNewFileAtOnceAllSucceedAndWrite) {
 }
 
 constexpr const char* kNotice = "%@ damaged, kept as %@";
-
-Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 std::int64_t rowsIn(SqliteDatabase& database) {
     auto count = database.prepare("SELECT count(*) FROM t");

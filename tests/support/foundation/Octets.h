@@ -19,6 +19,8 @@ inline Bytes bytes(std::initializer_list<int> octets) {
     return out;
 }
 
+inline Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
 inline Bytes operator+(Bytes a, std::string_view text) {
     a.insert(a.end(), text.begin(), text.end());
     return a;
