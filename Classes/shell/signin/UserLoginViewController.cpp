@@ -54,9 +54,16 @@ constexpr CGFloat kPasswordFontSize = 16;
 constexpr CGFloat kSignInButtonFontSize = 24;
 constexpr const char* kRememberTextColour = "696061";
 
-std::optional<std::string>& signInAccount() {
-    static std::optional<std::string> account;
-    return account;
+// The program's own sign-in (VELORA_PASSWORD): made once in the process, so
+// that signing out leads to the sign-in screen and not straight back in.
+struct SuppliedSignIn {
+    std::optional<std::string> account;
+    bool made = false;
+};
+
+SuppliedSignIn& suppliedSignIn() {
+    static SuppliedSignIn supplied;
+    return supplied;
 }
 
 AppContextManagement& signInSession() { return AppContextManagement::shareAppContextManagement(); }
@@ -72,7 +79,7 @@ UserLoginViewController::~UserLoginViewController() {
 }
 
 void UserLoginViewController::setSignInAccount(std::optional<std::string> account) {
-    signInAccount() = std::move(account);
+    suppliedSignIn() = {std::move(account), false};
 }
 
 // The form fills the application's frame, below the status bar.
@@ -214,12 +221,13 @@ void UserLoginViewController::fillForm() {
     userPassWord_->setText(number.empty() ? std::string() : RememberedPassword::read(number).value_or(""));
 }
 
-// The account and password the program was started with, once per screen.
+// The account and password the program was started with, once.
 bool UserLoginViewController::fillSuppliedSignIn() {
     const char* password = std::getenv(kPasswordVariable);
-    if (!password || suppliedSignInDone_) return false;
-    suppliedSignInDone_ = true;
-    userNameField_->setText(signInAccount().value_or(Config::getInstance().strMobileNumber().value_or("")));
+    SuppliedSignIn& supplied = suppliedSignIn();
+    if (!password || supplied.made) return false;
+    supplied.made = true;
+    userNameField_->setText(supplied.account.value_or(Config::getInstance().strMobileNumber().value_or("")));
     userPassWord_->setText(password);
     return true;
 }

@@ -24,9 +24,9 @@ namespace velora::app {
 // and the application's start-up. The password is remembered only in the
 // keychain (RememberedPassword), under the number, at every success; it
 // fills the form again and drives the automatic sign-in. While
-// VELORA_PASSWORD is set the screen signs in on its own, once, with the
-// account given by the program (else the configured number) and that
-// password. No overlay outlives its request: every failing outcome hides it.
+// VELORA_PASSWORD is set the first of these screens in the process signs
+// in on its own with the account given by the program (else the configured
+// number) and that password. No overlay outlives its request: every failing outcome hides it.
 // Main thread.
 class UserLoginViewController : public UIViewController,
                                 public UITextFieldDelegate,
@@ -55,7 +55,8 @@ public:
     explicit UserLoginViewController(std::optional<std::string> nibName);
     ~UserLoginViewController() override;
 
-    // The account of the VELORA_PASSWORD sign-in, when the program was given one.
+    // The account of the VELORA_PASSWORD sign-in, when the program was given
+    // one; that sign-in is made once, on the first screen that appears after.
     static void setSignInAccount(std::optional<std::string> account);
 
     void loadView() override;
@@ -121,7 +122,6 @@ private:
     std::shared_ptr<UserLoginViewController> awaitingDiskSize_;
     CGPoint restingCentre_;
     bool remember_ = false;
-    bool suppliedSignInDone_ = false;
     int loginSuccessCount_ = 0;
 
     std::shared_ptr<UITextField> makeField(CGRect frame, const char* placeholder, UIReturnKeyType returnKey);

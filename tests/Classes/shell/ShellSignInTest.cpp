@@ -132,6 +132,7 @@ TEST_F(ShellSignInTest, TheBackupStartsAfterTheSignInOnlyWhenASwitchIsOn) {
         backup.stopBackupOperation();
         UserDefaults::standardUserDefaults().setInteger(on ? 1 : 0, BackupSettings::kAutomaticSynchronizationKey);
         session.setUserID(std::nullopt);
+        UserLoginViewController::setSignInAccount(subscriber.account);
         home = std::make_shared<PhotoViewController>(PhotoViewController::kNibName);
         show();
         ASSERT_TRUE(pumpUntil([&] { return !split->presentedViewController() && session.online() == "1"; }));
@@ -140,6 +141,30 @@ TEST_F(ShellSignInTest, TheBackupStartsAfterTheSignInOnlyWhenASwitchIsOn) {
         backup.stopBackupOperation();
         window->setRootViewController(nullptr);
     }
+}
+
+// The program's own sign-in is made once: signing out leads to the sign-in
+// screen, not straight back in.
+TEST_F(ShellSignInTest, AfterASignOutThePasswordVariableSignsInNoMore) {
+    setenv(UserLoginViewController::kPasswordVariable, subscriber.password.c_str(), 1);
+    show();
+    ASSERT_TRUE(pumpUntil([&] { return !split->presentedViewController() && session.diskSize(); }));
+    window->setRootViewController(nullptr);
+
+    // What the sign-out forgets.
+    UserDefaults::standardUserDefaults().setObject(Value("0"), Common::kAutoLoginKey);
+    RememberedPassword::forget(subscriber.account);
+    session.setUserID(std::nullopt);
+    const std::size_t requestsBefore = server.recorder().requests().size();
+    home = std::make_shared<PhotoViewController>(PhotoViewController::kNibName);
+    show();
+    settle();
+
+    const auto screen = presented<UserLoginViewController>();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->userPassWord()->text(), "");
+    EXPECT_EQ(server.recorder().requests().size(), requestsBefore);
+    EXPECT_EQ(session.userID(), std::nullopt);
 }
 
 TEST_F(ShellSignInTest, WithoutThePasswordVariableTheSignInScreenWaitsWithAnEmptyForm) {
