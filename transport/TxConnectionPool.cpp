@@ -136,17 +136,29 @@ void TxConnectionPool::streamScheduled() {
 void TxConnectionPool::streamUnscheduled() {
     std::lock_guard guard(lock_);
     --scheduledStreamCount_;
+    if (scheduledStreamCount_ != 0 || !shouldUpdateNetworkActivityIndicator_) return;
+    hideDue_ = Clock::current().now() + seconds(kIndicatorHideDelaySeconds);
     // One pending check is enough: it hides only if no stream runs when it
-    // fires. A check per stream cost a main-thread hop and a timer per request.
-    if (scheduledStreamCount_ == 0 && shouldUpdateNetworkActivityIndicator_ && !hideCheckPending_) {
+    // fires, and waits on when an earlier stream's end set it going. A check
+    // per stream cost a main-thread hop and a timer per request.
+    if (!hideCheckPending_) {
         hideCheckPending_ = true;
-        performOnMain([this] { hideNetworkActivityIndicatorAfterDelay(); });
+        performOnMain([this] { hideNetworkActivityIndicatorWhenDue(); });
     }
 }
 
-void TxConnectionPool::hideNetworkActivityIndicatorAfterDelay() {
-    RunLoop::current().performAfter(seconds(kIndicatorHideDelaySeconds), [this] {
+void TxConnectionPool::hideNetworkActivityIndicatorWhenDue() {
+    TimePoint due;
+    {
         std::lock_guard guard(lock_);
+        due = hideDue_;
+    }
+    RunLoop::current().performAt(due, [this] {
+        std::lock_guard guard(lock_);
+        if (scheduledStreamCount_ == 0 && Clock::current().now() < hideDue_) {
+            hideNetworkActivityIndicatorWhenDue();
+            return;
+        }
         hideCheckPending_ = false;
         if (scheduledStreamCount_ == 0) showNetworkActivityIndicator(false);
     });

@@ -77,11 +77,13 @@ private:
     int scheduledStreamCount_ = 0;
     bool shouldUpdateNetworkActivityIndicator_ = true;
     bool hideCheckPending_ = false;
+    // Half a second after the last stream ended.
+    TimePoint hideDue_{};
 
     bool fits(const TxConnectionRecord& record, const Url& url) const;
     TxConnectionRecordRef keepCurrent(TxConnectionRecordRef current, const Url& url);
     TxConnectionRecordRef lastFreeMatch(const Url& url) const;
-    void hideNetworkActivityIndicatorAfterDelay();
+    void hideNetworkActivityIndicatorWhenDue();
     static void showNetworkActivityIndicator(bool visible);
 };
 

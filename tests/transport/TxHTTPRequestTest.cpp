@@ -841,6 +841,29 @@ TEST_F(TxHTTPRequestTimeOutTest, ActivityIndicatorStaysOnWhenAStreamRunsAtTheChe
     EXPECT_FALSE(application.isNetworkActivityIndicatorVisible());
 }
 
+// The check set going by an earlier stream's end does not cut the half
+// second after a later one.
+TEST_F(TxHTTPRequestTimeOutTest, ActivityIndicatorWaitsHalfASecondAfterAStreamThatEndedAfterTheCheckWasSet) {
+    RecordingApplication application;
+    ScriptedHttpPeer peer(stall);
+    auto cancelAndSettle = [](TxHTTPRequest& request) {
+        request.clearDelegatesAndCancel();
+        RunLoop::main().runUntil([&] { return request.isFinished(); }, std::chrono::seconds(5));
+        QuietNetwork::settle();
+    };
+    auto first = requestFor(peer.baseUrl() + "/first");
+    startAndWaitForPeer(*first, peer);
+    cancelAndSettle(*first);
+    advance(0.25);
+    auto second = requestFor(peer.baseUrl() + "/second");
+    startAndWaitForPeer(*second, peer, 2);
+    cancelAndSettle(*second);
+    advance(0.25);
+    EXPECT_TRUE(application.isNetworkActivityIndicatorVisible()) << "a quarter second after the last stream";
+    advance(0.25);
+    EXPECT_FALSE(application.isNetworkActivityIndicatorVisible());
+}
+
 TEST(TxHTTPRequestBuildingTest, StoredCookiesAreJoinedAndReplaceTheCallersCookieHeader) {
     TxSessionStore::clearSession();
     ScriptedHttpPeer peer([](const RecordedRequest&) {
