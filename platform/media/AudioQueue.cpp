@@ -41,6 +41,7 @@ CallbackHold& callbackHold() {
 void endHeldCallback() {
     std::lock_guard lock(callbackHold().mutex);
     --callbackHold().unfinished;
+    callbackHold().changed.notify_all();
 }
 
 void setCallbackHold(bool held, bool buffersOnly) {
@@ -61,11 +62,18 @@ int AudioQueue::heldCallbacks() {
     return callbackHold().unfinished;
 }
 
+bool AudioQueue::awaitHeldCallbacks(int count, std::chrono::milliseconds limit) {
+    CallbackHold& hold = callbackHold();
+    std::unique_lock lock(hold.mutex);
+    return hold.changed.wait_for(lock, limit, [&] { return hold.unfinished == count; });
+}
+
 bool AudioQueue::waitWhileCallbacksHeld(Callback kind) {
     CallbackHold& hold = callbackHold();
     std::unique_lock lock(hold.mutex);
     if (!hold.held || (hold.buffersOnly && kind != Callback::BufferReturn)) return false;
     ++hold.unfinished;
+    hold.changed.notify_all();
     hold.changed.wait(lock, [&] { return !hold.held || joining_; });
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -88,6 +89,8 @@ public:
     static void holdBufferReturns(bool held);
     // Callbacks caught by the hold that have not yet returned from their client.
     static int heldCallbacks();
+    // Waits until `count` callbacks are held; false when `limit` passed first. Any thread.
+    static bool awaitHeldCallbacks(int count, std::chrono::milliseconds limit);
 
 private:
     AudioQueue(const AudioStreamBasicDescription& format, OutputCallback callback, std::unique_ptr<AudioSink> sink);

@@ -527,16 +527,6 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"Playing", StopPoint::Playing, 5}, StopCase{"Paused", StopPoint::Paused, 9}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Waits on any thread, the main loop unserved.
-bool waitOnThisThread(const std::function<bool()>& condition) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 // The queue's callbacks reach the player by a plain pointer. Here the stream
 // breaks off while the player buffers: the player stops its queue at once and
 // announces the error, and the queue's report of that stop is caught on its
@@ -551,7 +541,7 @@ TEST_F(AudioStreamPlayerTest, AQueueReportOnItsWayReachesThePlayerBeforeItGoes) 
     makePlayer(peer->baseUrl() + "/w.mp3");
     NotificationCenter::defaultCenter().addObserver(this, Player::kPresentAlertNotification, player.get(),
                                                     [](const auto&) {
-                                                        waitOnThisThread([] { return AudioQueue::heldCallbacks() == 1; });
+                                                        AudioQueue::awaitHeldCallbacks(1, std::chrono::seconds(30));
                                                     });
     player->start();
     ASSERT_TRUE(playUntil([&] { return player->state() == Player::kStateBuffering; }));
@@ -564,7 +554,7 @@ TEST_F(AudioStreamPlayerTest, AQueueReportOnItsWayReachesThePlayerBeforeItGoes) 
     player.reset();
     EXPECT_EQ(AudioQueue::heldCallbacks(), 0) << "the player went while its queue's report was on its way";
     AudioQueue::holdCallbacks(false);
-    EXPECT_TRUE(waitOnThisThread([] { return AudioQueue::heldCallbacks() == 0; }));
+    EXPECT_TRUE(AudioQueue::awaitHeldCallbacks(0, std::chrono::seconds(30)));
     peer->stop();
 }
 
