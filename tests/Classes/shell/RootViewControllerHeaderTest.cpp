@@ -79,6 +79,8 @@ protected:
         // What the master list installed for the music strip and the sign-outs.
         MyMusicPlayController::setMusicScreenSource(nullptr);
         Common::sharedManager().setSignOutScreens({});
+        // The next test reads the system's network, not the one this test took down.
+        platform::net::NetworkFlagsSource::install(nullptr);
         driver.reset();
         SignInChainFixture::TearDown();
     }
