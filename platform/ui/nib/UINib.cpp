@@ -11,6 +11,7 @@
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/controls/UIControl.h"
 #include "platform/ui/controllers/UIViewController.h"
+#include "platform/ui/tables/UITableViewCell.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -121,6 +122,17 @@ std::vector<std::shared_ptr<UIView>> UINib::instantiateWithOwner(const std::shar
     return topLevel;
 }
 
+namespace {
+
+// A cell's own views stand in its content view, which moves aside for the
+// editing controls.
+UIView& parentOfSubviews(UIView& view) {
+    if (auto* cell = dynamic_cast<UITableViewCell*>(&view)) return *cell->contentView();
+    return view;
+}
+
+}  // namespace
+
 std::shared_ptr<UIView> UINib::build(const Value& description, Objects& objects,
                                      std::vector<std::shared_ptr<UIView>>& built) const {
     if (!description.isDict()) {
@@ -146,7 +158,8 @@ std::shared_ptr<UIView> UINib::build(const Value& description, Objects& objects,
     if (const Value id = entries.get("id"); id.isString()) objects[id.string()] = view;
     built.push_back(view);
     if (const Value subviews = entries.get("subviews"); subviews.isArray()) {
-        for (const Value& subview : *subviews.array()) view->addSubview(build(subview, objects, built));
+        UIView& parent = parentOfSubviews(*view);
+        for (const Value& subview : *subviews.array()) parent.addSubview(build(subview, objects, built));
     }
     return view;
 }

@@ -178,6 +178,24 @@ TEST_F(UINibTest, FirstAndLastTopLevelObjectsComeInFileOrderWithTheirOwnOutlets)
     EXPECT_TRUE(cell->awoke);
 }
 
+TEST_F(UINibTest, ARowsOwnViewsMoveAsideForTheDeleteControl) {
+    UINib::registerClass("SongCell", [] { return std::make_shared<SongCell>(); });
+    write("AppsScreen", kScreen);
+    auto cell = std::dynamic_pointer_cast<SongCell>(UINib::loadNibNamed("AppsScreen", nullptr).back());
+    ASSERT_NE(cell, nullptr);
+    cell->setFrame({{0, 0}, {498, 100}});
+    cell->setEditingStyle(UITableViewCellEditingStyleDelete);
+    cell->setEditing(true, false);
+    cell->layoutIfNeeded();
+    std::shared_ptr<UIView> control;
+    for (const auto& view : cell->subviews()) {
+        if (view->accessibilityLabel() == "delete control") control = view;
+    }
+    ASSERT_NE(control, nullptr);
+    const CGRect name = cell->songName->convertRectToView(cell->songName->bounds(), cell.get());
+    EXPECT_GE(name.origin.x, CGRectGetMaxX(control->frame()));
+}
+
 TEST_F(UINibTest, DamagedFilesAndUnknownClassesRaise) {
     write("Broken", "<plist><dict><key>objects</key>");
     EXPECT_THROW(UINib::loadNibNamed("Broken", nullptr), Exception);
