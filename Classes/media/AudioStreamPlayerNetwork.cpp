@@ -200,6 +200,10 @@ bool AudioStreamPlayer::internalSeekToTime(double seconds) {
         failWithErrorCode(17);
         return false;
     }
+    // The queue dropped what it held; what the buffer being filled holds
+    // would otherwise play ahead of the audio at the new offset.
+    bytesFilled_ = 0;
+    packetsFilled_ = 0;
     return true;
 }
 
