@@ -233,9 +233,15 @@ bool AudioStreamPlayer::requestStop() {
 }
 
 void AudioStreamPlayer::seekToTime(double seconds) {
-    Lock lock(lock_);
-    requestedSeekTime_ = seconds;
-    seekWasRequested_ = true;
+    {
+        Lock lock(lock_);
+        requestedSeekTime_ = seconds;
+        seekWasRequested_ = true;
+    }
+    // A paused queue hands no buffer back: the streaming thread waiting for
+    // one would get to the seek only once the user resumed.
+    std::lock_guard bufferLock(queueBuffersMutex_);
+    queueBufferReadyCondition_.notify_all();
 }
 
 bool AudioStreamPlayer::isSeekRequested() {
@@ -550,6 +556,7 @@ void AudioStreamPlayer::copyDescribedPackets(std::uint32_t numberPackets, const 
             }
         }
         if (packetBufferSize_ - bytesFilled_ < size) enqueueBuffer();
+        if (!waitForFreeBuffer()) return;
         {
             Lock lock(lock_);
             if (isFinishing() || bytesFilled_ + size > packetBufferSize_) return;
@@ -567,6 +574,7 @@ void AudioStreamPlayer::copyDescribedPackets(std::uint32_t numberPackets, const 
 void AudioStreamPlayer::copyPlainBytes(const std::uint8_t* data, std::uint32_t numberBytes) {
     while (numberBytes > 0) {
         if (kAQDefaultBufSize - bytesFilled_ < numberBytes) enqueueBuffer();
+        if (!waitForFreeBuffer()) return;
         Lock lock(lock_);
         if (isFinishing() || bytesFilled_ >= packetBufferSize_) return;
         const std::uint32_t copied = std::min(kAQDefaultBufSize - bytesFilled_, numberBytes);
@@ -629,53 +637,55 @@ void AudioStreamPlayer::createQueue() {
 }
 
 void AudioStreamPlayer::enqueueBuffer() {
+    Lock lock(lock_);
+    if (isFinishing() || !stream_) return;
+    AudioQueueBuffer* buffer = audioQueueBuffer_[fillBufferIndex_];
+    int used = 0;
     {
-        Lock lock(lock_);
-        if (isFinishing() || !stream_) return;
-        AudioQueueBuffer* buffer = audioQueueBuffer_[fillBufferIndex_];
-        int used = 0;
-        {
-            std::lock_guard bufferLock(queueBuffersMutex_);
-            inuse_[fillBufferIndex_] = true;
-            used = ++buffersUsed_;
-        }
-        buffer->audioDataByteSize = bytesFilled_;
-        const OSStatus status = audioQueue_->enqueueBuffer(buffer, packetsFilled_,
-                                                           packetsFilled_ > 0 ? packetDescs_.data() : nullptr);
-        if (status != kNoErr) {
-            failWithErrorCode(10);
-            return;
-        }
-        const int state = state_;
-        const bool aboutToPlay = state == kStateWaitingForData || state == kStateBuffering ||
-                                 (state == kStateStopped && stopReason_ == kStopTemporarily);
-        if (state == kStateFlushingEndOfFile || (used == kNumberOfBuffers - 1 && aboutToPlay)) {
-            if (state == kStateBuffering) {
-                if (audioQueue_->start() != kNoErr) {
-                    failWithErrorCode(13);
-                    return;
-                }
-                beginBackgroundTask();
-                setState(kStatePlaying);
-            } else {
-                setState(kStateWaitingForQueueToStart);
-                if (audioQueue_->start() != kNoErr) {
-                    failWithErrorCode(13);
-                    return;
-                }
-                beginBackgroundTask();
-            }
-        }
-        fillBufferIndex_ = (fillBufferIndex_ + 1) % kNumberOfBuffers;
-        bytesFilled_ = 0;
-        packetsFilled_ = 0;
+        std::lock_guard bufferLock(queueBuffersMutex_);
+        inuse_[fillBufferIndex_] = true;
+        used = ++buffersUsed_;
     }
-    waitForFreeBuffer();
+    buffer->audioDataByteSize = bytesFilled_;
+    const OSStatus status = audioQueue_->enqueueBuffer(buffer, packetsFilled_,
+                                                       packetsFilled_ > 0 ? packetDescs_.data() : nullptr);
+    if (status != kNoErr) {
+        failWithErrorCode(10);
+        return;
+    }
+    const int state = state_;
+    const bool aboutToPlay = state == kStateWaitingForData || state == kStateBuffering ||
+                             (state == kStateStopped && stopReason_ == kStopTemporarily);
+    if (state == kStateFlushingEndOfFile || (used == kNumberOfBuffers - 1 && aboutToPlay)) {
+        if (state == kStateBuffering) {
+            if (audioQueue_->start() != kNoErr) {
+                failWithErrorCode(13);
+                return;
+            }
+            beginBackgroundTask();
+            setState(kStatePlaying);
+        } else {
+            setState(kStateWaitingForQueueToStart);
+            if (audioQueue_->start() != kNoErr) {
+                failWithErrorCode(13);
+                return;
+            }
+            beginBackgroundTask();
+        }
+    }
+    fillBufferIndex_ = (fillBufferIndex_ + 1) % kNumberOfBuffers;
+    bytesFilled_ = 0;
+    packetsFilled_ = 0;
 }
 
-void AudioStreamPlayer::waitForFreeBuffer() {
+// Before every copy, not after every enqueue: a seek may end the wait with
+// the buffer still queued, and the packets on their way to it come from
+// before the seek.
+bool AudioStreamPlayer::waitForFreeBuffer() {
     std::unique_lock bufferLock(queueBuffersMutex_);
-    queueBufferReadyCondition_.wait(bufferLock, [this] { return !inuse_[fillBufferIndex_]; });
+    queueBufferReadyCondition_.wait(bufferLock,
+                                    [this] { return !inuse_[fillBufferIndex_] || seekWasRequested_; });
+    return !inuse_[fillBufferIndex_];
 }
 
 void AudioStreamPlayer::handleBufferCompleteForQueue(AudioQueueBuffer* buffer) {

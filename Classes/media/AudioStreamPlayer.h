@@ -158,7 +158,8 @@ private:
     std::uint64_t processedPacketsCount_ = 0;
     std::uint64_t processedPacketsSizeTotal_ = 0;
     double seekTime_ = 0;
-    bool seekWasRequested_ = false;
+    // Read by the streaming thread's wait for a free buffer, which a seek ends.
+    std::atomic<bool> seekWasRequested_{false};
     double requestedSeekTime_ = 0;
     double sampleRate_ = 0;
     double packetDuration_ = 0;
@@ -203,7 +204,8 @@ private:
     void copyPlainBytes(const std::uint8_t* data, std::uint32_t numberBytes);
     void createQueue();
     void enqueueBuffer();
-    void waitForFreeBuffer();
+    // False when a seek ended the wait: the buffer is still the queue's.
+    bool waitForFreeBuffer();
     // Asks the streaming thread to stop; false when the queue refused (the
     // player has failed).
     bool requestStop();

@@ -113,13 +113,14 @@ void AudioStreamPlayer::handleEndOfStream() {
 
 void AudioStreamPlayer::readHeaders() {
     const auto response = stream_->responseHeader();
-    httpHeaders_ = response ? response->copyAllHeaderFields() : platform::Dict::make();
+    if (!httpHeaders_) httpHeaders_ = response ? response->copyAllHeaderFields() : platform::Dict::make();
     const std::int64_t length = reply_.readHead(response.get(), seekByteOffset_);
     if (seekByteOffset_ == 0) fileLength_ = length;
 }
 
 void AudioStreamPlayer::handleBytesAvailable() {
-    if (!httpHeaders_) readHeaders();
+    // Every reply: one after a seek may answer the range with the whole file.
+    if (!reply_.hasReadHead()) readHeaders();
     if (!audioFileStream_) {
         const auto response = stream_->responseHeader();
         const std::string type = response ? response->headerFieldValue("Content-Type").value_or("") : "";
@@ -200,6 +201,10 @@ bool AudioStreamPlayer::internalSeekToTime(double seconds) {
         failWithErrorCode(17);
         return false;
     }
+    // The queue dropped what it held; what the buffer being filled holds
+    // would otherwise play ahead of the audio at the new offset.
+    bytesFilled_ = 0;
+    packetsFilled_ = 0;
     return true;
 }
 

@@ -17,6 +17,7 @@ std::int64_t contentLength(const std::string& text) {
 }  // namespace
 
 std::int64_t StreamReplyReader::readHead(const platform::net::HTTPMessage* response, std::int64_t seekByteOffset) {
+    headRead_ = true;
     if (!response) return 0;
     // The server ignored the range: skip to the offset the seek asked for.
     if (seekByteOffset > 0 && response->statusCode() == 200) bytesToDrop_ = seekByteOffset;

@@ -19,10 +19,12 @@ public:
     // (unknown) otherwise. `seekByteOffset` is where the request asked the
     // body to start, 0 for all of it.
     std::int64_t readHead(const platform::net::HTTPMessage* response, std::int64_t seekByteOffset);
+    bool hasReadHead() const { return headRead_; }
     // One read of the body, in order.
     IcyMetadataReader::Result readBody(const platform::net::HTTPMessage& response, std::span<const std::uint8_t> bytes);
 
 private:
+    bool headRead_ = false;
     std::int64_t bytesToDrop_ = 0;
     IcyMetadataReader icy_;
 };

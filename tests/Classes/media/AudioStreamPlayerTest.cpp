@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -284,16 +285,34 @@ struct SeekCase {
     double to;  // of 10 s
 };
 
-// What the null outputs play from now on, its first channel.
+// What the null outputs play from now on, its first two channels.
 class HeardAudio {
 public:
     HeardAudio() {
         NullAudioSink::setWriteListener([this](const float* samples, std::size_t frames, std::uint32_t channels) {
             std::lock_guard lock(mutex_);
-            for (std::size_t i = 0; i < frames; ++i) heard_.push_back(samples[i * channels]);
+            for (std::size_t i = 0; i < frames; ++i) {
+                heard_.push_back(samples[i * channels]);
+                heardRight_.push_back(samples[i * channels + (channels > 1 ? 1 : 0)]);
+            }
         });
     }
     ~HeardAudio() { NullAudioSink::setWriteListener(nullptr); }
+
+    std::size_t framesHeard() {
+        std::lock_guard lock(mutex_);
+        return heard_.size();
+    }
+
+    // The indexes that the frames of countingWav heard from frame `from` on tell.
+    std::vector<std::int64_t> countedFrames(std::size_t from) {
+        std::lock_guard lock(mutex_);
+        std::vector<std::int64_t> indexes;
+        for (std::size_t i = from; i < heard_.size(); ++i) {
+            indexes.push_back(std::lround(heard_[i] * 32768.0f) << 15 | std::lround(heardRight_[i] * 32768.0f));
+        }
+        return indexes;
+    }
 
     // The second of the stepped tone each run of kWindow frames sounds, by
     // the rate at which it crosses zero.
@@ -314,6 +333,7 @@ private:
 
     std::mutex mutex_;
     std::vector<float> heard_;
+    std::vector<float> heardRight_;
 
     int crossings(std::size_t start) const {
         int count = 0;
@@ -379,6 +399,90 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.track.name).substr(0, std::string(info.param.track.name).find('.')) + "_" +
                std::to_string(static_cast<int>(info.param.to));
     });
+
+constexpr std::int64_t kWavHeaderBytes = 44;
+constexpr std::int64_t kCountingWavFrameBytes = 4;
+
+// A 44.1 kHz stereo 16-bit WAV whose every frame tells its own index: the
+// left channel holds the bits above the fifteen low ones the right holds.
+std::string countingWav(std::uint32_t frames) {
+    std::string bytes;
+    const auto put = [&](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    const std::uint32_t dataBytes = frames * kCountingWavFrameBytes;
+    bytes += "RIFF";
+    put(static_cast<std::uint32_t>(kWavHeaderBytes) - 8 + dataBytes, 4);
+    bytes += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);  // integer PCM
+    put(2, 2);
+    put(static_cast<std::uint32_t>(kToneSampleRate), 4);
+    put(static_cast<std::uint32_t>(kToneSampleRate) * kCountingWavFrameBytes, 4);
+    put(kCountingWavFrameBytes, 2);
+    put(16, 2);
+    bytes += "data";
+    put(dataBytes, 4);
+    for (std::uint32_t frame = 0; frame < frames; ++frame) {
+        put(frame >> 15, 2);
+        put(frame & 0x7FFF, 2);
+    }
+    return bytes;
+}
+
+struct CleanSeekCase {
+    const char* name;
+    bool paused;          // the seek comes to a paused player, both its buffers with the queue
+    bool rangesIgnored;   // the server answers a range with the whole file
+};
+
+std::ostream& operator<<(std::ostream& out, const CleanSeekCase& row) { return out << row.name; }
+
+class CleanSeek : public AudioStreamPlayerTest, public ::testing::WithParamInterface<CleanSeekCase> {};
+
+// Whatever a seek finds in the buffer being filled or waiting in the queue
+// is audio from before it: from the request for the new range on, the first
+// frame heard is the one the range starts with, and the rest follow it.
+TEST_P(CleanSeek, NothingFromBeforeASeekPlaysAfterIt) {
+    const CleanSeekCase& row = GetParam();
+    const std::string content = countingWav(10 * static_cast<std::uint32_t>(kToneSampleRate));
+    HeardAudio heard;
+    std::atomic<std::size_t> heardBeforeTheRange{0};
+    const auto peer = std::make_unique<ScriptedHttpPeer>([&](const RecordedRequest& request) {
+        const ScriptedReply::Headers fields = {{"Content-Type", "audio/x-wav"}};
+        if (!request.hasHeader("Range")) return ScriptedReply::withLength(200, content, fields);
+        // The streamer stops its queue before it asks for the range.
+        heardBeforeTheRange = heard.framesHeard();
+        return row.rangesIgnored ? ScriptedReply::withLength(200, content, fields)
+                                 : ScriptedReply::forRange(request.header("Range"), content, fields);
+    });
+    makePlayer(peer->baseUrl() + "/count.wav");
+    player->start();
+    ASSERT_TRUE(playUntil([&] { return player->isPlaying() && player->progress() > 1.0; }));
+    if (row.paused) {
+        ASSERT_TRUE(bothBuffersQueued());
+        player->pause();
+        ASSERT_TRUE(player->isPaused());
+    }
+    player->seekToTime(6.5);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return peer->recorder().requests().size() == 2; },
+                                         std::chrono::seconds(30)));
+    ASSERT_TRUE(playUntil([&] { return player->isPlaying() && player->progress() > 7.0; }));
+    player->stop();
+    const std::string range = peer->recorder().requests().back().header("Range");
+    const std::int64_t firstFrame = (std::stoll(range.substr(6)) - kWavHeaderBytes) / kCountingWavFrameBytes;
+    const std::vector<std::int64_t> frames = heard.countedFrames(heardBeforeTheRange);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front(), firstFrame);
+    const auto gap = std::adjacent_find(frames.begin(), frames.end(),
+                                        [](std::int64_t one, std::int64_t next) { return next != one + 1; });
+    if (gap != frames.end()) ADD_FAILURE() << "frame " << *gap << " then " << *std::next(gap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, CleanSeek,
+                         ::testing::Values(CleanSeekCase{"Playing", false, false}, CleanSeekCase{"Paused", true, false},
+                                           CleanSeekCase{"RangeIgnored", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioStreamPlayerTest, SeekBeforeTheBitRateIsKnownAsksForNothing) {
     const auto peer = std::make_unique<ScriptedHttpPeer>([](const RecordedRequest&) {
