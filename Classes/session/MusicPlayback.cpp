@@ -2,29 +2,16 @@
 
 #include <utility>
 
+#include "platform/foundation/InstalledHooks.h"
+
 namespace velora::app {
 
-namespace {
+void MusicPlayback::install(Hooks hooks) { InstalledHooks<Hooks>::install(std::move(hooks)); }
 
-MusicPlayback::Hooks& installed() {
-    static MusicPlayback::Hooks hooks;
-    return hooks;
-}
+void MusicPlayback::stopPlay() { InstalledHooks<Hooks>::call(&Hooks::stopPlay); }
 
-}  // namespace
+void MusicPlayback::playStream(const std::optional<Url>& url) { InstalledHooks<Hooks>::call(&Hooks::playStream, url); }
 
-void MusicPlayback::install(Hooks hooks) { installed() = std::move(hooks); }
-
-void MusicPlayback::stopPlay() {
-    if (installed().stopPlay) installed().stopPlay();
-}
-
-void MusicPlayback::playStream(const std::optional<Url>& url) {
-    if (installed().playStream) installed().playStream(url);
-}
-
-void MusicPlayback::stopAndClearAll() {
-    if (installed().stopAndClearAll) installed().stopAndClearAll();
-}
+void MusicPlayback::stopAndClearAll() { InstalledHooks<Hooks>::call(&Hooks::stopAndClearAll); }
 
 }  // namespace velora::app

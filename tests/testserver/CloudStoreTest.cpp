@@ -4,14 +4,13 @@
 
 #include <map>
 
+#include "support/foundation/Octets.h"
 #include "support/loopback/LoopbackCloudFixture.h"
 
 using namespace velora::testserver;
 using namespace velora::testsupport;
 
 namespace {
-
-Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // The upper-case MD5 of each text the tests upload.
 std::string digestOf(const std::string& text) {

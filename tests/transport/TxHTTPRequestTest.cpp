@@ -150,6 +150,13 @@ protected:
             QuietNetwork::settle();
         }
     }
+
+    // Ends a request without a report and lets the network thread see it go.
+    static void cancelAndSettle(TxHTTPRequest& request) {
+        request.clearDelegatesAndCancel();
+        RunLoop::main().runUntil([&] { return request.isFinished(); }, std::chrono::seconds(5));
+        QuietNetwork::settle();
+    }
 };
 
 }  // namespace
@@ -811,9 +818,7 @@ TEST_F(TxHTTPRequestTimeOutTest, ActivityIndicatorGoesOutHalfASecondAfterTheLast
     startAndWaitForPeer(*request, peer);
     EXPECT_TRUE(TxHTTPRequest::isNetworkInUse());
     EXPECT_TRUE(application.isNetworkActivityIndicatorVisible());
-    request->clearDelegatesAndCancel();
-    RunLoop::main().runUntil([&] { return request->isFinished(); }, std::chrono::seconds(5));
-    QuietNetwork::settle();
+    cancelAndSettle(*request);
     EXPECT_FALSE(TxHTTPRequest::isNetworkInUse());
     EXPECT_TRUE(application.isNetworkActivityIndicatorVisible());
     advance(0.5);
@@ -823,11 +828,6 @@ TEST_F(TxHTTPRequestTimeOutTest, ActivityIndicatorGoesOutHalfASecondAfterTheLast
 TEST_F(TxHTTPRequestTimeOutTest, ActivityIndicatorStaysOnWhenAStreamRunsAtTheCheckAndGoesOutAfterIt) {
     RecordingApplication application;
     ScriptedHttpPeer peer(stall);
-    auto cancelAndSettle = [](TxHTTPRequest& request) {
-        request.clearDelegatesAndCancel();
-        RunLoop::main().runUntil([&] { return request.isFinished(); }, std::chrono::seconds(5));
-        QuietNetwork::settle();
-    };
     auto first = requestFor(peer.baseUrl() + "/first");
     startAndWaitForPeer(*first, peer);
     cancelAndSettle(*first);
@@ -846,11 +846,6 @@ TEST_F(TxHTTPRequestTimeOutTest, ActivityIndicatorStaysOnWhenAStreamRunsAtTheChe
 TEST_F(TxHTTPRequestTimeOutTest, ActivityIndicatorWaitsHalfASecondAfterAStreamThatEndedAfterTheCheckWasSet) {
     RecordingApplication application;
     ScriptedHttpPeer peer(stall);
-    auto cancelAndSettle = [](TxHTTPRequest& request) {
-        request.clearDelegatesAndCancel();
-        RunLoop::main().runUntil([&] { return request.isFinished(); }, std::chrono::seconds(5));
-        QuietNetwork::settle();
-    };
     auto first = requestFor(peer.baseUrl() + "/first");
     startAndWaitForPeer(*first, peer);
     cancelAndSettle(*first);

@@ -2,25 +2,16 @@
 
 #include <utility>
 
+#include "platform/foundation/InstalledHooks.h"
+
 namespace velora::app {
 
-namespace {
-
-SettingsHooks::Hooks& installed() {
-    static SettingsHooks::Hooks hooks;
-    return hooks;
-}
-
-}  // namespace
-
-void SettingsHooks::install(Hooks hooks) { installed() = std::move(hooks); }
+void SettingsHooks::install(Hooks hooks) { InstalledHooks<Hooks>::install(std::move(hooks)); }
 
 std::shared_ptr<UIViewController> SettingsHooks::makeGuide() {
-    return installed().makeGuide ? installed().makeGuide() : nullptr;
+    return InstalledHooks<Hooks>::callOr<std::shared_ptr<UIViewController>>(nullptr, &Hooks::makeGuide);
 }
 
-void SettingsHooks::clearTransferCount() {
-    if (installed().clearTransferCount) installed().clearTransferCount();
-}
+void SettingsHooks::clearTransferCount() { InstalledHooks<Hooks>::call(&Hooks::clearTransferCount); }
 
 }  // namespace velora::app

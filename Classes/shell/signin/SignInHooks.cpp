@@ -2,25 +2,14 @@
 
 #include <utility>
 
+#include "platform/foundation/InstalledHooks.h"
+
 namespace velora::app {
 
-namespace {
+void SignInHooks::install(Hooks hooks) { InstalledHooks<Hooks>::install(std::move(hooks)); }
 
-SignInHooks::Hooks& installed() {
-    static SignInHooks::Hooks hooks;
-    return hooks;
-}
+void SignInHooks::signInShowing() { InstalledHooks<Hooks>::call(&Hooks::signInShowing); }
 
-}  // namespace
-
-void SignInHooks::install(Hooks hooks) { installed() = std::move(hooks); }
-
-void SignInHooks::signInShowing() {
-    if (installed().signInShowing) installed().signInShowing();
-}
-
-void SignInHooks::signedIn() {
-    if (installed().signedIn) installed().signedIn();
-}
+void SignInHooks::signedIn() { InstalledHooks<Hooks>::call(&Hooks::signedIn); }
 
 }  // namespace velora::app

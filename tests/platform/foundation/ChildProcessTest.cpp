@@ -74,3 +74,14 @@ TEST(ChildProcessTest, ALimitOrAKillEndsTheWholeGroup) {
     EXPECT_EQ(killed->wait(30s).outcome, ChildProcess::Outcome::Killed);
     killer.join();
 }
+
+// Once reaped its process id is free for a stranger: a kill then sends nothing.
+TEST(ChildProcessTest, AKillAfterTheChildIsReapedIsIgnored) {
+    auto child = ChildProcess::start("sh", {"-c", "exit 4"});
+    ASSERT_NE(child, nullptr);
+    while (!child->hasEnded()) std::this_thread::sleep_for(10ms);
+    child->kill();
+    const ChildProcess::Result result = child->wait(10s);
+    EXPECT_EQ(result.outcome, ChildProcess::Outcome::Exited);
+    EXPECT_EQ(result.exitStatus, 4);
+}

@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/foundation/Octets.h"
 #include "support/stores/SamplePhotos.h"
 
 namespace velora::platform::stores {
 namespace {
 
-Bytes headerBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
-
 TEST(ImageHeaderTest, ReadsFormatSizeAndExifFromTheFirstBytes) {
-    Bytes png = headerBytes(std::string_view("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\x01\x00\0\0\0\x80", 24));
-    Bytes gif = headerBytes(std::string_view("GIF89a\x20\x03\x58\x02", 10));
+    Bytes png = testsupport::bytesOf(std::string_view("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\x01\x00\0\0\0\x80", 24));
+    Bytes gif = testsupport::bytesOf(std::string_view("GIF89a\x20\x03\x58\x02", 10));
     Bytes dated = testsupport::jpegTakenAt("2013:05:01 09:30:00");
     struct Case {
         const char* name;
@@ -28,7 +27,7 @@ TEST(ImageHeaderTest, ReadsFormatSizeAndExifFromTheFirstBytes) {
         {"png", png, ImageHeader::Format::Png, 256, 128, false},
         {"png cut short", Bytes(png.begin(), png.begin() + 12), ImageHeader::Format::Png, 0, 0, false},
         {"gif", gif, ImageHeader::Format::Gif, 800, 600, false},
-        {"text", headerBytes("hello"), ImageHeader::Format::Unknown, 0, 0, false},
+        {"text", testsupport::bytesOf("hello"), ImageHeader::Format::Unknown, 0, 0, false},
         {"nothing", {}, ImageHeader::Format::Unknown, 0, 0, false},
     };
     for (const Case& c : cases) {

@@ -8,14 +8,14 @@
 
 #include "platform/ui/web/OfficePackage.h"
 #include "support/documents/TestDocuments.h"
+#include "support/foundation/Octets.h"
 
 using namespace velora::platform;
 using namespace velora::platform::ui;
+using velora::testsupport::bytesOf;
 using velora::testsupport::TestDocuments;
 
 namespace {
-
-Bytes packageBytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 // The parts of a zip package by name, as libzip reads them.
 std::map<std::string, std::string> partsOf(const Bytes& package) {
@@ -96,7 +96,7 @@ TEST(OfficePackageTest, RelationshipsThatLeadOutsideThePackageAreDropped) {
 TEST(OfficePackageTest, WhatHasNoLinkOutsideIsLeftAsItIs) {
     const Bytes inside = TestDocuments::package(
         {{"_rels/.rels", relationships(relationship("rId1", "word/document.xml"))}, {"word/document.xml", "<w/>"}});
-    for (const Bytes& document : {inside, TestDocuments::rtf(), Bytes{}, packageBytesOf("\xd0\xcf\x11\xe0 an old binary one")}) {
+    for (const Bytes& document : {inside, TestDocuments::rtf(), Bytes{}, bytesOf("\xd0\xcf\x11\xe0 an old binary one")}) {
         EXPECT_EQ(OfficePackage::withoutExternalLinks(document), document);
     }
 }
@@ -106,7 +106,7 @@ TEST(OfficePackageTest, APackageThatCannotBeReadIsRefused) {
     const std::string oversized(OfficePackage::kLargestRelationshipsPart + 1, ' ');
     const std::map<std::string, Bytes> refused = {
         {"cut short", Bytes(package.begin(), package.begin() + static_cast<long>(package.size() / 2))},
-        {"only a signature", packageBytesOf("PK\x03\x04 and then nothing of a zip")},
+        {"only a signature", bytesOf("PK\x03\x04 and then nothing of a zip")},
         {"relationships not well-formed",
          TestDocuments::package({{"_rels/.rels", "<Relationships><Relationship Target=\"file:///etc/passwd\""}})},
         {"relationships too large", TestDocuments::package({{"_rels/.rels", relationships(oversized)}})},

@@ -25,6 +25,7 @@
 #include "support/system/ProcessEnd.h"
 #include "support/system/TempDirectory.h"
 #include "support/documents/TestDocuments.h"
+#include "support/foundation/Octets.h"
 #include "support/graphics/TestPictures.h"
 #include "support/ui/ViewPicture.h"
 #include "testserver/TestServer.h"
@@ -35,6 +36,7 @@ using namespace velora::platform::ui;
 using velora::platform::ui::testing::LayoutCheck;
 using velora::platform::ui::testing::UIDriver;
 using velora::testserver::TestServer;
+using velora::testsupport::bytesOf;
 using velora::testsupport::ProcessEnd;
 using velora::testsupport::Rgba;
 using velora::testsupport::TempDirectory;
@@ -42,8 +44,6 @@ using velora::testsupport::TestDocuments;
 using velora::testsupport::TestPictures;
 
 namespace {
-
-Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 // The PDF with a password-protection entry whose password is not empty:
 // readers cannot open it without one.
