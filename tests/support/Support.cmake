@@ -5,18 +5,18 @@ velora_test_support(testsupport_system
   FILES Namespace.h TempDirectory.cpp ForkedChild.cpp KilledWriter.cpp KillSeed.cpp StartReport.cpp LoadedLibraries.cpp LoopbackPort.cpp LoopbackConnection.cpp
         ProcessMemory.cpp ProgramRun.cpp ScopedUmask.cpp SilentLoopbackServer.cpp EmlReader.cpp AudioFixtures.cpp
         CloudSimProcess.cpp OutputLines.cpp NginxServer.cpp TinyProxyServer.cpp RecordingProgram.cpp XvfbDisplay.cpp ChildFigures.cpp
-        ProcessEnd.cpp FolderChanges.cpp)
+        ProcessEnd.cpp FolderChanges.cpp StandIn.h StandInCheck.cpp)
 # A file size limit that makes writes fail as on a full disk.
 velora_test_support(testsupport_file_limit FILES FileSizeLimit.cpp)
 velora_test_support(testsupport_foundation
-  FILES ExpectRaise.h Octets.h PatternedBytes.h SampleTask.cpp ForgedArchiveRecord.cpp SampleReplies.cpp QuietLoops.cpp
+  FILES ExpectRaise.h Octets.h PatternedBytes.h SampleTask.cpp ForgedArchiveRecord.cpp SampleReplies.cpp QuietLoops.cpp ClockStandIn.cpp
   LINKS platform_foundation)
 # FFmpeg's own decode, through the media part's entry points.
 velora_test_support(testsupport_media FILES ReferenceDecode.cpp LINKS platform_media)
 velora_test_support(testsupport_json FILES DecodedJson.cpp LINKS formats_json)
 velora_test_support(testsupport_log FILES CapturingLogger.cpp LINKS formats_log)
 velora_test_support(testsupport_graphics FILES ReferenceImage.cpp TestPictures.cpp LINKS platform_graphics)
-velora_test_support(testsupport_net FILES EchoURLProtocol.cpp URLLoadRecorder.cpp LargeProxyScript.cpp LINKS platform_net)
+velora_test_support(testsupport_net FILES EchoURLProtocol.cpp URLLoadRecorder.cpp LargeProxyScript.cpp NetworkFlagsStandIn.cpp LINKS platform_net)
 velora_test_support(testsupport_stores FILES SavedPhotos.cpp SamplePhotos.h PhotoLibraryFixture.cpp GeneratedAlbum.cpp SecretWitness.cpp
   LINKS platform_stores)
 velora_test_support(testsupport_ui
