@@ -147,10 +147,12 @@ bool writeTemporaryFile(int fd, const std::function<bool(const FileManager::Cont
     return ::fsync(fd) == 0;
 }
 
+std::function<bool(const FileManager::ContentSink&)> wholeContent(std::string_view text) {
+    return [text](const FileManager::ContentSink& sink) { return sink(text); };
+}
+
 std::function<bool(const FileManager::ContentSink&)> wholeContent(const Bytes& data) {
-    return [&data](const FileManager::ContentSink& sink) {
-        return sink(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
-    };
+    return wholeContent(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
 // Gives the unnamed file a temporary name, which the rename then moves.
@@ -402,7 +404,8 @@ void FileManager::removeTemporaryFiles(const std::string& path) const {
 }
 
 bool FileManager::writeAtomically(const std::string& path, std::string_view text, ErrorRef* error) const {
-    return writeAtomically(path, Bytes(text.begin(), text.end()), error);
+    // Written as it is: a copy would double what an archive of thousands of records holds.
+    return writeAtomicallyInPieces(path, wholeContent(text), error);
 }
 
 bool FileManager::appendData(const std::string& path, const Bytes& data, ErrorRef* error) const {
