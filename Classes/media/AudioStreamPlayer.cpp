@@ -166,6 +166,11 @@ void AudioStreamPlayer::failWithErrorCode(int code) {
         stopReason_ = kStopError;
         if (audioQueue_) audioQueue_->stop(true);
     }
+    {
+        // A queue that never started hands no buffer back to a thread waiting for one.
+        std::lock_guard bufferLock(queueBuffersMutex_);
+        queueBufferReadyCondition_.notify_all();
+    }
     presentAlertWithTitle(localizedError("File Error"), localizedError("Unable to configure network read stream."));
 }
 
@@ -683,8 +688,8 @@ void AudioStreamPlayer::enqueueBuffer() {
 // before the seek.
 bool AudioStreamPlayer::waitForFreeBuffer() {
     std::unique_lock bufferLock(queueBuffersMutex_);
-    queueBufferReadyCondition_.wait(bufferLock,
-                                    [this] { return !inuse_[fillBufferIndex_] || seekWasRequested_; });
+    queueBufferReadyCondition_.wait(
+        bufferLock, [this] { return !inuse_[fillBufferIndex_] || seekWasRequested_ || errorCode_ != 0; });
     return !inuse_[fillBufferIndex_];
 }
 
