@@ -100,7 +100,11 @@ void SignInChainFixture::SetUp() {
 
 void SignInChainFixture::TearDown() {
     for (int type : kChainTypes) IClient::sharedInstance().unregisterResponseHander(counter, type);
-    // The rest of a chain a test stopped watching would sign the next test's client in anew.
+    // A reply still on its way would reach whoever asks the same kind of
+    // request in the next test (a sign-in screen waits for its quota reply):
+    // what is let go ends here. The rest of a chain a test stopped watching
+    // would sign the next test's client in anew: it is cancelled.
+    QuietNetwork::settleExchanges();
     HttpManager::getInstance().cancleAllRequest();
     QuietNetwork::passPlannedChecks(*clock);
     server.stop();
