@@ -127,7 +127,7 @@ ScreenWindow::~ScreenWindow() {
     UIPasteboard::generalPasteboard().setClipboard(nullptr);
     UIScreen::mainScreen().setScale(1);
     if (connectionWatch_ >= 0) RunLoop::main().unwatch(connectionWatch_);
-    for (TimerRef* timer : {&poll_, &nextFrame_}) {
+    for (TimerRef* timer : {&poll_, &nextFrame_, &resume_}) {
         if (*timer) (*timer)->invalidate();
     }
     wheel_.endPinch();
@@ -191,6 +191,7 @@ void ScreenWindow::keepPolling() {
 }
 
 bool ScreenWindow::pumpEvents() {
+    if (SteadyClock::now() < heldUntil_) return !closed_;
     pumping_ = true;
     SDL_PumpEvents();
     pumping_ = false;
@@ -205,9 +206,24 @@ bool ScreenWindow::pumpEvents() {
         }
         if (!typed.empty()) commitText(std::exchange(typed, {}));
         handle(event);
+        if (event.type == SDL_MOUSEBUTTONDOWN) {
+            holdEventsAfterPress();
+            break;
+        }
     }
     if (!typed.empty()) commitText(typed);
     return !closed_;
+}
+
+// A press and its release that come in together (a touchpad's tap, a
+// synthetic click) are served a frame apart, as a finger's would be: what
+// the press set going for a moment, a long press's timer, runs between.
+void ScreenWindow::holdEventsAfterPress() {
+    heldUntil_ = SteadyClock::now() + kFrameInterval;
+    resume_ = RunLoop::main().performAfter(kFrameInterval, [this] {
+        resume_.reset();
+        serve();
+    });
 }
 
 void ScreenWindow::planFrame() {

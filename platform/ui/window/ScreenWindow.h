@@ -120,6 +120,9 @@ private:
     TimerRef nextFrame_;
     std::chrono::steady_clock::time_point lastFrame_;
     std::chrono::steady_clock::time_point followKeysUntil_;
+    // After a press the events behind it wait a frame (see pumpEvents).
+    std::chrono::steady_clock::time_point heldUntil_;
+    TimerRef resume_;
 
     static int eventAdded(void* window, SDL_Event* event);
     void serve();
@@ -127,6 +130,7 @@ private:
     void drawFrame();
     void present();
     void keepPolling();
+    void holdEventsAfterPress();
     void handle(const SDL_Event& event);
     void handleWindowEvent(const SDL_WindowEvent& event);
     void handleKey(const SDL_KeyboardEvent& key);

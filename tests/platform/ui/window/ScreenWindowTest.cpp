@@ -13,6 +13,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/controls/UIButton.h"
+#include "platform/ui/gestures/UILongPressGestureRecognizer.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/text/UIPasteboard.h"
 #include "platform/ui/UIScreen.h"
@@ -311,6 +312,24 @@ TEST_F(ScreenWindowTest, ADragOverAListOfButtonsScrollsItAndAClickPressesOne) {
     clickAt({200, 300});
     ASSERT_TRUE(serveUntil([&] { return !rows->touched.empty(); })) << "the click did not reach a row";
     EXPECT_EQ(rows->touched, std::vector<int>{static_cast<int>((300 + table->contentOffset().y) / table->rowHeight())});
+}
+
+// A touchpad's tap sends the press and the release together; a press of a
+// millisecond is still a press.
+TEST_F(ScreenWindowTest, APressAndItsReleaseThatComeTogetherAreAShortPress) {
+    auto tile = std::make_shared<UIView>(CGRect{{100, 100}, {200, 100}});
+    std::vector<UIGestureRecognizerState> states;
+    auto press = std::make_shared<UILongPressGestureRecognizer>(
+        tile, [&](UIGestureRecognizer& recognizer) { states.push_back(recognizer.state()); });
+    press->setMinimumPressDuration(0.001);
+    tile->addGestureRecognizer(press);
+    screen_->addSubview(tile);
+    openWindow();
+
+    clickAt({200, 150});
+    ASSERT_TRUE(serveUntil([&] { return !states.empty() && states.back() == UIGestureRecognizerState::Ended; }))
+        << states.size() << " actions";
+    EXPECT_EQ(states, (std::vector{UIGestureRecognizerState::Began, UIGestureRecognizerState::Ended}));
 }
 
 TEST_F(ScreenWindowTest, AnInputMethodComposesChineseAndCommitsItAsOneChange) {
