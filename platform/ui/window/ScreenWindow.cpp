@@ -191,7 +191,7 @@ void ScreenWindow::keepPolling() {
 }
 
 bool ScreenWindow::pumpEvents() {
-    if (SteadyClock::now() < heldUntil_) return !closed_;
+    if (resume_) return !closed_;
     pumping_ = true;
     SDL_PumpEvents();
     pumping_ = false;
@@ -219,7 +219,6 @@ bool ScreenWindow::pumpEvents() {
 // synthetic click) are served a frame apart, as a finger's would be: what
 // the press set going for a moment, a long press's timer, runs between.
 void ScreenWindow::holdEventsAfterPress() {
-    heldUntil_ = SteadyClock::now() + kFrameInterval;
     resume_ = RunLoop::main().performAfter(kFrameInterval, [this] {
         resume_.reset();
         serve();

@@ -120,8 +120,7 @@ private:
     TimerRef nextFrame_;
     std::chrono::steady_clock::time_point lastFrame_;
     std::chrono::steady_clock::time_point followKeysUntil_;
-    // After a press the events behind it wait a frame (see pumpEvents).
-    std::chrono::steady_clock::time_point heldUntil_;
+    // Set while the events behind a press wait their frame (see pumpEvents).
     TimerRef resume_;
 
     static int eventAdded(void* window, SDL_Event* event);
