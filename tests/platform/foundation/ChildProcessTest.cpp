@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -77,9 +78,15 @@ TEST(ChildProcessTest, ALimitOrAKillEndsTheWholeGroup) {
 
 // Once reaped its process id is free for a stranger: a kill then sends nothing.
 TEST(ChildProcessTest, AKillAfterTheChildIsReapedIsIgnored) {
-    auto child = ChildProcess::start("sh", {"-c", "exit 4"});
+    TempDirectory folder;
+    const std::string told = folder / "pid";
+    ASSERT_EQ(::mkfifo(told.c_str(), 0600), 0);
+    auto child = ChildProcess::start("sh", {"-c", "echo $$ > " + told + "; exit 4"});
     ASSERT_NE(child, nullptr);
-    while (!child->hasEnded()) std::this_thread::sleep_for(10ms);
+    pid_t pid = 0;
+    std::ifstream(told) >> pid;
+    ASSERT_TRUE(ProcessEnd::await(pid, 10s));
+    ASSERT_TRUE(child->hasEnded());
     child->kill();
     const ChildProcess::Result result = child->wait(10s);
     EXPECT_EQ(result.outcome, ChildProcess::Outcome::Exited);
