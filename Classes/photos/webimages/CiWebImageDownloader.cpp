@@ -124,7 +124,10 @@ void CiWebImageDownloader::widenDecodeTarget(const ReductionTarget& target) {
 }
 
 // A declared length gives back what the share leaves over; a length past the
-// share ends the download before its body.
+// share ends the download before its body. The buffer is reserved whole at
+// once, as the budget counts it: grown by doubling, a body would hold its old
+// and new buffers together, past what the budget counts. Pages not yet
+// written take no memory.
 void CiWebImageDownloader::receivedResponse(int status, std::int64_t expectedLength) {
     if (status < 200 || status > 299) {
         stopWithError(URLError::make(URLError::kBadServerResponse));
@@ -136,8 +139,8 @@ void CiWebImageDownloader::receivedResponse(int status, std::int64_t expectedLen
             stopWithError(URLError::make(URLError::kResourceUnavailable));
             return;
         }
-        imageData_.reserve(budgetHeld_);
     }
+    imageData_.reserve(budgetHeld_);
     if (auto delegate = delegate_.lock()) {
         delegate->imageDownloaderDidReceiveRspWithContentLength(*this, expectedLength);
     }

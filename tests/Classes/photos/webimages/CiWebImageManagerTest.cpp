@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 
 #include "Classes/photos/webimages/UIImageViewWebCache.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -85,6 +86,16 @@ void servePictures(TestServer& server, Gate* gate = nullptr) {
     });
     server.route("GET", "/large", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(std::string(largePicture().begin(), largePicture().end()), "image/png");
+    });
+    // The large picture in pieces, with no length given ahead.
+    server.route("GET", "/pieces", [](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("image/png", [](std::size_t offset, httplib::DataSink& sink) {
+            const Bytes& bytes = largePicture();
+            const std::size_t length = std::min(kEndlessPiece, bytes.size() - offset);
+            sink.write(reinterpret_cast<const char*>(bytes.data()) + offset, length);
+            if (offset + length == bytes.size()) sink.done();
+            return true;
+        });
     });
     // A body that never ends, until the client hangs up.
     server.routeRegex("GET", "/endless/(\\w+)", [](const httplib::Request&, httplib::Response& response) {
@@ -329,6 +340,39 @@ TEST_F(CiWebImageManagerTest, ManyEndlessBodiesStayWithinTheBudgetAndALargePhoto
         runUntil([&] { return photo->images == 1; });
     }
     EXPECT_EQ(budget.inUse(), 0u);
+}
+
+// Where each piece of a body landed, and how it ended.
+class BufferWatcher : public CiWebImageDownloaderDelegate {
+public:
+    std::set<const std::uint8_t*> buffers;
+    int pieces = 0;
+    bool decoded = false;
+    bool ended = false;
+
+    void imageDownloaderDidReceiveDataWithByteLength(CiWebImageDownloader& downloader, std::int64_t) override {
+        buffers.insert(downloader.imageData().data());
+        ++pieces;
+    }
+    void imageDownloaderDidFinishWithImage(CiWebImageDownloader&, const UIImageRef& image) override {
+        decoded = image != nullptr;
+        ended = true;
+    }
+    void imageDownloaderDidFailWithError(CiWebImageDownloader&, const ErrorRef&) override { ended = true; }
+};
+
+// A body of unknown length is held once as it arrives: a buffer grown by
+// copying would hold the old and the new one together, beyond what the
+// budget counts.
+TEST_F(CiWebImageManagerTest, ABodyOfUnknownLengthArrivesIntoOneBuffer) {
+    CiImageDownloadBudget budget(4 * 1024 * 1024, 2 * 1024 * 1024);
+    auto watcher = std::make_shared<BufferWatcher>();
+    const auto downloader = CiWebImageDownloader::downloaderWithURL(url("/pieces"), watcher, {}, budget);
+    runUntil([&] { return watcher->ended; });
+    EXPECT_TRUE(watcher->decoded);
+    EXPECT_GT(watcher->pieces, 4);
+    EXPECT_EQ(watcher->buffers.size(), 1u);
+    runUntil([&] { return budget.inUse() == 0; });
 }
 
 }  // namespace
