@@ -55,6 +55,7 @@ protected:
     }
     void TearDown() override {
         NotificationCenter::defaultCenter().removeObserver(this);
+        takeOutFinishedPhotoTasks();
         CloudModelControl::defaultCloudModelControl().setDropBox(nullptr);
         session.setUserID(std::nullopt);
         session.setOnline(std::nullopt);
@@ -63,6 +64,16 @@ protected:
         Paths::setDataDirectory("");
     }
 
+    // As the application delegate does once a photo is in the library: the
+    // queue holds a finished photo as running until then, and would start
+    // no later download.
+    static void takeOutFinishedPhotoTasks() {
+        Downloader& downloader = Downloader::sharedDownloaderWithTarget(nullptr);
+        const auto tasks = downloader.downloadTaskInfos();
+        for (const auto& task : tasks) {
+            if (task->isFinished()) downloader.removeDownloadTask(task);
+        }
+    }
     std::string number() { return cloud->account().mobileNumber(); }
     static Bytes jpeg(int width, int height) { return *JpegCodec::encode(TestPictures::photoLike(width, height), 0.9); }
     std::string seed(const std::string& name, const Bytes& bytes) {
