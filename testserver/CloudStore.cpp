@@ -463,10 +463,12 @@ std::string CloudStore::newID() {
 
 std::int64_t CloudStore::bump() { return ++revision_; }
 
+// The service's times carry no zone: a client reads them as its own local
+// time, as it writes the times it makes itself.
 std::string CloudStore::now() {
     const auto seconds = static_cast<std::time_t>(Clock::current().wallNow().secondsSince1970);
     std::tm parts{};
-    gmtime_r(&seconds, &parts);
+    localtime_r(&seconds, &parts);
     char text[16];
     std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &parts);
     return text;

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "platform/foundation/ManualClock.h"
 #include "support/foundation/Octets.h"
 #include "support/loopback/LoopbackCloudFixture.h"
 
@@ -93,6 +94,19 @@ TEST_F(CloudStoreTest, ListingPagesNumberFoldersBeforeFilesFromOne) {
     EXPECT_EQ(page.value.contents[0].contentName, "f1.txt");
     EXPECT_EQ(store.list(a, 9, 20).value.contents.size(), 0u);
     EXPECT_EQ(store.list("missing", 1, 10).code, CloudStore::kNoSuchCatalog);
+}
+
+// The service's times carry no zone: they are written in the local time the
+// client reads them in (the tests run at UTC+8), so that a file listed by
+// the service and one the client just added show the same clock.
+TEST_F(CloudStoreTest, TimesAreWrittenInLocalTime) {
+    const auto clock = velora::platform::ManualClock::install();  // 2023-11-14 22:13:20 UTC
+    const std::string a = folder("timed");
+    file("f.txt", "1", a);
+    const auto content = store.list(a, 1, 0).value.contents.at(0);
+    velora::platform::Clock::install(nullptr);
+    EXPECT_EQ(content.uploadTime, "20231115061320");
+    EXPECT_EQ(content.updateTime, "20231115061320");
 }
 
 TEST_F(CloudStoreTest, ChunksInAnyOrderCompleteTheFileWithItsDigest) {
