@@ -46,16 +46,16 @@ void UploadMusicDocCell::build() {
     });
     addSubview(fileSelectedBtn_);
 
-    fileImageView_ = std::make_shared<UIImageView>(CGRect{{45, 3}, {44, 44}});
+    fileImageView_ = std::make_shared<UIImageView>(CGRect{{60, 3}, {44, 44}});
     fileImageView_->setImage(cellPng("defautldoc"));
     addSubview(fileImageView_);
 
-    fileNameLbl_ = std::make_shared<UILabel>(CGRect{{100, 8}, {200, 20}});
+    fileNameLbl_ = std::make_shared<UILabel>(CGRect{{112, 8}, {200, 20}});
     fileNameLbl_->setBackgroundColor(UIColor::clearColor());
     addSubview(fileNameLbl_);
-    fileSizelbl_ = detailLabel({{100, 30}, {45, 20}}, "1011KB");
+    fileSizelbl_ = detailLabel({{112, 30}, {45, 20}}, "1011KB");
     addSubview(fileSizelbl_);
-    fileUpdateTimeLbl_ = detailLabel({{150, 30}, {140, 20}}, "2012-12-12 36:12");
+    fileUpdateTimeLbl_ = detailLabel({{162, 30}, {140, 20}}, "2012-12-12 36:12");
     addSubview(fileUpdateTimeLbl_);
 }
 

@@ -95,6 +95,21 @@ TEST_F(CloudUploadMusicDocVCTest, ListsOnlyFinishedRegularFilesWithTheirSizes) {
     }
 }
 
+// The tick box, the file's icon and its texts stand side by side.
+TEST_F(CloudUploadMusicDocVCTest, ARowsTickBoxIconAndTextsDoNotOverlap) {
+    writeFile(CloudUploadMusicDocVC::kDocumentStyle, "report.pdf", 10);
+    open(CloudUploadMusicDocVC::kDocumentStyle);
+    const auto cell = row(0);
+    ASSERT_NE(cell, nullptr);
+    cell->fileSelectedBtn()->layoutIfNeeded();
+    const auto& box = *cell->fileSelectedBtn()->imageView();
+    const CGRect boxFrame = box.convertRectToView(box.bounds(), cell.get());
+    const CGRect icon = cell->fileImageView()->frame();
+    EXPECT_LE(CGRectGetMaxX(boxFrame), CGRectGetMinX(icon));
+    EXPECT_LE(CGRectGetMaxX(icon), CGRectGetMinX(cell->fileNameLbl()->frame()));
+    EXPECT_LE(CGRectGetMaxX(icon), CGRectGetMinX(cell->fileSizelbl()->frame()));
+}
+
 TEST_F(CloudUploadMusicDocVCTest, TimesUseTheWeekBasedYear) {
     writeFile(CloudUploadMusicDocVC::kDocumentStyle, "late.txt", 5);
     // 30 December 2025, noon in Shanghai, lies in the first week of 2026.
