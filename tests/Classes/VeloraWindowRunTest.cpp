@@ -112,7 +112,7 @@ const MasterRow kRows[] = {
     {"文档", "云端文档"},
     {"电子书", "云端电子书"},
     {"通讯录", "同步日志"},
-    {"云应用", "KarstoManger_ebook"},
+    {"云应用", "云笔记"},
     {"即拍即传", "上传照片", Leaving::ByItsButton, "取消"},
     {"拼图", "选择照片", Leaving::ByATapBeside},
     {"传输管理", "一键暂停", Leaving::ByATapBeside},

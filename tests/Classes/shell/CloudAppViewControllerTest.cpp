@@ -56,6 +56,25 @@ TEST_F(CloudAppViewControllerTest, EachButtonOpensTheAddressOfItsTag) {
     EXPECT_TRUE(apps->shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation::Portrait));
 }
 
+// A picture alone does not say what a button opens: each has its name
+// right below it.
+TEST_F(CloudAppViewControllerTest, EachButtonIsNamedBelowIt) {
+    const std::vector<std::string> names = {"微博", "云笔记", "音乐", "支付"};
+    for (int tag = CloudAppViewController::kFirstAppTag; tag <= CloudAppViewController::kLastAppTag; ++tag) {
+        const auto button = driver.viewWithTag(tag);
+        ASSERT_NE(button, nullptr);
+        const auto name = driver.viewWithText(names.at(static_cast<std::size_t>(tag - CloudAppViewController::kFirstAppTag)));
+        ASSERT_NE(name, nullptr) << tag;
+        button->layoutIfNeeded();
+        const auto& picture = *std::static_pointer_cast<UIButton>(button)->imageView();
+        const CGRect drawn = picture.convertRectToView(picture.bounds(), name->superview().get());
+        EXPECT_NEAR(CGRectGetMidX(name->frame()), CGRectGetMidX(drawn), 1) << tag;
+        EXPECT_GE(CGRectGetMinY(name->frame()), CGRectGetMaxY(drawn)) << tag;
+        EXPECT_LE(CGRectGetMinY(name->frame()), CGRectGetMaxY(drawn) + 10) << tag;
+        EXPECT_EQ(driver.tapAt(driver.screenCenterOf(*name)), button) << "a tap on the name opens it too";
+    }
+}
+
 TEST_F(CloudAppViewControllerTest, AButtonWithAnotherTagOpensNothing) {
     for (int tag : {0, 100, 105}) {
         auto other = UIButton::buttonWithType(UIButtonType::Custom);
