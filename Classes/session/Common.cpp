@@ -1,5 +1,6 @@
 #include "Classes/session/Common.h"
 
+#include "Classes/uikit/OutsideAddress.h"
 #include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/store/Document.h"
 #include "Classes/session/transfers/Downloader.h"
@@ -40,7 +41,6 @@
 #include "platform/stores/AssetsGroup.h"
 #include "platform/stores/Predicate.h"
 #include "platform/ui/alerts/UIAlertView.h"
-#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/controllers/UISplitViewController.h"
@@ -234,8 +234,8 @@ void Common::openStorePage() {
     const std::string address = settings.storePage(settings.storeId);
     if (urlOpener_) {
         urlOpener_(address);
-    } else if (const auto url = Url::parse(address)) {
-        UIApplication::sharedApplication().openURL(*url);
+    } else {
+        OutsideAddress::open(address);
     }
 }
 

@@ -1,9 +1,8 @@
 #include "Classes/shell/CloudAppViewController.h"
 
+#include "Classes/uikit/OutsideAddress.h"
 #include "Classes/session/signin/SignInSettings.h"
 #include "Classes/session/VersionCheckSettings.h"
-#include "platform/foundation/Url.h"
-#include "platform/ui/UIApplication.h"
 
 namespace velora::app {
 
@@ -26,7 +25,7 @@ std::optional<std::string> CloudAppViewController::addressForTag(int tag) {
 void CloudAppViewController::openCloudApp(const UIControl& sender) {
     const auto address = addressForTag(sender.tag());
     if (!address) return;
-    if (const auto url = Url::parse(*address)) UIApplication::sharedApplication().openURL(*url);
+    OutsideAddress::open(*address);
 }
 
 }  // namespace velora::app

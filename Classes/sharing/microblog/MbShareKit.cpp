@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "Classes/uikit/OutsideAddress.h"
 #include "Classes/session/core/AppContextManagement.h"
 #include "Classes/sharing/microblog/MbCallbackAddress.h"
 #include "Classes/sharing/microblog/MbTokenStore.h"
@@ -10,7 +11,6 @@
 #include "Classes/sharing/oauth/Oa1AsynchronousDataFetcher.h"
 #include "Classes/sharing/oauth/Oa1ParameterAdditions.h"
 #include "Classes/sharing/oauth/Oa1URLEncoding.h"
-#include "Classes/sharing/ShareAlert.h"
 #include "formats/xml/ZXml.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/KeyedArchiver.h"
@@ -18,7 +18,6 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageRepresentation.h"
 #include "Classes/Namespace.h"
@@ -234,11 +233,7 @@ void MbShareKit::requestTokenReplied(const Service& service, const Oa1ServiceTic
 // A page that reaches no browser the user sees (the opener only records it)
 // is shown to the user as its address, to open by hand.
 void MbShareKit::openAuthorizationPage(const std::string& page) {
-    UIApplication& application = UIApplication::sharedApplication();
-    const auto url = Url::parse(page);
-    const bool opened = url && application.openURL(*url);
-    if (opened && application.urlOpener() && application.urlOpener()->handsOffToDesktop()) return;
-    ShareAlert::show(kOpenPageNotice + page);
+    OutsideAddress::open(page, kOpenPageNotice);
 }
 
 bool MbShareKit::handleOpenURL(const Url& url) {

@@ -1,5 +1,6 @@
 #include "Classes/shell/signin/RetrievePasswordViewController.h"
 
+#include "Classes/uikit/OutsideAddress.h"
 #include "Classes/shell/signin/LandscapeOrientation.h"
 #include "Classes/session/signin/SignInSettings.h"
 #include "Classes/shell/signin/AccountSheetBar.h"
@@ -51,9 +52,7 @@ bool RetrievePasswordViewController::shouldAutorotateToInterfaceOrientation(UIIn
 void RetrievePasswordViewController::goToBack() { dismissViewControllerAnimated(true); }
 
 void RetrievePasswordViewController::showWebRegister() {
-    if (auto address = Url::parse(SignInSettings::shared().webRecoveryAddress)) {
-        UIApplication::sharedApplication().openURL(*address);
-    }
+    OutsideAddress::open(SignInSettings::shared().webRecoveryAddress);
 }
 
 void RetrievePasswordViewController::inputNewPassword() {

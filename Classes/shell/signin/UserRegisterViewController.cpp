@@ -1,5 +1,6 @@
 #include "Classes/shell/signin/UserRegisterViewController.h"
 
+#include "Classes/uikit/OutsideAddress.h"
 #include "Classes/session/signin/SignInSettings.h"
 #include "Classes/session/transfers/UpDownloaderCommon.h"
 #include "Classes/shell/signin/AccountSheetBar.h"
@@ -42,9 +43,7 @@ void UserRegisterViewController::viewDidUnload() {
 void UserRegisterViewController::goToBack() { dismissViewControllerAnimated(true); }
 
 void UserRegisterViewController::showWebRegister() {
-    if (auto address = Url::parse(SignInSettings::shared().webRegisterAddress)) {
-        UIApplication::sharedApplication().openURL(*address);
-    }
+    OutsideAddress::open(SignInSettings::shared().webRegisterAddress);
 }
 
 void UserRegisterViewController::showSMSPicker() {

@@ -10,6 +10,9 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/controls/UIButton.h"
 #include "platform/ui/URLOpener.h"
+#include "Classes/uikit/OutsideAddress.h"
+#include "platform/ui/alerts/UIAlertView.h"
+#include "support/ui/VisibleAlerts.h"
 #include "support/ui_testing/ScreenDriver.h"
 
 using namespace velora;
@@ -33,6 +36,7 @@ protected:
         driver.settle();
     }
     void TearDown() override {
+        testsupport::dismissVisibleAlerts();
         driver.keyWindow()->setRootViewController(nullptr);
         UIApplication::sharedApplication().setURLOpener(nullptr);
         VersionCheckSettings::shared() = VersionCheckSettings();
@@ -45,14 +49,22 @@ protected:
     }
 };
 
+// Here the opener only records the address, as where no desktop takes it:
+// the user is shown the address to open by hand.
 TEST_F(CloudAppViewControllerTest, EachButtonOpensTheAddressOfItsTag) {
+    std::vector<std::string> notices;
     for (int tag = CloudAppViewController::kFirstAppTag; tag <= CloudAppViewController::kLastAppTag; ++tag) {
         driver.tap(*driver.viewWithTag(tag));
+        for (const auto& alert : UIAlertView::visibleAlerts()) notices.push_back(alert->message());
+        testsupport::dismissVisibleAlerts();
     }
     const SignInSettings& settings = SignInSettings::shared();
-    EXPECT_EQ(opened(), (std::vector<std::string>{"https://release-store.invalid/app/id560000101",
-                                                  "https://release-store.invalid/app/id560000102",
-                                                  settings.musicSiteAddress, settings.paymentSiteAddress}));
+    const std::vector<std::string> addresses = {"https://release-store.invalid/app/id560000101",
+                                                "https://release-store.invalid/app/id560000102",
+                                                settings.musicSiteAddress, settings.paymentSiteAddress};
+    EXPECT_EQ(opened(), addresses);
+    ASSERT_EQ(notices.size(), addresses.size());
+    for (std::size_t i = 0; i < addresses.size(); ++i) EXPECT_EQ(notices[i], OutsideAddress::kNotice + addresses[i]);
     EXPECT_TRUE(apps->shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation::Portrait));
 }
 
