@@ -75,6 +75,9 @@ protected:
         session.setOnline(std::nullopt);
         session.setDiskSize(std::nullopt);
         session.setFreeDiskSize(std::nullopt);
+        // A sign-out leaves it set until the next sign-in; the music strip
+        // of a later test would read it and clear its title.
+        session.setIsLogoff(false);
         RememberedPassword::forget(subscriber.account);
         // What the master list installed for the music strip and the sign-outs.
         MyMusicPlayController::setMusicScreenSource(nullptr);

@@ -108,6 +108,9 @@ protected:
         master.reset();
         // The shared master list would keep this test's screens, and their observers, for the next test.
         RootViewController::releaseShared();
+        // A row's tap holds the others for a second; released before the
+        // second is up, the list never lets go, and no later list takes a tap.
+        session.setIsButtonSelectedFlag(false);
         session.setRootPopNotification(false);
         session.setOnline(std::nullopt);
         FileManagerLoopbackFixture::TearDown();

@@ -273,7 +273,8 @@ TEST_F(RunLoopTest, SourcesSharingADescriptorHearOnlyTheirEventsInTheOrderWatche
 TEST_F(RunLoopTest, SourcesOfAModeWaitForItAndCommonSourcesJoinAModeMadeCommon) {
     constexpr const char* kMode = "SourcesTestMode";
     SocketPair pair;
-    auto& loop = RunLoop::main();
+    // A loop of its own: the main loop keeps a common mode for good.
+    RunLoop loop;
     int common = 0, own = 0;
     const int commonSource = loop.watch(pair.ends[0], POLLIN, [&](short) { ++common; });
     const int ownSource = loop.watch(pair.ends[0], POLLIN, [&](short) { ++own; }, {kMode});

@@ -95,6 +95,9 @@ protected:
         RememberedPassword::forget(subscriber.account);
         Config::getInstance().setStrFeedbackToken(std::nullopt);
         forgetTheSignInKind();
+        // The walk ends signed out; the mark stays until a sign-in, and the
+        // music strip of a later test would read it.
+        session.setIsLogoff(false);
         // The photo store stays open on the walk's folder otherwise, records and all.
         Document::deleteStore();
         SignInScreenFixture::TearDown();

@@ -4,6 +4,7 @@
 
 #include "Classes/cloudtree/OuterChainShareManagement.h"
 #include "Classes/photos/browser/CiWebImageDataSource.h"
+#include "Classes/session/Common.h"
 #include "Classes/session/content/ContentModel.h"
 #include "Classes/uikit/ProgressHUD.h"
 #include "CloudClient/int/framework/Config.h"
@@ -51,6 +52,9 @@ protected:
         testsupport::dismissVisibleAlerts();
         screenDriver.keyWindow()->setRootViewController(nullptr);
         pager.reset();
+        // A delete marks the grid for a reload, which the grid takes back as
+        // it shows again; this grid is a stand-in that never does.
+        Common::sharedManager().setBigPhotoDel(false);
         TransferScreenFixture::TearDown();
     }
 
