@@ -227,12 +227,6 @@ void MbShareKit::requestTokenReplied(const Service& service, const Oa1ServiceTic
     const std::string page = service.authorizeUrl + "?oauth_token=" + encoded(token->key()) + "&" + kCallbackName +
                              "=" + service.callback;
     MicroblogLog::write("MbShareKit: opening the authorization page " + MicroblogLog::maskedAddress(page));
-    openAuthorizationPage(page);
-}
-
-// A page that reaches no browser the user sees (the opener only records it)
-// is shown to the user as its address, to open by hand.
-void MbShareKit::openAuthorizationPage(const std::string& page) {
     OutsideAddress::open(page, kOpenPageNotice);
 }
 

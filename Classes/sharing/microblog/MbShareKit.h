@@ -119,7 +119,6 @@ private:
     void startOauth(const Service& service, const std::string& successOperation, const std::string& failedOperation,
                     Oa1MutableURLRequestRef request);
     void requestTokenReplied(const Service& service, const Oa1ServiceTicket& ticket, const Bytes& data);
-    static void openAuthorizationPage(const std::string& page);
     void accessTokenReplied(const Service& service, const Oa1ServiceTicket& ticket, const Bytes& data);
     void fetchForSignIn(const Service& service, Oa1MutableURLRequestRef request, bool accessToken);
     bool takeReturn(const Service& service, const Url& url, const std::string& pendingToken);
