@@ -158,8 +158,9 @@ void CiWebImageDownloader::receivedData(const Bytes& data) {
     }
 }
 
-// The buffer grows by doubling, as a vector would, but never past what the
-// budget granted, so that the budget counts what the body really takes.
+// Only a body longer than its reply declared outgrows the buffer reserved
+// for it: it grows by doubling, as a vector would, but never past its
+// share, so that the budget counts what the body really takes.
 bool CiWebImageDownloader::makeRoomFor(std::size_t bytes) {
     if (bytes <= imageData_.capacity()) return true;
     const std::size_t wanted = std::min(budget_.share(), std::max(bytes, 2 * imageData_.capacity()));
