@@ -56,8 +56,8 @@ public:
     // (their pages are the store's, VersionCheckSettings) and two web sites.
     static constexpr const char* kMicroblogAppStoreId = "560000101";
     static constexpr const char* kNotesAppStoreId = "560000102";
-    static constexpr const char* kMusicSiteAddress = "https://music.velora.cn/";
-    static constexpr const char* kPaymentSiteAddress = "https://pay.velora.cn/";
+    static constexpr const char* kMusicSiteAddress = "https://music.kelvara.example/";
+    static constexpr const char* kPaymentSiteAddress = "https://pay.kelvara.example/";
     std::string microblogAppStoreId = kMicroblogAppStoreId;
     std::string notesAppStoreId = kNotesAppStoreId;
     std::string musicSiteAddress = kMusicSiteAddress;
