@@ -104,7 +104,11 @@ bool Uploader::resumeTaskInfo() {
     return true;
 }
 
+// What was on its way is no longer awaited: neither are its replies, which a
+// deferred task's registration left the queue listening for.
 void Uploader::clearTransientState() {
+    replies_.unregister(kRegisterType);
+    replies_.unregister(kProgressType);
     pendingResumes_.clear();
     deletingTaskID_.reset();
     waitingDeletes_.clear();
