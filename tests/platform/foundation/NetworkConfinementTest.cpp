@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,9 +64,11 @@ int runShell(const std::string& line, const ChildProcess::InChild& inChild) {
     return child ? child->wait(60s).exitStatus : -1;
 }
 
+// As a process of that user's own: a change of user leaves it undumpable,
+// its /proc files root's.
 bool becomeNobody() {
     return setgroups(0, nullptr) == 0 && setresgid(kNobody, kNobody, kNobody) == 0 &&
-           setresuid(kNobody, kNobody, kNobody) == 0;
+           setresuid(kNobody, kNobody, kNobody) == 0 && prctl(PR_SET_DUMPABLE, 1) == 0;
 }
 
 }  // namespace
@@ -92,16 +95,17 @@ TEST(NetworkConfinementTest, AChildReachesNoAddressNotEvenTheLoopback) {
     ASSERT_EQ(runShell(line, [] { return true; }), 0) << "unconfined, it connects";
     ASSERT_TRUE(listener.tookConnection());
 
-    EXPECT_NE(runShell(line, [] { return NetworkConfinement::enter(); }), 0);
+    EXPECT_EQ(runShell(line, [] { return NetworkConfinement::enter(); }), 1);
     EXPECT_FALSE(listener.tookConnection());
+    EXPECT_NE(network(), "");
     EXPECT_NE(network(), ours);
 
     if (getuid() != 0) GTEST_SKIP() << "only root may try as another user";
     std::filesystem::remove(seen);
     EXPECT_NE(runShell(line, [] { return becomeNobody() && NetworkConfinement::enter(); }), 0);
     EXPECT_FALSE(listener.tookConnection());
-    EXPECT_NE(network(), ours);
     struct stat status {};
     ASSERT_EQ(stat(seen.c_str(), &status), 0) << "it makes files";
     EXPECT_EQ(status.st_uid, kNobody);
+    EXPECT_NE(network(), ours);
 }
