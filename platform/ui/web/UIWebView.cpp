@@ -282,8 +282,6 @@ void UIWebView::fail(unsigned generation, const ErrorRef& error) {
 void UIWebView::show(WebPage page, const Url& documentURL) {
     stopPictures();
     page_ = std::move(page);
-    // A PDF's white pages stand apart on a darker backdrop.
-    setBackgroundColor(page_.pdf() ? UIColor::colorWithRed(0.8, 0.8, 0.8, 1) : UIColor::whiteColor());
     loadPictures(documentURL);
     scrollView_->setContentOffset({0, 0});
     layOutAgain();
@@ -384,6 +382,11 @@ void UIWebView::drawRect(CGRect rect) {
     GraphicsContext* context = UIGraphicsGetCurrentContext();
     if (!context) return;
     const CGPoint offset = scrollView_->contentOffset();
+    // A PDF's white pages stand apart on a darker backdrop.
+    if (page_.pdf()) {
+        context->setFillColor(UIColor::colorWithRed(0.8, 0.8, 0.8, 1).CGColor());
+        context->fillRect(rect);
+    }
     const auto& elements = page_.elements();
     for (std::size_t index = 0; index < page_.laidOutCount(); ++index) {
         const WebPageElement& element = elements[index];
