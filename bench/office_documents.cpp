@@ -3,11 +3,12 @@
 // office suite started for it. The second, opened straight after the first
 // as a user opens one document after another, goes to the suite kept
 // running; each round starts as the program does, with no suite running and
-// none of the two converted before.
+// none of the two converted before, on a data folder used before or new.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -112,6 +113,30 @@ void BM_SecondDocxShownStraightAfterTheFirst(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SecondDocxShownStraightAfterTheFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+
+// The same on a new data folder each round, as on the first launch: the
+// suite has no profile yet. The first document's time is a counter.
+void BM_SecondDocxShownStraightAfterTheFirstOnANewDataFolder(benchmark::State& state) {
+    documents();
+    // Removed after the rounds: the suite kept for one ends as the next round's first document asks.
+    std::vector<std::unique_ptr<TempDirectory>> folders;
+    double firstSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        folders.push_back(std::make_unique<TempDirectory>());
+        Paths::setDataDirectory(folders.back()->path().string());
+        const auto start = std::chrono::steady_clock::now();
+        openAndDraw(documents().first);
+        firstSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.ResumeTiming();
+        openAndDraw(documents().second);
+    }
+    state.counters["first_ms"] = benchmark::Counter(firstSeconds * 1000 / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_SecondDocxShownStraightAfterTheFirstOnANewDataFolder)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(4);
 
 }  // namespace
 

@@ -100,7 +100,8 @@ void BM_LocalTextToFirstScreen(benchmark::State& state) {
     double longestWait = 0;
     for (auto _ : state) {
         auto view = std::make_shared<UIWebView>(CGRect{{0, 0}, {kViewWidth, kViewHeight}});
-        view->loadHTMLString(velora::app::DocumentSource::readText(path, true).value(), std::nullopt);
+        const std::string text = velora::app::DocumentSource::readText(path, true).value();
+        view->loadData(Bytes(text.begin(), text.end()), "text/plain", "utf-8", std::nullopt);
         waitForLoad(*view);
         draw(*view);
         state.PauseTiming();

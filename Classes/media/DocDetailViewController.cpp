@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "Classes/media/DocumentSource.h"
+#include "platform/foundation/TextEncoding.h"
 #include "platform/ui/controls/UIButton.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIImage.h"
@@ -16,6 +17,7 @@ namespace velora::app {
 namespace {
 
 constexpr CGRect kToolbarPictureFrame{{0, 0}, {818, 48}};
+constexpr const char* kTextType = "text/plain";
 
 std::string failureTitleOf(const ErrorRef& error) {
     const ErrorRef conversion = error ? error->underlyingError() : nullptr;
@@ -88,7 +90,8 @@ void DocDetailViewController::readFile() {
     const auto text = DocumentSource::isText(documentName()) ? DocumentSource::readText(document, isLocalFile_)
                                                              : std::nullopt;
     if (text) {
-        webView_->loadHTMLString(*text, std::nullopt);
+        // As text, not markup: a text file's tags neither fetch nor lead anywhere.
+        webView_->loadData(Bytes(text->begin(), text->end()), kTextType, TextEncoding::kUtf8, std::nullopt);
         return;
     }
     if (auto request = DocumentSource::loadRequest(document, isLocalFile_)) {

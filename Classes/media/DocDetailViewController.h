@@ -17,8 +17,8 @@ namespace velora::app {
 // One document in a web view, from the interface file
 // "DocDetailViewController": a file on the device or a remote address.
 // Text files, told by their name, are decoded here (Chinese encodings
-// first) and shown as HTML; anything else is loaded by the web view, which
-// tells text by its content. While the view is loaded
+// first) and shown as plain text, line by line; anything else is loaded by
+// the web view, which tells text by its content. While the view is loaded
 // and until the screen disappears, the web view's http loads go through
 // the document cache. A remote address that is not http(s) is not loaded.
 // Main thread.

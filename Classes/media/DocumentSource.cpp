@@ -1,11 +1,15 @@
 #include "Classes/media/DocumentSource.h"
 
+#include <cstdint>
+#include <span>
+
 #include "platform/foundation/Format.h"
 #include "platform/foundation/PercentEscapes.h"
 #include "platform/foundation/TextEncoding.h"
 #include "platform/foundation/Url.h"
 #include "platform/net/URLContents.h"
 #include "platform/net/URLProtocol.h"
+#include "platform/ui/web/WebDocumentKind.h"
 #include "transport/WvCachingURLProtocol.h"
 #include "Classes/Namespace.h"
 
@@ -26,7 +30,10 @@ std::optional<std::string> readBytes(const std::string& docURL, bool isLocalFile
 }  // namespace
 
 bool DocumentSource::isText(const std::string& name) {
-    return name.find(".txt") != std::string::npos || name.find(".TXT") != std::string::npos;
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    const std::string_view extension = std::string_view(name).substr(dot + 1);
+    return extension == "txt" || extension == "TXT";
 }
 
 bool DocumentSource::isWebAddress(const std::string& docURL) {
@@ -38,6 +45,8 @@ std::optional<std::string> DocumentSource::readText(const std::string& docURL, b
     bool isWhole = true;
     const auto bytes = readBytes(docURL, isLocalFile, isWhole);
     if (!bytes) return std::nullopt;
+    const std::span leading(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
+    if (webDocumentKindOfSignature(leading)) return std::nullopt;
     if (isWhole) return TextEncoding::decodeUnlabelledText(*bytes);
     const auto text = TextEncoding::decodeUnlabelledLeadingText(*bytes);
     if (!text) return std::nullopt;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string_view>
@@ -18,6 +19,31 @@ namespace {
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 }  // namespace
 
+// The argument and environment vectors of a child, made before it starts.
+class ChildProcess::Vectors {
+public:
+    Vectors(const std::string& program, const std::vector<std::string>& arguments,
+            const std::map<std::string, std::string>& environment) {
+        for (char** variable = environ; *variable; ++variable) {
+            const std::string_view entry(*variable);
+            if (!environment.contains(std::string(entry.substr(0, entry.find('='))))) variables_.emplace_back(entry);
+        }
+        for (const auto& [name, value] : environment) variables_.push_back(name + "=" + value);
+        for (std::string& variable : variables_) envp_.push_back(variable.data());
+        envp_.push_back(nullptr);
+        argv_.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& argument : arguments) argv_.push_back(const_cast<char*>(argument.c_str()));
+        argv_.push_back(nullptr);
+    }
+    char* const* argv() const { return argv_.data(); }
+    char* const* envp() const { return envp_.data(); }
+
+private:
+    std::vector<std::string> variables_;
+    std::vector<char*> envp_;
+    std::vector<char*> argv_;
+};
+
 std::unique_ptr<ChildProcess> ChildProcess::start(const std::string& program,
                                                   const std::vector<std::string>& arguments) {
     return start(program, arguments, {});
@@ -26,21 +52,7 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::string& program,
 std::unique_ptr<ChildProcess> ChildProcess::start(const std::string& program,
                                                   const std::vector<std::string>& arguments,
                                                   const std::map<std::string, std::string>& environment) {
-    std::vector<std::string> variables;
-    for (char** variable = environ; *variable; ++variable) {
-        const std::string_view entry(*variable);
-        if (!environment.contains(std::string(entry.substr(0, entry.find('='))))) variables.emplace_back(entry);
-    }
-    for (const auto& [name, value] : environment) variables.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
+    const Vectors vectors(program, arguments, environment);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -55,11 +67,45 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::string& program,
     posix_spawnattr_setsigmask(&attributes, &none);
 
     pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    const int failed = posix_spawnp(&pid, program.c_str(), &actions, &attributes, vectors.argv(), vectors.envp());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (failed) return nullptr;
     return std::unique_ptr<ChildProcess>(new ChildProcess(pid));
+}
+
+std::unique_ptr<ChildProcess> ChildProcess::start(const std::string& program,
+                                                  const std::vector<std::string>& arguments,
+                                                  const std::map<std::string, std::string>& environment,
+                                                  const InChild& inChild) {
+    const Vectors vectors(program, arguments, environment);
+    sigset_t none;
+    sigemptyset(&none);
+    // Closed by a successful exec; a child that does not get there says so through it.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return nullptr;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(report[0]);
+        setpgid(0, 0);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        const int input = open("/dev/null", O_RDONLY);
+        const int output = open("/dev/null", O_WRONLY);
+        dup2(input, 0);
+        dup2(output, 1);
+        dup2(output, 2);
+        if (inChild()) execvpe(program.c_str(), vectors.argv(), vectors.envp());
+        const char failed = 1;
+        [[maybe_unused]] const ssize_t written = write(report[1], &failed, 1);
+        _exit(127);
+    }
+    close(report[1]);
+    char failed = 0;
+    const bool started = pid > 0 && read(report[0], &failed, 1) == 0;
+    close(report[0]);
+    if (pid <= 0) return nullptr;
+    auto child = std::unique_ptr<ChildProcess>(new ChildProcess(pid));
+    return started ? std::move(child) : nullptr;
 }
 
 ChildProcess::~ChildProcess() {

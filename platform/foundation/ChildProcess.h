@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,13 @@ public:
     // With these variables set in its environment over this process's.
     static std::unique_ptr<ChildProcess> start(const std::string& program, const std::vector<std::string>& arguments,
                                                const std::map<std::string, std::string>& environment);
+    // Runs in the child before it becomes the program, so that what it
+    // changes holds for the program: async-signal-safe calls only (system
+    // calls; no allocation, no locks). False ends the child unstarted.
+    using InChild = std::function<bool()>;
+    static std::unique_ptr<ChildProcess> start(const std::string& program, const std::vector<std::string>& arguments,
+                                               const std::map<std::string, std::string>& environment,
+                                               const InChild& inChild);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -44,6 +52,8 @@ public:
     bool hasEnded();
 
 private:
+    class Vectors;
+
     explicit ChildProcess(pid_t pid) : pid_(pid) {}
     // Reaps it if it has ended; answers whether it has.
     bool reap(int& status);

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <thread>
 
 namespace velora::platform {
 
@@ -80,16 +79,10 @@ FileSystemConfinement::~FileSystemConfinement() { close(ruleset_); }
 std::unique_ptr<ChildProcess> FileSystemConfinement::start(const std::string& program,
                                                            const std::vector<std::string>& arguments,
                                                            const std::map<std::string, std::string>& environment) const {
-    // Landlock confines the thread that enters it and what that thread
-    // starts: a thread of its own starts the child, and the caller's stays free.
-    std::unique_ptr<ChildProcess> child;
-    std::thread([&] {
-        if (confineThisThread()) child = ChildProcess::start(program, arguments, environment);
-    }).join();
-    return child;
+    return ChildProcess::start(program, arguments, environment, [this] { return enter(); });
 }
 
-bool FileSystemConfinement::confineThisThread() const {
+bool FileSystemConfinement::enter() const {
     // Landlock asks for it: a program gaining privileges on exec could leave the confinement.
     return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && syscall(SYS_landlock_restrict_self, ruleset_, 0) == 0;
 }

@@ -40,10 +40,12 @@ public:
     // none when it cannot be confined.
     std::unique_ptr<ChildProcess> start(const std::string& program, const std::vector<std::string>& arguments,
                                         const std::map<std::string, std::string>& environment) const;
+    // In a child before it becomes its program (async-signal-safe, see
+    // ChildProcess::InChild): false when it could not be confined.
+    bool enter() const;
 
 private:
     explicit FileSystemConfinement(int ruleset) : ruleset_(ruleset) {}
-    bool confineThisThread() const;
 
     const int ruleset_;
 };

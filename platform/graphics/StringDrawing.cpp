@@ -64,6 +64,20 @@ CGSize StringDrawing::sizeWithFont(const std::string& text, const Font& font, CG
     return roundedUp(layout.sizeWithin(constrainedSize.height));
 }
 
+std::size_t StringDrawing::lastLineStart(const std::string& text, const Font& font, CGFloat width,
+                                         LineBreakMode mode) {
+    // Else the laid-out text, with its replacements, is not the one counted in.
+    if (text.empty() || !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return 0;
+    PinnedFonts& fonts = PinnedFonts::shared();
+    auto lock = fonts.lock();
+    auto context = fonts.createContext();
+    TextLayout layout(context.get(), text, font);
+    layout.wrapAt(width, mode);
+    const int lines = pango_layout_get_line_count(layout.layout());
+    if (lines < 2) return 0;
+    return static_cast<std::size_t>(pango_layout_get_line_readonly(layout.layout(), lines - 1)->start_index);
+}
+
 CGSize StringDrawing::drawAtPoint(GraphicsContext& context, const std::string& text, CGPoint point,
                                   const Font& font) {
     if (text.empty()) return {};

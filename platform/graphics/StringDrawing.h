@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/graphics/Font.h"
@@ -21,6 +22,9 @@ public:
     // Lines broken at the constrained width in the given mode (word wrap for
     // the truncation and clip modes); the lines that fit in the constrained
     // height, at least one.
+    // Where the last of those lines starts, in bytes of the text (0 for one
+    // line, and for text that is not valid UTF-8).
+    static std::size_t lastLineStart(const std::string& text, const Font& font, CGFloat width, LineBreakMode mode);
     static CGSize sizeWithFont(const std::string& text, const Font& font, CGSize constrainedSize,
                                LineBreakMode mode);
 

@@ -15,6 +15,11 @@ CGSize UIStringDrawing::sizeWithFont(const std::string& text, const UIFont& font
     return StringDrawing::sizeWithFont(text, font.font(), constrainedSize, mode);
 }
 
+std::size_t UIStringDrawing::lastLineStart(const std::string& text, const UIFont& font, CGFloat width,
+                                           UILineBreakMode mode) {
+    return StringDrawing::lastLineStart(text, font.font(), width, mode);
+}
+
 CGSize UIStringDrawing::drawAtPoint(const std::string& text, CGPoint point, const UIFont& font) {
     GraphicsContext* context = UIGraphicsGetCurrentContext();
     if (!context) return sizeWithFont(text, font);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/ui/Geometry.h"
@@ -19,6 +20,10 @@ public:
     static CGSize sizeWithFont(const std::string& text, const UIFont& font);
     static CGSize sizeWithFont(const std::string& text, const UIFont& font, CGSize constrainedSize,
                                UILineBreakMode mode = UILineBreakMode::WordWrap);
+    // Where the last line of the text broken at `width` starts, in bytes (0
+    // for one line).
+    static std::size_t lastLineStart(const std::string& text, const UIFont& font, CGFloat width,
+                                     UILineBreakMode mode = UILineBreakMode::WordWrap);
 
     static CGSize drawAtPoint(const std::string& text, CGPoint point, const UIFont& font);
     // One line within `width`, shrinking towards minFontSize first.

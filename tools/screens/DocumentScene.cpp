@@ -22,8 +22,8 @@ constexpr int kOpenRow = 1;
 constexpr CGRect kDetailFrame{{208, 20}, {816, 748}};
 constexpr const char* kTextName = "使用说明.txt";
 constexpr const char* kText =
-    "<h3>云端文档使用说明</h3><p>一、上传：在本地文档中选择文件，点击上传按钮。</p>"
-    "<p>二、下载：在云端文档中点击下载按钮，文件保存到本地文档。</p><p>三、分享：点击分享按钮获取外链。</p>";
+    "云端文档使用说明\n\n一、上传：在本地文档中选择文件，点击上传按钮。\n"
+    "二、下载：在云端文档中点击下载按钮，文件保存到本地文档。\n三、分享：点击分享按钮获取外链。\n";
 
 }  // namespace
 

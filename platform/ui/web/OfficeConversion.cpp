@@ -2,8 +2,6 @@
 
 #include <stdlib.h>
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 
 #include "platform/crypto/Digest.h"
@@ -16,23 +14,14 @@
 
 namespace velora::platform::ui {
 
-namespace {
-
-bool isPlainExtension(const std::string& extension) {
-    return !extension.empty() && extension.size() <= 8 &&
-           std::all_of(extension.begin(), extension.end(), [](unsigned char c) { return std::isalnum(c); });
-}
-
-}  // namespace
-
-std::shared_ptr<OfficeConversion> OfficeConversion::start(Bytes document, const std::string& extension,
-                                                          Duration limit, Done done) {
+std::shared_ptr<OfficeConversion> OfficeConversion::start(Bytes document, OfficeFormat format, Duration limit,
+                                                          Done done) {
     std::shared_ptr<OfficeConversion> conversion(new OfficeConversion(std::move(done), RunLoop::current()));
     conversion->self_ = conversion;
     // The thread holds no reference: the conversion joins it when it goes.
     OfficeConversion* raw = conversion.get();
-    conversion->thread_ = std::thread([raw, document = std::move(document), extension, limit] {
-        raw->report(raw->convert(document, extension, limit));
+    conversion->thread_ = std::thread([raw, document = std::move(document), format = std::move(format), limit] {
+        raw->report(raw->convert(document, format, limit));
     });
     return conversion;
 }
@@ -50,7 +39,7 @@ void OfficeConversion::cancel() {
 
 std::string OfficeConversion::cacheDirectory() { return Paths::cachesDirectory() + "/ConvertedDocuments"; }
 
-OfficeConversion::Outcome OfficeConversion::convert(const Bytes& document, const std::string& extension,
+OfficeConversion::Outcome OfficeConversion::convert(const Bytes& document, const OfficeFormat& format,
                                                     Duration limit) {
     const FileManager& files = FileManager::defaultManager();
     const std::string cached =
@@ -62,9 +51,9 @@ OfficeConversion::Outcome OfficeConversion::convert(const Bytes& document, const
     files.createDirectory(OfficeInstance::temporaryDirectory(), true);
     std::string folder = OfficeInstance::temporaryDirectory() + "/convert-XXXXXX";
     if (!mkdtemp(folder.data())) return {};
-    const std::string input = folder + "/document" + (isPlainExtension(extension) ? "." + extension : "");
+    const std::string input = folder + "/document." + format.extension;
     Outcome outcome;
-    if (files.writeAtomically(input, *packaged)) outcome = runConverter(folder, input, limit);
+    if (files.writeAtomically(input, *packaged)) outcome = runConverter(folder, input, format, limit);
     files.removeItem(folder);
     if (!outcome.pdf || outcome.pdf->empty()) return {std::nullopt, outcome.timedOut};
     files.createDirectory(cacheDirectory(), true);
@@ -73,7 +62,7 @@ OfficeConversion::Outcome OfficeConversion::convert(const Bytes& document, const
 }
 
 OfficeConversion::Outcome OfficeConversion::runConverter(const std::string& folder, const std::string& input,
-                                                         Duration limit) {
+                                                         const OfficeFormat& format, Duration limit) {
     OfficeInstance& office = OfficeInstance::shared();
     const OfficeInstance::Cancelled cancelled = [this] { return isCancelled(); };
     const auto turn = office.takeTurn(cancelled);
@@ -86,8 +75,8 @@ OfficeConversion::Outcome OfficeConversion::runConverter(const std::string& fold
         return {std::nullopt, true};
     }
     const std::vector<std::string> arguments = {
-        "--headless", "--norestore", "--nolockcheck", "--nodefault", "--convert-to", "pdf", "--outdir", folder + "/out",
-        input,
+        "--headless", "--norestore", "--nolockcheck", "--nodefault", "--infilter=" + format.importFilter,
+        "--convert-to", "pdf", "--outdir", folder + "/out", input,
     };
     std::unique_ptr<ChildProcess> converter;
     {

@@ -11,6 +11,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
+#include "platform/ui/web/OfficeFormat.h"
 #include "platform/ui/Namespace.h"
 
 namespace velora::platform::ui {
@@ -20,7 +21,8 @@ namespace velora::platform::ui {
 // hands the document to the instance kept for the program's conversions,
 // started for the first one (OfficeInstance). The converter gets what the
 // document's package holds, without its links to files outside it
-// (OfficePackage). A converter that takes longer than the limit, its wait for
+// (OfficePackage), read with the import filter of its format alone
+// (OfficeFormat). A converter that takes longer than the limit, its wait for
 // the kept instance included, is killed, and so is one still running when the
 // conversion is cancelled or goes. The PDF is kept under Caches by the
 // document's SHA-256, so a document converted once opens without LibreOffice.
@@ -36,10 +38,8 @@ public:
     };
     using Done = std::function<void(Outcome outcome)>;
 
-    // `extension` of letters and digits only names the document for
-    // LibreOffice; it reads the bytes to tell their format in any case.
-    static std::shared_ptr<OfficeConversion> start(Bytes document, const std::string& extension, Duration limit,
-                                                   Done done);
+    // The document is read as `format` only: bytes of another kind are not converted.
+    static std::shared_ptr<OfficeConversion> start(Bytes document, OfficeFormat format, Duration limit, Done done);
     ~OfficeConversion();
     OfficeConversion(const OfficeConversion&) = delete;
     OfficeConversion& operator=(const OfficeConversion&) = delete;
@@ -51,8 +51,9 @@ public:
 private:
     OfficeConversion(Done done, RunLoop& runLoop) : done_(std::move(done)), runLoop_(runLoop) {}
 
-    Outcome convert(const Bytes& document, const std::string& extension, Duration limit);
-    Outcome runConverter(const std::string& folder, const std::string& input, Duration limit);
+    Outcome convert(const Bytes& document, const OfficeFormat& format, Duration limit);
+    Outcome runConverter(const std::string& folder, const std::string& input, const OfficeFormat& format,
+                         Duration limit);
     void report(Outcome outcome);
     bool isCancelled();
 

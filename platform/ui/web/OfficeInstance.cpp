@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "platform/foundation/ConsoleLog.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/FileSystemConfinement.h"
+#include "platform/foundation/NetworkConfinement.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
@@ -27,8 +29,19 @@ constexpr auto kPollInterval = std::chrono::milliseconds(50);
 
 std::string lockFile() { return OfficeInstance::profileDirectory() + "/.lock"; }
 std::string placeholder() { return OfficeInstance::profileDirectory() + "/kept-open.txt"; }
-// Written once a document was converted on the profile, so past its first start.
+// Written once the suite started on the profile a second time, or converted a document there.
 std::string firstStartDone() { return OfficeInstance::profileDirectory() + "/first-start-done"; }
+
+// What tells one start's lock file from another's; none while there is none, or half of one.
+std::optional<std::string> lockStamp() {
+    const auto lock = FileManager::defaultManager().contentsAtPath(lockFile());
+    if (!lock) return std::nullopt;
+    const std::string text(lock->begin(), lock->end());
+    const std::size_t stamp = text.find("Stamp=");
+    const std::size_t end = stamp == std::string::npos ? stamp : text.find('\n', stamp);
+    if (end == std::string::npos) return std::nullopt;
+    return text.substr(stamp, end - stamp);
+}
 
 // What the suite reads besides its profile: its install and the system's
 // libraries, fonts and settings, but not the rest of /etc (root's keys and
@@ -52,6 +65,13 @@ void logUnconfinedOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
         ConsoleLog::write("This system has no Landlock: the office suite converts documents unconfined");
+    });
+}
+
+void logNotStartedOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ConsoleLog::write("The office suite could not be started, or not apart from the network: documents are not converted");
     });
 }
 
@@ -99,11 +119,14 @@ std::unique_ptr<ChildProcess> OfficeInstance::startSuite(std::vector<std::string
                      {"-env:UserInstallation=" + profileURL(profile),
                       // Else it keeps the cache of the extensions shared by all users in its own install folder.
                       "-env:UNO_SHARED_PACKAGES_CACHE=" + Url::fileURLWithPath(profile + "/shared").absoluteString()});
-    if (const auto confinement = FileSystemConfinement::make(confinementRules())) {
-        return confinement->start(kProgram, arguments, environment);
-    }
-    logUnconfinedOnce();
-    return ChildProcess::start(kProgram, arguments, environment);
+    // The network first: entering its namespace writes to /proc, which the files' confinement then closes.
+    const auto confinement = FileSystemConfinement::make(confinementRules());
+    if (!confinement) logUnconfinedOnce();
+    auto suite = ChildProcess::start(kProgram, arguments, environment, [&confinement] {
+        return NetworkConfinement::enter() && (!confinement || confinement->enter());
+    });
+    if (!suite) logNotStartedOnce();
+    return suite;
 }
 
 std::vector<FileSystemConfinement::Rule> OfficeInstance::confinementRules() {
@@ -129,17 +152,28 @@ std::unique_lock<std::mutex> OfficeInstance::takeTurn(const Cancelled& cancelled
 
 bool OfficeInstance::waitForKept(TimePoint deadline, const Cancelled& cancelled) {
     if (kept_ && keptProfile_ != profileDirectory()) endKept();
+    if (!kept_ || kept_->hasEnded()) startKept();
+    // On a new profile the suite starts again once, after it wrote its lock
+    // file: a converter started before then would not find it and would take
+    // the profile beside it. The lock file of the second start is another.
     const FileManager& files = FileManager::defaultManager();
-    if (!kept_ || kept_->hasEnded()) {
-        // On a new profile the suite restarts once, after it wrote its lock
-        // file: a converter started then would not find it and would take the
-        // profile beside it. The first conversion starts a suite of its own.
-        if (!files.fileExists(firstStartDone())) return true;
-        startKept();
-    }
-    // It writes its lock file once it answers other starts.
-    while (kept_ && !files.fileExists(lockFile()) && !kept_->hasEnded()) {
-        if (cancelled() || std::chrono::steady_clock::now() >= deadline) return false;
+    const bool startsTwice = !files.fileExists(firstStartDone());
+    std::optional<std::string> firstStamp;
+    while (kept_ && !kept_->hasEnded()) {
+        if (const auto stamp = lockStamp()) {
+            if (!startsTwice) return true;
+            if (!firstStamp) {
+                firstStamp = stamp;
+            } else if (*stamp != *firstStamp) {
+                files.writeAtomically(firstStartDone(), std::string_view{});
+                return true;
+            }
+        }
+        if (cancelled() || std::chrono::steady_clock::now() >= deadline) {
+            // Left alone, its second start would not be told from a first.
+            if (startsTwice) endKept();
+            return false;
+        }
         std::this_thread::sleep_for(kPollInterval);
     }
     return true;

@@ -18,12 +18,12 @@ namespace velora::platform::ui {
 // placeholder document open (which keeps it from quitting after a
 // conversion), and each `soffice --convert-to` of the same profile hands its
 // document to it and returns within a second. It starts when the first
-// document asks, which then goes to it too, so that a second document opened
-// straight after the first finds it up; only on a new profile does it start
-// after the first conversion. The profile lives under Caches, so it is warm
-// from the first conversion of a run; a user's own LibreOffice uses another
-// and is neither used nor disturbed. Conversions take turns, as they share
-// the profile.
+// document asks, on a new profile too, and that document goes to it once it
+// takes documents, so that a second document opened straight after the
+// first finds it up. The profile lives under Caches, so it is warm from the
+// first conversion of a run; a user's own LibreOffice uses another and is
+// neither used nor disturbed. Conversions take turns, as they share the
+// profile.
 class OfficeInstance {
 public:
     // Whether the waiting conversion has been given up.
@@ -38,9 +38,10 @@ public:
     // Waits for the turn of one conversion; none when cancelled meanwhile.
     std::unique_lock<std::mutex> takeTurn(const Cancelled& cancelled);
     // Within a turn: starts the kept instance when none runs and waits until
-    // it takes documents, or has ended. False when cancelled or past the
-    // deadline first: a converter started then would not find it and would
-    // take the profile as a second instance.
+    // it takes documents (on a new profile, past its second start), or has
+    // ended. False when cancelled or past the deadline first: a converter
+    // started then would not find it and would take the profile as a second
+    // instance.
     bool waitForKept(TimePoint deadline, const Cancelled& cancelled);
     // After a conversion, within its turn: one that succeeded leaves the
     // profile past its first start. An instance that did not take or convert
@@ -51,7 +52,9 @@ public:
     // caches, settings and temporary files are kept in the profile too, out
     // of the user's own and of the system's folders. It is confined to the
     // profile and what it needs of the system, where the kernel can do so:
-    // a document's links to other files or to a pipe reach nothing.
+    // a document's links to other files or to a pipe reach nothing. It is
+    // off the network (NetworkConfinement), or not started: a document's
+    // links to addresses reach nothing either.
     static std::unique_ptr<ChildProcess> startSuite(std::vector<std::string> arguments);
     static std::vector<FileSystemConfinement::Rule> confinementRules();
     static std::string profileDirectory();

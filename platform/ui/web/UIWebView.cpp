@@ -83,12 +83,17 @@ UIWebView::~UIWebView() {
 }
 
 void UIWebView::loadRequest(const net::URLRequest& request) {
-    navigate({request, std::nullopt}, UIWebViewNavigationType::Other, std::nullopt);
+    navigate(Entry::loading(request), UIWebViewNavigationType::Other, std::nullopt);
 }
 
 void UIWebView::loadHTMLString(const std::string& html, const std::optional<Url>& baseURL) {
-    navigate({net::URLRequest(baseURL.value_or(*Url::parse(kBlankPage))), html}, UIWebViewNavigationType::Other,
-             std::nullopt);
+    loadData(Bytes(html.begin(), html.end()), "text/html", TextEncoding::kUtf8, baseURL);
+}
+
+void UIWebView::loadData(const Bytes& data, const std::string& MIMEType, const std::string& textEncodingName,
+                         const std::optional<Url>& baseURL) {
+    navigate({net::URLRequest(baseURL.value_or(*Url::parse(kBlankPage))), data, MIMEType, textEncodingName},
+             UIWebViewNavigationType::Other, std::nullopt);
 }
 
 void UIWebView::stopLoading() {
@@ -139,11 +144,9 @@ void UIWebView::navigate(Entry entry, UIWebViewNavigationType type, std::optiona
 void UIWebView::startLoad(const Entry& entry) {
     const unsigned generation = generation_;
     std::weak_ptr<UIWebView> weak = std::static_pointer_cast<UIWebView>(shared_from_this());
-    if (entry.html) {
+    if (entry.data) {
         RunLoop::current().post([weak, generation, entry] {
-            if (auto view = weak.lock()) {
-                view->finish(generation, entry, nullptr, Bytes(entry.html->begin(), entry.html->end()), true);
-            }
+            if (auto view = weak.lock()) view->finish(generation, entry, nullptr, *entry.data, true);
         });
         return;
     }
@@ -167,10 +170,9 @@ void UIWebView::startLoad(const Entry& entry) {
     load_ = WebPageLoad::start(entry.request, std::move(handlers));
 }
 
-std::optional<WebPage> UIWebView::pageOf(WebDocumentKind kind, const net::URLResponseRef& response,
-                                         const Bytes& body, const Url& url, bool isWhole) {
+std::optional<WebPage> UIWebView::pageOf(WebDocumentKind kind, const std::string& charset, const Bytes& body,
+                                         const Url& url, bool isWhole) {
     const std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
-    const std::string charset = response ? charsetOf(response) : TextEncoding::kUtf8;
     switch (kind) {
         case WebDocumentKind::Html: return HTMLPageReader::read(bytes, url, charset);
         case WebDocumentKind::Text: {
@@ -207,14 +209,15 @@ void UIWebView::finish(unsigned generation, Entry entry, const net::URLResponseR
     // The page's address is where the last redirect led.
     if (response) entry.request.setURL(response->url());
     const Url& url = entry.request.url();
-    // A string handed to the view is HTML.
-    const WebDocumentKind kind =
-        response ? webDocumentKindOf(response->mimeType(), url.pathExtension(), body) : WebDocumentKind::Html;
+    // A document handed to the view is of the type it was handed with.
+    const WebDocumentKind kind = response ? webDocumentKindOf(response->mimeType(), url.pathExtension(), body)
+                                          : webDocumentKindOf(entry.mimeType, "", body);
     if (kind == WebDocumentKind::Office) {
-        convert(generation, std::move(entry), body);
+        convert(generation, std::move(entry), response ? response->mimeType() : entry.mimeType, body);
         return;
     }
-    std::optional<WebPage> page = pageOf(kind, response, body, url, isWhole);
+    const std::string charset = response ? charsetOf(response) : Text::lowercase(entry.textEncodingName);
+    std::optional<WebPage> page = pageOf(kind, charset, body, url, isWhole);
     if (!page) {
         fail(generation, cannotShowError("Cannot show this document"));
         return;
@@ -222,10 +225,14 @@ void UIWebView::finish(unsigned generation, Entry entry, const net::URLResponseR
     complete(std::move(entry), std::move(*page));
 }
 
-void UIWebView::convert(unsigned generation, Entry entry, const Bytes& body) {
+void UIWebView::convert(unsigned generation, Entry entry, const std::string& mimeType, const Bytes& body) {
     std::weak_ptr<UIWebView> weak = std::static_pointer_cast<UIWebView>(shared_from_this());
-    const std::string extension = Text::lowercase(entry.request.url().pathExtension());
-    conversion_ = OfficeConversion::start(body, extension, conversionLimit_,
+    auto format = OfficeFormat::of(mimeType, entry.request.url().pathExtension(), body);
+    if (!format) {
+        finishConversion(generation, std::move(entry), {});
+        return;
+    }
+    conversion_ = OfficeConversion::start(body, std::move(*format), conversionLimit_,
                                           [weak, generation, entry = std::move(entry)](OfficeConversion::Outcome outcome) {
                                               if (auto view = weak.lock()) view->finishConversion(generation, entry, outcome);
                                           });
@@ -375,6 +382,11 @@ void UIWebView::drawRect(CGRect rect) {
     GraphicsContext* context = UIGraphicsGetCurrentContext();
     if (!context) return;
     const CGPoint offset = scrollView_->contentOffset();
+    // A PDF's white pages stand apart on a darker backdrop.
+    if (page_.pdf()) {
+        context->setFillColor(UIColor::colorWithRed(0.8, 0.8, 0.8, 1).CGColor());
+        context->fillRect(rect);
+    }
     const auto& elements = page_.elements();
     for (std::size_t index = 0; index < page_.laidOutCount(); ++index) {
         const WebPageElement& element = elements[index];
@@ -392,6 +404,8 @@ void UIWebView::drawRect(CGRect rect) {
             case WebPageElement::Kind::Text: context->setFillColor(element.style.color.CGColor()); break;
             case WebPageElement::Kind::Link: context->setFillColor(UIColor::colorWithRed(0, 0, 0.93, 1).CGColor()); break;
             case WebPageElement::Kind::DocumentPage:
+                context->setFillColor(UIColor::whiteColor().CGColor());
+                context->fillRect(frame);
                 if (page_.pdf()) page_.pdf()->drawPage(element.page, *context, frame);
                 continue;
             case WebPageElement::Kind::Image:
@@ -440,7 +454,7 @@ bool UIWebView::followLink(std::string_view text) {
 
 void UIWebView::follow(const WebPageElement& element) {
     if (element.kind == WebPageElement::Kind::Link && element.url) {
-        navigate({net::URLRequest(*element.url), std::nullopt}, UIWebViewNavigationType::LinkClicked, std::nullopt);
+        navigate(Entry::loading(net::URLRequest(*element.url)), UIWebViewNavigationType::LinkClicked, std::nullopt);
     } else if (element.kind == WebPageElement::Kind::Button && element.form) {
         submitForm(*element.form);
     }
@@ -470,7 +484,7 @@ bool UIWebView::submitForm(std::size_t form, const std::vector<std::pair<std::st
         if (!url) return false;
         request.emplace(*url);
     }
-    navigate({*request, std::nullopt}, UIWebViewNavigationType::FormSubmitted, std::nullopt);
+    navigate(Entry::loading(*request), UIWebViewNavigationType::FormSubmitted, std::nullopt);
     return true;
 }
 

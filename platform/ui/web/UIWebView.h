@@ -92,6 +92,11 @@ public:
     void loadRequest(const net::URLRequest& request);
     // The page is read as if it came from `baseURL` ("about:blank" without one).
     void loadHTMLString(const std::string& html, const std::optional<Url>& baseURL);
+    // A document of this type (and text of this encoding) shown as a loaded
+    // one of that type is, from `baseURL` as above: "text/plain" shows
+    // as its lines, never as markup.
+    void loadData(const Bytes& data, const std::string& MIMEType, const std::string& textEncodingName,
+                  const std::optional<Url>& baseURL);
     void stopLoading();
     void reload();
     bool isLoading() const { return loading_; }
@@ -124,10 +129,14 @@ public:
     void touchesEnded(const UITouches& touches, const UIEvent& event) override;
 
 private:
-    // A page of the history: a request to load, or a string to read.
+    // A page of the history: a request to load, or a document handed over.
     struct Entry {
         net::URLRequest request;
-        std::optional<std::string> html;
+        std::optional<Bytes> data;
+        std::string mimeType;
+        std::string textEncodingName;
+
+        static Entry loading(net::URLRequest request) { return {std::move(request), std::nullopt, {}, {}}; }
     };
 
     std::weak_ptr<UIWebViewDelegate> delegate_;
@@ -157,7 +166,7 @@ private:
     // `isWhole` is false for a long text's beginning.
     void finish(unsigned generation, Entry entry, const net::URLResponseRef& response, const Bytes& body,
                 bool isWhole);
-    void convert(unsigned generation, Entry entry, const Bytes& body);
+    void convert(unsigned generation, Entry entry, const std::string& mimeType, const Bytes& body);
     void finishConversion(unsigned generation, Entry entry, const OfficeConversion::Outcome& outcome);
     // Shows the loaded page and puts it in the history.
     void complete(Entry entry, WebPage page);
@@ -176,8 +185,8 @@ private:
     void stopPictures();
     void follow(const WebPageElement& element);
     // None when the document cannot be shown.
-    static std::optional<WebPage> pageOf(WebDocumentKind kind, const net::URLResponseRef& response,
-                                         const Bytes& body, const Url& url, bool isWhole);
+    static std::optional<WebPage> pageOf(WebDocumentKind kind, const std::string& charset, const Bytes& body,
+                                         const Url& url, bool isWhole);
     static std::optional<WebPage> pdfPageOf(const Bytes& body);
 };
 

@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "platform/foundation/Text.h"
 #include "platform/ui/Namespace.h"
@@ -80,16 +82,11 @@ magic_t magicCookie() {
 Kind kindOfBytes(std::span<const std::uint8_t> bytes) {
     // An empty document is an empty page, not an unknown one.
     if (bytes.empty()) return Kind::Text;
-    magic_t cookie = magicCookie();
-    const char* type = cookie ? magic_buffer(cookie, bytes.data(), bytes.size()) : nullptr;
-    if (!type) return Kind::Unsupported;
-    return kindOfType(Text::lowercase(type)).value_or(Kind::Unsupported);
+    return kindOfType(webDocumentTypeOfBytes(bytes)).value_or(Kind::Unsupported);
 }
 
-}  // namespace
-
-WebDocumentKind webDocumentKindOf(std::string_view mimeType, std::string_view extension,
-                                  std::span<const std::uint8_t> bytes) {
+// What the type, else the extension, else the bytes say.
+Kind declaredKindOf(std::string_view mimeType, std::string_view extension, std::span<const std::uint8_t> bytes) {
     std::string type = Text::lowercase(std::string(mimeType));
     type = type.substr(0, type.find(';'));
     while (!type.empty() && type.back() == ' ') type.pop_back();
@@ -98,6 +95,33 @@ WebDocumentKind webDocumentKindOf(std::string_view mimeType, std::string_view ex
     }
     if (auto kind = kindOfExtension(Text::lowercase(std::string(extension)))) return *kind;
     return kindOfBytes(bytes);
+}
+
+}  // namespace
+
+std::string webDocumentTypeOfBytes(std::span<const std::uint8_t> bytes) {
+    magic_t cookie = magicCookie();
+    const char* type = cookie && !bytes.empty() ? magic_buffer(cookie, bytes.data(), bytes.size()) : nullptr;
+    return type ? Text::lowercase(type) : std::string();
+}
+
+std::optional<WebDocumentKind> webDocumentKindOfSignature(std::span<const std::uint8_t> bytes) {
+    static const std::pair<std::string_view, Kind> kSignatures[] = {
+        {"%PDF-", Kind::Pdf},          {"\x89PNG\r\n\x1a\n", Kind::Image}, {"\xff\xd8\xff", Kind::Image},
+        {"GIF87a", Kind::Image},       {"GIF89a", Kind::Image},
+    };
+    const std::string_view leading(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    for (const auto& [signature, kind] : kSignatures) {
+        if (leading.starts_with(signature)) return kind;
+    }
+    return std::nullopt;
+}
+
+WebDocumentKind webDocumentKindOf(std::string_view mimeType, std::string_view extension,
+                                  std::span<const std::uint8_t> bytes) {
+    const Kind kind = declaredKindOf(mimeType, extension, bytes);
+    if (kind != Kind::Text) return kind;
+    return webDocumentKindOfSignature(bytes).value_or(kind);
 }
 
 }  // namespace velora::platform::ui

@@ -49,6 +49,7 @@ WebPage WebPage::fromPdf(std::shared_ptr<const graphics::PdfDocument> document) 
         element.kind = WebPageElement::Kind::DocumentPage;
         element.page = index;
         element.startsLine = true;
+        element.spaceAbove = index > 0 ? kPageGap : 0;
         element.fillsWidth = true;
         element.declaredWidth = document->pageSize(index).width;
         element.declaredHeight = document->pageSize(index).height;
@@ -86,6 +87,7 @@ void WebPage::addElement(WebPageElement element) {
         piece.startsLine = false;
         piece.startsCell = false;
         piece.continuesRun = blanks == 0;
+        piece.isLaterPiece = true;
     }
 }
 
@@ -251,17 +253,38 @@ void WebPage::place(std::size_t index) {
         at.y = at.lineBottom = at.pageBottom;
         at.lineStarted = false;
     }
+    if (index + 1 < elements_.size() && elements_[index + 1].isLaterPiece) handOnLastLine(index, at.regionWidth);
     const CGSize size = sizeOf(element, at.regionWidth);
     if (at.lineStarted && (element.startsLine || at.x + size.width > at.left + at.regionWidth)) {
         endLine(index);
         at.x = at.left;
-        at.y = at.lineBottom;
+        at.y = at.lineBottom + (element.startsLine ? element.spaceAbove : 0);
     }
     element.frame = {{at.x, at.y}, size};
     at.x += size.width + at.space;
     at.lineBottom = std::max(at.lineBottom, at.y + size.height);
     at.pageBottom = std::max(at.pageBottom, at.lineBottom);
     at.lineStarted = true;
+}
+
+void WebPage::handOnLastLine(std::size_t index, CGFloat width) {
+    WebPageElement& piece = elements_[index];
+    WebPageElement& next = elements_[index + 1];
+    const UIFont font = piece.style.font();
+    const std::size_t start = UIStringDrawing::lastLineStart(piece.text, font, width, UILineBreakMode::CharacterWrap);
+    if (start == 0 || next.text.empty()) return;
+    const std::string_view lastLine = std::string_view(piece.text).substr(start);
+    // A line that would take no more is whole: laid out again, the page keeps it.
+    std::size_t nextCharacter = 1;
+    while (nextCharacter < next.text.size() && (static_cast<unsigned char>(next.text[nextCharacter]) & 0xC0) == 0x80) {
+        ++nextCharacter;
+    }
+    const std::string gap = next.continuesRun ? "" : " ";
+    const std::string longer = std::string(lastLine) + gap + next.text.substr(0, nextCharacter);
+    if (UIStringDrawing::sizeWithFont(longer, font).width > width) return;
+    next.text = std::string(lastLine) + gap + next.text;
+    next.continuesRun = true;
+    piece.text.resize(start);
 }
 
 void WebPage::alignLine(std::size_t first, std::size_t end, CGFloat left, CGFloat width) {

@@ -20,7 +20,8 @@ namespace velora::platform::ui {
 // out in lines as wide as the view (UIStringDrawing measures the text and
 // wraps a long run by characters; a line is as high as its font's). A plain
 // value; HTMLPageReader makes it from a document. A PDF's page shows its
-// pages stacked, each as wide as the view (copies share the document).
+// pages stacked a gap apart, each as wide as the view (copies share the
+// document).
 class WebPage {
 public:
     struct Form {
@@ -34,6 +35,8 @@ public:
     static constexpr CGFloat kUnboundedHeight = 1e7;
     // The box of an image without a picture or a size of its own.
     static constexpr CGFloat kImageSide = 100;
+    // Between the pages of a PDF, where the view's backdrop shows.
+    static constexpr CGFloat kPageGap = 12;
     // The largest side a page may give an image.
     static constexpr CGFloat kLargestImageSide = 2048;
     // Measuring and drawing a run of text costs with its length.
@@ -114,6 +117,9 @@ private:
     static CGSize sizeOf(const WebPageElement& element, CGFloat width);
     static CGSize imageSizeOf(const WebPageElement& element, CGFloat width);
     void place(std::size_t index);
+    // Moves the last line of a piece of a long run that a whole line would
+    // not end with to the start of the piece after it.
+    void handOnLastLine(std::size_t index, CGFloat width);
     // Whether the line ends before the element at `next` (a table row
     // never ends a step).
     bool isLineEnd(std::size_t next) const;

@@ -29,13 +29,19 @@ struct WebPageElement {
     std::string inputType;
     // The form a field or button belongs to (an index into the page's forms).
     std::optional<std::size_t> form;
-    // Starts a new line (a block, a break, a list item).
+    // Starts a new line (a block, a break, a list item), this much below
+    // the line before it.
     bool startsLine = false;
+    CGFloat spaceAbove = 0;
     // A piece of a long run of text. Each piece but the last is cut at a
     // blank, which the gap after it stands for, or, with none near its end,
     // between two characters: the piece after such a cut continues the run
     // with no blank between them.
     bool continuesRun = false;
+    // A piece of a long run after its first. As the page is laid out, the
+    // piece before it hands on the part of its last line that a whole
+    // line would not end with, so that the run reads on in full lines.
+    bool isLaterPiece = false;
     WebPageStyle style;
     // An image's size as the page gives it ("width", "height"), and its
     // picture once decoded; without a picture it shows as an empty box.

@@ -114,14 +114,43 @@ TEST_F(DocDetailViewControllerTest, LocalTextIsDecodedInEachEncoding) {
     }
 }
 
-// Only ".txt" and ".TXT" count as text, anywhere in the name; a text read
-// yields HTML, so markup in a text file is rendered.
-TEST_F(DocDetailViewControllerTest, TextRuleIsCaseSensitiveAndRendersMarkup) {
-    open("report.txt.pdf", writeFile("report.txt.pdf", bytesOf("<b>bold</b> words")), true);
-    EXPECT_EQ(shownText().find("<b>"), std::string::npos);
-    EXPECT_NE(shownText().find("bold words"), std::string::npos);
-    navigation->popViewControllerAnimated(false);
-    screenDriver.settle();
+// A text file shows as its lines, character for character: its tags fetch
+// nothing, lead nowhere and hide nothing.
+TEST_F(DocDetailViewControllerTest, ATextShowsAsItsLinesAndItsMarkupAsText) {
+    server.routePrefix("GET", "/seen/", [](const auto&, auto& response) { response.set_content("x", "image/png"); });
+    const std::string lines[] = {
+        "<b>bold</b> <between angles> words",
+        "<img src=\"" + server.baseUrl() + "/seen/pixel.png\">",
+        "<a href=\"" + server.baseUrl() + "/seen/away\">away</a>",
+        "",
+        "第二章 标题",
+    };
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    open("notes.txt", writeFile("notes.txt", bytesOf(text)), true);
+    EXPECT_EQ(shownText(), lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n\n" + lines[4]);
+    for (const auto& element : viewer->webView()->page().elements()) {
+        EXPECT_EQ(element.kind, WebPageElement::Kind::Text) << element.text;
+    }
+    ASSERT_TRUE(ClockedPump::until(screenDriver, [&] { return !viewer->webView()->isLoadingPictures(); }));
+    EXPECT_TRUE(requestsTo("/seen/").empty());
+}
+
+// The last extension tells a text, in two forms only; a document that
+// plainly begins as a PDF shows as one whatever its name.
+TEST_F(DocDetailViewControllerTest, TheLastExtensionTellsATextAndAPdfShowsAsAPdf) {
+    const Bytes pdf = TestDocuments::pdf({"季度报告"});
+    for (const std::string name : {"季度.txt.pdf", "季度.txt"}) {
+        SCOPED_TRACE(name);
+        open(name, writeFile(name, pdf), true);
+        EXPECT_FALSE(failed());
+        EXPECT_NE(viewer->webView()->page().pdf(), nullptr);
+        EXPECT_NE(shownText().find("季度报告"), std::string::npos) << shownText();
+        navigation->popViewControllerAnimated(false);
+        screenDriver.settle();
+    }
+    EXPECT_TRUE(DocumentSource::isText("notes.TXT"));
+    EXPECT_FALSE(DocumentSource::isText("notes.txt.bak"));
 
     // notes.Txt goes to the web view as a file, which shows it by its type.
     const std::string path = writeFile("notes.Txt", bytesOf("<i>x</i>"));

@@ -179,7 +179,10 @@ TEST(WebDocumentKindTest, TheTypeThenTheExtensionThenTheBytesDecide) {
     };
     const std::vector<Case> cases = {
         {"text/html; charset=utf-8", "", {}, WebDocumentKind::Html},
-        {"text/plain", "pdf", pdf, WebDocumentKind::Text},
+        {"text/plain", "pdf", bytesOf("%PD"), WebDocumentKind::Text},
+        {"text/plain", "", pdf, WebDocumentKind::Pdf},
+        {"application/octet-stream", "txt", png, WebDocumentKind::Image},
+        {"text/html", "txt", pdf, WebDocumentKind::Html},
         {"application/json;charset=utf-8", "", {}, WebDocumentKind::Text},
         {"application/problem+json", "", {}, WebDocumentKind::Text},
         {"application/octet-stream", "", bytesOf("{\"error\":\"redirect_uri_mismatch\",\"error_code\":21322}"),
@@ -211,9 +214,10 @@ TEST_F(WebDocumentsTest, PdfPagesStackAtTheViewsWidthWithTheirText) {
     const auto& elements = webView->page().elements();
     ASSERT_EQ(elements.size(), 2u);
     const CGFloat pageHeight = kWidth * TestDocuments::kPageHeight / TestDocuments::kPageWidth;
+    const CGFloat gap = WebPage::kPageGap;
     EXPECT_EQ(elements[0].frame, (CGRect{{0, 0}, {kWidth, pageHeight}}));
-    EXPECT_EQ(elements[1].frame, (CGRect{{0, pageHeight}, {kWidth, pageHeight}}));
-    EXPECT_EQ(webView->scrollView().contentSize().height, 2 * pageHeight);
+    EXPECT_EQ(elements[1].frame, (CGRect{{0, pageHeight + gap}, {kWidth, pageHeight}}));
+    EXPECT_EQ(webView->scrollView().contentSize().height, 2 * pageHeight + gap);
     const std::string text = webView->page().text();
     EXPECT_NE(text.find("第一页 季度报告"), std::string::npos) << text;
     EXPECT_NE(text.find("Second page"), std::string::npos) << text;
@@ -224,7 +228,15 @@ TEST_F(WebDocumentsTest, PdfPagesStackAtTheViewsWidthWithTheirText) {
     EXPECT_TRUE(TestPictures::near(TestPictures::pixelAt(first->CGImage(), 200, static_cast<int>(band / 2)),
                                    TestPictures::opaque(0x1a4dcc), 3));
     EXPECT_EQ(TestPictures::pixelAt(first->CGImage(), 390, static_cast<int>(band) + 5), TestPictures::opaque(0xffffff));
-    webView->scrollView().setContentOffset({0, pageHeight});
+    // Between the pages, the darker backdrop, across the view.
+    webView->scrollView().setContentOffset({0, pageHeight - 100});
+    UIImageRef between = render();
+    for (const int x : {1, 200, 398}) {
+        const Rgba backdrop = TestPictures::pixelAt(between->CGImage(), x, static_cast<int>(100 + gap / 2));
+        EXPECT_LT(backdrop.r, 0xe0) << x;
+        EXPECT_EQ(TestPictures::pixelAt(between->CGImage(), x, 95), TestPictures::opaque(0xffffff)) << x;
+    }
+    webView->scrollView().setContentOffset({0, pageHeight + gap});
     UIImageRef second = render();
     EXPECT_TRUE(TestPictures::near(TestPictures::pixelAt(second->CGImage(), 200, static_cast<int>(band / 2)),
                                    TestPictures::opaque(0x1a4dcc), 3));
@@ -241,10 +253,11 @@ TEST_F(WebDocumentsTest, APdfSentAsBytesOfNoTypeShowsAsAPdf) {
     EXPECT_NE(webView->page().text().find("远程文档"), std::string::npos);
 }
 
-// A text is read no further than its first kLargestText bytes, the
-// character the cut splits left out, whether its reply calls it text or
-// its bytes show it: a text that never ends still shows.
+// A text is read no further than its first 2 MiB, the character the cut
+// splits left out, whether its reply calls it text or its bytes show it: a
+// text that never ends still shows.
 TEST_F(WebDocumentsTest, ALongTextShowsItsBeginningOnly) {
+    constexpr std::size_t kCut = 2 << 20;
     const std::string line = "一行中文𠀀 line\n";
     TestServer server;
     for (const std::string type : {"text/plain; charset=utf-8", "application/octet-stream"}) {
@@ -259,7 +272,7 @@ TEST_F(WebDocumentsTest, ALongTextShowsItsBeginningOnly) {
     }
     server.start();
     std::string text = "x";
-    while (text.size() < UIWebView::kLargestText * 2) text += line;
+    while (text.size() < 3 * kCut) text += line;
     TestPictures::writeFile(folder / "long.txt", bytesOf(text + "结尾"));
 
     for (const Url& url : {*Url::parse(server.baseUrl() + "/endless/text"),
@@ -272,8 +285,8 @@ TEST_F(WebDocumentsTest, ALongTextShowsItsBeginningOnly) {
         ASSERT_EQ(recorder->events.back(), "finish");
         const std::string shown = webView->page().text();
         EXPECT_TRUE(shown.starts_with("x一行中文𠀀 line\n")) << shown.substr(0, 40);
-        EXPECT_GT(shown.size(), UIWebView::kLargestText - line.size());
-        EXPECT_LE(shown.size(), UIWebView::kLargestText);
+        EXPECT_GT(shown.size(), kCut - line.size());
+        EXPECT_LE(shown.size(), kCut);
         EXPECT_EQ(shown.find("结尾"), std::string::npos);
         EXPECT_EQ(shown.find("\xEF\xBF\xBD"), std::string::npos) << "no character misread at the cut";
     }
@@ -451,10 +464,73 @@ TEST_F(WebDocumentsTest, PicturesLinkedOutsideTheDocumentAreNotRead) {
     EXPECT_EQ(redPixelsIn(*render()), 0);
 }
 
-// Fields of an RTF and pictures of a web page saved as a Word document may
-// name any file: the suite reads none outside its own folders, and a pipe
-// named holds nothing up.
-TEST_F(WebDocumentsTest, FilesNamedByFieldsAndWebPagesAreNotRead) {
+// A package's picture linked to a file the suite may read, in its own
+// folder, does not show either: the link is taken out before it converts.
+TEST_F(WebDocumentsTest, PicturesLinkedWithinTheSuitesReachAreNotReadEither) {
+    std::filesystem::create_directories(OfficeInstance::temporaryDirectory());
+    const std::string red = OfficeInstance::temporaryDirectory() + "/red.png";
+    TestPictures::writeFile(red, *graphics::PngCodec::encode(TestPictures::make(
+                                     64, 64, [](int, int) { return TestPictures::opaque(0xff0000); })));
+    webView->setConversionLimit(std::chrono::minutes(4));
+    ASSERT_EQ(loadFile("linked.docx", TestDocuments::wordLinkingPictures({red}), 300), "finish");
+    EXPECT_NE(webView->page().text().find(TestDocuments::kOfficeText), std::string::npos) << webView->page().text();
+    EXPECT_EQ(redPixelsIn(*render()), 0);
+}
+
+// A document named as Word, Excel or PowerPoint that is a web page or an
+// OpenDocument is not converted: read as what its name says, it is no such
+// document. The addresses it names hear nothing, and the suite has no
+// network of its own to reach them by.
+TEST_F(WebDocumentsTest, ADocumentOfAnotherKindThanItsNameIsNotConvertedAndReachesNoAddress) {
+    TestServer listener;
+    listener.start();
+    const std::string picture = listener.baseUrl() + "/picture.png";
+    const std::string style = listener.baseUrl() + "/style.css";
+    const std::string page = "<html><head><link rel=\"stylesheet\" href=\"" + style + "\"></head><body><p>" +
+                             TestDocuments::kOfficeText + "</p><img src=\"" + picture + "\"></body></html>";
+    const std::string body = "<office:body><office:text><text:p>" + std::string(TestDocuments::kOfficeText) +
+                             "<draw:frame svg:width=\"2cm\" svg:height=\"2cm\"><draw:image xlink:href=\"" + picture +
+                             "\"/></draw:frame></text:p></office:text></office:body>";
+    const std::string namespaces =
+        " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+        " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+        " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\""
+        " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\""
+        " xmlns:xlink=\"http://www.w3.org/1999/xlink\" office:version=\"1.2\"";
+    const std::string flat = "<?xml version=\"1.0\"?><office:document" + namespaces +
+                             " office:mimetype=\"application/vnd.oasis.opendocument.text\">" + body + "</office:document>";
+    const Bytes openDocument = TestDocuments::package(
+        {{"mimetype", "application/vnd.oasis.opendocument.text"},
+         {"content.xml", "<?xml version=\"1.0\"?><office:document-content" + namespaces + ">" + body +
+                             "</office:document-content>"},
+         {"META-INF/manifest.xml",
+          "<?xml version=\"1.0\"?><manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+          "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis.opendocument.text\"/>"
+          "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+          "</manifest:manifest>"}});
+    const std::vector<std::pair<std::string, Bytes>> documents = {
+        {"html_as.docx", bytesOf(page)}, {"fodt_as.docx", bytesOf(flat)}, {"odt_as.docx", openDocument},
+        {"html_as.xls", bytesOf(page)},  {"html_as.pptx", bytesOf(page)},
+    };
+    // The first starts the suite, which on a busy machine may need more than a user would wait.
+    webView->setConversionLimit(std::chrono::minutes(4));
+    for (const auto& [name, bytes] : documents) {
+        EXPECT_EQ(loadFile(name, bytes, 300), "fail WebKitErrorDomain 100") << name;
+        EXPECT_EQ(listener.recorder().count(), 0u) << name;
+    }
+    // Its own documents are still converted, and the page shows.
+    ASSERT_EQ(loadFile("real.rtf", rtfSaying("converted"), 300), "finish");
+    EXPECT_NE(webView->page().text().find("converted"), std::string::npos) << webView->page().text();
+
+    const std::vector<std::string> kept = keptOfficeSuites();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(std::filesystem::read_symlink("/proc/" + kept.front() + "/ns/net"),
+              std::filesystem::read_symlink("/proc/self/ns/net"));
+}
+
+// Fields of an RTF may name any file: the suite reads none outside its own
+// folders, and a pipe named holds nothing up.
+TEST_F(WebDocumentsTest, FilesNamedByFieldsAreNotRead) {
     constexpr const char* kSecret = "Confidential";
     TempDirectory outside;
     TestPictures::writeFile(outside / "secret.txt", bytesOf(kSecret));
@@ -472,8 +548,8 @@ TEST_F(WebDocumentsTest, FilesNamedByFieldsAndWebPagesAreNotRead) {
         {"fields.rtf", "{\\rtf1\\ansi shown\\par{\\field{\\*\\fldinst INCLUDEPICTURE \"" + picture +
                            "\" \\\\d}{\\fldrslt }}\\par{\\field{\\*\\fldinst INCLUDETEXT \"" + outside / "secret.txt" +
                            "\"}{\\fldrslt }}\\par}"},
-        {"page.doc", "<html><body><p>shown</p><img src=\"" + picture + "\"></body></html>"},
-        {"pipe.doc", "<html><body><p>shown</p><img src=\"" + pipe + "\"></body></html>"},
+        {"pipe.rtf", "{\\rtf1\\ansi shown\\par{\\field{\\*\\fldinst INCLUDEPICTURE \"" + pipe +
+                         "\" \\\\d}{\\fldrslt }}\\par}"},
     };
     // The first starts the suite, which on a busy machine may need more than a user would wait.
     webView->setConversionLimit(std::chrono::minutes(4));

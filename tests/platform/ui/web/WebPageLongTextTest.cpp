@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/ui/UIFont.h"
+#include "platform/ui/UIStringDrawing.h"
 #include "platform/ui/web/HTMLPageReader.h"
 
 namespace velora::platform::ui {
@@ -33,6 +35,31 @@ TEST(WebPageLongTextTest, ALongRunGoesInPiecesThatReadAsTheRun) {
             EXPECT_LE(elements[index].text.size(), WebPage::kLongestRun);
             EXPECT_NE(static_cast<unsigned char>(elements[index].text[0]) & 0xC0, 0x80) << "cut inside a character";
             EXPECT_EQ(elements[index].startsLine, index == 1);
+        }
+    }
+}
+
+// A line longer than a piece wraps into the lines it wraps into whole: no
+// piece starts a line of its own where the one before it ended part-way.
+TEST(WebPageLongTextTest, ALongLineReadsOnInFullLinesAcrossItsPieces) {
+    const UIFont font = UIFont::systemFontOfSize(WebPage::kFontSize);
+    for (const std::string& line : {repeated("中文没有空格的一段很长的小说正文𠀀", WebPage::kLongestRun * 4),
+                                    repeated("word12 ", WebPage::kLongestRun * 4) + "end"}) {
+        for (const CGFloat width : {818.0, 333.0}) {
+            SCOPED_TRACE(line.substr(0, 12) + " " + std::to_string(width));
+            WebPage page = WebPage::fromPlainText("before\n" + line + "\nafter");
+            ASSERT_GT(page.elements().size(), 4u);
+            const CGFloat wrapped = UIStringDrawing::sizeWithFont(line, font, {width, WebPage::kUnboundedHeight},
+                                                                  UILineBreakMode::CharacterWrap).height;
+            const CGFloat lineHeight = UIStringDrawing::sizeWithFont("x", font).height;
+            // Each piece rounds its height up to a whole point.
+            const auto pieces = static_cast<CGFloat>(page.elements().size() - 2);
+            EXPECT_NEAR(page.layOut(width), wrapped + 2 * lineHeight, pieces);
+            EXPECT_EQ(page.text(), "before\n" + line + "\nafter");
+            // Laid out again, at another width too, it reads the same.
+            page.layOut(width == 818 ? 333 : 818);
+            EXPECT_NEAR(page.layOut(width), wrapped + 2 * lineHeight, pieces);
+            EXPECT_EQ(page.text(), "before\n" + line + "\nafter");
         }
     }
 }
