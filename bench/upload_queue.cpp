@@ -31,6 +31,7 @@
 #include "CloudClient/int/framework/HttpParam.h"
 #include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/TransferType.h"
+#include "Classes/session/transfers/UploadDigests.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -148,7 +149,9 @@ rusage registerWithCurl(const std::vector<std::string>& paths, std::vector<Regis
     std::vector<std::string> replies;
     Transfer transfer;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        const auto param = transfer.createXmlRequest(requestFor(paths[i])->uploadInfoDict(), Transfer::CloudRequestPcUploadFileRequest);
+        const auto request = requestFor(paths[i]);
+        const auto param = transfer.createXmlRequest(request->uploadInfoDict(*UploadDigests::of(request->filePaths(), {})),
+                                                     Transfer::CloudRequestPcUploadFileRequest);
         const std::string body = setup().folder / ("register" + std::to_string(i) + ".xml");
         std::ofstream(body, std::ios::binary) << param->strBody().value_or("");
         replies.push_back(setup().folder / ("registered" + std::to_string(i) + ".xml"));

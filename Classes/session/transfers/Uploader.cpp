@@ -107,6 +107,7 @@ bool Uploader::resumeTaskInfo() {
 // What was on its way is no longer awaited: neither are its replies, which a
 // deferred task's registration left the queue listening for.
 void Uploader::clearTransientState() {
+    digests_.cancelAll();
     replies_.unregister(kRegisterType);
     replies_.unregister(kProgressType);
     pendingResumes_.clear();
@@ -176,7 +177,8 @@ void Uploader::upload() {
     }
     const UploadInfos snapshot = uploadInfos_;
     for (const auto& info : snapshot) {
-        if (!askedInBatch_.insert(info.get()).second) continue;
+        // Asked again while its digests are made: its registration is on its way.
+        if (!askedInBatch_.insert(info.get()).second || digests_.isDigesting(info.get())) continue;
         if (!UpDownloaderCommon::hasNetWork()) {
             answeredInBatch_.insert(info.get());
             createDeferredTask(info);
@@ -186,7 +188,7 @@ void Uploader::upload() {
             refuseGoneFile(*info, *gone);
             countReply(false);
         } else {
-            postRegistration(*info);
+            postRegistration(info);
         }
     }
 }
@@ -209,9 +211,15 @@ void Uploader::refuseGoneFile(const UploadInfo& info, const std::string& path) {
     if (!info.isBackUpTask()) AdapterAlert::show(kFileGoneTitle, kFileGoneMessage, {}, AdapterAlert::kOk, std::nullopt);
 }
 
-void Uploader::postRegistration(const UploadInfo& info) {
+void Uploader::postRegistration(const std::shared_ptr<UploadInfo>& info) {
+    digests_.digest(info.get(), info->filePaths(), [weak = weak_from_this(), info](UploadInfo::Digests digests) {
+        if (auto self = weak.lock()) self->sendRegistration(*info, digests);
+    });
+}
+
+void Uploader::sendRegistration(const UploadInfo& info, const UploadInfo::Digests& md5Digests) {
     replies_.registerFor(kRegisterType);
-    const DictRef dict = info.uploadInfoDict();
+    const DictRef dict = info.uploadInfoDict(md5Digests);
     NDRecordStatistics::fileStatisticsBegan(kStatisticsEvent, dict, 0);
     client().postRequest(dict, kRegisterType);
 }
@@ -368,7 +376,15 @@ void Uploader::beginOfflineTask(const std::string& filePath, const std::string& 
     UploadInfo& deferred = *request->second;
     const auto typeFolder = sessionCatalogID(task->type());
     if (deferred.parentCatalogID().empty() && typeFolder) deferred.setParentCatalogID(*typeFolder);
-    client().postRequest(deferred.uploadInfoDict(), kRegisterType);
+    digests_.digest(&deferred, deferred.filePaths(), [weak = weak_from_this(), filePath](UploadInfo::Digests digests) {
+        if (auto self = weak.lock()) self->sendDeferredRegistration(filePath, digests);
+    });
+}
+
+void Uploader::sendDeferredRegistration(const std::string& filePath, const UploadInfo::Digests& md5Digests) {
+    const auto request = offlineUploadInfo_.find(filePath);
+    if (request == offlineUploadInfo_.end()) return;
+    client().postRequest(request->second->uploadInfoDict(md5Digests), kRegisterType);
 }
 
 void Uploader::offlineRegistered(const std::shared_ptr<UploadTaskInfo_Content>& info, bool notRegistered) {
@@ -430,10 +446,18 @@ void Uploader::taskOffLineTaskOperation() {
 void Uploader::deleteOfflineTask(const std::string& filePath) {
     const auto task = taskInfoFromFilePath(filePath);
     if (!task) return;
+    const auto request = offlineUploadInfo_.find(filePath);
+    const bool digesting = request != offlineUploadInfo_.end() && digests_.isDigesting(request->second.get()) &&
+                           operationFilePath_ == filePath;
+    if (digesting) digests_.cancel(request->second.get());
     offlineUploadInfo_.erase(filePath);
     removeTask(task);
     postStatusChange(*task, kUploadDeleteTaskNotification);
     changed();
+    // Its registration never went out: the row goes on, or nothing awaits a reply.
+    if (!digesting) return;
+    offlineRegistered(nullptr, true);
+    if (!isUpLoadOffLineTask_ && uploadInfos_.empty()) replies_.unregister(kRegisterType);
 }
 
 std::shared_ptr<UploadTask> Uploader::taskInfoFromFilePath(const std::string& filePath) const {
@@ -869,6 +893,7 @@ void Uploader::removeUploadInfo(const std::string& filePath) {
         return !info->uploadContentInfos().empty() && info->uploadContentInfos().front()->filePath() == filePath;
     });
     if (found == uploadInfos_.end()) return;
+    digests_.cancel(found->get());
     askedInBatch_.erase(found->get());
     answeredInBatch_.erase(found->get());
     uploadInfos_.erase(found);

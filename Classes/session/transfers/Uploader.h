@@ -14,6 +14,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dict.h"
 #include "Classes/session/core/ReplyRegistration.h"
+#include "Classes/session/transfers/UploadDigests.h"
 #include "Classes/session/transfers/UploadFinishedTask.h"
 #include "Classes/session/transfers/UploadInfo.h"
 #include "Classes/session/transfers/UploadTask.h"
@@ -46,7 +47,10 @@ namespace velora::app {
 // one that finds none is passed over, uncounted. A request whose file is
 // gone is not registered (the cloud would get an empty file): it counts as
 // a failed reply and an alert says why; a task whose file is gone fails for
-// good, its row saying why.
+// good, its row saying why. A registration goes out once its files' digests
+// are made, off the main thread, in the order the requests were asked for;
+// a request removed meanwhile, a deferred task deleted meanwhile and a
+// reload end that work and send nothing.
 //
 // Notification objects are passed as the sender: "UploadProgressNotification"
 // the `const UploadTask*`; "UploadSingleFinishedNotification", and
@@ -195,6 +199,9 @@ private:
     std::set<const UploadInfo*> answeredInBatch_;
     // The pending requests before this place are all answered.
     std::size_t answeredFront_ = 0;
+    // Last, so that it goes first: no digest is handed over to a queue
+    // being destroyed.
+    UploadDigests digests_;
 
     // Off the main thread: posts the call to the main run loop and answers YES.
     bool handOffToMain(std::function<void(Uploader&)> call);
@@ -207,7 +214,10 @@ private:
     static bool isDegradedSignIn();
     static std::string userID();
 
-    void postRegistration(const UploadInfo& info);
+    // Makes the digests first; sendRegistration then posts it.
+    void postRegistration(const std::shared_ptr<UploadInfo>& info);
+    void sendRegistration(const UploadInfo& info, const UploadInfo::Digests& md5Digests);
+    void sendDeferredRegistration(const std::string& filePath, const UploadInfo::Digests& md5Digests);
     void createDeferredTask(const std::shared_ptr<UploadInfo>& info);
     void countReply(bool deferred);
     void registrationReply(const DictRef& reply, int status);

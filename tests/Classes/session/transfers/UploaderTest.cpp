@@ -18,6 +18,8 @@
 #include "Classes/session/transfers/TransferSessionHooks.h"
 #include "Classes/session/transfers/TransferType.h"
 #include "Classes/session/transfers/UploaderArchive.h"
+#include "formats/codec/Utility.h"
+#include "support/foundation/GatedPipe.h"
 #include "support/transport/RetriedRequests.h"
 #include "support/cloud/ClientLoopbackFixture.h"
 #include "support/transport/QuietNetwork.h"
@@ -27,6 +29,7 @@ using namespace velora;
 using namespace velora::app;
 using namespace velora::testsupport;
 using velora::testserver::TransferFaults;
+using velora::testsupport::GatedPipe;
 
 namespace {
 
@@ -68,8 +71,12 @@ protected:
     }
     std::shared_ptr<UploadInfo> request(const std::string& name, std::int64_t size, std::int32_t type = TransferTypeDocument,
                                         const std::string& parentID = "") {
+        return requestOf(writeFile(name, size), name, type, parentID);
+    }
+    std::shared_ptr<UploadInfo> requestOf(const std::string& path, const std::string& name,
+                                          std::int32_t type = TransferTypeDocument, const std::string& parentID = "") {
         auto info = std::make_shared<UploadInfo>(session.userID().value_or(""), std::nullopt, parentID, nullptr, type);
-        info->addUploadConent(std::make_shared<UploadContentInfo>(writeFile(name, size), name, ""));
+        info->addUploadConent(std::make_shared<UploadContentInfo>(path, name, ""));
         return info;
     }
     void queueUpload(const std::vector<std::shared_ptr<UploadInfo>>& infos) {
@@ -465,6 +472,53 @@ TEST_F(UploaderTest, TwoUploadsStartedBeforeAnyReplyAreEachRegisteredAndSentOnce
             }
         }
         EXPECT_EQ(sent, (std::set<std::string>{folder / c.first, folder / ("copy-of-" + c.second)}));
+    }
+}
+
+// The file is a pipe whose bytes come only once the main loop has gone on
+// while its digest waits for them: a digest made on the main thread holds
+// the loop (and a large file the window) until it is done.
+TEST_F(UploaderTest, ARegistrationsDigestIsMadeWhileTheMainLoopGoesOn) {
+    const Bytes bytes = patterned(3 * 1024 * 1024 + 5);
+    GatedPipe pipe(folder / "movie.mov", bytes);
+    queueUpload({requestOf(pipe.path(), "movie.mov", TransferTypeVideo)});
+    ASSERT_TRUE(pipe.awaitReader());
+    EXPECT_TRUE(pipe.release()) << "the main loop waited for the digest";
+    ASSERT_TRUE(pumpUntil([&] { return queue->uploadInfos().empty(); }));
+    const std::string digest = formats::codec::Utility::md5Encode(std::string_view(
+        reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const auto sent = server.recorder().requests();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [&](const auto& request) {
+                  return request.body.find("<pcUploadFileRequest>") != std::string::npos &&
+                         request.body.find(digest) != std::string::npos;
+              }),
+              1);
+}
+
+// A request removed, or a deferred task deleted, while its digest is made:
+// the reading stops (the pipe's reader leaves before its last byte) and no
+// registration goes out. The next request's registration comes after
+// whatever the first could still have sent.
+TEST_F(UploaderTest, ARequestCalledOffWhileItsDigestIsMadeEndsThatWorkAndSendsNothing) {
+    for (const bool deferred : {false, true}) {
+        SCOPED_TRACE(deferred ? "deferred task deleted" : "request removed");
+        server.recorder().clear();
+        GatedPipe pipe(folder / "called-off.mov", patterned(32 * 1024 * 1024));
+        if (deferred) network->setFlags(0);
+        queueUpload({requestOf(pipe.path(), "called-off.mov", TransferTypeVideo)});
+        if (deferred) {
+            network->setFlags(kReachabilityFlagReachable);
+            queue->beginOfflineTask(pipe.path(), *session.userID());
+        }
+        ASSERT_TRUE(pipe.awaitReader());
+        if (deferred) queue->deleteOfflineTask(pipe.path());
+        else queue->removeUploadInfo(pipe.path());
+        ASSERT_TRUE(pipe.release());
+        EXPECT_TRUE(pipe.readerLeftEarly());
+        queueUpload({request(deferred ? "after-deferred.bin" : "after.bin", 10)});
+        ASSERT_TRUE(pumpUntilIdle());
+        EXPECT_EQ(requestsNamed("pcUploadFileRequest"), 1u);
+        EXPECT_FALSE(queue->hasRunningOffLineTask());
     }
 }
 
