@@ -522,6 +522,28 @@ TEST_F(UploaderTest, ARequestCalledOffWhileItsDigestIsMadeEndsThatWorkAndSendsNo
     }
 }
 
+// Reloaded after a deferred task's registration, which leaves the queue
+// listening for registration replies, it hears none of another queue's: a
+// reply naming a request of its own is not its answer.
+TEST_F(UploaderTest, AReloadedQueueTakesNoOtherQueuesRegistrationReply) {
+    network->setFlags(0);
+    queueUpload({request("deferred.bin", 10)});
+    network->setFlags(kReachabilityFlagReachable);
+    queue->beginOfflineTask(folder / "deferred.bin", *session.userID());
+    ASSERT_TRUE(pumpUntilIdle());
+    queue->reloadUploadData();
+    queue->addUploadInfo(request("same.bin", 20));
+
+    std::filesystem::create_directories(folder / "other");
+    auto other = std::make_shared<Uploader>();
+    other->addUploadInfo(requestOf(writeFile("other/same.bin", 20), "same.bin"));
+    other->upload();
+    ASSERT_TRUE(pumpUntil([&] { return other->uploadInfos().empty() && other->uploadTasks().empty(); }));
+    EXPECT_TRUE(queue->uploadTasks().empty());
+    EXPECT_EQ(queue->uploadInfos().size(), 1u);
+    EXPECT_EQ(queue->uploadReplyCounter(), 1u);
+}
+
 // A file gone from under its upload (removed by hand): its request is not
 // registered, as the cloud would then hold an empty file, and an alert
 // says why; a task, read back or deferred, fails for good with the reason
