@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "CloudClient/int/business/Transfer.h"
 #include "CloudClient/int/framework/IClient.h"
@@ -131,6 +132,7 @@ void Uploader::reloadUploadData() {
     offlineUploadInfo_.clear();
     clearTransientState();
     resumeTaskInfo();
+    UploadCopies::shared().sweep([this](const std::string& path) { return refersTo(path); });
 }
 
 void Uploader::repostPendingRequests() {
@@ -246,9 +248,13 @@ void Uploader::countReply(bool deferred) {
     }
     post(kUploadTaskFinishedNotification);
     post(kUploadTaskCountNotification);
-    uploadInfos_.clear();
+    const UploadInfos ended = std::exchange(uploadInfos_, {});
     startBatch();
     changed();
+    // Those that got no task are dropped with the batch.
+    for (const auto& info : ended) {
+        for (const auto& path : info->filePaths()) releaseFile(path, UploadCopies::Ending::Removed);
+    }
     if (deferred) return;
     // A deferred registration still waits for its reply on the same type.
     if (!operationFilePath_ && !isUpLoadOffLineTask_) replies_.unregister(kRegisterType);
@@ -354,6 +360,7 @@ void Uploader::instantUpload(const std::shared_ptr<UploadTask>& task) {
     postWithType(kUploadTaskFinishedNotification, task->type());
     NDRecordStatistics::fileStatisticsEnd(kStatisticsEvent, true);
     changed();
+    releaseFile(task->filePath(), UploadCopies::Ending::Completed);
     beginNextUnstartTask();
 }
 
@@ -454,6 +461,7 @@ void Uploader::deleteOfflineTask(const std::string& filePath) {
     removeTask(task);
     postStatusChange(*task, kUploadDeleteTaskNotification);
     changed();
+    releaseFile(filePath, UploadCopies::Ending::Removed);
     // Its registration never went out: the row goes on, or nothing awaits a reply.
     if (!digesting) return;
     offlineRegistered(nullptr, true);
@@ -620,6 +628,7 @@ void Uploader::completeTask(const std::shared_ptr<UploadTask>& task) {
     }
     recordCompletion(*task);
     removeTask(task);
+    releaseFile(task->filePath(), UploadCopies::Ending::Completed);
     postWithType(kUploadSingleFinishedNotification, task->type());
     if (task->isBackUpTask()) post(kAutomaticBackupTaskFinishedNotification);
     post(kUploadTaskStatusChangeNotification);
@@ -861,6 +870,7 @@ void Uploader::deleteReply() {
         removeTask(task);
         postStatusChange(*task, kUploadDeleteTaskNotification);
         changed();
+        releaseFile(task->filePath(), UploadCopies::Ending::Removed);
     }
     sendNextDelete();
     beginNextUnstartTask();
@@ -888,6 +898,23 @@ void Uploader::removeTask(const std::shared_ptr<UploadTask>& task) {
     std::erase(uploadTaskInfos_, task);
 }
 
+bool Uploader::refersTo(const std::string& filePath) const {
+    const auto names = [&](const std::shared_ptr<UploadInfo>& info) {
+        const auto paths = info->filePaths();
+        return std::find(paths.begin(), paths.end(), filePath) != paths.end();
+    };
+    return offlineUploadInfo_.contains(filePath) ||
+           std::any_of(uploadTaskInfos_.begin(), uploadTaskInfos_.end(),
+                       [&](const auto& task) { return task->filePath() == filePath; }) ||
+           std::any_of(uploadInfos_.begin(), uploadInfos_.end(),
+                       [&](const auto& info) { return !answeredInBatch_.contains(info.get()) && names(info); });
+}
+
+void Uploader::releaseFile(const std::string& filePath, UploadCopies::Ending ending) {
+    UploadCopies& copies = UploadCopies::shared();
+    if (copies.isCopy(filePath) && !refersTo(filePath)) copies.release(filePath, ending);
+}
+
 void Uploader::removeUploadInfo(const std::string& filePath) {
     auto found = std::find_if(uploadInfos_.begin(), uploadInfos_.end(), [&](const auto& info) {
         return !info->uploadContentInfos().empty() && info->uploadContentInfos().front()->filePath() == filePath;
@@ -899,6 +926,7 @@ void Uploader::removeUploadInfo(const std::string& filePath) {
     uploadInfos_.erase(found);
     answeredFront_ = 0;
     changed();
+    releaseFile(filePath, UploadCopies::Ending::Removed);
 }
 
 void Uploader::deleteUploadRecord(std::size_t index) {

@@ -14,6 +14,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dict.h"
 #include "Classes/session/core/ReplyRegistration.h"
+#include "Classes/session/transfers/UploadCopies.h"
 #include "Classes/session/transfers/UploadDigests.h"
 #include "Classes/session/transfers/UploadFinishedTask.h"
 #include "Classes/session/transfers/UploadInfo.h"
@@ -50,7 +51,9 @@ namespace velora::app {
 // good, its row saying why. A registration goes out once its files' digests
 // are made, off the main thread, in the order the requests were asked for;
 // a request removed meanwhile, a deferred task deleted meanwhile and a
-// reload end that work and send nothing.
+// reload end that work and send nothing. A file made only to be uploaded
+// (UploadCopies) goes once its upload completes or is removed, and at the
+// reload of its user's queue when nothing refers to it.
 //
 // Notification objects are passed as the sender: "UploadProgressNotification"
 // the `const UploadTask*`; "UploadSingleFinishedNotification", and
@@ -272,6 +275,11 @@ private:
     void abandonDelete();
     void sendNextDelete();
     void removeTask(const std::shared_ptr<UploadTask>& task);
+    // A task, a deferred request or a pending request not yet answered
+    // names the file.
+    bool refersTo(const std::string& filePath) const;
+    // An upload copy of the file goes once nothing refers to it.
+    void releaseFile(const std::string& filePath, UploadCopies::Ending ending);
 
     std::size_t countTasks(const std::function<bool(const UploadTask&)>& match) const;
     // `first`, then the backup's, the status-change and the count notifications.

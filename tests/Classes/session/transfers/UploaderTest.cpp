@@ -17,6 +17,7 @@
 #include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/TransferSessionHooks.h"
 #include "Classes/session/transfers/TransferType.h"
+#include "Classes/session/transfers/UploadCopies.h"
 #include "Classes/session/transfers/UploaderArchive.h"
 #include "formats/codec/Utility.h"
 #include "support/foundation/GatedPipe.h"
@@ -542,6 +543,54 @@ TEST_F(UploaderTest, AReloadedQueueTakesNoOtherQueuesRegistrationReply) {
     EXPECT_TRUE(queue->uploadTasks().empty());
     EXPECT_EQ(queue->uploadInfos().size(), 1u);
     EXPECT_EQ(queue->uploadReplyCounter(), 1u);
+}
+
+// Files made only to be uploaded go with their upload: completed (sent or
+// held by the server at once; a movie's thumbnail stays, the folder list
+// shows it for the uploaded video), removed as a request, a task or a
+// deferred task (the thumbnail with it), or dropped with a failed
+// registration. A file that is no such copy stays whatever its upload does.
+TEST_F(UploaderTest, AnUploadCopyGoesWhenItsUploadCompletesOrIsRemoved) {
+    const auto copy = [&](const std::string& name, std::int64_t size) {
+        const std::string thumbnail = folder / (name + ".png");
+        EXPECT_TRUE(UploadCopies::shared().willMake(folder / name, thumbnail));
+        std::ofstream(thumbnail) << "thumbnail";
+        return request(name, size);
+    };
+    const auto exists = [&](const std::string& name) { return std::filesystem::exists(folder / name); };
+
+    cloud->store().addContent(cloud->store().topCatalogID(), "held-before.bin", patterned(700));
+    queueUpload({copy("sent.mov", Uploader::kChunkSize + 1), copy("held.mov", 700), request("own.doc", 30)});
+    ASSERT_TRUE(pumpUntilIdle());
+    EXPECT_FALSE(exists("sent.mov"));
+    EXPECT_FALSE(exists("held.mov"));
+    EXPECT_TRUE(exists("sent.mov.png") && exists("held.mov.png"));
+    EXPECT_TRUE(exists("own.doc"));
+
+    queue->addUploadInfo(copy("waiting.mov", 10));
+    queue->removeUploadInfo(folder / "waiting.mov");
+    EXPECT_FALSE(exists("waiting.mov") || exists("waiting.mov.png"));
+
+    cloud->transferFaults().failNextReply(TransferFaults::kUploadRequest, TransferFaults::ReplyFault::ErrorCode);
+    queueUpload({copy("refused.mov", 10)});
+    ASSERT_TRUE(pumpUntil([&] { return queue->uploadInfos().empty(); }));
+    EXPECT_FALSE(exists("refused.mov") || exists("refused.mov.png"));
+
+    cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 100);
+    queueUpload({copy("deleted.mov", 1000)});
+    ASSERT_TRUE(pumpUntil([&] { return cloud->transferFaults().holding() == 1; }));
+    queue->deleteUploadTask(onlyTask()->taskID(), *session.userID());
+    EXPECT_TRUE(exists("deleted.mov")) << "its bytes are still being read";
+    cloud->transferFaults().release();
+    ASSERT_TRUE(pumpUntil([&] { return queue->uploadTasks().empty(); }));
+    EXPECT_FALSE(exists("deleted.mov") || exists("deleted.mov.png"));
+
+    network->setFlags(0);
+    queueUpload({copy("deferred.mov", 10), request("own-deferred.doc", 10)});
+    queue->deleteOfflineTask(folder / "deferred.mov");
+    queue->deleteOfflineTask(folder / "own-deferred.doc");
+    EXPECT_FALSE(exists("deferred.mov") || exists("deferred.mov.png"));
+    EXPECT_TRUE(exists("own-deferred.doc"));
 }
 
 // A file gone from under its upload (removed by hand): its request is not
