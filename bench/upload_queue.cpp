@@ -36,7 +36,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
-#include "support/system/CloudSimProcess.h"
+#include "CloudSimSession.h"
 #include "support/system/ProcessMemory.h"
 #include "support/system/ProgramRun.h"
 #include "support/system/TempDirectory.h"
@@ -63,22 +63,8 @@ constexpr std::int64_t kLargeSize = 64ll * 1024 * 1024;
 constexpr int kLargeFiles = 10;
 constexpr auto kPatience = std::chrono::minutes(30);
 
-struct Setup {
-    CloudSimProcess service;
-    TempDirectory folder;
-    std::shared_ptr<ManualNetworkFlagsSource> network = ManualNetworkFlagsSource::install(kReachabilityFlagReachable);
+struct Setup : CloudSimSession {
     int round = 0;
-
-    Setup() {
-        Config& config = Config::getInstance();
-        config.setStrOseServer(service.baseUrl() + Config::kCloudRoot);
-        config.setStrMobileNumber(CloudAccount::kDefaultMobileNumber);
-        config.setStrAasToken(CloudAccount::kDefaultToken);
-        Paths::setDataDirectory(folder / "data");
-        AppContextManagement& session = AppContextManagement::shareAppContextManagement();
-        session.setUserID(CloudAccount::kDefaultMobileNumber);
-        session.setGuestUser("1");
-    }
 };
 
 Setup& setup() {
