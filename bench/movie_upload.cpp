@@ -5,9 +5,12 @@
 // registration, until the server has answered it. What a tap waits for
 // meanwhile: "longest_stall_ms", the most that a probe due every 5 ms on the
 // main loop came late, and "stalls_over_100ms", how often it came more than
-// 100 ms late; "pick_to_registered_s", the whole way.
+// 100 ms late; "pick_to_registered_s", the whole way. The movie is on the
+// disk before the pick, as one in the library is.
 // Bound: no stall over 100 ms.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -73,6 +76,11 @@ std::string writeMovie() {
         block[0] = static_cast<char>(written / static_cast<std::int64_t>(block.size()));
         out.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
+    out.close();
+    // On disk before the pick, as a movie in the library is.
+    const int written = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ::fsync(written);
+    ::close(written);
     return path;
 }
 
