@@ -39,6 +39,7 @@
 #include "platform/ui/controllers/UINavigationController.h"
 #include "platform/ui/ResourceBundle.h"
 #include "platform/ui/window/ScreenWindow.h"
+#include "StallProbe.h"
 #include "support/system/ProcessMemory.h"
 #include "support/system/TempDirectory.h"
 #include "support/system/XvfbDisplay.h"
@@ -59,7 +60,6 @@ constexpr int kThumbnails = 300;
 constexpr int kSide = 7000;
 constexpr int kEndless = 30;
 constexpr CGFloat kScreenful = 670;
-constexpr auto kProbeEvery = std::chrono::milliseconds(5);
 constexpr auto kPatience = std::chrono::minutes(30);
 using Clocked = std::chrono::steady_clock;
 
@@ -137,32 +137,6 @@ ArrayRef largeThumbnails() {
 class LargeGrid : public app::PbThumbsViewController {
 public:
     void helaoban() override {}
-};
-
-// How late a task due every few milliseconds on the main loop runs: what a
-// tap would wait for.
-class StallProbe {
-public:
-    StallProbe() { schedule(); }
-    ~StallProbe() { *alive_ = false; }
-    double longestMs() const { return longest_.count(); }
-    int over100Ms() const { return over100Ms_; }
-
-private:
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    std::chrono::duration<double, std::milli> longest_{};
-    int over100Ms_ = 0;
-
-    void schedule() {
-        const auto due = Clocked::now() + kProbeEvery;
-        RunLoop::main().performAfter(kProbeEvery, [this, due, alive = alive_] {
-            if (!*alive) return;
-            const std::chrono::duration<double, std::milli> late = Clocked::now() - due;
-            longest_ = std::max(longest_, late);
-            if (late > std::chrono::milliseconds(100)) ++over100Ms_;
-            schedule();
-        });
-    }
 };
 
 // Every thumbnail on screen shows its 7000-point picture, not a placeholder.

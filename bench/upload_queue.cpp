@@ -31,11 +31,12 @@
 #include "CloudClient/int/framework/HttpParam.h"
 #include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/TransferType.h"
+#include "Classes/session/transfers/UploadDigests.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/ManualNetworkFlagsSource.h"
-#include "support/system/CloudSimProcess.h"
+#include "CloudSimSession.h"
 #include "support/system/ProcessMemory.h"
 #include "support/system/ProgramRun.h"
 #include "support/system/TempDirectory.h"
@@ -62,22 +63,8 @@ constexpr std::int64_t kLargeSize = 64ll * 1024 * 1024;
 constexpr int kLargeFiles = 10;
 constexpr auto kPatience = std::chrono::minutes(30);
 
-struct Setup {
-    CloudSimProcess service;
-    TempDirectory folder;
-    std::shared_ptr<ManualNetworkFlagsSource> network = ManualNetworkFlagsSource::install(kReachabilityFlagReachable);
+struct Setup : CloudSimSession {
     int round = 0;
-
-    Setup() {
-        Config& config = Config::getInstance();
-        config.setStrOseServer(service.baseUrl() + Config::kCloudRoot);
-        config.setStrMobileNumber(CloudAccount::kDefaultMobileNumber);
-        config.setStrAasToken(CloudAccount::kDefaultToken);
-        Paths::setDataDirectory(folder / "data");
-        AppContextManagement& session = AppContextManagement::shareAppContextManagement();
-        session.setUserID(CloudAccount::kDefaultMobileNumber);
-        session.setGuestUser("1");
-    }
 };
 
 Setup& setup() {
@@ -148,7 +135,9 @@ rusage registerWithCurl(const std::vector<std::string>& paths, std::vector<Regis
     std::vector<std::string> replies;
     Transfer transfer;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        const auto param = transfer.createXmlRequest(requestFor(paths[i])->uploadInfoDict(), Transfer::CloudRequestPcUploadFileRequest);
+        const auto request = requestFor(paths[i]);
+        const auto param = transfer.createXmlRequest(request->uploadInfoDict(*UploadDigests::of(request->filePaths(), {})),
+                                                     Transfer::CloudRequestPcUploadFileRequest);
         const std::string body = setup().folder / ("register" + std::to_string(i) + ".xml");
         std::ofstream(body, std::ios::binary) << param->strBody().value_or("");
         replies.push_back(setup().folder / ("registered" + std::to_string(i) + ".xml"));

@@ -7,6 +7,7 @@
 #include "Classes/session/transfers/Downloader.h"
 #include "Classes/session/transfers/DownloaderInfo.h"
 #include "Classes/session/transfers/UploadContentInfo.h"
+#include "Classes/session/transfers/UploadCopies.h"
 #include "Classes/session/transfers/UploadInfo.h"
 #include "Classes/session/transfers/Uploader.h"
 #include "platform/foundation/FileManager.h"
@@ -46,7 +47,9 @@ std::optional<std::string> DetailListTransfers::writeUploadCopy(const Bytes& dat
     const std::string documents = Paths::documentsDirectory();
     const auto path = LocalFileName::pathIn(documents, FreshUploadName::stemFor(stem, extension, {documents}), extension);
     auto& files = FileManager::defaultManager();
-    if (!path || files.fileExists(*path) || !files.writeAtomically(*path, data)) return std::nullopt;
+    if (!path || files.fileExists(*path)) return std::nullopt;
+    UploadCopies::shared().willMake(*path);
+    if (!files.writeAtomically(*path, data)) return std::nullopt;
     return path;
 }
 

@@ -23,7 +23,8 @@ public:
     // `row`, with `suffix` when there is one, and "_1", "_2"... after that
     // when a copy made in the same second (which a queued task may still be
     // sending) holds the name. Nothing when no name can be made or the
-    // write fails; no file is ever replaced.
+    // write fails; no file is ever replaced. The copy is one of the
+    // UploadCopies: it goes with its upload.
     static std::optional<std::string> writeUploadCopy(const Bytes& data, const std::string& baseName, int row,
                                                       const std::string& suffix);
     static void upload(const std::string& path, const std::string& name, const std::string& catalogID,

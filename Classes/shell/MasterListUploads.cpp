@@ -305,7 +305,7 @@ bool MasterListUploads::isCopying() const { return copy_ && copy_->running(); }
 // One copy at a time: a movie picked during a copy is not taken.
 void MasterListUploads::copyMovie(const DictRef& info) {
     if (isCopying()) return;
-    const std::string name = MovieUploadFiles::freeName();
+    const std::string name = MovieUploadFiles::takeName();
     filePath_ = MovieUploadFiles::inDocuments(name + MovieUploadFiles::kMovieSuffix);
     const auto url = Url::parse(info->get(UIImagePickerController::kMediaURLKey).string());
     if (!url) return;
@@ -319,8 +319,8 @@ void MasterListUploads::copyMovie(const DictRef& info) {
     });
 }
 
-// Where uploads are not allowed now the copy stays on disk and the queue
-// starts without it.
+// Where uploads are not allowed now the queue starts without the copy, which
+// goes at the next launch as no upload refers to it.
 void MasterListUploads::queueMovieUpload(const std::string& name) {
     AppContextManagement& app = AppContextManagement::shareAppContextManagement();
     Uploader& uploaderMov = Uploader::sharedUploaderWithTarget(this);

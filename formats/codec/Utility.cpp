@@ -2,9 +2,9 @@
 
 #include <unicode/ustring.h>
 
-#include <array>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "formats/codec/Base64Codec.h"
 #include "platform/crypto/Hex.h"
@@ -15,7 +15,8 @@ namespace velora::formats::codec {
 
 namespace {
 
-constexpr std::size_t kFileReadPiece = 1024;
+// Large reads: a digest of a large file is bound by the disk, not by calls.
+constexpr std::size_t kFileReadPiece = 1 << 20;
 
 bool isUtf8(const Bytes& bytes) {
     UErrorCode status = U_ZERO_ERROR;
@@ -47,15 +48,18 @@ std::string Utility::md5Encode(std::string_view text) {
     return Hex::encode(Digest::md5(Digest::bytesOf(text)), Hex::Case::Upper);
 }
 
-std::optional<std::string> Utility::md5FileEncode(const std::string& path) {
+std::optional<std::string> Utility::md5FileEncode(const std::string& path, std::stop_token stop) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) return std::nullopt;
+    // Unbuffered: every read goes straight into the piece.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
     Md5Context context;
-    std::array<std::uint8_t, kFileReadPiece> piece;
+    std::vector<std::uint8_t> piece(kFileReadPiece);
     while (std::size_t read = std::fread(piece.data(), 1, piece.size(), file.get())) {
+        if (stop.stop_requested()) return std::nullopt;
         context.update(std::span(piece.data(), read));
     }
-    if (std::ferror(file.get())) return std::nullopt;
+    if (std::ferror(file.get()) || stop.stop_requested()) return std::nullopt;
     return Hex::encode(context.final(), Hex::Case::Upper);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,9 @@ public:
     static std::string Md5Encode(const char* zeroTerminated);
     static std::string md5Encode(std::string_view text);
     // Of the file's whole contents; nothing when the file cannot be read, so
-    // that no caller can send a placeholder in place of a digest.
-    static std::optional<std::string> md5FileEncode(const std::string& path);
+    // that no caller can send a placeholder in place of a digest, and when
+    // `stop` is requested before the end (checked between reads).
+    static std::optional<std::string> md5FileEncode(const std::string& path, std::stop_token stop = {});
 };
 
 }  // namespace velora::formats::codec

@@ -9,7 +9,7 @@ velora_test_support(testsupport_system
 # A file size limit that makes writes fail as on a full disk.
 velora_test_support(testsupport_file_limit FILES FileSizeLimit.cpp)
 velora_test_support(testsupport_foundation
-  FILES ExpectRaise.h Octets.h PatternedBytes.h SampleTask.cpp ForgedArchiveRecord.cpp SampleReplies.cpp QuietLoops.cpp ClockStandIn.cpp
+  FILES ExpectRaise.h Octets.h PatternedBytes.h GatedPipe.cpp SampleTask.cpp ForgedArchiveRecord.cpp SampleReplies.cpp QuietLoops.cpp ClockStandIn.cpp
   LINKS platform_foundation)
 # FFmpeg's own decode, through the media part's entry points.
 velora_test_support(testsupport_media FILES ReferenceDecode.cpp LINKS platform_media)

@@ -17,7 +17,7 @@ namespace velora::app {
 
 bool PickedMovieUpload::take(const DictRef& info, const std::string& parentID) {
     if (copying_) return false;
-    name_ = MovieUploadFiles::freeName();
+    name_ = MovieUploadFiles::takeName();
     const std::string path = MovieUploadFiles::inDocuments(name_ + MovieUploadFiles::kMovieSuffix);
     const std::string thumbnailPath = MovieUploadFiles::inDocuments(name_ + MovieUploadFiles::kThumbnailSuffix);
     if (info && info->get(UIImagePickerController::kMediaTypeKey).string() == UIImagePickerController::kMediaTypeMovie) {

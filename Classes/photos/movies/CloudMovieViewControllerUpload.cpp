@@ -47,7 +47,7 @@ bool CloudMovieViewController::isCopying() const { return copy_ && copy_->runnin
 // rather than fed by, or ending, the earlier copy.
 void CloudMovieViewController::imagePickerController(UIImagePickerController& picker, const DictRef& info) {
     if (isCopying()) return;
-    movieUploadName_ = MovieUploadFiles::freeName();
+    movieUploadName_ = MovieUploadFiles::takeName();
     filePath_ = MovieUploadFiles::inDocuments(movieUploadName_ + MovieUploadFiles::kMovieSuffix);
     const std::string thumbnailPath = MovieUploadFiles::inDocuments(movieUploadName_ + MovieUploadFiles::kThumbnailSuffix);
     if (info && info->get(UIImagePickerController::kMediaTypeKey).string() == UIImagePickerController::kMediaTypeMovie) {

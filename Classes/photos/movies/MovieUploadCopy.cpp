@@ -1,5 +1,8 @@
 #include "Classes/photos/movies/MovieUploadCopy.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -26,7 +29,9 @@ std::shared_ptr<MovieUploadCopy> MovieUploadCopy::start(const std::string& sourc
 }
 
 MovieUploadCopy::MovieUploadCopy(std::string target, Finished finished)
-    : target_(std::move(target)), finished_(std::move(finished)) {}
+    : target_(std::move(target)),
+      finished_(std::move(finished)),
+      flusher_(platform::DispatchQueue::makeSerial("movie copy flush")) {}
 
 MovieUploadCopy::~MovieUploadCopy() { close(); }
 
@@ -50,7 +55,10 @@ void MovieUploadCopy::handleEvent(platform::net::Stream& stream, StreamEvent eve
     if (event == platform::net::StreamEventErrorOccurred) return finish(false);
     if (&stream != static_cast<platform::net::Stream*>(input_.get())) return;
     if (event == platform::net::StreamEventHasBytesAvailable) return copyAvailableBytes();
-    if (event == platform::net::StreamEventEndEncountered) finish(isWhole());
+    if (event == platform::net::StreamEventEndEncountered) {
+        if (isWhole()) finishOnDisk();
+        else finish(false);
+    }
 }
 
 void MovieUploadCopy::copyAvailableBytes() {
@@ -59,6 +67,30 @@ void MovieUploadCopy::copyAvailableBytes() {
     if (read < 0) return finish(false);
     if (read > 0 && !output_->write(buffer_.data(), static_cast<std::size_t>(read))) return finish(false);
     written_ += static_cast<std::uint64_t>(read);
+    if (written_ - flushed_ >= kFlushSpan) flushWritten();
+}
+
+void MovieUploadCopy::flushWritten() {
+    flusher_->async([target = target_, from = flushed_, length = written_ - flushed_] {
+        const int file = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+        if (file < 0) return;
+        ::sync_file_range(file, static_cast<off_t>(from), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+        ::close(file);
+    });
+    flushed_ = written_;
+}
+
+void MovieUploadCopy::finishOnDisk() {
+    input_->removeFromRunLoop(RunLoop::main());
+    flusher_->async([target = target_, weak = weak_from_this()] {
+        const int file = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+        const bool synced = file >= 0 && ::fdatasync(file) == 0;
+        if (file >= 0) ::close(file);
+        RunLoop::main().post([weak, synced] {
+            auto copy = weak.lock();
+            if (copy && copy->running()) copy->finish(synced);
+        });
+    });
 }
 
 bool MovieUploadCopy::isWhole() const {

@@ -2,6 +2,7 @@
 
 #include "Classes/session/Common.h"
 #include "Classes/session/backup/ImageHelper.h"
+#include "Classes/session/transfers/UploadCopies.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/PngCodec.h"
@@ -12,7 +13,7 @@ namespace velora::app {
 
 std::string MovieUploadFiles::inDocuments(const std::string& name) { return Paths::documentsDirectory() + "/" + name; }
 
-std::string MovieUploadFiles::freeName() {
+std::string MovieUploadFiles::takeName() {
     const std::string stem = Common::sharedManager().getUPloadFileName();
     const FileManager& files = FileManager::defaultManager();
     const auto used = [&files](const std::string& name) {
@@ -20,6 +21,7 @@ std::string MovieUploadFiles::freeName() {
     };
     std::string name = stem;
     for (int suffix = 1; used(name); ++suffix) name = stem + "_" + std::to_string(suffix);
+    UploadCopies::shared().willMake(inDocuments(name + kMovieSuffix), inDocuments(name + kThumbnailSuffix));
     return name;
 }
 

@@ -22,8 +22,9 @@ public:
 
     // A new upload file name whose movie and thumbnail do not exist yet:
     // names have one-second resolution, so a taken one gets "_1", "_2"…
-    // and no copy appends to another.
-    static std::string freeName();
+    // and no copy appends to another. Both are entered as UploadCopies,
+    // which go with their upload.
+    static std::string takeName();
     static std::string inDocuments(const std::string& name);
     // The frame at one second, scaled down (never up) into 88 x 88 and
     // centred, as PNG; a movie without that frame gets no thumbnail.

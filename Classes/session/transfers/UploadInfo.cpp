@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/foundation/KeyedArchiver.h"
-#include "CloudClient/int/framework/IClient.h"
 #include "Classes/session/transfers/TransferRecordFields.h"
 #include "Classes/Namespace.h"
 
@@ -84,9 +83,15 @@ std::optional<std::string> UploadInfo::filePathMatchContentName(const std::strin
     return std::nullopt;
 }
 
-DictRef UploadInfo::fileDict(const UploadContentInfo& content) {
+std::vector<std::string> UploadInfo::filePaths() const {
+    std::vector<std::string> paths;
+    for (const auto& content : uploadContentInfos_) paths.push_back(content->filePath());
+    return paths;
+}
+
+DictRef UploadInfo::fileDict(const UploadContentInfo& content, const std::string& md5Digest) {
     DictRef file = Dict::make(
-        {{"md5Digest", IClient::sharedInstance().md5FileEncode(content.filePath()).value_or(kUnreadableMd5)},
+        {{"md5Digest", md5Digest},
          {"filePath", content.filePath()},
          {"contentName", content.contentName()},
          {"contentSize", static_cast<std::uint64_t>(content.contentSize())},
@@ -104,9 +109,12 @@ DictRef UploadInfo::fileDict(const UploadContentInfo& content) {
     return file;
 }
 
-DictRef UploadInfo::uploadInfoDict() const {
+DictRef UploadInfo::uploadInfoDict(const Digests& md5Digests) const {
     ArrayRef files = Array::make();
-    for (const auto& content : uploadContentInfos_) files->push(Value(fileDict(*content)));
+    for (std::size_t index = 0; index < uploadContentInfos_.size(); ++index) {
+        const std::string& digest = index < md5Digests.size() ? md5Digests[index] : std::string(kUnreadableMd5);
+        files->push(Value(fileDict(*uploadContentInfos_[index], digest)));
+    }
     return Dict::make({{"ownerMSISDN", ownerMSISDN_},
                        {"fileCount", static_cast<std::uint64_t>(fileCount())},
                        {"totalSize", static_cast<std::uint64_t>(totalSize())},

@@ -18,7 +18,8 @@ namespace velora::app {
 
 // An upload request: the uploading user, its files, the target folder and
 // where the photo came from. It builds the registration (type 5000) the
-// upload queue sends, with each file's MD5 digest and current size. Every
+// upload queue sends, with each file's MD5 digest (made beforehand, off the
+// main thread, by UploadDigests) and current size. Every
 // field is archived, the thumbnail as the one unkeyed PNG value. One thread
 // at a time.
 class UploadInfo : public Archivable {
@@ -27,6 +28,8 @@ public:
     static constexpr const char* kUnreadableMd5 = "ERROR GETTING FILE MD5";
     static constexpr const char* kFileVersion = "-1";
     using ContentInfos = std::vector<std::shared_ptr<UploadContentInfo>>;
+    // One MD5 digest per file, in the order of the files.
+    using Digests = std::vector<std::string>;
 
     // An absent folder name or parent id stands as the empty text.
     UploadInfo(std::string MSDN, const std::optional<std::string>& newCatalogName,
@@ -38,8 +41,11 @@ public:
     // The current sizes of the files that exist.
     std::int64_t totalSize() const;
     std::optional<std::string> filePathMatchContentName(const std::string& name) const;
-    // The request dictionary of type 5000.
-    DictRef uploadInfoDict() const;
+    // The files' paths, in order: what the digests are made of.
+    std::vector<std::string> filePaths() const;
+    // The request dictionary of type 5000 with the files' digests; a file
+    // without one reads as unreadable.
+    DictRef uploadInfoDict(const Digests& md5Digests) const;
 
     std::string archiveClassName() const override { return kArchiveClassName; }
     void encodeWithCoder(KeyedArchiver& coder) const override;
@@ -70,7 +76,7 @@ public:
     void setIsBackUpTask(bool value) { isBackUpTask_ = value; revision_.renew(); }
 
 private:
-    static DictRef fileDict(const UploadContentInfo& content);
+    static DictRef fileDict(const UploadContentInfo& content, const std::string& md5Digest);
 
     std::string ownerMSISDN_;
     ContentInfos uploadContentInfos_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "CloudClient/int/business/Transfer.h"
 #include "CloudClient/int/framework/IClient.h"
@@ -107,6 +108,7 @@ bool Uploader::resumeTaskInfo() {
 // What was on its way is no longer awaited: neither are its replies, which a
 // deferred task's registration left the queue listening for.
 void Uploader::clearTransientState() {
+    digests_.cancelAll();
     replies_.unregister(kRegisterType);
     replies_.unregister(kProgressType);
     pendingResumes_.clear();
@@ -130,6 +132,7 @@ void Uploader::reloadUploadData() {
     offlineUploadInfo_.clear();
     clearTransientState();
     resumeTaskInfo();
+    UploadCopies::shared().sweep([this](const std::string& path) { return refersTo(path); });
 }
 
 void Uploader::repostPendingRequests() {
@@ -176,7 +179,8 @@ void Uploader::upload() {
     }
     const UploadInfos snapshot = uploadInfos_;
     for (const auto& info : snapshot) {
-        if (!askedInBatch_.insert(info.get()).second) continue;
+        // Asked again while its digests are made: its registration is on its way.
+        if (!askedInBatch_.insert(info.get()).second || digests_.isDigesting(info.get())) continue;
         if (!UpDownloaderCommon::hasNetWork()) {
             answeredInBatch_.insert(info.get());
             createDeferredTask(info);
@@ -186,7 +190,7 @@ void Uploader::upload() {
             refuseGoneFile(*info, *gone);
             countReply(false);
         } else {
-            postRegistration(*info);
+            postRegistration(info);
         }
     }
 }
@@ -209,9 +213,15 @@ void Uploader::refuseGoneFile(const UploadInfo& info, const std::string& path) {
     if (!info.isBackUpTask()) AdapterAlert::show(kFileGoneTitle, kFileGoneMessage, {}, AdapterAlert::kOk, std::nullopt);
 }
 
-void Uploader::postRegistration(const UploadInfo& info) {
+void Uploader::postRegistration(const std::shared_ptr<UploadInfo>& info) {
+    digests_.digest(info.get(), info->filePaths(), [weak = weak_from_this(), info](UploadInfo::Digests digests) {
+        if (auto self = weak.lock()) self->sendRegistration(*info, digests);
+    });
+}
+
+void Uploader::sendRegistration(const UploadInfo& info, const UploadInfo::Digests& md5Digests) {
     replies_.registerFor(kRegisterType);
-    const DictRef dict = info.uploadInfoDict();
+    const DictRef dict = info.uploadInfoDict(md5Digests);
     NDRecordStatistics::fileStatisticsBegan(kStatisticsEvent, dict, 0);
     client().postRequest(dict, kRegisterType);
 }
@@ -238,9 +248,13 @@ void Uploader::countReply(bool deferred) {
     }
     post(kUploadTaskFinishedNotification);
     post(kUploadTaskCountNotification);
-    uploadInfos_.clear();
+    const UploadInfos ended = std::exchange(uploadInfos_, {});
     startBatch();
     changed();
+    // Those that got no task are dropped with the batch.
+    for (const auto& info : ended) {
+        for (const auto& path : info->filePaths()) releaseFile(path, UploadCopies::Ending::Removed);
+    }
     if (deferred) return;
     // A deferred registration still waits for its reply on the same type.
     if (!operationFilePath_ && !isUpLoadOffLineTask_) replies_.unregister(kRegisterType);
@@ -346,6 +360,7 @@ void Uploader::instantUpload(const std::shared_ptr<UploadTask>& task) {
     postWithType(kUploadTaskFinishedNotification, task->type());
     NDRecordStatistics::fileStatisticsEnd(kStatisticsEvent, true);
     changed();
+    releaseFile(task->filePath(), UploadCopies::Ending::Completed);
     beginNextUnstartTask();
 }
 
@@ -368,7 +383,15 @@ void Uploader::beginOfflineTask(const std::string& filePath, const std::string& 
     UploadInfo& deferred = *request->second;
     const auto typeFolder = sessionCatalogID(task->type());
     if (deferred.parentCatalogID().empty() && typeFolder) deferred.setParentCatalogID(*typeFolder);
-    client().postRequest(deferred.uploadInfoDict(), kRegisterType);
+    digests_.digest(&deferred, deferred.filePaths(), [weak = weak_from_this(), filePath](UploadInfo::Digests digests) {
+        if (auto self = weak.lock()) self->sendDeferredRegistration(filePath, digests);
+    });
+}
+
+void Uploader::sendDeferredRegistration(const std::string& filePath, const UploadInfo::Digests& md5Digests) {
+    const auto request = offlineUploadInfo_.find(filePath);
+    if (request == offlineUploadInfo_.end()) return;
+    client().postRequest(request->second->uploadInfoDict(md5Digests), kRegisterType);
 }
 
 void Uploader::offlineRegistered(const std::shared_ptr<UploadTaskInfo_Content>& info, bool notRegistered) {
@@ -430,10 +453,19 @@ void Uploader::taskOffLineTaskOperation() {
 void Uploader::deleteOfflineTask(const std::string& filePath) {
     const auto task = taskInfoFromFilePath(filePath);
     if (!task) return;
+    const auto request = offlineUploadInfo_.find(filePath);
+    const bool digesting = request != offlineUploadInfo_.end() && digests_.isDigesting(request->second.get()) &&
+                           operationFilePath_ == filePath;
+    if (digesting) digests_.cancel(request->second.get());
     offlineUploadInfo_.erase(filePath);
     removeTask(task);
     postStatusChange(*task, kUploadDeleteTaskNotification);
     changed();
+    releaseFile(filePath, UploadCopies::Ending::Removed);
+    // Its registration never went out: the row goes on, or nothing awaits a reply.
+    if (!digesting) return;
+    offlineRegistered(nullptr, true);
+    if (!isUpLoadOffLineTask_ && uploadInfos_.empty()) replies_.unregister(kRegisterType);
 }
 
 std::shared_ptr<UploadTask> Uploader::taskInfoFromFilePath(const std::string& filePath) const {
@@ -596,6 +628,7 @@ void Uploader::completeTask(const std::shared_ptr<UploadTask>& task) {
     }
     recordCompletion(*task);
     removeTask(task);
+    releaseFile(task->filePath(), UploadCopies::Ending::Completed);
     postWithType(kUploadSingleFinishedNotification, task->type());
     if (task->isBackUpTask()) post(kAutomaticBackupTaskFinishedNotification);
     post(kUploadTaskStatusChangeNotification);
@@ -837,6 +870,7 @@ void Uploader::deleteReply() {
         removeTask(task);
         postStatusChange(*task, kUploadDeleteTaskNotification);
         changed();
+        releaseFile(task->filePath(), UploadCopies::Ending::Removed);
     }
     sendNextDelete();
     beginNextUnstartTask();
@@ -864,16 +898,35 @@ void Uploader::removeTask(const std::shared_ptr<UploadTask>& task) {
     std::erase(uploadTaskInfos_, task);
 }
 
+bool Uploader::refersTo(const std::string& filePath) const {
+    const auto names = [&](const std::shared_ptr<UploadInfo>& info) {
+        const auto paths = info->filePaths();
+        return std::find(paths.begin(), paths.end(), filePath) != paths.end();
+    };
+    return offlineUploadInfo_.contains(filePath) ||
+           std::any_of(uploadTaskInfos_.begin(), uploadTaskInfos_.end(),
+                       [&](const auto& task) { return task->filePath() == filePath; }) ||
+           std::any_of(uploadInfos_.begin(), uploadInfos_.end(),
+                       [&](const auto& info) { return !answeredInBatch_.contains(info.get()) && names(info); });
+}
+
+void Uploader::releaseFile(const std::string& filePath, UploadCopies::Ending ending) {
+    UploadCopies& copies = UploadCopies::shared();
+    if (copies.isCopy(filePath) && !refersTo(filePath)) copies.release(filePath, ending);
+}
+
 void Uploader::removeUploadInfo(const std::string& filePath) {
     auto found = std::find_if(uploadInfos_.begin(), uploadInfos_.end(), [&](const auto& info) {
         return !info->uploadContentInfos().empty() && info->uploadContentInfos().front()->filePath() == filePath;
     });
     if (found == uploadInfos_.end()) return;
+    digests_.cancel(found->get());
     askedInBatch_.erase(found->get());
     answeredInBatch_.erase(found->get());
     uploadInfos_.erase(found);
     answeredFront_ = 0;
     changed();
+    releaseFile(filePath, UploadCopies::Ending::Removed);
 }
 
 void Uploader::deleteUploadRecord(std::size_t index) {

@@ -14,6 +14,8 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dict.h"
 #include "Classes/session/core/ReplyRegistration.h"
+#include "Classes/session/transfers/UploadCopies.h"
+#include "Classes/session/transfers/UploadDigests.h"
 #include "Classes/session/transfers/UploadFinishedTask.h"
 #include "Classes/session/transfers/UploadInfo.h"
 #include "Classes/session/transfers/UploadTask.h"
@@ -46,7 +48,12 @@ namespace velora::app {
 // one that finds none is passed over, uncounted. A request whose file is
 // gone is not registered (the cloud would get an empty file): it counts as
 // a failed reply and an alert says why; a task whose file is gone fails for
-// good, its row saying why.
+// good, its row saying why. A registration goes out once its files' digests
+// are made, off the main thread, in the order the requests were asked for;
+// a request removed meanwhile, a deferred task deleted meanwhile and a
+// reload end that work and send nothing. A file made only to be uploaded
+// (UploadCopies) goes once its upload completes or is removed, and at the
+// reload of its user's queue when nothing refers to it.
 //
 // Notification objects are passed as the sender: "UploadProgressNotification"
 // the `const UploadTask*`; "UploadSingleFinishedNotification", and
@@ -195,6 +202,9 @@ private:
     std::set<const UploadInfo*> answeredInBatch_;
     // The pending requests before this place are all answered.
     std::size_t answeredFront_ = 0;
+    // Last, so that it goes first: no digest is handed over to a queue
+    // being destroyed.
+    UploadDigests digests_;
 
     // Off the main thread: posts the call to the main run loop and answers YES.
     bool handOffToMain(std::function<void(Uploader&)> call);
@@ -207,7 +217,10 @@ private:
     static bool isDegradedSignIn();
     static std::string userID();
 
-    void postRegistration(const UploadInfo& info);
+    // Makes the digests first; sendRegistration then posts it.
+    void postRegistration(const std::shared_ptr<UploadInfo>& info);
+    void sendRegistration(const UploadInfo& info, const UploadInfo::Digests& md5Digests);
+    void sendDeferredRegistration(const std::string& filePath, const UploadInfo::Digests& md5Digests);
     void createDeferredTask(const std::shared_ptr<UploadInfo>& info);
     void countReply(bool deferred);
     void registrationReply(const DictRef& reply, int status);
@@ -262,6 +275,11 @@ private:
     void abandonDelete();
     void sendNextDelete();
     void removeTask(const std::shared_ptr<UploadTask>& task);
+    // A task, a deferred request or a pending request not yet answered
+    // names the file.
+    bool refersTo(const std::string& filePath) const;
+    // An upload copy of the file goes once nothing refers to it.
+    void releaseFile(const std::string& filePath, UploadCopies::Ending ending);
 
     std::size_t countTasks(const std::function<bool(const UploadTask&)>& match) const;
     // `first`, then the backup's, the status-change and the count notifications.

@@ -82,8 +82,8 @@ void IClient::unregisterFileHander(const std::shared_ptr<ITransferProtocol>& han
     ICloudManager::getInstance().unregisterFileHander(fileID, handler);
 }
 
-std::optional<std::string> IClient::md5FileEncode(const std::string& path) {
-    return Utility::md5FileEncode(path);
+std::optional<std::string> IClient::md5FileEncode(const std::string& path, std::stop_token stop) {
+    return Utility::md5FileEncode(path, std::move(stop));
 }
 
 }  // namespace velora::cloud

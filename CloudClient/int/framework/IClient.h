@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "CloudClient/int/framework/ICloudProtocolUI.h"
@@ -75,8 +76,9 @@ public:
     // on its way included.
     void unregisterFileHander(const std::shared_ptr<ITransferProtocol>& handler, const std::string& fileID);
 
-    // 32 upper-case hexadecimal digits; nothing when the file cannot be read.
-    std::optional<std::string> md5FileEncode(const std::string& path);
+    // 32 upper-case hexadecimal digits; nothing when the file cannot be read
+    // or `stop` is requested before the end. Any thread.
+    std::optional<std::string> md5FileEncode(const std::string& path, std::stop_token stop = {});
 
 private:
     IClient() = default;

@@ -179,15 +179,15 @@ bool UIImagePickerController::pickMovie(const std::string& path) {
 void UIImagePickerController::postMoviePiece() {
     std::weak_ptr<UIImagePickerController> weak =
         std::static_pointer_cast<UIImagePickerController>(shared_from_this());
-    RunLoop::main().post([weak] {
-        if (auto picker = weak.lock()) picker->copyMoviePiece();
+    movieCopy_->copyPiece([weak](PickedMovieCopy::Progress progress) {
+        if (auto picker = weak.lock()) picker->moviePieceCopied(progress);
     });
 }
 
-void UIImagePickerController::copyMoviePiece() {
+void UIImagePickerController::moviePieceCopied(PickedMovieCopy::Progress progress) {
     if (!movieCopy_) return;
     if (!isShown()) return movieCopy_.reset();
-    switch (movieCopy_->copyPiece()) {
+    switch (progress) {
     case PickedMovieCopy::Progress::Copying: return postMoviePiece();
     case PickedMovieCopy::Progress::Failed: return movieCopy_.reset();
     case PickedMovieCopy::Progress::Copied: break;

@@ -26,8 +26,8 @@ namespace velora::platform::ui {
 // loop while the picker is still shown (its view in a window): a photo
 // (JPEG, PNG, GIF) as "public.image" with its original image, a movie (MOV,
 // MP4, M4V) as "public.movie" with the file URL of a copy in the temporary
-// folder. The copy is made a piece a turn, so that the window answers while
-// a large movie is copied; it lasts until the delegate returns (a delegate
+// folder. The copy is made a piece at a time off the main thread, so that
+// the window answers while a large movie is copied; it lasts until the delegate returns (a delegate
 // that keeps the movie opens or moves it then) and goes as well when the
 // pick is cancelled or the picker taken away first. The delegate is the
 // navigation delegate too, so it hears each screen the picker is about to
@@ -107,8 +107,8 @@ private:
 
     const char* mediaTypeOf(const std::string& path) const;
     bool pickMovie(const std::string& path);
-    void copyMoviePiece();
     void postMoviePiece();
+    void moviePieceCopied(PickedMovieCopy::Progress progress);
     void deliverLater(const DictRef& info);
     stores::AssetsGroup::Filter assetsFilter() const;
     // The first screen for the source: albums, the saved photos or the camera.

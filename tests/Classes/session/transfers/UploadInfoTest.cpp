@@ -9,6 +9,7 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "Classes/session/transfers/DownloadTask.h"
 #include "Classes/session/transfers/TransferType.h"
+#include "Classes/session/transfers/UploadDigests.h"
 #include "support/foundation/ForgedArchiveRecord.h"
 #include "support/system/TempDirectory.h"
 
@@ -30,7 +31,7 @@ protected:
 
 TEST_F(UploadInfoTest, AbsentFolderNameAndParentAreSentEmpty) {
     UploadInfo info("138", std::nullopt, std::nullopt, nullptr, TransferTypePhoto);
-    const DictRef dict = info.uploadInfoDict();
+    const DictRef dict = info.uploadInfoDict({});
     EXPECT_EQ(dict->get("newCatalogName").string(), "");
     EXPECT_EQ(dict->get("parentCatalogID").string(), "");
     EXPECT_EQ(dict->get("ownerMSISDN").string(), "138");
@@ -46,7 +47,7 @@ TEST_F(UploadInfoTest, TheRegistrationListsEachFileWithItsDigestAndCurrentSize) 
     info.addUploadConent(std::make_shared<UploadContentInfo>(file("b.txt", "hello"), "b.txt", "d2"));
     info.addUploadConent(std::make_shared<UploadContentInfo>(folder / "gone.txt", "gone.txt", ""));
     info.setUpdateContentID("OLD");
-    const DictRef dict = info.uploadInfoDict();
+    const DictRef dict = info.uploadInfoDict(UploadDigests::of(info.filePaths(), {}).value());
     EXPECT_EQ(dict->get("fileCount").unsignedLongLongValue(), 3u);
     EXPECT_EQ(dict->get("totalSize").unsignedLongLongValue(), 8u);
     EXPECT_EQ(dict->get("newCatalogName").string(), "new");

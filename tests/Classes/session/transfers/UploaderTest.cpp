@@ -17,7 +17,10 @@
 #include "Classes/session/core/AppContextManagement.h"
 #include "Classes/session/transfers/TransferSessionHooks.h"
 #include "Classes/session/transfers/TransferType.h"
+#include "Classes/session/transfers/UploadCopies.h"
 #include "Classes/session/transfers/UploaderArchive.h"
+#include "formats/codec/Utility.h"
+#include "support/foundation/GatedPipe.h"
 #include "support/transport/RetriedRequests.h"
 #include "support/cloud/ClientLoopbackFixture.h"
 #include "support/transport/QuietNetwork.h"
@@ -27,6 +30,7 @@ using namespace velora;
 using namespace velora::app;
 using namespace velora::testsupport;
 using velora::testserver::TransferFaults;
+using velora::testsupport::GatedPipe;
 
 namespace {
 
@@ -68,8 +72,12 @@ protected:
     }
     std::shared_ptr<UploadInfo> request(const std::string& name, std::int64_t size, std::int32_t type = TransferTypeDocument,
                                         const std::string& parentID = "") {
+        return requestOf(writeFile(name, size), name, type, parentID);
+    }
+    std::shared_ptr<UploadInfo> requestOf(const std::string& path, const std::string& name,
+                                          std::int32_t type = TransferTypeDocument, const std::string& parentID = "") {
         auto info = std::make_shared<UploadInfo>(session.userID().value_or(""), std::nullopt, parentID, nullptr, type);
-        info->addUploadConent(std::make_shared<UploadContentInfo>(writeFile(name, size), name, ""));
+        info->addUploadConent(std::make_shared<UploadContentInfo>(path, name, ""));
         return info;
     }
     void queueUpload(const std::vector<std::shared_ptr<UploadInfo>>& infos) {
@@ -466,6 +474,123 @@ TEST_F(UploaderTest, TwoUploadsStartedBeforeAnyReplyAreEachRegisteredAndSentOnce
         }
         EXPECT_EQ(sent, (std::set<std::string>{folder / c.first, folder / ("copy-of-" + c.second)}));
     }
+}
+
+// The file is a pipe whose bytes come only once the main loop has gone on
+// while its digest waits for them: a digest made on the main thread holds
+// the loop (and a large file the window) until it is done.
+TEST_F(UploaderTest, ARegistrationsDigestIsMadeWhileTheMainLoopGoesOn) {
+    const Bytes bytes = patterned(3 * 1024 * 1024 + 5);
+    GatedPipe pipe(folder / "movie.mov", bytes);
+    queueUpload({requestOf(pipe.path(), "movie.mov", TransferTypeVideo)});
+    ASSERT_TRUE(pipe.awaitReader());
+    EXPECT_TRUE(pipe.release()) << "the main loop waited for the digest";
+    ASSERT_TRUE(pumpUntil([&] { return queue->uploadInfos().empty(); }));
+    const std::string digest = formats::codec::Utility::md5Encode(std::string_view(
+        reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const auto sent = server.recorder().requests();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [&](const auto& request) {
+                  return request.body.find("<pcUploadFileRequest>") != std::string::npos &&
+                         request.body.find(digest) != std::string::npos;
+              }),
+              1);
+}
+
+// A request removed, or a deferred task deleted, while its digest is made:
+// the reading stops (the pipe's reader leaves before its last byte) and no
+// registration goes out. The next request's registration comes after
+// whatever the first could still have sent.
+TEST_F(UploaderTest, ARequestCalledOffWhileItsDigestIsMadeEndsThatWorkAndSendsNothing) {
+    for (const bool deferred : {false, true}) {
+        SCOPED_TRACE(deferred ? "deferred task deleted" : "request removed");
+        server.recorder().clear();
+        GatedPipe pipe(folder / "called-off.mov", patterned(32 * 1024 * 1024));
+        if (deferred) network->setFlags(0);
+        queueUpload({requestOf(pipe.path(), "called-off.mov", TransferTypeVideo)});
+        if (deferred) {
+            network->setFlags(kReachabilityFlagReachable);
+            queue->beginOfflineTask(pipe.path(), *session.userID());
+        }
+        ASSERT_TRUE(pipe.awaitReader());
+        if (deferred) queue->deleteOfflineTask(pipe.path());
+        else queue->removeUploadInfo(pipe.path());
+        ASSERT_TRUE(pipe.release());
+        EXPECT_TRUE(pipe.readerLeftEarly());
+        queueUpload({request(deferred ? "after-deferred.bin" : "after.bin", 10)});
+        ASSERT_TRUE(pumpUntilIdle());
+        EXPECT_EQ(requestsNamed("pcUploadFileRequest"), 1u);
+        EXPECT_FALSE(queue->hasRunningOffLineTask());
+    }
+}
+
+// Reloaded after a deferred task's registration, which leaves the queue
+// listening for registration replies, it hears none of another queue's: a
+// reply naming a request of its own is not its answer.
+TEST_F(UploaderTest, AReloadedQueueTakesNoOtherQueuesRegistrationReply) {
+    network->setFlags(0);
+    queueUpload({request("deferred.bin", 10)});
+    network->setFlags(kReachabilityFlagReachable);
+    queue->beginOfflineTask(folder / "deferred.bin", *session.userID());
+    ASSERT_TRUE(pumpUntilIdle());
+    queue->reloadUploadData();
+    queue->addUploadInfo(request("same.bin", 20));
+
+    std::filesystem::create_directories(folder / "other");
+    auto other = std::make_shared<Uploader>();
+    other->addUploadInfo(requestOf(writeFile("other/same.bin", 20), "same.bin"));
+    other->upload();
+    ASSERT_TRUE(pumpUntil([&] { return other->uploadInfos().empty() && other->uploadTasks().empty(); }));
+    EXPECT_TRUE(queue->uploadTasks().empty());
+    EXPECT_EQ(queue->uploadInfos().size(), 1u);
+    EXPECT_EQ(queue->uploadReplyCounter(), 1u);
+}
+
+// Files made only to be uploaded go with their upload: completed (sent or
+// held by the server at once; a movie's thumbnail stays, the folder list
+// shows it for the uploaded video), removed as a request, a task or a
+// deferred task (the thumbnail with it), or dropped with a failed
+// registration. A file that is no such copy stays whatever its upload does.
+TEST_F(UploaderTest, AnUploadCopyGoesWhenItsUploadCompletesOrIsRemoved) {
+    const auto copy = [&](const std::string& name, std::int64_t size) {
+        const std::string thumbnail = folder / (name + ".png");
+        EXPECT_TRUE(UploadCopies::shared().willMake(folder / name, thumbnail));
+        std::ofstream(thumbnail) << "thumbnail";
+        return request(name, size);
+    };
+    const auto exists = [&](const std::string& name) { return std::filesystem::exists(folder / name); };
+
+    cloud->store().addContent(cloud->store().topCatalogID(), "held-before.bin", patterned(700));
+    queueUpload({copy("sent.mov", Uploader::kChunkSize + 1), copy("held.mov", 700), request("own.doc", 30)});
+    ASSERT_TRUE(pumpUntilIdle());
+    EXPECT_FALSE(exists("sent.mov"));
+    EXPECT_FALSE(exists("held.mov"));
+    EXPECT_TRUE(exists("sent.mov.png") && exists("held.mov.png"));
+    EXPECT_TRUE(exists("own.doc"));
+
+    queue->addUploadInfo(copy("waiting.mov", 10));
+    queue->removeUploadInfo(folder / "waiting.mov");
+    EXPECT_FALSE(exists("waiting.mov") || exists("waiting.mov.png"));
+
+    cloud->transferFaults().failNextReply(TransferFaults::kUploadRequest, TransferFaults::ReplyFault::ErrorCode);
+    queueUpload({copy("refused.mov", 10)});
+    ASSERT_TRUE(pumpUntil([&] { return queue->uploadInfos().empty(); }));
+    EXPECT_FALSE(exists("refused.mov") || exists("refused.mov.png"));
+
+    cloud->transferFaults().breakNextChunk(TransferFaults::Break::Hold, 100);
+    queueUpload({copy("deleted.mov", 1000)});
+    ASSERT_TRUE(pumpUntil([&] { return cloud->transferFaults().holding() == 1; }));
+    queue->deleteUploadTask(onlyTask()->taskID(), *session.userID());
+    EXPECT_TRUE(exists("deleted.mov")) << "its bytes are still being read";
+    cloud->transferFaults().release();
+    ASSERT_TRUE(pumpUntil([&] { return queue->uploadTasks().empty(); }));
+    EXPECT_FALSE(exists("deleted.mov") || exists("deleted.mov.png"));
+
+    network->setFlags(0);
+    queueUpload({copy("deferred.mov", 10), request("own-deferred.doc", 10)});
+    queue->deleteOfflineTask(folder / "deferred.mov");
+    queue->deleteOfflineTask(folder / "own-deferred.doc");
+    EXPECT_FALSE(exists("deferred.mov") || exists("deferred.mov.png"));
+    EXPECT_TRUE(exists("own-deferred.doc"));
 }
 
 // A file gone from under its upload (removed by hand): its request is not

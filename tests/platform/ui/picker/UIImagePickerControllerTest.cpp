@@ -16,6 +16,8 @@
 #include "platform/ui/ScreenSnapshot.h"
 #include "platform/ui/controllers/UIPopoverController.h"
 #include "platform/ui/testing/UIDriver.h"
+#include "support/foundation/GatedPipe.h"
+#include "support/foundation/PatternedBytes.h"
 #include "support/stores/PhotoLibraryFixture.h"
 #include "support/graphics/ReferenceImage.h"
 
@@ -157,6 +159,20 @@ TEST_F(UIImagePickerControllerTest, NoMovieCopyOutlivesItsPick) {
     UIImagePickerController::removeLeftoverCopies();
     EXPECT_EQ(copiesLeft(), 0);
     EXPECT_TRUE(FileManager::defaultManager().fileExists(tmp + "/other.mov"));
+}
+
+// The movie is a pipe whose bytes come only once the main loop has gone on
+// while the copy waits for them: a piece copied on the main thread holds
+// the loop, as a disk that makes the writer wait holds the window.
+TEST_F(UIImagePickerControllerTest, AMovieIsCopiedWhileTheMainLoopGoesOn) {
+    const Bytes bytes = testsupport::patterned(PickedMovieCopy::kPieceSize * 2 + 7);
+    testsupport::GatedPipe pipe(Paths::temporaryDirectory() + "/piped.mov", bytes);
+    auto picker = presentPicker(Source::PhotoLibrary, {UIImagePickerController::kMediaTypeMovie});
+    ASSERT_TRUE(picker->pickFile(pipe.path()));
+    ASSERT_TRUE(pipe.awaitReader());
+    EXPECT_TRUE(pipe.release()) << "the main loop waited for the piece";
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !picker->isCopyingMovie(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(delegate->movie, bytes);
 }
 
 TEST_F(UIImagePickerControllerTest, CancelReachesTheDelegateAndPicksNothing) {
