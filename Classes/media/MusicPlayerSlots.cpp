@@ -1,5 +1,7 @@
 #include "Classes/media/MusicPlayerSlots.h"
 
+#include "platform/foundation/NotificationCenter.h"
+
 #include "Classes/Namespace.h"
 
 namespace velora::app {
@@ -36,6 +38,12 @@ const std::shared_ptr<AudioPlayer>& MusicPlayerSlots::localPlayer() { return loc
 
 void MusicPlayerSlots::setLocalPlayer(std::shared_ptr<AudioPlayer> player) { localSlot() = std::move(player); }
 
+void MusicPlayerSlots::playLocal() {
+    if (!localSlot()) return;
+    localSlot()->play();
+    NotificationCenter::defaultCenter().post(kPlaybackChangedNotification);
+}
+
 int MusicPlayerSlots::playIndex() { return playIndexSlot(); }
 
 void MusicPlayerSlots::setPlayIndex(int row) { playIndexSlot() = row; }
@@ -45,11 +53,11 @@ bool MusicPlayerSlots::isLocalMusicSource() { return localSourceSlot(); }
 void MusicPlayerSlots::setLocalMusicSource(bool local) { localSourceSlot() = local; }
 
 void MusicPlayerSlots::stopAndClearAll() {
-    if (!streamSlot() && !localSlot()) return;
     if (streamSlot()) streamSlot()->stop();
     if (localSlot()) localSlot()->stop();
     streamSlot().reset();
     localSlot().reset();
+    NotificationCenter::defaultCenter().post(kPlaybackChangedNotification);
 }
 
 void MusicPlayerSlots::stopPlay() {

@@ -18,12 +18,19 @@ namespace velora::app {
 // stop and clear the players. The players start empty. Main thread only.
 class MusicPlayerSlots {
 public:
+    // Posted (no sender) when the local player starts and when a sign-out
+    // empties the slots: what a watcher that sleeps while nothing plays
+    // wakes for. A stream player tells its own changes.
+    static constexpr const char* kPlaybackChangedNotification = "MusicPlaybackChangedNotification";
+
     MusicPlayerSlots() = delete;
 
     static const std::shared_ptr<AudioStreamPlayer>& streamPlayer();
     static void setStreamPlayer(std::shared_ptr<AudioStreamPlayer> player);
     static const std::shared_ptr<AudioPlayer>& localPlayer();
     static void setLocalPlayer(std::shared_ptr<AudioPlayer> player);
+    // Plays the local player, when there is one, and tells the watchers.
+    static void playLocal();
 
     static int playIndex();
     static void setPlayIndex(int row);
@@ -31,7 +38,7 @@ public:
     static void setLocalMusicSource(bool local);
 
     // What every sign-out does: when either slot holds a player, stops both
-    // players and empties both slots.
+    // players and empties both slots; the watchers are told either way.
     static void stopAndClearAll();
     // Common's stop: stops the playing stream player, which stays in its
     // slot, and stops and drops the local player.

@@ -212,7 +212,7 @@ void MyMusicListView::playLocalMusicForDown(const std::string& path) {
         return;
     }
     playbackWatch_.startTicks();
-    MusicPlayerSlots::localPlayer()->play();
+    MusicPlayerSlots::playLocal();
 }
 
 bool MyMusicListView::openLocalPlayer(const std::string& path) {
@@ -228,7 +228,7 @@ bool MyMusicListView::openLocalPlayer(const std::string& path) {
 void MyMusicListView::playListRow(int row) {
     MusicPlayerSlots::setPlayIndex(row);
     playLocalMusic(row);
-    if (const auto& player = MusicPlayerSlots::localPlayer()) player->play();
+    MusicPlayerSlots::playLocal();
 }
 
 // The play list wraps both ways: past its end to the first entry, before
@@ -251,7 +251,7 @@ void MyMusicListView::stepLocal(int step) {
     if (row < 0) return;
     MusicPlayerSlots::setLocalMusicSource(true);
     playLocalMusic(row);
-    if (const auto& player = MusicPlayerSlots::localPlayer()) player->play();
+    MusicPlayerSlots::playLocal();
     reloadTable();
 }
 
@@ -301,7 +301,7 @@ void MyMusicListView::playOrPuseMusic() {
             if (player->isPlaying()) {
                 player->pause();
             } else {
-                player->play();
+                MusicPlayerSlots::playLocal();
             }
         }
         if (playList_ && playList_->localTable()) playList_->localTable()->reloadData();
@@ -319,7 +319,7 @@ void MyMusicListView::playOrPuseMusic() {
         if (player->isPlaying()) {
             player->pause();
         } else {
-            player->play();
+            MusicPlayerSlots::playLocal();
         }
     }
     reloadTable();

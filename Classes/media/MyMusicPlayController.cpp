@@ -65,16 +65,33 @@ void MyMusicPlayController::build() {
     NotificationCenter::defaultCenter().addObserver(this, AudioStreamPlayer::kStatusChangedNotification,
                                                     MusicPlayerSlots::streamPlayer().get(),
                                                     [this](const Notification&) { playbackStateChanged(); });
-    startTimer();
+    NotificationCenter::defaultCenter().addObserver(this, MusicPlayerSlots::kPlaybackChangedNotification, nullptr,
+                                                    [this](const Notification&) { followPlayback(); });
+    followPlayback();
     addSubview(showTimeSlider_);
     addSubview(stopMusicBtn_);
 }
 
-void MyMusicPlayController::startTimer() {
+void MyMusicPlayController::followPlayback() {
+    if (progressUpdateTimer_) return;
     std::weak_ptr<MyMusicPlayController> self = std::static_pointer_cast<MyMusicPlayController>(shared_from_this());
     progressUpdateTimer_ = RunLoop::main().addTimer(seconds(kTickSeconds), true, [self](Timer&) {
-        if (auto strip = self.lock()) strip->updateProgress();
+        if (auto strip = self.lock()) strip->tick();
     });
+}
+
+// The tick that finds nothing playing shows so and is the last.
+void MyMusicPlayController::tick() {
+    updateProgress();
+    if (somethingPlays()) return;
+    progressUpdateTimer_->invalidate();
+    progressUpdateTimer_.reset();
+}
+
+bool MyMusicPlayController::somethingPlays() {
+    const auto& player = MusicPlayerSlots::localPlayer();
+    const auto& streamer = MusicPlayerSlots::streamPlayer();
+    return (player && player->isPlaying()) || (streamer && (streamer->isPlaying() || streamer->isWaiting()));
 }
 
 void MyMusicPlayController::setButtonPicture(const char* name) {
@@ -99,7 +116,7 @@ void MyMusicPlayController::stopMusicBtn() {
     if (player->isPlaying()) {
         player->pause();
     } else {
-        player->play();
+        MusicPlayerSlots::playLocal();
     }
 }
 
@@ -139,10 +156,11 @@ void MyMusicPlayController::playbackStateChanged() {
         setButtonPicture(kPausedPicture);
     } else if (streamer->isWaiting()) {
         showTimeSlider_->setMyMusicTitle(streamer->currentMusicName());
-        if (!progressUpdateTimer_) startTimer();
+        followPlayback();
     } else if (streamer->isPlaying()) {
         setButtonPicture(kPlayingPicture);
         if (allTim_) allTim_->setText(timeFormat(static_cast<int>(streamer->duration())));
+        followPlayback();
     } else if (streamer->isIdle()) {
         showTimeSlider_->setCurrentValue(0);
         setButtonPicture(kPausedPicture);

@@ -19,7 +19,9 @@ class MyMusicListView;
 // position of whatever MusicPlayerSlots plays, on a drawn bar, and one
 // play/pause button. It plays nothing itself; a stream that went idle is
 // started again through the music screen, which the master list reaches.
-// Main thread.
+// It ticks every tenth of a second while something plays, from a start of
+// either player (and a sign-out) until a tick finds nothing playing; idle,
+// it wakes no one. Main thread.
 class MyMusicPlayController : public UIView {
 public:
     static constexpr CGRect kFrame{{0, 636}, {207, 65}};
@@ -41,6 +43,10 @@ public:
     ~MyMusicPlayController() override;
 
     void stopMusicBtn();
+    // Ticks from now on, unless ticking already, until a tick finds nothing
+    // playing.
+    void followPlayback();
+    bool isTicking() const { return progressUpdateTimer_ != nullptr; }
     void updateProgress();
     void playbackStateChanged();
     static std::string timeFormat(int seconds);
@@ -66,7 +72,8 @@ private:
 
     void build();
     void setButtonPicture(const char* name);
-    void startTimer();
+    void tick();
+    static bool somethingPlays();
 };
 
 }  // namespace velora::app

@@ -506,6 +506,8 @@ void RootViewController::realLoginOut_root() {
     settingSpaceAnimateFlag = true;
     rootSpaceAnimateFlag = true;
     session.setIsLogoff(true);
+    // Its next tick clears the strip's title and bar.
+    if (myMusicController_) myMusicController_->followPlayback();
     Common::sharedManager().returnToHomeScreen();
     keepHeaderOnTop();
 }

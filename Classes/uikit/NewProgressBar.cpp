@@ -24,8 +24,25 @@ std::shared_ptr<NewProgressBar> NewProgressBar::create(CGRect frame) {
     return bar;
 }
 
-void NewProgressBar::refreshSelf() { startStepTimer(); }
+NewProgressBar::~NewProgressBar() {
+    if (timer_) timer_->invalidate();
+}
 
-void NewProgressBar::reloadData1() { setPresentValue(std::min(presentValue() + kStep, currentValue())); }
+void NewProgressBar::refreshSelf() {
+    if (!timer_) timer_ = startStepTimer();
+}
+
+void NewProgressBar::targetChanged() {
+    if (presentValue() != currentValue()) refreshSelf();
+}
+
+// The step that reaches the target is the last.
+void NewProgressBar::reloadData1() {
+    const float next = std::min(presentValue() + kStep, currentValue());
+    setPresentValue(next);
+    if (next != currentValue() || !timer_) return;
+    timer_->invalidate();
+    timer_.reset();
+}
 
 }  // namespace velora::app

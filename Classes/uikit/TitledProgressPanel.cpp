@@ -114,6 +114,7 @@ void TitledProgressPanel::setCurrentValue(float fraction) {
         if (fraction == 0) presentValue_ = 0;
     }
     if (style_.redrawsOnCurrentValue) setNeedsDisplay();
+    targetChanged();
 }
 
 void TitledProgressPanel::setTitle(std::string title, std::string message) {

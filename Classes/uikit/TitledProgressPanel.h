@@ -103,6 +103,8 @@ protected:
     TimerRef startStepTimer();
     // After a press ends: the owner's hook (the contacts tile tells its delegate).
     virtual void pressEnded() {}
+    // After setCurrentValue: the owner's hook (the mini player's bar follows).
+    virtual void targetChanged() {}
 
 private:
     Style style_;

@@ -220,6 +220,7 @@ bool RunLoop::fireDueTimers(const std::string& mode) {
     for (auto& scheduled : due) {
         Timer& timer = *scheduled.timer;
         if (!timer.isValid()) continue;
+        ++timersFired_;
         timer.action_(timer);
         if (!timer.repeats_) {
             timer.invalidate();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -93,6 +94,10 @@ public:
     // never polls.
     void setSpinBeforeSleeping(Duration window) { spinWindow_ = window; }
 
+    // How many timer firings the loop has served so far: what wakes an idle
+    // loop that nothing outside asks anything of. Any thread may ask.
+    std::uint64_t timersFired() const { return timersFired_.load(); }
+
 private:
     struct PostedTask {
         Task task;
@@ -125,6 +130,7 @@ private:
     std::string currentMode_;
     Duration spinWindow_ = Duration::zero();
     bool lastWaitWasShort_ = false;
+    std::atomic<std::uint64_t> timersFired_{0};
 
     void wakeUpIfWaiting();
     TimerRef schedule(TimePoint firstFire, std::shared_ptr<Timer> timer, Modes modes);

@@ -51,10 +51,6 @@ void UIActivityIndicatorView::startAnimating() {
     if (animating_) return;
     animating_ = true;
     startedAt_ = Clock::current().now();
-    std::weak_ptr<UIView> weak = weak_from_this();
-    stepTimer_ = RunLoop::main().addTimer(seconds(kStepSeconds), true, [weak](Timer&) {
-        if (auto self = weak.lock()) self->setNeedsDisplay();
-    });
     setNeedsDisplay();
 }
 
@@ -66,13 +62,29 @@ void UIActivityIndicatorView::stopAnimating() {
     if (hidesWhenStopped_) setHidden(true);
 }
 
-int UIActivityIndicatorView::leadingSpoke() const {
-    if (!animating_) return 0;
+int UIActivityIndicatorView::stepsTaken() const {
     const double steps = toSeconds(Clock::current().now() - startedAt_) / kStepSeconds;
-    return static_cast<int>(std::floor(steps + 1e-9)) % kSpokes;
+    return static_cast<int>(std::floor(steps + 1e-9));
+}
+
+int UIActivityIndicatorView::leadingSpoke() const { return animating_ ? stepsTaken() % kSpokes : 0; }
+
+// Only a drawing asks for the next one: a spinner that is not drawn (hidden,
+// off the screen, or where no window draws) keeps no timer.
+void UIActivityIndicatorView::askForNextStep() {
+    if (!animating_ || stepTimer_) return;
+    const TimePoint next = startedAt_ + seconds((stepsTaken() + 1) * kStepSeconds);
+    std::weak_ptr<UIActivityIndicatorView> weak = std::static_pointer_cast<UIActivityIndicatorView>(shared_from_this());
+    stepTimer_ = RunLoop::main().performAt(next, [weak] {
+        if (auto self = weak.lock()) {
+            self->stepTimer_.reset();
+            self->setNeedsDisplay();
+        }
+    });
 }
 
 void UIActivityIndicatorView::drawRect(CGRect /*rect*/) {
+    askForNextStep();
     GraphicsContext* context = UIGraphicsGetCurrentContext();
     if (!context) return;
     const CGRect bounds = this->bounds();

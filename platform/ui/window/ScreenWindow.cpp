@@ -75,33 +75,50 @@ int ScreenWindow::scaleFromEnvironment() {
     return scale && std::string(scale) == "2" ? 2 : 1;
 }
 
-std::unique_ptr<ScreenWindow> ScreenWindow::open() {
+std::unique_ptr<ScreenWindow> ScreenWindow::open() { return beginOpening().finish(); }
+
+ScreenWindow::Opening ScreenWindow::beginOpening() {
     assertMainThread();
-    if (!displayAvailable()) return nullptr;
-    // The picture is drawn by the process itself: no OpenGL behind the
-    // window, which is software (and slow to start) on many displays.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    // The text fields show an input method's composition themselves.
-    SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
-    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
-    const int scale = scaleFromEnvironment();
+    Opening opening;
+    if (!displayAvailable()) return opening;
+    opening.scale_ = scaleFromEnvironment();
+    UIScreen::mainScreen().setScale(opening.scale_);
     const CGSize size = UIScreen::mainScreen().bounds().size;
-    const int width = static_cast<int>(size.width) * scale;
-    const int height = static_cast<int>(size.height) * scale;
-    SDL_Window* window = SDL_CreateWindow(kTitle, 0, 0, width, height, SDL_WINDOW_SHOWN);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-    SDL_Texture* texture =
-        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height)
-                 : nullptr;
-    if (!texture) {
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (window) SDL_DestroyWindow(window);
+    const int width = static_cast<int>(size.width) * opening.scale_;
+    const int height = static_cast<int>(size.height) * opening.scale_;
+    opening.parts_ = std::async(std::launch::async, [width, height] {
+        Opening::Parts parts;
+        // The picture is drawn by the process itself: no OpenGL behind the
+        // window, which is software (and slow to start) on many displays.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        // The text fields show an input method's composition themselves.
+        SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
+        SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return parts;
+        parts.window = SDL_CreateWindow(kTitle, 0, 0, width, height, SDL_WINDOW_SHOWN);
+        parts.renderer = parts.window ? SDL_CreateRenderer(parts.window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+        parts.texture = parts.renderer ? SDL_CreateTexture(parts.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                           SDL_TEXTUREACCESS_STREAMING, width, height)
+                                       : nullptr;
+        if (parts.texture) return parts;
+        if (parts.renderer) SDL_DestroyRenderer(parts.renderer);
+        if (parts.window) SDL_DestroyWindow(parts.window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return Opening::Parts{};
+    });
+    return opening;
+}
+
+std::unique_ptr<ScreenWindow> ScreenWindow::Opening::finish() {
+    assertMainThread();
+    if (!parts_.valid()) return nullptr;
+    const Parts parts = parts_.get();
+    if (!parts.texture) {
+        UIScreen::mainScreen().setScale(1);
         return nullptr;
     }
-    return std::unique_ptr<ScreenWindow>(new ScreenWindow(window, renderer, texture, scale));
+    return std::unique_ptr<ScreenWindow>(new ScreenWindow(parts.window, parts.renderer, parts.texture, scale_));
 }
 
 ScreenWindow::ScreenWindow(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture, int scale)

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -68,6 +69,27 @@ public:
 
     using CloseHandler = std::function<void()>;
 
+    // The window opened in two halves, so that the screens can be built in
+    // between: SDL's video and the desktop window (the display's connection
+    // and its input method, the longest part of a launch) start on a thread
+    // of their own, and finish() waits for them on the main thread and makes
+    // the window. The main screen takes the window's scale at the start.
+    class Opening {
+    public:
+        // Null as open() is.
+        std::unique_ptr<ScreenWindow> finish();
+
+    private:
+        friend class ScreenWindow;
+        struct Parts {
+            SDL_Window* window = nullptr;
+            SDL_Renderer* renderer = nullptr;
+            SDL_Texture* texture = nullptr;
+        };
+        std::future<Parts> parts_;
+        int scale_ = 1;
+    };
+    static Opening beginOpening();
     // Null without a display (no DISPLAY or WAYLAND_DISPLAY), when the
     // headless setting is "1", or when SDL cannot open a window.
     static std::unique_ptr<ScreenWindow> open();

@@ -68,9 +68,11 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
     const auto handOver = URLHandOver::listen([&application](const Url& url) { application.handleOpenURL(url); });
     const TerminationSignals signals([&application] { application.terminate(); });
     const std::optional<std::string> screenshot = optionValue(argc, argv, kScreenshotOption);
-    // Opened before the launch, so that the screens are built at the window's scale.
-    std::unique_ptr<ScreenWindow> window = screenshot ? nullptr : ScreenWindow::open();
+    // Begun before the launch, so that the screens are built at the window's
+    // scale while SDL starts beside them.
+    ScreenWindow::Opening opening = screenshot ? ScreenWindow::Opening() : ScreenWindow::beginOpening();
     application.launch(found->second(), *launchOptions);
+    std::unique_ptr<ScreenWindow> window = opening.finish();
     int result = 0;
     std::unique_ptr<SettledLaunch> shot;
     if (screenshot) {

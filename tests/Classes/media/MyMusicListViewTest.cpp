@@ -450,6 +450,42 @@ TEST_F(MyMusicListViewTest, TheMiniPlayerFollowsThePlayerAndRestartsAnIdleStream
     session.setIsNetWorkMusicPlay(false);
 }
 
+// The strip ticks while something plays and sleeps otherwise: the tick that
+// finds the pause shows it and is the last; a start of play, and a
+// sign-out, wake it, the sign-out's one tick clearing the bar.
+TEST_F(MyMusicListViewTest, TheMiniPlayerTicksOnlyWhileSomethingPlays) {
+    std::filesystem::create_directories(musicFolder());
+    AudioFixtures(musicFolder()).ffmpegTone("long.wav", 30.0, {"-c:a", "pcm_s16le"});
+    open();
+    auto strip = MyMusicPlayController::create(MyMusicPlayController::kFrame, 0);
+    const auto aFewTicks = [&] { screenDriver.advance(MyMusicPlayController::kTickSeconds * 3); };
+    aFewTicks();
+    EXPECT_FALSE(strip->isTicking()) << "nothing plays";
+
+    showLocal();
+    tapRow(0);
+    EXPECT_TRUE(strip->isTicking());
+    aFewTicks();
+    EXPECT_EQ(strip->buttonPicture(), MyMusicPlayController::kPlayingPicture);
+    strip->stopMusicBtn();
+    aFewTicks();
+    EXPECT_FALSE(strip->isTicking());
+    EXPECT_EQ(strip->buttonPicture(), MyMusicPlayController::kPausedPicture);
+    strip->stopMusicBtn();
+    EXPECT_TRUE(strip->isTicking()) << "the strip's own button starts play";
+    strip->stopMusicBtn();
+    aFewTicks();
+    ASSERT_FALSE(strip->isTicking());
+
+    session.setIsLogoff(true);
+    MusicPlayerSlots::stopAndClearAll();
+    EXPECT_TRUE(strip->isTicking());
+    aFewTicks();
+    EXPECT_EQ(strip->showTimeSlider()->musicName(), "");
+    EXPECT_FALSE(strip->isTicking());
+    session.setIsLogoff(false);
+}
+
 // A stream moves the strip's bar (in percent) by its progress over its
 // duration less two seconds: the bar ends early.
 TEST_F(MyMusicListViewTest, TheMiniPlayerBarFollowsAStreamToTwoSecondsBeforeItsEnd) {
@@ -464,6 +500,7 @@ TEST_F(MyMusicListViewTest, TheMiniPlayerBarFollowsAStreamToTwoSecondsBeforeItsE
     // Its duration stands once the first packets have given the bit rate.
     ASSERT_TRUE(pump([&] { return streamer->isPlaying() && streamer->progress() > 0.5 && streamer->duration() > 5; }));
 
+    EXPECT_TRUE(strip->isTicking()) << "a playing stream wakes the strip";
     strip->updateProgress();
 
     EXPECT_NEAR(strip->showTimeSlider()->currentValue(), 100 * streamer->progress() / (streamer->duration() - 2), 2);

@@ -143,12 +143,15 @@ TEST(TitledProgressPanel, MiniPlayerBarFollowsItsTarget) {
     driver.advance(0.02);
     EXPECT_NEAR(bar->presentValue(), 30, 1e-4) << "60 steps of 0.5";
     driver.advance(0.1);
+    EXPECT_FALSE(bar->isFollowing()) << "at its target the bar wakes no one";
     bar->displayIfNeeded();
     driver.advance(1);
-    EXPECT_FALSE(bar->needsDisplay()) << "at its target the running timer asks for no drawing";
+    EXPECT_FALSE(bar->needsDisplay());
     bar->setCurrentValue(0.1f);
+    EXPECT_TRUE(bar->isFollowing()) << "a new target";
     driver.advance(0.02);
     EXPECT_NEAR(bar->presentValue(), 10, 1e-4);
+    EXPECT_FALSE(bar->isFollowing());
     bar->setCurrentValue(0);
     EXPECT_EQ(bar->presentValue(), 0);
     EXPECT_TRUE(bar->needsDisplay());

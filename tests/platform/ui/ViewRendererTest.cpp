@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/ControlAppearance.h"
 #include "platform/ui/ScreenSnapshot.h"
@@ -569,4 +570,31 @@ TEST(ViewRendererTest, ASpinnerTurnsTwelveStepsASecondAndAsksToBeDrawnAtEach) {
     spinner->stopAnimating();
     EXPECT_EQ(spinner->leadingSpoke(), 0);
     EXPECT_TRUE(spinner->isHidden());
+}
+
+// Only a drawing asks for the next step: hidden with its panel, a spinner
+// wakes the loop for the step already asked for and then not again until
+// it is drawn once more.
+TEST(ViewRendererTest, ASpinnerThatIsNotDrawnKeepsNoTimer) {
+    UIDriver driver;
+    auto panel = std::make_shared<UIView>(CGRect{{0, 0}, {60, 60}});
+    auto spinner = std::make_shared<UIActivityIndicatorView>(UIActivityIndicatorViewStyle::Gray);
+    panel->addSubview(spinner);
+    driver.show(panel);
+    spinner->startAnimating();
+    auto canvas = BitmapContext::create({60, 60}, true);
+    // A second of a window's frames: the screen drawn sixty times.
+    const auto stepsInASecondOfFrames = [&] {
+        const auto before = RunLoop::main().timersFired();
+        for (int frame = 0; frame < 60; ++frame) {
+            driver.keyWindow()->layer().renderInContext(canvas->context());
+            driver.advance(1.0 / 60);
+        }
+        return RunLoop::main().timersFired() - before;
+    };
+    EXPECT_GE(stepsInASecondOfFrames(), 11u) << "drawn, it steps";
+    panel->setHidden(true);
+    EXPECT_LE(stepsInASecondOfFrames(), 1u) << "hidden, only the step its last drawing asked for";
+    panel->setHidden(false);
+    EXPECT_GE(stepsInASecondOfFrames(), 11u) << "shown again, it steps on";
 }
