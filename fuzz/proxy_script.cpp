@@ -14,13 +14,13 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzz/support/CoverageCounters.h"
 #include "platform/net/ChildProcessCall.h"
 #include "platform/net/NoProxyList.h"
 #include "platform/net/PacEngine.h"
@@ -50,25 +50,9 @@ void runScript(std::string_view script) {
     ProxyScriptEvaluator::copyProxiesForAutoConfigurationScript(script, address, &error, seconds(2));
 }
 
-// The inline coverage counters of this program (those of the parts built
-// into it), which a child running the engine fills in its own copy.
-extern "C" {
-extern std::uint8_t __start___sancov_cntrs[] __attribute__((weak));
-extern std::uint8_t __stop___sancov_cntrs[] __attribute__((weak));
-}
-
-std::string_view coverageCounters() {
-    if (!__start___sancov_cntrs || !__stop___sancov_cntrs) return {};
-    return {reinterpret_cast<const char*>(__start___sancov_cntrs),
-            static_cast<std::size_t>(__stop___sancov_cntrs - __start___sancov_cntrs)};
-}
-
-// What the child's counters reached counts as reached here.
-void takeCoverage(std::string_view childCounters) {
-    std::uint8_t* counters = __start___sancov_cntrs;
-    for (std::size_t i = 0; i < childCounters.size(); ++i) {
-        counters[i] = std::max(counters[i], static_cast<std::uint8_t>(childCounters[i]));
-    }
+const velora::fuzz::CoverageCounters& counters() {
+    static const auto* found = new velora::fuzz::CoverageCounters;
+    return *found;
 }
 
 // A sanitizer's report in the child is this run's finding: the fuzzer keeps
@@ -81,18 +65,19 @@ void abortTheFuzzer() { kill(getppid(), SIGABRT); }
 // coverage with the answer, which is read as the program reads it.
 void runScriptInChild(std::string_view script) {
     const auto now = PacTimeFunctions::Moment::at(Date{1893456000.0});
+    const velora::fuzz::CoverageCounters& coverage = counters();
     const auto result = ChildProcessCall::run(
         [&] {
             __sanitizer_set_death_callback(abortTheFuzzer);
             const PacEngine::Answer answer = PacEngine(now, ProxyScriptEvaluator::kHeapLimit)
                                                  .findProxyForURL(script, "http://www.files.example:8080/dir/page?q=1",
                                                                   "www.files.example");
-            return std::string(coverageCounters()) + (answer.succeeded ? "+" + answer.text : std::string());
+            return coverage.snapshot() + (answer.succeeded ? "+" + answer.text : std::string());
         },
         seconds(2), ProxyScriptEvaluator::kMemoryAllowance);
-    const std::size_t countersSize = coverageCounters().size();
+    const std::size_t countersSize = coverage.size();
     if (result.outcome != ChildProcessCall::Outcome::Finished || result.output.size() < countersSize) return;
-    takeCoverage(std::string_view(result.output).substr(0, countersSize));
+    coverage.takeIn(std::string_view(result.output).substr(0, countersSize));
     const std::string_view answer = std::string_view(result.output).substr(countersSize);
     if (!answer.empty()) PacResultParser::parse(answer.substr(1), "http");
 }

@@ -5,7 +5,7 @@ velora_test_support(testsupport_system
   FILES Namespace.h TempDirectory.cpp ForkedChild.cpp KilledWriter.cpp KillSeed.cpp StartReport.cpp LoadedLibraries.cpp LoopbackPort.cpp LoopbackConnection.cpp
         ProcessMemory.cpp ProgramRun.cpp ScopedUmask.cpp SilentLoopbackServer.cpp EmlReader.cpp AudioFixtures.cpp
         CloudSimProcess.cpp OutputLines.cpp NginxServer.cpp TinyProxyServer.cpp RecordingProgram.cpp XvfbDisplay.cpp ChildFigures.cpp
-        ProcessEnd.cpp FolderChanges.cpp StandIn.h StandInCheck.cpp)
+        ProcessEnd.cpp FolderChanges.cpp StandIn.h StandInCheck.cpp ThreadPageFaults.h)
 # A file size limit that makes writes fail as on a full disk.
 velora_test_support(testsupport_file_limit FILES FileSizeLimit.cpp)
 velora_test_support(testsupport_foundation

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "platform/graphics/PngCodec.h"
 #include "platform/ui/UIApplication.h"
 #include "support/system/TempDirectory.h"
+#include "support/system/ThreadPageFaults.h"
 #include "support/graphics/TestPictures.h"
 
 using namespace velora::app;
@@ -168,6 +170,21 @@ TEST_F(CiImageCacheTest, AHugePictureShownManyTimesIsDecodedOnceAtMostScreenSize
     for (const UIImageRef& image : shown) EXPECT_EQ(image, shown.front());
     EXPECT_EQ(recorder->lastImage, shown.front());
     EXPECT_EQ(cache.memoryCost(), static_cast<std::size_t>(screenSide) * screenSide * 4);
+}
+
+// A lookup that finds the file on disk is answered later, however soon: the
+// reader decodes it, and the main thread never fills the picture's pixels, a
+// page fault each page.
+TEST_F(CiImageCacheTest, AFileOnDiskIsNeverDecodedOnTheMainThread) {
+    ASSERT_TRUE(files.writeAtomically(cache.cachePathForKey("photo"), pngOf(800, 600)));
+    const long faultsBefore = threadPageFaults();
+    cache.queryDiskCacheForKey("photo", recorder);
+    waitForAnswers(1);
+    const long faultsWhileDecoding = threadPageFaults() - faultsBefore;
+    ASSERT_TRUE(recorder->lastImage);
+    ASSERT_EQ(recorder->lastImage->CGImage().pixelWidth(), 800) << "decoded at full size";
+    const long pixelPages = 800 * 600 * 4 / sysconf(_SC_PAGESIZE);
+    EXPECT_LT(faultsWhileDecoding, pixelPages / 2);
 }
 
 // A thumbnail's copy is reduced to its tile, which is too little for a

@@ -54,6 +54,19 @@ TEST_F(CiImageDownloadBudgetTest, DownloadsPastTheCapacityWaitAndAreAdmittedInOr
     EXPECT_EQ(budget.peakUse(), 3 * kShare);
 }
 
+// A share given back is the first waiting download's, even before the main
+// loop admits it: a download asking meanwhile queues behind, not ahead.
+TEST_F(CiImageDownloadBudgetTest, ADownloadAskingWhileOthersWaitQueuesBehindThemThoughAShareIsFree) {
+    for (int download = 0; download < 4; ++download) ask(download);
+    budget.release(held[0]);
+    EXPECT_NE(ask(4), 0u) << "admitted past the one waiting";
+    EXPECT_EQ(held[4], 0u);
+    runUntilAdmitted(4);
+    EXPECT_EQ(admitted.back(), 3);
+    EXPECT_EQ(budget.waiting(), 1u);
+    EXPECT_EQ(budget.inUse(), 3 * kShare);
+}
+
 TEST_F(CiImageDownloadBudgetTest, MoreThanAShareOrTheRoomLeftIsRefused) {
     for (int download = 0; download < 3; ++download) {
         ask(download);

@@ -1,6 +1,7 @@
 #include "Classes/photos/webimages/CiWebImageManager.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +13,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PngCodec.h"
 #include "support/system/TempDirectory.h"
+#include "support/system/ThreadPageFaults.h"
 #include "support/graphics/TestPictures.h"
 #include "testserver/TestServer.h"
 
@@ -312,6 +314,28 @@ TEST_F(CiWebImageManagerTest, ALargePictureIsDecodedOffTheMainLoopForTheTileItFi
     EXPECT_EQ(delegate->image->CGImage().pixelWidth(), 80);
     EXPECT_EQ(delegate->image->CGImage().pixelHeight(), 60);
     EXPECT_EQ(delegate->image->size().width, 800);
+}
+
+// However its report is ordered, the picture of a finished download is
+// decoded on a worker: between the body's end and the picture's report, the
+// main thread never fills the picture's pixels, a page fault each page.
+TEST_F(CiWebImageManagerTest, ADownloadedPictureIsNeverDecodedOnTheMainThread) {
+    struct Decoding : CiWebImageDownloaderDelegate {
+        long faultsAtBodyEnd = 0;
+        long faultsWhileDecoding = -1;
+        UIImageRef image;
+        void imageDownloaderDidFinish(CiWebImageDownloader&) override { faultsAtBodyEnd = threadPageFaults(); }
+        void imageDownloaderDidFinishWithImage(CiWebImageDownloader&, const UIImageRef& decoded) override {
+            faultsWhileDecoding = threadPageFaults() - faultsAtBodyEnd;
+            image = decoded;
+        }
+    };
+    auto delegate = std::make_shared<Decoding>();
+    auto downloader = CiWebImageDownloader::downloaderWithURL(url("/large"), delegate);
+    runUntil([&] { return delegate->image != nullptr; });
+    ASSERT_EQ(delegate->image->CGImage().pixelWidth(), 800) << "decoded at full size";
+    const long pixelPages = 800 * 600 * 4 / sysconf(_SC_PAGESIZE);
+    EXPECT_LT(delegate->faultsWhileDecoding, pixelPages / 2);
 }
 
 // Thirty bodies that never end, asked for at once: together they never hold
